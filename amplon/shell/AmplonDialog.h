@@ -77,6 +77,8 @@ public slots:
 protected:
     PreferencesDialog* createPreferencesDialog() override;
     SettingsTreeWidget* factorySettingsList() const override { return factorySettings; }
+    // The enlargement's three columns need more than the base's.
+    QSize defaultSize() const override { return QSize(1100, 640); }
 
 private:
     void makeCurrent(int row);

@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDataStream>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <QTextEdit>
@@ -107,7 +109,47 @@ Qt::WindowFlags FilterWindow::mainWindowFlags()
 
 void FilterWindow::prepareToShow()
 {
+    RestoreWindowState();
     QTimer::singleShot(0, this, &FilterWindow::updateImagesFromHost);
+}
+
+void FilterWindow::SaveWindowState()
+{
+    QByteArray screens;
+    QDataStream out(&screens, QIODevice::WriteOnly);
+    QList<QScreen*> const all = QGuiApplication::screens();
+    out << int(all.size());
+    for (QScreen const* screen : all)
+        out << screen->availableGeometry();
+    QSettings settings;
+    settings.setValue(QStringLiteral("FilterDialog/screens"), screens);
+    settings.setValue(QStringLiteral("FilterDialog/geometry"), saveGeometry());
+}
+
+bool FilterWindow::RestoreWindowState()
+{
+    resize(defaultSize());
+    move(100, 100);
+    QSettings settings;
+    QByteArray const screens = settings.value(QStringLiteral("FilterDialog/screens")).toByteArray();
+    if (screens.isEmpty())
+        return false;
+    // A place on a screen that is gone or smaller now is not taken back:
+    // the window would open where nobody sees it.
+    QDataStream in(screens);
+    int count = 0;
+    in >> count;
+    QList<QScreen*> const all = QGuiApplication::screens();
+    if (in.status() != QDataStream::Ok || count < 0 || count > all.size())
+        return false;
+    for (int i = 0; i < count; ++i)
+    {
+        QRect stored;
+        in >> stored;
+        if (in.status() != QDataStream::Ok || !all.at(i)->availableGeometry().contains(stored))
+            return false;
+    }
+    return restoreGeometry(settings.value(QStringLiteral("FilterDialog/geometry")).toByteArray());
 }
 
 void FilterWindow::onOK()
@@ -135,6 +177,7 @@ void FilterWindow::onCancel()
 
 void FilterWindow::closeEvent(QCloseEvent* event)
 {
+    SaveWindowState();
     event->accept();
     emit mainWindowClosed();
 }

@@ -28,6 +28,12 @@ public:
     bool cancelled() const { return wasCancelled; }
     // The last set-up before the window is first shown.
     virtual void prepareToShow();
+    // The window's place and the screens it was on, kept at every close.
+    void SaveWindowState();
+    // The kept place when every screen it was measured on is still there
+    // and holds it; otherwise the default size at (100, 100). False then.
+    bool RestoreWindowState();
+    virtual QSize defaultSize() const { return QSize(800, 600); }
 
     // The parameter sets the user stepped through, newest last, and how
     // many steps are undone.

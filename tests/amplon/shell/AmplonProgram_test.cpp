@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPoint>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -166,4 +167,70 @@ TEST(AmplonProgram, TwoPhotosAndASettingsFileUnderARealXServer)
     EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
     EXPECT_EQ(ToolTag(home.filePath("first_enlarged.jpg"), "-ImageSize"), QStringLiteral("450 300"));
     EXPECT_EQ(ToolTag(home.filePath("second_enlarged.jpg"), "-ImageSize"), QStringLiteral("360 480"));
+}
+
+namespace {
+
+// The top-left corner of the program's window as the X server has it.
+QPoint WindowPosition(QProcess& tool)
+{
+    tool.start("xdotool", {"search", "--onlyvisible", "--name", "^Lumivane Software Amplon 3", "getwindowgeometry"});
+    tool.waitForFinished(10000);
+    QString const out = QString::fromLatin1(tool.readAllStandardOutput());
+    int const at = out.indexOf("Position: ");
+    if (at < 0)
+        return QPoint(-1, -1);
+    QStringList const xy = out.mid(at + 10).section(' ', 0, 0).split(',');
+    return xy.size() == 2 ? QPoint(xy[0].toInt(), xy[1].toInt()) : QPoint(-1, -1);
+}
+
+// Starts amplon3 on photo, moves its window to to (when given) and
+// cancels with Ctrl+Q; answers where the window first stood.
+QPoint OpenMoveAndCancel(XvfbServer& server, QString const& home, QString const& photo, QPoint to = QPoint(-1, -1))
+{
+    QProcess program;
+    program.setProcessEnvironment(ProgramEnvironment(home, "xcb", QString::fromStdString(server.display())));
+    program.start(AMPLON3_PROGRAM, {photo});
+    program.waitForStarted();
+    QProcess tool;
+    if (!FocusProgramWindow(tool, program, server.display()))
+        return QPoint(-2, -2);
+    QPoint const first = WindowPosition(tool);
+    if (to.x() >= 0)
+    {
+        tool.start("xdotool", {"search", "--onlyvisible", "--name", "^Lumivane Software Amplon 3", "windowmove", "--sync",
+                               QString::number(to.x()), QString::number(to.y())});
+        tool.waitForFinished(10000);
+        QThread::msleep(300);
+    }
+    tool.start("xdotool", {"key", "ctrl+q"});
+    tool.waitForFinished(10000);
+    if (!program.waitForFinished(30000))
+    {
+        program.kill();
+        program.waitForFinished();
+    }
+    return first;
+}
+
+} // namespace
+
+// Left on the second of two screens, the window comes back there; opened
+// where that screen is gone, it stands at its default place instead.
+TEST(AmplonProgram, WindowPlaceKeptOnlyWhileItsScreensAreThere)
+{
+    QTemporaryDir home;
+    QString const photo = home.filePath("photo.jpg");
+    RunTool("convert", {"-size", "300x200", "plasma:", photo});
+    {
+        XvfbServer two({{1280, 900}, {1280, 900}});
+        LV_REQUIRE_XVFB(two);
+        EXPECT_EQ(OpenMoveAndCancel(two, home.path(), photo, QPoint(1330, 40)), QPoint(100, 100));
+        QPoint const back = OpenMoveAndCancel(two, home.path(), photo);
+        EXPECT_GE(back.x(), 1280);
+        EXPECT_LT(back.x(), 1400);
+    }
+    XvfbServer one({{1280, 900}});
+    LV_REQUIRE_XVFB(one);
+    EXPECT_EQ(OpenMoveAndCancel(one, home.path(), photo), QPoint(100, 100));
 }

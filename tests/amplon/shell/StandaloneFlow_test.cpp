@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDataStream>
 #include <QDir>
 #include <QLabel>
 #include <QDoubleSpinBox>
@@ -594,4 +595,32 @@ TEST_F(StandaloneFlowTest, TheNextRunStartsWithTheLastSettingOfAnOk)
     StandaloneRun run({photo});
     EXPECT_DOUBLE_EQ(run.dialog->widthBox->value(), 250.0);
     EXPECT_EQ(run.dialog->resultLabel->text(), QStringLiteral("750 x 500 pixels (from 300 x 200)"));
+}
+
+// The window opens where it was left; a place kept for screens that are
+// gone is not taken back.
+TEST_F(StandaloneFlowTest, WindowPlaceComesBackOnlyOnTheSameScreens)
+{
+    {
+        StandaloneRun run({photo});
+        // Taller than the window's least height, which the layout holds.
+        run.dialog->resize(1000, 900);
+        run.dialog->move(40, 30);
+        QTest::mouseClick(run.dialog->cancelButton, Qt::LeftButton);
+        ASSERT_TRUE(UiWait([&] { return run.closed; }));
+    }
+    {
+        StandaloneRun run({photo});
+        EXPECT_EQ(run.dialog->size(), QSize(1000, 900));
+        EXPECT_EQ(run.dialog->pos(), QPoint(40, 30));
+        run.dialog->close();
+    }
+    // Kept on two screens, opened on the one of this run.
+    QByteArray screens;
+    QDataStream out(&screens, QIODevice::WriteOnly);
+    out << 2 << QRect(0, 0, 800, 600) << QRect(800, 0, 800, 600);
+    QSettings().setValue("FilterDialog/screens", screens);
+    StandaloneRun run({photo});
+    EXPECT_EQ(run.dialog->width(), 1100);
+    EXPECT_EQ(run.dialog->pos(), QPoint(100, 100));
 }
