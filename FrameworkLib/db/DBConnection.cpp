@@ -4,20 +4,7 @@
 #include "DBUtil.h"
 #include "LogToConsole.h"
 
-#include <QSqlDriver>
 #include <QSqlError>
-
-namespace {
-
-sqlite3* handleOf(const QSqlDatabase& database)
-{
-    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.data());
-}
-
-} // namespace
 
 DBConnection::DBConnection(const QString& connectionName, const DBOperationParams& params)
     : m_connectionName(connectionName)
@@ -54,7 +41,7 @@ bool DBConnection::open()
     applyJournalMode();
     applyForeignKeys();
     if (m_params.journal_mode.compare(QLatin1String("WAL"), Qt::CaseInsensitive) == 0 &&
-        !m_logLimit.install(handleOf(m_database)))
+        !m_logLimit.install(DBUtil::sqliteHandle(m_database)))
         LogToConsole(QStringLiteral("The catalog's log has no size limit on %1.").arg(m_connectionName));
     // Statement journals and sorts stay off the disk.
     if (m_params.temp_store >= 0)

@@ -1,7 +1,10 @@
 #include "DBOpAddMediaItems.h"
 
 #include "DBItemValues.h"
+#include "DBDirectRun.h"
 #include "DBQueryBinding.h"
+
+#include <QSize>
 
 using namespace DBQueryBinding;
 
@@ -28,99 +31,113 @@ enum Statement {
 
 const int kStop = 2147483647;
 
+// The names the steps read and set, made once.
+const QString kAttribId = QStringLiteral(":attribid");
+const QString kAttribValue = QStringLiteral(":attribvalue");
+const QString kAttribValueId = QStringLiteral(":attribvalueid");
+const QString kCachedAttributes = QStringLiteral(":cachedattributes");
+const QString kCachedEditAttributes = QStringLiteral(":cachededitattributes");
+const QString kCachedMediaAttributes = QStringLiteral(":cachedmediaattributes");
+const QString kEditId = QStringLiteral(":editid");
+const QString kEditValueId = QStringLiteral(":editvalueid");
+const QString kFolderId = QStringLiteral(":folderid");
+const QString kHeight = QStringLiteral(":height");
+const QString kId = QStringLiteral(":id");
+const QString kIsMaster = QStringLiteral(":ismaster");
+const QString kMediaFileId = QStringLiteral(":mediafileid");
+const QString kMediaId = QStringLiteral(":mediaid");
+const QString kMediaValueId = QStringLiteral(":mediavalueid");
+const QString kSearchId = QStringLiteral(":searchid");
+const QString kSeqNo = QStringLiteral(":seqno");
+const QString kSize = QStringLiteral(":size");
+const QString kUncroppedHeight = QStringLiteral(":uncroppedheight");
+const QString kUncroppedSize = QStringLiteral(":uncroppedsize");
+const QString kUncroppedWidth = QStringLiteral(":uncroppedwidth");
+const QString kVirtualPathEditIds = QStringLiteral(":virtualpatheditids");
+const QString kVirtualPathId = QStringLiteral(":virtualpathid");
+const QString kWidth = QStringLiteral(":width");
+
 // The attribute value, media link, edit link and virtual path statements
-// that remain, in that order.
-int nextListStatement(BasicQueryGroup& s, Values& v)
+// that remain, in that order. The three attribute lists run in step.
+int nextListStatement(DBDirectRun& r)
 {
-    if (!listEmpty(v, ":attribvalueid")) {
-        return bindNextAttributeValue(s, v, AddTextValue);
+    if (r.next(kAttribValueId, kAttribValueId)) {
+        r.next(kAttribId, kAttribId);
+        r.next(kAttribValue, kAttribValue);
+        const int type = r.value(kAttribValue).userType();
+        return r.bind(type == QMetaType::Int ? AddIntValue : type == QMetaType::Float ? AddFloatValue : AddTextValue);
     }
-    if (!listEmpty(v, ":mediavalueid")) {
-        bind(s, LinkMediaValue, v, { ":mediaid" });
-        bindAs(s, LinkMediaValue, ":mediavalueid", takeFirst(v, ":mediavalueid"));
-        return LinkMediaValue;
-    }
-    if (bindNextEditLink(s, v, LinkEditValue, ":editvalueid", ":editvalueid"))
-        return LinkEditValue;
-    if (bindNextEditLink(s, v, LinkVirtualPath, ":virtualpatheditids", ":virtualpathid"))
-        return LinkVirtualPath;
+    if (r.next(kMediaValueId, kMediaValueId))
+        return r.bind(LinkMediaValue);
+    if (r.next(kEditValueId, kEditValueId))
+        return r.bind(LinkEditValue);
+    if (r.next(kVirtualPathEditIds, kVirtualPathId))
+        return r.bind(LinkVirtualPath);
     return Count;
 }
 
-int afterFolder(BasicQueryGroup& s, Values& v)
+int afterFolder(DBDirectRun& r)
 {
-    if (v.value(QStringLiteral(":ismaster")).toBool())
-        return bind(s, AddMediaFile, v, { ":filename", ":filetype", ":lastmodified", ":scannerversion", ":hash",
-                                          ":minihash", ":sidecarlastmodified", ":filesize", ":mfvalidity", ":scvalidity" });
-    return bind(s, FindMasterFile, v, { ":master" });
+    return r.bind(r.value(kIsMaster).toBool() ? AddMediaFile : FindMasterFile);
 }
 
-int bindMedia(BasicQueryGroup& s, Values& v)
+// Sets the row id the insert gave under name; false when it gave none.
+bool takeInsertId(DBDirectRun& r, int index, const QString& name)
 {
-    bind(s, AddMedia, v, { ":mediafileid", ":capturetime", ":whitex", ":whitey", ":focusdistance", ":brightness",
-                           ":camneutralr", ":camneutralg", ":camneutralb" });
-    bindAs(s, AddMedia, ":cachedattributes", v.value(QStringLiteral(":cachedmediaattributes")));
-    return AddMedia;
+    qint64 id = 0;
+    if (!r.lastInsertId(index, id))
+        return false;
+    r.set(name, id);
+    return true;
 }
 
-int bindSearchRow(BasicQueryGroup& s, Values& v)
+int bindEdit(DBDirectRun& r)
 {
-    return bind(s, AddSearchRow, v, { ":id", ":attributes", ":searchpath", ":searchfilename", ":searchvirtualpaths" });
+    const QSize uncropped = r.value(kUncroppedSize).toSize();
+    const QSize size = r.value(kSize).toSize();
+    r.set(kUncroppedWidth, uncropped.width());
+    r.set(kUncroppedHeight, uncropped.height());
+    r.set(kWidth, size.width());
+    r.set(kHeight, size.height());
+    r.set(kCachedAttributes, r.value(kCachedEditAttributes));
+    return r.bind(AddEdit);
 }
 
-int step(BasicQueryGroup& s, int k, Values& v)
+int step(DBDirectRun& r, int k)
 {
     qint64 id = 0;
     switch (k) {
     case -1:
-        return bind(s, FindFolder, v, { ":path" });
+        r.set(kEditId, r.value(kId));
+        r.set(kSeqNo, 0);
+        return r.bind(FindFolder);
     case FindFolder:
-        if (foundId(s[FindFolder], id)) {
-            v.insert(QStringLiteral(":folderid"), id);
-            return afterFolder(s, v);
+        if (r.foundId(FindFolder, id)) {
+            r.set(kFolderId, id);
+            return afterFolder(r);
         }
-        return bind(s, AddFolder, v, { ":path" });
+        return r.bind(AddFolder);
     case AddFolder:
-        if (!lastInsertId(s[AddFolder], id))
-            return kStop;
-        v.insert(QStringLiteral(":folderid"), id);
-        return afterFolder(s, v);
+        return takeInsertId(r, AddFolder, kFolderId) ? afterFolder(r) : kStop;
     case FindMasterFile:
-        if (foundId(s[FindMasterFile], id)) {
-            v.insert(QStringLiteral(":mediafileid"), id);
-            return bindSearchRow(s, v);
+        if (r.foundId(FindMasterFile, id)) {
+            r.set(kMediaFileId, id);
+            return r.bind(AddSearchRow);
         }
-        return bind(s, AddMediaFile, v, { ":filename", ":filetype", ":lastmodified", ":scannerversion", ":hash",
-                                          ":minihash", ":sidecarlastmodified", ":filesize", ":mfvalidity", ":scvalidity" });
+        return r.bind(AddMediaFile);
     case AddMediaFile:
-        if (!lastInsertId(s[AddMediaFile], id))
+        if (!takeInsertId(r, AddMediaFile, kMediaFileId))
             return kStop;
-        v.insert(QStringLiteral(":mediafileid"), id);
-        return bindMedia(s, v);
+        r.set(kCachedAttributes, r.value(kCachedMediaAttributes));
+        return r.bind(AddMedia);
     case AddMedia:
-        if (!lastInsertId(s[AddMedia], id))
-            return kStop;
-        v.insert(QStringLiteral(":mediaid"), id);
-        return bindSearchRow(s, v);
-    case AddSearchRow: {
-        if (!lastInsertId(s[AddSearchRow], id))
-            return kStop;
-        v.insert(QStringLiteral(":searchid"), id);
-        bind(s, AddEdit, v, { ":id", ":master", ":virtualfileid", ":hasedits", ":editedcapturetime", ":edittime",
-                              ":mediafileid", ":searchid", ":cachedvirtualpaths" });
-        bindSizes(s, AddEdit, v);
-        bindAs(s, AddEdit, ":cachedattributes", v.value(QStringLiteral(":cachededitattributes")));
-        return AddEdit;
-    }
+        return takeInsertId(r, AddMedia, kMediaId) ? r.bind(AddSearchRow) : kStop;
+    case AddSearchRow:
+        return takeInsertId(r, AddSearchRow, kSearchId) ? bindEdit(r) : kStop;
     case AddEdit:
-        bind(s, LinkFolder, v, { ":folderid" });
-        bindAs(s, LinkFolder, ":editid", v.value(QStringLiteral(":id")));
-        bindAs(s, LinkFolder, ":seqno", 0);
-        return LinkFolder;
+        return r.bind(LinkFolder);
     case LinkFolder:
-        bind(s, AddRenderParams, v, { ":params_value", ":params_history" });
-        bindAs(s, AddRenderParams, ":editid", v.value(QStringLiteral(":id")));
-        return AddRenderParams;
+        return r.bind(AddRenderParams);
     case AddRenderParams:
     case AddTextValue:
     case AddIntValue:
@@ -128,7 +145,7 @@ int step(BasicQueryGroup& s, int k, Values& v)
     case LinkMediaValue:
     case LinkEditValue:
     case LinkVirtualPath:
-        return nextListStatement(s, v);
+        return nextListStatement(r);
     default:
         return Count;
     }
@@ -173,7 +190,7 @@ QStringList DBOpAddMediaItems::queryStrings() const
     return statements;
 }
 
-DBQuery::QueryLogic DBOpAddMediaItems::queryLogic() const
+DBQuery::DirectLogic DBOpAddMediaItems::directLogic() const
 {
     return &step;
 }

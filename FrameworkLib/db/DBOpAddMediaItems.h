@@ -13,6 +13,6 @@ public:
 
 protected:
     QStringList queryStrings() const override;
-    DBQuery::QueryLogic queryLogic() const override;
+    DBQuery::DirectLogic directLogic() const override;
     QHash<QString, QVariant> queryValues(const MediaItemPtr& item) const override;
 };

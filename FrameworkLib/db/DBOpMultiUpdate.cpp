@@ -18,10 +18,11 @@ void DBOpMultiUpdate::start()
     group.targetDatabases = 1;
     const QStringList statements = queryStrings();
     const DBQuery::QueryLogic logic = queryLogic();
+    const DBQuery::DirectLogic direct = directLogic();
     for (const MediaItemPtr& item : qAsConst(m_items)) {
         if (!item)
             continue;
-        DBQuery query(statements, logic, priority());
+        DBQuery query = direct ? DBQuery(statements, direct, priority()) : DBQuery(statements, logic, priority());
         const QHash<QString, QVariant> values = queryValues(item);
         const QString id = item->id().toString();
         auto* watcher = new DBQueryWatcher(query, DBQueryWatcher::OutcomesOnly, this);

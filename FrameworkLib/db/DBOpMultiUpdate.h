@@ -23,7 +23,10 @@ public:
 
 protected:
     virtual QStringList queryStrings() const = 0;
-    virtual DBQuery::QueryLogic queryLogic() const = 0;
+    // One of the two: statements run through the Qt driver, or prepared and
+    // bound through SQLite itself (for the hot writes).
+    virtual DBQuery::QueryLogic queryLogic() const { return {}; }
+    virtual DBQuery::DirectLogic directLogic() const { return nullptr; }
     virtual QHash<QString, QVariant> queryValues(const MediaItemPtr& item) const = 0;
 
     DBIdProvider& idProvider() const { return m_ids; }

@@ -1,5 +1,7 @@
 #include "DBQuery.h"
 
+#include "DBDirectRun.h"
+#include "DBDirectStatement.h"
 #include "DBQueryCallOutEvent.h"
 #include "DBQueryMode.h"
 
@@ -8,6 +10,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
+#include <QSqlError>
 #include <QSqlRecord>
 
 #include <atomic>
@@ -18,6 +21,9 @@ public:
     QStringList statements;
     BasicQueryGroup prepared;
     DBQuery::QueryLogic queryLogic;
+    DBQuery::DirectLogic directLogic = nullptr;
+    QVector<DBDirectStatement*> direct;
+    QString errorText;
     int currentIndex = -1;
     QHash<QString, QVariant> values;
     QSqlQuery current;
@@ -51,6 +57,35 @@ public:
         }
     }
 
+    // Runs the direct statements as the logic picks them; false when one
+    // failed or the query was canceled.
+    bool runDirect(const QHash<QString, QVariant>& given, bool& canceled)
+    {
+        DBDirectRun run(direct, given);
+        const int count = direct.size();
+        for (;;) {
+            currentIndex = directLogic(run, currentIndex);
+            if (currentIndex < 0 || currentIndex >= count)
+                return true;
+            DBDirectStatement& statement = *direct.at(currentIndex);
+            if (!run.bound() || !statement.exec()) {
+                errorText = QStringLiteral("%1  Error: %2").arg(statement.sql(), statement.errorText());
+                return false;
+            }
+            QMutexLocker lock(&mutex);
+            canceled = state & DBQuery::Canceled;
+            if (canceled)
+                return false;
+        }
+    }
+
+    void releaseDirect()
+    {
+        for (DBDirectStatement* statement : qAsConst(direct))
+            connection.releaseDirect(statement);
+        direct.clear();
+    }
+
     void postTo(QObject* watcher, DBQueryCallOutEvent::Kind kind, bool hasResults = false)
     {
         QCoreApplication::postEvent(watcher, new DBQueryCallOutEvent(this, kind, hasResults));
@@ -74,6 +109,14 @@ DBQuery::DBQuery(const QStringList& statements, QueryLogic logic, int priority)
 {
     d->setStatements(statements);
     d->queryLogic = std::move(logic);
+    d->priority = priority;
+}
+
+DBQuery::DBQuery(const QStringList& statements, DirectLogic logic, int priority)
+    : d(new DBQueryData)
+{
+    d->setStatements(statements);
+    d->directLogic = logic;
     d->priority = priority;
 }
 
@@ -129,6 +172,13 @@ bool DBQuery::isMultiStatement() const { return d->statements.size() > 1; }
 QSqlQuery DBQuery::currentQuery() const { return d->current; }
 QStringList DBQuery::statements() const { return d->statements; }
 
+QString DBQuery::errorText() const
+{
+    if (d->directLogic)
+        return d->errorText;
+    return QStringLiteral("%1  Error: %2").arg(d->current.lastQuery(), d->current.lastError().text());
+}
+
 bool DBQuery::prepare(const DBStatementCache& connection)
 {
     if (!connection.isOpen() || d->statements.isEmpty())
@@ -138,6 +188,19 @@ bool DBQuery::prepare(const DBStatementCache& connection)
         return false;
     DBStatementCache cache = connection;
     d->connection = cache;
+    if (d->directLogic) {
+        for (const QString& statement : qAsConst(d->statements)) {
+            DBDirectStatement* prepared = cache.takeDirect(statement);
+            if (!prepared) {
+                d->releaseDirect();
+                d->connection = DBStatementCache();
+                return false;
+            }
+            d->direct.append(prepared);
+        }
+        d->state = (d->state & ~Created) | Prepared;
+        return true;
+    }
     for (const QString& statement : qAsConst(d->statements)) {
         bool ok = false;
         QSqlQuery query = cache.prepare(statement, &ok);
@@ -161,6 +224,8 @@ bool DBQuery::exec(const QHash<QString, QVariant>& values)
         d->state = (d->state & ~Prepared) | Executing | Started;
         d->post(DBQueryCallOutEvent::Started);
     }
+    if (d->directLogic)
+        return execDirect(values);
     d->values = values;
     const int count = d->prepared.size();
     bool lastResult = true;
@@ -225,6 +290,25 @@ bool DBQuery::exec(const QHash<QString, QVariant>& values)
         d->current = QSqlQuery();
     }
     d->post(DBQueryCallOutEvent::Finished, d->state & HasRows);
+    return success;
+}
+
+bool DBQuery::execDirect(const QHash<QString, QVariant>& values)
+{
+    bool canceled = false;
+    const bool ran = d->runDirect(values, canceled);
+    const bool complete = d->currentIndex == d->direct.size();
+    // The statements have no rows to read: they go back to the cache at
+    // once, for the next query of the transaction.
+    d->releaseDirect();
+    QMutexLocker lock(&d->mutex);
+    d->state = (d->state & ~Executing) | Finished;
+    if (canceled)
+        return false;
+    const bool success = ran && complete;
+    if (!success)
+        d->state |= Error;
+    d->post(DBQueryCallOutEvent::Finished, false);
     return success;
 }
 
@@ -342,6 +426,7 @@ bool DBQuery::reset()
         return false;
     if (d->state == Created)
         return true;
+    d->releaseDirect();
     if (!d->connection.isOpen()) {
         if (!d->prepared.isEmpty())
             return false;

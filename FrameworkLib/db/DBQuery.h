@@ -14,6 +14,7 @@
 #include <functional>
 
 class QObject;
+class DBDirectRun;
 class DBQueryData;
 
 // One unit of catalog work: one or more statements with named bound values,
@@ -43,10 +44,14 @@ public:
     // Binds what the next statement needs and returns its index; gets the
     // index of the statement that has just run (-1 before the first).
     using QueryLogic = std::function<int(BasicQueryGroup&, int, QHash<QString, QVariant>&)>;
+    // The same for statements prepared through SQLite itself and bound by
+    // index (DBDirectRun): a write whose rows are not read back.
+    using DirectLogic = int (*)(DBDirectRun&, int);
 
     DBQuery();
     DBQuery(const QString& sql, int priority = 50);
     DBQuery(const QStringList& statements, QueryLogic logic, int priority = 50);
+    DBQuery(const QStringList& statements, DirectLogic logic, int priority = 50);
     DBQuery(const DBQuery& other);
     DBQuery(DBQuery&& other) noexcept;
     DBQuery& operator=(const DBQuery& other);
@@ -68,6 +73,8 @@ public:
     bool isEmpty() const;
     bool isMultiStatement() const;
     QSqlQuery currentQuery() const;
+    // The statement that failed last and SQLite's reason, for the log.
+    QString errorText() const;
     QStringList statements() const;
 
     // Processor side, on the database thread.
@@ -91,6 +98,8 @@ public:
     QVector<QList<QVariant>> takeResults();
 
 private:
+    bool execDirect(const QHash<QString, QVariant>& values);
+
     DBQueryData* d;
 };
 

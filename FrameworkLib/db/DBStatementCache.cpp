@@ -1,5 +1,9 @@
 #include "DBStatementCache.h"
 
+#include "DBDirectStatement.h"
+#include "DBUtil.h"
+#include "LogToConsole.h"
+
 namespace {
 const int kKnownTexts = 256;
 } // namespace
@@ -62,4 +66,37 @@ QString DBStatementCache::keyOf(const QString& sql)
         d->keys.clear();
     d->keys.insert(sql, key);
     return key;
+}
+
+DBStatementCache::Data::~Data() = default;
+
+DBDirectStatement* DBStatementCache::takeDirect(const QString& sql)
+{
+    if (!isOpen())
+        return nullptr;
+    QVector<DBDirectStatement*>& free = d->freeDirect[sql];
+    if (!free.isEmpty())
+        return free.takeLast();
+    auto statement = std::make_unique<DBDirectStatement>(DBUtil::sqliteHandle(d->database), sql);
+    if (!statement->isValid()) {
+        LogToConsole(QStringLiteral("Error preparing sql. SQL: %1  Error: %2").arg(sql, statement->errorText()));
+        return nullptr;
+    }
+    d->direct.push_back(std::move(statement));
+    return d->direct.back().get();
+}
+
+void DBStatementCache::releaseDirect(DBDirectStatement* statement)
+{
+    if (!statement || !statement->isValid())
+        return;
+    statement->finish();
+    d->freeDirect[statement->sql()].append(statement);
+}
+
+void DBStatementCache::finalizeDirect()
+{
+    for (const auto& statement : d->direct)
+        statement->finalize();
+    d->freeDirect.clear();
 }

@@ -6,6 +6,12 @@
 #include <QSharedData>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+class DBDirectStatement;
 
 // Prepared statements of one connection kept for reuse, keyed by their text
 // trimmed and in lower case. Implicitly shared; used only on the thread of
@@ -22,6 +28,14 @@ public:
     // Finishes the statement and keeps it for the next prepare of its text.
     void release(QSqlQuery& query);
     bool isOpen() const;
+
+    // A free statement of exactly this text prepared through SQLite itself,
+    // made once per connection; null when it cannot be prepared.
+    DBDirectStatement* takeDirect(const QString& sql);
+    void releaseDirect(DBDirectStatement* statement);
+    // Frees every direct statement, lent out or not: SQLite closes no
+    // connection that still has statements.
+    void finalizeDirect();
     QSqlDatabase database() const { return d->database; }
 
 private:
@@ -33,6 +47,9 @@ private:
         QHash<QString, BasicQueryGroup> cache;
         // Each text as given, with its key.
         QHash<QString, QString> keys;
+        std::vector<std::unique_ptr<DBDirectStatement>> direct;
+        QHash<QString, QVector<DBDirectStatement*>> freeDirect;
+        ~Data();
     };
     QExplicitlySharedDataPointer<Data> d;
 };

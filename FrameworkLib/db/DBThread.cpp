@@ -92,6 +92,10 @@ void DBThread::run()
 
 void DBThread::releaseConnections()
 {
+    if (m_statementCache)
+        m_statementCache->finalizeDirect();
+    if (m_secondaryStatementCache)
+        m_secondaryStatementCache->finalizeDirect();
     if (m_connection)
         m_connection->close();
     if (m_secondaryConnection)

@@ -1,11 +1,11 @@
 #include "DBTokenizers.h"
 
 #include "CharacterTokenizer.h"
+#include "DBUtil.h"
 #include "LogToConsole.h"
 #include "SynonymTokenizer.h"
 
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -40,10 +40,7 @@ fts5_api* ftsApi(sqlite3* handle)
 
 bool registerTokenizer(const QSqlDatabase& database, int kind)
 {
-    const QVariant handleValue = database.driver() ? database.driver()->handle() : QVariant();
-    if (!handleValue.isValid() || qstrcmp(handleValue.typeName(), "sqlite3*") != 0)
-        return false;
-    return registerTokenizer(*static_cast<sqlite3* const*>(handleValue.data()), kind);
+    return registerTokenizer(DBUtil::sqliteHandle(database), kind);
 }
 
 bool registerTokenizer(sqlite3* handle, int kind)

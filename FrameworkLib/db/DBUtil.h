@@ -18,9 +18,13 @@ class MediaFile;
 class QSqlDatabase;
 class QSqlQuery;
 class QSqlRecord;
+struct sqlite3;
 
 // Small helpers over catalog connections and the full-text search syntax.
 namespace DBUtil {
+
+// SQLite's own handle of an open Qt connection; null for any other driver.
+sqlite3* sqliteHandle(const QSqlDatabase& database);
 
 // "PRAGMA name=value"; the outcome is not reported (read it back instead).
 void setDBOperationParam(QSqlDatabase& database, const QString& name, int value);

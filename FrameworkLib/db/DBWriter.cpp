@@ -161,8 +161,7 @@ void DBWriter::runEachInSavepoint(const DBQueryGroup& group, const QSet<const vo
             runStatement(QStringLiteral("RELEASE dbquery"));
         } else {
             if (!query.isCanceled()) {
-                LogToConsole(QStringLiteral("DBWriter::execQueryGroup() statement failed: %1  Error: %2")
-                                 .arg(query.currentQuery().lastQuery(), query.currentQuery().lastError().text()));
+                LogToConsole(QStringLiteral("DBWriter::execQueryGroup() statement failed: %1").arg(query.errorText()));
             }
             runStatement(QStringLiteral("ROLLBACK TO dbquery"));
             runStatement(QStringLiteral("RELEASE dbquery"));

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One statement prepared once on a connection through SQLite's own
+// interface and bound by parameter index: the catalog writer's hot inserts
+// skip the Qt driver's per-run name lookups, value copies and records.
+// Values go in as the Qt driver binds them, so the stored rows are the same.
+// Used only on the thread of its connection.
+class DBDirectStatement
+{
+public:
+    DBDirectStatement(sqlite3* connection, const QString& sql);
+    ~DBDirectStatement();
+    DBDirectStatement(const DBDirectStatement&) = delete;
+    DBDirectStatement& operator=(const DBDirectStatement&) = delete;
+
+    bool isValid() const { return m_statement != nullptr; }
+    QString sql() const { return m_sql; }
+    QString errorText() const { return m_error; }
+    // The parameters' names (":name"), in index order from 1.
+    const QVector<QString>& parameterNames() const { return m_names; }
+
+    // index counts from 1. A null value binds NULL.
+    bool bind(int index, const QVariant& value);
+    // Runs the statement once; true when it gave a row or ran through.
+    bool exec();
+    bool hasRow() const { return m_hasRow; }
+    // The first column of the row as a 64-bit integer; false without a row
+    // or when the column is NULL or not a number.
+    bool firstColumn(qint64& value) const;
+    qint64 lastInsertId() const;
+    // Ends the run and forgets the bound values, which it may point into.
+    void finish();
+    // Frees the statement: before its connection closes.
+    void finalize();
+
+private:
+    void fail(const char* what);
+
+    sqlite3* m_connection = nullptr;
+    sqlite3_stmt* m_statement = nullptr;
+    QString m_sql;
+    QString m_error;
+    QVector<QString> m_names;
+    bool m_hasRow = false;
+    // Stepped since its last reset.
+    bool m_running = false;
+};

@@ -1,0 +1,192 @@
+#include "DBDirectStatement.h"
+#include "DBStatementCache.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A catalog-like file with one column of each affinity, on disk as the
+// catalog is.
+class DBDirectStatementTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("direct_test"));
+        m_database.setDatabaseName(m_dir.filePath(QStringLiteral("direct.db")));
+        ASSERT_TRUE(m_database.open());
+        QSqlQuery create(m_database);
+        ASSERT_TRUE(create.exec(QStringLiteral(
+            "CREATE TABLE T(Id INTEGER PRIMARY KEY, Way TEXT, Plain, Real REAL, Text TEXT, Int INTEGER, UNIQUE(Way, Int))")));
+        m_cache = DBStatementCache(m_database);
+    }
+
+    void TearDown() override
+    {
+        m_cache.finalizeDirect();
+        m_cache = DBStatementCache();
+        m_database.close();
+        m_database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("direct_test"));
+    }
+
+    // typeof() and quote() of each value column of the row written one way.
+    QStringList stored(const QString& way)
+    {
+        QSqlQuery read(m_database);
+        read.prepare(QStringLiteral("SELECT typeof(Plain), quote(Plain), typeof(Real), quote(Real), typeof(Text), "
+                                    "quote(Text), typeof(Int), quote(Int) FROM T WHERE Way = ?"));
+        read.addBindValue(way);
+        QStringList columns;
+        if (read.exec() && read.next()) {
+            for (int i = 0; i < 8; ++i)
+                columns << read.value(i).toString();
+        }
+        return columns;
+    }
+
+    void clear()
+    {
+        QSqlQuery(m_database).exec(QStringLiteral("DELETE FROM T"));
+    }
+
+    QTemporaryDir m_dir;
+    QSqlDatabase m_database;
+    DBStatementCache m_cache;
+};
+
+const char* kInsert = "INSERT INTO T(Way, Plain, Real, Text, Int) VALUES (:way, :v, :v, :v, :v)";
+
+// A value bound through SQLite directly is stored as the Qt driver stores
+// it, in every column affinity: the rows the writer makes stay the same.
+// The pinned texts are SQLite's quote() of what the driver's conversions
+// give: a float goes in as its text, the float's value to 16 digits, which
+// a REAL column reads back as a double; a null text is NULL, an empty one
+// ''; a time is its ISO text with milliseconds; an unsigned 2^63 is text
+// that an INTEGER column can only take as a real.
+TEST_F(DBDirectStatementTest, StoresEachValueAsTheQtDriverDoes)
+{
+    struct Case {
+        const char* name;
+        QVariant value;
+        QStringList expected;
+    };
+    const QDateTime time(QDate(2027, 4, 5), QTime(6, 7, 8), Qt::UTC);
+    const QList<Case> cases {
+        { "int", QVariant(int(-7)), { "integer", "-7", "real", "-7.0", "text", "'-7'", "integer", "-7" } },
+        { "bool", QVariant(true), { "integer", "1", "real", "1.0", "text", "'1'", "integer", "1" } },
+        { "64-bit", QVariant(qint64(1) << 40),
+          { "integer", "1099511627776", "real", "1099511627776.0", "text", "'1099511627776'", "integer", "1099511627776" } },
+        { "unsigned", QVariant(uint(4000000000u)),
+          { "integer", "4000000000", "real", "4000000000.0", "text", "'4000000000'", "integer", "4000000000" } },
+        { "double", QVariant(0.5), { "real", "0.5", "real", "0.5", "text", "'0.5'", "real", "0.5" } },
+        { "float", QVariant(2.8f),
+          { "text", "'2.799999952316284'", "real", "2.79999995231628417968e+00", "text", "'2.799999952316284'", "real",
+            "2.79999995231628417968e+00" } },
+        { "text", QVariant(QStringLiteral("Zoë")), { "text", "'Zoë'", "text", "'Zoë'", "text", "'Zoë'", "text", "'Zoë'" } },
+        { "empty text", QVariant(QString(QLatin1String(""))), { "text", "''", "text", "''", "text", "''", "text", "''" } },
+        { "null text", QVariant(QString()), { "null", "NULL", "null", "NULL", "null", "NULL", "null", "NULL" } },
+        { "nothing", QVariant(), { "null", "NULL", "null", "NULL", "null", "NULL", "null", "NULL" } },
+        { "bytes", QVariant(QByteArray("\x01\x02", 2)), { "blob", "X'0102'", "blob", "X'0102'", "blob", "X'0102'", "blob", "X'0102'" } },
+        { "time", QVariant(time),
+          { "text", "'2027-04-05T06:07:08.000Z'", "text", "'2027-04-05T06:07:08.000Z'", "text",
+            "'2027-04-05T06:07:08.000Z'", "text", "'2027-04-05T06:07:08.000Z'" } },
+        { "unsigned 2^63", QVariant(quint64(1) << 63),
+          { "text", "'9223372036854775808'", "real", "9.2233720368547758078e+18", "text", "'9223372036854775808'", "real",
+            "9.2233720368547758078e+18" } },
+    };
+    DBDirectStatement* direct = m_cache.takeDirect(QString::fromLatin1(kInsert));
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(direct->parameterNames(), (QVector<QString> { ":way", ":v" }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        QSqlQuery qt(m_database);
+        ASSERT_TRUE(qt.prepare(QString::fromLatin1(kInsert)));
+        qt.bindValue(QStringLiteral(":way"), QStringLiteral("qt"));
+        qt.bindValue(QStringLiteral(":v"), c.value);
+        ASSERT_TRUE(qt.exec()) << qPrintable(qt.lastError().text());
+
+        const QVariant way(QStringLiteral("direct"));
+        ASSERT_TRUE(direct->bind(1, way));
+        ASSERT_TRUE(direct->bind(2, c.value));
+        ASSERT_TRUE(direct->exec()) << qPrintable(direct->errorText());
+        EXPECT_FALSE(direct->hasRow());
+        direct->finish();
+
+        EXPECT_EQ(stored(QStringLiteral("qt")), c.expected);
+        EXPECT_EQ(stored(QStringLiteral("direct")), c.expected);
+    }
+}
+
+// One statement runs again and again with new values without being
+// finished in between, reads the first column of its row, and after a
+// failed run says why and runs again.
+TEST_F(DBDirectStatementTest, RunsAgainAfterARowOrAFailure)
+{
+    DBDirectStatement* insert = m_cache.takeDirect(QStringLiteral("INSERT INTO T(Way, Int) VALUES (?1, ?2)"));
+    DBDirectStatement* find = m_cache.takeDirect(QStringLiteral("SELECT Int FROM T WHERE Way = :way"));
+    ASSERT_TRUE(insert && find);
+    const QVariant way(QStringLiteral("w"));
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(insert->bind(1, QVariant(QStringLiteral("w%1").arg(i))));
+        ASSERT_TRUE(insert->bind(2, i * 10));
+        ASSERT_TRUE(insert->exec()) << qPrintable(insert->errorText());
+        EXPECT_EQ(insert->lastInsertId(), i);
+    }
+    for (int i = 1; i <= 3; ++i) {
+        const QVariant name(QStringLiteral("w%1").arg(i));
+        ASSERT_TRUE(find->bind(1, name));
+        ASSERT_TRUE(find->exec());
+        qint64 found = 0;
+        ASSERT_TRUE(find->firstColumn(found));
+        EXPECT_EQ(found, i * 10);
+    }
+    ASSERT_TRUE(find->bind(1, way));
+    ASSERT_TRUE(find->exec());
+    qint64 none = -1;
+    EXPECT_FALSE(find->hasRow());
+    EXPECT_FALSE(find->firstColumn(none));
+
+    const QVariant again(QStringLiteral("w2"));
+    ASSERT_TRUE(insert->bind(1, again));
+    ASSERT_TRUE(insert->bind(2, 20));
+    EXPECT_FALSE(insert->exec());
+    EXPECT_TRUE(insert->errorText().contains(QStringLiteral("UNIQUE constraint failed"))) << qPrintable(insert->errorText());
+    EXPECT_FALSE(insert->bind(3, 1));
+    ASSERT_TRUE(insert->bind(1, way));
+    ASSERT_TRUE(insert->bind(2, 40));
+    EXPECT_TRUE(insert->exec()) << qPrintable(insert->errorText());
+}
+
+// A connection's direct statements are made once per text: one released
+// is handed out again, two taken at once are two. A text that does not
+// prepare gives none. Before the connection closes they are freed, lent
+// out or not, so that it closes.
+TEST_F(DBDirectStatementTest, MadeOncePerTextAndFreedBeforeTheConnectionCloses)
+{
+    const QString text = QStringLiteral("SELECT count(*) FROM T");
+    DBDirectStatement* first = m_cache.takeDirect(text);
+    DBDirectStatement* second = m_cache.takeDirect(text);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    ASSERT_TRUE(first->exec());
+    m_cache.releaseDirect(first);
+    EXPECT_EQ(m_cache.takeDirect(text), first);
+    EXPECT_EQ(m_cache.takeDirect(QStringLiteral("SELECT FROM nowhere")), nullptr);
+
+    m_cache.finalizeDirect();
+    EXPECT_FALSE(first->isValid());
+    EXPECT_FALSE(second->exec());
+    m_database.close();
+    EXPECT_FALSE(m_database.lastError().isValid()) << qPrintable(m_database.lastError().text());
+}
+
+} // namespace
