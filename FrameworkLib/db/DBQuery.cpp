@@ -83,7 +83,10 @@ public:
     {
         for (DBDirectStatement* statement : qAsConst(direct))
             connection.releaseDirect(statement);
-        direct.clear();
+        // Freed here, on the connection's thread, which made the list: the
+        // query's last copy often goes on the thread that sent it, which
+        // would then wait on this thread's allocator lock.
+        direct = QVector<DBDirectStatement*>();
     }
 
     void postTo(QObject* watcher, DBQueryCallOutEvent::Kind kind, bool hasResults = false)

@@ -6,11 +6,14 @@
 #include "MetaDataIO.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
+#include <QDateTime>
+#include <QFile>
 #include <QRunnable>
 #include <QThread>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -79,12 +82,15 @@ int MediaFileScannerThread::prepare(MediaFile& mf, QUuid id, VirtualMediaItem& v
 
     // Only regular files: a FIFO or device named like an image would block
     // the read for ever.
-    const QFileInfo info(fullPath);
-    if (!info.exists() || !info.isFile())
+    struct stat status {};
+    if (::stat(QFile::encodeName(fullPath).constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return MediaFileScanRequest::FailMissing;
 
-    mf.setLastModified(info.lastModified().toUTC());
-    mf.setFileSize(info.size());
+    // Made in UTC from the file's own time: a local time would take the
+    // process-wide time-zone lock, which every scanning thread waits on.
+    mf.setLastModified(QDateTime::fromMSecsSinceEpoch(
+        qint64(status.st_mtim.tv_sec) * 1000 + qint64(status.st_mtim.tv_nsec) / 1000000, Qt::UTC));
+    mf.setFileSize(qint64(status.st_size));
     mf.setScannerVersion(scannerVersion_);
 
     auto item = std::make_shared<ImageMediaItem>(id.isNull() ? QUuid::createUuid() : id, mf.fileType(), 0, QSize());
