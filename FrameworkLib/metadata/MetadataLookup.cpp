@@ -1,5 +1,7 @@
 #include "MetadataLookup.h"
 
+#include "LocalCaptureTime.h"
+
 #include <QRegularExpression>
 
 #pragma GCC diagnostic push
@@ -158,7 +160,7 @@ QDateTime parseMetadataDate(const QString& text)
     const QString zone = match.captured(8);
     QDateTime result;
     if (zone.isEmpty()) {
-        result = QDateTime(date, time, Qt::LocalTime);
+        return LocalCaptureTime::toUtc(date, time);
     } else if (zone == QLatin1String("Z")) {
         result = QDateTime(date, time, Qt::UTC);
     } else {

@@ -1,0 +1,105 @@
+#include "LocalCaptureTime.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+namespace {
+
+// Runs with the process's zone set to one of the zone files; restores it.
+class LocalCaptureTimeTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (m_old.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", m_old);
+        tzset();
+    }
+
+    void useZone(const char* zone)
+    {
+        qputenv("TZ", zone);
+        tzset();
+        // A zone set by hand starts with no kept offsets.
+        QThread::msleep(1100);
+    }
+
+    QByteArray m_old = qgetenv("TZ");
+};
+
+QDateTime utc(int y, int mo, int d, int h, int mi)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC);
+}
+
+// Every 10 minutes over days with a transition and an ordinary day, in
+// zones that move by an hour, by half an hour and not at all: the same
+// instant as Qt's own conversion, the first time and again from what was
+// kept. Pinned by hand: Berlin is UTC+1 in winter and +2 from 02:00 on
+// 2027-03-28 (last Sunday of March); Lord Howe is UTC+11 until 02:00 on
+// 2027-04-04, when it goes back to 01:30 at UTC+10:30; Kolkata is
+// UTC+5:30 all year.
+TEST_F(LocalCaptureTimeTest, GivesQtsInstantAroundTransitions)
+{
+    struct Case {
+        const char* zone;
+        QList<QDate> days;
+        QList<QPair<QDateTime, QDateTime>> pinned;
+    };
+    const QList<Case> cases {
+        { "Europe/Berlin",
+          { QDate(2027, 3, 28), QDate(2027, 10, 31), QDate(2027, 7, 1) },
+          { { QDateTime(QDate(2027, 3, 28), QTime(1, 30)), utc(2027, 3, 28, 0, 30) },
+            { QDateTime(QDate(2027, 3, 28), QTime(3, 30)), utc(2027, 3, 28, 1, 30) },
+            { QDateTime(QDate(2027, 7, 1), QTime(12, 0)), utc(2027, 7, 1, 10, 0) } } },
+        { "Australia/Lord_Howe",
+          { QDate(2027, 4, 4), QDate(2027, 10, 3) },
+          { { QDateTime(QDate(2027, 4, 4), QTime(0, 30)), utc(2027, 4, 3, 13, 30) },
+            { QDateTime(QDate(2027, 4, 4), QTime(3, 0)), utc(2027, 4, 3, 16, 30) } } },
+        { "Asia/Kolkata", { QDate(2027, 1, 15) }, { { QDateTime(QDate(2027, 1, 15), QTime(12, 0)), utc(2027, 1, 15, 6, 30) } } },
+        { "UTC", { QDate(2027, 3, 28) }, { { QDateTime(QDate(2027, 3, 28), QTime(2, 30)), utc(2027, 3, 28, 2, 30) } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        useZone(c.zone);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const QDate& day : c.days) {
+                for (int minutes = 0; minutes < 24 * 60; minutes += 10) {
+                    const QTime time(minutes / 60, minutes % 60, 7, 250);
+                    const QDateTime local(day, time, Qt::LocalTime);
+                    const QDateTime expected = local.isValid() ? local.toUTC() : QDateTime();
+                    const QDateTime got = LocalCaptureTime::toUtc(day, time);
+                    ASSERT_EQ(got, expected) << qPrintable(day.toString(Qt::ISODate)) << " "
+                                             << qPrintable(time.toString()) << " pass " << pass;
+                    if (got.isValid()) {
+                        ASSERT_EQ(got.timeSpec(), Qt::UTC);
+                    }
+                }
+            }
+        }
+        for (const auto& pin : c.pinned)
+            EXPECT_EQ(LocalCaptureTime::toUtc(pin.first.date(), pin.first.time()), pin.second)
+                << qPrintable(pin.first.toString(Qt::ISODate));
+    }
+    EXPECT_FALSE(LocalCaptureTime::toUtc(QDate(2027, 2, 30), QTime(1, 0)).isValid());
+}
+
+// The computer's zone changing is seen within a second: nothing kept
+// under the old zone outlives it.
+TEST_F(LocalCaptureTimeTest, SeesAChangeOfZoneWithinASecond)
+{
+    useZone("UTC");
+    const QDate day(2027, 1, 15);
+    EXPECT_EQ(LocalCaptureTime::toUtc(day, QTime(12, 0)), utc(2027, 1, 15, 12, 0));
+    qputenv("TZ", "Asia/Kolkata");
+    tzset();
+    QThread::msleep(1100);
+    EXPECT_EQ(LocalCaptureTime::toUtc(day, QTime(12, 0)), utc(2027, 1, 15, 6, 30));
+}
+
+} // namespace
