@@ -20,14 +20,25 @@ QString writerProgram()
     return QDir(dir).filePath(QStringLiteral("FrameworkDb_CatalogWriter"));
 }
 
+void killMidTransactionAndCheck(const QString& way);
+
 // A writer killed in the middle of a transaction: the catalog opens as it
-// is, with every committed write and nothing of the unfinished one.
+// is, with every committed write and nothing of the unfinished one, whether
+// that one ran through the Qt driver or through SQLite itself.
 TEST(KilledWriter, CatalogKeepsEveryCommittedWrite)
+{
+    for (const char* way : { "qt", "direct" }) {
+        SCOPED_TRACE(way);
+        killMidTransactionAndCheck(QString::fromLatin1(way));
+    }
+}
+
+void killMidTransactionAndCheck(const QString& way)
 {
     QTemporaryDir dir;
     const QString file = QDir(dir.path()).filePath(QStringLiteral("lumivane.db"));
     QProcess child;
-    child.start(writerProgram(), { file });
+    child.start(writerProgram(), { file, way });
     ASSERT_TRUE(child.waitForStarted());
     QByteArray output;
     ASSERT_TRUE(waitFor([&] {

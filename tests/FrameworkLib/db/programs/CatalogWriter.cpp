@@ -1,6 +1,7 @@
 // Writes to a catalog file until it is killed: ten committed groups, each
 // reported on stdout once its watcher heard the commit, then one group that
-// stops half-way through its transaction and waits there.
+// stops half-way through its transaction and waits there. With "direct" as
+// its second argument, that group's statements run through SQLite itself.
 #include "DBQueryGroup.h"
 #include "DBQueryWatcher.h"
 #include "Database.h"
@@ -9,6 +10,30 @@
 #include <QThread>
 
 #include <cstdio>
+
+namespace {
+
+const QStringList kHalfDone { QStringLiteral("INSERT INTO Folders (Path) VALUES ('/uncommitted/')"),
+                              QStringLiteral("SELECT 1") };
+
+// After the insert, says so and waits for the kill.
+int waitAfterFirst(int index)
+{
+    if (index == 0) {
+        std::printf("inside\n");
+        std::fflush(stdout);
+        for (;;)
+            QThread::sleep(1);
+    }
+    return index + 1;
+}
+
+int waitAfterFirstDirect(DBDirectRun&, int index)
+{
+    return waitAfterFirst(index);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -25,17 +50,11 @@ int main(int argc, char** argv)
     int committed = 0;
     QList<DBQueryWatcher*> watchers;
     auto queueHalfDone = [&] {
-        DBQuery stuck(QStringList { QStringLiteral("INSERT INTO Folders (Path) VALUES ('/uncommitted/')"),
-                                    QStringLiteral("SELECT 1") },
-                      [](BasicQueryGroup&, int index, QHash<QString, QVariant>&) {
-                          if (index == 0) {
-                              std::printf("inside\n");
-                              std::fflush(stdout);
-                              for (;;)
-                                  QThread::sleep(1);
-                          }
-                          return index + 1;
-                      });
+        const bool direct = argc > 2 && qstrcmp(argv[2], "direct") == 0;
+        DBQuery stuck = direct ? DBQuery(kHalfDone, &waitAfterFirstDirect)
+                               : DBQuery(kHalfDone, [](BasicQueryGroup&, int index, QHash<QString, QVariant>&) {
+                                     return waitAfterFirst(index);
+                                 });
         DBQueryGroup group;
         group.addQuery(stuck);
         database.execQueryGroup(group);
