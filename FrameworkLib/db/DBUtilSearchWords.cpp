@@ -2,6 +2,7 @@
 
 #include "DBSearchTokenizer.h"
 #include "ImageMediaItem.h"
+#include "LocalWallClock.h"
 
 #include <QLocale>
 
@@ -21,9 +22,11 @@ QStringList searchAttributesStringList(const ImageMediaItem& item)
     QStringList words { m.copyright, m.contactName, m.contactAddress, m.contactEmail, m.cameraMake, m.cameraModel,
                         m.lensName, number(m.focalLength35mm), number(m.focalLength), m.exposureTime,
                         QString::number(m.iso), number(m.fNumber), m.cameraSerial };
-    const QDateTime local = m.effectiveCaptureTime().toLocalTime();
-    words << QLocale().toString(local.date(), QLocale::ShortFormat) << local.time().toString(Qt::TextDate)
-          << QLocale::system().toString(local.date(), QStringLiteral("dddd d MMMM M yy yyyy"));
+    QDate date;
+    QTime time;
+    LocalWallClock::fromUtc(m.effectiveCaptureTime(), date, time);
+    words << QLocale().toString(date, QLocale::ShortFormat) << time.toString(Qt::TextDate)
+          << QLocale::system().toString(date, QStringLiteral("dddd d MMMM M yy yyyy"));
     words << m.name << m.title << m.description;
     return words;
 }

@@ -1,6 +1,6 @@
 #include "MetadataLookup.h"
 
-#include "LocalCaptureTime.h"
+#include "LocalWallClock.h"
 
 #include <QRegularExpression>
 
@@ -160,7 +160,7 @@ QDateTime parseMetadataDate(const QString& text)
     const QString zone = match.captured(8);
     QDateTime result;
     if (zone.isEmpty()) {
-        return LocalCaptureTime::toUtc(date, time);
+        return LocalWallClock::toUtc(date, time);
     } else if (zone == QLatin1String("Z")) {
         result = QDateTime(date, time, Qt::UTC);
     } else {

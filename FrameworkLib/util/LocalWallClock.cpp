@@ -1,4 +1,4 @@
-#include "LocalCaptureTime.h"
+#include "LocalWallClock.h"
 
 #include <QHash>
 
@@ -8,51 +8,106 @@ namespace {
 
 const int kKeptHours = 256;
 constexpr auto kKeptFor = std::chrono::seconds(1);
+constexpr qint64 kHourMs = 3600 * 1000;
 
+// Seconds east of UTC by hour, one table per direction: wall hours (days
+// since the epoch * 24 + hour) and UTC hours since the epoch.
 struct Offsets
 {
     std::chrono::steady_clock::time_point since;
-    // Seconds east of UTC by hour: days since the epoch * 24 + hour.
-    QHash<qint64, int> byHour;
+    QHash<qint64, int> byWallHour;
+    QHash<qint64, int> byUtcHour;
+
+    void expire()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - since > kKeptFor || byWallHour.size() + byUtcHour.size() >= kKeptHours) {
+            byWallHour.clear();
+            byUtcHour.clear();
+            since = now;
+        }
+    }
 };
 
-QDateTime throughQt(const QDate& date, const QTime& time)
+Offsets& offsets()
 {
-    const QDateTime local(date, time, Qt::LocalTime);
-    return local.isValid() ? local.toUTC() : QDateTime();
+    thread_local Offsets kept;
+    kept.expire();
+    return kept;
 }
 
-// The hour's one offset, or false when its two ends differ (a transition
-// within it) or either is not a valid local time.
-bool hourOffset(const QDate& date, int hour, int& offset)
+int offsetAt(qint64 ms)
 {
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime().offsetFromUtc();
+}
+
+// The hour's one offset, or false near a transition: within a day and a
+// bit of one, a wall time may fall in its gap or come twice, and the C
+// library's answer for those depends on its earlier calls, so only Qt
+// itself gives the same one.
+bool wallHourOffset(const QDate& date, int hour, int& offset)
+{
+    const qint64 margin = 26 * kHourMs;
     const QDateTime start(date, QTime(hour, 0), Qt::LocalTime);
     const QDateTime end(date, QTime(hour, 59, 59, 999), Qt::LocalTime);
-    if (!start.isValid() || !end.isValid() || start.offsetFromUtc() != end.offsetFromUtc())
+    if (!start.isValid() || !end.isValid())
         return false;
     offset = start.offsetFromUtc();
-    return true;
+    return end.offsetFromUtc() == offset && offsetAt(start.toMSecsSinceEpoch() - margin) == offset &&
+           offsetAt(end.toMSecsSinceEpoch() + margin) == offset;
+}
+
+// An instant has one wall time: the hour's two ends tell.
+bool utcHourOffset(qint64 hour, int& offset)
+{
+    offset = offsetAt(hour * kHourMs);
+    return offsetAt(hour * kHourMs + kHourMs - 1) == offset;
 }
 
 } // namespace
 
-QDateTime LocalCaptureTime::toUtc(const QDate& date, const QTime& time)
+QDateTime LocalWallClock::toUtc(const QDate& date, const QTime& time)
 {
     if (!date.isValid() || !time.isValid())
         return QDateTime();
-    thread_local Offsets offsets;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - offsets.since > kKeptFor || offsets.byHour.size() >= kKeptHours) {
-        offsets.byHour.clear();
-        offsets.since = now;
-    }
+    Offsets& kept = offsets();
     const qint64 key = date.toJulianDay() * 24 + time.hour();
-    auto found = offsets.byHour.constFind(key);
-    if (found == offsets.byHour.constEnd()) {
-        int offset = 0;
-        if (!hourOffset(date, time.hour(), offset))
-            return throughQt(date, time);
-        found = offsets.byHour.insert(key, offset);
+    const auto found = kept.byWallHour.constFind(key);
+    if (found != kept.byWallHour.constEnd())
+        return QDateTime(date, time, Qt::UTC).addSecs(-found.value());
+    // Qt's own answer first, before the hour's checks call the C library.
+    const QDateTime local(date, time, Qt::LocalTime);
+    const QDateTime exact = local.isValid() ? local.toUTC() : QDateTime();
+    int offset = 0;
+    if (wallHourOffset(date, time.hour(), offset))
+        kept.byWallHour.insert(key, offset);
+    return exact;
+}
+
+void LocalWallClock::fromUtc(const QDateTime& instant, QDate& date, QTime& time)
+{
+    // Only a UTC instant is taken apart here: any other would need a local
+    // conversion to find its instant first.
+    if (!instant.isValid() || instant.timeSpec() != Qt::UTC) {
+        const QDateTime local = instant.toLocalTime();
+        date = local.date();
+        time = local.time();
+        return;
     }
-    return QDateTime(date, time, Qt::UTC).addSecs(-found.value());
+    Offsets& kept = offsets();
+    const qint64 ms = instant.toMSecsSinceEpoch();
+    const qint64 key = ms >= 0 ? ms / kHourMs : (ms - kHourMs + 1) / kHourMs;
+    const auto found = kept.byUtcHour.constFind(key);
+    if (found != kept.byUtcHour.constEnd()) {
+        const QDateTime wall = instant.addSecs(found.value());
+        date = wall.date();
+        time = wall.time();
+        return;
+    }
+    const QDateTime local = instant.toLocalTime();
+    date = local.date();
+    time = local.time();
+    int offset = 0;
+    if (utcHourOffset(key, offset))
+        kept.byUtcHour.insert(key, offset);
 }

@@ -4,15 +4,18 @@
 #include <QDateTime>
 #include <QTime>
 
-// A wall-clock time of this computer's zone as UTC, the same instant Qt's
-// own local-time conversion gives. Each conversion through Qt takes a
-// process-wide lock and reads the zone file again, and metadata readers
-// convert in parallel: the zone's offset is kept per thread for each hour
-// that has no transition in it, for a second at most, so a change of the
-// computer's zone is seen within one.
-class LocalCaptureTime
+// This computer's wall clock to UTC and back, the same instants and wall
+// times Qt's own local-time conversions give. Each conversion through Qt
+// takes a process-wide lock and reads the zone file again, and the scan's
+// threads convert in parallel: the zone's offset is kept per thread for
+// each hour more than a day from a transition, for a second at most, so a
+// change of the computer's zone is seen within one. Any other hour is
+// converted by Qt itself.
+class LocalWallClock
 {
 public:
     // Invalid when Qt gives an invalid local time (in a transition's gap).
     static QDateTime toUtc(const QDate& date, const QTime& time);
+    // The wall date and time at an instant; both invalid for an invalid one.
+    static void fromUtc(const QDateTime& instant, QDate& date, QTime& time);
 };

@@ -1,4 +1,4 @@
-#include "LocalCaptureTime.h"
+#include "LocalWallClock.h"
 
 #include <QThread>
 
@@ -9,7 +9,7 @@
 namespace {
 
 // Runs with the process's zone set to one of the zone files; restores it.
-class LocalCaptureTimeTest : public ::testing::Test
+class LocalWallClockTest : public ::testing::Test
 {
 protected:
     void TearDown() override
@@ -39,12 +39,12 @@ QDateTime utc(int y, int mo, int d, int h, int mi)
 
 // Every 10 minutes over days with a transition and an ordinary day, in
 // zones that move by an hour, by half an hour and not at all: the same
-// instant as Qt's own conversion, the first time and again from what was
-// kept. Pinned by hand: Berlin is UTC+1 in winter and +2 from 02:00 on
+// instant as Qt's own conversion, and the same wall time back from a UTC
+// instant, the first time and again from what was kept. Pinned by hand: Berlin is UTC+1 in winter and +2 from 02:00 on
 // 2027-03-28 (last Sunday of March); Lord Howe is UTC+11 until 02:00 on
 // 2027-04-04, when it goes back to 01:30 at UTC+10:30; Kolkata is
 // UTC+5:30 all year.
-TEST_F(LocalCaptureTimeTest, GivesQtsInstantAroundTransitions)
+TEST_F(LocalWallClockTest, GivesQtsInstantAroundTransitions)
 {
     struct Case {
         const char* zone;
@@ -73,33 +73,58 @@ TEST_F(LocalCaptureTimeTest, GivesQtsInstantAroundTransitions)
                     const QTime time(minutes / 60, minutes % 60, 7, 250);
                     const QDateTime local(day, time, Qt::LocalTime);
                     const QDateTime expected = local.isValid() ? local.toUTC() : QDateTime();
-                    const QDateTime got = LocalCaptureTime::toUtc(day, time);
+                    const QDateTime got = LocalWallClock::toUtc(day, time);
                     ASSERT_EQ(got, expected) << qPrintable(day.toString(Qt::ISODate)) << " "
                                              << qPrintable(time.toString()) << " pass " << pass;
                     if (got.isValid()) {
                         ASSERT_EQ(got.timeSpec(), Qt::UTC);
                     }
+                    // And back from the UTC instant at the same step.
+                    const QDateTime instant = QDateTime(day, time, Qt::UTC);
+                    const QDateTime wall = instant.toLocalTime();
+                    QDate date;
+                    QTime clock;
+                    LocalWallClock::fromUtc(instant, date, clock);
+                    ASSERT_EQ(date, wall.date()) << qPrintable(instant.toString(Qt::ISODate)) << " pass " << pass;
+                    ASSERT_EQ(clock, wall.time()) << qPrintable(instant.toString(Qt::ISODate)) << " pass " << pass;
                 }
             }
         }
-        for (const auto& pin : c.pinned)
-            EXPECT_EQ(LocalCaptureTime::toUtc(pin.first.date(), pin.first.time()), pin.second)
+        for (const auto& pin : c.pinned) {
+            EXPECT_EQ(LocalWallClock::toUtc(pin.first.date(), pin.first.time()), pin.second)
                 << qPrintable(pin.first.toString(Qt::ISODate));
+            QDate date;
+            QTime time;
+            LocalWallClock::fromUtc(pin.second, date, time);
+            EXPECT_EQ(date, pin.first.date()) << qPrintable(pin.second.toString(Qt::ISODate));
+            EXPECT_EQ(time, pin.first.time()) << qPrintable(pin.second.toString(Qt::ISODate));
+        }
     }
-    EXPECT_FALSE(LocalCaptureTime::toUtc(QDate(2027, 2, 30), QTime(1, 0)).isValid());
+    EXPECT_FALSE(LocalWallClock::toUtc(QDate(2027, 2, 30), QTime(1, 0)).isValid());
+    QDate date(2027, 1, 1);
+    QTime time(1, 0);
+    LocalWallClock::fromUtc(QDateTime(), date, time);
+    EXPECT_FALSE(date.isValid());
+    EXPECT_FALSE(time.isValid());
 }
 
 // The computer's zone changing is seen within a second: nothing kept
 // under the old zone outlives it.
-TEST_F(LocalCaptureTimeTest, SeesAChangeOfZoneWithinASecond)
+TEST_F(LocalWallClockTest, SeesAChangeOfZoneWithinASecond)
 {
     useZone("UTC");
     const QDate day(2027, 1, 15);
-    EXPECT_EQ(LocalCaptureTime::toUtc(day, QTime(12, 0)), utc(2027, 1, 15, 12, 0));
+    QDate date;
+    QTime time;
+    EXPECT_EQ(LocalWallClock::toUtc(day, QTime(12, 0)), utc(2027, 1, 15, 12, 0));
+    LocalWallClock::fromUtc(utc(2027, 1, 15, 12, 0), date, time);
+    EXPECT_EQ(time, QTime(12, 0));
     qputenv("TZ", "Asia/Kolkata");
     tzset();
     QThread::msleep(1100);
-    EXPECT_EQ(LocalCaptureTime::toUtc(day, QTime(12, 0)), utc(2027, 1, 15, 6, 30));
+    EXPECT_EQ(LocalWallClock::toUtc(day, QTime(12, 0)), utc(2027, 1, 15, 6, 30));
+    LocalWallClock::fromUtc(utc(2027, 1, 15, 12, 0), date, time);
+    EXPECT_EQ(time, QTime(17, 30));
 }
 
 } // namespace
