@@ -104,9 +104,11 @@ TEST(ThumbnailRenderCache, PruningEvictsTheLeastRecentlyFoundFirst)
     const auto id = ids(10);
     for (const QUuid& each : id)
         cache.insert(each, pixmap(1000, 1000), false, false);
-    for (int i = 0; i < 10; ++i)
-        if (i != 3)
+    for (int i = 0; i < 10; ++i) {
+        if (i != 3) {
             ASSERT_TRUE(has(cache, id[i]));
+        }
+    }
     // Recency now runs 3, 0, 1, 2, 4, ... 9; 10 M down to 8 M drops 3 and 0.
     cache.prune();
     EXPECT_EQ(cache.count(), 8);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ThumbnailHeaderPresentation.h"
+
+// A group of one pick flag: picked, rejected or unset.
+class ThumbnailHeaderFlagPresentation : public ThumbnailHeaderPresentation
+{
+    Q_OBJECT
+
+public:
+    explicit ThumbnailHeaderFlagPresentation(QGraphicsItem* parent = nullptr);
+
+    void createContents() override;
+    void setValue(int role, int groupBy, const QVariant& value) override;
+    QString iconName() const { return m_iconName; }
+
+private:
+    ClickableGraphicsWidget* m_icon = nullptr;
+    QString m_iconName;
+};
