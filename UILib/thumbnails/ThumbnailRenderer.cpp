@@ -1,0 +1,172 @@
+#include "ThumbnailRenderer.h"
+
+#include "MediaCacheRequest.h"
+#include "RenderManager.h"
+#include "ThumbnailRenderCache.h"
+
+#include <QImage>
+#include <QSettings>
+
+namespace {
+
+const QString CacheMaxKey = QStringLiteral("cacheMax");
+
+}  // namespace
+
+ThumbnailRenderer::ThumbnailRenderer(RenderManager* renderManager, QObject* parent)
+    : QObject(parent), m_renderManager(renderManager), m_cache(new ThumbnailRenderCache(this))
+{
+    setObjectName(QStringLiteral("ThumbnailRenderer"));
+    if (m_renderManager) {
+        connect(m_renderManager, &RenderManager::renderSucceeded, this, &ThumbnailRenderer::onRenderSucceeded);
+        connect(m_renderManager, &RenderManager::renderFailed, this, &ThumbnailRenderer::onRenderFailed);
+    }
+    loadSettings();
+}
+
+int ThumbnailRenderer::requestThumbnail(const ImageMediaItem& item, const QSize& size,
+                                        ColorManager::ColorProfilePtr displayProfile, bool allowThumbnailData,
+                                        bool speculative, double devicePixelRatio)
+{
+    if (!m_renderManager) {
+        qWarning("ThumbnailRenderer: no render manager, a thumbnail cannot be rendered");
+        return -1;
+    }
+    MediaCacheRequest request;
+    request.kind = MediaCacheRequest::BatchThumbnail;
+    request.targetSize = QSize(int(size.width() * devicePixelRatio), int(size.height() * devicePixelRatio));
+    request.targetArea = IntRect(0, 0, request.targetSize.width(), request.targetSize.height());
+    request.allowThumbnailData = allowThumbnailData;
+    request.devicePixelRatio = devicePixelRatio;
+    request.displayProfile = std::move(displayProfile);
+    request.applyCurrentEdit = true;
+    request.wholeImage = true;
+    request.toImage = true;
+    request.maxChannelValue = 255;
+    const auto shared = std::make_shared<ImageMediaItem>(item);
+    const int renderId = m_renderManager->requestRender(shared, request, m_renderManager->displayParams(shared), -1);
+    trackRender(renderId, speculative);
+    return renderId;
+}
+
+void ThumbnailRenderer::cancelThumbnail(int renderId)
+{
+    if (!m_pending.contains(renderId))
+        return;
+    m_renderManager->cancelRender(renderId);
+    untrackRender(renderId);
+}
+
+bool ThumbnailRenderer::isCached(const QUuid& id, bool& fromThumbnailData)
+{
+    QPixmap scratch;
+    return m_cache->find(id, scratch, fromThumbnailData);
+}
+
+bool ThumbnailRenderer::findCached(const QUuid& id, QPixmap& pixmap, bool& fromThumbnailData)
+{
+    return m_cache->find(id, pixmap, fromThumbnailData);
+}
+
+bool ThumbnailRenderer::isPaused() const
+{
+    return m_renderManager && m_renderManager->isPaused();
+}
+
+bool ThumbnailRenderer::managerEnabled() const
+{
+    return m_renderManager && m_renderManager->isEnabled();
+}
+
+void ThumbnailRenderer::trackRender(int renderId, bool speculative)
+{
+    const bool wasIdle = m_pending.isEmpty();
+    m_pending.insert(renderId, speculative);
+    if (wasIdle && managerEnabled()) {
+        emit inProgressChanged(true);
+        emit busyChanged(true);
+    }
+}
+
+void ThumbnailRenderer::untrackRender(int renderId)
+{
+    m_pending.remove(renderId);
+    if (!m_pending.isEmpty() || !managerEnabled())
+        return;
+    if (m_detailedPermitted)
+        emit busyChanged(false);
+    emit inProgressChanged(false);
+}
+
+void ThumbnailRenderer::onRenderSucceeded(int renderId, QVariant result)
+{
+    if (!m_pending.contains(renderId))
+        return;
+    const bool speculative = m_pending.value(renderId);
+    const QImage image = result.value<QImage>();
+    QPixmap pixmap;
+    bool fromThumbnailData = false;
+    if (!image.isNull()) {
+        fromThumbnailData = image.text(QStringLiteral("fromThumbnailData")) == QLatin1String("true");
+        pixmap = QPixmap::fromImage(image);
+        if (const RenderManager::PendingRender* entry = m_renderManager->pendingRender(renderId))
+            if (entry->item)
+                m_cache->insert(entry->item->id(), pixmap, fromThumbnailData, speculative);
+    }
+    emit thumbnailRendered(renderId, fromThumbnailData, pixmap, speculative);
+    untrackRender(renderId);
+}
+
+void ThumbnailRenderer::onRenderFailed(int renderId)
+{
+    if (!m_pending.contains(renderId))
+        return;
+    emit thumbnailRendered(renderId, false, QPixmap(), m_pending.value(renderId));
+    untrackRender(renderId);
+}
+
+void ThumbnailRenderer::setDetailedThumbnailsPermitted(bool permitted)
+{
+    if (permitted == m_detailedPermitted)
+        return;
+    m_detailedPermitted = permitted;
+    emit detailedThumbnailsPermittedChanged(permitted);
+    if (permitted && m_pending.isEmpty())
+        emit busyChanged(false);
+}
+
+void ThumbnailRenderer::setDetailedThumbnailPermittedFor(QUuid ID)
+{
+    emit detailedThumbnailPermittedFor(ID);
+}
+
+bool ThumbnailRenderer::inCacheRange(qint64 pixels)
+{
+    return pixels >= MinCacheMax && pixels <= MaxCacheMax;
+}
+
+bool ThumbnailRenderer::setCacheMax(qint64 pixels)
+{
+    if (!inCacheRange(pixels))
+        return false;
+    m_cache->setMax(pixels);
+    saveSettings();
+    return true;
+}
+
+void ThumbnailRenderer::loadSettings()
+{
+    QSettings settings;
+    settings.beginGroup(objectName());
+    bool ok = false;
+    const qint64 stored = settings.value(CacheMaxKey, m_cache->max()).toLongLong(&ok);
+    if (ok && inCacheRange(stored))
+        m_cache->setMax(stored);
+}
+
+void ThumbnailRenderer::saveSettings() const
+{
+    QSettings settings;
+    settings.beginGroup(objectName());
+    settings.setValue(CacheMaxKey, m_cache->max());
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ColorManager.h"
+#include "ImageMediaItem.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPixmap>
+#include <QSize>
+#include <QUuid>
+#include <QVariant>
+
+class RenderManager;
+class ThumbnailRenderCache;
+
+// The one place thumbnail views ask for thumbnail images: requests go to the
+// render manager as batch-thumbnail renders, answers land in the shared
+// pixel-bounded cache and are broadcast by render id. It also carries the
+// permission for detailed renders (not answered from a file's embedded
+// thumbnail) and reports whether renders are in flight.
+class ThumbnailRenderer : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr qint64 MinCacheMax = 10000000;
+    static constexpr qint64 MaxCacheMax = 1000000000;
+
+    ThumbnailRenderer(RenderManager* renderManager, QObject* parent = nullptr);
+
+    int requestThumbnail(const ImageMediaItem& item, const QSize& size, ColorManager::ColorProfilePtr displayProfile,
+                         bool allowThumbnailData, bool speculative, double devicePixelRatio);
+    void cancelThumbnail(int renderId);
+
+    ThumbnailRenderCache* renderCache() const { return m_cache; }
+    // A hit counts as a use of the entry.
+    bool isCached(const QUuid& id, bool& fromThumbnailData);
+    bool findCached(const QUuid& id, QPixmap& pixmap, bool& fromThumbnailData);
+    bool isDetailedThumbnailsPermitted() const { return m_detailedPermitted; }
+    bool isInProgress() const { return !m_pending.isEmpty(); }
+    bool isBusy() const { return !m_pending.isEmpty() || !m_detailedPermitted; }
+    bool isPaused() const;
+
+    // The cache's maximum in pixels, kept in the settings as it changes;
+    // values outside 10 M to 1 G are refused.
+    bool setCacheMax(qint64 pixels);
+    void loadSettings();
+    void saveSettings() const;
+
+signals:
+    void detailedThumbnailsPermittedChanged(bool detailedThumbnailsPermitted);
+    void detailedThumbnailPermittedFor(QUuid ID);
+    void thumbnailRendered(int renderId, bool fromThumbnailData, QPixmap thumbnail, bool speculative);
+    void busyChanged(bool busy);
+    void inProgressChanged(bool inProgress);
+
+public slots:
+    void setDetailedThumbnailsPermitted(bool permitted);
+    void setDetailedThumbnailPermittedFor(QUuid ID);
+    void onRenderSucceeded(int renderId, QVariant result);
+    void onRenderFailed(int renderId);
+
+private:
+    static bool inCacheRange(qint64 pixels);
+    void trackRender(int renderId, bool speculative);
+    void untrackRender(int renderId);
+    bool managerEnabled() const;
+
+    RenderManager* m_renderManager;
+    bool m_detailedPermitted = false;
+    QHash<int, bool> m_pending;
+    ThumbnailRenderCache* m_cache;
+};
