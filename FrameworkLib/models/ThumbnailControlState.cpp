@@ -1,6 +1,17 @@
 #include "ThumbnailControlState.h"
 
+#include "SharedSettings.h"
+
 #include <QAction>
+
+namespace {
+
+constexpr double AutoMiniThreshold = 180.0;
+constexpr double MiniMinimumHeight = 90.0;
+constexpr double RegularMinimumHeight = 160.0;
+constexpr int Margin = 4;
+
+}  // namespace
 
 ThumbnailControlState::ThumbnailControlState(const QString &name, bool defaultVisible, QObject *parent)
     : QObject(parent), m_name(name), m_defaultVisible(defaultVisible)
@@ -16,10 +27,83 @@ ThumbnailControlState::ThumbnailControlState(const QString &name, bool defaultVi
         connect(action, &QAction::triggered, this, &ThumbnailControlState::onTriggered);
         m_actions.append(action);
     }
+    loadSettings();
     updateBarVisibility();
 }
 
-ThumbnailControlState::~ThumbnailControlState() = default;
+ThumbnailControlState::~ThumbnailControlState()
+{
+    saveSettings();
+}
+
+void ThumbnailControlState::setControlSizeMode(ControlSizeMode mode)
+{
+    if (mode == m_sizeMode)
+        return;
+    m_sizeMode = mode;
+    saveSettings();
+    emit controlSizeModeChanged(mode);
+}
+
+void ThumbnailControlState::setWraparound(bool wraparound)
+{
+    if (wraparound == m_wraparound)
+        return;
+    m_wraparound = wraparound;
+    saveSettings();
+    emit wraparoundChanged(wraparound);
+}
+
+bool ThumbnailControlState::isMini(int cellHeight) const
+{
+    if (m_sizeMode == Auto)
+        return cellHeight <= AutoMiniThreshold;
+    return m_sizeMode == Mini;
+}
+
+bool ThumbnailControlState::hasRoomForControls(int cellHeight) const
+{
+    return cellHeight >= (isMini(cellHeight) ? MiniMinimumHeight : RegularMinimumHeight);
+}
+
+QRectF ThumbnailControlState::imageArea(const QRectF &cell) const
+{
+    const int height = int(cell.height());
+    QRectF area = cell;
+    if (hasRoomForControls(height)) {
+        const int bar = barHeight(isMini(height)) + Margin;
+        if (m_topBarVisible)
+            area.setTop(area.top() + bar);
+        if (m_bottomBarVisible)
+            area.setBottom(area.bottom() - bar);
+    }
+    return area.adjusted(Margin, Margin, -Margin, -Margin);
+}
+
+void ThumbnailControlState::loadSettings()
+{
+    SharedSettings settings;
+    settings.beginGroup(objectName());
+    const uint mode = settings.value(QStringLiteral("ControlSizeMode"), int(m_sizeMode)).toUInt();
+    // Anything but 0, 1 or 2 (negatives read unsigned) keeps the mode.
+    if (mode <= uint(Regular))
+        m_sizeMode = ControlSizeMode(mode);
+    for (int index = 0; index < m_actions.size(); ++index) {
+        QAction *action = m_actions.at(index);
+        action->setChecked(settings.value(QString::number(index), action->isChecked()).toBool());
+    }
+    m_wraparound = settings.value(QStringLiteral("Wraparound"), m_wraparound).toBool();
+}
+
+void ThumbnailControlState::saveSettings() const
+{
+    SharedSettings settings;
+    settings.beginGroup(objectName());
+    settings.setValue(QStringLiteral("ControlSizeMode"), int(m_sizeMode));
+    for (int index = 0; index < m_actions.size(); ++index)
+        settings.setValue(QString::number(index), m_actions.at(index)->isChecked());
+    settings.setValue(QStringLiteral("Wraparound"), m_wraparound);
+}
 
 bool ThumbnailControlState::isControlVisible(int index) const
 {
@@ -48,6 +132,7 @@ void ThumbnailControlState::restoreDefaultVisibility()
 
 void ThumbnailControlState::onTriggered()
 {
+    saveSettings();
     emit controlVisibilityChanged();
     const bool top = m_topBarVisible;
     const bool bottom = m_bottomBarVisible;

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QRectF>
 #include <QString>
 
 class QAction;
@@ -11,13 +12,17 @@ class QAction;
 // "Color", "Modified Indicator", "Scrollbar"), each holding its index as
 // data. A control shows when its action is enabled and checked: enabling is
 // the program's permission, checking the user's choice. Changes go through
-// triggering an action, which toggles it and reports the change.
+// triggering an action, which toggles it and reports the change. The
+// choices, the size of the controls and the keyboard wraparound are kept in
+// the shared settings under the object name, written as they change.
 class ThumbnailControlState : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int ControlCount = 7;
+    enum ControlSizeMode { Auto = 0, Mini = 1, Regular = 2 };
+    Q_ENUM(ControlSizeMode)
 
     ThumbnailControlState(const QString &name, bool defaultVisible, QObject *parent = nullptr);
     ~ThumbnailControlState() override;
@@ -38,15 +43,36 @@ public:
     bool isTopBarVisible() const { return m_topBarVisible; }
     bool isBottomBarVisible() const { return m_bottomBarVisible; }
 
+    ControlSizeMode controlSizeMode() const { return m_sizeMode; }
+    void setControlSizeMode(ControlSizeMode mode);
+    bool wraparound() const { return m_wraparound; }
+    // Auto mode draws mini controls on cells up to 180 high.
+    bool isMini(int cellHeight) const;
+    bool hasRoomForControls(int cellHeight) const;
+    static int barHeight(bool mini) { return mini ? 12 : 20; }
+    // The part of a cell left for the image once the control bars are off.
+    QRectF imageArea(const QRectF &cell) const;
+
+    void loadSettings();
+    void saveSettings() const;
+
 signals:
+    void controlSizeModeChanged(ThumbnailControlState::ControlSizeMode controlSizeMode);
     void controlVisibilityChanged();
     void controlBarVisibilityChanged();
+    void wraparoundChanged(bool wraparound);
+
+public slots:
+    void setWraparound(bool wraparound);
 
 private slots:
     void onTriggered();
 
 private:
     void updateBarVisibility();
+
+    ControlSizeMode m_sizeMode = Mini;
+    bool m_wraparound = true;
 
     QString m_name;
     bool m_defaultVisible;
