@@ -1,7 +1,345 @@
 #include "ThumbnailModel.h"
 
-ThumbnailModel::ThumbnailModel(const QPersistentModelIndex& index, QObject* parent) : QObject(parent), m_index(index)
+#include "HiDpiPixmap.h"
+#include "MediaItemsModel.h"
+#include "ThumbnailControlState.h"
+#include "ThumbnailRenderer.h"
+
+#include <QAbstractItemModel>
+#include <QItemSelectionModel>
+#include <QTransform>
+
+namespace {
+
+constexpr int MediaItemRole = 257;
+constexpr int OrientationRole = 273;
+constexpr int RatingRole = 278;
+constexpr int FlagRole = 280;
+constexpr int MediaTypeRole = 292;
+// Thumbnails not in view are asked for small: at most this many device pixels a side.
+constexpr int SpeculativeCap = 200;
+
+const ImageMediaItemPtr& emptyItem()
 {
+    static const ImageMediaItemPtr empty = std::make_shared<ImageMediaItem>(QUuid(), 0, 1, QSize(-1, -1));
+    return empty;
+}
+
+const QPixmap& corruptPixmap()
+{
+    static const QPixmap corrupt = loadHiDpiPixmap(QStringLiteral("res:corrupt.png"));
+    return corrupt;
+}
+
+int fromTable(const int (&table)[9], int orientation)
+{
+    return orientation >= 0 && orientation <= 8 ? table[orientation] : 0;
+}
+
+bool fuzzyEqual(double a, double b)
+{
+    return qAbs(a - b) * 1e12 <= qMin(qAbs(a), qAbs(b));
+}
+
+}  // namespace
+
+ThumbnailModel::ThumbnailModel(const QPersistentModelIndex& index, QObject* parent)
+    : QObject(parent), m_itemsModel(const_cast<QAbstractItemModel*>(index.model())), m_index(index)
+{
+    m_itemId = currentImageItem()->id();
+}
+
+ThumbnailModel::ThumbnailModel(QAbstractItemModel* itemsModel, const QPersistentModelIndex& index,
+                               ThumbnailRenderer* renderer, ThumbnailControlState* controlState, QObject* parent)
+    : QObject(parent), m_itemsModel(itemsModel), m_index(index), m_renderer(renderer), m_controlState(controlState)
+{
+    m_itemId = currentImageItem()->id();
+}
+
+ThumbnailModel::~ThumbnailModel()
+{
+    cancelRender();
+}
+
+ImageMediaItemPtr ThumbnailModel::currentImageItem() const
+{
+    if (!m_index.isValid())
+        return emptyItem();
+    const auto item = m_index.data(MediaItemRole).value<MediaItemPtr>();
+    auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
+    if (!image || image->id().isNull())
+        return emptyItem();
+    return image;
+}
+
+bool ThumbnailModel::isRenderable(const ImageMediaItemPtr& item) const
+{
+    return !item->id().isNull() && item->isRenderable();
+}
+
+void ThumbnailModel::setIndex(const QPersistentModelIndex& index)
+{
+    if (!index.isValid() || m_index.isValid())
+        return;
+    m_index = index;
+    const ImageMediaItemPtr item = currentImageItem();
+    if (item->id().isNull()) {
+        m_index = QPersistentModelIndex();
+        return;
+    }
+    m_itemId = item->id();
+    auto* items = qobject_cast<MediaItemsModel*>(m_itemsModel.data());
+    if (items && items->selectionModel())
+        m_selected = items->selectionModel()->isSelected(m_index);
+}
+
+void ThumbnailModel::reset()
+{
+    if (m_revealed)
+        return;
+    cancelRender();
+    stopWaitingForDetail();
+    m_index = QPersistentModelIndex();
+    m_itemId = QUuid();
+    m_rendered = QPixmap();
+    m_fromThumbnailData = false;
+    m_display = QPixmap();
+    m_showingPlaceholder = false;
+    m_displayStale = false;
+    m_selected = false;
+}
+
+void ThumbnailModel::setDisplayProfile(ColorManager::ColorProfilePtr profile, double devicePixelRatio)
+{
+    m_displayProfile = std::move(profile);
+    m_devicePixelRatio = devicePixelRatio;
+}
+
+void ThumbnailModel::setSize(const QSizeF& size)
+{
+    if (fuzzyEqual(size.width(), m_size.width()) && fuzzyEqual(size.height(), m_size.height()))
+        return;
+    m_size = size;
+    if (!m_revealed) {
+        if (!m_rendered.isNull())
+            m_displayStale = true;
+        return;
+    }
+    if (!m_rendered.isNull() || !isRenderable(currentImageItem()))
+        updateDisplayPixmap();
+    requestRender(true);
+}
+
+void ThumbnailModel::setRevealed(bool revealed, bool keepCached)
+{
+    if (revealed == m_revealed)
+        return;
+    m_revealed = revealed;
+    if (!revealed) {
+        // Hidden thumbnails hold no pixmaps; the renderer's cache keeps them.
+        cancelRender();
+        stopWaitingForDetail();
+        m_rendered = QPixmap();
+        m_fromThumbnailData = false;
+        m_display = QPixmap();
+        m_showingPlaceholder = false;
+        m_displayStale = false;
+        return;
+    }
+    if (m_displayStale) {
+        updateDisplayPixmap();
+        m_displayStale = false;
+    }
+    if (m_rendered.isNull()) {
+        if (!m_renderer || !m_renderer->findCached(m_itemId, m_rendered, m_fromThumbnailData)) {
+            requestRender(true);
+            return;
+        }
+        updateDisplayPixmap();
+        const QSizeF shown = m_display.size();
+        if (!keepCached || shown.width() > m_rendered.width() || shown.height() > m_rendered.height()) {
+            requestRender(true);
+            return;
+        }
+    }
+    if (!keepCached) {
+        requestRender(true);
+        return;
+    }
+    if (m_fromThumbnailData)
+        requestDetailWhenPermitted();
+}
+
+QRect ThumbnailModel::imageArea() const
+{
+    const QRectF cell(QPointF(0, 0), m_size);
+    const QRectF area = m_controlState ? m_controlState->imageArea(cell) : cell.adjusted(4, 4, -4, -4);
+    return area.toAlignedRect().adjusted(1, 1, -1, -1);
+}
+
+QRectF ThumbnailModel::imageRect() const
+{
+    const QRectF area = imageArea();
+    QSizeF size;
+    if (!m_display.isNull()) {
+        size = QSizeF(m_display.size()) / m_display.devicePixelRatio();
+    } else {
+        const ImageMediaItemPtr item = currentImageItem();
+        size = isRenderable(item) ? QSizeF(item->croppedSize()) : QSizeF(64, 64);
+        // Down to the area, never up: its width first, then its height.
+        if (size.width() > area.width() && size.width() > 0)
+            size = QSizeF(area.width(), size.height() * area.width() / size.width());
+        if (size.height() > area.height() && size.height() > 0)
+            size = QSizeF(size.width() * area.height() / size.height(), area.height());
+    }
+    QRectF rect(QPointF(0, 0), size);
+    rect.moveCenter(area.center());
+    return rect;
+}
+
+void ThumbnailModel::updateDisplayPixmap()
+{
+    const QRect area = imageArea();
+    const ImageMediaItemPtr item = currentImageItem();
+    if (isRenderable(item) && !m_rendered.isNull()) {
+        const double ratio = m_rendered.devicePixelRatio();
+        const QSize target(qRound(area.width() * ratio), qRound(area.height() * ratio));
+        const QSize own = m_rendered.size();
+        const bool fits = (own.width() == target.width() && own.height() <= target.height())
+                          || (own.height() == target.height() && own.width() <= target.width());
+        if (fits || target.isEmpty()) {
+            m_display = m_rendered;
+        } else {
+            m_display = m_rendered.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            m_display.setDevicePixelRatio(ratio);
+        }
+        m_showingPlaceholder = false;
+    } else {
+        // A failed render and an item that cannot be rendered show a placeholder.
+        QPixmap placeholder = corruptPixmap();
+        const double ratio = placeholder.devicePixelRatio();
+        const QSize logical(qRound(placeholder.width() / ratio), qRound(placeholder.height() / ratio));
+        if (!placeholder.isNull() && !area.isEmpty()
+            && (logical.width() > area.width() || logical.height() > area.height())) {
+            placeholder = placeholder.scaled(area.size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            placeholder.setDevicePixelRatio(ratio);
+        }
+        m_display = placeholder;
+        m_showingPlaceholder = true;
+    }
+    emit imageChanged();
+}
+
+void ThumbnailModel::requestRender(bool allowThumbnailData)
+{
+    if (!m_renderer)
+        return;
+    if (m_renderId != -1) {
+        // A paused request is sent again on resume; otherwise fold this one
+        // into a render after the answer.
+        if (!m_renderer->isPaused())
+            m_rerenderPending = true;
+        return;
+    }
+    const QRect area = imageArea();
+    if (area.width() < 1 || area.height() < 1)
+        return;
+    const ImageMediaItemPtr item = currentImageItem();
+    if (!isRenderable(item)) {
+        m_rendered = QPixmap();
+        m_fromThumbnailData = false;
+        updateDisplayPixmap();
+        return;
+    }
+    QSize size = area.size();
+    bool cachedFromData = false;
+    if (!m_revealed && m_rendered.isNull() && !m_renderer->isCached(m_itemId, cachedFromData)) {
+        const int cap = m_devicePixelRatio > 1 ? int(SpeculativeCap / m_devicePixelRatio) : SpeculativeCap;
+        if (size.width() > cap || size.height() > cap)
+            size = QSize(cap, cap);
+    }
+    m_renderId = m_renderer->requestThumbnail(*item, size, m_displayProfile, allowThumbnailData, !m_revealed,
+                                              m_devicePixelRatio);
+    if (m_renderId != -1)
+        connect(m_renderer, &ThumbnailRenderer::thumbnailRendered, this, &ThumbnailModel::onThumbnailRendered,
+                Qt::UniqueConnection);
+}
+
+void ThumbnailModel::refresh()
+{
+    if (!m_rendered.isNull())
+        updateDisplayPixmap();
+    requestRender(true);
+}
+
+void ThumbnailModel::cancelRender()
+{
+    if (m_renderId == -1)
+        return;
+    if (m_renderer) {
+        disconnect(m_renderer, &ThumbnailRenderer::thumbnailRendered, this, &ThumbnailModel::onThumbnailRendered);
+        m_renderer->cancelThumbnail(m_renderId);
+    }
+    m_renderId = -1;
+}
+
+void ThumbnailModel::onThumbnailRendered(int renderId, bool fromThumbnailData, QPixmap thumbnail, bool)
+{
+    if (renderId != m_renderId)
+        return;
+    disconnect(m_renderer, &ThumbnailRenderer::thumbnailRendered, this, &ThumbnailModel::onThumbnailRendered);
+    m_renderId = -1;
+    m_rendered = thumbnail;
+    m_fromThumbnailData = fromThumbnailData;
+    updateDisplayPixmap();
+    if (m_rerenderPending) {
+        m_rerenderPending = false;
+        requestRender(true);
+    } else if (m_revealed && m_fromThumbnailData) {
+        requestDetailWhenPermitted();
+    }
+}
+
+void ThumbnailModel::requestDetailWhenPermitted()
+{
+    if (!m_renderer)
+        return;
+    if (m_renderer->isDetailedThumbnailsPermitted()) {
+        requestRender(false);
+        return;
+    }
+    if (m_waitingForDetail)
+        return;
+    m_waitingForDetail = true;
+    connect(m_renderer, &ThumbnailRenderer::detailedThumbnailsPermittedChanged, this,
+            &ThumbnailModel::detailedThumbnailPermissionGranted);
+    connect(m_renderer, &ThumbnailRenderer::detailedThumbnailPermittedFor, this,
+            &ThumbnailModel::detailedThumbnailPermissionGrantedFor);
+}
+
+void ThumbnailModel::stopWaitingForDetail()
+{
+    if (!m_waitingForDetail)
+        return;
+    m_waitingForDetail = false;
+    disconnect(m_renderer, &ThumbnailRenderer::detailedThumbnailsPermittedChanged, this,
+               &ThumbnailModel::detailedThumbnailPermissionGranted);
+    disconnect(m_renderer, &ThumbnailRenderer::detailedThumbnailPermittedFor, this,
+               &ThumbnailModel::detailedThumbnailPermissionGrantedFor);
+}
+
+void ThumbnailModel::detailedThumbnailPermissionGranted()
+{
+    stopWaitingForDetail();
+    requestRender(false);
+}
+
+void ThumbnailModel::detailedThumbnailPermissionGrantedFor(QUuid ID)
+{
+    if (ID != m_itemId)
+        return;
+    stopWaitingForDetail();
+    requestRender(false);
 }
 
 void ThumbnailModel::setCurrent(bool current)
@@ -18,4 +356,90 @@ void ThumbnailModel::setSelected(bool selected)
         return;
     m_selected = selected;
     emit selectedChanged(selected);
+}
+
+int ThumbnailModel::flag() const
+{
+    return m_index.data(FlagRole).toInt();
+}
+
+int ThumbnailModel::rating() const
+{
+    return m_index.data(RatingRole).toInt();
+}
+
+int ThumbnailModel::mediaType() const
+{
+    return m_index.data(MediaTypeRole).toInt();
+}
+
+int ThumbnailModel::orientation() const
+{
+    return m_index.data(OrientationRole).toInt();
+}
+
+int ThumbnailModel::rotatedLeft(int orientation)
+{
+    static const int table[9] = {8, 8, 7, 6, 5, 2, 1, 4, 3};
+    return fromTable(table, orientation);
+}
+
+int ThumbnailModel::rotatedRight(int orientation)
+{
+    static const int table[9] = {6, 6, 5, 8, 7, 4, 3, 2, 1};
+    return fromTable(table, orientation);
+}
+
+int ThumbnailModel::flippedHorizontally(int orientation)
+{
+    static const int table[9] = {2, 2, 1, 4, 3, 8, 7, 6, 5};
+    return fromTable(table, orientation);
+}
+
+int ThumbnailModel::flippedVertically(int orientation)
+{
+    static const int table[9] = {4, 4, 3, 2, 1, 6, 5, 8, 7};
+    return fromTable(table, orientation);
+}
+
+void ThumbnailModel::flipRelation(int from, int to, bool& horizontal, bool& vertical)
+{
+    horizontal = false;
+    vertical = false;
+    if (from < 1 || from > 8)
+        return;
+    horizontal = to == flippedHorizontally(from);
+    vertical = to == flippedVertically(from);
+}
+
+void ThumbnailModel::turnRendered(int newOrientation, const QTransform& transform)
+{
+    // Shown turned at once; the new render follows.
+    if (m_rendered.isNull() || !m_itemsModel)
+        return;
+    m_itemsModel->setData(m_index, newOrientation, OrientationRole);
+    const double ratio = m_rendered.devicePixelRatio();
+    m_rendered = m_rendered.transformed(transform, Qt::SmoothTransformation);
+    m_rendered.setDevicePixelRatio(ratio);
+    updateDisplayPixmap();
+}
+
+void ThumbnailModel::onRotateLeft()
+{
+    turnRendered(rotatedLeft(orientation()), QTransform().rotate(-90));
+}
+
+void ThumbnailModel::onRotateRight()
+{
+    turnRendered(rotatedRight(orientation()), QTransform().rotate(90));
+}
+
+void ThumbnailModel::onFlipHorizontally()
+{
+    turnRendered(flippedHorizontally(orientation()), QTransform::fromScale(-1, 1));
+}
+
+void ThumbnailModel::onFlipVertically()
+{
+    turnRendered(flippedVertically(orientation()), QTransform::fromScale(1, -1));
 }

@@ -1,32 +1,121 @@
 #pragma once
 
+#include "ColorManager.h"
+#include "ImageMediaItem.h"
+
 #include <QObject>
 #include <QPersistentModelIndex>
+#include <QPixmap>
+#include <QPointer>
+#include <QSizeF>
+#include <QUuid>
 
-// One thumbnail of a thumbnail view: its row in the media-items model and
-// whether it is the current and a selected item. The views announce changes
-// of the two flags to whoever shows the thumbnail.
+class QAbstractItemModel;
+class ThumbnailControlState;
+class ThumbnailRenderer;
+
+// One thumbnail of a thumbnail view: which item it shows (its row in the
+// media-items model and the item's id), the pixmap rendered for it and the
+// one prepared for its cell, its selected, current and revealed flags, and
+// the one render it waits for. Renders go through the shared renderer; the
+// model follows only the answers with its own render id.
 class ThumbnailModel : public QObject
 {
     Q_OBJECT
 
 public:
+    // A model that only carries its index and flags (the preview's pages).
     explicit ThumbnailModel(const QPersistentModelIndex& index, QObject* parent = nullptr);
+    ThumbnailModel(QAbstractItemModel* itemsModel, const QPersistentModelIndex& index, ThumbnailRenderer* renderer,
+                   ThumbnailControlState* controlState, QObject* parent = nullptr);
+    ~ThumbnailModel() override;
 
     QPersistentModelIndex persistentIndex() const { return m_index; }
+    QUuid id() const { return m_itemId; }
+    // A shared empty item when the index shows no image.
+    ImageMediaItemPtr currentImageItem() const;
+
+    // Binds an unbound model; an item without an id leaves it unbound.
+    void setIndex(const QPersistentModelIndex& index);
+    // Unbinds a hidden model for reuse.
+    void reset();
+    void setDisplayProfile(ColorManager::ColorProfilePtr profile, double devicePixelRatio);
+    void setSize(const QSizeF& size);
+    QSizeF size() const { return m_size; }
+    void setRevealed(bool revealed, bool keepCached = false);
+    bool isRevealed() const { return m_revealed; }
     bool isCurrent() const { return m_current; }
     bool isSelected() const { return m_selected; }
+
+    void requestRender(bool allowThumbnailData);
+    void refresh();
+    bool isRenderPending() const { return m_renderId != -1; }
+    int renderId() const { return m_renderId; }
+    void cancelRender();
+    bool hasRenderedImage() const { return !m_rendered.isNull(); }
+    QPixmap renderedPixmap() const { return m_rendered; }
+    QPixmap displayPixmap() const { return m_display; }
+    bool isFromThumbnailData() const { return m_fromThumbnailData; }
+    bool isShowingPlaceholder() const { return m_showingPlaceholder; }
+    bool isWaitingForDetail() const { return m_waitingForDetail; }
+    void stopWaitingForDetail();
+    void requestDetailWhenPermitted();
+    // The image's whole-pixel rectangle inside the cell, one pixel in from the
+    // control state's image area.
+    QRect imageArea() const;
+    QRectF imageRect() const;
+    void updateDisplayPixmap();
+
+    int flag() const;
+    int rating() const;
+    int mediaType() const;
+
+    static int rotatedLeft(int orientation);
+    static int rotatedRight(int orientation);
+    static int flippedHorizontally(int orientation);
+    static int flippedVertically(int orientation);
+    static void flipRelation(int from, int to, bool& horizontal, bool& vertical);
 
 public slots:
     void setCurrent(bool current);
     void setSelected(bool selected);
+    void onRotateLeft();
+    void onRotateRight();
+    void onFlipHorizontally();
+    void onFlipVertically();
+    void onThumbnailRendered(int renderId, bool fromThumbnailData, QPixmap thumbnail, bool speculative);
+    void detailedThumbnailPermissionGranted();
+    void detailedThumbnailPermissionGrantedFor(QUuid ID);
 
 signals:
     void currentChanged(bool current);
     void selectedChanged(bool selected);
+    void markedChanged(bool marked, bool cut);
+    void taggingDataChanged();
+    void imageChanged();
 
 private:
+    bool isRenderable(const ImageMediaItemPtr& item) const;
+    void turnRendered(int newOrientation, const QTransform& transform);
+    int orientation() const;
+
+    QPointer<QAbstractItemModel> m_itemsModel;
     QPersistentModelIndex m_index;
-    bool m_current = false;
+    QUuid m_itemId;
+    ThumbnailRenderer* m_renderer = nullptr;
+    ThumbnailControlState* m_controlState = nullptr;
+    int m_renderId = -1;
+    bool m_rerenderPending = false;
+    bool m_waitingForDetail = false;
+    QPixmap m_rendered;
+    bool m_fromThumbnailData = false;
+    QPixmap m_display;
+    bool m_showingPlaceholder = false;
+    bool m_displayStale = false;
+    QSizeF m_size{-1, -1};
+    ColorManager::ColorProfilePtr m_displayProfile;
+    double m_devicePixelRatio = 1.0;
     bool m_selected = false;
+    bool m_current = false;
+    bool m_revealed = false;
 };
