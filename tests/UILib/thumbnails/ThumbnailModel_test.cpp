@@ -1,0 +1,178 @@
+// One thumbnail's renders: the small speculative request while hidden, the
+// cached pixmap on reveal, the detailed render after an embedded one, hiding
+// cancels, and rotations that write the orientation and turn the pixmap.
+#include "FakeRequestServer.h"
+#include "MediaItem.h"
+#include "RenderManager.h"
+#include "ThumbnailControlState.h"
+#include "ThumbnailModel.h"
+#include "ThumbnailRenderCache.h"
+#include "ThumbnailRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+
+namespace {
+
+class ThumbnailModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MediaItem::registerMetaType();
+        QSettings().setValue(QStringLiteral("Debug/enabled"), true);
+        auto* row = new QStandardItem;
+        row->setData(QVariant::fromValue(MediaItemPtr(item)), RenderManager::MediaItemRole);
+        row->setData(1, 273);
+        items.appendRow(row);
+        manager = std::make_unique<RenderManager>(&items, &server);
+        renderer = std::make_unique<ThumbnailRenderer>(manager.get());
+        thumbnail = std::make_unique<ThumbnailModel>(&items, QPersistentModelIndex(items.index(0, 0)),
+                                                     renderer.get(), &controls);
+        // 300 x 300 in mini bars: the image area is (5, 21) 290 x 258.
+        thumbnail->setSize(QSizeF(300, 300));
+    }
+
+    const MediaCacheRequest& lastRequest() const { return server.submitted.last().request; }
+
+    void answer(QSize size, bool fromThumbnailData)
+    {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        if (fromThumbnailData)
+            image.setText(QStringLiteral("fromThumbnailData"), QStringLiteral("true"));
+        ASSERT_TRUE(server.finish(manager.get(), server.submitted.last().identifier, image));
+    }
+
+    ImageMediaItemPtr item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(600, 400));
+    QStandardItemModel items;
+    FakeRequestServer server;
+    ThumbnailControlState controls{QStringLiteral("ModelTest"), true};
+    std::unique_ptr<RenderManager> manager;
+    std::unique_ptr<ThumbnailRenderer> renderer;
+    std::unique_ptr<ThumbnailModel> thumbnail;
+};
+
+TEST_F(ThumbnailModelTest, AHiddenThumbnailIsAskedForSmallInDevicePixels)
+{
+    EXPECT_EQ(thumbnail->imageArea(), QRect(5, 21, 290, 258));
+    EXPECT_EQ(thumbnail->id(), item->id());
+    thumbnail->setDisplayProfile(nullptr, 2.0);
+    thumbnail->requestRender(true);
+    ASSERT_EQ(server.submitted.size(), 1);
+    // 200 device pixels a side: 100 logical at ratio 2.
+    EXPECT_EQ(lastRequest().targetSize, QSize(200, 200));
+    // A second ask while one is out folds into one later render.
+    thumbnail->requestRender(true);
+    EXPECT_EQ(server.submitted.size(), 1);
+    answer(QSize(200, 133), false);
+    EXPECT_EQ(server.submitted.size(), 2);
+}
+
+TEST_F(ThumbnailModelTest, AnEmbeddedAnswerIsFollowedByADetailedRenderOncePermitted)
+{
+    QSignalSpy changed(thumbnail.get(), &ThumbnailModel::imageChanged);
+    thumbnail->setRevealed(true);
+    ASSERT_EQ(server.submitted.size(), 1);
+    EXPECT_EQ(lastRequest().targetSize, QSize(290, 258));
+    EXPECT_TRUE(lastRequest().allowThumbnailData);
+    answer(QSize(160, 107), true);
+    EXPECT_TRUE(thumbnail->isFromThumbnailData());
+    EXPECT_FALSE(thumbnail->displayPixmap().isNull());
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_TRUE(thumbnail->isWaitingForDetail());
+    EXPECT_EQ(server.submitted.size(), 1);
+    // Permission for another item changes nothing.
+    renderer->setDetailedThumbnailPermittedFor(QUuid::createUuid());
+    EXPECT_EQ(server.submitted.size(), 1);
+    renderer->setDetailedThumbnailPermittedFor(item->id());
+    ASSERT_EQ(server.submitted.size(), 2);
+    EXPECT_FALSE(lastRequest().allowThumbnailData);
+    EXPECT_FALSE(thumbnail->isWaitingForDetail());
+    answer(QSize(290, 193), false);
+    EXPECT_FALSE(thumbnail->isFromThumbnailData());
+    // Fits the area's width: shown as rendered.
+    EXPECT_EQ(thumbnail->displayPixmap().size(), QSize(290, 193));
+    EXPECT_EQ(thumbnail->imageRect(), QRectF(5, 21 + (258 - 193) / 2.0, 290, 193));
+}
+
+TEST_F(ThumbnailModelTest, RevealingShowsTheCacheAtOnceAndKeepsItWhenAskedTo)
+{
+    renderer->renderCache()->insert(item->id(), QPixmap(290, 193), false, false);
+    thumbnail->setRevealed(true);
+    EXPECT_EQ(thumbnail->displayPixmap().size(), QSize(290, 193));
+    EXPECT_EQ(server.submitted.size(), 1);
+
+    ThumbnailModel again(&items, QPersistentModelIndex(items.index(0, 0)), renderer.get(), &controls);
+    again.setSize(QSizeF(300, 300));
+    again.setRevealed(true, true);
+    EXPECT_FALSE(again.displayPixmap().isNull());
+    EXPECT_EQ(server.submitted.size(), 1);
+}
+
+TEST_F(ThumbnailModelTest, HidingCancelsTheRenderAndDropsThePixmaps)
+{
+    thumbnail->setRevealed(true);
+    const QVariant sent = server.submitted.last().identifier;
+    thumbnail->setRevealed(false);
+    EXPECT_FALSE(thumbnail->isRenderPending());
+    EXPECT_EQ(server.cancelled, QList<QVariant>{sent});
+    EXPECT_TRUE(thumbnail->displayPixmap().isNull());
+    QSignalSpy changed(thumbnail.get(), &ThumbnailModel::imageChanged);
+    server.finish(manager.get(), sent, QImage(10, 10, QImage::Format_ARGB32));
+    EXPECT_EQ(changed.count(), 0);
+    // A hidden thumbnail holding a pixmap only marks its display stale.
+    thumbnail->setSize(QSizeF(300, 300));
+    EXPECT_EQ(server.submitted.size(), 1);
+}
+
+TEST_F(ThumbnailModelTest, ARotationWritesTheOrientationAndTurnsThePixmap)
+{
+    thumbnail->onRotateLeft();
+    EXPECT_EQ(items.index(0, 0).data(273).toInt(), 1);
+    thumbnail->setRevealed(true);
+    answer(QSize(290, 193), false);
+    thumbnail->onRotateLeft();
+    EXPECT_EQ(items.index(0, 0).data(273).toInt(), 8);
+    EXPECT_EQ(thumbnail->renderedPixmap().size(), QSize(193, 290));
+    thumbnail->onFlipHorizontally();
+    EXPECT_EQ(items.index(0, 0).data(273).toInt(), 5);
+}
+
+TEST(ThumbnailModelOrientation, TablesTurnAndFlipEveryOrientation)
+{
+    const int left[] = {8, 8, 7, 6, 5, 2, 1, 4, 3};
+    const int right[] = {6, 6, 5, 8, 7, 4, 3, 2, 1};
+    const int horizontal[] = {2, 2, 1, 4, 3, 8, 7, 6, 5};
+    const int vertical[] = {4, 4, 3, 2, 1, 6, 5, 8, 7};
+    for (int o = 0; o <= 8; ++o) {
+        EXPECT_EQ(ThumbnailModel::rotatedLeft(o), left[o]) << o;
+        EXPECT_EQ(ThumbnailModel::rotatedRight(o), right[o]) << o;
+        EXPECT_EQ(ThumbnailModel::flippedHorizontally(o), horizontal[o]) << o;
+        EXPECT_EQ(ThumbnailModel::flippedVertically(o), vertical[o]) << o;
+        if (o >= 1) {
+            // Four left turns come back; a right turn undoes a left one.
+            EXPECT_EQ(ThumbnailModel::rotatedRight(ThumbnailModel::rotatedLeft(o)), o);
+        }
+    }
+    for (int bad : {9, -1})
+        EXPECT_EQ(ThumbnailModel::rotatedLeft(bad) + ThumbnailModel::rotatedRight(bad)
+                      + ThumbnailModel::flippedHorizontally(bad) + ThumbnailModel::flippedVertically(bad),
+                  0);
+    bool h = true;
+    bool v = true;
+    ThumbnailModel::flipRelation(5, 8, h, v);
+    EXPECT_TRUE(h);
+    EXPECT_FALSE(v);
+    ThumbnailModel::flipRelation(7, 8, h, v);
+    EXPECT_FALSE(h);
+    EXPECT_TRUE(v);
+    ThumbnailModel::flipRelation(0, 2, h, v);
+    EXPECT_FALSE(h || v);
+}
+
+}  // namespace
