@@ -1,0 +1,83 @@
+#pragma once
+
+#include "MediaItemsClipboardModel.h"
+#include "MediaItemsModel.h"
+#include "VirtualPath.h"
+
+#include <QList>
+#include <QModelIndexList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QUuid>
+
+class QAction;
+
+// Copy, cut and paste of media files in the browser: the marked files and
+// their item ids, the actions that mark and paste, and pasting into the
+// folder tree's current or context item. The tree tells it its items as
+// targets (a folder or collection path). A cut's marks stay until the files
+// have left their old place, so a failed move can be pasted again.
+class CopyPaster : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CopyPaster(MediaItemsModel* model, QObject* parent = nullptr);
+
+    QAction* copyAction() const { return m_copy; }
+    QAction* cutAction() const { return m_cut; }
+    QAction* pasteAction() const { return m_paste; }
+    QAction* pasteToAction() const { return m_pasteTo; }
+    QAction* addToCollectionAction() const { return m_addToCollection; }
+
+    const QList<QUuid>& markedIds() const { return m_markedIds; }
+    const QStringList& markedFiles() const { return m_markedFiles; }
+    bool isMarked(const QUuid& id) const { return m_markedIds.contains(id); }
+    bool isMarked(const QModelIndex& index) const;
+    bool isCut() const { return m_cut_; }
+
+    // The folder tree's current item and the item its menu was opened on.
+    void setCurrentTarget(const VirtualPath& target);
+    void setContextTarget(const VirtualPath& target);
+    bool currentTargetIsSmart() const { return m_currentTarget.isDynamic(); }
+    void setClipboard(MediaItemsClipboardModel* clipboard) { m_clipboard = clipboard; }
+
+signals:
+    void markChanged(QList<QUuid> unmarked, QList<QUuid> marked);
+    void tipRequested(QString tip);
+
+public slots:
+    void markFiles(const QModelIndexList& modelIndexes, bool cut);
+    void markFiles(const QStringList& files, bool cut);
+    void paste();
+    void pasteTo();
+    void addToCollection();
+    void setFileOperationInProgress(bool inProgress);
+    void batchUpdateActions();
+    void updateActions();
+
+private:
+    void markIds(const QList<QUuid>& ids);
+    void pasteInto(const VirtualPath& target);
+    bool canPasteInto(const VirtualPath& target) const;
+    void unmarkMovedFiles();
+    QAction* makeAction(const QString& identifier, const QString& text, const QKeySequence& key);
+
+    QPointer<MediaItemsModel> m_model;
+    QPointer<MediaItemsClipboardModel> m_clipboard;
+    QAction* m_copy = nullptr;
+    QAction* m_cut = nullptr;
+    QAction* m_paste = nullptr;
+    QAction* m_pasteTo = nullptr;
+    QAction* m_addToCollection = nullptr;
+    QStringList m_markedFiles;
+    QList<QUuid> m_markedIds;
+    bool m_cut_ = false;
+    bool m_fileOperation = false;
+    bool m_cutPasted = false;
+    VirtualPath m_currentTarget;
+    VirtualPath m_contextTarget;
+    QTimer m_updateTimer;
+};
