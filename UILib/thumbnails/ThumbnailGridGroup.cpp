@@ -50,30 +50,45 @@ QSizeF ThumbnailGridGroup::sizeForViewport(const QSize& viewport) const
     return QSizeF(width, step * rows + double(groupBannerHeight()) * groupTracker()->groupCount());
 }
 
+const ThumbnailGridGroup::GroupOffsets& ThumbnailGridGroup::groupOffsets() const
+{
+    const QList<int>& sizes = groupTracker()->groupSizes();
+    if (m_offsets.columns == m_columns && m_offsets.sizes == sizes)
+        return m_offsets;
+    m_offsets.sizes = sizes;
+    m_offsets.columns = m_columns;
+    m_offsets.rowsBefore.assign(1, 0);
+    m_offsets.itemsBefore.assign(1, 0);
+    for (int n : sizes) {
+        m_offsets.rowsBefore.push_back(m_offsets.rowsBefore.back() + rowsForCount(n));
+        m_offsets.itemsBefore.push_back(m_offsets.itemsBefore.back() + n);
+    }
+    return m_offsets;
+}
+
 QRectF ThumbnailGridGroup::geometryFor(int index) const
 {
     const double tile = tileSize().width();
     if (!isGrouped())
         return QRectF(tile * (index % m_columns), tile * (index / m_columns), tile, tile);
-    const QList<int>& sizes = groupTracker()->groupSizes();
-    int group = 0;
-    int rowsBefore = 0;
+    const GroupOffsets& offsets = groupOffsets();
+    const int groups = int(offsets.sizes.size());
+    // The group holding the index: the last whose first item is at or before it.
+    int group = groups;
+    int rowsBefore = offsets.rowsBefore.back();
     int column = 0;
-    int remaining = index;
-    bool found = false;
-    for (int n : sizes) {
-        ++group;
-        if (remaining < n) {
-            rowsBefore += remaining / m_columns;
-            column = remaining % m_columns;
-            found = true;
-            break;
-        }
-        rowsBefore += rowsForCount(n);
-        remaining -= n;
+    if (groups > 0 && index >= 0 && index < offsets.itemsBefore.back()) {
+        const auto after = std::upper_bound(offsets.itemsBefore.begin(), offsets.itemsBefore.end(), index);
+        const int g = int(after - offsets.itemsBefore.begin()) - 1;
+        const int remaining = index - offsets.itemsBefore[g];
+        group = g + 1;
+        rowsBefore = offsets.rowsBefore[g] + remaining / m_columns;
+        column = remaining % m_columns;
+    } else if (index < 0 && groups > 0) {
+        group = 1;
+        rowsBefore = index / m_columns;
+        column = index % m_columns;
     }
-    if (!found)
-        column = 0;
     return QRectF((tile + 1) * column, double(groupBannerHeight()) * group + (tile + 1) * rowsBefore, tile, tile);
 }
 

@@ -2,6 +2,8 @@
 
 #include "ThumbnailGroup.h"
 
+#include <vector>
+
 class GroupHeaderManager;
 
 // Square tiles in rows of a number of columns, scrolling vertically: the
@@ -37,6 +39,18 @@ public:
     int rowsForCount(int n) const;
 
 private:
+    // Rows and items before each group, rebuilt when the group sizes or the
+    // columns change, so a tile is found in log(groups) steps.
+    struct GroupOffsets
+    {
+        QList<int> sizes;
+        int columns = 0;
+        std::vector<int> rowsBefore;
+        std::vector<int> itemsBefore;
+    };
+    const GroupOffsets& groupOffsets() const;
+
     int m_columns = defaultNumColumns();
     GroupHeaderManager* m_headers = nullptr;
+    mutable GroupOffsets m_offsets;
 };
