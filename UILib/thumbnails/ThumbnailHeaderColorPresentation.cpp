@@ -1,6 +1,7 @@
 #include "ThumbnailHeaderColorPresentation.h"
 
 #include "ClickableGraphicsWidget.h"
+#include "ColorLabelPicker.h"
 #include "HiDpiPixmap.h"
 
 #include <QGraphicsLinearLayout>
@@ -8,13 +9,6 @@
 ThumbnailHeaderColorPresentation::ThumbnailHeaderColorPresentation(QGraphicsItem* parent)
     : ThumbnailHeaderPresentation(parent)
 {
-}
-
-int ThumbnailHeaderColorPresentation::colorLabelFromString(const QString& text)
-{
-    static const QStringList names{QStringLiteral("Red"), QStringLiteral("Yellow"), QStringLiteral("Green"),
-                                   QStringLiteral("Blue"), QStringLiteral("Purple")};
-    return names.indexOf(text) + 1;
 }
 
 void ThumbnailHeaderColorPresentation::createContents()
@@ -33,7 +27,7 @@ void ThumbnailHeaderColorPresentation::createContents()
 void ThumbnailHeaderColorPresentation::setValue(int, int, const QVariant& value)
 {
     static const char* const letters[] = {"unset", "r", "y", "g", "b", "p"};
-    const int label = colorLabelFromString(value.toString());
+    const int label = ColorLabelPicker::colorLabelFromString(value.toString());
     m_iconName = QStringLiteral("res:color-square-%1-20x20.png").arg(QLatin1String(letters[label]));
     if (m_icon)
         m_icon->setPixmap(loadHiDpiPixmap(m_iconName));

@@ -12,8 +12,6 @@ public:
 
     void createContents() override;
     void setValue(int role, int groupBy, const QVariant& value) override;
-    // "Red" 1 to "Purple" 5; anything else 0.
-    static int colorLabelFromString(const QString& text);
     QString iconName() const { return m_iconName; }
 
 private:

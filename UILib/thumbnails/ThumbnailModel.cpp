@@ -1,5 +1,7 @@
 #include "ThumbnailModel.h"
 
+#include "ColorLabelPicker.h"
+#include "CopyPaster.h"
 #include "HiDpiPixmap.h"
 #include "MediaItemsModel.h"
 #include "ThumbnailControlState.h"
@@ -14,6 +16,7 @@ namespace {
 constexpr int MediaItemRole = 257;
 constexpr int OrientationRole = 273;
 constexpr int RatingRole = 278;
+constexpr int ColorLabelRole = 279;
 constexpr int FlagRole = 280;
 constexpr int MediaTypeRole = 292;
 // Thumbnails not in view are asked for small: at most this many device pixels a side.
@@ -366,6 +369,21 @@ int ThumbnailModel::flag() const
 int ThumbnailModel::rating() const
 {
     return m_index.data(RatingRole).toInt();
+}
+
+int ThumbnailModel::colorLabel() const
+{
+    return ColorLabelPicker::colorLabelFromString(m_index.data(ColorLabelRole).toString());
+}
+
+bool ThumbnailModel::isMarked() const
+{
+    return m_copyPaster && m_copyPaster->isMarked(m_itemId);
+}
+
+bool ThumbnailModel::isCut() const
+{
+    return m_copyPaster && m_copyPaster->isCut();
 }
 
 int ThumbnailModel::mediaType() const

@@ -10,6 +10,7 @@
 #include <QSizeF>
 #include <QUuid>
 
+class CopyPaster;
 class QAbstractItemModel;
 class ThumbnailControlState;
 class ThumbnailRenderer;
@@ -68,7 +69,15 @@ public:
 
     int flag() const;
     int rating() const;
+    int colorLabel() const;
     int mediaType() const;
+
+    // The source of the copy and cut marks.
+    void setCopyPaster(CopyPaster* copyPaster) { m_copyPaster = copyPaster; }
+    bool isMarked() const;
+    bool isCut() const;
+    void setMarked(bool marked, bool cut) { emit markedChanged(marked, cut); }
+    void notifyTaggingDataChanged() { emit taggingDataChanged(); }
 
     static int rotatedLeft(int orientation);
     static int rotatedRight(int orientation);
@@ -100,6 +109,7 @@ private:
     int orientation() const;
 
     QPointer<QAbstractItemModel> m_itemsModel;
+    CopyPaster* m_copyPaster = nullptr;
     QPersistentModelIndex m_index;
     QUuid m_itemId;
     ThumbnailRenderer* m_renderer = nullptr;

@@ -75,3 +75,11 @@ const QPixmap* ThumbnailControlFrame::virtualCopyPixmap() const
 {
     return pixmap(current_ ? 36 : selected_ ? 35 : 34);
 }
+
+void ThumbnailControlFrame::setCellSize(const QSizeF& size)
+{
+    cellSize_ = size;
+    setMinimumSize(size);
+    setMaximumSize(size);
+    resize(size);
+}

@@ -25,10 +25,22 @@ public:
 
     void setCurrent(bool current) { current_ = current; }
     void setSelected(bool selected) { selected_ = selected; }
+    // The cell's size and where in it the image is drawn; the controls lay
+    // out over them.
+    void setCellSize(const QSizeF& size);
+    QSizeF cellSize() const { return cellSize_; }
+    void setImageRect(const QRectF& rect) { imageRect_ = rect; }
+    QRectF imageRect() const { return imageRect_; }
+    // A file operation on the item runs: no drag starts from it.
+    bool isFileOperationInProgress() const { return fileOperationInProgress_; }
+    void setFileOperationInProgress(bool inProgress) { fileOperationInProgress_ = inProgress; }
     // The dog-ear over this frame's background.
     const QPixmap* virtualCopyPixmap() const;
 
 private:
     bool current_ = false;
     bool selected_ = false;
+    QSizeF cellSize_{-1, -1};
+    QRectF imageRect_;
+    bool fileOperationInProgress_ = false;
 };
