@@ -7,6 +7,9 @@
 #include "ThumbnailGridGroup.h"
 #include "ThumbnailGridGroupHeader.h"
 #include "ThumbnailLinearGroup.h"
+#include "UiGrab.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -226,6 +229,20 @@ TEST(GroupHeaderManager, HeadersLandOnTheGridsBanners)
     }
     EXPECT_EQ(headers->visibleHeaders().value(1)->countText(), QStringLiteral("3 Images"));
     EXPECT_EQ(headers->visibleHeaders().value(3)->countText(), QStringLiteral("1 Image"));
+
+    // The banners are drawn where the headers sit, the gaps between them left.
+    QImage picture(201, 625, QImage::Format_ARGB32);
+    picture.fill(Qt::black);
+    QPainter painter(&picture);
+    fixture.scene.render(&painter, QRectF(0, 0, 201, 625), QRectF(0, 0, 201, 625));
+    painter.end();
+    const QImage drawn = UiGrab::ofImage(picture).image();
+    for (double y : expectedY) {
+        const QColor banner(drawn.pixel(190, int(y) + 5));
+        EXPECT_NE(banner, QColor(Qt::black)) << y;
+        EXPECT_EQ(QColor(drawn.pixel(190, int(y) + 25)), banner) << y;
+    }
+    EXPECT_EQ(QColor(drawn.pixel(190, 100)), QColor(Qt::black));
 
     grid.setVisibleRect(QRectF(0, 200, 201, 200));
     ASSERT_EQ(headers->visibleHeaders().size(), 1);
