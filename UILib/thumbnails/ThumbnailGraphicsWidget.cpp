@@ -1,5 +1,6 @@
 #include "ThumbnailGraphicsWidget.h"
 
+#include "ClickGesture.h"
 #include "ColorLabelPicker.h"
 #include "StyleManager.h"
 #include "ThumbnailControlFrame.h"
@@ -238,11 +239,17 @@ void ThumbnailGraphicsWidget::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
         emit activated();
         return;
     }
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    if (modifiers == Qt::NoModifier)
+    switch (clickGestureFor(event->modifiers())) {
+    case ClickGesture::Current:
         emit clickCurrent();
-    else if (modifiers & Qt::ControlModifier)
+        break;
+    case ClickGesture::Toggle:
         emit toggleSelection();
-    else if (modifiers & Qt::ShiftModifier)
+        break;
+    case ClickGesture::Extend:
         emit extendSelection();
+        break;
+    case ClickGesture::None:
+        break;
+    }
 }

@@ -1,5 +1,6 @@
 #include "ThumbnailGridGroupHeader.h"
 
+#include "ClickGesture.h"
 #include "ClickableGraphicsWidget.h"
 #include "StyleManager.h"
 #include "ThumbnailHeaderColorPresentation.h"
@@ -132,11 +133,17 @@ void ThumbnailGridGroupHeader::mouseReleaseEvent(QGraphicsSceneMouseEvent* event
 {
     if (event->button() != Qt::LeftButton || !sceneBoundingRect().contains(event->scenePos()))
         return;
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    if (modifiers == Qt::NoModifier)
+    switch (clickGestureFor(event->modifiers())) {
+    case ClickGesture::Current:
         emit clickCurrent();
-    else if (modifiers & Qt::ControlModifier)
+        break;
+    case ClickGesture::Toggle:
         emit toggleSelection();
-    else if (modifiers & Qt::ShiftModifier)
+        break;
+    case ClickGesture::Extend:
         emit extendSelection();
+        break;
+    case ClickGesture::None:
+        break;
+    }
 }

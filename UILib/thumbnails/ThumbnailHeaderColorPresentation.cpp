@@ -4,7 +4,6 @@
 #include "ColorLabelPicker.h"
 #include "HiDpiPixmap.h"
 
-#include <QGraphicsLinearLayout>
 
 ThumbnailHeaderColorPresentation::ThumbnailHeaderColorPresentation(QGraphicsItem* parent)
     : ThumbnailHeaderPresentation(parent)
@@ -13,15 +12,8 @@ ThumbnailHeaderColorPresentation::ThumbnailHeaderColorPresentation(QGraphicsItem
 
 void ThumbnailHeaderColorPresentation::createContents()
 {
-    auto* layout = new QGraphicsLinearLayout(Qt::Horizontal);
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_icon = makeLabel(true);
     m_iconName = QStringLiteral("res:color-square-unset-20x20.png");
-    m_icon->setPixmap(loadHiDpiPixmap(m_iconName));
-    layout->addItem(m_icon);
-    layout->addStretch(1);
-    setLayout(layout);
+    m_icon = createIconContents(m_iconName);
 }
 
 void ThumbnailHeaderColorPresentation::setValue(int, int, const QVariant& value)

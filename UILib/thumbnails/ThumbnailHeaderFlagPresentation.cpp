@@ -3,7 +3,6 @@
 #include "ClickableGraphicsWidget.h"
 #include "HiDpiPixmap.h"
 
-#include <QGraphicsLinearLayout>
 
 ThumbnailHeaderFlagPresentation::ThumbnailHeaderFlagPresentation(QGraphicsItem* parent)
     : ThumbnailHeaderPresentation(parent)
@@ -12,15 +11,8 @@ ThumbnailHeaderFlagPresentation::ThumbnailHeaderFlagPresentation(QGraphicsItem* 
 
 void ThumbnailHeaderFlagPresentation::createContents()
 {
-    auto* layout = new QGraphicsLinearLayout(Qt::Horizontal);
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_icon = makeLabel(true);
     m_iconName = QStringLiteral("res:flag-unset-20x20.png");
-    m_icon->setPixmap(loadHiDpiPixmap(m_iconName));
-    layout->addItem(m_icon);
-    layout->addStretch(1);
-    setLayout(layout);
+    m_icon = createIconContents(m_iconName);
 }
 
 void ThumbnailHeaderFlagPresentation::setValue(int, int, const QVariant& value)

@@ -1,6 +1,7 @@
 #include "ThumbnailHeaderPresentation.h"
 
 #include "ClickableGraphicsWidget.h"
+#include "HiDpiPixmap.h"
 #include "StyleManager.h"
 
 #include <QDateTime>
@@ -82,6 +83,19 @@ void ThumbnailHeaderPresentation::createContents()
     m_label = makeLabel(false);
     layout->addItem(m_label);
     setLayout(layout);
+}
+
+ClickableGraphicsWidget* ThumbnailHeaderPresentation::createIconContents(const QString& pixmapName)
+{
+    auto* layout = new QGraphicsLinearLayout(Qt::Horizontal);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ClickableGraphicsWidget* icon = makeLabel(true);
+    icon->setPixmap(loadHiDpiPixmap(pixmapName));
+    layout->addItem(icon);
+    layout->addStretch(1);
+    setLayout(layout);
+    return icon;
 }
 
 void ThumbnailHeaderPresentation::setValue(int role, int groupBy, const QVariant& value)

@@ -26,6 +26,8 @@ public:
 
 protected:
     ClickableGraphicsWidget* makeLabel(bool clickable);
+    // The contents of the icon presentations: one clickable icon, then room.
+    ClickableGraphicsWidget* createIconContents(const QString& pixmapName);
     QColor textColor() const { return m_textColor; }
     QFont presentationFont() const { return m_font; }
 

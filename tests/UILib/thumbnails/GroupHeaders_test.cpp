@@ -2,6 +2,7 @@
 // kept or replaced, the count label, which clicks they report, and the
 // selections the header manager makes of them.
 #include "GroupHeaderManager.h"
+#include "GroupedItems.h"
 #include "GroupTracker.h"
 #include "ThumbnailGridGroup.h"
 #include "ThumbnailGridGroupHeader.h"
@@ -148,12 +149,7 @@ struct HeaderSelection
 {
     HeaderSelection()
     {
-        for (int n : {2, 5, 3, 1, 4}) {
-            auto* group = new QStandardItem(QStringLiteral("g"));
-            for (int i = 0; i < n; ++i)
-                group->appendRow(new QStandardItem(QStringLiteral("i")));
-            model.appendRow(group);
-        }
+        fillGroups(model, {2, 5, 3, 1, 4});
         scene.addItem(grid);
         grid->setNumColumns(2);
         auto* tracker = new GroupTracker;

@@ -2,6 +2,7 @@
 // once per event-loop pass, and the spacer that takes a layout's place.
 #include "GraphicsSpacerItem.h"
 #include "GroupTracker.h"
+#include "GroupedItems.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,7 @@ struct Groups
 {
     explicit Groups(const QList<int>& sizes)
     {
-        for (int g = 0; g < sizes.size(); ++g) {
-            auto* group = new QStandardItem(QStringLiteral("Group %1").arg(g));
-            for (int i = 0; i < sizes.at(g); ++i)
-                group->appendRow(new QStandardItem(QStringLiteral("item")));
-            model.appendRow(group);
-        }
+        fillGroups(model, sizes);
         tracker.setModel(&model);
         QObject::connect(&model, &QAbstractItemModel::rowsInserted, &tracker, &GroupTracker::onRowsInserted);
         QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &tracker, &GroupTracker::onRowsRemoved);

@@ -2,6 +2,7 @@
 // the thumbnails a rectangle meets, flat and grouped with banners, plus the
 // cell pool and the header placement against the grid's own banners.
 #include "GroupHeaderManager.h"
+#include "GroupedItems.h"
 #include "GroupTracker.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGridGroup.h"
@@ -44,12 +45,7 @@ struct GroupedGrid
 {
     explicit GroupedGrid(const QList<int>& sizes = {1, 3, 2, 1})
     {
-        for (int g = 0; g < sizes.size(); ++g) {
-            auto* group = new QStandardItem(QStringLiteral("Group %1").arg(g));
-            for (int i = 0; i < sizes.at(g); ++i)
-                group->appendRow(new QStandardItem(QStringLiteral("item %1.%2").arg(g).arg(i)));
-            model.appendRow(group);
-        }
+        fillGroups(model, sizes);
         scene.addItem(grid);
         grid->setNumColumns(2);
         auto* tracker = new GroupTracker;

@@ -1,6 +1,7 @@
 // The thumbnails of a view in display order: flat positions of grouped
 // indexes, block moves, batches, the current item and the selection flags.
 #include "GroupTracker.h"
+#include "GroupedItems.h"
 #include "ThumbnailModel.h"
 #include "ThumbnailModelList.h"
 
@@ -59,12 +60,7 @@ TEST(ThumbnailModelList, OutOfRangeIsNullAndGroupedPositionsCountEarlierGroups)
     EXPECT_EQ(listed.list.positionOf(QModelIndex()), -1);
 
     QStandardItemModel grouped;
-    for (int n : {3, 2}) {
-        auto* group = new QStandardItem;
-        for (int i = 0; i < n; ++i)
-            group->appendRow(new QStandardItem);
-        grouped.appendRow(group);
-    }
+    fillGroups(grouped, {3, 2});
     GroupTracker tracker;
     tracker.setModel(&grouped);
     tracker.onModelReset();

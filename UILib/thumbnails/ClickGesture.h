@@ -1,0 +1,18 @@
+#pragma once
+
+#include <Qt>
+
+// What a left click on a thumbnail or a group header asks of the selection,
+// by its keys: Control toggles and wins over Shift, which extends.
+enum class ClickGesture { Current, Toggle, Extend, None };
+
+inline ClickGesture clickGestureFor(Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers == Qt::NoModifier)
+        return ClickGesture::Current;
+    if (modifiers & Qt::ControlModifier)
+        return ClickGesture::Toggle;
+    if (modifiers & Qt::ShiftModifier)
+        return ClickGesture::Extend;
+    return ClickGesture::None;
+}
