@@ -16,3 +16,23 @@ inline ClickGesture clickGestureFor(Qt::KeyboardModifiers modifiers)
         return ClickGesture::Extend;
     return ClickGesture::None;
 }
+
+// Emits the selection signal of the click's gesture on a thumbnail cell or a
+// group header, which share the three signals.
+template <class Clickable>
+void emitClickGesture(Clickable* clicked, Qt::KeyboardModifiers modifiers)
+{
+    switch (clickGestureFor(modifiers)) {
+    case ClickGesture::Current:
+        emit clicked->clickCurrent();
+        break;
+    case ClickGesture::Toggle:
+        emit clicked->toggleSelection();
+        break;
+    case ClickGesture::Extend:
+        emit clicked->extendSelection();
+        break;
+    case ClickGesture::None:
+        break;
+    }
+}

@@ -239,17 +239,5 @@ void ThumbnailGraphicsWidget::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
         emit activated();
         return;
     }
-    switch (clickGestureFor(event->modifiers())) {
-    case ClickGesture::Current:
-        emit clickCurrent();
-        break;
-    case ClickGesture::Toggle:
-        emit toggleSelection();
-        break;
-    case ClickGesture::Extend:
-        emit extendSelection();
-        break;
-    case ClickGesture::None:
-        break;
-    }
+    emitClickGesture(this, event->modifiers());
 }

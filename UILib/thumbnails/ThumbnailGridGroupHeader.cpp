@@ -133,17 +133,5 @@ void ThumbnailGridGroupHeader::mouseReleaseEvent(QGraphicsSceneMouseEvent* event
 {
     if (event->button() != Qt::LeftButton || !sceneBoundingRect().contains(event->scenePos()))
         return;
-    switch (clickGestureFor(event->modifiers())) {
-    case ClickGesture::Current:
-        emit clickCurrent();
-        break;
-    case ClickGesture::Toggle:
-        emit toggleSelection();
-        break;
-    case ClickGesture::Extend:
-        emit extendSelection();
-        break;
-    case ClickGesture::None:
-        break;
-    }
+    emitClickGesture(this, event->modifiers());
 }
