@@ -123,6 +123,16 @@ TEST(ThumbnailGridGroup, GroupedTilesSitBelowTheirBannersOneUnitApart)
     expectIntersections(grid, {{QRectF(0, 350, 500, 50), 3, 3, 5}, {QRectF(0, 0, 500, 20), 0, 0, 0},
                                {QRectF(0, 600, 500, 100), 1, 6, 6}});
 
+    // More columns than the width holds leaves tiles of no size: nothing meets them.
+    grid.setNumColumns(20);
+    grid.setViewportSize(QSize(19, 400));
+    int first = -7;
+    int last = -7;
+    EXPECT_EQ(grid.thumbnailsIntersecting(QRectF(0, 0, 19, 400), first, last), 0);
+    EXPECT_EQ(first, -7);
+    grid.setNumColumns(2);
+    grid.setViewportSize(QSize(201, 400));
+
     grid.setGroupBannerHeight(35);
     EXPECT_EQ(grid.size(), QSizeF(201, 645));
     EXPECT_EQ(grid.geometryFor(0).topLeft(), QPointF(0, 35));
