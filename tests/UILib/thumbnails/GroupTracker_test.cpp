@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 
+#include <random>
+
 namespace {
 
 struct Groups
@@ -87,6 +89,48 @@ TEST(GroupTracker, AnItemMovedBetweenGroupsLeavesOneAndJoinsTheOther)
     EXPECT_EQ(groups.tracker.groupSizes(), (QList<int>{3, 2, 1}));
     groups.tracker.onRowsMoved(QModelIndex(), 2, 2, QModelIndex(), 0);
     EXPECT_EQ(groups.tracker.groupSizes(), (QList<int>{1, 3, 2}));
+}
+
+TEST(GroupTracker, FollowsRandomChangesOfAGroupedModel)
+{
+    Groups groups({3, 0, 5, 2});
+    std::mt19937 random(20261229);
+    auto pick = [&random](int n) { return n > 0 ? int(random() % unsigned(n)) : 0; };
+    for (int step = 0; step < 400; ++step) {
+        QStandardItemModel& model = groups.model;
+        const int groupCount = model.rowCount();
+        switch (pick(4)) {
+        case 0:  // items into a group
+            if (groupCount > 0) {
+                QStandardItem* group = model.item(pick(groupCount));
+                QList<QStandardItem*> rows;
+                for (int i = 0, n = 1 + pick(3); i < n; ++i)
+                    rows.append(new QStandardItem);
+                group->insertRows(pick(group->rowCount() + 1), rows);
+            }
+            break;
+        case 1:  // items out of a group
+            if (groupCount > 0) {
+                QStandardItem* group = model.item(pick(groupCount));
+                if (group->rowCount() > 0) {
+                    const int first = pick(group->rowCount());
+                    group->removeRows(first, 1 + pick(group->rowCount() - first));
+                }
+            }
+            break;
+        case 2:  // a new, empty group
+            model.insertRow(pick(groupCount + 1), new QStandardItem(QStringLiteral("new")));
+            break;
+        case 3:  // a group goes
+            if (groupCount > 1)
+                model.removeRow(pick(groupCount));
+            break;
+        }
+        QList<int> expected;
+        for (int g = 0; g < model.rowCount(); ++g)
+            expected.append(model.rowCount(model.index(g, 0)));
+        ASSERT_EQ(groups.tracker.groupSizes(), expected) << "step " << step;
+    }
 }
 
 TEST(GraphicsSpacerItem, TakesTheGeometryItIsGivenAndNeedsNoRoom)
