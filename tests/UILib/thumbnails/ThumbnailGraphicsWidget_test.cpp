@@ -11,6 +11,7 @@
 #include "ThumbnailControlState.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGridGroup.h"
+#include "ThumbnailLinearGroup.h"
 #include "ThumbnailModel.h"
 #include "ThumbnailRenderCache.h"
 #include "ThumbnailRenderer.h"
@@ -49,31 +50,38 @@ std::string describe(QRgb colour)
 class CellScene : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { build(grid, QSize(300, 100), QSize(90, 60)); }
+
+    void build(ThumbnailGroup* group, const QSize& viewport, const QSize& imageSize)
     {
         MediaItem::registerMetaType();
         QSettings().setValue(QStringLiteral("Debug/enabled"), true);
         manager = std::make_unique<RenderManager>(&items, &server);
         renderer = std::make_unique<ThumbnailRenderer>(manager.get());
-        scene.addItem(grid);
-        grid->setNumColumns(3);
-        grid->setViewportSize(QSize(300, 100));
+        scene.addItem(group);
+        if (group == grid) {
+            grid->setNumColumns(3);
+        } else {
+            delete grid;  // the strip's scene has no grid
+            grid = nullptr;
+        }
+        group->setViewportSize(viewport);
         const QColor colours[] = {Qt::red, Qt::blue, Qt::green};
         for (int i = 0; i < 3; ++i) {
             auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(900, 600));
             auto* row = new QStandardItem;
             row->setData(QVariant::fromValue(MediaItemPtr(item)), RenderManager::MediaItemRole);
             items.appendRow(row);
-            QPixmap pixmap(90, 60);
+            QPixmap pixmap(imageSize);
             pixmap.fill(colours[i]);
             renderer->renderCache()->insert(item->id(), pixmap, false, false);
-            grid->addRow();
+            group->addRow();
         }
         for (int i = 0; i < 3; ++i) {
             models.push_back(std::make_unique<ThumbnailModel>(&items, QPersistentModelIndex(items.index(i, 0)),
                                                               renderer.get(), &controls));
             models.back()->setCopyPaster(&paster);
-            ThumbnailGraphicsWidget* cell = grid->acquireCell(i);
+            ThumbnailGraphicsWidget* cell = group->acquireCell(i);
             cell->attach(models.back().get(), &frames[i]);
             models.back()->setSize(cell->size());
             models.back()->setRevealed(true, true);
@@ -81,13 +89,13 @@ protected:
         }
     }
 
-    QImage draw(double ratio = 1.0)
+    QImage draw(double ratio = 1.0, const QSize& size = QSize(300, 100))
     {
-        QImage image(QSize(300, 100) * ratio, QImage::Format_ARGB32);
+        QImage image(size * ratio, QImage::Format_ARGB32);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::black);
         QPainter painter(&image);
-        scene.render(&painter, QRectF(0, 0, 300, 100), QRectF(0, 0, 300, 100));
+        scene.render(&painter, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
         painter.end();
         return image;
     }
@@ -164,6 +172,30 @@ TEST_F(CellScene, AtRatioTwoTheSameTilesHaveTwiceThePixels)
     EXPECT_TRUE(near(image.pixel(100, 100), Qt::red)) << describe(image.pixel(100, 100));
     EXPECT_TRUE(near(image.pixel(300, 100), Qt::blue));
     EXPECT_TRUE(near(image.pixel(100, 6), palette("BackgroundUnselected")));
+}
+
+// The filmstrip: square tiles as high as its viewport, 120, in one row.
+class StripScene : public CellScene
+{
+protected:
+    // 120 x 120 cells: image area (5, 5) 110 x 110, images 110 x 73.
+    void SetUp() override { build(strip, QSize(500, 120), QSize(110, 73)); }
+
+    ThumbnailLinearGroup* strip = new ThumbnailLinearGroup;
+};
+
+TEST_F(StripScene, TilesAreSquaresOfTheViewportsHeightInOneRow)
+{
+    const QImage image = UiGrab::ofImage(draw(1.0, QSize(360, 120))).image();
+    const QColor colours[] = {Qt::red, Qt::blue, Qt::green};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(strip->geometryFor(i), QRectF(120 * i, 0, 120, 120));
+        EXPECT_EQ(cells[i]->boundingRect(), QRectF(0, 0, 120, 120));
+        const QPoint centre = strip->geometryFor(i).center().toPoint();
+        EXPECT_TRUE(near(image.pixel(centre), colours[i])) << i << describe(image.pixel(centre));
+        // Above and below the 73-high image the cell's background shows.
+        EXPECT_TRUE(near(image.pixel(centre.x(), 10), palette("BackgroundUnselected"))) << i;
+    }
 }
 
 void sendMouse(QGraphicsScene& scene, QEvent::Type type, const QPointF& at, Qt::MouseButton button,
