@@ -159,6 +159,23 @@ TEST_F(CopyPasterTest, ActionTextsFollowTheSelectionAndTheMarks)
     EXPECT_EQ(paster.addToCollectionAction()->text(), QStringLiteral("Add 3 Images"));
 }
 
+TEST_F(CopyPasterTest, VirtualCopiesAreLeftOutAndSaidSo)
+{
+    model.appendMediaItem(model.mediaItem(model.index(2, 0))->createVirtualCopy());
+    ASSERT_TRUE(model.index(3, 0).data(296).toBool());
+    select({3});
+    EXPECT_FALSE(paster.copyAction()->isEnabled());
+    EXPECT_FALSE(paster.cutAction()->isEnabled());
+    select({3, 0});
+    EXPECT_TRUE(paster.copyAction()->isEnabled());
+    EXPECT_EQ(paster.copyAction()->text(), QStringLiteral("Copy File"));
+    QSignalSpy tips(&paster, &CopyPaster::tipRequested);
+    paster.copyAction()->trigger();
+    EXPECT_EQ(paster.markedFiles(), QStringList{path("src/IMG_1.JPG")});
+    ASSERT_EQ(tips.count(), 1);
+    EXPECT_EQ(tips.at(0).at(0).toString(), QStringLiteral("VirtualCopiesIgnored"));
+}
+
 TEST_F(CopyPasterTest, NothingIsPastedIntoASmartCollection)
 {
     select({2});
