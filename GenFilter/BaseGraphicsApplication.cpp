@@ -21,7 +21,7 @@
 #include "Importer.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
-#include "PlainMainWindow.h"
+#include "LumivaneWindow.h"
 #include "ProductFolders.h"
 #include "SharedSettings.h"
 #include "SingleRegion.h"
@@ -383,11 +383,10 @@ Qt::WindowFlags BaseGraphicsApplication::mainWindowFlags() const
 
 std::shared_ptr<QMainWindow> BaseGraphicsApplication::createMainWindow(QWidget* parent, int windowType)
 {
-    const bool editingWindow = windowType == DefaultWindowType || windowType == EditingWindowType;
-    LogToConsole(QStringLiteral("createMainWindow: the %1 window is not part of this program; opening the plain main window")
-                     .arg(editingWindow ? QStringLiteral("editing") : QStringLiteral("browser")));
-    auto* window = new PlainMainWindow(productDisplayName(), UserInterfaceSession::missingServices(), parent,
-                                       mainWindowFlags());
+    // The browser and the editing window are one window in this program.
+    if (windowType != DefaultWindowType && windowType != EditingWindowType)
+        LogToConsole(QStringLiteral("createMainWindow: window type %1 opens the editing window").arg(windowType));
+    auto* window = new LumivaneWindow(parent, nullptr);
     IHostAdapter* adapter = hostAdapter();
     if (adapter && adapter->launchMode() != IHostAdapter::Standalone)
         removeMiniaturizeButton(window->winId());

@@ -30,8 +30,8 @@ class QWidget;
 // reads the modifier keys held at start and offers small application-wide
 // services. Exactly one instance exists; others reach it through app().
 //
-// The main window is typed as QMainWindow: the catalog browser window is built
-// by a later subsystem, and until then createMainWindow gives the plain window.
+// The main window is typed as QMainWindow; createMainWindow gives the editing
+// window, which holds the catalog browser too.
 class BaseGraphicsApplication : public QApplication
 {
     Q_OBJECT
@@ -143,7 +143,7 @@ public:
     // Virtual operations, in the order the subclasses rely on.
     virtual Qt::WindowFlags mainWindowFlags() const;
     // Window type -1 or 100 asks for the editing window, anything else for the
-    // browser window; while neither exists both give the plain main window.
+    // browser window; the editing window is both.
     virtual std::shared_ptr<QMainWindow> createMainWindow(QWidget* parent, int windowType);
     virtual QMainWindow* mainWindow() const;
     virtual std::shared_ptr<QMainWindow> sharedMainWindow() const;

@@ -275,7 +275,12 @@ public slots:
     // Volumes just mounted: in a standalone launch, unless copying from
     // cards is turned off, their camera folders are offered for copying.
     void OnDiskArrival(QFileInfoList fileInfoList);
-    void copyPhotosFromCard(const QStringList& folders);
+    // The copy-from-card dialog for the folders (none: the camera folders of
+    // the volumes present); the editing window gives it its presets.
+    virtual void copyPhotosFromCard(const QStringList& folders);
+    // Makes the next item current, alone selected (the tagging commands'
+    // "and next").
+    void stepToNextItem() { stepCurrent(Qt::Horizontal, true); }
     // Once a run: the program ran out of memory opening a file.
     void showOutOfMemoryMessage();
     // A change that takes effect at the next start: the catalog program
@@ -387,6 +392,10 @@ signals:
     void menuHidden();
 
 protected:
+    // Logs once that a step is passed over, and notes it.
+    void passOver(const QString& step, const QString& component);
+    // The host adapter's launch mode; standalone without a host.
+    static int launchMode();
     // Called for every key pushed into the controls; the base keeps the
     // controls of a shared key in step, their signals blocked.
     virtual void parameterPushedToControls(int key, const QVariant& value);
@@ -415,8 +424,6 @@ private:
         MediaParams params;
     };
 
-    // Logs once that a step is passed over, and notes it.
-    void passOver(const QString& step, const QString& component);
     // Brings the camera and the lens profiles up to date; true when either
     // changed since the last run.
     bool refreshProfiles();
@@ -432,8 +439,6 @@ private:
     // selection are scanned again and damaged sidecars moved to the backup
     // folder.
     void cleanUpSelectionInCatalog();
-    // The host adapter's launch mode; standalone without a host.
-    static int launchMode();
     // True when a slider took an Up or Down key.
     bool offerToSlider(QKeyEvent* key);
     bool filterKeyPress(QKeyEvent* key);

@@ -8,6 +8,7 @@
 #include "FileManager.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
+#include "Scanner.h"
 #include "MediaItemsModel.h"
 #include "NotificationManager.h"
 #include "SharedSettings.h"
@@ -43,6 +44,7 @@ void FilterWindow::cancelAllProcessingNoWait()
     if (m_cancelled)
         return;
     m_cancelled = true;
+    LogToConsole(QStringLiteral("FilterWindow: stopping background scanning (%1)").arg(Scanner::stateText()));
     // No card is offered while the window winds down.
     m_standaloneLaunch = false;
     m_closeWaitClock.start();

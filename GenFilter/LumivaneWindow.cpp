@@ -1,9 +1,65 @@
 #include "LumivaneWindow.h"
 
+#include "ActionCatalogue.h"
+#include "Analytics.h"
 #include "BFRollUpMonitor.h"
+#include "BaseGraphicsApplication.h"
+#include "BrowserServices.h"
+#include "DestinationPresetManager.h"
+#include "DockMaster.h"
 #include "EditValue.h"
+#include "FileCopyDialog.h"
+#include "FileManager.h"
+#include "FileNamingPresetManager.h"
 #include "FourCharCode.h"
+#include "GroupedMediaItemsModel.h"
+#include "IHostAdapter.h"
+#include "IngestProgress.h"
+#include "ProgressNotification.h"
+#include "LiteMediaItemsModel.h"
+#include "LogToConsole.h"
+#include "MainButtonBar.h"
+#include "MediaItemsModel.h"
+#include "NotificationManager.h"
+#include "PanelMaster.h"
 #include "ParameterRegistry.h"
+#include "ProcessLifecycle.h"
+#include "ProductFolders.h"
+#include "ProgressNotificationProxy.h"
+#include "ScanningStatus.h"
+#include "SharedSettings.h"
+#include "TipManager.h"
+#include "Undoer.h"
+#include "WindowConfiguration.h"
+#include "WindowExportServices.h"
+#include "WindowMenus.h"
+#include "WindowPresets.h"
+#include "WorkspacePresetManager.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Step
+{
+    const char* name;
+    void (LumivaneWindow::*run)();
+};
+
+} // namespace
 
 LumivaneWindow::LumivaneWindow(QWidget* parent, std::shared_ptr<QObject> shared)
     : FilterWindow(parent, std::move(shared))
@@ -11,12 +67,276 @@ LumivaneWindow::LumivaneWindow(QWidget* parent, std::shared_ptr<QObject> shared)
 {
     // Before any panel: every roll-up registers with it as it is built.
     m_rollUpMonitor = BFRollUpMonitor::create(this);
+    setWindowTitle(titleText());
 }
 
 LumivaneWindow::~LumivaneWindow()
 {
+    // The program's services stop reaching into the window before its
+    // children go.
+    delete m_browserServices;
+    delete m_exportServices;
+    if (m_presets)
+        m_presets->uninstallSettingsLibrary();
     // Before the panels and their roll-ups go.
     if (m_rollUpMonitor && BFRollUpMonitor::instance() == m_rollUpMonitor)
         BFRollUpMonitor::destroy();
     m_rollUpMonitor = nullptr;
+}
+
+QStringList LumivaneWindow::assemblySteps()
+{
+    return { QStringLiteral("presets"),      QStringLiteral("notifications"), QStringLiteral("workspaces"),
+             QStringLiteral("undo"),         QStringLiteral("model"),         QStringLiteral("actions"),
+             QStringLiteral("main buttons"), QStringLiteral("services"),      QStringLiteral("menus"),
+             QStringLiteral("first scan") };
+}
+
+void LumivaneWindow::InitControls()
+{
+    logStartupTiming("FilterWindow::InitControls Begin ");
+    static const Step steps[] = {
+        { "presets", &LumivaneWindow::createPresets },
+        { "notifications", &LumivaneWindow::createNotifications },
+        { "workspaces", &LumivaneWindow::createWorkspaces },
+        { "undo", &LumivaneWindow::createUndo },
+        { "model", &LumivaneWindow::createModel },
+        { "actions", &LumivaneWindow::createActions },
+        { "main buttons", &LumivaneWindow::createMainButtons },
+        { "services", &LumivaneWindow::installServices },
+        { "menus", &LumivaneWindow::createMenus },
+        { "first scan", &LumivaneWindow::followFirstScan },
+    };
+    // What the window cannot make yet, each said once.
+    passOver(QStringLiteral("PreferencesManager"), QStringLiteral("the preferences"));
+    passOver(QStringLiteral("CachePurger"), QStringLiteral("the cache purger"));
+    for (const Step& step : steps) {
+        logStartupTiming((QByteArray("FilterWindow::InitControls Before ") + step.name).constData());
+        (this->*step.run)();
+    }
+    passOver(QStringLiteral("MainWidget"), QStringLiteral("the preview area's wiring"));
+    passOver(QStringLiteral("MetadataPanel"), QStringLiteral("the metadata panel"));
+    passOver(QStringLiteral("PrintManager"), QStringLiteral("printing"));
+    // The tips and the first push of the current item's edit.
+    FilterWindow::InitControls();
+    logStartupTiming("FilterWindow::InitControls End ");
+}
+
+void LumivaneWindow::createPresets()
+{
+    m_presets = new WindowPresets(this);
+    m_presets->create(userProductFolder(), BaseGraphicsApplication::applicationSupportProductFolder());
+}
+
+void LumivaneWindow::createNotifications()
+{
+    m_windowConfiguration = new WindowConfiguration(this);
+    m_windowConfiguration->setPrimaryWindow(this);
+    connect(m_windowConfiguration->dualWindowsAction(), &QAction::toggled, this, [this](bool shown) {
+        if (shown)
+            passOver(QStringLiteral("SecondaryWindow show"), QStringLiteral("the secondary display"));
+    });
+    m_notificationManager = new NotificationManager(m_windowConfiguration, this);
+    setNotificationManager(m_notificationManager);
+    m_tipManager = new TipManager(m_notificationManager);
+    setTipManager(m_tipManager);
+    m_ingestProgress = new IngestProgress(m_notificationManager, this);
+    if (FileManager* files = fileManager()) {
+        NotificationManager* notifications = m_notificationManager;
+        files->setProgressNotifier([notifications](FileOp* operation) {
+            return ProgressNotificationProxy::followOperation(notifications, operation);
+        });
+    }
+}
+
+void LumivaneWindow::createWorkspaces()
+{
+    m_customizeWorkspaces = new QAction(tr("Customize Workspaces..."), this);
+    connect(m_customizeWorkspaces, &QAction::triggered, this,
+            [this] { passOver(QStringLiteral("Customize Workspaces"), QStringLiteral("the preferences")); });
+
+    // The docks take the window's middle; its pages move to their centre.
+    QWidget* pages = takeCentralWidget();
+    m_dockMaster = new DockMaster(QStringLiteral("MainWindow"), tr("Main Window"), this);
+    // The docks of unlatched sides open and close as the pointer hovers.
+    setAttribute(Qt::WA_Hover);
+    m_dockMaster->setCenterWidget(pages);
+    m_panelMaster = new PanelMaster(m_dockMaster, m_customizeWorkspaces, this);
+
+    m_workspaces = new WorkspacePresetManager(m_panelMaster, m_windowConfiguration, this);
+    m_presets->add(m_workspaces, true, userProductFolder(), BaseGraphicsApplication::applicationSupportProductFolder(),
+                   true);
+    connect(m_workspaces, &WorkspacePresetManager::workspaceShortcutTriggered, this, [this](const QString& workspace) {
+        // The workspace's name for two seconds.
+        statusBar()->showMessage(workspace, 2000);
+    });
+}
+
+void LumivaneWindow::createUndo()
+{
+    if (undoer())
+        return;
+    // The catalog-wide undo, unless switched off for debugging.
+    if (!QSettings().value(QStringLiteral("Debug/DeluxeUndoRedo"), true).toBool()) {
+        passOver(QStringLiteral("UndoRedoModel"), QStringLiteral("the per-item undo model"));
+        return;
+    }
+    auto* undo = new Undoer(this);
+    setUndoer(undo);
+}
+
+void LumivaneWindow::createModel()
+{
+    if (mediaItemsModel())
+        return;
+    MediaItemsModel* model = launchMode() == IHostAdapter::Standalone
+                                 ? static_cast<MediaItemsModel*>(new GroupedMediaItemsModel(this))
+                                 : static_cast<MediaItemsModel*>(new LiteMediaItemsModel(this));
+    model->setObjectName(QStringLiteral("browserModel"));
+    setMediaItemsModel(model);
+}
+
+void LumivaneWindow::createActions()
+{
+    ActionCatalogue::Context context;
+    context.window = this;
+    context.docks = m_dockMaster;
+    context.openUrl = [this](const QString& address) {
+        if (m_urlOpener)
+            m_urlOpener(address);
+        else
+            QDesktopServices::openUrl(QUrl(address));
+    };
+    m_actions = new ActionCatalogue(context, this);
+    m_actions->registerActions(launchMode());
+    // Escape, Fit, 1:1 and Grid are the window's own.
+    for (const char* command : { "singleRename", "auditionPresets", "toggleLayout", "deleteSelected",
+                                 "flipVertical", "flipHorizontal", "saveCurrentPreset", "toggleClipping" })
+        passOver(QStringLiteral("action ") + QLatin1String(command), QStringLiteral("its component"));
+}
+
+void LumivaneWindow::createMainButtons()
+{
+    const int mode = launchMode();
+    m_mainButtons = new MainButtonBar(mode == IHostAdapter::Standalone, mode == IHostAdapter::PluginServer);
+    connect(m_mainButtons, &MainButtonBar::previousClicked, this, [this] {
+        pastePreviousSetting();
+        Analytics::instance()->trackEvent(QStringLiteral("UI"), QStringLiteral("Previous Button"));
+    });
+    connect(m_mainButtons, &MainButtonBar::resetClicked, this, [this] {
+        if (QAction* reset = m_actions->action(QStringLiteral("reset")))
+            reset->trigger();
+    });
+    connect(m_mainButtons, &MainButtonBar::okClicked, this, &FilterWindow::OnOk);
+    connect(m_mainButtons, &MainButtonBar::cancelClicked, this, &FilterWindow::OnCancel);
+    connect(m_mainButtons, &MainButtonBar::workspaceMenuAboutToShow, this, &LumivaneWindow::fillWorkspaceMenu);
+    m_mainButtons->followResetAction(m_actions->action(QStringLiteral("reset")));
+    m_mainButtons->followPreviousAction(m_actions->action(QStringLiteral("pasteSettingsFromPrevious")));
+
+    // The foot of the right dock; the panels come above it.
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("rightDockColumn"));
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    layout->addWidget(m_mainButtons);
+    m_dockMaster->setDockWidget(DockSide::DockRight, column);
+    m_dockMaster->setDockVisible(DockSide::DockRight, true);
+}
+
+void LumivaneWindow::fillWorkspaceMenu(QMenu* menu)
+{
+    m_workspaces->addActionsTo(*menu);
+    menu->addSeparator();
+    menu->addAction(m_workspaces->previousAction());
+    menu->addAction(m_workspaces->nextAction());
+    menu->addSeparator();
+    menu->addAction(m_customizeWorkspaces);
+}
+
+void LumivaneWindow::installServices()
+{
+    m_presets->installSettingsLibrary();
+    m_exportServices = new WindowExportServices(this, m_presets, m_notificationManager, fileManager());
+    if (!m_exportServices->install())
+        LogToConsole(QStringLiteral("InitControls: the application has no exporter; exports are not offered"));
+    m_browserServices = new BrowserServices(this, [this](const QString& identifier) {
+        if (m_tipManager)
+            m_tipManager->showTip(identifier);
+    });
+    m_browserServices->install();
+    m_workspaces->recordDefaultPanelStates();
+}
+
+void LumivaneWindow::createMenus()
+{
+    WindowMenus::Extras extras;
+    extras.fillWorkspaces = [this](QMenu* menu) { fillWorkspaceMenu(menu); };
+    extras.openHelpPage = [this](const QString& page, const QString& event) {
+        Analytics::instance()->trackEvent(QStringLiteral("Help"), event);
+        m_actions->context().openUrl(ActionCatalogue::helpAddress(page));
+    };
+    extras.showAbout = [this] { showAbout(); };
+    WindowMenus::build(menuBar(), *m_actions, extras, this);
+
+    const int mode = launchMode();
+    QAction* exportAction = m_actions->action(QStringLiteral("export"));
+    const bool hasSelection = mediaItemsModel() && mediaItemsModel()->selectionModel()
+                              && mediaItemsModel()->selectionModel()->hasSelection();
+    m_mainButtons->applyLaunchTexts(mode, hasSelection,
+                                    exportAction ? exportAction->shortcut().toString(QKeySequence::NativeText)
+                                                 : QString());
+}
+
+void LumivaneWindow::showAbout()
+{
+    QMessageBox::about(this, tr("About %1").arg(QStringLiteral("Lumivane")),
+                       tr("%1\nVersion %2").arg(QStringLiteral("Lumivane X7"), QCoreApplication::applicationVersion()));
+}
+
+void LumivaneWindow::followFirstScan()
+{
+    ScanningStatus* status = scanningStatus();
+    if (!status)
+        return;
+    m_scanningLabel = new QLabel(this);
+    m_scanningLabel->setObjectName(QStringLiteral("scanningLabel"));
+    statusBar()->addPermanentWidget(m_scanningLabel);
+    connect(status, &ScanningStatus::virginScanChanged, this, &LumivaneWindow::onVirginScanChanged);
+    onVirginScanChanged(status->virginScan());
+}
+
+void LumivaneWindow::onVirginScanChanged(bool virginScan)
+{
+    if (virginScan || !scanningText().isEmpty())
+        LogToConsole(QStringLiteral("FilterWindow: the first scan into the new catalog %1")
+                         .arg(virginScan ? QStringLiteral("begins") : QStringLiteral("has ended")));
+    if (m_scanningLabel)
+        m_scanningLabel->setText(virginScan ? tr("Reading your folders into the new catalog") : QString());
+}
+
+QString LumivaneWindow::scanningText() const
+{
+    return m_scanningLabel ? m_scanningLabel->text() : QString();
+}
+
+std::shared_ptr<ExportProgress> LumivaneWindow::exportProgress()
+{
+    return m_exportServices ? m_exportServices->exportProgress() : nullptr;
+}
+
+void LumivaneWindow::setUrlOpener(std::function<void(const QString&)> opener)
+{
+    m_urlOpener = std::move(opener);
+}
+
+void LumivaneWindow::copyPhotosFromCard(const QStringList& folders)
+{
+    if (!m_presets) {
+        FilterWindow::copyPhotosFromCard(folders);
+        return;
+    }
+    FileCopyDialog::copyFromCard(folders, m_presets->managerOf<DestinationPresetManager>(),
+                                 m_presets->managerOf<FileNamingPresetManager>(), m_workspaces, nullptr,
+                                 diskArrivalHelper(), m_ingestProgress, this);
 }

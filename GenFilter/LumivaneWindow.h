@@ -5,14 +5,33 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+class ActionCatalogue;
 class BFRollUpMonitor;
+class BrowserServices;
+class DockMaster;
+class ExportProgress;
+class IngestProgress;
+class MainButtonBar;
+class NotificationManager;
+class PanelMaster;
+class QLabel;
+class TipManager;
+class Undoer;
+class WindowConfiguration;
+class WindowExportServices;
+class WindowPresets;
+class WorkspacePresetManager;
 
-// The editing window of the full edit. This is its construction: the
-// window's own members start empty and its filter mode is the registered
-// default of "FiMO"; the panels come with the editing window's subsystem.
+// The editing window of the full edit, the window the program opens in
+// every launch. Its InitControls assembles the window's components as a
+// list of steps, in order: a component whose class is not built yet is a
+// null member, passed over once with a log line, and its commands and menu
+// entries are absent. Components given before Init (a model, an undo, the
+// notifications) are kept; the rest are made here.
 class LumivaneWindow : public FilterWindow
 {
     Q_OBJECT
@@ -25,11 +44,67 @@ public:
     int currentFilterMode() const { return m_filterMode; }
     BFRollUpMonitor* rollUpMonitor() const { return m_rollUpMonitor; }
 
+    // The assembly's steps by name, in the order they run.
+    static QStringList assemblySteps();
+
+    // Made by Init; null before.
+    WindowPresets* presets() const { return m_presets; }
+    WindowConfiguration* windowConfiguration() const { return m_windowConfiguration; }
+    NotificationManager* notificationManager() const { return m_notificationManager; }
+    TipManager* tipManager() const { return m_tipManager; }
+    IngestProgress* ingestProgress() const { return m_ingestProgress; }
+    DockMaster* dockMaster() const { return m_dockMaster; }
+    PanelMaster* panelMaster() const { return m_panelMaster; }
+    WorkspacePresetManager* workspacePresetManager() const { return m_workspaces; }
+    ActionCatalogue* actions() const { return m_actions; }
+    MainButtonBar* mainButtons() const { return m_mainButtons; }
+    // Made the first time an export needs it; kept for the window's life.
+    std::shared_ptr<ExportProgress> exportProgress();
+    // The status line's note of the first scan into a fresh catalog; empty
+    // outside it.
+    QString scanningText() const;
+    // Replaces the system browser for the help pages (tests).
+    void setUrlOpener(std::function<void(const QString&)> opener);
+    void copyPhotosFromCard(const QStringList& folders) override;
+
+protected:
+    void InitControls() override;
+
 private:
+    void createPresets();
+    void createNotifications();
+    void createWorkspaces();
+    void createUndo();
+    void createModel();
+    void createActions();
+    void createMainButtons();
+    void installServices();
+    void createMenus();
+    void followFirstScan();
+    void onVirginScanChanged(bool virginScan);
+    void fillWorkspaceMenu(QMenu* menu);
+    void showAbout();
+
     int m_filterMode = 0;
     QWidget* m_currentPanel = nullptr;
     QObject* m_controller = nullptr;
     std::vector<QWidget*> m_panels;
     QMap<QString, QWidget*> m_panelsByName;
     BFRollUpMonitor* m_rollUpMonitor = nullptr;
+
+    WindowPresets* m_presets = nullptr;
+    WindowConfiguration* m_windowConfiguration = nullptr;
+    NotificationManager* m_notificationManager = nullptr;
+    TipManager* m_tipManager = nullptr;
+    IngestProgress* m_ingestProgress = nullptr;
+    QAction* m_customizeWorkspaces = nullptr;
+    DockMaster* m_dockMaster = nullptr;
+    PanelMaster* m_panelMaster = nullptr;
+    WorkspacePresetManager* m_workspaces = nullptr;
+    ActionCatalogue* m_actions = nullptr;
+    MainButtonBar* m_mainButtons = nullptr;
+    BrowserServices* m_browserServices = nullptr;
+    WindowExportServices* m_exportServices = nullptr;
+    QLabel* m_scanningLabel = nullptr;
+    std::function<void(const QString&)> m_urlOpener;
 };

@@ -20,7 +20,7 @@
 #include "BaseGraphicsApplication.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
-#include "PlainMainWindow.h"
+#include "LumivaneWindow.h"
 #include "Scanner.h"
 
 namespace {
@@ -39,13 +39,6 @@ UserInterfaceSession::UserInterfaceSession(QObject* parent) : QObject(parent), s
 
 UserInterfaceSession::~UserInterfaceSession() = default;
 
-QStringList UserInterfaceSession::missingServices()
-{
-    return {QStringLiteral("browser and editing windows"),
-            QStringLiteral("importer"),
-            QStringLiteral("camera and lens profiles")};
-}
-
 UserInterfaceSession::Services UserInterfaceSession::defaultServices()
 {
     Services s;
@@ -55,7 +48,7 @@ UserInterfaceSession::Services UserInterfaceSession::defaultServices()
     s.createMainWindow = []() -> std::shared_ptr<QMainWindow> {
         if (BaseGraphicsApplication* app = BaseGraphicsApplication::app())
             return app->createMainWindow(nullptr, BaseGraphicsApplication::DefaultWindowType);
-        auto* window = new PlainMainWindow(QStringLiteral("Lumivane X7"), missingServices());
+        auto* window = new LumivaneWindow(nullptr, nullptr);
         QPointer<QMainWindow> guard(window);
         return std::shared_ptr<QMainWindow>(window, [guard](QMainWindow*) { delete guard.data(); });
     };

@@ -58,9 +58,6 @@ public:
     ~UserInterfaceSession() override;
 
     static Services defaultServices();
-    // Names of the services that are not part of this program; the plain main
-    // window lists them.
-    static QStringList missingServices();
 
     void setServices(const Services& services) { services_ = services; }
     void setHostAdapter(IHostAdapter* adapter) { hostAdapter_ = adapter; }

@@ -1,0 +1,59 @@
+#include "BrowserServices.h"
+
+#include "BulkRename.h"
+#include "FileBatchController.h"
+#include "FileConflictDispositionView.h"
+#include "FileNamingPrompt.h"
+#include "MediaItemsModel.h"
+
+#include <QWidget>
+
+BrowserServices::BrowserServices(QWidget* window, std::function<void(const QString&)> tipShower)
+    : QObject(window), m_window(window), m_tipShower(std::move(tipShower))
+{
+}
+
+BrowserServices::~BrowserServices()
+{
+    remove();
+}
+
+void BrowserServices::install()
+{
+    if (m_installed)
+        return;
+    m_installed = true;
+    FileBatchController::Dialogs dialogs;
+    dialogs.resolveConflict = [](const QFileInfo& incoming, const QFileInfo& existing, bool moves) {
+        FileConflictDispositionView view(incoming, existing, moves);
+        return view.askDisposition();
+    };
+    dialogs.promptNaming = [](const ImageMediaItem& sample, bool rename, FileNamingSettings* naming,
+                              DestinationSettings* destination, QWidget* parent) {
+        return FileNamingPrompt::prompt(sample, rename, naming, destination, 0, parent);
+    };
+    dialogs.bulkRename = [](FileBatch* batch, FileNamingPresetManager* naming, DestinationPresetManager* destination) {
+        BulkRename dialog(batch, naming, destination, nullptr);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    FileBatchController::setDialogs(dialogs);
+
+    MediaItemsModel::setTipShower(m_tipShower);
+    MediaItemsModel::setProgramFileOperations(FileBatchController::mediaFileOperations());
+    QWidget* window = m_window;
+    // The boxes of the models stand over the window.
+    MediaItemsModel::setProgramMessageAsker([window](const MediaItemsModel::MessageRequest& request) {
+        return MediaItemsModel::runMessageBox(request, window);
+    });
+}
+
+void BrowserServices::remove()
+{
+    if (!m_installed)
+        return;
+    m_installed = false;
+    FileBatchController::setDialogs({});
+    MediaItemsModel::setTipShower({});
+    MediaItemsModel::setProgramFileOperations(MediaFileOperations::unavailable());
+    MediaItemsModel::setProgramMessageAsker({});
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QWidget;
+
+// What the browser's item models and the file commands ask of the program
+// while a window lives: the questions of the file commands (conflicts,
+// naming, bulk rename) and the message boxes over the window, the window's
+// tips and the file manager's file operations. The destructor takes them
+// all back.
+class BrowserServices : public QObject
+{
+    Q_OBJECT
+
+public:
+    BrowserServices(QWidget* window, std::function<void(const QString&)> tipShower);
+    ~BrowserServices() override;
+
+    void install();
+    void remove();
+    bool isInstalled() const { return m_installed; }
+
+private:
+    QWidget* m_window;
+    std::function<void(const QString&)> m_tipShower;
+    bool m_installed = false;
+};

@@ -1,0 +1,173 @@
+#include "WindowMenus.h"
+
+#include "ActionCatalogue.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+// A menu entry: a command of the catalogue, "-" a separator, or ">Title" a
+// submenu whose entries follow up to "<".
+const char* const kFile[] = { "export", "quickExport", "copyPhotosFromCard", "-", "quit" };
+const char* const kEdit[] = { "undo",
+                               "redo",
+                               "-",
+                               "reset",
+                               "resetRenderingOnly",
+                               "totalReset",
+                               "-",
+                               "selectAll",
+                               "deselectAll",
+                               "deselectAllOthers",
+                               "invertSelection",
+                               "createVirtualCopy",
+                               "-",
+                               "copyAllSettings",
+                               "pasteSettings",
+                               "pasteSettingsFromPrevious",
+                               "-",
+                               QT_TRANSLATE_NOOP("FilterWindow", ">Transform"),
+                               "rotateLeft",
+                               "rotateRight",
+                               "<" };
+const char* const kWindow[] = { "toggleLeftDock", "toggleRightDock", "toggleTopDock", "toggleBottomDock" };
+
+QString text(const char* source)
+{
+    return QCoreApplication::translate("FilterWindow", source);
+}
+
+// Drops a separator that would stand first, follow another or end the menu.
+void tidy(QMenu* menu)
+{
+    QAction* last = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() && (!last || last->isSeparator()))
+            menu->removeAction(action);
+        else
+            last = action;
+    }
+    const QList<QAction*> left = menu->actions();
+    if (!left.isEmpty() && left.last()->isSeparator())
+        menu->removeAction(left.last());
+}
+
+template <size_t N>
+void fill(QMenu* menu, const char* const (&table)[N], ActionCatalogue& catalogue)
+{
+    QMenu* target = menu;
+    for (const char* entry : table) {
+        const QString name = QLatin1String(entry);
+        if (name == QLatin1String("-")) {
+            target->addSeparator();
+        } else if (name.startsWith(QLatin1Char('>'))) {
+            target = new QMenu(text(entry).mid(1), menu);
+        } else if (name == QLatin1String("<")) {
+            tidy(target);
+            if (!target->isEmpty())
+                menu->addMenu(target);
+            else
+                delete target;
+            target = menu;
+        } else if (QAction* action = catalogue.action(name)) {
+            target->addAction(action);
+        }
+    }
+    tidy(menu);
+}
+
+QMenu* addMenu(QMenuBar* bar, const char* title, QMenu* menu)
+{
+    menu->setTitle(text(title));
+    if (menu->isEmpty()) {
+        delete menu;
+        return nullptr;
+    }
+    bar->addMenu(menu);
+    return menu;
+}
+
+} // namespace
+
+void WindowMenus::build(QMenuBar* bar, ActionCatalogue& catalogue, const Extras& extras, QWidget* window)
+{
+    bar->setObjectName(QStringLiteral("menuBar"));
+    // Linux keeps the bar in the window.
+    bar->setNativeMenuBar(false);
+
+    auto* file = new QMenu(window);
+    fill(file, kFile, catalogue);
+    if (QAction* quit = catalogue.action(QStringLiteral("quit")))
+        quit->setMenuRole(QAction::QuitRole);
+    addMenu(bar, QT_TRANSLATE_NOOP("FilterWindow", "File"), file);
+
+    auto* edit = new QMenu(window);
+    fill(edit, kEdit, catalogue);
+    if (QAction* paste = catalogue.action(QStringLiteral("pasteSettings")))
+        paste->setMenuRole(QAction::NoRole);
+    addMenu(bar, QT_TRANSLATE_NOOP("FilterWindow", "Edit"), edit);
+
+    auto* windows = new QMenu(window);
+    auto* workspaces = windows->addMenu(text(QT_TRANSLATE_NOOP("FilterWindow", "Workspace")));
+    workspaces->setObjectName(QStringLiteral("workspaceSubmenu"));
+    if (extras.fillWorkspaces)
+        QObject::connect(workspaces, &QMenu::aboutToShow, workspaces, [workspaces, fillWorkspaces = extras.fillWorkspaces] {
+            workspaces->clear();
+            fillWorkspaces(workspaces);
+        });
+    windows->addSeparator();
+    fill(windows, kWindow, catalogue);
+    addMenu(bar, QT_TRANSLATE_NOOP("FilterWindow", "Window"), windows);
+
+    auto* help = new QMenu(window);
+    if (QAction* tutorials = catalogue.action(QStringLiteral("tutorials")))
+        help->addAction(tutorials);
+    auto page = [&extras](QMenu* menu, const char* title, const char* name, const char* event) {
+        QAction* action = menu->addAction(text(title));
+        const QString pageName = QLatin1String(name);
+        const QString eventName = QLatin1String(event);
+        QObject::connect(action, &QAction::triggered, action, [open = extras.openHelpPage, pageName, eventName] {
+            if (open)
+                open(pageName, eventName);
+        });
+    };
+    page(help, QT_TRANSLATE_NOOP("FilterWindow", "Manual"), "manual", "Manual");
+    page(help, QT_TRANSLATE_NOOP("FilterWindow", "Keyboard Shortcuts"), "keyboardShortcuts", "Keyboard Shortcuts");
+    QMenu* support = help->addMenu(text(QT_TRANSLATE_NOOP("FilterWindow", "Support")));
+    page(support, QT_TRANSLATE_NOOP("FilterWindow", "Support Resources"), "support", "Support");
+    page(support, QT_TRANSLATE_NOOP("FilterWindow", "Submit a Request"), "supportRequest", "SupportRequest");
+    help->addSeparator();
+    QAction* about = help->addAction(text(QT_TRANSLATE_NOOP("FilterWindow", "About %1...")).arg(QStringLiteral("Lumivane")));
+    about->setMenuRole(QAction::AboutRole);
+    QObject::connect(about, &QAction::triggered, about, [show = extras.showAbout] {
+        if (show)
+            show();
+    });
+    addMenu(bar, QT_TRANSLATE_NOOP("FilterWindow", "Help"), help);
+}
+
+QStringList WindowMenus::menuTitles(const QMenuBar* bar)
+{
+    QStringList titles;
+    for (QAction* action : bar->actions())
+        if (action->menu())
+            titles << action->text();
+    return titles;
+}
+
+QStringList WindowMenus::entries(const QMenuBar* bar, const QString& title)
+{
+    for (QAction* action : bar->actions()) {
+        if (!action->menu() || action->text() != title)
+            continue;
+        QStringList texts;
+        for (QAction* entry : action->menu()->actions())
+            texts << (entry->isSeparator() ? QStringLiteral("-")
+                                           : entry->menu() ? entry->text() + QStringLiteral(" >") : entry->text());
+        return texts;
+    }
+    return {};
+}
