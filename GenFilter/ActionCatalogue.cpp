@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
+#include <QWidget>
 
 namespace {
 
@@ -379,6 +380,9 @@ void ActionCatalogue::registerActions(int launchMode)
         shortcuts->setDefaultCategory(identifier, category);
         const std::function<void(Context&)> run = row.run;
         connect(action, &QAction::triggered, this, [this, run] { run(m_context); });
+        // A key reaches only an action some widget carries, menu or not.
+        if (auto* window = qobject_cast<QWidget*>(parent()))
+            window->addAction(action);
         m_actions.insert(identifier, action);
         m_order << identifier;
     }

@@ -277,9 +277,8 @@ void LumivaneWindow::createMenus()
         m_actions->context().openUrl(ActionCatalogue::helpAddress(page));
     };
     extras.showAbout = [this] { showAbout(); };
-    WindowMenus::build(menuBar(), *m_actions, extras, this);
-
     const int mode = launchMode();
+    WindowMenus::build(menuBar(), *m_actions, extras, mode, this);
     QAction* exportAction = m_actions->action(QStringLiteral("export"));
     const bool hasSelection = mediaItemsModel() && mediaItemsModel()->selectionModel()
                               && mediaItemsModel()->selectionModel()->hasSelection();

@@ -1,6 +1,7 @@
 #include "WindowMenus.h"
 
 #include "ActionCatalogue.h"
+#include "IHostAdapter.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -17,7 +18,6 @@ const char* const kEdit[] = { "undo",
                                "-",
                                "reset",
                                "resetRenderingOnly",
-                               "totalReset",
                                "-",
                                "selectAll",
                                "deselectAll",
@@ -28,11 +28,10 @@ const char* const kEdit[] = { "undo",
                                "copyAllSettings",
                                "pasteSettings",
                                "pasteSettingsFromPrevious",
-                               "-",
-                               QT_TRANSLATE_NOOP("FilterWindow", ">Transform"),
-                               "rotateLeft",
-                               "rotateRight",
-                               "<" };
+                               "-" };
+// Only where there is a library (not in a plug-in run).
+const char* const kEditTransform[] = { "-", QT_TRANSLATE_NOOP("FilterWindow", ">Transform"), "rotateLeft",
+                                       "rotateRight", "<" };
 const char* const kWindow[] = { "toggleLeftDock", "toggleRightDock", "toggleTopDock", "toggleBottomDock" };
 
 QString text(const char* source)
@@ -92,7 +91,8 @@ QMenu* addMenu(QMenuBar* bar, const char* title, QMenu* menu)
 
 } // namespace
 
-void WindowMenus::build(QMenuBar* bar, ActionCatalogue& catalogue, const Extras& extras, QWidget* window)
+void WindowMenus::build(QMenuBar* bar, ActionCatalogue& catalogue, const Extras& extras, int launchMode,
+                        QWidget* window)
 {
     bar->setObjectName(QStringLiteral("menuBar"));
     // Linux keeps the bar in the window.
@@ -106,6 +106,8 @@ void WindowMenus::build(QMenuBar* bar, ActionCatalogue& catalogue, const Extras&
 
     auto* edit = new QMenu(window);
     fill(edit, kEdit, catalogue);
+    if (launchMode != IHostAdapter::PluginServer)
+        fill(edit, kEditTransform, catalogue);
     if (QAction* paste = catalogue.action(QStringLiteral("pasteSettings")))
         paste->setMenuRole(QAction::NoRole);
     addMenu(bar, QT_TRANSLATE_NOOP("FilterWindow", "Edit"), edit);

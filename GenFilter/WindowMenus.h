@@ -27,7 +27,9 @@ public:
         std::function<void()> showAbout;
     };
 
-    static void build(QMenuBar* bar, ActionCatalogue& catalogue, const Extras& extras, QWidget* window);
+    // Launch mode 1 standalone, 2 external editor, 3 plug-in server.
+    static void build(QMenuBar* bar, ActionCatalogue& catalogue, const Extras& extras, int launchMode,
+                      QWidget* window);
     // The titles of the bar's menus, and the texts of one menu's entries
     // ("-" for a separator, "Title >" for a submenu).
     static QStringList menuTitles(const QMenuBar* bar);

@@ -12,7 +12,7 @@
 
 #include "BaseGraphicsApplication.h"
 #include "ContextGrabber.h"
-#include "PlainMainWindow.h"
+#include "LumivaneWindow.h"
 #include "RadialRegion.h"
 #include "StyleManager.h"
 #include "TestGraphicsApplication.h"
@@ -190,12 +190,12 @@ TEST(BaseGraphicsApplication, ExportOfNothingReportsNoRun)
     EXPECT_FALSE(app().exportItemsForHost({}));
 }
 
-TEST(BaseGraphicsApplication, CreatesThePlainMainWindow)
+TEST(BaseGraphicsApplication, CreatesTheEditingWindowForEveryWindowType)
 {
     for (int type : {-1, 100, 0}) {
         std::shared_ptr<QMainWindow> window = app().createMainWindow(nullptr, type);
         ASSERT_TRUE(window);
-        EXPECT_NE(qobject_cast<PlainMainWindow*>(window.get()), nullptr);
+        EXPECT_NE(qobject_cast<LumivaneWindow*>(window.get()), nullptr);
         EXPECT_EQ(window->windowTitle(), "Lumivane X7");
     }
     EXPECT_EQ(app().mainWindow(), nullptr);

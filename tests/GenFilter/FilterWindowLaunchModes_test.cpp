@@ -8,8 +8,7 @@
 #include "ImageMediaItem.h"
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
-#include "StandaloneHostAdapter.h"
-#include "TestGraphicsApplication.h"
+#include "LaunchModeHost.h"
 #include "TestItems.h"
 
 #include <QDir>
@@ -22,27 +21,6 @@
 namespace {
 
 constexpr int Exposure = fourCharCode("CFex");
-
-// A host in the given launch mode, the application's while it lives.
-class LaunchModeHost : public StandaloneHostAdapter
-{
-public:
-    explicit LaunchModeHost(int mode) : StandaloneHostAdapter(Standalone), mode_(mode)
-    {
-        application()->setHostAdapter(this);
-    }
-    ~LaunchModeHost() override { application()->setHostAdapter(nullptr); }
-
-    int launchMode() override { return mode_; }
-    bool isStandalone() override { return mode_ == Standalone; }
-
-private:
-    static TestGraphicsApplication* application()
-    {
-        return static_cast<TestGraphicsApplication*>(BaseGraphicsApplication::app());
-    }
-    int mode_;
-};
 
 TEST(FilterWindowLaunchModes, APluginLaunchHasNoCatalogServicesImportsOrCards)
 {

@@ -31,7 +31,10 @@
 #include "FileReconcilerThread.h"
 #include "FileTypePresetManager.h"
 #include "ImageSizingPresetManager.h"
-#include "PlainMainWindow.h"
+#include "LumivaneWindow.h"
+#include "WindowPresets.h"
+#include "ActionCatalogue.h"
+#include "LaunchModeHost.h"
 #include "Preset.h"
 #include "PresetEditor.h"
 #include "PresetManager.h"
@@ -97,7 +100,7 @@ protected:
         s.showCritical = [](const QString&, const QString&) {};
         session.setServices(s);
         session.RunUI();
-        window = qobject_cast<PlainMainWindow*>(session.mainWindow());
+        window = qobject_cast<LumivaneWindow*>(session.mainWindow());
     }
 
     void TearDown() override
@@ -108,7 +111,7 @@ protected:
     }
 
     UserInterfaceSession session;
-    QPointer<PlainMainWindow> window;
+    QPointer<LumivaneWindow> window;
 };
 
 // The application's camera profile manager, there before the window starts.
@@ -134,7 +137,7 @@ protected:
 TEST_F(StartedSessionWithProfiles, TheCameraProfilePresetsAreFoundInTheirPresetFolders)
 {
     ASSERT_TRUE(window);
-    auto* dcp = qobject_cast<DCPPresetManager*>(window->presetManager(QStringLiteral("DCPPreset")));
+    auto* dcp = qobject_cast<DCPPresetManager*>(window->presets()->manager(QStringLiteral("DCPPreset")));
     ASSERT_NE(dcp, nullptr);
     ASSERT_FALSE(dcp->userDcpFolder().isEmpty());
     ASSERT_TRUE(CameraProfileFiles::writeFile(dcp->userDcpFolder() + QStringLiteral("/Portrait.dcp"),
@@ -148,10 +151,10 @@ TEST_F(StartedSessionWithProfiles, TheCameraProfilePresetsAreFoundInTheirPresetF
 TEST_F(StartedSession, TheWindowMakesLoadsAndRegistersItsPresetManagers)
 {
     ASSERT_TRUE(window);
-    ASSERT_NE(window->presetEditor(), nullptr);
-    EXPECT_EQ(namesOf(window->presetManagers()), kWindowManagers);
+    ASSERT_NE(window->presets()->editor(), nullptr);
+    EXPECT_EQ(namesOf(window->presets()->managers()), kWindowManagers);
     // The shortcut sets are the shortcut manager's; the editor serves them first.
-    EXPECT_EQ(namesOf(window->presetEditor()->presetManagers()), QStringList{"ShortcutsPreset"} + kWindowManagers);
+    EXPECT_EQ(namesOf(window->presets()->editor()->presetManagers()), QStringList{"ShortcutsPreset"} + kWindowManagers);
 
     const QString user = userProductFolder();
     const QString system = BaseGraphicsApplication::applicationSupportProductFolder();
@@ -166,7 +169,7 @@ TEST_F(StartedSession, TheWindowMakesLoadsAndRegistersItsPresetManagers)
                           {"ExportPreset", false, true},     {"BrushPreset", false, true},
                           {"WorkspacePreset", true, true}};
     for (const Case& c : cases) {
-        PresetManager* manager = window->presetManager(c.store);
+        PresetManager* manager = window->presets()->manager(c.store);
         ASSERT_NE(manager, nullptr) << c.store;
         EXPECT_EQ(manager->parent(), window.data()) << c.store;
         EXPECT_EQ(manager->defaultPreset() != nullptr, c.hasDefault) << c.store;
@@ -178,7 +181,7 @@ TEST_F(StartedSession, TheWindowMakesLoadsAndRegistersItsPresetManagers)
 TEST_F(StartedSession, TheWindowsSettingsLibraryIsTheProcessWideOneWhileTheWindowLives)
 {
     ASSERT_TRUE(window);
-    SettingsManager* library = window->settingsLibrary();
+    SettingsManager* library = window->presets()->settingsLibrary();
     ASSERT_NE(library, nullptr);
     EXPECT_EQ(SettingsManager::instance(), library);
     EXPECT_EQ(library->userSettingsFolder(), SettingsManager::defaultUserSettingsFolder());
@@ -199,13 +202,13 @@ TEST_F(StartedSession, TheWorkspacesWorkOnTheWindowsDocksAndPanels)
     EXPECT_EQ(window->panelMaster()->workspacePresetManager(), workspaces);
     EXPECT_EQ(window->panelMaster()->dockMaster(), window->dockMaster());
     EXPECT_EQ(window->centralWidget(), window->dockMaster());
-    // The window's contents now sit in the middle of the docks.
-    EXPECT_NE(window->dockMaster()->findChild<QLabel*>("productLabel"), nullptr);
+    // The window's pages now sit in the middle of the docks.
+    EXPECT_EQ(window->dockMaster()->centerWidget(), window->findChild<QWidget*>("centralPages"));
 
     // A workspace named in the editor is saved and becomes the current one;
     // stepping shows the name of the workspace it goes to.
-    emit window->presetEditor()->saveNewRequested("WorkspacePreset", "Print", QString(), QString());
-    emit window->presetEditor()->saveNewRequested("WorkspacePreset", "Browse", QString(), QString());
+    emit window->presets()->editor()->saveNewRequested("WorkspacePreset", "Print", QString(), QString());
+    emit window->presets()->editor()->saveNewRequested("WorkspacePreset", "Browse", QString(), QString());
     Preset* browse = workspaces->presets().last();
     EXPECT_EQ(workspaces->selectedPreset(), browse);
     workspaces->next();
@@ -215,13 +218,13 @@ TEST_F(StartedSession, TheWorkspacesWorkOnTheWindowsDocksAndPanels)
     window->resize(960, 600);
     QCoreApplication::processEvents();
     const QPixmap shot = window->grab();
-    EXPECT_TRUE(shot.save(QDir::current().filePath("appui-plain-main-window-started.png")));
+    EXPECT_TRUE(shot.save(QDir::current().filePath("appui-assembled-window-started.png")));
 }
 
 TEST_F(StartedSession, ExportProfilesResolveTheirPartsThroughTheWindowsPartManagers)
 {
     ASSERT_TRUE(window);
-    auto* profiles = qobject_cast<ExportPresetManager*>(window->presetManager("ExportPreset"));
+    auto* profiles = qobject_cast<ExportPresetManager*>(window->presets()->manager("ExportPreset"));
     ASSERT_NE(profiles, nullptr);
     const QPair<ExportPresetType, const char*> parts[] = {{ExportPresetType::Destination, "DestinationPreset"},
                                                           {ExportPresetType::FileNaming, "FileNamingPreset"},
@@ -229,7 +232,7 @@ TEST_F(StartedSession, ExportProfilesResolveTheirPartsThroughTheWindowsPartManag
                                                           {ExportPresetType::MetadataExport, "MetadataExportPreset"},
                                                           {ExportPresetType::ImageSizing, "ImageSizingPreset"}};
     for (const auto& [type, store] : parts)
-        EXPECT_EQ(profiles->partManager(type), window->presetManager(store)) << store;
+        EXPECT_EQ(profiles->partManager(type), window->presets()->manager(store)) << store;
     // A new profile names the five default parts, which every part manager has.
     profiles->createPreset(true);
     EXPECT_TRUE(profiles->isPresetValid(profiles->presets().size() - 1));
@@ -238,8 +241,8 @@ TEST_F(StartedSession, ExportProfilesResolveTheirPartsThroughTheWindowsPartManag
 TEST_F(StartedSession, ANewPresetNamedInTheEditorGoesToTheManagerOfItsStoreOnly)
 {
     ASSERT_TRUE(window);
-    auto* fileTypes = qobject_cast<FileTypePresetManager*>(window->presetManager("FileTypePreset"));
-    auto* imageSizes = qobject_cast<ImageSizingPresetManager*>(window->presetManager("ImageSizingPreset"));
+    auto* fileTypes = qobject_cast<FileTypePresetManager*>(window->presets()->manager("FileTypePreset"));
+    auto* imageSizes = qobject_cast<ImageSizingPresetManager*>(window->presets()->manager("ImageSizingPreset"));
     ASSERT_NE(fileTypes, nullptr);
     ASSERT_NE(imageSizes, nullptr);
     // The export dialog's editors, attached as the dialog attaches them.
@@ -248,10 +251,10 @@ TEST_F(StartedSession, ANewPresetNamedInTheEditorGoesToTheManagerOfItsStoreOnly)
     fileTypes->setFileTypeWidget(&fileTypeEditor);
     imageSizes->setImageSizingWidget(&imageSizeEditor);
     QHash<QString, int> before;
-    for (PresetManager* manager : window->presetManagers())
+    for (PresetManager* manager : window->presets()->managers())
         before.insert(manager->name(), manager->presets().size());
 
-    emit window->presetEditor()->saveNewRequested("FileTypePreset", "Web", "Sharing", "Small files");
+    emit window->presets()->editor()->saveNewRequested("FileTypePreset", "Web", "Sharing", "Small files");
     ASSERT_EQ(fileTypes->presets().size(), before.value("FileTypePreset") + 1);
     Preset* made = fileTypes->presets().last();
     EXPECT_EQ(made->presetName(), "Web");
@@ -259,16 +262,16 @@ TEST_F(StartedSession, ANewPresetNamedInTheEditorGoesToTheManagerOfItsStoreOnly)
     EXPECT_EQ(fileTypes->selectedPreset(), made);
     EXPECT_EQ(fileTypeEditor.saves, 1);
     EXPECT_EQ(imageSizeEditor.saves, 0);
-    for (PresetManager* manager : window->presetManagers()) {
+    for (PresetManager* manager : window->presets()->managers()) {
         if (manager != fileTypes) {
             EXPECT_EQ(manager->presets().size(), before.value(manager->name())) << manager->name().toStdString();
         }
     }
 
     // The shortcut sets save new ones through the same request.
-    PresetManager* shortcutSets = window->presetEditor()->presetManagers().first();
+    PresetManager* shortcutSets = window->presets()->editor()->presetManagers().first();
     const int shortcutCount = shortcutSets->presets().size();
-    emit window->presetEditor()->saveNewRequested("ShortcutsPreset", "Mine", QString(), QString());
+    emit window->presets()->editor()->saveNewRequested("ShortcutsPreset", "Mine", QString(), QString());
     ASSERT_EQ(shortcutSets->presets().size(), shortcutCount + 1);
     EXPECT_EQ(shortcutSets->presets().last()->presetName(), "Mine");
     fileTypes->setFileTypeWidget(nullptr);
@@ -349,7 +352,7 @@ TEST_F(StartedSession, TheWindowAsksTheFileQuestionsInItsDialogs)
         copyParent = dialog->parentWidget();
         dialog->findChild<QPushButton*>("cancelButton")->click();
     });
-    window->copyPhotosFromCardAction()->trigger();
+    window->actions()->action("copyPhotosFromCard")->trigger();
     EXPECT_EQ(copyParent, window.data());
     EXPECT_FALSE(FileCopyDialog::isOpen());
 }
@@ -402,36 +405,39 @@ TEST_F(StartedSession, TheBrowsersModelsShowTheWindowsTipsAndRenameThroughTheFil
 
 } // namespace
 
-// The window follows background scanning when the program scans: its quit
+// The window follows background scanning in the catalog program: its quit
 // stops the scanner without waiting, and the window counts as busy until
-// the scanner's thread has ended. Without a catalog there is no first scan.
-TEST(PlainMainWindowScanning, TheWindowIsBusyUntilTheScannerItStoppedHasEnded)
+// the scanner's thread has ended. A plug-in run has no first scan.
+TEST(LumivaneWindowScanning, TheWindowIsBusyUntilTheScannerItStoppedHasEnded)
 {
     auto service = std::make_shared<ScanningService>(false, std::make_unique<FileReconcilerThread>("7.0.test"));
     Scanner::installService(service);
-    PlainMainWindow window(QStringLiteral("Lumivane X7"), {});
-    window.Init();
-    ASSERT_NE(window.scanningStatus(), nullptr);
-    EXPECT_EQ(window.scanningStatus()->quietTime(), 30000);
-    EXPECT_FALSE(window.scanningStatus()->virginScan());
-    EXPECT_TRUE(window.scanningText().isEmpty());
+    {
+        LumivaneWindow window(nullptr, nullptr);
+        window.Init();
+        ASSERT_NE(window.scanningStatus(), nullptr);
+        EXPECT_EQ(window.scanningStatus()->quietTime(), 30000);
+        EXPECT_FALSE(window.scanningStatus()->virginScan());
+        EXPECT_TRUE(window.scanningText().isEmpty());
 
-    Scanner::start();
-    QElapsedTimer clock;
-    clock.start();
-    while (!window.isProcessing() && clock.elapsed() < 10000)
-        QThread::msleep(10);
-    EXPECT_TRUE(window.isProcessing());
-    window.cancelAllProcessingNoWait();
-    clock.restart();
-    while (window.isProcessing() && clock.elapsed() < 10000)
-        QThread::msleep(10);
-    EXPECT_FALSE(window.isProcessing());
+        Scanner::start();
+        QElapsedTimer clock;
+        clock.start();
+        while (!window.isProcessing() && clock.elapsed() < 10000)
+            QThread::msleep(10);
+        EXPECT_TRUE(window.isProcessing());
+        window.cancelAllProcessingNoWait();
+        clock.restart();
+        while (window.isProcessing() && clock.elapsed() < 10000)
+            QThread::msleep(10);
+        EXPECT_FALSE(window.isProcessing());
+    }
     Scanner::shutdown();
     Scanner::installService(nullptr);
 
-    // A run that does not scan makes no scanning status.
-    PlainMainWindow notScanning(QStringLiteral("Lumivane X7"), {});
+    LaunchModeHost host(IHostAdapter::PluginServer);
+    LumivaneWindow notScanning(nullptr, nullptr);
     notScanning.Init();
     EXPECT_EQ(notScanning.scanningStatus(), nullptr);
+    EXPECT_TRUE(notScanning.scanningText().isEmpty());
 }

@@ -13,7 +13,10 @@
 
 #include "BaseGraphicsApplication.h"
 #include "FakeMainWindow.h"
-#include "PlainMainWindow.h"
+#include "LumivaneWindow.h"
+#include "WindowMenus.h"
+
+#include <QMenuBar>
 #include "QtTestPrinters.h"
 #include "StandaloneHostAdapter.h"
 #include "UserInterfaceSession.h"
@@ -86,7 +89,7 @@ protected:
 
 const QStringList kShutdownOrder = {"stop folder scanner", "stop catalog", "stop thread pools", "quit event loop"};
 
-TEST_F(SessionFixture, MissingServicesGiveThePlainWindowAndAnOrderedQuit)
+TEST_F(SessionFixture, TheEditingWindowOpensTakesTheFilesAndTheQuitGoesInOrder)
 {
     QTemporaryDir dir;
     const QString photo = dir.filePath("photo.jpg");
@@ -101,13 +104,14 @@ TEST_F(SessionFixture, MissingServicesGiveThePlainWindowAndAnOrderedQuit)
 
     QSignalSpy accepted(&session, &UserInterfaceSession::filterDialogAccepted);
     QSignalSpy canceled(&session, &UserInterfaceSession::filterDialogCanceled);
-    QObject::connect(&session, &UserInterfaceSession::filterDialogAccepted, &session,
+    // A close of the window, not OK: the run counts as cancelled.
+    QObject::connect(&session, &UserInterfaceSession::filterDialogCanceled, &session,
                      &UserInterfaceSession::onQuitApp);
 
-    QPointer<PlainMainWindow> shown;
+    QPointer<LumivaneWindow> shown;
     QTimer::singleShot(0, &session, &UserInterfaceSession::RunUI);
     QTimer::singleShot(0, &session, [&]() {
-        shown = qobject_cast<PlainMainWindow*>(session.mainWindow());
+        shown = qobject_cast<LumivaneWindow*>(session.mainWindow());
         if (shown) {
             EXPECT_TRUE(shown->isVisible());
             shown->close();
@@ -117,14 +121,14 @@ TEST_F(SessionFixture, MissingServicesGiveThePlainWindowAndAnOrderedQuit)
 
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->windowTitle(), "Lumivane X7");
-    EXPECT_TRUE(shown->statusText().contains("importer"));
+    EXPECT_EQ(WindowMenus::menuTitles(shown->menuBar()), QStringList({"File", "Edit", "Window", "Help"}));
     EXPECT_TRUE(session.isUserInterfaceRunning());
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(accepted.count(), 1);
-    EXPECT_EQ(canceled.count(), 0);
+    EXPECT_EQ(accepted.count(), 0);
+    EXPECT_EQ(canceled.count(), 1);
     EXPECT_EQ(journal, QStringList({"start catalog 0", "start folder scanner"}) + kShutdownOrder);
-    // The plain window cannot import: the file is kept, not dropped as done.
-    EXPECT_EQ(session.filesToOpen(), QStringList{photo});
+    // The window takes the file over for its import.
+    EXPECT_TRUE(session.filesToOpen().isEmpty());
 
     session.releaseMainWindow();
     EXPECT_FALSE(shown);
@@ -141,7 +145,7 @@ TEST_F(SessionFixture, RejectedWindowGivesCancelled)
     QSignalSpy canceled(&session, &UserInterfaceSession::filterDialogCanceled);
 
     session.RunUI();
-    auto* window = qobject_cast<PlainMainWindow*>(session.mainWindow());
+    auto* window = qobject_cast<LumivaneWindow*>(session.mainWindow());
     ASSERT_NE(window, nullptr);
     window->reject();
     ASSERT_TRUE(canceled.wait(10000));
@@ -302,29 +306,37 @@ TEST(UserInterfaceSession, DcimFolderInAnyCase)
               QStringList{withCard.filePath("dCiM/x.jpg")});
 }
 
-TEST(PlainMainWindow, ScreenshotOfThePlainWindow)
+TEST(LumivaneWindowLook, ScreenshotOfTheAssembledWindow)
 {
-    PlainMainWindow window("Lumivane X7", UserInterfaceSession::missingServices());
+    LumivaneWindow window(nullptr, nullptr);
+    window.Init();
     window.resize(960, 600);
+    window.show();
+    QCoreApplication::processEvents();
     const QPixmap shot = window.grab();
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.size(), QSize(960, 600) * shot.devicePixelRatio());
     // Kept for a look in the test's build folder, not in the temporary one.
-    const QString path = QDir::current().filePath("appui-plain-main-window.png");
-    EXPECT_TRUE(shot.save(path));
-    // The product name is drawn in the middle: the centre band is not one
-    // colour, while the band halfway to the top is.
+    EXPECT_TRUE(shot.save(QDir::current().filePath("appui-assembled-window.png")));
+    // The menu titles are drawn along the top and the main buttons at the
+    // foot of the right dock, while the empty pages in the middle are one
+    // colour.
     const QImage image = shot.toImage();
-    auto bandVaries = [&image](int top, int bottom) {
-        for (int y = top; y < bottom; ++y)
-            for (int x = 1; x < image.width(); ++x)
-                if (image.pixel(x, y) != image.pixel(0, y))
+    const qreal ratio = shot.devicePixelRatio();
+    auto varies = [&image, ratio](const QRect& logical) {
+        const QRect r(logical.topLeft() * ratio, logical.size() * ratio);
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (image.pixel(x, y) != image.pixel(r.left(), r.top()))
                     return true;
         return false;
     };
-    const int h = image.height();
-    EXPECT_TRUE(bandVaries(h / 2 - h / 20, h / 2 + h / 20));
-    EXPECT_FALSE(bandVaries(h / 4 - h / 20, h / 4 + h / 20));
+    const QRect bar = window.menuBar()->geometry();
+    EXPECT_TRUE(varies(QRect(0, bar.top(), 200, bar.height())));
+    QWidget* reset = window.findChild<QWidget*>("resetButton");
+    ASSERT_NE(reset, nullptr);
+    EXPECT_TRUE(varies(QRect(reset->mapTo(&window, QPoint(0, 0)), reset->size())));
+    EXPECT_FALSE(varies(QRect(100, 200, 300, 200)));
 }
 
 } // namespace

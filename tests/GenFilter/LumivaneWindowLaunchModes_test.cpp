@@ -1,0 +1,300 @@
+// The assembled window in each launch: its menus, commands and main
+// buttons, and the commands driven by their keys.
+#include "ActionCatalogue.h"
+#include "EditParameterTable.h"
+#include "IHostAdapter.h"
+#include "LaunchModeHost.h"
+#include "LumivaneWindow.h"
+#include "MainButtonBar.h"
+#include "MediaItemsModel.h"
+#include "SharedSettings.h"
+#include "ShortcutManager.h"
+#include "SimpleMediaItemsModel.h"
+#include "TestItems.h"
+#include "WindowMenus.h"
+#include "WorkspacePresetManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<LaunchModeHost> hostFor(int mode)
+{
+    // No host at all is a standalone launch too; a host makes it explicit.
+    return std::make_unique<LaunchModeHost>(mode);
+}
+
+QStringList laidOutButtons(MainButtonBar* bar)
+{
+    QStringList names;
+    for (QObject* child : bar->children())
+        if (auto* widget = qobject_cast<QWidget*>(child))
+            names << widget->objectName();
+    return names;
+}
+
+struct ModeCase
+{
+    int mode;
+    QStringList menus;
+    QStringList file;
+    QStringList edit;
+    QStringList buttons;
+    QString okText;
+    QString okToolTip;
+    QString cancelToolTip;
+    bool okDefault;
+};
+
+// The tables of the window's Parts, narrowed to the commands whose
+// components exist.
+const QStringList kEditCommon = { "Undo", "Redo", "-", "Reset", "Reset Rendering Only" };
+const QStringList kSelection = { "Select All", "Deselect All", "Deselect All Others", "Invert Selection" };
+const QStringList kPaste = { "Copy All Settings", "Paste Settings", "Paste Settings from Previous" };
+const QString kLongCancel = "Cancels the filter and closes the preview window. All previous work will be lost.";
+
+const ModeCase kModes[] = {
+    { IHostAdapter::Standalone,
+      { "File", "Edit", "Window", "Help" },
+      { "Export", "Quick Export...", "Copy Photos From Card", "-", "Quit" },
+      kEditCommon + QStringList{ "-" } + kSelection + QStringList{ "Create Virtual Copy", "-" } + kPaste
+          + QStringList{ "-", "Transform >" },
+      { "previousButton", "resetButton", "workspaceButton" },
+      "Export",
+      "Export changes (Ctrl+E)",
+      kLongCancel,
+      false },
+    { IHostAdapter::ExternalEditor,
+      { "File", "Edit", "Window", "Help" },
+      { "Export", "Quick Export...", "-", "Quit" },
+      kEditCommon + QStringList{ "-" } + kSelection + QStringList{ "-" } + kPaste + QStringList{ "-", "Transform >" },
+      { "resetButton", "cancelButton", "okButton", "workspaceButton" },
+      "Save",
+      "Apply the filter with the current setting",
+      kLongCancel,
+      false },
+    { IHostAdapter::PluginServer,
+      { "Edit", "Window", "Help" },
+      {},
+      kEditCommon,
+      { "resetButton", "cancelButton", "okButton", "workspaceButton" },
+      "Apply",
+      "Applies the filter with the current setting (Enter)",
+      "Cancels the filter and closes the preview window (Esc)",
+      true },
+};
+
+TEST(LumivaneWindowLaunchModes, EachLaunchHasItsMenusCommandsAndMainButtons)
+{
+    for (const ModeCase& c : kModes) {
+        SCOPED_TRACE(c.mode);
+        auto host = hostFor(c.mode);
+        LumivaneWindow window(nullptr, nullptr);
+        window.Init();
+
+        EXPECT_EQ(WindowMenus::menuTitles(window.menuBar()), c.menus);
+        EXPECT_EQ(WindowMenus::entries(window.menuBar(), "File"), c.file);
+        EXPECT_EQ(WindowMenus::entries(window.menuBar(), "Edit"), c.edit);
+        // Titles carry no mnemonic: Alt with a letter stays the commands'.
+        for (QAction* menu : window.menuBar()->actions())
+            EXPECT_FALSE(menu->text().contains('&')) << menu->text().toStdString();
+
+        // The tagging commands exist only with the catalog, the grid only
+        // where there is a library.
+        ActionCatalogue* actions = window.actions();
+        ASSERT_NE(actions, nullptr);
+        EXPECT_EQ(actions->action("togglePickFlag") != nullptr, c.mode == IHostAdapter::Standalone);
+        EXPECT_EQ(actions->action("toggleLeftDock") != nullptr, c.mode == IHostAdapter::Standalone);
+        EXPECT_EQ(actions->action("toggleGridFit") != nullptr, c.mode != IHostAdapter::PluginServer);
+        EXPECT_EQ(actions->action("quit") != nullptr, c.mode != IHostAdapter::PluginServer);
+        EXPECT_NE(actions->action("undo"), nullptr);
+        // The menus' keys work while another window of the program has focus.
+        EXPECT_EQ(actions->action("undo")->shortcutContext(), Qt::ApplicationShortcut);
+
+        MainButtonBar* buttons = window.mainButtons();
+        ASSERT_NE(buttons, nullptr);
+        EXPECT_EQ(buttons->objectName(), "bottomRightWidget");
+        EXPECT_EQ(laidOutButtons(buttons), c.buttons);
+        EXPECT_EQ(buttons->okButton()->text(), c.okText);
+        EXPECT_EQ(buttons->okButton()->toolTip(), c.okToolTip);
+        EXPECT_EQ(buttons->cancelButton()->toolTip(), c.cancelToolTip);
+        EXPECT_EQ(buttons->okButton()->isDefault(), c.okDefault);
+        // Wide enough for the widest push button (plus 4) once per push
+        // button laid out, plus 58.
+        const int pushButtons = c.buttons.size() - 1;
+        int widest = 0;
+        for (QPushButton* button : buttons->findChildren<QPushButton*>())
+            widest = std::max(widest, button->sizeHint().width());
+        EXPECT_EQ((buttons->minimumWidth() - 58) % pushButtons, 0);
+        EXPECT_GE((buttons->minimumWidth() - 58) / pushButtons, widest);
+    }
+}
+
+TEST(LumivaneWindowLaunchModes, TheExternalEditorsOkTellsOfTheBatchWhenItemsAreSelected)
+{
+    auto host = hostFor(IHostAdapter::ExternalEditor);
+    SimpleMediaItemsModel model;
+    model.appendMediaItem(makeItem("/ee/", "a.jpg"));
+    model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    LumivaneWindow window(nullptr, nullptr);
+    window.setMediaItemsModel(&model);
+    window.Init();
+    EXPECT_EQ(window.mediaItemsModel(), &model);
+    EXPECT_EQ(window.mainButtons()->okButton()->toolTip(),
+              "Finish the batch session. The current setting will be applied to any unmodified images in the batch "
+              "list.");
+}
+
+TEST(LumivaneWindowLaunchModes, TheButtonsToolTipsFollowARebindingOfTheirCommands)
+{
+    LumivaneWindow window(nullptr, nullptr);
+    window.Init();
+    MainButtonBar* buttons = window.mainButtons();
+    EXPECT_EQ(buttons->resetButton()->toolTip(), "Reset controls to their default values (Ctrl+R)");
+    EXPECT_EQ(buttons->previousButton()->toolTip(), "Paste Settings from Previous (/)");
+    window.actions()->action("reset")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    window.actions()->action("pasteSettingsFromPrevious")->setShortcut(QKeySequence(Qt::Key_Backslash));
+    EXPECT_EQ(buttons->resetButton()->toolTip(), "Reset controls to their default values (Ctrl+B)");
+    EXPECT_EQ(buttons->previousButton()->toolTip(), "Paste Settings from Previous (\\)");
+}
+
+TEST(LumivaneWindowLaunchModes, TheWorkspaceMenuListsEachWorkspaceOnceHoweverOftenItOpens)
+{
+    LumivaneWindow window(nullptr, nullptr);
+    window.Init();
+    QMenu* menu = window.mainButtons()->workspaceMenu();
+    QStringList first;
+    for (int opening = 0; opening < 2; ++opening) {
+        emit menu->aboutToShow();
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        if (opening == 0)
+            first = texts;
+        else
+            EXPECT_EQ(texts, first);
+    }
+    EXPECT_TRUE(first.endsWith("Customize Workspaces...")) << first.join(", ").toStdString();
+    EXPECT_TRUE(first.contains(window.workspacePresetManager()->previousAction()->text()));
+}
+
+// Keys pressed in the window reach the tagging commands of the selection.
+class LumivaneWindowTagging : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* name : { "1.jpg", "2.jpg", "3.jpg" }) {
+            auto item = makeItem("/tag/", QLatin1String(name));
+            item->setFilled(true);
+            model.appendMediaItem(item);
+        }
+        window.setMediaItemsModel(&model);
+        window.setBackgroundWork({});
+        window.Init();
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+        model.selectionModel()->select(model.index(1, 0), QItemSelectionModel::Select);
+    }
+
+    int rating(int row) const { return model.data(model.index(row, 0), MediaItemsModel::StarRatingRole).toInt(); }
+    int flag(int row) const { return model.data(model.index(row, 0), MediaItemsModel::PickFlagRole).toInt(); }
+
+    SimpleMediaItemsModel model;
+    LumivaneWindow window{ nullptr, nullptr };
+};
+
+TEST_F(LumivaneWindowTagging, RatingKeysAndStepsKeepRatingsWithinZeroToFive)
+{
+    // "3" rates the whole selection.
+    QTest::keyClick(&window, Qt::Key_3);
+    EXPECT_EQ(rating(0), 3);
+    EXPECT_EQ(rating(1), 3);
+    EXPECT_EQ(rating(2), 0);
+    // A step starts from the current item's rating: 2 + 1 for everyone.
+    model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::Current);
+    QTest::keyClick(&window, Qt::Key_2);
+    window.actions()->action("increaseRating")->trigger();
+    EXPECT_EQ(rating(0), 3);
+    EXPECT_EQ(rating(1), 3);
+    // At 5 an increase, at 0 a decrease changes nothing.
+    QTest::keyClick(&window, Qt::Key_5);
+    window.actions()->action("increaseRating")->trigger();
+    EXPECT_EQ(rating(0), 5);
+    QTest::keyClick(&window, Qt::Key_0);
+    window.actions()->action("decreaseRating")->trigger();
+    EXPECT_EQ(rating(0), 0);
+    EXPECT_EQ(rating(1), 0);
+}
+
+TEST_F(LumivaneWindowTagging, FlagAndNextFlagsTheSelectionThenStepsOn)
+{
+    // Plus flags a pick and makes the next item current.
+    QTest::keyClick(&window, Qt::Key_Plus);
+    EXPECT_EQ(flag(0), 1);
+    EXPECT_EQ(flag(1), 1);
+    EXPECT_EQ(model.selectionModel()->currentIndex().row(), 1);
+    // Its second key carries the keypad modifier.
+    EXPECT_TRUE(window.actions()->action("flagRejectAndNext")->shortcuts().contains(
+        QKeySequence(Qt::SHIFT | Qt::KeypadModifier | Qt::Key_Minus)));
+    EXPECT_EQ(window.actions()->action("togglePickFlag")->shortcuts(),
+              (QList<QKeySequence>{ QKeySequence(Qt::Key_Equal), QKeySequence(Qt::KeypadModifier | Qt::Key_Plus),
+                                    QKeySequence(Qt::KeypadModifier | Qt::Key_Equal) }));
+}
+
+TEST(LumivaneWindowCommands, HelpPagesOpenOnlyWebAddressesFromTheSettings)
+{
+    LumivaneWindow window(nullptr, nullptr);
+    QStringList opened;
+    window.setUrlOpener([&opened](const QString& address) { opened << address; });
+    window.Init();
+    struct Case
+    {
+        QString stored;
+        QString opened;
+    };
+    const QString tutorials = "https://www.lumivane.com/safelinks/lumivane-x7/tutorial/";
+    const Case cases[] = {
+        { QString(), tutorials },
+        { "https://help.example.org/tutorials", "https://help.example.org/tutorials" },
+        // A setting never opens a local file or runs a program.
+        { "file:///etc/passwd", tutorials },
+        { "/usr/bin/xterm", tutorials },
+        { "javascript:alert(1)", tutorials },
+    };
+    for (const Case& c : cases) {
+        SharedSettings().setValue("Help/tutorials", c.stored);
+        opened.clear();
+        window.actions()->action("tutorials")->trigger();
+        EXPECT_EQ(opened, QStringList{ c.opened }) << c.stored.toStdString();
+    }
+    SharedSettings().remove("Help/tutorials");
+}
+
+TEST(LumivaneWindowCommands, ACommandWhoseIdentifierIsTakenHasNoActionAndTheOthersStay)
+{
+    QObject owner;
+    QAction* taken = ShortcutManager::instance()->addAction("undo", "Someone else's undo", {}, &owner);
+    ASSERT_NE(taken, nullptr);
+    QObject parent;
+    ActionCatalogue catalogue(ActionCatalogue::Context(), &parent);
+    catalogue.registerActions(IHostAdapter::Standalone);
+    EXPECT_EQ(catalogue.action("undo"), nullptr);
+    EXPECT_NE(catalogue.action("redo"), nullptr);
+    EXPECT_FALSE(catalogue.identifiers().contains("undo"));
+    EXPECT_EQ(ShortcutManager::instance()->action("undo"), taken);
+}
+
+} // namespace
