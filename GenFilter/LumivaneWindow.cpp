@@ -119,6 +119,10 @@ void LumivaneWindow::InitControls()
     passOver(QStringLiteral("PrintManager"), QStringLiteral("printing"));
     // The tips and the first push of the current item's edit.
     FilterWindow::InitControls();
+    LogToConsole(QStringLiteral("FilterWindow: assembled for launch mode %1: menus %2; buttons %3")
+                     .arg(launchMode())
+                     .arg(WindowMenus::menuTitles(menuBar()).join(QStringLiteral(", ")),
+                          m_mainButtons->laidOutTexts().join(QStringLiteral(", "))));
     logStartupTiming("FilterWindow::InitControls End ");
 }
 

@@ -59,6 +59,15 @@ MainButtonBar::~MainButtonBar()
             delete button;
 }
 
+QStringList MainButtonBar::laidOutTexts() const
+{
+    QStringList texts;
+    for (QObject* child : children())
+        if (auto* button = qobject_cast<QPushButton*>(child))
+            texts << button->text();
+    return texts;
+}
+
 QPushButton* MainButtonBar::makeButton(const QString& text, const char* name)
 {
     auto* button = new LvPushButton(text);

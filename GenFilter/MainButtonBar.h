@@ -25,6 +25,8 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     QToolButton* workspaceButton() const { return m_workspace; }
     QMenu* workspaceMenu() const { return m_workspaceMenu; }
+    // The texts of the push buttons laid out, left to right.
+    QStringList laidOutTexts() const;
 
     // Previous's tool tip follows the action's shortcut, Reset's the reset
     // action's, from now on.

@@ -1,0 +1,187 @@
+// The built program under a real X server in each of its launches: it
+// shows its window with the launch's menus and buttons, and a key press
+// (Ctrl+Q, or Escape in a plug-in run) ends it with status 0 and no process
+// left behind.
+#include "ChildProgram.h"
+#include "XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <unistd.h>
+
+namespace {
+
+class LumivaneWindowProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        program = ChildProgram::lumivane();
+        if (!QFileInfo(program).isExecutable())
+            GTEST_SKIP() << "main program not built: " << program.toStdString();
+        server = std::make_unique<XvfbServer>(std::vector<XvfbServer::Screen>{ { 1280, 800 } });
+        LV_REQUIRE_XVFB(*server);
+        env = ChildProgram::environmentIn(root.path());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", QString::fromStdString(server->display()));
+        QFile log(logPath());
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    }
+
+    void TearDown() override
+    {
+        for (QProcess* process : { &main, &peer })
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(10000);
+            }
+    }
+
+    QString logPath() const { return root.filePath("lumivane.log"); }
+    QString log() const
+    {
+        QFile file(logPath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    bool waitForLog(const QString& text)
+    {
+        QDeadlineTimer deadline(60000);
+        while (!log().contains(text) && !deadline.hasExpired())
+            QThread::msleep(50);
+        return log().contains(text);
+    }
+
+    // Runs xdotool on the server; its output.
+    QString xdotool(const QStringList& arguments)
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.start("xdotool", arguments);
+        if (!tool.waitForFinished(30000)) {
+            tool.kill();
+            tool.waitForFinished();
+            return QString();
+        }
+        return QString::fromLatin1(tool.readAllStandardOutput()).trimmed();
+    }
+
+    // Finds the window by its title, focuses it and presses the keys.
+    bool pressInWindow(const QStringList& keys)
+    {
+        const QString window = xdotool({ "search", "--sync", "--onlyvisible", "--name", "^Lumivane X7" })
+                                   .split('\n')
+                                   .first();
+        if (window.isEmpty())
+            return false;
+        // The first paint before the keys.
+        QThread::msleep(500);
+        xdotool({ "windowfocus", "--sync", window });
+        xdotool(QStringList{ "key", "--window", window } + keys);
+        return true;
+    }
+
+    // The processes of this test's home still running.
+    QStringList processesOfTheHome() const
+    {
+        QStringList found;
+        const QByteArray home = "HOME=" + root.path().toLocal8Bit();
+        for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            bool number = false;
+            pid.toInt(&number);
+            QFile environ("/proc/" + pid + "/environ");
+            if (!number || !environ.open(QIODevice::ReadOnly))
+                continue;
+            if (environ.readAll().split('\0').contains(home))
+                found << pid;
+        }
+        return found;
+    }
+
+    void expectAssembly(const QString& menusAndButtons)
+    {
+        ASSERT_TRUE(waitForLog("FilterWindow: assembled for launch mode " + menusAndButtons)) << log().toStdString();
+    }
+
+    QTemporaryDir root;
+    QString program;
+    std::unique_ptr<XvfbServer> server;
+    QProcessEnvironment env;
+    QProcess main;
+    QProcess peer;
+};
+
+QStringList makePhotos(const QString& folder, int count)
+{
+    QDir().mkpath(folder);
+    QStringList photos;
+    for (int i = 0; i < count; ++i) {
+        const QString photo = QDir(folder).filePath(QStringLiteral("photo%1.jpg").arg(i));
+        QProcess::execute("convert", { "-size", "320x240", "plasma:", photo });
+        photos << photo;
+    }
+    return photos;
+}
+
+TEST_F(LumivaneWindowProgram, StandaloneOnAFolderOfPhotographsQuitsWithCtrlQ)
+{
+    const QStringList photos = makePhotos(root.filePath("photos"), 3);
+    main.setProcessEnvironment(env);
+    main.start(program, photos);
+    ASSERT_TRUE(main.waitForStarted());
+    expectAssembly("1: menus File, Edit, Window, Help; buttons Previous, Reset");
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
+    EXPECT_EQ(main.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    EXPECT_TRUE(processesOfTheHome().isEmpty());
+}
+
+TEST_F(LumivaneWindowProgram, AnExternalEditorsLaunchWithTwoFilesQuitsWithCtrlQ)
+{
+    const QStringList photos = makePhotos(root.filePath("handed"), 2);
+    main.setProcessEnvironment(env);
+    main.start(program, QStringList{ "-launchmode:external" } + photos);
+    ASSERT_TRUE(main.waitForStarted());
+    expectAssembly("2: menus File, Edit, Window, Help; buttons Reset, Cancel, Save");
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
+    EXPECT_EQ(main.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    EXPECT_TRUE(processesOfTheHome().isEmpty());
+}
+
+TEST_F(LumivaneWindowProgram, APluginRunShowsItsWindowAndEscapeCancelsIt)
+{
+    // The peer plays the host's plug-in and starts the program as its server.
+    const QString channel = QString::number(getpid()) + QStringLiteral("w1");
+    peer.setProcessEnvironment(env);
+    peer.start(ChildProgram::helper("RemotePeer"),
+               { channel, "launch=" + program, "applog=" + root.filePath("server.out"), "renderall=0",
+                 "waitfor=cancel", "showui=1" });
+    ASSERT_TRUE(peer.waitForStarted());
+    expectAssembly("3: menus Edit, Window, Help; buttons Reset, Cancel, Apply");
+    // The first Escape fits the image, the next cancels the run.
+    ASSERT_TRUE(pressInWindow({ "Escape" }));
+    if (!peer.waitForFinished(3000)) {
+        ASSERT_TRUE(pressInWindow({ "Escape" }));
+        ASSERT_TRUE(peer.waitForFinished(60000)) << log().toStdString();
+    }
+    const QString lines = QString::fromUtf8(peer.readAllStandardOutput());
+    EXPECT_TRUE(lines.contains("cancel")) << lines.toStdString();
+    EXPECT_EQ(peer.exitCode(), 0) << lines.toStdString();
+    // The server ends with the run.
+    QDeadlineTimer deadline(30000);
+    while (!processesOfTheHome().isEmpty() && !deadline.hasExpired())
+        QThread::msleep(50);
+    EXPECT_TRUE(processesOfTheHome().isEmpty()) << log().toStdString();
+}
+
+} // namespace
