@@ -1,0 +1,266 @@
+// The built program's start and end as a user meets them: from the window's
+// Init to its Init2 done (read from the start-up timing marks), on an empty
+// catalog and on one of 10,000 items, with the resident memory once the
+// window is up; and from a quit (SIGTERM) to the end of the process with idle
+// workers. Beside them, the same program without a window in the same run:
+// its start to the run loop and its end. Goals: Init to Init2 done within
+// 1.5 s on an empty catalog, quit to process end within 0.5 s.
+#include "DBIdProvider.h"
+#include "DBManager.h"
+#include "DBOp.h"
+#include "DBOpsBuffer.h"
+#include "ImageMediaItem.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <csignal>
+#include <functional>
+
+namespace {
+
+QString programPath()
+{
+    const QByteArray given = qgetenv("LV_LUMIVANE_PROGRAM");
+    if (!given.isEmpty())
+        return QString::fromLocal8Bit(given);
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../GenFilter/lumivane"));
+}
+
+// A home of its own with the console log on and one earlier unclean run, so
+// the start-up timing marks are written.
+class ProgramHome
+{
+public:
+    ProgramHome() { QFile(log()).open(QIODevice::WriteOnly); }
+    // A clean end removes every sentinel: made again before each run.
+    void markUncleanRun() const
+    {
+        QDir().mkpath(dataFolder() + QStringLiteral("/sentinel"));
+        QFile(dataFolder() + QStringLiteral("/sentinel/sentinel1")).open(QIODevice::WriteOnly);
+    }
+    QString path() const { return m_dir.path(); }
+    QString log() const { return m_dir.filePath(QStringLiteral("lumivane.log")); }
+    QString dataFolder() const { return m_dir.filePath(QStringLiteral(".local/share/Lumivane Software/Lumivane X7")); }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), path());
+        for (const char* name : { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" })
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return env;
+    }
+    QString readLog() const
+    {
+        QFile file(log());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    void clearLog() const
+    {
+        QFile(log()).open(QIODevice::WriteOnly | QIODevice::Truncate);
+        markUncleanRun();
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Fills the home's catalog with `count` items in folders of 1,000, the way
+// the program writes them, before the program opens it.
+void fillCatalog(const ProgramHome& home, int count)
+{
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    QCoreApplication::setOrganizationName(QStringLiteral("Lumivane Software"));
+    QCoreApplication::setApplicationName(QStringLiteral("Lumivane X7"));
+    if (!DBManager::initialize(DBManager::NoMediaItemsPool | DBManager::WaitForThreads))
+        qFatal("the catalog did not open");
+    DBIdProvider ids;
+    DBOpsBuffer buffer(ids);
+    int started = 0;
+    int done = 0;
+    QObject::connect(&buffer, &DBOpsBuffer::dbOpStarted, [&] { ++started; });
+    QObject::connect(&buffer, &DBOpsBuffer::dbOpDone, [&](DBOp*) { ++done; });
+    const int batch = 1000;
+    for (int from = 0; from < count; from += batch) {
+        MediaList items;
+        for (int i = from; i < from + batch && i < count; ++i) {
+            auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(6000, 4000));
+            item->setMasterId(item->id());
+            const QString folder = home.path() + QStringLiteral("/photos/%1/").arg(i / 1000, 3, 10, QLatin1Char('0'));
+            const QString name = QStringLiteral("IMG_%1.JPG").arg(i, 6, 10, QLatin1Char('0'));
+            MediaFile file(FilePathString(folder, name));
+            file.setFileType(1);
+            file.setLastModified(QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs(i));
+            file.setFileSize(8000000 + i);
+            item->setMediaFile(file);
+            item->setFolder(folder);
+            item->setFileName(name);
+            items << item;
+        }
+        buffer.queueChange(DBOpAdd, items);
+        while (!(done > 0 && done == started && !buffer.hasPendingChanges())) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::usleep(200);
+        }
+    }
+    if (!DBManager::shutdown())
+        qFatal("the catalog did not close");
+    qputenv("HOME", oldHome);
+}
+
+qint64 markOf(const QString& log, const QString& mark)
+{
+    const QRegularExpression pattern(QStringLiteral("Startup Timing: %1 (\\d+)").arg(QRegularExpression::escape(mark)));
+    QRegularExpressionMatchIterator matches = pattern.globalMatch(log);
+    qint64 last = -1;
+    while (matches.hasNext())
+        last = matches.next().captured(1).toLongLong();
+    return last;
+}
+
+bool waitForLog(const ProgramHome& home, const QString& text, QProcess& program)
+{
+    QDeadlineTimer deadline(120000);
+    while (!home.readLog().contains(text)) {
+        if (deadline.hasExpired() || program.state() == QProcess::NotRunning)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+double residentMegabytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// Ends the program with SIGTERM; the seconds to its end, or -1.
+double quit(QProcess& program)
+{
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(program.processId()), SIGTERM);
+    if (!program.waitForFinished(60000)) {
+        program.kill();
+        program.waitForFinished();
+        return -1;
+    }
+    return clock.nsecsElapsed() / 1e9;
+}
+
+void windowedRun(benchmark::State& state, const ProgramHome& home)
+{
+    double initToInit2 = 0;
+    double resident = 0;
+    double quitting = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        home.clearLog();
+        QProcess program;
+        program.setProcessEnvironment(home.environment());
+        program.start(programPath(), QStringList());
+        if (!waitForLog(home, QStringLiteral("Startup Timing: FilterWindow::Init2 done"), program)) {
+            qWarning("the window did not come up: %s", program.readAllStandardError().constData());
+            state.SkipWithError("the window did not come up");
+            program.kill();
+            program.waitForFinished();
+            return;
+        }
+        const QString log = home.readLog();
+        const qint64 ms = markOf(log, QStringLiteral("FilterWindow::Init2 done"))
+                          - markOf(log, QStringLiteral("FilterWindow::Init begins"));
+        state.SetIterationTime(ms / 1000.0);
+        initToInit2 += ms;
+        resident += residentMegabytes(program.processId());
+        // Idle workers: the first scan of a fresh catalog has begun and
+        // settled before the quit.
+        QThread::msleep(1000);
+        const double seconds = quit(program);
+        if (seconds < 0 || program.exitCode() != 0) {
+            state.SkipWithError("the program did not end cleanly");
+            return;
+        }
+        quitting += seconds;
+        ++runs;
+    }
+    if (runs > 0) {
+        state.counters["init_to_init2_ms"] = initToInit2 / runs;
+        state.counters["rss_MB"] = resident / runs;
+        state.counters["quit_to_end_ms"] = quitting * 1000.0 / runs;
+    }
+}
+
+void BM_WindowStartOnEmptyCatalog(benchmark::State& state)
+{
+    ProgramHome home;
+    windowedRun(state, home);
+}
+BENCHMARK(BM_WindowStartOnEmptyCatalog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_WindowStartOnTenThousandItems(benchmark::State& state)
+{
+    ProgramHome home;
+    fillCatalog(home, 10000);
+    windowedRun(state, home);
+}
+BENCHMARK(BM_WindowStartOnTenThousandItems)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The reference: the same program without a window, start to its run loop
+// and SIGTERM to its end.
+void BM_HeadlessStartAndQuitReference(benchmark::State& state)
+{
+    ProgramHome home;
+    double quitting = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        home.clearLog();
+        QProcess program;
+        program.setProcessEnvironment(home.environment());
+        QElapsedTimer clock;
+        clock.start();
+        program.start(programPath(), { QStringLiteral("-no-ui") });
+        if (!waitForLog(home, QStringLiteral("Starting run loop"), program)) {
+            state.SkipWithError("the headless run did not start");
+            return;
+        }
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        const double seconds = quit(program);
+        if (seconds < 0) {
+            state.SkipWithError("the headless run did not end");
+            return;
+        }
+        quitting += seconds;
+        ++runs;
+    }
+    if (runs > 0)
+        state.counters["quit_to_end_ms"] = quitting * 1000.0 / runs;
+}
+BENCHMARK(BM_HeadlessStartAndQuitReference)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
