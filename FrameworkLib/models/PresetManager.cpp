@@ -276,10 +276,16 @@ void PresetManager::restoreSelection()
 {
     SharedSettings settings;
     settings.beginGroup(settingsGroup());
+    const bool stored = settings.contains(kSelectedIndex);
     const int index = settings.value(kSelectedIndex, -1).toInt();
-    const QUuid uuid(settings.value(kSelectedUuid).toString());
+    const QString storedUuid = settings.value(kSelectedUuid).toString();
+    const QUuid uuid(storedUuid);
     m_previousCategory = settings.value(kPreviousCategory, m_previousCategory).toString();
     settings.endGroup();
+    // What is stored needs no writing again: an unchanged selection leaves
+    // the preferences file alone when the manager goes.
+    if (stored)
+        m_writtenSelection = QStringList{QString::number(index), storedUuid, m_previousCategory};
 
     // The uuid names the preset even after a factory store gained presets
     // before it; the index serves stores that recorded no uuid.

@@ -226,6 +226,38 @@ TEST_F(PresetManagerTest, SelectionFollowsTheUuidWhenTheFactoryStoreGrows)
     EXPECT_EQ(manager.selectedPreset()->presetName(), "Mine");
 }
 
+// A manager that goes with the selection it found leaves the preferences
+// file alone; one whose selection changed writes it. (A value set behind
+// its back shows whether it wrote.)
+TEST_F(PresetManagerTest, AnUnchangedSelectionIsNotWrittenAgainWhenTheManagerGoes)
+{
+    const QString a = QUuid::createUuid().toString(), b = QUuid::createUuid().toString();
+    writeFile(userStore(), storeText("ValuePreset", {presetJson("A", {}, a), presetJson("B", {}, b)}));
+    {
+        ValuePresetManager manager;
+        manager.load(false, user, QString());
+        manager.selectPreset(QUuid(b));
+    }
+    const QString group = ValuePresetManager().objectName();
+    const QString key = group + "/selectedIndex";
+    EXPECT_EQ(SharedSettings().value(key).toInt(), 1);
+    {
+        ValuePresetManager manager;
+        manager.load(false, user, QString());
+        ASSERT_EQ(manager.selectedPreset()->presetName(), "B");
+        SharedSettings().setValue(key, 9);
+    }
+    EXPECT_EQ(SharedSettings().value(key).toInt(), 9);
+    {
+        ValuePresetManager manager;
+        manager.load(false, user, QString());
+        // The uuid still names "B"; choosing "A" is a change.
+        ASSERT_EQ(manager.selectedPreset()->presetName(), "B");
+        manager.selectPreset(QUuid(a));
+    }
+    EXPECT_EQ(SharedSettings().value(key).toInt(), 0);
+}
+
 TEST_F(PresetManagerTest, SchemaUpgradesRunVersionByVersion)
 {
     ValuePresetManager manager("ValuePreset", 3);
