@@ -41,6 +41,8 @@ class NotificationManager;
 class ParameterControl;
 class QCloseEvent;
 class QDragEnterEvent;
+class QDragMoveEvent;
+class QMimeData;
 class QDropEvent;
 class QAction;
 class QKeyEvent;
@@ -256,6 +258,9 @@ public:
         QStringList commands;
     };
     static ImportPlan importPlan(const QStringList& files);
+    // A drag the window takes as files to import: a standalone launch, local
+    // files, and not the program's own item drag ("x-lumivane/type").
+    static bool isFileDrop(const QMimeData* data);
 
     // Window state under the settings group "FilterDialog": geometry with
     // the layout of the screens it was taken on.
@@ -409,6 +414,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;

@@ -92,17 +92,38 @@ bool FilterWindow::urlsDropped(const QList<QUrl>& urls)
     return !files.isEmpty() && importFiles(files);
 }
 
+bool FilterWindow::isFileDrop(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || launchMode() != IHostAdapter::Standalone)
+        return false;
+    // The program's own item drags (thumbnails, folders) are no file drop;
+    // the type is never taken from another program either.
+    if (data->hasFormat(QStringLiteral("x-lumivane/type")))
+        return false;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            return true;
+    return false;
+}
+
 void FilterWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    bool local = false;
-    for (const QUrl& url : event->mimeData()->urls())
-        local = local || url.isLocalFile();
-    if (local)
-        event->acceptProposedAction();
+    if (!isFileDrop(event->mimeData()))
+        return;
+    event->setDropAction(Qt::LinkAction);
+    event->accept();
+}
+
+void FilterWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!isFileDrop(event->mimeData()))
+        return;
+    event->setDropAction(Qt::LinkAction);
+    event->accept();
 }
 
 void FilterWindow::dropEvent(QDropEvent* event)
 {
-    if (urlsDropped(event->mimeData()->urls()))
+    if (isFileDrop(event->mimeData()) && urlsDropped(event->mimeData()->urls()))
         event->acceptProposedAction();
 }

@@ -17,6 +17,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMimeData>
+#include <QDragEnterEvent>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -295,6 +297,49 @@ TEST(LumivaneWindowCommands, ACommandWhoseIdentifierIsTakenHasNoActionAndTheOthe
     EXPECT_NE(catalogue.action("redo"), nullptr);
     EXPECT_FALSE(catalogue.identifiers().contains("undo"));
     EXPECT_EQ(ShortcutManager::instance()->action("undo"), taken);
+}
+
+// Drags onto the window: local files of a standalone launch are taken (as
+// links), remote addresses, the program's own item drags and other launches
+// are not.
+TEST(LumivaneWindowDrops, OnlyLocalFilesOfTheCatalogProgramAreTakenAsAFileDrop)
+{
+    struct Case
+    {
+        int mode;
+        QList<QUrl> urls;
+        QByteArray ownType;
+        bool taken;
+    };
+    const QUrl local = QUrl::fromLocalFile("/photos/a.jpg");
+    const Case cases[] = {
+        { IHostAdapter::Standalone, { local }, {}, true },
+        { IHostAdapter::Standalone, { QUrl("https://example.org/a.jpg") }, {}, false },
+        { IHostAdapter::Standalone, { local }, "selectedImages", false },
+        // Whoever sends the type, the drag is not taken for files.
+        { IHostAdapter::Standalone, { local }, "anything", false },
+        { IHostAdapter::ExternalEditor, { local }, {}, false },
+        { IHostAdapter::PluginServer, { local }, {}, false },
+    };
+    for (const Case& c : cases) {
+        auto host = hostFor(c.mode);
+        LumivaneWindow window(nullptr, nullptr);
+        QMimeData data;
+        data.setUrls(c.urls);
+        if (!c.ownType.isEmpty())
+            data.setData("x-lumivane/type", c.ownType);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.ignore();
+        QApplication::sendEvent(&window, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.taken) << c.mode << " " << c.ownType.constData();
+        if (c.taken) {
+            EXPECT_EQ(enter.dropAction(), Qt::LinkAction);
+        }
+        QDragMoveEvent move(QPoint(12, 12), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+        move.ignore();
+        QApplication::sendEvent(&window, &move);
+        EXPECT_EQ(move.isAccepted(), c.taken) << c.mode;
+    }
 }
 
 } // namespace
