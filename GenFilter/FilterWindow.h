@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfoList>
 #include <QHash>
+#include <QJsonObject>
 #include <QItemSelection>
 #include <QList>
 #include <QMainWindow>
@@ -31,6 +32,7 @@
 namespace Brackenfold {
 class FileSystemWatcher;
 }
+class CollectionManager;
 class DiskArrivalHelper;
 class DisplayColourService;
 class FileManager;
@@ -188,6 +190,12 @@ public:
         m_warningShower = std::move(shower);
     }
     bool rawWarningShown() const { return m_rawWarningShown; }
+    // Replaces the yes/no questions (title, text; true for yes); tests
+    // answer them.
+    void setQuestionAsker(std::function<bool(const QString&, const QString&)> asker)
+    {
+        m_questionAsker = std::move(asker);
+    }
     bool psdWarningShown() const { return m_psdWarningShown; }
 
     // "Lumivane X7 | IMG_0042.CR2 | Warm Fade (modified)".
@@ -300,6 +308,9 @@ public slots:
     Q_INVOKABLE bool isProcessing() const;
     void cancelAllProcessingNoWait();
     void resumeProcessing();
+    // Runs a command file: a profile installed once the user agreed, a smart
+    // collection added; the commands of components not built yet say so.
+    void processLumivaneCommand(const QString& file);
     void batchImportFile(const QString& file);
     void batchImportFiles(const QStringList& files);
     bool importFiles(const QStringList& files);
@@ -397,6 +408,8 @@ signals:
     void menuHidden();
 
 protected:
+    // The collections of the catalog program; none in the base window.
+    virtual CollectionManager* collectionManager() const { return nullptr; }
     // Logs once that a step is passed over, and notes it.
     void passOver(const QString& step, const QString& component);
     // The host adapter's launch mode; standalone without a host.
@@ -456,6 +469,11 @@ private:
     MediaItemsSelectionModel* taggableSelection() const;
     void selectByRole(int role, int value);
     void warn(const QString& title, const QString& text);
+    void inform(const QString& title, const QString& text);
+    bool ask(const QString& title, const QString& text);
+    void runLensProfileCommand(const QString& file, const QJsonObject& object);
+    void runCameraProfileCommand(const QString& file, const QJsonObject& object);
+    void runSmartCollectionCommand(const QString& file, const QJsonObject& object);
     // Edits do not reach videos: said once a run, at the first edit that
     // has one selected.
     void showVideoTipOnce();
@@ -513,6 +531,7 @@ private:
     bool m_followsScreen = false;
 
     std::function<void(const QString&, const QString&)> m_warningShower;
+    std::function<bool(const QString&, const QString&)> m_questionAsker;
     bool m_videoTipShown = false;
     bool m_emptyMaskTipShown = false;
     bool m_blendBaseTipShown = false;

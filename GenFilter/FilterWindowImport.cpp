@@ -56,14 +56,8 @@ bool FilterWindow::importFiles(const QStringList& files)
     if (host && host->launchMode() != IHostAdapter::Standalone)
         return false;
     const ImportPlan plan = importPlan(files);
-    for (const QString& command : plan.commands) {
-        LogToConsole(QStringLiteral("[Warning] - FilterWindow: the command file %1 was not run: command files are "
-                                    "not built yet")
-                         .arg(command));
-        showUIActionNotification(tr("%1 was not run: this version cannot run command files")
-                                     .arg(QFileInfo(command).fileName()),
-                                 6000);
-    }
+    for (const QString& command : plan.commands)
+        processLumivaneCommand(command);
     if (!plan.isFolder && (plan.folder.isEmpty() || plan.files.isEmpty()))
         return false;
     // The folder view that shows a folder for import comes with the library.

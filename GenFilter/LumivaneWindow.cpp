@@ -5,6 +5,7 @@
 #include "BFRollUpMonitor.h"
 #include "BaseGraphicsApplication.h"
 #include "BrowserServices.h"
+#include "CollectionManager.h"
 #include "DestinationPresetManager.h"
 #include "DockMaster.h"
 #include "EditValue.h"
@@ -84,14 +85,6 @@ LumivaneWindow::~LumivaneWindow()
     m_rollUpMonitor = nullptr;
 }
 
-QStringList LumivaneWindow::assemblySteps()
-{
-    return { QStringLiteral("presets"),      QStringLiteral("notifications"), QStringLiteral("workspaces"),
-             QStringLiteral("undo"),         QStringLiteral("model"),         QStringLiteral("actions"),
-             QStringLiteral("main buttons"), QStringLiteral("services"),      QStringLiteral("menus"),
-             QStringLiteral("first scan") };
-}
-
 void LumivaneWindow::InitControls()
 {
     logStartupTiming("FilterWindow::InitControls Begin ");
@@ -101,6 +94,7 @@ void LumivaneWindow::InitControls()
         { "workspaces", &LumivaneWindow::createWorkspaces },
         { "undo", &LumivaneWindow::createUndo },
         { "model", &LumivaneWindow::createModel },
+        { "collections", &LumivaneWindow::createCollections },
         { "actions", &LumivaneWindow::createActions },
         { "main buttons", &LumivaneWindow::createMainButtons },
         { "services", &LumivaneWindow::installServices },
@@ -198,6 +192,14 @@ void LumivaneWindow::createModel()
                                  : static_cast<MediaItemsModel*>(new LiteMediaItemsModel(this));
     model->setObjectName(QStringLiteral("browserModel"));
     setMediaItemsModel(model);
+}
+
+void LumivaneWindow::createCollections()
+{
+    // Only the catalog program keeps collections.
+    if (launchMode() != IHostAdapter::Standalone || !mediaItemsModel())
+        return;
+    m_collections = new CollectionManager(userProductFolder(), mediaItemsModel(), this);
 }
 
 void LumivaneWindow::createActions()
@@ -340,6 +342,6 @@ void LumivaneWindow::copyPhotosFromCard(const QStringList& folders)
         return;
     }
     FileCopyDialog::copyFromCard(folders, m_presets->managerOf<DestinationPresetManager>(),
-                                 m_presets->managerOf<FileNamingPresetManager>(), m_workspaces, nullptr,
+                                 m_presets->managerOf<FileNamingPresetManager>(), m_workspaces, m_collections,
                                  diskArrivalHelper(), m_ingestProgress, this);
 }

@@ -12,6 +12,7 @@
 class ActionCatalogue;
 class BFRollUpMonitor;
 class BrowserServices;
+class CollectionManager;
 class DockMaster;
 class ExportProgress;
 class IngestProgress;
@@ -44,9 +45,6 @@ public:
     int currentFilterMode() const { return m_filterMode; }
     BFRollUpMonitor* rollUpMonitor() const { return m_rollUpMonitor; }
 
-    // The assembly's steps by name, in the order they run.
-    static QStringList assemblySteps();
-
     // Made by Init; null before.
     WindowPresets* presets() const { return m_presets; }
     WindowConfiguration* windowConfiguration() const { return m_windowConfiguration; }
@@ -67,6 +65,9 @@ public:
     void setUrlOpener(std::function<void(const QString&)> opener);
     void copyPhotosFromCard(const QStringList& folders) override;
 
+    // The catalog program's collections; null in other launches.
+    CollectionManager* collectionManager() const override { return m_collections; }
+
 protected:
     void InitControls() override;
 
@@ -76,6 +77,7 @@ private:
     void createWorkspaces();
     void createUndo();
     void createModel();
+    void createCollections();
     void createActions();
     void createMainButtons();
     void installServices();
@@ -101,6 +103,7 @@ private:
     DockMaster* m_dockMaster = nullptr;
     PanelMaster* m_panelMaster = nullptr;
     WorkspacePresetManager* m_workspaces = nullptr;
+    CollectionManager* m_collections = nullptr;
     ActionCatalogue* m_actions = nullptr;
     MainButtonBar* m_mainButtons = nullptr;
     BrowserServices* m_browserServices = nullptr;
