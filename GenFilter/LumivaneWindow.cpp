@@ -6,6 +6,7 @@
 #include "BaseGraphicsApplication.h"
 #include "BrowserServices.h"
 #include "CollectionManager.h"
+#include "DebugMenu.h"
 #include "DestinationPresetManager.h"
 #include "DockMaster.h"
 #include "EditValue.h"
@@ -285,6 +286,8 @@ void LumivaneWindow::createMenus()
     extras.showAbout = [this] { showAbout(); };
     const int mode = launchMode();
     WindowMenus::build(menuBar(), *m_actions, extras, mode, this);
+    // Last, at the end of the bar.
+    DebugMenu::build(menuBar(), this);
     QAction* exportAction = m_actions->action(QStringLiteral("export"));
     const bool hasSelection = mediaItemsModel() && mediaItemsModel()->selectionModel()
                               && mediaItemsModel()->selectionModel()->hasSelection();

@@ -326,6 +326,8 @@ int MediaCache::renderThreadCount(bool reread)
     // A negative count would leave no render slot: the queue would stall.
     if (count <= 0)
         count = std::max(1, QThread::idealThreadCount());
+    // A debugging choice, not a way to start thousands of threads.
+    count = std::min(count, std::max(8, QThread::idealThreadCount()));
     cached = count;
     return count;
 }

@@ -1,0 +1,134 @@
+#include "DebugMenu.h"
+
+#include "BaseGraphicsApplication.h"
+#include "FilterWindow.h"
+#include "LogToConsole.h"
+#include "LvMessageBox.h"
+#include "MediaCache.h"
+#include "SharedSettings.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+
+bool DebugMenu::isWanted()
+{
+    if (SharedSettings().value(QStringLiteral("FilterWindow/DebugMenu"), false).toBool())
+        return true;
+    BaseGraphicsApplication* app = BaseGraphicsApplication::app();
+    return app && app->isDebugMenuRequested();
+}
+
+DebugMenu* DebugMenu::build(QMenuBar* bar, FilterWindow* window, bool force)
+{
+    if (!force && !isWanted())
+        return nullptr;
+    return new DebugMenu(bar, window);
+}
+
+DebugMenu::DebugMenu(QMenuBar* bar, FilterWindow* window) : QObject(window), m_window(window)
+{
+    m_menu = bar->addMenu(QStringLiteral("Debug"));
+    m_menu->setObjectName(QStringLiteral("debugMenu"));
+    m_actions = m_menu->addMenu(QStringLiteral("Actions"));
+    addCommand(m_actions, QStringLiteral("Clear RAM Cache"), [this] {
+        MediaCache::instance()->clearRamCache();
+        LvMessageBox::information(m_window, QStringLiteral("RAM Cache Cleared"), QStringLiteral("RAM Cache Cleared"));
+    });
+    addCommand(m_actions, QStringLiteral("Force Settings Migration"), [this] {
+        QSettings().setValue(QStringLiteral("SharedSettings/ForceMigration"), true);
+        m_window->onRestartRequired();
+    });
+
+    QMenu* assets = m_menu->addMenu(QStringLiteral("Cameras, Lenses, Other Assets"));
+    addSwitch(assets, QStringLiteral("Show Overlay Editing Options (requires restart)"),
+              QStringLiteral("ShowOverlayOptions"), false, FollowAndRestart);
+    addSwitch(assets, QStringLiteral("Show Strips Panel (requires restart)"), QStringLiteral("ShowStripTab"), false,
+              FlipAndRestart);
+
+    QMenu* sandbox = m_menu->addMenu(QStringLiteral("Developer Sandbox"));
+    addSwitch(sandbox, QStringLiteral("Show Test Panel (requires restart)"), QStringLiteral("ShowTestPanel"), false,
+              FollowAndRestart);
+    addSwitch(sandbox, QStringLiteral("Toggle extended metadata panel (requires restart)"),
+              QStringLiteral("ExtendedMetadataPanel"), false, FlipAndRestart);
+    addSwitch(sandbox, QStringLiteral("Toggle C+T debug (requires restart)"), QStringLiteral("CropAndTransform"), false,
+              FlipAndRestart);
+    addSwitch(sandbox, QStringLiteral("Show Linked Mask Options"), QStringLiteral("ShowLinkedMaskOptions"), false,
+              FlipAndRestart);
+    addSwitch(sandbox, QStringLiteral("Show Difference Brush"), QStringLiteral("ShowDifferenceBrush"), false,
+              FlipAndRestart);
+
+    QMenu* diagnostics = m_menu->addMenu(QStringLiteral("Diagnostics"));
+    addSwitch(diagnostics, QStringLiteral("Alert if Crashed"), QStringLiteral("AlertOnCrash"), false, Flip);
+    addSwitch(diagnostics, QStringLiteral("File Copy Debug"), QStringLiteral("FileCopyDebug"), false, Flip);
+    addSwitch(diagnostics, QStringLiteral("Shortcut Debug"), QStringLiteral("ShortcutDebug"), false, Flip);
+    QAction* keystrokes = diagnostics->addAction(QStringLiteral("Log Keystrokes"));
+    keystrokes->setCheckable(true);
+    const bool logging = QSettings().value(QStringLiteral("Debug/LogKeystrokes"), false).toBool();
+    m_window->setKeystrokeLog(logging, FilterWindow::defaultKeystrokeLogPath());
+    keystrokes->setChecked(logging);
+    connect(keystrokes, &QAction::triggered, this, [this] {
+        const bool on = !m_window->logsKeystrokes();
+        m_window->setKeystrokeLog(on, FilterWindow::defaultKeystrokeLogPath());
+        QSettings().setValue(QStringLiteral("Debug/LogKeystrokes"), on);
+    });
+
+    m_rendering = m_menu->addMenu(QStringLiteral("Rendering"));
+    addSwitch(m_rendering, QStringLiteral("Profile RenderStage"), QStringLiteral("ProfileRenderStage"), false, Flip);
+    addSwitch(m_rendering, QStringLiteral("Show MediaCache Status"), QStringLiteral("ShowMediaCacheStatus"), false,
+              Flip);
+    QAction* global = m_rendering->addAction(QStringLiteral("Global Allow From Embedded Thumbnails"));
+    global->setCheckable(true);
+    global->setChecked(MediaCache::instance()->globalAllowFromThumbnails());
+    connect(global, &QAction::triggered, this, [] { MediaCache::instance()->toggleGlobalAllowFromThumbnails(); });
+    addSwitch(m_rendering, QStringLiteral("CPFC Renderer Enabled"), QStringLiteral("FileRendererEnabled"), true, Follow);
+    addThreadCount(m_rendering);
+}
+
+void DebugMenu::addCommand(QMenu* menu, const QString& text, std::function<void()> run)
+{
+    QAction* action = menu->addAction(text);
+    connect(action, &QAction::triggered, this, std::move(run));
+}
+
+void DebugMenu::addSwitch(QMenu* menu, const QString& text, const QString& key, bool byDefault, Reaction reaction)
+{
+    const QString stored = QStringLiteral("Debug/") + key;
+    QAction* action = menu->addAction(text);
+    action->setObjectName(key);
+    action->setCheckable(true);
+    action->setChecked(QSettings().value(stored, byDefault).toBool());
+    connect(action, &QAction::triggered, this, [this, action, stored, byDefault, reaction] {
+        QSettings settings;
+        if (reaction == Flip || reaction == FlipAndRestart)
+            settings.setValue(stored, !settings.value(stored, byDefault).toBool());
+        else
+            settings.setValue(stored, action->isChecked());
+        settings.sync();
+        if (reaction == FollowAndRestart || reaction == FlipAndRestart)
+            m_window->onRestartRequired();
+    });
+}
+
+void DebugMenu::addThreadCount(QMenu* rendering)
+{
+    QMenu* threads = rendering->addMenu(QStringLiteral("Thread Count"));
+    auto* group = new QActionGroup(threads);
+    group->setExclusive(true);
+    const int stored = QSettings().value(QStringLiteral("Debug/threadCount"), 0).toInt();
+    for (int count = 0; count <= MostThreads; ++count) {
+        QAction* action = threads->addAction(count == 0 ? QStringLiteral("Ideal") : QString::number(count));
+        action->setCheckable(true);
+        action->setData(count);
+        action->setChecked(count == stored);
+        group->addAction(action);
+    }
+    if (stored < 0 || stored > MostThreads)
+        LogToConsole(QStringLiteral("DebugMenu: the stored thread count %1 is none the menu offers").arg(stored));
+    connect(group, &QActionGroup::triggered, this, [](QAction* chosen) {
+        QSettings().setValue(QStringLiteral("Debug/threadCount"), chosen->data().toInt());
+        MediaCache::renderThreadCount(true);
+    });
+}

@@ -1,0 +1,115 @@
+// The Debug menu: shown only when asked for, its switches kept in the
+// settings group "Debug" (follow or flip), and the thread count bounded.
+#include "DebugMenu.h"
+#include "LumivaneWindow.h"
+#include "MediaCache.h"
+#include "SharedSettings.h"
+#include "WindowMenus.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QAction* entry(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+        if (action->menu())
+            if (QAction* found = entry(action->menu(), text))
+                return found;
+    }
+    return nullptr;
+}
+
+class DebugMenuTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSettings().remove("Debug");
+        window.setRestartQuestion([this] {
+            ++restarts;
+            return false;
+        });
+    }
+    void TearDown() override
+    {
+        QSettings().remove("Debug");
+        SharedSettings().remove("FilterWindow/DebugMenu");
+        MediaCache::renderThreadCount(true);
+    }
+
+    FilterWindow window{ nullptr, nullptr };
+    QMenuBar bar;
+    int restarts = 0;
+};
+
+TEST_F(DebugMenuTest, TheMenuComesOnlyWhenAskedForAndLast)
+{
+    EXPECT_EQ(DebugMenu::build(&bar, &window), nullptr);
+    {
+        LumivaneWindow plain(nullptr, nullptr);
+        plain.Init();
+        EXPECT_FALSE(WindowMenus::menuTitles(plain.menuBar()).contains("Debug"));
+    }
+    SharedSettings().setValue("FilterWindow/DebugMenu", true);
+    LumivaneWindow asked(nullptr, nullptr);
+    asked.Init();
+    EXPECT_EQ(WindowMenus::menuTitles(asked.menuBar()).last(), "Debug");
+}
+
+TEST_F(DebugMenuTest, SwitchesStartFromTheirDefaultsAndKeepTheirStateInTheSettings)
+{
+    DebugMenu* debug = DebugMenu::build(&bar, &window, true);
+    ASSERT_NE(debug, nullptr);
+    // Without a "Debug" group only the copy renderer is on, and the thread
+    // count is the machine's.
+    for (const char* text : { "Alert if Crashed", "Show Test Panel (requires restart)", "Profile RenderStage",
+                              "Log Keystrokes" })
+        EXPECT_FALSE(entry(debug->menu(), text)->isChecked()) << text;
+    EXPECT_TRUE(entry(debug->menu(), "CPFC Renderer Enabled")->isChecked());
+    EXPECT_TRUE(entry(debug->menu(), "Ideal")->isChecked());
+
+    // Follow: the check mark is stored.
+    entry(debug->menu(), "CPFC Renderer Enabled")->trigger();
+    EXPECT_FALSE(QSettings().value("Debug/FileRendererEnabled", true).toBool());
+    // Flip: the negation of what is stored, whatever wrote it.
+    QSettings().setValue("Debug/AlertOnCrash", true);
+    entry(debug->menu(), "Alert if Crashed")->trigger();
+    EXPECT_FALSE(QSettings().value("Debug/AlertOnCrash").toBool());
+    EXPECT_TRUE(entry(debug->menu(), "Alert if Crashed")->isChecked());
+    EXPECT_EQ(restarts, 0);
+    // Read at start only: the restart question follows.
+    entry(debug->menu(), "Show Test Panel (requires restart)")->trigger();
+    EXPECT_TRUE(QSettings().value("Debug/ShowTestPanel").toBool());
+    EXPECT_EQ(restarts, 1);
+}
+
+TEST_F(DebugMenuTest, TheThreadCountIsOneOfTheOfferedAndBoundedWhenRead)
+{
+    DebugMenu* debug = DebugMenu::build(&bar, &window, true);
+    entry(debug->menu(), "4")->trigger();
+    EXPECT_EQ(QSettings().value("Debug/threadCount").toInt(), 4);
+    EXPECT_EQ(MediaCache::renderThreadCount(), 4);
+    entry(debug->menu(), "Ideal")->trigger();
+    EXPECT_EQ(QSettings().value("Debug/threadCount").toInt(), 0);
+    EXPECT_EQ(MediaCache::renderThreadCount(), std::max(1, QThread::idealThreadCount()));
+
+    // A count written behind the menu checks none and starts no more render
+    // threads than the menu or the machine would.
+    QSettings().setValue("Debug/threadCount", 100000);
+    QMenuBar other;
+    DebugMenu* again = DebugMenu::build(&other, &window, true);
+    for (const char* text : { "Ideal", "1", "8" })
+        EXPECT_FALSE(entry(again->menu(), text)->isChecked()) << text;
+    EXPECT_EQ(MediaCache::renderThreadCount(true), std::max(8, QThread::idealThreadCount()));
+}
+
+} // namespace
