@@ -285,6 +285,10 @@ public slots:
     // rows that arrive later take them too (once).
     virtual void LoadLastSettings();
     void onSourceEjectFinished(bool success, QString sourceName);
+    // Once, shortly after the window is up: safe mode, the alert after an
+    // unclean run, the usage-data permission and the launch's usage events.
+    void CheckStartupItems();
+    void RequestPermissionForAnalytics();
     // Volumes just mounted: in a standalone launch, unless copying from
     // cards is turned off, their camera folders are offered for copying.
     void OnDiskArrival(QFileInfoList fileInfoList);

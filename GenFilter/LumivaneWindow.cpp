@@ -25,6 +25,7 @@
 #include "NotificationManager.h"
 #include "PanelMaster.h"
 #include "ParameterRegistry.h"
+#include "PreferencePanes.h"
 #include "ProcessLifecycle.h"
 #include "ProductFolders.h"
 #include "ProgressNotificationProxy.h"
@@ -104,6 +105,10 @@ void LumivaneWindow::InitControls()
     };
     // What the window cannot make yet, each said once.
     passOver(QStringLiteral("PreferencesManager"), QStringLiteral("the preferences"));
+    LogToConsole(QStringLiteral("InitControls: preference panes of this launch, not registered without the "
+                                "preferences dialog: %1")
+                     .arg(PreferencePanes::identifiers(launchMode(), launchMode() == IHostAdapter::Standalone)
+                              .join(QStringLiteral(", "))));
     passOver(QStringLiteral("CachePurger"), QStringLiteral("the cache purger"));
     for (const Step& step : steps) {
         logStartupTiming((QByteArray("FilterWindow::InitControls Before ") + step.name).constData());
@@ -118,6 +123,7 @@ void LumivaneWindow::InitControls()
                      .arg(launchMode())
                      .arg(WindowMenus::menuTitles(menuBar()).join(QStringLiteral(", ")),
                           m_mainButtons->laidOutTexts().join(QStringLiteral(", "))));
+    QTimer::singleShot(200, this, &FilterWindow::CheckStartupItems);
     logStartupTiming("FilterWindow::InitControls End ");
 }
 

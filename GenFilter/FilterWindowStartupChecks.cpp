@@ -1,0 +1,74 @@
+// The checks shortly after start: safe mode, the alert after a run that did
+// not end cleanly, the usage-data permission and the launch's usage events.
+// The safe-mode dialog, the crash history and the banners come with the
+// diagnostics; until then their steps are passed over with a log line.
+#include "FilterWindow.h"
+
+#include "Analytics.h"
+#include "BFDebugUtil.h"
+#include "BaseGraphicsApplication.h"
+#include "IHostAdapter.h"
+#include "LogToConsole.h"
+#include "ProcessLifecycle.h"
+#include "SharedSettings.h"
+#include "StartupChecks.h"
+
+#include <QSettings>
+
+void FilterWindow::CheckStartupItems()
+{
+    auto* app = BaseGraphicsApplication::app();
+    IHostAdapter* host = app ? app->hostAdapter() : nullptr;
+    const bool standalone = !host || host->isStandalone();
+    const bool safeMode = app && app->isSafeModeRequested();
+    const int crashLevel = DebugUtil::instance().DebugLevel();
+    if (standalone) {
+        if (safeMode) {
+            // Nothing else runs in safe mode, not even the usage events.
+            passOver(QStringLiteral("SafeModeDialog"), QStringLiteral("the safe-mode dialog"));
+            return;
+        }
+        if (crashLevel > 0 && QSettings().value(QStringLiteral("Debug/AlertOnCrash"), false).toBool()) {
+            warn(QStringLiteral("Crashed"), QStringLiteral("Lumivane did not shut down properly"));
+            passOver(QStringLiteral("CrashHistoryDialog"), QStringLiteral("the crash history"));
+        }
+    }
+    logStartupTiming("FilterWindow::CheckStartupItems begin");
+    RequestPermissionForAnalytics();
+    Analytics* analytics = Analytics::instance();
+    analytics->setTrackingAllowed(
+        SharedSettings().value(QStringLiteral("FilterDialog/AnalyticsEnabled"), false).toBool());
+    const int mode = launchMode();
+    const QString modeText = StartupChecks::launchModeText(mode);
+    analytics->trackEvent(QStringLiteral("Launch Mode"), modeText);
+    if (crashLevel > 0 && !safeMode)
+        analytics->trackEventText(QStringLiteral("Crash"), QStringLiteral("Crash Level"), QString::number(crashLevel));
+    if (mode == IHostAdapter::ExternalEditor && host)
+        analytics->trackEventText(QStringLiteral("Launch"), QStringLiteral("Launcher"), host->launcherName());
+    passOver(QStringLiteral("GPU usage report"), QStringLiteral("the GPU manager"));
+    logStartupTiming("FilterWindow::CheckStartupItems end");
+}
+
+void FilterWindow::RequestPermissionForAnalytics()
+{
+    SharedSettings settings;
+    settings.beginGroup(QStringLiteral("FilterDialog"));
+    // The user has answered.
+    if (settings.contains(QStringLiteral("AnalyticsEnabled")))
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString stored = settings.value(QStringLiteral("AnalyticsBannerTime")).toString();
+    switch (StartupChecks::permissionStep(now, stored)) {
+    case StartupChecks::RecordFirstStart:
+        settings.setValue(QStringLiteral("AnalyticsBannerTime"), now.toString(QLatin1String(StartupChecks::TimeFormat)));
+        return;
+    case StartupChecks::NothingYet:
+        return;
+    case StartupChecks::ShowBanner:
+        passOver(QStringLiteral("analyticsBanner"), QStringLiteral("the usage-data banner"));
+        return;
+    case StartupChecks::AskInDialog:
+        passOver(QStringLiteral("analytics permission dialog"), QStringLiteral("the usage-data dialog"));
+        return;
+    }
+}

@@ -1,0 +1,101 @@
+// The checks after start: the launch texts, the usage-data permission's days
+// and what the window does in each launch.
+#include "BFDebugUtil.h"
+#include "FilterWindow.h"
+#include "IHostAdapter.h"
+#include "LaunchModeHost.h"
+#include "SharedSettings.h"
+#include "StartupChecks.h"
+
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StartupChecks, LaunchModesAreReportedUnderTheirTexts)
+{
+    const QStringList texts = { "Unknown", "Standalone", "ExternalEditor", "VudivoderFilter", "" };
+    for (int mode = 0; mode < texts.size(); ++mode)
+        EXPECT_EQ(StartupChecks::launchModeText(mode), texts[mode]) << mode;
+    EXPECT_EQ(StartupChecks::launchModeText(-1), "");
+}
+
+TEST(StartupChecks, ThePermissionWaitsADayThenShowsTheBannerAndAfterThreeDaysAsks)
+{
+    const QDateTime first(QDate(2026, 3, 1), QTime(12, 0, 0));
+    const QString stored = first.toString(StartupChecks::TimeFormat);
+    EXPECT_EQ(stored, "2026/03/01 12:00:00");
+    struct Case
+    {
+        QDateTime now;
+        StartupChecks::PermissionStep step;
+    };
+    // "Earlier than": exactly one day later shows the banner, exactly three asks.
+    const Case cases[] = {
+        { first.addSecs(60), StartupChecks::NothingYet },
+        { first.addDays(1).addSecs(-1), StartupChecks::NothingYet },
+        { first.addDays(1), StartupChecks::ShowBanner },
+        { first.addDays(3).addSecs(-1), StartupChecks::ShowBanner },
+        { first.addDays(3), StartupChecks::AskInDialog },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StartupChecks::permissionStep(c.now, stored), c.step) << c.now.toString().toStdString();
+    EXPECT_EQ(StartupChecks::permissionStep(first, QString()), StartupChecks::RecordFirstStart);
+    // A stored text that does not parse counts as now.
+    EXPECT_EQ(StartupChecks::permissionStep(first, "yesterday"), StartupChecks::NothingYet);
+}
+
+class WindowStartupChecks : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SharedSettings().remove("FilterDialog/AnalyticsBannerTime");
+        SharedSettings().remove("FilterDialog/AnalyticsEnabled");
+        QSettings().setValue("Debug/AlertOnCrash", true);
+        window.setWarningShower([this](const QString& title, const QString& text) { warnings << title + ": " + text; });
+    }
+    void TearDown() override
+    {
+        QSettings().remove("Debug");
+        SharedSettings().remove("FilterDialog/AnalyticsBannerTime");
+    }
+
+    FilterWindow window{ nullptr, nullptr };
+    QStringList warnings;
+};
+
+TEST_F(WindowStartupChecks, TheFirstStartOnlyRecordsItsTimeAndACrashAlertsOnlyTheCatalogProgram)
+{
+    const int level = DebugUtil::instance().DebugLevel();
+    window.CheckStartupItems();
+    const QDateTime stored = QDateTime::fromString(
+        SharedSettings().value("FilterDialog/AnalyticsBannerTime").toString(), StartupChecks::TimeFormat);
+    ASSERT_TRUE(stored.isValid());
+    EXPECT_LE(std::abs(stored.secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_EQ(warnings.isEmpty(), level == 0);
+
+    // After an unclean run the catalog program alerts; other launches never.
+    DebugUtil::instance().RaiseDebugLevel(1);
+    warnings.clear();
+    window.CheckStartupItems();
+    EXPECT_EQ(warnings, QStringList{ "Crashed: Lumivane did not shut down properly" });
+    EXPECT_TRUE(window.passedOverSteps().contains("CrashHistoryDialog"));
+    for (int mode : { int(IHostAdapter::ExternalEditor), int(IHostAdapter::PluginServer) }) {
+        LaunchModeHost host(mode);
+        warnings.clear();
+        window.CheckStartupItems();
+        EXPECT_TRUE(warnings.isEmpty()) << mode;
+    }
+    // An answer given ends the permission's waiting.
+    SharedSettings().setValue("FilterDialog/AnalyticsEnabled", false);
+    SharedSettings().setValue("FilterDialog/AnalyticsBannerTime", "2020/01/01 00:00:00");
+    window.CheckStartupItems();
+    EXPECT_FALSE(window.passedOverSteps().contains("analytics permission dialog"));
+    SharedSettings().remove("FilterDialog/AnalyticsEnabled");
+    window.CheckStartupItems();
+    EXPECT_TRUE(window.passedOverSteps().contains("analytics permission dialog"));
+}
+
+} // namespace
