@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QItemSelection>
 #include <QList>
+#include <QDialog>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMap>
@@ -289,6 +290,9 @@ public slots:
     // unclean run, the usage-data permission and the launch's usage events.
     void CheckStartupItems();
     void RequestPermissionForAnalytics();
+    // The crash reports kept, in a dialog made once and shown again.
+    void showCrashHistory();
+    QDialog* crashHistory() const { return m_crashHistory; }
     // Volumes just mounted: in a standalone launch, unless copying from
     // cards is turned off, their camera folders are offered for copying.
     void OnDiskArrival(QFileInfoList fileInfoList);
@@ -536,6 +540,7 @@ private:
 
     std::function<void(const QString&, const QString&)> m_warningShower;
     std::function<bool(const QString&, const QString&)> m_questionAsker;
+    QPointer<QDialog> m_crashHistory;
     bool m_videoTipShown = false;
     bool m_emptyMaskTipShown = false;
     bool m_blendBaseTipShown = false;

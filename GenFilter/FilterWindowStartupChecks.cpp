@@ -1,12 +1,13 @@
 // The checks shortly after start: safe mode, the alert after a run that did
 // not end cleanly, the usage-data permission and the launch's usage events.
-// The safe-mode dialog, the crash history and the banners come with the
-// diagnostics; until then their steps are passed over with a log line.
+// The safe-mode dialog and the banners come with the diagnostics; until
+// then their steps are passed over with a log line.
 #include "FilterWindow.h"
 
 #include "Analytics.h"
 #include "BFDebugUtil.h"
 #include "BaseGraphicsApplication.h"
+#include "CrashHistoryDialog.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "ProcessLifecycle.h"
@@ -30,7 +31,7 @@ void FilterWindow::CheckStartupItems()
         }
         if (crashLevel > 0 && QSettings().value(QStringLiteral("Debug/AlertOnCrash"), false).toBool()) {
             warn(QStringLiteral("Crashed"), QStringLiteral("Lumivane did not shut down properly"));
-            passOver(QStringLiteral("CrashHistoryDialog"), QStringLiteral("the crash history"));
+            showCrashHistory();
         }
     }
     logStartupTiming("FilterWindow::CheckStartupItems begin");
@@ -71,4 +72,17 @@ void FilterWindow::RequestPermissionForAnalytics()
         passOver(QStringLiteral("analytics permission dialog"), QStringLiteral("the usage-data dialog"));
         return;
     }
+}
+
+void FilterWindow::showCrashHistory()
+{
+    // Made once and shown again.
+    if (!m_crashHistory) {
+        auto* dialog = new CrashHistoryDialog(this, launchMode() == IHostAdapter::Standalone);
+        connect(dialog, &CrashHistoryDialog::restartRequested, this, &FilterWindow::onRestartRequired);
+        m_crashHistory = dialog;
+    }
+    m_crashHistory->show();
+    m_crashHistory->activateWindow();
+    m_crashHistory->raise();
 }

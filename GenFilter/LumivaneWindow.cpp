@@ -1,5 +1,6 @@
 #include "LumivaneWindow.h"
 
+#include "AboutBox.h"
 #include "ActionCatalogue.h"
 #include "Analytics.h"
 #include "BFRollUpMonitor.h"
@@ -290,6 +291,7 @@ void LumivaneWindow::createMenus()
         m_actions->context().openUrl(ActionCatalogue::helpAddress(page));
     };
     extras.showAbout = [this] { showAbout(); };
+    extras.showCrashHistory = [this] { showCrashHistory(); };
     const int mode = launchMode();
     WindowMenus::build(menuBar(), *m_actions, extras, mode, this);
     // Last, at the end of the bar.
@@ -304,8 +306,13 @@ void LumivaneWindow::createMenus()
 
 void LumivaneWindow::showAbout()
 {
-    QMessageBox::about(this, tr("About %1").arg(QStringLiteral("Lumivane")),
-                       tr("%1\nVersion %2").arg(QStringLiteral("Lumivane X7"), QCoreApplication::applicationVersion()));
+    AboutBoxFacts facts;
+    facts.productVersion = QCoreApplication::applicationVersion();
+    facts.copyrightNotice = tr("Copyright Lumivane Software. All rights reserved.");
+    facts.acknowledgementsFile = BaseGraphicsApplication::applicationSupportProductFolder()
+                                 + QStringLiteral("/Acknowledgements.html");
+    AboutBox box(facts, this);
+    box.exec();
 }
 
 void LumivaneWindow::followFirstScan()

@@ -141,6 +141,11 @@ void WindowMenus::build(QMenuBar* bar, ActionCatalogue& catalogue, const Extras&
     QMenu* support = help->addMenu(text(QT_TRANSLATE_NOOP("FilterWindow", "Support")));
     page(support, QT_TRANSLATE_NOOP("FilterWindow", "Support Resources"), "support", "Support");
     page(support, QT_TRANSLATE_NOOP("FilterWindow", "Submit a Request"), "supportRequest", "SupportRequest");
+    QAction* crashes = support->addAction(text(QT_TRANSLATE_NOOP("FilterWindow", "Crash History")));
+    QObject::connect(crashes, &QAction::triggered, crashes, [show = extras.showCrashHistory] {
+        if (show)
+            show();
+    });
     help->addSeparator();
     QAction* about = help->addAction(text(QT_TRANSLATE_NOOP("FilterWindow", "About %1...")).arg(QStringLiteral("Lumivane")));
     about->setMenuRole(QAction::AboutRole);

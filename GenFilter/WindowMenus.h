@@ -25,6 +25,7 @@ public:
         // Help's plain pages and the About box.
         std::function<void(const QString& page, const QString& event)> openHelpPage;
         std::function<void()> showAbout;
+        std::function<void()> showCrashHistory;
     };
 
     // Launch mode 1 standalone, 2 external editor, 3 plug-in server.

@@ -76,9 +76,14 @@ protected:
     // Finds the window by its title, focuses it and presses the keys.
     bool pressInWindow(const QStringList& keys)
     {
-        const QString window = xdotool({ "search", "--sync", "--onlyvisible", "--name", "^Lumivane X7" })
-                                   .split('\n')
-                                   .first();
+        // Polled: a loaded machine may take a while to map the window.
+        QString window;
+        QDeadlineTimer deadline(90000);
+        while (window.isEmpty() && !deadline.hasExpired()) {
+            window = xdotool({ "search", "--onlyvisible", "--name", "^Lumivane X7" }).split('\n').first();
+            if (window.isEmpty())
+                QThread::msleep(200);
+        }
         if (window.isEmpty())
             return false;
         // The first paint before the keys.
@@ -169,9 +174,9 @@ TEST_F(LumivaneWindowProgram, APluginRunShowsItsWindowAndEscapeCancelsIt)
     ASSERT_TRUE(peer.waitForStarted());
     expectAssembly("3: menus Edit, Window, Help; buttons Reset, Cancel, Apply");
     // The first Escape fits the image, the next cancels the run.
-    ASSERT_TRUE(pressInWindow({ "Escape" }));
+    ASSERT_TRUE(pressInWindow({ "Escape" })) << peer.readAllStandardOutput().toStdString() << log().toStdString();
     if (!peer.waitForFinished(3000)) {
-        ASSERT_TRUE(pressInWindow({ "Escape" }));
+        ASSERT_TRUE(pressInWindow({ "Escape" })) << log().toStdString();
         ASSERT_TRUE(peer.waitForFinished(60000)) << log().toStdString();
     }
     const QString lines = QString::fromUtf8(peer.readAllStandardOutput());

@@ -81,13 +81,18 @@ TEST_F(WindowStartupChecks, TheFirstStartOnlyRecordsItsTimeAndACrashAlertsOnlyTh
     warnings.clear();
     window.CheckStartupItems();
     EXPECT_EQ(warnings, QStringList{ "Crashed: Lumivane did not shut down properly" });
-    EXPECT_TRUE(window.passedOverSteps().contains("CrashHistoryDialog"));
+    ASSERT_NE(window.crashHistory(), nullptr);
+    EXPECT_TRUE(window.crashHistory()->isVisible());
+    QDialog* history = window.crashHistory();
     for (int mode : { int(IHostAdapter::ExternalEditor), int(IHostAdapter::PluginServer) }) {
         LaunchModeHost host(mode);
         warnings.clear();
         window.CheckStartupItems();
         EXPECT_TRUE(warnings.isEmpty()) << mode;
     }
+    // One dialog for the window's life.
+    window.CheckStartupItems();
+    EXPECT_EQ(window.crashHistory(), history);
     // An answer given ends the permission's waiting.
     SharedSettings().setValue("FilterDialog/AnalyticsEnabled", false);
     SharedSettings().setValue("FilterDialog/AnalyticsBannerTime", "2020/01/01 00:00:00");
