@@ -66,6 +66,13 @@ public:
         QFile file(log());
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
+    // Starts a run of the program in this home with a fresh log.
+    void start(QProcess& program, const QStringList& arguments) const
+    {
+        clearLog();
+        program.setProcessEnvironment(environment());
+        program.start(programPath(), arguments);
+    }
     void clearLog() const
     {
         QFile(log()).open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -173,10 +180,8 @@ void windowedRun(benchmark::State& state, const ProgramHome& home)
     double quitting = 0;
     int runs = 0;
     for (auto _ : state) {
-        home.clearLog();
         QProcess program;
-        program.setProcessEnvironment(home.environment());
-        program.start(programPath(), QStringList());
+        home.start(program, QStringList());
         if (!waitForLog(home, QStringLiteral("Startup Timing: FilterWindow::Init2 done"), program)) {
             qWarning("the window did not come up: %s", program.readAllStandardError().constData());
             state.SkipWithError("the window did not come up");
@@ -231,12 +236,10 @@ void BM_HeadlessStartAndQuitReference(benchmark::State& state)
     double quitting = 0;
     int runs = 0;
     for (auto _ : state) {
-        home.clearLog();
         QProcess program;
-        program.setProcessEnvironment(home.environment());
         QElapsedTimer clock;
         clock.start();
-        program.start(programPath(), { QStringLiteral("-no-ui") });
+        home.start(program, { QStringLiteral("-no-ui") });
         if (!waitForLog(home, QStringLiteral("Starting run loop"), program)) {
             state.SkipWithError("the headless run did not start");
             return;
