@@ -33,12 +33,14 @@ void FilterWindow::inform(const QString& title, const QString& text)
 void FilterWindow::processLumivaneCommand(const QString& file)
 {
     const CommandFile command = CommandFile::read(file);
+    const QString name = QFileInfo(file).fileName();
     if (!command.isValid()) {
         LogToConsole(QStringLiteral("[Warning] - FilterWindow: the command file %1 was not run: %2")
                          .arg(file, command.error()));
+        // Said, not swallowed: the user handed the file over.
+        showUIActionNotification(tr("%1 was not run: %2").arg(name, command.error()), 6000);
         return;
     }
-    const QString name = QFileInfo(file).fileName();
     switch (command.command()) {
     case CommandFile::Migrate:
         // The folders come into the folders panel; without it nothing is

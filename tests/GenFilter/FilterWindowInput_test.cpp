@@ -97,9 +97,12 @@ TEST(FilterWindowImport, WithoutTheFolderViewAnImportFailsInTheOpen)
     EXPECT_EQ(shownNoticeTexts(notices),
               QStringList(QStringLiteral("The folder %1 was not imported: this version has no folder view")
                               .arg(QDir::toNativeSeparators(QDir(root.path()).canonicalPath()))));
+    // An empty command file is refused, with its reason, and nothing else is imported.
     EXPECT_FALSE(window.importFiles({ root.filePath(QStringLiteral("run.lumivaneCommand")) }));
-    EXPECT_EQ(shownNoticeTexts(notices),
-              QStringList(QStringLiteral("run.lumivaneCommand was not run: this version cannot run command files")));
+    const QStringList refused = shownNoticeTexts(notices);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused.first().startsWith(QStringLiteral("run.lumivaneCommand was not run: it is no JSON")))
+        << refused.first().toStdString();
     notices.closeAll();
 }
 
