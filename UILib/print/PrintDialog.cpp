@@ -1,0 +1,489 @@
+#include "PrintDialog.h"
+
+#include "AdjustablePrintPreviewWidget.h"
+#include "LogToConsole.h"
+#include "PrintSettings.h"
+#include "RenderManager.h"
+#include "ShowInShell.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPrinterInfo>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kGroup = "PrintDialog";
+
+QDoubleSpinBox* lengthBox(QWidget* parent, const char* name)
+{
+    auto* box = new QDoubleSpinBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setDecimals(2);
+    box->setRange(0, 100);
+    box->setKeyboardTracking(false);
+    return box;
+}
+
+QSpinBox* countBox(QWidget* parent, const char* name)
+{
+    auto* box = new QSpinBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setRange(1, PrintLayoutLengths::MaximumCount);
+    box->setKeyboardTracking(false);
+    return box;
+}
+
+QCheckBox* checkBox(const QString& text, QWidget* parent, const char* name)
+{
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+} // namespace
+
+PrintDialog::PrintDialog(const QList<ImageMediaItemPtr>& images, RenderManager* renderManager, bool printDebug,
+                         QWidget* parent)
+    : QDialog(parent)
+    , renderManager_(renderManager)
+    , printDebug_(printDebug)
+    , printer_(QPrinter::HighResolution)
+    , screenResolution_(QPrinter(QPrinter::ScreenResolution).resolution())
+    , revealer_([](const QString& file) { showInShell({ file }); })
+{
+    setObjectName(QLatin1String(kGroup));
+    setWindowTitle(tr("Print"));
+    printer_.setFullPage(true);
+    // Without a queue, the document goes to a PDF file.
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        printer_.setOutputFormat(QPrinter::PdfFormat);
+    pool_.setMaxThreadCount(1);
+    for (const ImageMediaItemPtr& image : images) {
+        PrintItem item;
+        item.item = image;
+        items_.append(item);
+    }
+    placeholder_ = QPixmap(QStringLiteral(":/res/activity.png"));
+    layoutTimer_.setSingleShot(true);
+    layoutTimer_.setInterval(LayoutDelayMs);
+    connect(&layoutTimer_, &QTimer::timeout, this, &PrintDialog::updateLayout);
+    buildForm();
+    populateDpiPicklist();
+    lengths_ = PrintLayoutLengths(pageInUnits().size());
+    if (renderManager_) {
+        connect(renderManager_, &RenderManager::renderSucceeded, this, &PrintDialog::onRenderSucceeded);
+        connect(renderManager_, &RenderManager::renderFailed, this, &PrintDialog::onRenderFailed);
+    }
+    connect(this, &PrintDialog::renderingComplete, this, &PrintDialog::onRenderingComplete);
+    bool restored = false;
+    restoreSettings(restored);
+    if (!restored)
+        resetMarginsToMinimum();
+    crops_.shape(items_.size(), lengths_.rows(), lengths_.columns(), repeatPerPage_->isChecked());
+    crops_.apply(storedCrops_, [this] {
+        QList<QUuid> ids;
+        for (const PrintItem& item : items_)
+            ids.append(item.item ? item.item->id() : QUuid());
+        return ids;
+    }(), lengths_.rows() * lengths_.columns(), repeatPerPage_->isChecked());
+    showLengths();
+    connectControls();
+    progressBar_->setMaximum(3 * items_.size());
+    updateLayout();
+    if (printDebug_)
+        printerDebug(QStringLiteral("printer"));
+}
+
+PrintDialog::~PrintDialog()
+{
+    cancelRenders();
+    pool_.waitForDone();
+    saveSettings();
+}
+
+void PrintDialog::buildForm()
+{
+    auto* top = new QHBoxLayout;
+    preview_ = new AdjustablePrintPreviewWidget(&printer_, this);
+    preview_->setObjectName(QStringLiteral("previewWidget"));
+    preview_->setMinimumSize(360, 420);
+    top->addWidget(preview_, 1);
+
+    controlsHolder_ = new QWidget(this);
+    controlsHolder_->setObjectName(QStringLiteral("controlsHolder"));
+    auto* form = new QFormLayout(controlsHolder_);
+    unitPicklist_ = new QComboBox(controlsHolder_);
+    unitPicklist_->setObjectName(QStringLiteral("unitPicklist"));
+    unitPicklist_->addItem(tr("Inches"), int(QPageLayout::Inch));
+    unitPicklist_->addItem(tr("Millimeters"), int(QPageLayout::Millimeter));
+    unitPicklist_->addItem(tr("Points"), int(QPageLayout::Point));
+    form->addRow(tr("Units"), unitPicklist_);
+    const char* marginNames[4] = { "leftMarginSlider", "rightMarginSlider", "topMarginSlider", "bottomMarginSlider" };
+    const QString marginTexts[4] = { tr("Left"), tr("Right"), tr("Top"), tr("Bottom") };
+    for (int side = 0; side < 4; ++side) {
+        margins_[side] = lengthBox(controlsHolder_, marginNames[side]);
+        form->addRow(marginTexts[side], margins_[side]);
+    }
+    auto* reset = new QPushButton(tr("Reset Margins"), controlsHolder_);
+    reset->setObjectName(QStringLiteral("marginResetButton"));
+    connect(reset, &QPushButton::clicked, this, [this] {
+        {
+            const QSignalBlocker blocker(keepSquare_);
+            keepSquare_->setChecked(false);
+        }
+        lengths_.setKeepSquare(false);
+        resetMarginsToMinimum();
+        showLengths();
+        invalidateLayout(false);
+    });
+    form->addRow(QString(), reset);
+    rows_ = countBox(controlsHolder_, "rowSlider");
+    columns_ = countBox(controlsHolder_, "columnSlider");
+    form->addRow(tr("Rows"), rows_);
+    form->addRow(tr("Columns"), columns_);
+    rowSpacing_ = lengthBox(controlsHolder_, "rowSpacingSlider");
+    columnSpacing_ = lengthBox(controlsHolder_, "columnSpacingSlider");
+    form->addRow(tr("Row Spacing"), rowSpacing_);
+    form->addRow(tr("Column Spacing"), columnSpacing_);
+    cellHeight_ = lengthBox(controlsHolder_, "cellHeightSlider");
+    cellWidth_ = lengthBox(controlsHolder_, "cellWidthSlider");
+    form->addRow(tr("Cell Height"), cellHeight_);
+    form->addRow(tr("Cell Width"), cellWidth_);
+    keepSquare_ = checkBox(tr("Keep Square"), controlsHolder_, "keepSquareCheckBox");
+    matchOrientation_ = checkBox(tr("Match Orientation"), controlsHolder_, "matchOrientationCheckBox");
+    repeatPerPage_ = checkBox(tr("One Image per Page"), controlsHolder_, "repeatPerPageCheckBox");
+    form->addRow(QString(), keepSquare_);
+    form->addRow(QString(), matchOrientation_);
+    form->addRow(QString(), repeatPerPage_);
+    zoomPicklist_ = new QComboBox(controlsHolder_);
+    zoomPicklist_->setObjectName(QStringLiteral("zoomPicklist"));
+    zoomPicklist_->addItem(tr("Fit"), int(Fit));
+    zoomPicklist_->addItem(tr("Fill"), int(Fill));
+    form->addRow(tr("Zoom"), zoomPicklist_);
+    dpiPicklist_ = new QComboBox(controlsHolder_);
+    dpiPicklist_->setObjectName(QStringLiteral("dpiPicklist"));
+    form->addRow(tr("PPI"), dpiPicklist_);
+    top->addWidget(controlsHolder_);
+
+    auto* bottom = new QHBoxLayout;
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setObjectName(QStringLiteral("progressBar"));
+    progressLabel_ = new QLabel(tr("Printing will start when all images are rendered."), this);
+    progressLabel_->setObjectName(QStringLiteral("progressLabel"));
+    progressLabel_->hide();
+    pageSetupButton_ = new QPushButton(tr("Page Setup..."), this);
+    pageSetupButton_->setObjectName(QStringLiteral("pageSetupButton"));
+    // Page setup needs a print queue; without one PDF is the path.
+    pageSetupButton_->setEnabled(!QPrinterInfo::availablePrinterNames().isEmpty());
+    cancelButton_ = new QPushButton(tr("Cancel"), this);
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+    printButton_ = new QPushButton(tr("Print"), this);
+    printButton_->setObjectName(QStringLiteral("printButton"));
+    printButton_->setDefault(true);
+    bottom->addWidget(progressBar_, 1);
+    bottom->addWidget(progressLabel_);
+    bottom->addWidget(pageSetupButton_);
+    bottom->addWidget(cancelButton_);
+    bottom->addWidget(printButton_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addLayout(bottom);
+}
+
+void PrintDialog::connectControls()
+{
+    connect(preview_, &QPrintPreviewWidget::paintRequested, this, &PrintDialog::onPaintRequested);
+    connect(printButton_, &QPushButton::clicked, this, &PrintDialog::print);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(pageSetupButton_, &QPushButton::clicked, this, &PrintDialog::pageSetup);
+    connect(unitPicklist_, QOverload<int>::of(&QComboBox::activated), this, &PrintDialog::onUnitEdited);
+    connect(dpiPicklist_, QOverload<int>::of(&QComboBox::activated), this, &PrintDialog::onDpiEdited);
+    connect(zoomPicklist_, QOverload<int>::of(&QComboBox::activated), this, &PrintDialog::onZoomEdited);
+    for (QDoubleSpinBox* box : { margins_[0], margins_[1], margins_[2], margins_[3], rowSpacing_, columnSpacing_,
+                                 cellHeight_, cellWidth_ })
+        connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &PrintDialog::onControlEdited);
+    connect(rows_, QOverload<int>::of(&QSpinBox::valueChanged), this, &PrintDialog::onRowsEdited);
+    connect(columns_, QOverload<int>::of(&QSpinBox::valueChanged), this, &PrintDialog::onColumnsEdited);
+    connect(keepSquare_, &QCheckBox::toggled, this, [this](bool keep) {
+        lengths_.setKeepSquare(keep);
+        showLengths();
+    });
+    connect(matchOrientation_, &QCheckBox::toggled, this, [this] { invalidateLayout(false); });
+    connect(repeatPerPage_, &QCheckBox::toggled, this, &PrintDialog::onRepeatToggled);
+}
+
+void PrintDialog::populateDpiPicklist()
+{
+    const int current = printer_.resolution();
+    QList<int> resolutions = printer_.supportedResolutions();
+    // A PDF has no resolution of its own: offer the usual ones.
+    if (printer_.outputFormat() == QPrinter::PdfFormat)
+        resolutions = { 150, 300, 600, 1200 };
+    const QSignalBlocker blocker(dpiPicklist_);
+    dpiPicklist_->clear();
+    for (int dpi : resolutions) {
+        dpiPicklist_->addItem(QString::number(dpi), dpi);
+        if (dpi == current)
+            dpiPicklist_->setCurrentIndex(dpiPicklist_->count() - 1);
+    }
+    if (!resolutions.contains(current)) {
+        dpiPicklist_->addItem(QString::number(current), current);
+        dpiPicklist_->setCurrentIndex(dpiPicklist_->count() - 1);
+    }
+}
+
+QRectF PrintDialog::pageInUnits() const
+{
+    return printer_.pageLayout().fullRect(unit_);
+}
+
+void PrintDialog::resetMarginsToMinimum()
+{
+    QPageLayout layout = printer_.pageLayout();
+    layout.setUnits(unit_);
+    const QMarginsF minimum = layout.minimumMargins();
+    lengths_.setMargins(minimum.left(), minimum.right(), minimum.top(), minimum.bottom());
+}
+
+void PrintDialog::showLengths()
+{
+    showing_ = true;
+    const QSizeF page = lengths_.page();
+    for (int side = 0; side < 4; ++side) {
+        const double extent = side < 2 ? page.width() : page.height();
+        margins_[side]->setRange(0, extent);
+        margins_[side]->setValue(lengths_.margin(PrintLayoutLengths::Side(side)));
+    }
+    rows_->setValue(lengths_.rows());
+    columns_->setValue(lengths_.columns());
+    rowSpacing_->setEnabled(lengths_.rows() > 1);
+    columnSpacing_->setEnabled(lengths_.columns() > 1);
+    rowSpacing_->setRange(0, lengths_.rows() > 1 ? lengths_.rowSpacingMaximum() : 100);
+    columnSpacing_->setRange(0, lengths_.columns() > 1 ? lengths_.columnSpacingMaximum() : 100);
+    rowSpacing_->setValue(lengths_.rowSpacing());
+    columnSpacing_->setValue(lengths_.columnSpacing());
+    cellHeight_->setRange(0, lengths_.cellHeightMaximum());
+    cellWidth_->setRange(0, lengths_.cellWidthMaximum());
+    cellHeight_->setValue(lengths_.cellHeight());
+    cellWidth_->setValue(lengths_.cellWidth());
+    keepSquare_->setChecked(lengths_.keepSquare());
+    showing_ = false;
+}
+
+void PrintDialog::onControlEdited()
+{
+    if (showing_)
+        return;
+    QObject* control = sender();
+    for (int side = 0; side < 4; ++side) {
+        if (control == margins_[side])
+            lengths_.editMargin(PrintLayoutLengths::Side(side), margins_[side]->value());
+    }
+    if (control == rowSpacing_)
+        lengths_.editRowSpacing(rowSpacing_->value());
+    else if (control == columnSpacing_)
+        lengths_.editColumnSpacing(columnSpacing_->value());
+    else if (control == cellHeight_)
+        lengths_.editCellHeight(cellHeight_->value());
+    else if (control == cellWidth_)
+        lengths_.editCellWidth(cellWidth_->value());
+    showLengths();
+    invalidateLayout(true);
+}
+
+void PrintDialog::onRowsEdited(int rows)
+{
+    if (showing_)
+        return;
+    lengths_.editRows(rows);
+    crops_.shape(items_.size(), lengths_.rows(), lengths_.columns(), repeatPerPage_->isChecked());
+    showLengths();
+    invalidateLayout(true);
+}
+
+void PrintDialog::onColumnsEdited(int columns)
+{
+    if (showing_)
+        return;
+    lengths_.editColumns(columns);
+    crops_.shape(items_.size(), lengths_.rows(), lengths_.columns(), repeatPerPage_->isChecked());
+    showLengths();
+    invalidateLayout(true);
+}
+
+void PrintDialog::onRepeatToggled(bool repeat)
+{
+    crops_.shape(items_.size(), lengths_.rows(), lengths_.columns(), repeat);
+    invalidateLayout(false);
+}
+
+void PrintDialog::onZoomEdited(int)
+{
+    invalidateLayout(false);
+}
+
+void PrintDialog::onUnitEdited(int index)
+{
+    const auto unit = QPageLayout::Unit(unitPicklist_->itemData(index).toInt());
+    if (unit == unit_)
+        return;
+    unit_ = unit;
+    lengths_.changeUnit(pageInUnits().size());
+    showLengths();
+    invalidateLayout(false);
+}
+
+void PrintDialog::onDpiEdited(int index)
+{
+    printer_.setResolution(dpiPicklist_->itemData(index).toInt());
+    if (printDebug_)
+        printerDebug(QStringLiteral("Resolution Changed"));
+    populateDpiPicklist();
+    invalidateLayout(false);
+}
+
+void PrintDialog::pageSetup()
+{
+    layoutBeforeDialog_ = printer_.pageLayout();
+    auto* dialog = new QPageSetupDialog(&printer_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    connect(dialog, &QDialog::finished, this, [this] {
+        if (!(printer_.pageLayout() == layoutBeforeDialog_)) {
+            lengths_.setPage(pageInUnits().size());
+            showLengths();
+            populateDpiPicklist();
+            invalidateLayout(false);
+        }
+        if (printDebug_)
+            printerDebug(QStringLiteral("printer"));
+    });
+    dialog->open();
+}
+
+void PrintDialog::calculateGeometry()
+{
+    PrintPageGeometry::Input input;
+    input.pageUnits = pageInUnits();
+    input.pagePixels = printer_.pageLayout().fullRectPixels(printer_.resolution());
+    input.left = lengths_.margin(PrintLayoutLengths::Left);
+    input.right = lengths_.margin(PrintLayoutLengths::Right);
+    input.top = lengths_.margin(PrintLayoutLengths::Top);
+    input.bottom = lengths_.margin(PrintLayoutLengths::Bottom);
+    input.rows = lengths_.rows();
+    input.columns = lengths_.columns();
+    input.rowSpacing = lengths_.rowSpacing();
+    input.columnSpacing = lengths_.columnSpacing();
+    input.resolution = printer_.resolution();
+    input.screenResolution = screenResolution_;
+    geometry_ = std::make_unique<PrintPageGeometry>(input);
+}
+
+int PrintDialog::pageCount() const
+{
+    return PrintPageGeometry::pageCount(items_.size(), lengths_.rows() * lengths_.columns(),
+                                        repeatPerPage_->isChecked());
+}
+
+void PrintDialog::restoreSettings(bool& restored)
+{
+    restored = false;
+    QSettings settings;
+    settings.beginGroup(QLatin1String(kGroup));
+    if (settings.contains(QStringLiteral("geometry")))
+        restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+    else
+        resize(sizeHint());
+    storedCrops_ = PrintCropAdjustments::read(settings.value(QStringLiteral("CropAdjustments")).toByteArray());
+    QJsonParseError error;
+    const QJsonDocument document =
+        QJsonDocument::fromJson(settings.value(QStringLiteral("PrintSettings")).toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return;
+    // The stored setup is checked key by key; what is out of range keeps
+    // its default, and margins are kept inside the page below.
+    PrintSettings stored;
+    stored.fromJson(document.object());
+    const int unitIndex = unitPicklist_->findData(stored.unit());
+    if (unitIndex >= 0) {
+        unitPicklist_->setCurrentIndex(unitIndex);
+        unit_ = QPageLayout::Unit(stored.unit());
+    }
+    printer_.setPageSize(stored.pageSize());
+    printer_.setPageOrientation(QPageLayout::Orientation(qBound(0, stored.orientation(), 1)));
+    lengths_ = PrintLayoutLengths(pageInUnits().size());
+    lengths_.editRows(qBound(1, stored.rows(), PrintLayoutLengths::MaximumCount));
+    lengths_.editColumns(qBound(1, stored.columns(), PrintLayoutLengths::MaximumCount));
+    lengths_.setMargins(stored.marginLeft(), stored.marginRight(), stored.marginTop(), stored.marginBottom());
+    lengths_.editRowSpacing(stored.spacingRows());
+    lengths_.editColumnSpacing(stored.spacingColumns());
+    lengths_.setKeepSquare(stored.keepSquare());
+    zoomPicklist_->setCurrentIndex(qBound(0, stored.zoom(), 1));
+    matchOrientation_->setChecked(stored.matchOrientation());
+    repeatPerPage_->setChecked(stored.repeatPerPage());
+    const int dpiIndex = dpiPicklist_->findData(stored.dpi());
+    if (dpiIndex >= 0) {
+        dpiPicklist_->setCurrentIndex(dpiIndex);
+        printer_.setResolution(stored.dpi());
+    }
+    restored = true;
+}
+
+void PrintDialog::saveSettings()
+{
+    QSettings settings;
+    settings.beginGroup(QLatin1String(kGroup));
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    PrintSettings current;
+    current.setUnit(int(unit_));
+    current.setPageSize(printer_.pageLayout().pageSize());
+    current.setOrientation(int(printer_.pageLayout().orientation()));
+    current.setMarginLeft(lengths_.margin(PrintLayoutLengths::Left));
+    current.setMarginRight(lengths_.margin(PrintLayoutLengths::Right));
+    current.setMarginTop(lengths_.margin(PrintLayoutLengths::Top));
+    current.setMarginBottom(lengths_.margin(PrintLayoutLengths::Bottom));
+    current.setRows(lengths_.rows());
+    current.setColumns(lengths_.columns());
+    current.setSpacingRows(lengths_.rowSpacing());
+    current.setSpacingColumns(lengths_.columnSpacing());
+    current.setKeepSquare(lengths_.keepSquare());
+    current.setZoom(zoomPicklist_->currentData().toInt());
+    current.setMatchOrientation(matchOrientation_->isChecked());
+    current.setRepeatPerPage(repeatPerPage_->isChecked());
+    current.setDpi(dpiPicklist_->currentData().toInt());
+    QJsonObject object;
+    current.toJson(object);
+    settings.setValue(QStringLiteral("PrintSettings"), QJsonDocument(object).toJson(QJsonDocument::Compact));
+    QList<QUuid> ids;
+    for (const PrintItem& item : items_)
+        ids.append(item.item ? item.item->id() : QUuid());
+    settings.setValue(QStringLiteral("CropAdjustments"),
+                      crops_.store(ids, lengths_.rows() * lengths_.columns(), repeatPerPage_->isChecked()));
+}
+
+void PrintDialog::printerDebug(const QString& label)
+{
+    const QRect page = printer_.pageLayout().fullRectPixels(printer_.resolution());
+    LogToConsole(QStringLiteral("[---------- PrintDialog::printerDebug ----------] ") + label);
+    LogToConsole(QStringLiteral("Printer Name ") + printer_.printerName());
+    LogToConsole(QStringLiteral("Full Page ") + (printer_.fullPage() ? QStringLiteral("true") : QStringLiteral("false")));
+    LogToConsole(QStringLiteral("unit %1").arg(int(unit_)));
+    LogToConsole(QStringLiteral("Page Rect (pixels) %1 %2 %3 %4").arg(page.x()).arg(page.y()).arg(page.width()).arg(page.height()));
+    LogToConsole(QStringLiteral("Resolution (dpi) %1").arg(printer_.resolution()));
+    LogToConsole(QStringLiteral("Page Size %1").arg(int(printer_.pageLayout().pageSize().id())));
+    LogToConsole(QStringLiteral("PrintDialog::printerDebug end"));
+}

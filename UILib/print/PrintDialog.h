@@ -1,0 +1,183 @@
+#pragma once
+
+#include "ImageMediaItem.h"
+#include "PrintCropAdjustments.h"
+#include "PrintItem.h"
+#include "PrintLayoutLengths.h"
+#include "PrintPageGeometry.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QImage>
+#include <QMutex>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QSet>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class AdjustablePrintPreviewWidget;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class RenderManager;
+class QPainter;
+
+// Lays the selected images out on pages as a grid of cells and prints them,
+// or saves them as a PDF file when the system has no printer. Each image is
+// rendered for its cells in three stages of rising size (a thumbnail, the
+// screen-size cell, the printer-resolution cell) through the render manager;
+// the preview fills in stage by stage, and Print waits for the last stage.
+// The layout and the crop of every image are kept for the next run.
+class PrintDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum Zoom { Fit = 0, Fill = 1 };
+    static constexpr int LayoutDelayMs = 1000;
+    static constexpr double WholeImage = 2.0;
+
+    PrintDialog(const QList<ImageMediaItemPtr>& images, RenderManager* renderManager, bool printDebug,
+                QWidget* parent = nullptr);
+    ~PrintDialog() override;
+
+    QPrinter& printer() { return printer_; }
+    AdjustablePrintPreviewWidget* previewWidget() const { return preview_; }
+    const PrintLayoutLengths& lengths() const { return lengths_; }
+    const PrintPageGeometry& geometry() const { return *geometry_; }
+    const QList<PrintItem>& printItems() const { return items_; }
+    const PrintCropAdjustments& cropAdjustments() const { return crops_; }
+    bool isPrintPending() const { return printPending_; }
+    int pageCount() const;
+
+    // How a saved PDF is shown to the user (the file manager by default).
+    void setRevealer(std::function<void(const QString&)> revealer) { revealer_ = std::move(revealer); }
+    // Saves to the PDF file now, or as soon as the renders are in.
+    void printToPdf(const QString& file);
+
+    // The render of one image for one cell at a stage, as the media cache
+    // is asked for it; scale gets the factor below 1 when the image is
+    // smaller than the area it must fill.
+    struct CellRequest
+    {
+        int kind = 0;
+        QSize targetSize;
+        bool wholeImage = true;
+        QRect sourceArea;
+        QRect targetArea;
+        double scale = 0;
+    };
+    static CellRequest cellRequest(int stage, const QSize& imageSize, bool rotated, int zoom, double adjustment,
+                                   const QSize& screenCell, const QSize& printerCell);
+    // Crops, turns and scales a render to its cell (off the main thread).
+    static QImage prepareRender(const QImage& render, int stage, const QSize& target, bool rotated, double scale,
+                                double adjustment);
+
+public slots:
+    void print();
+    void onRenderSucceeded(int renderId, const QVariant& result);
+    void onRenderFailed(int renderId);
+
+signals:
+    void renderingComplete();
+
+private slots:
+    void onPaintRequested(QPrinter* printer);
+    void onRenderingComplete();
+    void onUnitEdited(int index);
+    void onDpiEdited(int index);
+    void onControlEdited();
+    void onRowsEdited(int rows);
+    void onColumnsEdited(int columns);
+    void onRepeatToggled(bool repeat);
+    void onZoomEdited(int index);
+    void pageSetup();
+    void onPrintDialogFinished(int result);
+
+private:
+    struct PendingCellRender
+    {
+        int image = 0;
+        double adjustment = 0;
+        double scale = 0;
+    };
+
+    void buildForm();
+    void connectControls();
+    void populateDpiPicklist();
+    void resetMarginsToMinimum();
+    void showLengths();
+    QRectF pageInUnits() const;
+    void calculateGeometry();
+    void invalidateLayout(bool live);
+    void updateLayout();
+    void requestRenders();
+    int requestCellRender(int stage, int image, double adjustment, double& scale);
+    void cancelRenders();
+    void updateProgress();
+    void deliver(int computeId, int image, double adjustment, int stage);
+    void advanceStage(int image, int stage);
+    void storeCellPixmap(int image, double adjustment, int stage, const QPixmap& pixmap);
+    void waitAndPrint();
+    void cancelWaitingPrint();
+    void sendToPrinter();
+    void paintDocument(bool final);
+    void paintPage(int page, QPainter& painter, bool final);
+    void restoreSettings(bool& restored);
+    void saveSettings();
+    void printerDebug(const QString& label);
+
+    RenderManager* renderManager_;
+    bool printDebug_;
+    QPrinter printer_;
+    QPageLayout::Unit unit_ = QPageLayout::Inch;
+    PrintLayoutLengths lengths_;
+    std::unique_ptr<PrintPageGeometry> geometry_;
+    int screenResolution_;
+    QList<PrintItem> items_;
+    PrintCropAdjustments crops_;
+    QHash<QUuid, QList<double>> storedCrops_;
+    QHash<int, PendingCellRender> pendingRenders_;
+    QSet<int> renderErrors_;
+    QSet<int> pendingComputations_;
+    QHash<int, QImage> computed_;
+    QMutex computedLock_;
+    QThreadPool pool_;
+    QTimer layoutTimer_;
+    bool printPending_ = false;
+    bool finalPainted_ = false;
+    QPixmap placeholder_;
+    QPixmap failure_;
+    std::function<void(const QString&)> revealer_;
+    QPageLayout layoutBeforeDialog_;
+
+    AdjustablePrintPreviewWidget* preview_ = nullptr;
+    QWidget* controlsHolder_ = nullptr;
+    QComboBox* unitPicklist_ = nullptr;
+    QDoubleSpinBox* margins_[4] = {};
+    QSpinBox* rows_ = nullptr;
+    QSpinBox* columns_ = nullptr;
+    QDoubleSpinBox* rowSpacing_ = nullptr;
+    QDoubleSpinBox* columnSpacing_ = nullptr;
+    QDoubleSpinBox* cellWidth_ = nullptr;
+    QDoubleSpinBox* cellHeight_ = nullptr;
+    QCheckBox* keepSquare_ = nullptr;
+    QCheckBox* matchOrientation_ = nullptr;
+    QCheckBox* repeatPerPage_ = nullptr;
+    QComboBox* zoomPicklist_ = nullptr;
+    QComboBox* dpiPicklist_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QLabel* progressLabel_ = nullptr;
+    QPushButton* printButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QPushButton* pageSetupButton_ = nullptr;
+    bool showing_ = false;
+};

@@ -1,0 +1,390 @@
+#include "AdjustablePrintPreviewWidget.h"
+#include "FakeRenderManager.h"
+#include "PrintDialog.h"
+#include "WhenModal.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGraphicsItem>
+#include <QGraphicsView>
+#include <QPainter>
+#include <QImage>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct Colour
+{
+    const char* name;
+    QRgb rgb;
+};
+
+// Flat colours far apart, so that a JPEG round trip cannot blur one into
+// another.
+const Colour kColours[] = {
+    { "red", qRgb(220, 30, 30) },
+    { "green", qRgb(30, 200, 40) },
+    { "blue", qRgb(30, 40, 210) },
+    { "yellow", qRgb(230, 220, 30) },
+};
+
+bool haveTool(const QString& name)
+{
+    return !QStandardPaths::findExecutable(name).isEmpty();
+}
+
+bool run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// The images of a run: JPEGs written by ImageMagick, and their items.
+class PrintRun
+{
+public:
+    explicit PrintRun(int count, const QSize& size = QSize(300, 200))
+    {
+        for (int i = 0; i < count; ++i) {
+            const QString file = folder.filePath(QStringLiteral("%1.jpg").arg(kColours[i % 4].name));
+            const QColor colour(kColours[i % 4].rgb);
+            EXPECT_TRUE(run(QStringLiteral("convert"),
+                            { QStringLiteral("-size"), QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
+                              QStringLiteral("xc:") + colour.name(), QStringLiteral("-quality"), QStringLiteral("95"),
+                              file }));
+            auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 2, 1, size);
+            item->setLoaded(true);
+            items.append(item);
+            files.insert(item->id(), file);
+        }
+    }
+
+    // Answers every render the cache got so far with the item's file, read
+    // back and scaled to the requested size.
+    int answerAll(FakeRenderManager& manager)
+    {
+        int answered = 0;
+        while (!manager.requests.isEmpty()) {
+            const FakeRenderManager::Request request = manager.requests.takeFirst();
+            QImage image(files.value(request.item->id()));
+            EXPECT_FALSE(image.isNull());
+            image = image.scaled(request.request.targetSize, Qt::IgnoreAspectRatio).convertToFormat(QImage::Format_RGB32);
+            manager.succeed(request.id, QVariant::fromValue(image));
+            ++answered;
+        }
+        return answered;
+    }
+
+    // Renders every stage of every image.
+    void renderAll(FakeRenderManager& manager, PrintDialog& dialog)
+    {
+        auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
+        for (int round = 0; round < 50 && bar->value() < bar->maximum(); ++round) {
+            answerAll(manager);
+            QTest::qWait(20);
+        }
+        ASSERT_EQ(bar->value(), bar->maximum());
+    }
+
+    QTemporaryDir folder;
+    QList<ImageMediaItemPtr> items;
+    QHash<QUuid, QString> files;
+};
+
+// Closes the next message box, counting it.
+void whenModalBox(int& count)
+{
+    whenModal<QMessageBox>([&count](QMessageBox* box) {
+        ++count;
+        box->accept();
+    });
+}
+
+void clearSettings()
+{
+    QSettings settings;
+    settings.remove(QStringLiteral("PrintDialog"));
+}
+
+int colourDistance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+} // namespace
+
+TEST(PrintDialogRequests, StageSizesAndFillCrops)
+{
+    const QSize screen(300, 400);
+    const QSize printer(900, 1200);
+    // Stage 1: diagonal 500 scaled to 141.421: 300 / 3.5355 = 84.85 -> 85, 113.1 -> 113
+    const auto thumb = PrintDialog::cellRequest(1, QSize(3000, 2000), false, PrintDialog::Fit, 0, screen, printer);
+    EXPECT_EQ(thumb.targetSize, QSize(85, 113));
+    EXPECT_TRUE(thumb.wholeImage);
+    EXPECT_EQ(PrintDialog::cellRequest(2, QSize(3000, 2000), true, PrintDialog::Fit, 0, screen, printer).targetSize,
+              QSize(400, 300));
+    EXPECT_EQ(PrintDialog::cellRequest(3, QSize(3000, 2000), false, PrintDialog::Fit, 0, screen, printer).targetSize,
+              printer);
+
+    // Fill, landscape image in a portrait cell: m = min(3000/900, 2000/1200)
+    // = 1.667, cover (1800, 1200); the 900 wide crop starts at 450.
+    const auto centred = PrintDialog::cellRequest(3, QSize(3000, 2000), false, PrintDialog::Fill, 0, screen, printer);
+    EXPECT_FALSE(centred.wholeImage);
+    EXPECT_EQ(centred.sourceArea, QRect(0, 0, 1800, 1200));
+    EXPECT_EQ(centred.targetArea, QRect(450, 0, 900, 1200));
+    EXPECT_EQ(PrintDialog::cellRequest(3, QSize(3000, 2000), false, PrintDialog::Fill, 0.004, screen, printer).targetArea,
+              QRect(450, 0, 900, 1200));
+    EXPECT_EQ(PrintDialog::cellRequest(3, QSize(3000, 2000), false, PrintDialog::Fill, 1.0, screen, printer).targetArea,
+              QRect(900, 0, 900, 1200));
+    EXPECT_EQ(PrintDialog::cellRequest(3, QSize(3000, 2000), false, PrintDialog::Fill, -1.0, screen, printer).targetArea,
+              QRect(0, 0, 900, 1200));
+    const auto whole = PrintDialog::cellRequest(3, QSize(3000, 2000), false, PrintDialog::Fill, 2.0, screen, printer);
+    EXPECT_TRUE(whole.wholeImage);
+    EXPECT_EQ(whole.targetSize, QSize(1800, 1200));
+    // The cell's own aspect: the whole image, as Fit.
+    EXPECT_TRUE(PrintDialog::cellRequest(3, QSize(1800, 2400), false, PrintDialog::Fill, 0.5, screen, printer).wholeImage);
+    // An image smaller than the cell reports its scale.
+    EXPECT_NEAR(PrintDialog::cellRequest(3, QSize(600, 300), false, PrintDialog::Fill, 0, screen, printer).scale,
+                0.25, 1e-9);
+}
+
+TEST(PrintDialogRequests, PreparationCropsSmallImagesAndNeverReducesThePrinterImage)
+{
+    QImage small(200, 100, QImage::Format_RGB32);
+    small.fill(Qt::white);
+    // Cropped to the square cell's aspect (100 x 100), then enlarged.
+    const QImage filled = PrintDialog::prepareRender(small, 3, QSize(400, 400), false, 0.5, 0);
+    EXPECT_EQ(filled.size(), QSize(400, 400));
+    QImage large(2000, 1000, QImage::Format_RGB32);
+    large.fill(Qt::white);
+    EXPECT_EQ(PrintDialog::prepareRender(large, 3, QSize(400, 400), false, 0, 0).size(), QSize(2000, 1000));
+    EXPECT_EQ(PrintDialog::prepareRender(large, 2, QSize(400, 400), false, 0, 0).size(), QSize(400, 200));
+    EXPECT_EQ(PrintDialog::prepareRender(large, 2, QSize(400, 400), true, 0, 0).size(), QSize(200, 400));
+}
+
+TEST(AdjustablePrintPreview, QtsPreviewKeepsItsPagesInOneGraphicsView)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(72);
+    AdjustablePrintPreviewWidget preview(&printer);
+    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [](QPrinter* p) {
+        QPainter painter(p);
+        p->newPage();
+    });
+    preview.resize(400, 500);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    ASSERT_NE(preview.pageView(), nullptr);
+    // Two pages, in reading order, after the tracker's 50 ms.
+    QTRY_COMPARE(preview.pages().size(), 2);
+    EXPECT_LT(preview.pages().at(0)->pos().y(), preview.pages().at(1)->pos().y());
+}
+
+TEST(AdjustablePrintPreview, AHeldPressDragsAndAShortOneDoesNot)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(72);
+    AdjustablePrintPreviewWidget preview(&printer);
+    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [](QPrinter* p) { QPainter painter(p); });
+    preview.resize(400, 500);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    QTRY_COMPARE(preview.pages().size(), 1);
+    QGraphicsView* view = preview.pageView();
+    QGraphicsItem* page = preview.pages().first();
+    const QPoint onPage = view->mapFromScene(page->sceneBoundingRect().center());
+    QSignalSpy started(&preview, &AdjustablePrintPreviewWidget::dragStarted);
+    QSignalSpy moved(&preview, &AdjustablePrintPreviewWidget::dragMoved);
+    QSignalSpy ended(&preview, &AdjustablePrintPreviewWidget::dragEnded);
+
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, onPage);
+    QTest::qWait(50);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, onPage);
+    QTest::qWait(300);
+    EXPECT_EQ(started.count(), 0);
+
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, onPage);
+    QTest::qWait(AdjustablePrintPreviewWidget::DragHoldMs + 80);
+    ASSERT_EQ(started.count(), 1);
+    EXPECT_EQ(started.first().at(0).toInt(), 1);
+    // An update asked for during the drag waits for its end.
+    QSignalSpy painted(&preview, &QPrintPreviewWidget::paintRequested);
+    preview.updatePreviewRequested();
+    EXPECT_EQ(painted.count(), 0);
+    QMouseEvent move(QEvent::MouseMove, onPage + QPoint(20, 0), view->viewport()->mapToGlobal(onPage + QPoint(20, 0)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    EXPECT_EQ(moved.count(), 1);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, onPage + QPoint(20, 0));
+    EXPECT_EQ(ended.count(), 1);
+    QTRY_COMPARE(painted.count(), 1);
+}
+
+class PrintDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { clearSettings(); }
+    void TearDown() override { clearSettings(); }
+};
+
+TEST_F(PrintDialogTest, StagesClimbAndTheBarFillsWithThem)
+{
+    PrintRun images(2);
+    FakeRenderManager manager;
+    PrintDialog dialog(images.items, &manager, false);
+    auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
+    // Two images: three stages each.
+    EXPECT_EQ(bar->maximum(), 6);
+    ASSERT_EQ(manager.requests.size(), 2);
+    EXPECT_EQ(manager.requests.at(0).request.kind, int(MediaCacheRequest::BatchThumbnail));
+    images.answerAll(manager);
+    QTRY_COMPARE(bar->value(), 2);
+    ASSERT_EQ(manager.requests.size(), 2);
+    EXPECT_EQ(manager.requests.at(0).request.kind, int(MediaCacheRequest::FullResPreview));
+    images.answerAll(manager);
+    QTRY_COMPARE(bar->value(), 4);
+    ASSERT_EQ(manager.requests.size(), 2);
+    EXPECT_EQ(manager.requests.at(0).request.kind, int(MediaCacheRequest::FinalRendering));
+    EXPECT_EQ(manager.requests.at(0).request.targetSize, dialog.geometry().cellSize());
+    images.answerAll(manager);
+    QTRY_COMPARE(bar->value(), 6);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(dialog.printItems().at(0).renderStage, 4);
+}
+
+TEST_F(PrintDialogTest, AFailedRenderWarnsOnceAndDropsTheWaitingPrint)
+{
+    PrintRun images(2);
+    FakeRenderManager manager;
+    PrintDialog dialog(images.items, &manager, false);
+    int revealed = 0;
+    dialog.setRevealer([&](const QString&) { ++revealed; });
+    images.answerAll(manager);
+    QTRY_COMPARE(manager.requests.size(), 2);
+    images.answerAll(manager);
+    QTRY_COMPARE(manager.requests.size(), 2);
+    const QString pdf = images.folder.filePath(QStringLiteral("out"));
+    dialog.printToPdf(pdf);
+    EXPECT_TRUE(dialog.isPrintPending());
+    EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("printButton"))->text(), QStringLiteral("Cancel"));
+    ASSERT_EQ(manager.requests.size(), 2);
+    manager.fail(manager.requests.takeFirst().id);
+    int warnings = 0;
+    whenModalBox(warnings);
+    images.answerAll(manager);
+    auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    QTRY_COMPARE(warnings, 1);
+    EXPECT_FALSE(dialog.isPrintPending());
+    EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".pdf")));
+    EXPECT_EQ(revealed, 0);
+    // A second Print prints at once, with the placeholder.
+    dialog.printToPdf(pdf);
+    EXPECT_TRUE(QFile::exists(pdf + QStringLiteral(".pdf")));
+    EXPECT_EQ(revealed, 1);
+}
+
+TEST_F(PrintDialogTest, FourImagesTwoByTwoLandInTheirCellsOfThePdf)
+{
+    if (!haveTool(QStringLiteral("pdftoppm")) || !haveTool(QStringLiteral("pdfinfo")))
+        GTEST_FAIL() << "pdftoppm and pdfinfo (poppler-utils, scripts/install-deps) are needed";
+    PrintRun images(4);
+    FakeRenderManager manager;
+    QRectF cells[4];
+    QSize sheet;
+    {
+        PrintDialog dialog(images.items, &manager, false);
+        dialog.setRevealer([](const QString&) {});
+        auto* dpi = dialog.findChild<QComboBox*>(QStringLiteral("dpiPicklist"));
+        dpi->setCurrentIndex(dpi->findData(150));
+        QMetaObject::invokeMethod(dpi, "activated", Q_ARG(int, dpi->currentIndex()));
+        dialog.findChild<QSpinBox*>(QStringLiteral("rowSlider"))->setValue(2);
+        dialog.findChild<QSpinBox*>(QStringLiteral("columnSlider"))->setValue(2);
+        // The grid's renders wait for the layout timer.
+        QTest::qWait(PrintDialog::LayoutDelayMs + 100);
+        EXPECT_EQ(dialog.pageCount(), 1);
+        images.renderAll(manager, dialog);
+        for (int i = 0; i < 4; ++i)
+            cells[i] = dialog.geometry().cellRect(i);
+        sheet = dialog.printer().pageLayout().fullRectPixels(150).size();
+        dialog.printToPdf(images.folder.filePath(QStringLiteral("grid.PDF")));
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    const QString pdf = images.folder.filePath(QStringLiteral("grid.PDF"));
+    ASSERT_TRUE(QFile::exists(pdf));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), { pdf });
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromLatin1(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+    // Rasterised at the printing resolution, so cells keep their pixels.
+    const QString prefix = images.folder.filePath(QStringLiteral("page"));
+    ASSERT_TRUE(run(QStringLiteral("pdftoppm"), { QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"),
+                                                   pdf, prefix }));
+    const QImage page(prefix + QStringLiteral("-1.png"));
+    ASSERT_FALSE(page.isNull());
+    // The sheet at 150 dpi.
+    EXPECT_NEAR(page.width(), sheet.width(), 1);
+    EXPECT_NEAR(page.height(), sheet.height(), 1);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(kColours[i].name);
+        // The 3:2 image is fitted into its portrait cell, centred.
+        const QPoint centre = cells[i].center().toPoint();
+        EXPECT_LT(colourDistance(page.pixel(centre), kColours[i].rgb), 40);
+        for (int j = 0; j < 4; ++j) {
+            if (j != i) {
+                EXPECT_GT(colourDistance(page.pixel(centre), kColours[j].rgb), 120);
+            }
+        }
+    }
+}
+
+TEST_F(PrintDialogTest, TheLayoutComesBackOnTheNextOpenAndBadStoredValuesAreBounded)
+{
+    PrintRun images(2);
+    FakeRenderManager manager;
+    {
+        PrintDialog dialog(images.items, &manager, false);
+        dialog.findChild<QSpinBox*>(QStringLiteral("rowSlider"))->setValue(3);
+        dialog.findChild<QSpinBox*>(QStringLiteral("columnSlider"))->setValue(2);
+        dialog.findChild<QCheckBox*>(QStringLiteral("repeatPerPageCheckBox"))->setChecked(true);
+    }
+    {
+        PrintDialog dialog(images.items, &manager, false);
+        EXPECT_EQ(dialog.lengths().rows(), 3);
+        EXPECT_EQ(dialog.lengths().columns(), 2);
+        EXPECT_TRUE(dialog.findChild<QCheckBox*>(QStringLiteral("repeatPerPageCheckBox"))->isChecked());
+        // Two images, six cells each.
+        EXPECT_EQ(dialog.cropAdjustments().values().size(), 12);
+    }
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("PrintDialog"));
+    settings.setValue(QStringLiteral("PrintSettings"),
+                      QByteArray("{\"rows\":40,\"columns\":-2,\"marginLeft\":900,\"marginTop\":-5}"));
+    settings.sync();
+    PrintDialog dialog(images.items, &manager, false);
+    EXPECT_GE(dialog.lengths().rows(), 1);
+    EXPECT_LE(dialog.lengths().rows(), 10);
+    EXPECT_GE(dialog.lengths().columns(), 1);
+    EXPECT_LE(dialog.lengths().columns(), 10);
+    EXPECT_LE(dialog.lengths().margin(PrintLayoutLengths::Left), dialog.lengths().page().width());
+    EXPECT_GE(dialog.lengths().margin(PrintLayoutLengths::Top), 0.0);
+}
