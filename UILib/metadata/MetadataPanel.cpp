@@ -1,0 +1,391 @@
+#include "MetadataPanel.h"
+
+#include "CollectionManager.h"
+#include "ElidedLabel.h"
+#include "FileRenameRule.h"
+#include "KeywordManager.h"
+#include "LogToConsole.h"
+#include "MediaItemsModel.h"
+#include "VirtualPath.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+
+using Roles = MediaItemsModel;
+
+const char* const kRole = "Role";
+
+// The rows in order: role, editable in the standalone form, standalone
+// only, divider after.
+struct RowSpec
+{
+    int role;
+    bool editable;
+    bool standaloneOnly;
+    bool divider;
+};
+
+const RowSpec kRows[] = {
+    { Roles::FileNameRole, true, false, false },
+    { Roles::CopyNameRole, true, true, false },
+    { Roles::PathRole, false, false, false },
+    { Roles::CaptureTimeRole, false, false, false },
+    { Roles::DimensionsRole, false, false, false },
+    { Roles::FileSizeRole, false, false, true },
+    { Roles::ExposureTimeRole, false, false, false },
+    { Roles::FStopRole, false, false, false },
+    { Roles::ISORole, false, false, false },
+    { Roles::FocalLengthRole, false, false, true },
+    { Roles::CameraMakeRole, false, false, false },
+    { Roles::CameraModelRole, false, false, false },
+    { Roles::CameraSerialRole, false, false, false },
+    { Roles::LensNameRole, false, false, true },
+    { Roles::CopyrightStringRole, true, false, false },
+    { Roles::ContactNameRole, true, false, false },
+    { Roles::ContactEMailRole, true, false, false },
+    { Roles::ContactAddressRole, true, false, false },
+    { Roles::TitleRole, true, false, false },
+    { Roles::DescriptionRole, true, false, true },
+    { Roles::CollectionsRole, true, true, true },
+    { Roles::KeywordsRole, true, true, true },
+    { Roles::EditTimeRole, false, false, false },
+};
+
+bool isEntryLine(int role)
+{
+    return role == Roles::KeywordsRole || role == Roles::CollectionsRole;
+}
+
+} // namespace
+
+MetadataPanel::MetadataPanel(bool standalone, QWidget* parent)
+    : ControlPanel(QStringLiteral("MetadataPanel"), tr("Metadata"), parent)
+    , standalone_(standalone)
+    , contents_(new QWidget(this))
+{
+    setObjectName(QStringLiteral("MetadataPanel"));
+    buildRows();
+    setContentWidget(contents_);
+    connect(this, &ControlPanel::expandedChanged, this, &MetadataPanel::onExpandedChanged);
+    auto* focusKeywordsAction = new QAction(tr("Focus Keywords"), this);
+    focusKeywordsAction->setObjectName(QStringLiteral("focusKeywords"));
+    focusKeywordsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    focusKeywordsAction->setShortcutContext(Qt::WindowShortcut);
+    connect(focusKeywordsAction, &QAction::triggered, this, &MetadataPanel::focusKeywords);
+    addAction(focusKeywordsAction);
+    auto* focusCollectionsAction = new QAction(tr("Focus Collections"), this);
+    focusCollectionsAction->setObjectName(QStringLiteral("focusCollections"));
+    connect(focusCollectionsAction, &QAction::triggered, this, &MetadataPanel::focusCollections);
+    addAction(focusCollectionsAction);
+    setEditorsEnabled(false);
+}
+
+MetadataPanel::~MetadataPanel()
+{
+    detach();
+}
+
+void MetadataPanel::buildRows()
+{
+    auto* grid = new QGridLayout(contents_);
+    grid->setContentsMargins(8, 4, 8, 4);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(3);
+    for (const RowSpec& row : kRows) {
+        if (row.standaloneOnly && !standalone_)
+            continue;
+        QWidget* editor = nullptr;
+        if (standalone_ && (row.editable || row.role == Roles::PathRole)) {
+            QLineEdit* edit = lineEdit(row.role);
+            if (row.role == Roles::PathRole)
+                edit->setReadOnly(true);
+            if (row.role == Roles::KeywordsRole)
+                edit->setPlaceholderText(tr("Apply Keywords"));
+            if (row.role == Roles::CollectionsRole)
+                edit->setPlaceholderText(tr("Specify Collections"));
+            editor = edit;
+        } else {
+            auto* label = new ElidedLabel(contents_);
+            label->setElideMode(Qt::ElideMiddle);
+            editor = label;
+        }
+        editor->setObjectName(MediaItemsModel::roleKey(row.role) + QStringLiteral("Widget"));
+        addRow(row.role, editor, row.divider);
+    }
+}
+
+QLineEdit* MetadataPanel::lineEdit(int role)
+{
+    auto* edit = new QLineEdit(contents_);
+    edit->setProperty(kRole, role);
+    if (role != Roles::PathRole) {
+        connect(edit, &QLineEdit::editingFinished, this, &MetadataPanel::onLineEditEditingFinished);
+        edit->installEventFilter(this);
+    }
+    return edit;
+}
+
+void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
+{
+    auto* grid = static_cast<QGridLayout*>(contents_->layout());
+    const int line = grid->rowCount();
+    auto* label = new QLabel(MediaItemsModel::roleDisplayName(role), contents_);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(label, line, 0);
+    grid->addWidget(editor, line, 1);
+    roles_.append(role);
+    editors_.insert(role, editor);
+    int next = line + 1;
+    // The current keywords and collections, under their entry lines.
+    if (isEntryLine(role)) {
+        auto* list = new QLabel(contents_);
+        list->setObjectName(role == Roles::KeywordsRole ? QStringLiteral("keywordList")
+                                                        : QStringLiteral("collectionList"));
+        list->setWordWrap(true);
+        grid->addWidget(list, next++, 1);
+        (role == Roles::KeywordsRole ? keywordList_ : collectionList_) = list;
+    }
+    if (divider) {
+        auto* line = new QFrame(contents_);
+        line->setFrameShape(QFrame::HLine);
+        line->setObjectName(QStringLiteral("divider"));
+        grid->addWidget(line, next, 0, 1, 2);
+        dividers_.append(role);
+    }
+}
+
+void MetadataPanel::setModel(MediaItemsModel* model)
+{
+    detach();
+    model_ = model;
+    if (expanded())
+        attach();
+}
+
+void MetadataPanel::onExpandedChanged(bool expanded)
+{
+    if (expanded)
+        attach();
+    else
+        detach();
+}
+
+void MetadataPanel::attach()
+{
+    if (attached_ || !model_)
+        return;
+    attached_ = true;
+    modelConnections_ << connect(model_, &QAbstractItemModel::dataChanged, this,
+                                 [this](const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                        const QVector<int>& roles) {
+                                     const QModelIndex current = currentIndex();
+                                     if (!current.isValid() || current.parent() != topLeft.parent()
+                                         || current.row() < topLeft.row() || current.row() > bottomRight.row())
+                                         return;
+                                     if (roles.isEmpty()) {
+                                         updateRows();
+                                         return;
+                                     }
+                                     for (int role : roles) {
+                                         if (roles_.contains(role))
+                                             updateRow(role);
+                                     }
+                                 });
+    modelConnections_ << connect(model_, &QAbstractItemModel::modelReset, this, &MetadataPanel::updateRows);
+    if (QItemSelectionModel* selection = model_->selectionModel())
+        modelConnections_ << connect(selection, &QItemSelectionModel::currentChanged, this,
+                                     &MetadataPanel::updateRows);
+    updateRows();
+}
+
+void MetadataPanel::detach()
+{
+    for (const QMetaObject::Connection& connection : qAsConst(modelConnections_))
+        disconnect(connection);
+    modelConnections_.clear();
+    attached_ = false;
+}
+
+QModelIndex MetadataPanel::currentIndex() const
+{
+    QItemSelectionModel* selection = model_ ? model_->selectionModel() : nullptr;
+    return selection ? selection->currentIndex() : QModelIndex();
+}
+
+QModelIndexList MetadataPanel::selectedIndexes() const
+{
+    QItemSelectionModel* selection = model_ ? model_->selectionModel() : nullptr;
+    QModelIndexList indexes = selection ? selection->selectedIndexes() : QModelIndexList();
+    const QModelIndex current = currentIndex();
+    if (indexes.isEmpty() && current.isValid())
+        indexes.append(current);
+    return indexes;
+}
+
+void MetadataPanel::setEditorsEnabled(bool enabled)
+{
+    for (QWidget* editor : qAsConst(editors_)) {
+        if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            edit->setReadOnly(!enabled || edit->property(kRole).toInt() == Roles::PathRole);
+    }
+}
+
+void MetadataPanel::updateRows()
+{
+    const QModelIndex current = currentIndex();
+    setEditorsEnabled(attached_ && current.isValid());
+    for (int role : qAsConst(roles_))
+        updateRow(role);
+}
+
+void MetadataPanel::updateRow(int role)
+{
+    QWidget* editor = editors_.value(role);
+    if (!editor)
+        return;
+    const QModelIndex current = attached_ ? currentIndex() : QModelIndex();
+    if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        if (isEntryLine(role)) {
+            edit->clear();
+            QLabel* list = role == Roles::KeywordsRole ? keywordList_ : collectionList_;
+            list->setText(current.isValid() ? model_->displayText(current, role, true, false) : QString());
+        } else {
+            edit->setText(current.isValid() ? model_->data(current, role).toString() : QString());
+            edit->setCursorPosition(0);
+        }
+        // A virtual copy's file belongs to its master.
+        if (role == Roles::FileNameRole && current.isValid())
+            edit->setReadOnly(model_->data(current, Roles::IsVirtualCopyRole).toBool());
+        if (role == Roles::CopyNameRole && current.isValid())
+            edit->setReadOnly(!model_->data(current, Roles::IsVirtualCopyRole).toBool());
+        return;
+    }
+    if (auto* label = qobject_cast<ElidedLabel*>(editor))
+        label->setText(current.isValid() ? model_->displayText(current, role, false, false) : QString());
+}
+
+void MetadataPanel::onLineEditEditingFinished()
+{
+    auto* edit = qobject_cast<QLineEdit*>(sender());
+    if (!attached_ || !edit || edit->isReadOnly())
+        return;
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    const int role = edit->property(kRole).toInt();
+    if (role == Roles::FileNameRole) {
+        renameCurrentFile(edit);
+        return;
+    }
+    if (isEntryLine(role)) {
+        const QString text = edit->text();
+        edit->clear();
+        if (role == Roles::KeywordsRole)
+            onKeywordsTyped(text);
+        else
+            onCollectionsTyped(text);
+        return;
+    }
+    // Text put back from the model (after Escape, say) is no edit.
+    if (!edit->isModified())
+        return;
+    edit->setModified(false);
+    const QString text = edit->text();
+    edit->clearFocus();
+    const QModelIndexList selected = selectedIndexes();
+    // Written when any selected image differs, so that the current image's
+    // value can be given to all of them.
+    const bool differs = std::any_of(selected.cbegin(), selected.cend(), [&](const QModelIndex& index) {
+        return model_->data(index, role).toString() != text;
+    });
+    if (differs && !model_->setIndexesData(selected, text, role))
+        updateRow(role);
+}
+
+void MetadataPanel::renameCurrentFile(QLineEdit* edit)
+{
+    const QModelIndex current = currentIndex();
+    const QString currentName = model_->data(current, Roles::FileNameRole).toString();
+    edit->clearFocus();
+    const QString typed = edit->text();
+    edit->setText(currentName);
+    QString renamed;
+    QString reason;
+    switch (FileRenameRule::apply(currentName, typed, &renamed, &reason)) {
+    case FileRenameRule::Unchanged:
+        return;
+    case FileRenameRule::Refused:
+        emit renameRefused(reason);
+        return;
+    case FileRenameRule::Rename:
+        break;
+    }
+    if (!model_->renameItemFile(current, renamed))
+        LogToConsole(QStringLiteral("MetadataPanel: renaming %1 to %2 failed").arg(currentName, renamed));
+}
+
+void MetadataPanel::onKeywordsTyped(const QString& text)
+{
+    if (!keywords_) {
+        LogToConsole(QStringLiteral("MetadataPanel: no keyword manager, typed keywords dropped"));
+        return;
+    }
+    const VirtualPathSet typed = VirtualPath::parseList(VirtualPath::KeywordScheme, text);
+    const VirtualPathSet stored = keywords_->canonicalKeywordPaths(typed);
+    if (!stored.isEmpty())
+        keywords_->addKeywordsToImages(stored, selectedIndexes());
+}
+
+void MetadataPanel::onCollectionsTyped(const QString& text)
+{
+    if (!collections_) {
+        LogToConsole(QStringLiteral("MetadataPanel: no collection manager, typed collections dropped"));
+        return;
+    }
+    const VirtualPathSet typed = VirtualPath::parseList(VirtualPath::CollectionScheme, text);
+    if (typed.isEmpty())
+        return;
+    for (const VirtualPath& collection : typed) {
+        if (!collections_->containsCollection(collection))
+            collections_->addCollection(collection);
+    }
+    collections_->addCollectionsToSelectedImages(typed);
+}
+
+bool MetadataPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit && event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        // Restored before the focus goes, so the commit that follows finds
+        // nothing to write.
+        updateRow(edit->property(kRole).toInt());
+        edit->clearFocus();
+        return true;
+    }
+    return ControlPanel::eventFilter(watched, event);
+}
+
+void MetadataPanel::focusKeywords()
+{
+    if (QWidget* editor = editors_.value(Roles::KeywordsRole)) {
+        setExpanded(true, false);
+        editor->setFocus(Qt::ShortcutFocusReason);
+    }
+}
+
+void MetadataPanel::focusCollections()
+{
+    if (QWidget* editor = editors_.value(Roles::CollectionsRole)) {
+        setExpanded(true, false);
+        editor->setFocus(Qt::ShortcutFocusReason);
+    }
+}
