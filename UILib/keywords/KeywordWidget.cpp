@@ -1,0 +1,114 @@
+#include "KeywordWidget.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QToolButton>
+
+KeywordWidget::KeywordWidget(QWidget* parent)
+    : QWidget(parent)
+    , label_(new QLabel(this))
+    , remove_(new QToolButton(this))
+{
+    setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 1, 2, 1);
+    layout->setSpacing(2);
+    layout->addWidget(label_);
+    remove_->setObjectName(QStringLiteral("removeButton"));
+    remove_->setText(QStringLiteral("\u00d7"));
+    remove_->setAutoRaise(true);
+    remove_->setFixedSize(19, 19);
+    remove_->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(remove_);
+    connect(remove_, &QToolButton::clicked, this, &KeywordWidget::removeKeywordRequested);
+}
+
+void KeywordWidget::setKeyword(const VirtualPath& keyword)
+{
+    keyword_ = keyword;
+    const QStringList levels = keyword.fragments();
+    label_->setText(levels.value(levels.size() - 1));
+    setToolTip(levels.size() > 1 ? keyword.displayString() : QString());
+}
+
+QString KeywordWidget::text() const
+{
+    return label_->text();
+}
+
+void KeywordWidget::setCheckable(bool checkable)
+{
+    checkable_ = checkable;
+    remove_->setVisible(!checkable);
+    restyle();
+}
+
+void KeywordWidget::setChecked(bool checked)
+{
+    if (checked_ == checked)
+        return;
+    checked_ = checked;
+    restyle();
+}
+
+void KeywordWidget::setSelected(bool selected)
+{
+    if (selected_ == selected)
+        return;
+    selected_ = selected;
+    restyle();
+}
+
+void KeywordWidget::restyle()
+{
+    // The style sheet's rules read the properties.
+    style()->unpolish(this);
+    style()->polish(this);
+    update();
+}
+
+void KeywordWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    pressed_ = true;
+    dragging_ = false;
+    pressPos_ = event->pos();
+}
+
+void KeywordWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!pressed_ || dragging_ || !(event->buttons() & Qt::LeftButton))
+        return;
+    if ((event->pos() - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
+        dragging_ = true;
+        emit dragRequested();
+    }
+}
+
+void KeywordWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click = pressed_ && !dragging_ && event->button() == Qt::LeftButton && rect().contains(event->pos());
+    pressed_ = false;
+    dragging_ = false;
+    if (!click)
+        return;
+    if (checkable_) {
+        if (checked_)
+            emit removeKeywordRequested();
+        else
+            emit addKeywordRequested();
+        return;
+    }
+    if (event->modifiers() & Qt::ControlModifier)
+        emit toggleSelectRequested();
+    else if (event->modifiers() & Qt::ShiftModifier)
+        emit extendSelectRequested();
+    else
+        emit selectRequested();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "VirtualPath.h"
+
+#include <QPoint>
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+// One keyword as a chip. In select mode it shows a remove button and asks
+// its owner to select it (a plain click), toggle it (Ctrl-click) or extend
+// the selection to it (Shift-click); in check mode a click asks to add the
+// keyword to the images (unchecked) or to remove it (checked). A left-button
+// drag past the drag distance asks the owner to start a keyword drag.
+class KeywordWidget : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(bool selected READ isSelected)
+    Q_PROPERTY(bool checked READ isChecked)
+
+public:
+    explicit KeywordWidget(QWidget* parent = nullptr);
+
+    void setKeyword(const VirtualPath& keyword);
+    VirtualPath keyword() const { return keyword_; }
+    void setCheckable(bool checkable);
+    bool isCheckable() const { return checkable_; }
+    void setChecked(bool checked);
+    bool isChecked() const { return checked_; }
+    void setSelected(bool selected);
+    bool isSelected() const { return selected_; }
+    QString text() const;
+
+signals:
+    void addKeywordRequested();
+    void removeKeywordRequested();
+    void selectRequested();
+    void toggleSelectRequested();
+    void extendSelectRequested();
+    void dragRequested();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void restyle();
+
+    VirtualPath keyword_;
+    QLabel* label_;
+    QToolButton* remove_;
+    bool checkable_ = false;
+    bool checked_ = false;
+    bool selected_ = false;
+    bool pressed_ = false;
+    bool dragging_ = false;
+    QPoint pressPos_;
+};
