@@ -42,6 +42,26 @@ CollectionNameDialog::CollectionNameDialog(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    ok_ = ok;
+    connect(name_, &QLineEdit::textChanged, this, &CollectionNameDialog::updateOkButton);
+    updateOkButton();
+}
+
+bool CollectionNameDialog::isAcceptableName(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || trimmed == QLatin1String(".") || trimmed == QLatin1String(".."))
+        return false;
+    for (QChar separator : { QLatin1Char('/'), QLatin1Char('|'), QLatin1Char(';'), QLatin1Char('>') }) {
+        if (trimmed.contains(separator))
+            return false;
+    }
+    return true;
+}
+
+void CollectionNameDialog::updateOkButton()
+{
+    ok_->setEnabled(isAcceptableName(name_->text()));
 }
 
 QPoint CollectionNameDialog::placement(const QPoint& pointer, const QSize& size, const QRect& available)
@@ -70,5 +90,5 @@ bool CollectionNameDialog::getCollectionName(QWidget* parent, QString& name, boo
     name = dialog.name_->text().trimmed();
     if (includeSelected)
         *includeSelected = dialog.includeSelected_->isChecked();
-    return result == QDialog::Accepted;
+    return result == QDialog::Accepted && isAcceptableName(name);
 }

@@ -25,9 +25,15 @@ public:
     // Where the dialog of that size goes: centred over the pointer, its
     // bottom edge just above it, inside the available area.
     static QPoint placement(const QPoint& pointer, const QSize& size, const QRect& available);
+    // A name a collection can take: not blank, not "." or "..", and without
+    // the separators of a collection path ("/", "|", ";", ">").
+    static bool isAcceptableName(const QString& name);
 
 private:
+    void updateOkButton();
+
     QLineEdit* name_;
+    QWidget* ok_ = nullptr;
     QCheckBox* includeSelected_;
     QWidget* checkBoxHolder_;
 };

@@ -52,6 +52,25 @@ TEST(CollectionNameDialog, HandsBackTheTrimmedNameEvenWhenCancelled)
     EXPECT_EQ(CollectionNameDialog::placement(QPoint(20, 50), QSize(300, 120), screen), QPoint(0, 0));
 }
 
+TEST(CollectionNameDialog, NamesAPathCannotHoldAreRefused)
+{
+    for (const char* typed : { "", "   ", ".", "..", "Trips/2024", "a|b", "a;b", "Places > Rome" }) {
+        SCOPED_TRACE(typed);
+        EXPECT_FALSE(CollectionNameDialog::isAcceptableName(QString::fromUtf8(typed)));
+        QString name = QStringLiteral("Untitled");
+        answerNext(QString::fromUtf8(typed), true);
+        EXPECT_FALSE(CollectionNameDialog::getCollectionName(nullptr, name, nullptr));
+    }
+    EXPECT_TRUE(CollectionNameDialog::isAcceptableName(QStringLiteral("Rome 2024.v2")));
+    // The OK button follows the typed text.
+    CollectionNameDialog dialog;
+    auto* ok = dialog.findChild<QWidget*>(QStringLiteral("okButton"));
+    dialog.nameLineEdit()->setText(QStringLiteral(".."));
+    EXPECT_FALSE(ok->isEnabled());
+    dialog.nameLineEdit()->setText(QStringLiteral("Rome"));
+    EXPECT_TRUE(ok->isEnabled());
+}
+
 TEST(PathGraphicsWidget, SplitsTheFolderIntoNamesAndClicksOnlyOnAReleaseInside)
 {
     PathGraphicsWidget path;

@@ -1,0 +1,122 @@
+#include "CachePurger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTime>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeFile(const QString& path, int bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(bytes, 'x'));
+}
+
+// A data root and a cache root as a user's home has them: an old version's
+// catalog, this version's catalog and render cache, and a render cache of
+// the previous version that is a link to a folder of the user's.
+class CachePurgerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        data = home.filePath(QStringLiteral("share"));
+        cache = home.filePath(QStringLiteral("cache"));
+        writeFile(data + QStringLiteral("/Brackenfold/Lumivane X3/db/catalog.db"), 3000);
+        writeFile(data + QStringLiteral("/Lumivane Software/Lumivane X7/db/catalog.db"), 7000);
+        writeFile(cache + QStringLiteral("/Lumivane Software/Lumivane X7/cache/a/1.bin"), 1000);
+        writeFile(cache + QStringLiteral("/Lumivane Software/Lumivane X7/cache/b/2.bin"), 500);
+        writeFile(home.filePath(QStringLiteral("photos/keep.jpg")), 4000);
+        QDir().mkpath(cache + QStringLiteral("/Lumivane Software/Lumivane X6"));
+        ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("photos")),
+                                cache + QStringLiteral("/Lumivane Software/Lumivane X6/cache")));
+        // A link inside a cache is removed, never followed.
+        ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("photos")),
+                                cache + QStringLiteral("/Lumivane Software/Lumivane X7/cache/b/photos")));
+    }
+
+    QTemporaryDir home;
+    QString data;
+    QString cache;
+};
+
+} // namespace
+
+TEST_F(CachePurgerTest, ListsTheVersionsWithFoldersAndMeasuresThemInTheBackground)
+{
+    CachePurger purger(data, cache);
+    EXPECT_EQ(purger.productList(),
+              (QStringList{ "Lumivane X3", "Lumivane X6", "Lumivane X7" }));
+    EXPECT_EQ(purger.usage(QStringLiteral("Lumivane X7"), QStringLiteral("db")), -1);
+    QSignalSpy measured(&purger, &CachePurger::usageCalculated);
+    purger.calculateUsage();
+    QTRY_COMPARE(measured.count(), 6);
+    EXPECT_EQ(purger.usage(QStringLiteral("Lumivane X7"), QStringLiteral("db")), 7000);
+    // The links are not counted.
+    EXPECT_EQ(purger.usage(QStringLiteral("Lumivane X7"), QStringLiteral("cache")), 1500);
+    EXPECT_EQ(purger.usage(QStringLiteral("Lumivane X3"), QStringLiteral("db")), 3000);
+    EXPECT_EQ(purger.usage(QStringLiteral("Lumivane X3"), QStringLiteral("cache")), 0);
+    EXPECT_EQ(purger.usage(QStringLiteral("Lumivane X9"), QStringLiteral("db")), -1);
+}
+
+TEST_F(CachePurgerTest, PurgesOnlyWhatIsSafeAndLeavesTheFolderInPlace)
+{
+    CachePurger purger(data, cache);
+    QSignalSpy purging(&purger, &CachePurger::purgingChanged);
+    QSignalSpy measured(&purger, &CachePurger::usageCalculated);
+    // The open catalog, a linked cache and unknown names are refused.
+    EXPECT_FALSE(purger.purgeCache(QStringLiteral("Lumivane X7"), QStringLiteral("db")));
+    EXPECT_FALSE(purger.purgeCache(QStringLiteral("Lumivane X6"), QStringLiteral("cache")));
+    EXPECT_FALSE(purger.purgeCache(QStringLiteral("Lumivane X7"), QStringLiteral("..")));
+    EXPECT_FALSE(purger.purgeCache(QStringLiteral("Lumivane X9"), QStringLiteral("cache")));
+    EXPECT_TRUE(QFile::exists(data + QStringLiteral("/Lumivane Software/Lumivane X7/db/catalog.db")));
+
+    // A name an earlier purge left behind is not in the way.
+    QDir(cache + QStringLiteral("/Lumivane Software/Lumivane X7"))
+        .mkpath(QStringLiteral("_purging_cache_%1").arg(QTime::currentTime().msec()));
+    ASSERT_TRUE(purger.purgeCache(QStringLiteral("Lumivane X7"), QStringLiteral("cache")));
+    ASSERT_TRUE(purger.purgeCache(QStringLiteral("Lumivane X3"), QStringLiteral("db")));
+    EXPECT_TRUE(purger.isPurging());
+    QTRY_VERIFY(!purger.isPurging());
+    EXPECT_EQ(purging.first().first().toBool(), true);
+    EXPECT_EQ(purging.last().first().toBool(), false);
+    EXPECT_EQ(purger.usage(QStringLiteral("Lumivane X7"), QStringLiteral("cache")), 0);
+    EXPECT_EQ(purger.usage(QStringLiteral("Lumivane X3"), QStringLiteral("db")), 0);
+    EXPECT_TRUE(QDir(cache + QStringLiteral("/Lumivane Software/Lumivane X7/cache")).isEmpty());
+    EXPECT_TRUE(QDir(data + QStringLiteral("/Brackenfold/Lumivane X3/db")).exists());
+    // The user's files behind both links are all there.
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("photos/keep.jpg"))));
+    EXPECT_TRUE(QFile::exists(data + QStringLiteral("/Lumivane Software/Lumivane X7/db/catalog.db")));
+}
+
+TEST_F(CachePurgerTest, AFolderTurnedIntoALinkAfterTheListingIsLeftAlone)
+{
+    CachePurger purger(data, cache);
+    const QString folder = data + QStringLiteral("/Brackenfold/Lumivane X3/db");
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("photos")), folder));
+    EXPECT_FALSE(purger.purgeCache(QStringLiteral("Lumivane X3"), QStringLiteral("db")));
+    // The purge itself refuses links, files and missing folders too.
+    EXPECT_FALSE(CachePurger::purgeFolder(folder));
+    EXPECT_FALSE(CachePurger::purgeFolder(home.filePath(QStringLiteral("photos/keep.jpg"))));
+    EXPECT_FALSE(CachePurger::purgeFolder(home.filePath(QStringLiteral("nowhere"))));
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("photos/keep.jpg"))));
+}
+
+TEST(CachePurgerSizes, BytesUpToOneKibibyteThenOneDecimal)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(CachePurger::sizeText(1024, english), QStringLiteral("1,024 bytes"));
+    EXPECT_EQ(CachePurger::sizeText(1025, english), QStringLiteral("1.0 KB"));
+    EXPECT_EQ(CachePurger::sizeText(1048576, english), QStringLiteral("1,024.0 KB"));
+    EXPECT_EQ(CachePurger::sizeText(1048577, english), QStringLiteral("1.0 MB"));
+    EXPECT_EQ(CachePurger::sizeText(1073741825, english), QStringLiteral("1.0 GB"));
+}
