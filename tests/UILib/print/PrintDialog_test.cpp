@@ -1,8 +1,10 @@
 #include "AdjustablePrintPreviewWidget.h"
 #include "FakeRenderManager.h"
 #include "PrintDialog.h"
+#include "PrintManager.h"
 #include "WhenModal.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -387,4 +389,31 @@ TEST_F(PrintDialogTest, TheLayoutComesBackOnTheNextOpenAndBadStoredValuesAreBoun
     EXPECT_LE(dialog.lengths().columns(), 10);
     EXPECT_LE(dialog.lengths().margin(PrintLayoutLengths::Left), dialog.lengths().page().width());
     EXPECT_GE(dialog.lengths().margin(PrintLayoutLengths::Top), 0.0);
+}
+
+TEST_F(PrintDialogTest, PrintRunsTheDialogOverTheSelectionWithPrecachingPaused)
+{
+    PrintRun images(3);
+    FakeRenderManager manager;
+    QList<ImageMediaItemPtr> selected;
+    QList<bool> pauses;
+    PrintManager printing([&] { return selected; }, &manager, [&](bool paused) { pauses << paused; });
+    EXPECT_EQ(printing.printAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    EXPECT_FALSE(printing.printAction()->isEnabled());
+    int shown = 0;
+    int items = 0;
+    printing.setDialogRunner([&](QDialog& dialog) {
+        ++shown;
+        items = static_cast<PrintDialog&>(dialog).printItems().size();
+        EXPECT_EQ(pauses, QList<bool>{ true });
+    });
+    // Nothing selected: nothing runs.
+    printing.print();
+    EXPECT_EQ(shown, 0);
+    selected = images.items.mid(0, 2);
+    printing.printAction()->setEnabled(true);
+    printing.printAction()->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(items, 2);
+    EXPECT_EQ(pauses, (QList<bool>{ true, false }));
 }

@@ -1,0 +1,47 @@
+#include "PrintManager.h"
+
+#include "PrintDialog.h"
+#include "ShortcutManager.h"
+
+#include <QAction>
+#include <QSettings>
+
+PrintManager::PrintManager(SelectedImages selectedImages, RenderManager* renderManager, Pause pausePrecache,
+                           QObject* parent)
+    : QObject(parent)
+    , selectedImages_(std::move(selectedImages))
+    , renderManager_(renderManager)
+    , pausePrecache_(std::move(pausePrecache))
+    , runner_([](QDialog& dialog) { dialog.exec(); })
+{
+    setObjectName(QStringLiteral("PrintManager"));
+    action_ = ShortcutManager::instance()->addAction(QStringLiteral("print"), tr("Print..."),
+                                                     { QKeySequence(Qt::CTRL | Qt::Key_P) }, this);
+    // Taken already (a second manager): a plain action of its own.
+    if (!action_)
+        action_ = new QAction(tr("Print..."), this);
+    ShortcutManager::instance()->setDefaultCategory(QStringLiteral("print"), { tr("Tools") });
+    action_->setEnabled(false);
+    connect(action_, &QAction::triggered, this, &PrintManager::print);
+    printDebug_ = QSettings().value(QStringLiteral("Debug/PrintDebug"), false).toBool();
+}
+
+PrintManager::~PrintManager()
+{
+    QSettings().setValue(QStringLiteral("Debug/PrintDebug"), printDebug_);
+}
+
+void PrintManager::print()
+{
+    const QList<ImageMediaItemPtr> images = selectedImages_ ? selectedImages_() : QList<ImageMediaItemPtr>();
+    if (images.isEmpty())
+        return;
+    if (pausePrecache_)
+        pausePrecache_(true);
+    {
+        PrintDialog dialog(images, renderManager_, printDebug_);
+        runner_(dialog);
+    }
+    if (pausePrecache_)
+        pausePrecache_(false);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ImageMediaItem.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+
+class QAction;
+class QDialog;
+class RenderManager;
+
+// Owns the "Print..." command (Ctrl+P): runs the print dialog over the
+// images selected in the browser, with the preview's speculative renders
+// paused meanwhile. The window enables the command while images are
+// selected.
+class PrintManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    using SelectedImages = std::function<QList<ImageMediaItemPtr>()>;
+    using Pause = std::function<void(bool paused)>;
+    // Runs the dialog modally; by default QDialog::exec.
+    using DialogRunner = std::function<void(QDialog& dialog)>;
+
+    PrintManager(SelectedImages selectedImages, RenderManager* renderManager, Pause pausePrecache = nullptr,
+                 QObject* parent = nullptr);
+    ~PrintManager() override;
+
+    QAction* printAction() const { return action_; }
+    bool isPrintDebug() const { return printDebug_; }
+    void setPrintDebug(bool debug) { printDebug_ = debug; }
+    void setDialogRunner(DialogRunner runner) { runner_ = std::move(runner); }
+
+public slots:
+    void print();
+
+private:
+    SelectedImages selectedImages_;
+    RenderManager* renderManager_;
+    Pause pausePrecache_;
+    DialogRunner runner_;
+    QAction* action_;
+    bool printDebug_ = false;
+};
