@@ -116,6 +116,8 @@ void MetadataPanel::buildRows()
         } else {
             auto* label = new ElidedLabel(contents_);
             label->setElideMode(Qt::ElideMiddle);
+            // One text line, as tall as the line edits' text.
+            label->setFixedHeight(label->fontMetrics().height() + 4);
             editor = label;
         }
         editor->setObjectName(MediaItemsModel::roleKey(row.role) + QStringLiteral("Widget"));

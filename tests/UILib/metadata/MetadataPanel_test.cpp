@@ -6,6 +6,7 @@
 #include "MetadataPanel.h"
 #include "SidecarWriter.h"
 #include "SimpleMediaItemsModel.h"
+#include "UiGrab.h"
 #include "Undoer.h"
 #include "VirtualPathsPoolPrivate.h"
 #include "XMPLibInitContainer.h"
@@ -116,6 +117,9 @@ TEST_F(MetadataPanelTest, RowsOfBothFormsInOrderWithTheirDividers)
               (QList<int>{ Roles::FileSizeRole, Roles::FocalLengthRole, Roles::LensNameRole, Roles::DescriptionRole,
                            Roles::CollectionsRole, Roles::KeywordsRole }));
     EXPECT_EQ(panel->editorFor(Roles::DescriptionRole)->objectName(), QStringLiteral("DescriptionWidget"));
+    model.setData(model.index(0, 0), QStringLiteral("Harbour at dusk"), Roles::DescriptionRole);
+    const UiGrab grab = UiGrab::of(*panel);
+    EXPECT_GT(grab.size().height(), 400);
     MetadataPanel reader(false);
     // No copy name, collections or keywords, and nothing to type into.
     EXPECT_EQ(reader.roles().size(), 20);

@@ -2,6 +2,7 @@
 #include "FakeRenderManager.h"
 #include "PrintDialog.h"
 #include "PrintManager.h"
+#include "UiGrab.h"
 #include "WhenModal.h"
 
 #include <QAction>
@@ -325,6 +326,20 @@ TEST_F(PrintDialogTest, FourImagesTwoByTwoLandInTheirCellsOfThePdf)
         QTest::qWait(PrintDialog::LayoutDelayMs + 100);
         EXPECT_EQ(dialog.pageCount(), 1);
         images.renderAll(manager, dialog);
+        // The preview shows the four images too.
+        dialog.resize(900, 700);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QTest::qWait(100);
+        const UiGrab grab = UiGrab::of(dialog, QStringLiteral("preview"));
+        for (const Colour& colour : kColours) {
+            int found = 0;
+            for (int y = 0; y < grab.size().height(); y += 2) {
+                for (int x = 0; x < grab.size().width(); x += 2)
+                    found += colourDistance(grab.image().pixel(x, y), colour.rgb) < 40;
+            }
+            EXPECT_GT(found, 100) << colour.name;
+        }
         for (int i = 0; i < 4; ++i)
             cells[i] = dialog.geometry().cellRect(i);
         sheet = dialog.printer().pageLayout().fullRectPixels(150).size();
