@@ -1,8 +1,10 @@
+#include "FlagPicker.h"
 #include "RotatorButton.h"
 
 #include <QAction>
 #include <QPixmap>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -97,4 +99,25 @@ TEST(RotatorButton, ReadOnlyIgnoresClicksAndSmallIconsAreHandedOutOnce)
     ASSERT_EQ(icons.count(), 1);
     const QImage shown = icons.first().first().value<QIcon>().pixmap(8, 8).toImage();
     EXPECT_EQ(QColor(shown.pixel(4, 4)), QColor(Qt::darkBlue));
+}
+
+TEST(FlagPicker, AClickStepsTheFlagAndReportsIt)
+{
+    FlagPicker picker;
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    EXPECT_EQ(picker.flagState(), FlagPicker::FlagUnset);
+    EXPECT_FALSE(picker.icon().pixmap(20, 20).isNull());
+    QSignalSpy clicked(&picker, &FlagPicker::clicked);
+    QTest::mouseClick(&picker, Qt::LeftButton);
+    EXPECT_EQ(picker.flagState(), FlagPicker::FlagPick);
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.first().first().toInt(), int(FlagPicker::FlagPick));
+    QTest::mouseClick(&picker, Qt::LeftButton);
+    QTest::mouseClick(&picker, Qt::LeftButton);
+    EXPECT_EQ(picker.flagState(), FlagPicker::FlagUnset);
+    // The host's value shows without a click.
+    picker.setFlagState(FlagPicker::FlagReject);
+    EXPECT_EQ(picker.flagState(), FlagPicker::FlagReject);
+    EXPECT_EQ(clicked.count(), 3);
 }
