@@ -17,6 +17,8 @@ FlagPicker::FlagPicker(QWidget* parent)
     : QToolButton(parent)
     , rotator_(new RotatorButton(this))
 {
+    // The state travels in queued signals too.
+    qRegisterMetaType<FlagPicker::FlagState>("FlagPicker::FlagState");
     setAutoRaise(true);
     setIconSize(QSize(20, 20));
     setFixedSize(24, 24);

@@ -10,7 +10,7 @@ class RotatorButton;
 class FlagPicker : public QToolButton
 {
     Q_OBJECT
-    Q_PROPERTY(FlagState flagState READ flagState WRITE setFlagState NOTIFY flagStateChanged)
+    Q_PROPERTY(FlagPicker::FlagState flagState READ flagState WRITE setFlagState NOTIFY flagStateChanged)
 
 public:
     enum FlagState { FlagUnset = 0, FlagPick = 1, FlagReject = 2 };
@@ -24,11 +24,11 @@ public:
     static void addItems(RotatorButton* rotator);
 
 public slots:
-    void setFlagState(FlagState flagState);
+    void setFlagState(FlagPicker::FlagState flagState);
 
 signals:
-    void flagStateChanged(FlagState flagState);
-    void clicked(FlagState flagState);
+    void flagStateChanged(FlagPicker::FlagState flagState);
+    void clicked(FlagPicker::FlagState flagState);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -112,7 +112,7 @@ TEST(FlagPicker, AClickStepsTheFlagAndReportsIt)
     QTest::mouseClick(&picker, Qt::LeftButton);
     EXPECT_EQ(picker.flagState(), FlagPicker::FlagPick);
     ASSERT_EQ(clicked.count(), 1);
-    EXPECT_EQ(clicked.first().first().toInt(), int(FlagPicker::FlagPick));
+    EXPECT_EQ(clicked.first().first().value<FlagPicker::FlagState>(), FlagPicker::FlagPick);
     QTest::mouseClick(&picker, Qt::LeftButton);
     QTest::mouseClick(&picker, Qt::LeftButton);
     EXPECT_EQ(picker.flagState(), FlagPicker::FlagUnset);
