@@ -1,17 +1,21 @@
 #include "MetadataPanel.h"
 
+#include "AdjustCaptureTime.h"
 #include "CollectionManager.h"
 #include "ElidedLabel.h"
+#include "FlagPicker.h"
 #include "FileRenameRule.h"
 #include "KeywordManager.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
+#include "MediaItemsSelectionModel.h"
 #include "VirtualPath.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -55,6 +59,7 @@ const RowSpec kRows[] = {
     { Roles::ContactAddressRole, true, false, false },
     { Roles::TitleRole, true, false, false },
     { Roles::DescriptionRole, true, false, true },
+    { Roles::PickFlagRole, true, true, true },
     { Roles::CollectionsRole, true, true, true },
     { Roles::KeywordsRole, true, true, true },
     { Roles::EditTimeRole, false, false, false },
@@ -104,7 +109,15 @@ void MetadataPanel::buildRows()
         if (row.standaloneOnly && !standalone_)
             continue;
         QWidget* editor = nullptr;
-        if (standalone_ && (row.editable || row.role == Roles::PathRole)) {
+        if (row.role == Roles::PickFlagRole) {
+            auto* flag = new FlagPicker(contents_);
+            flag->setFocusPolicy(Qt::ClickFocus);
+            connect(flag, &FlagPicker::clicked, this, [this](FlagPicker::FlagState state) {
+                if (auto* selection = qobject_cast<MediaItemsSelectionModel*>(model_ ? model_->selectionModel() : nullptr))
+                    selection->setFlagState(int(state), true);
+            });
+            editor = flag;
+        } else if (standalone_ && (row.editable || row.role == Roles::PathRole)) {
             QLineEdit* edit = lineEdit(row.role);
             if (row.role == Roles::PathRole)
                 edit->setReadOnly(true);
@@ -143,7 +156,29 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
     auto* label = new QLabel(MediaItemsModel::roleDisplayName(role), contents_);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(label, line, 0);
-    grid->addWidget(editor, line, 1);
+    if (role == Roles::CaptureTimeRole && standalone_) {
+        // The capture time row carries the command that adjusts it.
+        auto* holder = new QWidget(contents_);
+        auto* row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(editor, 1);
+        adjustCaptureTime_ = new QToolButton(holder);
+        adjustCaptureTime_->setObjectName(QStringLiteral("adjustCaptureTimeButton"));
+        adjustCaptureTime_->setText(QStringLiteral("\u270e"));
+        adjustCaptureTime_->setToolTip(tr("Adjust the capture time of selected images"));
+        adjustCaptureTime_->setAutoRaise(true);
+        adjustCaptureTime_->setFocusPolicy(Qt::ClickFocus);
+        adjustCaptureTime_->setFixedSize(22, 22);
+        adjustCaptureTime_->setEnabled(false);
+        connect(adjustCaptureTime_, &QToolButton::clicked, this, [this] {
+            emit adjustCaptureTimeClicked();
+            AdjustCaptureTime::adjustCaptureTime(model_, this);
+        });
+        row->addWidget(adjustCaptureTime_);
+        grid->addWidget(holder, line, 1);
+    } else {
+        grid->addWidget(editor, line, 1);
+    }
     roles_.append(role);
     editors_.insert(role, editor);
     int next = line + 1;
@@ -271,6 +306,13 @@ void MetadataPanel::updateRow(int role)
             edit->setReadOnly(!model_->data(current, Roles::IsVirtualCopyRole).toBool());
         return;
     }
+    if (auto* flag = qobject_cast<FlagPicker*>(editor)) {
+        flag->setEnabled(current.isValid());
+        flag->setFlagState(FlagPicker::FlagState(current.isValid() ? model_->data(current, role).toInt() : 0));
+        return;
+    }
+    if (role == Roles::CaptureTimeRole && adjustCaptureTime_)
+        adjustCaptureTime_->setEnabled(current.isValid() && AdjustCaptureTime::canAdjust(model_));
     if (auto* label = qobject_cast<ElidedLabel*>(editor))
         label->setText(current.isValid() ? model_->displayText(current, role, false, false) : QString());
 }

@@ -12,6 +12,7 @@ class KeywordManager;
 class MediaItemsModel;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 
 // The "Metadata" side panel: the current image's file, capture and
 // descriptive fields, one row per item-data role. In its standalone form
@@ -81,6 +82,7 @@ private:
     QList<int> roles_;
     QList<int> dividers_;
     QHash<int, QWidget*> editors_;
+    QToolButton* adjustCaptureTime_ = nullptr;
     QLabel* keywordList_ = nullptr;
     QLabel* collectionList_ = nullptr;
     QList<QMetaObject::Connection> modelConnections_;

@@ -1,4 +1,5 @@
 #include "BrowserTestItems.h"
+#include "FlagPicker.h"
 #include "KeywordManager.h"
 #include "KeywordTestPaths.h"
 #include "MediaItemsSelectionModel.h"
@@ -110,12 +111,12 @@ protected:
 TEST_F(MetadataPanelTest, RowsOfBothFormsInOrderWithTheirDividers)
 {
     const QList<int> standalone = panel->roles();
-    EXPECT_EQ(standalone.size(), 23);
+    EXPECT_EQ(standalone.size(), 24);
     EXPECT_EQ(standalone.first(), int(Roles::FileNameRole));
     EXPECT_EQ(standalone.last(), int(Roles::EditTimeRole));
     EXPECT_EQ(panel->dividedRoles(),
               (QList<int>{ Roles::FileSizeRole, Roles::FocalLengthRole, Roles::LensNameRole, Roles::DescriptionRole,
-                           Roles::CollectionsRole, Roles::KeywordsRole }));
+                           Roles::PickFlagRole, Roles::CollectionsRole, Roles::KeywordsRole }));
     EXPECT_EQ(panel->editorFor(Roles::DescriptionRole)->objectName(), QStringLiteral("DescriptionWidget"));
     model.setData(model.index(0, 0), QStringLiteral("Harbour at dusk"), Roles::DescriptionRole);
     const UiGrab grab = UiGrab::of(*panel);
@@ -225,4 +226,16 @@ TEST_F(MetadataPanelTest, CaptionAndKeywordsReachTheSidecarsOfTheSelectedImages)
                   QStringLiteral("Places|Europe|Rome"));
     }
     EXPECT_FALSE(QFile::exists(MetaDataIO::SideCarWritePath(*items.at(2)).toString()));
+}
+
+TEST_F(MetadataPanelTest, TheFlagPickerFlagsEverySelectedImage)
+{
+    auto* flag = qobject_cast<FlagPicker*>(panel->editorFor(Roles::PickFlagRole));
+    ASSERT_NE(flag, nullptr);
+    QTest::mouseClick(flag, Qt::LeftButton);
+    EXPECT_EQ(items.at(0)->pickFlag(), 1);
+    EXPECT_EQ(items.at(1)->pickFlag(), 1);
+    EXPECT_EQ(items.at(2)->pickFlag(), 0);
+    // The panel shows what the catalog holds.
+    EXPECT_EQ(flag->flagState(), FlagPicker::FlagPick);
 }
