@@ -1,0 +1,188 @@
+#include "KeywordDrag.h"
+#include "KeywordManager.h"
+#include "KeywordSetProxyModel.h"
+#include "KeywordSetView.h"
+#include "KeywordTestPaths.h"
+#include "VirtualPathsPoolPrivate.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QMouseEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Drop = KeywordSetView::Drop;
+
+// Places > Europe > Rome and Travel > Italy in the library, sets Travel
+// and Colors, over the real keyword manager.
+class KeywordSetViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VirtualPathsPoolPrivate::reset();
+        manager = std::make_unique<KeywordManager>(store.path(), nullptr);
+        deliver();
+        manager->createKeywords({ kw({ "Places", "Europe", "Rome" }), kw({ "Travel", "Italy" }) });
+        ASSERT_TRUE(manager->importKeywordSetText(QStringLiteral("Travel"), { QStringLiteral("Italy") }));
+        ASSERT_TRUE(manager->importKeywordSetText(QStringLiteral("Colors"), { QStringLiteral("Blue") }));
+        deliver();
+        view.setModel(manager->keywordSetProxyModel());
+        view.expandAll();
+        view.resize(300, 600);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+    void TearDown() override
+    {
+        view.setModel(nullptr);
+        manager.reset();
+        VirtualPathsPoolPrivate::reset();
+    }
+    static void deliver()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    QModelIndex row(const QString& text, const QModelIndex& parent = QModelIndex()) const
+    {
+        const QAbstractItemModel* model = view.model();
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            const QModelIndex index = model->index(r, 0, parent);
+            if (index.data().toString() == text)
+                return index;
+            const QModelIndex below = row(text, index);
+            if (below.isValid())
+                return below;
+        }
+        return QModelIndex();
+    }
+    QModelIndex setRow(const QString& name) const
+    {
+        for (int r = 0; r < view.model()->rowCount(); ++r) {
+            const QModelIndex index = view.model()->index(r, 0);
+            if (index.data().toString() == name && index.data(Qt::UserRole + 1).toInt() == KeywordSetView::SetKind)
+                return index;
+        }
+        return QModelIndex();
+    }
+    // A drop as Qt hands it over: one from another program has no source.
+    bool drop(const QModelIndex& at, const VirtualPath& keyword, int setType, const QString& setName)
+    {
+        QMimeData data;
+        data.setData(QStringLiteral("application/json"), KeywordDrag::payload(keyword, setType, setName));
+        const QPoint pos = view.visualRect(at).center();
+        // Qt hands a drop to the widget that took the drag's entry.
+        QDragEnterEvent enter(pos, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &enter);
+        QDropEvent event(pos, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        event.ignore();
+        QApplication::sendEvent(view.viewport(), &event);
+        return enter.isAccepted() && event.isAccepted();
+    }
+    // Drags of this program, as Qt names their source during a real drag.
+    void trustDrops()
+    {
+        view.setSourceCheck([](const QDropEvent*) { return true; });
+    }
+
+    QTemporaryDir store;
+    std::unique_ptr<KeywordManager> manager;
+    KeywordSetView view;
+};
+
+} // namespace
+
+TEST(KeywordSetViewDrops, MovesWithinAGroupAndAddsAcrossGroups)
+{
+    const VirtualPath rome = kw({ "Places", "Europe", "Rome" });
+    const QString all = QStringLiteral("All");
+    struct Case
+    {
+        const char* name;
+        VirtualPath keyword;
+        int setType;
+        QString setName;
+        int rowKind;
+        VirtualPath rowPath;
+        int ancestorKind;
+        QString ancestorText;
+        Drop::Action action;
+        VirtualPath to;
+        QString set;
+    };
+    const Case cases[] = {
+        { "onto the All row: to the top", rome, 2, all, 2, VirtualPath(), 2, all, Drop::Move, kw({ "Rome" }), {} },
+        { "a top keyword onto the All row", kw({ "Sea" }), 2, all, 2, VirtualPath(), 2, all, Drop::Nothing, {}, {} },
+        { "under another keyword", rome, 2, all, 4, kw({ "Travel" }), 2, all, Drop::Move, kw({ "Travel", "Rome" }), {} },
+        { "onto itself", rome, 2, all, 4, rome, 2, all, Drop::Nothing, {}, {} },
+        { "onto its parent", rome, 2, all, 4, kw({ "Places", "Europe" }), 2, all, Drop::Nothing, {}, {} },
+        { "onto a set's keyword", rome, 2, all, 4, kw({ "Italy" }), 3, QStringLiteral("Travel"), Drop::AddToSet, {},
+          QStringLiteral("Travel") },
+        { "onto the Recent group", rome, 2, all, 1, kw({ "Recent" }), 1, QStringLiteral("Recent"), Drop::Nothing, {}, {} },
+        { "within the Recent group", rome, 1, QStringLiteral("Recent"), 4, kw({ "Sea" }), 1, QStringLiteral("Recent"),
+          Drop::Nothing, {}, {} },
+        { "from a set onto All", rome, 3, QStringLiteral("Travel"), 2, VirtualPath(), 2, all, Drop::Nothing, {}, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Drop drop = KeywordSetView::decideDrop(c.keyword, c.setType, c.setName, c.rowKind, c.rowPath,
+                                                     c.ancestorKind, c.ancestorText);
+        EXPECT_EQ(drop.action, c.action);
+        if (c.action == Drop::Move) {
+            EXPECT_EQ(drop.to, c.to);
+        }
+        if (c.action == Drop::AddToSet) {
+            EXPECT_EQ(drop.set, c.set);
+        }
+    }
+}
+
+TEST_F(KeywordSetViewTest, ADropOfThisProgramAddsToTheSetUnderIt)
+{
+    trustDrops();
+    QSignalSpy added(&view, &KeywordSetView::addKeywordsToSetRequested);
+    const QModelIndex colors = row(QStringLiteral("Colors"));
+    ASSERT_TRUE(colors.isValid());
+    EXPECT_EQ(view.indexAt(view.visualRect(colors).center()), colors);
+    EXPECT_EQ(colors.data(Qt::UserRole + 1).toInt(), 3);
+    EXPECT_TRUE(drop(colors, kw({ "Places", "Europe", "Rome" }), 2, QStringLiteral("All")));
+    ASSERT_EQ(added.count(), 1);
+    EXPECT_EQ(added.first().at(1).toString(), QStringLiteral("Colors"));
+    // Nothing on the Recent row.
+    const QModelIndex recent = row(QStringLiteral("Recent"));
+    ASSERT_TRUE(recent.isValid());
+    EXPECT_FALSE(drop(recent, kw({ "Places", "Europe", "Rome" }), 2, QStringLiteral("All")));
+    EXPECT_EQ(added.count(), 1);
+}
+
+TEST_F(KeywordSetViewTest, ADropFromAnotherProgramIsRefused)
+{
+    QSignalSpy added(&view, &KeywordSetView::addKeywordsToSetRequested);
+    QSignalSpy moved(&view, &KeywordSetView::moveKeywordRequested);
+    EXPECT_FALSE(drop(row(QStringLiteral("Colors")), kw({ "Places", "Europe", "Rome" }), 2, QStringLiteral("All")));
+    EXPECT_FALSE(drop(row(QStringLiteral("All")), kw({ "Places", "Europe", "Rome" }), 2, QStringLiteral("All")));
+    EXPECT_EQ(added.count() + moved.count(), 0);
+}
+
+TEST_F(KeywordSetViewTest, AKeywordRowDragsItsPathAndGroup)
+{
+    QByteArray dragged;
+    view.setDragRunner([&](QDrag* drag) { dragged = drag->mimeData()->data(QStringLiteral("application/json")); });
+    const QModelIndex italy = row(QStringLiteral("Italy"), setRow(QStringLiteral("Travel")));
+    ASSERT_TRUE(italy.isValid());
+    const QPoint at = view.visualRect(italy).center();
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, at);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(30, 0)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    EXPECT_EQ(dragged.toStdString(), R"({"dragType":"keyword","keyword":["Italy"],"setName":"Travel","setType":3})");
+}
