@@ -207,6 +207,12 @@ void PrintDialog::buildForm()
 void PrintDialog::connectControls()
 {
     connect(preview_, &QPrintPreviewWidget::paintRequested, this, &PrintDialog::onPaintRequested);
+    connect(preview_, &AdjustablePrintPreviewWidget::hoverMoved, this, &PrintDialog::onHoverMoved);
+    connect(preview_, &AdjustablePrintPreviewWidget::hoverLeft, this, [this] { preview_->unsetCursor(); });
+    connect(preview_, &AdjustablePrintPreviewWidget::dragStarted, this, &PrintDialog::onDragStarted);
+    connect(preview_, &AdjustablePrintPreviewWidget::dragMoved, this, &PrintDialog::onDragMoved);
+    connect(preview_, &AdjustablePrintPreviewWidget::dragEnded, this, &PrintDialog::onDragEnded);
+    connect(preview_, &AdjustablePrintPreviewWidget::doubleClicked, this, &PrintDialog::onDoubleClicked);
     connect(printButton_, &QPushButton::clicked, this, &PrintDialog::print);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     connect(pageSetupButton_, &QPushButton::clicked, this, &PrintDialog::pageSetup);

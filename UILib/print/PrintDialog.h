@@ -77,6 +77,10 @@ public:
     };
     static CellRequest cellRequest(int stage, const QSize& imageSize, bool rotated, int zoom, double adjustment,
                                    const QSize& screenCell, const QSize& printerCell);
+    // The crop adjustment while an image is dragged in its cell: moving the
+    // pointer by half the image's excess over the cell moves it by 1.
+    static double liveAdjustment(double start, const QPointF& startPos, const QPointF& pos, const QSizeF& excess,
+                                 bool rotated);
     // Crops, turns and scales a render to its cell (off the main thread).
     static QImage prepareRender(const QImage& render, int stage, const QSize& target, bool rotated, double scale,
                                 double adjustment);
@@ -101,6 +105,11 @@ private slots:
     void onZoomEdited(int index);
     void pageSetup();
     void onPrintDialogFinished(int result);
+    void onHoverMoved(int page, const QPointF& pos);
+    void onDragStarted(int page, const QPointF& pos);
+    void onDragMoved(const QPointF& pos);
+    void onDragEnded();
+    void onDoubleClicked(int page, const QPointF& pos);
 
 private:
     struct PendingCellRender
@@ -134,6 +143,7 @@ private:
     void restoreSettings(bool& restored);
     void saveSettings();
     void printerDebug(const QString& label);
+    QSizeF dragExcess(const QPixmap& whole) const;
 
     RenderManager* renderManager_;
     bool printDebug_;
@@ -180,4 +190,10 @@ private:
     QPushButton* cancelButton_ = nullptr;
     QPushButton* pageSetupButton_ = nullptr;
     bool showing_ = false;
+    // The image dragged in its cell, -1 while none is.
+    int dragCell_ = -1;
+    int dragPage_ = -1;
+    int dragImage_ = -1;
+    QPointF dragStart_;
+    double dragLive_ = 0;
 };

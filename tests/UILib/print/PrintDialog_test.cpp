@@ -432,3 +432,44 @@ TEST_F(PrintDialogTest, PrintRunsTheDialogOverTheSelectionWithPrecachingPaused)
     EXPECT_EQ(items, 2);
     EXPECT_EQ(pauses, (QList<bool>{ true, false }));
 }
+
+TEST(PrintDialogCrops, HalfTheExcessMovesTheCropByOne)
+{
+    const QPointF start(100, 100);
+    // Overflowing sideways by 400 px: 200 px to the right lowers it by 1.
+    EXPECT_DOUBLE_EQ(PrintDialog::liveAdjustment(0, start, QPointF(300, 100), QSizeF(400, 0), false), -1.0);
+    EXPECT_DOUBLE_EQ(PrintDialog::liveAdjustment(0, start, QPointF(0, 100), QSizeF(400, 0), false), 0.5);
+    // Vertically, and turned the other way for a rotated image.
+    EXPECT_DOUBLE_EQ(PrintDialog::liveAdjustment(0.25, start, QPointF(100, 150), QSizeF(0, 200), false), -0.25);
+    EXPECT_DOUBLE_EQ(PrintDialog::liveAdjustment(0.25, start, QPointF(100, 150), QSizeF(0, 200), true), 0.75);
+    // Bounded, and unmoved without an excess.
+    EXPECT_DOUBLE_EQ(PrintDialog::liveAdjustment(0, start, QPointF(5000, 100), QSizeF(400, 0), false), -1.0);
+    EXPECT_DOUBLE_EQ(PrintDialog::liveAdjustment(0.3, start, QPointF(900, 900), QSizeF(0, 0), false), 0.3);
+}
+
+TEST_F(PrintDialogTest, ADragInTheFilledPreviewMovesTheCropAndADoubleClickCentresIt)
+{
+    PrintRun images(1, QSize(600, 200));
+    FakeRenderManager manager;
+    PrintDialog dialog(images.items, &manager, false);
+    dialog.setRevealer([](const QString&) {});
+    auto* dpi = dialog.findChild<QComboBox*>(QStringLiteral("dpiPicklist"));
+    dpi->setCurrentIndex(dpi->findData(150));
+    QMetaObject::invokeMethod(dpi, "activated", Q_ARG(int, dpi->currentIndex()));
+    auto* zoom = dialog.findChild<QComboBox*>(QStringLiteral("zoomPicklist"));
+    zoom->setCurrentIndex(zoom->findData(PrintDialog::Fill));
+    QMetaObject::invokeMethod(zoom, "activated", Q_ARG(int, zoom->currentIndex()));
+    images.renderAll(manager, dialog);
+    ASSERT_TRUE(dialog.printItems().at(0).previewPixmaps.contains(PrintDialog::WholeImage));
+    const QPointF centre = dialog.geometry().cellRect(0).center();
+    AdjustablePrintPreviewWidget* preview = dialog.previewWidget();
+    emit preview->dragStarted(1, centre);
+    emit preview->dragMoved(centre + QPointF(-200, 0));
+    emit preview->dragEnded();
+    // A wide image in a tall cell: dragged left, the crop moves right.
+    EXPECT_GT(dialog.cropAdjustments().value(0), 0.0);
+    EXPECT_LE(dialog.cropAdjustments().value(0), 1.0);
+    EXPECT_EQ(dialog.printItems().at(0).renderStage, 1);
+    emit preview->doubleClicked(1, centre);
+    EXPECT_EQ(dialog.cropAdjustments().value(0), 0.0);
+}
