@@ -4,6 +4,7 @@
 #include "CollectionManager.h"
 #include "ElidedLabel.h"
 #include "FlagPicker.h"
+#include "KeywordFlowWidget.h"
 #include "FileRenameRule.h"
 #include "KeywordManager.h"
 #include "LogToConsole.h"
@@ -184,12 +185,18 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
     int next = line + 1;
     // The current keywords and collections, under their entry lines.
     if (isEntryLine(role)) {
-        auto* list = new QLabel(contents_);
-        list->setObjectName(role == Roles::KeywordsRole ? QStringLiteral("keywordList")
-                                                        : QStringLiteral("collectionList"));
-        list->setWordWrap(true);
-        grid->addWidget(list, next++, 1);
-        (role == Roles::KeywordsRole ? keywordList_ : collectionList_) = list;
+        // The current image's keywords (or collections) as chips; a chip's
+        // remove button takes it off every selected image.
+        auto* chips = new KeywordFlowWidget(contents_);
+        chips->setObjectName(role == Roles::KeywordsRole ? QStringLiteral("keywordChips")
+                                                         : QStringLiteral("collectionChips"));
+        chips->setSortFunction([](const VirtualPath& a, const VirtualPath& b) {
+            return a.displayString().localeAwareCompare(b.displayString()) < 0;
+        });
+        connect(chips, &KeywordFlowWidget::removeKeywordsRequested, this,
+                [this, role](const QSet<VirtualPath>& paths) { removeFromSelection(role, paths); });
+        grid->addWidget(chips, next++, 1);
+        (role == Roles::KeywordsRole ? keywordChips_ : collectionChips_) = chips;
     }
     if (divider) {
         auto* line = new QFrame(contents_);
@@ -293,8 +300,9 @@ void MetadataPanel::updateRow(int role)
     if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
         if (isEntryLine(role)) {
             edit->clear();
-            QLabel* list = role == Roles::KeywordsRole ? keywordList_ : collectionList_;
-            list->setText(current.isValid() ? model_->displayText(current, role, true, false) : QString());
+            KeywordFlowWidget* chips = role == Roles::KeywordsRole ? keywordChips_ : collectionChips_;
+            chips->setKeywords(current.isValid() ? model_->data(current, role).value<QSet<VirtualPath>>()
+                                                 : QSet<VirtualPath>());
         } else {
             edit->setText(current.isValid() ? model_->data(current, role).toString() : QString());
             edit->setCursorPosition(0);
@@ -387,6 +395,16 @@ void MetadataPanel::onKeywordsTyped(const QString& text)
     const VirtualPathSet stored = keywords_->canonicalKeywordPaths(typed);
     if (!stored.isEmpty())
         keywords_->addKeywordsToImages(stored, selectedIndexes());
+}
+
+void MetadataPanel::removeFromSelection(int role, const QSet<VirtualPath>& paths)
+{
+    if (role == Roles::KeywordsRole && keywords_)
+        keywords_->removeKeywordsFromImages(paths, selectedIndexes());
+    else if (role == Roles::CollectionsRole && collections_)
+        collections_->removeCollectionsFromSelectedImages(paths);
+    else
+        LogToConsole(QStringLiteral("MetadataPanel: no manager to remove %1 paths with").arg(paths.size()));
 }
 
 void MetadataPanel::onCollectionsTyped(const QString& text)

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "ControlPanel.h"
+#include "VirtualPath.h"
 
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QModelIndex>
+#include <QSet>
 
 class CollectionManager;
+class KeywordFlowWidget;
 class KeywordManager;
 class MediaItemsModel;
 class QLabel;
@@ -72,6 +75,7 @@ private:
     QModelIndexList selectedIndexes() const;
     void renameCurrentFile(QLineEdit* edit);
     void setEditorsEnabled(bool enabled);
+    void removeFromSelection(int role, const QSet<VirtualPath>& paths);
 
     bool standalone_;
     bool attached_ = false;
@@ -83,7 +87,7 @@ private:
     QList<int> dividers_;
     QHash<int, QWidget*> editors_;
     QToolButton* adjustCaptureTime_ = nullptr;
-    QLabel* keywordList_ = nullptr;
-    QLabel* collectionList_ = nullptr;
+    KeywordFlowWidget* keywordChips_ = nullptr;
+    KeywordFlowWidget* collectionChips_ = nullptr;
     QList<QMetaObject::Connection> modelConnections_;
 };

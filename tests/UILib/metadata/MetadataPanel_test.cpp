@@ -1,5 +1,7 @@
 #include "BrowserTestItems.h"
 #include "FlagPicker.h"
+#include "KeywordFlowWidget.h"
+#include "KeywordWidget.h"
 #include "KeywordManager.h"
 #include "KeywordTestPaths.h"
 #include "MediaItemsSelectionModel.h"
@@ -17,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -175,6 +178,17 @@ TEST_F(MetadataPanelTest, TypedKeywordsGoToTheSelectionAndTheLineEmpties)
     EXPECT_EQ(items.at(1)->virtualPaths().keywords(), expected);
     EXPECT_TRUE(items.at(2)->virtualPaths().keywords().isEmpty());
     EXPECT_TRUE(edit(Roles::KeywordsRole)->text().isEmpty());
+    // The current image's keywords show as chips; a chip's remove button
+    // takes its keyword off the selection.
+    auto* chips = panel->findChild<KeywordFlowWidget*>(QStringLiteral("keywordChips"));
+    ASSERT_NE(chips, nullptr);
+    EXPECT_EQ(chips->keywords(), expected);
+    KeywordWidget* sea = chips->chipFor(kw({ "Sea" }));
+    ASSERT_NE(sea, nullptr);
+    sea->findChild<QToolButton*>(QStringLiteral("removeButton"))->click();
+    EXPECT_EQ(items.at(0)->virtualPaths().keywords(), KeywordPaths{ kw({ "Sky", "Blue" }) });
+    EXPECT_EQ(items.at(1)->virtualPaths().keywords(), KeywordPaths{ kw({ "Sky", "Blue" }) });
+    QTRY_COMPARE(chips->keywords(), (QSet<VirtualPath>{ kw({ "Sky", "Blue" }) }));
 }
 
 TEST_F(MetadataPanelTest, ACollapsedPanelLetsGoOfTheModelAndCatchesUpWhenExpanded)
