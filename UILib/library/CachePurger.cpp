@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMutexLocker>
+#include <QStandardPaths>
 #include <QCoreApplication>
 #include <QTime>
 
@@ -41,6 +42,12 @@ CachePurger::CachePurger(const QString& dataRoot, const QString& cacheRoot, int 
     , runningMajorVersion_(runningMajorVersion)
 {
     refreshProductList();
+}
+
+CachePurger* CachePurger::forThisUser(QObject* parent)
+{
+    return new CachePurger(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+                           QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation), 7, parent);
 }
 
 CachePurger::~CachePurger()

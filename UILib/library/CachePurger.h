@@ -25,6 +25,9 @@ public:
     CachePurger(const QString& dataRoot, const QString& cacheRoot, int runningMajorVersion = 7,
                 QObject* parent = nullptr);
     ~CachePurger() override;
+    // The user's own roots: the generic data and cache folders of the
+    // desktop (~/.local/share, ~/.cache).
+    static CachePurger* forThisUser(QObject* parent = nullptr);
 
     void refreshProductList();
     const QStringList& productList() const { return products_; }

@@ -5,6 +5,7 @@
 #include "ElidedLabel.h"
 #include "FlagPicker.h"
 #include "KeywordFlowWidget.h"
+#include "KeywordsExtendedWidget.h"
 #include "FileRenameRule.h"
 #include "KeywordManager.h"
 #include "LogToConsole.h"
@@ -184,8 +185,20 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
     editors_.insert(role, editor);
     int next = line + 1;
     // The current keywords and collections, under their entry lines.
-    if (isEntryLine(role)) {
-        // The current image's keywords (or collections) as chips; a chip's
+    if (role == Roles::KeywordsRole) {
+        // The keyword library under the keyword line: the current image's
+        // keywords, and the library to apply more from.
+        library_ = new KeywordsExtendedWidget(QStringLiteral("MetadataPanel"), contents_);
+        connect(library_, &KeywordsExtendedWidget::removeKeywordsRequested, this,
+                [this](const QSet<VirtualPath>& paths) { removeFromSelection(Roles::KeywordsRole, paths); });
+        connect(library_, &KeywordsExtendedWidget::addKeywordsRequested, this, [this](const QSet<VirtualPath>& paths) {
+            if (keywords_)
+                keywords_->addKeywordsToImages(paths, selectedIndexes());
+        });
+        keywordChips_ = library_->currentKeywords();
+        grid->addWidget(library_, next++, 0, 1, 2);
+    } else if (isEntryLine(role)) {
+        // The current image's collections as chips; a chip's
         // remove button takes it off every selected image.
         auto* chips = new KeywordFlowWidget(contents_);
         chips->setObjectName(role == Roles::KeywordsRole ? QStringLiteral("keywordChips")
@@ -205,6 +218,13 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
         grid->addWidget(line, next, 0, 1, 2);
         dividers_.append(role);
     }
+}
+
+void MetadataPanel::setKeywordManager(KeywordManager* manager)
+{
+    keywords_ = manager;
+    if (library_)
+        library_->initialize(manager);
 }
 
 void MetadataPanel::setModel(MediaItemsModel* model)
@@ -300,9 +320,12 @@ void MetadataPanel::updateRow(int role)
     if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
         if (isEntryLine(role)) {
             edit->clear();
-            KeywordFlowWidget* chips = role == Roles::KeywordsRole ? keywordChips_ : collectionChips_;
-            chips->setKeywords(current.isValid() ? model_->data(current, role).value<QSet<VirtualPath>>()
-                                                 : QSet<VirtualPath>());
+            const QSet<VirtualPath> paths =
+                current.isValid() ? model_->data(current, role).value<QSet<VirtualPath>>() : QSet<VirtualPath>();
+            if (role == Roles::KeywordsRole)
+                library_->setCurrentKeywords(paths);
+            else
+                collectionChips_->setKeywords(paths);
         } else {
             edit->setText(current.isValid() ? model_->data(current, role).toString() : QString());
             edit->setCursorPosition(0);

@@ -12,6 +12,7 @@
 class CollectionManager;
 class KeywordFlowWidget;
 class KeywordManager;
+class KeywordsExtendedWidget;
 class MediaItemsModel;
 class QLabel;
 class QLineEdit;
@@ -33,7 +34,7 @@ public:
     ~MetadataPanel() override;
 
     void setModel(MediaItemsModel* model);
-    void setKeywordManager(KeywordManager* manager) { keywords_ = manager; }
+    void setKeywordManager(KeywordManager* manager);
     void setCollectionManager(CollectionManager* manager) { collections_ = manager; }
 
     bool isAttached() const { return attached_; }
@@ -87,6 +88,7 @@ private:
     QList<int> dividers_;
     QHash<int, QWidget*> editors_;
     QToolButton* adjustCaptureTime_ = nullptr;
+    KeywordsExtendedWidget* library_ = nullptr;
     KeywordFlowWidget* keywordChips_ = nullptr;
     KeywordFlowWidget* collectionChips_ = nullptr;
     QList<QMetaObject::Connection> modelConnections_;
