@@ -236,11 +236,18 @@ bool AdjustCaptureTime::adjustCaptureTime(MediaItemsModel* model, QWidget* paren
         indexes << index;
         values << time.toLocalTime().addSecs(offset);
     }
+    return writeCaptureTimes(model, indexes, values, parent, tr("Capture Time Not Adjusted"),
+                             tr("The capture time of the selected images could not be changed."));
+}
+
+bool AdjustCaptureTime::writeCaptureTimes(MediaItemsModel* model, const QModelIndexList& indexes,
+                                          const QList<QVariant>& values, QWidget* parent, const QString& title,
+                                          const QString& refusal)
+{
     if (indexes.isEmpty())
         return false;
     if (!model->setItemsProperty(indexes, values, MediaItemsModel::CaptureTimeRole)) {
-        LvMessageBox::warning(parent, tr("Capture Time Not Adjusted"),
-                              tr("The capture time of the selected images could not be changed."));
+        LvMessageBox::warning(parent, title, refusal);
         return false;
     }
     return true;
@@ -258,13 +265,9 @@ bool AdjustCaptureTime::revertCaptureTime(MediaItemsModel* model, QWidget* paren
         indexes << index;
         values << original;
     }
-    if (indexes.isEmpty())
+    if (!writeCaptureTimes(model, indexes, values, parent, tr("Capture Time Not Reverted"),
+                           tr("The capture time of the selected images could not be reverted.")))
         return false;
-    if (!model->setItemsProperty(indexes, values, MediaItemsModel::CaptureTimeRole)) {
-        LvMessageBox::warning(parent, tr("Capture Time Not Reverted"),
-                              tr("The capture time of the selected images could not be reverted."));
-        return false;
-    }
     LvMessageBox::information(parent, tr("Capture Time Reverted"),
                               tr("Capture Time has been reverted to the original value for the selected images"));
     return true;

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QModelIndexList>
+#include <QVariant>
 
 class MediaItemsModel;
 class QComboBox;
@@ -37,6 +39,12 @@ public:
     static bool revertCaptureTime(MediaItemsModel* model, QWidget* parent);
     // Whether the command has something to work from.
     static bool canAdjust(MediaItemsModel* model);
+
+private:
+    // Writes the times; a refused write is told with title and refusal.
+    static bool writeCaptureTimes(MediaItemsModel* model, const QModelIndexList& indexes,
+                                  const QList<QVariant>& values, QWidget* parent, const QString& title,
+                                  const QString& refusal);
 
 private slots:
     void syncFromFields();

@@ -313,19 +313,19 @@ void PrintDialog::onControlEdited()
 
 void PrintDialog::onRowsEdited(int rows)
 {
-    if (showing_)
-        return;
-    lengths_.editRows(rows);
-    crops_.shape(items_.size(), lengths_.rows(), lengths_.columns(), repeatPerPage_->isChecked());
-    showLengths();
-    invalidateLayout(true);
+    editGrid([this, rows] { lengths_.editRows(rows); });
 }
 
 void PrintDialog::onColumnsEdited(int columns)
 {
+    editGrid([this, columns] { lengths_.editColumns(columns); });
+}
+
+void PrintDialog::editGrid(const std::function<void()>& edit)
+{
     if (showing_)
         return;
-    lengths_.editColumns(columns);
+    edit();
     crops_.shape(items_.size(), lengths_.rows(), lengths_.columns(), repeatPerPage_->isChecked());
     showLengths();
     invalidateLayout(true);

@@ -124,6 +124,8 @@ private:
     void populateDpiPicklist();
     void resetMarginsToMinimum();
     void showLengths();
+    // A change of rows or columns, the crops shaped after it.
+    void editGrid(const std::function<void()>& edit);
     QRectF pageInUnits() const;
     void calculateGeometry();
     void invalidateLayout(bool live);
