@@ -442,11 +442,13 @@ TEST_F(BasicPanelTest, TheAutoOptionsOpenOnceUntilTheGuardTimeHasPassed)
     BasicPanel* basic = panel();
     QList<bool> opened;
     basic->setAutoPopoverRunner([&](BasicPanel*, bool raw) { opened << raw; });
-    basic->setAutoPopoverGuard(30);
+    // A guard long enough that a loaded machine cannot let it run out
+    // between two clicks made one after the other.
+    basic->setAutoPopoverGuard(1000);
     basic->onAutoClicked();
     basic->onAutoClicked();
     EXPECT_EQ(opened, QList<bool>{ true });
-    QTest::qWait(60);
+    QTest::qWait(1100);
     makeCurrent(2);
     basic->onAutoClicked();
     EXPECT_EQ(opened, QList<bool>({ true, false }));
