@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QMetaType>
 
 // A colour component the pickers run along: 0 hue, 1 saturation,
@@ -48,6 +49,26 @@ inline int firstScaleOf(DominantComponentId id)
 
 // 360/255 in double precision.
 constexpr double kDegreesPerStep = 1.411764705882353;
+
+// A colour read as the dominant component's value and its two companions'
+// (the hue in degrees, -1 for a grey; the others 0..255).
+struct Reading {
+    int value = 0;
+    float first = 0.0f;
+    float second = 0.0f;
+};
+
+inline Reading readingOf(const QColor& color, DominantComponentId id)
+{
+    switch (id) {
+    case 0: return {color.hsvHue(), float(color.hsvSaturation()), float(color.value())};
+    case 1: return {color.hsvSaturation(), float(color.hsvHue()), float(color.value())};
+    case 2: return {color.value(), float(color.hsvHue()), float(color.hsvSaturation())};
+    case 3: return {color.red(), float(color.green()), float(color.blue())};
+    case 4: return {color.green(), float(color.red()), float(color.blue())};
+    default: return {color.blue(), float(color.red()), float(color.green())};
+    }
+}
 
 } // namespace ColorComponents
 

@@ -84,40 +84,11 @@ void BFColorLuminancePicker::setNonDominantComponentValues(BFColorComponentValue
 
 void BFColorLuminancePicker::setCurrentColor(QColor color)
 {
-    switch (m_dominant) {
-    case 0:
-        m_value = std::clamp(int(std::floor(color.hueF() * 255.0 + 0.5)), 0, 255);
-        m_first.value = float(color.hsvSaturation());
-        m_second.value = float(color.value());
-        break;
-    case 1:
-        m_value = color.hsvSaturation();
-        m_first.value = float(color.hsvHue());
-        m_second.value = float(color.value());
-        break;
-    case 2:
-        m_value = color.value();
-        m_first.value = float(color.hsvHue());
-        m_second.value = float(color.hsvSaturation());
-        break;
-    case 3:
-        m_value = color.red();
-        m_first.value = float(color.green());
-        m_second.value = float(color.blue());
-        break;
-    case 4:
-        m_value = color.green();
-        m_first.value = float(color.red());
-        m_second.value = float(color.blue());
-        break;
-    case 5:
-        m_value = color.blue();
-        m_first.value = float(color.red());
-        m_second.value = float(color.green());
-        break;
-    default:
-        break;
-    }
+    const ColorComponents::Reading reading = ColorComponents::readingOf(color, m_dominant);
+    // The strip runs along the hue on a 0..255 scale; a grey (hue -1) sits at 0.
+    m_value = m_dominant == 0 ? std::clamp(int(std::floor(color.hueF() * 255.0 + 0.5)), 0, 255) : reading.value;
+    m_first.value = reading.first;
+    m_second.value = reading.second;
     dropCache();
     update();
 }
