@@ -83,7 +83,7 @@ std::function<void(Context&)> toggleDock(DockSide side)
 std::function<void(Context&)> openHelp(const char* page, const char* event)
 {
     return [page, event](Context& c) {
-        Analytics::instance()->trackEvent(QStringLiteral("Help"), QLatin1String(event));
+        Analytics::track(QStringLiteral("Help"), QLatin1String(event));
         const QString address = ActionCatalogue::helpAddress(QLatin1String(page));
         if (c.openUrl)
             c.openUrl(address);
@@ -325,7 +325,7 @@ QList<Row> buildRows()
           { key(Qt::Key_Slash) }, tools, L::NotPlugin,
           [](Context& c) {
               c.window->pastePreviousSetting();
-              Analytics::instance()->trackEvent(QStringLiteral("UI"), QStringLiteral("Previous Action"));
+              Analytics::track(QStringLiteral("UI"), QStringLiteral("Previous Action"));
           } },
         { "tutorials", QT_TRANSLATE_NOOP("FilterWindow", "Tutorials"),
           { key(ctrl | Qt::Key_Slash), key(Qt::Key_F1) }, navigating, L::EveryLaunch,

@@ -1,5 +1,7 @@
 #include "FilterWindow.h"
 
+#include "Analytics.h"
+
 #include "BackgroundComputation.h"
 #include "BaseGraphicsApplication.h"
 #include "DisplayColourService.h"
@@ -109,6 +111,8 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
         { {}, [] { return BackgroundComputation::threadPool()->activeThreadCount() > 0; }, {} },
     };
 
+    // The usage recorder lives as long as the window that made it.
+    m_ownsAnalytics = Analytics::create() != nullptr;
     installedWindow() = this;
     EditWindowServices::install([] { return static_cast<EditWindowServices*>(installedWindow()); });
     logStartupTiming("FilterWindow::FilterWindow End ");
@@ -125,6 +129,10 @@ FilterWindow::~FilterWindow()
         disconnect(connection);
     if (installedWindow() == this)
         installedWindow() = nullptr;
+    if (m_ownsAnalytics) {
+        Analytics::stopInstance();
+        Analytics::destroyInstance();
+    }
 }
 
 void FilterWindow::InitControls()

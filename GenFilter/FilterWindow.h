@@ -579,6 +579,7 @@ private:
     std::function<void(const QStringList&)> m_cardOffer;
     std::function<bool()> m_restartQuestion;
     QPointer<QMenu> m_monitoredMenu;
+    bool m_ownsAnalytics = false;
     bool m_outOfMemoryShown = false;
     std::function<bool(const QString&)> m_removableTest;
     // A copy, never the live edit: written into the rows that arrive next.

@@ -132,7 +132,7 @@ void FilterWindow::showOutOfMemoryMessage()
 {
     if (m_outOfMemoryShown)
         return;
-    Analytics::instance()->trackEvent(QStringLiteral("Error"), QStringLiteral("Out of Memory"));
+    Analytics::track(QStringLiteral("Error"), QStringLiteral("Out of Memory"));
     m_outOfMemoryShown = true;
     const QString title = tr("Out of memory");
     const QString text =

@@ -8,6 +8,7 @@
 #include "BFDebugUtil.h"
 #include "BaseGraphicsApplication.h"
 #include "CrashHistoryDialog.h"
+#include "GPUManager.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "ProcessLifecycle.h"
@@ -26,6 +27,7 @@ void FilterWindow::CheckStartupItems()
     if (standalone) {
         if (safeMode) {
             // Nothing else runs in safe mode, not even the usage events.
+            Analytics::disableIfNotStarted();
             passOver(QStringLiteral("SafeModeDialog"), QStringLiteral("the safe-mode dialog"));
             return;
         }
@@ -36,16 +38,24 @@ void FilterWindow::CheckStartupItems()
     }
     logStartupTiming("FilterWindow::CheckStartupItems begin");
     RequestPermissionForAnalytics();
-    Analytics* analytics = Analytics::instance();
-    analytics->setTrackingAllowed(
-        SharedSettings().value(QStringLiteral("FilterDialog/AnalyticsEnabled"), false).toBool());
+    const bool allowed = SharedSettings().value(QStringLiteral("FilterDialog/AnalyticsEnabled"), false).toBool();
+    // The window stands in for its GPU manager as the recorder's context
+    // until the window owns one; the recorder only keeps it.
+    Analytics::startInstance(this, !allowed, GPUManager::systemDiagnostics());
     const int mode = launchMode();
     const QString modeText = StartupChecks::launchModeText(mode);
-    analytics->trackEvent(QStringLiteral("Launch Mode"), modeText);
-    if (crashLevel > 0 && !safeMode)
-        analytics->trackEventText(QStringLiteral("Crash"), QStringLiteral("Crash Level"), QString::number(crashLevel));
-    if (mode == IHostAdapter::ExternalEditor && host)
-        analytics->trackEventText(QStringLiteral("Launch"), QStringLiteral("Launcher"), host->launcherName());
+    if (Analytics* analytics = Analytics::instance()) {
+        analytics->trackEvent(QStringLiteral("Launch Mode"), modeText);
+        if (crashLevel > 0 && !safeMode)
+            analytics->trackEventNumeric(QStringLiteral("Crash"), QStringLiteral("Crash Level"), crashLevel);
+        if (mode == IHostAdapter::ExternalEditor && host) {
+            analytics->setCustomProperty(1, host->launcherName());
+        } else {
+            analytics->setCustomProperty(1, modeText);
+            if (mode == IHostAdapter::PluginServer)
+                passOver(QStringLiteral("Plugin/HostVersion event"), QStringLiteral("the host's version"));
+        }
+    }
     passOver(QStringLiteral("GPU usage report"), QStringLiteral("the GPU manager"));
     logStartupTiming("FilterWindow::CheckStartupItems end");
 }

@@ -235,7 +235,7 @@ void LumivaneWindow::createMainButtons()
     m_mainButtons = new MainButtonBar(mode == IHostAdapter::Standalone, mode == IHostAdapter::PluginServer);
     connect(m_mainButtons, &MainButtonBar::previousClicked, this, [this] {
         pastePreviousSetting();
-        Analytics::instance()->trackEvent(QStringLiteral("UI"), QStringLiteral("Previous Button"));
+        Analytics::track(QStringLiteral("UI"), QStringLiteral("Previous Button"));
     });
     connect(m_mainButtons, &MainButtonBar::resetClicked, this, [this] {
         if (QAction* reset = m_actions->action(QStringLiteral("reset")))
@@ -287,7 +287,7 @@ void LumivaneWindow::createMenus()
     WindowMenus::Extras extras;
     extras.fillWorkspaces = [this](QMenu* menu) { fillWorkspaceMenu(menu); };
     extras.openHelpPage = [this](const QString& page, const QString& event) {
-        Analytics::instance()->trackEvent(QStringLiteral("Help"), event);
+        Analytics::track(QStringLiteral("Help"), event);
         m_actions->context().openUrl(ActionCatalogue::helpAddress(page));
     };
     extras.showAbout = [this] { showAbout(); };

@@ -68,7 +68,7 @@ void DisplayModeCoordinator::setShowClipOverlayWhite(bool on)
     if (on == showClipOverlayWhite())
         return;
     if (on)
-        Analytics::instance()->trackEvent(QStringLiteral("Histogram"), QStringLiteral("White Clip Overlay"));
+        Analytics::track(QStringLiteral("Histogram"), QStringLiteral("White Clip Overlay"));
     const int mode = on ? (m_clipMode == kBlack ? kBoth : kWhite) : (m_clipMode == kBoth ? kBlack : kNormal);
     emit ValueChanged(kDisplayMode, mode);
 }
@@ -78,7 +78,7 @@ void DisplayModeCoordinator::setShowClipOverlayBlack(bool on)
     if (on == showClipOverlayBlack())
         return;
     if (on)
-        Analytics::instance()->trackEvent(QStringLiteral("Histogram"), QStringLiteral("Black Clip Overlay"));
+        Analytics::track(QStringLiteral("Histogram"), QStringLiteral("Black Clip Overlay"));
     const int mode = on ? (m_clipMode == kWhite ? kBoth : kBlack) : (m_clipMode == kBoth ? kWhite : kNormal);
     emit ValueChanged(kDisplayMode, mode);
 }

@@ -652,7 +652,7 @@ void FileCopyDialog::copyFromCard(const QStringList& sources, DestinationPresetM
 
     bool reopen = true;
     while (reopen) {
-        Analytics::instance()->trackEvent(QStringLiteral("File Copy"), QStringLiteral("Opened"));
+        Analytics::track(QStringLiteral("File Copy"), QStringLiteral("Opened"));
         if (dialog.exec() != QDialog::Accepted)
             break;
         copySettings.save();
@@ -674,7 +674,7 @@ void FileCopyDialog::copyFromCard(const QStringList& sources, DestinationPresetM
         // The controller clears the flag unless the user stopped at a
         // conflict; a run that ends before its checks brings the dialog back.
         FileBatchController controller(batch, collections, progress);
-        Analytics::instance()->trackEvent(QStringLiteral("File Copy"), QStringLiteral("Copy Run"));
+        Analytics::track(QStringLiteral("File Copy"), QStringLiteral("Copy Run"));
         controller.copyFromCard(&reopen, parent);
         // The chosen workspace, also when no copy started.
         if (!copySettings.workspacePreset.isNull() && workspacePresets) {

@@ -56,7 +56,10 @@ void GPUAnalytics::report()
     QString const record = GPUManager::analyticsText(manager_);
     if (record.isEmpty())
         return;
-    Analytics::instance()->trackEventText(kGroup, kLevel, record);
+    Analytics* analytics = Analytics::instance();
+    if (!analytics)
+        return;
+    analytics->trackEventText(kGroup, kLevel, record);
     completed_ = true;
     // Written when it changes, not at exit: a reset made later in the same
     // run must not be undone, and an abnormal end must not resend.
@@ -73,7 +76,8 @@ void GPUAnalytics::reportGPU(QObject* manager, bool force)
 {
     if (!Analytics::isStarted())
         return;
-    if (!force && Analytics::instance()->isOptedOut())
+    Analytics* analytics = Analytics::instance();
+    if (!analytics || (!force && analytics->isOptedOut()))
         return;
     static GPUAnalytics instance(manager);
     liveInstance() = &instance;

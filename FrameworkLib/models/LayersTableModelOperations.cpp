@@ -39,7 +39,7 @@ void LayersTableModel::registerActions()
                                       {QKeySequence(Qt::CTRL + Qt::Key_L)},
                                       tr("Add an empty layer"));
     connect(m_addLayerAction, &QAction::triggered, this, [this]() {
-        Analytics::instance()->trackEvent(QStringLiteral("Layers"), QStringLiteral("Add Layer"));
+        Analytics::track(QStringLiteral("Layers"), QStringLiteral("Add Layer"));
         insertLayer(rowCount(), false, QString());
     });
 

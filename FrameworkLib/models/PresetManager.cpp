@@ -93,8 +93,8 @@ Preset *PresetManager::createPreset(bool withNewUuid)
     if (withNewUuid) {
         preset->setUuid(QUuid::createUuid());
         if (Analytics::isStarted())
-            Analytics::instance()->trackEvent(QStringLiteral("Workflow Presets"),
-                                              QStringLiteral("%1 Created").arg(m_name));
+            Analytics::track(QStringLiteral("Workflow Presets"),
+                             QStringLiteral("%1 Created").arg(m_name));
     }
     connect(preset, &Preset::dataChanged, this, &PresetManager::save);
     connect(preset, &Preset::presetNameChanged, this, &PresetManager::onPresetNameChanged);

@@ -924,7 +924,7 @@ QString SettingsManager::saveUserPreset(const MediaParams &source)
     QString description = source.value(EditKey::SettingDescription).toString();
     if (!m_prompter->editSettingInfo(name, category, description, edit, true))
         return QString();
-    Analytics::instance()->trackEvent(QStringLiteral("Rendering Presets"), QStringLiteral("Created User Preset"));
+    Analytics::track(QStringLiteral("Rendering Presets"), QStringLiteral("Created User Preset"));
     const QString path = QDir::cleanPath(m_userFolder + QLatin1Char('/') + presetFileName(category, name));
     if (QFile::exists(path) && !m_prompter->confirmReplace(path, name))
         return QString();
@@ -1178,7 +1178,7 @@ bool SettingsManager::deleteSetting(const QString &key, bool withoutConfirmation
     removeEntry(key);
     if (!DumpSettingsInfo() && e->favourite)
         saveFavorites();
-    Analytics::instance()->trackEvent(QStringLiteral("Rendering Presets"), QStringLiteral("Deleted User Preset"));
+    Analytics::track(QStringLiteral("Rendering Presets"), QStringLiteral("Deleted User Preset"));
     return true;
 }
 

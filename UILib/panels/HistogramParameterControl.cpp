@@ -245,6 +245,6 @@ void HistogramParameterControl::resetLuminance()
         batch_->cancelBatch();
         return;
     }
-    Analytics::instance()->trackEvent(QStringLiteral("Histogram"), QStringLiteral("Reset Luminance"));
+    Analytics::track(QStringLiteral("Histogram"), QStringLiteral("Reset Luminance"));
     batch_->endBatch(QVariant(tr("Reset Luminance")));
 }

@@ -488,7 +488,7 @@ void HistogramWidget::mouseReleaseEvent(QMouseEvent*)
     setCursor(Qt::SizeHorCursor);
     // The pointer went nowhere while the cursor was hidden: put it back.
     QCursor::setPos(mapToGlobal(pressPosition_));
-    Analytics::instance()->trackEvent(QStringLiteral("Histogram"), QStringLiteral("Region Drag"));
+    Analytics::track(QStringLiteral("Histogram"), QStringLiteral("Region Drag"));
     dragging_ = false;
     pressScreen_ = QPointF();
     pressPosition_ = QPoint();
@@ -496,7 +496,7 @@ void HistogramWidget::mouseReleaseEvent(QMouseEvent*)
 
 void HistogramWidget::mouseDoubleClickEvent(QMouseEvent*)
 {
-    Analytics::instance()->trackEvent(QStringLiteral("Histogram"), QStringLiteral("Region Reset"));
+    Analytics::track(QStringLiteral("Histogram"), QStringLiteral("Region Reset"));
     control_->resetActiveDragRegion();
 }
 

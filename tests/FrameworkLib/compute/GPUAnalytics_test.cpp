@@ -1,9 +1,13 @@
-// The GPU analytics report over the program's local usage-event log.
+// The GPU analytics report over the program's local usage recorder.
 #include "Analytics.h"
 #include "GPUAnalytics.h"
+#include "ProductFolders.h"
 #include "TemporaryHome.h"
-#include "UsageEventLog.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -17,18 +21,25 @@ protected:
     GPUAnalyticsTest()
     {
         manager.setObjectName(QStringLiteral("GPUManager"));
-        Analytics::instance()->setTrackingAllowed(true);
-        Analytics::instance()->setOptedOut(false);
+        QDir().mkpath(defaultProductDataFolder());
+        Analytics::create();
     }
-    ~GPUAnalyticsTest() override
-    {
-        UsageEventLog::instance().stop();
-        Analytics::instance()->setTrackingAllowed(false);
-    }
+    ~GPUAnalyticsTest() override { Analytics::destroyInstance(); }
 
-    void startSession() { ASSERT_TRUE(UsageEventLog::instance().start(home.path().toStdString() + "/usage.log")); }
+    void startSession(bool optOut = false) { Analytics::startInstance(&manager, optOut); }
     static void storeRecord(QString const& text) { QSettings().setValue(QStringLiteral("GPUManager/analytics"), text); }
-    static size_t sent() { return UsageEventLog::instance().events().size(); }
+    // The events the recorder kept, from its file.
+    static QList<QJsonObject> events()
+    {
+        QList<QJsonObject> events;
+        QFile file(defaultProductDataFolder() + QStringLiteral("UsageEvents.jsonl"));
+        if (file.open(QIODevice::ReadOnly))
+            for (QByteArray const& line : file.readAll().split('\n'))
+                if (!line.isEmpty())
+                    events << QJsonDocument::fromJson(line).object();
+        return events;
+    }
+    static size_t sent() { return size_t(events().size()); }
 
     TemporaryHome home;
     QObject manager;
@@ -47,10 +58,10 @@ TEST_F(GPUAnalyticsTest, SendsTheStoredRecordOnce)
         analytics.reportIfNeeded();
         EXPECT_EQ(sent(), 1u);
     }
-    auto const events = UsageEventLog::instance().events();
-    EXPECT_EQ(events[0].category, "GPUAnalytics");
-    EXPECT_EQ(events[0].name, "GPUAutoDetect6");
-    EXPECT_EQ(events[0].text, "{\"succeeded\":true}");
+    auto const kept = events();
+    EXPECT_EQ(kept[0]["category"].toString(), "GPUAnalytics");
+    EXPECT_EQ(kept[0]["name"].toString(), "GPUAutoDetect6");
+    EXPECT_EQ(kept[0]["text"].toString(), "{\"succeeded\":true}");
     GPUAnalytics next(&manager);
     EXPECT_TRUE(next.isCompleted());
 }
@@ -82,8 +93,7 @@ TEST_F(GPUAnalyticsTest, NothingWithoutASessionAndOptOutHoldsEvenWhenForced)
     storeRecord(QStringLiteral("{}"));
     GPUAnalytics::reportGPU(&manager, true);
     EXPECT_EQ(sent(), 0u);
-    startSession();
-    Analytics::instance()->setOptedOut(true);
+    startSession(true);
     GPUAnalytics analytics(&manager);
     analytics.report();
     EXPECT_EQ(sent(), 0u);

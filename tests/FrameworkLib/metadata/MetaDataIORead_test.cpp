@@ -331,7 +331,8 @@ TEST_F(MetaDataIORead, FilesReadToTheEndAreReportedToUsageAnalytics)
     std::unique_ptr<QCoreApplication> application;
     if (!QCoreApplication::instance())
         application = std::make_unique<QCoreApplication>(argc, argv);
-    Analytics* analytics = Analytics::instance();
+    Analytics* analytics = Analytics::create();
+    ASSERT_NE(analytics, nullptr);
     const QString upper = dir_.filePath(QStringLiteral("Upper.JPG"));
     ASSERT_TRUE(QFile::copy(image_, upper));
     ASSERT_TRUE(ExternalTools::exiftoolWrite(upper, {QStringLiteral("-Make=Canon"), QStringLiteral("-Model=Canon EOS R5"),
@@ -351,6 +352,7 @@ TEST_F(MetaDataIORead, FilesReadToTheEndAreReportedToUsageAnalytics)
     EXPECT_EQ(analytics->cameraMakes(), QSet<QString>{QStringLiteral("Canon")});
     EXPECT_EQ(analytics->cameraModels(), QSet<QString>{QStringLiteral("EOS R5")});
     EXPECT_EQ(analytics->lensNames(), QSet<QString>{QStringLiteral("RF50mm F1.8 STM")});
+    Analytics::destroyInstance();
 }
 
 TEST_F(MetaDataIORead, DocumentsOfTheProgramAreMarkedWhileItRunsAsAnExternalEditor)

@@ -98,7 +98,7 @@ TEST_F(FilterSortSettingsTest, KeywordsAndFiltersSurviveARestart)
 TEST_F(FilterSortSettingsTest, SettersCompareThenReportThenEmit)
 {
     FilterSortSettings settings;
-    Analytics::instance()->setTrackingAllowed(true);
+    Analytics::create();
     QSignalSpy events(Analytics::instance(), &Analytics::eventTracked);
     QSignalSpy rating(&settings, &FilterSortSettings::ratingChanged);
     settings.setRating(3);
@@ -117,7 +117,7 @@ TEST_F(FilterSortSettingsTest, SettersCompareThenReportThenEmit)
     settings.setPathsFilter(folder);
     EXPECT_EQ(paths.count(), 1);
     EXPECT_EQ(events.count(), 0);
-    Analytics::instance()->setTrackingAllowed(false);
+    Analytics::destroyInstance();
 
     QSignalSpy counter(&settings, &FilterSortSettings::showCounterChanged);
     settings.setShowCounter(false);

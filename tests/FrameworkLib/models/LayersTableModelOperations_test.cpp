@@ -272,7 +272,7 @@ TEST_F(LayerOperationsTest, ResettingKeepsOnlyTheIdentifier)
 TEST_F(LayerOperationsTest, AddLayerActionRecordsTheUsageEventFirst)
 {
     start({layeredEdit({"a"})});
-    Analytics::instance()->setTrackingAllowed(true);
+    Analytics::create();
     QStringList order;
     QObject::connect(Analytics::instance(), &Analytics::eventTracked, model.get(),
                      [&](const QString &category, const QString &name) {
@@ -283,7 +283,7 @@ TEST_F(LayerOperationsTest, AddLayerActionRecordsTheUsageEventFirst)
 
     ASSERT_NE(model->addLayerAction(), nullptr);
     model->addLayerAction()->trigger();
-    Analytics::instance()->setTrackingAllowed(false);
+    Analytics::destroyInstance();
     EXPECT_EQ(order, QStringList({"Layers/Add Layer at 1", "insert"}));
     EXPECT_EQ(model->rowCount(), 2);
 }

@@ -208,11 +208,11 @@ TEST(MediaItemCommands, NewVirtualCopiesAreSelected)
 TEST(MediaItemCommands, PastingOnlyMissingFilesDoesNothing)
 {
     Commands commands(1, 0);
-    Analytics::instance()->setTrackingAllowed(true);
+    Analytics::create();
     QSignalSpy events(Analytics::instance(), &Analytics::eventTracked);
     EXPECT_FALSE(commands.model.pasteFiles({ "/no/such/file.jpg" }, "/dst/", false));
     EXPECT_EQ(events.count(), 0);
-    Analytics::instance()->setTrackingAllowed(false);
+    Analytics::destroyInstance();
 }
 
 TEST(MediaItemCommands, ModelsWithoutTheirOwnUseTheProgramsBoxesTipsAndFileOperations)

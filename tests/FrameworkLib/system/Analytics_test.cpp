@@ -1,43 +1,250 @@
-// Usage analytics: the metadata reports of one run folded into sets.
+// Usage analytics over the program's local recorder: the consent gate, the
+// run's summary of metadata reports and the object's life.
 #include <gtest/gtest.h>
 
 #include "Analytics.h"
+#include "ProductFolders.h"
+#include "TemporaryHome.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
 #include <QThread>
 
 namespace {
 
-QSet<QString> set(std::initializer_list<const char*> texts)
+QSet<QString> set(std::initializer_list<const char *> texts)
 {
     QSet<QString> result;
-    for (const char* text : texts)
+    for (const char *text : texts)
         result.insert(QString::fromLatin1(text));
     return result;
 }
 
-// ctest runs each test in a process of its own, so the object is not made
-// before this test makes it.
-TEST(AnalyticsMetadataReports, ReportsWaitForTheObjectAndEachValueIsKeptOnce)
+class AnalyticsTest : public ::testing::Test
+{
+protected:
+    AnalyticsTest() { QDir().mkpath(defaultProductDataFolder()); }
+    ~AnalyticsTest() override { Analytics::destroyInstance(); }
+
+    static QString eventFile() { return defaultProductDataFolder() + QStringLiteral("UsageEvents.jsonl"); }
+    static QList<QJsonObject> recorded()
+    {
+        QList<QJsonObject> events;
+        QFile file(eventFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return events;
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (!line.isEmpty())
+                events << QJsonDocument::fromJson(line).object();
+        return events;
+    }
+    static void writeSummary(const QByteArray &bytes)
+    {
+        QFile file(Analytics::summaryFilePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    TemporaryHome home;
+    QObject gpuManager;
+};
+
+TEST_F(AnalyticsTest, OneObjectAtATime)
+{
+    EXPECT_EQ(Analytics::instance(), nullptr);
+    EXPECT_FALSE(Analytics::isStarted());
+    Analytics *first = Analytics::create();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->objectName(), QStringLiteral("Analytics"));
+    EXPECT_EQ(Analytics::create(), nullptr);
+    EXPECT_EQ(Analytics::instance(), first);
+    Analytics::destroyInstance();
+    EXPECT_EQ(Analytics::instance(), nullptr);
+    // Without an object every call is a quiet no-op.
+    Analytics::track("UI", "Nothing");
+    Analytics::startInstance(&gpuManager, false);
+    Analytics::stopInstance();
+    Analytics::destroyInstance();
+}
+
+// Only a started run the user agreed to keeps events or leaves a summary.
+TEST_F(AnalyticsTest, EventsAndTheSummaryAreKeptOnlyWithConsent)
+{
+    struct Case
+    {
+        const char *name;
+        bool start;
+        QObject *context;
+        bool optOut;
+        bool kept;
+    } const cases[] = {
+        {"never started", false, &gpuManager, false, false},
+        {"no GPU manager", true, nullptr, false, false},
+        {"declined", true, &gpuManager, true, false},
+        {"agreed", true, &gpuManager, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(eventFile());
+        QFile::remove(Analytics::summaryFilePath());
+        Analytics *analytics = Analytics::create();
+        ASSERT_NE(analytics, nullptr);
+        QSignalSpy handed(analytics, &Analytics::eventTracked);
+        if (c.start)
+            Analytics::startInstance(c.context, c.optOut, QStringLiteral("OS: test"));
+        EXPECT_EQ(Analytics::isStarted(), c.start && c.context);
+        EXPECT_EQ(analytics->isOptedOut(), !c.kept);
+        analytics->trackEvent("Launch Mode", "Standalone");
+        analytics->trackEventNumeric("Crash", "Crash Level", 2);
+        analytics->trackEventText("Plugin", "HostVersion", "quote \" and\nline");
+        // The caller never learns what the recorder did with the events.
+        EXPECT_EQ(handed.count(), 3);
+        analytics->reportMetadataParsed("cr3", "Canon", "EOS R5", "");
+        Analytics::stopInstance();
+        EXPECT_FALSE(Analytics::isStarted());
+        Analytics::destroyInstance();
+
+        const QList<QJsonObject> events = recorded();
+        EXPECT_EQ(QFile::exists(Analytics::summaryFilePath()), c.kept);
+        if (!c.kept) {
+            EXPECT_TRUE(events.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(events.size(), 3);
+        EXPECT_EQ(events[0]["category"].toString(), "Launch Mode");
+        EXPECT_EQ(events[0]["name"].toString(), "Standalone");
+        EXPECT_EQ(events[1]["value"].toDouble(), 2.0);
+        EXPECT_EQ(events[2]["text"].toString(), "quote \" and\nline");
+    }
+}
+
+TEST_F(AnalyticsTest, SafeModeTurnsTrackingOffUntilTheNextObject)
+{
+    Analytics *analytics = Analytics::create();
+    QSignalSpy handed(analytics, &Analytics::eventTracked);
+    Analytics::disableIfNotStarted();
+    analytics->trackEvent("UI", "Ignored");
+    Analytics::track("UI", "Ignored");
+    EXPECT_EQ(handed.count(), 0);
+    // A started object is not turned off.
+    Analytics::destroyInstance();
+    analytics = Analytics::create();
+    Analytics::startInstance(&gpuManager, false);
+    Analytics::disableIfNotStarted();
+    QSignalSpy handedNow(analytics, &Analytics::eventTracked);
+    Analytics::track("UI", "Counted");
+    EXPECT_EQ(handedNow.count(), 1);
+}
+
+TEST_F(AnalyticsTest, ReportsBeforeTheObjectWaitForItsStartAndEachValueIsKeptOnce)
 {
     Analytics::postMetadataParsed("nef", "Nikon", "D850", "");
     Analytics::postMetadataParsed("nef", "Nikon", "Z 8", "NIKKOR Z 50mm f/1.8 S");
-    Analytics* analytics = Analytics::instance();
+    Analytics *analytics = Analytics::create();
+    EXPECT_TRUE(analytics->extensions().isEmpty());
+    Analytics::startInstance(&gpuManager, true);
     EXPECT_EQ(analytics->extensions(), set({"nef"}));
+    EXPECT_EQ(analytics->cameraMakes(), set({"Nikon"}));
     EXPECT_EQ(analytics->cameraModels(), set({"D850", "Z 8"}));
     EXPECT_EQ(analytics->lensNames(), set({"NIKKOR Z 50mm f/1.8 S"}));
 
-    // Once the object exists, reports from any thread arrive by queued calls
+    // With the object made, reports from any thread arrive by queued calls
     // on its own thread.
-    QThread* reader = QThread::create([] { Analytics::postMetadataParsed("jpg", "", "", ""); });
+    QThread *reader = QThread::create([] { Analytics::postMetadataParsed("jpg", "", "", ""); });
     reader->start();
     ASSERT_TRUE(reader->wait(10000));
     delete reader;
     EXPECT_EQ(analytics->extensions(), set({"nef"}));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(analytics->extensions(), set({"nef", "jpg"}));
-    EXPECT_EQ(analytics->cameraMakes(), set({"Nikon"}));
-    EXPECT_EQ(analytics->objectName(), QStringLiteral("Analytics"));
+}
+
+// A run's summary is sent, once, by the next run the user agreed to.
+TEST_F(AnalyticsTest, TheSummaryOfARunIsSentByTheNextAndRemoved)
+{
+    Analytics::create();
+    Analytics::startInstance(&gpuManager, false, QStringLiteral("OS: test"));
+    Analytics::instance()->reportMetadataParsed("arw", "Sony", "ILCE-7M4", "FE 24-70mm F2.8 GM II");
+    Analytics::instance()->reportMetadataParsed("arw", "Sony", "", "");
+    Analytics::stopInstance();
+    Analytics::destroyInstance();
+
+    QFile summaryFile(Analytics::summaryFilePath());
+    ASSERT_TRUE(summaryFile.open(QIODevice::ReadOnly));
+    const QByteArray summary = summaryFile.readAll();
+    summaryFile.close();
+    const QJsonObject object = QJsonDocument::fromJson(summary).object();
+    EXPECT_EQ(object["extensions"].toArray(), QJsonArray({"arw"}));
+    EXPECT_EQ(object["cameraModels"].toArray(), QJsonArray({"ILCE-7M4"}));
+    EXPECT_EQ(object["lensNames"].toArray(), QJsonArray({"FE 24-70mm F2.8 GM II"}));
+    EXPECT_EQ(object["systemDiagnostics"].toString(), "OS: test");
+
+    QFile::remove(eventFile());
+    Analytics *next = Analytics::create();
+    Analytics::startInstance(&gpuManager, false);
+    next->uploadMetadata();
+    EXPECT_FALSE(QFile::exists(Analytics::summaryFilePath()));
+    const QList<QJsonObject> events = recorded();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0]["category"].toString(), "MetadataAnalytics");
+    EXPECT_EQ(events[0]["name"].toString(), "Parse");
+    EXPECT_EQ(events[0]["text"].toString().toUtf8(), summary);
+    // This run parsed nothing: it leaves no summary.
+    Analytics::stopInstance();
+    Analytics::destroyInstance();
+    EXPECT_FALSE(QFile::exists(Analytics::summaryFilePath()));
+}
+
+TEST_F(AnalyticsTest, AMalformedSummaryIsRemovedAndNothingSent)
+{
+    writeSummary("{\"extensions\": [\"jpg\"");
+    Analytics *analytics = Analytics::create();
+    Analytics::startInstance(&gpuManager, false);
+    QSignalSpy handed(analytics, &Analytics::eventTracked);
+    analytics->uploadMetadata();
+    EXPECT_EQ(handed.count(), 0);
+    EXPECT_FALSE(QFile::exists(Analytics::summaryFilePath()));
+}
+
+TEST_F(AnalyticsTest, StatusesStatesAndTheDebugQueries)
+{
+    EXPECT_TRUE(Analytics::goodStatus("ruiSync", 0, {}));
+    EXPECT_TRUE(Analytics::goodStatus("ruiSync", -332, {}));
+    EXPECT_FALSE(Analytics::goodStatus("ruiSync", -3, "detail"));
+    EXPECT_EQ(Analytics::stateText(14), "Instance has been instructed by client to opt out.");
+    EXPECT_EQ(Analytics::stateText(5), Analytics::stateText(7));
+    EXPECT_TRUE(Analytics::stateText(8).isEmpty());
+    EXPECT_TRUE(Analytics::stateText(15).isEmpty());
+
+    Analytics *analytics = Analytics::create();
+    QString text;
+    analytics->stateDescription(text);
+    EXPECT_EQ(text, Analytics::stateText(0));
+    Analytics::startInstance(&gpuManager, false);
+    analytics->stateDescription(text);
+    EXPECT_EQ(text, Analytics::stateText(4));
+    EXPECT_TRUE(analytics->sync(text));
+    EXPECT_EQ(text, "Synced");
+    int count = 5;
+    text = "old";
+    EXPECT_TRUE(analytics->checkForReachOut(count, text));
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(text.isEmpty());
+    Analytics::stopInstance();
+    analytics->stateDescription(text);
+    EXPECT_EQ(text, Analytics::stateText(13));
+
+    // An opted-out run says so.
+    Analytics::destroyInstance();
+    analytics = Analytics::create();
+    Analytics::startInstance(&gpuManager, true);
+    analytics->stateDescription(text);
+    EXPECT_EQ(text, Analytics::stateText(14));
 }
 
 } // namespace
