@@ -541,6 +541,7 @@ private:
     std::function<void(const QString&, const QString&)> m_warningShower;
     std::function<bool(const QString&, const QString&)> m_questionAsker;
     QPointer<QDialog> m_crashHistory;
+    QPointer<QDialog> m_safeModeDialog;
     bool m_videoTipShown = false;
     bool m_emptyMaskTipShown = false;
     bool m_blendBaseTipShown = false;

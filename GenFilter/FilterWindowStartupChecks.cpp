@@ -12,6 +12,7 @@
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "ProcessLifecycle.h"
+#include "SafeModeDialog.h"
 #include "SharedSettings.h"
 #include "StartupChecks.h"
 
@@ -28,7 +29,13 @@ void FilterWindow::CheckStartupItems()
         if (safeMode) {
             // Nothing else runs in safe mode, not even the usage events.
             Analytics::disableIfNotStarted();
-            passOver(QStringLiteral("SafeModeDialog"), QStringLiteral("the safe-mode dialog"));
+            // Shown without waiting, and open until the window goes.
+            if (!m_safeModeDialog) {
+                passOver(QStringLiteral("SafeModeDialog GPU and bookmark controls"),
+                         QStringLiteral("the window's GPU manager and the folders panel's volume manager"));
+                m_safeModeDialog = new SafeModeDialog(nullptr, nullptr, this);
+                m_safeModeDialog->show();
+            }
             return;
         }
         if (crashLevel > 0 && QSettings().value(QStringLiteral("Debug/AlertOnCrash"), false).toBool()) {

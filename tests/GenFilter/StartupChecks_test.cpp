@@ -1,12 +1,16 @@
 // The checks after start: the launch texts, the usage-data permission's days
 // and what the window does in each launch.
+#include "Analytics.h"
 #include "BFDebugUtil.h"
 #include "FilterWindow.h"
 #include "IHostAdapter.h"
 #include "LaunchModeHost.h"
+#include "ProductFolders.h"
 #include "SharedSettings.h"
 #include "StartupChecks.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -101,6 +105,32 @@ TEST_F(WindowStartupChecks, TheFirstStartOnlyRecordsItsTimeAndACrashAlertsOnlyTh
     SharedSettings().remove("FilterDialog/AnalyticsEnabled");
     window.CheckStartupItems();
     EXPECT_TRUE(window.passedOverSteps().contains("analytics permission dialog"));
+}
+
+// The window's usage recorder lives with it; the start-up checks start it,
+// and only a user who agreed has the launch's events kept.
+TEST(WindowUsageRecorder, StartsAtTheChecksAndKeepsEventsOnlyWithConsent)
+{
+    const QString events = defaultProductDataFolder() + QStringLiteral("UsageEvents.jsonl");
+    QDir().mkpath(defaultProductDataFolder());
+    for (const bool agreed : { false, true }) {
+        SCOPED_TRACE(agreed);
+        QFile::remove(events);
+        SharedSettings().setValue("FilterDialog/AnalyticsEnabled", agreed);
+        {
+            FilterWindow window{ nullptr, nullptr };
+            ASSERT_NE(Analytics::instance(), nullptr);
+            EXPECT_FALSE(Analytics::isStarted());
+            window.CheckStartupItems();
+            EXPECT_TRUE(Analytics::isStarted());
+            EXPECT_EQ(Analytics::instance()->isOptedOut(), !agreed);
+        }
+        EXPECT_EQ(Analytics::instance(), nullptr);
+        QFile file(events);
+        const QByteArray kept = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        EXPECT_EQ(kept.contains("{\"category\":\"Launch Mode\",\"name\":\"Standalone\"}"), agreed) << kept.constData();
+    }
+    SharedSettings().remove("FilterDialog/AnalyticsEnabled");
 }
 
 } // namespace
