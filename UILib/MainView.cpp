@@ -8,6 +8,7 @@
 #include "MainWidget.h"
 #include "MediaItemsModel.h"
 #include "SettingsManager.h"
+#include "TaskTracker.h"
 #include "ThumbnailModel.h"
 
 #include <QDataStream>
@@ -262,6 +263,8 @@ void MainView::load(ThumbnailModel* thumbnail, const QPixmap& placeholder)
     auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
     if (!image)
         return;
+    if (TaskTracker::isEnabled())
+        TaskTracker::instance()->startTask(QStringLiteral("MainView Load %1").arg(image->fileName()));
     disconnectThumbnail();
     m_thumbnail = thumbnail;
     connect(thumbnail, &ThumbnailModel::currentChanged, this, &MainView::onCurrentChanged);

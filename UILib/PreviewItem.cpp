@@ -8,6 +8,7 @@
 #include "PreviewMetaTypes.h"
 #include "RenderAllLayersResult.h"
 #include "RequestServer.h"
+#include "TaskTracker.h"
 #include "TransformMinder.h"
 
 
@@ -255,6 +256,8 @@ void PreviewItem::requestBackground()
         return;
     }
     const DisplayParams params = currentDisplayParams();
+    if (TaskTracker::isEnabled())
+        TaskTracker::instance()->startTask(QStringLiteral("Request backgroundFitted"));
     m_server->submitRequest(detached(m_item), params, m_backgroundRequest, this, backgroundId(), nullptr);
     m_backgroundSubmitted = true;
     m_detailReceived = false;
@@ -408,6 +411,10 @@ void PreviewItem::requestFinished(const QVariant& result, const QVariant& identi
             if (!m_geometry.isPartial)
                 compositeMaskOverlay(extras, image);
             m_backgroundFittedPixmap = QPixmap::fromImage(image);
+            if (TaskTracker::isEnabled()) {
+                TaskTracker::instance()->finishTask(QStringLiteral("Request backgroundFitted"));
+                TaskTracker::instance()->finishTask(QStringLiteral("MainView Load %1").arg(m_item->fileName()));
+            }
             recomputePixmapScale();
             update();
             m_smoothTransform = scale() != m_geometry.scale;
