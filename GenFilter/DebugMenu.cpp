@@ -1,6 +1,8 @@
 #include "DebugMenu.h"
 
+#include "Analytics.h"
 #include "BaseGraphicsApplication.h"
+#include "DebugConsole.h"
 #include "FilterWindow.h"
 #include "LogToConsole.h"
 #include "LvMessageBox.h"
@@ -42,6 +44,8 @@ DebugMenu::DebugMenu(QMenuBar* bar, FilterWindow* window) : QObject(window), m_w
         m_window->onRestartRequired();
     });
 
+    addAnalyticsMenu();
+
     QMenu* assets = m_menu->addMenu(QStringLiteral("Cameras, Lenses, Other Assets"));
     addSwitch(assets, QStringLiteral("Show Overlay Editing Options (requires restart)"),
               QStringLiteral("ShowOverlayOptions"), false, FollowAndRestart);
@@ -61,6 +65,7 @@ DebugMenu::DebugMenu(QMenuBar* bar, FilterWindow* window) : QObject(window), m_w
               FlipAndRestart);
 
     QMenu* diagnostics = m_menu->addMenu(QStringLiteral("Diagnostics"));
+    addCommand(diagnostics, QStringLiteral("Debug Console"), [] { DebugConsole::showConsole(false, false); });
     addSwitch(diagnostics, QStringLiteral("Alert if Crashed"), QStringLiteral("AlertOnCrash"), false, Flip);
     addSwitch(diagnostics, QStringLiteral("File Copy Debug"), QStringLiteral("FileCopyDebug"), false, Flip);
     addSwitch(diagnostics, QStringLiteral("Shortcut Debug"), QStringLiteral("ShortcutDebug"), false, Flip);
@@ -85,6 +90,37 @@ DebugMenu::DebugMenu(QMenuBar* bar, FilterWindow* window) : QObject(window), m_w
     connect(global, &QAction::triggered, this, [] { MediaCache::instance()->toggleGlobalAllowFromThumbnails(); });
     addSwitch(m_rendering, QStringLiteral("CPFC Renderer Enabled"), QStringLiteral("FileRendererEnabled"), true, Follow);
     addThreadCount(m_rendering);
+}
+
+void DebugMenu::addAnalyticsMenu()
+{
+    QMenu* analytics = m_menu->addMenu(QStringLiteral("Analytics"));
+    addCommand(analytics, QStringLiteral("Get Revulytics State"), [this] {
+        QString state;
+        if (Analytics* recorder = Analytics::instance())
+            recorder->stateDescription(state);
+        LvMessageBox::information(m_window, QStringLiteral("State"), state);
+    });
+    addCommand(analytics, QStringLiteral("Force Revulytics Sync"), [this] {
+        Analytics* recorder = Analytics::instance();
+        QString message = QStringLiteral("No usage recorder");
+        if (recorder && recorder->sync(message))
+            LvMessageBox::information(m_window, QStringLiteral("Sync Success"), message);
+        else
+            LvMessageBox::warning(m_window, QStringLiteral("Sync Failure"), message);
+    });
+    addCommand(analytics, QStringLiteral("Check ReachOut Manual Campaigns"), [this] {
+        Analytics* recorder = Analytics::instance();
+        int count = -1;
+        QString message = QStringLiteral("No usage recorder");
+        if (!recorder || !recorder->checkForReachOut(count, message))
+            LvMessageBox::warning(m_window, QStringLiteral("ReachOut Failed"), message);
+        else if (count < 1)
+            LvMessageBox::information(m_window, QStringLiteral("No ReachOut Messages"),
+                                      QStringLiteral("No ReachOut Messages"));
+        else
+            LvMessageBox::information(m_window, QStringLiteral("ReachOut Message"), message);
+    });
 }
 
 void DebugMenu::addCommand(QMenu* menu, const QString& text, std::function<void()> run)

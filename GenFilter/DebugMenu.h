@@ -39,6 +39,7 @@ private:
     enum Reaction { Follow, Flip, FollowAndRestart, FlipAndRestart };
     void addSwitch(QMenu* menu, const QString& text, const QString& key, bool byDefault, Reaction reaction);
     void addThreadCount(QMenu* rendering);
+    void addAnalyticsMenu();
     void addCommand(QMenu* menu, const QString& text, std::function<void()> run);
 
     FilterWindow* m_window;

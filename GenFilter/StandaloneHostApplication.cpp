@@ -10,6 +10,7 @@
 #include "CameraProfileManager.h"
 #include "CreateGeneralFilter.h"
 #include "CubeLUT.h"
+#include "DebugConsole.h"
 #include "DebugFrontEnd.h"
 #include "DiskCache.h"
 #include "Exporter.h"
@@ -475,9 +476,10 @@ void StandaloneHostApplication::exitDelayed()
 
 void StandaloneHostApplication::AssertFailed(QString message, bool)
 {
-    // The debug console is not part of this build; the report still reaches
-    // the console log.
+    // Every report reaches the console log, whichever thread failed.
     LogToConsole(message);
+    DebugConsole::setMainWindowProvider([this]() -> QWidget* { return mainWindow(); });
+    DebugConsole::reportAssertion(message);
 }
 
 void StandaloneHostApplication::BFAssertFailed(QString fileName, int lineNumber, QString function, int* result)

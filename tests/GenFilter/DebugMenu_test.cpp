@@ -1,6 +1,9 @@
 // The Debug menu: shown only when asked for, its switches kept in the
 // settings group "Debug" (follow or flip), and the thread count bounded.
+#include "Analytics.h"
+#include "DebugConsole.h"
 #include "DebugMenu.h"
+#include "LvMessageBox.h"
 #include "LumivaneWindow.h"
 #include "MediaCache.h"
 #include "SharedSettings.h"
@@ -110,6 +113,37 @@ TEST_F(DebugMenuTest, TheThreadCountIsOneOfTheOfferedAndBoundedWhenRead)
     for (const char* text : { "Ideal", "1", "8" })
         EXPECT_FALSE(entry(again->menu(), text)->isChecked()) << text;
     EXPECT_EQ(MediaCache::renderThreadCount(true), std::max(8, QThread::idealThreadCount()));
+}
+
+} // namespace
+
+namespace {
+
+// The console entry only shows the console; the analytics entries report
+// the recorder's state in message boxes.
+TEST_F(DebugMenuTest, DiagnosticsOpenTheConsoleAndAnalyticsReportTheRecordersState)
+{
+    DebugMenu* debug = DebugMenu::build(&bar, &window, true);
+    ASSERT_NE(debug, nullptr);
+    entry(debug->menu(), "Debug Console")->trigger();
+    ASSERT_NE(DebugConsole::instance(), nullptr);
+    EXPECT_TRUE(DebugConsole::instance()->isVisible());
+    entry(debug->menu(), "Debug Console")->trigger();
+    EXPECT_TRUE(DebugConsole::instance()->isVisible());
+    DebugConsole::instance()->hide();
+
+    QStringList told;
+    LvMessageBox::setAnswerer([&](LvMessageBox& box) {
+        told << box.windowTitle() + ": " + box.text();
+        box.done(QMessageBox::Ok);
+    });
+    ASSERT_NE(Analytics::instance(), nullptr);
+    entry(debug->menu(), "Get Revulytics State")->trigger();
+    entry(debug->menu(), "Force Revulytics Sync")->trigger();
+    entry(debug->menu(), "Check ReachOut Manual Campaigns")->trigger();
+    LvMessageBox::setAnswerer({});
+    EXPECT_EQ(told, QStringList({"State: " + Analytics::stateText(0), "Sync Success: Synced",
+                                 "No ReachOut Messages: No ReachOut Messages"}));
 }
 
 } // namespace
