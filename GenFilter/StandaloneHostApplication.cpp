@@ -3,6 +3,7 @@
 #include "ApplicationFilterHost.h"
 #include "BFDebugUtil.h"
 #include "BFThreadPool.h"
+#include "BackgroundActivityDialog.h"
 #include "BackgroundComputation.h"
 #include "BackgroundComputationManager.h"
 #include "BatchRun.h"
@@ -152,6 +153,11 @@ StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
 
 StandaloneHostApplication::~StandaloneHostApplication()
 {
+    if (backgroundActivityDialog_) {
+        // Its last hide must not call back into a closing application.
+        disconnect(backgroundActivityDialog_, nullptr, this, nullptr);
+        delete backgroundActivityDialog_;
+    }
     VudivoderPluginImageIO2::setHostSourceAccessor(nullptr);
     HostSelectionMask::setItemAccessor(nullptr);
     QPSDImageIO::setLaunchModeQuery(nullptr);
@@ -472,6 +478,8 @@ void StandaloneHostApplication::exitDelayed()
 {
     if (!backgroundActivityAction_->isChecked())
         backgroundActivityAction_->trigger();
+    if (backgroundActivityDialog_)
+        backgroundActivityDialog_->setExitDelayed(true);
 }
 
 void StandaloneHostApplication::AssertFailed(QString message, bool)
@@ -501,12 +509,30 @@ void StandaloneHostApplication::BFAssertFailed(QString fileName, int lineNumber,
 
 void StandaloneHostApplication::onBackgroundActivityDialogActionTriggered(bool checked)
 {
-    if (checked)
-        LogToConsole(QStringLiteral("Background activity dialog not available"));
+    if (!checked) {
+        if (backgroundActivityDialog_)
+            backgroundActivityDialog_->hide();
+        return;
+    }
+    if (!backgroundActivityDialog_) {
+        BackgroundActivityDialog::setExportingQuery([this] { return exporter() && exporter()->isExporting(); });
+        backgroundActivityDialog_ = new BackgroundActivityDialog;
+        connect(backgroundActivityDialog_, &BackgroundActivityDialog::closed, this,
+                &StandaloneHostApplication::onBackgroundActivityDialogClosed);
+    }
+    backgroundActivityDialog_->show();
+    // The window's thumbnail renderer has no reporter yet.
+    LogToConsole(QStringLiteral("Background activity: no performance reporter is attached"));
+    backgroundActivityDialog_->setPerformanceReporter(nullptr);
 }
 
 void StandaloneHostApplication::onBackgroundActivityDialogClosed()
 {
+    if (backgroundActivityDialog_) {
+        backgroundActivityDialog_->setPerformanceReporter(nullptr);
+        backgroundActivityDialog_->deleteLater();
+        backgroundActivityDialog_ = nullptr;
+    }
     backgroundActivityAction_->setChecked(false);
 }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class BackgroundActivityDialog;
 class BatchRun;
 class CameraProfileManager;
 class RemoteHostImageSource;
@@ -116,6 +117,7 @@ private:
     bool okHandled_ = false;
     int warmUpId_ = 0;
     QAction* backgroundActivityAction_ = nullptr;
+    BackgroundActivityDialog* backgroundActivityDialog_ = nullptr;
     UserInterfaceSession* session_ = nullptr;
     TerminationSignalWatcher* terminationWatcher_ = nullptr;
     QString crashSentinelKey_ = QStringLiteral("crashSentinel");

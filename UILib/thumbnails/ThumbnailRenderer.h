@@ -38,7 +38,7 @@ public:
     bool findCached(const QUuid& id, QPixmap& pixmap, bool& fromThumbnailData);
     bool isDetailedThumbnailsPermitted() const { return m_detailedPermitted; }
     bool isInProgress() const { return !m_pending.isEmpty(); }
-    bool isBusy() const { return !m_pending.isEmpty() || !m_detailedPermitted; }
+    Q_INVOKABLE bool isBusy() const { return !m_pending.isEmpty() || !m_detailedPermitted; }
     bool isPaused() const;
 
     // The cache's maximum in pixels, kept in the settings as it changes;
