@@ -8,6 +8,7 @@
 #include "LvMessageBox.h"
 #include "MediaCache.h"
 #include "SharedSettings.h"
+#include "SystemTraceViewer.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -79,6 +80,9 @@ DebugMenu::DebugMenu(QMenuBar* bar, FilterWindow* window) : QObject(window), m_w
         m_window->setKeystrokeLog(on, FilterWindow::defaultKeystrokeLogPath());
         QSettings().setValue(QStringLiteral("Debug/LogKeystrokes"), on);
     });
+    // Made on first use: nothing else would ever make it in a run without
+    // the GPU banner.
+    addCommand(diagnostics, QStringLiteral("Show System Trace"), [] { SystemTraceViewer::instance()->show(); });
 
     m_rendering = m_menu->addMenu(QStringLiteral("Rendering"));
     addSwitch(m_rendering, QStringLiteral("Profile RenderStage"), QStringLiteral("ProfileRenderStage"), false, Flip);

@@ -8,6 +8,7 @@
 #include "LogToConsole.h"
 #include "SpotFixInfoList.h"
 #include "StrokeList.h"
+#include "SystemTrace.h"
 #include "TransformParameters.h"
 
 #include <QDateTime>
@@ -33,7 +34,7 @@ void logStartupTiming(const char* mark)
 {
     const qint64 elapsed = startupElapsedTimer().isValid() ? startupElapsedTimer().elapsed() : 0;
     LogToConsoleIfDebug(QStringLiteral("Startup Timing: %1 %2").arg(QString::fromLocal8Bit(mark)).arg(elapsed));
-    // The system trace recorder joins here once it exists.
+    SystemTrace::add(QStringLiteral("startup"), QString::fromLocal8Bit(mark), elapsed, elapsed);
 }
 
 QString crashSentinelFolder(const QString& productDataFolder)

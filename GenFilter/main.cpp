@@ -25,6 +25,7 @@
 #include "StartupTiming.h"
 #include "StrokeList.h"
 #include "StandaloneHostApplication.h"
+#include "SystemTrace.h"
 #include "XMPLibInitContainer.h"
 
 #include <QCoreApplication>
@@ -152,6 +153,7 @@ int main(int argc, char** argv)
 
     auto xmp = std::make_shared<XMPLibInitContainer>();
     startupElapsedTimer().start();
+    SystemTrace::setClock([] { return startupElapsedTimer().elapsed(); });
     LogToConsole(QStringLiteral("Startup"));
 
     std::optional<StandaloneHostApplication> app;

@@ -7,6 +7,7 @@
 #include "LumivaneWindow.h"
 #include "MediaCache.h"
 #include "SharedSettings.h"
+#include "SystemTraceViewer.h"
 #include "WindowMenus.h"
 
 #include <QAction>
@@ -131,6 +132,8 @@ TEST_F(DebugMenuTest, DiagnosticsOpenTheConsoleAndAnalyticsReportTheRecordersSta
     entry(debug->menu(), "Debug Console")->trigger();
     EXPECT_TRUE(DebugConsole::instance()->isVisible());
     DebugConsole::instance()->hide();
+    entry(debug->menu(), "Show System Trace")->trigger();
+    EXPECT_TRUE(SystemTraceViewer::instance()->window()->isVisible());
 
     QStringList told;
     LvMessageBox::setAnswerer([&](LvMessageBox& box) {
