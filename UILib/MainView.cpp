@@ -8,6 +8,7 @@
 #include "MainWidget.h"
 #include "MediaItemsModel.h"
 #include "SettingsManager.h"
+#include "PreviewItem.h"
 #include "TaskTracker.h"
 #include "ThumbnailModel.h"
 
@@ -218,6 +219,12 @@ InfoOverlay* MainView::infoOverlay() const
 QWidget* MainView::controls() const
 {
     return m_controls;
+}
+
+QPixmap MainView::displayedPixmap() const
+{
+    PreviewItem* item = m_scene ? m_scene->previewItem() : nullptr;
+    return item ? item->backgroundFittedPixmap() : QPixmap();
 }
 
 void MainView::placeFailedNotice()

@@ -39,6 +39,8 @@ public:
     MainGraphicsView* graphicsView() const { return m_graphicsView; }
     // The graphics view's information overlay; null without one.
     InfoOverlay* infoOverlay() const;
+    // The fitted picture the view shows now; null before the first arrives.
+    QPixmap displayedPixmap() const;
     MainScene* scene() const { return m_scene; }
     ThumbnailModel* thumbnailModel() const { return m_thumbnail; }
     QWidget* controls() const;

@@ -481,6 +481,13 @@ public:
     // Pixel p of a against pixel p + (dx, dy) of b over the area, which must
     // lie inside both images and, moved, inside b; with an empty area over
     // every pixel of both areas whose partner lies in b.
+    // The mean CIE 1976 difference of the region of a against b moved by
+    // every shift within the radius, as CIELAB_DeltaE_1976 with that offset
+    // and area would give each: row dy = -radius first, dx ascending within
+    // it. Both images go to CIELAB once. Empty when the region, moved by the
+    // radius, does not lie inside both.
+    std::vector<double> meanDeltaE1976OverShifts(const BFImageBuffer& a, const BFImageBuffer& b,
+                                                 const IntRect& region, int radius);
     std::shared_ptr<BFImageBuffer> CIELAB_DeltaE_1976(const BFImageBuffer& a, const BFImageBuffer& b, int dx, int dy,
                                                       const IntRect& area, int* unused1, float t1, float t2,
                                                       float t3, float scale, int* unused2, float* mean,

@@ -188,6 +188,46 @@ std::shared_ptr<BFImageBuffer> ColorSpaceConversion::deltaE(const BFImageBuffer&
     return picture;
 }
 
+std::vector<double> ColorSpaceConversion::meanDeltaE1976OverShifts(const BFImageBuffer& a, const BFImageBuffer& b,
+                                                                   const IntRect& region, int radius)
+{
+    IntRect reach = region;
+    reach.left -= radius;
+    reach.top -= radius;
+    reach.right += radius;
+    reach.bottom += radius;
+    if (region.IsEmpty() || radius < 0 || !region.EnclosedBy(a.area) || !reach.EnclosedBy(b.area) ||
+        a.organization.colorChannels < 3 || b.organization.colorChannels < 3)
+        return {};
+    const auto labA = labCopy(*this, a, region);
+    const auto labB = labCopy(*this, b, reach);
+    if (!labA || !labB)
+        return {};
+    const int side = 2 * radius + 1;
+    std::vector<double> means(size_t(side) * size_t(side), 0.0);
+    const int width = region.Width();
+    const double pixels = double(width) * double(region.Height());
+#pragma omp parallel for schedule(static)
+    for (int shift = 0; shift < side * side; ++shift) {
+        const int dx = shift % side - radius;
+        const int dy = shift / side - radius;
+        double sum = 0.0;
+        for (int y = region.top; y < region.bottom; ++y) {
+            const float* pa = pixelAt<float>(*labA, region.left, y);
+            const float* pb = pixelAt<float>(*labB, region.left + dx, y + dy);
+            for (int k = 0; k < width; ++k) {
+                const double x[3] = {100.0 * pa[k * labA->pixelStep], 100.0 * pa[k * labA->pixelStep + 1],
+                                     100.0 * pa[k * labA->pixelStep + 2]};
+                const double z[3] = {100.0 * pb[k * labB->pixelStep], 100.0 * pb[k * labB->pixelStep + 1],
+                                     100.0 * pb[k * labB->pixelStep + 2]};
+                sum += deltaE1976(x, z);
+            }
+        }
+        means[size_t(shift)] = sum / pixels;
+    }
+    return means;
+}
+
 std::shared_ptr<BFImageBuffer> ColorSpaceConversion::CIELAB_DeltaE_1976(const BFImageBuffer& a, const BFImageBuffer& b,
                                                                         int dx, int dy, const IntRect& area, int* u1,
                                                                         float t1, float t2, float t3, float s, int* u2,

@@ -178,3 +178,37 @@ TEST(ColorDifference, OffsetComparisonsOverTheCommonRegion)
 }
 
 } // namespace
+
+namespace {
+
+// The all-shifts search gives, for each shift, the mean one comparison with
+// that offset and area gives; a region that the radius pushes out of B
+// gives nothing.
+TEST(ColorDifference, TheShiftSearchAgreesWithSingleComparisons)
+{
+    ColorSpaceConversion& engine = ColorSpaceConversion::instance();
+    PixelOrganization org(ColorModelRGB, 3, false);
+    org.SetColorSpace(CM::kProPhotoRGB);
+    BFImageBuffer a(org, IntRect(0, 0, 40, 30), 4);
+    BFImageBuffer b(org, IntRect(0, 0, 40, 30), 4);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            for (int c = 0; c < 3; ++c) {
+                *static_cast<float*>(a(Vector2<int>(x, y), c)) = float((x * 7 + y * 13 + c * 5) % 17) / 17.0f;
+                *static_cast<float*>(b(Vector2<int>(x, y), c)) = float((x * 3 + y * 11 + c * 2) % 19) / 19.0f;
+            }
+    const IntRect region(10, 8, 30, 22);
+    const int radius = 3;
+    const std::vector<double> means = engine.meanDeltaE1976OverShifts(a, b, region, radius);
+    ASSERT_EQ(means.size(), 49u);
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+            float mean = -1, f1 = 0, f2 = 0, f3 = 0;
+            ASSERT_TRUE(engine.CIELAB_DeltaE_1976(a, b, dx, dy, region, nullptr, 0.1f, 2.0f, 4.0f, 20.0f, nullptr,
+                                                  &mean, &f1, &f2, &f3, false));
+            EXPECT_NEAR(means[size_t((dy + radius) * 7 + dx + radius)], mean, 1e-4) << dx << "," << dy;
+        }
+    EXPECT_TRUE(engine.meanDeltaE1976OverShifts(a, b, IntRect(0, 0, 20, 20), 1).empty());
+}
+
+} // namespace
