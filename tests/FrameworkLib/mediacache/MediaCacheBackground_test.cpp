@@ -129,8 +129,11 @@ TEST_F(MediaCacheBackgroundTest, AnIdleQueueFillsTheDiskWithTheItemsOfTheSource)
 
     MemoryImageIO2::reads = 0;
     cache->ProcessQueue();
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(disk.cacheFilePath(missing->id(), QStringLiteral("Thumb"))); }));
-    ASSERT_TRUE(waitFor([&] { return !cache->isDiskPrecaching() && !cache->diskPrecacher()->item(); }));
+    // The item's whole render (a raw-like denoise among it) takes seconds on a
+    // loaded machine; a minute bounds a hang.
+    ASSERT_TRUE(
+        waitFor([&] { return QFile::exists(disk.cacheFilePath(missing->id(), QStringLiteral("Thumb"))); }, 60000));
+    ASSERT_TRUE(waitFor([&] { return !cache->isDiskPrecaching() && !cache->diskPrecacher()->item(); }, 60000));
     EXPECT_EQ(MemoryImageIO2::reads, 1);
     EXPECT_TRUE(QFile::exists(disk.cacheFilePath(missing->id(), QStringLiteral("OneToOne"))));
     cache->shutdown();
