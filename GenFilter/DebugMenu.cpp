@@ -4,6 +4,7 @@
 #include "BaseGraphicsApplication.h"
 #include "DebugConsole.h"
 #include "FilterWindow.h"
+#include "FolderImageComparison.h"
 #include "LogToConsole.h"
 #include "LvMessageBox.h"
 #include "MediaCache.h"
@@ -44,6 +45,7 @@ DebugMenu::DebugMenu(QMenuBar* bar, FilterWindow* window) : QObject(window), m_w
         QSettings().setValue(QStringLiteral("SharedSettings/ForceMigration"), true);
         m_window->onRestartRequired();
     });
+    addCommand(m_actions, QStringLiteral("Compare Images"), [this] { doImageComparison(m_window); });
 
     addAnalyticsMenu();
 
