@@ -232,14 +232,15 @@ bool PreviewTile::startProcessing()
     abortTester.Set(false);
 
     Vector2<int> const output = general.outputSize();
-    double const fx = double(viewRect.Width()) / std::max(1, output.x);
-    double const fy = double(viewRect.Height()) / std::max(1, output.y);
-    int const d = fx < 2 && fy < 2 ? 3 : 1;
-    IntRect requested(Round(selection.left * fx) / d, Round(selection.top * fy) / d, Round(selection.right * fx) / d,
-                      Round(selection.bottom * fy) / d);
-    if (int(reduction) == 1)
-        requested = selection;
-    requested = requested.Intersection(sourceRect);
+    // The selection in render pixels, for every tile: a filter that asks
+    // only for the area requested (the enlargement asks for far more)
+    // renders all that is shown.
+    double const rx = double(renderRect.Width()) / std::max(1, layer.Width());
+    double const ry = double(renderRect.Height()) / std::max(1, layer.Height());
+    IntRect const requested =
+        IntRect(Round(selection.left * rx), Round(selection.top * ry), Round(selection.right * rx),
+                Round(selection.bottom * ry))
+            .Intersection(renderRect);
 
     if (adapter.hasMask())
     {
@@ -248,17 +249,22 @@ bool PreviewTile::startProcessing()
             fullMask = std::make_shared<SingleChannelImage<unsigned char>>(selection);
             adapter.readMaskPixels(selection, *fullMask).ThrowIfNotSucceeded();
         }
-        if (!scaledMask || scaledMask->area != requested)
+        // The scaled mask lies over the selection at the source's scale.
+        double const sx = double(sourceRect.Width()) / std::max(1, layer.Width());
+        double const sy = double(sourceRect.Height()) / std::max(1, layer.Height());
+        IntRect maskArea = IntRect(Round(selection.left * sx), Round(selection.top * sy), Round(selection.right * sx),
+                                   Round(selection.bottom * sy))
+                               .Intersection(sourceRect);
+        if (maskArea.IsEmpty())
         {
-            IntRect maskArea = requested;
+            int const left = selection.left / std::max(1, int(std::max(1.0, scaleX)));
+            int const top = selection.top / std::max(1, int(std::max(1.0, scaleY)));
+            maskArea = IntRect(left, top, left + 1, top + 1).Intersection(sourceRect);
             if (maskArea.IsEmpty())
-            {
-                int const left = selection.left / std::max(1, int(std::max(1.0, scaleX)));
-                int const top = selection.top / std::max(1, int(std::max(1.0, scaleY)));
-                maskArea = IntRect(left, top, left + 1, top + 1).Intersection(sourceRect);
-                if (maskArea.IsEmpty())
-                    maskArea = sourceRect;
-            }
+                maskArea = sourceRect;
+        }
+        if (!scaledMask || scaledMask->area != maskArea)
+        {
             scaledMask = std::make_shared<SingleChannelImage<unsigned char>>(maskArea);
             BFResult(adapter.readScaledMaskPixels(*scaledMask, sourceRect.Size())).ThrowIfNotSucceeded();
         }

@@ -8,6 +8,7 @@
 
 #include "FakePreviewHost.h"
 #include "GeneralFilter.h"
+#include "WaitFor.h"
 #include "HostReadDepth.h"
 #include "ScriptedPipeline.h"
 #include "TileRenderer.h"
@@ -146,7 +147,7 @@ TEST(TileRenderer, ViewChangeMidPassDropsThatPassAndRendersTheNewView)
     p.show(0.5);
     p.renderer.Step1();
     // The full pass is running with the old value.
-    QTRY_VERIFY_WITH_TIMEOUT(p.renderer.fullResTile.isBusy(), kWaitMs);
+    ASSERT_TRUE(waitFor([&] { return p.renderer.fullResTile.isBusy(); }, kWaitMs));
     script.value = 200;
     script.sleepMsPerRow = 0;
     p.show(0.25);
@@ -170,7 +171,7 @@ TEST(TileRenderer, NewRequestStopsTheFullPassAndStartsOver)
     QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
     p.show(0.5);
     p.renderer.Step1();
-    QTRY_VERIFY_WITH_TIMEOUT(p.renderer.fullResTile.isBusy(), kWaitMs);
+    ASSERT_TRUE(waitFor([&] { return p.renderer.fullResTile.isBusy(); }, kWaitMs));
     for (int i = 0; i < 3; ++i)
         p.filter->script(i).sleepMsPerRow = 0;
     int const lowBefore = lowDone.size();
@@ -192,7 +193,7 @@ TEST(TileRenderer, OutOfMemoryBeatsFailureAndOneErrorPerPass)
     p.renderer.Step1();
     ASSERT_TRUE(errors.wait(kWaitMs));
     QTest::qWait(100);
-    QTRY_VERIFY_WITH_TIMEOUT(!p.renderer.isBusy(), kWaitMs);
+    ASSERT_TRUE(waitFor([&] { return !p.renderer.isBusy(); }, kWaitMs));
     ASSERT_EQ(errors.size(), 1);
     auto const e = errors[0][0].value<PreviewErrorException>();
     EXPECT_EQ(e.code, -108);
@@ -260,7 +261,7 @@ TEST(TileRenderer, HostReadInProgressAsksForARerunInsteadOfRenderingUnreadPixels
         --hostReadDepth();
         int const completed = full.size();
         p.renderer.Step1();
-        QTRY_COMPARE_WITH_TIMEOUT(full.size(), completed + 1, kWaitMs);
+        ASSERT_TRUE(waitFor([&] { return full.size() == completed + 1; }, kWaitMs));
         EXPECT_EQ(p.fullValue(), 100);
     }
 }
@@ -310,7 +311,7 @@ TEST(TileRenderer, DestroyedMidPass)
     p->filter->script().sleepMsPerRow = 5;
     p->show(0.5);
     p->renderer.Step1();
-    QTRY_VERIFY_WITH_TIMEOUT(p->filter->script().tasksRun > 0, kWaitMs);
+    ASSERT_TRUE(waitFor([&] { return p->filter->script().tasksRun > 0; }, kWaitMs));
     p.reset();
     SUCCEED();
 }

@@ -54,7 +54,8 @@ public:
         return BFResult(BFResult::kSuccess);
     }
     IntRect documentArea() override { return image->area; }
-    QString currentImageName() override { return QStringLiteral("pattern"); }
+    QString name = QStringLiteral("pattern");
+    QString currentImageName() override { return name; }
     IntRect layerArea() override { return image->area; }
     IntRect selectionBounds() override { return image->area; }
     int readInputPixels(BFImageBuffer&) override { return -1; }
