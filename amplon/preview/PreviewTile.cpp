@@ -191,6 +191,10 @@ bool PreviewTile::refreshSource()
                          Round((areaRect.y() + areaRect.height()) / f) + 1)
                      .Intersection(renderRect);
     PixelOrganization const layout = general.adapter->inputPixelOrganization();
+    // Tasks of a stopped pass may still read the source as their input:
+    // the new pixels go into an image of their own.
+    if (source && stageInput == source && watcher.isRunning())
+        source.reset();
     bool read = true;
     if (source)
     {
@@ -447,11 +451,22 @@ void PreviewTile::advance()
         IntRect const read = inputArea.Intersection(IntRect(0, 0, inputSize.x, inputSize.y));
         if (!read.IsEmpty())
         {
-            ensureImageArea(stageInput, source->organization, read);
-            if (inputSize == sourceRect.Size() && read.EnclosedBy(source->area))
+            if (inputSize == sourceRect.Size() && read == source->area)
+                // Stages only read their input: the whole source needs no
+                // copy on the GUI thread.
+                stageInput = source;
+            else if (inputSize == sourceRect.Size() && read.EnclosedBy(source->area))
+            {
+                if (stageInput == source)
+                    stageInput.reset();
+                ensureImageArea(stageInput, source->organization, read);
                 stageInput->CopyFrom(*source, read);
+            }
             else
             {
+                if (stageInput == source)
+                    stageInput.reset();
+                ensureImageArea(stageInput, source->organization, read);
                 HostReadScope scope;
                 if (!scope.outermost())
                 {
@@ -577,10 +592,18 @@ void PreviewTile::makePixmap(Image<unsigned char> const& image, IntRect const& s
     auto const method = BFImageUtils::Interpolation(interpolation);
     IntRect wanted;
     BFImageUtils::ScaleImageInputAreaDesired(D, shownArea, viewRect, method, wanted);
-    if (wanted.EnclosedBy(image.area))
-        BFImageUtils::ScaleImage(*displayImage, image, shownArea, viewRect, method);
-    else
-        BFImageUtils::ScaleImage(*displayImage, *PaddedTo(image, wanted), shownArea, viewRect, method);
+    std::shared_ptr<Image<unsigned char>> padded;
+    Image<unsigned char> const& from = wanted.EnclosedBy(image.area) ? image : *(padded = PaddedTo(image, wanted));
+    // Bands of rows on the pool: the GUI thread waits for less.
+    std::vector<IntRect> bands;
+    int const rows = std::max(16, D.Height() / std::max(1, QThread::idealThreadCount()));
+    for (int top = D.top; top < D.bottom; top += rows)
+        bands.push_back(IntRect(D.left, top, D.right, std::min(D.bottom, top + rows)));
+    Image<unsigned char>& display = *displayImage;
+    QtConcurrent::blockingMap(bands, [&](IntRect const& band) {
+        Image<unsigned char> part(BFImageBuffer(display, band));
+        BFImageUtils::ScaleImage(part, from, shownArea, viewRect, method);
+    });
     shownRect = D;
     IHostAdapter& adapter = *General().adapter;
     Vector2<int> const at(position.x(), position.y());
