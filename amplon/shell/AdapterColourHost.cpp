@@ -41,26 +41,30 @@ bool AdapterColourHost::pick(ParameterColour& colour)
     return true;
 }
 
-ParameterColour AdapterColourHost::foreground()
+namespace {
+
+// One of the host's two colours; fallback without a host.
+ParameterColour HostColourOf(void (IHostAdapter::*read)(int&, HostColour&), ParameterColour const& fallback)
 {
     IHostAdapter* adapter = Adapter();
     if (!adapter)
-        return ColourHost::foreground();
+        return fallback;
     int space = 0;
     HostColour c;
-    adapter->foregroundColor(space, c);
+    (adapter->*read)(space, c);
     return FromHost(space, c);
+}
+
+} // namespace
+
+ParameterColour AdapterColourHost::foreground()
+{
+    return HostColourOf(&IHostAdapter::foregroundColor, ColourHost::foreground());
 }
 
 ParameterColour AdapterColourHost::background()
 {
-    IHostAdapter* adapter = Adapter();
-    if (!adapter)
-        return ColourHost::background();
-    int space = 0;
-    HostColour c;
-    adapter->backgroundColor(space, c);
-    return FromHost(space, c);
+    return HostColourOf(&IHostAdapter::backgroundColor, ColourHost::background());
 }
 
 } // namespace amplon

@@ -2,15 +2,18 @@
 
 #include <QSettings>
 #include <QSignalSpy>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <memory>
 
+#include "AssertionRouting.h"
 #include "FakePreviewHost.h"
 #include "GeneralFilter.h"
 #include "WaitFor.h"
 #include "HostReadDepth.h"
 #include "ScriptedPipeline.h"
+#include "ShellMessages.h"
 #include "TileRenderer.h"
 
 using namespace amplon;
@@ -314,4 +317,27 @@ TEST(TileRenderer, DestroyedMidPass)
     ASSERT_TRUE(waitFor([&] { return p->filter->script().tasksRun > 0; }, kWaitMs));
     p.reset();
     SUCCEED();
+}
+
+// A task fails an assertion while the GUI thread waits for the tasks in
+// the tiles' destructor, turning no events: the worker's wait for the
+// answer is bounded, so both go on.
+TEST(TileRenderer, AssertionOnAWorkerWhileTheGuiThreadWaitsForIt)
+{
+    AssertionRouting::Install();
+    AssertionRouting::resetSuppression();
+    AssertionRouting::setWaitMs(300);
+    ShellMessages::setHandler([](ShellMessages::Kind, QString const&) { return true; });
+    auto p = std::make_unique<Preview>();
+    p->filter->script().assertAfterMs = 100;
+    p->show(0.5);
+    p->renderer.Step1();
+    QElapsedTimer clock;
+    clock.start();
+    p.reset();
+    // The worker waited its bound, not the 30 s of a run.
+    EXPECT_LT(clock.elapsed(), 20000);
+    ShellMessages::setHandler(nullptr);
+    AssertionRouting::setWaitMs(30000);
+    AssertionRouting::resetSuppression();
 }

@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "BFDebugUtil.h"
 #include "Filter.h"
 #include "RenderPipeline.h"
 #include "RenderStage.h"
@@ -26,6 +27,8 @@ struct StageScript
     std::atomic<int> tasksRun{0};
     std::atomic<int> lastMaskSample{-1};
     std::atomic<int> lastScaledMaskSample{-1};
+    // Each task fails an assertion first, after this many milliseconds.
+    std::atomic<int> assertAfterMs{-1};
 };
 
 class ScriptedTask : public RenderStageTask<unsigned char>
@@ -40,6 +43,11 @@ public:
     void Run() override
     {
         ++script.tasksRun;
+        if (int const ms = script.assertAfterMs; ms >= 0)
+        {
+            QThread::msleep(ms);
+            BF_ASSERT(false);
+        }
         if (context->mask)
             script.lastMaskSample = *static_cast<unsigned char*>(context->mask->data);
         if (context->scaledMask)
