@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "AmplonPreviewPane.h"
 #include "AssertionRouting.h"
 #include "BFDisplayAlert.h"
 #include "ProductIdentity.h"
@@ -25,6 +26,7 @@ int Alert(QString const& text)
 int main(int argc, char** argv)
 {
     amplon::AssertionRouting::Install();
+    amplon::AmplonPreviewPane::install();
     try
     {
         amplon::StandaloneHostApplication app(argc, argv);

@@ -1,5 +1,8 @@
 #include "DoubleSliderControl.h"
 
+#include "CustomSlider.h"
+#include "DoubleSpinBox.h"
+
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +30,7 @@ DoubleSliderControl::DoubleSliderControl(int key, QString const& label, QString 
     layout->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
     caption = new QLabel(label, this);
-    field = new QDoubleSpinBox(this);
+    field = new DoubleSpinBox(this);
     // Digits as typed anywhere: a point, whatever the desktop's language.
     field->setLocale(QLocale::c());
     field->setRange(low, high);
@@ -35,12 +38,20 @@ DoubleSliderControl::DoubleSliderControl(int key, QString const& label, QString 
     field->setKeyboardTracking(false);
     top->addWidget(caption, 1);
     top->addWidget(field);
-    slider = new QSlider(Qt::Horizontal, this);
+    slider = new CustomSlider(Qt::Horizontal, this);
+    slider->setFocusPolicy(Qt::NoFocus);
     slider->setRange(0, kSteps);
     layout->addLayout(top);
     layout->addWidget(slider);
     connect(slider, &QSlider::valueChanged, this, &DoubleSliderControl::sliderMoved);
     connect(field, &QDoubleSpinBox::editingFinished, this, &DoubleSliderControl::fieldEdited);
+}
+
+DoubleSliderControl::~DoubleSliderControl()
+{
+    // The field leaving focus while the row closes reports nothing here.
+    disconnect(field, nullptr, this, nullptr);
+    disconnect(slider, nullptr, this, nullptr);
 }
 
 double DoubleSliderControl::valueAt(int position) const

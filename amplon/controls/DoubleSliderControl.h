@@ -16,6 +16,7 @@ class DoubleSliderControl : public ParameterControl
 
 public:
     DoubleSliderControl(int key, QString const& label, QString const& toolTip, double minimum, double maximum);
+    ~DoubleSliderControl() override;
 
     QVector<int> GetParameterKeys() const override { return {parameterKey}; }
     double value() const;

@@ -1,6 +1,9 @@
 #include "TileSizeForMemory.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <fstream>
@@ -16,10 +19,12 @@ int tileSizeForMemory(int referenceSide, int referenceMB, double factor, float s
     float const share = float(smallestShare + (largestShare - smallestShare) * factor);
     float const perByte = float(referenceSide) * float(referenceSide) / (float(referenceMB) * 1048576.0f);
     float const side = std::sqrt(perByte * share * float(memoryBytes));
-    if (!(side > 512.0f) || !(side < 1.0e9f))
+    if (!(side > 512.0f))
         return 512;
+    if (!(side < float(kLargestTileSide)))
+        return kLargestTileSide;
     int const rounded = (int(side) + 15) / 16 * 16;
-    return rounded <= 512 ? 512 : rounded;
+    return rounded <= 512 ? 512 : std::min(rounded, kLargestTileSide);
 }
 
 uint64_t CgroupMemoryLimit(std::string const& text)
@@ -77,15 +82,35 @@ uint64_t CgroupLimit()
 
 } // namespace
 
+namespace {
+
+uint64_t Least(uint64_t memory, uint64_t limit)
+{
+    return limit > 0 && (memory == 0 || limit < memory) ? limit : memory;
+}
+
+uint64_t AddressSpaceLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 0;
+    return uint64_t(limit.rlim_cur);
+}
+
+} // namespace
+
+uint64_t LeastMemoryBytes(uint64_t physical, std::string const& cgroupFile, uint64_t addressSpaceLimit)
+{
+    uint64_t const cgroup = cgroupFile.empty() ? 0 : CgroupMemoryLimit(ReadText(cgroupFile));
+    return Least(Least(physical, cgroup), addressSpaceLimit);
+}
+
 uint64_t PhysicalMemoryBytes()
 {
     long const pages = sysconf(_SC_PHYS_PAGES);
     long const pageSize = sysconf(_SC_PAGESIZE);
-    uint64_t memory = pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : 0;
-    uint64_t const limit = CgroupLimit();
-    if (limit > 0 && (memory == 0 || limit < memory))
-        memory = limit;
-    return memory;
+    uint64_t const memory = pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : 0;
+    return Least(Least(memory, CgroupLimit()), AddressSpaceLimit());
 }
 
 } // namespace amplon

@@ -9,14 +9,23 @@ namespace amplon {
 // reference block needs: with share = smallest + (largest - smallest) x
 // factor, side = sqrt(referenceSide^2 / referenceMB MiB x share x memory) in
 // single precision, truncated and rounded up to a multiple of 16; 512 when
-// that is 512 or less.
+// that is 512 or less, and never above kLargestTileSide (a block of the
+// largest machines would otherwise take several GiB of working data).
+constexpr int kLargestTileSide = 16384;
+
 int tileSizeForMemory(int referenceSide, int referenceMB, double factor, float smallestShare, float largestShare,
                       uint64_t memoryBytes);
 
-// The memory this process may use: the machine's physical memory
-// (sysconf), capped by the cgroup limit (memory.max, or the older
-// memory.limit_in_bytes) where there is one.
+// The memory this process may use: the least of the machine's physical
+// memory (sysconf), the cgroup limit (memory.max, or the older
+// memory.limit_in_bytes) where there is one, and the address-space limit
+// (RLIMIT_AS) where one is set.
 uint64_t PhysicalMemoryBytes();
+
+// The least of physical memory, the limit in the cgroup memory file at
+// cgroupFile (none when it is empty, unreadable or "max") and the
+// address-space limit (0: none).
+uint64_t LeastMemoryBytes(uint64_t physical, std::string const& cgroupFile, uint64_t addressSpaceLimit);
 
 // The limit in bytes a cgroup memory file holds ("max" and unreadable
 // texts: 0, no limit).

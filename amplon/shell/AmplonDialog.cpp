@@ -1,5 +1,7 @@
 #include "AmplonDialog.h"
 
+#include <QTabWidget>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -29,6 +31,7 @@
 #include "AmplonResizeReportView.h"
 #include "CropFixUp.h"
 #include "CropPreview.h"
+#include "PreviewPane.h"
 #include "GeneralFilter.h"
 #include "ImageFocusPoint.h"
 #include "InPreviewCropRectangle.h"
@@ -91,7 +94,19 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     columns->addLayout(settingsPane, 2);
     cropPreview = new CropPreview(central);
     cropPreview->setObjectName(QStringLiteral("cropPreview"));
-    columns->addWidget(cropPreview, 4);
+    if (PreviewPane::factory())
+    {
+        // The enlargement as it will be, beside the crop on the original.
+        previewPane = PreviewPane::factory()(central);
+        auto* views = new QTabWidget(central);
+        views->setObjectName(QStringLiteral("previewTabs"));
+        views->addTab(previewPane->widget(), tr("Preview"));
+        views->addTab(cropPreview, tr("Crop"));
+        columns->addWidget(views, 4);
+        connect(this, &FilterWindow::StepAdded, this, [this] { previewPane->parametersChanged(); });
+    }
+    else
+        columns->addWidget(cropPreview, 4);
     auto* layout = new QVBoxLayout;
     columns->addLayout(layout, 3);
     imageList = new QListWidget(central);
@@ -349,6 +364,8 @@ void AmplonDialog::makeCurrent(int row)
     general->loadSetting(own.isEmpty() ? PasteToImage(general->parameters, ParameterMap()) : own);
     showSizeFrom(general->parameters);
     showPreviewOfCurrentImage();
+    if (previewPane)
+        previewPane->imageChanged();
     showResult();
     AddStepToUndoStack();
 }
@@ -462,6 +479,8 @@ void AmplonDialog::OnNewSettingLoaded()
     UpdateWindowTitle();
     CopyParametersToSelection();
 }
+
+AmplonDialog::~AmplonDialog() = default;
 
 void AmplonDialog::markModified()
 {
@@ -699,6 +718,8 @@ void AmplonDialog::showResult()
     report->UpdateWidthFromUI(out.x, image.x);
     report->UpdateHeightFromUI(out.y, image.y);
     report->update();
+    if (previewPane)
+        previewPane->parametersChanged();
 }
 
 } // namespace amplon

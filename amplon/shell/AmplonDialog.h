@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "FilterWindow.h"
 #include "SaveOptions.h"
 #include "SizeChoice.h"
@@ -23,6 +25,7 @@ class AmplonResizeReportView;
 class CropPreview;
 class SettingsTreeWidget;
 class ZoomLineEdit;
+class PreviewPane;
 
 // The enlargement dialog: the images of the run, the output size in pixels
 // or percent with a linked aspect, how results are saved (beside the
@@ -34,6 +37,7 @@ class AmplonDialog : public FilterWindow
 
 public:
     explicit AmplonDialog(QWidget* parent = nullptr);
+    ~AmplonDialog() override;
 
     SizeChoice sizeChoice() const;
     SaveOptions saveOptions() const;
@@ -59,6 +63,8 @@ public:
     CropPreview* cropPreview;
     QComboBox* zoomBox = nullptr;
     ZoomLineEdit* zoomField = nullptr;
+    // The progressive preview beside the crop, when one is installed.
+    std::unique_ptr<PreviewPane> previewPane;
 
 public slots:
     void onOK() override;

@@ -45,6 +45,8 @@ public:
         return position >= 0 && position < undoStack.size() ? undoStack.at(undoStack.size() - 1 - position) : ParameterMap();
     }
     static constexpr int kLargestUndoStack = 200;
+    // An undo or redo step is pushing its values to the controls.
+    bool isUndoing() const { return undoing; }
 
     QToolButton* helpButton;
     QMenu* helpMenu;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <exception>
 
+#include "AdapterColourHost.h"
 #include "CreateFilter.h"
 #include "FilterParameterRegistry.h"
 #include "IHostAdapter.h"
@@ -30,12 +31,15 @@ GeneralFilter::GeneralFilter(IHostAdapter* hostAdapter, std::shared_ptr<Filter> 
 {
     filter->DefaultParameters(parameters);
     registered.store(this);
+    // Colour controls take the host's colours and picker from the adapter.
+    ColourHost::install(std::make_shared<AdapterColourHost>());
 }
 
 GeneralFilter::~GeneralFilter()
 {
     GeneralFilter* self = this;
-    registered.compare_exchange_strong(self, nullptr);
+    if (registered.compare_exchange_strong(self, nullptr))
+        ColourHost::install(nullptr);
 }
 
 GeneralFilter* GeneralFilter::instance()

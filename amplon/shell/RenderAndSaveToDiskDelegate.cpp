@@ -81,6 +81,7 @@ void RenderAndSaveToDiskDelegate::BeginImage(int index, QString const& path, Par
 {
     imageIndex = index;
     inputPath = path;
+    loadReported = false;
     UpdateOverallProgress(imageCount > 0 ? double(doneCount) / double(imageCount) : 0.0);
     parameters = settings;
 }
@@ -93,6 +94,7 @@ std::shared_ptr<BFImageBuffer> RenderAndSaveToDiskDelegate::LoadInputImage(QStri
     organization = PixelOrganization(ColorModelSingleChannel, 0, false);
     organization.totalChannels = 0;
     layer = document = selection = IntRect(0, 0, 0, 0);
+    loadReported = true;
     try
     {
         imageIO->read(inputPath);
@@ -116,6 +118,7 @@ std::shared_ptr<BFImageBuffer> RenderAndSaveToDiskDelegate::LoadInputImage(QStri
     organization = filter && filter->adapter ? filter->adapter->inputPixelOrganization(imageIO->image.get())
                                              : PixelOrganization(ColorModelRGB, 3, false);
     layer = document = selection = imageIO->image->area;
+    loadReported = false;
     return imageIO->image;
 }
 
@@ -128,7 +131,7 @@ void RenderAndSaveToDiskDelegate::FinishImage(std::shared_ptr<BFImageBuffer> ren
         // A failed render is reported; an abort is the user's own doing.
         if (result == -108)
             errors += Tr("Unable to render '%1': Ran out of memory.\n").arg(inputPath);
-        else if (result != 1)
+        else if (result != 1 && !(loadReported && !rendered))
             errors += Tr("Unable to render '%1'.\n").arg(inputPath);
         return;
     }

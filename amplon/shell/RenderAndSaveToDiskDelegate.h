@@ -45,6 +45,8 @@ protected:
     QString nameSuffix;
     int quality;
     QString inputPath;
+    // The image's load failed and said so: its -1 needs no second line.
+    bool loadReported = false;
     int imageIndex = 0;
     std::shared_ptr<ImageIO> imageIO;
     ParameterMap parameters;

@@ -28,6 +28,28 @@ std::shared_ptr<BFImageBuffer> Limited(std::shared_ptr<BFImageBuffer> image, int
     return out;
 }
 
+// Ends the batch on every way out of a run, exceptions included, so that
+// the delegate's progress window and temporary files go.
+class EndOfBatch
+{
+public:
+    EndOfBatch(RenderDelegate& d, QString& e) : delegate(d), errors(e) {}
+    ~EndOfBatch()
+    {
+        try
+        {
+            delegate.EndBatch(errors);
+        }
+        catch (...)
+        {
+        }
+    }
+
+private:
+    RenderDelegate& delegate;
+    QString& errors;
+};
+
 } // namespace
 
 int Renderer::renderFiles(RenderDelegate& delegate, QList<int> const& ids)
@@ -52,6 +74,7 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
     if (!delegate.BeginBatch(paths))
         return -1;
     QString errors;
+    EndOfBatch const ending(delegate, errors);
     int result = -1;
     for (int index = 0; index < ids.size(); ++index)
     {
@@ -83,18 +106,21 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
                 delegate.LoadInputImage(errors, organization, layer, document, selection);
             if (!source)
             {
+                // A failure of its own, never the last image's result.
                 result = -1;
+                delegate.FinishImage(nullptr, result, errors);
                 continue;
             }
-            source = Limited(source, delegate.LongestSideLimit());
-            job.source = source;
-            job.pixelOrganization = organization;
-            job.sourceArea = job.renderArea = job.wholeSourceArea = source->area;
-            // A crop is enlarged to the chosen size, not the whole image.
-            IntRect const kept = CroppedSourceArea(parameters, source->area, 0, Vector2<double>(0.5, 0.5));
-            job.parameters = general->sizeChoice.Applied(parameters, source->area.Size(), kept.Size());
             try
             {
+                // Scaling and the output may want more memory than there is.
+                source = Limited(source, delegate.LongestSideLimit());
+                job.source = source;
+                job.pixelOrganization = organization;
+                job.sourceArea = job.renderArea = job.wholeSourceArea = source->area;
+                // A crop is enlarged to the chosen size, not the whole image.
+                IntRect const kept = CroppedSourceArea(parameters, source->area, 0, Vector2<double>(0.5, 0.5));
+                job.parameters = general->sizeChoice.Applied(parameters, source->area.Size(), kept.Size());
                 Vector2<int> size;
                 general->filter->OutputSize(0, job.parameters, source->area.Size(), size);
                 rendered = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, size.x, size.y),
@@ -117,7 +143,6 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
         if (result == 1)
             break;
     }
-    delegate.EndBatch(errors);
     return result;
 }
 

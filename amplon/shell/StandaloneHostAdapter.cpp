@@ -391,6 +391,26 @@ void StandaloneHostAdapter::colorCorrect(Image<unsigned char>& pixels, Vector2<i
         return;
     // The file's profile to the display's; the display is taken as sRGB.
     QByteArray const& icc = imageIO->iccProfile;
+    if (icc.isEmpty())
+    {
+        // sRGB to sRGB changes no colour: only the 32-bit layout is made.
+        if (!out32)
+            return;
+        int const width = pixels.Width();
+        for (int y = 0; y < pixels.Height(); ++y)
+        {
+            unsigned char const* in = pixels.PixelAt(pixels.area.left, pixels.area.top + y);
+            unsigned char* out = static_cast<unsigned char*>(out32) + size_t(y) * width * 4;
+            for (int x = 0; x < width; ++x, in += pixels.pixelStep, out += 4)
+            {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+                out[3] = 255;
+            }
+        }
+        return;
+    }
     cmsHPROFILE source = icc.isEmpty() ? cmsCreate_sRGBProfile() : cmsOpenProfileFromMem(icc.constData(), icc.size());
     if (!source)
         return;

@@ -15,6 +15,9 @@ void ZoomLineEdit::textModified()
     lastText = text();
     QString typed = lastText;
     typed.replace(QLatin1Char('%'), QLatin1Char(' '));
+    // Digits are read and shown in the C locale whatever the desktop's;
+    // a comma typed under a comma locale is its decimal point.
+    typed.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     double const number = typed.trimmed().toDouble(&ok);
     if (!ok)

@@ -86,3 +86,24 @@ TEST(ZoomLineEdit, KeysAndFocusOut)
     EXPECT_DOUBLE_EQ(asked[0][0].toDouble(), 0.25);
     EXPECT_EQ(field->text(), QStringLiteral("25%"));
 }
+
+// Under a comma locale the field reads a typed comma as the decimal point
+// and still shows a point, as it reads and shows everywhere.
+TEST(ZoomLineEdit, CommaLocaleReadsBothSeparatorsAndShowsAPoint)
+{
+    QLocale const before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    for (char const* typed : {"12,5", "12.5"})
+    {
+        ZoomLineEdit field;
+        QSignalSpy asked(&field, &ZoomLineEdit::NewZoomLevel);
+        field.setText(QString::fromLatin1(typed));
+        field.textModified();
+        ASSERT_EQ(asked.size(), 1) << typed;
+        EXPECT_DOUBLE_EQ(asked[0][0].toDouble(), 0.125) << typed;
+        EXPECT_EQ(field.text(), QStringLiteral("12.5%")) << typed;
+        field.newZoomValue(0.333333);
+        EXPECT_EQ(field.text(), QStringLiteral("33.33%"));
+    }
+    QLocale::setDefault(before);
+}

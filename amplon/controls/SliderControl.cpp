@@ -1,0 +1,39 @@
+#include "SliderControl.h"
+
+#include <QAbstractSpinBox>
+#include <QHBoxLayout>
+
+#include "CustomSlider.h"
+
+namespace amplon {
+
+SliderControl::SliderControl(int key, QString const& label, QString const& toolTip) : parameterKey(key)
+{
+    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Maximum);
+    slider = new CustomSlider(Qt::Horizontal);
+    slider->setFocusPolicy(Qt::NoFocus);
+    slider->caption = label;
+    connect(slider, &CustomSlider::AddUndoStep, this, &SliderControl::EmitUndoStep);
+    setToolTip(toolTip);
+    row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 2, 0);
+    row->setSpacing(1);
+    row->addWidget(slider);
+    row->addSpacing(5);
+    setLayout(row);
+}
+
+SliderControl::~SliderControl()
+{
+    // Closing the row moves the focus out of the field, which then reports
+    // its text: nothing may reach this half-destroyed control.
+    disconnect(slider, nullptr, this, nullptr);
+    if (field)
+    {
+        QObject::disconnect(field, nullptr, this, nullptr);
+        for (QObject* child : field->children())
+            QObject::disconnect(child, nullptr, this, nullptr);
+    }
+}
+
+} // namespace amplon

@@ -1,0 +1,58 @@
+#include "AmplonPreviewPane.h"
+
+#include "GeneralFilter.h"
+#include "Preview.h"
+#include "PreviewView.h"
+
+namespace amplon {
+
+AmplonPreviewPane::AmplonPreviewPane(QWidget* parent)
+{
+    IHostAdapter* adapter = GeneralFilter::instance() ? GeneralFilter::instance()->adapter : nullptr;
+    scene = new Preview(this, adapter);
+    view = new PreviewView(adapter, scene, parent);
+    view->setObjectName(QStringLiteral("progressivePreview"));
+    view->useHandDrag();
+    step1.setSingleShot(true);
+    step1.setInterval(10);
+    step2.setSingleShot(true);
+    step2.setInterval(500);
+    connect(&step1, &QTimer::timeout, scene, &Preview::RunFilterStep1);
+    connect(&step2, &QTimer::timeout, scene, &Preview::RunFilterStep2);
+    connect(view, &PreviewView::geometryChanged, this, [this] { parametersChanged(); });
+    connect(scene, &Preview::forcePipelineRerun, this, [this] { parametersChanged(); });
+}
+
+AmplonPreviewPane::~AmplonPreviewPane()
+{
+    step1.stop();
+    step2.stop();
+    scene->waitForRenderingToStop();
+}
+
+QWidget* AmplonPreviewPane::widget()
+{
+    return view;
+}
+
+void AmplonPreviewPane::parametersChanged()
+{
+    step1.start();
+    step2.start();
+}
+
+void AmplonPreviewPane::imageChanged()
+{
+    scene->waitForRenderingToStop();
+    view->resetView();
+    parametersChanged();
+}
+
+void AmplonPreviewPane::install()
+{
+    PreviewPane::factory() = [](QWidget* parent) -> std::unique_ptr<PreviewPane> {
+        return std::make_unique<AmplonPreviewPane>(parent);
+    };
+}
+
+} // namespace amplon

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+#include "PreviewPane.h"
+
+namespace amplon {
+
+class Preview;
+class PreviewView;
+
+// The progressive preview in the enlargement window: the scene and its
+// view, and the window's two redraw steps, the first 10 ms and the second
+// 500 ms after the last change of parameters or view.
+class AmplonPreviewPane : public QObject, public PreviewPane
+{
+    Q_OBJECT
+
+public:
+    explicit AmplonPreviewPane(QWidget* parent);
+    ~AmplonPreviewPane() override;
+
+    QWidget* widget() override;
+    void parametersChanged() override;
+    void imageChanged() override;
+
+    // Makes every enlargement window show this preview.
+    static void install();
+
+    Preview* scene;
+    PreviewView* view;
+
+private:
+    QTimer step1, step2;
+};
+
+} // namespace amplon

@@ -1,0 +1,623 @@
+#include "PreviewTile.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QThread>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "BFDebugUtil.h"
+#include "BFImageUtilsScaling.h"
+#include "GeneralFilter.h"
+#include "HostReadDepth.h"
+#include "IHostAdapter.h"
+#include "ProcessTask.h"
+#include "RenderAbortException.h"
+#include "RenderStageTaskProgress.h"
+
+namespace amplon {
+
+namespace {
+
+// The preview renders in the filter's preview mode.
+int const kPreviewMode = 2;
+// The filter's query "reads the whole source".
+int const kReadsWholeSourceSlot = 18;
+// How long a tile's destructor waits for its tasks before it says so.
+int const kLongWaitMs = 30000;
+
+int AtLeast4(int v)
+{
+    return std::max(4, v);
+}
+
+int Round(double v)
+{
+    return int(std::floor(v + 0.5));
+}
+
+GeneralFilter& General()
+{
+    GeneralFilter* general = GeneralFilter::instance();
+    if (!general || !general->adapter || !general->filter)
+        throw RenderException();
+    return *general;
+}
+
+// image's pixels over area, those outside image's area repeated from its
+// nearest edge, so that a scaler may read around the edges of a result.
+std::shared_ptr<Image<unsigned char>> PaddedTo(Image<unsigned char> const& image, IntRect const& area)
+{
+    auto out = std::make_shared<Image<unsigned char>>(image.organization, area);
+    size_t const pixel = size_t(image.pixelStride);
+    for (int y = area.top; y < area.bottom; ++y)
+    {
+        int const sy = std::clamp(y, image.area.top, image.area.bottom - 1);
+        for (int x = area.left; x < area.right; ++x)
+        {
+            int const sx = std::clamp(x, image.area.left, image.area.right - 1);
+            std::memcpy(out->PixelAt(x, y), image.PixelAt(sx, sy), pixel);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QSize scaledOutputSize(double zoom)
+{
+    Vector2<int> const output = General().outputSize();
+    return QSize(AtLeast4(Round(output.x * zoom)), AtLeast4(Round(output.y * zoom)));
+}
+
+void combineTaskResults(BFResult& total, BFResult const& one)
+{
+    if (one.code == BFResult::kOutOfMemory)
+        total = one;
+    else if (one.code == BFResult::kFailure && (total.code == 0 || total.code == BFResult::kAborted))
+        total = one;
+    else if (one.code == BFResult::kAborted && total.code == 0)
+        total = one;
+}
+
+void ensureImageArea(std::shared_ptr<Image<unsigned char>>& image, PixelOrganization const& layout,
+                     IntRect const& area)
+{
+    if (area.IsEmpty())
+    {
+        image.reset();
+        return;
+    }
+    if (image && image->Width() == area.Width() && image->Height() == area.Height() &&
+        image->organization.totalChannels == layout.totalChannels &&
+        image->organization.colorModel == layout.colorModel)
+    {
+        image->area = area;
+        return;
+    }
+    image = std::make_shared<Image<unsigned char>>(layout, area);
+}
+
+PreviewTile::PreviewTile(int interpolationMethod, double reductionFactor)
+    : reduction(reductionFactor), interpolation(interpolationMethod)
+{
+    qRegisterMetaType<PreviewErrorException>();
+    parameterCopy.clear();
+    connect(&watcher, &QFutureWatcher<BFResult>::finished, this, &PreviewTile::advanceStage);
+    connect(&watcher, &QFutureWatcher<BFResult>::canceled, this, &PreviewTile::OnFutureCanceled);
+}
+
+PreviewTile::~PreviewTile()
+{
+    disconnect(&watcher, nullptr, this, nullptr);
+    stopRunning();
+    // The tasks see this tile's images and parameters: they must be gone
+    // first. A worker stuck on the GUI thread is answered by the assertion
+    // handler's bounded wait, so this ends.
+    QElapsedTimer waited;
+    waited.start();
+    bool said = false;
+    while (watcher.isRunning())
+    {
+        QThread::msleep(1);
+        if (!said && waited.elapsed() > kLongWaitMs)
+        {
+            BF_WriteToConsole("A preview tile still waits for its render tasks to stop.");
+            said = true;
+        }
+    }
+}
+
+int PreviewTile::effectiveReduction() const
+{
+    return zoom < 2.0 ? std::max(1, int(reduction)) : 1;
+}
+
+void PreviewTile::setView(QSize const& size, double newZoom, QRectF const& visible, QRectF const& area)
+{
+    ++generation;
+    visibleRect = visible;
+    areaRect = area;
+    imageSize = size;
+    zoom = newZoom;
+    computeAreas();
+    sourceIsDirty = true;
+    resultInvalid = true;
+    if (watcher.isRunning())
+        stopRunning();
+}
+
+void PreviewTile::computeAreas()
+{
+    GeneralFilter& general = General();
+    int const f = effectiveReduction();
+    Vector2<int> const output = general.outputSize();
+    IntRect const layer = general.adapter->layerArea();
+    int const w = imageSize.width(), h = imageSize.height();
+    if (zoom > 1.0 && f == 1)
+    {
+        renderRect = IntRect(0, 0, AtLeast4(output.x), AtLeast4(output.y));
+        viewRect = IntRect(0, 0, AtLeast4(w), AtLeast4(h));
+        sourceRect = IntRect(0, 0, layer.Width(), layer.Height());
+        return;
+    }
+    renderRect = IntRect(0, 0, AtLeast4(w / f), AtLeast4(h / f));
+    viewRect = IntRect(0, 0, AtLeast4(w), AtLeast4(h));
+    if (general.filter->Answer(kReadsWholeSourceSlot))
+        sourceRect = IntRect(0, 0, AtLeast4(layer.Width() / f), AtLeast4(layer.Height() / f));
+    else
+        sourceRect = IntRect(0, 0, AtLeast4(w / f), AtLeast4(h / f));
+}
+
+bool PreviewTile::refreshSource()
+{
+    if (!sourceIsDirty)
+        return false;
+    HostReadScope scope;
+    if (!scope.outermost())
+        return true;
+    GeneralFilter& general = General();
+    int const f = effectiveReduction();
+    Vector2<int> const output = general.outputSize();
+    displayedRect = areaRect;
+    if (viewRect.Width() >= f * output.x || viewRect.Height() >= f * output.y)
+        areaRect = visibleRect;
+    neededRect = IntRect(Round(areaRect.x() / f) - 1, Round(areaRect.y() / f) - 1,
+                         Round((areaRect.x() + areaRect.width()) / f) + 1,
+                         Round((areaRect.y() + areaRect.height()) / f) + 1)
+                     .Intersection(renderRect);
+    PixelOrganization const layout = general.adapter->inputPixelOrganization();
+    // Tasks of a stopped pass may still read the source as their input:
+    // the new pixels go into an image of their own.
+    if (source && stageInput == source && watcher.isRunning())
+        source.reset();
+    bool read = true;
+    if (source)
+    {
+        read = source->area != sourceRect || sourceInvalidated ||
+               source->organization.totalChannels != layout.totalChannels;
+        ensureImageArea(source, layout, sourceRect);
+    }
+    else
+        source = std::make_shared<Image<unsigned char>>(layout, sourceRect);
+    ++generation;
+    if (read)
+    {
+        // Until a read succeeds the pixels are not the image's: the next
+        // refresh reads again.
+        sourceInvalidated = true;
+        int const r = general.adapter->readScaledInputPixelsFromPyramid(*source, sourceRect.Size(), true);
+        BFResult(r).ThrowIfNotSucceeded();
+        sourceInvalidated = false;
+    }
+    sourcePix = QPixmap();
+    sourceIsDirty = false;
+    return true;
+}
+
+bool PreviewTile::startProcessing()
+{
+    if (watcher.isRunning())
+    {
+        stopRunning();
+        return false;
+    }
+    GeneralFilter& general = General();
+    IHostAdapter& adapter = *general.adapter;
+    IntRect const layer = adapter.layerArea();
+    double const scaleX = double(layer.Width()) / std::max(1, renderRect.Width());
+    double const scaleY = double(layer.Height()) / std::max(1, renderRect.Height());
+    IntRect const selection = adapter.selectionBounds();
+    parameterCopy = general.parameters;
+    abortTester.Set(false);
+
+    Vector2<int> const output = general.outputSize();
+    // The selection in render pixels, for every tile: a filter that asks
+    // only for the area requested (the enlargement asks for far more)
+    // renders all that is shown.
+    double const rx = double(renderRect.Width()) / std::max(1, layer.Width());
+    double const ry = double(renderRect.Height()) / std::max(1, layer.Height());
+    IntRect const requested =
+        IntRect(Round(selection.left * rx), Round(selection.top * ry), Round(selection.right * rx),
+                Round(selection.bottom * ry))
+            .Intersection(renderRect);
+
+    if (adapter.hasMask())
+    {
+        if (!fullMask)
+        {
+            fullMask = std::make_shared<SingleChannelImage<unsigned char>>(selection);
+            adapter.readMaskPixels(selection, *fullMask).ThrowIfNotSucceeded();
+        }
+        // The scaled mask lies over the selection at the source's scale.
+        double const sx = double(sourceRect.Width()) / std::max(1, layer.Width());
+        double const sy = double(sourceRect.Height()) / std::max(1, layer.Height());
+        IntRect maskArea = IntRect(Round(selection.left * sx), Round(selection.top * sy), Round(selection.right * sx),
+                                   Round(selection.bottom * sy))
+                               .Intersection(sourceRect);
+        if (maskArea.IsEmpty())
+        {
+            int const left = selection.left / std::max(1, int(std::max(1.0, scaleX)));
+            int const top = selection.top / std::max(1, int(std::max(1.0, scaleY)));
+            maskArea = IntRect(left, top, left + 1, top + 1).Intersection(sourceRect);
+            if (maskArea.IsEmpty())
+                maskArea = sourceRect;
+        }
+        if (!scaledMask || scaledMask->area != maskArea)
+        {
+            scaledMask = std::make_shared<SingleChannelImage<unsigned char>>(maskArea);
+            BFResult(adapter.readScaledMaskPixels(*scaledMask, sourceRect.Size())).ThrowIfNotSucceeded();
+        }
+    }
+
+    context = RenderContext<unsigned char>();
+    context.sourceArea = sourceRect;
+    context.renderArea = renderRect;
+    context.wholeSourceArea = sourceRect;
+    context.scaledSourceArea = sourceRect;
+    context.outputArea = renderRect;
+    context.scaledRenderArea = renderRect;
+    context.scaledMask = scaledMask.get();
+    context.mask = fullMask.get();
+    context.parameters = &parameterCopy;
+    context.abortTester = &abortTester;
+    context.inverseScale = std::max(1.0, double(output.x) / std::max(1, renderRect.Width()));
+    context.mode = kPreviewMode;
+    context.randomSeed = adapter.imageRandomSeed(adapter.currentImageID());
+    context.blockCount = 1;
+    passFullMask = fullMask;
+    passScaledMask = scaledMask;
+    requestedArea = requested;
+
+    RenderPipeline<unsigned char>* pipeline = general.filter->Pipeline8();
+    if (!pipeline)
+        throw RenderException();
+    // The pipeline keeps its whole-image analysis between renders; the two
+    // tiles read the image at different sizes, so it is made anew.
+    pipeline->InvalidateCachedResults(true);
+    pipeline->Prepare(parameterCopy);
+    stages = pipeline->stages;
+    totalCost = 0;
+    for (auto const& stage : stages)
+        totalCost += stage->RelativeCost(context);
+    doneCost = stageCost = 0;
+    stageOutput.reset();
+    currentStage = 0;
+    busy = true;
+    errorReported = false;
+    passCanceled = false;
+    stageRunning = false;
+    startedGeneration = generation;
+    advanceStage();
+    return true;
+}
+
+bool PreviewTile::abort()
+{
+    if (watcher.isRunning())
+    {
+        stopRunning();
+        return false;
+    }
+    return true;
+}
+
+bool PreviewTile::isBusy() const
+{
+    return busy || watcher.isRunning();
+}
+
+double PreviewTile::progress() const
+{
+    double least = 1.0;
+    for (auto const& task : tasks)
+        if (auto sink = std::dynamic_pointer_cast<RenderStageTaskProgress>(task->GetProgressSink()))
+            least = std::min(least, sink->Value());
+    return totalCost > 0 ? (least * stageCost + doneCost) / totalCost : 0.0;
+}
+
+void PreviewTile::stopRunning()
+{
+    abortTester.Set(true);
+    watcher.cancel();
+}
+
+void PreviewTile::endPass()
+{
+    busy = false;
+    stageRunning = false;
+    tasks.clear();
+    context.input.reset();
+    context.output.reset();
+    context.mask = nullptr;
+    context.scaledMask = nullptr;
+    passFullMask.reset();
+    passScaledMask.reset();
+}
+
+void PreviewTile::reportOnce(int code)
+{
+    if (errorReported)
+        return;
+    errorReported = true;
+    emit renderingError(PreviewErrorException(code));
+}
+
+void PreviewTile::OnFutureCanceled()
+{
+    busy = false;
+    passCanceled = true;
+    currentStage = stages.size();
+}
+
+void PreviewTile::advanceStage()
+{
+    try
+    {
+        advance();
+    }
+    catch (std::bad_alloc const&)
+    {
+        stopRunning();
+        endPass();
+        reportOnce(BFResult::kOutOfMemory);
+    }
+    catch (RenderAbortException const&)
+    {
+        stopRunning();
+        endPass();
+    }
+    catch (...)
+    {
+        stopRunning();
+        endPass();
+        reportOnce(BFResult::kFailure);
+    }
+}
+
+void PreviewTile::advance()
+{
+    if (passCanceled)
+    {
+        // The stopped pass's last future has ended: nothing of it is used.
+        if (!watcher.isRunning())
+            endPass();
+        return;
+    }
+    if (stageRunning)
+    {
+        stageRunning = false;
+        // A stage that failed ends the pass: its output is no input for the
+        // next stage.
+        BFResult const done = watcher.future().resultCount() > 0 ? watcher.future().result() : BFResult(0);
+        if (done.code == BFResult::kAborted)
+        {
+            endPass();
+            return;
+        }
+        if (!done.Succeeded())
+        {
+            endPass();
+            reportOnce(done.code);
+            return;
+        }
+    }
+    if (!busy)
+        return;
+    if (currentStage < stages.size())
+    {
+        GeneralFilter& general = General();
+        IHostAdapter& adapter = *general.adapter;
+        // No stage runs on pixels that are not this view's: a source left
+        // unread (another host read was in progress) or a view changed since
+        // the start ends the pass, and the preview runs again.
+        if (!source || sourceIsDirty || sourceInvalidated || generation != startedGeneration)
+        {
+            endPass();
+            emit forcePipelineRerun();
+            return;
+        }
+        RenderStage<unsigned char>& stage = *stages[currentStage];
+        IntRect wanted;
+        general.filter->OutputAreaForRequest(requestedArea, parameterCopy, wanted);
+        IntRect const outputArea = wanted.Intersection(renderRect).Intersection(neededRect);
+        Vector2<int> inputSize = sourceRect.Size();
+        IntRect inputArea;
+        stage.RequiredInputArea(outputArea, renderRect, context, inputSize, inputArea);
+        IntRect const read = inputArea.Intersection(IntRect(0, 0, inputSize.x, inputSize.y));
+        if (!read.IsEmpty())
+        {
+            if (inputSize == sourceRect.Size() && read == source->area)
+                // Stages only read their input: the whole source needs no
+                // copy on the GUI thread.
+                stageInput = source;
+            else if (inputSize == sourceRect.Size() && read.EnclosedBy(source->area))
+            {
+                if (stageInput == source)
+                    stageInput.reset();
+                ensureImageArea(stageInput, source->organization, read);
+                stageInput->CopyFrom(*source, read);
+            }
+            else
+            {
+                if (stageInput == source)
+                    stageInput.reset();
+                ensureImageArea(stageInput, source->organization, read);
+                HostReadScope scope;
+                if (!scope.outermost())
+                {
+                    endPass();
+                    emit forcePipelineRerun();
+                    return;
+                }
+                BFResult(adapter.readScaledInputPixelsFromPyramid(*stageInput, inputSize, true)).ThrowIfNotSucceeded();
+            }
+            context.input = stageInput;
+        }
+        if (BFImageBuffer* extra = stage.AdditionalInputBuffer(source->organization, context))
+            adapter.readScaledInputPixels(*extra, extra->area.Size()).ThrowIfNotSucceeded();
+        if (!stageOutput || stageOutput->area != outputArea)
+            stageOutput = outputArea.IsEmpty()
+                              ? nullptr
+                              : std::make_shared<Image<unsigned char>>(source->organization, outputArea);
+        // As the final render does: the stage starts from its input.
+        if (stageOutput && !read.IsEmpty() && inputSize == sourceRect.Size())
+            stageOutput->CopyFrom(read.Intersection(outputArea), *stageInput);
+        context.output = stageOutput;
+        tasks = stage.DivideIntoTasks(QThread::idealThreadCount(), context);
+        for (auto const& task : tasks)
+            task->SetProgressSink(std::make_shared<RenderStageTaskProgress>());
+        doneCost += stageCost;
+        stageCost = stage.RelativeCost(context);
+        ++currentStage;
+        stageRunning = true;
+        QFuture<BFResult> const future = QtConcurrent::mappedReduced<BFResult>(
+            tasks, ProcessTask<unsigned char>(), combineTaskResults,
+            QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
+        watcher.setFuture(future);
+        return;
+    }
+    endPass();
+    if (generation != startedGeneration || sourceIsDirty)
+        return;
+    compose();
+    renderedPix = QPixmap();
+    resultInvalid = false;
+    emit processDone();
+}
+
+void PreviewTile::compose()
+{
+    ensureImageArea(composed, source->organization, neededRect);
+    if (!composed)
+        return;
+    // The source, enlarged to the render size, wherever no stage wrote.
+    if (!stageOutput || !composed->area.EnclosedBy(stageOutput->area))
+        BFImageUtils::ScaleImage(*composed, *source, sourceRect, renderRect, BFImageUtils::Lanczos);
+    if (stageOutput)
+        composed->CopyFrom(*stageOutput, stageOutput->area.Intersection(composed->area));
+}
+
+QPixmap* PreviewTile::sourcePixmap(QPoint const& position)
+{
+    try
+    {
+        refreshSource();
+        if (sourcePix.isNull() && source && !sourceInvalidated)
+            makePixmap(*source, sourceRect, sourcePix, position);
+    }
+    catch (std::exception const&)
+    {
+        // Painting shows what there is; the next pass reports the failure.
+        BF_WriteToConsole("The preview could not read the image's pixels.");
+    }
+    return &sourcePix;
+}
+
+QPixmap* PreviewTile::renderedPixmap(QPoint const& position)
+{
+    if (resultInvalid || !composed)
+        return nullptr;
+    if (renderedPix.isNull())
+        makePixmap(*composed, renderRect, renderedPix, position);
+    return &renderedPix;
+}
+
+QRect PreviewTile::pixmapArea() const
+{
+    return QRect(shownRect.left, shownRect.top, shownRect.Width(), shownRect.Height());
+}
+
+bool PreviewTile::coversView() const
+{
+    if (sourceRect.IsEmpty())
+        return true;
+    IntRect const area(int(std::floor(areaRect.x() + 0.5)), int(std::floor(areaRect.y() + 0.5)),
+                       int(std::floor(areaRect.x() + areaRect.width() + 0.5)),
+                       int(std::floor(areaRect.y() + areaRect.height() + 0.5)));
+    return sourceRect.EnclosedBy(area);
+}
+
+void PreviewTile::invalidateSource()
+{
+    sourceInvalidated = true;
+    sourceIsDirty = true;
+    // A mask belongs to one image and selection.
+    fullMask.reset();
+    scaledMask.reset();
+}
+
+void PreviewTile::makePixmap(Image<unsigned char> const& image, IntRect const& shownArea, QPixmap& target,
+                             QPoint const& position)
+{
+    if (image.organization.colorModel != ColorModelRGB || image.organization.totalChannels < 3)
+    {
+        BF_WriteToConsole("The preview shows RGB images only.");
+        return;
+    }
+    IntRect const D = IntRect(int(displayedRect.x()), int(displayedRect.y()),
+                              int(displayedRect.x() + displayedRect.width()),
+                              int(displayedRect.y() + displayedRect.height()))
+                          .Intersection(viewRect);
+    ensureImageArea(displayImage, image.organization, D);
+    if (!displayImage)
+    {
+        target = QPixmap();
+        return;
+    }
+    auto const method = BFImageUtils::Interpolation(interpolation);
+    IntRect wanted;
+    BFImageUtils::ScaleImageInputAreaDesired(D, shownArea, viewRect, method, wanted);
+    std::shared_ptr<Image<unsigned char>> padded;
+    Image<unsigned char> const& from = wanted.EnclosedBy(image.area) ? image : *(padded = PaddedTo(image, wanted));
+    // Bands of rows on the pool: the GUI thread waits for less.
+    std::vector<IntRect> bands;
+    int const rows = std::max(16, D.Height() / std::max(1, QThread::idealThreadCount()));
+    for (int top = D.top; top < D.bottom; top += rows)
+        bands.push_back(IntRect(D.left, top, D.right, std::min(D.bottom, top + rows)));
+    Image<unsigned char>& display = *displayImage;
+    QtConcurrent::blockingMap(bands, [&](IntRect const& band) {
+        Image<unsigned char> part(BFImageBuffer(display, band));
+        BFImageUtils::ScaleImage(part, from, shownArea, viewRect, method);
+    });
+    shownRect = D;
+    IHostAdapter& adapter = *General().adapter;
+    Vector2<int> const at(position.x(), position.y());
+    if (adapter.inputPixelOrganization().hasAlpha)
+    {
+        QImage out(D.Width(), D.Height(), QImage::Format_ARGB32);
+        adapter.colorCorrect(*displayImage, at, out.bits());
+        target = QPixmap::fromImage(out);
+        return;
+    }
+    adapter.colorCorrect(*displayImage, at, nullptr);
+    QImage const wrapped(static_cast<uchar const*>(displayImage->data), D.Width(), D.Height(),
+                         int(displayImage->rowStride), QImage::Format_RGB888);
+    target = QPixmap::fromImage(wrapped);
+}
+
+} // namespace amplon

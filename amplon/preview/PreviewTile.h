@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPixmap>
+#include <QRectF>
+#include <QSize>
+
+#include <memory>
+#include <vector>
+
+#include "BFResult.h"
+#include "Image.h"
+#include "IntRect.h"
+#include "ParameterMap.h"
+#include "PreviewErrorException.h"
+#include "PreviewRenderAbortTester.h"
+#include "RenderContext.h"
+#include "RenderStage.h"
+#include "RenderStageTask.h"
+#include "SingleChannelImage.h"
+
+namespace amplon {
+
+// The displayed size of the whole enlarged image at a zoom, each side at
+// least 4.
+QSize scaledOutputSize(double zoom);
+// The reduce step of a stage's tasks: an abort (1) turns success into 1, a
+// failure (-1) turns success or abort into -1, out of memory (-108) always
+// wins.
+void combineTaskResults(BFResult& total, BFResult const& one);
+// Makes image cover area: none for an empty area, the same pixels moved to
+// the area's origin when the size is unchanged, else a new image.
+void ensureImageArea(std::shared_ptr<Image<unsigned char>>& image, PixelOrganization const& layout,
+                     IntRect const& area);
+
+// One pass of the progressive preview: reads the current host image at a
+// reduced size, runs the enlargement pipeline's stages over the visible
+// part of the enlarged image, one stage after another, each stage's tasks
+// as one map-reduce on the global thread pool, and turns the composed
+// result (or the unprocessed source) into pixmaps. Everything but the tasks
+// runs on the GUI thread; the watcher's finished() drives the next stage.
+class PreviewTile : public QObject
+{
+    Q_OBJECT
+
+public:
+    // interpolation: the display scaling method (1 linear, 2 cubic);
+    // reduction: 3 for the third-resolution tile, 1 for the full one.
+    PreviewTile(int interpolation, double reduction);
+    ~PreviewTile() override;
+
+    // imageSize: the whole enlarged image as displayed; visible: the
+    // visible part in output pixels; area: the visible part in displayed
+    // pixels. Stops a pass still running.
+    void setView(QSize const& imageSize, double zoom, QRectF const& visible, QRectF const& area);
+    // Reads the source when it is dirty; true when it was. Throws when the
+    // host cannot be read (the source stays dirty).
+    bool refreshSource();
+    // Starts a pass; false (and the running one stopped) while one runs.
+    bool startProcessing();
+    // Stops a running pass; true when none was running.
+    bool abort();
+    bool isBusy() const;
+    double progress() const;
+    QPixmap* sourcePixmap(QPoint const& position);
+    // Null until a pass of the current view has composed its result.
+    QPixmap* renderedPixmap(QPoint const& position);
+    bool coversView() const;
+    // Where the last pixmap sits in the displayed image.
+    QRect pixmapArea() const;
+    // The next refresh reads the host again, and the masks of the last
+    // image or selection are dropped.
+    void invalidateSource();
+    bool sourceDirty() const { return sourceIsDirty; }
+    bool resultValid() const { return !resultInvalid; }
+    void invalidateResult() { resultInvalid = true; }
+
+    IntRect renderArea() const { return renderRect; }
+    IntRect sourceArea() const { return sourceRect; }
+    IntRect neededArea() const { return neededRect; }
+    std::shared_ptr<Image<unsigned char>> result() const { return composed; }
+
+signals:
+    void processDone();
+    void renderingError(amplon::PreviewErrorException e);
+    // The pass could not finish with its source or view: run again.
+    void forcePipelineRerun();
+
+private slots:
+    void advanceStage();
+    void OnFutureCanceled();
+
+private:
+    int effectiveReduction() const;
+    void computeAreas();
+    void stopRunning();
+    // Ends the chain: the pass's masks and tasks go.
+    void endPass();
+    void reportOnce(int code);
+    void advance();
+    void compose();
+    void makePixmap(Image<unsigned char> const& image, IntRect const& shownArea, QPixmap& target,
+                    QPoint const& position);
+
+    std::shared_ptr<Image<unsigned char>> composed;
+    QPixmap renderedPix;
+    QPixmap sourcePix;
+    double reduction;
+    int interpolation;
+    IntRect renderRect, viewRect, sourceRect;
+    std::shared_ptr<Image<unsigned char>> displayImage;
+    PreviewRenderAbortTester abortTester;
+    QFutureWatcher<BFResult> watcher;
+    std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> tasks;
+    size_t currentStage = 0;
+    std::vector<std::shared_ptr<RenderStage<unsigned char>>> stages;
+    RenderContext<unsigned char> context;
+    ParameterMap parameterCopy;
+    std::shared_ptr<Image<unsigned char>> stageInput, stageOutput;
+    IntRect requestedArea, shownRect;
+    bool stageRunning = false;
+    std::shared_ptr<SingleChannelImage<unsigned char>> fullMask, scaledMask;
+    // The masks the running pass's tasks point at: kept until it ends, even
+    // when the tile drops its own for the next image.
+    std::shared_ptr<SingleChannelImage<unsigned char>> passFullMask, passScaledMask;
+    double totalCost = 0, doneCost = 0, stageCost = 0;
+    QRectF displayedRect, visibleRect, areaRect;
+    QSize imageSize;
+    double zoom = 1.0;
+    bool sourceIsDirty = false, resultInvalid = false, busy = false, errorReported = false,
+         sourceInvalidated = false, passCanceled = false;
+    std::shared_ptr<Image<unsigned char>> source;
+    IntRect neededRect;
+    int generation = 1, startedGeneration = 0;
+};
+
+} // namespace amplon

@@ -1,0 +1,11 @@
+#include "PreviewPane.h"
+
+namespace amplon {
+
+PreviewPane::Factory& PreviewPane::factory()
+{
+    static Factory made;
+    return made;
+}
+
+} // namespace amplon

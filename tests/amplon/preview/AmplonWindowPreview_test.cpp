@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <QDoubleSpinBox>
+#include <QImage>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "AmplonDialog.h"
+#include "AmplonPreviewPane.h"
+#include "GeneralFilter.h"
+#include "ParameterKeys.h"
+#include "Preview.h"
+#include "PreviewView.h"
+#include "StandaloneHostAdapter.h"
+#include "WaitFor.h"
+
+using namespace amplon;
+
+// The real window over a 12-megapixel JPEG: the preview shows the
+// enlargement; a changed size renders again, the third-resolution pass
+// first, then the full one.
+TEST(AmplonWindowPreview, SizeChangeShowsTheCoarseThenTheFullPreview)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QString const photo = folder.filePath(QStringLiteral("photo.jpg"));
+    QImage image(4000, 3000, QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y)
+    {
+        uchar* p = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x, p += 3)
+        {
+            p[0] = uchar(x / 16);
+            p[1] = uchar(y / 12);
+            p[2] = ((x / 100) ^ (y / 100)) & 1 ? 220 : 30;
+        }
+    }
+    ASSERT_TRUE(image.save(photo, "JPEG", 90));
+
+    AmplonPreviewPane::install();
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+    adapter.addFiles({photo});
+    auto dialog = std::make_unique<AmplonDialog>();
+    // The window starts the preview full-resolution only; this run asks
+    // for the progressive passes.
+    QSettings().setValue(QStringLiteral("FilterDialog/Amplon/Use Progressive Preview"), true);
+    ASSERT_TRUE(dialog->previewPane);
+    auto* pane = static_cast<AmplonPreviewPane*>(dialog->previewPane.get());
+    dialog->prepareToShow();
+    dialog->show();
+    QSignalSpy full(&pane->scene->renderer, &TileRenderer::FullResCompleted);
+    QSignalSpy coarse(&pane->scene->renderer.lowResTile, &PreviewTile::processDone);
+    ASSERT_TRUE(waitFor([&] { return full.size() > 0; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return !pane->scene->renderer.isBusy(); }, 60000));
+    QImage const first = pane->view->viewport()->grab().toImage();
+    first.save(QStringLiteral("/tmp/amplon-window-preview.png"));
+    dialog->grab().save(QStringLiteral("/tmp/amplon-window.png"));
+
+    int const fullBefore = full.size(), coarseBefore = coarse.size();
+    dialog->widthBox->setValue(dialog->widthBox->value() * 2);
+    emit dialog->widthBox->editingFinished();
+    ASSERT_TRUE(waitFor([&] { return full.size() > fullBefore; }, 60000));
+    EXPECT_GT(coarse.size(), coarseBefore);
+    QPixmap* shown = pane->scene->renderer.displayPixmap(QPoint());
+    ASSERT_TRUE(shown && !shown->isNull());
+    EXPECT_TRUE(pane->scene->renderer.fullResTile.resultValid());
+    dialog.reset();
+    PreviewPane::factory() = nullptr;
+}

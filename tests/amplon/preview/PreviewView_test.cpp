@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <memory>
+
+#include "FakePreviewHost.h"
+#include "GeneralFilter.h"
+#include "WaitFor.h"
+#include "Preview.h"
+#include "PreviewView.h"
+#include "ScriptedPipeline.h"
+
+using namespace amplon;
+using amplon::test::FakePreviewHost;
+using amplon::test::ScriptedFilter;
+
+namespace {
+
+// The scene and its view over a host image that the scripted filter
+// doubles, in a window of a given size.
+struct Window
+{
+    Window(int width, int height, QSize window = QSize(1020, 625), QString name = QString())
+        : host(width, height), filter(std::make_shared<ScriptedFilter>()), general(&host, filter)
+    {
+        QSettings().setValue(QStringLiteral("FilterDialog/Amplon/Use Progressive Preview"), true);
+        host.name = name;
+        scene = std::make_unique<Preview>(nullptr, &host);
+        view = std::make_unique<PreviewView>(&host, scene.get());
+        view->resize(window);
+        // As the window does: every change of the view renders again.
+        QObject::connect(view.get(), &PreviewView::geometryChanged, scene.get(), &Preview::RunFilterStep1);
+        view->show();
+        // The view fits the image once it is shown.
+        EXPECT_TRUE(waitFor([&] { return !view->fitPending(); }, 5000));
+        QApplication::processEvents();
+    }
+    ~Window()
+    {
+        view.reset();
+        scene.reset();
+    }
+
+    FakePreviewHost host;
+    std::shared_ptr<ScriptedFilter> filter;
+    GeneralFilter general;
+    std::unique_ptr<Preview> scene;
+    std::unique_ptr<PreviewView> view;
+};
+
+} // namespace
+
+// The zoom stays in 0.01 .. 1 and keeps 3 displayed pixels a side: a
+// 200 x 100 image asked for 0.01 goes to 3/200, then 3/100.
+TEST(Preview, ZoomIsClampedAndKeepsThreePixels)
+{
+    Window w(100, 50);
+    w.scene->setZoom(1.0);
+    QSignalSpy changed(w.scene.get(), &Preview::CurrentZoomChanged);
+    EXPECT_FALSE(w.scene->setZoom(2.0));
+    EXPECT_EQ(changed.size(), 0);
+    EXPECT_TRUE(w.scene->setZoom(0.01));
+    EXPECT_DOUBLE_EQ(w.scene->zoom(), 0.03);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_DOUBLE_EQ(changed[0][0].toDouble(), 0.03);
+
+    Window big(3000, 2000);
+    big.scene->setZoom(0.5);
+    EXPECT_TRUE(big.scene->setZoom(0.001));
+    EXPECT_DOUBLE_EQ(big.scene->zoom(), 0.01);
+}
+
+TEST(PreviewView, ZoomLevelsStepStrictly)
+{
+    struct Case
+    {
+        double from, in, out;
+    } const cases[] = {
+        {0.5, 0.6667, 0.3333}, {0.6667, 1.0, 0.5}, {1.0, 1.0, 0.6667}, {0.0625, 0.0833, 0.05},
+        {0.01, 0.015, 0.01},   {0.004, 0.01, 0.01}, {0.3, 0.3333, 0.25},
+    };
+    for (auto const& c : cases)
+    {
+        EXPECT_DOUBLE_EQ(PreviewView::levelAbove(c.from), c.in) << c.from;
+        EXPECT_DOUBLE_EQ(PreviewView::levelBelow(c.from), c.out) << c.from;
+    }
+    Window w(3000, 2000);
+    w.view->setZoomLevel(1.0);
+    QSignalSpy geometry(w.view.get(), &PreviewView::geometryChanged);
+    w.view->ZoomIn();
+    EXPECT_EQ(geometry.size(), 0);
+    w.view->ZoomOut();
+    EXPECT_DOUBLE_EQ(w.view->zoom(), 0.6667);
+    // The zoom, and the scrolls it brings: each a change of geometry.
+    ASSERT_GE(geometry.size(), 1);
+    for (auto const& reason : geometry)
+        EXPECT_EQ(reason[0].toInt(), 2);
+    EXPECT_DOUBLE_EQ(w.view->transform().m11(), 0.6667);
+}
+
+// Fit: (W - 20) / SW against (H - 25 - caption) / SH, at most 1; a resize
+// keeps the fit until the user zooms.
+TEST(PreviewView, FitAndStayingFitted)
+{
+    Window small(300, 200);  // 600 x 400
+    small.view->ZoomFit();
+    EXPECT_DOUBLE_EQ(small.view->zoom(), 1.0);
+    Window large(3000, 2000);  // 6000 x 4000
+    large.view->ZoomFit();
+    EXPECT_DOUBLE_EQ(large.view->zoom(), 0.15);
+    EXPECT_TRUE(large.view->fitted());
+    large.view->resize(2020, 625);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(large.view->zoom(), 0.15);
+    large.view->resize(1020, 425);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(large.view->zoom(), 0.1);
+    QWheelEvent wheel(QPointF(100, 100), large.view->viewport()->mapToGlobal(QPoint(100, 100)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(large.view->viewport(), &wheel);
+    EXPECT_FALSE(large.view->fitted());
+    large.view->resize(1020, 625);
+    QApplication::processEvents();
+    EXPECT_NEAR(large.view->zoom(), 0.1 / 0.9, 1e-9);
+}
+
+// Wheel zoom keeps the image point under the cursor where it is, and a
+// fast run of steps keeps the first step's point.
+TEST(PreviewView, WheelZoomKeepsThePointUnderTheCursor)
+{
+    Window w(3000, 2000);
+    w.view->setZoomLevel(0.25);
+    QApplication::processEvents();
+    QPoint const cursor(700, 200);
+    QPointF const before = w.view->mapToScene(cursor);
+    for (int step = 0; step < 3; ++step)
+    {
+        QWheelEvent wheel(QPointF(cursor), w.view->viewport()->mapToGlobal(cursor), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w.view->viewport(), &wheel);
+    }
+    EXPECT_NEAR(w.view->zoom(), 0.25 / 0.9 / 0.9 / 0.9, 1e-9);
+    QPointF const after = w.view->mapToScene(cursor);
+    // Scrolling is by whole pixels: within two displayed pixels over
+    // the three steps.
+    EXPECT_NEAR(after.x(), before.x(), 2.0 / w.view->zoom());
+    EXPECT_NEAR(after.y(), before.y(), 2.0 / w.view->zoom());
+    EXPECT_EQ(w.view->wheelAnchor(), before);
+}
+
+// Space and the keys lend a tool while held; with the zoom tool, Shift
+// (beside Alt, which window managers take) lends the zoom-out glass.
+TEST(PreviewView, TemporaryTools)
+{
+    Window w(300, 200);
+    w.view->useZoomTool();
+    struct Case
+    {
+        Qt::Key key;
+        int whileHeld;
+    } const cases[] = {{Qt::Key_Alt, PreviewView::ZoomOutTool}, {Qt::Key_Shift, PreviewView::ZoomOutTool}};
+    for (auto const& c : cases)
+    {
+        QTest::keyPress(w.view.get(), c.key);
+        EXPECT_EQ(w.view->currentTool(), c.whileHeld) << c.key;
+        QTest::keyRelease(w.view.get(), c.key);
+        EXPECT_EQ(w.view->currentTool(), PreviewView::ZoomInTool) << c.key;
+    }
+    w.view->spacePressed();
+    EXPECT_EQ(w.view->currentTool(), PreviewView::HandTool);
+    EXPECT_EQ(w.view->dragMode(), QGraphicsView::ScrollHandDrag);
+    w.view->spaceReleased();
+    EXPECT_EQ(w.view->currentTool(), PreviewView::ZoomInTool);
+    EXPECT_EQ(w.view->dragMode(), QGraphicsView::NoDrag);
+}
+
+// A click of the zoom tool steps one level in, a right click one out, a
+// drag zooms to the dragged rectangle.
+TEST(PreviewView, ZoomToolClicksAndRectangle)
+{
+    Window w(3000, 2000);
+    w.view->setZoomLevel(0.125);
+    QApplication::processEvents();
+    w.view->useZoomTool();
+    QTest::mouseClick(w.view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+    EXPECT_DOUBLE_EQ(w.view->zoom(), 0.167);
+    QTest::mouseClick(w.view->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(300, 300));
+    EXPECT_DOUBLE_EQ(w.view->zoom(), 0.125);
+    // Inside the 750 x 500 image centred in the viewport.
+    QPointF const a = w.view->mapToScene(QPoint(300, 300)), b = w.view->mapToScene(QPoint(500, 400));
+    QTest::mousePress(w.view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+    QMouseEvent move(QEvent::MouseMove, QPointF(500, 400), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.view->viewport(), &move);
+    QTest::mouseRelease(w.view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 400));
+    double const expected = std::min(w.view->width() / (b.x() - a.x()), w.view->height() / (b.y() - a.y()));
+    EXPECT_NEAR(w.view->zoom(), std::min(1.0, expected), 1e-9);
+}
+
+// What the scene paints: the rendered image at its offset, the progress
+// bar while rendering, the unprocessed half in a split.
+TEST(Preview, PaintsTheRenderedImageAndTheSplitHalf)
+{
+    Window w(300, 200, QSize(1000, 600), QStringLiteral("pattern"));
+    w.filter->script().value = 20;
+    QApplication::processEvents();
+    w.view->setZoomLevel(1.0);
+    auto grab = [&] { return w.view->viewport()->grab().toImage(); };
+    QPoint const middle((w.view->viewport()->width() - 600) / 2 + 300, (w.view->viewport()->height() - 400) / 2 + 200);
+    ASSERT_TRUE(waitFor([&] { return grab().pixelColor(middle) == QColor(20, 20, 20); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !w.scene->renderer.isBusy(); }, 10000));
+    QImage const plain = grab();
+    plain.save(QStringLiteral("/tmp/amplon-preview-plain.png"));
+    QPoint const offset = w.scene->imageOffset();
+    EXPECT_EQ(offset, QPoint((w.view->viewport()->width() - 600) / 2, (w.view->viewport()->height() - 400) / 2));
+    EXPECT_EQ(plain.pixelColor(offset + QPoint(300, 200)), QColor(20, 20, 20));
+    EXPECT_EQ(plain.pixelColor(5, 5), QColor(191, 191, 191));
+
+    w.scene->setSplitMode(Preview::SplitLeft);
+    QApplication::processEvents();
+    QImage const split = w.view->viewport()->grab().toImage();
+    // Left half: the unprocessed pattern (blue 40); right half: rendered.
+    EXPECT_EQ(split.pixelColor(offset + QPoint(100, 200)).blue(), 40);
+    EXPECT_EQ(split.pixelColor(offset + QPoint(500, 200)), QColor(20, 20, 20));
+    split.save(QStringLiteral("/tmp/amplon-preview-split.png"));
+}
+
+TEST(Preview, PaintingConstants)
+{
+    EXPECT_NEAR(Preview::frameOpacity(100), 72.0 / 172.0, 1e-12);
+    EXPECT_EQ(Preview::frameOpacity(28), 0.0);
+    EXPECT_EQ(Preview::frameOpacity(200), 1.0);
+    EXPECT_EQ(Preview::progressBarRect(QSize(1000, 600)), QRect(400, 540, 200, 12));
+    EXPECT_EQ(Preview::frameGrey(0), 144);
+    EXPECT_EQ(Preview::frameGrey(13), 190);
+}

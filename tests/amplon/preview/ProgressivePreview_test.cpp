@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <memory>
+
+#include "AssertionRouting.h"
+#include "FakePreviewHost.h"
+#include "GeneralFilter.h"
+#include "WaitFor.h"
+#include "HostReadDepth.h"
+#include "ScriptedPipeline.h"
+#include "ShellMessages.h"
+#include "TileRenderer.h"
+
+using namespace amplon;
+using amplon::test::FakePreviewHost;
+using amplon::test::ScriptedFilter;
+
+namespace {
+
+// A host image, a filter of scripted stages that doubles its size, the
+// general filter over both and a renderer showing the whole image at a
+// zoom in a viewport larger than it.
+struct Preview
+{
+    explicit Preview(int width = 300, int height = 200, int stages = 1)
+        : host(width, height), filter(std::make_shared<ScriptedFilter>(stages)), general(&host, filter)
+    {
+        QSettings().setValue(QStringLiteral("FilterDialog/Amplon/Use Progressive Preview"), true);
+    }
+
+    QPoint show(double zoom, QSizeF viewport = QSizeF(1600, 1200))
+    {
+        QRectF const scene(0, 0, host.image->Width() * 2, host.image->Height() * 2);
+        return renderer.setView(zoom, scene, scene, QRectF(QPointF(0, 0), viewport));
+    }
+    // The value the full tile composed at the middle of its result.
+    int fullValue() const
+    {
+        auto const result = renderer.fullResTile.result();
+        IntRect const a = result->area;
+        return *result->PixelAt((a.left + a.right) / 2, (a.top + a.bottom) / 2);
+    }
+
+    FakePreviewHost host;
+    std::shared_ptr<ScriptedFilter> filter;
+    GeneralFilter general;
+    TileRenderer renderer;
+};
+
+int const kWaitMs = 10000;
+
+} // namespace
+
+// The reduce step: out of memory beats every other ending, a failure beats
+// an abort, an abort beats success; other codes change nothing.
+TEST(PreviewTile, TaskResultsCombine)
+{
+    struct Case
+    {
+        int total, one, combined;
+    } const cases[] = {
+        {0, 0, 0},    {0, 1, 1},     {1, 0, 1},       {0, -1, -1},    {1, -1, -1},     {-1, 1, -1},
+        {-1, -108, -108}, {-108, -1, -108}, {-108, 1, -108}, {0, -108, -108}, {0, 5, 0},     {1, 5, 1},
+    };
+    for (auto const& c : cases)
+    {
+        BFResult total(c.total);
+        combineTaskResults(total, BFResult(c.one));
+        EXPECT_EQ(total.code, c.combined) << c.total << " + " << c.one;
+    }
+}
+
+// A 1000 x 800 enlargement at zoom 0.5 shows 500 x 400 pixels: the third
+// tile renders 166 x 133 of them, the full tile all; a 3 x 3 output at 0.5
+// is raised to 4 x 4. A viewport 5 pixels wider than the image centres it
+// 2 pixels in.
+TEST(PreviewTile, AreasFollowZoomAndReduction)
+{
+    Preview p(500, 400);
+    EXPECT_EQ(scaledOutputSize(0.5), QSize(500, 400));
+    p.show(0.5);
+    EXPECT_EQ(p.renderer.lowResTile.renderArea(), IntRect(0, 0, 166, 133));
+    EXPECT_EQ(p.renderer.fullResTile.renderArea(), IntRect(0, 0, 500, 400));
+    // The enlargement reads the whole layer, reduced by the same factor.
+    EXPECT_EQ(p.renderer.lowResTile.sourceArea(), IntRect(0, 0, 166, 133));
+    EXPECT_EQ(p.renderer.fullResTile.sourceArea(), IntRect(0, 0, 500, 400));
+    EXPECT_EQ(p.show(0.5, QSizeF(505, 400)), QPoint(2, 0));
+    EXPECT_TRUE(p.renderer.progressive());
+    p.show(2.0);
+    EXPECT_FALSE(p.renderer.progressive());
+
+    Preview tiny(1, 1);
+    tiny.host.image = std::make_shared<Image<unsigned char>>(FakePreviewHost::RGB(), IntRect(0, 0, 2, 2));
+    EXPECT_EQ(scaledOutputSize(0.5), QSize(4, 4));
+}
+
+TEST(PreviewTile, ImageAreasAreReusedWhileTheirSizeStays)
+{
+    std::shared_ptr<Image<unsigned char>> image;
+    ensureImageArea(image, FakePreviewHost::RGB(), IntRect(0, 0, 10, 10));
+    ASSERT_TRUE(image);
+    *image->PixelAt(0, 0) = 77;
+    BFImageBuffer const* before = image.get();
+    ensureImageArea(image, FakePreviewHost::RGB(), IntRect(5, 5, 15, 15));
+    EXPECT_EQ(image.get(), before);
+    EXPECT_EQ(*image->PixelAt(5, 5), 77);
+    ensureImageArea(image, FakePreviewHost::RGB(), IntRect(0, 0, 11, 10));
+    EXPECT_NE(image.get(), before);
+    ensureImageArea(image, FakePreviewHost::RGB(), IntRect());
+    EXPECT_FALSE(image);
+}
+
+// A request shows the third-resolution result first, then the full one;
+// the rendered pixmap stands for the view only once its pass is done.
+TEST(TileRenderer, ThirdResolutionThenFullPass)
+{
+    Preview p;
+    QSignalSpy lowDone(&p.renderer.lowResTile, &PreviewTile::processDone);
+    QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
+    QSignalSpy errors(&p.renderer, &TileRenderer::renderingError);
+    p.show(0.5);
+    EXPECT_EQ(p.renderer.fullResTile.renderedPixmap(QPoint()), nullptr);
+    p.renderer.Step1();
+    ASSERT_TRUE(full.wait(kWaitMs));
+    EXPECT_EQ(lowDone.size(), 1);
+    EXPECT_EQ(errors.size(), 0);
+    EXPECT_EQ(p.fullValue(), 100);
+    QPixmap* shown = p.renderer.displayPixmap(QPoint());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->size(), QSize(300, 200));
+    EXPECT_EQ(shown->toImage().pixelColor(150, 100), QColor(100, 100, 100));
+    EXPECT_FALSE(p.renderer.isBusy());
+}
+
+// A view change and a new request while a pass runs: the stopped pass's
+// images are never shown, no error is reported, and the new request ends
+// with a full pass of the new view and the new values.
+TEST(TileRenderer, ViewChangeMidPassDropsThatPassAndRendersTheNewView)
+{
+    Preview p;
+    auto& script = p.filter->script();
+    script.sleepMsPerRow = 5;
+    QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
+    QSignalSpy errors(&p.renderer, &TileRenderer::renderingError);
+    p.show(0.5);
+    p.renderer.Step1();
+    // The full pass is running with the old value.
+    ASSERT_TRUE(waitFor([&] { return p.renderer.fullResTile.isBusy(); }, kWaitMs));
+    script.value = 200;
+    script.sleepMsPerRow = 0;
+    p.show(0.25);
+    EXPECT_EQ(p.renderer.fullResTile.renderedPixmap(QPoint()), nullptr);
+    p.renderer.Step1();
+    ASSERT_TRUE(full.wait(kWaitMs));
+    EXPECT_EQ(full.size(), 1);
+    EXPECT_EQ(errors.size(), 0);
+    EXPECT_EQ(p.renderer.fullResTile.renderArea(), IntRect(0, 0, 150, 100));
+    EXPECT_EQ(p.fullValue(), 200);
+}
+
+// A request during the full pass stops it at its next row: the renderer
+// is idle again long before the stopped pass could have finished.
+TEST(TileRenderer, NewRequestStopsTheFullPassAndStartsOver)
+{
+    Preview p(300, 200, 3);
+    for (int i = 0; i < 3; ++i)
+        p.filter->script(i).sleepMsPerRow = 20;
+    QSignalSpy lowDone(&p.renderer.lowResTile, &PreviewTile::processDone);
+    QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
+    p.show(0.5);
+    p.renderer.Step1();
+    ASSERT_TRUE(waitFor([&] { return p.renderer.fullResTile.isBusy(); }, kWaitMs));
+    for (int i = 0; i < 3; ++i)
+        p.filter->script(i).sleepMsPerRow = 0;
+    int const lowBefore = lowDone.size();
+    p.renderer.Step1();
+    ASSERT_TRUE(full.wait(kWaitMs));
+    EXPECT_EQ(full.size(), 1);
+    EXPECT_EQ(lowDone.size(), lowBefore + 1);
+}
+
+// Out of memory in one task and a failure in the other: one error, the
+// out-of-memory one, for the pass; the next request may report again.
+TEST(TileRenderer, OutOfMemoryBeatsFailureAndOneErrorPerPass)
+{
+    Preview p(300, 200, 2);
+    p.filter->script(0).throwByTask[0] = -1;
+    p.filter->script(0).throwByTask[1] = -108;
+    QSignalSpy errors(&p.renderer, &TileRenderer::renderingError);
+    p.show(0.5);
+    p.renderer.Step1();
+    ASSERT_TRUE(errors.wait(kWaitMs));
+    QTest::qWait(100);
+    ASSERT_TRUE(waitFor([&] { return !p.renderer.isBusy(); }, kWaitMs));
+    ASSERT_EQ(errors.size(), 1);
+    auto const e = errors[0][0].value<PreviewErrorException>();
+    EXPECT_EQ(e.code, -108);
+    EXPECT_EQ(e.message, QStringLiteral("The filter ran out of available memory while rendering the preview image."));
+    // The failed first stage ended the pass: the second never ran.
+    EXPECT_EQ(p.filter->script(1).tasksRun, 0);
+
+    p.filter->script(0).throwByTask[1] = 0;
+    p.renderer.Step1();
+    ASSERT_TRUE(errors.wait(kWaitMs));
+    ASSERT_EQ(errors.size(), 2);
+    auto const second = errors[1][0].value<PreviewErrorException>();
+    EXPECT_EQ(second.code, -1);
+    EXPECT_EQ(second.message, QStringLiteral("A general error occurred during previewing.  Restarting the application "
+                                             "may fix the problem."));
+}
+
+// The full pass starts from a zero-delay shot or the retry timer, where no
+// caller could catch: a host read that fails there is reported once as a
+// preview error, and a later request renders once the host reads again.
+TEST(TileRenderer, FailingReadOnARetryIsReportedOnce)
+{
+    Preview p;
+    p.host.failReadsAtWidth = 300;  // the full tile's source
+    QSignalSpy errors(&p.renderer, &TileRenderer::renderingError);
+    QSignalSpy lowDone(&p.renderer.lowResTile, &PreviewTile::processDone);
+    QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
+    p.show(0.5);
+    p.renderer.Step1();
+    ASSERT_TRUE(errors.wait(kWaitMs));
+    QTest::qWait(100);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0][0].value<PreviewErrorException>().code, -1);
+    EXPECT_EQ(lowDone.size(), 1);
+    EXPECT_EQ(full.size(), 0);
+    // The failed read left no half-read source behind: it is read again.
+    p.host.failReadsAtWidth = 0;
+    p.renderer.Step1();
+    ASSERT_TRUE(full.wait(kWaitMs));
+    EXPECT_EQ(p.fullValue(), 100);
+}
+
+// While another host read is in progress further up the stack, no pass
+// runs on a source that was not read: it asks for a rerun instead.
+TEST(TileRenderer, HostReadInProgressAsksForARerunInsteadOfRenderingUnreadPixels)
+{
+    Preview p;
+    QSignalSpy rerun(&p.renderer, &TileRenderer::forcePipelineRerun);
+    QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
+    // First with no source at all, then with the last view's source at
+    // hand: neither is this view's.
+    for (double zoom : {0.5, 0.25})
+    {
+        SCOPED_TRACE(zoom);
+        p.show(zoom);
+        int const reads = p.host.reads;
+        int const runs = p.filter->script().tasksRun;
+        int const reruns = rerun.size();
+        ++hostReadDepth();
+        p.renderer.Step1();
+        QTest::qWait(50);
+        EXPECT_EQ(rerun.size(), reruns + 1);
+        EXPECT_EQ(p.host.reads, reads);
+        EXPECT_EQ(p.filter->script().tasksRun, runs);
+        --hostReadDepth();
+        int const completed = full.size();
+        p.renderer.Step1();
+        ASSERT_TRUE(waitFor([&] { return full.size() == completed + 1; }, kWaitMs));
+        EXPECT_EQ(p.fullValue(), 100);
+    }
+}
+
+// The masks belong to one image: after the next image's sources are
+// taken, its own mask reaches the stages, never the last one's.
+TEST(TileRenderer, EachImageRendersWithItsOwnMask)
+{
+    Preview p;
+    auto& script = p.filter->script();
+    QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
+    p.host.mask = true;
+    p.host.maskValue = 10;
+    p.show(0.5);
+    p.renderer.Step1();
+    ASSERT_TRUE(full.wait(kWaitMs));
+    EXPECT_EQ(script.lastMaskSample, 10);
+    EXPECT_EQ(script.lastScaledMaskSample, 10);
+
+    p.host.maskValue = 200;
+    p.host.paint(90);
+    p.renderer.invalidateSources();
+    p.show(0.5);
+    p.renderer.Step1();
+    ASSERT_TRUE(full.wait(kWaitMs));
+    EXPECT_EQ(script.lastMaskSample, 200);
+    EXPECT_EQ(script.lastScaledMaskSample, 200);
+}
+
+// The unprocessed source is there before any pass: the pattern, scaled.
+TEST(TileRenderer, SourcePixmapShowsTheImageBeforeAnyPass)
+{
+    Preview p;
+    p.show(0.5);
+    QPixmap* source = p.renderer.fullSourcePixmap(QPoint());
+    ASSERT_TRUE(source && !source->isNull());
+    EXPECT_EQ(source->size(), QSize(300, 200));
+    // Red counts columns of the 300-pixel host image shown 300 wide.
+    EXPECT_EQ(source->toImage().pixelColor(120, 30).red(), 120);
+    EXPECT_EQ(source->toImage().pixelColor(120, 30).blue(), 40);
+}
+
+// A renderer destroyed while its tasks run waits them out.
+TEST(TileRenderer, DestroyedMidPass)
+{
+    auto p = std::make_unique<Preview>();
+    p->filter->script().sleepMsPerRow = 5;
+    p->show(0.5);
+    p->renderer.Step1();
+    ASSERT_TRUE(waitFor([&] { return p->filter->script().tasksRun > 0; }, kWaitMs));
+    p.reset();
+    SUCCEED();
+}
+
+// A task fails an assertion while the GUI thread waits for the tasks in
+// the tiles' destructor, turning no events: the worker's wait for the
+// answer is bounded, so both go on.
+TEST(TileRenderer, AssertionOnAWorkerWhileTheGuiThreadWaitsForIt)
+{
+    AssertionRouting::Install();
+    AssertionRouting::resetSuppression();
+    AssertionRouting::setWaitMs(300);
+    ShellMessages::setHandler([](ShellMessages::Kind, QString const&) { return true; });
+    auto p = std::make_unique<Preview>();
+    p->filter->script().assertAfterMs = 100;
+    p->show(0.5);
+    p->renderer.Step1();
+    QElapsedTimer clock;
+    clock.start();
+    p.reset();
+    // The worker waited its bound, not the 30 s of a run.
+    EXPECT_LT(clock.elapsed(), 20000);
+    ShellMessages::setHandler(nullptr);
+    AssertionRouting::setWaitMs(30000);
+    AssertionRouting::resetSuppression();
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+
+#include "IHostAdapter.h"
+#include "Image.h"
+
+namespace amplon::test {
+
+// One in-memory RGB image of a known pattern (red = x, green = y, blue =
+// the image's tone), with a selection mask of one value when asked, and
+// reads that fail on command.
+class FakePreviewHost : public IHostAdapter
+{
+public:
+    FakePreviewHost(int width, int height) : image(std::make_shared<Image<unsigned char>>(RGB(), IntRect(0, 0, width, height)))
+    {
+        paint(40);
+    }
+
+    static PixelOrganization RGB() { return PixelOrganization(ColorModelRGB, 3, false); }
+
+    void paint(unsigned char tone)
+    {
+        for (int y = 0; y < image->Height(); ++y)
+            for (int x = 0; x < image->Width(); ++x)
+            {
+                unsigned char* p = image->PixelAt(x, y);
+                p[0] = static_cast<unsigned char>(x);
+                p[1] = static_cast<unsigned char>(y);
+                p[2] = tone;
+            }
+    }
+
+    // Reads of the whole image at this width fail (0: none).
+    int failReadsAtWidth = 0;
+    bool mask = false;
+    unsigned char maskValue = 255;
+    int reads = 0;
+    std::shared_ptr<Image<unsigned char>> image;
+
+    int bytesPerChannel() override { return 1; }
+    BFResult readScaledInputPixels(BFImageBuffer& buffer, Vector2<int> const& wholeSize) override
+    {
+        Image<unsigned char> out(buffer);
+        return BFResult(readScaledInputPixelsFromPyramid(out, wholeSize, false));
+    }
+    BFResult writeOutputPixels(BFImageBuffer&) override { return BFResult(BFResult::kFailure); }
+    bool hasMask() override { return mask; }
+    BFResult readMaskPixels(IntRect const& area, BFImageBuffer& buffer) override
+    {
+        Image<unsigned char>(buffer).Fill(maskValue, area.Intersection(buffer.area));
+        return BFResult(BFResult::kSuccess);
+    }
+    IntRect documentArea() override { return image->area; }
+    QString name = QStringLiteral("pattern");
+    QString currentImageName() override { return name; }
+    IntRect layerArea() override { return image->area; }
+    IntRect selectionBounds() override { return image->area; }
+    int readInputPixels(BFImageBuffer&) override { return -1; }
+    // Nearest samples of the pattern at the asked whole size.
+    int readScaledInputPixelsFromPyramid(Image<unsigned char>& out, Vector2<int> const& scaledSize, bool) override
+    {
+        ++reads;
+        if (failReadsAtWidth != 0 && scaledSize.x == failReadsAtWidth)
+            return -1;
+        for (int y = out.area.top; y < out.area.bottom; ++y)
+            for (int x = out.area.left; x < out.area.right; ++x)
+            {
+                int const sx = std::min(image->Width() - 1, int(int64_t(x) * image->Width() / scaledSize.x));
+                int const sy = std::min(image->Height() - 1, int(int64_t(y) * image->Height() / scaledSize.y));
+                std::copy_n(image->PixelAt(sx, sy), 3, out.PixelAt(x, y));
+            }
+        return 0;
+    }
+    int readScaledMaskPixels(BFImageBuffer& out, Vector2<int> const&) override
+    {
+        Image<unsigned char>(out).Fill(maskValue, out.area);
+        return 0;
+    }
+    PixelOrganization inputPixelOrganization(BFImageBuffer const* = nullptr) override { return RGB(); }
+    void convertColor(int, HostColour const& in, int, HostColour& out) override { out = in; }
+    void foregroundColor(int&, HostColour&) override {}
+    void backgroundColor(int&, HostColour&) override {}
+    bool outputOnNewLayerAvailable() override { return false; }
+    bool maskFromLayerTransparency() override { return false; }
+    void colorCorrect(Image<unsigned char>&, Vector2<int>, void*) override {}
+    int imageCount() override { return 1; }
+    ImageID currentImageID() override { return 0; }
+    bool setCurrentImage(ImageID, bool) override { return true; }
+    void setImageParameters(ImageID, ParameterMap const&) override {}
+    ParameterMap imageParameters(ImageID) override { return {}; }
+    QString imageName(ImageID) override { return currentImageName(); }
+    int imageRandomSeed(ImageID) override { return 7; }
+    bool isStandalone() override { return true; }
+    bool playedBackInAction() override { return false; }
+    void prepareOutputBuffer(IntRect const&) override {}
+    bool hasSelection() override { return false; }
+    std::shared_ptr<BFImageBuffer> loadImage(ImageID, PixelOrganization&) override { return nullptr; }
+    QList<int> imageIDs() override { return {0}; }
+    void removeImages(QList<int> const&) override {}
+    void addFiles(QStringList const&) override {}
+    void onOK() override {}
+    void onCancel() override {}
+    void onFinishedRendering(amplon::ImageID, int) override {}
+};
+
+} // namespace amplon::test

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+#include "BFDebugUtil.h"
+#include "Filter.h"
+#include "RenderPipeline.h"
+#include "RenderStage.h"
+#include "RenderStageTask.h"
+
+namespace amplon::test {
+
+// What a scripted stage does, set by the test while passes run: the value
+// it writes, how long it sleeps per row (testing abort each row), how its
+// tasks end (0 normally, -1 a failure, -108 out of memory; one code per
+// task), and what it saw.
+struct StageScript
+{
+    std::atomic<int> value{100};
+    std::atomic<int> sleepMsPerRow{0};
+    std::atomic<int> throwByTask[2] = {{0}, {0}};
+    std::atomic<int> tasksRun{0};
+    std::atomic<int> lastMaskSample{-1};
+    std::atomic<int> lastScaledMaskSample{-1};
+    // Each task fails an assertion first, after this many milliseconds.
+    std::atomic<int> assertAfterMs{-1};
+};
+
+class ScriptedTask : public RenderStageTask<unsigned char>
+{
+public:
+    ScriptedTask(RenderStage<unsigned char>* owner, RenderContext<unsigned char>* context, StageScript& s, int i,
+                 int top, int bottom)
+        : RenderStageTask(owner, context), script(s), index(i), rowTop(top), rowBottom(bottom)
+    {
+    }
+
+    void Run() override
+    {
+        ++script.tasksRun;
+        if (int const ms = script.assertAfterMs; ms >= 0)
+        {
+            QThread::msleep(ms);
+            BF_ASSERT(false);
+        }
+        if (context->mask)
+            script.lastMaskSample = *static_cast<unsigned char*>(context->mask->data);
+        if (context->scaledMask)
+            script.lastScaledMaskSample = *static_cast<unsigned char*>(context->scaledMask->data);
+        Image<unsigned char>& out = *context->output;
+        int const value = script.value;
+        for (int y = rowTop; y < rowBottom; ++y)
+        {
+            context->abortTester->ThrowIfAbortRequested();
+            if (int const ms = script.sleepMsPerRow)
+                QThread::msleep(ms);
+            for (int x = out.area.left; x < out.area.right; ++x)
+                std::fill_n(out.PixelAt(x, y), 3, static_cast<unsigned char>(value));
+        }
+        int const code = script.throwByTask[index];
+        if (code == -108)
+            throw std::bad_alloc();
+        if (code != 0)
+            throw std::runtime_error("scripted failure");
+    }
+
+private:
+    StageScript& script;
+    int index, rowTop, rowBottom;
+};
+
+// Two tasks over the output's upper and lower halves; the whole source as
+// input.
+class ScriptedStage : public RenderStage<unsigned char>
+{
+public:
+    ScriptedStage(RenderPipeline<unsigned char>* owner, StageScript& s) : RenderStage(owner), script(s) {}
+
+    std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> DivideIntoTasks(int,
+                                                                                RenderContext<unsigned char>& c) override
+    {
+        IntRect const a = c.output->area;
+        int const middle = (a.top + a.bottom) / 2;
+        return {std::make_shared<ScriptedTask>(this, &c, script, 0, a.top, middle),
+                std::make_shared<ScriptedTask>(this, &c, script, 1, middle, a.bottom)};
+    }
+    void RequiredInputArea(IntRect const&, IntRect const&, RenderContext<unsigned char>&, Vector2<int>& inputSize,
+                           IntRect& inputArea) override
+    {
+        inputArea = IntRect(0, 0, inputSize.x, inputSize.y);
+    }
+    double RelativeCost(RenderContext<unsigned char>&) override { return 1.0; }
+
+    StageScript& script;
+};
+
+// A filter that doubles the image's size through one to three scripted
+// stages.
+class ScriptedFilter : public Filter
+{
+public:
+    explicit ScriptedFilter(int stageCount = 1)
+    {
+        for (int i = 0; i < stageCount; ++i)
+        {
+            scripts.push_back(std::make_unique<StageScript>());
+            pipeline.stages.push_back(std::make_shared<ScriptedStage>(&pipeline, *scripts.back()));
+        }
+    }
+
+    int Answer(int slot) const override { return slot == 18 ? 1 : Filter::Answer(slot); }
+    void OutputSize(int, ParameterMap const&, Vector2<int> const& sourceSize, Vector2<int>& out) const override
+    {
+        out = Vector2<int>(sourceSize.x * 2, sourceSize.y * 2);
+    }
+    QString ProductName() const override { return QStringLiteral("Scripted"); }
+    void RegisterParameters() override {}
+    QString FilterName() const override { return QStringLiteral("Amplon"); }
+    RenderPipeline<unsigned char>* Pipeline8() override { return &pipeline; }
+    RenderPipeline<unsigned short>* Pipeline16() override { return &pipeline16; }
+    QString LegacySettingsFolder() const override { return {}; }
+
+    StageScript& script(int i = 0) { return *scripts[size_t(i)]; }
+
+    RenderPipeline<unsigned char> pipeline;
+    RenderPipeline<unsigned short> pipeline16;
+    std::vector<std::unique_ptr<StageScript>> scripts;
+};
+
+} // namespace amplon::test

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <stdexcept>
+
+#include "GeneralFilter.h"
+#include "IHostAdapter.h"
+#include "RenderAndSaveToDiskDelegate.h"
+#include "Renderer.h"
+#include "StandaloneHostAdapter.h"
+
+using namespace amplon;
+
+namespace {
+
+// Records the batch as the renderer drives it; its own images come from
+// memory, and the names given in failing do not load.
+class RecordingDelegate : public RenderDelegate
+{
+public:
+    bool BeginBatch(QStringList const& paths) override
+    {
+        calls << QStringLiteral("begin %1").arg(paths.size());
+        return true;
+    }
+    void BeginImage(int index, QString const&, ParameterMap const&) override
+    {
+        current = index;
+        calls << QStringLiteral("image %1").arg(index);
+    }
+    std::shared_ptr<BFImageBuffer> LoadInputImage(QString&, PixelOrganization& organization, IntRect& layer,
+                                                  IntRect& document, IntRect& selection) override
+    {
+        if (throwing.contains(current))
+            throw std::runtime_error("delegate failure");
+        if (failing.contains(current))
+            return nullptr;
+        organization = PixelOrganization(ColorModelRGB, 3, false);
+        layer = document = selection = IntRect(0, 0, 40, 30);
+        auto image = std::make_shared<Image<unsigned char>>(organization, layer);
+        image->Fill(static_cast<unsigned char>(90), layer);
+        return image;
+    }
+    void FinishImage(std::shared_ptr<BFImageBuffer> rendered, int result, QString&) override
+    {
+        calls << QStringLiteral("finish %1 %2 %3").arg(current).arg(result).arg(rendered ? "pixels" : "none");
+    }
+    void EndBatch(QString const&) override { calls << QStringLiteral("end"); }
+    QString OutputPath(QString const& input) override { return input; }
+    bool AbortRequested() override { return false; }
+    void UpdateProgress(double) override {}
+
+    QList<int> failing, throwing;
+    QStringList calls;
+    int current = -1;
+};
+
+class RendererTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        general.reset(createGeneralFilter(&adapter));
+        ASSERT_TRUE(general);
+        QStringList files;
+        for (char const* name : {"a.png", "b.png", "c.png"})
+        {
+            files << folder.filePath(QString::fromLatin1(name));
+            QImage image(40, 30, QImage::Format_RGB888);
+            image.fill(Qt::gray);
+            ASSERT_TRUE(image.save(files.last()));
+        }
+        adapter.addFiles(files);
+        ids = adapter.imageIDs();
+        ASSERT_EQ(ids.size(), 3);
+    }
+
+    QTemporaryDir folder;
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> general;
+    QList<int> ids;
+};
+
+} // namespace
+
+// An image that does not load is a failure of its own, handed to the
+// delegate like every other result; it never keeps the last image's value.
+TEST_F(RendererTest, AnImageThatDoesNotLoadRecordsAFailure)
+{
+    struct Case
+    {
+        QList<int> failing;
+        int result;
+        QStringList finished;
+    } const cases[] = {
+        {{}, 0, {"finish 0 0 pixels", "finish 1 0 pixels", "finish 2 0 pixels"}},
+        {{2}, -1, {"finish 0 0 pixels", "finish 1 0 pixels", "finish 2 -1 none"}},
+        {{0}, 0, {"finish 0 -1 none", "finish 1 0 pixels", "finish 2 0 pixels"}},
+    };
+    for (auto const& c : cases)
+    {
+        RecordingDelegate delegate;
+        delegate.failing = c.failing;
+        Renderer renderer;
+        EXPECT_EQ(renderer.renderFiles(delegate, ids), c.result);
+        QStringList const finished = delegate.calls.filter(QStringLiteral("finish"));
+        EXPECT_EQ(finished, c.finished);
+        EXPECT_EQ(delegate.calls.first(), QStringLiteral("begin 3"));
+        EXPECT_EQ(delegate.calls.last(), QStringLiteral("end"));
+    }
+}
+
+// A delegate failure leaves the run, and the batch still ends: its
+// progress window and files go.
+TEST_F(RendererTest, TheBatchEndsWhenTheRunThrows)
+{
+    RecordingDelegate delegate;
+    delegate.throwing = {1};
+    Renderer renderer;
+    EXPECT_THROW(renderer.renderFiles(delegate, ids), std::runtime_error);
+    EXPECT_EQ(delegate.calls, QStringList({"begin 3", "image 0", "finish 0 0 pixels", "image 1", "end"}));
+}
+
+// The saving delegate over a file that is no image: one line says so,
+// the other image is written.
+TEST_F(RendererTest, SavingDelegateReportsAnUnreadableFileOnce)
+{
+    QString const broken = folder.filePath(QStringLiteral("broken.jpg"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture at all");
+    }
+    adapter.removeImages(ids);
+    adapter.addFiles({folder.filePath(QStringLiteral("a.png")), broken});
+    QList<int> const two = adapter.imageIDs();
+    ASSERT_EQ(two.size(), 2);
+
+    class Delegate : public RenderAndSaveToDiskDelegate
+    {
+    public:
+        Delegate() : RenderAndSaveToDiskDelegate(nullptr, QString(), QStringLiteral("_big"), 90) {}
+        void EndBatch(QString const& errors) override { reported = errors; }
+        QString reported;
+    } delegate;
+    Renderer renderer;
+    EXPECT_EQ(renderer.renderFiles(delegate, two), -1);
+    EXPECT_EQ(delegate.reported.count(QStringLiteral("broken.jpg")), 1) << delegate.reported.toStdString();
+    EXPECT_TRUE(delegate.reported.startsWith(QStringLiteral("Unable to load"))) << delegate.reported.toStdString();
+}
