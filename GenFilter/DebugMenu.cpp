@@ -10,6 +10,7 @@
 #include "MediaCache.h"
 #include "SharedSettings.h"
 #include "SystemTraceViewer.h"
+#include "WidgetDebug.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -56,6 +57,10 @@ DebugMenu::DebugMenu(QMenuBar* bar, FilterWindow* window) : QObject(window), m_w
               FlipAndRestart);
 
     QMenu* sandbox = m_menu->addMenu(QStringLiteral("Developer Sandbox"));
+    addCommand(sandbox, QStringLiteral("WidgetDebug"), [] {
+        WidgetDebug sampler;
+        sampler.exec();
+    });
     addSwitch(sandbox, QStringLiteral("Show Test Panel (requires restart)"), QStringLiteral("ShowTestPanel"), false,
               FollowAndRestart);
     addSwitch(sandbox, QStringLiteral("Toggle extended metadata panel (requires restart)"),
