@@ -5,13 +5,19 @@
 
 #include <QApplication>
 #include <QJsonDocument>
+#include <QMainWindow>
+
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::initialize<QApplication>();
     static SystemTraceViewer* viewer = nullptr;
-    if (!viewer)
+    if (!viewer) {
         FuzzSupport::withoutLeakChecks([] { viewer = SystemTraceViewer::instance(); });
+        // The window goes before the application object does at exit.
+        std::atexit([] { delete SystemTraceViewer::instance()->window(); });
+    }
     const QByteArray bytes = FuzzSupport::bytesOf(data, size);
     QJsonArray record;
     if (!SystemTraceViewer::parseRecord(bytes, &record))
