@@ -1,0 +1,530 @@
+#include "TransformPreviewControl.h"
+
+#include "CoordinatePolygon.h"
+#include "MainScene.h"
+#include "TransformParameterControl.h"
+#include "TransformZone.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+// The proxy the overlay warps while the tool is open: big enough to judge a
+// straightening, small enough to warp within a frame.
+constexpr int kProxySide = 640;
+
+Qt::CursorShape cursorFor(int zone)
+{
+    switch (zone) {
+    case ZoneInside:
+        return Qt::OpenHandCursor;
+    case ZoneTopLeft:
+    case ZoneBottomRight:
+        return Qt::SizeFDiagCursor;
+    case ZoneTopRight:
+    case ZoneBottomLeft:
+        return Qt::SizeBDiagCursor;
+    case ZoneTop:
+    case ZoneBottom:
+        return Qt::SizeVerCursor;
+    case ZoneLeft:
+    case ZoneRight:
+        return Qt::SizeHorCursor;
+    case ZoneLevel:
+    case ZoneDrawCrop:
+        return Qt::CrossCursor;
+    case ZonePan:
+        return Qt::OpenHandCursor;
+    case ZoneNone:
+        return Qt::ArrowCursor;
+    default:
+        return Qt::PointingHandCursor;
+    }
+}
+
+} // namespace
+
+TransformPreviewControl::TransformPreviewControl(TransformParameterControl* owner, bool withCrop)
+    : panel(owner), cropEnabled(withCrop)
+{
+    setFlag(ItemIsFocusable);
+    setAcceptHoverEvents(true);
+    setVisible(false);
+    setZValue(10);
+}
+
+bool TransformPreviewControl::setToolActive(bool active)
+{
+    if (active && !qobject_cast<MainScene*>(scene())) {
+        qWarning("The crop and transform overlay only works inside the editing window's preview scene");
+        return false;
+    }
+    toolActive = active;
+    setVisible(active);
+    if (active) {
+        transformParametersChanged();
+        setFocus();
+    }
+    return true;
+}
+
+void TransformPreviewControl::setImageRect(const QRectF& sceneRect)
+{
+    prepareGeometryChange();
+    shownRect = sceneRect;
+    setPos(sceneRect.topLeft());
+    update();
+}
+
+void TransformPreviewControl::setImage(const QImage& image)
+{
+    source = image.width() > kProxySide || image.height() > kProxySide
+        ? image.scaled(kProxySide, kProxySide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        : image;
+    rewarp();
+    update();
+}
+
+void TransformPreviewControl::rewarp()
+{
+    if (source.isNull()) {
+        warped = QImage();
+        return;
+    }
+    const QSize size = panel->imageSize().isEmpty() ? source.size() : panel->imageSize();
+    QImage out;
+    panel->transformer().transformImage(displayParameters, std::max(1, panel->orientation()), size, source, out);
+    warped = out;
+}
+
+void TransformPreviewControl::transformParametersChanged()
+{
+    const int o = std::max(1, panel->orientation());
+    TransformParameters next;
+    next.copyFrom(panel->parameters());
+    next.setOffset(o, QPointF());
+    next.setAdjustedSize(o, QSize(-1, -1));
+    next.setPreviewOnly(false);
+    next.clearReferenceParameters();
+    if (next != displayParameters || warped.isNull()) {
+        displayParameters.copyFrom(next);
+        rewarp();
+    }
+    update();
+}
+
+QRectF TransformPreviewControl::cropRect() const
+{
+    const QSize size = panel->imageSize().isEmpty() ? shownRect.size().toSize() : panel->imageSize();
+    return TransformGeometry::cropRectOn(panel->parameters(), std::max(1, panel->orientation()), size, imageRect());
+}
+
+QPolygonF TransformPreviewControl::quadInPreview() const
+{
+    QPolygonF quad = panel->parameters().quadPerspective(std::max(1, panel->orientation()));
+    if (quad.isEmpty())
+        quad = TransformParameters::defaultQuad();
+    for (QPointF& p : quad)
+        p = CoordinatePolygon::fromNormalized(imageRect(), p);
+    return quad;
+}
+
+int TransformPreviewControl::zoneAt(const QPointF& point) const
+{
+    ZoneContext c;
+    c.panning = panning;
+    c.levelArmed = panel->levelButton()->isChecked();
+    c.drawCropArmed = panel->drawCropButton()->isChecked();
+    c.quadEditing = quadEditing;
+    c.cropEnabled = cropEnabled;
+    c.imageRect = imageRect();
+    c.cropFrame = cropRect();
+    if (quadEditing)
+        c.quad = quadInPreview();
+    return TransformGeometry::zoneAt(c, point);
+}
+
+void TransformPreviewControl::setQuadEditing(bool editing)
+{
+    if (editing == quadEditing)
+        return;
+    quadEditing = editing;
+    update();
+}
+
+void TransformPreviewControl::setAlignmentGuideActive(bool active)
+{
+    if (active == alignmentGuide)
+        return;
+    alignmentGuide = active;
+    update();
+}
+
+QRectF TransformPreviewControl::boundingRect() const
+{
+    // The whole scene: the fade and the rotation zones reach past the image.
+    const QRectF image = imageRect();
+    QRectF r = image.adjusted(-image.width(), -image.height(), image.width(), image.height());
+    if (scene())
+        r = r.united(scene()->sceneRect().translated(-pos()));
+    return r;
+}
+
+void TransformPreviewControl::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (!toolActive)
+        return;
+    const QRectF image = imageRect();
+    const QRectF crop = cropRect();
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!warped.isNull())
+        painter->drawImage(image, warped);
+
+    // What the crop leaves out, faded to 30 %.
+    QPainterPath outside;
+    outside.addRect(boundingRect());
+    QPainterPath inside;
+    inside.addRect(crop);
+    painter->fillPath(outside.subtracted(inside), QColor(0, 0, 0, 178));
+
+    QPen frame(QColor(255, 255, 255, 230), 1);
+    frame.setCosmetic(true);
+    painter->setPen(frame);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(crop);
+
+    // Thirds, or the alignment grid while rotating or straightening.
+    QPen guide(QColor(255, 255, 255, 110), 1);
+    guide.setCosmetic(true);
+    painter->setPen(guide);
+    if (alignmentGuide) {
+        const double step = 40;
+        for (double x = crop.left() + step; x < crop.right(); x += step)
+            painter->drawLine(QPointF(x, crop.top()), QPointF(x, crop.bottom()));
+        for (double y = crop.top() + step; y < crop.bottom(); y += step)
+            painter->drawLine(QPointF(crop.left(), y), QPointF(crop.right(), y));
+    } else {
+        for (int i = 1; i < 3; ++i) {
+            const double x = crop.left() + crop.width() * i / 3, y = crop.top() + crop.height() * i / 3;
+            painter->drawLine(QPointF(x, crop.top()), QPointF(x, crop.bottom()));
+            painter->drawLine(QPointF(crop.left(), y), QPointF(crop.right(), y));
+        }
+    }
+
+    if (cropEnabled && !quadEditing) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(255, 255, 255, 235));
+        const QPointF handles[8] = {crop.topLeft(), QPointF(crop.center().x(), crop.top()), crop.topRight(),
+                                    QPointF(crop.right(), crop.center().y()), crop.bottomRight(),
+                                    QPointF(crop.center().x(), crop.bottom()), crop.bottomLeft(),
+                                    QPointF(crop.left(), crop.center().y())};
+        for (const QPointF& h : handles)
+            painter->drawRect(QRectF(h - QPointF(4, 4), QSizeF(8, 8)));
+    }
+    if (quadEditing) {
+        QPen quadPen(QColor(255, 200, 0), 1.5);
+        quadPen.setCosmetic(true);
+        painter->setPen(quadPen);
+        painter->setBrush(Qt::NoBrush);
+        const QPolygonF quad = quadInPreview();
+        painter->drawPolyline(quad);
+        for (int i = 0; i + 1 < quad.size(); ++i)
+            painter->drawEllipse(quad[i], 5, 5);
+    }
+    if (activeZone == ZoneLevel || activeZone == ZoneDrawCrop) {
+        QPen tool(QColor(255, 255, 0), 1, Qt::DashLine);
+        tool.setCosmetic(true);
+        painter->setPen(tool);
+        painter->setBrush(Qt::NoBrush);
+        if (activeZone == ZoneLevel)
+            painter->drawLine(pressPosition, currentPosition);
+        else
+            painter->drawRect(TransformParameters::rectFromPoints(pressPosition, currentPosition));
+    }
+    painter->restore();
+}
+
+void TransformPreviewControl::notifyIfChanged(const TransformParameters& before)
+{
+    if (panel->parameters() != before)
+        panel->applyToSelection();
+    else
+        update();
+}
+
+void TransformPreviewControl::constrainPanelParameters()
+{
+    const int o = std::max(1, panel->orientation());
+    const QSize size = panel->imageSize();
+    if (size.isEmpty())
+        return;
+    TransformParameters whole;
+    whole.copyFrom(panel->parameters());
+    whole.setOffset(o, QPointF());
+    whole.setAdjustedSize(o, QSize(-1, -1));
+    panel->parameters().applyConstraint(o, size, panel->transformer().transformedOutline(whole, o, size));
+}
+
+void TransformPreviewControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || panning) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (doubleClickPending)
+        return;
+    emit slideInProgressChanged(true);
+    pressPosition = currentPosition = event->pos();
+    if (event->modifiers() & Qt::ControlModifier) {
+        panel->levelButton()->setChecked(true);
+    } else if ((event->modifiers() & Qt::ShiftModifier) && !quadEditing && !panel->drawCropButton()->isChecked()) {
+        panel->drawCropButton()->setChecked(true);
+    }
+    activeZone = zoneAt(pressPosition);
+    if (!quadEditing) {
+        if (panel->parameters().isConstrained())
+            panel->constrainToImage();
+        if (isRotationZone(activeZone))
+            setAlignmentGuideActive(true);
+    }
+    pressParameters.copyFrom(panel->parameters());
+    hold.clear();
+    if (isHandleZone(activeZone)) {
+        if (quadEditing)
+            QApplication::setOverrideCursor(Qt::BlankCursor);
+        else
+            cropDrag.begin(panel->parameters(), panel->transformer(), std::max(1, panel->orientation()),
+                           panel->imageSize(), imageRect(), cropRect(), activeZone);
+    } else if (activeZone == ZoneInside) {
+        QApplication::setOverrideCursor(Qt::ClosedHandCursor);
+    }
+}
+
+void TransformPreviewControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    TransformParameters before;
+    before.copyFrom(panel->parameters());
+    TransformParameters& p = panel->parameters();
+    const int o = std::max(1, panel->orientation());
+    currentPosition = event->pos();
+    const QRectF ir = imageRect();
+    if (ir.isEmpty())
+        return;
+    const QPointF d((currentPosition.x() - pressPosition.x()) * 2 / ir.width(),
+                    (currentPosition.y() - pressPosition.y()) * 2 / ir.height());
+    if (activeZone == ZoneInside && quadEditing) {
+        QPolygonF quad = pressParameters.quadPerspective(o);
+        quad.translate(d);
+        p.setQuadPerspective(o, quad);
+        p.setRotation(o, 0);
+        notifyIfChanged(before);
+    } else if (activeZone == ZoneInside) {
+        QPointF offset = pressParameters.offset(o) - d;
+        if (p.isConstrained() && !panel->imageSize().isEmpty() &&
+            !TransformGeometry::constrainCropOffset(displayParameters, p, panel->transformer(), o, panel->imageSize(),
+                                                    offset))
+            offset = pressParameters.offset(o);
+        offset.setX(std::clamp(offset.x(), -2.0, 2.0));
+        offset.setY(std::clamp(offset.y(), -2.0, 2.0));
+        p.setOffset(o, offset);
+        notifyIfChanged(before);
+    } else if (isHandleZone(activeZone) && quadEditing) {
+        QPolygonF quad = pressParameters.quadPerspective(o);
+        if (quad.size() == 5)
+            quad.removeLast();
+        if (quad.size() != 4)
+            return;
+        QPointF pointer = currentPosition;
+        const bool corner = (activeZone - ZoneTopLeft) % 2 == 0;
+        const int k = corner ? (activeZone - ZoneTopLeft) / 2 : (activeZone - ZoneTop) / 2;
+        if (corner)
+            TransformGeometry::clampQuadCorner(quad, k, ir, pointer);
+        const QPointF delta((pointer.x() - pressPosition.x()) * 2 / ir.width(),
+                            (pointer.y() - pressPosition.y()) * 2 / ir.height());
+        quad[k] += delta;
+        if (!corner)
+            quad[(k + 1) % 4] += delta;
+        quad.append(quad.first());
+        p.setQuadPerspective(o, quad);
+        p.setRotation(o, 0);
+        notifyIfChanged(before);
+    } else if (isHandleZone(activeZone)) {
+        TransformParameters q;
+        q.copyFrom(pressParameters);
+        cropDrag.resize(q, pressPosition, currentPosition, event->modifiers() & Qt::AltModifier);
+        p.copyFrom(q);
+        notifyIfChanged(before);
+    } else if (isRotationZone(activeZone)) {
+        const QPointF c = ir.center();
+        double a = QLineF(c, pressPosition).angleTo(QLineF(c, currentPosition));
+        if (a > 180)
+            a -= 360;
+        const double r = std::clamp(pressParameters.rotation(o) - a, -60.0, 60.0);
+        p.setRotation(o, hold.follow(r, before.rotation(o)));
+        if (p.isConstrained()) {
+            p.setAdjustedSize(o, pressParameters.adjustedSize(o));
+            constrainPanelParameters();
+        }
+        notifyIfChanged(before);
+    } else if (activeZone == ZoneLevel || activeZone == ZoneDrawCrop) {
+        update();
+    }
+}
+
+void TransformPreviewControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (doubleClickPending) {
+        doubleClickPending = false;
+        QTimer::singleShot(0, this, [this] { panel->onEnter(); });
+        return;
+    }
+    TransformParameters before;
+    before.copyFrom(panel->parameters());
+    TransformParameters& p = panel->parameters();
+    const int o = std::max(1, panel->orientation());
+    currentPosition = event->pos();
+    const QRectF ir = imageRect();
+    if (activeZone == ZoneInside || (isHandleZone(activeZone) && quadEditing)) {
+        QApplication::restoreOverrideCursor();
+    } else if (isHandleZone(activeZone)) {
+        cropDrag.reset();
+    } else if (activeZone == ZoneLevel) {
+        const QLineF line(pressPosition, currentPosition);
+        if (line.length() > 10) {
+            p.setRotation(o, std::clamp(pressParameters.rotation(o) + TransformGeometry::levelCorrection(line.angle()),
+                                        -60.0, 60.0));
+            if (p.isConstrained()) {
+                p.setAdjustedSize(o, pressParameters.adjustedSize(o));
+                constrainPanelParameters();
+            }
+            notifyIfChanged(before);
+        }
+        panel->levelButton()->setChecked(false);
+    } else if (activeZone == ZoneDrawCrop) {
+        const QRectF r = TransformParameters::rectFromPoints(pressPosition, currentPosition);
+        const QSize size = panel->imageSize();
+        if (r.width() > 0 && r.height() > 0 && !size.isEmpty() && !ir.isEmpty()) {
+            QSize crop(TransformGeometry::rnd(r.width() * size.width() / ir.width()),
+                       TransformGeometry::rnd(r.height() * size.height() / ir.height()));
+            QSize ratio = p.aspectRatio(o);
+            if (ratio.width() >= 0 && ratio.height() >= 0) {
+                if (ratio.width() == 0 || ratio.height() == 0)
+                    ratio = size;
+                const int ro = TransformParameters::aspectOrientation(ratio);
+                const int co = TransformParameters::aspectOrientation(crop);
+                if (ro && co && ro != co)
+                    ratio.transpose();
+                crop.setHeight(TransformGeometry::rnd(double(ratio.height()) * crop.width() / ratio.width()));
+            }
+            if (crop.width() >= 100 && crop.width() <= 20000 && crop.height() >= 100 && crop.height() <= 20000) {
+                p.setAdjustedSize(o, crop);
+                const QPointF off = ir.center() - r.center();
+                p.setOffset(o, QPointF(off.x() * 2 / ir.width(), off.y() * 2 / ir.height()));
+                if (p.isConstrained())
+                    constrainPanelParameters();
+                notifyIfChanged(before);
+            }
+        }
+        panel->drawCropButton()->setChecked(false);
+    }
+    setAlignmentGuideActive(false);
+    currentPosition = pressPosition = QPointF();
+    activeZone = 0;
+    pressParameters.copyFrom(TransformParameters::defaults());
+    hold.clear();
+    update();
+    emit slideInProgressChanged(false);
+}
+
+void TransformPreviewControl::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
+{
+    doubleClickPending = true;
+    QGraphicsObject::mouseDoubleClickEvent(event);
+}
+
+void TransformPreviewControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+{
+    updateHoverCursor(event->pos());
+}
+
+void TransformPreviewControl::updateHoverCursor(const QPointF& point)
+{
+    setCursor(cursorFor(zoneAt(point)));
+}
+
+void TransformPreviewControl::keyPressEvent(QKeyEvent* event)
+{
+    if (quadEditing || event->isAutoRepeat()) {
+        // Held keys repeat on X11: only the first press counts.
+        if (event->isAutoRepeat() && !quadEditing)
+            return;
+        QGraphicsObject::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Space:
+        panning = true;
+        updateHoverCursor(currentPosition);
+        QGraphicsObject::keyPressEvent(event);
+        break;
+    case Qt::Key_Shift:
+        if (cropEnabled && !panel->drawCropButton()->isChecked())
+            panel->drawCropButton()->setChecked(true);
+        break;
+    case Qt::Key_Control:
+        if (!panel->levelButton()->isChecked())
+            panel->levelButton()->setChecked(true);
+        break;
+    case Qt::Key_Alt:
+        setAlignmentGuideActive(true);
+        QGraphicsObject::keyPressEvent(event);
+        break;
+    default:
+        QGraphicsObject::keyPressEvent(event);
+        break;
+    }
+}
+
+void TransformPreviewControl::keyReleaseEvent(QKeyEvent* event)
+{
+    if (quadEditing || event->isAutoRepeat()) {
+        if (event->isAutoRepeat() && !quadEditing)
+            return;
+        QGraphicsObject::keyReleaseEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Space:
+        panning = false;
+        updateHoverCursor(currentPosition);
+        QGraphicsObject::keyReleaseEvent(event);
+        break;
+    case Qt::Key_Shift:
+        if (cropEnabled && panel->drawCropButton()->isChecked())
+            panel->drawCropButton()->setChecked(false);
+        break;
+    case Qt::Key_Control:
+        if (panel->levelButton()->isChecked())
+            panel->levelButton()->setChecked(false);
+        break;
+    case Qt::Key_Alt:
+        setAlignmentGuideActive(false);
+        QGraphicsObject::keyReleaseEvent(event);
+        break;
+    default:
+        QGraphicsObject::keyReleaseEvent(event);
+        break;
+    }
+}

@@ -1,0 +1,324 @@
+#include "TransformParameterControl.h"
+
+#include "EditParameterKeys.h"
+#include "EditParameterTable.h"
+#include "ImageMediaItem.h"
+#include "MainScene.h"
+#include "MediaFile.h"
+#include "MediaParams.h"
+#include "SimpleMediaItemsModel.h"
+#include "SliderControl.h"
+#include "TransformPreviewControl.h"
+#include "TransformZone.h"
+#include "Undoer.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QDir>
+#include <QGraphicsView>
+#include <QMouseEvent>
+#include <QItemSelectionModel>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtMath>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QSize kSize(3000, 2000);
+// Where the overlay shows the image in the scene: a fifth of its size.
+const QRectF kShown(100, 100, 600, 400);
+
+QString rotatedBy(double degrees)
+{
+    TransformParameters t;
+    t.setRotation(1, degrees);
+    return t.toJsonString();
+}
+
+// An image whose layers have the given visibility; the transform, when
+// transformLayer >= 0, lies in that layer.
+std::shared_ptr<ImageMediaItem> image(const QString& name, const QList<bool>& visible, int transformLayer)
+{
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, kSize);
+    item->setMediaFile(MediaFile(FilePathString(QStringLiteral("/geometry/"), name)));
+    item->setFilled(true);
+    MediaParams edit;
+    for (int i = 1; i < visible.size(); ++i)
+        edit.appendLayer();
+    for (int i = 0; i < visible.size(); ++i)
+        edit.setValue(i, EditKey::LayerVisible, visible[i]);
+    if (transformLayer >= 0)
+        edit.setValue(transformLayer, EditKey::Transform, rotatedBy(5));
+    edit.setCurrentLayer(0);
+    item->params() = edit;
+    return item;
+}
+
+QList<bool> visibility(const ImageMediaItem& item)
+{
+    QList<bool> out;
+    for (int i = 0; i < item.params().layerCount(); ++i)
+        out << item.params().value(EditKey::LayerVisible, i).toBool();
+    return out;
+}
+
+std::unique_ptr<TransformParameters> storedTransform(const ImageMediaItem& item)
+{
+    auto t = std::make_unique<TransformParameters>();
+    const int layer = item.params().findLayerWithKey(EditKey::Transform);
+    t->fromJsonString(layer >= 0 ? item.params().value(EditKey::Transform, layer).toString() : QString());
+    return t;
+}
+
+// Three selected images in a model with the catalog-wide undo, the panel
+// and its overlay in a preview scene shown in a view.
+struct Tool
+{
+    SimpleMediaItemsModel model;
+    Undoer undoer;
+    MainScene scene{QStringLiteral("geometry-tools")};
+    QGraphicsView view;
+    std::unique_ptr<TransformParameterControl> panel;
+    QList<std::shared_ptr<ImageMediaItem>> items;
+
+    Tool()
+    {
+        registerEditParameters();
+        // A: a paint layer above its transform; B: a visible and a hidden one;
+        // C: no transform yet.
+        items = {image(QStringLiteral("a.jpg"), {true, true, true}, 1),
+                 image(QStringLiteral("b.jpg"), {true, true, true, false}, 1),
+                 image(QStringLiteral("c.jpg"), {true}, -1)};
+        for (const auto& item : items)
+            model.appendMediaItem(item);
+        undoer.registerUndoable(model.undoable());
+        QObject::connect(&model, &MediaItemsModel::undoableChanged, &undoer, &Undoer::commit);
+        // The edits as the catalog holds them: each its history's last step.
+        MediaList all;
+        for (const auto& item : items)
+            all.append(item);
+        model.setItemsRenderParams(all, QStringLiteral("Start"), true);
+        model.selectionModel()->select(QItemSelection(model.index(0, 0), model.index(2, 0)),
+                                       QItemSelectionModel::Select);
+        model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
+
+        scene.setSceneRect(0, 0, 800, 600);
+        view.setScene(&scene);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setFrameShape(QFrame::NoFrame);
+        view.setFixedSize(800, 600);
+        view.setBackgroundBrush(QColor(60, 60, 60));
+        panel = std::make_unique<TransformParameterControl>(&model, true);
+        scene.addItem(panel->previewControl());
+        panel->previewControl()->setImageRect(kShown);
+        QImage picture(300, 200, QImage::Format_ARGB32);
+        QPainter painter(&picture);
+        QLinearGradient gradient(0, 0, 300, 200);
+        gradient.setColorAt(0, QColor(40, 90, 160));
+        gradient.setColorAt(1, QColor(230, 190, 90));
+        painter.fillRect(picture.rect(), gradient);
+        painter.setPen(QPen(Qt::white, 3));
+        for (int x = 0; x < 300; x += 50)
+            painter.drawLine(x, 0, x, 200);
+        painter.end();
+        panel->previewControl()->setImage(picture);
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+
+    QPoint toView(const QPointF& scenePoint) { return view.mapFromScene(scenePoint); }
+
+    // A left-button drag in the view, in steps as a hand moves.
+    void drag(const QPointF& from, const QPointF& to, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mousePress(view.viewport(), Qt::LeftButton, modifiers, toView(from));
+        for (int i = 1; i <= 8; ++i) {
+            // QTest's own move only warps the cursor in Qt 5; a drag needs
+            // the held button in the event.
+            const QPoint at = toView(from + (to - from) * i / 8.0);
+            QMouseEvent move(QEvent::MouseMove, at, view.viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             modifiers);
+            QApplication::sendEvent(view.viewport(), &move);
+        }
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, modifiers, toView(to));
+    }
+
+    // Turns the image by degrees (clockwise on screen) with a drag around it.
+    void rotate(double degrees)
+    {
+        const QPointF c = kShown.center();
+        const double r = 340;
+        const double a = qDegreesToRadians(degrees);
+        drag(c + QPointF(r, 0), c + QPointF(r * std::cos(a), r * std::sin(a)));
+    }
+
+    QRectF cropInScene() const { return panel->previewControl()->cropRect().translated(kShown.topLeft()); }
+};
+
+} // namespace
+
+TEST(TransformParameterControl, ThreeImagesKeepTheTransformAndTheirLayersInOneUndoStep)
+{
+    Tool tool;
+    const QList<QList<bool>> before = {visibility(*tool.items[0]), visibility(*tool.items[1]),
+                                       visibility(*tool.items[2])};
+    const QList<MediaParams> original = {tool.items[0]->params(), tool.items[1]->params(), tool.items[2]->params()};
+    const int undoSteps = tool.undoer.undoCount();
+
+    tool.panel->expandedChanged(true);
+    ASSERT_TRUE(tool.panel->previewControl()->isToolActive());
+    tool.rotate(10);
+    EXPECT_NEAR(tool.panel->parameters().rotation(1), 15, 0.05);
+
+    // While the tool is open: previews, with the layers above the transform hidden.
+    for (const auto& item : tool.items) {
+        EXPECT_TRUE(storedTransform(*item)->isPreviewOnly()) << item->fileName().toStdString();
+        EXPECT_NEAR(storedTransform(*item)->rotation(1), 15, 0.05);
+    }
+    EXPECT_EQ(visibility(*tool.items[0]), QList<bool>({true, true, false}));
+    EXPECT_EQ(visibility(*tool.items[1]), QList<bool>({true, true, false, false}));
+    EXPECT_EQ(tool.undoer.undoCount(), undoSteps);
+
+    // The constrained crop, then its right edge 60 control units in.
+    const QRectF crop = tool.cropInScene();
+    ASSERT_TRUE(kShown.contains(crop));
+    const QPointF right(crop.right(), crop.center().y());
+    ASSERT_EQ(tool.panel->previewControl()->zoneAt(right - kShown.topLeft()), ZoneRight);
+    tool.drag(right, right - QPointF(60, 0));
+    const QSize cropped = tool.panel->parameters().adjustedSize(1);
+    EXPECT_NEAR(cropped.width(), crop.width() * 5 - 300, 6);
+
+    tool.panel->expandedChanged(false);
+    for (int i = 0; i < 3; ++i) {
+        const ImageMediaItem& item = *tool.items[i];
+        const auto stored = storedTransform(item);
+        EXPECT_FALSE(stored->isPreviewOnly()) << i;
+        EXPECT_FALSE(stored->hasReferenceParameters()) << i;
+        EXPECT_NEAR(stored->rotation(1), 15, 0.05) << i;
+        EXPECT_EQ(stored->adjustedSize(1), cropped) << i;
+    }
+    EXPECT_EQ(visibility(*tool.items[0]), QList<bool>({true, true, true}));
+    EXPECT_EQ(visibility(*tool.items[1]), QList<bool>({true, true, true, false}));
+    EXPECT_EQ(visibility(*tool.items[2]).mid(0, 1), before[2]);
+    EXPECT_EQ(tool.undoer.undoCount(), undoSteps + 1);
+
+    // One undo takes all three back.
+    ASSERT_TRUE(tool.undoer.undo());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(tool.items[i]->params().findLayerWithKey(EditKey::Transform),
+                  original[i].findLayerWithKey(EditKey::Transform))
+            << i;
+        EXPECT_NEAR(storedTransform(*tool.items[i])->rotation(1), i < 2 ? 5 : 0, 1e-9) << i;
+        EXPECT_EQ(visibility(*tool.items[i]), before[i]) << i;
+    }
+}
+
+TEST(TransformParameterControl, QuittingMidToolLeavesNoPreviewAndNoHiddenLayer)
+{
+    Tool tool;
+    tool.panel->expandedChanged(true);
+    tool.rotate(-8);
+    ASSERT_TRUE(storedTransform(*tool.items[0])->isPreviewOnly());
+    tool.panel->onQuitApp();
+    for (const auto& item : tool.items) {
+        EXPECT_FALSE(storedTransform(*item)->isPreviewOnly()) << item->fileName().toStdString();
+        EXPECT_TRUE(tool.panel->hiddenLayers(item->id()).isEmpty());
+    }
+    EXPECT_EQ(visibility(*tool.items[0]), QList<bool>({true, true, true}));
+    EXPECT_EQ(visibility(*tool.items[1]), QList<bool>({true, true, true, false}));
+}
+
+TEST(TransformParameterControl, DefaultsRemoveTheTransformLayerAndShowTheHiddenLayers)
+{
+    Tool tool;
+    tool.panel->expandedChanged(true);
+    tool.rotate(6);
+    EXPECT_EQ(visibility(*tool.items[0]), QList<bool>({true, true, false}));
+    tool.panel->reset();
+    tool.panel->expandedChanged(false);
+    // The transform layer is gone; the layer the preview hid is shown, the
+    // one hidden before stays hidden.
+    EXPECT_EQ(tool.items[0]->params().findLayerWithKey(EditKey::Transform), -1);
+    EXPECT_EQ(tool.items[1]->params().findLayerWithKey(EditKey::Transform), -1);
+    EXPECT_EQ(visibility(*tool.items[0]), QList<bool>({true, true}));
+    EXPECT_EQ(visibility(*tool.items[1]), QList<bool>({true, true, false}));
+}
+
+TEST(TransformParameterControl, LeavingTheSelectionCommitsThatImageAlone)
+{
+    Tool tool;
+    tool.panel->expandedChanged(true);
+    tool.rotate(4);
+    const int steps = tool.undoer.undoCount();
+    tool.model.selectionModel()->select(tool.model.index(1, 0), QItemSelectionModel::Deselect);
+    EXPECT_FALSE(storedTransform(*tool.items[1])->isPreviewOnly());
+    EXPECT_EQ(visibility(*tool.items[1]), QList<bool>({true, true, true, false}));
+    EXPECT_TRUE(storedTransform(*tool.items[0])->isPreviewOnly());
+    EXPECT_EQ(visibility(*tool.items[0]), QList<bool>({true, true, false}));
+    EXPECT_EQ(tool.undoer.undoCount(), steps + 1);
+    tool.panel->expandedChanged(false);
+    EXPECT_EQ(visibility(*tool.items[0]), QList<bool>({true, true, true}));
+}
+
+TEST(TransformParameterControl, TheOverlayRefusesAPlainScene)
+{
+    SimpleMediaItemsModel model;
+    TransformParameterControl panel(&model, true);
+    QGraphicsScene plain;
+    plain.addItem(panel.previewControl());
+    EXPECT_FALSE(panel.previewControl()->setToolActive(true));
+    EXPECT_FALSE(panel.previewControl()->isVisible());
+}
+
+TEST(TransformParameterControl, TheOverlayFadesWhatTheCropLeavesOut)
+{
+    Tool tool;
+    tool.panel->expandedChanged(true);
+    tool.rotate(10);
+    QCoreApplication::processEvents();
+    const QImage shot = tool.view.grab().toImage();
+    shot.save(QDir::temp().filePath(QStringLiteral("crop-and-transform.png")));
+    const QRectF crop = tool.cropInScene();
+    ASSERT_GT(crop.top() - kShown.top(), 12);
+    // Just outside and just inside the crop's top edge: the same gradient,
+    // faded to 30 % outside.
+    const QPoint outside = tool.toView(QPointF(crop.center().x() - 13, crop.top() - 6));
+    const QPoint inside = tool.toView(QPointF(crop.center().x() - 13, crop.top() + 6));
+    const double faded = qGray(shot.pixel(outside)), plain = qGray(shot.pixel(inside));
+    EXPECT_GT(plain, 60);
+    EXPECT_NEAR(faded / plain, 0.3, 0.08);
+    // The frame is drawn in near-white along the crop's edge.
+    const QPoint edge = tool.toView(QPointF(crop.center().x() - 13, crop.top()));
+    bool frame = false;
+    for (int dy = -1; dy <= 1; ++dy)
+        frame = frame || qGray(shot.pixel(edge + QPoint(0, dy))) > 200;
+    EXPECT_TRUE(frame);
+}
+
+TEST(TransformParameterControl, ThePanelShowsTheCurrentImagesTransform)
+{
+    Tool tool;
+    tool.panel->expandedChanged(true);
+    tool.panel->resize(360, tool.panel->sizeHint().height());
+    tool.panel->show();
+    QCoreApplication::processEvents();
+    tool.panel->grab().save(QDir::temp().filePath(QStringLiteral("crop-and-transform-panel.png")));
+    // Image A is turned by 5 degrees: the rotation slider shows it.
+    auto* rotation = tool.panel->findChild<SliderControl*>(QStringLiteral("transformSlider4"));
+    ASSERT_TRUE(rotation);
+    EXPECT_DOUBLE_EQ(rotation->currentValue(), 5.0);
+    // Dragging it is a slide: one start, one end, whatever the steps.
+    QSignalSpy slides(tool.panel.get(), &TransformParameterControl::slideInProgressChanged);
+    rotation->setValueQuietly(7);
+    rotation->setValueQuietly(8);
+    emit rotation->mouseWasReleased();
+    ASSERT_EQ(slides.count(), 2);
+    EXPECT_TRUE(slides.at(0).at(0).toBool());
+    EXPECT_FALSE(slides.at(1).at(0).toBool());
+    for (const auto& item : tool.items)
+        EXPECT_NEAR(storedTransform(*item)->rotation(1), 8, 1e-9);
+}
