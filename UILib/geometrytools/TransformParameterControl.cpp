@@ -352,6 +352,8 @@ void TransformParameterControl::setSlideInProgress(bool sliding)
     else
         slideStart.copyFrom(TransformParameters::defaults());
     emit slideInProgressChanged(sliding);
+    if (!sliding && overlay)
+        overlay->transformParametersChanged();
 }
 
 void TransformParameterControl::endSlide()

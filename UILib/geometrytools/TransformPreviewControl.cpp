@@ -22,6 +22,9 @@ namespace {
 // The proxy the overlay warps while the tool is open: big enough to judge a
 // straightening, small enough to warp within a frame.
 constexpr int kProxySide = 640;
+// During a drag a smaller one keeps every move within a frame; the full
+// proxy follows at the release.
+constexpr int kDragProxySide = 360;
 
 Qt::CursorShape cursorFor(int zone)
 {
@@ -91,6 +94,9 @@ void TransformPreviewControl::setImage(const QImage& image)
     source = image.width() > kProxySide || image.height() > kProxySide
         ? image.scaled(kProxySide, kProxySide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
         : image;
+    dragSource = source.width() > kDragProxySide || source.height() > kDragProxySide
+        ? source.scaled(kDragProxySide, kDragProxySide, Qt::KeepAspectRatio, Qt::FastTransformation)
+        : source;
     rewarp();
     update();
 }
@@ -103,7 +109,9 @@ void TransformPreviewControl::rewarp()
     }
     const QSize size = panel->imageSize().isEmpty() ? source.size() : panel->imageSize();
     QImage out;
-    panel->transformer().transformImage(displayParameters, std::max(1, panel->orientation()), size, source, out);
+    warpedWhileSliding = panel->isSlideInProgress();
+    panel->transformer().transformImage(displayParameters, std::max(1, panel->orientation()), size,
+                                        warpedWhileSliding ? dragSource : source, out);
     warped = out;
 }
 
@@ -116,7 +124,7 @@ void TransformPreviewControl::transformParametersChanged()
     next.setAdjustedSize(o, QSize(-1, -1));
     next.setPreviewOnly(false);
     next.clearReferenceParameters();
-    if (next != displayParameters || warped.isNull()) {
+    if (next != displayParameters || warped.isNull() || (warpedWhileSliding && !panel->isSlideInProgress())) {
         displayParameters.copyFrom(next);
         rewarp();
     }

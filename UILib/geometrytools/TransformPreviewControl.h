@@ -71,7 +71,9 @@ private:
     bool doubleClickPending = false;
     QRectF shownRect;
     QImage source;
+    QImage dragSource;
     QImage warped;
+    bool warpedWhileSliding = false;
     TransformParameters displayParameters;
     int activeZone = 0;
     QPointF pressPosition;
