@@ -40,7 +40,7 @@ SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFind
     layout->addWidget(sizeSlider);
     layout->addWidget(featherSlider);
     layout->addWidget(opacitySlider);
-    auto* hint = new QLabel(tr("Alt-click, or drag from a spot, to pick its source"), this);
+    auto* hint = new QLabel(tr("Alt-click to pick a source, or drag the source region of a spot"), this);
     hint->setWordWrap(true);
     layout->addWidget(hint);
     layout->addStretch();

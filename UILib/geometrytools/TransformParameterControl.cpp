@@ -117,6 +117,25 @@ void TransformParameterControl::SetValueWithKey(int, QVariant)
     // The panel reads the transform from the items itself.
 }
 
+bool TransformParameterControl::repairPreviewTransform(MediaParams& edit)
+{
+    const int layer = edit.findLayerWithKey(EditKey::Transform);
+    if (layer < 0)
+        return false;
+    TransformParameters stored;
+    if (!stored.fromJsonString(edit.value(EditKey::Transform, layer).toString()) || !stored.isPreviewOnly())
+        return false;
+    TransformParameters repaired;
+    if (stored.hasReferenceParameters())
+        stored.referenceParameters(repaired);
+    else
+        repaired.copyFrom(stored);
+    repaired.setPreviewOnly(false);
+    repaired.clearReferenceParameters();
+    edit.setValue(layer, EditKey::Transform, repaired.toJsonString());
+    return true;
+}
+
 void TransformParameterControl::setToolAction(QAction* action)
 {
     if (toolAction || !action)

@@ -53,6 +53,11 @@ public:
     // The layer identifiers the preview hid in an item, to be shown again.
     QStringList hiddenLayers(const QUuid& item) const { return hidden.value(item); }
 
+    // A transform left as a preview by a run that ended inside the tool:
+    // the committed transform it began from comes back (or the preview is
+    // simply committed). True when the edit changed.
+    static bool repairPreviewTransform(MediaParams& edit);
+
     void setToolAction(QAction* action);
     void applyToSelection();
     void applyToItems(const TransformParameters& p, const QModelIndexList& indexes, bool commit, bool fromPreset);

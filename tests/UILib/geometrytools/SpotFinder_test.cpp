@@ -11,6 +11,7 @@
 #include "SpotFixControl.h"
 #include "Undoer.h"
 
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QProcess>
 #include <QSignalSpy>
@@ -137,6 +138,9 @@ TEST(SpotFixControl, StrokesBecomeSpotsWithOneUndoStepEach)
     SpotFinder finder(&photo.cache->activeItems());
     SpotFixControl control(&model, &finder);
     const int steps = undoer.undoCount();
+
+    control.resize(300, control.sizeHint().height());
+    control.grab().save(QDir::temp().filePath(QStringLiteral("spot-fix-panel.png")));
 
     // A picked source: a spot at once.
     control.armSource(QPointF(0.1, 0.1));

@@ -322,3 +322,55 @@ TEST(TransformParameterControl, ThePanelShowsTheCurrentImagesTransform)
     for (const auto& item : tool.items)
         EXPECT_NEAR(storedTransform(*item)->rotation(1), 8, 1e-9);
 }
+
+TEST(TransformParameterControl, SwappingTheCropKeepsItInTheImage)
+{
+    const struct {
+        QSize crop, swapped;
+    } cases[] = {
+        {{-1, -1}, {1333, 2000}},
+        {{2400, 1800}, {1500, 2000}},
+        {{1500, 1000}, {1000, 1500}},
+    };
+    for (const auto& c : cases) {
+        Tool tool;
+        tool.panel->expandedChanged(true);
+        tool.panel->parameters().copyFrom(TransformParameters::defaults());
+        tool.panel->parameters().setConstrained(false);
+        tool.panel->parameters().setAdjustedSize(1, c.crop);
+        tool.panel->swapOrientation();
+        EXPECT_EQ(tool.panel->parameters().adjustedSize(1), c.swapped) << c.crop.width();
+        for (const auto& item : tool.items)
+            EXPECT_EQ(storedTransform(*item)->adjustedSize(1), c.swapped);
+        tool.panel->expandedChanged(false);
+    }
+}
+
+TEST(TransformParameterControl, APreviewLeftByACrashIsRepairedAtLoad)
+{
+    TransformParameters committed;
+    committed.setRotation(1, 5);
+    TransformParameters preview;
+    preview.setRotation(1, 12);
+    preview.setPreviewOnly(true);
+    preview.setReferenceParameters(committed);
+    MediaParams edit;
+    edit.appendLayer();
+    edit.setValue(1, EditKey::Transform, preview.toJsonString());
+    ASSERT_TRUE(TransformParameterControl::repairPreviewTransform(edit));
+    TransformParameters loaded;
+    loaded.fromJsonString(edit.value(EditKey::Transform, 1).toString());
+    EXPECT_FALSE(loaded.isPreviewOnly());
+    EXPECT_DOUBLE_EQ(loaded.rotation(1), 5);
+    // A committed transform is left alone.
+    EXPECT_FALSE(TransformParameterControl::repairPreviewTransform(edit));
+    // A preview without its reference is simply committed.
+    TransformParameters bare;
+    bare.setRotation(1, 3);
+    bare.setPreviewOnly(true);
+    edit.setValue(1, EditKey::Transform, bare.toJsonString());
+    ASSERT_TRUE(TransformParameterControl::repairPreviewTransform(edit));
+    loaded.fromJsonString(edit.value(EditKey::Transform, 1).toString());
+    EXPECT_FALSE(loaded.isPreviewOnly());
+    EXPECT_DOUBLE_EQ(loaded.rotation(1), 3);
+}
