@@ -1,5 +1,6 @@
 #include "TransformPreviewControl.h"
 
+#include "CompositionGuides.h"
 #include "CoordinatePolygon.h"
 #include "MainScene.h"
 #include "TransformParameterControl.h"
@@ -170,6 +171,25 @@ void TransformPreviewControl::setQuadEditing(bool editing)
     update();
 }
 
+void TransformPreviewControl::setCropRectangleGuide(int guide)
+{
+    cropGuide = guide;
+    update();
+}
+
+void TransformPreviewControl::setAlignmentOption(int option)
+{
+    alignmentOption = option;
+    update();
+}
+
+void TransformPreviewControl::setGridSize(int size)
+{
+    if (size >= 20 && size <= 100)
+        gridSize = size;
+    update();
+}
+
 void TransformPreviewControl::setAlignmentGuideActive(bool active)
 {
     if (active == alignmentGuide)
@@ -212,23 +232,56 @@ void TransformPreviewControl::paint(QPainter* painter, const QStyleOptionGraphic
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(crop);
 
-    // Thirds, or the alignment grid while rotating or straightening.
-    QPen guide(QColor(255, 255, 255, 110), 1);
-    guide.setCosmetic(true);
-    painter->setPen(guide);
-    if (alignmentGuide) {
-        const double step = 40;
-        for (double x = crop.left() + step; x < crop.right(); x += step)
-            painter->drawLine(QPointF(x, crop.top()), QPointF(x, crop.bottom()));
-        for (double y = crop.top() + step; y < crop.bottom(); y += step)
-            painter->drawLine(QPointF(crop.left(), y), QPointF(crop.right(), y));
-    } else {
-        for (int i = 1; i < 3; ++i) {
-            const double x = crop.left() + crop.width() * i / 3, y = crop.top() + crop.height() * i / 3;
-            painter->drawLine(QPointF(x, crop.top()), QPointF(x, crop.bottom()));
-            painter->drawLine(QPointF(crop.left(), y), QPointF(crop.right(), y));
+    // The composition guide, or the alignment option while adjusting.
+    const QRectF e = crop.adjusted(-0.5, -0.5, 0.5, 0.5);
+    const int guide = !alignmentGuide ? cropGuide
+        : alignmentOption == 1 ? int(CompositionGuides::AlignmentGrid)
+        : alignmentOption == 2 ? cropGuide : int(CompositionGuides::None);
+    QVector<QLineF> lines;
+    QPainterPath arcs;
+    switch (guide) {
+    case CompositionGuides::Thirds:
+        lines = CompositionGuides::thirds(e);
+        break;
+    case CompositionGuides::AlignmentGrid:
+        lines = CompositionGuides::alignmentGrid(boundingRect(), gridSize);
+        painter->setClipRect(e);
+        break;
+    case CompositionGuides::GoldenRatio:
+        lines = CompositionGuides::goldenRatio(e);
+        break;
+    case CompositionGuides::GoldenSpiral: {
+        const CompositionGuides::Spiral spiral = CompositionGuides::goldenSpiral(e, false, false, false);
+        lines = spiral.dividers;
+        if (spiral.hasOuterRect) {
+            const QRectF r = spiral.outerRect;
+            lines << QLineF(r.topLeft(), r.topRight()) << QLineF(r.topRight(), r.bottomRight())
+                  << QLineF(r.bottomRight(), r.bottomLeft()) << QLineF(r.bottomLeft(), r.topLeft());
         }
+        arcs = spiral.arcs;
+        break;
     }
+    case CompositionGuides::GoldenTriangle:
+        lines = CompositionGuides::goldenTriangle(e, false);
+        break;
+    case CompositionGuides::Diagonal:
+        lines = CompositionGuides::diagonal(e);
+        break;
+    default:
+        break;
+    }
+    QPen halo(QColor(192, 192, 192, 128), 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    QPen line(QColor(64, 64, 64, 128), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    halo.setCosmetic(true);
+    line.setCosmetic(true);
+    painter->setBrush(Qt::NoBrush);
+    for (const QPen& pen : {halo, line}) {
+        painter->setPen(pen);
+        painter->drawLines(lines);
+        if (!arcs.isEmpty())
+            painter->drawPath(arcs);
+    }
+    painter->setClipping(false);
 
     if (cropEnabled && !quadEditing) {
         painter->setPen(Qt::NoPen);

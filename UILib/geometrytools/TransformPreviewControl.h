@@ -38,6 +38,12 @@ public:
     bool isQuadEditing() const { return quadEditing; }
     void setQuadEditing(bool editing);
     bool alignmentGuideActive() const { return alignmentGuide; }
+    // The guide shown in the crop (a CompositionGuides::Guide); what shows
+    // while adjusting: 0 nothing, 1 the alignment grid, 2 the guide; the
+    // grid's cell size, 20..100 control units.
+    void setCropRectangleGuide(int guide);
+    void setAlignmentOption(int option);
+    void setGridSize(int size);
     void setAlignmentGuideActive(bool active);
 
     QRectF boundingRect() const override;
@@ -67,6 +73,9 @@ private:
     bool toolActive = false;
     bool quadEditing = false;
     bool alignmentGuide = false;
+    int cropGuide = 1;
+    int alignmentOption = 1;
+    int gridSize = 50;
     bool panning = false;
     bool doubleClickPending = false;
     QRectF shownRect;
