@@ -6,15 +6,20 @@
 #include "ImageMediaItem.h"
 #include "MediaItemsModel.h"
 #include "MediaParams.h"
+#include "BrushResponseCurve.h"
 #include "SpotFinder.h"
 
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPathStroker>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QVBoxLayout>
 
 SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFinder, QWidget* parent)
-    : ParameterControl(parent), model(itemsModel), finder(spotFinder ? spotFinder : SpotFinder::instance())
+    : InPreviewParameterControl(parent), model(itemsModel), finder(spotFinder ? spotFinder : SpotFinder::instance())
 {
     setObjectName(QStringLiteral("SpotFixControl"));
     auto* layout = new QVBoxLayout(this);
@@ -45,6 +50,8 @@ SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFind
     layout->addWidget(hint);
     layout->addStretch();
 
+    QGraphicsItem::setZValue(10);
+    QGraphicsItem::setAcceptHoverEvents(true);
     if (finder)
         connect(finder, &SpotFinder::sourceFound, this, &SpotFixControl::onSearchDone);
     if (model && model->selectionModel()) {
@@ -105,6 +112,7 @@ void SpotFixControl::finishStroke(const BrushStroke& stroke, const QPointF& sour
         disarmSource();
         list.append(spot);
         publish(QStringLiteral("%1;;%2").arg(tr("Spot Heal"), tr("Added")));
+        QGraphicsItem::update();
         return;
     }
     spot.setBrushStroke(stroke);
@@ -142,6 +150,7 @@ void SpotFixControl::onSearchDone(const SpotFixInfo& spot, const QUuid& itemId)
     awaitingItem = QUuid();
     list.append(spot);
     publish(QStringLiteral("%1;;%2").arg(tr("Spot Heal"), tr("Added")));
+    QGraphicsItem::update();
     startNextSearch();
 }
 
@@ -207,4 +216,156 @@ void SpotFixControl::onQuitApp()
     awaitingItem = QUuid();
     if (pendingUndo)
         endGesture(QStringLiteral("%1;;%2").arg(tr("Spot Heal"), tr("Changed")));
+}
+
+void SpotFixControl::setImageRect(const QRectF& sceneRect)
+{
+    QGraphicsItem::prepareGeometryChange();
+    shownRect = sceneRect;
+    QGraphicsItem::setPos(sceneRect.topLeft());
+    QGraphicsItem::update();
+}
+
+double SpotFixControl::strokeSize() const
+{
+    // The slider's diameter is in scene units of the visible preview.
+    const QSizeF scene = QGraphicsItem::scene() ? QGraphicsItem::scene()->sceneRect().size() : QSizeF();
+    const double diagonal = std::hypot(shownRect.width(), shownRect.height());
+    if (diagonal <= 0)
+        return 0;
+    return BrushResponseCurve::sizeFromSlider(sizeSlider->currentValue(), scene) / diagonal;
+}
+
+QRectF SpotFixControl::boundingRect() const
+{
+    return QRectF(QPointF(0, 0), shownRect.size());
+}
+
+void SpotFixControl::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    const QSizeF size = shownRect.size();
+    if (size.isEmpty())
+        return;
+    const double diagonal = std::hypot(size.width(), size.height());
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setClipRect(boundingRect());
+    auto at = [&](const QPointF& n) { return QPointF(n.x() * size.width(), n.y() * size.height()); };
+    for (const SpotFixInfo& spot : list) {
+        const BrushStroke& stroke = spot.stroke();
+        if (stroke.points().isEmpty())
+            continue;
+        const double r = std::max(2.0, stroke.width() * diagonal / 2);
+        // The region: the disc swept along the stroke.
+        QPainterPath centreLine;
+        centreLine.moveTo(at(stroke.points().first()));
+        for (const QPointF& p : stroke.points())
+            centreLine.lineTo(at(p));
+        QPainterPathStroker sweep;
+        sweep.setWidth(2 * r);
+        sweep.setCapStyle(Qt::RoundCap);
+        sweep.setJoinStyle(Qt::RoundJoin);
+        QPainterPath region = sweep.createStroke(centreLine).simplified();
+        if (region.isEmpty())
+            region.addEllipse(at(stroke.points().first()), r, r); // a click: one disc
+        QPen target(QColor(255, 255, 255, 220), 1.5);
+        target.setCosmetic(true);
+        painter->setPen(target);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(region);
+        const QPointF centre = at(stroke.points().first());
+        QPointF offset;
+        if (spot.hasSource() && spot.sourceOffsetInPixels(size.toSize(), &offset)) {
+            QPen source(QColor(255, 255, 255, 180), 1, Qt::DashLine);
+            source.setCosmetic(true);
+            painter->setPen(source);
+            painter->drawPath(region.translated(offset));
+            // The connector runs between the two regions, not across them.
+            const QLineF join(centre, centre + offset);
+            if (join.length() > 2 * r) {
+                const QPointF step = (join.p2() - join.p1()) / join.length() * r;
+                painter->drawLine(join.p1() + step, join.p2() - step);
+            }
+        }
+    }
+    if (drawing && !strokePoints.isEmpty()) {
+        const double width = std::max(1.0, strokeSize() * diagonal);
+        QPen band(QColor(255, 0, 0, 32), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter->setPen(band);
+        QPolygonF shown;
+        for (const QPointF& p : strokePoints)
+            shown << at(p);
+        painter->drawPolyline(shown);
+    }
+    painter->restore();
+}
+
+void SpotFixControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    const QSizeF size = shownRect.size();
+    if (!current.isValid() || size.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (event->button() != Qt::LeftButton) {
+        // Any other button ends a stroke and fully disarms a source pick.
+        drawing = false;
+        picking = false;
+        strokePoints.clear();
+        disarmSource();
+        QGraphicsItem::update();
+        return;
+    }
+    if (event->modifiers() & Qt::AltModifier) {
+        picking = true;
+        return;
+    }
+    drawing = true;
+    lastPointerPos = event->pos();
+    const QPointF n(event->pos().x() / size.width(), event->pos().y() / size.height());
+    strokePoints = QPolygonF({n});
+    // A point every 5 % (opaque) to 25 % (transparent) of the diameter.
+    const double diameter = strokeSize() * std::hypot(size.width(), size.height());
+    const int opacity = BrushResponseCurve::opacityFromSlider(opacitySlider->currentValue());
+    pointSpacing = std::max(1.0, std::ceil(diameter * (0.25 - 0.002 * opacity)));
+}
+
+void SpotFixControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!drawing)
+        return;
+    const QSizeF size = shownRect.size();
+    QLineF segment(lastPointerPos, event->pos());
+    while (segment.length() > pointSpacing) {
+        const QPointF next = segment.pointAt(pointSpacing / segment.length());
+        strokePoints << QPointF(next.x() / size.width(), next.y() / size.height());
+        segment.setP1(next);
+    }
+    if (segment.length() > 0) {
+        lastPointerPos = segment.p1();
+    }
+    QGraphicsItem::update();
+}
+
+void SpotFixControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QSizeF size = shownRect.size();
+    if (picking) {
+        picking = false;
+        armSource(QPointF(event->pos().x() / size.width(), event->pos().y() / size.height()));
+        return;
+    }
+    if (!drawing)
+        return;
+    drawing = false;
+    BrushStroke stroke(strokePoints);
+    stroke.setWidth(strokeSize());
+    stroke.setFeathering(BrushResponseCurve::featherFromSlider(featherSlider->currentValue()));
+    stroke.setPressure(BrushResponseCurve::opacityFromSlider(opacitySlider->currentValue()));
+    strokePoints.clear();
+    finishStroke(stroke);
+    QGraphicsItem::update();
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "ParameterControl.h"
+#include "InPreviewParameterControl.h"
 #include "SpotFixInfoList.h"
 
 #include <QComboBox>
+#include <QPolygonF>
 #include <QPersistentModelIndex>
 #include <QPointF>
 #include <QPointer>
@@ -18,8 +19,10 @@ class SpotFinder;
 // clone, and the brush of the next stroke. A finished stroke with a picked
 // source becomes a spot fix at once; without one it waits for the spot
 // finder, one search at a time. Every change of the list is published to the
-// image with one undo step per gesture.
-class SpotFixControl : public ParameterControl
+// image with one undo step per gesture. Over the preview it draws the spots
+// with their sources and takes the strokes: left drags paint, Alt-click
+// picks a source, a right click disarms it.
+class SpotFixControl : public InPreviewParameterControl
 {
     Q_OBJECT
 
@@ -42,6 +45,15 @@ public:
     bool isSourceArmed() const { return armed; }
     QPointF armedSource() const { return manualSource; }
 
+    // The displayed image in scene coordinates.
+    void setImageRect(const QRectF& sceneRect);
+    // The diameter of the next stroke as a fraction of the image diagonal.
+    double strokeSize() const;
+    bool isDrawing() const { return drawing; }
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
     // Several changes of one gesture make one undo step.
     void beginGesture();
     void endGesture(const QString& description);
@@ -53,6 +65,11 @@ public slots:
     void SetValueWithKey(int key, QVariant value) override;
     // Drops queued and running searches before the image or the program goes.
     void onQuitApp();
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
 
 private slots:
     void onSearchDone(const SpotFixInfo& spot, const QUuid& itemId);
@@ -74,6 +91,12 @@ private:
     bool publishing = false;
     bool armed = false;
     QPointF manualSource{-1, -1};
+    QRectF shownRect;
+    bool drawing = false;
+    bool picking = false;
+    QPolygonF strokePoints;
+    QPointF lastPointerPos;
+    double pointSpacing = 1;
     QComboBox* blendBox = nullptr;
     DoubleSliderControl* sizeSlider = nullptr;
     DoubleSliderControl* featherSlider = nullptr;

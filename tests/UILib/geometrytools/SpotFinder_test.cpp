@@ -6,12 +6,16 @@
 #include "MediaCache.h"
 #include "MediaCacheActiveItems.h"
 #include "MediaCacheInterface.h"
+#include "MainScene.h"
 #include "MediaFile.h"
 #include "SimpleMediaItemsModel.h"
 #include "SpotFixControl.h"
 #include "Undoer.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QGraphicsView>
+#include <QMouseEvent>
 #include <QItemSelectionModel>
 #include <QProcess>
 #include <QSignalSpy>
@@ -35,9 +39,9 @@ struct Photo
         registerEditParameters();
         const QString path = folder.filePath(QStringLiteral("spots.jpg"));
         const int made = QProcess::execute(QStringLiteral("convert"),
-                                           {QStringLiteral("-size"), QStringLiteral("640x480"),
-                                            QStringLiteral("plasma:fractal"), QStringLiteral("-seed"),
-                                            QStringLiteral("7"), QStringLiteral("-quality"), QStringLiteral("90"), path});
+                                           {QStringLiteral("-seed"), QStringLiteral("7"), QStringLiteral("-size"),
+                                            QStringLiteral("640x480"), QStringLiteral("plasma:fractal"),
+                                            QStringLiteral("-quality"), QStringLiteral("90"), path});
         if (made != 0) {
             error = QStringLiteral("ImageMagick's convert could not write the JPEG");
             return false;
@@ -180,4 +184,77 @@ TEST(SpotFixControl, StrokesBecomeSpotsWithOneUndoStepEach)
     QTRY_VERIFY_WITH_TIMEOUT(!finder.isBusy(), 10000);
     EXPECT_TRUE(other->params().value(EditKey::SpotHeal).value<SpotFixInfoList>().isEmpty());
     EXPECT_TRUE(photo.item->params().value(EditKey::SpotHeal).value<SpotFixInfoList>().isEmpty());
+}
+
+TEST(SpotFixControl, StrokesArePaintedOnThePreviewWithRealEvents)
+{
+    Photo photo;
+    QString error;
+    ASSERT_TRUE(photo.make(error)) << error.toStdString();
+    SimpleMediaItemsModel model;
+    model.appendMediaItem(photo.item);
+    model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    SpotFinder finder(&photo.cache->activeItems());
+    SpotFixControl control(&model, &finder);
+    MainScene scene(QStringLiteral("spot-fix"));
+    scene.setSceneRect(0, 0, 800, 600);
+    QGraphicsView view(&scene);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setFixedSize(800, 600);
+    view.setBackgroundBrush(QColor(50, 50, 50));
+    scene.addPixmap(QPixmap(photo.folder.filePath(QStringLiteral("spots.jpg"))))->setPos(80, 60);
+    scene.addItem(&control);
+    control.setImageRect(QRectF(80, 60, 640, 480));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto press = [&](const QPointF& at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mousePress(view.viewport(), button, modifiers, view.mapFromScene(at));
+    };
+    auto release = [&](const QPointF& at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseRelease(view.viewport(), button, modifiers, view.mapFromScene(at));
+    };
+    auto moveTo = [&](const QPointF& at) {
+        const QPoint p = view.mapFromScene(at);
+        QMouseEvent move(QEvent::MouseMove, p, view.viewport()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &move);
+    };
+
+    // Alt-click at (0.25, 0.25) of the image arms the source.
+    press(QPointF(80 + 160, 60 + 120), Qt::LeftButton, Qt::AltModifier);
+    release(QPointF(80 + 160, 60 + 120), Qt::LeftButton, Qt::AltModifier);
+    ASSERT_TRUE(control.isSourceArmed());
+    EXPECT_EQ(control.armedSource(), QPointF(0.25, 0.25));
+    // A stroke from the image's centre to the right.
+    press(QPointF(400, 300), Qt::LeftButton);
+    EXPECT_TRUE(control.isDrawing());
+    for (int x = 405; x <= 440; x += 5)
+        moveTo(QPointF(x, 300));
+    release(QPointF(440, 300), Qt::LeftButton);
+    ASSERT_EQ(control.spots().size(), 1);
+    const SpotFixInfo& spot = control.spots().first();
+    EXPECT_GT(spot.stroke().points().size(), 1);
+    EXPECT_EQ(spot.stroke().points().first(), QPointF(0.5, 0.5));
+    EXPECT_NEAR(spot.stroke().width(), control.strokeSize(), 1e-6);
+    QPointF offset;
+    ASSERT_TRUE(spot.sourceOffsetInPixels(QSize(640, 480), &offset));
+    EXPECT_FALSE(control.isSourceArmed());
+
+    // Armed again, then a right click: the next stroke's source is searched for.
+    press(QPointF(200, 500), Qt::LeftButton, Qt::AltModifier);
+    release(QPointF(200, 500), Qt::LeftButton, Qt::AltModifier);
+    ASSERT_TRUE(control.isSourceArmed());
+    press(QPointF(600, 200), Qt::RightButton);
+    release(QPointF(600, 200), Qt::RightButton);
+    EXPECT_FALSE(control.isSourceArmed());
+    press(QPointF(300, 400), Qt::LeftButton);
+    release(QPointF(300, 400), Qt::LeftButton);
+    EXPECT_EQ(control.pendingSearches(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(control.spots().size(), 2, 10000);
+
+    QCoreApplication::processEvents();
+    view.grab().save(QDir::temp().filePath(QStringLiteral("spot-fix.png")));
+    scene.removeItem(&control);
 }
