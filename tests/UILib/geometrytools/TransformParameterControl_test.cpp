@@ -18,6 +18,8 @@
 #include <QGraphicsView>
 #include <QMouseEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QToolButton>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -373,4 +375,55 @@ TEST(TransformParameterControl, APreviewLeftByACrashIsRepairedAtLoad)
     loaded.fromJsonString(edit.value(EditKey::Transform, 1).toString());
     EXPECT_FALSE(loaded.isPreviewOnly());
     EXPECT_DOUBLE_EQ(loaded.rotation(1), 3);
+}
+
+TEST(TransformParameterControl, RatiosKeepTheCropsArea)
+{
+    const struct {
+        QSize crop, ratio, expected;
+    } cases[] = {
+        {{1000, 1000}, {3, 2}, {1225, 817}},
+        {{1500, 1000}, {2, 3}, {1500, 1000}},
+        {{3000, 2000}, {1920, 1080}, {3000, 1687}},
+    };
+    for (const auto& c : cases) {
+        Tool tool;
+        tool.panel->expandedChanged(true);
+        tool.panel->parameters().copyFrom(TransformParameters::defaults());
+        tool.panel->parameters().setConstrained(false);
+        tool.panel->parameters().setAdjustedSize(1, c.crop);
+        tool.panel->setCropAspectRatio(c.ratio);
+        EXPECT_EQ(tool.panel->parameters().adjustedSize(1), c.expected) << c.ratio.width();
+        tool.panel->expandedChanged(false);
+    }
+}
+
+TEST(TransformParameterControl, HeldKeysArmTheToolsAndIgnoreAutoRepeat)
+{
+    Tool tool;
+    tool.panel->expandedChanged(true);
+    TransformPreviewControl* overlay = tool.panel->previewControl();
+    auto send = [&](QEvent::Type type, int key, bool repeat) {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
+        QCoreApplication::sendEvent(&tool.scene, &event);
+    };
+    ASSERT_TRUE(overlay->hasFocus());
+    send(QEvent::KeyPress, Qt::Key_Control, false);
+    EXPECT_TRUE(tool.panel->levelButton()->isChecked());
+    // X11 repeats a held key as release and press pairs.
+    send(QEvent::KeyRelease, Qt::Key_Control, true);
+    EXPECT_TRUE(tool.panel->levelButton()->isChecked());
+    send(QEvent::KeyRelease, Qt::Key_Control, false);
+    EXPECT_FALSE(tool.panel->levelButton()->isChecked());
+    send(QEvent::KeyPress, Qt::Key_Shift, false);
+    EXPECT_TRUE(tool.panel->drawCropButton()->isChecked());
+    send(QEvent::KeyRelease, Qt::Key_Shift, false);
+    EXPECT_FALSE(tool.panel->drawCropButton()->isChecked());
+    send(QEvent::KeyPress, Qt::Key_Alt, false);
+    EXPECT_TRUE(overlay->alignmentGuideActive());
+    send(QEvent::KeyRelease, Qt::Key_Alt, true);
+    EXPECT_TRUE(overlay->alignmentGuideActive());
+    send(QEvent::KeyRelease, Qt::Key_Alt, false);
+    EXPECT_FALSE(overlay->alignmentGuideActive());
+    tool.panel->expandedChanged(false);
 }
