@@ -1,5 +1,6 @@
 #include "TransformPreviewControl.h"
 
+#include "BackgroundComputation.h"
 #include "CompositionGuides.h"
 #include "CoordinatePolygon.h"
 #include "MainScene.h"
@@ -65,6 +66,50 @@ TransformPreviewControl::TransformPreviewControl(TransformParameterControl* owne
     setAcceptHoverEvents(true);
     setVisible(false);
     setZValue(10);
+    fullTimer = new QTimer(this);
+    fullTimer->setSingleShot(true);
+    fullTimer->setInterval(1000);
+    connect(fullTimer, &QTimer::timeout, this, &TransformPreviewControl::startFullWarp);
+}
+
+TransformPreviewControl::~TransformPreviewControl()
+{
+    // Its finished function must never run after the overlay went.
+    BackgroundComputation::cancel(fullJob);
+}
+
+void TransformPreviewControl::startFullWarp()
+{
+    BackgroundComputation::cancel(fullJob);
+    fullJob = 0;
+    if (!toolActive || fullImage.isNull() || fullImage.size() == source.size())
+        return;
+    // Plain values across threads: the parameters travel as their text.
+    const QString wanted = displayParameters.toJsonString();
+    const int o = std::max(1, panel->orientation());
+    const QSize size = panel->imageSize().isEmpty() ? fullImage.size() : panel->imageSize();
+    const QImage picture = fullImage;
+    auto result = std::make_shared<QImage>();
+    QPointer<TransformPreviewControl> self(this);
+    fullJob = BackgroundComputation::start(
+        QStringLiteral("TransformPreviewControl::updateTransformedPixmap"),
+        [wanted, o, size, picture, result](int) {
+            TransformParameters params;
+            params.fromJsonString(wanted);
+            Transformer().transformImage(params, o, size, picture, *result);
+        },
+        [self, wanted, result](int id) {
+            if (!self || id != self->fullJob)
+                return;
+            self->fullJob = 0;
+            // A result for parameters that changed meanwhile is dropped.
+            if (result->isNull() || wanted != self->displayParameters.toJsonString())
+                return;
+            self->warped = *result;
+            self->fullResolution = true;
+            self->update();
+        },
+        {});
 }
 
 bool TransformPreviewControl::setToolActive(bool active)
@@ -75,6 +120,11 @@ bool TransformPreviewControl::setToolActive(bool active)
     }
     toolActive = active;
     setVisible(active);
+    if (!active) {
+        fullTimer->stop();
+        BackgroundComputation::cancel(fullJob);
+        fullJob = 0;
+    }
     if (active) {
         transformParametersChanged();
         setFocus();
@@ -92,6 +142,7 @@ void TransformPreviewControl::setImageRect(const QRectF& sceneRect)
 
 void TransformPreviewControl::setImage(const QImage& image)
 {
+    fullImage = image;
     source = image.width() > kProxySide || image.height() > kProxySide
         ? image.scaled(kProxySide, kProxySide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
         : image;
@@ -110,6 +161,10 @@ void TransformPreviewControl::rewarp()
     }
     const QSize size = panel->imageSize().isEmpty() ? source.size() : panel->imageSize();
     QImage out;
+    fullResolution = false;
+    BackgroundComputation::cancel(fullJob);
+    fullJob = 0;
+    fullTimer->start();
     warpedWhileSliding = panel->isSlideInProgress();
     panel->transformer().transformImage(displayParameters, std::max(1, panel->orientation()), size,
                                         warpedWhileSliding ? dragSource : source, out);

@@ -7,6 +7,7 @@
 #include <QGraphicsObject>
 #include <QImage>
 #include <QPointer>
+#include <QTimer>
 
 class TransformParameterControl;
 
@@ -22,6 +23,7 @@ class TransformPreviewControl : public QGraphicsObject
 
 public:
     TransformPreviewControl(TransformParameterControl* panel, bool cropEnabled);
+    ~TransformPreviewControl() override;
 
     // False, and nothing shown, outside a MainScene.
     bool setToolActive(bool active);
@@ -32,6 +34,9 @@ public:
     // The preview picture without the transform.
     void setImage(const QImage& image);
     const QImage& warpedImage() const { return warped; }
+    // The warp shown is of the whole preview picture, not of the proxy: a
+    // second after the last change it is computed in the background.
+    bool isFullResolution() const { return fullResolution; }
     void transformParametersChanged();
     QRectF cropRect() const;
     int zoneAt(const QPointF& point) const;
@@ -67,6 +72,7 @@ private:
     void constrainPanelParameters();
     void updateHoverCursor(const QPointF& point);
     void rewarp();
+    void startFullWarp();
 
     TransformParameterControl* panel;
     bool cropEnabled;
@@ -83,6 +89,10 @@ private:
     QImage dragSource;
     QImage warped;
     bool warpedWhileSliding = false;
+    QImage fullImage;
+    bool fullResolution = false;
+    QTimer* fullTimer = nullptr;
+    int fullJob = 0;
     TransformParameters displayParameters;
     int activeZone = 0;
     QPointF pressPosition;

@@ -427,3 +427,24 @@ TEST(TransformParameterControl, HeldKeysArmTheToolsAndIgnoreAutoRepeat)
     EXPECT_FALSE(overlay->alignmentGuideActive());
     tool.panel->expandedChanged(false);
 }
+
+TEST(TransformParameterControl, TheWholePictureIsWarpedASecondAfterTheLastChange)
+{
+    Tool tool;
+    QImage picture(1200, 800, QImage::Format_ARGB32);
+    picture.fill(QColor(120, 160, 200));
+    tool.panel->previewControl()->setImage(picture);
+    tool.panel->expandedChanged(true);
+    TransformPreviewControl* overlay = tool.panel->previewControl();
+    // At once: the proxy.
+    tool.rotate(5);
+    EXPECT_FALSE(overlay->isFullResolution());
+    EXPECT_LE(overlay->warpedImage().width(), 640);
+    QTRY_VERIFY_WITH_TIMEOUT(overlay->isFullResolution(), 10000);
+    EXPECT_EQ(overlay->warpedImage().size(), QSize(1200, 800));
+    // A change takes the proxy again until the next quiet second.
+    tool.rotate(3);
+    EXPECT_FALSE(overlay->isFullResolution());
+    QTRY_VERIFY_WITH_TIMEOUT(overlay->isFullResolution(), 10000);
+    tool.panel->expandedChanged(false);
+}
