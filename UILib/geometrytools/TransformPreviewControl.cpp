@@ -582,65 +582,40 @@ void TransformPreviewControl::updateHoverCursor(const QPointF& point)
 
 void TransformPreviewControl::keyPressEvent(QKeyEvent* event)
 {
-    if (quadEditing || event->isAutoRepeat()) {
-        // Held keys repeat on X11: only the first press counts.
-        if (event->isAutoRepeat() && !quadEditing)
-            return;
+    if (!heldKey(event, true))
         QGraphicsObject::keyPressEvent(event);
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_Space:
-        panning = true;
-        updateHoverCursor(currentPosition);
-        QGraphicsObject::keyPressEvent(event);
-        break;
-    case Qt::Key_Shift:
-        if (cropEnabled && !panel->drawCropButton()->isChecked())
-            panel->drawCropButton()->setChecked(true);
-        break;
-    case Qt::Key_Control:
-        if (!panel->levelButton()->isChecked())
-            panel->levelButton()->setChecked(true);
-        break;
-    case Qt::Key_Alt:
-        setAlignmentGuideActive(true);
-        QGraphicsObject::keyPressEvent(event);
-        break;
-    default:
-        QGraphicsObject::keyPressEvent(event);
-        break;
-    }
 }
 
 void TransformPreviewControl::keyReleaseEvent(QKeyEvent* event)
 {
-    if (quadEditing || event->isAutoRepeat()) {
-        if (event->isAutoRepeat() && !quadEditing)
-            return;
+    if (!heldKey(event, false))
         QGraphicsObject::keyReleaseEvent(event);
-        return;
-    }
+}
+
+bool TransformPreviewControl::heldKey(QKeyEvent* event, bool down)
+{
+    if (quadEditing)
+        return false;
+    // Held keys repeat on X11 as release and press pairs: only the first
+    // press and the last release count.
+    if (event->isAutoRepeat())
+        return true;
     switch (event->key()) {
     case Qt::Key_Space:
-        panning = false;
+        panning = down;
         updateHoverCursor(currentPosition);
-        QGraphicsObject::keyReleaseEvent(event);
-        break;
+        return false;
     case Qt::Key_Shift:
-        if (cropEnabled && panel->drawCropButton()->isChecked())
-            panel->drawCropButton()->setChecked(false);
-        break;
+        if (cropEnabled)
+            panel->drawCropButton()->setChecked(down);
+        return true;
     case Qt::Key_Control:
-        if (panel->levelButton()->isChecked())
-            panel->levelButton()->setChecked(false);
-        break;
+        panel->levelButton()->setChecked(down);
+        return true;
     case Qt::Key_Alt:
-        setAlignmentGuideActive(false);
-        QGraphicsObject::keyReleaseEvent(event);
-        break;
+        setAlignmentGuideActive(down);
+        return false;
     default:
-        QGraphicsObject::keyReleaseEvent(event);
-        break;
+        return false;
     }
 }

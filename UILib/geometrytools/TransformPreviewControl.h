@@ -73,6 +73,8 @@ private:
     void updateHoverCursor(const QPointF& point);
     void rewarp();
     void startFullWarp();
+    // Space, Shift, Control and Alt held; true when the key was used up.
+    bool heldKey(QKeyEvent* event, bool down);
 
     TransformParameterControl* panel;
     bool cropEnabled;

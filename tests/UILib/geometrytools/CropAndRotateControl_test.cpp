@@ -8,6 +8,7 @@
 #include "MediaParams.h"
 #include "SimpleMediaItemsModel.h"
 #include "SliderControl.h"
+#include "PreviewView.h"
 #include "Undoer.h"
 
 #include <QApplication>
@@ -72,11 +73,6 @@ struct CropTool
         model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
 
         scene.setSceneRect(0, 0, 800, 600);
-        view.setScene(&scene);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setFrameShape(QFrame::NoFrame);
-        view.setFixedSize(800, 600);
         scene.addItem(&control);
         control.setItemModel(&model);
         QImage picture(300, 200, QImage::Format_ARGB32);
@@ -90,23 +86,12 @@ struct CropTool
             painter.drawLine(0, y, 300, y);
         painter.end();
         control.setImage(picture);
-        view.show();
+        showScene(view, scene, QSize(800, 600));
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
     }
     ~CropTool() { scene.removeItem(&control); }
 
-    void drag(const QPointF& from, const QPointF& to)
-    {
-        const QPoint start = view.mapFromScene(from);
-        QTest::mousePress(view.viewport(), Qt::LeftButton, {}, start);
-        for (int i = 1; i <= 8; ++i) {
-            const QPoint at = view.mapFromScene(from + (to - from) * i / 8.0);
-            QMouseEvent move(QEvent::MouseMove, at, view.viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QApplication::sendEvent(view.viewport(), &move);
-        }
-        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(to));
-    }
+    void drag(const QPointF& from, const QPointF& to) { dragInView(view, from, to); }
     void makeCurrent(int row)
     {
         model.selectionModel()->setCurrentIndex(model.index(row, 0), QItemSelectionModel::NoUpdate);

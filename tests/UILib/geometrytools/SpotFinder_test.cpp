@@ -9,6 +9,7 @@
 #include "MainScene.h"
 #include "MediaFile.h"
 #include "SimpleMediaItemsModel.h"
+#include "PreviewView.h"
 #include "SpotFixControl.h"
 #include "Undoer.h"
 
@@ -198,16 +199,12 @@ TEST(SpotFixControl, StrokesArePaintedOnThePreviewWithRealEvents)
     SpotFixControl control(&model, &finder);
     MainScene scene(QStringLiteral("spot-fix"));
     scene.setSceneRect(0, 0, 800, 600);
-    QGraphicsView view(&scene);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setFrameShape(QFrame::NoFrame);
-    view.setFixedSize(800, 600);
+    QGraphicsView view;
     view.setBackgroundBrush(QColor(50, 50, 50));
     scene.addPixmap(QPixmap(photo.folder.filePath(QStringLiteral("spots.jpg"))))->setPos(80, 60);
     scene.addItem(&control);
     control.setImageRect(QRectF(80, 60, 640, 480));
-    view.show();
+    showScene(view, scene, QSize(800, 600));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     auto press = [&](const QPointF& at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {}) {
         QTest::mousePress(view.viewport(), button, modifiers, view.mapFromScene(at));
@@ -215,12 +212,7 @@ TEST(SpotFixControl, StrokesArePaintedOnThePreviewWithRealEvents)
     auto release = [&](const QPointF& at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {}) {
         QTest::mouseRelease(view.viewport(), button, modifiers, view.mapFromScene(at));
     };
-    auto moveTo = [&](const QPointF& at) {
-        const QPoint p = view.mapFromScene(at);
-        QMouseEvent move(QEvent::MouseMove, p, view.viewport()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(view.viewport(), &move);
-    };
+    auto moveTo = [&](const QPointF& at) { dragMove(view, at); };
 
     // Alt-click at (0.25, 0.25) of the image arms the source.
     press(QPointF(80 + 160, 60 + 120), Qt::LeftButton, Qt::AltModifier);

@@ -10,6 +10,7 @@
 #include "SliderControl.h"
 #include "TransformPreviewControl.h"
 #include "TransformZone.h"
+#include "PreviewView.h"
 #include "Undoer.h"
 
 #include <QAbstractSpinBox>
@@ -107,12 +108,6 @@ struct Tool
                                        QItemSelectionModel::Select);
         model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
 
-        scene.setSceneRect(0, 0, 800, 600);
-        view.setScene(&scene);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setFrameShape(QFrame::NoFrame);
-        view.setFixedSize(800, 600);
         view.setBackgroundBrush(QColor(60, 60, 60));
         panel = std::make_unique<TransformParameterControl>(&model, true);
         scene.addItem(panel->previewControl());
@@ -128,26 +123,13 @@ struct Tool
             painter.drawLine(x, 0, x, 200);
         painter.end();
         panel->previewControl()->setImage(picture);
-        view.show();
+        showScene(view, scene, QSize(800, 600));
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
     }
 
     QPoint toView(const QPointF& scenePoint) { return view.mapFromScene(scenePoint); }
 
-    // A left-button drag in the view, in steps as a hand moves.
-    void drag(const QPointF& from, const QPointF& to, Qt::KeyboardModifiers modifiers = {})
-    {
-        QTest::mousePress(view.viewport(), Qt::LeftButton, modifiers, toView(from));
-        for (int i = 1; i <= 8; ++i) {
-            // QTest's own move only warps the cursor in Qt 5; a drag needs
-            // the held button in the event.
-            const QPoint at = toView(from + (to - from) * i / 8.0);
-            QMouseEvent move(QEvent::MouseMove, at, view.viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-                             modifiers);
-            QApplication::sendEvent(view.viewport(), &move);
-        }
-        QTest::mouseRelease(view.viewport(), Qt::LeftButton, modifiers, toView(to));
-    }
+    void drag(const QPointF& from, const QPointF& to) { dragInView(view, from, to); }
 
     // Turns the image by degrees (clockwise on screen) with a drag around it.
     void rotate(double degrees)
