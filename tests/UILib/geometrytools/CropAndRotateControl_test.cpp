@@ -9,6 +9,7 @@
 #include "SimpleMediaItemsModel.h"
 #include "SliderControl.h"
 #include "PreviewView.h"
+#include "SelectedImages.h"
 #include "Undoer.h"
 
 #include <QApplication>
@@ -60,17 +61,7 @@ struct CropTool
         registerEditParameters();
         items = {image(QStringLiteral("a.jpg"), QString()), image(QStringLiteral("b.jpg"), turned),
                  image(QStringLiteral("c.jpg"), QString())};
-        for (const auto& item : items)
-            model.appendMediaItem(item);
-        undoer.registerUndoable(model.undoable());
-        QObject::connect(&model, &MediaItemsModel::undoableChanged, &undoer, &Undoer::commit);
-        MediaList all;
-        for (const auto& item : items)
-            all.append(item);
-        model.setItemsRenderParams(all, QStringLiteral("Start"), true);
-        model.selectionModel()->select(QItemSelection(model.index(0, 0), model.index(2, 0)),
-                                       QItemSelectionModel::Select);
-        model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
+        selectImages(model, undoer, items);
 
         scene.setSceneRect(0, 0, 800, 600);
         scene.addItem(&control);

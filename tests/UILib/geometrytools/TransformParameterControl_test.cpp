@@ -11,6 +11,7 @@
 #include "TransformPreviewControl.h"
 #include "TransformZone.h"
 #include "PreviewView.h"
+#include "SelectedImages.h"
 #include "Undoer.h"
 
 #include <QAbstractSpinBox>
@@ -95,18 +96,7 @@ struct Tool
         items = {image(QStringLiteral("a.jpg"), {true, true, true}, 1),
                  image(QStringLiteral("b.jpg"), {true, true, true, false}, 1),
                  image(QStringLiteral("c.jpg"), {true}, -1)};
-        for (const auto& item : items)
-            model.appendMediaItem(item);
-        undoer.registerUndoable(model.undoable());
-        QObject::connect(&model, &MediaItemsModel::undoableChanged, &undoer, &Undoer::commit);
-        // The edits as the catalog holds them: each its history's last step.
-        MediaList all;
-        for (const auto& item : items)
-            all.append(item);
-        model.setItemsRenderParams(all, QStringLiteral("Start"), true);
-        model.selectionModel()->select(QItemSelection(model.index(0, 0), model.index(2, 0)),
-                                       QItemSelectionModel::Select);
-        model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
+        selectImages(model, undoer, items);
 
         view.setBackgroundBrush(QColor(60, 60, 60));
         panel = std::make_unique<TransformParameterControl>(&model, true);
