@@ -48,3 +48,32 @@ QString CropRotateValue::toString() const
 {
     return QStringLiteral("{%1,%2,%3,%4,%5}").arg(angle).arg(left).arg(top).arg(right).arg(bottom);
 }
+
+CropRotateValue CropRotateValue::fromBox(double cx, double cy, double w, double h, double angle, double W, double H)
+{
+    const double a = angle * M_PI / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
+    // R(-a)(x, y) = (x cos a + y sin a, -x sin a + y cos a).
+    const double dx = w / 2 * c + h / 2 * s;
+    const double dy = -w / 2 * s + h / 2 * c;
+    CropRotateValue v;
+    v.angle = angle;
+    v.left = (cx - dx) / W;
+    v.top = (cy - dy) / H;
+    v.right = (cx + dx) / W;
+    v.bottom = (cy + dy) / H;
+    v.isSet = true;
+    return v;
+}
+
+CropRotateValue CropRotateValue::cropForRotation(const IntRect &image, const IntRect &box, float angle)
+{
+    const double W = image.Width(), H = image.Height();
+    const double dx = box.Width(), dy = box.Height();
+    if (W <= 0 || H <= 0 || dx <= 0 || dy <= 0 || !std::isfinite(angle))
+        return CropRotateValue();
+    const double diagonal = std::ceil(std::sqrt(dx * dx + dy * dy));
+    if (diagonal >= W || diagonal >= H)
+        return CropRotateValue();
+    return fromBox(W / 2, H / 2, dx, dy, std::clamp(double(angle), -45.0, 45.0), W, H);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CropAndRotationParameters.h"
+#include "IntRect.h"
 
 #include <QString>
 
@@ -19,6 +20,15 @@ public:
     // The value as the imaging core's crop parameters.
     CropAndRotationParameters parameters() const;
     QString toString() const;
+
+    // The box of width w and height h around centre (image pixels, y down)
+    // turned by angle degrees, on an image of width W and height H: its
+    // corner shown top left is centre + R(-angle)(-w/2, -h/2).
+    static CropRotateValue fromBox(double cx, double cy, double w, double h, double angle, double W, double H);
+    // A box of the size of `box` centred in `image` and turned by angle
+    // (limited to -45..45), for the media cache. Unset when the box's
+    // diagonal reaches either side of the image: it would not fit turned.
+    static CropRotateValue cropForRotation(const IntRect &image, const IntRect &box, float angle);
 
     double angle = 0.0;
     double left = 0.0;

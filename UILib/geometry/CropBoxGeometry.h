@@ -1,0 +1,34 @@
+#pragma once
+
+#include "CropRotateValue.h"
+
+#include <QPointF>
+#include <QSizeF>
+
+// A crop box of the crop-and-rotate tool: centre in image pixels (y down),
+// width and height before the turn.
+struct CropFrame
+{
+    QPointF centre;
+    double width = 0;
+    double height = 0;
+};
+
+// The crop box of the crop-and-rotate tool: what the five numbers of a crop
+// value mean as a turned box, turning it and keeping it in the image.
+class CropBoxGeometry
+{
+public:
+    // The box a value describes, from its corners truncated to whole pixels
+    // (the way the box is read back between turns).
+    static CropFrame frameOf(const CropRotateValue& value, const QSizeF& image);
+    // Turns current to value degrees, limited to -45..45. saved, during a
+    // rotation drag, is the box taken at its start, so that turning back
+    // restores its size. Outside a drag a jump of 80 degrees or more (-44 to
+    // 45, say) is not a turn: the angle stays and the box is only refitted.
+    // False when value is the current angle.
+    static bool turn(CropRotateValue& current, double value, bool dragging, const CropFrame* saved,
+                     const QSizeF& image);
+    // Shrinks the box about its centre until its corners lie in the image.
+    static void fitInsideImage(CropRotateValue& current, const QSizeF& image);
+};

@@ -1,0 +1,635 @@
+#include "CropAndRotateControl.h"
+
+#include "CropRatio.h"
+#include "DoubleSliderControl.h"
+#include "EditParameterKeys.h"
+#include "MainScene.h"
+#include "MediaItemsModel.h"
+#include "MediaParams.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QPointer<CropAndRotateControl> latest;
+
+// Within this many scene pixels of the frame a press takes an edge or corner.
+constexpr double kGrip = 10;
+
+QString storedText(const QModelIndex& index, int key)
+{
+    const MediaParams edit = index.data(MediaItemsModel::RenderParamsRole).value<MediaParams>();
+    const int layer = edit.findLayerWithKey(key);
+    return layer >= 0 ? edit.value(key, layer).toString() : QString();
+}
+
+QUuid idOf(const QModelIndex& index)
+{
+    const MediaItemPtr item = index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+    return item ? item->id() : QUuid();
+}
+
+// The text a stored crop stands for: the identity when there is none.
+QString normalized(const QString& text)
+{
+    CropRotateValue identity;
+    identity.isSet = true;
+    const CropRotateValue v(text, true);
+    return v.isSet ? v.toString() : identity.toString();
+}
+
+bool typingWidget(QWidget* w)
+{
+    return qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+        qobject_cast<QAbstractSpinBox*>(w);
+}
+
+} // namespace
+
+CropAndRotateControl::CropAndRotateControl(QWidget* parent) : InPreviewParameterControl(parent)
+{
+    latest = this;
+    setObjectName(QStringLiteral("CropAndRotateControl"));
+    setMinimumWidth(235);
+    setFlag(QGraphicsItem::ItemIsFocusable);
+    setAcceptHoverEvents(true);
+    QGraphicsItem::setVisible(false);
+    setZValue(10);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    auto* first = new QHBoxLayout;
+    first->addWidget(new QLabel(tr("Aspect Ratio:"), this));
+    ratioBox = new QComboBox(this);
+    ratioBox->setObjectName(QStringLiteral("ratio"));
+    ratioBox->setToolTip(tr("Select an aspect ratio"));
+    ratioBox->addItem(tr("Free"), QStringLiteral("Free"));
+    ratioBox->addItem(tr("Original"), QStringLiteral("Original"));
+    for (const char* name : {"1x1", "4x5", "5x7", "2x3", "16x9"})
+        ratioBox->addItem(QString::fromLatin1(name), QString::fromLatin1(name));
+    // The user's own ratios come from the settings file: only those that read.
+    const QStringList custom =
+        CropRatio::addCustom(QSettings().value(QStringLiteral("FilterDialog/custom ratios")).toStringList(), QString());
+    for (const QString& name : custom)
+        ratioBox->addItem(name, name);
+    ratioBox->setEnabled(false);
+    first->addWidget(ratioBox, 1);
+    swapButton = new QToolButton(this);
+    swapButton->setObjectName(QStringLiteral("swapOrientationButton"));
+    swapButton->setText(tr("Swap"));
+    swapButton->setToolTip(tr("Switch crop region orientation between portrait and landscape"));
+    swapButton->setEnabled(false);
+    first->addWidget(swapButton);
+    layout->addLayout(first);
+
+    auto* second = new QHBoxLayout;
+    second->addWidget(new QLabel(tr("Angle"), this));
+    rotationSlider = new DoubleSliderControl(0, QString(), tr("Rotate the image"), 0, 2, -45, 45, 0.5);
+    rotationSlider->setObjectName(QStringLiteral("rotation"));
+    rotationSlider->setEnabled(false);
+    second->addWidget(rotationSlider, 1);
+    layout->addLayout(second);
+
+    auto* third = new QHBoxLayout;
+    auto* reset = new QToolButton(this);
+    reset->setObjectName(QStringLiteral("resetButton"));
+    reset->setText(tr("Reset"));
+    reset->setToolTip(tr("Reset controls in this panel to their default state"));
+    third->addWidget(reset);
+    third->addStretch();
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("applyButton"));
+    close->setText(tr("Close"));
+    close->setToolTip(tr("Closes the panel and applies crop changes"));
+    third->addWidget(close);
+    layout->addLayout(third);
+
+    connect(ratioBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int) { setRatioName(ratioBox->currentData().toString()); });
+    connect(swapButton, &QToolButton::clicked, this, &CropAndRotateControl::swapOrientation);
+    connect(rotationSlider, &ParameterControl::ValueChanged, this,
+            [this](int, const QVariant& v) { onRotationChanged(v.toDouble(), true); });
+    connect(rotationSlider, &SliderControl::mouseWasReleased, this, [this] { sliderRotating = false; });
+    connect(reset, &QToolButton::clicked, this, &CropAndRotateControl::onReset);
+    connect(close, &QToolButton::clicked, this, &CropAndRotateControl::onApply);
+    current.isSet = true;
+}
+
+CropAndRotateControl::~CropAndRotateControl()
+{
+    if (cropping)
+        onCancel();
+}
+
+CropAndRotateControl* CropAndRotateControl::instance()
+{
+    return latest.data();
+}
+
+QVector<int> CropAndRotateControl::GetParameterKeys() const
+{
+    return {EditKey::CropAndRotation, EditKey::AspectRatio};
+}
+
+void CropAndRotateControl::setItemModel(MediaItemsModel* itemsModel)
+{
+    if (model && model->selectionModel())
+        disconnect(model->selectionModel(), nullptr, this, nullptr);
+    model = itemsModel;
+    if (!model || !model->selectionModel())
+        return;
+    connect(model->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CropAndRotateControl::onSelectionChanged);
+    connect(model->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &CropAndRotateControl::onCurrentChanged);
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (cropping)
+            onApply();
+    });
+}
+
+void CropAndRotateControl::setImage(const QImage& image)
+{
+    picture = image;
+    repaint();
+}
+
+QString CropAndRotateControl::valueText() const
+{
+    return current.toString();
+}
+
+QSizeF CropAndRotateControl::imageSize() const
+{
+    const QSize size = currentIndex.data(MediaItemsModel::OrientedSizeRole).toSize();
+    if (size.isValid() && !size.isEmpty())
+        return QSizeF(size);
+    return picture.isNull() ? QSizeF() : QSizeF(picture.size());
+}
+
+void CropAndRotateControl::repaint()
+{
+    QGraphicsItem::update();
+}
+
+void CropAndRotateControl::SetValueWithKey(int key, QVariant value)
+{
+    if (cropping)
+        return; // in crop mode the control is the value's only source
+    if (key == EditKey::AspectRatio) {
+        const int i = ratioBox->findData(value.toString().isEmpty() ? QStringLiteral("Original") : value.toString());
+        if (i >= 0)
+            ratioBox->setCurrentIndex(i);
+    } else if (key == EditKey::CropAndRotation) {
+        CropRotateValue v(value.toString(), true);
+        if (!v.isSet)
+            v = CropRotateValue(), v.isSet = true;
+        current = v;
+        rotationSlider->SetValueWithKey(0, current.angle);
+        repaint();
+    }
+}
+
+void CropAndRotateControl::ResetToDefaults()
+{
+    onReset();
+}
+
+bool CropAndRotateControl::onStart()
+{
+    if (cropping)
+        return true;
+    if (!qobject_cast<MainScene*>(QGraphicsItem::scene())) {
+        qWarning("Crop mode only starts inside the editing window's preview scene");
+        return false;
+    }
+    if (!model || !model->selectionModel() || !model->selectionModel()->currentIndex().isValid()) {
+        qWarning("Crop mode needs a current image");
+        return false;
+    }
+    cropping = true;
+    qApp->installEventFilter(this);
+    currentIndex = model->selectionModel()->currentIndex();
+    gatherOriginalParameters();
+    loadCurrent();
+    rotationSlider->setEnabled(true);
+    ratioBox->setEnabled(true);
+    swapButton->setEnabled(true);
+    QGraphicsItem::setVisible(true);
+    QGraphicsItem::setFocus();
+    return true;
+}
+
+void CropAndRotateControl::gatherOriginalParameters()
+{
+    if (!cropping || !model || !model->selectionModel())
+        return;
+    QModelIndexList selected = model->selectionModel()->selectedIndexes();
+    for (const QModelIndex& index : selected) {
+        const QUuid id = idOf(index);
+        if (id.isNull() || originalCrop.contains(id))
+            continue;
+        originalCrop.insert(id, storedText(index, EditKey::CropAndRotation));
+        originalAspect.insert(id, storedText(index, EditKey::AspectRatio));
+        emit displayModeRequested(id, kCropModeDisplay);
+    }
+}
+
+void CropAndRotateControl::loadCurrent()
+{
+    const QUuid id = idOf(currentIndex);
+    const QString text = pendingCrop.contains(id) ? pendingCrop.value(id) : originalCrop.value(id);
+    current = CropRotateValue(normalized(text), true);
+    const QString name = pendingAspect.contains(id) ? pendingAspect.value(id) : originalAspect.value(id);
+    const int i = ratioBox->findData(name.isEmpty() ? QStringLiteral("Free") : name);
+    {
+        const QSignalBlocker block(ratioBox);
+        ratioBox->setCurrentIndex(std::max(0, i));
+    }
+    ratioName = ratioBox->currentData().toString();
+    const CropFrame f = CropBoxGeometry::frameOf(current, imageSize());
+    aspectRatio = float(CropRatio::ratioFor(ratioName, QSizeF(f.width, f.height), imageSize()));
+    rotationSlider->SetValueWithKey(0, current.angle);
+    sliderRotating = false;
+    placePreview();
+}
+
+void CropAndRotateControl::keepPending()
+{
+    const QUuid id = idOf(currentIndex);
+    if (id.isNull() || !originalCrop.contains(id))
+        return;
+    pendingCrop.insert(id, current.toString());
+    pendingAspect.insert(id, ratioName == QLatin1String("Original") ? QString() : ratioName);
+}
+
+void CropAndRotateControl::finishItems(const QList<QUuid>& ids, bool write)
+{
+    if (!model)
+        return;
+    MediaList changed;
+    const bool suppressed = model->undoableChangeSuppressed();
+    model->setUndoableChangeSuppressed(true);
+    for (const QUuid& id : ids) {
+        const QModelIndex index = model->indexForUuid(id);
+        if (write && index.isValid() && pendingCrop.contains(id) &&
+            normalized(pendingCrop.value(id)) != normalized(originalCrop.value(id))) {
+            model->setData(index, pendingCrop.value(id), MediaItemsModel::CropRotationRole);
+            if (pendingAspect.value(id) != originalAspect.value(id))
+                model->setData(index, pendingAspect.value(id), MediaItemsModel::CropAspectRole);
+            changed.append(index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>());
+        }
+        originalCrop.remove(id);
+        originalAspect.remove(id);
+        pendingCrop.remove(id);
+        pendingAspect.remove(id);
+        emit displayModeRequested(id, 0);
+    }
+    model->setUndoableChangeSuppressed(suppressed);
+    if (!changed.isEmpty()) {
+        const QString text = QStringLiteral("%1;;%2").arg(tr("Crop and Rotate"), tr("Changed"));
+        model->setItemsRenderParams(changed, text, false);
+        emit AddUndoStep(text);
+    }
+}
+
+void CropAndRotateControl::onApply()
+{
+    if (!cropping)
+        return;
+    keepPending();
+    cropping = false;
+    qApp->removeEventFilter(this);
+    finishItems(originalCrop.keys(), true);
+    rotationSlider->setEnabled(false);
+    ratioBox->setEnabled(false);
+    swapButton->setEnabled(false);
+    QGraphicsItem::setVisible(false);
+}
+
+void CropAndRotateControl::onCancel()
+{
+    if (!cropping)
+        return;
+    cropping = false;
+    qApp->removeEventFilter(this);
+    // Nothing was written: the images only go back to their own display.
+    finishItems(originalCrop.keys(), false);
+    rotationSlider->setEnabled(false);
+    ratioBox->setEnabled(false);
+    swapButton->setEnabled(false);
+    QGraphicsItem::setVisible(false);
+}
+
+void CropAndRotateControl::onReset()
+{
+    current = CropRotateValue();
+    current.isSet = true;
+    sliderRotating = false;
+    rotationSlider->SetValueWithKey(0, 0.0);
+    applyRatio();
+    repaint();
+}
+
+void CropAndRotateControl::onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    if (!cropping)
+        return;
+    QList<QUuid> leaving;
+    for (const QModelIndex& index : deselected.indexes()) {
+        const QUuid id = idOf(index);
+        if (originalCrop.contains(id))
+            leaving.append(id);
+    }
+    if (leaving.contains(idOf(currentIndex)))
+        keepPending();
+    finishItems(leaving, true);
+    if (!selected.isEmpty())
+        gatherOriginalParameters();
+}
+
+void CropAndRotateControl::onCurrentChanged(const QModelIndex& now, const QModelIndex&)
+{
+    if (!cropping)
+        return;
+    keepPending();
+    currentIndex = now;
+    if (!now.isValid()) {
+        onApply();
+        return;
+    }
+    gatherOriginalParameters();
+    loadCurrent();
+}
+
+void CropAndRotateControl::onRotationChanged(double value, bool fromSlider)
+{
+    if (!cropping)
+        return;
+    if (fromSlider && !sliderRotating) {
+        sliderFrame = CropBoxGeometry::frameOf(current, imageSize());
+        sliderRotating = true;
+    }
+    CropBoxGeometry::turn(current, value, sliderRotating, &sliderFrame, imageSize());
+    if (!fromSlider)
+        rotationSlider->SetValueWithKey(0, current.angle);
+    repaint();
+}
+
+void CropAndRotateControl::setRatioName(const QString& name)
+{
+    ratioName = name.isEmpty() ? QStringLiteral("Free") : name;
+    const int i = ratioBox->findData(ratioName);
+    if (i >= 0 && i != ratioBox->currentIndex()) {
+        const QSignalBlocker block(ratioBox);
+        ratioBox->setCurrentIndex(i);
+    }
+    applyRatio();
+    repaint();
+}
+
+void CropAndRotateControl::applyRatio()
+{
+    const QSizeF image = imageSize();
+    if (image.isEmpty())
+        return;
+    const CropFrame f = CropBoxGeometry::frameOf(current, image);
+    aspectRatio = float(CropRatio::ratioFor(ratioName, QSizeF(f.width, f.height), image));
+    if (aspectRatio <= 0 || f.width <= 0 || f.height <= 0)
+        return;
+    // The largest box of the ratio inside the present one, about its centre.
+    double w = f.width, h = f.height;
+    if (w / h > aspectRatio)
+        w = h * aspectRatio;
+    else
+        h = w / aspectRatio;
+    current = CropRotateValue::fromBox(f.centre.x(), f.centre.y(), w, h, current.angle, image.width(), image.height());
+    CropBoxGeometry::fitInsideImage(current, image);
+}
+
+void CropAndRotateControl::swapOrientation()
+{
+    const QSizeF image = imageSize();
+    if (image.isEmpty())
+        return;
+    const CropFrame f = CropBoxGeometry::frameOf(current, image);
+    current = CropRotateValue::fromBox(f.centre.x(), f.centre.y(), f.height, f.width, current.angle, image.width(),
+                                       image.height());
+    CropBoxGeometry::fitInsideImage(current, image);
+    if (aspectRatio > 0)
+        aspectRatio = 1 / aspectRatio;
+    repaint();
+}
+
+void CropAndRotateControl::placePreview()
+{
+    const QSizeF image = imageSize();
+    const QRectF area = QGraphicsItem::scene() ? QGraphicsItem::scene()->sceneRect() : QRectF(0, 0, 800, 600);
+    previewCentre = area.center();
+    if (!image.isEmpty())
+        scale = std::min((area.width() - 80) / image.width(), (area.height() - 80) / image.height());
+    if (!(scale > 0))
+        scale = 1;
+    QGraphicsItem::prepareGeometryChange();
+    repaint();
+}
+
+QRectF CropAndRotateControl::frameRect() const
+{
+    const CropFrame f = CropBoxGeometry::frameOf(current, imageSize());
+    const QSizeF size(f.width * scale, f.height * scale);
+    return QRectF(previewCentre - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
+QRectF CropAndRotateControl::boundingRect() const
+{
+    return QGraphicsItem::scene() ? QGraphicsItem::scene()->sceneRect() : QRectF(0, 0, 800, 600);
+}
+
+void CropAndRotateControl::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (!cropping)
+        return;
+    const QSizeF image = imageSize();
+    const CropFrame f = CropBoxGeometry::frameOf(current, image);
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!picture.isNull() && !image.isEmpty()) {
+        // The image turns under the upright frame, the crop's centre on the
+        // preview's centre.
+        painter->save();
+        painter->translate(previewCentre);
+        painter->scale(scale, scale);
+        painter->rotate(current.angle);
+        painter->translate(-f.centre);
+        painter->drawImage(QRectF(QPointF(0, 0), image), picture);
+        painter->restore();
+    }
+    const QRectF frame = frameRect();
+    QPainterPath shade;
+    shade.addRect(boundingRect());
+    QPainterPath inside;
+    inside.addRect(frame);
+    painter->fillPath(shade.subtracted(inside), QColor(0, 0, 0, 160));
+    QPen thirds(QColor(255, 255, 255, 120), 1);
+    thirds.setCosmetic(true);
+    painter->setPen(thirds);
+    for (int i = 1; i < 3; ++i) {
+        const double x = frame.left() + frame.width() * i / 3, y = frame.top() + frame.height() * i / 3;
+        painter->drawLine(QPointF(x, frame.top()), QPointF(x, frame.bottom()));
+        painter->drawLine(QPointF(frame.left(), y), QPointF(frame.right(), y));
+    }
+    QPen edge(QColor(255, 255, 255), 2);
+    edge.setCosmetic(true);
+    painter->setPen(edge);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(frame);
+    painter->restore();
+}
+
+CropDragZone CropAndRotateControl::zoneAt(const QPointF& p, bool& none) const
+{
+    none = false;
+    const QRectF f = frameRect();
+    if (!f.adjusted(-kGrip, -kGrip, kGrip, kGrip).contains(p))
+        return CropDragZone::Rotate;
+    const bool left = std::fabs(p.x() - f.left()) <= kGrip, right = std::fabs(p.x() - f.right()) <= kGrip;
+    const bool top = std::fabs(p.y() - f.top()) <= kGrip, bottom = std::fabs(p.y() - f.bottom()) <= kGrip;
+    if (top && left)
+        return CropDragZone::TopLeft;
+    if (top && right)
+        return CropDragZone::TopRight;
+    if (bottom && left)
+        return CropDragZone::BottomLeft;
+    if (bottom && right)
+        return CropDragZone::BottomRight;
+    if (top)
+        return CropDragZone::TopEdge;
+    if (bottom)
+        return CropDragZone::BottomEdge;
+    if (left)
+        return CropDragZone::LeftEdge;
+    if (right)
+        return CropDragZone::RightEdge;
+    return CropDragZone::Move;
+}
+
+void CropAndRotateControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    const QSizeF image = imageSize();
+    if (!cropping || event->button() != Qt::LeftButton || image.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    bool none = false;
+    dragZone = zoneAt(event->scenePos(), none);
+    dragging = true;
+    dragStartScenePos = event->scenePos();
+    dragStartValue = current;
+    const int W = int(image.width()), H = int(image.height());
+    edges = current.parameters().getCroppedAndRotatedEdges(IntRect(0, 0, W, H));
+    // Shift at the press keeps the frame's present proportions.
+    const CropFrame f = CropBoxGeometry::frameOf(current, image);
+    float ratio = aspectRatio > 0 ? aspectRatio : 0;
+    if ((event->modifiers() & Qt::ShiftModifier) && f.height > 0)
+        ratio = float(f.width / f.height);
+    dragLocked = ratio > 0 && dragZone != CropDragZone::Move;
+    limits = CropDragLimits::compute(dragZone, edges, float(current.angle), W, H, float(scale), dragLocked ? ratio : 0);
+    if (dragZone == CropDragZone::Rotate)
+        sliderFrame = f;
+    event->accept();
+}
+
+void CropAndRotateControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!dragging)
+        return;
+    const QSizeF image = imageSize();
+    if (dragZone == CropDragZone::Rotate) {
+        const double a = QLineF(previewCentre, dragStartScenePos).angleTo(QLineF(previewCentre, event->scenePos()));
+        const double turned = a > 180 ? a - 360 : a;
+        sliderRotating = true;
+        // Counter-clockwise on screen turns the image the other way.
+        CropBoxGeometry::turn(current, dragStartValue.angle - turned, true, &sliderFrame, image);
+        rotationSlider->SetValueWithKey(0, current.angle);
+    } else {
+        const QPointF d = (event->scenePos() - dragStartScenePos) / scale;
+        current = limits.step(dragZone, edges, dragStartValue, Vector2<float>(float(d.x()), float(d.y())),
+                              int(image.width()), int(image.height()), dragLocked);
+    }
+    repaint();
+}
+
+void CropAndRotateControl::mouseReleaseEvent(QGraphicsSceneMouseEvent*)
+{
+    dragging = false;
+    sliderRotating = false;
+    repaint();
+}
+
+void CropAndRotateControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+{
+    bool none = false;
+    switch (zoneAt(event->scenePos(), none)) {
+    case CropDragZone::Move:
+        QGraphicsItem::setCursor(Qt::OpenHandCursor);
+        break;
+    case CropDragZone::TopEdge:
+    case CropDragZone::BottomEdge:
+        QGraphicsItem::setCursor(Qt::SizeVerCursor);
+        break;
+    case CropDragZone::LeftEdge:
+    case CropDragZone::RightEdge:
+        QGraphicsItem::setCursor(Qt::SizeHorCursor);
+        break;
+    case CropDragZone::TopLeft:
+    case CropDragZone::BottomRight:
+        QGraphicsItem::setCursor(Qt::SizeFDiagCursor);
+        break;
+    case CropDragZone::TopRight:
+    case CropDragZone::BottomLeft:
+        QGraphicsItem::setCursor(Qt::SizeBDiagCursor);
+        break;
+    case CropDragZone::Rotate:
+        QGraphicsItem::setCursor(Qt::PointingHandCursor);
+        break;
+    }
+}
+
+bool CropAndRotateControl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!cropping || event->type() != QEvent::KeyPress)
+        return InPreviewParameterControl::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const int k = key->key();
+    if (k != Qt::Key_Return && k != Qt::Key_Enter && k != Qt::Key_Escape)
+        return false;
+    // Never while the user types, nor under another dialog.
+    if (typingWidget(qobject_cast<QWidget*>(watched)) || typingWidget(QApplication::focusWidget()) ||
+        QApplication::activeModalWidget())
+        return false;
+    if (k == Qt::Key_Escape)
+        onCancel();
+    else
+        onApply();
+    return true;
+}

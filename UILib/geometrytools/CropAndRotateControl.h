@@ -1,0 +1,124 @@
+#pragma once
+
+#include "CropBoxGeometry.h"
+#include "CropDragLimits.h"
+#include "CropRotateValue.h"
+#include "InPreviewParameterControl.h"
+
+#include <QHash>
+#include <QImage>
+#include <QItemSelection>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QUuid>
+
+class DoubleSliderControl;
+class MediaItemsModel;
+class QComboBox;
+class QToolButton;
+
+// The "Crop and Rotate" tool for edits that keep the older crop ("CrRt",
+// with its ratio name "CrAr"). Opening it enters crop mode: the preview
+// shows the whole image turned under an upright crop frame, which is
+// dragged, resized and rotated. Closing applies what changed on every image
+// of the selection that was edited, as one undo step; Escape cancels. Crop
+// mode never blanks the stored crop: the images are only shown whole
+// (display mode 0x4000) until it ends, so a crash in crop mode loses nothing.
+class CropAndRotateControl : public InPreviewParameterControl
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kCropModeDisplay = 0x4000;
+
+    explicit CropAndRotateControl(QWidget* parent = nullptr);
+    ~CropAndRotateControl() override;
+
+    // The control most recently made, while it lives.
+    static CropAndRotateControl* instance();
+
+    void setItemModel(MediaItemsModel* model);
+    // The preview picture of the current image, without its crop.
+    void setImage(const QImage& image);
+
+    QVector<int> GetParameterKeys() const override;
+    void ResetToDefaults() override;
+    QSize sizeHint() const override { return QSize(200, 60); }
+
+    bool isCropping() const { return cropping; }
+    const CropRotateValue& value() const { return current; }
+    QString valueText() const;
+    // The frame on the scene.
+    QRectF frameRect() const;
+    double previewScale() const { return scale; }
+    QComboBox* ratioPicklist() const { return ratioBox; }
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+signals:
+    void AddUndoStep(QVariant description);
+    // The preview shows the image whole in crop mode, and as edited after.
+    void displayModeRequested(QUuid id, int mode);
+
+public slots:
+    void SetValueWithKey(int key, QVariant value) override;
+    // Enters crop mode; false (and a log line) outside the editing window's
+    // preview scene or without a current image.
+    bool onStart();
+    void onApply();
+    void onCancel();
+    void onReset();
+    void swapOrientation();
+    void setRatioName(const QString& name);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+
+private slots:
+    void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void onCurrentChanged(const QModelIndex& now, const QModelIndex& previous);
+    void onRotationChanged(double value, bool fromSlider);
+
+private:
+    CropDragZone zoneAt(const QPointF& scenePoint, bool& none) const;
+    void gatherOriginalParameters();
+    void loadCurrent();
+    void keepPending();
+    void finishItems(const QList<QUuid>& ids, bool write);
+    void applyRatio();
+    void placePreview();
+    QSizeF imageSize() const;
+    void repaint();
+
+    QPointer<MediaItemsModel> model;
+    QPersistentModelIndex currentIndex;
+    QImage picture;
+    CropRotateValue current;
+    CropRotateValue dragStartValue;
+    CroppedAndRotatedEdges edges;
+    CropDragLimits limits;
+    CropDragZone dragZone = CropDragZone::Move;
+    bool dragging = false;
+    bool dragLocked = false;
+    QPointF dragStartScenePos;
+    CropFrame sliderFrame;
+    bool sliderRotating = false;
+    bool cropping = false;
+    float aspectRatio = -1;
+    QString ratioName = QStringLiteral("Free");
+    QPointF previewCentre;
+    double scale = 1;
+    QHash<QUuid, QString> originalCrop;
+    QHash<QUuid, QString> originalAspect;
+    QHash<QUuid, QString> pendingCrop;
+    QHash<QUuid, QString> pendingAspect;
+
+    QComboBox* ratioBox = nullptr;
+    QToolButton* swapButton = nullptr;
+    DoubleSliderControl* rotationSlider = nullptr;
+};

@@ -1,0 +1,371 @@
+#include "SpotFixControl.h"
+
+#include "BrushStroke.h"
+#include "DoubleSliderControl.h"
+#include "EditParameterKeys.h"
+#include "ImageMediaItem.h"
+#include "MediaItemsModel.h"
+#include "MediaParams.h"
+#include "BrushResponseCurve.h"
+#include "SpotFinder.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QVBoxLayout>
+
+SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFinder, QWidget* parent)
+    : InPreviewParameterControl(parent), model(itemsModel), finder(spotFinder ? spotFinder : SpotFinder::instance())
+{
+    setObjectName(QStringLiteral("SpotFixControl"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(tr("Type:"), this));
+    blendBox = new QComboBox(this);
+    blendBox->setObjectName(QStringLiteral("blendMode"));
+    blendBox->addItem(tr("Heal"), int(SpotFixInfo::Heal));
+    blendBox->addItem(tr("Clone"), int(SpotFixInfo::Clone));
+    row->addWidget(blendBox, 1);
+    layout->addLayout(row);
+    int width = 0;
+    for (const QString& text : {tr("Size"), tr("Feather"), tr("Opacity")})
+        width = std::max(width, fontMetrics().horizontalAdvance(text) + 6);
+    sizeSlider = new DoubleSliderControl(0, tr("Size"), tr("Decrease ([) or increase (]) brush size"), width, 2, 0,
+                                         100, 1);
+    featherSlider = new DoubleSliderControl(0, tr("Feather"), tr("Decrease or increase feathering"), width, 0, 0, 100, 1);
+    opacitySlider = new DoubleSliderControl(0, tr("Opacity"), tr("Decrease or increase opacity"), width, 0, 0, 100, 1);
+    sizeSlider->SetValueWithKey(0, 20.0);
+    featherSlider->SetValueWithKey(0, 0.0);
+    opacitySlider->SetValueWithKey(0, 100.0);
+    layout->addWidget(sizeSlider);
+    layout->addWidget(featherSlider);
+    layout->addWidget(opacitySlider);
+    auto* hint = new QLabel(tr("Alt-click to pick a source, or drag the source region of a spot"), this);
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
+    layout->addStretch();
+
+    QGraphicsItem::setZValue(10);
+    QGraphicsItem::setAcceptHoverEvents(true);
+    if (finder)
+        connect(finder, &SpotFinder::sourceFound, this, &SpotFixControl::onSearchDone);
+    if (model && model->selectionModel()) {
+        connect(model->selectionModel(), &QItemSelectionModel::currentChanged, this, &SpotFixControl::onCurrentChanged);
+        current = model->selectionModel()->currentIndex();
+        const MediaParams edit = current.data(MediaItemsModel::RenderParamsRole).value<MediaParams>();
+        list = edit.value(EditKey::SpotHeal).value<SpotFixInfoList>();
+    }
+}
+
+SpotFixControl::~SpotFixControl()
+{
+    onQuitApp();
+}
+
+QVector<int> SpotFixControl::GetParameterKeys() const
+{
+    return {EditKey::SpotHeal};
+}
+
+void SpotFixControl::SetValueWithKey(int key, QVariant value)
+{
+    if (key != EditKey::SpotHeal || publishing)
+        return;
+    // A value of another type is not a spot list: show none rather than guess.
+    list = value.canConvert<SpotFixInfoList>() ? value.value<SpotFixInfoList>() : SpotFixInfoList();
+}
+
+QUuid SpotFixControl::currentItemId() const
+{
+    const MediaItemPtr item = current.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+    return item ? item->id() : QUuid();
+}
+
+void SpotFixControl::armSource(const QPointF& source)
+{
+    armed = true;
+    manualSource = source;
+}
+
+void SpotFixControl::disarmSource()
+{
+    // Position and mark go together: a stroke never takes a cleared source.
+    armed = false;
+    manualSource = QPointF(-1, -1);
+}
+
+void SpotFixControl::finishStroke(const BrushStroke& stroke, const QPointF& source)
+{
+    if (!current.isValid())
+        return;
+    SpotFixInfo spot;
+    spot.setBlend(blendBox->currentData().toInt());
+    const QPointF picked = armed ? manualSource : source;
+    const QSize size = current.data(MediaItemsModel::OrientedSizeRole).toSize();
+    if (picked.x() != -1 && picked.y() != -1 && !size.isEmpty()) {
+        spot.setStroke(stroke, picked, size);
+        disarmSource();
+        list.append(spot);
+        publish(QStringLiteral("%1;;%2").arg(tr("Spot Heal"), tr("Added")));
+        QGraphicsItem::update();
+        return;
+    }
+    spot.setBrushStroke(stroke);
+    pending.append(spot);
+    startNextSearch();
+}
+
+void SpotFixControl::startNextSearch()
+{
+    if (pending.isEmpty() || !current.isValid() || !finder || finder->isBusy() || !awaiting.isNull())
+        return;
+    const MediaItemPtr item = current.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+    const auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
+    if (!image)
+        return;
+    const SpotFixInfo spot = pending.takeFirst();
+    // The search works on a private copy of the item and its edit.
+    const auto copy = std::dynamic_pointer_cast<ImageMediaItem>(MediaItem::detachedCopy(item));
+    if (!copy || !finder->findSource(spot, copy, image->params())) {
+        qWarning("The spot finder is suspended: a spot waits for its source");
+        pending.prepend(spot);
+        return;
+    }
+    awaiting = spot.id();
+    awaitingItem = image->id();
+}
+
+void SpotFixControl::onSearchDone(const SpotFixInfo& spot, const QUuid& itemId)
+{
+    // Only the answer to the search this control started, for the image it
+    // still shows.
+    if (awaiting.isNull() || spot.id() != awaiting || itemId != awaitingItem || itemId != currentItemId())
+        return;
+    awaiting = QUuid();
+    awaitingItem = QUuid();
+    list.append(spot);
+    publish(QStringLiteral("%1;;%2").arg(tr("Spot Heal"), tr("Added")));
+    QGraphicsItem::update();
+    startNextSearch();
+}
+
+void SpotFixControl::removeSpot(const QUuid& id)
+{
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i).id() == id) {
+            list.removeAt(i);
+            publish(QStringLiteral("%1;;%2").arg(tr("Spot Heal"), tr("Removed")));
+            return;
+        }
+    }
+}
+
+void SpotFixControl::beginGesture()
+{
+    pendingUndo = true;
+}
+
+void SpotFixControl::endGesture(const QString& description)
+{
+    if (!pendingUndo)
+        return;
+    pendingUndo = false;
+    publish(description);
+}
+
+void SpotFixControl::publish(const QString& description)
+{
+    if (!model || !current.isValid())
+        return;
+    publishing = true;
+    MediaParams edit = current.data(MediaItemsModel::RenderParamsRole).value<MediaParams>();
+    edit.setValue(EditKey::SpotHeal, QVariant::fromValue(list));
+    const bool suppressed = model->undoableChangeSuppressed();
+    model->setUndoableChangeSuppressed(true);
+    model->setData(current, QVariant::fromValue(edit), MediaItemsModel::RenderParamsMode1Role);
+    model->setUndoableChangeSuppressed(suppressed);
+    if (!pendingUndo) {
+        const MediaItemPtr item = current.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+        if (item)
+            model->setItemsRenderParams({item}, description, false);
+        emit AddUndoStep(description);
+    }
+    publishing = false;
+}
+
+void SpotFixControl::onCurrentChanged(const QModelIndex& now, const QModelIndex&)
+{
+    onQuitApp();
+    current = now;
+    const MediaParams edit = current.data(MediaItemsModel::RenderParamsRole).value<MediaParams>();
+    list = edit.value(EditKey::SpotHeal).value<SpotFixInfoList>();
+}
+
+void SpotFixControl::onQuitApp()
+{
+    pending.clear();
+    disarmSource();
+    if (!awaiting.isNull() && finder)
+        finder->cancelSearch();
+    awaiting = QUuid();
+    awaitingItem = QUuid();
+    if (pendingUndo)
+        endGesture(QStringLiteral("%1;;%2").arg(tr("Spot Heal"), tr("Changed")));
+}
+
+void SpotFixControl::setImageRect(const QRectF& sceneRect)
+{
+    QGraphicsItem::prepareGeometryChange();
+    shownRect = sceneRect;
+    QGraphicsItem::setPos(sceneRect.topLeft());
+    QGraphicsItem::update();
+}
+
+double SpotFixControl::strokeSize() const
+{
+    // The slider's diameter is in scene units of the visible preview.
+    const QSizeF scene = QGraphicsItem::scene() ? QGraphicsItem::scene()->sceneRect().size() : QSizeF();
+    const double diagonal = std::hypot(shownRect.width(), shownRect.height());
+    if (diagonal <= 0)
+        return 0;
+    return BrushResponseCurve::sizeFromSlider(sizeSlider->currentValue(), scene) / diagonal;
+}
+
+QRectF SpotFixControl::boundingRect() const
+{
+    return QRectF(QPointF(0, 0), shownRect.size());
+}
+
+void SpotFixControl::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    const QSizeF size = shownRect.size();
+    if (size.isEmpty())
+        return;
+    const double diagonal = std::hypot(size.width(), size.height());
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setClipRect(boundingRect());
+    auto at = [&](const QPointF& n) { return QPointF(n.x() * size.width(), n.y() * size.height()); };
+    for (const SpotFixInfo& spot : list) {
+        const BrushStroke& stroke = spot.stroke();
+        if (stroke.points().isEmpty())
+            continue;
+        const double r = std::max(2.0, stroke.width() * diagonal / 2);
+        // The region: the disc swept along the stroke.
+        QPainterPath centreLine;
+        centreLine.moveTo(at(stroke.points().first()));
+        for (const QPointF& p : stroke.points())
+            centreLine.lineTo(at(p));
+        QPainterPathStroker sweep;
+        sweep.setWidth(2 * r);
+        sweep.setCapStyle(Qt::RoundCap);
+        sweep.setJoinStyle(Qt::RoundJoin);
+        QPainterPath region = sweep.createStroke(centreLine).simplified();
+        if (region.isEmpty())
+            region.addEllipse(at(stroke.points().first()), r, r); // a click: one disc
+        QPen target(QColor(255, 255, 255, 220), 1.5);
+        target.setCosmetic(true);
+        painter->setPen(target);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(region);
+        const QPointF centre = at(stroke.points().first());
+        QPointF offset;
+        if (spot.hasSource() && spot.sourceOffsetInPixels(size.toSize(), &offset)) {
+            QPen source(QColor(255, 255, 255, 180), 1, Qt::DashLine);
+            source.setCosmetic(true);
+            painter->setPen(source);
+            painter->drawPath(region.translated(offset));
+            // The connector runs between the two regions, not across them.
+            const QLineF join(centre, centre + offset);
+            if (join.length() > 2 * r) {
+                const QPointF step = (join.p2() - join.p1()) / join.length() * r;
+                painter->drawLine(join.p1() + step, join.p2() - step);
+            }
+        }
+    }
+    if (drawing && !strokePoints.isEmpty()) {
+        const double width = std::max(1.0, strokeSize() * diagonal);
+        QPen band(QColor(255, 0, 0, 32), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter->setPen(band);
+        QPolygonF shown;
+        for (const QPointF& p : strokePoints)
+            shown << at(p);
+        painter->drawPolyline(shown);
+    }
+    painter->restore();
+}
+
+void SpotFixControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    const QSizeF size = shownRect.size();
+    if (!current.isValid() || size.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (event->button() != Qt::LeftButton) {
+        // Any other button ends a stroke and fully disarms a source pick.
+        drawing = false;
+        picking = false;
+        strokePoints.clear();
+        disarmSource();
+        QGraphicsItem::update();
+        return;
+    }
+    if (event->modifiers() & Qt::AltModifier) {
+        picking = true;
+        return;
+    }
+    drawing = true;
+    lastPointerPos = event->pos();
+    const QPointF n(event->pos().x() / size.width(), event->pos().y() / size.height());
+    strokePoints = QPolygonF({n});
+    // A point every 5 % (opaque) to 25 % (transparent) of the diameter.
+    const double diameter = strokeSize() * std::hypot(size.width(), size.height());
+    const int opacity = BrushResponseCurve::opacityFromSlider(opacitySlider->currentValue());
+    pointSpacing = std::max(1.0, std::ceil(diameter * (0.25 - 0.002 * opacity)));
+}
+
+void SpotFixControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!drawing)
+        return;
+    const QSizeF size = shownRect.size();
+    QLineF segment(lastPointerPos, event->pos());
+    while (segment.length() > pointSpacing) {
+        const QPointF next = segment.pointAt(pointSpacing / segment.length());
+        strokePoints << QPointF(next.x() / size.width(), next.y() / size.height());
+        segment.setP1(next);
+    }
+    if (segment.length() > 0) {
+        lastPointerPos = segment.p1();
+    }
+    QGraphicsItem::update();
+}
+
+void SpotFixControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QSizeF size = shownRect.size();
+    if (picking) {
+        picking = false;
+        armSource(QPointF(event->pos().x() / size.width(), event->pos().y() / size.height()));
+        return;
+    }
+    if (!drawing)
+        return;
+    drawing = false;
+    BrushStroke stroke(strokePoints);
+    stroke.setWidth(strokeSize());
+    stroke.setFeathering(BrushResponseCurve::featherFromSlider(featherSlider->currentValue()));
+    stroke.setPressure(BrushResponseCurve::opacityFromSlider(opacitySlider->currentValue()));
+    strokePoints.clear();
+    finishStroke(stroke);
+    QGraphicsItem::update();
+}

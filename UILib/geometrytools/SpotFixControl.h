@@ -1,0 +1,104 @@
+#pragma once
+
+#include "InPreviewParameterControl.h"
+#include "SpotFixInfoList.h"
+
+#include <QComboBox>
+#include <QPolygonF>
+#include <QPersistentModelIndex>
+#include <QPointF>
+#include <QPointer>
+#include <QUuid>
+
+class BrushStroke;
+class DoubleSliderControl;
+class MediaItemsModel;
+class SpotFinder;
+
+// The "Spot Fix" panel: the current image's spot fixes ("SptF"), heal or
+// clone, and the brush of the next stroke. A finished stroke with a picked
+// source becomes a spot fix at once; without one it waits for the spot
+// finder, one search at a time. Every change of the list is published to the
+// image with one undo step per gesture. Over the preview it draws the spots
+// with their sources and takes the strokes: left drags paint, Alt-click
+// picks a source, a right click disarms it.
+class SpotFixControl : public InPreviewParameterControl
+{
+    Q_OBJECT
+
+public:
+    SpotFixControl(MediaItemsModel* model, SpotFinder* finder = nullptr, QWidget* parent = nullptr);
+    ~SpotFixControl() override;
+
+    QVector<int> GetParameterKeys() const override;
+    const SpotFixInfoList& spots() const { return list; }
+    int pendingSearches() const { return pending.size() + (awaiting.isNull() ? 0 : 1); }
+
+    // A stroke finished on the preview; source is the picked source
+    // (normalised), or (-1, -1) for none.
+    void finishStroke(const BrushStroke& stroke, const QPointF& source = QPointF(-1, -1));
+    void removeSpot(const QUuid& id);
+    // An Alt-click (or the panel's pick) arms a source for the next stroke;
+    // a right click disarms it completely.
+    void armSource(const QPointF& source);
+    void disarmSource();
+    bool isSourceArmed() const { return armed; }
+    QPointF armedSource() const { return manualSource; }
+
+    // The displayed image in scene coordinates.
+    void setImageRect(const QRectF& sceneRect);
+    // The diameter of the next stroke as a fraction of the image diagonal.
+    double strokeSize() const;
+    bool isDrawing() const { return drawing; }
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    // Several changes of one gesture make one undo step.
+    void beginGesture();
+    void endGesture(const QString& description);
+
+signals:
+    void AddUndoStep(QVariant description);
+
+public slots:
+    void SetValueWithKey(int key, QVariant value) override;
+    // Drops queued and running searches before the image or the program goes.
+    void onQuitApp();
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+
+private slots:
+    void onSearchDone(const SpotFixInfo& spot, const QUuid& itemId);
+    void onCurrentChanged(const QModelIndex& now, const QModelIndex& previous);
+
+private:
+    void publish(const QString& description);
+    void startNextSearch();
+    QUuid currentItemId() const;
+
+    QPointer<MediaItemsModel> model;
+    QPointer<SpotFinder> finder;
+    QPersistentModelIndex current;
+    SpotFixInfoList list;
+    QList<SpotFixInfo> pending;
+    QUuid awaiting;
+    QUuid awaitingItem;
+    bool pendingUndo = false;
+    bool publishing = false;
+    bool armed = false;
+    QPointF manualSource{-1, -1};
+    QRectF shownRect;
+    bool drawing = false;
+    bool picking = false;
+    QPolygonF strokePoints;
+    QPointF lastPointerPos;
+    double pointSpacing = 1;
+    QComboBox* blendBox = nullptr;
+    DoubleSliderControl* sizeSlider = nullptr;
+    DoubleSliderControl* featherSlider = nullptr;
+    DoubleSliderControl* opacitySlider = nullptr;
+};

@@ -1,0 +1,577 @@
+#include "TransformParameterControl.h"
+
+#include "DoubleSliderControl.h"
+#include "EditParameterKeys.h"
+#include "MediaItemsModel.h"
+#include "MediaParams.h"
+#include "TransformGeometry.h"
+#include "TransformPreviewControl.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+bool layerShown(const QVariant& value)
+{
+    return value.isValid() && value.toBool();
+}
+
+} // namespace
+
+TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel, bool cropEnabled, QWidget* parent)
+    : ParameterControl(parent), model(itemsModel), withCrop(cropEnabled)
+{
+    setObjectName(QStringLiteral("TransformParameterControl"));
+    overlay = new TransformPreviewControl(this, cropEnabled);
+    connect(overlay, &TransformPreviewControl::slideInProgressChanged, this,
+            &TransformParameterControl::setSlideInProgress);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(4);
+    const struct {
+        QString label;
+        int decimals;
+        double minimum, maximum, step;
+    } rows[SliderCount] = {
+        {tr("Horizontal Stretch"), 2, 0.5, 2, 0.01},
+        {tr("Vertical Stretch"), 2, 0.5, 2, 0.01},
+        {tr("Vertical Keystone"), 2, -0.6, 0.6, 0.01},
+        {tr("Horizontal Keystone"), 2, -0.6, 0.6, 0.01},
+        {tr("Rotation"), 1, -60, 60, 0.1},
+        {tr("Horizontal Position"), 2, -2, 2, 0.01},
+        {tr("Vertical Position"), 2, -2, 2, 0.01},
+    };
+    int labelWidth = 0;
+    for (const auto& row : rows)
+        labelWidth = std::max(labelWidth, fontMetrics().horizontalAdvance(row.label) + 6);
+    for (int i = 0; i < SliderCount; ++i) {
+        if (!withCrop && (i == XOffset || i == YOffset)) {
+            sliders[i] = nullptr;
+            continue;
+        }
+        sliders[i] = new DoubleSliderControl(0, rows[i].label, QString(), labelWidth, rows[i].decimals, rows[i].minimum,
+                                             rows[i].maximum, rows[i].step);
+        sliders[i]->setObjectName(QStringLiteral("transformSlider%1").arg(i));
+        layout->addWidget(sliders[i]);
+        connect(sliders[i], &ParameterControl::ValueChanged, this,
+                [this, i](int, const QVariant& value) { onSliderValue(i, value.toDouble()); });
+        connect(sliders[i], &SliderControl::mouseWasReleased, this, &TransformParameterControl::endSlide);
+    }
+
+    auto* buttons = new QHBoxLayout;
+    levelToolButton = new QToolButton(this);
+    levelToolButton->setText(tr("Level"));
+    levelToolButton->setToolTip(tr("Draw a line along the horizon to straighten (hold Ctrl)"));
+    levelToolButton->setCheckable(true);
+    buttons->addWidget(levelToolButton);
+    drawCropToolButton = new QToolButton(this);
+    drawCropToolButton->setText(tr("Draw Crop"));
+    drawCropToolButton->setToolTip(tr("Draw a new crop rectangle (hold Shift)"));
+    drawCropToolButton->setCheckable(true);
+    drawCropToolButton->setVisible(withCrop);
+    buttons->addWidget(drawCropToolButton);
+    auto* resetButton = new QToolButton(this);
+    resetButton->setText(tr("Reset"));
+    buttons->addWidget(resetButton);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    connect(resetButton, &QToolButton::clicked, this, &TransformParameterControl::reset);
+    connect(levelToolButton, &QToolButton::toggled, overlay, [this] { overlay->update(); });
+    connect(drawCropToolButton, &QToolButton::toggled, overlay, [this] { overlay->update(); });
+
+    constrainBox = new QCheckBox(tr("Constrain Crop"), this);
+    constrainBox->setToolTip(tr("Keep the crop on image pixels"));
+    constrainBox->setVisible(withCrop);
+    layout->addWidget(constrainBox);
+    connect(constrainBox, &QCheckBox::clicked, this, &TransformParameterControl::onConstrainClicked);
+    layout->addStretch();
+
+    if (!withCrop)
+        params.setConstrained(false);
+    updateControls();
+}
+
+TransformParameterControl::~TransformParameterControl()
+{
+    // Nothing the preview hid may stay hidden.
+    if (expanded)
+        expandedChanged(false);
+    delete overlay.data();
+}
+
+QVector<int> TransformParameterControl::GetParameterKeys() const
+{
+    return {EditKey::Transform};
+}
+
+void TransformParameterControl::SetValueWithKey(int, QVariant)
+{
+    // The panel reads the transform from the items itself.
+}
+
+bool TransformParameterControl::repairPreviewTransform(MediaParams& edit)
+{
+    const int layer = edit.findLayerWithKey(EditKey::Transform);
+    if (layer < 0)
+        return false;
+    TransformParameters stored;
+    if (!stored.fromJsonString(edit.value(EditKey::Transform, layer).toString()) || !stored.isPreviewOnly())
+        return false;
+    TransformParameters repaired;
+    if (stored.hasReferenceParameters())
+        stored.referenceParameters(repaired);
+    else
+        repaired.copyFrom(stored);
+    repaired.setPreviewOnly(false);
+    repaired.clearReferenceParameters();
+    edit.setValue(layer, EditKey::Transform, repaired.toJsonString());
+    return true;
+}
+
+void TransformParameterControl::setToolAction(QAction* action)
+{
+    if (toolAction || !action)
+        return;
+    toolAction = action;
+    connect(action, &QAction::toggled, this, &TransformParameterControl::expandedChanged);
+}
+
+QModelIndexList TransformParameterControl::selectedIndexes() const
+{
+    if (!model || !model->selectionModel())
+        return {};
+    return model->selectionModel()->selectedIndexes();
+}
+
+void TransformParameterControl::applyToSelection()
+{
+    applyToItems(params, selectedIndexes(), false, false);
+}
+
+void TransformParameterControl::hideLayersAbove(MediaParams& edit, int transformLayer, const QUuid& item)
+{
+    QStringList& list = hidden[item];
+    for (int i = transformLayer + 1; i < edit.layerCount(); ++i) {
+        if (!layerShown(edit.value(EditKey::LayerVisible, i)))
+            continue;
+        MediaParams::Layer record = edit.layer(i);
+        if (record.uuid.isEmpty()) {
+            // Found again by identifier: indexes shift when layers come and go.
+            record.uuid = QUuid::createUuid().toString();
+            edit.setLayer(i, record);
+        }
+        edit.setValue(i, EditKey::LayerVisible, false);
+        if (!list.contains(record.uuid))
+            list.append(record.uuid);
+    }
+    if (list.isEmpty())
+        hidden.remove(item);
+}
+
+void TransformParameterControl::restoreHiddenLayers(MediaParams& edit, const QUuid& item)
+{
+    const QStringList list = hidden.take(item);
+    for (int i = 0; i < edit.layerCount(); ++i)
+        if (list.contains(edit.layer(i).uuid))
+            edit.setValue(i, EditKey::LayerVisible, true);
+}
+
+void TransformParameterControl::applyToItems(const TransformParameters& p, const QModelIndexList& indexes,
+                                             bool commit, bool fromPreset)
+{
+    if (!model)
+        return;
+    const bool suppressed = model->undoableChangeSuppressed();
+    model->setUndoableChangeSuppressed(true);
+    const QString layerId = QUuid::createUuid().toString();
+    const QModelIndex currentOfSelection = model->selectionModel() ? model->selectionModel()->currentIndex() : QModelIndex();
+    MediaList changed;
+    for (const QModelIndex& index : indexes) {
+        const MediaItemPtr item = index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+        if (!item)
+            continue;
+        MediaParams edit = index.data(MediaItemsModel::RenderParamsRole).value<MediaParams>();
+        const int o = std::max(1, index.data(MediaItemsModel::OrientationRole).toInt());
+        const QSize size = index.data(MediaItemsModel::OrientedSizeRole).toSize();
+        int layer = edit.findLayerWithKey(EditKey::Transform);
+
+        TransformParameters next;
+        next.copyFrom(p);
+        if (!withCrop)
+            next.setConstrained(false);
+        if (next.isConstrained() && !size.isEmpty()) {
+            transformerObject.constrainParameters(next, o, size);
+            if (fromPreset && index == currentOfSelection)
+                params.copyFrom(next);
+        }
+        if (layer >= 0 && next.isPreviewOnly()) {
+            TransformParameters old;
+            old.fromJsonString(edit.value(EditKey::Transform, layer).toString());
+            old.setPreviewOnly(false);
+            if (old.hasReferenceParameters()) {
+                TransformParameters reference;
+                old.referenceParameters(reference);
+                next.setReferenceParameters(reference);
+            } else {
+                old.clearReferenceParameters();
+                next.setReferenceParameters(old);
+                hideLayersAbove(edit, layer, item->id());
+            }
+        }
+
+        if (next == TransformParameters::defaults()) {
+            edit.removeValueFromAllLayers(EditKey::Transform);
+            restoreHiddenLayers(edit, item->id());
+            if (layer > 0)
+                edit.removeLayer(layer);
+        } else {
+            if (layer < 0) {
+                edit.insertLayer(edit.layerCount(), false);
+                layer = edit.layerCount() - 1;
+                MediaParams::Layer record = edit.layer(layer);
+                record.name = withCrop ? tr("Crop and Transform") : tr("Transform");
+                record.autoName = false;
+                record.uuid = layerId;
+                edit.setLayer(layer, record);
+            }
+            if (commit && !fromPreset) {
+                next.clearReferenceParameters();
+                restoreHiddenLayers(edit, item->id());
+            }
+            edit.setValue(layer, EditKey::Transform, next.toJsonString());
+        }
+        model->setData(index, QVariant::fromValue(edit), MediaItemsModel::RenderParamsMode1Role);
+        if (commit)
+            changed.append(item);
+    }
+    model->setUndoableChangeSuppressed(suppressed);
+    if (commit && !changed.isEmpty())
+        model->setItemsRenderParams(changed, QStringLiteral("%1;;%2").arg(tr("Transform"), tr("Changed")), false);
+    updateControls();
+    emit transformChanged();
+}
+
+void TransformParameterControl::setCropAspectRatio(QSize ratio)
+{
+    const int o = std::max(1, currentOrientation);
+    if (ratio.width() < 0 || ratio.height() < 0) {
+        params.setAspectRatio(o, ratio);
+        return;
+    }
+    if (ratio.width() == 0 || ratio.height() == 0) {
+        params.setAdjustedSize(o, QSize(-1, -1));
+        params.setAspectRatio(o, ratio);
+        return;
+    }
+    const QSize bound = currentSize.isEmpty() ? QSize(20000, 20000) : currentSize;
+    const QSize size = TransformGeometry::sizeForRatio(params.adjustedSizeWithin(o, bound), ratio, bound);
+    params.setAspectRatio(o, ratio);
+    params.setAdjustedSize(o, size == currentSize ? QSize(-1, -1) : size);
+    if (params.isConstrained())
+        constrainToImage();
+}
+
+void TransformParameterControl::constrainToImage()
+{
+    if (!currentSize.isEmpty())
+        transformerObject.constrainParameters(params, std::max(1, currentOrientation), currentSize);
+}
+
+void TransformParameterControl::updateControls()
+{
+    updatingControls = true;
+    currentOrientation = 1;
+    currentSize = QSize(-1, -1);
+    if (current.isValid()) {
+        currentOrientation = std::max(1, current.data(MediaItemsModel::OrientationRole).toInt());
+        currentSize = current.data(MediaItemsModel::OrientedSizeRole).toSize();
+        if (!currentSize.isValid())
+            currentSize = QSize(-1, -1);
+    }
+    const int o = currentOrientation;
+    const double values[SliderCount] = {params.xScale(o), params.yScale(o), params.verticalKeystone(o),
+                                        params.horizontalKeystone(o), params.rotation(o), params.offset(o).x(),
+                                        params.offset(o).y()};
+    for (int i = 0; i < SliderCount; ++i)
+        if (sliders[i])
+            sliders[i]->SetValueWithKey(0, values[i]);
+    constrainBox->setChecked(params.isConstrained());
+    if (overlay)
+        overlay->transformParametersChanged();
+    updatingControls = false;
+}
+
+void TransformParameterControl::onSliderValue(int which, double value)
+{
+    if (updatingControls)
+        return;
+    const int o = std::max(1, currentOrientation);
+    const double shown[SliderCount] = {params.xScale(o), params.yScale(o), params.verticalKeystone(o),
+                                       params.horizontalKeystone(o), params.rotation(o), params.offset(o).x(),
+                                       params.offset(o).y()};
+    if (value == shown[which])
+        return;
+    if (!slideInProgress) {
+        setSlideInProgress(true);
+        if (overlay && (which == Rotation || which == VerticalKeystone || which == HorizontalKeystone))
+            overlay->setAlignmentGuideActive(true);
+    }
+    switch (which) {
+    case XScale:
+        params.setXScale(o, value);
+        break;
+    case YScale:
+        params.setYScale(o, value);
+        break;
+    case VerticalKeystone:
+        params.setVerticalKeystone(o, value);
+        break;
+    case HorizontalKeystone:
+        params.setHorizontalKeystone(o, value);
+        break;
+    case Rotation:
+        params.setRotation(o, value);
+        break;
+    case XOffset:
+    case YOffset: {
+        QPointF offset = params.offset(o);
+        (which == XOffset ? offset.rx() : offset.ry()) = value;
+        if (params.isConstrained() && !currentSize.isEmpty())
+            params.constrainOffset(o, currentSize, transformerObject.transformedOutline(params, o, currentSize),
+                                   slideStart.offset(o), offset);
+        params.setOffset(o, offset);
+        break;
+    }
+    default:
+        break;
+    }
+    if (which <= Rotation && params.isConstrained()) {
+        // From the slide's start size, so the crop does not shrink step by step.
+        params.setAdjustedSize(o, slideStart.adjustedSize(o));
+        constrainToImage();
+    }
+    applyToSelection();
+}
+
+void TransformParameterControl::setSlideInProgress(bool sliding)
+{
+    if (sliding == slideInProgress)
+        return;
+    slideInProgress = sliding;
+    if (sliding)
+        slideStart.copyFrom(params);
+    else
+        slideStart.copyFrom(TransformParameters::defaults());
+    emit slideInProgressChanged(sliding);
+    if (!sliding && overlay)
+        overlay->transformParametersChanged();
+}
+
+void TransformParameterControl::endSlide()
+{
+    if (!slideInProgress)
+        return;
+    setSlideInProgress(false);
+    if (overlay)
+        overlay->setAlignmentGuideActive(false);
+}
+
+void TransformParameterControl::onConstrainClicked(bool checked)
+{
+    if (updatingControls || checked == params.isConstrained())
+        return;
+    params.setConstrained(checked);
+    if (checked)
+        constrainToImage();
+    applyToSelection();
+}
+
+void TransformParameterControl::reset()
+{
+    levelToolButton->setChecked(false);
+    drawCropToolButton->setChecked(false);
+    params.copyFrom(TransformParameters::defaults());
+    if (!withCrop)
+        params.setConstrained(false);
+    params.setPreviewOnly(true);
+    applyToSelection();
+}
+
+void TransformParameterControl::invalidate()
+{
+    updateControls();
+}
+
+void TransformParameterControl::swapOrientation()
+{
+    const int o = std::max(1, currentOrientation);
+    if (currentSize.isEmpty())
+        return;
+    QSize size = params.adjustedSizeWithin(o, currentSize);
+    size.transpose();
+    if (size.width() > currentSize.width() || size.height() > currentSize.height())
+        size = size.scaled(currentSize, Qt::KeepAspectRatio);
+    QSize ratio = params.aspectRatio(o);
+    if (ratio.width() > 0 && ratio.height() > 0)
+        params.setAspectRatio(o, ratio.transposed());
+    params.setAdjustedSize(o, size == currentSize ? QSize(-1, -1) : size);
+    if (params.isConstrained())
+        constrainToImage();
+    applyToSelection();
+}
+
+void TransformParameterControl::onEnter()
+{
+    if (levelToolButton->isChecked()) {
+        levelToolButton->setChecked(false);
+        return;
+    }
+    if (drawCropToolButton->isChecked()) {
+        drawCropToolButton->setChecked(false);
+        return;
+    }
+    if (overlay && overlay->isQuadEditing()) {
+        overlay->setQuadEditing(false);
+        return;
+    }
+    if (toolAction)
+        toolAction->trigger();
+    else
+        expandedChanged(false);
+}
+
+void TransformParameterControl::onQuitApp()
+{
+    if (expanded)
+        expandedChanged(false);
+}
+
+void TransformParameterControl::expandedChanged(bool open)
+{
+    if (open == expanded)
+        return;
+    expanded = open;
+    if (open) {
+        connectModelSignals();
+        updateControls();
+        return;
+    }
+    levelToolButton->setChecked(false);
+    drawCropToolButton->setChecked(false);
+    disconnectModelSignals();
+    params.copyFrom(TransformParameters::defaults());
+    if (!withCrop)
+        params.setConstrained(false);
+    if (overlay)
+        overlay->setToolActive(false);
+    updateControls();
+}
+
+void TransformParameterControl::connectModelSignals()
+{
+    if (!model || !modelConnections.isEmpty())
+        return;
+    onModelReset();
+    QItemSelectionModel* selection = model->selectionModel();
+    modelConnections << connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+                                &TransformParameterControl::onModelAboutToBeReset)
+                     << connect(model, &QAbstractItemModel::modelReset, this, &TransformParameterControl::onModelReset);
+    if (selection)
+        modelConnections << connect(selection, &QItemSelectionModel::selectionChanged, this,
+                                    &TransformParameterControl::onSelectionChanged)
+                         << connect(selection, &QItemSelectionModel::currentChanged, this,
+                                    &TransformParameterControl::onCurrentChanged);
+}
+
+void TransformParameterControl::disconnectModelSignals()
+{
+    if (modelConnections.isEmpty())
+        return;
+    for (const QMetaObject::Connection& c : qAsConst(modelConnections))
+        disconnect(c);
+    modelConnections.clear();
+    onModelAboutToBeReset();
+}
+
+void TransformParameterControl::onModelAboutToBeReset()
+{
+    QItemSelectionModel* selection = model ? model->selectionModel() : nullptr;
+    onCurrentChanged(QModelIndex(), current);
+    if (selection)
+        onSelectionChanged(QItemSelection(), selection->selection());
+}
+
+void TransformParameterControl::onModelReset()
+{
+    QItemSelectionModel* selection = model ? model->selectionModel() : nullptr;
+    if (!selection)
+        return;
+    if (selection->hasSelection())
+        onSelectionChanged(selection->selection(), QItemSelection());
+    if (selection->currentIndex().isValid())
+        onCurrentChanged(selection->currentIndex(), QModelIndex());
+}
+
+void TransformParameterControl::onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    if (!deselected.isEmpty()) {
+        TransformParameters committed;
+        committed.copyFrom(params);
+        committed.setPreviewOnly(false);
+        committed.clearReferenceParameters();
+        const int o = std::max(1, currentOrientation);
+        if (withCrop) {
+            TransformParameters free;
+            free.copyFrom(committed);
+            free.setAspectRatio(o, QSize(-1, -1));
+            if (committed.aspectRatio(o) == QSize(0, 0) && free == TransformParameters::defaults())
+                committed.setAspectRatio(o, QSize(-1, -1));
+        } else {
+            committed.setConstrained(false);
+        }
+        applyToItems(committed, deselected.indexes(), true, false);
+    }
+    if (!selected.isEmpty() && current.isValid()) {
+        params.setPreviewOnly(true);
+        if (!withCrop)
+            params.setConstrained(false);
+        applyToSelection();
+    }
+}
+
+void TransformParameterControl::onCurrentChanged(const QModelIndex& now, const QModelIndex& previous)
+{
+    if ((previous.isValid() || current.isValid()) && overlay) {
+        overlay->setQuadEditing(false);
+        overlay->setToolActive(false);
+    }
+    if (previous.isValid() || current.isValid()) {
+        current = QPersistentModelIndex();
+    }
+    if (!now.isValid())
+        return;
+    current = QPersistentModelIndex(now);
+    loadCurrentItemParameters();
+    if (!withCrop)
+        params.setConstrained(false);
+    params.setPreviewOnly(true);
+    applyToSelection();
+    if (expanded && overlay)
+        overlay->setToolActive(true);
+}
+
+void TransformParameterControl::loadCurrentItemParameters()
+{
+    const MediaParams edit = current.data(MediaItemsModel::RenderParamsRole).value<MediaParams>();
+    const int layer = edit.findLayerWithKey(EditKey::Transform);
+    params.fromJsonString(layer >= 0 ? edit.value(EditKey::Transform, layer).toString() : QString());
+    updateControls();
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "ParameterControl.h"
+#include "TransformParameters.h"
+#include "Transformer.h"
+
+#include <QHash>
+#include <QItemSelection>
+#include <QModelIndex>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QStringList>
+#include <QUuid>
+
+class DoubleSliderControl;
+class MediaParams;
+class MediaItemsModel;
+class QAction;
+class QCheckBox;
+class QToolButton;
+class TransformPreviewControl;
+
+// The "Crop and Transform" panel: stretch, keystone, rotation and move of
+// every selected image's transform ("CrTx"), with the overlay that draws and
+// drags it on the preview. While the tool is open the images hold the edit
+// as a preview; it is committed, as one undo step for all of them, when
+// they leave the selection, the tool closes, the model resets or the
+// application quits. Layers above the transform layer are hidden during the
+// preview and shown again on every commit, image by image.
+class TransformParameterControl : public ParameterControl
+{
+    Q_OBJECT
+
+public:
+    // cropEnabled: the crop may be sized and constrained (standalone runs).
+    TransformParameterControl(MediaItemsModel* model, bool cropEnabled, QWidget* parent = nullptr);
+    ~TransformParameterControl() override;
+
+    QVector<int> GetParameterKeys() const override;
+
+    TransformParameters& parameters() { return params; }
+    const TransformParameters& parameters() const { return params; }
+    int orientation() const { return currentOrientation; }
+    QSize imageSize() const { return currentSize; }
+    const Transformer& transformer() const { return transformerObject; }
+    bool cropEnabled() const { return withCrop; }
+    bool isExpanded() const { return expanded; }
+    bool isSlideInProgress() const { return slideInProgress; }
+    TransformPreviewControl* previewControl() const { return overlay.data(); }
+    QToolButton* levelButton() const { return levelToolButton; }
+    QToolButton* drawCropButton() const { return drawCropToolButton; }
+    QPersistentModelIndex currentIndex() const { return current; }
+    // The layer identifiers the preview hid in an item, to be shown again.
+    QStringList hiddenLayers(const QUuid& item) const { return hidden.value(item); }
+
+    // A transform left as a preview by a run that ended inside the tool:
+    // the committed transform it began from comes back (or the preview is
+    // simply committed). True when the edit changed.
+    static bool repairPreviewTransform(MediaParams& edit);
+
+    void setToolAction(QAction* action);
+    void applyToSelection();
+    void applyToItems(const TransformParameters& p, const QModelIndexList& indexes, bool commit, bool fromPreset);
+    void setCropAspectRatio(QSize ratio);
+    void constrainToImage();
+    void updateControls();
+
+signals:
+    void AddUndoStep(QString description);
+    void transformChanged();
+    void presetApplied();
+    void slideInProgressChanged(bool slideInProgress);
+
+public slots:
+    void SetValueWithKey(int key, QVariant value) override;
+    void expandedChanged(bool open);
+    void onEnter();
+    void reset();
+    void invalidate();
+    void swapOrientation();
+    // Commits every edit before the sidecar writer stops.
+    void onQuitApp();
+    void setSlideInProgress(bool sliding);
+
+private slots:
+    void onModelAboutToBeReset();
+    void onModelReset();
+    void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void onCurrentChanged(const QModelIndex& now, const QModelIndex& previous);
+    void onConstrainClicked(bool checked);
+    void onSliderValue(int which, double value);
+    void endSlide();
+
+private:
+    enum Slider { XScale, YScale, VerticalKeystone, HorizontalKeystone, Rotation, XOffset, YOffset, SliderCount };
+
+    void connectModelSignals();
+    void disconnectModelSignals();
+    void loadCurrentItemParameters();
+    void hideLayersAbove(MediaParams& edit, int transformLayer, const QUuid& item);
+    void restoreHiddenLayers(MediaParams& edit, const QUuid& item);
+    QModelIndexList selectedIndexes() const;
+
+    QPointer<MediaItemsModel> model;
+    bool withCrop;
+    Transformer transformerObject;
+    // The scene it is shown in may delete it first.
+    QPointer<TransformPreviewControl> overlay;
+    QPersistentModelIndex current;
+    QList<QMetaObject::Connection> modelConnections;
+    QPointer<QAction> toolAction;
+    bool expanded = false;
+    bool updatingControls = false;
+    TransformParameters params;
+    int currentOrientation = 0;
+    QSize currentSize{-1, -1};
+    bool slideInProgress = false;
+    TransformParameters slideStart;
+    // Item id to the identifiers of the layers its preview hid.
+    QHash<QUuid, QStringList> hidden;
+
+    DoubleSliderControl* sliders[SliderCount] = {};
+    QCheckBox* constrainBox = nullptr;
+    QToolButton* levelToolButton = nullptr;
+    QToolButton* drawCropToolButton = nullptr;
+};

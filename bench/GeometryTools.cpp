@@ -1,0 +1,152 @@
+// What a user feels of the crop and transform tool: the frame time of a crop
+// corner drag (/0) and of a rotation drag (/1) on a 24 MP image turned by 30 degrees with a vertical keystone
+// of 0.6, the crop constrained to the image, on three selected images (each
+// move: the drag geometry, the preview edits of the three items, the warp
+// of the overlay's proxy and the repaint of the view), beside the repaint of
+// the same view with the picture moved as a plain pixmap item. Each reports
+// its 95th percentile in milliseconds as p95_ms.
+#include "BenchHome.h"
+#include "EditParameterKeys.h"
+#include "EditParameterTable.h"
+#include "ImageMediaItem.h"
+#include "MainScene.h"
+#include "MediaFile.h"
+#include "Percentile95.h"
+#include "SimpleMediaItemsModel.h"
+#include "TransformParameterControl.h"
+#include "TransformPreviewControl.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsView>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QRectF kShown(100, 100, 900, 600);
+
+QImage picture()
+{
+    QImage image(1500, 1000, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 1500, 1000);
+    gradient.setColorAt(0, QColor(40, 90, 160));
+    gradient.setColorAt(1, QColor(230, 190, 90));
+    painter.fillRect(image.rect(), gradient);
+    return image;
+}
+
+struct View
+{
+    MainScene scene{QStringLiteral("bench-geometry")};
+    QGraphicsView view;
+    View()
+    {
+        scene.setSceneRect(0, 0, 1200, 800);
+        view.setScene(&scene);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setFixedSize(1200, 800);
+        view.show();
+        QCoreApplication::processEvents();
+    }
+    void move(const QPointF& scenePoint)
+    {
+        const QPoint at = view.mapFromScene(scenePoint);
+        QMouseEvent event(QEvent::MouseMove, at, view.viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &event);
+        view.viewport()->repaint();
+    }
+};
+
+void BM_TransformOverlayCornerDrag(benchmark::State& state)
+{
+    SimpleMediaItemsModel model;
+    for (int i = 0; i < 3; ++i) {
+        auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(6000, 4000));
+        item->setMediaFile(MediaFile(FilePathString(QStringLiteral("/bench/"), QStringLiteral("%1.jpg").arg(i))));
+        item->setFilled(true);
+        TransformParameters t;
+        t.setRotation(1, 30);
+        t.setVerticalKeystone(1, 0.6);
+        item->params().setValue(0, EditKey::Transform, t.toJsonString());
+        model.appendMediaItem(item);
+    }
+    model.selectionModel()->select(QItemSelection(model.index(0, 0), model.index(2, 0)), QItemSelectionModel::Select);
+    model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
+    View v;
+    TransformParameterControl panel(&model, true);
+    v.scene.addItem(panel.previewControl());
+    panel.previewControl()->setImageRect(kShown);
+    panel.previewControl()->setImage(picture());
+    panel.expandedChanged(true);
+    const QRectF crop = panel.previewControl()->cropRect().translated(kShown.topLeft());
+    // range 0: the crop's corner; 1: outside the frame, a rotation (every
+    // move warps the proxy again).
+    const bool rotating = state.range(0) == 1;
+    const QPointF corner = rotating ? QPointF(kShown.right() + 60, kShown.center().y()) : crop.bottomRight();
+    const QPoint press = v.view.mapFromScene(corner);
+    QMouseEvent down(QEvent::MouseButtonPress, press, v.view.viewport()->mapToGlobal(press), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(v.view.viewport(), &down);
+    std::vector<double> times;
+    int step = 0;
+    for (auto _ : state) {
+        const double t = (step++ % 60) / 60.0 * 2 * M_PI;
+        QElapsedTimer clock;
+        clock.start();
+        if (rotating)
+            v.move(kShown.center() + QPointF(510 * std::cos(0.15 * std::sin(t)), 510 * std::sin(0.15 * std::sin(t))));
+        else
+            v.move(corner + QPointF(-120 + 80 * std::cos(t), -80 + 60 * std::sin(t)));
+        times.push_back(elapsedMs(clock));
+    }
+    QMouseEvent up(QEvent::MouseButtonRelease, press, v.view.viewport()->mapToGlobal(press), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(v.view.viewport(), &up);
+    panel.expandedChanged(false);
+    reportP95(state, times);
+}
+BENCHMARK(BM_TransformOverlayCornerDrag)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+void BM_MovedPixmapRepaint_Reference(benchmark::State& state)
+{
+    View v;
+    auto* item = v.scene.addPixmap(QPixmap::fromImage(picture().scaled(900, 600)));
+    item->setPos(kShown.topLeft());
+    std::vector<double> times;
+    int step = 0;
+    for (auto _ : state) {
+        const double t = (step++ % 60) / 60.0 * 2 * M_PI;
+        QElapsedTimer clock;
+        clock.start();
+        item->setPos(kShown.topLeft() + QPointF(20 * std::cos(t), 20 * std::sin(t)));
+        v.view.viewport()->repaint();
+        times.push_back(elapsedMs(clock));
+    }
+    reportP95(state, times);
+}
+BENCHMARK(BM_MovedPixmapRepaint_Reference)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    BenchHome home;
+    QApplication application(argc, argv);
+    home.settle();
+    registerEditParameters();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,113 @@
+#include "CropBoxGeometry.h"
+
+#include <QVector>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QSizeF kImage(3000, 2000);
+
+CropRotateValue value(double angle, double l, double t, double r, double b)
+{
+    CropRotateValue v;
+    v.angle = angle, v.left = l, v.top = t, v.right = r, v.bottom = b, v.isSet = true;
+    return v;
+}
+
+// The four corners of a value's box in image pixels.
+QVector<QPointF> corners(const CropRotateValue& v)
+{
+    const double a = v.angle * M_PI / 180;
+    const QPointF tl(v.left * 3000, v.top * 2000), br(v.right * 3000, v.bottom * 2000);
+    const QPointF d = br - tl;
+    const double w = d.x() * std::cos(a) - d.y() * std::sin(a);
+    const QPointF across(w * std::cos(a), -w * std::sin(a));
+    return {tl, tl + across, br, br - across};
+}
+
+} // namespace
+
+TEST(CropBoxGeometry, CropForRotation)
+{
+    const IntRect image(0, 0, 3000, 2000);
+    // A diagonal reaching the short side (1200 x 1600: 2000) does not fit turned.
+    EXPECT_FALSE(CropRotateValue::cropForRotation(image, IntRect(0, 0, 1200, 1600), 10).isSet);
+    EXPECT_FALSE(CropRotateValue::cropForRotation(image, IntRect(0, 0, 1200, 1599), 10).isSet);
+    const CropRotateValue unset = CropRotateValue::cropForRotation(image, IntRect(0, 0, 1200, 1600), 10);
+    EXPECT_EQ(unset.toString(), CropRotateValue().toString());
+
+    // 1000 x 1000 at 30 degrees about (1500, 1000): the top-left corner is
+    // the centre less (500 cos 30 + 500 sin 30, 500 cos 30 - 500 sin 30).
+    const CropRotateValue v = CropRotateValue::cropForRotation(image, IntRect(10, 10, 1010, 1010), 30);
+    ASSERT_TRUE(v.isSet);
+    const double c = 500 * std::cos(M_PI / 6), s = 500 * std::sin(M_PI / 6);
+    EXPECT_DOUBLE_EQ(v.angle, 30);
+    EXPECT_NEAR(v.left, (1500 - c - s) / 3000, 1e-12);
+    EXPECT_NEAR(v.top, (1000 - c + s) / 2000, 1e-12);
+    EXPECT_NEAR(v.right, (1500 + c + s) / 3000, 1e-12);
+    EXPECT_NEAR(v.bottom, (1000 + c - s) / 2000, 1e-12);
+    EXPECT_DOUBLE_EQ(CropRotateValue::cropForRotation(image, IntRect(0, 0, 1000, 1000), 70).angle, 45);
+    EXPECT_FALSE(CropRotateValue::cropForRotation(IntRect(), IntRect(0, 0, 10, 10), 0).isSet);
+}
+
+TEST(CropBoxGeometry, TurnsClampAndRefuseJumps)
+{
+    const struct {
+        double from, to;
+        bool dragging;
+        double angle;
+    } cases[] = {
+        {0, 50, false, 45},
+        {0, -60, false, -45},
+        // A jump of 89 degrees outside a drag is no turn.
+        {-44, 45, false, -44},
+        {-44, 45, true, 45},
+        {10, 12, false, 12},
+    };
+    for (const auto& c : cases) {
+        CropRotateValue v = CropRotateValue::fromBox(1500, 1000, 800, 600, c.from, 3000, 2000);
+        CropBoxGeometry::turn(v, c.to, c.dragging, nullptr, kImage);
+        EXPECT_DOUBLE_EQ(v.angle, c.angle) << c.from << " to " << c.to;
+    }
+    CropRotateValue v = value(0, 0, 0, 1, 1);
+    EXPECT_FALSE(CropBoxGeometry::turn(v, 0, false, nullptr, kImage));
+}
+
+TEST(CropBoxGeometry, TheWholeImageTurnedShrinksAboutItsCentre)
+{
+    CropRotateValue v = value(0, 0, 0, 1, 1);
+    ASSERT_TRUE(CropBoxGeometry::turn(v, 45, false, nullptr, kImage));
+    EXPECT_NEAR((v.left + v.right) / 2 * 3000, 1500, 1e-6);
+    EXPECT_NEAR((v.top + v.bottom) / 2 * 2000, 1000, 1e-6);
+    bool touches = false;
+    for (const QPointF& p : corners(v)) {
+        EXPECT_GE(p.x(), -1e-6);
+        EXPECT_LE(p.x(), 3000 + 1e-6);
+        EXPECT_GE(p.y(), -1e-6);
+        EXPECT_LE(p.y(), 2000 + 1e-6);
+        touches = touches || std::fabs(p.x()) < 1e-6 || std::fabs(p.y()) < 1e-6;
+    }
+    EXPECT_TRUE(touches);
+}
+
+TEST(CropBoxGeometry, ASliderDragTurnsBackToItsStartingBox)
+{
+    const CropRotateValue start = value(0, 0, 0, 1, 1);
+    const CropFrame saved = CropBoxGeometry::frameOf(start, kImage);
+    CropRotateValue v = start;
+    CropBoxGeometry::turn(v, 10, true, &saved, kImage);
+    CropBoxGeometry::turn(v, 0, true, &saved, kImage);
+    EXPECT_NEAR(v.left, 0, 1e-9);
+    EXPECT_NEAR(v.top, 0, 1e-9);
+    EXPECT_NEAR(v.right, 1, 1e-9);
+    EXPECT_NEAR(v.bottom, 1, 1e-9);
+
+    // Two separate turns read the shrunk box back: it stays smaller.
+    v = start;
+    CropBoxGeometry::turn(v, 10, false, nullptr, kImage);
+    CropBoxGeometry::turn(v, 0, false, nullptr, kImage);
+    EXPECT_LT(v.right - v.left, 0.99);
+}

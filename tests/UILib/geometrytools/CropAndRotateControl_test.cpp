@@ -1,0 +1,238 @@
+#include "CropAndRotateControl.h"
+
+#include "EditParameterKeys.h"
+#include "EditParameterTable.h"
+#include "ImageMediaItem.h"
+#include "MainScene.h"
+#include "MediaFile.h"
+#include "MediaParams.h"
+#include "SimpleMediaItemsModel.h"
+#include "SliderControl.h"
+#include "PreviewView.h"
+#include "SelectedImages.h"
+#include "Undoer.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QGraphicsView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtMath>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<ImageMediaItem> image(const QString& name, const QString& crop)
+{
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(3000, 2000));
+    item->setMediaFile(MediaFile(FilePathString(QStringLiteral("/crop/"), name)));
+    item->setFilled(true);
+    MediaParams edit;
+    if (!crop.isEmpty())
+        edit.setValue(0, EditKey::CropAndRotation, crop);
+    item->params() = edit;
+    return item;
+}
+
+QString storedCrop(const ImageMediaItem& item)
+{
+    const int layer = item.params().findLayerWithKey(EditKey::CropAndRotation);
+    return layer >= 0 ? item.params().value(EditKey::CropAndRotation, layer).toString() : QString();
+}
+
+struct CropTool
+{
+    SimpleMediaItemsModel model;
+    Undoer undoer;
+    MainScene scene{QStringLiteral("crop-and-rotate")};
+    QGraphicsView view;
+    CropAndRotateControl control;
+    QList<std::shared_ptr<ImageMediaItem>> items;
+    const QString turned = QStringLiteral("{5,0.2,0.2,0.8,0.8}");
+
+    CropTool()
+    {
+        registerEditParameters();
+        items = {image(QStringLiteral("a.jpg"), QString()), image(QStringLiteral("b.jpg"), turned),
+                 image(QStringLiteral("c.jpg"), QString())};
+        selectImages(model, undoer, items);
+
+        scene.setSceneRect(0, 0, 800, 600);
+        scene.addItem(&control);
+        control.setItemModel(&model);
+        QImage picture(300, 200, QImage::Format_ARGB32);
+        QPainter painter(&picture);
+        QLinearGradient gradient(0, 0, 300, 200);
+        gradient.setColorAt(0, QColor(200, 80, 60));
+        gradient.setColorAt(1, QColor(60, 120, 200));
+        painter.fillRect(picture.rect(), gradient);
+        painter.setPen(QPen(Qt::white, 2));
+        for (int y = 0; y < 200; y += 40)
+            painter.drawLine(0, y, 300, y);
+        painter.end();
+        control.setImage(picture);
+        showScene(view, scene, QSize(800, 600));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+    ~CropTool() { scene.removeItem(&control); }
+
+    void drag(const QPointF& from, const QPointF& to) { dragInView(view, from, to); }
+    void makeCurrent(int row)
+    {
+        model.selectionModel()->setCurrentIndex(model.index(row, 0), QItemSelectionModel::NoUpdate);
+    }
+};
+
+} // namespace
+
+TEST(CropAndRotateControl, ApplyWritesEveryEditedImageInOneUndoStep)
+{
+    CropTool tool;
+    QSignalSpy modes(&tool.control, &CropAndRotateControl::displayModeRequested);
+    const int steps = tool.undoer.undoCount();
+    ASSERT_TRUE(tool.control.onStart());
+    ASSERT_EQ(modes.count(), 3);
+    EXPECT_EQ(modes.at(0).at(1).toInt(), CropAndRotateControl::kCropModeDisplay);
+    // Crop mode keeps the stored crop: only the display shows the whole image.
+    EXPECT_EQ(storedCrop(*tool.items[1]), tool.turned);
+
+    // The whole 3000 x 2000 image at 0.24 fills (40, 60, 720, 480). Its
+    // right edge 60 scene pixels in: the edge follows the pointer while the
+    // frame stays centred, so 2 x 60 / 0.24 = 500 image pixels.
+    const QRectF frame = tool.control.frameRect();
+    EXPECT_NEAR(frame.left(), 40, 1e-6);
+    EXPECT_NEAR(frame.width(), 720, 1e-6);
+    tool.drag(QPointF(frame.right(), frame.center().y()), QPointF(frame.right() - 60, frame.center().y()));
+    EXPECT_NEAR(tool.control.value().right, 2500.0 / 3000, 1e-4);
+
+    // The second image turned with the angle slider.
+    tool.makeCurrent(1);
+    EXPECT_DOUBLE_EQ(tool.control.value().angle, 5);
+    auto* slider = tool.control.findChild<SliderControl*>(QStringLiteral("rotation"));
+    ASSERT_TRUE(slider);
+    slider->setValueQuietly(8);
+    EXPECT_NEAR(tool.control.value().angle, 8, 1e-9);
+
+    // Return in the preview applies.
+    tool.view.setFocus();
+    QTest::keyClick(tool.view.viewport(), Qt::Key_Return);
+    EXPECT_FALSE(tool.control.isCropping());
+    const CropRotateValue a(storedCrop(*tool.items[0]), true);
+    ASSERT_TRUE(a.isSet);
+    EXPECT_NEAR(a.right, 2500.0 / 3000, 1e-4);
+    EXPECT_NEAR(CropRotateValue(storedCrop(*tool.items[1]), true).angle, 8, 1e-9);
+    EXPECT_TRUE(storedCrop(*tool.items[2]).isEmpty());
+    EXPECT_EQ(tool.undoer.undoCount(), steps + 1);
+    EXPECT_EQ(modes.count(), 6);
+    EXPECT_EQ(modes.last().at(1).toInt(), 0);
+
+    ASSERT_TRUE(tool.undoer.undo());
+    EXPECT_TRUE(storedCrop(*tool.items[0]).isEmpty());
+    EXPECT_EQ(storedCrop(*tool.items[1]), tool.turned);
+}
+
+TEST(CropAndRotateControl, EscapeCancelsWithoutWritingAnything)
+{
+    CropTool tool;
+    const int steps = tool.undoer.undoCount();
+    ASSERT_TRUE(tool.control.onStart());
+    const QRectF frame = tool.control.frameRect();
+    tool.drag(frame.center(), frame.center() + QPointF(30, 0));
+    // A rotation drag around the frame.
+    const QPointF c = frame.center();
+    tool.drag(c + QPointF(380, 0), c + QPointF(380 * std::cos(qDegreesToRadians(10.0)),
+                                               -380 * std::sin(qDegreesToRadians(10.0))));
+    EXPECT_NEAR(std::fabs(tool.control.value().angle), 10, 0.05);
+    QTest::keyClick(tool.view.viewport(), Qt::Key_Escape);
+    EXPECT_FALSE(tool.control.isCropping());
+    EXPECT_TRUE(storedCrop(*tool.items[0]).isEmpty());
+    EXPECT_EQ(storedCrop(*tool.items[1]), tool.turned);
+    EXPECT_EQ(tool.undoer.undoCount(), steps);
+}
+
+TEST(CropAndRotateControl, AnImageLeavingTheSelectionIsAppliedAlone)
+{
+    CropTool tool;
+    const int steps = tool.undoer.undoCount();
+    ASSERT_TRUE(tool.control.onStart());
+    tool.makeCurrent(1);
+    auto* slider = tool.control.findChild<SliderControl*>(QStringLiteral("rotation"));
+    slider->setValueQuietly(-3);
+    tool.makeCurrent(2);
+    tool.model.selectionModel()->select(tool.model.index(1, 0), QItemSelectionModel::Deselect);
+    EXPECT_NEAR(CropRotateValue(storedCrop(*tool.items[1]), true).angle, -3, 1e-9);
+    EXPECT_EQ(tool.undoer.undoCount(), steps + 1);
+    EXPECT_TRUE(tool.control.isCropping());
+    tool.control.onApply();
+    // Nothing else was edited: no second step.
+    EXPECT_EQ(tool.undoer.undoCount(), steps + 1);
+}
+
+TEST(CropAndRotateControl, ReturnInATextFieldOrAnotherDialogDoesNotApply)
+{
+    CropTool tool;
+    ASSERT_TRUE(tool.control.onStart());
+    QLineEdit field;
+    field.show();
+    field.activateWindow();
+    field.setFocus();
+    QTest::keyClick(&field, Qt::Key_Return);
+    EXPECT_TRUE(tool.control.isCropping());
+    QTest::keyClick(&field, Qt::Key_Escape);
+    EXPECT_TRUE(tool.control.isCropping());
+    field.hide();
+
+    QDialog other;
+    other.setModal(true);
+    other.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &other);
+    QTest::keyClick(tool.view.viewport(), Qt::Key_Return);
+    EXPECT_TRUE(tool.control.isCropping());
+    other.hide();
+    tool.view.activateWindow();
+    tool.view.setFocus();
+    QTest::keyClick(tool.view.viewport(), Qt::Key_Return);
+    EXPECT_FALSE(tool.control.isCropping());
+}
+
+TEST(CropAndRotateControl, CropModeNeedsThePreviewSceneAndAnImage)
+{
+    SimpleMediaItemsModel model;
+    CropAndRotateControl control;
+    control.setItemModel(&model);
+    EXPECT_FALSE(control.onStart());
+    QGraphicsScene plain;
+    plain.addItem(&control);
+    EXPECT_FALSE(control.onStart());
+    plain.removeItem(&control);
+    MainScene scene(QStringLiteral("crop-empty"));
+    scene.addItem(&control);
+    EXPECT_FALSE(control.onStart());
+    EXPECT_FALSE(control.isCropping());
+    scene.removeItem(&control);
+    EXPECT_EQ(CropAndRotateControl::instance(), &control);
+}
+
+TEST(CropAndRotateControl, TheFrameShadesTheRest)
+{
+    CropTool tool;
+    ASSERT_TRUE(tool.control.onStart());
+    tool.makeCurrent(1);
+    QCoreApplication::processEvents();
+    const QImage shot = tool.view.grab().toImage();
+    shot.save(QDir::temp().filePath(QStringLiteral("crop-and-rotate.png")));
+    const QRectF frame = tool.control.frameRect();
+    const QPoint inside = tool.view.mapFromScene(frame.center());
+    const QPoint outside = tool.view.mapFromScene(QPointF(frame.left() - 15, frame.center().y()));
+    EXPECT_GT(qGray(shot.pixel(inside)), 60);
+    EXPECT_LT(qGray(shot.pixel(outside)), qGray(shot.pixel(inside)) * 0.5);
+    tool.control.resize(300, tool.control.sizeHint().height() + 60);
+    tool.control.grab().save(QDir::temp().filePath(QStringLiteral("crop-and-rotate-panel.png")));
+    tool.control.onCancel();
+}

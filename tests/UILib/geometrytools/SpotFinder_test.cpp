@@ -1,0 +1,252 @@
+#include "SpotFinder.h"
+
+#include "BrushStroke.h"
+#include "EditParameterKeys.h"
+#include "EditParameterTable.h"
+#include "MediaCache.h"
+#include "MediaCacheActiveItems.h"
+#include "MediaCacheInterface.h"
+#include "MainScene.h"
+#include "MediaFile.h"
+#include "SimpleMediaItemsModel.h"
+#include "PreviewView.h"
+#include "SpotFixControl.h"
+#include "Undoer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGraphicsView>
+#include <QMouseEvent>
+#include <QItemSelectionModel>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A JPEG made by ImageMagick (a noisy texture, so that sources differ), a
+// media cache of its own, and the image as an item.
+struct Photo
+{
+    QTemporaryDir folder;
+    std::unique_ptr<MediaCache> cache;
+    std::shared_ptr<ImageMediaItem> item;
+
+    bool make(QString& error)
+    {
+        registerEditParameters();
+        const QString path = folder.filePath(QStringLiteral("spots.jpg"));
+        const int made = QProcess::execute(QStringLiteral("convert"),
+                                           {QStringLiteral("-seed"), QStringLiteral("7"), QStringLiteral("-size"),
+                                            QStringLiteral("640x480"), QStringLiteral("plasma:fractal"),
+                                            QStringLiteral("-quality"), QStringLiteral("90"), path});
+        if (made != 0) {
+            error = QStringLiteral("ImageMagick's convert could not write the JPEG");
+            return false;
+        }
+        MediaCache::Options options;
+        options.workerCount = 2;
+        options.renderThreads = 2;
+        cache = std::make_unique<MediaCache>(options);
+        item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(640, 480));
+        item->setFolder(folder.path());
+        item->setFileName(QStringLiteral("spots.jpg"));
+        item->setFilled(true);
+        return true;
+    }
+    ~Photo()
+    {
+        if (cache)
+            cache->shutdown();
+    }
+};
+
+SpotFixInfo spotAt(const QPointF& normalised)
+{
+    BrushStroke stroke(QPolygonF({normalised}));
+    stroke.setWidth(0.03);
+    stroke.setFeathering(30);
+    stroke.setPressure(100);
+    SpotFixInfo spot;
+    spot.setBrushStroke(stroke);
+    return spot;
+}
+
+} // namespace
+
+TEST(SpotFinder, FindsASourceInARealImageAndJoinsOnShutdown)
+{
+    Photo photo;
+    QString error;
+    ASSERT_TRUE(photo.make(error)) << error.toStdString();
+    auto* finder = new SpotFinder(&photo.cache->activeItems());
+    QSignalSpy found(finder, &SpotFinder::sourceFound);
+    const SpotFixInfo spot = spotAt(QPointF(0.4, 0.5));
+    ASSERT_TRUE(finder->findSource(spot, photo.item, MediaParams()));
+    // One search at a time.
+    EXPECT_FALSE(finder->findSource(spotAt(QPointF(0.6, 0.5)), photo.item, MediaParams()));
+    EXPECT_TRUE(finder->isBusy());
+    QTRY_COMPARE_WITH_TIMEOUT(found.count(), 1, 10000);
+    EXPECT_FALSE(finder->isBusy());
+    const SpotFixInfo result = found.at(0).at(0).value<SpotFixInfo>();
+    EXPECT_EQ(result.id(), spot.id());
+    EXPECT_TRUE(result.hasSource());
+    EXPECT_EQ(found.at(0).at(1).toUuid(), photo.item->id());
+
+    // Suspended mid-search: nothing is reported and nothing is accepted.
+    ASSERT_TRUE(finder->findSource(spotAt(QPointF(0.2, 0.2)), photo.item, MediaParams()));
+    finder->suspend();
+    QTRY_VERIFY_WITH_TIMEOUT(!finder->isBusy(), 10000);
+    EXPECT_EQ(found.count(), 1);
+    EXPECT_FALSE(finder->findSource(spotAt(QPointF(0.2, 0.2)), photo.item, MediaParams()));
+    finder->resume();
+
+    // Deleted while a search runs (the process's shutdown): it joins first.
+    ASSERT_TRUE(finder->findSource(spotAt(QPointF(0.7, 0.3)), photo.item, MediaParams()));
+    delete finder;
+}
+
+TEST(SpotFinder, AnUnreadableImageGivesNoSource)
+{
+    Photo photo;
+    QString error;
+    ASSERT_TRUE(photo.make(error)) << error.toStdString();
+    SpotFinder finder(&photo.cache->activeItems());
+    QSignalSpy found(&finder, &SpotFinder::sourceFound);
+    auto missing = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(640, 480));
+    missing->setFolder(photo.folder.path());
+    missing->setFileName(QStringLiteral("gone.jpg"));
+    ASSERT_TRUE(finder.findSource(spotAt(QPointF(0.5, 0.5)), missing, MediaParams()));
+    QTRY_COMPARE_WITH_TIMEOUT(found.count(), 1, 10000);
+    EXPECT_FALSE(found.at(0).at(0).value<SpotFixInfo>().hasSource());
+}
+
+TEST(SpotFixControl, StrokesBecomeSpotsWithOneUndoStepEach)
+{
+    Photo photo;
+    QString error;
+    ASSERT_TRUE(photo.make(error)) << error.toStdString();
+    SimpleMediaItemsModel model;
+    auto other = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(640, 480));
+    other->setMediaFile(MediaFile(FilePathString(photo.folder.path() + QLatin1Char('/'), QStringLiteral("b.jpg"))));
+    other->setFilled(true);
+    model.appendMediaItem(photo.item);
+    model.appendMediaItem(other);
+    Undoer undoer;
+    undoer.registerUndoable(model.undoable());
+    QObject::connect(&model, &MediaItemsModel::undoableChanged, &undoer, &Undoer::commit);
+    model.setItemsRenderParams({photo.item, other}, QStringLiteral("Start"), true);
+    model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    SpotFinder finder(&photo.cache->activeItems());
+    SpotFixControl control(&model, &finder);
+    const int steps = undoer.undoCount();
+
+    control.resize(300, control.sizeHint().height());
+    control.grab().save(QDir::temp().filePath(QStringLiteral("spot-fix-panel.png")));
+
+    // A picked source: a spot at once.
+    control.armSource(QPointF(0.1, 0.1));
+    control.finishStroke(spotAt(QPointF(0.5, 0.5)).stroke());
+    ASSERT_EQ(control.spots().size(), 1);
+    EXPECT_TRUE(control.spots().first().hasSource());
+    EXPECT_FALSE(control.isSourceArmed());
+    EXPECT_EQ(undoer.undoCount(), steps + 1);
+    EXPECT_EQ(photo.item->params().value(EditKey::SpotHeal).value<SpotFixInfoList>().size(), 1);
+
+    // A right click disarms the pick completely: the next stroke searches.
+    control.armSource(QPointF(0.9, 0.9));
+    control.disarmSource();
+    EXPECT_EQ(control.armedSource(), QPointF(-1, -1));
+    control.finishStroke(spotAt(QPointF(0.3, 0.6)).stroke());
+    EXPECT_EQ(control.pendingSearches(), 1);
+    // A stray result for another spot or image changes nothing.
+    emit finder.sourceFound(spotAt(QPointF(0.3, 0.6)), photo.item->id());
+    EXPECT_EQ(control.spots().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(control.spots().size(), 2, 10000);
+    EXPECT_TRUE(control.spots().last().hasSource());
+    EXPECT_EQ(undoer.undoCount(), steps + 2);
+
+    // Several changes in one gesture: one step.
+    control.beginGesture();
+    control.removeSpot(control.spots().first().id());
+    control.removeSpot(control.spots().first().id());
+    control.endGesture(QStringLiteral("Spot Heal;;Removed"));
+    EXPECT_TRUE(control.spots().isEmpty());
+    EXPECT_EQ(undoer.undoCount(), steps + 3);
+
+    // A search still running when the image changes is dropped.
+    control.finishStroke(spotAt(QPointF(0.5, 0.4)).stroke());
+    EXPECT_EQ(control.pendingSearches(), 1);
+    model.selectionModel()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(control.pendingSearches(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!finder.isBusy(), 10000);
+    EXPECT_TRUE(other->params().value(EditKey::SpotHeal).value<SpotFixInfoList>().isEmpty());
+    EXPECT_TRUE(photo.item->params().value(EditKey::SpotHeal).value<SpotFixInfoList>().isEmpty());
+}
+
+TEST(SpotFixControl, StrokesArePaintedOnThePreviewWithRealEvents)
+{
+    Photo photo;
+    QString error;
+    ASSERT_TRUE(photo.make(error)) << error.toStdString();
+    SimpleMediaItemsModel model;
+    model.appendMediaItem(photo.item);
+    model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    SpotFinder finder(&photo.cache->activeItems());
+    SpotFixControl control(&model, &finder);
+    MainScene scene(QStringLiteral("spot-fix"));
+    scene.setSceneRect(0, 0, 800, 600);
+    QGraphicsView view;
+    view.setBackgroundBrush(QColor(50, 50, 50));
+    scene.addPixmap(QPixmap(photo.folder.filePath(QStringLiteral("spots.jpg"))))->setPos(80, 60);
+    scene.addItem(&control);
+    control.setImageRect(QRectF(80, 60, 640, 480));
+    showScene(view, scene, QSize(800, 600));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto press = [&](const QPointF& at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mousePress(view.viewport(), button, modifiers, view.mapFromScene(at));
+    };
+    auto release = [&](const QPointF& at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseRelease(view.viewport(), button, modifiers, view.mapFromScene(at));
+    };
+    auto moveTo = [&](const QPointF& at) { dragMove(view, at); };
+
+    // Alt-click at (0.25, 0.25) of the image arms the source.
+    press(QPointF(80 + 160, 60 + 120), Qt::LeftButton, Qt::AltModifier);
+    release(QPointF(80 + 160, 60 + 120), Qt::LeftButton, Qt::AltModifier);
+    ASSERT_TRUE(control.isSourceArmed());
+    EXPECT_EQ(control.armedSource(), QPointF(0.25, 0.25));
+    // A stroke from the image's centre to the right.
+    press(QPointF(400, 300), Qt::LeftButton);
+    EXPECT_TRUE(control.isDrawing());
+    for (int x = 405; x <= 440; x += 5)
+        moveTo(QPointF(x, 300));
+    release(QPointF(440, 300), Qt::LeftButton);
+    ASSERT_EQ(control.spots().size(), 1);
+    const SpotFixInfo& spot = control.spots().first();
+    EXPECT_GT(spot.stroke().points().size(), 1);
+    EXPECT_EQ(spot.stroke().points().first(), QPointF(0.5, 0.5));
+    EXPECT_NEAR(spot.stroke().width(), control.strokeSize(), 1e-6);
+    QPointF offset;
+    ASSERT_TRUE(spot.sourceOffsetInPixels(QSize(640, 480), &offset));
+    EXPECT_FALSE(control.isSourceArmed());
+
+    // Armed again, then a right click: the next stroke's source is searched for.
+    press(QPointF(200, 500), Qt::LeftButton, Qt::AltModifier);
+    release(QPointF(200, 500), Qt::LeftButton, Qt::AltModifier);
+    ASSERT_TRUE(control.isSourceArmed());
+    press(QPointF(600, 200), Qt::RightButton);
+    release(QPointF(600, 200), Qt::RightButton);
+    EXPECT_FALSE(control.isSourceArmed());
+    press(QPointF(300, 400), Qt::LeftButton);
+    release(QPointF(300, 400), Qt::LeftButton);
+    EXPECT_EQ(control.pendingSearches(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(control.spots().size(), 2, 10000);
+
+    QCoreApplication::processEvents();
+    view.grab().save(QDir::temp().filePath(QStringLiteral("spot-fix.png")));
+    scene.removeItem(&control);
+}

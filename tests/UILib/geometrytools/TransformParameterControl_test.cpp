@@ -1,0 +1,422 @@
+#include "TransformParameterControl.h"
+
+#include "EditParameterKeys.h"
+#include "EditParameterTable.h"
+#include "ImageMediaItem.h"
+#include "MainScene.h"
+#include "MediaFile.h"
+#include "MediaParams.h"
+#include "SimpleMediaItemsModel.h"
+#include "SliderControl.h"
+#include "TransformPreviewControl.h"
+#include "TransformZone.h"
+#include "PreviewView.h"
+#include "SelectedImages.h"
+#include "Undoer.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QDir>
+#include <QGraphicsView>
+#include <QMouseEvent>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QToolButton>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtMath>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QSize kSize(3000, 2000);
+// Where the overlay shows the image in the scene: a fifth of its size.
+const QRectF kShown(100, 100, 600, 400);
+
+QString rotatedBy(double degrees)
+{
+    TransformParameters t;
+    t.setRotation(1, degrees);
+    return t.toJsonString();
+}
+
+// An image whose layers have the given visibility; the transform, when
+// transformLayer >= 0, lies in that layer.
+std::shared_ptr<ImageMediaItem> image(const QString& name, const QList<bool>& visible, int transformLayer)
+{
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, kSize);
+    item->setMediaFile(MediaFile(FilePathString(QStringLiteral("/geometry/"), name)));
+    item->setFilled(true);
+    MediaParams edit;
+    for (int i = 1; i < visible.size(); ++i)
+        edit.appendLayer();
+    for (int i = 0; i < visible.size(); ++i)
+        edit.setValue(i, EditKey::LayerVisible, visible[i]);
+    if (transformLayer >= 0)
+        edit.setValue(transformLayer, EditKey::Transform, rotatedBy(5));
+    edit.setCurrentLayer(0);
+    item->params() = edit;
+    return item;
+}
+
+QList<bool> visibility(const ImageMediaItem& item)
+{
+    QList<bool> out;
+    for (int i = 0; i < item.params().layerCount(); ++i)
+        out << item.params().value(EditKey::LayerVisible, i).toBool();
+    return out;
+}
+
+std::unique_ptr<TransformParameters> storedTransform(const ImageMediaItem& item)
+{
+    auto t = std::make_unique<TransformParameters>();
+    const int layer = item.params().findLayerWithKey(EditKey::Transform);
+    t->fromJsonString(layer >= 0 ? item.params().value(EditKey::Transform, layer).toString() : QString());
+    return t;
+}
+
+// Three selected images in a model with the catalog-wide undo, the panel
+// and its overlay in a preview scene shown in a view.
+struct Tool
+{
+    SimpleMediaItemsModel model;
+    Undoer undoer;
+    MainScene scene{QStringLiteral("geometry-tools")};
+    QGraphicsView view;
+    std::unique_ptr<TransformParameterControl> panel;
+    QList<std::shared_ptr<ImageMediaItem>> items;
+
+    Tool()
+    {
+        registerEditParameters();
+        // A: a paint layer above its transform; B: a visible and a hidden one;
+        // C: no transform yet.
+        items = {image(QStringLiteral("a.jpg"), {true, true, true}, 1),
+                 image(QStringLiteral("b.jpg"), {true, true, true, false}, 1),
+                 image(QStringLiteral("c.jpg"), {true}, -1)};
+        selectImages(model, undoer, items);
+
+        view.setBackgroundBrush(QColor(60, 60, 60));
+        panel = std::make_unique<TransformParameterControl>(&model, true);
+        scene.addItem(panel->previewControl());
+        panel->previewControl()->setImageRect(kShown);
+        QImage picture(300, 200, QImage::Format_ARGB32);
+        QPainter painter(&picture);
+        QLinearGradient gradient(0, 0, 300, 200);
+        gradient.setColorAt(0, QColor(40, 90, 160));
+        gradient.setColorAt(1, QColor(230, 190, 90));
+        painter.fillRect(picture.rect(), gradient);
+        painter.setPen(QPen(Qt::white, 3));
+        for (int x = 0; x < 300; x += 50)
+            painter.drawLine(x, 0, x, 200);
+        painter.end();
+        panel->previewControl()->setImage(picture);
+        showScene(view, scene, QSize(800, 600));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+
+    QPoint toView(const QPointF& scenePoint) { return view.mapFromScene(scenePoint); }
+
+    void drag(const QPointF& from, const QPointF& to) { dragInView(view, from, to); }
+
+    // Turns the image by degrees (clockwise on screen) with a drag around it.
+    void rotate(double degrees)
+    {
+        const QPointF c = kShown.center();
+        const double r = 340;
+        const double a = qDegreesToRadians(degrees);
+        drag(c + QPointF(r, 0), c + QPointF(r * std::cos(a), r * std::sin(a)));
+    }
+
+    QRectF cropInScene() const { return panel->previewControl()->cropRect().translated(kShown.topLeft()); }
+};
+
+} // namespace
+
+TEST(TransformParameterControl, ThreeImagesKeepTheTransformAndTheirLayersInOneUndoStep)
+{
+    Tool tool;
+    const QList<QList<bool>> before = {visibility(*tool.items[0]), visibility(*tool.items[1]),
+                                       visibility(*tool.items[2])};
+    const QList<MediaParams> original = {tool.items[0]->params(), tool.items[1]->params(), tool.items[2]->params()};
+    const int undoSteps = tool.undoer.undoCount();
+
+    tool.panel->expandedChanged(true);
+    ASSERT_TRUE(tool.panel->previewControl()->isToolActive());
+    tool.rotate(10);
+    EXPECT_NEAR(tool.panel->parameters().rotation(1), 15, 0.05);
+
+    // While the tool is open: previews, with the layers above the transform hidden.
+    for (const auto& item : tool.items) {
+        EXPECT_TRUE(storedTransform(*item)->isPreviewOnly()) << item->fileName().toStdString();
+        EXPECT_NEAR(storedTransform(*item)->rotation(1), 15, 0.05);
+    }
+    EXPECT_EQ(visibility(*tool.items[0]), QList<bool>({true, true, false}));
+    EXPECT_EQ(visibility(*tool.items[1]), QList<bool>({true, true, false, false}));
+    EXPECT_EQ(tool.undoer.undoCount(), undoSteps);
+
+    // The constrained crop, then its right edge 60 control units in.
+    const QRectF crop = tool.cropInScene();
+    ASSERT_TRUE(kShown.contains(crop));
+    const QPointF right(crop.right(), crop.center().y());
+    ASSERT_EQ(tool.panel->previewControl()->zoneAt(right - kShown.topLeft()), ZoneRight);
+    tool.drag(right, right - QPointF(60, 0));
+    const QSize cropped = tool.panel->parameters().adjustedSize(1);
+    EXPECT_NEAR(cropped.width(), crop.width() * 5 - 300, 6);
+
+    tool.panel->expandedChanged(false);
+    for (int i = 0; i < 3; ++i) {
+        const ImageMediaItem& item = *tool.items[i];
+        const auto stored = storedTransform(item);
+        EXPECT_FALSE(stored->isPreviewOnly()) << i;
+        EXPECT_FALSE(stored->hasReferenceParameters()) << i;
+        EXPECT_NEAR(stored->rotation(1), 15, 0.05) << i;
+        EXPECT_EQ(stored->adjustedSize(1), cropped) << i;
+    }
+    EXPECT_EQ(visibility(*tool.items[0]), QList<bool>({true, true, true}));
+    EXPECT_EQ(visibility(*tool.items[1]), QList<bool>({true, true, true, false}));
+    EXPECT_EQ(visibility(*tool.items[2]).mid(0, 1), before[2]);
+    EXPECT_EQ(tool.undoer.undoCount(), undoSteps + 1);
+
+    // One undo takes all three back.
+    ASSERT_TRUE(tool.undoer.undo());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(tool.items[i]->params().findLayerWithKey(EditKey::Transform),
+                  original[i].findLayerWithKey(EditKey::Transform))
+            << i;
+        EXPECT_NEAR(storedTransform(*tool.items[i])->rotation(1), i < 2 ? 5 : 0, 1e-9) << i;
+        EXPECT_EQ(visibility(*tool.items[i]), before[i]) << i;
+    }
+}
+
+TEST(TransformParameterControl, QuittingMidToolLeavesNoPreviewAndNoHiddenLayer)
+{
+    Tool tool;
+    tool.panel->expandedChanged(true);
+    tool.rotate(-8);
+    ASSERT_TRUE(storedTransform(*tool.items[0])->isPreviewOnly());
+    tool.panel->onQuitApp();
+    for (const auto& item : tool.items) {
+        EXPECT_FALSE(storedTransform(*item)->isPreviewOnly()) << item->fileName().toStdString();
+        EXPECT_TRUE(tool.panel->hiddenLayers(item->id()).isEmpty());
+    }
+    EXPECT_EQ(visibility(*tool.items[0]), QList<bool>({true, true, true}));
+    EXPECT_EQ(visibility(*tool.items[1]), QList<bool>({true, true, true, false}));
+}
+
+TEST(TransformParameterControl, DefaultsRemoveTheTransformLayerAndShowTheHiddenLayers)
+{
+    Tool tool;
+    tool.panel->expandedChanged(true);
+    tool.rotate(6);
+    EXPECT_EQ(visibility(*tool.items[0]), QList<bool>({true, true, false}));
+    tool.panel->reset();
+    tool.panel->expandedChanged(false);
+    // The transform layer is gone; the layer the preview hid is shown, the
+    // one hidden before stays hidden.
+    EXPECT_EQ(tool.items[0]->params().findLayerWithKey(EditKey::Transform), -1);
+    EXPECT_EQ(tool.items[1]->params().findLayerWithKey(EditKey::Transform), -1);
+    EXPECT_EQ(visibility(*tool.items[0]), QList<bool>({true, true}));
+    EXPECT_EQ(visibility(*tool.items[1]), QList<bool>({true, true, false}));
+}
+
+TEST(TransformParameterControl, LeavingTheSelectionCommitsThatImageAlone)
+{
+    Tool tool;
+    tool.panel->expandedChanged(true);
+    tool.rotate(4);
+    const int steps = tool.undoer.undoCount();
+    tool.model.selectionModel()->select(tool.model.index(1, 0), QItemSelectionModel::Deselect);
+    EXPECT_FALSE(storedTransform(*tool.items[1])->isPreviewOnly());
+    EXPECT_EQ(visibility(*tool.items[1]), QList<bool>({true, true, true, false}));
+    EXPECT_TRUE(storedTransform(*tool.items[0])->isPreviewOnly());
+    EXPECT_EQ(visibility(*tool.items[0]), QList<bool>({true, true, false}));
+    EXPECT_EQ(tool.undoer.undoCount(), steps + 1);
+    tool.panel->expandedChanged(false);
+    EXPECT_EQ(visibility(*tool.items[0]), QList<bool>({true, true, true}));
+}
+
+TEST(TransformParameterControl, TheOverlayRefusesAPlainScene)
+{
+    SimpleMediaItemsModel model;
+    TransformParameterControl panel(&model, true);
+    QGraphicsScene plain;
+    plain.addItem(panel.previewControl());
+    EXPECT_FALSE(panel.previewControl()->setToolActive(true));
+    EXPECT_FALSE(panel.previewControl()->isVisible());
+}
+
+TEST(TransformParameterControl, TheOverlayFadesWhatTheCropLeavesOut)
+{
+    Tool tool;
+    tool.panel->expandedChanged(true);
+    tool.rotate(10);
+    QCoreApplication::processEvents();
+    const QImage shot = tool.view.grab().toImage();
+    shot.save(QDir::temp().filePath(QStringLiteral("crop-and-transform.png")));
+    const QRectF crop = tool.cropInScene();
+    ASSERT_GT(crop.top() - kShown.top(), 12);
+    // Just outside and just inside the crop's top edge: the same gradient,
+    // faded to 30 % outside.
+    const QPoint outside = tool.toView(QPointF(crop.center().x() - 13, crop.top() - 6));
+    const QPoint inside = tool.toView(QPointF(crop.center().x() - 13, crop.top() + 6));
+    const double faded = qGray(shot.pixel(outside)), plain = qGray(shot.pixel(inside));
+    EXPECT_GT(plain, 60);
+    EXPECT_NEAR(faded / plain, 0.3, 0.08);
+    // The frame is drawn in near-white along the crop's edge.
+    const QPoint edge = tool.toView(QPointF(crop.center().x() - 13, crop.top()));
+    bool frame = false;
+    for (int dy = -1; dy <= 1; ++dy)
+        frame = frame || qGray(shot.pixel(edge + QPoint(0, dy))) > 200;
+    EXPECT_TRUE(frame);
+}
+
+TEST(TransformParameterControl, ThePanelShowsTheCurrentImagesTransform)
+{
+    Tool tool;
+    tool.panel->expandedChanged(true);
+    tool.panel->resize(360, tool.panel->sizeHint().height());
+    tool.panel->show();
+    QCoreApplication::processEvents();
+    tool.panel->grab().save(QDir::temp().filePath(QStringLiteral("crop-and-transform-panel.png")));
+    // Image A is turned by 5 degrees: the rotation slider shows it.
+    auto* rotation = tool.panel->findChild<SliderControl*>(QStringLiteral("transformSlider4"));
+    ASSERT_TRUE(rotation);
+    EXPECT_DOUBLE_EQ(rotation->currentValue(), 5.0);
+    // Dragging it is a slide: one start, one end, whatever the steps.
+    QSignalSpy slides(tool.panel.get(), &TransformParameterControl::slideInProgressChanged);
+    rotation->setValueQuietly(7);
+    rotation->setValueQuietly(8);
+    emit rotation->mouseWasReleased();
+    ASSERT_EQ(slides.count(), 2);
+    EXPECT_TRUE(slides.at(0).at(0).toBool());
+    EXPECT_FALSE(slides.at(1).at(0).toBool());
+    for (const auto& item : tool.items)
+        EXPECT_NEAR(storedTransform(*item)->rotation(1), 8, 1e-9);
+}
+
+TEST(TransformParameterControl, SwappingTheCropKeepsItInTheImage)
+{
+    const struct {
+        QSize crop, swapped;
+    } cases[] = {
+        {{-1, -1}, {1333, 2000}},
+        {{2400, 1800}, {1500, 2000}},
+        {{1500, 1000}, {1000, 1500}},
+    };
+    for (const auto& c : cases) {
+        Tool tool;
+        tool.panel->expandedChanged(true);
+        tool.panel->parameters().copyFrom(TransformParameters::defaults());
+        tool.panel->parameters().setConstrained(false);
+        tool.panel->parameters().setAdjustedSize(1, c.crop);
+        tool.panel->swapOrientation();
+        EXPECT_EQ(tool.panel->parameters().adjustedSize(1), c.swapped) << c.crop.width();
+        for (const auto& item : tool.items)
+            EXPECT_EQ(storedTransform(*item)->adjustedSize(1), c.swapped);
+        tool.panel->expandedChanged(false);
+    }
+}
+
+TEST(TransformParameterControl, APreviewLeftByACrashIsRepairedAtLoad)
+{
+    TransformParameters committed;
+    committed.setRotation(1, 5);
+    TransformParameters preview;
+    preview.setRotation(1, 12);
+    preview.setPreviewOnly(true);
+    preview.setReferenceParameters(committed);
+    MediaParams edit;
+    edit.appendLayer();
+    edit.setValue(1, EditKey::Transform, preview.toJsonString());
+    ASSERT_TRUE(TransformParameterControl::repairPreviewTransform(edit));
+    TransformParameters loaded;
+    loaded.fromJsonString(edit.value(EditKey::Transform, 1).toString());
+    EXPECT_FALSE(loaded.isPreviewOnly());
+    EXPECT_DOUBLE_EQ(loaded.rotation(1), 5);
+    // A committed transform is left alone.
+    EXPECT_FALSE(TransformParameterControl::repairPreviewTransform(edit));
+    // A preview without its reference is simply committed.
+    TransformParameters bare;
+    bare.setRotation(1, 3);
+    bare.setPreviewOnly(true);
+    edit.setValue(1, EditKey::Transform, bare.toJsonString());
+    ASSERT_TRUE(TransformParameterControl::repairPreviewTransform(edit));
+    loaded.fromJsonString(edit.value(EditKey::Transform, 1).toString());
+    EXPECT_FALSE(loaded.isPreviewOnly());
+    EXPECT_DOUBLE_EQ(loaded.rotation(1), 3);
+}
+
+TEST(TransformParameterControl, RatiosKeepTheCropsArea)
+{
+    const struct {
+        QSize crop, ratio, expected;
+    } cases[] = {
+        {{1000, 1000}, {3, 2}, {1225, 817}},
+        {{1500, 1000}, {2, 3}, {1500, 1000}},
+        {{3000, 2000}, {1920, 1080}, {3000, 1687}},
+    };
+    for (const auto& c : cases) {
+        Tool tool;
+        tool.panel->expandedChanged(true);
+        tool.panel->parameters().copyFrom(TransformParameters::defaults());
+        tool.panel->parameters().setConstrained(false);
+        tool.panel->parameters().setAdjustedSize(1, c.crop);
+        tool.panel->setCropAspectRatio(c.ratio);
+        EXPECT_EQ(tool.panel->parameters().adjustedSize(1), c.expected) << c.ratio.width();
+        tool.panel->expandedChanged(false);
+    }
+}
+
+TEST(TransformParameterControl, HeldKeysArmTheToolsAndIgnoreAutoRepeat)
+{
+    Tool tool;
+    tool.panel->expandedChanged(true);
+    TransformPreviewControl* overlay = tool.panel->previewControl();
+    auto send = [&](QEvent::Type type, int key, bool repeat) {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
+        QCoreApplication::sendEvent(&tool.scene, &event);
+    };
+    ASSERT_TRUE(overlay->hasFocus());
+    send(QEvent::KeyPress, Qt::Key_Control, false);
+    EXPECT_TRUE(tool.panel->levelButton()->isChecked());
+    // X11 repeats a held key as release and press pairs.
+    send(QEvent::KeyRelease, Qt::Key_Control, true);
+    EXPECT_TRUE(tool.panel->levelButton()->isChecked());
+    send(QEvent::KeyRelease, Qt::Key_Control, false);
+    EXPECT_FALSE(tool.panel->levelButton()->isChecked());
+    send(QEvent::KeyPress, Qt::Key_Shift, false);
+    EXPECT_TRUE(tool.panel->drawCropButton()->isChecked());
+    send(QEvent::KeyRelease, Qt::Key_Shift, false);
+    EXPECT_FALSE(tool.panel->drawCropButton()->isChecked());
+    send(QEvent::KeyPress, Qt::Key_Alt, false);
+    EXPECT_TRUE(overlay->alignmentGuideActive());
+    send(QEvent::KeyRelease, Qt::Key_Alt, true);
+    EXPECT_TRUE(overlay->alignmentGuideActive());
+    send(QEvent::KeyRelease, Qt::Key_Alt, false);
+    EXPECT_FALSE(overlay->alignmentGuideActive());
+    tool.panel->expandedChanged(false);
+}
+
+TEST(TransformParameterControl, TheWholePictureIsWarpedASecondAfterTheLastChange)
+{
+    Tool tool;
+    QImage picture(1200, 800, QImage::Format_ARGB32);
+    picture.fill(QColor(120, 160, 200));
+    tool.panel->previewControl()->setImage(picture);
+    tool.panel->expandedChanged(true);
+    TransformPreviewControl* overlay = tool.panel->previewControl();
+    // At once: the proxy.
+    tool.rotate(5);
+    EXPECT_FALSE(overlay->isFullResolution());
+    EXPECT_LE(overlay->warpedImage().width(), 640);
+    QTRY_VERIFY_WITH_TIMEOUT(overlay->isFullResolution(), 10000);
+    EXPECT_EQ(overlay->warpedImage().size(), QSize(1200, 800));
+    // A change takes the proxy again until the next quiet second.
+    tool.rotate(3);
+    EXPECT_FALSE(overlay->isFullResolution());
+    QTRY_VERIFY_WITH_TIMEOUT(overlay->isFullResolution(), 10000);
+    tool.panel->expandedChanged(false);
+}
