@@ -1,3 +1,4 @@
+#include "SpotFinder.h"
 #include "StandaloneHostApplication.h"
 
 #include "ApplicationFilterHost.h"
@@ -516,6 +517,7 @@ void StandaloneHostApplication::onBackgroundActivityDialogActionTriggered(bool c
     }
     if (!backgroundActivityDialog_) {
         BackgroundActivityDialog::setExportingQuery([this] { return exporter() && exporter()->isExporting(); });
+        BackgroundActivityDialog::setSpotFinderQuery([] { return SpotFinder::instance()->isBusy(); });
         backgroundActivityDialog_ = new BackgroundActivityDialog;
         connect(backgroundActivityDialog_, &BackgroundActivityDialog::closed, this,
                 &StandaloneHostApplication::onBackgroundActivityDialogClosed);
