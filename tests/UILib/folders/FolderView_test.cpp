@@ -1,0 +1,363 @@
+// The folder tree on temporary folders with the real folder scanner and
+// volume manager: bookmarks, the paths filter of the current node, saved
+// state, undo, and the folder commands.
+#include "FolderItemsModel.h"
+#include "FolderItemsProxyModel.h"
+#include "FolderView.h"
+#include "IVolumeSource.h"
+#include "MediaItemPropertyID.h"
+#include "MediaItemsQuery.h"
+#include "StorageVolume.h"
+#include "UiTestApplication.h"
+#include "Undoer.h"
+#include "VolumeManager.h"
+#include "WaitFor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class OneVolume : public IVolumeSource
+{
+public:
+    explicit OneVolume(const QString& path)
+        : volume_(QStorageInfo(path))
+    {
+    }
+    QList<StorageVolume> mountedVolumes() const override { return { volume_ }; }
+
+private:
+    StorageVolume volume_;
+};
+
+class FolderViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSettings().clear();
+        root = QDir::cleanPath(dir.path());
+        for (const char* folder : { "trip/day1", "trip/day2", "trip/Photos", "trip/photos", "other" })
+            ASSERT_TRUE(QDir().mkpath(root + QLatin1Char('/') + QLatin1String(folder)));
+        source = std::make_unique<OneVolume>(root);
+        view = makeView();
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        QSettings().clear();
+    }
+
+    std::unique_ptr<FolderView> makeView()
+    {
+        FolderView::Services services;
+        services.volumeSource = source.get();
+        services.warn = [this](const QString& title, const QString& text) { warnings << title + QLatin1String(": ") + text; };
+        services.prompts.warn = services.warn;
+        services.prompts.confirmDelete = [this](const FolderPrompts::DeleteQuestion&) { return deleteAnswer; };
+        services.confirmRemoveBookmark = [] { return true; };
+        services.askText = [this](const QString&, const QString&, QString& text) {
+            text = typedName;
+            return true;
+        };
+        auto made = std::make_unique<FolderView>(nullptr, nullptr, nullptr, nullptr, services);
+        made->initialize(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        made->resize(300, 600);
+        made->show();
+        return made;
+    }
+
+    QString path(const QString& name) const { return root + QLatin1Char('/') + name; }
+
+    // The proxy index of a folder once the scanner has listed its way there.
+    QModelIndex nodeFor(FolderView& tree, const QString& folder)
+    {
+        QModelIndex found;
+        waitFor([&] {
+            const QModelIndex source = tree.folderModel()->indexForPath(folder, 0);
+            if (source.isValid() && source.data(FolderItemsModel::FolderPathRole).toString() == folder)
+                found = tree.proxyModel()->mapFromSource(source);
+            else if (source.isValid())
+                tree.folderModel()->fetchMore(source);
+            return found.isValid();
+        });
+        return found;
+    }
+
+    void click(FolderView& tree, const QModelIndex& index)
+    {
+        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+            tree.expand(up);
+        QApplication::processEvents();
+        const QRect rect = tree.visualRect(index);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    }
+
+    static VirtualPath bestImages()
+    {
+        return MediaItemsQuery({ { MPR_StarRating, SearchValue::fromText(QStringLiteral("s@_/int:5")) } }, 1,
+                               QStringLiteral("Best"))
+            .toVirtualPath();
+    }
+
+    static VirtualPath folderPath(const QString& folder) { return VirtualPath::parseFolder(folder + QLatin1Char('/')); }
+
+    QTemporaryDir dir { UiTestApplication::testHome() + QStringLiteral("/folders-XXXXXX") };
+    QString root;
+    std::unique_ptr<OneVolume> source;
+    std::unique_ptr<FolderView> view;
+    QStringList warnings;
+    FolderPrompts::DeleteAnswer deleteAnswer = FolderPrompts::Accept;
+    QString typedName;
+};
+
+} // namespace
+
+TEST_F(FolderViewTest, ABookmarkedFolderIsListedAndAClickedSubfolderBecomesThePathsFilter)
+{
+    QSignalSpy filters(view.get(), &FolderView::pathSelectionChanged);
+    // Written with a trailing slash, kept without.
+    const QModelIndex added = view->addRootPath(path("trip/"));
+    ASSERT_TRUE(added.isValid());
+    EXPECT_EQ(view->volumeManager()->rootFolders(), QStringList { path("trip") });
+    EXPECT_EQ(added.data(FolderItemsModel::FolderPathRole).toString(), path("trip"));
+    EXPECT_TRUE(view->hasRootFolders());
+
+    const QModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    ASSERT_TRUE(day1.isValid());
+    filters.clear();
+    click(*view, day1);
+    ASSERT_EQ(filters.size(), 1);
+    EXPECT_EQ(filters.last().at(0).value<VirtualPathSet>(), VirtualPathSet { folderPath(path("trip/day1")) });
+    EXPECT_EQ(QSettings().value("FolderView/FolderTreeSelection").toString(), path("trip/day1"));
+    EXPECT_EQ(view->selectionReason(), FolderView::User);
+
+    // Two folders whose names differ only in case are two nodes and two filters.
+    const QModelIndex upper = nodeFor(*view, path("trip/Photos"));
+    const QModelIndex lower = nodeFor(*view, path("trip/photos"));
+    ASSERT_TRUE(upper.isValid() && lower.isValid());
+    EXPECT_NE(upper, lower);
+    click(*view, upper);
+    click(*view, lower);
+    ASSERT_GE(filters.size(), 3);
+    EXPECT_EQ(filters.at(filters.size() - 2).at(0).value<VirtualPathSet>(),
+              VirtualPathSet { folderPath(path("trip/Photos")) });
+    EXPECT_EQ(filters.last().at(0).value<VirtualPathSet>(), VirtualPathSet { folderPath(path("trip/photos")) });
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(FolderViewTest, BookmarksThatCannotBeAddedAreRefusedWithAWarning)
+{
+    struct Case {
+        QString path;
+        const char* what;
+    };
+    const QList<Case> cases = {
+        { QStringLiteral("/"), "the root of the file system" },
+        { QStringLiteral("//"), "the root written twice" },
+        { QString(), "nothing" },
+        { path("missing"), "a folder that does not exist" },
+    };
+    for (const Case& c : cases) {
+        warnings.clear();
+        EXPECT_FALSE(view->addRootPath(c.path).isValid()) << c.what;
+        ASSERT_EQ(warnings.size(), 1) << c.what;
+        EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("Error Adding Folder"))) << c.what;
+    }
+    EXPECT_FALSE(view->hasRootFolders());
+}
+
+TEST_F(FolderViewTest, NodesGiveTheirFilterOrNone)
+{
+    const VirtualPath best = bestImages();
+    ASSERT_TRUE(best.isDynamic());
+    struct Case {
+        int kind;
+        QString path;
+        bool filters;
+        const char* what;
+    };
+    const QList<Case> cases = {
+        { 1, QStringLiteral("/media/u/CARD"), false, "a volume" },
+        { 2, path("trip"), true, "a root folder" },
+        { 3, path("trip/day1"), true, "a subfolder" },
+        { 4, VirtualPath(VirtualPath::CollectionScheme, QStringList()).toString(), false, "the collections root" },
+        { 4, VirtualPath(VirtualPath::CollectionScheme, QStringList { "Trip" }).toString(), true, "a collection" },
+        { 5, VirtualPath(VirtualPath::CollectionScheme, QStringList { "Best" }, VirtualPath::Data::fromString("?:/"))
+                 .toString(),
+          false, "a smart collection without a query" },
+        { 5, best.toString(), true, "a smart collection" },
+    };
+    for (const Case& c : cases) {
+        const VirtualPath filter = FolderView::filterPathFor(c.kind, c.path);
+        EXPECT_EQ(filter.isValid(), c.filters) << c.what;
+        if (c.kind == 2 || c.kind == 3) {
+            EXPECT_EQ(filter.toFolder(), c.path + QLatin1Char('/')) << c.what;
+        }
+    }
+}
+
+TEST_F(FolderViewTest, ExpansionSelectionAndFilterComeBackInANewViewAndMissingFoldersAreSkipped)
+{
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    ASSERT_TRUE(view->addRootPath(path("other")).isValid());
+    const QModelIndex day2 = nodeFor(*view, path("trip/day2"));
+    ASSERT_TRUE(day2.isValid());
+    click(*view, day2);
+    view->setFilterText(QStringLiteral("day"));
+    view->saveState();
+    QSettings settings;
+    const QStringList expanded = settings.value("FolderView/ExpandedPaths").toStringList();
+    EXPECT_TRUE(expanded.contains(path("trip"))) << expanded.join(' ').toStdString();
+    EXPECT_EQ(settings.value("FolderView/filter").toString(), QStringLiteral("day"));
+    view.reset();
+
+    auto again = makeView();
+    QSignalSpy filters(again.get(), &FolderView::pathSelectionChanged);
+    ASSERT_TRUE(waitFor([&] { return again->currentIndex().isValid(); }));
+    EXPECT_EQ(again->pathOf(again->currentIndex()), path("trip/day2"));
+    EXPECT_EQ(again->filterText(), QStringLiteral("day"));
+    EXPECT_TRUE(again->isExpanded(again->proxyModel()->mapFromSource(again->folderModel()->indexForPath(path("trip"), 0))));
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_EQ(filters.last().at(0).value<VirtualPathSet>(), VirtualPathSet { folderPath(path("trip/day2")) });
+    again->setFilterText(QString());
+    again->saveState();
+    again.reset();
+
+    // Gone while the program was closed: the saved names lead nowhere.
+    ASSERT_TRUE(QDir(path("trip/day2")).removeRecursively());
+    settings.setValue("FolderView/ExpandedPaths", QStringList { path("trip/day2"), path("nowhere") });
+    auto third = makeView();
+    QApplication::processEvents();
+    waitFor([] { return false; }, 300);
+    EXPECT_FALSE(third->currentIndex().isValid());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(FolderViewTest, AFolderChangeIsOneUndoStepAndUndoGoesBack)
+{
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    const QModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    const QModelIndex day2 = nodeFor(*view, path("trip/day2"));
+    ASSERT_TRUE(day1.isValid() && day2.isValid());
+    Undoer undoer;
+    undoer.registerUndoable(view.get());
+    QObject::connect(view.get(), &FolderView::undoableChanged, &undoer, &Undoer::commit);
+
+    click(*view, day1);
+    const int before = undoer.undoCount();
+    click(*view, day2);
+    EXPECT_EQ(undoer.undoCount(), before + 1);
+    EXPECT_EQ(undoer.lastMessage(), QStringLiteral("Current folder change"));
+
+    ASSERT_TRUE(undoer.undo());
+    ASSERT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == path("trip/day1"); }))
+        << view->pathOf(view->currentIndex()).toStdString();
+    // Moving back records no new step.
+    EXPECT_EQ(undoer.undoCount(), before);
+    ASSERT_TRUE(undoer.redo());
+    ASSERT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == path("trip/day2"); }));
+}
+
+TEST_F(FolderViewTest, NewFolderNamesThatLeaveTheFolderAreRefused)
+{
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    const QModelIndex trip = nodeFor(*view, path("trip"));
+    ASSERT_TRUE(trip.isValid());
+    for (const char* bad : { "a/b", "/x", ".", "..", "" }) {
+        warnings.clear();
+        EXPECT_FALSE(view->createSubfolder(trip, QString::fromUtf8(bad))) << bad;
+        EXPECT_EQ(warnings.size(), 1) << bad;
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("a")));
+    EXPECT_EQ(QDir(path("trip")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 4);
+
+    EXPECT_TRUE(view->createSubfolder(trip, QStringLiteral("day3")));
+    EXPECT_TRUE(QFileInfo(path("trip/day3")).isDir());
+    EXPECT_TRUE(nodeFor(*view, path("trip/day3")).isValid());
+    // The menu names the commands as the user reads them.
+    QMenu* menu = view->contextMenuFor(trip);
+    ASSERT_TRUE(menu);
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Show in File Manager"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Move to Trash"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("New Folder..."))) << texts.join('|').toStdString();
+    delete menu;
+}
+
+TEST_F(FolderViewTest, MoveToTrashPutsTheFolderInTheTrashAndWithoutATrashLeavesItWhereItIs)
+{
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QDir(data + QStringLiteral("/Trash")).removeRecursively();
+    QFile::remove(data + QStringLiteral("/Trash"));
+
+    // Asked and declined: nothing moves.
+    const QModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    ASSERT_TRUE(day1.isValid());
+    deleteAnswer = FolderPrompts::Cancel;
+    view->moveNodeToTrash(day1);
+    waitFor([] { return false; }, 200);
+    EXPECT_TRUE(QFileInfo(path("trip/day1")).isDir());
+
+    deleteAnswer = FolderPrompts::Accept;
+    QFile keep(path("trip/day1/shot.jpg"));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("jpeg");
+    keep.close();
+    view->moveNodeToTrash(day1);
+    ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(path("trip/day1")); }));
+    EXPECT_TRUE(QFileInfo(data + QStringLiteral("/Trash/files/day1/shot.jpg")).isFile());
+    EXPECT_TRUE(waitFor([&] { return !view->folderModel()->indexForPath(path("trip/day1"), 0).isValid() ||
+                                     view->folderModel()->indexForPath(path("trip/day1"), 0).data(FolderItemsModel::FolderPathRole).toString() != path("trip/day1"); }));
+
+    // A Trash that cannot be made: the move fails loudly, the folder stays.
+    ASSERT_TRUE(QDir(data + QStringLiteral("/Trash")).removeRecursively());
+    QFile blocker(data + QStringLiteral("/Trash"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QModelIndex day2 = nodeFor(*view, path("trip/day2"));
+    ASSERT_TRUE(day2.isValid());
+    warnings.clear();
+    view->moveNodeToTrash(day2);
+    ASSERT_TRUE(waitFor([&] { return !warnings.isEmpty(); })) << "no failure reported";
+    EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("Move to Trash Failed"))) << warnings.first().toStdString();
+    EXPECT_TRUE(QFileInfo(path("trip/day2")).isDir());
+    QFile::remove(data + QStringLiteral("/Trash"));
+}
+
+TEST_F(FolderViewTest, AnExportedSmartCollectionIsACompactCommandFileWrittenWhole)
+{
+    const VirtualPath smart = bestImages();
+    ASSERT_TRUE(smart.isDynamic());
+    const QString file = path("Best.lumivaneCommand");
+    ASSERT_TRUE(FolderView::writeSmartCollectionCommand(file, smart));
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), QStringLiteral("{\"command\":\"importSmartCollection\",\"smartCollection\":\"%1\"}")
+                                .arg(smart.toString())
+                                .toUtf8());
+    in.close();
+
+    // A plain collection is no smart collection, and a folder in the way of
+    // the file leaves both as they were.
+    EXPECT_FALSE(FolderView::writeSmartCollectionCommand(path("plain.lumivaneCommand"),
+                                                         VirtualPath(VirtualPath::CollectionScheme, QStringList { "Trip" })));
+    EXPECT_FALSE(QFileInfo::exists(path("plain.lumivaneCommand")));
+    EXPECT_FALSE(FolderView::writeSmartCollectionCommand(path("other"), smart));
+    EXPECT_TRUE(QFileInfo(path("other")).isDir());
+}
