@@ -293,6 +293,10 @@ void FolderMonitor::handleRow(const QModelIndex& index)
         if (id.isNull() || !awaited_.contains(id))
             return;
     }
+    // A row that is not read yet cannot take metadata: its fill comes as a
+    // change of the row.
+    if (!item->isFilled())
+        return;
     // Once: the writes below announce changes of this very row again.
     awaited_.remove(id);
     const QString path = awaitedPaths_.take(id);

@@ -81,6 +81,8 @@ FolderView::FolderView(NotificationManager* notificationManager, CollectionManag
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHeaderHidden(true);
     setAcceptDrops(true);
+    // Drops reach the tree through its viewport.
+    viewport()->setAcceptDrops(true);
     setDropIndicatorShown(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);

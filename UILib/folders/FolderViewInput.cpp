@@ -150,7 +150,10 @@ void FolderView::keyPressEvent(QKeyEvent* event)
 void FolderView::focusInEvent(QFocusEvent* event)
 {
     deleteGrabber_->grab();
-    QTreeView::focusInEvent(event);
+    // The item view would make the first row current on focus, which would
+    // change the paths filter without the user choosing a node.
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
 }
 
 void FolderView::focusOutEvent(QFocusEvent* event)
@@ -239,6 +242,10 @@ void FolderView::dropEvent(QDropEvent* event)
         if (payload.kind == FolderDragPayload::Foreign) {
             const QStringList files = FolderDropRules::importableFiles(payload.paths, supportedFileExtensions());
             action = FolderDropRules::foreignFileAction(action, files, volumeManager_->rootFolders());
+            // Told "move", the other program deletes its files: a copy it
+            // does not offer is refused instead.
+            if (!(event->possibleActions() & action))
+                action = Qt::IgnoreAction;
         }
         // Images drags carry ids; they count only from this process as well.
         FolderDragPayload imagePayload = payload;
@@ -248,7 +255,7 @@ void FolderView::dropEvent(QDropEvent* event)
             for (const QUuid& uuid : images.ids)
                 imagePayload.collections << uuid.toString();
         }
-        accepted = handleDrop(index, imagePayload, action);
+        accepted = action != Qt::IgnoreAction && handleDrop(index, imagePayload, action);
         if (accepted) {
             event->setDropAction(action);
             event->accept();

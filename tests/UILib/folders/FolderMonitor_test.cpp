@@ -82,6 +82,7 @@ protected:
         same->setMediaFile(copy->mediaFile());
         same->setFolder(folder);
         same->setFileName(name);
+        same->setFilled(true);
         return same;
     }
 
@@ -106,6 +107,7 @@ TEST_F(FolderMonitorTest, EveryFileOfOneInsertIsRenamedTaggedAndSelectedOnce)
     QSignalSpy handled(&monitor, &FolderMonitor::fileHandled);
     // An older image of the folder, already shown.
     auto old = makeItem(folder, QStringLiteral("old.jpg"));
+    old->setFilled(true);
     model.appendMediaItem(old);
 
     // Names differing only in case are two files, each scanned.
@@ -125,8 +127,11 @@ TEST_F(FolderMonitorTest, EveryFileOfOneInsertIsRenamedTaggedAndSelectedOnce)
     for (const QString& name : names)
         scanned << answer(name);
     EXPECT_TRUE(monitor.pendingFiles().isEmpty());
+    // The template puts its text first and writes the extension in lower case.
+    const QStringList renamed { "Trip-IMG_1.jpg", "Trip-img_1.jpg", "Trip-IMG_2.jpg" };
+    for (const QString& name : renamed)
+        EXPECT_TRUE(QFileInfo::exists(folder + name)) << name.toStdString();
     for (const QString& name : names) {
-        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("Trip-") + name)) << name.toStdString();
         EXPECT_FALSE(QFileInfo::exists(folder + name)) << name.toStdString();
     }
     EXPECT_EQ(monitor.awaitedItems().size(), 3);
@@ -134,7 +139,7 @@ TEST_F(FolderMonitorTest, EveryFileOfOneInsertIsRenamedTaggedAndSelectedOnce)
     // The three come into the browser in one insert.
     MediaList arrived;
     for (int i = 0; i < names.size(); ++i)
-        arrived << renamedCopy(scanned.at(i), folder, QStringLiteral("Trip-") + names.at(i));
+        arrived << renamedCopy(scanned.at(i), folder, renamed.at(i));
     model.addMediaItems(arrived);
     ASSERT_EQ(handled.size(), 3);
     const VirtualPath studio(VirtualPath::KeywordScheme, QStringList { "Studio" });

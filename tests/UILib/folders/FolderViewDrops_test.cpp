@@ -126,6 +126,9 @@ protected:
     // Whether hovering over the node with that payload offers a drop.
     bool hoverAccepted(const QModelIndex& node, const QMimeData* data, Qt::DropActions actions)
     {
+        // Qt hands moves and drops on only after an entry.
+        QDragEnterEvent enter(view->visualRect(node).center(), actions, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &enter);
         QDragMoveEvent move(view->visualRect(node).center(), actions, data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view->viewport(), &move);
         QDragLeaveEvent leave;
@@ -133,9 +136,12 @@ protected:
         return move.isAccepted();
     }
 
-    bool drop(const QModelIndex& node, const QMimeData* data, Qt::DropActions actions, Qt::DropAction* done = nullptr)
+    bool drop(const QModelIndex& node, const QMimeData* data, Qt::DropActions actions, Qt::DropAction* done = nullptr,
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QDropEvent event(view->visualRect(node).center(), actions, data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(view->visualRect(node).center(), actions, data, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(view->viewport(), &enter);
+        QDropEvent event(view->visualRect(node).center(), actions, data, Qt::LeftButton, modifiers);
         QApplication::sendEvent(view->viewport(), &event);
         if (done)
             *done = event.dropAction();
@@ -211,30 +217,34 @@ TEST_F(FolderViewDropsTest, FilesFromOtherProgramsAreCopiedUnlessMovedInsideTheB
     struct Case {
         QStringList files;
         Qt::DropActions actions;
+        Qt::KeyboardModifiers modifiers;
         bool accepted;
         QStringList imported;
         bool move;
         const char* what;
     };
     const QList<Case> cases = {
-        { { path("outside/shot.jpg") }, Qt::MoveAction, true, { path("outside/shot.jpg") }, false,
-          "a move proposed from outside the bookmarks copies" },
-        { { path("outside/shot.jpg") }, Qt::CopyAction, true, { path("outside/shot.jpg") }, false, "a copy copies" },
-        { { path("lib/trip/day2/inside.jpg") }, Qt::MoveAction, true, { path("lib/trip/day2/inside.jpg") }, true,
-          "a move inside the bookmarks moves" },
-        { { path("lib/trip/day2/inside.jpg") }, Qt::CopyAction, true, { path("lib/trip/day2/inside.jpg") }, false,
-          "a copy inside the bookmarks copies" },
-        { { path("outside/notes.txt"), path("outside/link.jpg"), path("outside") }, Qt::CopyAction, false, {}, false,
-          "no supported file: text, a link, a folder" },
-        { { path("outside/notes.txt"), path("outside/shot.jpg") }, Qt::CopyAction, true, { path("outside/shot.jpg") },
-          false, "the supported files of a mixed drop" },
-        { { path("outside/gone.jpg") }, Qt::CopyAction, false, {}, false, "a file that does not exist" },
+        { { path("outside/shot.jpg") }, Qt::MoveAction | Qt::CopyAction, Qt::ShiftModifier, true,
+          { path("outside/shot.jpg") }, false, "a move proposed from outside the bookmarks copies" },
+        { { path("outside/shot.jpg") }, Qt::MoveAction, Qt::NoModifier, false, {}, false,
+          "a source that allows only a move from outside: refused, never moved" },
+        { { path("outside/shot.jpg") }, Qt::CopyAction, Qt::NoModifier, true, { path("outside/shot.jpg") }, false,
+          "a copy copies" },
+        { { path("lib/trip/day2/inside.jpg") }, Qt::MoveAction | Qt::CopyAction, Qt::ShiftModifier, true,
+          { path("lib/trip/day2/inside.jpg") }, true, "a move inside the bookmarks moves" },
+        { { path("lib/trip/day2/inside.jpg") }, Qt::MoveAction | Qt::CopyAction, Qt::ControlModifier, true,
+          { path("lib/trip/day2/inside.jpg") }, false, "Ctrl copies inside the bookmarks" },
+        { { path("outside/notes.txt"), path("outside/link.jpg"), path("outside") }, Qt::CopyAction, Qt::NoModifier,
+          false, {}, false, "no supported file: text, a link, a folder" },
+        { { path("outside/notes.txt"), path("outside/shot.jpg") }, Qt::CopyAction, Qt::NoModifier, true,
+          { path("outside/shot.jpg") }, false, "the supported files of a mixed drop" },
+        { { path("outside/gone.jpg") }, Qt::CopyAction, Qt::NoModifier, false, {}, false, "a file that does not exist" },
     };
     for (const Case& c : cases) {
         copies.clear();
         std::unique_ptr<QMimeData> data(mime(QString(), c.files));
         Qt::DropAction done = Qt::IgnoreAction;
-        EXPECT_EQ(drop(day1, data.get(), c.actions, &done), c.accepted) << c.what;
+        EXPECT_EQ(drop(day1, data.get(), c.actions, &done, c.modifiers), c.accepted) << c.what;
         if (!c.accepted) {
             EXPECT_TRUE(copies.isEmpty()) << c.what;
             continue;
@@ -256,7 +266,7 @@ TEST_F(FolderViewDropsTest, AFileDroppedFromOutsideIsCopiedIntoTheFolder)
     const QModelIndex day1 = nodeFor(path("lib/trip/day1"));
     ASSERT_TRUE(day1.isValid());
     std::unique_ptr<QMimeData> data(mime(QString(), { path("outside/shot.jpg") }));
-    ASSERT_TRUE(drop(day1, data.get(), Qt::MoveAction));
+    ASSERT_TRUE(drop(day1, data.get(), Qt::MoveAction | Qt::CopyAction, nullptr, Qt::ShiftModifier));
     EXPECT_TRUE(waitFor([&] { return QFileInfo(path("lib/trip/day1/shot.jpg")).isFile(); }));
     EXPECT_TRUE(QFileInfo(path("outside/shot.jpg")).isFile()) << "the original must stay";
 }

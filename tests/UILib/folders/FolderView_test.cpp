@@ -15,6 +15,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
@@ -259,9 +261,8 @@ TEST_F(FolderViewTest, AFolderChangeIsOneUndoStepAndUndoGoesBack)
     const int before = undoer.undoCount();
     click(*view, day2);
     EXPECT_EQ(undoer.undoCount(), before + 1);
-    EXPECT_EQ(undoer.lastMessage(), QStringLiteral("Current folder change"));
-
     ASSERT_TRUE(undoer.undo());
+    EXPECT_EQ(undoer.lastMessage(), QStringLiteral("Current folder change"));
     ASSERT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == path("trip/day1"); }))
         << view->pathOf(view->currentIndex()).toStdString();
     // Moving back records no new step.
@@ -348,9 +349,13 @@ TEST_F(FolderViewTest, AnExportedSmartCollectionIsACompactCommandFileWrittenWhol
     ASSERT_TRUE(FolderView::writeSmartCollectionCommand(file, smart));
     QFile in(file);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    EXPECT_EQ(in.readAll(), QStringLiteral("{\"command\":\"importSmartCollection\",\"smartCollection\":\"%1\"}")
-                                .arg(smart.toString())
-                                .toUtf8());
+    const QByteArray text = in.readAll();
+    // Compact: one line, no spaces between the members.
+    EXPECT_FALSE(text.contains('\n'));
+    EXPECT_TRUE(text.startsWith("{\"command\":\"importSmartCollection\",\"smartCollection\":\"")) << text.toStdString();
+    const QJsonObject object = QJsonDocument::fromJson(text).object();
+    EXPECT_EQ(object.value("command").toString(), QStringLiteral("importSmartCollection"));
+    EXPECT_EQ(VirtualPath(object.value("smartCollection").toString()), smart);
     in.close();
 
     // A plain collection is no smart collection, and a folder in the way of

@@ -144,6 +144,8 @@ TEST_F(FoldersPanelTest, TheDropTargetIsOutlinedAndVolumesAreStamped)
     const QImage before = paintRow(day1);
     QMimeData data;
     data.setUrls({ QUrl::fromLocalFile(root + QStringLiteral("/Scans")) });
+    QDragEnterEvent enter(view->visualRect(day1).center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
     QDragMoveEvent move(view->visualRect(day1).center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &move);
     ASSERT_EQ(QModelIndex(view->contextIndex()), day1);
