@@ -79,7 +79,6 @@ void FolderView::buildActions()
 
     headerBar_ = new QWidget(this);
     headerBar_->setObjectName(QStringLiteral("FolderViewHeaderBar"));
-    headerBar_->hide();
     auto* layout = new QHBoxLayout(headerBar_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
