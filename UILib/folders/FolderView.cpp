@@ -272,10 +272,11 @@ void FolderView::updatePathSelection(const QModelIndex& index)
     } else {
         const QString path = pathOf(index);
         const int kind = kindOf(index);
-        QSettings settings;
-        settings.beginGroup(QLatin1String(SettingsGroup));
-        settings.setValue(QStringLiteral("FolderTreeSelection"), path);
-        settings.endGroup();
+        // One settings object for the view's life: Qt writes it out when the
+        // event loop is idle, not at every click.
+        if (!settings_)
+            settings_ = std::make_unique<QSettings>();
+        settings_->setValue(QStringLiteral("FolderView/FolderTreeSelection"), path);
         currentNameLabel_->setText(index.data(Qt::DisplayRole).toString());
         if (kind == 2 || kind == 3)
             currentNameLabel_->setToolTip(nfc(QDir::toNativeSeparators(folderDisplayPath(path, false))));

@@ -34,6 +34,7 @@ class MediaItemsModel;
 class NotificationManager;
 class QDropEvent;
 class QMenu;
+class QSettings;
 class QTimer;
 class QToolButton;
 class ReconcileRequestWatcher;
@@ -283,6 +284,7 @@ private:
     bool readable_ = true;
     SelectionReason selectionReason_ = None;
     QHash<QString, MediaSelectionMemory> mediaSelectionMemory_;
+    std::unique_ptr<QSettings> settings_;
     QPoint pressPosition_;
     bool doubleClicked_ = false;
 };
