@@ -312,6 +312,9 @@ void FolderView::selectFolder(const QModelIndex& index, bool expandFolder)
         selectionModel()->clearSelection();
         return;
     }
+    // A choice of the user's replaces a selection still on its way.
+    if (selectionReason_ == User)
+        pendingPopulatePath_.clear();
     selectionModel()->setCurrentIndex(view, QItemSelectionModel::ClearAndSelect);
     if (expandFolder)
         expand(view);
@@ -481,6 +484,9 @@ void FolderView::populateAndSelectFolder(const QString& path, bool expandFolder)
     }
     pendingPopulatePath_ = path;
     pendingExpand_ = expandFolder;
+    // The reason travels with the request: the user may click elsewhere
+    // before the folder model gets there.
+    pendingReason_ = selectionReason_;
     const QString collectionPrefix = VirtualPath::schemeString(VirtualPath::CollectionScheme) + QLatin1Char(':');
     if (path.startsWith(collectionPrefix)) {
         onPopulateToPathFinished(path);
@@ -503,6 +509,7 @@ void FolderView::onPopulateToPathFinished(const QString& path)
     const QModelIndex view = proxyIndex(source);
     for (QModelIndex parent = view.parent(); parent.isValid(); parent = parent.parent())
         expand(parent);
+    selectionReason_ = pendingReason_;
     selectFolder(view, pendingExpand_);
     if (pendingImportPreparation_) {
         pendingImportPreparation_ = false;

@@ -283,6 +283,7 @@ private:
     bool fileOperationInProgress_ = false;
     bool readable_ = true;
     SelectionReason selectionReason_ = None;
+    SelectionReason pendingReason_ = None;
     QHash<QString, MediaSelectionMemory> mediaSelectionMemory_;
     std::unique_ptr<QSettings> settings_;
     QPoint pressPosition_;
