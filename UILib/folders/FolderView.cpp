@@ -113,7 +113,6 @@ FolderView::FolderView(NotificationManager* notificationManager, CollectionManag
     connect(this, &QTreeView::expanded, this, &FolderView::translateExpanded);
     connect(this, &QTreeView::collapsed, this, &FolderView::translateExpanded);
     connect(proxyModel_, &QAbstractItemModel::rowsInserted, this, &FolderView::recalculateHeight);
-    connect(proxyModel_, &QAbstractItemModel::rowsAboutToBeRemoved, this, &FolderView::onRowsAboutToBeRemoved);
     connect(proxyModel_, &QAbstractItemModel::rowsRemoved, this, &FolderView::recalculateHeight);
     connect(proxyModel_, &QAbstractItemModel::layoutChanged, this, &FolderView::recalculateHeight);
     connect(proxyModel_, &QAbstractItemModel::modelReset, this, &FolderView::recalculateHeight);
@@ -422,6 +421,13 @@ void FolderView::onDataChanged(const QModelIndex& topLeft, const QModelIndex&, c
         return;
     if (roles.contains(FolderItemsModel::FolderPathRole))
         updatePathSelection(view);
+}
+
+void FolderView::rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
+{
+    // Before the item view picks a neighbour as the new current node.
+    onRowsAboutToBeRemoved(parent, first, last);
+    QTreeView::rowsAboutToBeRemoved(parent, first, last);
 }
 
 void FolderView::onRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)

@@ -18,6 +18,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QMimeData>
+
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -365,4 +367,80 @@ TEST_F(FolderViewTest, AnExportedSmartCollectionIsACompactCommandFileWrittenWhol
     EXPECT_FALSE(QFileInfo::exists(path("plain.lumivaneCommand")));
     EXPECT_FALSE(FolderView::writeSmartCollectionCommand(path("other"), smart));
     EXPECT_TRUE(QFileInfo(path("other")).isDir());
+}
+
+TEST_F(FolderViewTest, AFolderThatGoesEmptiesTheFilterAndAnUnreadableOneStaysSelectable)
+{
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    const QPersistentModelIndex day2 = nodeFor(*view, path("trip/day2"));
+    ASSERT_TRUE(day1.isValid() && day2.isValid());
+    QSignalSpy readability(view.get(), &FolderView::readabilityChanged);
+    QSignalSpy filters(view.get(), &FolderView::pathSelectionChanged);
+
+    // The current folder removed on disk: the filter points at nothing.
+    click(*view, day2);
+    filters.clear();
+    ASSERT_TRUE(QDir(path("trip/day2")).removeRecursively());
+    view->folderModel()->updateDeletedFolder(path("trip/day2"));
+    ASSERT_TRUE(waitFor([&] { return !filters.isEmpty(); }));
+    EXPECT_TRUE(filters.last().at(0).value<VirtualPathSet>().isEmpty());
+    EXPECT_FALSE(view->currentIndex().isValid());
+
+    ASSERT_TRUE(QFile::setPermissions(path("trip/day1"), QFileDevice::WriteOwner));
+    const bool holds = !QFileInfo(path("trip/day1")).isReadable();
+    click(*view, day1);
+    QFile::setPermissions(path("trip/day1"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!holds)
+        GTEST_SKIP() << "permissions do not hold for this user";
+    ASSERT_EQ(readability.size(), 1);
+    EXPECT_FALSE(readability.last().at(0).toBool());
+    EXPECT_EQ(filters.last().at(0).value<VirtualPathSet>(), VirtualPathSet { folderPath(path("trip/day1")) });
+}
+
+TEST_F(FolderViewTest, OnlyArrowsMoveAndAPressReleasedElsewhereSelectsNothing)
+{
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    const QModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    const QModelIndex day2 = nodeFor(*view, path("trip/day2"));
+    ASSERT_TRUE(day1.isValid() && day2.isValid());
+    click(*view, day1);
+    ASSERT_EQ(view->currentIndex(), day1);
+    for (Qt::Key key : { Qt::Key_End, Qt::Key_Home, Qt::Key_PageDown, Qt::Key_Return, Qt::Key_D }) {
+        QTest::keyClick(view.get(), key);
+        EXPECT_EQ(view->currentIndex(), day1) << key;
+    }
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    EXPECT_EQ(view->currentIndex(), day2);
+    // Left on a subfolder goes to its parent.
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    EXPECT_EQ(view->pathOf(view->currentIndex()), path("trip"));
+
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(day1).center());
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(day2).center());
+    EXPECT_EQ(view->pathOf(view->currentIndex()), path("trip"));
+}
+
+TEST_F(FolderViewTest, ADragRestingOnACollapsedFolderOpensIt)
+{
+    ASSERT_TRUE(QDir().mkpath(path("trip/day1/morning")));
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    ASSERT_TRUE(nodeFor(*view, path("trip/day1/morning")).isValid());
+    const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    view->collapse(day1);
+    for (QModelIndex up = day1.parent(); up.isValid(); up = up.parent())
+        view->expand(up);
+    QApplication::processEvents();
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(path("other")) });
+    const QPoint at = view->visualRect(day1).center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    EXPECT_EQ(view->contextIndex(), day1);
+    EXPECT_FALSE(view->isExpanded(day1));
+    EXPECT_TRUE(waitFor([&] { return view->isExpanded(day1); }, 5000));
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(view->viewport(), &leave);
 }
