@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStyle>
 #include <QToolButton>
 
 namespace {
@@ -34,6 +35,9 @@ QToolButton* headerButton(QWidget* bar, const QString& name, QAction* action)
     auto* button = new QToolButton(bar);
     button->setObjectName(name);
     button->setAutoRaise(true);
+    // Small icon buttons: the actions carry the words for menus and tips.
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setIconSize(QSize(14, 14));
     if (action)
         button->setDefaultAction(action);
     return button;
@@ -77,6 +81,10 @@ void FolderView::buildActions()
         addAction(action);
     }
 
+    includeSubfoldersAction_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    addBookmarkAction_->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    removeBookmarkAction_->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+
     headerBar_ = new QWidget(this);
     headerBar_->setObjectName(QStringLiteral("FolderViewHeaderBar"));
     auto* layout = new QHBoxLayout(headerBar_);
@@ -96,10 +104,8 @@ void FolderView::buildActions()
     includeSubfoldersButton_ = headerButton(headerBar_, QStringLiteral("includeSubfoldersButton"), includeSubfoldersAction_);
     layout->addWidget(includeSubfoldersButton_);
     removeFolderButton_ = headerButton(headerBar_, QStringLiteral("removeFolderButton"), removeBookmarkAction_);
-    removeFolderButton_->setText(QStringLiteral("\u2212"));
     layout->addWidget(removeFolderButton_);
     addButton_ = headerButton(headerBar_, QStringLiteral("addButton"), addBookmarkAction_);
-    addButton_->setText(QStringLiteral("+"));
     layout->addWidget(addButton_);
 }
 
