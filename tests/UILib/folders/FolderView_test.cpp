@@ -5,6 +5,8 @@
 #include "FolderItemsProxyModel.h"
 #include "FolderView.h"
 #include "IVolumeSource.h"
+#include "LiteMediaItemsModel.h"
+#include "TestItems.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsQuery.h"
 #include "StorageVolume.h"
@@ -15,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
@@ -443,4 +446,47 @@ TEST_F(FolderViewTest, ADragRestingOnACollapsedFolderOpensIt)
     EXPECT_TRUE(waitFor([&] { return view->isExpanded(day1); }, 5000));
     QDragLeaveEvent leave;
     QApplication::sendEvent(view->viewport(), &leave);
+}
+
+TEST_F(FolderViewTest, ReturningToAFolderByHandRestoresItsImageSelection)
+{
+    LiteMediaItemsModel images;
+    MediaList items;
+    for (const char* name : { "a.jpg", "b.jpg", "c.jpg" }) {
+        auto item = makeItem(path("trip/day1") + QLatin1Char('/'), QLatin1String(name));
+        item->setFilled(true);
+        images.appendMediaItem(item);
+        items << item;
+    }
+    view = makeView();
+    view->initialize(&images, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    const QPersistentModelIndex day2 = nodeFor(*view, path("trip/day2"));
+    click(*view, day1);
+    QItemSelectionModel* selection = images.selectionModel();
+    ASSERT_TRUE(selection);
+    QItemSelection chosen;
+    chosen.select(images.indexForUuid(items[0]->id()), images.indexForUuid(items[0]->id()));
+    chosen.select(images.indexForUuid(items[2]->id()), images.indexForUuid(items[2]->id()));
+    selection->select(chosen, QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(images.indexForUuid(items[2]->id()), QItemSelectionModel::NoUpdate);
+
+    click(*view, day2);
+    selection->clearSelection();
+    QSignalSpy restored(view.get(), &FolderView::autoSelected);
+    click(*view, day1);
+    ASSERT_TRUE(waitFor([&] { return !restored.isEmpty(); }, 5000));
+    EXPECT_EQ(selection->currentIndex(), images.indexForUuid(items[2]->id()));
+    EXPECT_TRUE(selection->isSelected(images.indexForUuid(items[0]->id())));
+    EXPECT_FALSE(selection->isSelected(images.indexForUuid(items[1]->id())));
+    EXPECT_TRUE(selection->isSelected(images.indexForUuid(items[2]->id())));
+
+    // Arriving by path, as the main window does, restores nothing.
+    click(*view, day2);
+    waitFor([] { return false; }, 100);
+    restored.clear();
+    view->selectPath(path("trip/day1"));
+    waitFor([] { return false; }, 100);
+    EXPECT_TRUE(restored.isEmpty());
 }
