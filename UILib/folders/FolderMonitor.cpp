@@ -34,9 +34,12 @@ void FolderMonitor::setFileSystemWatcher(std::shared_ptr<Brackenfold::FileSystem
     if (watcher_)
         disconnect(watcher_.get(), nullptr, this, nullptr);
     watcher_ = std::move(watcher);
-    if (watcher_)
+    if (watcher_) {
         connect(watcher_.get(), &Brackenfold::FileSystemWatcher::monitorFileAdded, this,
                 &FolderMonitor::onMonitorFileAdded, Qt::DirectConnection);
+        connect(watcher_.get(), &Brackenfold::FileSystemWatcher::monitorFileChanged, this,
+                &FolderMonitor::onMonitorFileChanged, Qt::DirectConnection);
+    }
 }
 
 void FolderMonitor::setMediaModel(MediaItemsModel* model)
@@ -191,6 +194,16 @@ void FolderMonitor::onMonitorFileAdded(const FilePathString& filePath, bool& pro
         return;
     pending_.insert(path);
     connectedReconciler_->scanOnDemand(filePath);
+}
+
+void FolderMonitor::onMonitorFileChanged(const FilePathString& filePath, bool& processed)
+{
+    // A file still being written: its scan waits for the writes to settle.
+    const QString path = filePath.toString();
+    if (!isMonitoring() || !pending_.contains(path) || !connectedReconciler_)
+        return;
+    processed = true;
+    connectedReconciler_->delayScanOnDemand(filePath);
 }
 
 void FolderMonitor::onScanFinished(const MediaFile& file, const VirtualMediaItem& item, bool success)

@@ -91,6 +91,7 @@ public slots:
 
 private slots:
     void onMonitorFileAdded(const FilePathString& filePath, bool& processed);
+    void onMonitorFileChanged(const FilePathString& filePath, bool& processed);
     void onScanFinished(const MediaFile& file, const VirtualMediaItem& item, bool success);
     void onRowsInserted(const QModelIndex& parent, int first, int last);
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);

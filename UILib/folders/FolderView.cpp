@@ -59,6 +59,9 @@ FolderView::FolderView(NotificationManager* notificationManager, CollectionManag
     , collectionManager_(collectionManager)
     , keywordManager_(keywordManager)
 {
+    // The signals carry these by queued connections too.
+    qRegisterMetaType<VirtualPathSet>("VirtualPathSet");
+    qRegisterMetaType<FolderStringSet>("FolderStringSet");
     if (!services_.prompts.warn || !services_.prompts.confirmDelete) {
         const FolderPrompts boxes = FolderPrompts::messageBoxes();
         if (!services_.prompts.warn)

@@ -3,6 +3,7 @@
 #include "FolderDropRules.h"
 #include "FolderPrompts.h"
 #include "FolderStringSet.h"
+#include "MediaList.h"
 #include "Undoable.h"
 #include "UndoStateFragmentData.h"
 #include "VirtualPath.h"
@@ -177,6 +178,7 @@ public slots:
     QModelIndex findOrCreateRootFolder(const QString& path);
     void preparePathForImport(const QString& path);
     void setFileOperationInProgress(bool inProgress);
+    void onExpandedChanged(bool expanded);
     void addStandardRootFolder(QStandardPaths::StandardLocation location);
     // Bookmarks a folder; "/" and folders the volume manager refuses are
     // refused with a warning and an invalid index.
@@ -192,6 +194,8 @@ public slots:
     bool removeBookmark(const QModelIndex& index);
     bool exportSmartCollection(const QModelIndex& index, const QString& file);
     void monitorFolder(const QModelIndex& index);
+    // Copies or moves the images selected in the grid into the folder.
+    bool putSelectedFilesIn(const QModelIndex& index, bool move);
     void unmonitorFolder();
 
 protected:
@@ -238,6 +242,7 @@ private:
     void restoreMediaSelection(const QString& path);
     QRect scrollRect(const QModelIndex& index) const;
     void warn(const QString& title, const QString& text) const;
+    MediaList selectedMediaItems() const;
     void startDragOfCurrent();
     FolderDropRules::Target dropTarget(const QModelIndex& index, const FolderDragPayload& payload) const;
     bool dropAllowed(const QModelIndex& index, const FolderDragPayload& payload) const;
@@ -265,6 +270,7 @@ private:
     QAction* includeSubfoldersAction_ = nullptr;
     QAction* addBookmarkAction_ = nullptr;
     QAction* newCollectionAction_ = nullptr;
+    QAction* newSmartCollectionFromFileListAction_ = nullptr;
     QAction* removeBookmarkAction_ = nullptr;
     QAction* selectQuickCollectionAction_ = nullptr;
     QPersistentModelIndex contextIndex_;

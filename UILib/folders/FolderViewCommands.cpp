@@ -4,11 +4,16 @@
 
 #include "ElidedLabel.h"
 #include "FileBatchController.h"
+#include "FileListSmartCollectionDialog.h"
+#include "MediaItemsQuery.h"
 #include "FilePathString.h"
 #include "FolderItemsModel.h"
 #include "FolderItemsProxyModel.h"
 #include "FolderMonitor.h"
+#include "CollectionManager.h"
 #include "LogToConsole.h"
+#include "MediaItem.h"
+#include "MediaItemsModel.h"
 #include "Scanner.h"
 #include "ShowInShell.h"
 #include "VolumeManager.h"
@@ -20,6 +25,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QItemSelectionModel>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
@@ -64,6 +70,21 @@ void FolderView::buildActions()
         QString name;
         if (services_.askText && services_.askText(tr("New Collection"), tr("Name:"), name) && !name.trimmed().isEmpty())
             folderModel_->createCollection(folderModel_->collectionsRootIndex(), name.trimmed());
+    });
+
+    newSmartCollectionFromFileListAction_ = new QAction(tr("New Smart Collection From File List..."), this);
+    newSmartCollectionFromFileListAction_->setObjectName(QStringLiteral("newSmartCollectionFromFileList"));
+    connect(newSmartCollectionFromFileListAction_, &QAction::triggered, this, [this] {
+        const QModelIndex collections = folderModel_->collectionsRootIndex();
+        if (!proxyIndex(collections).isValid())
+            return;
+        QSet<QString> names;
+        for (int row = 0; row < folderModel_->rowCount(collections); ++row)
+            names.insert(folderModel_->index(row, 0, collections).data(Qt::DisplayRole).toString());
+        QString name;
+        MediaItemsQuery query;
+        if (FileListSmartCollectionDialog::getFileListCollection(names, name, query, this))
+            folderModel_->createSmartCollection(collections, query);
     });
 
     removeBookmarkAction_ = new QAction(tr("Remove Bookmark"), this);
@@ -111,14 +132,15 @@ void FolderView::buildActions()
 
 QList<QAction*> FolderView::shortcutActions() const
 {
-    return { includeSubfoldersAction_, addBookmarkAction_, newCollectionAction_, removeBookmarkAction_,
-             selectQuickCollectionAction_ };
+    return { includeSubfoldersAction_, addBookmarkAction_, newCollectionAction_, newSmartCollectionFromFileListAction_,
+             removeBookmarkAction_, selectQuickCollectionAction_ };
 }
 
 void FolderView::addBookmarkActions(QWidget* menu)
 {
     menu->addAction(addBookmarkAction_);
     menu->addAction(newCollectionAction_);
+    menu->addAction(newSmartCollectionFromFileListAction_);
 }
 
 void FolderView::updateRemoveAction()
@@ -128,6 +150,15 @@ void FolderView::updateRemoveAction()
     removeBookmarkAction_->setEnabled(removable);
     removeBookmarkAction_->setText(kind == 2 || kind == 0 || kind == 1 || kind == 3 ? tr("Remove Bookmark")
                                                                                     : tr("Delete Collection"));
+}
+
+void FolderView::onExpandedChanged(bool expanded)
+{
+    // Collapsed, the bar names the current node instead of offering buttons.
+    currentNameLabel_->setVisible(!expanded);
+    for (QToolButton* button : { includeSubfoldersButton_.data(), removeFolderButton_.data(), addButton_.data() })
+        if (button)
+            button->setVisible(expanded);
 }
 
 void FolderView::setFileOperationInProgress(bool inProgress)
@@ -398,8 +429,16 @@ QMenu* FolderView::contextMenuFor(const QModelIndex& index)
                 renameNode(node, name);
         });
         QAction* trash = menu->addAction(tr("Move to Trash"), this, [this, node] { moveNodeToTrash(node); });
-        for (QAction* action : { create, rename, trash })
+        menu->addSeparator();
+        QAction* copyHere =
+            menu->addAction(tr("Copy Selected Files Here"), this, [this, node] { putSelectedFilesIn(node, false); });
+        QAction* moveHere =
+            menu->addAction(tr("Move Selected Files Here"), this, [this, node] { putSelectedFilesIn(node, true); });
+        const bool haveSelection = !selectedMediaItems().isEmpty();
+        for (QAction* action : { create, rename, trash, copyHere, moveHere })
             action->setEnabled(!fileOperationInProgress_);
+        copyHere->setEnabled(copyHere->isEnabled() && haveSelection);
+        moveHere->setEnabled(moveHere->isEnabled() && haveSelection);
     }
     if (kind == 4 || kind == 5) {
         const bool top = VirtualPath(pathOf(node)).fragments().isEmpty();
@@ -415,6 +454,21 @@ QMenu* FolderView::contextMenuFor(const QModelIndex& index)
                     renameNode(node, name);
             });
             menu->addAction(tr("Duplicate"), this, [this, node] { folderModel_->duplicateCollection(sourceIndex(node)); });
+            if (kind == 4 && collectionManager_) {
+                QAction* add = menu->addAction(tr("Add Selected Images to Collection"), this, [this, node] {
+                    QModelIndexList rows;
+                    if (mediaModel_ && mediaModel_->selectionModel())
+                        rows = mediaModel_->selectionModel()->selectedIndexes();
+                    if (!rows.isEmpty())
+                        collectionManager_->addCollectionToImages(VirtualPath(pathOf(node)), rows);
+                });
+                add->setEnabled(!selectedMediaItems().isEmpty());
+                const bool quick = folderModel_->isQuickCollection(VirtualPath(pathOf(node)));
+                menu->addAction(quick ? tr("Unset Quick Collection") : tr("Set as Quick Collection"), this, [this, node, quick] {
+                    collectionManager_->setQuickCollection(quick ? collectionManager_->defaultQuickCollection()
+                                                                 : VirtualPath(pathOf(node)));
+                });
+            }
             menu->addAction(tr("Delete Collection"), this, [this, node] { removeBookmark(node); });
         }
         if (kind == 5)
@@ -430,4 +484,27 @@ void FolderView::contextMenuEvent(QContextMenuEvent* event)
         return;
     viewport()->update();
     menu->popup(event->globalPos());
+}
+
+MediaList FolderView::selectedMediaItems() const
+{
+    MediaList items;
+    if (!mediaModel_ || !mediaModel_->selectionModel())
+        return items;
+    for (const QModelIndex& row : mediaModel_->selectionModel()->selectedIndexes()) {
+        const MediaItemPtr item = row.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+        if (item)
+            items << item;
+    }
+    return items;
+}
+
+bool FolderView::putSelectedFilesIn(const QModelIndex& index, bool move)
+{
+    const int kind = kindOf(index);
+    const MediaList items = selectedMediaItems();
+    if (fileOperationInProgress_ || (kind != 2 && kind != 3) || items.isEmpty())
+        return false;
+    // The copies and moves run in the file operations' own worker.
+    return FileBatchController::copyItemsToFolder(items, QDir(pathOf(index)), move);
 }

@@ -120,6 +120,8 @@ void FoldersPanel::initialize(MediaItemsModel* mediaModel, CollectionManager* co
     setControlBarWidget(folderView_->headerBar());
     setContentWidget(contents);
     connect(folderView_, &FolderView::requestScrollIntoView, this, &ControlPanel::scrollIntoView);
+    folderView_->onExpandedChanged(isExpanded());
+    connect(this, &ControlPanel::expandedChanged, folderView_, &FolderView::onExpandedChanged);
     if (watcher)
         connect(folderView_, &FolderView::currentWatchedPathsChanged, watcher.get(),
                 &Brackenfold::FileSystemWatcher::setCurrentPaths, Qt::UniqueConnection);

@@ -118,6 +118,14 @@ TEST_F(FolderMonitorTest, EveryFileOfOneInsertIsRenamedTaggedAndSelectedOnce)
     // Reported twice, scanned once.
     ASSERT_TRUE(arrive(QStringLiteral("IMG_2.JPG")));
     EXPECT_EQ(monitor.pendingFiles().size(), 3);
+    // A file still being written is the monitor's until scanned; an older
+    // file's change goes on to the scanner.
+    bool changing = false;
+    emit watcher->monitorFileChanged(FilePathString(folder, "IMG_1.JPG"), changing);
+    EXPECT_TRUE(changing);
+    bool oldChange = false;
+    emit watcher->monitorFileChanged(FilePathString(folder, "old.jpg"), oldChange);
+    EXPECT_FALSE(oldChange);
     // A file of another folder is not the monitor's.
     bool processed = false;
     emit watcher->monitorFileAdded(FilePathString(QDir::cleanPath(dir.path()) + QStringLiteral("/sub/"), "x.jpg"), processed);

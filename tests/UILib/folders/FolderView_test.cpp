@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -489,4 +490,36 @@ TEST_F(FolderViewTest, ReturningToAFolderByHandRestoresItsImageSelection)
     view->selectPath(path("trip/day1"));
     waitFor([] { return false; }, 100);
     EXPECT_TRUE(restored.isEmpty());
+}
+
+TEST_F(FolderViewTest, SelectedImagesAreCopiedIntoAFolderFromItsMenu)
+{
+    ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(path("other/keep.jpg"), "JPEG"));
+    LiteMediaItemsModel images;
+    auto item = makeItem(path("other") + QLatin1Char('/'), QStringLiteral("keep.jpg"));
+    item->setFilled(true);
+    images.appendMediaItem(item);
+    view = makeView();
+    view->initialize(&images, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    ASSERT_TRUE(day1.isValid());
+
+    const auto menuAction = [&](const QString& text) -> QAction* {
+        QMenu* menu = view->contextMenuFor(day1);
+        for (QAction* action : menu->actions())
+            if (action->text() == text)
+                return action;
+        return nullptr;
+    };
+    images.selectionModel()->clearSelection();
+    QAction* copy = menuAction(QStringLiteral("Copy Selected Files Here"));
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy->isEnabled()) << "nothing selected";
+    images.selectionModel()->select(images.indexForUuid(item->id()), QItemSelectionModel::ClearAndSelect);
+    copy = menuAction(QStringLiteral("Copy Selected Files Here"));
+    ASSERT_TRUE(copy && copy->isEnabled());
+    copy->trigger();
+    EXPECT_TRUE(waitFor([&] { return QFileInfo(path("trip/day1/keep.jpg")).isFile(); }));
+    EXPECT_TRUE(QFileInfo(path("other/keep.jpg")).isFile());
 }

@@ -1,5 +1,6 @@
 // The Folders panel and its row painter: rows painted into images, the
 // filter field driving the tree, and the notices.
+#include "ElidedLabel.h"
 #include "FolderItemDelegate.h"
 #include "FolderItemsModel.h"
 #include "FolderItemsProxyModel.h"
@@ -189,6 +190,14 @@ TEST_F(FoldersPanelTest, TypingInTheFilterFieldFiltersTheTreeAndTheNoticesFollow
     EXPECT_TRUE(panel->initialScanNotice()->isVisibleTo(panel.get()));
     panel->virginScanChanged(true);
     EXPECT_TRUE(panel->metadataCacheNotice()->isVisibleTo(panel.get()));
+
+    // Collapsed, the bar names the current folder instead of its buttons.
+    view->setCurrentIndex(nodeFor(QStringLiteral("Pictures 2026/Iceland/day2")));
+    panel->setExpanded(false, false);
+    EXPECT_TRUE(view->currentNameLabel()->isVisibleTo(view->headerBar()));
+    EXPECT_EQ(view->currentNameLabel()->text(), QStringLiteral("day2"));
+    panel->setExpanded(true, false);
+    EXPECT_FALSE(view->currentNameLabel()->isVisibleTo(view->headerBar()));
 
     // A look at the whole panel, for the eye.
     panel->virginScanChanged(false);
