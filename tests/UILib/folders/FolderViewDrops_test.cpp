@@ -6,9 +6,8 @@
 #include "FolderItemsModel.h"
 #include "FolderItemsProxyModel.h"
 #include "FolderView.h"
-#include "IVolumeSource.h"
-#include "StorageVolume.h"
 #include "ThumbnailDragPayload.h"
+#include "OneVolume.h"
 #include "UiTestApplication.h"
 #include "WaitFor.h"
 
@@ -24,19 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class OneVolume : public IVolumeSource
-{
-public:
-    explicit OneVolume(const QString& path)
-        : volume_(QStorageInfo(path))
-    {
-    }
-    QList<StorageVolume> mountedVolumes() const override { return { volume_ }; }
-
-private:
-    StorageVolume volume_;
-};
 
 struct Copy
 {

@@ -4,12 +4,13 @@
 #include "FolderItemsModel.h"
 #include "FolderItemsProxyModel.h"
 #include "FolderView.h"
-#include "IVolumeSource.h"
 #include "LiteMediaItemsModel.h"
+#include "Scanner.h"
+#include "ScanningService.h"
 #include "TestItems.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsQuery.h"
-#include "StorageVolume.h"
+#include "OneVolume.h"
 #include "UiTestApplication.h"
 #include "Undoer.h"
 #include "VolumeManager.h"
@@ -34,19 +35,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class OneVolume : public IVolumeSource
-{
-public:
-    explicit OneVolume(const QString& path)
-        : volume_(QStorageInfo(path))
-    {
-    }
-    QList<StorageVolume> mountedVolumes() const override { return { volume_ }; }
-
-private:
-    StorageVolume volume_;
-};
 
 class FolderViewTest : public ::testing::Test
 {
@@ -522,4 +510,32 @@ TEST_F(FolderViewTest, SelectedImagesAreCopiedIntoAFolderFromItsMenu)
     copy->trigger();
     EXPECT_TRUE(waitFor([&] { return QFileInfo(path("trip/day1/keep.jpg")).isFile(); }));
     EXPECT_TRUE(QFileInfo(path("other/keep.jpg")).isFile());
+}
+
+TEST_F(FolderViewTest, ChoosingAFolderScansItFirstAndAnnouncesTheFoldersOnScreen)
+{
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    QSignalSpy started(view.get(), &FolderView::startedScanning);
+    QSignalSpy done(view.get(), &FolderView::doneScanning);
+    QSignalSpy watched(view.get(), &FolderView::currentWatchedPathsChanged);
+
+    // Without a scanning service there is nothing to wait for.
+    click(*view, day1);
+    EXPECT_EQ(started.size(), 0);
+    EXPECT_GE(done.size(), 1);
+    ASSERT_FALSE(watched.isEmpty());
+    EXPECT_EQ(watched.last().at(0).value<FolderStringSet>(), (FolderStringSet { path("trip/day1/") }));
+
+    // A service that cannot scan answers at once: started, then done.
+    auto service = std::make_shared<ScanningService>(true, false, QStringLiteral("1.0"));
+    Scanner::installService(service);
+    const QPersistentModelIndex day2 = nodeFor(*view, path("trip/day2"));
+    started.clear();
+    done.clear();
+    click(*view, day2);
+    EXPECT_EQ(started.size(), 1);
+    EXPECT_TRUE(waitFor([&] { return done.size() >= 2; })) << done.size();
+    EXPECT_EQ(watched.last().at(0).value<FolderStringSet>(), (FolderStringSet { path("trip/day2/") }));
+    Scanner::installService(nullptr);
 }

@@ -7,8 +7,7 @@
 #include "FolderTreeNode.h"
 #include "FolderView.h"
 #include "FoldersPanel.h"
-#include "IVolumeSource.h"
-#include "StorageVolume.h"
+#include "OneVolume.h"
 #include "UiTestApplication.h"
 #include "WaitFor.h"
 
@@ -27,19 +26,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class OneVolume : public IVolumeSource
-{
-public:
-    explicit OneVolume(const QString& path)
-        : volume_(QStorageInfo(path))
-    {
-    }
-    QList<StorageVolume> mountedVolumes() const override { return { volume_ }; }
-
-private:
-    StorageVolume volume_;
-};
 
 class FoldersPanelTest : public ::testing::Test
 {

@@ -12,14 +12,13 @@
 #include "FolderMonitor.h"
 #include "FolderView.h"
 #include "GroupedMediaItemsModel.h"
-#include "IVolumeSource.h"
 #include "MediaItem.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsPoolPrivate.h"
 #include "Scanner.h"
 #include "ScanningService.h"
 #include "SharedSettings.h"
-#include "StorageVolume.h"
+#include "OneVolume.h"
 #include "UiTestApplication.h"
 #include "WaitFor.h"
 
@@ -37,19 +36,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class OneVolume : public IVolumeSource
-{
-public:
-    explicit OneVolume(const QString& path)
-        : volume_(QStorageInfo(path))
-    {
-    }
-    QList<StorageVolume> mountedVolumes() const override { return { volume_ }; }
-
-private:
-    StorageVolume volume_;
-};
 
 bool writeJpeg(const QString& path, const QColor& colour)
 {
