@@ -172,6 +172,7 @@ void FolderMonitor::stopMonitoring()
         folderModel_->setMonitoredFolder(QString());
     folder_.clear();
     pending_.clear();
+    ownNames_.clear();
     emit monitoringChanged(false);
 }
 
@@ -189,8 +190,9 @@ void FolderMonitor::onMonitorFileAdded(const FilePathString& filePath, bool& pro
         return;
     processed = true;
     const QString path = filePath.toString();
-    // Exact names: "IMG_1.JPG" and "img_1.jpg" are two files.
-    if (pending_.contains(path))
+    // Exact names: "IMG_1.JPG" and "img_1.jpg" are two files. A file the
+    // monitor named itself was handed to the scanner already.
+    if (pending_.contains(path) || ownNames_.contains(path))
         return;
     pending_.insert(path);
     connectedReconciler_->scanOnDemand(filePath);
@@ -227,6 +229,7 @@ void FolderMonitor::onScanFinished(const MediaFile& file, const VirtualMediaItem
                 emit notice(tr("'%1' could not be renamed to '%2'.").arg(file.path().fileName(), name));
             else
                 finalPath = target;
+            ownNames_.insert(finalPath);
         }
     }
     const QUuid id = item.item()->id();

@@ -111,6 +111,7 @@ private:
     std::function<bool(const QString&, const QString&)> renamer_;
     Options options_;
     QSet<QString> pending_;
+    QSet<QString> ownNames_;
     QSet<QUuid> awaited_;
     QHash<QUuid, QString> awaitedPaths_;
     QSet<QUuid> handled_;

@@ -20,7 +20,10 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QMessageBox>
@@ -71,6 +74,26 @@ FolderView::FolderView(NotificationManager* notificationManager, CollectionManag
     }
     if (!services_.warn)
         services_.warn = services_.prompts.warn;
+    if (!services_.chooseFolder) {
+        services_.chooseFolder = [](QWidget* parent, const QString& start) {
+            return QFileDialog::getExistingDirectory(parent, tr("Add a Folder/Drive"), start);
+        };
+    }
+    if (!services_.chooseSaveFile) {
+        services_.chooseSaveFile = [](QWidget* parent, const QString& suggested) {
+            return QFileDialog::getSaveFileName(parent, tr("Export Smart Collection"), suggested,
+                                                tr("Command files (*.lumivaneCommand)"));
+        };
+    }
+    if (!services_.askText) {
+        services_.askText = [this](const QString& title, const QString& label, QString& text) {
+            bool ok = false;
+            const QString answer = QInputDialog::getText(this, title, label, QLineEdit::Normal, text, &ok);
+            if (ok)
+                text = answer;
+            return ok;
+        };
+    }
 
     dragHoverTimer_ = new QTimer(this);
     folderModel_ = new FolderItemsModel(this, services_.folderModelLaunchFlags, services_.folderScanner);

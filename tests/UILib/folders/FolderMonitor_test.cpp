@@ -143,6 +143,13 @@ TEST_F(FolderMonitorTest, EveryFileOfOneInsertIsRenamedTaggedAndSelectedOnce)
         EXPECT_FALSE(QFileInfo::exists(folder + name)) << name.toStdString();
     }
     EXPECT_EQ(monitor.awaitedItems().size(), 3);
+    // The renamed files reported as new are not scanned and renamed again.
+    for (const QString& name : renamed) {
+        bool taken = false;
+        emit watcher->monitorFileAdded(FilePathString(folder, name), taken);
+        EXPECT_TRUE(taken);
+    }
+    EXPECT_TRUE(monitor.pendingFiles().isEmpty());
 
     // The three come into the browser in one insert.
     MediaList arrived;

@@ -23,6 +23,7 @@
 #include "WaitFor.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDropEvent>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -34,6 +35,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -155,9 +158,22 @@ TEST(FoldersPanelOverTheCatalog, ABookmarkedSubfolderFillsTheGridDropsAreCopiedI
     monitor.setOptions(options);
     ASSERT_TRUE(monitor.startMonitoring(day1));
     QSignalSpy handled(&monitor, &FolderMonitor::fileHandled);
+    QElapsedTimer arrival;
+    qint64 reported = -1;
+    qint64 scanned = -1;
+    QObject::connect(watcher.get(), &Brackenfold::FileSystemWatcher::monitorFileAdded, &monitor,
+                     [&](const FilePathString&, bool&) { reported = arrival.elapsed(); }, Qt::DirectConnection);
+    QObject::connect(Scanner().reconciler(), &FileReconcilerThread::ondemandScanFinished, &monitor,
+                     [&] { scanned = arrival.elapsed(); }, Qt::QueuedConnection);
+    arrival.start();
     ASSERT_TRUE(writeJpeg(day1 + QStringLiteral("/IMG_9.JPG"), Qt::yellow));
     ASSERT_TRUE(waitFor([&] { return !handled.isEmpty(); }, 60000))
         << shownNames(grid).join(' ').toStdString() << " pending " << monitor.pendingFiles().size();
+    // The arrival-to-selected time, for the record (goal below 2 s).
+    ::testing::Test::RecordProperty("arrivalToSelectedMs", int(arrival.elapsed()));
+    std::printf("arrival to selected: %lld ms (reported by the watcher at %lld, scanned at %lld)\n",
+                static_cast<long long>(arrival.elapsed()), static_cast<long long>(reported),
+                static_cast<long long>(scanned));
     EXPECT_TRUE(QFileInfo(day1 + QStringLiteral("/Trip-IMG_9.jpg")).isFile());
     EXPECT_FALSE(QFileInfo::exists(day1 + QStringLiteral("/IMG_9.JPG")));
     const QModelIndex arrived = rowNamed(grid, QStringLiteral("Trip-IMG_9.jpg"));
