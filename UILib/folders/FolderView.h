@@ -273,6 +273,8 @@ private:
     QAction* newSmartCollectionFromFileListAction_ = nullptr;
     QAction* removeBookmarkAction_ = nullptr;
     QAction* selectQuickCollectionAction_ = nullptr;
+    QAction* renameQuickCollectionAction_ = nullptr;
+    QAction* deleteQuickCollectionAction_ = nullptr;
     QPersistentModelIndex contextIndex_;
     QTimer* dragHoverTimer_ = nullptr;
     QModelIndex dragHoverIndex_;

@@ -87,6 +87,25 @@ void FolderView::buildActions()
             folderModel_->createSmartCollection(collections, query);
     });
 
+    renameQuickCollectionAction_ = new QAction(tr("Rename Quick Collection..."), this);
+    renameQuickCollectionAction_->setObjectName(QStringLiteral("renameQuickCollection"));
+    connect(renameQuickCollectionAction_, &QAction::triggered, this, [this] {
+        const QModelIndex quick = folderModel_->indexForCollection(folderModel_->quickCollection());
+        if (!quick.isValid() || !proxyIndex(quick).isValid())
+            return;
+        selectIndex(quick);
+        QString name = quick.data(Qt::DisplayRole).toString();
+        if (services_.askText && services_.askText(tr("Rename Quick Collection"), tr("Name:"), name))
+            renameNode(proxyIndex(quick), name);
+    });
+    deleteQuickCollectionAction_ = new QAction(tr("Delete Quick Collection"), this);
+    deleteQuickCollectionAction_->setObjectName(QStringLiteral("deleteQuickCollection"));
+    connect(deleteQuickCollectionAction_, &QAction::triggered, this, [this] {
+        const QModelIndex quick = folderModel_->indexForCollection(folderModel_->quickCollection());
+        if (quick.isValid())
+            folderModel_->deleteItem(quick);
+    });
+
     removeBookmarkAction_ = new QAction(tr("Remove Bookmark"), this);
     removeBookmarkAction_->setObjectName(QStringLiteral("removeBookmark"));
     connect(removeBookmarkAction_, &QAction::triggered, this, &FolderView::onRemoveRootFolderClicked);
@@ -133,7 +152,8 @@ void FolderView::buildActions()
 QList<QAction*> FolderView::shortcutActions() const
 {
     return { includeSubfoldersAction_, addBookmarkAction_, newCollectionAction_, newSmartCollectionFromFileListAction_,
-             removeBookmarkAction_, selectQuickCollectionAction_ };
+             removeBookmarkAction_, selectQuickCollectionAction_, renameQuickCollectionAction_,
+             deleteQuickCollectionAction_ };
 }
 
 void FolderView::addBookmarkActions(QWidget* menu)
@@ -369,7 +389,8 @@ void FolderView::monitorFolder(const QModelIndex& index)
         selectionReason_ = User;
         selectFolder(index);
     }
-    folderMonitor_->startMonitoring(toFolderPath(pathOf(index)));
+    if (folderMonitor_->startMonitoring(toFolderPath(pathOf(index))))
+        folderMonitor_->raiseDialog();
 }
 
 void FolderView::unmonitorFolder()

@@ -1,6 +1,7 @@
 // The folder tree on temporary folders with the real folder scanner and
 // volume manager: bookmarks, the paths filter of the current node, saved
 // state, undo, and the folder commands.
+#include "CollectionManager.h"
 #include "FolderItemsModel.h"
 #include "FolderItemsProxyModel.h"
 #include "FolderView.h"
@@ -538,4 +539,47 @@ TEST_F(FolderViewTest, ChoosingAFolderScansItFirstAndAnnouncesTheFoldersOnScreen
     EXPECT_TRUE(waitFor([&] { return done.size() >= 2; })) << done.size();
     EXPECT_EQ(watched.last().at(0).value<FolderStringSet>(), (FolderStringSet { path("trip/day2/") }));
     Scanner::installService(nullptr);
+}
+
+TEST_F(FolderViewTest, ANewCollectionIsAFilterAndTheQuickCollectionIsOneKeyAway)
+{
+    QTemporaryDir store;
+    CollectionManager collections(store.path(), nullptr);
+    FolderView::Services services;
+    services.volumeSource = source.get();
+    services.warn = [this](const QString& title, const QString& text) { warnings << title + QLatin1String(": ") + text; };
+    services.prompts.warn = services.warn;
+    services.prompts.confirmDelete = [](const FolderPrompts::DeleteQuestion&) { return FolderPrompts::Accept; };
+    services.askText = [this](const QString&, const QString&, QString& text) {
+        text = typedName;
+        return true;
+    };
+    view = std::make_unique<FolderView>(nullptr, &collections, nullptr, nullptr, services);
+    view->initialize(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    view->resize(300, 600);
+    view->show();
+    QSignalSpy filters(view.get(), &FolderView::pathSelectionChanged);
+
+    typedName = QStringLiteral("Iceland");
+    QAction* create = nullptr;
+    for (QAction* action : view->shortcutActions())
+        if (action->objectName() == QLatin1String("newCollection"))
+            create = action;
+    ASSERT_TRUE(create);
+    create->trigger();
+    const VirtualPath iceland(VirtualPath::CollectionScheme, QStringList { "Iceland" });
+    ASSERT_TRUE(waitFor([&] { return view->folderModel()->indexForCollection(iceland).isValid(); }));
+    const QPersistentModelIndex node = view->proxyModel()->mapFromSource(view->folderModel()->indexForCollection(iceland));
+    click(*view, node);
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_EQ(filters.last().at(0).value<VirtualPathSet>(), VirtualPathSet { iceland });
+
+    // Made the quick collection, Shift+L comes back to it from a folder.
+    collections.setQuickCollection(iceland);
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    ASSERT_EQ(view->pathOf(view->currentIndex()), path("trip"));
+    QTest::keyClick(view.get(), Qt::Key_L, Qt::ShiftModifier);
+    EXPECT_EQ(view->currentIndex(), QModelIndex(node));
+    EXPECT_EQ(filters.last().at(0).value<VirtualPathSet>(), VirtualPathSet { iceland });
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
