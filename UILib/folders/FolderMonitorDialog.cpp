@@ -1,6 +1,7 @@
 #include "FolderMonitorDialog.h"
 
 #include "FolderMonitor.h"
+#include "ImageMediaItem.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -32,6 +33,11 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     renameFiles_ = new QCheckBox(tr("Rename Files"), this);
     layout->addWidget(autoSelect_);
     layout->addWidget(renameFiles_);
+    example_ = new QLabel(this);
+    example_->setObjectName(QStringLiteral("Information"));
+    example_->setProperty("Information", true);
+    example_->setContentsMargins(20, 0, 0, 0);
+    layout->addWidget(example_);
     layout->addWidget(applyMetadata_);
     auto* form = new QFormLayout;
     keywords_ = new QLineEdit(this);
@@ -129,6 +135,12 @@ void FolderMonitorDialog::pushOptions()
     options.metadata.alterMetadata = options.applyMetadata;
     notice_->hide();
     monitor_->setOptions(options);
+    keywords_->setEnabled(options.applyMetadata);
+    copyright_->setEnabled(options.applyMetadata);
+    const QString example = FolderMonitor::templateName(monitor_->options().naming, QStringLiteral("IMG_0001.JPG"),
+                                                        FileNamingSettings::exampleMediaItem());
+    example_->setText(example.isEmpty() ? QString() : tr("Example: %1").arg(example));
+    example_->setVisible(monitor_->options().renameFiles && !example.isEmpty());
     if (options.renameFiles && !monitor_->options().renameFiles) {
         const QSignalBlocker block(renameFiles_);
         renameFiles_->setChecked(false);

@@ -25,6 +25,7 @@ public:
     QLineEdit* keywordsEdit() const { return keywords_; }
     QLineEdit* copyrightEdit() const { return copyright_; }
     QLabel* noticeLabel() const { return notice_; }
+    QLabel* exampleLabel() const { return example_; }
 
     void loadSettings();
     void saveSettings() const;
@@ -40,6 +41,7 @@ private:
     QLineEdit* keywords_ = nullptr;
     QLineEdit* copyright_ = nullptr;
     QLabel* notice_ = nullptr;
+    QLabel* example_ = nullptr;
     QPushButton* stopButton_ = nullptr;
     bool loading_ = false;
 };

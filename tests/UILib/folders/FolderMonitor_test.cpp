@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -243,7 +244,15 @@ TEST_F(FolderMonitorTest, TheDialogKeepsItsChoicesAndStopsMonitoring)
     }
     FolderMonitorDialog again(&monitor);
     EXPECT_FALSE(again.autoSelectBox()->isChecked());
+    // The fields of the metadata follow its box; the template shows an example.
+    EXPECT_FALSE(again.keywordsEdit()->isEnabled());
+    again.applyMetadataBox()->setChecked(true);
+    EXPECT_TRUE(again.keywordsEdit()->isEnabled());
+    EXPECT_TRUE(monitor.options().applyMetadata);
     again.show();
+    const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        again.grab().save(shots + QStringLiteral("/folder-monitor-dialog.png"));
     QMetaObject::invokeMethod(&monitor, "stopMonitoring");
     EXPECT_FALSE(monitor.isMonitoring());
     ASSERT_EQ(changes.size(), 1);
