@@ -12,6 +12,7 @@
 #include "LogToConsole.h"
 #include "MediaItem.h"
 #include "MediaItemsModel.h"
+#include "MediaItemsPool.h"
 #include "ReconcileRequestWatcher.h"
 #include "Scanner.h"
 #include "ScanningService.h"
@@ -654,7 +655,30 @@ void FolderView::watchPath(const VirtualPath& path)
         const FolderStringSet folders { path.toFolder() };
         trackScanPath(path, folders, true);
         updateWatchedFolders(folders);
+        return;
     }
+    // A collection: the folders that hold its images, once the pool knows
+    // them. The client is made at the first collection, after the catalog.
+    if (!mediaItemsPool_) {
+        mediaItemsPool_ = new MediaItemsPool(QStringLiteral("FolderView_MediaItems_Pool"), 0, this);
+        connect(mediaItemsPool_, &MediaItemsPool::virtualPathFoldersLoaded, this, &FolderView::onVirtualPathFoldersLoaded);
+    }
+    onVirtualPathFoldersLoaded(path);
+}
+
+void FolderView::onVirtualPathFoldersLoaded(const VirtualPath& path)
+{
+    if (!mediaItemsPool_)
+        return;
+    bool notLoaded = false;
+    const QSet<QString> folders = mediaItemsPool_->virtualPathFolders(path, false, &notLoaded);
+    if (notLoaded)
+        return;
+    FolderStringSet set;
+    for (const QString& folder : folders)
+        set.insert(toFolderPath(folder));
+    trackScanPath(path, set, false);
+    updateWatchedFolders(set);
 }
 
 void FolderView::trackScanPath(const VirtualPath& path, const FolderStringSet& folders, bool startTracking)

@@ -32,6 +32,7 @@ class FolderMonitor;
 class IVolumeSource;
 class KeywordManager;
 class MediaItemsModel;
+class MediaItemsPool;
 class NotificationManager;
 class QDropEvent;
 class QMenu;
@@ -229,6 +230,7 @@ private slots:
     void onRequestDone();
     void onDragHoverTimeout();
     void onDeleteContextTriggered();
+    void onVirtualPathFoldersLoaded(const VirtualPath& path);
 
 private:
     void buildActions();
@@ -289,6 +291,7 @@ private:
     CopyPaster* copyPaster_ = nullptr;
     VolumeManager* volumeManager_ = nullptr;
     ContextGrabber* deleteGrabber_ = nullptr;
+    MediaItemsPool* mediaItemsPool_ = nullptr;
     bool fileOperationInProgress_ = false;
     bool readable_ = true;
     SelectionReason selectionReason_ = None;

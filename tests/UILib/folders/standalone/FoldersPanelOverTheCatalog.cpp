@@ -3,6 +3,7 @@
 // model with its images, a file dropped from outside is copied in, and a
 // file arriving in a monitored folder is renamed by the template, tagged and
 // selected. A program of its own, since a process makes its pool once.
+#include "CollectionManager.h"
 #include "DBManager.h"
 #include "FileReconcilerThread.h"
 #include "FileSystemWatcher.h"
@@ -106,7 +107,9 @@ TEST(FoldersPanelOverTheCatalog, ABookmarkedSubfolderFillsTheGridDropsAreCopiedI
     services.warn = [&](const QString& title, const QString& text) { warnings << title + QLatin1String(": ") + text; };
     services.prompts.warn = services.warn;
     services.prompts.confirmDelete = [](const FolderPrompts::DeleteQuestion&) { return FolderPrompts::Cancel; };
-    FolderView view(nullptr, nullptr, nullptr, nullptr, services);
+    QTemporaryDir store;
+    CollectionManager collections(store.path(), &grid);
+    FolderView view(nullptr, &collections, nullptr, nullptr, services);
     view.initialize(&grid, nullptr, nullptr, &monitor, watcher, nullptr);
     view.resize(320, 600);
     view.show();
@@ -190,6 +193,24 @@ TEST(FoldersPanelOverTheCatalog, ABookmarkedSubfolderFillsTheGridDropsAreCopiedI
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 
     monitor.stopMonitoring();
+
+    // A collection of one image: the grid shows it, and the folder holding
+    // it is announced to the watcher.
+    const VirtualPath best(VirtualPath::CollectionScheme, QStringList { "Best" });
+    collections.addCollection(best);
+    ASSERT_TRUE(waitFor([&] { return view.folderModel()->indexForCollection(best).isValid(); }));
+    ASSERT_TRUE(collections.addCollectionToImages(best, { rowNamed(grid, QStringLiteral("b.jpg")) }));
+    QSignalSpy watched(&view, &FolderView::currentWatchedPathsChanged);
+    const QModelIndex bestNode = view.proxyModel()->mapFromSource(view.folderModel()->indexForCollection(best));
+    view.expand(bestNode.parent());
+    QApplication::processEvents();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, view.visualRect(bestNode).center());
+    EXPECT_EQ(grid.filterSortSettings()->pathsFilter(), VirtualPathSet { best });
+    EXPECT_TRUE(waitFor([&] { return shownNames(grid) == QStringList { "b.jpg" }; }, 30000))
+        << shownNames(grid).join(' ').toStdString();
+    EXPECT_TRUE(waitFor([&] { return view.currentWatchedFolders() == FolderStringSet { day1 + QLatin1Char('/') }; }, 30000))
+        << view.currentWatchedFolders().values().join(' ').toStdString();
+
     Scanner::shutdown();
     Scanner::installService(nullptr);
     DBManager::shutdown();
