@@ -1,6 +1,7 @@
 #include "FolderView.h"
 
 #include "ContextGrabber.h"
+#include "CopyPaster.h"
 #include "ElidedLabel.h"
 #include "FilePathString.h"
 #include "FileSystemWatcher.h"
@@ -324,6 +325,8 @@ void FolderView::updatePathSelection(const QModelIndex& index)
         }
     }
     updateRemoveAction();
+    if (copyPaster_)
+        copyPaster_->setCurrentTarget(paths.isEmpty() ? VirtualPath() : *paths.begin());
     if (folderMonitor_ && folderMonitor_->isMonitoring())
         folderMonitor_->stopMonitoring();
     emit pathSelectionChanged(paths);

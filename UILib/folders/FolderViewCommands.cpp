@@ -11,6 +11,7 @@
 #include "FolderItemsProxyModel.h"
 #include "FolderMonitor.h"
 #include "CollectionManager.h"
+#include "CopyPaster.h"
 #include "LogToConsole.h"
 #include "MediaItem.h"
 #include "MediaItemsModel.h"
@@ -450,13 +451,27 @@ QMenu* FolderView::contextMenuFor(const QModelIndex& index)
                 renameNode(node, name);
         });
         QAction* trash = menu->addAction(tr("Move to Trash"), this, [this, node] { moveNodeToTrash(node); });
+        QList<QAction*> fileActions { create, rename, trash };
+        if (copyPaster_) {
+            fileActions << menu->addAction(tr("Copy Item"), this, [this, node] {
+                copyPaster_->markFiles(QStringList { pathOf(node) }, false);
+            });
+            fileActions << menu->addAction(tr("Cut Item"), this, [this, node] {
+                copyPaster_->markFiles(QStringList { pathOf(node) }, true);
+            });
+        }
         menu->addSeparator();
+        if (copyPaster_) {
+            copyPaster_->setContextTarget(filterPathFor(kind, pathOf(node)));
+            menu->addAction(copyPaster_->pasteToAction());
+        }
         QAction* copyHere =
             menu->addAction(tr("Copy Selected Files Here"), this, [this, node] { putSelectedFilesIn(node, false); });
         QAction* moveHere =
             menu->addAction(tr("Move Selected Files Here"), this, [this, node] { putSelectedFilesIn(node, true); });
         const bool haveSelection = !selectedMediaItems().isEmpty();
-        for (QAction* action : { create, rename, trash, copyHere, moveHere })
+        fileActions << copyHere << moveHere;
+        for (QAction* action : fileActions)
             action->setEnabled(!fileOperationInProgress_);
         copyHere->setEnabled(copyHere->isEnabled() && haveSelection);
         moveHere->setEnabled(moveHere->isEnabled() && haveSelection);

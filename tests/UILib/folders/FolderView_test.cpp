@@ -2,6 +2,7 @@
 // volume manager: bookmarks, the paths filter of the current node, saved
 // state, undo, and the folder commands.
 #include "CollectionManager.h"
+#include "CopyPaster.h"
 #include "FolderItemsModel.h"
 #include "FolderItemsProxyModel.h"
 #include "FolderView.h"
@@ -582,4 +583,27 @@ TEST_F(FolderViewTest, ANewCollectionIsAFilterAndTheQuickCollectionIsOneKeyAway)
     EXPECT_EQ(view->currentIndex(), QModelIndex(node));
     EXPECT_EQ(filters.last().at(0).value<VirtualPathSet>(), VirtualPathSet { iceland });
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(FolderViewTest, CopyItemAndCutItemMarkTheFolderForPasting)
+{
+    LiteMediaItemsModel images;
+    CopyPaster paster(&images);
+    view = makeView();
+    view->initialize(&images, &paster, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    ASSERT_TRUE(day1.isValid());
+    for (const bool cut : { false, true }) {
+        QMenu* menu = view->contextMenuFor(day1);
+        QAction* mark = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == (cut ? QStringLiteral("Cut Item") : QStringLiteral("Copy Item")))
+                mark = action;
+        ASSERT_TRUE(mark) << cut;
+        mark->trigger();
+        EXPECT_EQ(paster.markedFiles(), QStringList { path("trip/day1") }) << cut;
+        EXPECT_EQ(paster.isCut(), cut);
+        delete menu;
+    }
 }
