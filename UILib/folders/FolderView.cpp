@@ -592,6 +592,9 @@ void FolderView::restoreState()
         const bool missingFolder = !selected.isEmpty() && QDir::isAbsolutePath(selected) && !QFileInfo(selected).isDir();
         if (!missingFolder) {
             QTimer::singleShot(0, this, [this, selected] {
+                // A choice made since the start wins over the saved one.
+                if (currentIndex().isValid() || !pendingPopulatePath_.isEmpty())
+                    return;
                 selectionReason_ = RestoreState;
                 populateAndSelectFolder(selected, false);
             });

@@ -35,6 +35,7 @@ class MediaItemsModel;
 class MediaItemsPool;
 class NotificationManager;
 class QDropEvent;
+class QFileInfo;
 class QMenu;
 class QSettings;
 class QTimer;
@@ -180,6 +181,9 @@ public slots:
     void preparePathForImport(const QString& path);
     void setFileOperationInProgress(bool inProgress);
     void onExpandedChanged(bool expanded);
+    // A copy from a card chose its destination: bookmarked when outside the
+    // bookmarks, then loaded and selected.
+    void onIngestDestinationSet(const QFileInfo& destination);
     void addStandardRootFolder(QStandardPaths::StandardLocation location);
     // Bookmarks a folder; "/" and folders the volume manager refuses are
     // refused with a warning and an invalid index.
@@ -245,6 +249,8 @@ private:
     QRect scrollRect(const QModelIndex& index) const;
     void warn(const QString& title, const QString& text) const;
     MediaList selectedMediaItems() const;
+    // Whether the folder lies in (or is) a bookmarked folder.
+    bool isInsideRootFolders(const QString& path) const;
     void startDragOfCurrent();
     FolderDropRules::Target dropTarget(const QModelIndex& index, const FolderDragPayload& payload) const;
     bool dropAllowed(const QModelIndex& index, const FolderDragPayload& payload) const;

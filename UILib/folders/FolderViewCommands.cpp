@@ -246,18 +246,14 @@ QModelIndex FolderView::addRootPath(const QString& path)
 
 QModelIndex FolderView::findOrCreateRootFolder(const QString& path)
 {
-    const QModelIndex existing = folderModel_->findRootFolderIndex(toFolderPath(path),
-                                                                   FolderItemsModel::MatchEqual | FolderItemsModel::MatchInside);
-    if (existing.isValid())
-        return existing;
+    if (isInsideRootFolders(path))
+        return folderModel_->indexForPath(path, 0);
     return addRootPath(path);
 }
 
 void FolderView::preparePathForImport(const QString& path)
 {
-    const QModelIndex root = folderModel_->findRootFolderIndex(toFolderPath(path), FolderItemsModel::MatchEqual |
-                                                                                       FolderItemsModel::MatchInside);
-    if (!root.isValid()) {
+    if (!isInsideRootFolders(path)) {
         selectionReason_ = PrepareImport;
         addRootPath(path);
         emit pathPreparedForImport();
@@ -266,6 +262,23 @@ void FolderView::preparePathForImport(const QString& path)
     pendingImportPreparation_ = true;
     selectionReason_ = PrepareImport;
     populateAndSelectFolder(path, false);
+}
+
+bool FolderView::isInsideRootFolders(const QString& path) const
+{
+    return !folderModel_->foldersUnderRootFolders(FolderStringSet { toFolderPath(path) }).isEmpty();
+}
+
+void FolderView::onIngestDestinationSet(const QFileInfo& destination)
+{
+    // The path as given: on this system its bytes name the folder.
+    const QString path = QDir::cleanPath(destination.absoluteFilePath());
+    if (!isInsideRootFolders(path) && !volumeManager_->addRootFolder(path).isValid()) {
+        warn(tr("Error Adding Folder"), tr("'%1' could not be added.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    selectionReason_ = IngestDestination;
+    populateAndSelectFolder(path, true);
 }
 
 void FolderView::addStandardRootFolder(QStandardPaths::StandardLocation location)

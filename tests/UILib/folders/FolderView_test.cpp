@@ -607,3 +607,18 @@ TEST_F(FolderViewTest, CopyItemAndCutItemMarkTheFolderForPasting)
         delete menu;
     }
 }
+
+TEST_F(FolderViewTest, ACardCopysDestinationIsBookmarkedWhenOutsideAndSelected)
+{
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    // Inside a bookmark: only selected, and opened.
+    view->onIngestDestinationSet(QFileInfo(path("trip/day2")));
+    ASSERT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == path("trip/day2"); }));
+    EXPECT_FALSE(view->volumeManager()->rootFolders().contains(path("trip/day2")));
+    EXPECT_FALSE(view->volumeManager()->rootFolders().contains(path("other")));
+    EXPECT_EQ(view->selectionReason(), FolderView::IngestDestination);
+    // Outside: bookmarked first.
+    view->onIngestDestinationSet(QFileInfo(path("other")));
+    ASSERT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == path("other"); }));
+    EXPECT_TRUE(view->volumeManager()->rootFolders().contains(path("other")));
+}
