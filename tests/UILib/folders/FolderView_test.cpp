@@ -622,3 +622,20 @@ TEST_F(FolderViewTest, ACardCopysDestinationIsBookmarkedWhenOutsideAndSelected)
     ASSERT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == path("other"); }));
     EXPECT_TRUE(view->volumeManager()->rootFolders().contains(path("other")));
 }
+
+TEST_F(FolderViewTest, AnImportsFolderIsPreparedBeforeItIsAnnounced)
+{
+    ASSERT_TRUE(QDir().mkpath(path("trip/day1/morning/raw")));
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    QSignalSpy prepared(view.get(), &FolderView::pathPreparedForImport);
+    // Deep inside a bookmark whose subfolders were never listed.
+    view->preparePathForImport(path("trip/day1/morning/raw"));
+    EXPECT_TRUE(prepared.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return !prepared.isEmpty(); }));
+    EXPECT_EQ(view->pathOf(view->currentIndex()), path("trip/day1/morning/raw"));
+    // Outside every bookmark: bookmarked and announced at once.
+    prepared.clear();
+    view->preparePathForImport(path("other"));
+    EXPECT_EQ(prepared.size(), 1);
+    EXPECT_TRUE(view->volumeManager()->rootFolders().contains(path("other")));
+}
