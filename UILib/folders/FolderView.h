@@ -34,6 +34,7 @@ class KeywordManager;
 class MediaItemsModel;
 class MediaItemsPool;
 class NotificationManager;
+class QDrag;
 class QDropEvent;
 class QFileInfo;
 class QMenu;
@@ -79,6 +80,8 @@ struct FolderViewServices
     // The widget a drop comes from; the event's drag source by default
     // (null for drags from other programs).
     std::function<QObject*(const QDropEvent* event)> dropSource;
+    // Runs a drag out of the tree; QDrag::exec by default.
+    std::function<Qt::DropAction(QDrag* drag, Qt::DropActions actions)> runDrag;
 };
 
 // The folder tree of the Folders panel: the bookmarked folders under their

@@ -80,7 +80,9 @@ void FolderView::startDragOfCurrent()
     payload.writeTo(*mime);
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
-    if (drag->exec(Qt::CopyAction | Qt::MoveAction) != Qt::IgnoreAction && mediaModel_ && mediaModel_->selectionModel())
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    const Qt::DropAction done = services_.runDrag ? services_.runDrag(drag, actions) : drag->exec(actions);
+    if (done != Qt::IgnoreAction && mediaModel_ && mediaModel_->selectionModel())
         mediaModel_->selectionModel()->clearSelection();
 }
 

@@ -12,7 +12,10 @@
 #include "WaitFor.h"
 
 #include <QDir>
+#include <QDrag>
 #include <QDropEvent>
+#include <QMouseEvent>
+#include <QTest>
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
@@ -295,4 +298,49 @@ TEST(FolderDropRules, RemovableMediaAndOutsideFilesAreNeverMoved)
     // A sibling whose name starts like a root is not inside it.
     EXPECT_FALSE(FolderDropRules::isInside(QStringLiteral("/home/u/Pictures2/a.jpg"), roots));
     EXPECT_TRUE(FolderDropRules::isInside(QStringLiteral("/home/u/Pictures/x/a.jpg"), roots));
+}
+
+TEST_F(FolderViewDropsTest, AFolderDraggedOutOfTheTreeCarriesItsTagAndURL)
+{
+    QList<FolderDragPayload> dragged;
+    FolderView::Services services;
+    services.volumeSource = source.get();
+    services.warn = [](const QString&, const QString&) {};
+    services.prompts.warn = services.warn;
+    services.dropSource = [this](const QDropEvent*) -> QObject* { return view.get(); };
+    services.runDrag = [&](QDrag* drag, Qt::DropActions) {
+        dragged << FolderDragPayload::readFrom(*drag->mimeData(), view.get());
+        return Qt::IgnoreAction;
+    };
+    view = std::make_unique<FolderView>(nullptr, nullptr, nullptr, nullptr, services);
+    view->initialize(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    view->resize(300, 600);
+    view->show();
+    ASSERT_TRUE(view->addRootPath(path("lib/trip")).isValid());
+    const QPersistentModelIndex day1 = nodeFor(path("lib/trip/day1"));
+    ASSERT_TRUE(day1.isValid());
+    const auto dragFrom = [&](const QModelIndex& index, Qt::KeyboardModifiers modifiers) {
+        const QPoint from = view->visualRect(index).center();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, from + QPoint(30, 8), Qt::NoButton, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(view->viewport(), &move);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(30, 8));
+    };
+    dragFrom(day1, Qt::ShiftModifier);
+    EXPECT_TRUE(dragged.isEmpty()) << "Shift held";
+    view->setFileOperationInProgress(true);
+    dragFrom(day1, Qt::NoModifier);
+    EXPECT_TRUE(dragged.isEmpty()) << "a file operation runs";
+    view->setFileOperationInProgress(false);
+    dragFrom(day1, Qt::AltModifier);
+    ASSERT_EQ(dragged.size(), 1);
+    EXPECT_EQ(dragged.first().kind, FolderDragPayload::SelectedFolders);
+    EXPECT_EQ(dragged.first().paths, QStringList { path("lib/trip/day1") });
+    EXPECT_EQ(view->currentIndex(), QModelIndex(day1));
+    // The collections root is no drag.
+    const QModelIndex collections = view->proxyModel()->mapFromSource(view->folderModel()->collectionsRootIndex());
+    if (collections.isValid()) {
+        dragFrom(collections, Qt::NoModifier);
+        EXPECT_EQ(dragged.size(), 1);
+    }
 }
