@@ -6,6 +6,8 @@
 #include "FolderItemsModel.h"
 #include "FolderItemsProxyModel.h"
 #include "FolderView.h"
+#include "LiteMediaItemsModel.h"
+#include "TestItems.h"
 #include "ThumbnailDragPayload.h"
 #include "OneVolume.h"
 #include "UiTestApplication.h"
@@ -343,4 +345,42 @@ TEST_F(FolderViewDropsTest, AFolderDraggedOutOfTheTreeCarriesItsTagAndURL)
         dragFrom(collections, Qt::NoModifier);
         EXPECT_EQ(dragged.size(), 1);
     }
+}
+
+TEST_F(FolderViewDropsTest, GridImagesLandByTheirIdsAndOnlyFromThisProcess)
+{
+    LiteMediaItemsModel images;
+    auto inside = makeItem(path("lib/trip/day2") + QLatin1Char('/'), QStringLiteral("inside.jpg"));
+    inside->setFilled(true);
+    images.appendMediaItem(inside);
+    view = makeView(true);
+    view->initialize(&images, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(view->addRootPath(path("lib/trip")).isValid());
+    const QPersistentModelIndex day1 = nodeFor(path("lib/trip/day1"));
+    ASSERT_TRUE(day1.isValid());
+
+    const auto imagesMime = [&](const QList<QUuid>& ids) {
+        auto* data = new QMimeData;
+        ThumbnailDragPayload payload;
+        payload.tag = QStringLiteral("specifiedImages");
+        payload.ids = ids;
+        payload.writeTo(*data);
+        return std::unique_ptr<QMimeData>(data);
+    };
+    // An id the model does not know, and a drop from another program with
+    // the same bytes, land nowhere.
+    fromThisProcess = true;
+    auto unknown = imagesMime({ QUuid::createUuid() });
+    EXPECT_FALSE(drop(day1, unknown.get(), Qt::CopyAction));
+    fromThisProcess = false;
+    auto foreign = imagesMime({ inside->id() });
+    EXPECT_FALSE(drop(day1, foreign.get(), Qt::CopyAction));
+    EXPECT_FALSE(QFileInfo::exists(path("lib/trip/day1/inside.jpg")));
+
+    // From this process, the named image is copied in.
+    fromThisProcess = true;
+    auto known = imagesMime({ inside->id() });
+    EXPECT_TRUE(drop(day1, known.get(), Qt::CopyAction));
+    EXPECT_TRUE(waitFor([&] { return QFileInfo(path("lib/trip/day1/inside.jpg")).isFile(); }));
+    EXPECT_TRUE(QFileInfo(path("lib/trip/day2/inside.jpg")).isFile());
 }
