@@ -639,3 +639,23 @@ TEST_F(FolderViewTest, AnImportsFolderIsPreparedBeforeItIsAnnounced)
     EXPECT_EQ(prepared.size(), 1);
     EXPECT_TRUE(view->volumeManager()->rootFolders().contains(path("other")));
 }
+
+TEST_F(FolderViewTest, AFolderNamedInDecomposedFormKeepsItsBytes)
+{
+    // "Café" as macOS media write it: "e" and a combining accent.
+    const QString decomposed = path(QStringLiteral("Cafe\u0301"));
+    ASSERT_TRUE(QDir().mkpath(decomposed + QStringLiteral("/day1")));
+    ASSERT_NE(decomposed, decomposed.normalized(QString::NormalizationForm_C));
+    const QModelIndex added = view->addRootPath(decomposed);
+    ASSERT_TRUE(added.isValid());
+    EXPECT_TRUE(view->volumeManager()->rootFolders().contains(decomposed));
+    const QModelIndex day1 = nodeFor(*view, decomposed + QStringLiteral("/day1"));
+    ASSERT_TRUE(day1.isValid());
+    QSignalSpy filters(view.get(), &FolderView::pathSelectionChanged);
+    click(*view, day1);
+    ASSERT_FALSE(filters.isEmpty());
+    const VirtualPathSet paths = filters.last().at(0).value<VirtualPathSet>();
+    ASSERT_EQ(paths.size(), 1);
+    EXPECT_EQ(paths.begin()->toFolder(), decomposed + QStringLiteral("/day1/"));
+    EXPECT_TRUE(QFileInfo(paths.begin()->toFolder()).isDir());
+}
