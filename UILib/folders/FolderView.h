@@ -202,6 +202,7 @@ public slots:
     bool removeBookmark(const QModelIndex& index);
     bool exportSmartCollection(const QModelIndex& index, const QString& file);
     void monitorFolder(const QModelIndex& index);
+    void editSmartCollection(const QModelIndex& index);
     // Copies or moves the images selected in the grid into the folder.
     bool putSelectedFilesIn(const QModelIndex& index, bool move);
     void unmonitorFolder();

@@ -394,6 +394,15 @@ bool FolderView::exportSmartCollection(const QModelIndex& index, const QString& 
     return true;
 }
 
+void FolderView::editSmartCollection(const QModelIndex& index)
+{
+    if (kindOf(index) != 5)
+        return;
+    // The smart collection editor is not part of this library yet.
+    LogToConsole(QStringLiteral("FolderView: no smart collection editor; '%1' is not edited").arg(pathOf(index)));
+    warn(tr("Edit Smart Collection"), tr("Smart collections cannot be edited in this version."));
+}
+
 void FolderView::monitorFolder(const QModelIndex& index)
 {
     const int kind = kindOf(index);
@@ -520,8 +529,10 @@ QMenu* FolderView::contextMenuFor(const QModelIndex& index)
             }
             menu->addAction(tr("Delete Collection"), this, [this, node] { removeBookmark(node); });
         }
-        if (kind == 5)
+        if (kind == 5) {
+            menu->addAction(tr("Edit Smart Collection..."), this, [this, node] { editSmartCollection(node); });
             menu->addAction(tr("Export Smart Collection..."), this, [this, node] { exportSmartCollection(node, QString()); });
+        }
     }
     return menu;
 }

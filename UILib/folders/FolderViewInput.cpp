@@ -107,6 +107,12 @@ void FolderView::mouseReleaseEvent(QMouseEvent* event)
     if (event->modifiers() != Qt::NoModifier)
         return;
     const QRect rect = visualRect(released);
+    if (doubleClick && kindOf(released) == 5) {
+        contextIndex_ = released;
+        editSmartCollection(released);
+        contextIndex_ = QModelIndex();
+        return;
+    }
     if (!doubleClick && (released.flags() & Qt::ItemIsSelectable) &&
         (!proxyModel_->hasChildren(released) || event->pos().x() >= rect.left())) {
         if (released == currentIndex()) {
