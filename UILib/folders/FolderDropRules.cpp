@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStorageInfo>
 
 bool FolderDropRules::allows(FolderDragPayload::Kind kind, const Target& target, bool hasPaths)
@@ -42,11 +43,16 @@ Qt::DropAction FolderDropRules::foreignFileAction(Qt::DropAction proposed, const
 {
     if (proposed != Qt::MoveAction || files.isEmpty())
         return Qt::CopyAction;
+    // Asked once per folder: a drop may hold thousands of files of a few.
+    QSet<QString> checked;
     for (const QString& file : files) {
         if (!isInside(file, rootFolders) || isRemovableMediaPath(file))
             return Qt::CopyAction;
-        const QFileInfo info(file);
-        if (!QFileInfo(info.absolutePath()).isWritable() || QStorageInfo(info.absolutePath()).isReadOnly())
+        const QString folder = QFileInfo(file).absolutePath();
+        if (checked.contains(folder))
+            continue;
+        checked.insert(folder);
+        if (!QFileInfo(folder).isWritable() || QStorageInfo(folder).isReadOnly())
             return Qt::CopyAction;
     }
     return Qt::MoveAction;
