@@ -330,6 +330,8 @@ void FolderMonitor::handleRow(const QModelIndex& index)
             mediaModel_->setData(row, metadata.title, MediaItemsModel::TitleRole);
         if (!metadata.description.isEmpty() && row.isValid())
             mediaModel_->setData(row, metadata.description, MediaItemsModel::DescriptionRole);
+        if (!metadata.presets.isEmpty())
+            emit presetsRequested(metadata.presets, id);
     }
     if (options_.autoSelect && row.isValid() && mediaModel_->selectionModel())
         mediaModel_->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);

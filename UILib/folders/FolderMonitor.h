@@ -84,6 +84,9 @@ signals:
     void fileHandled(QString path, QUuid id);
     // One non-modal notice (bad template, failed rename).
     void notice(QString text);
+    // The batch names edit presets for the new image; the main window
+    // applies them.
+    void presetsRequested(QSet<QString> presetKeys, QUuid id);
 
 public slots:
     void stopMonitoring();

@@ -77,11 +77,20 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     pushOptions();
 }
 
+void FolderMonitorDialog::hideEvent(QHideEvent* event)
+{
+    QSettings().setValue(QStringLiteral("%1/geometry").arg(QLatin1String(Group)), saveGeometry());
+    QDialog::hideEvent(event);
+}
+
 void FolderMonitorDialog::loadSettings()
 {
     loading_ = true;
     QSettings settings;
     settings.beginGroup(QLatin1String(Group));
+    const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
     autoSelect_->setChecked(settings.value(QStringLiteral("autoSelect"), true).toBool());
     applyMetadata_->setChecked(settings.value(QStringLiteral("applyMetadata"), false).toBool());
     renameFiles_->setChecked(settings.value(QStringLiteral("renameFiles"), false).toBool());

@@ -30,6 +30,9 @@ public:
     void loadSettings();
     void saveSettings() const;
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void pushOptions();
 

@@ -45,6 +45,7 @@ protected:
         options.metadata.alterMetadata = true;
         options.metadata.keywords = { VirtualPath(VirtualPath::KeywordScheme, QStringList { "Studio" }) };
         options.metadata.copyright = QStringLiteral("(c) Test");
+        options.metadata.presets = { QStringLiteral("warm") };
         monitor.setOptions(options);
         ASSERT_TRUE(monitor.startMonitoring(folder));
     }
@@ -106,6 +107,7 @@ protected:
 TEST_F(FolderMonitorTest, EveryFileOfOneInsertIsRenamedTaggedAndSelectedOnce)
 {
     QSignalSpy handled(&monitor, &FolderMonitor::fileHandled);
+    QSignalSpy presets(&monitor, &FolderMonitor::presetsRequested);
     // An older image of the folder, already shown.
     auto old = makeItem(folder, QStringLiteral("old.jpg"));
     old->setFilled(true);
@@ -158,6 +160,12 @@ TEST_F(FolderMonitorTest, EveryFileOfOneInsertIsRenamedTaggedAndSelectedOnce)
         arrived << renamedCopy(scanned.at(i), folder, renamed.at(i));
     model.addMediaItems(arrived);
     ASSERT_EQ(handled.size(), 3);
+    // Each new image's presets go to the main window once.
+    ASSERT_EQ(presets.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(presets.at(i).at(0).value<QSet<QString>>(), QSet<QString> { QStringLiteral("warm") });
+        EXPECT_EQ(presets.at(i).at(1).toUuid(), arrived.at(i)->id());
+    }
     const VirtualPath studio(VirtualPath::KeywordScheme, QStringList { "Studio" });
     for (const MediaItemPtr& item : arrived) {
         const QModelIndex row = model.indexForUuid(item->id());
@@ -258,6 +266,7 @@ TEST_F(FolderMonitorTest, TheDialogKeepsItsChoicesAndStopsMonitoring)
     ASSERT_EQ(changes.size(), 1);
     EXPECT_FALSE(changes.first().at(0).toBool());
     EXPECT_FALSE(again.isVisible());
+    EXPECT_FALSE(QSettings().value("FolderMonitorDialog/geometry").toByteArray().isEmpty());
     // Not monitoring: arrivals are left to the scanner.
     bool processed = false;
     emit watcher->monitorFileAdded(FilePathString(folder, "late.jpg"), processed);
