@@ -1,7 +1,6 @@
 #include "FolderItemDelegate.h"
 
 #include "FolderItemsModel.h"
-#include "FolderItemsProxyModel.h"
 #include "FolderTreeNode.h"
 #include "FolderView.h"
 #include "StyleManager.h"
@@ -40,9 +39,8 @@ QLine FolderItemDelegate::strikeThroughLine(const QRect& row, bool hasDecoration
 
 void FolderItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const QModelIndex source = view_->proxyModel() ? view_->proxyModel()->mapToSource(index) : QModelIndex();
-    const FolderTreeNode* node = view_->folderModel()->nodeForIndex(source);
-    if (!source.isValid() || !node)
+    const FolderTreeNode* node = view_->sourceItem(index);
+    if (!node)
         return;
     QStyleOptionViewItem copy(option);
     const bool isContext = view_->contextIndex().isValid() && QModelIndex(view_->contextIndex()) == index;
@@ -90,9 +88,8 @@ void FolderItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
 QSize FolderItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const QModelIndex source = view_->proxyModel() ? view_->proxyModel()->mapToSource(index) : QModelIndex();
-    const FolderTreeNode* node = view_->folderModel()->nodeForIndex(source);
-    if (!source.isValid() || !node)
+    const FolderTreeNode* node = view_->sourceItem(index);
+    if (!node)
         return QSize(-1, -1);
     if (node->kind() == Volume || (node->kind() == Collection && node->virtualPath().fragments().isEmpty()))
         return QSize(option.rect.width(), HeaderHeight);

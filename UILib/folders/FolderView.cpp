@@ -210,6 +210,12 @@ QModelIndex FolderView::proxyIndex(const QModelIndex& sourceIndex) const
     return sourceIndex.model() == folderModel_ ? proxyModel_->mapFromSource(sourceIndex) : sourceIndex;
 }
 
+FolderTreeNode* FolderView::sourceItem(const QModelIndex& proxyIndex) const
+{
+    const QModelIndex source = sourceIndex(proxyIndex);
+    return source.isValid() ? folderModel_->nodeForIndex(source) : nullptr;
+}
+
 int FolderView::kindOf(const QModelIndex& index) const
 {
     return index.isValid() ? index.data(FolderItemsModel::FolderNodeKindRole).toInt() : 0;

@@ -29,6 +29,7 @@ class ElidedLabel;
 class FolderItemsModel;
 class FolderItemsProxyModel;
 class FolderMonitor;
+class FolderTreeNode;
 class IVolumeSource;
 class KeywordManager;
 class MediaItemsModel;
@@ -134,6 +135,8 @@ public:
     QAction* includeSubfoldersAction() const { return includeSubfoldersAction_; }
     QAction* addBookmarkAction() const { return addBookmarkAction_; }
 
+    // The folder model's node behind a tree index; null for none.
+    FolderTreeNode* sourceItem(const QModelIndex& proxyIndex) const;
     // The folder model's node kind and role-257 path of a proxy index.
     int kindOf(const QModelIndex& index) const;
     QString pathOf(const QModelIndex& index) const;
