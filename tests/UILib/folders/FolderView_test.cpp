@@ -3,6 +3,7 @@
 // state, undo, and the folder commands.
 #include "CollectionManager.h"
 #include "CopyPaster.h"
+#include "FilterSortSettings.h"
 #include "FolderItemsModel.h"
 #include "FolderItemsProxyModel.h"
 #include "FolderView.h"
@@ -658,4 +659,22 @@ TEST_F(FolderViewTest, AFolderNamedInDecomposedFormKeepsItsBytes)
     ASSERT_EQ(paths.size(), 1);
     EXPECT_EQ(paths.begin()->toFolder(), decomposed + QStringLiteral("/day1/"));
     EXPECT_TRUE(QFileInfo(paths.begin()->toFolder()).isDir());
+}
+
+TEST_F(FolderViewTest, IncludeSubfoldersTogglesTheBrowsersRecursiveSetting)
+{
+    LiteMediaItemsModel images;
+    view = makeView();
+    view->initialize(&images, nullptr, nullptr, nullptr, nullptr, nullptr);
+    FilterSortSettings* settings = images.filterSortSettings();
+    const bool before = settings->recursive();
+    EXPECT_EQ(view->includeSubfoldersAction()->isChecked(), before);
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QTest::keyClick(view.get(), Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(settings->recursive(), !before);
+    EXPECT_EQ(view->includeSubfoldersAction()->isChecked(), !before);
+    // Changed elsewhere, the action follows.
+    settings->setRecursive(before);
+    EXPECT_EQ(view->includeSubfoldersAction()->isChecked(), before);
 }
