@@ -4,7 +4,10 @@
 #include "CollectionManager.h"
 #include "CopyPaster.h"
 #include "FilterSortSettings.h"
+#include "FileReconcilerThread.h"
+#include "FileSystemWatcher.h"
 #include "FolderItemsModel.h"
+#include "FolderMonitor.h"
 #include "FolderItemsProxyModel.h"
 #include "FolderView.h"
 #include "LiteMediaItemsModel.h"
@@ -34,6 +37,7 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -677,4 +681,34 @@ TEST_F(FolderViewTest, IncludeSubfoldersTogglesTheBrowsersRecursiveSetting)
     // Changed elsewhere, the action follows.
     settings->setRecursive(before);
     EXPECT_EQ(view->includeSubfoldersAction()->isChecked(), before);
+}
+
+TEST_F(FolderViewTest, MonitoringAFolderShowsTheIndicatorUntilAnotherFolderIsChosen)
+{
+    auto watcher = std::make_shared<Brackenfold::FileSystemWatcher>();
+    FileReconcilerThread reconciler(QStringLiteral("1.0"));
+    FolderMonitor monitor;
+    monitor.setFileSystemWatcher(watcher);
+    monitor.setReconciler(&reconciler);
+    view = makeView();
+    view->initialize(nullptr, nullptr, nullptr, &monitor, watcher, nullptr);
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    const QPersistentModelIndex day2 = nodeFor(*view, path("trip/day2"));
+    view->monitorFolder(day1);
+    EXPECT_TRUE(monitor.isMonitoring());
+    EXPECT_EQ(monitor.monitoredFolder(), path("trip/day1/"));
+    EXPECT_EQ(view->currentIndex(), QModelIndex(day1));
+    EXPECT_TRUE(view->folderMonitorButton()->isVisibleTo(view->headerBar()));
+    // The menu offers to stop.
+    QMenu* menu = view->contextMenuFor(day1);
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << action->text();
+    delete menu;
+    EXPECT_TRUE(texts.contains(QStringLiteral("Stop Monitoring"))) << texts.join('|').toStdString();
+
+    click(*view, day2);
+    EXPECT_FALSE(monitor.isMonitoring());
+    EXPECT_FALSE(view->folderMonitorButton()->isVisibleTo(view->headerBar()));
 }
