@@ -1,0 +1,340 @@
+#include "FolderMonitor.h"
+
+#include "FileBatchController.h"
+#include "FileReconcilerThread.h"
+#include "FileSystemWatcher.h"
+#include "FolderItemsModel.h"
+#include "FolderMonitorDialog.h"
+#include "ImageMediaItem.h"
+#include "LogToConsole.h"
+#include "MediaItemPropertyID.h"
+#include "MediaItemsModel.h"
+#include "Scanner.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+
+FolderMonitor::FolderMonitor(QObject* parent)
+    : QObject(parent)
+{
+    renamer_ = [](const QString& file, const QString& newName) {
+        return FileBatchController::renameFile(QFileInfo(file), newName, false);
+    };
+}
+
+FolderMonitor::~FolderMonitor()
+{
+    if (watcher_ && isMonitoring())
+        watcher_->clearMonitoredFolders();
+}
+
+void FolderMonitor::setFileSystemWatcher(std::shared_ptr<Brackenfold::FileSystemWatcher> watcher)
+{
+    if (watcher_)
+        disconnect(watcher_.get(), nullptr, this, nullptr);
+    watcher_ = std::move(watcher);
+    if (watcher_) {
+        connect(watcher_.get(), &Brackenfold::FileSystemWatcher::monitorFileAdded, this,
+                &FolderMonitor::onMonitorFileAdded, Qt::DirectConnection);
+        connect(watcher_.get(), &Brackenfold::FileSystemWatcher::monitorFileChanged, this,
+                &FolderMonitor::onMonitorFileChanged, Qt::DirectConnection);
+    }
+}
+
+void FolderMonitor::setMediaModel(MediaItemsModel* model)
+{
+    if (mediaModel_)
+        disconnect(mediaModel_, nullptr, this, nullptr);
+    mediaModel_ = model;
+    if (!model)
+        return;
+    connect(model, &QAbstractItemModel::rowsInserted, this, &FolderMonitor::onRowsInserted);
+    connect(model, &QAbstractItemModel::dataChanged, this, &FolderMonitor::onDataChanged);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        for (const QUuid& id : awaited_)
+            checkModelFor(id);
+    });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] {
+        for (const QUuid& id : awaited_)
+            checkModelFor(id);
+    });
+}
+
+void FolderMonitor::setFolderItemsModel(FolderItemsModel* model)
+{
+    folderModel_ = model;
+}
+
+void FolderMonitor::setReconciler(FileReconcilerThread* reconciler)
+{
+    reconciler_ = reconciler;
+}
+
+void FolderMonitor::setRenamer(std::function<bool(const QString&, const QString&)> renamer)
+{
+    renamer_ = std::move(renamer);
+}
+
+void FolderMonitor::setDialog(FolderMonitorDialog* dialog)
+{
+    dialog_ = dialog;
+}
+
+QString FolderMonitor::templateProblem(const FileNamingSettings& naming)
+{
+    if (naming.numComponents() == 0)
+        return tr("The naming template is empty.");
+    auto sample = FileNamingSettings::exampleMediaItem();
+    if (!sample)
+        return tr("No sample image to try the naming template on.");
+    const QString name = templateName(naming, QStringLiteral("IMG_0001.JPG"), sample);
+    if (name.isEmpty())
+        return tr("The naming template gives no usable file name.");
+    return QString();
+}
+
+QString FolderMonitor::templateName(const FileNamingSettings& naming, const QString& originalName,
+                                    const std::shared_ptr<ImageMediaItem>& item)
+{
+    if (!item)
+        return QString();
+    QString name = naming.createName(originalName, *item, false);
+    // Metadata text in the template may hold separators or dots that would
+    // lead out of the folder.
+    FileNamingSettings::replaceIllegalCharacters(name);
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    name = name.trimmed();
+    const QString base = QFileInfo(name).completeBaseName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.startsWith(QLatin1Char('.')) ||
+        base.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
+        return QString();
+    return name;
+}
+
+void FolderMonitor::setOptions(const Options& options)
+{
+    const bool checkTemplate = options.renameFiles && (!options_.renameFiles || options.naming.toJson() != options_.naming.toJson());
+    options_ = options;
+    if (checkTemplate) {
+        const QString problem = templateProblem(options_.naming);
+        if (!problem.isEmpty()) {
+            options_.renameFiles = false;
+            emit notice(tr("Files will not be renamed: %1").arg(problem));
+        }
+    }
+}
+
+bool FolderMonitor::startMonitoring(const QString& folder)
+{
+    // A second request while one is being set up is dropped.
+    if (starting_)
+        return false;
+    starting_ = true;
+    const QString target = toFolderPath(folder);
+    if (isMonitoring())
+        stopMonitoring();
+    if (!QFileInfo(target).isDir() || !watcher_) {
+        LogToConsole(QStringLiteral("FolderMonitor: cannot monitor '%1'%2")
+                         .arg(target, watcher_ ? QString() : QStringLiteral(" without a file-system watcher")));
+        starting_ = false;
+        return false;
+    }
+    FileReconcilerThread* reconciler = reconciler_ ? reconciler_.data() : Scanner().reconciler();
+    if (!reconciler) {
+        LogToConsole(QStringLiteral("FolderMonitor: scanning is off; '%1' is not monitored").arg(target));
+        starting_ = false;
+        return false;
+    }
+    if (connectedReconciler_ != reconciler) {
+        if (connectedReconciler_)
+            disconnect(connectedReconciler_, nullptr, this, nullptr);
+        connect(reconciler, &FileReconcilerThread::ondemandScanFinished, this, &FolderMonitor::onScanFinished,
+                Qt::QueuedConnection);
+        connectedReconciler_ = reconciler;
+    }
+    folder_ = target;
+    watcher_->startMonitoringFolder(folder_);
+    if (folderModel_)
+        folderModel_->setMonitoredFolder(folder_);
+    starting_ = false;
+    emit monitoringChanged(true);
+    return true;
+}
+
+void FolderMonitor::stopMonitoring()
+{
+    if (!isMonitoring())
+        return;
+    if (watcher_)
+        watcher_->clearMonitoredFolders();
+    if (folderModel_)
+        folderModel_->setMonitoredFolder(QString());
+    folder_.clear();
+    pending_.clear();
+    ownNames_.clear();
+    emit monitoringChanged(false);
+}
+
+void FolderMonitor::raiseDialog()
+{
+    if (dialog_) {
+        dialog_->show();
+        dialog_->raise();
+    }
+}
+
+void FolderMonitor::onMonitorFileAdded(const FilePathString& filePath, bool& processed)
+{
+    if (!isMonitoring() || toFolderPath(filePath.folder()) != folder_ || !connectedReconciler_)
+        return;
+    processed = true;
+    const QString path = filePath.toString();
+    // Exact names: "IMG_1.JPG" and "img_1.jpg" are two files. A file the
+    // monitor named itself was handed to the scanner already.
+    if (pending_.contains(path) || ownNames_.contains(path))
+        return;
+    pending_.insert(path);
+    connectedReconciler_->scanOnDemand(filePath);
+}
+
+void FolderMonitor::onMonitorFileChanged(const FilePathString& filePath, bool& processed)
+{
+    // A file still being written: its scan waits for the writes to settle.
+    const QString path = filePath.toString();
+    if (!isMonitoring() || !pending_.contains(path) || !connectedReconciler_)
+        return;
+    processed = true;
+    connectedReconciler_->delayScanOnDemand(filePath);
+}
+
+void FolderMonitor::onScanFinished(const MediaFile& file, const VirtualMediaItem& item, bool success)
+{
+    const QString path = file.path().toString();
+    if (!pending_.remove(path))
+        return;
+    if (!success || !item.isValid()) {
+        LogToConsole(QStringLiteral("FolderMonitor: '%1' could not be read").arg(path));
+        return;
+    }
+    QString finalPath = path;
+    if (options_.renameFiles) {
+        const QString name = templateName(options_.naming, file.path().fileName(),
+                                          std::dynamic_pointer_cast<ImageMediaItem>(item.item()));
+        if (name.isEmpty()) {
+            emit notice(tr("'%1' was not renamed: the template gives no usable name.").arg(file.path().fileName()));
+        } else if (name != file.path().fileName()) {
+            const QString target = QDir(file.path().folder()).filePath(name);
+            if (QFileInfo::exists(target) || !rename(path, name))
+                emit notice(tr("'%1' could not be renamed to '%2'.").arg(file.path().fileName(), name));
+            else
+                finalPath = target;
+            ownNames_.insert(finalPath);
+        }
+    }
+    const QUuid id = item.item()->id();
+    awaited_.insert(id);
+    awaitedPaths_.insert(id, finalPath);
+    // Handed back to the scanner, which files it into the catalog.
+    Scanner().onFileAdded(FilePathString(finalPath));
+    checkModelFor(id);
+}
+
+bool FolderMonitor::rename(const QString& file, const QString& newName)
+{
+    return renamer_ && renamer_(file, newName);
+}
+
+void FolderMonitor::checkModelFor(const QUuid& id)
+{
+    if (!mediaModel_ || !awaited_.contains(id))
+        return;
+    QModelIndex index = mediaModel_->indexForUuid(id);
+    if (!index.isValid()) {
+        // The catalog may file the scanned file under an item of its own:
+        // the exact path names it then.
+        const QString path = awaitedPaths_.value(id);
+        const int groups = mediaModel_->rowCount();
+        for (int group = 0; group < groups && !index.isValid(); ++group) {
+            const QModelIndex parent = mediaModel_->index(group, 0);
+            const int rows = mediaModel_->rowCount(parent);
+            if (rows == 0) {
+                const MediaItemPtr flat = parent.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+                if (flat && flat->filePath().toString() == path)
+                    index = parent;
+            }
+            for (int row = 0; row < rows; ++row) {
+                const QModelIndex child = mediaModel_->index(row, 0, parent);
+                const MediaItemPtr candidate = child.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+                if (candidate && candidate->filePath().toString() == path) {
+                    index = child;
+                    break;
+                }
+            }
+        }
+    }
+    if (index.isValid())
+        handleRow(index);
+}
+
+void FolderMonitor::onRowsInserted(const QModelIndex& parent, int first, int last)
+{
+    if (awaited_.isEmpty())
+        return;
+    // Every row of the insert, not only the last one.
+    for (int row = first; row <= last && !awaited_.isEmpty(); ++row)
+        handleRow(mediaModel_->index(row, 0, parent));
+    for (const QUuid& id : QSet<QUuid>(awaited_))
+        checkModelFor(id);
+}
+
+void FolderMonitor::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>&)
+{
+    if (awaited_.isEmpty())
+        return;
+    for (int row = topLeft.row(); row <= bottomRight.row() && !awaited_.isEmpty(); ++row)
+        handleRow(mediaModel_->index(row, 0, topLeft.parent()));
+}
+
+void FolderMonitor::handleRow(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    const MediaItemPtr item = index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+    if (!item)
+        return;
+    QUuid id = item->id();
+    if (!awaited_.contains(id)) {
+        id = awaitedPaths_.key(item->filePath().toString());
+        if (id.isNull() || !awaited_.contains(id))
+            return;
+    }
+    // A row that is not read yet cannot take metadata: its fill comes as a
+    // change of the row.
+    if (!item->isFilled())
+        return;
+    // Once: the writes below announce changes of this very row again.
+    awaited_.remove(id);
+    const QString path = awaitedPaths_.take(id);
+    const QPersistentModelIndex row(index);
+    if (options_.applyMetadata && options_.metadata.alterMetadata) {
+        const MetaDataBatchModel& metadata = options_.metadata;
+        if (!metadata.keywords.isEmpty()) {
+            KeywordPaths keywords = item->property(MPR_Keywords).value<KeywordPaths>();
+            keywords.unite(metadata.keywords);
+            mediaModel_->setData(row, QVariant::fromValue(keywords), MediaItemsModel::KeywordsRole);
+        }
+        if (!metadata.copyright.isEmpty() && row.isValid())
+            mediaModel_->setData(row, metadata.copyright, MediaItemsModel::CopyrightStringRole);
+        if (!metadata.title.isEmpty() && row.isValid())
+            mediaModel_->setData(row, metadata.title, MediaItemsModel::TitleRole);
+        if (!metadata.description.isEmpty() && row.isValid())
+            mediaModel_->setData(row, metadata.description, MediaItemsModel::DescriptionRole);
+        if (!metadata.presets.isEmpty())
+            emit presetsRequested(metadata.presets, id);
+    }
+    if (options_.autoSelect && row.isValid() && mediaModel_->selectionModel())
+        mediaModel_->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+    handled_.insert(id);
+    emit fileHandled(path, id);
+}

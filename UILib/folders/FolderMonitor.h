@@ -1,0 +1,122 @@
+#pragma once
+
+#include "FileNamingSettings.h"
+#include "FilePathString.h"
+#include "MediaFile.h"
+#include "MetaDataBatchModel.h"
+#include "VirtualMediaItem.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+
+class FileReconcilerThread;
+class FolderItemsModel;
+class FolderMonitorDialog;
+class MediaItemsModel;
+namespace Brackenfold {
+class FileSystemWatcher;
+}
+
+// Watches one folder while the user shoots into it: each new media file is
+// scanned on demand, renamed by the naming template when asked, and once its
+// item shows in the browser it gets the batch metadata and is selected. Only
+// the items the monitor's own scans returned are touched, each once; an
+// edit of an older image triggers nothing. Main thread; the watcher's
+// reports arrive by direct connection on the main thread, and scans and
+// renames run in the reconciler and the file operations.
+class FolderMonitor : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        bool autoSelect = true;
+        bool applyMetadata = false;
+        bool renameFiles = false;
+        FileNamingSettings naming;
+        MetaDataBatchModel metadata;
+    };
+
+    explicit FolderMonitor(QObject* parent = nullptr);
+    ~FolderMonitor() override;
+
+    void setFileSystemWatcher(std::shared_ptr<Brackenfold::FileSystemWatcher> watcher);
+    void setMediaModel(MediaItemsModel* model);
+    void setFolderItemsModel(FolderItemsModel* model);
+    // Null: the installed scanner's reconciler at the time monitoring starts.
+    void setReconciler(FileReconcilerThread* reconciler);
+    // Renames a file inside its folder; the file operations by default.
+    void setRenamer(std::function<bool(const QString& file, const QString& newName)> renamer);
+    void setDialog(FolderMonitorDialog* dialog);
+
+    Options options() const { return options_; }
+    // Checks the template when renaming is on or the template changed; a
+    // template that cannot name files turns renaming off with one notice.
+    void setOptions(const Options& options);
+
+    bool isMonitoring() const { return !folder_.isEmpty(); }
+    // In folder form (trailing separator).
+    QString monitoredFolder() const { return folder_; }
+    bool startMonitoring(const QString& folder);
+
+    // Why the template cannot name files; empty when it can.
+    static QString templateProblem(const FileNamingSettings& naming);
+    // The file name the template gives for the item, with characters a name
+    // cannot hold replaced; empty when it would still leave the folder.
+    static QString templateName(const FileNamingSettings& naming, const QString& originalName,
+                                const std::shared_ptr<class ImageMediaItem>& item);
+
+    // Files handed to the scanner and not yet answered, by exact path.
+    QSet<QString> pendingFiles() const { return pending_; }
+    QSet<QUuid> awaitedItems() const { return awaited_; }
+
+signals:
+    void monitoringChanged(bool monitoring);
+    // A new file's item was renamed, tagged and selected as asked.
+    void fileHandled(QString path, QUuid id);
+    // One non-modal notice (bad template, failed rename).
+    void notice(QString text);
+    // The batch names edit presets for the new image; the main window
+    // applies them.
+    void presetsRequested(QSet<QString> presetKeys, QUuid id);
+
+public slots:
+    void stopMonitoring();
+    void raiseDialog();
+
+private slots:
+    void onMonitorFileAdded(const FilePathString& filePath, bool& processed);
+    void onMonitorFileChanged(const FilePathString& filePath, bool& processed);
+    void onScanFinished(const MediaFile& file, const VirtualMediaItem& item, bool success);
+    void onRowsInserted(const QModelIndex& parent, int first, int last);
+    void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
+
+private:
+    void handleRow(const QModelIndex& index);
+    void checkModelFor(const QUuid& id);
+    bool rename(const QString& file, const QString& newName);
+
+    QString folder_;
+    std::shared_ptr<Brackenfold::FileSystemWatcher> watcher_;
+    QPointer<MediaItemsModel> mediaModel_;
+    QPointer<FolderItemsModel> folderModel_;
+    QPointer<FileReconcilerThread> reconciler_;
+    QPointer<FileReconcilerThread> connectedReconciler_;
+    QPointer<FolderMonitorDialog> dialog_;
+    std::function<bool(const QString&, const QString&)> renamer_;
+    Options options_;
+    QSet<QString> pending_;
+    QSet<QString> ownNames_;
+    QSet<QUuid> awaited_;
+    QHash<QUuid, QString> awaitedPaths_;
+    QSet<QUuid> handled_;
+    bool starting_ = false;
+};

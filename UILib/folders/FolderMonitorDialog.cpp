@@ -1,0 +1,158 @@
+#include "FolderMonitorDialog.h"
+
+#include "FolderMonitor.h"
+#include "ImageMediaItem.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QVBoxLayout>
+
+namespace {
+const char* const Group = "FolderMonitorDialog";
+}
+
+FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent)
+    : QDialog(parent)
+    , monitor_(monitor)
+{
+    setObjectName(QStringLiteral("FolderMonitorDialog"));
+    setWindowTitle(tr("Folder Monitor"));
+    setModal(false);
+    auto* layout = new QVBoxLayout(this);
+    folderLabel_ = new QLabel(this);
+    folderLabel_->setObjectName(QStringLiteral("Header"));
+    layout->addWidget(folderLabel_);
+    autoSelect_ = new QCheckBox(tr("Auto Select"), this);
+    applyMetadata_ = new QCheckBox(tr("Apply Metadata"), this);
+    renameFiles_ = new QCheckBox(tr("Rename Files"), this);
+    layout->addWidget(autoSelect_);
+    layout->addWidget(renameFiles_);
+    example_ = new QLabel(this);
+    example_->setObjectName(QStringLiteral("Information"));
+    example_->setProperty("Information", true);
+    example_->setContentsMargins(20, 0, 0, 0);
+    layout->addWidget(example_);
+    layout->addWidget(applyMetadata_);
+    auto* form = new QFormLayout;
+    keywords_ = new QLineEdit(this);
+    keywords_->setPlaceholderText(tr("Keywords, separated by commas"));
+    copyright_ = new QLineEdit(this);
+    form->addRow(tr("Keywords:"), keywords_);
+    form->addRow(tr("Copyright:"), copyright_);
+    layout->addLayout(form);
+    notice_ = new QLabel(this);
+    notice_->setObjectName(QStringLiteral("Information"));
+    notice_->setWordWrap(true);
+    notice_->hide();
+    layout->addWidget(notice_);
+    stopButton_ = new QPushButton(tr("Stop Monitoring"), this);
+    layout->addWidget(stopButton_);
+
+    loadSettings();
+    for (QCheckBox* box : { autoSelect_, applyMetadata_, renameFiles_ })
+        connect(box, &QCheckBox::toggled, this, &FolderMonitorDialog::pushOptions);
+    for (QLineEdit* edit : { keywords_, copyright_ })
+        connect(edit, &QLineEdit::editingFinished, this, &FolderMonitorDialog::pushOptions);
+    if (monitor_) {
+        connect(stopButton_, &QPushButton::clicked, monitor_, &FolderMonitor::stopMonitoring);
+        connect(monitor_, &FolderMonitor::notice, this, [this](const QString& text) {
+            notice_->setText(text);
+            notice_->show();
+        });
+        connect(monitor_, &FolderMonitor::monitoringChanged, this, [this](bool monitoring) {
+            folderLabel_->setText(monitoring ? QDir::toNativeSeparators(monitor_->monitoredFolder()) : tr("Not monitoring"));
+            if (!monitoring)
+                hide();
+        });
+        monitor_->setDialog(this);
+    }
+    folderLabel_->setText(monitor_ && monitor_->isMonitoring() ? QDir::toNativeSeparators(monitor_->monitoredFolder())
+                                                               : tr("Not monitoring"));
+    pushOptions();
+}
+
+void FolderMonitorDialog::hideEvent(QHideEvent* event)
+{
+    QSettings().setValue(QStringLiteral("%1/geometry").arg(QLatin1String(Group)), saveGeometry());
+    QDialog::hideEvent(event);
+}
+
+void FolderMonitorDialog::loadSettings()
+{
+    loading_ = true;
+    QSettings settings;
+    settings.beginGroup(QLatin1String(Group));
+    const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    autoSelect_->setChecked(settings.value(QStringLiteral("autoSelect"), true).toBool());
+    applyMetadata_->setChecked(settings.value(QStringLiteral("applyMetadata"), false).toBool());
+    renameFiles_->setChecked(settings.value(QStringLiteral("renameFiles"), false).toBool());
+    settings.beginGroup(QStringLiteral("MetaDataBatchModel"));
+    MetaDataBatchModel metadata;
+    metadata.loadSettings(settings);
+    settings.endGroup();
+    QStringList keywords;
+    for (const VirtualPath& keyword : metadata.keywords)
+        keywords << keyword.displayString();
+    keywords.sort(Qt::CaseInsensitive);
+    keywords_->setText(keywords.join(QStringLiteral(", ")));
+    copyright_->setText(metadata.copyright);
+    settings.endGroup();
+    loading_ = false;
+}
+
+void FolderMonitorDialog::saveSettings() const
+{
+    if (!monitor_)
+        return;
+    const FolderMonitor::Options options = monitor_->options();
+    QSettings settings;
+    settings.beginGroup(QLatin1String(Group));
+    settings.setValue(QStringLiteral("autoSelect"), autoSelect_->isChecked());
+    settings.setValue(QStringLiteral("applyMetadata"), applyMetadata_->isChecked());
+    settings.setValue(QStringLiteral("renameFiles"), renameFiles_->isChecked());
+    settings.setValue(QStringLiteral("FileNamingSettings"),
+                      QString::fromUtf8(QJsonDocument(options.naming.toJson()).toJson(QJsonDocument::Compact)));
+    settings.beginGroup(QStringLiteral("MetaDataBatchModel"));
+    options.metadata.saveSettings(settings);
+    settings.endGroup();
+    settings.endGroup();
+}
+
+void FolderMonitorDialog::pushOptions()
+{
+    if (loading_ || !monitor_)
+        return;
+    FolderMonitor::Options options = monitor_->options();
+    options.autoSelect = autoSelect_->isChecked();
+    options.applyMetadata = applyMetadata_->isChecked();
+    options.renameFiles = renameFiles_->isChecked();
+    QSettings settings;
+    const QString naming = settings.value(QStringLiteral("%1/FileNamingSettings").arg(QLatin1String(Group))).toString();
+    const QJsonDocument json = QJsonDocument::fromJson(naming.toUtf8());
+    if (json.isObject())
+        options.naming.setJson(json.object());
+    options.metadata.keywords = VirtualPath::parseList(VirtualPath::KeywordScheme, keywords_->text());
+    options.metadata.copyright = copyright_->text();
+    options.metadata.alterMetadata = options.applyMetadata;
+    notice_->hide();
+    monitor_->setOptions(options);
+    keywords_->setEnabled(options.applyMetadata);
+    copyright_->setEnabled(options.applyMetadata);
+    const QString example = FolderMonitor::templateName(monitor_->options().naming, QStringLiteral("IMG_0001.JPG"),
+                                                        FileNamingSettings::exampleMediaItem());
+    example_->setText(example.isEmpty() ? QString() : tr("Example: %1").arg(example));
+    example_->setVisible(monitor_->options().renameFiles && !example.isEmpty());
+    if (options.renameFiles && !monitor_->options().renameFiles) {
+        const QSignalBlocker block(renameFiles_);
+        renameFiles_->setChecked(false);
+    }
+    saveSettings();
+}

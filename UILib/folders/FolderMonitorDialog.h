@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+
+class FolderMonitor;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The options of folder monitoring: select each new image, apply the batch
+// metadata, rename by the naming template. Non-modal; its choices are kept
+// in the settings group "FolderMonitorDialog" and handed to the monitor as
+// they change.
+class FolderMonitorDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent = nullptr);
+
+    QCheckBox* autoSelectBox() const { return autoSelect_; }
+    QCheckBox* applyMetadataBox() const { return applyMetadata_; }
+    QCheckBox* renameFilesBox() const { return renameFiles_; }
+    QLineEdit* keywordsEdit() const { return keywords_; }
+    QLineEdit* copyrightEdit() const { return copyright_; }
+    QLabel* noticeLabel() const { return notice_; }
+    QLabel* exampleLabel() const { return example_; }
+
+    void loadSettings();
+    void saveSettings() const;
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void pushOptions();
+
+    FolderMonitor* monitor_ = nullptr;
+    QLabel* folderLabel_ = nullptr;
+    QCheckBox* autoSelect_ = nullptr;
+    QCheckBox* applyMetadata_ = nullptr;
+    QCheckBox* renameFiles_ = nullptr;
+    QLineEdit* keywords_ = nullptr;
+    QLineEdit* copyright_ = nullptr;
+    QLabel* notice_ = nullptr;
+    QLabel* example_ = nullptr;
+    QPushButton* stopButton_ = nullptr;
+    bool loading_ = false;
+};

@@ -1,0 +1,316 @@
+#pragma once
+
+#include "FolderDropRules.h"
+#include "FolderPrompts.h"
+#include "FolderStringSet.h"
+#include "MediaList.h"
+#include "Undoable.h"
+#include "UndoStateFragmentData.h"
+#include "VirtualPath.h"
+
+#include <QHash>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QSet>
+#include <QSize>
+#include <QStandardPaths>
+#include <QTreeView>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+
+class AbstractFolderScanner;
+class CollectionManager;
+class ContextGrabber;
+class CopyPaster;
+class DiskArrivalHelper;
+class ElidedLabel;
+class FolderItemsModel;
+class FolderItemsProxyModel;
+class FolderMonitor;
+class FolderTreeNode;
+class IVolumeSource;
+class KeywordManager;
+class MediaItemsModel;
+class MediaItemsPool;
+class NotificationManager;
+class QDrag;
+class QDropEvent;
+class QFileInfo;
+class QMenu;
+class QSettings;
+class QTimer;
+class QToolButton;
+class ReconcileRequestWatcher;
+class VolumeManager;
+namespace Brackenfold {
+class FileSystemWatcher;
+}
+
+// The media selection last seen in a folder, by item id.
+struct MediaSelectionMemory
+{
+    QUuid current;
+    QSet<QUuid> selected;
+};
+
+// What the view asks of the desktop and the user; tests put their own in.
+struct FolderViewServices
+{
+    // Lists the mounted volumes; null: the system's.
+    IVolumeSource* volumeSource = nullptr;
+    // Launch flags and folder scanner of the folder model (see FolderItemsModel).
+    int folderModelLaunchFlags = 0;
+    AbstractFolderScanner* folderScanner = nullptr;
+    bool safeMode = false;
+    // Chooses a folder to bookmark; empty when cancelled.
+    std::function<QString(QWidget* parent, const QString& start)> chooseFolder;
+    // Asks for a name; false when cancelled.
+    std::function<bool(const QString& title, const QString& label, QString& text)> askText;
+    // A refusal or failure with an OK button.
+    std::function<void(const QString& title, const QString& text)> warn;
+    // Asks where to save an exported command file; empty when cancelled.
+    std::function<QString(QWidget* parent, const QString& suggested)> chooseSaveFile;
+    // The folder model's questions; message boxes when unset.
+    FolderPrompts prompts;
+    std::function<void(const QStringList& paths)> showInShell;
+    std::function<bool()> confirmRemoveBookmark;
+    // Starts the copy or move of dropped files into a folder.
+    std::function<bool(const QStringList& files, const QString& folder, bool move)> copyFilesToFolder;
+    // The widget a drop comes from; the event's drag source by default
+    // (null for drags from other programs).
+    std::function<QObject*(const QDropEvent* event)> dropSource;
+    // Runs a drag out of the tree; QDrag::exec by default.
+    std::function<Qt::DropAction(QDrag* drag, Qt::DropActions actions)> runDrag;
+};
+
+// The folder tree of the Folders panel: the bookmarked folders under their
+// volumes, their subfolders, and the collections. The current node is the
+// browser's paths filter (one folder or one collection; subfolders come in
+// through the separate "recursive" setting). The view keeps its expansion,
+// selection and filter text across runs, and a change of the current folder
+// is a step of the catalog's undo. Main thread; it never touches files
+// itself: listing, scanning and file work run in the folder model, the
+// scanner and the file operations.
+class FolderView : public QTreeView, public Undoable
+{
+    Q_OBJECT
+
+public:
+    enum SelectionReason { None = 0, RestoreState = 1, User = 2, IngestDestination = 4, PrepareImport = 5, UndoRedo = 6,
+                           SelectPath = 7 };
+
+    class FolderViewUndoStateFragmentData : public UndoStateFragmentData
+    {
+    public:
+        QString debugText() const override;
+        UndoStateFragmentData* clone() const override;
+        void clear() override { path.clear(); }
+        QString path;
+    };
+
+    using Services = FolderViewServices;
+
+    FolderView(NotificationManager* notificationManager, CollectionManager* collectionManager,
+               KeywordManager* keywordManager, QWidget* parent = nullptr, Services services = Services());
+    ~FolderView() override;
+
+    void initialize(MediaItemsModel* mediaModel, CopyPaster* copyPaster, DiskArrivalHelper* diskArrivalHelper,
+                    FolderMonitor* folderMonitor, std::shared_ptr<Brackenfold::FileSystemWatcher> fileSystemWatcher,
+                    QObject* exporter);
+
+    FolderItemsModel* folderModel() const { return folderModel_; }
+    FolderItemsProxyModel* proxyModel() const { return proxyModel_; }
+    VolumeManager* volumeManager() const { return volumeManager_; }
+    MediaItemsModel* mediaModel() const { return mediaModel_; }
+    QWidget* headerBar() const { return headerBar_; }
+    QToolButton* folderMonitorButton() const { return folderMonitorButton_; }
+    ElidedLabel* currentNameLabel() const { return currentNameLabel_; }
+    SelectionReason selectionReason() const { return selectionReason_; }
+    bool isReadable() const { return readable_; }
+    FolderStringSet currentWatchedFolders() const { return currentWatchedFolders_; }
+    QPersistentModelIndex contextIndex() const { return contextIndex_; }
+    QList<QAction*> shortcutActions() const;
+    QAction* includeSubfoldersAction() const { return includeSubfoldersAction_; }
+    QAction* addBookmarkAction() const { return addBookmarkAction_; }
+
+    // The folder model's node behind a tree index; null for none.
+    FolderTreeNode* sourceItem(const QModelIndex& proxyIndex) const;
+    // The folder model's node kind and role-257 path of a proxy index.
+    int kindOf(const QModelIndex& index) const;
+    QString pathOf(const QModelIndex& index) const;
+    // The paths filter a node gives; empty for volumes, the collections root
+    // and smart collections without a query.
+    static VirtualPath filterPathFor(int kind, const QString& path);
+
+    void selectPath(const QString& path);
+    void selectCollection(const VirtualPath& collection);
+    void setFilterText(const QString& text);
+    QString filterText() const;
+    bool hasRootFolders() const;
+    void addBookmarkActions(QWidget* menu);
+    void saveState();
+    QSize sizeHint() const override;
+    // The context menu of a node, as the user gets it (null for no node).
+    QMenu* contextMenuFor(const QModelIndex& index);
+
+    // Writes a smart collection as a command file the program opens again;
+    // atomically, false with nothing changed when it cannot be written.
+    static bool writeSmartCollectionCommand(const QString& file, const VirtualPath& smartCollection);
+
+    // Undoable
+    void applyUndoState() override;
+    void captureUndoState() override;
+
+signals:
+    void pathSelectionChanged(VirtualPathSet paths);
+    void currentWatchedPathsChanged(FolderStringSet folders);
+    void requestScrollIntoView(QRect rect, int margin);
+    void hasRootFoldersChanged(bool hasRootFolders);
+    void folderExpansionChanged(QString path, bool expanded);
+    void pathPreparedForImport();
+    void filterChanged(QString filter);
+    void autoSelected();
+    void readabilityChanged(bool readability);
+    void startedScanning();
+    void doneScanning();
+    void undoableChanged(QUuid id);
+    // A new bookmark was hidden by the filter, which was emptied.
+    void notification(QString text, int milliseconds);
+
+public slots:
+    void selectFolder(const QModelIndex& index, bool expandFolder = false);
+    void scrollIntoView(const QModelIndex& index);
+    void populateAndSelectFolder(const QString& path, bool expandFolder = false);
+    QModelIndex findOrCreateRootFolder(const QString& path);
+    void preparePathForImport(const QString& path);
+    void setFileOperationInProgress(bool inProgress);
+    void onExpandedChanged(bool expanded);
+    // A copy from a card chose its destination: bookmarked when outside the
+    // bookmarks, then loaded and selected.
+    void onIngestDestinationSet(const QFileInfo& destination);
+    void addStandardRootFolder(QStandardPaths::StandardLocation location);
+    // Bookmarks a folder; "/" and folders the volume manager refuses are
+    // refused with a warning and an invalid index.
+    QModelIndex addRootPath(const QString& path);
+    void addRootFolder();
+    void restoreState();
+
+    // Commands on a node (proxy index); each refuses with a warning.
+    bool createSubfolder(const QModelIndex& index, const QString& name);
+    bool renameNode(const QModelIndex& index, const QString& name);
+    bool moveNodeToTrash(const QModelIndex& index);
+    void showNodeInShell(const QModelIndex& index);
+    bool removeBookmark(const QModelIndex& index);
+    bool exportSmartCollection(const QModelIndex& index, const QString& file);
+    void monitorFolder(const QModelIndex& index);
+    void editSmartCollection(const QModelIndex& index);
+    // Copies or moves the images selected in the grid into the folder.
+    bool putSelectedFilesIn(const QModelIndex& index, bool move);
+    void unmonitorFolder();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+
+private slots:
+    void onCurrentFolderChanged(const QModelIndex& current, const QModelIndex& previous);
+    void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
+    void onRecursiveChanged(bool recursive);
+    void onRemoveRootFolderClicked();
+    void selectIndex(const QModelIndex& sourceIndex);
+    void onPopulateToPathFinished(const QString& path);
+    void onPopulateToPathFailed(const QString& path);
+    void onPopulateToPathAborted(const QString& path);
+    void recalculateHeight();
+    void onRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
+    void translateExpanded(const QModelIndex& index);
+    void onRequestDone();
+    void onDragHoverTimeout();
+    void onDeleteContextTriggered();
+    void onVirtualPathFoldersLoaded(const VirtualPath& path);
+
+private:
+    void buildActions();
+    void updatePathSelection(const QModelIndex& index);
+    void updateRemoveAction();
+    void watchPath(const VirtualPath& path);
+    void trackScanPath(const VirtualPath& path, const FolderStringSet& folders, bool startTracking);
+    void updateWatchedFolders(const FolderStringSet& folders);
+    void stopScanTracking(bool discardWatcher);
+    void rememberMediaSelection(const QString& path);
+    void restoreMediaSelection(const QString& path);
+    QRect scrollRect(const QModelIndex& index) const;
+    void warn(const QString& title, const QString& text) const;
+    MediaList selectedMediaItems() const;
+    // Whether the folder lies in (or is) a bookmarked folder.
+    bool isInsideRootFolders(const QString& path) const;
+    void startDragOfCurrent();
+    FolderDropRules::Target dropTarget(const QModelIndex& index, const FolderDragPayload& payload) const;
+    bool dropAllowed(const QModelIndex& index, const FolderDragPayload& payload) const;
+    bool handleDrop(const QModelIndex& index, const FolderDragPayload& payload, Qt::DropAction action);
+    QModelIndex sourceIndex(const QModelIndex& proxyIndex) const;
+    QModelIndex proxyIndex(const QModelIndex& sourceIndex) const;
+    QObject* dropSourceOf(const QDropEvent* event) const;
+
+    Services services_;
+    bool undoBaselineRecorded_ = false;
+    NotificationManager* notificationManager_ = nullptr;
+    CollectionManager* collectionManager_ = nullptr;
+    KeywordManager* keywordManager_ = nullptr;
+    QWidget* headerBar_ = nullptr;
+    QToolButton* folderMonitorButton_ = nullptr;
+    QPointer<QToolButton> includeSubfoldersButton_;
+    QPointer<QToolButton> removeFolderButton_;
+    QPointer<QToolButton> addButton_;
+    ElidedLabel* currentNameLabel_ = nullptr;
+    int restoreSelectionOnStart_ = 1;
+    QString pendingPopulatePath_;
+    bool pendingExpand_ = false;
+    bool pendingImportPreparation_ = false;
+    QSize preferredSize_ { 0, 0 };
+    QAction* includeSubfoldersAction_ = nullptr;
+    QAction* addBookmarkAction_ = nullptr;
+    QAction* newCollectionAction_ = nullptr;
+    QAction* newSmartCollectionFromFileListAction_ = nullptr;
+    QAction* removeBookmarkAction_ = nullptr;
+    QAction* selectQuickCollectionAction_ = nullptr;
+    QAction* renameQuickCollectionAction_ = nullptr;
+    QAction* deleteQuickCollectionAction_ = nullptr;
+    QPersistentModelIndex contextIndex_;
+    QTimer* dragHoverTimer_ = nullptr;
+    QModelIndex dragHoverIndex_;
+    ReconcileRequestWatcher* scanWatcher_ = nullptr;
+    FolderStringSet currentWatchedFolders_;
+    FolderStringSet scanFolders_;
+    VirtualPath scanPath_;
+    FolderItemsModel* folderModel_ = nullptr;
+    FolderItemsProxyModel* proxyModel_ = nullptr;
+    MediaItemsModel* mediaModel_ = nullptr;
+    FolderMonitor* folderMonitor_ = nullptr;
+    CopyPaster* copyPaster_ = nullptr;
+    VolumeManager* volumeManager_ = nullptr;
+    ContextGrabber* deleteGrabber_ = nullptr;
+    MediaItemsPool* mediaItemsPool_ = nullptr;
+    bool fileOperationInProgress_ = false;
+    bool readable_ = true;
+    SelectionReason selectionReason_ = None;
+    SelectionReason pendingReason_ = None;
+    QHash<QString, MediaSelectionMemory> mediaSelectionMemory_;
+    std::unique_ptr<QSettings> settings_;
+    QPoint pressPosition_;
+    bool doubleClicked_ = false;
+};

@@ -1,0 +1,570 @@
+// The folder view's header bar and actions, its bookmarks, and the commands
+// of its context menu.
+#include "FolderView.h"
+
+#include "ElidedLabel.h"
+#include "FileBatchController.h"
+#include "FileListSmartCollectionDialog.h"
+#include "MediaItemsQuery.h"
+#include "FilePathString.h"
+#include "FolderItemsModel.h"
+#include "FolderItemsProxyModel.h"
+#include "FolderMonitor.h"
+#include "CollectionManager.h"
+#include "CopyPaster.h"
+#include "LogToConsole.h"
+#include "MediaItem.h"
+#include "MediaItemsModel.h"
+#include "Scanner.h"
+#include "ShowInShell.h"
+#include "VolumeManager.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QItemSelectionModel>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+QToolButton* headerButton(QWidget* bar, const QString& name, QAction* action)
+{
+    auto* button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    // Small icon buttons: the actions carry the words for menus and tips.
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setIconSize(QSize(14, 14));
+    if (action)
+        button->setDefaultAction(action);
+    return button;
+}
+
+} // namespace
+
+void FolderView::buildActions()
+{
+    includeSubfoldersAction_ = new QAction(tr("Include Subfolders"), this);
+    includeSubfoldersAction_->setObjectName(QStringLiteral("includeSubfolders"));
+    includeSubfoldersAction_->setCheckable(true);
+    includeSubfoldersAction_->setChecked(true);
+    includeSubfoldersAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
+
+    addBookmarkAction_ = new QAction(tr("Add Bookmark..."), this);
+    addBookmarkAction_->setObjectName(QStringLiteral("addBookmark"));
+    addBookmarkAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    connect(addBookmarkAction_, &QAction::triggered, this, &FolderView::addRootFolder);
+
+    newCollectionAction_ = new QAction(tr("New Collection..."), this);
+    newCollectionAction_->setObjectName(QStringLiteral("newCollection"));
+    connect(newCollectionAction_, &QAction::triggered, this, [this] {
+        QString name;
+        if (services_.askText && services_.askText(tr("New Collection"), tr("Name:"), name) && !name.trimmed().isEmpty())
+            folderModel_->createCollection(folderModel_->collectionsRootIndex(), name.trimmed());
+    });
+
+    newSmartCollectionFromFileListAction_ = new QAction(tr("New Smart Collection From File List..."), this);
+    newSmartCollectionFromFileListAction_->setObjectName(QStringLiteral("newSmartCollectionFromFileList"));
+    connect(newSmartCollectionFromFileListAction_, &QAction::triggered, this, [this] {
+        const QModelIndex collections = folderModel_->collectionsRootIndex();
+        if (!proxyIndex(collections).isValid())
+            return;
+        QSet<QString> names;
+        for (int row = 0; row < folderModel_->rowCount(collections); ++row)
+            names.insert(folderModel_->index(row, 0, collections).data(Qt::DisplayRole).toString());
+        QString name;
+        MediaItemsQuery query;
+        if (FileListSmartCollectionDialog::getFileListCollection(names, name, query, this))
+            folderModel_->createSmartCollection(collections, query);
+    });
+
+    renameQuickCollectionAction_ = new QAction(tr("Rename Quick Collection..."), this);
+    renameQuickCollectionAction_->setObjectName(QStringLiteral("renameQuickCollection"));
+    connect(renameQuickCollectionAction_, &QAction::triggered, this, [this] {
+        const QModelIndex quick = folderModel_->indexForCollection(folderModel_->quickCollection());
+        if (!quick.isValid() || !proxyIndex(quick).isValid())
+            return;
+        selectIndex(quick);
+        QString name = quick.data(Qt::DisplayRole).toString();
+        if (services_.askText && services_.askText(tr("Rename Quick Collection"), tr("Name:"), name))
+            renameNode(proxyIndex(quick), name);
+    });
+    deleteQuickCollectionAction_ = new QAction(tr("Delete Quick Collection"), this);
+    deleteQuickCollectionAction_->setObjectName(QStringLiteral("deleteQuickCollection"));
+    connect(deleteQuickCollectionAction_, &QAction::triggered, this, [this] {
+        const QModelIndex quick = folderModel_->indexForCollection(folderModel_->quickCollection());
+        if (quick.isValid())
+            folderModel_->deleteItem(quick);
+    });
+
+    removeBookmarkAction_ = new QAction(tr("Remove Bookmark"), this);
+    removeBookmarkAction_->setObjectName(QStringLiteral("removeBookmark"));
+    connect(removeBookmarkAction_, &QAction::triggered, this, &FolderView::onRemoveRootFolderClicked);
+
+    selectQuickCollectionAction_ = new QAction(tr("Select Quick Collection"), this);
+    selectQuickCollectionAction_->setObjectName(QStringLiteral("selectQuickCollection"));
+    selectQuickCollectionAction_->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_L));
+    connect(selectQuickCollectionAction_, &QAction::triggered, this,
+            [this] { selectIndex(folderModel_->indexForCollection(folderModel_->quickCollection())); });
+
+    for (QAction* action : shortcutActions()) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+
+    includeSubfoldersAction_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    addBookmarkAction_->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    removeBookmarkAction_->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+
+    headerBar_ = new QWidget(this);
+    headerBar_->setObjectName(QStringLiteral("FolderViewHeaderBar"));
+    auto* layout = new QHBoxLayout(headerBar_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    currentNameLabel_ = new ElidedLabel(headerBar_);
+    currentNameLabel_->setObjectName(QStringLiteral("currentNameLabel"));
+    layout->addWidget(currentNameLabel_, 1);
+    folderMonitorButton_ = headerButton(headerBar_, QStringLiteral("folderMonitorButton"), nullptr);
+    folderMonitorButton_->setText(tr("Monitoring"));
+    folderMonitorButton_->setToolTip(tr("Show the folder monitor"));
+    folderMonitorButton_->hide();
+    layout->addWidget(folderMonitorButton_);
+    auto* spacer = new QWidget(headerBar_);
+    spacer->setFixedWidth(15);
+    layout->addWidget(spacer);
+    includeSubfoldersButton_ = headerButton(headerBar_, QStringLiteral("includeSubfoldersButton"), includeSubfoldersAction_);
+    layout->addWidget(includeSubfoldersButton_);
+    removeFolderButton_ = headerButton(headerBar_, QStringLiteral("removeFolderButton"), removeBookmarkAction_);
+    layout->addWidget(removeFolderButton_);
+    addButton_ = headerButton(headerBar_, QStringLiteral("addButton"), addBookmarkAction_);
+    layout->addWidget(addButton_);
+}
+
+QList<QAction*> FolderView::shortcutActions() const
+{
+    return { includeSubfoldersAction_, addBookmarkAction_, newCollectionAction_, newSmartCollectionFromFileListAction_,
+             removeBookmarkAction_, selectQuickCollectionAction_, renameQuickCollectionAction_,
+             deleteQuickCollectionAction_ };
+}
+
+void FolderView::addBookmarkActions(QWidget* menu)
+{
+    menu->addAction(addBookmarkAction_);
+    menu->addAction(newCollectionAction_);
+    menu->addAction(newSmartCollectionFromFileListAction_);
+}
+
+void FolderView::updateRemoveAction()
+{
+    const int kind = kindOf(currentIndex());
+    const bool removable = kind == 2 || ((kind == 4 || kind == 5) && !VirtualPath(pathOf(currentIndex())).fragments().isEmpty());
+    removeBookmarkAction_->setEnabled(removable);
+    removeBookmarkAction_->setText(kind == 2 || kind == 0 || kind == 1 || kind == 3 ? tr("Remove Bookmark")
+                                                                                    : tr("Delete Collection"));
+}
+
+void FolderView::onExpandedChanged(bool expanded)
+{
+    // Collapsed, the bar names the current node instead of offering buttons.
+    currentNameLabel_->setVisible(!expanded);
+    for (QToolButton* button : { includeSubfoldersButton_.data(), removeFolderButton_.data(), addButton_.data() })
+        if (button)
+            button->setVisible(expanded);
+}
+
+void FolderView::setFileOperationInProgress(bool inProgress)
+{
+    fileOperationInProgress_ = inProgress;
+}
+
+// ---- bookmarks ----
+
+void FolderView::addRootFolder()
+{
+    if (!services_.chooseFolder) {
+        LogToConsole(QStringLiteral("FolderView::addRootFolder: no folder chooser"));
+        return;
+    }
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("FolderView"));
+    const QString start = settings.value(QStringLiteral("AddFolderPath")).toString();
+    settings.endGroup();
+    const QString chosen = services_.chooseFolder(this, start);
+    if (chosen.isEmpty())
+        return;
+    const QModelIndex added = addRootPath(chosen);
+    if (added.isValid()) {
+        settings.beginGroup(QStringLiteral("FolderView"));
+        settings.setValue(QStringLiteral("AddFolderPath"), pathOf(added));
+        settings.endGroup();
+    }
+}
+
+QModelIndex FolderView::addRootPath(const QString& path)
+{
+    // The path stays as given, but for a trailing separator: its bytes name
+    // the folder.
+    QString folder = path;
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    if (folder == QLatin1String("/") || folder.isEmpty()) {
+        warn(tr("Error Adding Folder"), tr("The root of the file system cannot be bookmarked."));
+        return QModelIndex();
+    }
+    if (!QFileInfo(folder).isDir()) {
+        warn(tr("Error Adding Folder"), tr("'%1' is not a folder.").arg(QDir::toNativeSeparators(folder)));
+        return QModelIndex();
+    }
+    const QModelIndex source = volumeManager_->addRootFolder(folder);
+    if (!source.isValid()) {
+        warn(tr("Error Adding Folder"), tr("'%1' could not be added.").arg(QDir::toNativeSeparators(folder)));
+        return QModelIndex();
+    }
+    Scanner().addPath(toFolderPath(folder));
+    QModelIndex view = proxyIndex(source);
+    if (!view.isValid() && !filterText().isEmpty()) {
+        setFilterText(QString());
+        emit notification(tr("The filter was cleared to show the new bookmark."), 6000);
+        view = proxyIndex(source);
+    }
+    if (view.isValid()) {
+        selectionReason_ = User;
+        selectIndex(source);
+    }
+    return source;
+}
+
+QModelIndex FolderView::findOrCreateRootFolder(const QString& path)
+{
+    if (isInsideRootFolders(path))
+        return folderModel_->indexForPath(path, 0);
+    return addRootPath(path);
+}
+
+void FolderView::preparePathForImport(const QString& path)
+{
+    if (!isInsideRootFolders(path)) {
+        selectionReason_ = PrepareImport;
+        addRootPath(path);
+        emit pathPreparedForImport();
+        return;
+    }
+    pendingImportPreparation_ = true;
+    selectionReason_ = PrepareImport;
+    populateAndSelectFolder(path, false);
+}
+
+bool FolderView::isInsideRootFolders(const QString& path) const
+{
+    return !folderModel_->foldersUnderRootFolders(FolderStringSet { toFolderPath(path) }).isEmpty();
+}
+
+void FolderView::onIngestDestinationSet(const QFileInfo& destination)
+{
+    // The path as given: on this system its bytes name the folder.
+    const QString path = QDir::cleanPath(destination.absoluteFilePath());
+    if (!isInsideRootFolders(path) && !volumeManager_->addRootFolder(path).isValid()) {
+        warn(tr("Error Adding Folder"), tr("'%1' could not be added.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    selectionReason_ = IngestDestination;
+    populateAndSelectFolder(path, true);
+}
+
+void FolderView::addStandardRootFolder(QStandardPaths::StandardLocation location)
+{
+    const QString folder = QStandardPaths::writableLocation(location);
+    if (!folder.isEmpty())
+        addRootPath(folder);
+}
+
+void FolderView::onRemoveRootFolderClicked()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    removeBookmark(current);
+    setFocus();
+}
+
+bool FolderView::removeBookmark(const QModelIndex& index)
+{
+    const int kind = kindOf(index);
+    if (kind == 2)
+        return volumeManager_->removeRootFolder(sourceIndex(index), true);
+    if (kind == 4 || kind == 5)
+        return folderModel_->deleteItem(sourceIndex(index));
+    return false;
+}
+
+// ---- commands ----
+
+bool FolderView::createSubfolder(const QModelIndex& index, const QString& name)
+{
+    if (fileOperationInProgress_)
+        return false;
+    const int kind = kindOf(index);
+    if (kind != 2 && kind != 3)
+        return false;
+    // Refuses separators, "." and ".." with its own warning.
+    if (!folderModel_->createSubfolder(sourceIndex(index), name))
+        return false;
+    const QString created = QDir(pathOf(index)).filePath(name);
+    Scanner().onFolderAdded(toFolderPath(created), false);
+    return true;
+}
+
+bool FolderView::renameNode(const QModelIndex& index, const QString& name)
+{
+    if (fileOperationInProgress_)
+        return false;
+    return folderModel_->renameItem(sourceIndex(index), name);
+}
+
+bool FolderView::moveNodeToTrash(const QModelIndex& index)
+{
+    if (fileOperationInProgress_)
+        return false;
+    const int kind = kindOf(index);
+    if (kind != 2 && kind != 3)
+        return false;
+    // The model asks, then moves the folder to the Trash on a worker; where
+    // no Trash can be used it warns and the folder stays.
+    folderModel_->deleteItem(sourceIndex(index));
+    return true;
+}
+
+void FolderView::showNodeInShell(const QModelIndex& index)
+{
+    const int kind = kindOf(index);
+    if (kind != 1 && kind != 2 && kind != 3)
+        return;
+    const QStringList paths { pathOf(index) };
+    if (services_.showInShell)
+        services_.showInShell(paths);
+    else
+        showInShell(paths);
+}
+
+bool FolderView::writeSmartCollectionCommand(const QString& file, const VirtualPath& smartCollection)
+{
+    if (!smartCollection.isDynamic())
+        return false;
+    QJsonObject object;
+    object.insert(QStringLiteral("command"), QStringLiteral("importSmartCollection"));
+    object.insert(QStringLiteral("smartCollection"), smartCollection.toString());
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    return out.commit();
+}
+
+bool FolderView::exportSmartCollection(const QModelIndex& index, const QString& file)
+{
+    if (kindOf(index) != 5)
+        return false;
+    QString target = file;
+    if (target.isEmpty() && services_.chooseSaveFile) {
+        QSettings settings;
+        const QString folder = settings.value(QStringLiteral("FolderView/exportDirectory"),
+                                              QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
+                                   .toString();
+        target = services_.chooseSaveFile(
+            this, QDir(folder).filePath(index.data(Qt::DisplayRole).toString() + QStringLiteral(".lumivaneCommand")));
+        if (!target.isEmpty())
+            settings.setValue(QStringLiteral("FolderView/exportDirectory"), QFileInfo(target).absolutePath());
+    }
+    if (target.isEmpty())
+        return false;
+    if (!writeSmartCollectionCommand(target, VirtualPath(pathOf(index)))) {
+        warn(tr("Export Failed"), tr("Could not write '%1'.").arg(QDir::toNativeSeparators(target)));
+        return false;
+    }
+    return true;
+}
+
+void FolderView::editSmartCollection(const QModelIndex& index)
+{
+    if (kindOf(index) != 5)
+        return;
+    // The smart collection editor is not part of this library yet.
+    LogToConsole(QStringLiteral("FolderView: no smart collection editor; '%1' is not edited").arg(pathOf(index)));
+    warn(tr("Edit Smart Collection"), tr("Smart collections cannot be edited in this version."));
+}
+
+void FolderView::monitorFolder(const QModelIndex& index)
+{
+    const int kind = kindOf(index);
+    if (!folderMonitor_ || (kind != 2 && kind != 3))
+        return;
+    if (index != currentIndex()) {
+        selectionReason_ = User;
+        selectFolder(index);
+    }
+    if (folderMonitor_->startMonitoring(toFolderPath(pathOf(index))))
+        folderMonitor_->raiseDialog();
+}
+
+void FolderView::unmonitorFolder()
+{
+    if (folderMonitor_)
+        folderMonitor_->stopMonitoring();
+}
+
+void FolderView::onDeleteContextTriggered()
+{
+    const int kind = kindOf(currentIndex());
+    if (kind == 2 || kind == 4 || kind == 5)
+        removeBookmark(currentIndex());
+    else if (kind == 3)
+        moveNodeToTrash(currentIndex());
+}
+
+QMenu* FolderView::contextMenuFor(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return nullptr;
+    contextIndex_ = index;
+    const int kind = kindOf(index);
+    const QPersistentModelIndex node(index);
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+        contextIndex_ = QModelIndex();
+        viewport()->update();
+    });
+    const auto askName = [this](const QString& title, const QString& start, QString& name) {
+        name = start;
+        return services_.askText && services_.askText(title, tr("Name:"), name);
+    };
+    if (kind == 1 || kind == 2 || kind == 3)
+        menu->addAction(tr("Show in File Manager"), this, [this, node] { showNodeInShell(node); });
+    if (kind == 2)
+        menu->addAction(tr("Remove Bookmark"), this, [this, node] { removeBookmark(node); });
+    if (kind == 3)
+        menu->addAction(tr("Add as Bookmark"), this, [this, node] { addRootPath(pathOf(node)); });
+    if (kind == 2 || kind == 3) {
+        menu->addSeparator();
+        const bool monitoring = folderMonitor_ && folderMonitor_->isMonitoring();
+        if (monitoring && folderMonitor_->monitoredFolder() == toFolderPath(pathOf(node)))
+            menu->addAction(tr("Stop Monitoring"), this, &FolderView::unmonitorFolder);
+        else
+            menu->addAction(tr("Monitor Folder..."), this, [this, node] { monitorFolder(node); });
+        menu->addSeparator();
+        QAction* create = menu->addAction(tr("New Folder..."), this, [this, node, askName] {
+            QString name;
+            if (askName(tr("New Folder"), tr("untitled folder"), name))
+                createSubfolder(node, name);
+        });
+        QAction* rename = menu->addAction(tr("Rename..."), this, [this, node, askName] {
+            QString name;
+            if (askName(tr("Rename Folder"), node.data(Qt::DisplayRole).toString(), name))
+                renameNode(node, name);
+        });
+        QAction* trash = menu->addAction(tr("Move to Trash"), this, [this, node] { moveNodeToTrash(node); });
+        QList<QAction*> fileActions { create, rename, trash };
+        if (copyPaster_) {
+            fileActions << menu->addAction(tr("Copy Item"), this, [this, node] {
+                copyPaster_->markFiles(QStringList { pathOf(node) }, false);
+            });
+            fileActions << menu->addAction(tr("Cut Item"), this, [this, node] {
+                copyPaster_->markFiles(QStringList { pathOf(node) }, true);
+            });
+        }
+        menu->addSeparator();
+        if (copyPaster_) {
+            copyPaster_->setContextTarget(filterPathFor(kind, pathOf(node)));
+            menu->addAction(copyPaster_->pasteToAction());
+        }
+        QAction* copyHere =
+            menu->addAction(tr("Copy Selected Files Here"), this, [this, node] { putSelectedFilesIn(node, false); });
+        QAction* moveHere =
+            menu->addAction(tr("Move Selected Files Here"), this, [this, node] { putSelectedFilesIn(node, true); });
+        const bool haveSelection = !selectedMediaItems().isEmpty();
+        fileActions << copyHere << moveHere;
+        for (QAction* action : fileActions)
+            action->setEnabled(!fileOperationInProgress_);
+        copyHere->setEnabled(copyHere->isEnabled() && haveSelection);
+        moveHere->setEnabled(moveHere->isEnabled() && haveSelection);
+    }
+    if (kind == 4 || kind == 5) {
+        const bool top = VirtualPath(pathOf(node)).fragments().isEmpty();
+        menu->addAction(tr("New Collection..."), this, [this, node, askName] {
+            QString name;
+            if (askName(tr("New Collection"), QString(), name) && !name.trimmed().isEmpty())
+                folderModel_->createCollection(sourceIndex(node), name.trimmed());
+        });
+        if (!top) {
+            menu->addAction(tr("Rename..."), this, [this, node, askName] {
+                QString name;
+                if (askName(tr("Rename Collection"), node.data(Qt::DisplayRole).toString(), name))
+                    renameNode(node, name);
+            });
+            menu->addAction(tr("Duplicate"), this, [this, node] { folderModel_->duplicateCollection(sourceIndex(node)); });
+            if (kind == 4 && collectionManager_) {
+                QAction* add = menu->addAction(tr("Add Selected Images to Collection"), this, [this, node] {
+                    QModelIndexList rows;
+                    if (mediaModel_ && mediaModel_->selectionModel())
+                        rows = mediaModel_->selectionModel()->selectedIndexes();
+                    if (!rows.isEmpty())
+                        collectionManager_->addCollectionToImages(VirtualPath(pathOf(node)), rows);
+                });
+                add->setEnabled(!selectedMediaItems().isEmpty());
+                const bool quick = folderModel_->isQuickCollection(VirtualPath(pathOf(node)));
+                menu->addAction(quick ? tr("Unset Quick Collection") : tr("Set as Quick Collection"), this, [this, node, quick] {
+                    collectionManager_->setQuickCollection(quick ? collectionManager_->defaultQuickCollection()
+                                                                 : VirtualPath(pathOf(node)));
+                });
+            }
+            menu->addAction(tr("Delete Collection"), this, [this, node] { removeBookmark(node); });
+        }
+        if (kind == 5) {
+            menu->addAction(tr("Edit Smart Collection..."), this, [this, node] { editSmartCollection(node); });
+            menu->addAction(tr("Export Smart Collection..."), this, [this, node] { exportSmartCollection(node, QString()); });
+        }
+    }
+    return menu;
+}
+
+void FolderView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = contextMenuFor(indexAt(event->pos()));
+    if (!menu)
+        return;
+    viewport()->update();
+    menu->popup(event->globalPos());
+}
+
+MediaList FolderView::selectedMediaItems() const
+{
+    MediaList items;
+    if (!mediaModel_ || !mediaModel_->selectionModel())
+        return items;
+    for (const QModelIndex& row : mediaModel_->selectionModel()->selectedIndexes()) {
+        const MediaItemPtr item = row.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+        if (item)
+            items << item;
+    }
+    return items;
+}
+
+bool FolderView::putSelectedFilesIn(const QModelIndex& index, bool move)
+{
+    const int kind = kindOf(index);
+    const MediaList items = selectedMediaItems();
+    if (fileOperationInProgress_ || (kind != 2 && kind != 3) || items.isEmpty())
+        return false;
+    // The copies and moves run in the file operations' own worker.
+    return FileBatchController::copyItemsToFolder(items, QDir(pathOf(index)), move);
+}

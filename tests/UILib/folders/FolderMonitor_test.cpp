@@ -1,0 +1,274 @@
+// The folder monitor with the real file-system watcher's signal, a
+// reconciler that is not started (its on-demand answers are given by hand),
+// real files renamed on disk and a live item model.
+#include "FileReconcilerThread.h"
+#include "FileSystemWatcher.h"
+#include "FolderMonitor.h"
+#include "FolderMonitorDialog.h"
+#include "ImageMediaItem.h"
+#include "LiteMediaItemsModel.h"
+#include "MediaItemPropertyID.h"
+#include "TestItems.h"
+#include "UiTestApplication.h"
+#include "WaitFor.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FolderMonitorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSettings().clear();
+        folder = QDir::cleanPath(dir.path()) + QLatin1Char('/');
+        watcher = std::make_shared<Brackenfold::FileSystemWatcher>();
+        monitor.setFileSystemWatcher(watcher);
+        monitor.setReconciler(&reconciler);
+        monitor.setMediaModel(&model);
+        FolderMonitor::Options options;
+        options.renameFiles = true;
+        options.naming.appendComponent(FileNamingSettings::customTextComponent(QStringLiteral("Trip-")));
+        options.naming.appendComponent(FileNamingSettings::originalNameComponent());
+        options.applyMetadata = true;
+        options.metadata.alterMetadata = true;
+        options.metadata.keywords = { VirtualPath(VirtualPath::KeywordScheme, QStringList { "Studio" }) };
+        options.metadata.copyright = QStringLiteral("(c) Test");
+        options.metadata.presets = { QStringLiteral("warm") };
+        monitor.setOptions(options);
+        ASSERT_TRUE(monitor.startMonitoring(folder));
+    }
+
+    void TearDown() override { QSettings().clear(); }
+
+    // A new file as the watcher reports it; whether the monitor took it.
+    bool arrive(const QString& name)
+    {
+        QFile file(folder + name);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write("jpeg bytes");
+        file.close();
+        bool processed = false;
+        emit watcher->monitorFileAdded(FilePathString(folder, name), processed);
+        return processed;
+    }
+
+    // The reconciler's answer to the on-demand scan of a file.
+    std::shared_ptr<ImageMediaItem> answer(const QString& name, bool success = true)
+    {
+        auto item = makeItem(folder, name);
+        MediaFile file(FilePathString(folder, name));
+        emit reconciler.ondemandScanFinished(file, success ? VirtualMediaItem({ item }) : VirtualMediaItem(), success);
+        QApplication::processEvents();
+        return item;
+    }
+
+    // The item as the catalog files it once renamed: same id, new name.
+    static MediaItemPtr renamedCopy(const std::shared_ptr<ImageMediaItem>& item, const QString& folder, const QString& name)
+    {
+        auto copy = makeItem(folder, name);
+        auto same = std::make_shared<ImageMediaItem>(item->id(), 1, 1, QSize(600, 400));
+        same->setMasterId(item->id());
+        same->setMediaFile(copy->mediaFile());
+        same->setFolder(folder);
+        same->setFileName(name);
+        same->setFilled(true);
+        return same;
+    }
+
+    static KeywordPaths keywordsOf(const QModelIndex& index)
+    {
+        const MediaItemPtr item = index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+        return item ? item->property(MPR_Keywords).value<KeywordPaths>() : KeywordPaths();
+    }
+
+    QTemporaryDir dir { UiTestApplication::testHome() + QStringLiteral("/monitor-XXXXXX") };
+    QString folder;
+    std::shared_ptr<Brackenfold::FileSystemWatcher> watcher;
+    FileReconcilerThread reconciler { QStringLiteral("1.0") };
+    LiteMediaItemsModel model;
+    FolderMonitor monitor;
+};
+
+} // namespace
+
+TEST_F(FolderMonitorTest, EveryFileOfOneInsertIsRenamedTaggedAndSelectedOnce)
+{
+    QSignalSpy handled(&monitor, &FolderMonitor::fileHandled);
+    QSignalSpy presets(&monitor, &FolderMonitor::presetsRequested);
+    // An older image of the folder, already shown.
+    auto old = makeItem(folder, QStringLiteral("old.jpg"));
+    old->setFilled(true);
+    model.appendMediaItem(old);
+
+    // Names differing only in case are two files, each scanned.
+    const QStringList names { "IMG_1.JPG", "img_1.jpg", "IMG_2.JPG" };
+    for (const QString& name : names)
+        ASSERT_TRUE(arrive(name)) << name.toStdString();
+    EXPECT_EQ(monitor.pendingFiles().size(), 3);
+    // Reported twice, scanned once.
+    ASSERT_TRUE(arrive(QStringLiteral("IMG_2.JPG")));
+    EXPECT_EQ(monitor.pendingFiles().size(), 3);
+    // A file still being written is the monitor's until scanned; an older
+    // file's change goes on to the scanner.
+    bool changing = false;
+    emit watcher->monitorFileChanged(FilePathString(folder, "IMG_1.JPG"), changing);
+    EXPECT_TRUE(changing);
+    bool oldChange = false;
+    emit watcher->monitorFileChanged(FilePathString(folder, "old.jpg"), oldChange);
+    EXPECT_FALSE(oldChange);
+    // A file of another folder is not the monitor's.
+    bool processed = false;
+    emit watcher->monitorFileAdded(FilePathString(QDir::cleanPath(dir.path()) + QStringLiteral("/sub/"), "x.jpg"), processed);
+    EXPECT_FALSE(processed);
+
+    QList<std::shared_ptr<ImageMediaItem>> scanned;
+    for (const QString& name : names)
+        scanned << answer(name);
+    EXPECT_TRUE(monitor.pendingFiles().isEmpty());
+    // The template puts its text first and writes the extension in lower case.
+    const QStringList renamed { "Trip-IMG_1.jpg", "Trip-img_1.jpg", "Trip-IMG_2.jpg" };
+    for (const QString& name : renamed)
+        EXPECT_TRUE(QFileInfo::exists(folder + name)) << name.toStdString();
+    for (const QString& name : names) {
+        EXPECT_FALSE(QFileInfo::exists(folder + name)) << name.toStdString();
+    }
+    EXPECT_EQ(monitor.awaitedItems().size(), 3);
+    // The renamed files reported as new are not scanned and renamed again.
+    for (const QString& name : renamed) {
+        bool taken = false;
+        emit watcher->monitorFileAdded(FilePathString(folder, name), taken);
+        EXPECT_TRUE(taken);
+    }
+    EXPECT_TRUE(monitor.pendingFiles().isEmpty());
+
+    // The three come into the browser in one insert.
+    MediaList arrived;
+    for (int i = 0; i < names.size(); ++i)
+        arrived << renamedCopy(scanned.at(i), folder, renamed.at(i));
+    model.addMediaItems(arrived);
+    ASSERT_EQ(handled.size(), 3);
+    // Each new image's presets go to the main window once.
+    ASSERT_EQ(presets.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(presets.at(i).at(0).value<QSet<QString>>(), QSet<QString> { QStringLiteral("warm") });
+        EXPECT_EQ(presets.at(i).at(1).toUuid(), arrived.at(i)->id());
+    }
+    const VirtualPath studio(VirtualPath::KeywordScheme, QStringList { "Studio" });
+    for (const MediaItemPtr& item : arrived) {
+        const QModelIndex row = model.indexForUuid(item->id());
+        ASSERT_TRUE(row.isValid());
+        EXPECT_TRUE(keywordsOf(row).contains(studio));
+        EXPECT_EQ(row.data(MediaItemsModel::CopyrightStringRole).toString(), QStringLiteral("(c) Test"));
+    }
+    // The last one handled is the current, selected image.
+    const QModelIndex current = model.selectionModel()->currentIndex();
+    EXPECT_EQ(current, model.indexForUuid(arrived.last()->id()));
+    EXPECT_TRUE(monitor.awaitedItems().isEmpty());
+
+    // Editing the older image, or one just handled, triggers nothing.
+    const QModelIndex oldRow = model.indexForUuid(old->id());
+    model.setData(oldRow, 4, MediaItemsModel::StarRatingRole);
+    model.setData(model.indexForUuid(arrived.first()->id()), 3, MediaItemsModel::StarRatingRole);
+    QApplication::processEvents();
+    EXPECT_EQ(handled.size(), 3);
+    EXPECT_FALSE(keywordsOf(oldRow).contains(studio));
+    EXPECT_EQ(model.selectionModel()->currentIndex(), model.indexForUuid(arrived.last()->id()));
+}
+
+TEST_F(FolderMonitorTest, ABadTemplateGivesOneNoticeAndFilesKeepTheirNames)
+{
+    QSignalSpy notices(&monitor, &FolderMonitor::notice);
+    FolderMonitor::Options options = monitor.options();
+    options.naming = FileNamingSettings();
+    while (options.naming.numComponents() > 0)
+        options.naming.removeComponent(0);
+    monitor.setOptions(options);
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_FALSE(monitor.options().renameFiles);
+
+    for (const char* name : { "a.jpg", "b.jpg" })
+        ASSERT_TRUE(arrive(QLatin1String(name)));
+    answer(QStringLiteral("a.jpg"));
+    answer(QStringLiteral("b.jpg"));
+    // No notice per file, no renaming.
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("a.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("b.jpg")));
+
+    // A failed scan leaves the file alone and nothing awaited.
+    ASSERT_TRUE(arrive(QStringLiteral("c.jpg")));
+    answer(QStringLiteral("c.jpg"), false);
+    EXPECT_TRUE(monitor.pendingFiles().isEmpty());
+    EXPECT_EQ(monitor.awaitedItems().size(), 2);
+}
+
+TEST_F(FolderMonitorTest, TemplateNamesNeverLeaveTheFolder)
+{
+    auto item = FileNamingSettings::exampleMediaItem();
+    ASSERT_TRUE(item);
+    struct Case {
+        QString text;
+        bool usable;
+        const char* what;
+    };
+    const QList<Case> cases = {
+        { QStringLiteral("Trip-"), true, "plain text" },
+        { QStringLiteral("../up-"), true, "a way up becomes part of the name" },
+        { QStringLiteral("a/b-"), true, "a separator is replaced" },
+    };
+    for (const Case& c : cases) {
+        FileNamingSettings naming;
+        naming.appendComponent(FileNamingSettings::customTextComponent(c.text));
+        naming.appendComponent(FileNamingSettings::originalNameComponent());
+        const QString name = FolderMonitor::templateName(naming, QStringLiteral("IMG_1.JPG"), item);
+        EXPECT_EQ(!name.isEmpty(), c.usable) << c.what;
+        EXPECT_FALSE(name.contains(QLatin1Char('/'))) << c.what << " " << name.toStdString();
+        EXPECT_NE(name, QStringLiteral("..")) << c.what;
+        EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << c.what;
+    }
+}
+
+TEST_F(FolderMonitorTest, TheDialogKeepsItsChoicesAndStopsMonitoring)
+{
+    QSignalSpy changes(&monitor, &FolderMonitor::monitoringChanged);
+    {
+        FolderMonitorDialog dialog(&monitor);
+        dialog.autoSelectBox()->setChecked(false);
+        EXPECT_FALSE(monitor.options().autoSelect);
+        EXPECT_FALSE(QSettings().value("FolderMonitorDialog/autoSelect").toBool());
+    }
+    FolderMonitorDialog again(&monitor);
+    EXPECT_FALSE(again.autoSelectBox()->isChecked());
+    // The fields of the metadata follow its box; the template shows an example.
+    EXPECT_FALSE(again.keywordsEdit()->isEnabled());
+    again.applyMetadataBox()->setChecked(true);
+    EXPECT_TRUE(again.keywordsEdit()->isEnabled());
+    EXPECT_TRUE(monitor.options().applyMetadata);
+    again.show();
+    const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        again.grab().save(shots + QStringLiteral("/folder-monitor-dialog.png"));
+    QMetaObject::invokeMethod(&monitor, "stopMonitoring");
+    EXPECT_FALSE(monitor.isMonitoring());
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_FALSE(changes.first().at(0).toBool());
+    EXPECT_FALSE(again.isVisible());
+    EXPECT_FALSE(QSettings().value("FolderMonitorDialog/geometry").toByteArray().isEmpty());
+    // Not monitoring: arrivals are left to the scanner.
+    bool processed = false;
+    emit watcher->monitorFileAdded(FilePathString(folder, "late.jpg"), processed);
+    EXPECT_FALSE(processed);
+}

@@ -1,0 +1,714 @@
+// The folder tree on temporary folders with the real folder scanner and
+// volume manager: bookmarks, the paths filter of the current node, saved
+// state, undo, and the folder commands.
+#include "CollectionManager.h"
+#include "CopyPaster.h"
+#include "FilterSortSettings.h"
+#include "FileReconcilerThread.h"
+#include "FileSystemWatcher.h"
+#include "FolderItemsModel.h"
+#include "FolderMonitor.h"
+#include "FolderItemsProxyModel.h"
+#include "FolderView.h"
+#include "LiteMediaItemsModel.h"
+#include "Scanner.h"
+#include "ScanningService.h"
+#include "TestItems.h"
+#include "MediaItemPropertyID.h"
+#include "MediaItemsQuery.h"
+#include "OneVolume.h"
+#include "UiTestApplication.h"
+#include "Undoer.h"
+#include "VolumeManager.h"
+#include "WaitFor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QMimeData>
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FolderViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSettings().clear();
+        root = QDir::cleanPath(dir.path());
+        for (const char* folder : { "trip/day1", "trip/day2", "trip/Photos", "trip/photos", "other" })
+            ASSERT_TRUE(QDir().mkpath(root + QLatin1Char('/') + QLatin1String(folder)));
+        source = std::make_unique<OneVolume>(root);
+        view = makeView();
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        QSettings().clear();
+    }
+
+    std::unique_ptr<FolderView> makeView()
+    {
+        FolderView::Services services;
+        services.volumeSource = source.get();
+        services.warn = [this](const QString& title, const QString& text) { warnings << title + QLatin1String(": ") + text; };
+        services.prompts.warn = services.warn;
+        services.prompts.confirmDelete = [this](const FolderPrompts::DeleteQuestion&) { return deleteAnswer; };
+        services.confirmRemoveBookmark = [] { return true; };
+        services.askText = [this](const QString&, const QString&, QString& text) {
+            text = typedName;
+            return true;
+        };
+        auto made = std::make_unique<FolderView>(nullptr, nullptr, nullptr, nullptr, services);
+        made->initialize(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        made->resize(300, 600);
+        made->show();
+        return made;
+    }
+
+    QString path(const QString& name) const { return root + QLatin1Char('/') + name; }
+
+    // The proxy index of a folder once the scanner has listed its way there.
+    QModelIndex nodeFor(FolderView& tree, const QString& folder)
+    {
+        QModelIndex found;
+        waitFor([&] {
+            const QModelIndex source = tree.folderModel()->indexForPath(folder, 0);
+            if (source.isValid() && source.data(FolderItemsModel::FolderPathRole).toString() == folder)
+                found = tree.proxyModel()->mapFromSource(source);
+            else if (source.isValid())
+                tree.folderModel()->fetchMore(source);
+            return found.isValid();
+        });
+        return found;
+    }
+
+    void click(FolderView& tree, const QModelIndex& index)
+    {
+        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+            tree.expand(up);
+        QApplication::processEvents();
+        const QRect rect = tree.visualRect(index);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    }
+
+    static VirtualPath bestImages()
+    {
+        return MediaItemsQuery({ { MPR_StarRating, SearchValue::fromText(QStringLiteral("s@_/int:5")) } }, 1,
+                               QStringLiteral("Best"))
+            .toVirtualPath();
+    }
+
+    static VirtualPath folderPath(const QString& folder) { return VirtualPath::parseFolder(folder + QLatin1Char('/')); }
+
+    QTemporaryDir dir { UiTestApplication::testHome() + QStringLiteral("/folders-XXXXXX") };
+    QString root;
+    std::unique_ptr<OneVolume> source;
+    std::unique_ptr<FolderView> view;
+    QStringList warnings;
+    FolderPrompts::DeleteAnswer deleteAnswer = FolderPrompts::Accept;
+    QString typedName;
+};
+
+} // namespace
+
+TEST_F(FolderViewTest, ABookmarkedFolderIsListedAndAClickedSubfolderBecomesThePathsFilter)
+{
+    QSignalSpy filters(view.get(), &FolderView::pathSelectionChanged);
+    // Written with a trailing slash, kept without.
+    const QModelIndex added = view->addRootPath(path("trip/"));
+    ASSERT_TRUE(added.isValid());
+    EXPECT_EQ(view->volumeManager()->rootFolders(), QStringList { path("trip") });
+    EXPECT_EQ(added.data(FolderItemsModel::FolderPathRole).toString(), path("trip"));
+    EXPECT_TRUE(view->hasRootFolders());
+
+    const QModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    ASSERT_TRUE(day1.isValid());
+    filters.clear();
+    click(*view, day1);
+    ASSERT_EQ(filters.size(), 1);
+    EXPECT_EQ(filters.last().at(0).value<VirtualPathSet>(), VirtualPathSet { folderPath(path("trip/day1")) });
+    EXPECT_EQ(QSettings().value("FolderView/FolderTreeSelection").toString(), path("trip/day1"));
+    EXPECT_EQ(view->selectionReason(), FolderView::User);
+
+    // Two folders whose names differ only in case are two nodes and two filters.
+    const QModelIndex upper = nodeFor(*view, path("trip/Photos"));
+    const QModelIndex lower = nodeFor(*view, path("trip/photos"));
+    ASSERT_TRUE(upper.isValid() && lower.isValid());
+    EXPECT_NE(upper, lower);
+    click(*view, upper);
+    click(*view, lower);
+    ASSERT_GE(filters.size(), 3);
+    EXPECT_EQ(filters.at(filters.size() - 2).at(0).value<VirtualPathSet>(),
+              VirtualPathSet { folderPath(path("trip/Photos")) });
+    EXPECT_EQ(filters.last().at(0).value<VirtualPathSet>(), VirtualPathSet { folderPath(path("trip/photos")) });
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(FolderViewTest, BookmarksThatCannotBeAddedAreRefusedWithAWarning)
+{
+    struct Case {
+        QString path;
+        const char* what;
+    };
+    const QList<Case> cases = {
+        { QStringLiteral("/"), "the root of the file system" },
+        { QStringLiteral("//"), "the root written twice" },
+        { QString(), "nothing" },
+        { path("missing"), "a folder that does not exist" },
+    };
+    for (const Case& c : cases) {
+        warnings.clear();
+        EXPECT_FALSE(view->addRootPath(c.path).isValid()) << c.what;
+        ASSERT_EQ(warnings.size(), 1) << c.what;
+        EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("Error Adding Folder"))) << c.what;
+    }
+    EXPECT_FALSE(view->hasRootFolders());
+}
+
+TEST_F(FolderViewTest, NodesGiveTheirFilterOrNone)
+{
+    const VirtualPath best = bestImages();
+    ASSERT_TRUE(best.isDynamic());
+    struct Case {
+        int kind;
+        QString path;
+        bool filters;
+        const char* what;
+    };
+    const QList<Case> cases = {
+        { 1, QStringLiteral("/media/u/CARD"), false, "a volume" },
+        { 2, path("trip"), true, "a root folder" },
+        { 3, path("trip/day1"), true, "a subfolder" },
+        { 4, VirtualPath(VirtualPath::CollectionScheme, QStringList()).toString(), false, "the collections root" },
+        { 4, VirtualPath(VirtualPath::CollectionScheme, QStringList { "Trip" }).toString(), true, "a collection" },
+        { 5, VirtualPath(VirtualPath::CollectionScheme, QStringList { "Best" }, VirtualPath::Data::fromString("?:/"))
+                 .toString(),
+          false, "a smart collection without a query" },
+        { 5, best.toString(), true, "a smart collection" },
+    };
+    for (const Case& c : cases) {
+        const VirtualPath filter = FolderView::filterPathFor(c.kind, c.path);
+        EXPECT_EQ(filter.isValid(), c.filters) << c.what;
+        if (c.kind == 2 || c.kind == 3) {
+            EXPECT_EQ(filter.toFolder(), c.path + QLatin1Char('/')) << c.what;
+        }
+    }
+}
+
+TEST_F(FolderViewTest, ExpansionSelectionAndFilterComeBackInANewViewAndMissingFoldersAreSkipped)
+{
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    ASSERT_TRUE(view->addRootPath(path("other")).isValid());
+    const QModelIndex day2 = nodeFor(*view, path("trip/day2"));
+    ASSERT_TRUE(day2.isValid());
+    click(*view, day2);
+    view->setFilterText(QStringLiteral("day"));
+    view->saveState();
+    QSettings settings;
+    const QStringList expanded = settings.value("FolderView/ExpandedPaths").toStringList();
+    EXPECT_TRUE(expanded.contains(path("trip"))) << expanded.join(' ').toStdString();
+    EXPECT_EQ(settings.value("FolderView/filter").toString(), QStringLiteral("day"));
+    view.reset();
+
+    auto again = makeView();
+    QSignalSpy filters(again.get(), &FolderView::pathSelectionChanged);
+    ASSERT_TRUE(waitFor([&] { return again->currentIndex().isValid(); }));
+    EXPECT_EQ(again->pathOf(again->currentIndex()), path("trip/day2"));
+    EXPECT_EQ(again->filterText(), QStringLiteral("day"));
+    EXPECT_TRUE(again->isExpanded(again->proxyModel()->mapFromSource(again->folderModel()->indexForPath(path("trip"), 0))));
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_EQ(filters.last().at(0).value<VirtualPathSet>(), VirtualPathSet { folderPath(path("trip/day2")) });
+    again->setFilterText(QString());
+    again->saveState();
+    again.reset();
+
+    // Gone while the program was closed: the saved names lead nowhere.
+    ASSERT_TRUE(QDir(path("trip/day2")).removeRecursively());
+    settings.setValue("FolderView/ExpandedPaths", QStringList { path("trip/day2"), path("nowhere") });
+    auto third = makeView();
+    QApplication::processEvents();
+    waitFor([] { return false; }, 300);
+    EXPECT_FALSE(third->currentIndex().isValid());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(FolderViewTest, AFolderChangeIsOneUndoStepAndUndoGoesBack)
+{
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    const QModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    const QModelIndex day2 = nodeFor(*view, path("trip/day2"));
+    ASSERT_TRUE(day1.isValid() && day2.isValid());
+    Undoer undoer;
+    undoer.registerUndoable(view.get());
+    QObject::connect(view.get(), &FolderView::undoableChanged, &undoer, &Undoer::commit);
+
+    click(*view, day1);
+    const int before = undoer.undoCount();
+    click(*view, day2);
+    EXPECT_EQ(undoer.undoCount(), before + 1);
+    ASSERT_TRUE(undoer.undo());
+    EXPECT_EQ(undoer.lastMessage(), QStringLiteral("Current folder change"));
+    ASSERT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == path("trip/day1"); }))
+        << view->pathOf(view->currentIndex()).toStdString();
+    // Moving back records no new step.
+    EXPECT_EQ(undoer.undoCount(), before);
+    ASSERT_TRUE(undoer.redo());
+    ASSERT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == path("trip/day2"); }));
+}
+
+TEST_F(FolderViewTest, NewFolderNamesThatLeaveTheFolderAreRefused)
+{
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    const QModelIndex trip = nodeFor(*view, path("trip"));
+    ASSERT_TRUE(trip.isValid());
+    for (const char* bad : { "a/b", "/x", ".", "..", "" }) {
+        warnings.clear();
+        EXPECT_FALSE(view->createSubfolder(trip, QString::fromUtf8(bad))) << bad;
+        EXPECT_EQ(warnings.size(), 1) << bad;
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("a")));
+    EXPECT_EQ(QDir(path("trip")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 4);
+
+    EXPECT_TRUE(view->createSubfolder(trip, QStringLiteral("day3")));
+    EXPECT_TRUE(QFileInfo(path("trip/day3")).isDir());
+    EXPECT_TRUE(nodeFor(*view, path("trip/day3")).isValid());
+    // The menu names the commands as the user reads them.
+    QMenu* menu = view->contextMenuFor(trip);
+    ASSERT_TRUE(menu);
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Show in File Manager"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Move to Trash"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("New Folder..."))) << texts.join('|').toStdString();
+    delete menu;
+}
+
+TEST_F(FolderViewTest, MoveToTrashPutsTheFolderInTheTrashAndWithoutATrashLeavesItWhereItIs)
+{
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QDir(data + QStringLiteral("/Trash")).removeRecursively();
+    QFile::remove(data + QStringLiteral("/Trash"));
+
+    // Asked and declined: nothing moves.
+    const QModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    ASSERT_TRUE(day1.isValid());
+    deleteAnswer = FolderPrompts::Cancel;
+    view->moveNodeToTrash(day1);
+    waitFor([] { return false; }, 200);
+    EXPECT_TRUE(QFileInfo(path("trip/day1")).isDir());
+
+    deleteAnswer = FolderPrompts::Accept;
+    QFile keep(path("trip/day1/shot.jpg"));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("jpeg");
+    keep.close();
+    view->moveNodeToTrash(day1);
+    ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(path("trip/day1")); }));
+    EXPECT_TRUE(QFileInfo(data + QStringLiteral("/Trash/files/day1/shot.jpg")).isFile());
+    EXPECT_TRUE(waitFor([&] { return !view->folderModel()->indexForPath(path("trip/day1"), 0).isValid() ||
+                                     view->folderModel()->indexForPath(path("trip/day1"), 0).data(FolderItemsModel::FolderPathRole).toString() != path("trip/day1"); }));
+
+    // A Trash that cannot be made: the move fails loudly, the folder stays.
+    ASSERT_TRUE(QDir(data + QStringLiteral("/Trash")).removeRecursively());
+    QFile blocker(data + QStringLiteral("/Trash"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QModelIndex day2 = nodeFor(*view, path("trip/day2"));
+    ASSERT_TRUE(day2.isValid());
+    warnings.clear();
+    view->moveNodeToTrash(day2);
+    ASSERT_TRUE(waitFor([&] { return !warnings.isEmpty(); })) << "no failure reported";
+    EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("Move to Trash Failed"))) << warnings.first().toStdString();
+    EXPECT_TRUE(QFileInfo(path("trip/day2")).isDir());
+    QFile::remove(data + QStringLiteral("/Trash"));
+}
+
+TEST_F(FolderViewTest, AnExportedSmartCollectionIsACompactCommandFileWrittenWhole)
+{
+    const VirtualPath smart = bestImages();
+    ASSERT_TRUE(smart.isDynamic());
+    const QString file = path("Best.lumivaneCommand");
+    ASSERT_TRUE(FolderView::writeSmartCollectionCommand(file, smart));
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray text = in.readAll();
+    // Compact: one line, no spaces between the members.
+    EXPECT_FALSE(text.contains('\n'));
+    EXPECT_TRUE(text.startsWith("{\"command\":\"importSmartCollection\",\"smartCollection\":\"")) << text.toStdString();
+    const QJsonObject object = QJsonDocument::fromJson(text).object();
+    EXPECT_EQ(object.value("command").toString(), QStringLiteral("importSmartCollection"));
+    EXPECT_EQ(VirtualPath(object.value("smartCollection").toString()), smart);
+    in.close();
+
+    // A plain collection is no smart collection, and a folder in the way of
+    // the file leaves both as they were.
+    EXPECT_FALSE(FolderView::writeSmartCollectionCommand(path("plain.lumivaneCommand"),
+                                                         VirtualPath(VirtualPath::CollectionScheme, QStringList { "Trip" })));
+    EXPECT_FALSE(QFileInfo::exists(path("plain.lumivaneCommand")));
+    EXPECT_FALSE(FolderView::writeSmartCollectionCommand(path("other"), smart));
+    EXPECT_TRUE(QFileInfo(path("other")).isDir());
+}
+
+TEST_F(FolderViewTest, AFolderThatGoesEmptiesTheFilterAndAnUnreadableOneStaysSelectable)
+{
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    const QPersistentModelIndex day2 = nodeFor(*view, path("trip/day2"));
+    ASSERT_TRUE(day1.isValid() && day2.isValid());
+    QSignalSpy readability(view.get(), &FolderView::readabilityChanged);
+    QSignalSpy filters(view.get(), &FolderView::pathSelectionChanged);
+
+    // The current folder removed on disk: the filter points at nothing.
+    click(*view, day2);
+    filters.clear();
+    ASSERT_TRUE(QDir(path("trip/day2")).removeRecursively());
+    view->folderModel()->updateDeletedFolder(path("trip/day2"));
+    ASSERT_TRUE(waitFor([&] { return !filters.isEmpty(); }));
+    EXPECT_TRUE(filters.last().at(0).value<VirtualPathSet>().isEmpty());
+    EXPECT_FALSE(view->currentIndex().isValid());
+
+    ASSERT_TRUE(QFile::setPermissions(path("trip/day1"), QFileDevice::WriteOwner));
+    const bool holds = !QFileInfo(path("trip/day1")).isReadable();
+    click(*view, day1);
+    QFile::setPermissions(path("trip/day1"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!holds)
+        GTEST_SKIP() << "permissions do not hold for this user";
+    ASSERT_EQ(readability.size(), 1);
+    EXPECT_FALSE(readability.last().at(0).toBool());
+    EXPECT_EQ(filters.last().at(0).value<VirtualPathSet>(), VirtualPathSet { folderPath(path("trip/day1")) });
+}
+
+TEST_F(FolderViewTest, OnlyArrowsMoveAndAPressReleasedElsewhereSelectsNothing)
+{
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    const QModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    const QModelIndex day2 = nodeFor(*view, path("trip/day2"));
+    ASSERT_TRUE(day1.isValid() && day2.isValid());
+    click(*view, day1);
+    ASSERT_EQ(view->currentIndex(), day1);
+    for (Qt::Key key : { Qt::Key_End, Qt::Key_Home, Qt::Key_PageDown, Qt::Key_Return, Qt::Key_D }) {
+        QTest::keyClick(view.get(), key);
+        EXPECT_EQ(view->currentIndex(), day1) << key;
+    }
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    EXPECT_EQ(view->currentIndex(), day2);
+    // Left on a subfolder goes to its parent.
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    EXPECT_EQ(view->pathOf(view->currentIndex()), path("trip"));
+
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(day1).center());
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(day2).center());
+    EXPECT_EQ(view->pathOf(view->currentIndex()), path("trip"));
+}
+
+TEST_F(FolderViewTest, ADragRestingOnACollapsedFolderOpensIt)
+{
+    ASSERT_TRUE(QDir().mkpath(path("trip/day1/morning")));
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    ASSERT_TRUE(nodeFor(*view, path("trip/day1/morning")).isValid());
+    const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    view->collapse(day1);
+    for (QModelIndex up = day1.parent(); up.isValid(); up = up.parent())
+        view->expand(up);
+    QApplication::processEvents();
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(path("other")) });
+    const QPoint at = view->visualRect(day1).center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    EXPECT_EQ(view->contextIndex(), day1);
+    EXPECT_FALSE(view->isExpanded(day1));
+    EXPECT_TRUE(waitFor([&] { return view->isExpanded(day1); }, 5000));
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(view->viewport(), &leave);
+}
+
+TEST_F(FolderViewTest, ReturningToAFolderByHandRestoresItsImageSelection)
+{
+    LiteMediaItemsModel images;
+    MediaList items;
+    for (const char* name : { "a.jpg", "b.jpg", "c.jpg" }) {
+        auto item = makeItem(path("trip/day1") + QLatin1Char('/'), QLatin1String(name));
+        item->setFilled(true);
+        images.appendMediaItem(item);
+        items << item;
+    }
+    view = makeView();
+    view->initialize(&images, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    const QPersistentModelIndex day2 = nodeFor(*view, path("trip/day2"));
+    click(*view, day1);
+    QItemSelectionModel* selection = images.selectionModel();
+    ASSERT_TRUE(selection);
+    QItemSelection chosen;
+    chosen.select(images.indexForUuid(items[0]->id()), images.indexForUuid(items[0]->id()));
+    chosen.select(images.indexForUuid(items[2]->id()), images.indexForUuid(items[2]->id()));
+    selection->select(chosen, QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(images.indexForUuid(items[2]->id()), QItemSelectionModel::NoUpdate);
+
+    click(*view, day2);
+    selection->clearSelection();
+    QSignalSpy restored(view.get(), &FolderView::autoSelected);
+    click(*view, day1);
+    ASSERT_TRUE(waitFor([&] { return !restored.isEmpty(); }, 5000));
+    EXPECT_EQ(selection->currentIndex(), images.indexForUuid(items[2]->id()));
+    EXPECT_TRUE(selection->isSelected(images.indexForUuid(items[0]->id())));
+    EXPECT_FALSE(selection->isSelected(images.indexForUuid(items[1]->id())));
+    EXPECT_TRUE(selection->isSelected(images.indexForUuid(items[2]->id())));
+
+    // Arriving by path, as the main window does, restores nothing.
+    click(*view, day2);
+    waitFor([] { return false; }, 100);
+    restored.clear();
+    view->selectPath(path("trip/day1"));
+    waitFor([] { return false; }, 100);
+    EXPECT_TRUE(restored.isEmpty());
+}
+
+TEST_F(FolderViewTest, SelectedImagesAreCopiedIntoAFolderFromItsMenu)
+{
+    ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(path("other/keep.jpg"), "JPEG"));
+    LiteMediaItemsModel images;
+    auto item = makeItem(path("other") + QLatin1Char('/'), QStringLiteral("keep.jpg"));
+    item->setFilled(true);
+    images.appendMediaItem(item);
+    view = makeView();
+    view->initialize(&images, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    ASSERT_TRUE(day1.isValid());
+
+    const auto menuAction = [&](const QString& text) -> QAction* {
+        QMenu* menu = view->contextMenuFor(day1);
+        for (QAction* action : menu->actions())
+            if (action->text() == text)
+                return action;
+        return nullptr;
+    };
+    images.selectionModel()->clearSelection();
+    QAction* copy = menuAction(QStringLiteral("Copy Selected Files Here"));
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy->isEnabled()) << "nothing selected";
+    images.selectionModel()->select(images.indexForUuid(item->id()), QItemSelectionModel::ClearAndSelect);
+    copy = menuAction(QStringLiteral("Copy Selected Files Here"));
+    ASSERT_TRUE(copy && copy->isEnabled());
+    copy->trigger();
+    EXPECT_TRUE(waitFor([&] { return QFileInfo(path("trip/day1/keep.jpg")).isFile(); }));
+    EXPECT_TRUE(QFileInfo(path("other/keep.jpg")).isFile());
+}
+
+TEST_F(FolderViewTest, ChoosingAFolderScansItFirstAndAnnouncesTheFoldersOnScreen)
+{
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    QSignalSpy started(view.get(), &FolderView::startedScanning);
+    QSignalSpy done(view.get(), &FolderView::doneScanning);
+    QSignalSpy watched(view.get(), &FolderView::currentWatchedPathsChanged);
+
+    // Without a scanning service there is nothing to wait for.
+    click(*view, day1);
+    EXPECT_EQ(started.size(), 0);
+    EXPECT_GE(done.size(), 1);
+    ASSERT_FALSE(watched.isEmpty());
+    EXPECT_EQ(watched.last().at(0).value<FolderStringSet>(), (FolderStringSet { path("trip/day1/") }));
+
+    // A service that cannot scan answers at once: started, then done.
+    auto service = std::make_shared<ScanningService>(true, false, QStringLiteral("1.0"));
+    Scanner::installService(service);
+    const QPersistentModelIndex day2 = nodeFor(*view, path("trip/day2"));
+    started.clear();
+    done.clear();
+    click(*view, day2);
+    EXPECT_EQ(started.size(), 1);
+    EXPECT_TRUE(waitFor([&] { return done.size() >= 2; })) << done.size();
+    EXPECT_EQ(watched.last().at(0).value<FolderStringSet>(), (FolderStringSet { path("trip/day2/") }));
+    Scanner::installService(nullptr);
+}
+
+TEST_F(FolderViewTest, ANewCollectionIsAFilterAndTheQuickCollectionIsOneKeyAway)
+{
+    QTemporaryDir store;
+    CollectionManager collections(store.path(), nullptr);
+    FolderView::Services services;
+    services.volumeSource = source.get();
+    services.warn = [this](const QString& title, const QString& text) { warnings << title + QLatin1String(": ") + text; };
+    services.prompts.warn = services.warn;
+    services.prompts.confirmDelete = [](const FolderPrompts::DeleteQuestion&) { return FolderPrompts::Accept; };
+    services.askText = [this](const QString&, const QString&, QString& text) {
+        text = typedName;
+        return true;
+    };
+    view = std::make_unique<FolderView>(nullptr, &collections, nullptr, nullptr, services);
+    view->initialize(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    view->resize(300, 600);
+    view->show();
+    QSignalSpy filters(view.get(), &FolderView::pathSelectionChanged);
+
+    typedName = QStringLiteral("Iceland");
+    QAction* create = nullptr;
+    for (QAction* action : view->shortcutActions())
+        if (action->objectName() == QLatin1String("newCollection"))
+            create = action;
+    ASSERT_TRUE(create);
+    create->trigger();
+    const VirtualPath iceland(VirtualPath::CollectionScheme, QStringList { "Iceland" });
+    ASSERT_TRUE(waitFor([&] { return view->folderModel()->indexForCollection(iceland).isValid(); }));
+    const QPersistentModelIndex node = view->proxyModel()->mapFromSource(view->folderModel()->indexForCollection(iceland));
+    click(*view, node);
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_EQ(filters.last().at(0).value<VirtualPathSet>(), VirtualPathSet { iceland });
+
+    // Made the quick collection, Shift+L comes back to it from a folder.
+    collections.setQuickCollection(iceland);
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    ASSERT_EQ(view->pathOf(view->currentIndex()), path("trip"));
+    QTest::keyClick(view.get(), Qt::Key_L, Qt::ShiftModifier);
+    EXPECT_EQ(view->currentIndex(), QModelIndex(node));
+    EXPECT_EQ(filters.last().at(0).value<VirtualPathSet>(), VirtualPathSet { iceland });
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(FolderViewTest, CopyItemAndCutItemMarkTheFolderForPasting)
+{
+    LiteMediaItemsModel images;
+    CopyPaster paster(&images);
+    view = makeView();
+    view->initialize(&images, &paster, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    ASSERT_TRUE(day1.isValid());
+    for (const bool cut : { false, true }) {
+        QMenu* menu = view->contextMenuFor(day1);
+        QAction* mark = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == (cut ? QStringLiteral("Cut Item") : QStringLiteral("Copy Item")))
+                mark = action;
+        ASSERT_TRUE(mark) << cut;
+        mark->trigger();
+        EXPECT_EQ(paster.markedFiles(), QStringList { path("trip/day1") }) << cut;
+        EXPECT_EQ(paster.isCut(), cut);
+        delete menu;
+    }
+}
+
+TEST_F(FolderViewTest, ACardCopysDestinationIsBookmarkedWhenOutsideAndSelected)
+{
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    // Inside a bookmark: only selected, and opened.
+    view->onIngestDestinationSet(QFileInfo(path("trip/day2")));
+    ASSERT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == path("trip/day2"); }));
+    EXPECT_FALSE(view->volumeManager()->rootFolders().contains(path("trip/day2")));
+    EXPECT_FALSE(view->volumeManager()->rootFolders().contains(path("other")));
+    EXPECT_EQ(view->selectionReason(), FolderView::IngestDestination);
+    // Outside: bookmarked first.
+    view->onIngestDestinationSet(QFileInfo(path("other")));
+    ASSERT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == path("other"); }));
+    EXPECT_TRUE(view->volumeManager()->rootFolders().contains(path("other")));
+}
+
+TEST_F(FolderViewTest, AnImportsFolderIsPreparedBeforeItIsAnnounced)
+{
+    ASSERT_TRUE(QDir().mkpath(path("trip/day1/morning/raw")));
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    QSignalSpy prepared(view.get(), &FolderView::pathPreparedForImport);
+    // Deep inside a bookmark whose subfolders were never listed.
+    view->preparePathForImport(path("trip/day1/morning/raw"));
+    EXPECT_TRUE(prepared.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return !prepared.isEmpty(); }));
+    EXPECT_EQ(view->pathOf(view->currentIndex()), path("trip/day1/morning/raw"));
+    // Outside every bookmark: bookmarked and announced at once.
+    prepared.clear();
+    view->preparePathForImport(path("other"));
+    EXPECT_EQ(prepared.size(), 1);
+    EXPECT_TRUE(view->volumeManager()->rootFolders().contains(path("other")));
+}
+
+TEST_F(FolderViewTest, AFolderNamedInDecomposedFormKeepsItsBytes)
+{
+    // "Café" as macOS media write it: "e" and a combining accent.
+    const QString decomposed = path(QStringLiteral("Cafe\u0301"));
+    ASSERT_TRUE(QDir().mkpath(decomposed + QStringLiteral("/day1")));
+    ASSERT_NE(decomposed, decomposed.normalized(QString::NormalizationForm_C));
+    const QModelIndex added = view->addRootPath(decomposed);
+    ASSERT_TRUE(added.isValid());
+    EXPECT_TRUE(view->volumeManager()->rootFolders().contains(decomposed));
+    const QModelIndex day1 = nodeFor(*view, decomposed + QStringLiteral("/day1"));
+    ASSERT_TRUE(day1.isValid());
+    QSignalSpy filters(view.get(), &FolderView::pathSelectionChanged);
+    click(*view, day1);
+    ASSERT_FALSE(filters.isEmpty());
+    const VirtualPathSet paths = filters.last().at(0).value<VirtualPathSet>();
+    ASSERT_EQ(paths.size(), 1);
+    EXPECT_EQ(paths.begin()->toFolder(), decomposed + QStringLiteral("/day1/"));
+    EXPECT_TRUE(QFileInfo(paths.begin()->toFolder()).isDir());
+}
+
+TEST_F(FolderViewTest, IncludeSubfoldersTogglesTheBrowsersRecursiveSetting)
+{
+    LiteMediaItemsModel images;
+    view = makeView();
+    view->initialize(&images, nullptr, nullptr, nullptr, nullptr, nullptr);
+    FilterSortSettings* settings = images.filterSortSettings();
+    const bool before = settings->recursive();
+    EXPECT_EQ(view->includeSubfoldersAction()->isChecked(), before);
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QTest::keyClick(view.get(), Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(settings->recursive(), !before);
+    EXPECT_EQ(view->includeSubfoldersAction()->isChecked(), !before);
+    // Changed elsewhere, the action follows.
+    settings->setRecursive(before);
+    EXPECT_EQ(view->includeSubfoldersAction()->isChecked(), before);
+}
+
+TEST_F(FolderViewTest, MonitoringAFolderShowsTheIndicatorUntilAnotherFolderIsChosen)
+{
+    auto watcher = std::make_shared<Brackenfold::FileSystemWatcher>();
+    FileReconcilerThread reconciler(QStringLiteral("1.0"));
+    FolderMonitor monitor;
+    monitor.setFileSystemWatcher(watcher);
+    monitor.setReconciler(&reconciler);
+    view = makeView();
+    view->initialize(nullptr, nullptr, nullptr, &monitor, watcher, nullptr);
+    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    const QPersistentModelIndex day2 = nodeFor(*view, path("trip/day2"));
+    view->monitorFolder(day1);
+    EXPECT_TRUE(monitor.isMonitoring());
+    EXPECT_EQ(monitor.monitoredFolder(), path("trip/day1/"));
+    EXPECT_EQ(view->currentIndex(), QModelIndex(day1));
+    EXPECT_TRUE(view->folderMonitorButton()->isVisibleTo(view->headerBar()));
+    // The menu offers to stop.
+    QMenu* menu = view->contextMenuFor(day1);
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << action->text();
+    delete menu;
+    EXPECT_TRUE(texts.contains(QStringLiteral("Stop Monitoring"))) << texts.join('|').toStdString();
+
+    click(*view, day2);
+    EXPECT_FALSE(monitor.isMonitoring());
+    EXPECT_FALSE(view->folderMonitorButton()->isVisibleTo(view->headerBar()));
+}

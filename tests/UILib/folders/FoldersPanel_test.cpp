@@ -1,0 +1,196 @@
+// The Folders panel and its row painter: rows painted into images, the
+// filter field driving the tree, and the notices.
+#include "ElidedLabel.h"
+#include "FolderItemDelegate.h"
+#include "FolderItemsModel.h"
+#include "FolderItemsProxyModel.h"
+#include "FolderTreeNode.h"
+#include "FolderView.h"
+#include "FoldersPanel.h"
+#include "OneVolume.h"
+#include "UiTestApplication.h"
+#include "WaitFor.h"
+
+#include <QDir>
+#include <QDragMoveEvent>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QSettings>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FoldersPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSettings().clear();
+        root = QDir::cleanPath(dir.path());
+        for (const char* folder : { "Pictures 2026/Iceland/day1", "Pictures 2026/Iceland/day2",
+                                    "Pictures 2026/A folder with a rather long name indeed", "Scans" })
+            ASSERT_TRUE(QDir().mkpath(root + QLatin1Char('/') + QLatin1String(folder)));
+        source = std::make_unique<OneVolume>(root);
+        FolderView::Services services;
+        services.volumeSource = source.get();
+        services.warn = [](const QString&, const QString&) {};
+        services.prompts.warn = services.warn;
+        services.prompts.confirmDelete = [](const FolderPrompts::DeleteQuestion&) { return FolderPrompts::Cancel; };
+        panel = std::make_unique<FoldersPanel>();
+        panel->initialize(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, services);
+        panel->resize(260, 420);
+        panel->setShown(true);
+        panel->show();
+        view = panel->folderView();
+        ASSERT_TRUE(view->addRootPath(root + QStringLiteral("/Pictures 2026")).isValid());
+        ASSERT_TRUE(view->addRootPath(root + QStringLiteral("/Scans")).isValid());
+    }
+
+    void TearDown() override
+    {
+        panel.reset();
+        QSettings().clear();
+    }
+
+    QModelIndex nodeFor(const QString& name)
+    {
+        const QString folder = root + QLatin1Char('/') + name;
+        QModelIndex found;
+        waitFor([&] {
+            const QModelIndex source = view->folderModel()->indexForPath(folder, 0);
+            if (source.isValid() && source.data(FolderItemsModel::FolderPathRole).toString() == folder)
+                found = view->proxyModel()->mapFromSource(source);
+            else if (source.isValid())
+                view->folderModel()->fetchMore(source);
+            return found.isValid();
+        });
+        for (QModelIndex up = found.parent(); up.isValid(); up = up.parent())
+            view->expand(up);
+        QApplication::processEvents();
+        return found;
+    }
+
+    // One row painted alone, on black.
+    QImage paintRow(const QModelIndex& index, int width = 240, int height = 22)
+    {
+        QImage image(width, height, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = QRect(0, 0, width, height);
+        option.state |= QStyle::State_Enabled;
+        view->itemDelegate()->paint(&painter, option, index);
+        painter.end();
+        return image;
+    }
+
+    QTemporaryDir dir { UiTestApplication::testHome() + QStringLiteral("/panel-XXXXXX") };
+    QString root;
+    std::unique_ptr<OneVolume> source;
+    std::unique_ptr<FoldersPanel> panel;
+    FolderView* view = nullptr;
+};
+
+} // namespace
+
+TEST_F(FoldersPanelTest, AFolderBeingDeletedIsStruckThroughNeverReachingTheRightEdge)
+{
+    const QModelIndex longName = nodeFor(QStringLiteral("Pictures 2026/A folder with a rather long name indeed"));
+    ASSERT_TRUE(longName.isValid());
+    FolderTreeNode* node = view->folderModel()->nodeForIndex(view->proxyModel()->mapToSource(longName));
+    ASSERT_TRUE(node);
+    const QImage plain = paintRow(longName, 160);
+    node->setPendingDelete(true);
+    const QImage struck = paintRow(longName, 160);
+    node->setPendingDelete(false);
+    const int y = 11;
+    const bool decorated = longName.data(Qt::DecorationRole).isValid();
+    const int start = decorated ? 31 : 5;
+    // The line runs from its start to 5 px short of the right edge (the
+    // name is longer than the row), over whatever the text drew there.
+    for (int x = start; x <= 159 - 5; ++x)
+        EXPECT_NE(struck.pixel(x, y), plain.pixel(x, y)) << "x " << x;
+    for (int x = 159 - 4; x < 160; ++x)
+        EXPECT_EQ(struck.pixel(x, y), plain.pixel(x, y)) << "x " << x;
+    EXPECT_EQ(FolderItemDelegate::strikeThroughLine(QRect(0, 0, 160, 22), true, 500), QLine(31, 11, 154, 11));
+    EXPECT_EQ(FolderItemDelegate::strikeThroughLine(QRect(0, 0, 160, 22), false, 20), QLine(5, 11, 27, 11));
+}
+
+TEST_F(FoldersPanelTest, TheDropTargetIsOutlinedAndVolumesAreStamped)
+{
+    const QModelIndex day1 = nodeFor(QStringLiteral("Pictures 2026/Iceland/day1"));
+    ASSERT_TRUE(day1.isValid());
+    const QImage before = paintRow(day1);
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(root + QStringLiteral("/Scans")) });
+    QDragEnterEvent enter(view->visualRect(day1).center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+    QDragMoveEvent move(view->visualRect(day1).center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    ASSERT_EQ(QModelIndex(view->contextIndex()), day1);
+    const QImage outlined = paintRow(day1);
+    // The outline's corners and edges; the middle of the row as before.
+    for (const QPoint& p : { QPoint(0, 0), QPoint(239, 0), QPoint(0, 21), QPoint(239, 21), QPoint(120, 0) })
+        EXPECT_NE(outlined.pixelColor(p), QColor(Qt::black)) << p.x() << "," << p.y();
+    EXPECT_EQ(before.pixelColor(0, 0), QColor(Qt::black));
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(view->viewport(), &leave);
+    EXPECT_FALSE(view->contextIndex().isValid());
+
+    // The volume row is a filled band of its own height.
+    const QModelIndex volume = day1.parent().parent().parent();
+    ASSERT_EQ(view->kindOf(volume), 1);
+    const QImage band = paintRow(volume);
+    EXPECT_NE(band.pixelColor(2, 2), QColor(Qt::black));
+    EXPECT_EQ(band.pixelColor(2, 2), band.pixelColor(237, 19));
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 240, 22);
+    EXPECT_EQ(view->itemDelegate()->sizeHint(option, volume).height(), FolderItemDelegate::HeaderHeight);
+}
+
+TEST_F(FoldersPanelTest, TypingInTheFilterFieldFiltersTheTreeAndTheNoticesFollowTheirSlots)
+{
+    ASSERT_TRUE(nodeFor(QStringLiteral("Pictures 2026/Iceland/day2")).isValid());
+    QTest::keyClicks(panel->filterField(), QStringLiteral("scan"));
+    ASSERT_TRUE(waitFor([&] { return view->filterText() == QStringLiteral("scan"); }));
+    EXPECT_FALSE(view->proxyModel()->mapFromSource(view->folderModel()->indexForPath(root + "/Pictures 2026", 0)).isValid());
+    EXPECT_TRUE(view->proxyModel()->mapFromSource(view->folderModel()->indexForPath(root + "/Scans", 0)).isValid());
+    // The tree's own change reaches the field.
+    view->setFilterText(QString());
+    EXPECT_TRUE(panel->filterField()->text().isEmpty());
+
+    EXPECT_FALSE(panel->unreadableNotice()->isVisibleTo(panel.get()));
+    panel->readabilityChanged(false);
+    EXPECT_TRUE(panel->unreadableNotice()->isVisibleTo(panel.get()));
+    panel->readabilityChanged(true);
+    EXPECT_FALSE(panel->unreadableNotice()->isVisibleTo(panel.get()));
+    panel->setInitialOverdrive(true);
+    EXPECT_TRUE(panel->initialScanNotice()->isVisibleTo(panel.get()));
+    panel->virginScanChanged(true);
+    EXPECT_TRUE(panel->metadataCacheNotice()->isVisibleTo(panel.get()));
+
+    // Collapsed, the bar names the current folder instead of its buttons.
+    view->setCurrentIndex(nodeFor(QStringLiteral("Pictures 2026/Iceland/day2")));
+    panel->setExpanded(false, false);
+    EXPECT_TRUE(view->currentNameLabel()->isVisibleTo(view->headerBar()));
+    EXPECT_EQ(view->currentNameLabel()->text(), QStringLiteral("day2"));
+    panel->setExpanded(true, false);
+    EXPECT_FALSE(view->currentNameLabel()->isVisibleTo(view->headerBar()));
+
+    // A look at the whole panel, for the eye.
+    panel->virginScanChanged(false);
+    panel->setInitialOverdrive(false);
+    view->setCurrentIndex(nodeFor(QStringLiteral("Pictures 2026/Iceland/day2")));
+    QApplication::processEvents();
+    const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        panel->grab().save(shots + QStringLiteral("/folders-panel.png"));
+}
