@@ -512,7 +512,7 @@ void ManagePresetsDialog::exportSelected()
     const QString count = presets.size() == 1 ? tr("1 preset") : tr("%1 presets").arg(presets.size());
     LvMessageBox box(QMessageBox::Information, tr("Export Succsessful"), tr("%1 successfully exported").arg(count),
                      QMessageBox::NoButton, this);
-    QPushButton* reveal = box.addButton(tr("Reveal In Finder"), QMessageBox::YesRole);
+    QPushButton* reveal = box.addButton(showInShellText(), QMessageBox::YesRole);
     reveal->setMinimumWidth(125);
     QPushButton* close = box.addButton(tr("Close"), QMessageBox::NoRole);
     box.setDefaultButton(close);

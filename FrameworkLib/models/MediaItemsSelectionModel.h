@@ -24,7 +24,7 @@ class Undoable;
 // steps into catalog undo steps, saves and restores the selection across
 // launches, makes the first item current when nothing is, offers rule-based
 // selection commands, tags the current or selected items, and registers the
-// item commands "Reveal In Finder", "Bulk Rename...", "Duplicate" and
+// item commands "Show in File Manager", "Bulk Rename...", "Duplicate" and
 // "Convert to DNG".
 class MediaItemsSelectionModel : public QItemSelectionModel
 {

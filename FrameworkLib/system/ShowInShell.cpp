@@ -16,5 +16,6 @@ void showInShell(const QStringList& paths)
 
 QString showInShellText()
 {
-    return QCoreApplication::translate("ShowInShell", "Reveal In Finder");
+    // The Linux desktop's own words for what the file viewer does.
+    return QCoreApplication::translate("ShowInShell", "Show in File Manager");
 }
