@@ -289,7 +289,8 @@ TEST(LumivaneWindowCommands, HelpPagesOpenOnlyWebAddressesFromTheSettings)
 TEST(LumivaneWindowCommands, ACommandWhoseIdentifierIsTakenHasNoActionAndTheOthersStay)
 {
     QObject owner;
-    QAction* taken = ShortcutManager::instance()->addAction("undo", "Someone else's undo", {}, &owner);
+    QAction* taken = ShortcutManager::instance()->addAction("undo", "Someone else's undo", QList<QKeySequence>(),
+                                                                new QAction(&owner));
     ASSERT_NE(taken, nullptr);
     QObject parent;
     ActionCatalogue catalogue(ActionCatalogue::Context(), &parent);
@@ -297,7 +298,7 @@ TEST(LumivaneWindowCommands, ACommandWhoseIdentifierIsTakenHasNoActionAndTheOthe
     EXPECT_EQ(catalogue.action("undo"), nullptr);
     EXPECT_NE(catalogue.action("redo"), nullptr);
     EXPECT_FALSE(catalogue.identifiers().contains("undo"));
-    EXPECT_EQ(ShortcutManager::instance()->action("undo"), taken);
+    EXPECT_EQ(ShortcutManager::instance()->actionForIdentifier("undo"), taken);
 }
 
 // Drags onto the window: local files of a standalone launch are taken (as

@@ -1,0 +1,97 @@
+#include "WindowPreferences.h"
+
+#include "BaseGraphicsApplication.h"
+#include "LogToConsole.h"
+#include "PreferencePanes.h"
+#include "PreferencesManager.h"
+#include "ShortcutManager.h"
+#include "ShortcutsPreferences.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+// The pages whose class is built.
+const QStringList& builtPanes()
+{
+    static const QStringList names{ QStringLiteral("Shortcuts") };
+    return names;
+}
+
+PreferencesPane* createPane(const QString& name)
+{
+    if (name == QLatin1String("Shortcuts"))
+        return new ShortcutsPreferences(ShortcutManager::instance());
+    return nullptr;
+}
+
+QMenu* editMenu(QMainWindow* window)
+{
+    const QString title = QCoreApplication::translate("FilterWindow", "Edit");
+    for (QAction* action : window->menuBar()->actions()) {
+        if (action->menu() && action->menu()->title() == title)
+            return action->menu();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+WindowPreferences::WindowPreferences(QMainWindow* window, int launchMode, bool standalone)
+    : QObject(window), manager_(new PreferencesManager(this))
+{
+    manager_->setParentWidget(window);
+    manager_->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                             | Qt::WindowCloseButtonHint);
+    manager_->setRestartQuery([] {
+        BaseGraphicsApplication* app = BaseGraphicsApplication::app();
+        return app && app->isRestartRequested();
+    });
+    registerPreferencesPanes(*manager_, launchMode, standalone);
+    connect(manager_, &PreferencesManager::restartRequested, window, &QWidget::close);
+
+    const QString text = QCoreApplication::translate("FilterWindow", "Preferences\u2026");
+    ShortcutManager* shortcuts = ShortcutManager::instance();
+    command_ = shortcuts->addAction(QStringLiteral("preferences"), text, QKeySequence(Qt::CTRL | Qt::Key_Comma),
+                                    new QAction(text, window));
+    if (!command_) {
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: the command \"preferences\" has no action: its "
+                                    "identifier is taken"));
+        return;
+    }
+    command_->setMenuRole(QAction::PreferencesRole);
+    shortcuts->setDefaultCategory(QStringLiteral("preferences"),
+                                  { QCoreApplication::translate("FilterWindow", "Tools") });
+    window->addAction(command_);
+    connect(command_, &QAction::triggered, manager_, [this] { manager_->showPreferences(QString()); });
+    if (QMenu* edit = editMenu(window)) {
+        edit->addSeparator();
+        edit->addAction(command_);
+    } else {
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: no Edit menu; \"Preferences\u2026\" is only a key"));
+    }
+}
+
+void WindowPreferences::registerPreferencesPanes(PreferencesManager& manager, int launchMode, bool standalone)
+{
+    QStringList missing;
+    for (const PreferencePanes::Pane& pane : PreferencePanes::forLaunch(launchMode, standalone)) {
+        if (!builtPanes().contains(pane.identifier)) {
+            missing << pane.identifier;
+            continue;
+        }
+        // "GPU" and "DNG" are names, not words to translate.
+        const bool asIs = pane.identifier == QLatin1String("GPU") || pane.identifier == QLatin1String("DNG");
+        const QString label = asIs ? pane.identifier
+                                   : QCoreApplication::translate("FilterWindow", pane.identifier.toUtf8().constData());
+        const QString name = pane.identifier;
+        manager.registerPane(name, label, pane.number, [name] { return createPane(name); });
+    }
+    if (!missing.isEmpty())
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: preference pages not built yet, not registered: %1")
+                         .arg(missing.join(QStringLiteral(", "))));
+}
