@@ -157,6 +157,8 @@ void ShortcutsPreferences::showEvent(QShowEvent* event)
     treeView_->header()->resizeSection(0, 300);
     restoreViewState();
     updateConflictWarning();
+    // The tree is the page: arrows and Return work at once.
+    treeView_->setFocus(Qt::OtherFocusReason);
 }
 
 void ShortcutsPreferences::hideEvent(QHideEvent* event)
