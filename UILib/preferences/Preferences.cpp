@@ -86,7 +86,11 @@ void Preferences::addPane(const QString& name, const QString& label, Preferences
     scrollArea->setObjectName(QString(name).remove(QLatin1Char(' ')) + QStringLiteral("ScrollArea"));
     scrollArea->setWidgetResizable(true);
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollArea->setFrameShape(QFrame::NoFrame);
     scrollArea->setWidget(pane);
+    // The window's own background behind every page, not the viewport's.
+    scrollArea->viewport()->setAutoFillBackground(false);
+    pane->setAutoFillBackground(false);
 
     const int width = pane->minimumWidth() > 0 ? pane->minimumWidth() : pane->minimumSizeHint().width();
     if (width + 20 > paneStack_->minimumWidth())

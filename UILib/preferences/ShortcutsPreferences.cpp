@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QPalette>
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -109,8 +110,15 @@ ShortcutsPreferences::ShortcutsPreferences(ShortcutManager* manager, QWidget* pa
     conflictLabel_->setTextFormat(Qt::RichText);
     conflictLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     conflictLabel_->setWordWrap(true);
+    // Links readable on the dark page.
+    QPalette linkPalette = conflictLabel_->palette();
+    linkPalette.setColor(QPalette::Link, linkPalette.color(QPalette::Highlight).lighter(160));
+    conflictLabel_->setPalette(linkPalette);
     contentsLayout->addWidget(conflictLabel_, 1);
+    conflictScrollArea->setFrameShape(QFrame::NoFrame);
     conflictScrollArea->setWidget(conflictContents);
+    conflictScrollArea->viewport()->setAutoFillBackground(false);
+    conflictContents->setAutoFillBackground(false);
     conflictLayout->addWidget(conflictScrollArea);
     holderLayout->addWidget(conflictHolder_, 1);
     conflictHolder_->hide();

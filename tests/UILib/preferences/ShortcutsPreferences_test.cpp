@@ -5,6 +5,7 @@
 #include "KeySequenceCapture.h"
 #include "KeySequencePopover.h"
 #include "LvPushButton.h"
+#include "Preferences.h"
 #include "SearchLineEdit.h"
 #include "ShortcutItemModel.h"
 #include "ShortcutItemProxyModel.h"
@@ -173,6 +174,19 @@ TEST_F(ShortcutsPage, ThePrintedListHoldsEveryActionWhateverTheSearch)
                                             "</table>\n")
                                  .arg(QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText), right);
     EXPECT_EQ(table, expected);
+}
+
+TEST_F(ShortcutsPage, InTheWindowWithAConflict)
+{
+    quit->setShortcuts({QKeySequence(Qt::Key_P)});
+    Preferences dialog;
+    auto* inWindow = new ShortcutsPreferences(manager);
+    dialog.addPane("Shortcuts", "Shortcuts", inWindow);
+    dialog.resize(700, 600);
+    dialog.show();
+    inWindow->treeView()->expandAll();
+    EXPECT_FALSE(inWindow->conflictHolder()->isHidden());
+    UiGrab::of(dialog, "shortcuts page");
 }
 
 } // namespace
