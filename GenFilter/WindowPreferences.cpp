@@ -3,6 +3,7 @@
 #include "BaseGraphicsApplication.h"
 #include "LogToConsole.h"
 #include "PreferencePanes.h"
+#include "PerformancePreferences.h"
 #include "PreferencesManager.h"
 #include "ShortcutManager.h"
 #include "ShortcutsPreferences.h"
@@ -18,12 +19,14 @@ namespace {
 // The pages whose class is built.
 const QStringList& builtPanes()
 {
-    static const QStringList names{ QStringLiteral("Shortcuts") };
+    static const QStringList names{ QStringLiteral("Performance"), QStringLiteral("Shortcuts") };
     return names;
 }
 
 PreferencesPane* createPane(const QString& name)
 {
+    if (name == QLatin1String("Performance"))
+        return new PerformancePreferences;
     if (name == QLatin1String("Shortcuts"))
         return new ShortcutsPreferences(ShortcutManager::instance());
     return nullptr;
