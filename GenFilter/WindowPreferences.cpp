@@ -1,6 +1,10 @@
 #include "WindowPreferences.h"
 
 #include "BaseGraphicsApplication.h"
+#include "GeneralPreferences.h"
+#include "IHostAdapter.h"
+#include "LumivaneWindow.h"
+#include "TipManager.h"
 #include "LogToConsole.h"
 #include "PreferencePanes.h"
 #include "PerformancePreferences.h"
@@ -13,18 +17,46 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace {
 
 // The pages whose class is built.
 const QStringList& builtPanes()
 {
-    static const QStringList names{ QStringLiteral("Performance"), QStringLiteral("Shortcuts") };
+    static const QStringList names{ QStringLiteral("General"), QStringLiteral("Performance"),
+                                    QStringLiteral("Shortcuts") };
     return names;
 }
 
-PreferencesPane* createPane(const QString& name)
+GeneralPreferences::Launch launchFacts(QObject* window)
 {
+    GeneralPreferences::Launch launch;
+    BaseGraphicsApplication* app = BaseGraphicsApplication::app();
+    if (IHostAdapter* adapter = app ? app->hostAdapter() : nullptr) {
+        launch.launchMode = adapter->launchMode();
+        launch.standalone = adapter->isStandalone();
+        launch.outputOnNewLayerAvailable = adapter->outputOnNewLayerAvailable();
+        launch.parentApplicationName = adapter->launcherName();
+        launch.launchedFromKnownLauncher =
+            !launch.parentApplicationName.isEmpty() && adapter->launchedFromKnownLauncher(launch.parentApplicationName);
+    }
+    launch.requestRestart = [] {
+        if (BaseGraphicsApplication* running = BaseGraphicsApplication::app())
+            running->requestRestart();
+    };
+    QPointer<LumivaneWindow> lumivane = qobject_cast<LumivaneWindow*>(window);
+    launch.showAllTips = [lumivane] {
+        if (lumivane && lumivane->tipManager())
+            lumivane->tipManager()->setShowAllTips(true);
+    };
+    return launch;
+}
+
+PreferencesPane* createPane(const QString& name, QObject* window)
+{
+    if (name == QLatin1String("General"))
+        return new GeneralPreferences(launchFacts(window));
     if (name == QLatin1String("Performance"))
         return new PerformancePreferences;
     if (name == QLatin1String("Shortcuts"))
@@ -54,7 +86,7 @@ WindowPreferences::WindowPreferences(QMainWindow* window, int launchMode, bool s
         BaseGraphicsApplication* app = BaseGraphicsApplication::app();
         return app && app->isRestartRequested();
     });
-    registerPreferencesPanes(*manager_, launchMode, standalone);
+    registerPreferencesPanes(*manager_, launchMode, standalone, window);
     connect(manager_, &PreferencesManager::restartRequested, window, &QWidget::close);
 
     const QString text = QCoreApplication::translate("FilterWindow", "Preferences\u2026");
@@ -79,7 +111,8 @@ WindowPreferences::WindowPreferences(QMainWindow* window, int launchMode, bool s
     }
 }
 
-void WindowPreferences::registerPreferencesPanes(PreferencesManager& manager, int launchMode, bool standalone)
+void WindowPreferences::registerPreferencesPanes(PreferencesManager& manager, int launchMode, bool standalone,
+                                                 QObject* window)
 {
     QStringList missing;
     for (const PreferencePanes::Pane& pane : PreferencePanes::forLaunch(launchMode, standalone)) {
@@ -92,7 +125,7 @@ void WindowPreferences::registerPreferencesPanes(PreferencesManager& manager, in
         const QString label = asIs ? pane.identifier
                                    : QCoreApplication::translate("FilterWindow", pane.identifier.toUtf8().constData());
         const QString name = pane.identifier;
-        manager.registerPane(name, label, pane.number, [name] { return createPane(name); });
+        manager.registerPane(name, label, pane.number, [name, window] { return createPane(name, window); });
     }
     if (!missing.isEmpty())
         LogToConsole(QStringLiteral("[Warning] - FilterWindow: preference pages not built yet, not registered: %1")

@@ -22,7 +22,8 @@ public:
 
     // The window's pages that exist in this launch, by key name, with their
     // order. Pages whose class is not built yet are said once in the log.
-    static void registerPreferencesPanes(PreferencesManager& manager, int launchMode, bool standalone);
+    static void registerPreferencesPanes(PreferencesManager& manager, int launchMode, bool standalone,
+                                         QObject* window = nullptr);
 
 private:
     PreferencesManager* manager_;

@@ -205,6 +205,11 @@ TEST_F(LumivaneWindowProgram, AShortcutReboundInThePreferencesIsBoundAfterAResta
         seeded.setValue("expandedCategory", QStringList{ "Navigating" });
         seeded.endArray();
     }
+    {
+        // Last shown: the "Shortcuts" page.
+        QSettings shared(ChildProgram::productDataFolder(root.path()) + "/SharedSettings.ini", QSettings::IniFormat);
+        shared.setValue("PreferencesManager/previousPane", "Shortcuts");
+    }
     const QStringList photos = makePhotos(root.filePath("photos"), 1);
     main.setProcessEnvironment(env);
     main.start(program, photos);
