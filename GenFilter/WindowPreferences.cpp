@@ -9,6 +9,7 @@
 #include "PreferencePanes.h"
 #include "PerformancePreferences.h"
 #include "PreferencesManager.h"
+#include "SharedSettings.h"
 #include "ShortcutManager.h"
 #include "ShortcutsPreferences.h"
 
@@ -55,8 +56,14 @@ GeneralPreferences::Launch launchFacts(QObject* window)
 
 PreferencesPane* createPane(const QString& name, QObject* window)
 {
-    if (name == QLatin1String("General"))
-        return new GeneralPreferences(launchFacts(window));
+    if (name == QLatin1String("General")) {
+        auto* page = new GeneralPreferences(launchFacts(window));
+        // The shared settings live in the user folder: they follow it at once.
+        // The window's other listeners (presets, tips, history) are wired by
+        // the window itself.
+        QObject::connect(page, &GeneralPreferences::UserFolderPathChanged, [] { SharedSettings::updateFilePath(); });
+        return page;
+    }
     if (name == QLatin1String("Performance"))
         return new PerformancePreferences;
     if (name == QLatin1String("Shortcuts"))

@@ -6,8 +6,18 @@
 #include "PicklistWidget.h"
 #include "ProductFolders.h"
 #include "SharedSettings.h"
+#include "UserFolderCopy.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QThread>
+
+#include <atomic>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -381,16 +391,161 @@ void GeneralPreferences::doUpdate()
                                 "built yet; nothing was imported"));
 }
 
+QString GeneralPreferences::userFolderForChoice(const QString& chosen)
+{
+    QString folder = chosen;
+    const QString company = QLatin1Char('/') + companyFolderNameForVersion(-1);
+    // A whole folder name only: "Lumivane Softwares" is not the company folder.
+    for (int at = folder.lastIndexOf(company, -1, Qt::CaseInsensitive); at >= 0;
+         at = at > 0 ? folder.lastIndexOf(company, at - 1, Qt::CaseInsensitive) : -1) {
+        const int end = at + company.size();
+        if (end == folder.size() || folder.at(end) == QLatin1Char('/')) {
+            folder.truncate(at);
+            break;
+        }
+    }
+    return QDir::toNativeSeparators(folder);
+}
+
 void GeneralPreferences::OnChangeUserFolder()
 {
-    LogToConsole(QStringLiteral("[Warning] - GeneralPreferences: moving the user folder is not built yet; the folder "
-                                "stays %1")
-                     .arg(userFolder()));
+    const QString title = tr("Browse For User Folder");
+    const QString chosen = launch_.chooseFolder
+                               ? launch_.chooseFolder(this, title, userFolderEdit_->text())
+                               : QFileDialog::getExistingDirectory(this, title, userFolderEdit_->text());
+    if (chosen.isEmpty())
+        return;
+    const QString folder = userFolderForChoice(chosen);
+    if (folder == userFolderEdit_->text())
+        return;
+    userFolderEdit_->setText(folder);
+    applyUserFolderChange();
 }
 
 void GeneralPreferences::OnResetUserFolder()
 {
-    OnChangeUserFolder();
+    const QString folder = userApplicationSupportFolder();
+    if (folder == userFolderEdit_->text())
+        return;
+    userFolderEdit_->setText(folder);
+    applyUserFolderChange();
+}
+
+void GeneralPreferences::applyUserFolderChange()
+{
+    const QString oldFolder = userFolder();
+    const QString newFolder = userFolderEdit_->text();
+    if (oldFolder == newFolder)
+        return;
+    LvMessageBox question(QMessageBox::Question, tr("Lumivane"),
+                          tr("The user folder location has changed. Copy contents to the new location?"));
+    QPushButton* cancel = question.addButton(tr("Cancel"), QMessageBox::RejectRole);
+    QPushButton* dontCopy = question.addButton(tr("Don't Copy"), QMessageBox::DestructiveRole);
+    QPushButton* copy = question.addButton(tr("Copy"), QMessageBox::AcceptRole);
+    question.setEscapeButton(cancel);
+    question.setDefaultButton(copy);
+    QPointer<GeneralPreferences> self(this);
+    question.exec();
+    if (!self)
+        return;
+    QAbstractButton* answer = question.clickedButton();
+    if (answer != copy && answer != dontCopy) {
+        userFolderEdit_->setText(oldFolder);
+        return;
+    }
+    if (answer == copy) {
+        const auto productOf = [](const QString& folder) {
+            return QDir::cleanPath(folder + QLatin1Char('/') + companyFolderNameForVersion(-1) + QLatin1Char('/')
+                                   + productNameForVersion(-1));
+        };
+        const QString newProduct = productOf(newFolder);
+        const UserFolderCopy copier(productOf(oldFolder), newProduct);
+        // The copy runs on a worker; its questions come back here.
+        const UserFolderCopy::Ask ask = [this](const QString& name, bool favourites) {
+            UserFolderCopy::Answer result = UserFolderCopy::Stop;
+            QMetaObject::invokeMethod(
+                this,
+                [&] {
+                    LvMessageBox box(QMessageBox::Warning, tr("Lumivane"),
+                                     favourites ? tr("The new user folder already contains a Favorites data file. Do "
+                                                     "you want to replace it?")
+                                                : tr("A file named \"%1\" already exists. Do you want to replace it?")
+                                                      .arg(name),
+                                     QMessageBox::NoButton, this);
+                    QPushButton* stop = box.addButton(tr("Stop"), QMessageBox::RejectRole);
+                    QPushButton* skip = box.addButton(tr("Skip"), QMessageBox::DestructiveRole);
+                    QPushButton* replace = box.addButton(tr("Replace"), QMessageBox::YesRole);
+                    QPushButton* replaceAll = box.addButton(tr("Replace All"), QMessageBox::AcceptRole);
+                    box.setEscapeButton(stop);
+                    box.exec();
+                    QAbstractButton* clicked = box.clickedButton();
+                    result = clicked == skip         ? UserFolderCopy::Skip
+                             : clicked == replace    ? UserFolderCopy::Replace
+                             : clicked == replaceAll ? UserFolderCopy::ReplaceAll
+                                                     : UserFolderCopy::Stop;
+                },
+                Qt::BlockingQueuedConnection);
+            return result;
+        };
+        QProgressDialog progress(tr("Copying the user folder\u2026"), tr("Stop"), 0, 0, this);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(500);
+        std::atomic<bool> stopRequested{false};
+        connect(&progress, &QProgressDialog::canceled, &progress, [&] { stopRequested = true; });
+        UserFolderCopy::Result result;
+        QEventLoop loop;
+        QThread* worker = QThread::create([&] {
+            result = copier.run(ask, [&] { return stopRequested.load(); }, [&](int done, int total) {
+                QMetaObject::invokeMethod(&progress, [&progress, done, total] {
+                    progress.setMaximum(total);
+                    progress.setValue(done);
+                });
+            });
+        });
+        connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+        worker->start();
+        loop.exec();
+        worker->wait();
+        delete worker;
+        QCoreApplication::removePostedEvents(&progress);
+        progress.reset();
+        if (!self)
+            return;
+        if (result.foldersFailed) {
+            LvMessageBox::warning(nullptr, tr("Lumivane"),
+                                  tr("Unable to create subfolders. No files copied. Reverting to original user folder "
+                                     "location. Make sure you have permission to write to '%1'.")
+                                      .arg(newProduct));
+            userFolderEdit_->setText(oldFolder);
+            return;
+        }
+        // A stopped copy switches nothing; failures switch only when the
+        // user says so, knowing which files are missing.
+        if (result.stopped) {
+            userFolderEdit_->setText(oldFolder);
+            return;
+        }
+        if (!result.failed.isEmpty()) {
+            LvMessageBox failed(QMessageBox::Warning, tr("Lumivane"),
+                                tr("These files could not be copied to the new user folder:\n%1\n\nUse the new "
+                                   "location anyway?")
+                                    .arg(result.failed.join(QLatin1Char('\n'))),
+                                QMessageBox::NoButton, this);
+            QPushButton* keep = failed.addButton(tr("Keep the Old Location"), QMessageBox::RejectRole);
+            QPushButton* use = failed.addButton(tr("Use the New Location"), QMessageBox::AcceptRole);
+            failed.setEscapeButton(keep);
+            failed.setDefaultButton(keep);
+            failed.exec();
+            if (!self)
+                return;
+            if (failed.clickedButton() != use) {
+                userFolderEdit_->setText(oldFolder);
+                return;
+            }
+        }
+    }
+    QSettings().setValue(QLatin1String(SettingsKey::UserFolder), newFolder);
+    emit UserFolderPathChanged();
 }
 
 void GeneralPreferences::OnLearnMore()

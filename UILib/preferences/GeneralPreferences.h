@@ -33,6 +33,8 @@ public:
         std::function<void()> requestRestart;
         // Shows again every tip the user turned off.
         std::function<void()> showAllTips;
+        // The folder chooser (the system's by default; a test's answer).
+        std::function<QString(QWidget* parent, const QString& title, const QString& start)> chooseFolder;
     };
 
     explicit GeneralPreferences(const Launch& launch, QWidget* parent = nullptr);
@@ -43,6 +45,11 @@ public:
     PicklistWidget* maxLinesPicklist() const { return maxLinesPicklist_; }
     QSpinBox* maxLinesSpinBox() const { return maxLinesSpinBox_; }
     QSpinBox* pluginEditDelaySecs() const { return pluginEditDelaySecs_; }
+    QLineEdit* userFolderEdit() const { return userFolderEdit_; }
+
+    // The user folder to store for a chosen folder: a company folder (or a
+    // folder below it) stands for the folder that holds it.
+    static QString userFolderForChoice(const QString& chosen);
 
 signals:
     void newUserSettingsAdded();
@@ -86,6 +93,7 @@ private:
     };
     QCheckBox* addBox(QLayout* layout, const QString& objectName, const QString& text, const QString& toolTip);
     void emitHistory();
+    void applyUserFolderChange();
 
     Launch launch_;
     std::vector<Box> boxes_;

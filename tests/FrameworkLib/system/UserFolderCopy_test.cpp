@@ -127,20 +127,18 @@ TEST_F(UserFolderCopyTest, ANewFolderThatIsTheOldOneIsNeverTouched)
     EXPECT_EQ(read(oldProduct + "/A.txt"), "a");
 }
 
-TEST_F(UserFolderCopyTest, AnUnreadableFileIsReportedAndTheTargetKept)
+TEST_F(UserFolderCopyTest, AFileThatCannotBeCopiedIsReportedAndTheTargetKept)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     write(newProduct + "/b.txt", "new b");
-    QFile::setPermissions(oldProduct + "/b.txt", QFileDevice::Permissions());
+    // Its temporary name is taken by a folder: the copy cannot be written.
+    QDir().mkpath(newProduct + "/b.txt.copying/inside");
     const UserFolderCopy::Result result =
         UserFolderCopy(oldProduct, newProduct).run([](const QString&, bool) { return UserFolderCopy::Replace; });
-    QFile::setPermissions(oldProduct + "/b.txt", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(result.failed, QStringList{"b.txt"});
     EXPECT_FALSE(result.succeeded());
     EXPECT_EQ(read(newProduct + "/b.txt"), "new b");
-    EXPECT_FALSE(QFileInfo::exists(newProduct + "/b.txt.copying"));
     EXPECT_EQ(read(newProduct + "/A.txt"), "a");
+    EXPECT_EQ(read(oldProduct + "/b.txt"), "b");
 }
 
 TEST_F(UserFolderCopyTest, AFolderThatCannotBeMadeCopiesNothing)
