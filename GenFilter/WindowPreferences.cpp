@@ -1,6 +1,8 @@
 #include "WindowPreferences.h"
 
 #include "BaseGraphicsApplication.h"
+#include "DNGConverter.h"
+#include "DNGPreferences.h"
 #include "GeneralPreferences.h"
 #include "IHostAdapter.h"
 #include "LumivaneWindow.h"
@@ -26,7 +28,7 @@ namespace {
 const QStringList& builtPanes()
 {
     static const QStringList names{ QStringLiteral("General"), QStringLiteral("Performance"),
-                                    QStringLiteral("Shortcuts") };
+                                    QStringLiteral("Shortcuts"), QStringLiteral("DNG") };
     return names;
 }
 
@@ -63,6 +65,13 @@ PreferencesPane* createPane(const QString& name, QObject* window)
         // the window itself.
         QObject::connect(page, &GeneralPreferences::UserFolderPathChanged, [] { SharedSettings::updateFilePath(); });
         return page;
+    }
+    if (name == QLatin1String("DNG")) {
+        // The window's converter; one per window, made with its preferences.
+        DNGConverter* converter = window ? window->findChild<DNGConverter*>() : nullptr;
+        if (!converter && window)
+            converter = new DNGConverter(window);
+        return converter ? new DNGPreferences(converter) : nullptr;
     }
     if (name == QLatin1String("Performance"))
         return new PerformancePreferences;
