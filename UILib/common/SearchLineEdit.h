@@ -5,7 +5,7 @@
 
 // A search field that reports its text when typing pauses (longer after a
 // lone first character, which matches too much to be worth it at once), when
-// editing finishes and when it is cleared.
+// editing finishes and as soon as it is empty.
 class SearchLineEdit : public QLineEdit
 {
     Q_OBJECT
@@ -23,5 +23,5 @@ private:
     void onTextEdited(const QString& text);
     void report();
 
-    QTimer pause_;
+    QTimer* pause_;
 };

@@ -3,6 +3,7 @@
 #include "LogToConsole.h"
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
+#include "PreferencesPaneLayout.h"
 #include "PicklistWidget.h"
 #include "ProductFolders.h"
 #include "SharedSettings.h"
@@ -33,22 +34,6 @@ namespace {
 const QString kGroup = QStringLiteral("FilterDialog");
 const QString kGrainGroup = QStringLiteral("Lumivane");
 
-QLabel* sectionLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setProperty("Section", true);
-    return label;
-}
-
-QHBoxLayout* row(QVBoxLayout* parent, int spacing)
-{
-    auto* layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    parent->addLayout(layout);
-    return layout;
-}
-
 // Written when it differs from what is stored (read with the same default).
 bool writeIfChanged(QSettings& settings, const QString& key, bool value, bool defaultValue)
 {
@@ -67,14 +52,14 @@ GeneralPreferences::GeneralPreferences(const Launch& launch, QWidget* parent) : 
     layout->setSpacing(8);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    layout->addWidget(sectionLabel(tr("User Folder"), this));
-    QHBoxLayout* location = row(layout, 6);
+    layout->addWidget(PreferencesPaneLayout::sectionLabel(tr("User Folder"), this));
+    QHBoxLayout* location = PreferencesPaneLayout::row(layout, 6);
     location->addWidget(new QLabel(tr("Location"), this));
     userFolderEdit_ = new QLineEdit(this);
     userFolderEdit_->setObjectName(QStringLiteral("userFolderEdit"));
     userFolderEdit_->setReadOnly(true);
     location->addWidget(userFolderEdit_, 10);
-    QHBoxLayout* folderButtons = row(layout, 6);
+    QHBoxLayout* folderButtons = PreferencesPaneLayout::row(layout, 6);
     folderButtons->addStretch(1);
     const struct
     {
@@ -101,8 +86,8 @@ GeneralPreferences::GeneralPreferences(const Launch& launch, QWidget* parent) : 
     }
     layout->addSpacing(16);
 
-    layout->addWidget(sectionLabel(tr("Miscellaneous"), this));
-    QHBoxLayout* language = row(layout, 4);
+    layout->addWidget(PreferencesPaneLayout::sectionLabel(tr("Miscellaneous"), this));
+    QHBoxLayout* language = PreferencesPaneLayout::row(layout, 4);
     language->addWidget(new QLabel(tr("Language"), this));
     languagePicklist_ = new PicklistWidget(this);
     languagePicklist_->setObjectName(QStringLiteral("languagePicklist"));
@@ -128,7 +113,7 @@ GeneralPreferences::GeneralPreferences(const Launch& launch, QWidget* parent) : 
     autoApplyPrevious_->setEnabled(launch_.launchMode == 3);
 
     if (!launch_.parentApplicationName.isEmpty()) {
-        QHBoxLayout* mode = row(layout, 4);
+        QHBoxLayout* mode = PreferencesPaneLayout::row(layout, 4);
         mode->addWidget(new QLabel(tr("Start in"), this));
         launchModePicklist_ = new PicklistWidget(this);
         launchModePicklist_->setObjectName(QStringLiteral("launchModePicklist"));
@@ -186,7 +171,7 @@ GeneralPreferences::GeneralPreferences(const Launch& launch, QWidget* parent) : 
         tr("Remove virtual copies from the new image when copying or duplicating an image file"),
         QStringLiteral("StripVirtualCopiesEnabled"), false, false, [this](bool) { emit stripVirtualCopiesChanged(); });
 
-    QHBoxLayout* history = row(layout, 4);
+    QHBoxLayout* history = PreferencesPaneLayout::row(layout, 4);
     history->addWidget(new QLabel(tr("History:"), this));
     history->addWidget(new QLabel(tr("remember"), this));
     maxLinesPicklist_ = new PicklistWidget(this);
@@ -222,7 +207,7 @@ GeneralPreferences::GeneralPreferences(const Launch& launch, QWidget* parent) : 
     // Only an external editor's run has a host's network storage to wait for.
     pluginEditDelayHolder_->setVisible(launch_.launchMode == 2);
 
-    QHBoxLayout* reset = row(layout, 0);
+    QHBoxLayout* reset = PreferencesPaneLayout::row(layout, 0);
     reset->setContentsMargins(0, 12, 0, 0);
     auto* defaults = new LvPushButton(tr("Reset to Defaults"), this);
     defaults->setObjectName(QStringLiteral("factoryDefaultsButton"));

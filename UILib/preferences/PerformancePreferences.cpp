@@ -5,6 +5,7 @@
 #include "IntSliderControl.h"
 #include "LogToConsole.h"
 #include "LvPushButton.h"
+#include "PreferencesPaneLayout.h"
 #include "MediaCache.h"
 #include "RamCacheBudget.h"
 #include "SharedSettings.h"
@@ -24,13 +25,6 @@ const QString kReconcilingKey = QStringLiteral("Background Reconciling Speed");
 constexpr int kDefaultSpeedFactor = 50;
 constexpr int kDefaultReconcilingPosition = 2;
 
-QLabel* sectionLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setProperty("Section", true);
-    return label;
-}
-
 Slider* tickedSlider(int maximum, int interval, const QString& toolTip, QWidget* parent)
 {
     auto* slider = new Slider(parent);
@@ -40,15 +34,6 @@ Slider* tickedSlider(int maximum, int interval, const QString& toolTip, QWidget*
     slider->setTickPosition(QSlider::TicksBelow);
     slider->setToolTip(toolTip);
     return slider;
-}
-
-QHBoxLayout* row(QVBoxLayout* parent, int spacing)
-{
-    auto* layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    parent->addLayout(layout);
-    return layout;
 }
 
 } // namespace
@@ -81,9 +66,9 @@ PerformancePreferences::PerformancePreferences(QWidget* parent) : PreferencesPan
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(sectionLabel(tr("Performance"), this));
+    layout->addWidget(PreferencesPaneLayout::sectionLabel(tr("Performance"), this));
 
-    QHBoxLayout* speed = row(layout, 6);
+    QHBoxLayout* speed = PreferencesPaneLayout::row(layout, 6);
     speed->addWidget(new QLabel(tr("Memory"), this));
     memoryVsSpeedSlider_ = tickedSlider(
         100, 25, tr("Move the slider to the right to allow the program to use more memory to process large images faster"),
@@ -110,7 +95,7 @@ PerformancePreferences::PerformancePreferences(QWidget* parent) : PreferencesPan
     layout->addWidget(ramCache_);
     connect(ramCache_, &ParameterControl::ValueChanged, this, &PerformancePreferences::onRamCacheValueChanged);
 
-    QHBoxLayout* disk = row(layout, 14);
+    QHBoxLayout* disk = PreferencesPaneLayout::row(layout, 14);
     disk->setContentsMargins(12, 0, 0, 0);
     const QString diskTip = tr("Amount of disk space allowed for image caching in gigabytes");
     auto* diskLabel = new QLabel(tr("Image Disk Cache (GB)"), this);
@@ -125,7 +110,7 @@ PerformancePreferences::PerformancePreferences(QWidget* parent) : PreferencesPan
     disk->addWidget(diskCacheSpinBox_);
     disk->addStretch(1);
 
-    QHBoxLayout* metadata = row(layout, 4);
+    QHBoxLayout* metadata = PreferencesPaneLayout::row(layout, 4);
     metadata->addWidget(new QLabel(tr("Metadata processing:"), this));
     metadata->addWidget(new QLabel(tr("Slow"), this));
     backgroundReconcilingSlider_ =
@@ -151,7 +136,7 @@ PerformancePreferences::PerformancePreferences(QWidget* parent) : PreferencesPan
     connect(memoryMappedFileAccessEnabled_, &QCheckBox::clicked, this,
             &PerformancePreferences::onMemoryMappedFileAccessClicked);
 
-    QHBoxLayout* buttons = row(layout, 0);
+    QHBoxLayout* buttons = PreferencesPaneLayout::row(layout, 0);
     buttons->setContentsMargins(0, 12, 0, 0);
     auto* defaults = new LvPushButton(tr("Reset to Defaults"), this);
     defaults->setObjectName(QStringLiteral("factoryDefaultsButton"));

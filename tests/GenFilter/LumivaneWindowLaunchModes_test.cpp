@@ -65,13 +65,15 @@ const QStringList kEditCommon = { "Undo", "Redo", "-", "Reset", "Reset Rendering
 const QStringList kSelection = { "Select All", "Deselect All", "Deselect All Others", "Invert Selection" };
 const QStringList kPaste = { "Copy All Settings", "Paste Settings", "Paste Settings from Previous" };
 const QString kLongCancel = "Cancels the filter and closes the preview window. All previous work will be lost.";
+// "Preferences…" ends the Edit menu in every launch.
+const QStringList kPreferences = { "-", QString::fromUtf8("Preferences\u2026") };
 
 const ModeCase kModes[] = {
     { IHostAdapter::Standalone,
       { "File", "Edit", "Window", "Help" },
       { "Export", "Quick Export...", "Copy Photos From Card", "-", "Quit" },
       kEditCommon + QStringList{ "-" } + kSelection + QStringList{ "Create Virtual Copy", "-" } + kPaste
-          + QStringList{ "-", "Transform >" },
+          + QStringList{ "-", "Transform >" } + kPreferences,
       { "previousButton", "resetButton", "workspaceButton" },
       "Export",
       "Export changes (Ctrl+E)",
@@ -80,7 +82,8 @@ const ModeCase kModes[] = {
     { IHostAdapter::ExternalEditor,
       { "File", "Edit", "Window", "Help" },
       { "Export", "Quick Export...", "-", "Quit" },
-      kEditCommon + QStringList{ "-" } + kSelection + QStringList{ "-" } + kPaste + QStringList{ "-", "Transform >" },
+      kEditCommon + QStringList{ "-" } + kSelection + QStringList{ "-" } + kPaste + QStringList{ "-", "Transform >" }
+          + kPreferences,
       { "resetButton", "cancelButton", "okButton", "workspaceButton" },
       "Save",
       "Apply the filter with the current setting",
@@ -89,7 +92,7 @@ const ModeCase kModes[] = {
     { IHostAdapter::PluginServer,
       { "Edit", "Window", "Help" },
       {},
-      kEditCommon,
+      kEditCommon + kPreferences,
       { "resetButton", "cancelButton", "okButton", "workspaceButton" },
       "Apply",
       "Applies the filter with the current setting (Enter)",
