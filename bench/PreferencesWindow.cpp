@@ -1,5 +1,6 @@
 // What a user feels of the preferences: opening the window at the
-// "Shortcuts" page with 500 registered actions until it is on screen (goal
+// "Shortcuts" page with 500 registered actions (228 with keys of their own,
+// five sharing one) until it is on screen (goal
 // under 200 ms, beside opening it with a plain page), and one keystroke of
 // the shortcut search over 2,000 actions until the tree has its rows (goal
 // under 50 ms). Each reports its 95th percentile in milliseconds as p95_ms.
@@ -27,7 +28,21 @@
 
 namespace {
 
-// Actions spread over nested categories, as the program registers them.
+// A key of its own for each of the first few hundred actions (letters and
+// function keys under six modifier sets), none for the rest.
+QKeySequence keyFor(int i)
+{
+    const int modifiers[] = {Qt::CTRL, Qt::CTRL | Qt::SHIFT, Qt::ALT, Qt::CTRL | Qt::ALT, Qt::SHIFT | Qt::ALT,
+                             Qt::CTRL | Qt::SHIFT | Qt::ALT};
+    const int keys = 26 + 12;
+    if (i >= 6 * keys)
+        return QKeySequence();
+    const int k = i % keys;
+    return QKeySequence(modifiers[i / keys] | (k < 26 ? Qt::Key_A + k : Qt::Key_F1 + (k - 26)));
+}
+
+// Actions spread over nested categories, as the program registers them, a
+// few of them on one key (the conflict report has something to show).
 void registerActions(int count)
 {
     ShortcutManager* manager = ShortcutManager::instance();
@@ -36,7 +51,7 @@ void registerActions(int count)
     for (int i = 0; i < count; ++i) {
         const QString identifier = QStringLiteral("benchAction%1").arg(i);
         manager->addAction(identifier, QStringLiteral("Action %1 of group %2").arg(i).arg(i % 37),
-                           i % 3 ? QKeySequence(Qt::CTRL | (Qt::Key_A + i % 26)) : QKeySequence());
+                           i % 100 == 99 ? QKeySequence(Qt::CTRL | Qt::Key_A) : keyFor(i));
         manager->setDefaultCategory(identifier, {top.at(i % top.size()), QStringLiteral("Group %1").arg(i % 37)});
     }
 }

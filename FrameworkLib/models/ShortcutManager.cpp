@@ -15,6 +15,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -214,12 +216,19 @@ QList<QKeySequence> ShortcutManager::defaultShortcuts(const QString &identifier)
 
 QStringList ShortcutManager::identifiers() const
 {
-    QStringList result = m_actions.keys();
-    std::sort(result.begin(), result.end(), [this](const QString &a, const QString &b) {
-        return QString::localeAwareCompare(m_actions.value(a)->property("description").toString(),
-                                           m_actions.value(b)->property("description").toString())
-               < 0;
+    // The descriptions read once: a dynamic property per comparison is slow
+    // with hundreds of actions.
+    std::vector<std::pair<QString, QString>> byDescription;
+    byDescription.reserve(size_t(m_actions.size()));
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
+        byDescription.emplace_back(it.value()->property("description").toString(), it.key());
+    std::sort(byDescription.begin(), byDescription.end(), [](const auto &a, const auto &b) {
+        return QString::localeAwareCompare(a.first, b.first) < 0;
     });
+    QStringList result;
+    result.reserve(int(byDescription.size()));
+    for (const auto &entry : byDescription)
+        result << entry.second;
     return result;
 }
 

@@ -84,6 +84,8 @@ ShortcutsPreferences::ShortcutsPreferences(ShortcutManager* manager, QWidget* pa
     treeView_ = new CustomTreeView(holder);
     treeView_->setObjectName(QStringLiteral("treeView"));
     treeView_->header()->setMinimumSectionSize(100);
+    // One line per row: the view need not measure hundreds of them.
+    treeView_->setUniformRowHeights(true);
     holderLayout->addWidget(treeView_, 3);
 
     conflictHolder_ = new QWidget(holder);
