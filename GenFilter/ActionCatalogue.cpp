@@ -366,8 +366,8 @@ void ActionCatalogue::registerActions(int launchMode)
         const QString identifier = QLatin1String(row.identifier);
         if (!existsIn(row.launches, launchMode) || m_actions.contains(identifier))
             continue;
-        QAction* action = shortcuts->addAction(
-            identifier, QCoreApplication::translate("FilterWindow", row.text), row.keys, parent());
+        const QString text = QCoreApplication::translate("FilterWindow", row.text);
+        QAction* action = shortcuts->addAction(identifier, text, row.keys, new QAction(text, parent()));
         if (!action) {
             LogToConsole(QStringLiteral("[Warning] - FilterWindow: the command \"%1\" has no action: its identifier "
                                         "is taken")

@@ -38,6 +38,8 @@
 #include "WindowExportServices.h"
 #include "WindowMenus.h"
 #include "WindowPresets.h"
+#include "WindowPreferences.h"
+#include "ShortcutManager.h"
 #include "WorkspacePresetManager.h"
 
 #include <QAction>
@@ -72,10 +74,13 @@ LumivaneWindow::LumivaneWindow(QWidget* parent, std::shared_ptr<QObject> shared)
     // Before any panel: every roll-up registers with it as it is built.
     m_rollUpMonitor = BFRollUpMonitor::create(this);
     setWindowTitle(titleText());
+    // Every registered action rides on the window, so its keys work anywhere.
+    ShortcutManager::setMainWidget(this);
 }
 
 LumivaneWindow::~LumivaneWindow()
 {
+    ShortcutManager::save();
     // The program's services stop reaching into the window before its
     // children go.
     delete m_browserServices;
@@ -115,6 +120,9 @@ void LumivaneWindow::InitControls()
         logStartupTiming((QByteArray("FilterWindow::InitControls Before ") + step.name).constData());
         (this->*step.run)();
     }
+    m_preferences = new WindowPreferences(this, launchMode(), launchMode() == IHostAdapter::Standalone);
+    // Two actions on one key: Qt fires neither. Said once the window is built.
+    ShortcutManager::instance()->logConflicts();
     passOver(QStringLiteral("MainWidget"), QStringLiteral("the preview area's wiring"));
     passOver(QStringLiteral("MetadataPanel"), QStringLiteral("the metadata panel"));
     passOver(QStringLiteral("PrintManager"), QStringLiteral("printing"));

@@ -25,6 +25,7 @@ class Undoer;
 class WindowConfiguration;
 class WindowExportServices;
 class WindowPresets;
+class WindowPreferences;
 class WorkspacePresetManager;
 
 // The editing window of the full edit, the window the program opens in
@@ -55,6 +56,7 @@ public:
     PanelMaster* panelMaster() const { return m_panelMaster; }
     WorkspacePresetManager* workspacePresetManager() const { return m_workspaces; }
     ActionCatalogue* actions() const { return m_actions; }
+    WindowPreferences* preferences() const { return m_preferences; }
     MainButtonBar* mainButtons() const { return m_mainButtons; }
     // Made the first time an export needs it; kept for the window's life.
     std::shared_ptr<ExportProgress> exportProgress();
@@ -95,6 +97,7 @@ private:
     BFRollUpMonitor* m_rollUpMonitor = nullptr;
 
     WindowPresets* m_presets = nullptr;
+    WindowPreferences* m_preferences = nullptr;
     WindowConfiguration* m_windowConfiguration = nullptr;
     NotificationManager* m_notificationManager = nullptr;
     TipManager* m_tipManager = nullptr;

@@ -131,7 +131,8 @@ StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
 
     setQuitOnLastWindowClosed(false);
     okHandled_ = false;
-    ShortcutManager::instance();
+    // Before any window: each registration then picks up the user's keys.
+    ShortcutManager::create(this);
 
     backgroundActivityAction_->setText(tr("Background Activity Tracker"));
     backgroundActivityAction_->setCheckable(true);

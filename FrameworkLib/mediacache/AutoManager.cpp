@@ -80,7 +80,7 @@ QAction *AutoManager::registerAction(const QString &identifier, const QString &t
     ShortcutManager *shortcuts = ShortcutManager::instance();
     // The identifiers are taken once per process; a second manager goes
     // without actions rather than touching a null one.
-    QAction *action = shortcuts->addAction(identifier, text, {QKeySequence(key)}, this);
+    QAction *action = shortcuts->addAction(identifier, text, QKeySequence(key), new QAction(text, this));
     if (!action)
         return nullptr;
     shortcuts->setDefaultCategory(identifier, {tr("Creative Editing"), tr("Basic Panel")});

@@ -22,6 +22,8 @@
 #include "SlowCompressorThread.h"
 
 #include <QGuiApplication>
+#include "RamCacheBudget.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
@@ -35,10 +37,7 @@ namespace {
 
 int64_t defaultRamCacheMegabytes()
 {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    const int64_t megabytes = pages > 0 && pageSize > 0 ? int64_t(pages) * pageSize / 4 / 1048576 : 0;
-    return std::max<int64_t>(512, megabytes);
+    return RamCacheBudget::defaultRamCacheSize();
 }
 
 double applicationDevicePixelRatio()

@@ -114,7 +114,7 @@ CollectionManager::CollectionManager(const QString& storageFolder, MediaItemsMod
 
     if (ShortcutManager* shortcuts = ShortcutManager::instance()) {
         m_addToQuickCollection = shortcuts->addAction(QStringLiteral("addToQuickCollection"), tr("Add to Quick Collection"),
-                                                      { QKeySequence(Qt::Key_L) });
+                                                      QKeySequence(Qt::Key_L));
         if (m_addToQuickCollection) {
             shortcuts->setDefaultCategory(QStringLiteral("addToQuickCollection"),
                                           { tr("Organizing"), tr("Files, Folders, and Collections") });

@@ -46,7 +46,8 @@ void FilterSortPresetManager::loadFromProductFolders()
     load(true, userProductFolder(), factory);
     convertXmlPresets();
     QAction *reset = ShortcutManager::instance()->addAction(QStringLiteral("resetFilterSort"), tr("Reset Filter/Sort"),
-                                                            {QKeySequence(QStringLiteral("Ctrl+O"))}, this);
+                                                            QKeySequence(QStringLiteral("Ctrl+O")),
+                                                            new QAction(tr("Reset Filter/Sort"), this));
     if (!reset)
         return;
     ShortcutManager::instance()->setDefaultCategory(QStringLiteral("resetFilterSort"), {QStringLiteral("Organizing")});

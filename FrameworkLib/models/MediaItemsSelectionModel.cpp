@@ -67,7 +67,7 @@ void MediaItemsSelectionModel::createItemCommands()
     // Only the first selection model of a process gets the actions: the
     // manager refuses an identifier that is taken.
     auto add = [&](const QString& id, const QString& text, void (MediaItemsSelectionModel::*slot)()) {
-        QAction* action = shortcuts->addAction(id, text, {});
+        QAction* action = shortcuts->addAction(id, text, QList<QKeySequence>());
         if (!action)
             return action;
         shortcuts->setDefaultCategory(id, category);

@@ -8,17 +8,89 @@
 #include "ShortcutsPresetManager.h"
 
 #include <QAction>
-#include <QDir>
+#include <QDebug>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QSettings>
+#include <QWidget>
 
-ShortcutManager::ShortcutManager(QObject *parent)
-    : QObject(parent), m_currentPreset(new ShortcutsPreset(this))
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+ShortcutManager *s_instance = nullptr;
+
+const QString kGroup = QStringLiteral("ShortcutManager");
+const QString kKey = QStringLiteral("Shortcuts");
+
+} // namespace
+
+ShortcutManager::ShortcutManager(QObject *parent) : QObject(parent), m_userSet(new ShortcutsPreset(this))
 {
+    setObjectName(QStringLiteral("ShortcutManager"));
 }
 
-ShortcutsPreset *ShortcutManager::currentPreset() const
+ShortcutManager::~ShortcutManager()
 {
-    return m_currentPreset;
+    clear();
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+ShortcutManager *ShortcutManager::create(QObject *parent)
+{
+    if (s_instance && s_instance->m_persistent)
+        return nullptr;
+    // A bare instance made earlier by some library's first use becomes the
+    // application's; its registrations then pick up the user's keys.
+    if (s_instance)
+        s_instance->setParent(parent);
+    else
+        s_instance = new ShortcutManager(parent);
+    s_instance->m_persistent = true;
+    s_instance->loadShortcuts();
+    QSettings settings;
+    if (settings.value(QStringLiteral("Debug/ShortcutDebug"), false).toBool())
+        s_instance->setDebug(true);
+    return s_instance;
+}
+
+ShortcutManager *ShortcutManager::instance()
+{
+    if (!s_instance)
+        s_instance = new ShortcutManager;
+    return s_instance;
+}
+
+void ShortcutManager::setMainWidget(QWidget *widget)
+{
+    if (s_instance)
+        s_instance->setWidget(widget);
+}
+
+void ShortcutManager::save()
+{
+    if (s_instance && s_instance->m_persistent)
+        s_instance->saveShortcuts();
+}
+
+void ShortcutManager::shutdown()
+{
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+void ShortcutManager::setWidget(QWidget *widget)
+{
+    if (!widget || m_mainWidget)
+        return;
+    m_mainWidget = widget;
+    // Actions registered before the window existed still need a widget to
+    // carry them, or their keys do nothing.
+    for (QAction *action : qAsConst(m_actions))
+        m_mainWidget->addAction(action);
 }
 
 ShortcutsPresetManager *ShortcutManager::presetManager()
@@ -33,92 +105,108 @@ ShortcutsPresetManager *ShortcutManager::presetManager()
     return m_presetManager;
 }
 
-void ShortcutManager::reset()
+bool ShortcutManager::isDesktopReserved(const QKeySequence &sequence)
 {
-    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
-        if (it.value())
-            it.value()->setShortcuts(m_defaults.value(it.key()));
-    }
-    m_currentPreset->clear();
-}
-
-void ShortcutManager::loadPreset(ShortcutsPreset *preset)
-{
-    if (!preset)
-        return;
-    emit aboutToReload();
-    reset();
-    m_currentPreset->fromJson(preset->toJson());
-    const QStringList identifiers = preset->identifiers();
-    for (const QString &identifier : identifiers) {
-        if (QAction *target = action(identifier))
-            target->setShortcuts(preset->shortcuts(identifier));
-    }
-    emit reloaded();
-}
-
-void ShortcutManager::storeChangedShortcuts(ShortcutsPreset *preset) const
-{
-    if (!preset)
-        return;
-    preset->clear();
-    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
-        if (!it.value() || !m_defaults.contains(it.key()))
-            continue;
-        const QList<QKeySequence> current = it.value()->shortcuts();
-        if (current != m_defaults.value(it.key()))
-            preset->setShortcuts(it.key(), current);
-    }
-}
-
-ShortcutManager *ShortcutManager::instance()
-{
-    static ShortcutManager *manager = new ShortcutManager;
-    return manager;
+    if (sequence.count() != 1)
+        return false;
+    const int chord = sequence[0];
+    const int key = chord & ~int(Qt::KeyboardModifierMask);
+    const int modifiers = chord & int(Qt::KeyboardModifierMask);
+    if ((modifiers & Qt::MetaModifier) || key == Qt::Key_Meta || key == Qt::Key_Super_L || key == Qt::Key_Super_R)
+        return true;
+    if (modifiers == int(Qt::AltModifier) && (key == Qt::Key_Tab || key == Qt::Key_F4))
+        return true;
+    return modifiers == int(Qt::ControlModifier | Qt::AltModifier) && key == Qt::Key_T;
 }
 
 QAction *ShortcutManager::addAction(const QString &identifier, const QString &description,
-                                    const QList<QKeySequence> &defaultShortcuts, QObject *parent)
+                                    const QKeySequence &defaultShortcut, QAction *action)
 {
-    if (action(identifier))
+    return addAction(identifier, description, QList<QKeySequence>{defaultShortcut}, action);
+}
+
+QAction *ShortcutManager::addAction(const QString &identifier, const QString &description,
+                                    const QList<QKeySequence> &defaultShortcuts, QAction *action)
+{
+    if (m_defaults.contains(identifier))
         return nullptr;
-    // Two actions on one key make Qt fire neither: say so where it happens.
     for (const QKeySequence &key : defaultShortcuts) {
-        for (const QString &holder : holdersOf(key))
-            LogToConsole(QStringLiteral("[Warning] - ShortcutManager: %1 takes %2, which %3 holds already")
-                             .arg(identifier, key.toString(QKeySequence::PortableText), holder));
+        if (isDesktopReserved(key))
+            LogToConsole(QStringLiteral("[Warning] - ShortcutManager: the default %1 of '%2' is kept by the desktop")
+                             .arg(key.toString(QKeySequence::PortableText), identifier));
     }
-    QAction *created = new QAction(description, parent ? parent : this);
-    created->setShortcutContext(Qt::ApplicationShortcut);
-    created->setShortcuts(defaultShortcuts);
-    created->setProperty("identifier", identifier);
-    created->setProperty("description", description);
-    created->setProperty("category", QStringList());
-    created->setProperty("toolTipBase", description);
-    created->setProperty("autoToolTip", true);
-    m_actions.insert(identifier, created);
     m_defaults.insert(identifier, defaultShortcuts);
-    connect(created, &QAction::changed, this, [created]() { updateToolTip(created); });
-    updateToolTip(created);
-    return created;
-}
-
-QStringList ShortcutManager::holdersOf(const QKeySequence &key) const
-{
-    QStringList holders;
-    if (key.isEmpty())
-        return holders;
-    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
-        if (it.value() && it.value()->shortcuts().contains(key))
-            holders << it.key();
+    if (action) {
+        m_callerOwned.insert(identifier);
+        connect(action, &QObject::destroyed, this, [this, identifier, action] { unregister(identifier, action); });
+    } else {
+        action = new QAction(description, this);
     }
-    holders.sort();
-    return holders;
+    if (m_mainWidget)
+        m_mainWidget->addAction(action);
+    action->setProperty("identifier", identifier);
+    action->setProperty("description", description);
+    action->setProperty("category", QStringList());
+    action->setProperty("toolTipBase", description);
+    action->setProperty("autoToolTip", false);
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    connect(action, &QAction::triggered, this, &ShortcutManager::onTriggered);
+    action->setShortcuts(m_userSet->contains(identifier) ? m_userSet->shortcuts(identifier) : defaultShortcuts);
+    m_actions.insert(identifier, action);
+    return action;
 }
 
-QAction *ShortcutManager::action(const QString &identifier) const
+void ShortcutManager::unregister(const QString &identifier, QAction *action)
 {
-    return m_actions.value(identifier).data();
+    // Only the registration this action made: the identifier may have been
+    // cleared and taken again since.
+    if (m_actions.value(identifier) != action)
+        return;
+    if (m_mainWidget)
+        m_mainWidget->removeAction(action);
+    m_defaults.remove(identifier);
+    m_actions.remove(identifier);
+    m_callerOwned.remove(identifier);
+}
+
+QAction *ShortcutManager::actionForIdentifier(const QString &identifier) const
+{
+    QAction *action = m_actions.value(identifier);
+    if (!action)
+        LogToConsole(QStringLiteral("ShortcutManager::actionForIdentifier: missing '%1'").arg(identifier));
+    return action;
+}
+
+void ShortcutManager::setDefaultCategory(const QString &identifier, const QStringList &category)
+{
+    QAction *target = m_actions.value(identifier);
+    if (target && target->property("category").toStringList().isEmpty())
+        target->setProperty("category", category);
+}
+
+void ShortcutManager::setToolTip(const QString &identifier, const QString &text)
+{
+    QAction *target = actionForIdentifier(identifier);
+    if (!target)
+        return;
+    target->setProperty("toolTipBase", text.isEmpty() ? target->property("description").toString() : text);
+    if (target->property("autoToolTip").toBool())
+        return;
+    target->setProperty("autoToolTip", true);
+    updateToolTip(target);
+    connect(target, &QAction::changed, this, &ShortcutManager::onChanged);
+}
+
+void ShortcutManager::setShortcuts(const QString &identifier, const QList<QKeySequence> &shortcuts)
+{
+    if (QAction *target = actionForIdentifier(identifier))
+        target->setShortcuts(shortcuts);
+}
+
+QList<QKeySequence> ShortcutManager::shortcuts(const QString &identifier) const
+{
+    QAction *target = actionForIdentifier(identifier);
+    return target ? target->shortcuts() : QList<QKeySequence>();
 }
 
 QList<QKeySequence> ShortcutManager::defaultShortcuts(const QString &identifier) const
@@ -126,31 +214,194 @@ QList<QKeySequence> ShortcutManager::defaultShortcuts(const QString &identifier)
     return m_defaults.value(identifier);
 }
 
-void ShortcutManager::setDefaultCategory(const QString &identifier, const QStringList &category)
+QStringList ShortcutManager::identifiers() const
 {
-    QAction *target = action(identifier);
-    if (target && target->property("category").toStringList().isEmpty())
-        target->setProperty("category", category);
+    // The descriptions read once: a dynamic property per comparison is slow
+    // with hundreds of actions.
+    std::vector<std::pair<QString, QString>> byDescription;
+    byDescription.reserve(size_t(m_actions.size()));
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
+        byDescription.emplace_back(it.value()->property("description").toString(), it.key());
+    std::sort(byDescription.begin(), byDescription.end(), [](const auto &a, const auto &b) {
+        return QString::localeAwareCompare(a.first, b.first) < 0;
+    });
+    QStringList result;
+    result.reserve(int(byDescription.size()));
+    for (const auto &entry : byDescription)
+        result << entry.second;
+    return result;
 }
 
-void ShortcutManager::setToolTip(const QString &identifier, const QString &text)
+QAction *ShortcutManager::actionForShortcut(const QKeySequence &sequence) const
 {
-    QAction *target = action(identifier);
-    if (!target)
+    for (QAction *action : m_actions) {
+        if (action->shortcuts().contains(sequence))
+            return action;
+    }
+    return nullptr;
+}
+
+QStringList ShortcutManager::identifiersForShortcut(const QKeySequence &sequence) const
+{
+    QStringList result;
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        if (it.value()->shortcuts().contains(sequence))
+            result << it.key();
+    }
+    return result;
+}
+
+QHash<QKeySequence, QStringList> ShortcutManager::conflictingActions() const
+{
+    QHash<QKeySequence, QStringList> bySequence;
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        for (const QKeySequence &sequence : it.value()->shortcuts())
+            bySequence[sequence] << it.key();
+    }
+    for (auto it = bySequence.begin(); it != bySequence.end();) {
+        if (it.value().size() < 2)
+            it = bySequence.erase(it);
+        else
+            ++it;
+    }
+    return bySequence;
+}
+
+int ShortcutManager::logConflicts() const
+{
+    const QHash<QKeySequence, QStringList> conflicts = conflictingActions();
+    for (auto it = conflicts.cbegin(); it != conflicts.cend(); ++it) {
+        QStringList holders = it.value();
+        holders.sort();
+        // Qt fires none of the actions that share a key.
+        LogToConsole(QStringLiteral("[Warning] - ShortcutManager: %1 is bound to %2")
+                         .arg(it.key().toString(QKeySequence::PortableText), holders.join(QStringLiteral(", "))));
+    }
+    return conflicts.size();
+}
+
+void ShortcutManager::reset()
+{
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
+        it.value()->setShortcuts(m_defaults.value(it.key()));
+    m_userSet->clear();
+}
+
+bool ShortcutManager::loadShortcuts()
+{
+    QSettings settings;
+    const QVariant stored = settings.value(kGroup + QLatin1Char('/') + kKey);
+    if (!stored.isValid())
+        return false;
+    return readShortcuts(stored.toByteArray());
+}
+
+bool ShortcutManager::readShortcuts(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        if (!bytes.isEmpty())
+            LogToConsole(QStringLiteral("[Warning] - ShortcutManager: the stored shortcuts are not a shortcut set, "
+                                        "the defaults stay"));
+        return false;
+    }
+    applyJson(document.object());
+    return true;
+}
+
+void ShortcutManager::saveShortcuts() const
+{
+    QSettings settings;
+    settings.setValue(kGroup + QLatin1Char('/') + kKey, writeShortcuts());
+    settings.sync();
+}
+
+QByteArray ShortcutManager::writeShortcuts() const
+{
+    ShortcutsPreset set;
+    storeShortcuts(&set);
+    return QJsonDocument(set.toJson()).toJson(QJsonDocument::Compact);
+}
+
+void ShortcutManager::storeShortcuts(ShortcutsPreset *set) const
+{
+    if (!set)
         return;
-    target->setProperty("toolTipBase",
-                        text.isEmpty() ? target->property("description").toString() : text);
-    updateToolTip(target);
+    set->clear();
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        const QList<QKeySequence> current = it.value()->shortcuts();
+        if (current != m_defaults.value(it.key()))
+            set->setShortcuts(it.key(), current);
+    }
+}
+
+void ShortcutManager::applyPreset(ShortcutsPreset *set)
+{
+    if (!set)
+        return;
+    applyJson(set->toJson());
+    // A crash later in the run must not lose a set the user just chose.
+    if (m_persistent)
+        saveShortcuts();
+}
+
+void ShortcutManager::applyJson(const QJsonObject &document)
+{
+    emit aboutToReload();
+    reset();
+    m_userSet->fromJson(document);
+    const QStringList listed = m_userSet->identifiers();
+    for (const QString &identifier : listed) {
+        if (QAction *action = m_actions.value(identifier))
+            action->setShortcuts(m_userSet->shortcuts(identifier));
+    }
+    emit reloaded();
+}
+
+void ShortcutManager::clear()
+{
+    const QHash<QString, QAction *> actions = m_actions;
+    m_actions.clear();
+    m_defaults.clear();
+    for (auto it = actions.cbegin(); it != actions.cend(); ++it) {
+        QAction *action = it.value();
+        if (m_mainWidget)
+            m_mainWidget->removeAction(action);
+        if (m_callerOwned.contains(it.key()))
+            disconnect(action, nullptr, this, nullptr);
+        else
+            delete action;
+    }
+    m_callerOwned.clear();
 }
 
 void ShortcutManager::updateToolTip(QAction *action)
 {
-    if (!action->property("autoToolTip").toBool())
+    if (!action)
         return;
     QString tip = action->property("toolTipBase").toString();
-    const QKeySequence shortcut = action->shortcut();
+    const QString shortcut = action->shortcut().toString(QKeySequence::NativeText);
     if (!shortcut.isEmpty())
-        tip += QStringLiteral(" (%1)").arg(shortcut.toString(QKeySequence::NativeText));
+        tip += QStringLiteral(" (%1)").arg(shortcut);
     if (action->toolTip() != tip)
         action->setToolTip(tip);
+}
+
+void ShortcutManager::onChanged()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (action && action->property("autoToolTip").toBool())
+        updateToolTip(action);
+}
+
+void ShortcutManager::onTriggered()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action || !m_debug)
+        return;
+    qDebug().noquote() << QStringLiteral("ShortcutManager::onTriggered [%1] %2 > %3")
+                              .arg(action->property("identifier").toString(),
+                                   action->property("category").toStringList().join(QStringLiteral(" > ")),
+                                   action->property("description").toString());
 }

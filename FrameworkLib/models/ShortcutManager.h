@@ -1,69 +1,123 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 class QAction;
+class QWidget;
 class ShortcutsPreset;
 class ShortcutsPresetManager;
 
-// The keyboard-assignable actions of the program, by identifier. An action
-// is registered once; an identifier stays taken while its action lives.
+// The one registry of the program's keyboard-assignable actions, by
+// identifier. Besides the actions it keeps the user's shortcut set (what
+// differs from the defaults, stored in the settings), the named shortcut
+// sets, conflict and reverse look-ups and tool tips that show the shortcut.
 class ShortcutManager : public QObject
 {
     Q_OBJECT
 
 public:
+    // The application makes the instance once, before any window: it loads
+    // the user's set so that each registration picks it up. A second call
+    // returns null and changes nothing.
+    static ShortcutManager *create(QObject *parent = nullptr);
+    // The instance. Libraries used without the application object (tests,
+    // batch tools) get a bare instance on first use, with no user set.
     static ShortcutManager *instance();
+    static void setMainWidget(QWidget *widget);
+    // Only an instance made by create() writes the settings.
+    static void save();
+    static void shutdown();
+    static void updateToolTip(QAction *action);
 
-    // Creates and registers an action with an application-wide shortcut
-    // context and the properties "identifier", "description", "category",
-    // "toolTipBase" and "autoToolTip". Null when the identifier is taken.
+    ~ShortcutManager() override;
+
+    // Registers an action under the identifier: the caller's action when one
+    // is handed in (the caller keeps owning it; its destruction unregisters
+    // it), else one the manager makes and owns. Null when the identifier is
+    // taken. The user's keys, when the user set has an entry, replace the
+    // defaults.
+    QAction *addAction(const QString &identifier, const QString &description, const QKeySequence &defaultShortcut,
+                       QAction *action = nullptr);
     QAction *addAction(const QString &identifier, const QString &description,
-                       const QList<QKeySequence> &defaultShortcuts, QObject *parent = nullptr);
-    QAction *action(const QString &identifier) const;
-    // The identifiers of the live actions that have the key among their
-    // shortcuts; a new action whose default key is held is logged.
-    QStringList holdersOf(const QKeySequence &key) const;
-    QList<QKeySequence> defaultShortcuts(const QString &identifier) const;
+                       const QList<QKeySequence> &defaultShortcuts, QAction *action = nullptr);
 
+    // Logs a missing identifier.
+    QAction *actionForIdentifier(const QString &identifier) const;
     // Sets the "category" property when the action has none yet.
     void setDefaultCategory(const QString &identifier, const QStringList &category);
-    // The tooltip base (the description when the text is empty); the tooltip
-    // shows it with the current shortcut.
+    // Turns the automatic tool tip on: the base text (the description when
+    // the text is empty) followed by the primary shortcut.
     void setToolTip(const QString &identifier, const QString &text);
+    void setShortcuts(const QString &identifier, const QList<QKeySequence> &shortcuts);
+    QList<QKeySequence> shortcuts(const QString &identifier) const;
+    QList<QKeySequence> defaultShortcuts(const QString &identifier) const;
+    // Sorted by description, locale-aware.
+    QStringList identifiers() const;
+    QAction *actionForShortcut(const QKeySequence &sequence) const;
+    QStringList identifiersForShortcut(const QKeySequence &sequence) const;
+    // Every sequence bound to two or more actions, with their identifiers.
+    QHash<QKeySequence, QStringList> conflictingActions() const;
+    // Writes one log line per conflicting sequence; the number of them.
+    int logConflicts() const;
 
-    // The current shortcut set: the shortcuts that differ from the defaults.
-    ShortcutsPreset *currentPreset() const;
-    // The named shortcut sets, loaded (with "Defaults") from the product
-    // folders when first asked for.
+    bool loadShortcuts();
+    // False for bytes that are not a JSON object; nothing is applied then.
+    bool readShortcuts(const QByteArray &bytes);
+    void saveShortcuts() const;
+    QByteArray writeShortcuts() const;
+    // Empties the set and records what differs from the defaults.
+    void storeShortcuts(ShortcutsPreset *set) const;
+    void applyPreset(ShortcutsPreset *set);
+    void applyJson(const QJsonObject &document);
+    // The user's current set (what differs from the defaults).
+    ShortcutsPreset *userSet() const { return m_userSet; }
+    void clear();
+    void setWidget(QWidget *widget);
+
+    void setDebug(bool debug) { m_debug = debug; }
+    bool isDebug() const { return m_debug; }
+    void setKeyCaptureActive(bool active) { m_keyCapture = active; }
+    bool isKeyCaptureActive() const { return m_keyCapture; }
+
     ShortcutsPresetManager *presetManager();
-    // Defaults first, then the preset's shortcuts (identifiers without an
-    // action stay in the current set without effect).
-    void loadPreset(ShortcutsPreset *preset);
-    // Empties the preset and fills it with every action's shortcuts that
-    // differ from its defaults. Emits nothing; the caller saves.
-    void storeChangedShortcuts(ShortcutsPreset *preset) const;
+
+    // Keys the desktop keeps for itself (the Super key, Alt+Tab, Alt+F4,
+    // Ctrl+Alt+T): a default on one of them never reaches the program.
+    static bool isDesktopReserved(const QKeySequence &sequence);
 
 public slots:
-    // Every action gets its default shortcuts; the current set is emptied.
+    // Every action gets its defaults; the user set is emptied; no signal.
     void reset();
 
 signals:
     void aboutToReload();
     void reloaded();
 
+private slots:
+    void onTriggered();
+    void onChanged();
+
 private:
     explicit ShortcutManager(QObject *parent = nullptr);
-    static void updateToolTip(QAction *action);
+    void unregister(const QString &identifier, QAction *action);
 
-    QHash<QString, QPointer<QAction>> m_actions;
+    QPointer<QWidget> m_mainWidget;
+    bool m_debug = false;
+    ShortcutsPreset *m_userSet;
     QHash<QString, QList<QKeySequence>> m_defaults;
-    ShortcutsPreset *m_currentPreset;
+    QHash<QString, QAction *> m_actions;
+    QSet<QString> m_callerOwned;
+    bool m_keyCapture = false;
+    // Made by create(): the user's set lives in the settings.
+    bool m_persistent = false;
     ShortcutsPresetManager *m_presetManager = nullptr;
 };

@@ -24,6 +24,10 @@ public:
     QStringList identifiers() const { return m_shortcuts.keys(); }
     void clear() { m_shortcuts.clear(); }
 
+    // A key sequence from its portable text; empty for text that names no
+    // key (an unknown key name, say).
+    static QKeySequence fromPortableText(const QString &text);
+
     // "shortcuts": identifier to an array of portable key-sequence texts.
     void readData(const QJsonObject &data) override;
     void writeData(QJsonObject &data) const override;

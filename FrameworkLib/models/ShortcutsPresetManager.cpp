@@ -17,7 +17,7 @@ ShortcutsPresetManager::ShortcutsPresetManager(ShortcutManager *shortcutManager,
 void ShortcutsPresetManager::applyPreset(QAction *action)
 {
     if (auto *preset = qobject_cast<ShortcutsPreset *>(action ? action->data().value<Preset *>() : nullptr))
-        m_shortcutManager->loadPreset(preset);
+        m_shortcutManager->applyPreset(preset);
 }
 
 void ShortcutsPresetManager::saveExisting()
@@ -25,7 +25,7 @@ void ShortcutsPresetManager::saveExisting()
     auto *preset = qobject_cast<ShortcutsPreset *>(selectedPreset());
     if (!preset)
         return;
-    m_shortcutManager->storeChangedShortcuts(preset);
+    m_shortcutManager->storeShortcuts(preset);
     save();
 }
 
@@ -39,7 +39,7 @@ void ShortcutsPresetManager::saveNew(const QString &identifier, const QString &n
     preset->setPresetName(name);
     preset->setPresetCategory(category);
     preset->setPresetDescription(description);
-    m_shortcutManager->storeChangedShortcuts(preset);
+    m_shortcutManager->storeShortcuts(preset);
     endUpdate();
     preset->action()->trigger();
 }

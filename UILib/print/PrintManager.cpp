@@ -16,7 +16,8 @@ PrintManager::PrintManager(SelectedImages selectedImages, RenderManager* renderM
 {
     setObjectName(QStringLiteral("PrintManager"));
     action_ = ShortcutManager::instance()->addAction(QStringLiteral("print"), tr("Print..."),
-                                                     { QKeySequence(Qt::CTRL | Qt::Key_P) }, this);
+                                                     QKeySequence(Qt::CTRL | Qt::Key_P),
+                                                     new QAction(tr("Print..."), this));
     // Taken already (a second manager): a plain action of its own.
     if (!action_)
         action_ = new QAction(tr("Print..."), this);

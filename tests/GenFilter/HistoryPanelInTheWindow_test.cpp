@@ -122,8 +122,8 @@ TEST_F(HistoryPanelInTheWindow, WithoutTheHoverPreviewHoveringChangesNothing)
 
 TEST_F(HistoryPanelInTheWindow, TheShortcutsStepOneStateAndStopAtTheEnds)
 {
-    QAction* back = ShortcutManager::instance()->action(QStringLiteral("historyBack"));
-    QAction* forward = ShortcutManager::instance()->action(QStringLiteral("historyForward"));
+    QAction* back = ShortcutManager::instance()->actionForIdentifier(QStringLiteral("historyBack"));
+    QAction* forward = ShortcutManager::instance()->actionForIdentifier(QStringLiteral("historyForward"));
     ASSERT_NE(back, nullptr);
     ASSERT_NE(forward, nullptr);
     EXPECT_EQ(back->shortcut(), QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z));

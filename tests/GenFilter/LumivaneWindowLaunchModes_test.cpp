@@ -65,13 +65,15 @@ const QStringList kEditCommon = { "Undo", "Redo", "-", "Reset", "Reset Rendering
 const QStringList kSelection = { "Select All", "Deselect All", "Deselect All Others", "Invert Selection" };
 const QStringList kPaste = { "Copy All Settings", "Paste Settings", "Paste Settings from Previous" };
 const QString kLongCancel = "Cancels the filter and closes the preview window. All previous work will be lost.";
+// "Preferences…" ends the Edit menu in every launch.
+const QStringList kPreferences = { "-", QString::fromUtf8("Preferences\u2026") };
 
 const ModeCase kModes[] = {
     { IHostAdapter::Standalone,
       { "File", "Edit", "Window", "Help" },
       { "Export", "Quick Export...", "Copy Photos From Card", "-", "Quit" },
       kEditCommon + QStringList{ "-" } + kSelection + QStringList{ "Create Virtual Copy", "-" } + kPaste
-          + QStringList{ "-", "Transform >" },
+          + QStringList{ "-", "Transform >" } + kPreferences,
       { "previousButton", "resetButton", "workspaceButton" },
       "Export",
       "Export changes (Ctrl+E)",
@@ -80,7 +82,8 @@ const ModeCase kModes[] = {
     { IHostAdapter::ExternalEditor,
       { "File", "Edit", "Window", "Help" },
       { "Export", "Quick Export...", "-", "Quit" },
-      kEditCommon + QStringList{ "-" } + kSelection + QStringList{ "-" } + kPaste + QStringList{ "-", "Transform >" },
+      kEditCommon + QStringList{ "-" } + kSelection + QStringList{ "-" } + kPaste + QStringList{ "-", "Transform >" }
+          + kPreferences,
       { "resetButton", "cancelButton", "okButton", "workspaceButton" },
       "Save",
       "Apply the filter with the current setting",
@@ -89,7 +92,7 @@ const ModeCase kModes[] = {
     { IHostAdapter::PluginServer,
       { "Edit", "Window", "Help" },
       {},
-      kEditCommon,
+      kEditCommon + kPreferences,
       { "resetButton", "cancelButton", "okButton", "workspaceButton" },
       "Apply",
       "Applies the filter with the current setting (Enter)",
@@ -289,7 +292,8 @@ TEST(LumivaneWindowCommands, HelpPagesOpenOnlyWebAddressesFromTheSettings)
 TEST(LumivaneWindowCommands, ACommandWhoseIdentifierIsTakenHasNoActionAndTheOthersStay)
 {
     QObject owner;
-    QAction* taken = ShortcutManager::instance()->addAction("undo", "Someone else's undo", {}, &owner);
+    QAction* taken = ShortcutManager::instance()->addAction("undo", "Someone else's undo", QList<QKeySequence>(),
+                                                                new QAction(&owner));
     ASSERT_NE(taken, nullptr);
     QObject parent;
     ActionCatalogue catalogue(ActionCatalogue::Context(), &parent);
@@ -297,7 +301,7 @@ TEST(LumivaneWindowCommands, ACommandWhoseIdentifierIsTakenHasNoActionAndTheOthe
     EXPECT_EQ(catalogue.action("undo"), nullptr);
     EXPECT_NE(catalogue.action("redo"), nullptr);
     EXPECT_FALSE(catalogue.identifiers().contains("undo"));
-    EXPECT_EQ(ShortcutManager::instance()->action("undo"), taken);
+    EXPECT_EQ(ShortcutManager::instance()->actionForIdentifier("undo"), taken);
 }
 
 // Drags onto the window: local files of a standalone launch are taken (as

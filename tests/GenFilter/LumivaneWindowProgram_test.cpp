@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -187,6 +188,77 @@ TEST_F(LumivaneWindowProgram, APluginRunShowsItsWindowAndEscapeCancelsIt)
     while (!processesOfTheHome().isEmpty() && !deadline.hasExpired())
         QThread::msleep(50);
     EXPECT_TRUE(processesOfTheHome().isEmpty()) << log().toStdString();
+}
+
+// A shortcut rebound in the preferences is still bound when the program
+// starts again: "Quit" gets Ctrl+Shift+K in the first run, which then quits
+// the second.
+TEST_F(LumivaneWindowProgram, AShortcutReboundInThePreferencesIsBoundAfterARestart)
+{
+    // The page opens on "Quit" under its category: the search and the
+    // expanded category it remembers from an earlier visit.
+    {
+        QSettings seeded(root.filePath("config/Lumivane Software/lumivanex7.conf"), QSettings::IniFormat);
+        seeded.setValue("ShortcutsPreferences/filter", "Quit");
+        seeded.beginWriteArray("ShortcutsPreferences/expandedCategories", 1);
+        seeded.setArrayIndex(0);
+        seeded.setValue("expandedCategory", QStringList{ "Navigating" });
+        seeded.endArray();
+    }
+    {
+        // Last shown: the "Shortcuts" page.
+        QSettings shared(ChildProgram::productDataFolder(root.path()) + "/SharedSettings.ini", QSettings::IniFormat);
+        shared.setValue("PreferencesManager/previousPane", "Shortcuts");
+    }
+    const QStringList photos = makePhotos(root.filePath("photos"), 1);
+    main.setProcessEnvironment(env);
+    main.start(program, photos);
+    ASSERT_TRUE(main.waitForStarted());
+    expectAssembly("1: menus File, Edit, Window, Help");
+    ASSERT_TRUE(pressInWindow({ "ctrl+comma" }));
+    // Real key presses into whichever window has the focus: the dialog, then
+    // the editor popover that grabs the keyboard.
+    const auto typeInto = [this](const QString& title, const QStringList& keys) {
+        QString window;
+        QDeadlineTimer deadline(60000);
+        while (window.isEmpty() && !deadline.hasExpired()) {
+            window = xdotool({ "search", "--onlyvisible", "--name", title }).split('\n').first();
+            if (window.isEmpty())
+                QThread::msleep(200);
+        }
+        if (window.isEmpty())
+            return false;
+        QThread::msleep(500);
+        xdotool({ "windowfocus", "--sync", window });
+        for (const QString& key : keys) {
+            xdotool({ "key", key });
+            QThread::msleep(300);
+        }
+        return true;
+    };
+    ASSERT_TRUE(typeInto("^Preferences$", { "Down", "Down", "Return" })) << log().toStdString();
+    QThread::msleep(1000);
+    for (const QString& key : { "ctrl+shift+k", "Return" }) {
+        xdotool({ "key", key });
+        QThread::msleep(500);
+    }
+    ASSERT_TRUE(typeInto("^Preferences$", { "Escape" })) << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    {
+        QSettings stored(root.filePath("config/Lumivane Software/lumivanex7.conf"), QSettings::IniFormat);
+        EXPECT_TRUE(stored.value("ShortcutManager/Shortcuts").toByteArray().contains("\"quit\":[\"Ctrl+Shift+K\""))
+            << stored.value("ShortcutManager/Shortcuts").toByteArray().toStdString();
+    }
+
+    main.start(program, photos);
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: assembled for launch mode 1"));
+    ASSERT_TRUE(pressInWindow({ "ctrl+shift+k" }));
+    ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
+    EXPECT_EQ(main.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(main.exitCode(), 0);
 }
 
 } // namespace

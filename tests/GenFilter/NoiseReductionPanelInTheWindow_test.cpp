@@ -192,7 +192,7 @@ TEST_F(NoiseReductionPanelInTheWindow, APluginHostRefusesAProfilePresetAndUnchec
 
 TEST_F(NoiseReductionPanelInTheWindow, TheShortcutDefaultsToCtrl3)
 {
-    QAction* action = ShortcutManager::instance()->action(QStringLiteral("toggleControlPanel-Noise Reduction"));
+    QAction* action = ShortcutManager::instance()->actionForIdentifier(QStringLiteral("toggleControlPanel-Noise Reduction"));
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_3));
 }

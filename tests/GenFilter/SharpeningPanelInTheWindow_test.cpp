@@ -245,7 +245,7 @@ TEST_F(SharpeningPanelInTheWindow, AChangeOfImageUnchecksThePresetOnlyWhileThePa
 
 TEST_F(SharpeningPanelInTheWindow, TheShortcutDefaultsToCtrl2)
 {
-    QAction* action = ShortcutManager::instance()->action(QStringLiteral("toggleControlPanel-Sharpening"));
+    QAction* action = ShortcutManager::instance()->actionForIdentifier(QStringLiteral("toggleControlPanel-Sharpening"));
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_2));
 }

@@ -254,8 +254,8 @@ TEST_F(AutoManagerTest, ChoicesReturnAfterARestart)
 
 TEST_F(AutoManagerTest, ActionsFollowTheSelectionCount)
 {
-    QAction *enhance = ShortcutManager::instance()->action("autoEhance");
-    QAction *all = ShortcutManager::instance()->action("autoEhanceAll");
+    QAction *enhance = ShortcutManager::instance()->actionForIdentifier("autoEhance");
+    QAction *all = ShortcutManager::instance()->actionForIdentifier("autoEhanceAll");
     ASSERT_TRUE(enhance && all);
     EXPECT_EQ(enhance->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_J));
     EXPECT_EQ(all->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_J));
@@ -284,7 +284,7 @@ TEST_F(AutoManagerTest, SecondManagerWorksWithoutActions)
     second.startAutoEnhance();
     EXPECT_EQ(renders.requests.size(), 1);
     emit model.tracker->countChanged(0, 1, 1, false);
-    EXPECT_TRUE(ShortcutManager::instance()->action("autoEhance"));
+    EXPECT_TRUE(ShortcutManager::instance()->actionForIdentifier("autoEhance"));
 }
 
 TEST_F(AutoManagerTest, NothingSelectedRequestsNothing)

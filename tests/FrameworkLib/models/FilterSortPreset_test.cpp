@@ -238,7 +238,7 @@ TEST_F(FilterSortPresetTest, TheResetShortcutAppliesTheDefaults)
     FilterSortPresetManager manager(&settings);
     manager.loadFromProductFolders();
     EXPECT_EQ(manager.userFolder(), userProductFolder());
-    QAction *reset = ShortcutManager::instance()->action("resetFilterSort");
+    QAction *reset = ShortcutManager::instance()->actionForIdentifier("resetFilterSort");
     ASSERT_TRUE(reset);
     EXPECT_EQ(reset->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     settings.setSearchText("boats");

@@ -291,7 +291,7 @@ TEST_F(LayerOperationsTest, AddLayerActionRecordsTheUsageEventFirst)
 TEST_F(LayerOperationsTest, ActionsAreRegisteredWithTheirShortcuts)
 {
     ShortcutManager *manager = ShortcutManager::instance();
-    QAction *add = manager->action(QStringLiteral("addLayer"));
+    QAction *add = manager->actionForIdentifier(QStringLiteral("addLayer"));
     ASSERT_EQ(add, model->addLayerAction());
     EXPECT_EQ(add->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_L));
     EXPECT_EQ(add->property("category").toStringList(), QStringList({"Tools"}));
@@ -299,11 +299,11 @@ TEST_F(LayerOperationsTest, ActionsAreRegisteredWithTheirShortcuts)
     for (const char *id : {"nextLayer", "previousLayer", "resetCurrentLayer", "deleteCurrentLayer",
                            "copyCurrentLayer", "pasteCurrentLayer", "insertCurrentLayer",
                            "insertCurrentLayerFromClipboard"}) {
-        QAction *action = manager->action(QLatin1String(id));
+        QAction *action = manager->actionForIdentifier(QLatin1String(id));
         ASSERT_NE(action, nullptr) << id;
         EXPECT_TRUE(manager->defaultShortcuts(QLatin1String(id)).isEmpty()) << id;
     }
-    EXPECT_EQ(manager->action(QStringLiteral("resetCurrentLayer"))->property("toolTipBase").toString(),
+    EXPECT_EQ(manager->actionForIdentifier(QStringLiteral("resetCurrentLayer"))->property("toolTipBase").toString(),
               QStringLiteral("Reset adjustments and mask on the current layer"));
 }
 

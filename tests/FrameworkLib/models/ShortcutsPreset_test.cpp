@@ -46,7 +46,7 @@ TEST(ShortcutsPresetManager, AppliesAndStoresThroughTheShortcutManager)
     SharedSettings::updateFilePath();
     ShortcutManager *shortcuts = ShortcutManager::instance();
     QAction *first = shortcuts->addAction("presetTestAction", "Test", {QKeySequence(Qt::CTRL | Qt::Key_T)});
-    QAction *second = shortcuts->addAction("presetTestAction2", "Test 2", {});
+    QAction *second = shortcuts->addAction("presetTestAction2", "Test 2", QList<QKeySequence>());
     QAction *third = shortcuts->addAction("presetTestAction3", "Test 3", {QKeySequence(Qt::Key_F9)});
     ASSERT_TRUE(first && second && third);
 
@@ -61,7 +61,7 @@ TEST(ShortcutsPresetManager, AppliesAndStoresThroughTheShortcutManager)
     EXPECT_EQ(first->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_L)});
     EXPECT_EQ(second->shortcuts(),
               (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::CTRL | Qt::Key_B)}));
-    EXPECT_TRUE(shortcuts->currentPreset()->contains("noSuchAction"));
+    EXPECT_TRUE(shortcuts->userSet()->contains("noSuchAction"));
 
     // Saving over it stores exactly what differs from the defaults.
     first->setShortcuts(shortcuts->defaultShortcuts("presetTestAction"));
@@ -83,7 +83,7 @@ TEST(ShortcutsPresetManager, AppliesAndStoresThroughTheShortcutManager)
     manager.defaultPreset()->action()->trigger();
     EXPECT_EQ(second->shortcuts(), QList<QKeySequence>());
     EXPECT_EQ(third->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::Key_F9)});
-    EXPECT_TRUE(shortcuts->currentPreset()->identifiers().isEmpty());
+    EXPECT_TRUE(shortcuts->userSet()->identifiers().isEmpty());
 }
 
 } // namespace
@@ -93,10 +93,14 @@ TEST(ShortcutManager, AKeyTwoActionsWantIsNamedWithItsHolders)
     ShortcutManager *shortcuts = ShortcutManager::instance();
     QObject owner;
     const QKeySequence key(Qt::CTRL + Qt::SHIFT + Qt::Key_F11);
-    EXPECT_TRUE(shortcuts->holdersOf(key).isEmpty());
-    ASSERT_NE(shortcuts->addAction(QStringLiteral("clashFirst"), QStringLiteral("First"), {key}, &owner), nullptr);
+    EXPECT_TRUE(shortcuts->identifiersForShortcut(key).isEmpty());
+    ASSERT_NE(shortcuts->addAction(QStringLiteral("clashFirst"), QStringLiteral("First"), {key}, new QAction(&owner)),
+              nullptr);
     // The second still gets its action; the clash is there to be seen.
-    ASSERT_NE(shortcuts->addAction(QStringLiteral("clashSecond"), QStringLiteral("Second"), {key}, &owner), nullptr);
-    EXPECT_EQ(shortcuts->holdersOf(key), (QStringList{QStringLiteral("clashFirst"), QStringLiteral("clashSecond")}));
-    EXPECT_TRUE(shortcuts->holdersOf(QKeySequence()).isEmpty());
+    ASSERT_NE(shortcuts->addAction(QStringLiteral("clashSecond"), QStringLiteral("Second"), {key}, new QAction(&owner)),
+              nullptr);
+    QStringList holders = shortcuts->identifiersForShortcut(key);
+    holders.sort();
+    EXPECT_EQ(holders, (QStringList{QStringLiteral("clashFirst"), QStringLiteral("clashSecond")}));
+    EXPECT_TRUE(shortcuts->identifiersForShortcut(QKeySequence()).isEmpty());
 }

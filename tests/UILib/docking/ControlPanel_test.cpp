@@ -199,9 +199,9 @@ TEST_F(ControlPanelTest, TheGoToShortcutExpandsAndAskForTheTop)
     ControlPanel twin(QStringLiteral("Go"), QStringLiteral("Twin"));
     twin.registerShortcut(QKeySequence(QStringLiteral("Ctrl+5")));
     EXPECT_EQ(twin.shortcutAction(), nullptr);
-    EXPECT_EQ(ShortcutManager::instance()->action(QStringLiteral("toggleControlPanel-Go")), action);
+    EXPECT_EQ(ShortcutManager::instance()->actionForIdentifier(QStringLiteral("toggleControlPanel-Go")), action);
     delete panel;
-    EXPECT_EQ(ShortcutManager::instance()->action(QStringLiteral("toggleControlPanel-Go")), nullptr);
+    EXPECT_EQ(ShortcutManager::instance()->actionForIdentifier(QStringLiteral("toggleControlPanel-Go")), nullptr);
 }
 
 TEST_F(ControlPanelTest, TheHeaderFloatsOverAScrolledPanelWithinItsVisiblePart)

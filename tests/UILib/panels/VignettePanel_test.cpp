@@ -53,21 +53,21 @@ TEST_F(VignettePanelTest, JAndKStepTheAmountAndItsTipNamesThem)
     EXPECT_EQ(panel_->objectName(), QStringLiteral("ControlPanel-Vignette"));
     QSignalSpy changed(amount, &ParameterControl::ValueChanged);
     ShortcutManager* shortcuts = ShortcutManager::instance();
-    shortcuts->action(QStringLiteral("vignetteStepUp"))->trigger();      // K
-    shortcuts->action(QStringLiteral("vignetteLargeStepUp"))->trigger(); // Shift+K
-    shortcuts->action(QStringLiteral("vignetteSmallStepDown"))->trigger(); // Alt+J
+    shortcuts->actionForIdentifier(QStringLiteral("vignetteStepUp"))->trigger();      // K
+    shortcuts->actionForIdentifier(QStringLiteral("vignetteLargeStepUp"))->trigger(); // Shift+K
+    shortcuts->actionForIdentifier(QStringLiteral("vignetteSmallStepDown"))->trigger(); // Alt+J
     ASSERT_EQ(changed.count(), 3);
     EXPECT_EQ(changed.at(2).at(1).toInt(), 19); // 5 + 15 - 1
-    EXPECT_EQ(shortcuts->action(QStringLiteral("vignetteStepDown"))->shortcut(), QKeySequence(Qt::Key_J));
-    EXPECT_EQ(shortcuts->action(QStringLiteral("vignetteLargeStepUp"))->shortcut(),
+    EXPECT_EQ(shortcuts->actionForIdentifier(QStringLiteral("vignetteStepDown"))->shortcut(), QKeySequence(Qt::Key_J));
+    EXPECT_EQ(shortcuts->actionForIdentifier(QStringLiteral("vignetteLargeStepUp"))->shortcut(),
               QKeySequence(Qt::SHIFT + Qt::Key_K));
     const QString base = QStringLiteral("Intensity of vignette. If you set the value to 0, the vignette will "
                                         "disappear. Negative values create a white vignette, positive values create "
                                         "a black vignette.");
     EXPECT_EQ(amount->toolTip(), base + QStringLiteral(" (J, K)"));
-    shortcuts->action(QStringLiteral("vignetteStepUp"))->setShortcut(QKeySequence());
+    shortcuts->actionForIdentifier(QStringLiteral("vignetteStepUp"))->setShortcut(QKeySequence());
     EXPECT_EQ(amount->toolTip(), base + QStringLiteral(" (J, none)"));
-    shortcuts->action(QStringLiteral("vignetteStepDown"))->setShortcut(QKeySequence());
+    shortcuts->actionForIdentifier(QStringLiteral("vignetteStepDown"))->setShortcut(QKeySequence());
     EXPECT_EQ(amount->toolTip(), base);
 }
 

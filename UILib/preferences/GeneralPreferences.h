@@ -1,0 +1,110 @@
+#pragma once
+
+#include "PreferencesPane.h"
+
+#include <functional>
+#include <vector>
+
+class PicklistWidget;
+class QCheckBox;
+class QLineEdit;
+class QSpinBox;
+class QWidget;
+
+// The "General" page: the user folder, the language, the plug-in and
+// external-editor options, usage statistics, hover and scroll behaviour and
+// the other settings no other page holds. It reads them when shown and
+// writes them when hidden; some keys are written every time, the others only
+// when changed, each followed by its change signal.
+class GeneralPreferences : public PreferencesPane
+{
+    Q_OBJECT
+
+public:
+    // What the page needs of the launch (the application object knows it).
+    struct Launch
+    {
+        int launchMode = 1; // 1 standalone, 2 external editor, 3 plug-in
+        bool standalone = true;
+        bool outputOnNewLayerAvailable = false;
+        QString parentApplicationName;
+        bool launchedFromKnownLauncher = false;
+        // Asks the application to start again once this run ends.
+        std::function<void()> requestRestart;
+        // Shows again every tip the user turned off.
+        std::function<void()> showAllTips;
+        // The folder chooser (the system's by default; a test's answer).
+        std::function<QString(QWidget* parent, const QString& title, const QString& start)> chooseFolder;
+    };
+
+    explicit GeneralPreferences(const Launch& launch, QWidget* parent = nullptr);
+
+    QCheckBox* checkBox(const QString& objectName) const;
+    PicklistWidget* languagePicklist() const { return languagePicklist_; }
+    PicklistWidget* launchModePicklist() const { return launchModePicklist_; }
+    PicklistWidget* maxLinesPicklist() const { return maxLinesPicklist_; }
+    QSpinBox* maxLinesSpinBox() const { return maxLinesSpinBox_; }
+    QSpinBox* pluginEditDelaySecs() const { return pluginEditDelaySecs_; }
+    QLineEdit* userFolderEdit() const { return userFolderEdit_; }
+
+    // The user folder to store for a chosen folder: a company folder (or a
+    // folder below it) stands for the folder that holds it.
+    static QString userFolderForChoice(const QString& chosen);
+
+signals:
+    void newUserSettingsAdded();
+    void UserFolderPathChanged();
+    void showToolTipsChanged();
+    void hoverPreviewChanged();
+    void hoverSliderToAdjustChanged(bool hoverSliderToAdjust);
+    void hoverCornersToNavigateChanged(bool hoverCornersToNavigate);
+    void scrollToZoomChanged(bool scrollToZoom);
+    void scrollForBrushSizingChanged(bool scrollForBrushSizing);
+    void disableGrainChanged();
+    void sidecarFlushChanged();
+    void outputOnNewLayerChanged();
+    void stripVirtualCopiesChanged();
+    void historyMaxLinesChanged(int historyMaxLines);
+    void pluginEditDelaySecsChanged();
+
+public slots:
+    void doUpdate();
+    void OnChangeUserFolder();
+    void OnResetUserFolder();
+    void OnLearnMore();
+    void onFactoryDefaults();
+    void onRestartRequired();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    // One check box and its key: where it lives, its default, whether the
+    // box shows the opposite, and what a change emits.
+    struct Box
+    {
+        QCheckBox* box;
+        QString key;
+        bool defaultValue;
+        bool inverted;
+        bool boxDefault;
+        std::function<void(bool)> changed; // empty: written on every hide
+    };
+    QCheckBox* addBox(QLayout* layout, const QString& objectName, const QString& text, const QString& toolTip);
+    void emitHistory();
+    void applyUserFolderChange();
+
+    Launch launch_;
+    std::vector<Box> boxes_;
+    QCheckBox* analytics_ = nullptr;
+    QCheckBox* outputOnNewLayer_ = nullptr;
+    QCheckBox* autoApplyPrevious_ = nullptr;
+    PicklistWidget* languagePicklist_ = nullptr;
+    PicklistWidget* launchModePicklist_ = nullptr;
+    PicklistWidget* maxLinesPicklist_ = nullptr;
+    QSpinBox* maxLinesSpinBox_ = nullptr;
+    QSpinBox* pluginEditDelaySecs_ = nullptr;
+    QWidget* pluginEditDelayHolder_ = nullptr;
+    QLineEdit* userFolderEdit_ = nullptr;
+};

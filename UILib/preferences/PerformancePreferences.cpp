@@ -1,0 +1,206 @@
+#include "PerformancePreferences.h"
+
+#include "CanUseBlockIO.h"
+#include "DiskCache.h"
+#include "IntSliderControl.h"
+#include "LogToConsole.h"
+#include "LvPushButton.h"
+#include "PreferencesPaneLayout.h"
+#include "MediaCache.h"
+#include "RamCacheBudget.h"
+#include "SharedSettings.h"
+#include "Slider.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSettings>
+#include <QSpinBox>
+#include <QVariant>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kReconcilingKey = QStringLiteral("Background Reconciling Speed");
+constexpr int kDefaultSpeedFactor = 50;
+constexpr int kDefaultReconcilingPosition = 2;
+
+Slider* tickedSlider(int maximum, int interval, const QString& toolTip, QWidget* parent)
+{
+    auto* slider = new Slider(parent);
+    slider->setOrientation(Qt::Horizontal);
+    slider->setRange(0, maximum);
+    slider->setTickInterval(interval);
+    slider->setTickPosition(QSlider::TicksBelow);
+    slider->setToolTip(toolTip);
+    return slider;
+}
+
+} // namespace
+
+int PerformancePreferences::reconcilingValueForPosition(int position)
+{
+    return position >= 0 && position <= 4 ? 1000 - 250 * position : 500;
+}
+
+int PerformancePreferences::reconcilingPositionForValue(int value)
+{
+    switch (value) {
+    case 1000:
+        return 0;
+    case 500:
+        return 2;
+    case 250:
+        return 3;
+    case 0:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+PerformancePreferences::PerformancePreferences(QWidget* parent) : PreferencesPane(parent)
+{
+    setObjectName(QStringLiteral("PerformancePreferences"));
+    QSettings settings;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(PreferencesPaneLayout::sectionLabel(tr("Performance"), this));
+
+    QHBoxLayout* speed = PreferencesPaneLayout::row(layout, 6);
+    speed->addWidget(new QLabel(tr("Memory"), this));
+    memoryVsSpeedSlider_ = tickedSlider(
+        100, 25, tr("Move the slider to the right to allow the program to use more memory to process large images faster"),
+        this);
+    memoryVsSpeedSlider_->setObjectName(QStringLiteral("memoryVsSpeedSlider"));
+    memoryVsSpeedSlider_->setValue(
+        qBound(0, settings.value(QLatin1String(SettingsKey::FavorSpeedFactor), kDefaultSpeedFactor).toInt(), 100));
+    speed->addWidget(memoryVsSpeedSlider_, 1);
+    speed->addWidget(new QLabel(tr("Speed"), this));
+    connect(memoryVsSpeedSlider_, &QSlider::valueChanged, this, &PerformancePreferences::onMemoryVsSpeedValueChanged);
+    connect(memoryVsSpeedSlider_, &Slider::doubleClicked, this,
+            [this] { memoryVsSpeedSlider_->setValue(kDefaultSpeedFactor); });
+
+    const RamCacheBudget::Range range = RamCacheBudget::range();
+    ramCache_ = new IntSliderControl(0, tr("Image RAM Cache (MB)"),
+                                     tr("Amount of memory allowed for image caching in RAM in Megabytes"),
+                                     range.minimum, range.maximum, 180);
+    ramCache_->setObjectName(QStringLiteral("ramCache"));
+    ramCache_->setParent(this);
+    ramCache_->setFallbackDefault(range.minimum);
+    ramCacheAtOpen_ = RamCacheBudget::ramCacheSize();
+    // Shown clamped; the stored value stays until the user moves the control.
+    ramCache_->SetValueWithKey(0, qBound(range.minimum, ramCacheAtOpen_, range.maximum));
+    layout->addWidget(ramCache_);
+    connect(ramCache_, &ParameterControl::ValueChanged, this, &PerformancePreferences::onRamCacheValueChanged);
+
+    QHBoxLayout* disk = PreferencesPaneLayout::row(layout, 14);
+    disk->setContentsMargins(12, 0, 0, 0);
+    const QString diskTip = tr("Amount of disk space allowed for image caching in gigabytes");
+    auto* diskLabel = new QLabel(tr("Image Disk Cache (GB)"), this);
+    diskLabel->setToolTip(diskTip);
+    diskCacheSpinBox_ = new QSpinBox(this);
+    diskCacheSpinBox_->setObjectName(QStringLiteral("diskCacheSpinBox"));
+    diskCacheSpinBox_->setToolTip(diskTip);
+    diskCacheSpinBox_->setRange(0, 9999);
+    if (DiskCache* cache = DiskCache::instance())
+        diskCacheSpinBox_->setValue(cache->maxSizeGB());
+    disk->addWidget(diskLabel);
+    disk->addWidget(diskCacheSpinBox_);
+    disk->addStretch(1);
+
+    QHBoxLayout* metadata = PreferencesPaneLayout::row(layout, 4);
+    metadata->addWidget(new QLabel(tr("Metadata processing:"), this));
+    metadata->addWidget(new QLabel(tr("Slow"), this));
+    backgroundReconcilingSlider_ =
+        tickedSlider(4, 1, tr("Move the slider to the right to allow the program to gather image metadata faster"), this);
+    backgroundReconcilingSlider_->setObjectName(QStringLiteral("backgroundReconcilingSlider"));
+    reconcilingPositionAtOpen_ = reconcilingPositionForValue(settings.value(kReconcilingKey, 500).toInt());
+    backgroundReconcilingSlider_->setValue(reconcilingPositionAtOpen_);
+    metadata->addWidget(backgroundReconcilingSlider_, 1);
+    metadata->addWidget(new QLabel(tr("Fast"), this));
+    connect(backgroundReconcilingSlider_, &QSlider::valueChanged, this,
+            &PerformancePreferences::onBackgroundReconcilingSpeedValueChanged);
+    connect(backgroundReconcilingSlider_, &Slider::doubleClicked, this,
+            [this] { backgroundReconcilingSlider_->setValue(kDefaultReconcilingPosition); });
+
+    layout->addSpacing(8);
+    memoryMappedFileAccessEnabled_ = new QCheckBox(tr("Use memory-mapped file access over the network"), this);
+    memoryMappedFileAccessEnabled_->setObjectName(QStringLiteral("memoryMappedFileAccessEnabled"));
+    memoryMappedFileAccessEnabled_->setToolTip(
+        tr("When accessing files over the network, use memory mapping; this can increase performance, but may cause "
+           "crashes on unreliable networks"));
+    memoryMappedFileAccessEnabled_->setChecked(!settings.value(QLatin1String(CanUseBlockIOKey), true).toBool());
+    layout->addWidget(memoryMappedFileAccessEnabled_);
+    connect(memoryMappedFileAccessEnabled_, &QCheckBox::clicked, this,
+            &PerformancePreferences::onMemoryMappedFileAccessClicked);
+
+    QHBoxLayout* buttons = PreferencesPaneLayout::row(layout, 0);
+    buttons->setContentsMargins(0, 12, 0, 0);
+    auto* defaults = new LvPushButton(tr("Reset to Defaults"), this);
+    defaults->setObjectName(QStringLiteral("factoryDefaultsButton"));
+    connect(defaults, &QPushButton::clicked, this, &PerformancePreferences::onFactoryDefaults);
+    buttons->addWidget(defaults);
+    buttons->addStretch(1);
+    layout->addStretch(1);
+}
+
+void PerformancePreferences::onMemoryVsSpeedValueChanged(int value)
+{
+    QSettings().setValue(QLatin1String(SettingsKey::FavorSpeedFactor), value);
+}
+
+void PerformancePreferences::onRamCacheValueChanged(int, QVariant value)
+{
+    QSettings().setValue(QLatin1String(SettingsKey::RamCacheSize), qRound(value.toDouble()));
+}
+
+void PerformancePreferences::onBackgroundReconcilingSpeedValueChanged(int value)
+{
+    QSettings().setValue(kReconcilingKey, reconcilingValueForPosition(value));
+}
+
+void PerformancePreferences::onMemoryMappedFileAccessClicked(bool checked)
+{
+    QSettings().setValue(QLatin1String(CanUseBlockIOKey), !checked);
+    ResetCanUseBlockIOCache();
+}
+
+void PerformancePreferences::onFactoryDefaults()
+{
+    memoryVsSpeedSlider_->setValue(kDefaultSpeedFactor);
+    const int ram = RamCacheBudget::defaultRamCacheSize();
+    ramCache_->SetValueWithKey(0, ram);
+    QSettings().setValue(QLatin1String(SettingsKey::RamCacheSize), ram);
+    if (DiskCache* cache = DiskCache::instance())
+        diskCacheSpinBox_->setValue(cache->defaultMaxSizeGB());
+    backgroundReconcilingSlider_->setValue(kDefaultReconcilingPosition);
+    QSettings().setValue(QLatin1String(CanUseBlockIOKey), true);
+    ResetCanUseBlockIOCache();
+    memoryMappedFileAccessEnabled_->setChecked(false);
+}
+
+void PerformancePreferences::hideEvent(QHideEvent* event)
+{
+    QSettings settings;
+    const int ram = settings.value(QLatin1String(SettingsKey::RamCacheSize), ramCacheAtOpen_).toInt();
+    if (ram != ramCacheAtOpen_) {
+        if (MediaCache* cache = MediaCache::existingInstance())
+            cache->updateRamCacheSize();
+        emit ramCacheSizeChanged(ram);
+    }
+    if (DiskCache* cache = DiskCache::instance())
+        cache->setMaxSizeGB(diskCacheSpinBox_->value());
+    const int atOpen = reconcilingValueForPosition(reconcilingPositionAtOpen_);
+    const int reconciling = settings.value(kReconcilingKey, atOpen).toInt();
+    if (reconciling != atOpen) {
+        // The folder reconciler reads its pause at each start until it can
+        // be told; said so rather than pretending it was.
+        LogToConsole(QStringLiteral("PerformancePreferences: the background reconciling speed is now %1; the "
+                                    "reconciler takes it at its next start")
+                         .arg(reconciling));
+        emit reconcilingSpeedChanged(reconciling);
+    }
+    PreferencesPane::hideEvent(event);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+class QHBoxLayout;
+class QLabel;
+class QString;
+class QVBoxLayout;
+class QWidget;
+
+// The pieces every page's layout is made of.
+class PreferencesPaneLayout
+{
+public:
+    // A section header (the style sheet gives it its look).
+    static QLabel* sectionLabel(const QString& text, QWidget* parent);
+    // A row without margins appended to the column.
+    static QHBoxLayout* row(QVBoxLayout* column, int spacing);
+};

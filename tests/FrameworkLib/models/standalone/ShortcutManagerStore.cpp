@@ -1,0 +1,252 @@
+// The shortcut registry with the user's set in the native settings store of
+// a temporary home: registration, a stored set applied to actions registered
+// before and after loading, the differences written back, conflicts, tool
+// tips and damaged sets. Its own program: each test makes and ends the one
+// process-wide manager.
+#include "ConsoleLines.h"
+#include "ShortcutManager.h"
+#include "ShortcutsPreset.h"
+#include "TemporaryHome.h"
+
+#include <QAction>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kStoreKey = QStringLiteral("ShortcutManager/Shortcuts");
+
+QKeySequence ctrl(Qt::Key key)
+{
+    return QKeySequence(Qt::CTRL | key);
+}
+
+class ShortcutManagerStore : public ::testing::Test
+{
+protected:
+    // One home for the program: the console log stays in the first one.
+    static void SetUpTestSuite() { home = new TemporaryHome; }
+    static void TearDownTestSuite() { delete home; }
+    void SetUp() override
+    {
+        ASSERT_TRUE(home->isValid());
+        ShortcutManager::shutdown();
+        QSettings().clear();
+    }
+    void TearDown() override { ShortcutManager::shutdown(); }
+
+    static void store(const QByteArray& bytes)
+    {
+        QSettings settings;
+        settings.setValue(kStoreKey, bytes);
+        settings.sync();
+    }
+    // The stored set's "shortcuts" object.
+    static QJsonObject stored()
+    {
+        const QByteArray bytes = QSettings().value(kStoreKey).toByteArray();
+        return QJsonDocument::fromJson(bytes).object().value("_data").toObject().value("shortcuts").toObject();
+    }
+
+    static TemporaryHome* home;
+};
+
+TemporaryHome* ShortcutManagerStore::home = nullptr;
+
+TEST_F(ShortcutManagerStore, TheUserSetReachesActionsRegisteredBeforeAndAfterItIsApplied)
+{
+    ShortcutManager* manager = ShortcutManager::create();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(ShortcutManager::create(), nullptr);
+    EXPECT_EQ(manager->objectName(), "ShortcutManager");
+
+    QAction* first = manager->addAction("testAction", "Z Test Action", ctrl(Qt::Key_K));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->shortcut(), ctrl(Qt::Key_K));
+    EXPECT_EQ(first->shortcutContext(), Qt::ApplicationShortcut);
+    EXPECT_EQ(manager->actionForIdentifier("testAction"), first);
+    // A taken identifier: null, the first keeps its keys.
+    EXPECT_EQ(manager->addAction("testAction", "Other", ctrl(Qt::Key_Q)), nullptr);
+    EXPECT_EQ(first->shortcuts(), QList<QKeySequence>{ctrl(Qt::Key_K)});
+
+    // The set of the example: only "_data"; one action registered already,
+    // one later, one never.
+    const QByteArray set = R"({"_data": {"shortcuts": {"testAction": ["Ctrl+L"],
+        "testAction2": ["Ctrl+N", "Ctrl+B"], "neverRegistered": ["F8"]}}})";
+    QSignalSpy about(manager, &ShortcutManager::aboutToReload);
+    QSignalSpy reloaded(manager, &ShortcutManager::reloaded);
+    ASSERT_TRUE(manager->readShortcuts(set));
+    EXPECT_EQ(about.count(), 1);
+    EXPECT_EQ(reloaded.count(), 1);
+    EXPECT_EQ(first->shortcuts(), QList<QKeySequence>{ctrl(Qt::Key_L)});
+
+    QAction* second = manager->addAction("testAction2", "Test Action2", ctrl(Qt::Key_M));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->shortcuts(), (QList<QKeySequence>{ctrl(Qt::Key_N), ctrl(Qt::Key_B)}));
+    EXPECT_EQ(second->shortcut(), ctrl(Qt::Key_N));
+    EXPECT_EQ(manager->identifiers(), (QStringList{"testAction2", "testAction"}));
+    EXPECT_TRUE(manager->userSet()->contains("neverRegistered"));
+
+    // Saved: only what differs, the unregistered entry dropped, the set
+    // anonymous.
+    manager->saveShortcuts();
+    const QJsonDocument written = QJsonDocument::fromJson(QSettings().value(kStoreKey).toByteArray());
+    EXPECT_EQ(written.object().value("uuid").toString(), QUuid().toString());
+    EXPECT_EQ(written.object().value("name").toString(), QString());
+    EXPECT_EQ(stored(), QJsonDocument::fromJson(R"({"testAction": ["Ctrl+L"], "testAction2": ["Ctrl+N", "Ctrl+B"]})")
+                            .object());
+
+    manager->reset();
+    EXPECT_EQ(second->shortcuts(), QList<QKeySequence>{ctrl(Qt::Key_M)});
+    EXPECT_EQ(first->shortcuts(), QList<QKeySequence>{ctrl(Qt::Key_K)});
+    manager->saveShortcuts();
+    EXPECT_TRUE(stored().isEmpty());
+
+    // Every key removed from an action that has defaults: an empty array.
+    manager->setShortcuts("testAction", {});
+    manager->saveShortcuts();
+    EXPECT_EQ(stored().value("testAction").toArray(), QJsonArray());
+}
+
+TEST_F(ShortcutManagerStore, AStoredSetSurvivesARestartOfTheManager)
+{
+    ShortcutManager* manager = ShortcutManager::create();
+    QAction* action = manager->addAction("restartAction", "Restart Action", ctrl(Qt::Key_R));
+    action->setShortcuts({QKeySequence(Qt::SHIFT | Qt::Key_F3), QKeySequence(Qt::Key_F3)});
+    ShortcutManager::save();
+    ShortcutManager::shutdown();
+    EXPECT_EQ(ShortcutManager::create() != nullptr, true);
+    QAction* again = ShortcutManager::instance()->addAction("restartAction", "Restart Action", ctrl(Qt::Key_R));
+    EXPECT_EQ(again->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::SHIFT | Qt::Key_F3), QKeySequence(Qt::Key_F3)}));
+}
+
+struct DamagedCase
+{
+    const char* name;
+    QByteArray bytes;
+    bool readable;
+    QList<QKeySequence> expected; // "damaged"'s keys after loading (default Ctrl+D)
+};
+
+TEST_F(ShortcutManagerStore, DamagedEntriesCountAsAbsentAndAreLogged)
+{
+    const QList<QKeySequence> defaults{ctrl(Qt::Key_D)};
+    const DamagedCase cases[] = {
+        {"not an array", R"({"_data": {"shortcuts": {"damaged": "Ctrl+E", "fine": ["F5"]}}})", true, defaults},
+        {"no key text", R"({"_data": {"shortcuts": {"damaged": ["Ctrl+Frobnicate"], "fine": ["F5"]}}})", true,
+         defaults},
+        {"a number in the list", R"({"_data": {"shortcuts": {"damaged": ["Ctrl+E", 7], "fine": ["F5"]}}})", true,
+         defaults},
+        {"an empty text", R"({"_data": {"shortcuts": {"damaged": [""], "fine": ["F5"]}}})", true, defaults},
+        {"shortcuts not an object", R"({"_data": {"shortcuts": ["Ctrl+E"]}})", true, defaults},
+        {"not JSON", "{\"_data\": ", false, defaults},
+        {"not an object", "[1, 2]", false, defaults},
+        {"a sound entry", R"({"_data": {"shortcuts": {"damaged": ["Ctrl+E"], "fine": ["F5"]}}})", true,
+         {ctrl(Qt::Key_E)}},
+    };
+    for (const DamagedCase& c : cases) {
+        ShortcutManager::shutdown();
+        store(c.bytes);
+        ConsoleLines log;
+        ShortcutManager* manager = ShortcutManager::create();
+        ASSERT_NE(manager, nullptr) << c.name;
+        EXPECT_EQ(manager->loadShortcuts(), c.readable) << c.name;
+        QAction* damaged = manager->addAction("damaged", "Damaged", defaults);
+        QAction* fine = manager->addAction("fine", "Fine", QKeySequence(Qt::Key_F6));
+        EXPECT_EQ(damaged->shortcuts(), c.expected) << c.name;
+        if (c.bytes.contains("\"fine\": [\"F5\"]"))
+            EXPECT_EQ(fine->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::Key_F5)}) << c.name;
+        const bool sound = c.expected != defaults;
+        if (!sound && QByteArray(c.name) != "shortcuts not an object")
+            EXPECT_GE(log.count("damaged") + log.count("not a shortcut set"), 1) << c.name << log.text().toStdString();
+    }
+}
+
+TEST_F(ShortcutManagerStore, ConflictsLookUpsAndToolTips)
+{
+    ShortcutManager* manager = ShortcutManager::create();
+    QAction* a = manager->addAction("conflictA", "Conflict A", QKeySequence(Qt::Key_F2));
+    QAction* b = manager->addAction("conflictB", "Conflict B", QKeySequence(Qt::Key_F3));
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(manager->conflictingActions().isEmpty());
+    b->setShortcuts({QKeySequence(Qt::Key_F3), QKeySequence(Qt::Key_F2)});
+    const QHash<QKeySequence, QStringList> conflicts = manager->conflictingActions();
+    ASSERT_EQ(conflicts.size(), 1);
+    QStringList holders = conflicts.value(QKeySequence(Qt::Key_F2));
+    holders.sort();
+    EXPECT_EQ(holders, (QStringList{"conflictA", "conflictB"}));
+    ConsoleLines log;
+    EXPECT_EQ(manager->logConflicts(), 1);
+    EXPECT_EQ(log.count("F2 is bound to conflictA, conflictB"), 1) << log.text().toStdString();
+    EXPECT_EQ(manager->actionForShortcut(QKeySequence(Qt::Key_F3)), b);
+    EXPECT_EQ(manager->actionForShortcut(QKeySequence(Qt::Key_F9)), nullptr);
+    EXPECT_EQ(manager->identifiersForShortcut(QKeySequence(Qt::Key_F3)), QStringList{"conflictB"});
+
+    // Tool tips: the description and the primary shortcut, once asked for.
+    EXPECT_EQ(a->toolTip(), a->text());
+    manager->setToolTip("conflictA", QString());
+    EXPECT_EQ(a->toolTip(), "Conflict A (F2)");
+    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F4)});
+    EXPECT_EQ(a->toolTip(), "Conflict A (" + QKeySequence(Qt::CTRL | Qt::Key_F4).toString(QKeySequence::NativeText) + ")");
+    a->setShortcuts({});
+    EXPECT_EQ(a->toolTip(), "Conflict A");
+
+    // Missing identifiers: logged by the look-up and what goes through it.
+    ConsoleLines missing;
+    EXPECT_EQ(manager->actionForIdentifier("noSuchAction"), nullptr);
+    EXPECT_TRUE(manager->shortcuts("noSuchAction").isEmpty());
+    EXPECT_EQ(missing.count("ShortcutManager::actionForIdentifier: missing 'noSuchAction'"), 2);
+    EXPECT_TRUE(manager->defaultShortcuts("noSuchAction").isEmpty());
+}
+
+TEST_F(ShortcutManagerStore, CallerOwnedActionsUnregisterWhenDestroyedAndKeepTheUsersKeys)
+{
+    ShortcutManager* manager = ShortcutManager::create();
+    QWidget window;
+    ShortcutManager::setMainWidget(&window);
+    QWidget other;
+    ShortcutManager::setMainWidget(&other);
+    auto* owner = new QObject;
+    auto* mine = new QAction("Own text", owner);
+    EXPECT_EQ(manager->addAction("ownedAction", "Owned", QKeySequence(Qt::Key_F7), mine), mine);
+    EXPECT_EQ(mine->text(), "Own text");
+    EXPECT_EQ(mine->property("description").toString(), "Owned");
+    EXPECT_TRUE(window.actions().contains(mine));
+    EXPECT_FALSE(other.actions().contains(mine));
+    mine->setShortcuts({QKeySequence(Qt::Key_F8)});
+    manager->storeShortcuts(manager->userSet());
+    delete owner;
+    EXPECT_EQ(manager->actionForIdentifier("ownedAction"), nullptr);
+    EXPECT_TRUE(manager->defaultShortcuts("ownedAction").isEmpty());
+    // Registered again: the user's key comes back.
+    QAction* again = manager->addAction("ownedAction", "Owned", QKeySequence(Qt::Key_F7));
+    EXPECT_EQ(again->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::Key_F8)});
+}
+
+TEST_F(ShortcutManagerStore, DesktopReservedKeys)
+{
+    struct Case
+    {
+        QKeySequence sequence;
+        bool reserved;
+    };
+    const Case cases[] = {
+        {QKeySequence(Qt::ALT | Qt::Key_Tab), true},      {QKeySequence(Qt::ALT | Qt::Key_F4), true},
+        {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T), true}, {QKeySequence(Qt::META | Qt::Key_E), true},
+        {QKeySequence(Qt::Key_Super_L), true},            {QKeySequence(Qt::CTRL | Qt::Key_T), false},
+        {QKeySequence(Qt::ALT | Qt::Key_F5), false},      {QKeySequence(Qt::Key_Tab), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShortcutManager::isDesktopReserved(c.sequence), c.reserved) << c.sequence.toString().toStdString();
+    ConsoleLines log;
+    ShortcutManager::create()->addAction("reservedAction", "Reserved", QKeySequence(Qt::ALT | Qt::Key_F4));
+    EXPECT_EQ(log.count("the default Alt+F4 of 'reservedAction' is kept by the desktop"), 1);
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+// Moving the user folder from the General page on temporary folders: the
+// first question's three answers, conflicts answered on the way, and a copy
+// that fails switching only when the user agrees.
+#include "GeneralPreferences.h"
+#include "LvMessageBox.h"
+#include "ProductFolders.h"
+#include "SharedSettings.h"
+#include "UiTestApplication.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void write(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(content);
+}
+
+QByteArray read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+class UserFolderMove : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        oldFolder = root.filePath("old");
+        newFolder = root.filePath("new");
+        QSettings().setValue(SettingsKey::UserFolder, oldFolder);
+        write(product(oldFolder) + "/Fav.dat", "favourites");
+        write(product(oldFolder) + "/presets/Look.r1o", "look");
+        launch.chooseFolder = [this](QWidget*, const QString&, const QString&) { return chosen; };
+    }
+    void TearDown() override
+    {
+        LvMessageBox::setAnswerer({});
+        QSettings().remove(SettingsKey::UserFolder);
+    }
+    static QString product(const QString& folder) { return folder + "/Lumivane Software/Lumivane X7"; }
+    // Clicks the button of that text on every box; the texts of the boxes.
+    void answer(const QStringList& buttonTexts)
+    {
+        LvMessageBox::setAnswerer([this, buttonTexts](LvMessageBox& box) {
+            asked << box.text();
+            for (QAbstractButton* button : box.buttons()) {
+                if (buttonTexts.contains(button->text())) {
+                    button->click();
+                    return;
+                }
+            }
+            box.done(0);
+        });
+    }
+
+    QTemporaryDir root;
+    QString oldFolder;
+    QString newFolder;
+    QString chosen;
+    QStringList asked;
+    GeneralPreferences::Launch launch;
+};
+
+TEST_F(UserFolderMove, TheCompanyFolderChosenStandsForItsParent)
+{
+    struct Case
+    {
+        QString chosen;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"/mnt/share/Lumivane Software/Lumivane X7", "/mnt/share"},
+        {"/mnt/share/lumivane software", "/mnt/share"},
+        {"/mnt/share/Lumivane Softwares", "/mnt/share/Lumivane Softwares"},
+        {"/mnt/share/Photos", "/mnt/share/Photos"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GeneralPreferences::userFolderForChoice(c.chosen), c.stored) << c.chosen.toStdString();
+}
+
+TEST_F(UserFolderMove, CancelKeepsEverythingAndDontCopySwitchesWithoutCopying)
+{
+    GeneralPreferences page(launch);
+    page.show();
+    QSignalSpy changed(&page, &GeneralPreferences::UserFolderPathChanged);
+    chosen = newFolder;
+    answer({"Cancel"});
+    page.OnChangeUserFolder();
+    EXPECT_EQ(page.userFolderEdit()->text(), oldFolder);
+    EXPECT_EQ(userFolder(), oldFolder);
+    EXPECT_EQ(changed.count(), 0);
+
+    answer({"Don't Copy"});
+    page.OnChangeUserFolder();
+    EXPECT_EQ(userFolder(), newFolder);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(QFileInfo::exists(product(newFolder)));
+    // The same folder again: no question.
+    asked.clear();
+    page.OnChangeUserFolder();
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(UserFolderMove, CopyAsksAboutTheFavouritesAndSwitches)
+{
+    write(product(newFolder) + "/Fav.dat", "theirs");
+    GeneralPreferences page(launch);
+    page.show();
+    QSignalSpy changed(&page, &GeneralPreferences::UserFolderPathChanged);
+    chosen = product(newFolder);
+    answer({"Copy", "Replace"});
+    page.OnChangeUserFolder();
+    EXPECT_EQ(userFolder(), newFolder);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(read(product(newFolder) + "/Fav.dat"), "favourites");
+    EXPECT_EQ(read(product(newFolder) + "/presets/Look.r1o"), "look");
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked.at(1).contains("Favorites data file"));
+    // The old content stays.
+    EXPECT_EQ(read(product(oldFolder) + "/Fav.dat"), "favourites");
+}
+
+TEST_F(UserFolderMove, StopOrAFailedCopySwitchesNothingUnlessTheUserAgrees)
+{
+    write(product(newFolder) + "/Fav.dat", "theirs");
+    GeneralPreferences page(launch);
+    page.show();
+    QSignalSpy changed(&page, &GeneralPreferences::UserFolderPathChanged);
+    chosen = newFolder;
+    answer({"Copy", "Stop"});
+    page.OnChangeUserFolder();
+    EXPECT_EQ(userFolder(), oldFolder);
+    EXPECT_EQ(page.userFolderEdit()->text(), oldFolder);
+    EXPECT_EQ(changed.count(), 0);
+
+    // The preset's temporary name is taken: that file cannot be copied.
+    QDir().mkpath(product(newFolder) + "/presets/Look.r1o.copying/x");
+    answer({"Copy", "Skip", "Keep the Old Location"});
+    page.OnChangeUserFolder();
+    EXPECT_EQ(userFolder(), oldFolder);
+    EXPECT_TRUE(asked.last().contains("presets/Look.r1o")) << asked.last().toStdString();
+    EXPECT_EQ(changed.count(), 0);
+
+    answer({"Copy", "Skip", "Use the New Location"});
+    page.OnChangeUserFolder();
+    EXPECT_EQ(userFolder(), newFolder);
+    EXPECT_EQ(changed.count(), 1);
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+// The "Performance" page over the native settings of the test's home: what
+// it shows of the stored values, what each control stores, what its hide
+// tells, and Reset to Defaults.
+#include "CanUseBlockIO.h"
+#include "IntSliderControl.h"
+#include "PerformancePreferences.h"
+#include "Preferences.h"
+#include "RamCacheBudget.h"
+#include "SharedSettings.h"
+#include "Slider.h"
+#include "UiGrab.h"
+#include "UiTestApplication.h"
+
+#include <QCheckBox>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kReconciling = "Background Reconciling Speed";
+
+void clearStored()
+{
+    QSettings settings;
+    for (const char* key : {SettingsKey::FavorSpeedFactor, SettingsKey::RamCacheSize, kReconciling, CanUseBlockIOKey})
+        settings.remove(QLatin1String(key));
+    ResetCanUseBlockIOCache();
+}
+
+TEST(PerformancePreferences, TheReconcilingSliderAndItsStoredPause)
+{
+    const int values[] = {1000, 750, 500, 250, 0};
+    for (int position = 0; position <= 4; ++position) {
+        EXPECT_EQ(PerformancePreferences::reconcilingValueForPosition(position), values[position]);
+        EXPECT_EQ(PerformancePreferences::reconcilingPositionForValue(values[position]), position);
+    }
+    EXPECT_EQ(PerformancePreferences::reconcilingValueForPosition(5), 500);
+    EXPECT_EQ(PerformancePreferences::reconcilingPositionForValue(300), 1);
+
+    struct Case
+    {
+        int stored;
+        int position;
+        bool told;
+    };
+    // 750 shows position 1 and, untouched, tells nothing; 300 shows 1 too,
+    // and its hide tells (the page stored nothing, but 300 is not 750).
+    const Case cases[] = {{750, 1, false}, {300, 1, true}, {0, 4, false}};
+    for (const Case& c : cases) {
+        clearStored();
+        QSettings().setValue(kReconciling, c.stored);
+        PerformancePreferences page;
+        EXPECT_EQ(page.backgroundReconcilingSlider()->value(), c.position) << c.stored;
+        QSignalSpy told(&page, &PerformancePreferences::reconcilingSpeedChanged);
+        page.show();
+        page.hide();
+        EXPECT_EQ(told.count(), c.told ? 1 : 0) << c.stored;
+        EXPECT_EQ(QSettings().value(kReconciling).toInt(), c.stored) << c.stored;
+    }
+}
+
+TEST(PerformancePreferences, EachControlStoresAtOnceAndTheRamCacheIsToldOnHide)
+{
+    clearStored();
+    PerformancePreferences page;
+    const RamCacheBudget::Range range = RamCacheBudget::range();
+    {
+        Preferences dialog;
+        dialog.addPane("Performance", "Performance", new PerformancePreferences);
+        dialog.resize(560, 600);
+        dialog.show();
+        UiGrab::of(dialog, "in the window");
+    }
+    page.show();
+    QSignalSpy ram(&page, &PerformancePreferences::ramCacheSizeChanged);
+    // Untouched: nothing stored, nothing told.
+    page.hide();
+    EXPECT_EQ(ram.count(), 0);
+    QSettings settings;
+    EXPECT_FALSE(settings.contains(SettingsKey::RamCacheSize));
+    EXPECT_FALSE(settings.contains(SettingsKey::FavorSpeedFactor));
+
+    page.show();
+    page.memoryVsSpeedSlider()->setValue(80);
+    EXPECT_EQ(settings.value(SettingsKey::FavorSpeedFactor).toInt(), 80);
+    QTest::mouseDClick(page.memoryVsSpeedSlider(), Qt::LeftButton);
+    EXPECT_EQ(settings.value(SettingsKey::FavorSpeedFactor).toInt(), 50);
+    page.backgroundReconcilingSlider()->setValue(4);
+    EXPECT_EQ(settings.value(kReconciling).toInt(), 0);
+    QTest::mouseDClick(page.backgroundReconcilingSlider(), Qt::LeftButton);
+    EXPECT_EQ(settings.value(kReconciling).toInt(), 500);
+
+    page.ramCache()->setValueQuietly(range.maximum);
+    EXPECT_EQ(settings.value(SettingsKey::RamCacheSize).toInt(), range.maximum);
+    page.hide();
+    ASSERT_EQ(ram.count(), 1);
+    EXPECT_EQ(ram.first().first().toInt(), range.maximum);
+
+    QTest::mouseClick(page.memoryMappedFileAccessEnabled(), Qt::LeftButton);
+    EXPECT_FALSE(settings.value(CanUseBlockIOKey).toBool());
+    EXPECT_FALSE(canUseBlockIO());
+    page.onFactoryDefaults();
+    EXPECT_TRUE(settings.value(CanUseBlockIOKey).toBool());
+    EXPECT_TRUE(canUseBlockIO());
+    EXPECT_FALSE(page.memoryMappedFileAccessEnabled()->isChecked());
+    EXPECT_EQ(settings.value(SettingsKey::RamCacheSize).toInt(), RamCacheBudget::defaultRamCacheSize());
+    EXPECT_EQ(page.memoryVsSpeedSlider()->value(), 50);
+    clearStored();
+}
+
+TEST(PerformancePreferences, AStoredSizeOutsideTheRangeIsShownClampedAndKept)
+{
+    clearStored();
+    QSettings().setValue(SettingsKey::RamCacheSize, 1);
+    PerformancePreferences page;
+    EXPECT_EQ(page.ramCache()->currentValue(), RamCacheBudget::range().minimum);
+    page.show();
+    page.hide();
+    EXPECT_EQ(QSettings().value(SettingsKey::RamCacheSize).toInt(), 1);
+    clearStored();
+}
+
+} // namespace
