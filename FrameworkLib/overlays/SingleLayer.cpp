@@ -410,14 +410,15 @@ void SingleLayer::composite(BFImageBuffer& target, IntRect const& area, Progress
     if (alignment != 0) {
         double const mx = std::max(0.0, aw - lw) * positionX;
         double const my = std::max(0.0, ah - lh) * positionY;
-        ox = (alignment & 1)   ? mx
+        // Anchored to the render area, which need not start at (0, 0).
+        ox = (alignment & 1)   ? mx + area.left
              : (alignment & 2) ? mx + (area.left + area.right) / 2.0 - (layer->area.left + layer->area.right) / 2.0
              : (alignment & 4) ? mx + area.right - lw
-                               : mx;
-        oy = (alignment & 8)    ? my
+                               : mx + area.left;
+        oy = (alignment & 8)    ? my + area.top
              : (alignment & 16) ? my + (area.top + area.bottom) / 2.0 - (layer->area.top + layer->area.bottom) / 2.0
              : (alignment & 32) ? my + area.bottom - lh
-                                : my;
+                                : my + area.top;
     } else {
         bool const fits = lw <= aw && lh <= ah;
         double const cx = fits ? 0.0 : double(int(aw - lw) / 2);
@@ -434,7 +435,9 @@ void SingleLayer::composite(BFImageBuffer& target, IntRect const& area, Progress
         int const sy = int(std::floor(b * shadowOffsetY + oy + 0.5));
         IntRect shifted = layer->area;
         shifted.Offset(Vector2<int>(sx, sy));
-        IntRect const R = shifted.Expanded(m).Intersection(target.area.Expanded(m));
+        // Over the render area, not the target's strip: the blur then sees
+        // the same shadow whichever strip it is drawn into.
+        IntRect const R = shifted.Expanded(m).Intersection(area.Expanded(m));
         if (!R.IsEmpty()) {
             auto shadow = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelGray, 1, false), R, 2);
             IntRect const inner = shifted.Intersection(R);
