@@ -90,6 +90,9 @@ TEST_F(SaveDialogTest, AFirstOpenShowsTheDefaultOptions)
     ASSERT_TRUE(exportButton);
     EXPECT_TRUE(exportButton->isDefault());
     UiGrab::of(*dialog, QStringLiteral("save-dialog"));
+    QWidget* sections = dialog->findChild<QWidget*>("sections");
+    ASSERT_TRUE(sections);
+    UiGrab::of(*sections, QStringLiteral("save-dialog-sections"));
 }
 
 TEST_F(SaveDialogTest, StoredOptionsAreReadWithinTheirRanges)
