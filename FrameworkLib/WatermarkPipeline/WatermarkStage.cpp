@@ -148,32 +148,38 @@ void WatermarkStage::ThisTask::Run()
         throw std::invalid_argument("WatermarkStage: no input");
     const BFImageBuffer& input = *P.currentInput;
 
-    PixelOrganization organization(input.organization);
-    organization.SetColorSpace(ColorManager::kProPhotoRGB);
-    BFImageBuffer work(organization, tile->area, 4);
-    work.maxValue = 1;
-    if (!ColorManager::transformImage(owner.workingTransform, input, work))
+    // Most of the image is only converted; the float working copy covers
+    // just what the layers can change.
+    if (!ColorManager::transformImage(owner.outputTransform, input, *tile))
         throw std::runtime_error("WatermarkStage: the strip could not be converted");
     P.abortTester->ThrowIfAbortRequested();
     if (root)
         root->UpdateProgress(at1);
+    const IntRect region = owner.footprint.Intersection(tile->area);
+    if (!region.IsEmpty()) {
+        PixelOrganization organization(input.organization);
+        organization.SetColorSpace(ColorManager::kProPhotoRGB);
+        BFImageBuffer work(organization, region, 4);
+        work.maxValue = 1;
+        if (!ColorManager::transformImage(owner.workingTransform, input, work))
+            throw std::runtime_error("WatermarkStage: the strip could not be converted");
+        P.abortTester->ThrowIfAbortRequested();
+        owner.composition.composite(pipeline.renderArea, layerProgress, work, 1.0f, 0.0f, QPointF());
+        P.abortTester->ThrowIfAbortRequested();
 
-    owner.composition.composite(pipeline.renderArea, layerProgress, work, 1.0f, 0.0f, QPointF());
-    P.abortTester->ThrowIfAbortRequested();
-
-    // Float to the output's 16 bits: clamped to [0, 1], times 32768, truncated.
-    const IntRect area = tile->area.Intersection(work.area);
-    const int samples = organization.totalChannels;
-    for (int y = area.top; y < area.bottom; ++y) {
-        const float* from = TypedSample<float>(work, area.left, y, 0);
-        uint16_t* to = TypedSample<uint16_t>(*tile, area.left, y, 0);
+        // Float to the output's 16 bits: clamped to [0, 1], times 32768, truncated.
+        const int samples = organization.totalChannels;
         const int64_t fromStep = work.pixelStride / int64_t(sizeof(float));
         const int64_t toStep = tile->pixelStride / int64_t(sizeof(uint16_t));
-        for (int x = area.left; x < area.right; ++x, from += fromStep, to += toStep)
-            for (int c = 0; c < samples; ++c) {
-                const float v = std::isfinite(from[c]) ? std::clamp(from[c], 0.0f, 1.0f) : 0.0f;
-                to[c] = uint16_t(v * 32768.0f);
-            }
+        for (int y = region.top; y < region.bottom; ++y) {
+            const float* from = TypedSample<float>(work, region.left, y, 0);
+            uint16_t* to = TypedSample<uint16_t>(*tile, region.left, y, 0);
+            for (int x = region.left; x < region.right; ++x, from += fromStep, to += toStep)
+                for (int c = 0; c < samples; ++c) {
+                    const float v = std::isfinite(from[c]) ? std::clamp(from[c], 0.0f, 1.0f) : 0.0f;
+                    to[c] = uint16_t(v * 32768.0f);
+                }
+        }
     }
     P.abortTester->ThrowIfAbortRequested();
     if (root)
@@ -192,6 +198,7 @@ WatermarkStage::WatermarkStage(WatermarkPipeline* pipeline_) : RenderStage(pipel
 WatermarkStage::~WatermarkStage()
 {
     workingTransform.reset();
+    outputTransform.reset();
     composition.clear();
 }
 
@@ -338,6 +345,14 @@ std::vector<std::shared_ptr<RenderStageTask>> WatermarkStage::DivideIntoTasks(in
     for (const WatermarkItemSettings& item : items)
         addLayer(item, textTransform);
     composition.prepare(pipeline.renderArea, *parameters->params, 0, pipeline.abort);
+    footprint = IntRect();
+    for (int i = 0; i < composition.layerCount(); ++i) {
+        SingleLayer& layer = *composition.layerAt(i);
+        layer.prepareShadow(pipeline.renderArea, parameters->currentInput ? parameters->currentInput->organization.colorChannels : 3);
+        const IntRect changed = layer.footprint(pipeline.renderArea);
+        if (!changed.IsEmpty())
+            footprint = footprint.IsEmpty() ? changed : footprint.Union(changed);
+    }
 
     const BFImageBuffer* input = parameters->currentInput.get();
     const BFImageBuffer* output = parameters->outputImage.get();
@@ -347,7 +362,11 @@ std::vector<std::shared_ptr<RenderStageTask>> WatermarkStage::DivideIntoTasks(in
                                                  input->maxValue, input->organization.hasAlpha,
                                                  colours.standardProfile(ColorManager::kProPhotoRGB), 4, 1,
                                                  output->organization.hasAlpha, 0, true);
-    if (!workingTransform)
+    outputTransform = colours.getColorTransform(colours.profileFor(input->organization), input->bytesPerSample,
+                                                input->maxValue, input->organization.hasAlpha,
+                                                colours.standardProfile(ColorManager::kProPhotoRGB), 2, 32768,
+                                                output->organization.hasAlpha, 0, true);
+    if (!workingTransform || !outputTransform)
         throw std::runtime_error("WatermarkStage: no transform into the working space");
 
     // Straight into the final image: this stage is the pipeline's last.

@@ -43,7 +43,12 @@ public:
     class ThisTask;
 
     LayerComposition composition;
+    // Input to float ProPhoto, for the pixels the layers cover.
     ColorManager::ColorTransformPtr workingTransform;
+    // Input straight to the 16-bit ProPhoto output, for all other pixels.
+    ColorManager::ColorTransformPtr outputTransform;
+    // What the layers can change over the render area.
+    IntRect footprint;
 
 private:
     void addLayer(const WatermarkItemSettings& item, const ColorManager::ColorTransformPtr& textTransform);
