@@ -9,6 +9,7 @@
 
 #include "BFImageBufferMetaType.h"
 #include "BenchHome.h"
+#include "ColorManager.h"
 #include "DisplayParams.h"
 #include "FilePathString.h"
 #include "ImageMediaItem.h"
@@ -27,6 +28,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -168,6 +170,26 @@ void WatermarksOnAFinishedRender(benchmark::State& state)
         benchmark::DoNotOptimize(ApplyWatermarks(render, render->area, 8, params, nullptr, nullptr));
 }
 BENCHMARK(WatermarksOnAFinishedRender)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of the stage: converting the same render into the 16-bit
+// ProPhoto form a watermarked result has.
+void ConversionToTheWatermarkForm(benchmark::State& state)
+{
+    PixelOrganization organization(ColorModelRGB, 3, false);
+    organization.SetColorSpace(1000);
+    auto render = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, kWidth, kHeight), 1);
+    std::memset(render->data, 100, render->bufferSize);
+    PixelOrganization proPhoto(organization);
+    proPhoto.SetColorSpace(1003);
+    ColorManager& colours = ColorManager::instance();
+    const auto transform = colours.getColorTransform(colours.standardProfile(1000), 1, 255, false,
+                                                     colours.standardProfile(1003), 2, 32768, false, 0, true);
+    for (auto _ : state) {
+        BFImageBuffer out(proPhoto, render->area, 2);
+        benchmark::DoNotOptimize(ColorManager::transformImage(transform, *render, out));
+    }
+}
+BENCHMARK(ConversionToTheWatermarkForm)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void OpenSaveDialog(benchmark::State& state)
 {

@@ -22,6 +22,7 @@
 #include <QLocale>
 #include <QMutex>
 #include <QPainter>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -93,8 +94,8 @@ int loadWatermarkImage(const QString& path, int fitMode, int width, int height, 
                                                   int(picture.bytesPerLine()), 1, organization);
     const float offset[2] = {offsetX, offsetY};
     try {
-        out = RunProcessOverlayPipeline(source, 1, IntRect(0, 0, width, height), fitMode, flipHorizontal, zoom, angle,
-                                        flipVertical, offset, nullptr, abort, 1);
+        out = RunProcessOverlayPipeline(source, std::max(1, QThread::idealThreadCount()), IntRect(0, 0, width, height),
+                                        fitMode, flipHorizontal, zoom, angle, flipVertical, offset, nullptr, abort, 1);
     } catch (const std::bad_alloc&) {
         out.reset();
     }

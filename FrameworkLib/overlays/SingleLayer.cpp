@@ -12,8 +12,10 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QThread>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <new>
@@ -380,8 +382,10 @@ void SingleLayer::renderText(IntRect const& area, int purpose, ProgressAbortDele
     float const offset[2] = {loadOffsetX, loadOffsetY};
     BFImageBufferPtr placed;
     try {
-        placed = RunProcessOverlayPipeline(image, 1, square, 4, flipHorizontal, zoom, residual, flipVertical, offset,
-                                           &window, abort, orientation);
+        // A large text (a watermark over a whole photograph) is placed on
+        // every core.
+        placed = RunProcessOverlayPipeline(image, std::max(1, QThread::idealThreadCount()), square, 4, flipHorizontal,
+                                           zoom, residual, flipVertical, offset, &window, abort, orientation);
     } catch (std::bad_alloc const&) {
         placed.reset();
     }
@@ -485,7 +489,25 @@ IntRect SingleLayer::footprint(IntRect const& area) const
         return IntRect();
     double ox = 0.0, oy = 0.0;
     placement(area, image->area, ox, oy);
+    // Only the visible part of the picture counts: a text is drawn into a
+    // square far larger than its letters.
     IntRect placed = image->area;
+    if (image->organization.hasAlpha) {
+        const int alphaIndex = image->organization.AlphaIndex();
+        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+        for (int y = image->area.top; y < image->area.bottom; ++y) {
+            const uint16_t* px = TypedSample<uint16_t>(*image, image->area.left, y, alphaIndex);
+            const int64_t step = image->pixelStride / int64_t(sizeof(uint16_t));
+            for (int x = image->area.left; x < image->area.right; ++x, px += step)
+                if (*px != 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x + 1);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y + 1);
+                }
+        }
+        placed = left < right ? IntRect(left, top, right, bottom) : IntRect();
+    }
     placed.Offset(Vector2<int>(int(std::floor(ox + 0.5)), int(std::floor(oy + 0.5))));
     if (!shadowEnabled)
         return placed;
