@@ -3,6 +3,7 @@
 #include "DoubleSliderControl.h"
 #include "FileTypePreset.h"
 #include "FileTypePresetManager.h"
+#include "ExportSectionParts.h"
 #include "GearButton.h"
 #include "ImageSaveOptions.h"
 #include "IntSliderControl.h"
@@ -20,15 +21,6 @@
 #include <cmath>
 
 namespace {
-
-PicklistWidget* picklist(QWidget* parent, const char* name)
-{
-    auto* list = new PicklistWidget(parent);
-    list->setObjectName(QLatin1String(name));
-    list->setProperty("flat", true);
-    list->setProperty("autoDefault", false);
-    return list;
-}
 
 // An indented row of a label, a control and a spacer.
 QWidget* row(QWidget* parent, const char* name, const QString& text, QWidget* control, int indent = 20)
@@ -66,7 +58,7 @@ FileTypeWidget::FileTypeWidget(QWidget* parent) : QWidget(parent)
     auto* typeRow = new QHBoxLayout;
     typeRow->setSpacing(8);
     typeRow->addWidget(new QLabel(tr("File Type:"), this));
-    fileTypePicklist_ = picklist(this, "fileTypePicklist");
+    fileTypePicklist_ = ExportSectionParts::flatPicklist(this, "fileTypePicklist");
     fileTypePicklist_->addItem(QStringLiteral("JPEG"), 3);
     fileTypePicklist_->addItem(QStringLiteral("TIFF"), 4);
     fileTypePicklist_->addItem(QStringLiteral("PSD"), 9);
@@ -78,15 +70,8 @@ FileTypeWidget::FileTypeWidget(QWidget* parent) : QWidget(parent)
     presetButton_->hide();
     typeRow->addWidget(presetButton_);
     layout->addLayout(typeRow);
-    presetMenu_ = new QMenu(this);
-    presetMenu_->setObjectName(QStringLiteral("fileTypePresetMenu"));
-    presetMenu_->setToolTipsVisible(true);
-    presetButton_->setMenu(presetMenu_);
-    connect(presetMenu_, &QMenu::aboutToShow, this, [this] {
-        if (presetManager_)
-            presetManager_->addActionsTo(*presetMenu_);
-    });
-    connect(presetMenu_, &QMenu::aboutToHide, presetMenu_, &QMenu::clear);
+    presetMenu_ = attachPresetMenu(presetButton_, QStringLiteral("fileTypePresetMenu"),
+                                   [this]() -> PresetManager* { return presetManager_; });
 
     jpegQuality_ = new IntSliderControl(0, QString(),
                                         tr("Left for smaller size and lower quality, right for larger size and "
@@ -98,7 +83,7 @@ FileTypeWidget::FileTypeWidget(QWidget* parent) : QWidget(parent)
     jpegWidget_ = row(this, "jpegWidget", tr("JPEG Quality:"), jpegQuality_);
     layout->addWidget(jpegWidget_);
 
-    tiffCompressionPicklist_ = picklist(this, "tiffCompressionPicklist");
+    tiffCompressionPicklist_ = ExportSectionParts::flatPicklist(this, "tiffCompressionPicklist");
     tiffCompressionPicklist_->addItem(QStringLiteral("ZIP"), QStringLiteral("ZIP"));
     tiffCompressionPicklist_->addItem(tr("None"), QStringLiteral("NONE"));
     tiffCompressionPicklist_->addItem(tr("Original"), QStringLiteral("ORIGINAL"));
@@ -106,14 +91,14 @@ FileTypeWidget::FileTypeWidget(QWidget* parent) : QWidget(parent)
     tiffCompressWidget_ = row(this, "tiffCompressWidget", tr("Compression:"), tiffCompressionPicklist_);
     layout->addWidget(tiffCompressWidget_);
 
-    bitDepthPicklist_ = picklist(this, "bitDepthPicklist");
+    bitDepthPicklist_ = ExportSectionParts::flatPicklist(this, "bitDepthPicklist");
     bitDepthPicklist_->addItem(tr("8 bits/component"), 1);
     bitDepthPicklist_->addItem(tr("16 bits/component"), 2);
     bitDepthPicklist_->setCurrentIndex(0);
     tiffBitDepthWidget_ = row(this, "tiffBitDepthWidget", tr("Bit Depth:"), bitDepthPicklist_);
     layout->addWidget(tiffBitDepthWidget_);
 
-    colorSpacePicklist_ = picklist(this, "colorSpacePicklist");
+    colorSpacePicklist_ = ExportSectionParts::flatPicklist(this, "colorSpacePicklist");
     colorSpacePicklist_->addItem(tr("sRGB"), 1000);
     colorSpacePicklist_->addItem(tr("Adobe RGB (1998)"), 1002);
     colorSpacePicklist_->addItem(tr("ProPhoto RGB"), 1003);
@@ -129,11 +114,11 @@ FileTypeWidget::FileTypeWidget(QWidget* parent) : QWidget(parent)
     sharpeningCheckBox_ = new QCheckBox(tr("Output Sharpening"), outputSharpeningHolder_);
     sharpeningCheckBox_->setObjectName(QStringLiteral("printSharpeningCheckBox"));
     sharpening->addWidget(sharpeningCheckBox_);
-    amountPicklist_ = picklist(this, "printSharpeningAmountPicklist");
+    amountPicklist_ = ExportSectionParts::flatPicklist(this, "printSharpeningAmountPicklist");
     for (int amount = 1; amount <= 3; ++amount)
         amountPicklist_->addItem(OutputSharpen::amountName(amount), amount);
     amountPicklist_->setCurrentIndex(0);
-    mediaTypePicklist_ = picklist(this, "printSharpeningMediaTypePicklist");
+    mediaTypePicklist_ = ExportSectionParts::flatPicklist(this, "printSharpeningMediaTypePicklist");
     for (int type = 0; type <= 3; ++type)
         mediaTypePicklist_->addItem(OutputSharpen::mediaTypeName(type), type);
     select(mediaTypePicklist_, OutputSharpen::defaultMediaType());
@@ -176,17 +161,12 @@ FileTypeWidget::FileTypeWidget(QWidget* parent) : QWidget(parent)
 
 FileTypeWidget::~FileTypeWidget()
 {
-    if (presetManager_ && presetManager_->editor() == this)
-        presetManager_->setFileTypeWidget(nullptr);
+    ExportSectionParts::moveEditor(presetManager_, decltype(presetManager_)(nullptr), this);
 }
 
 void FileTypeWidget::setPresetManager(FileTypePresetManager* manager)
 {
-    if (presetManager_ && presetManager_->editor() == this)
-        presetManager_->setFileTypeWidget(nullptr);
-    presetManager_ = manager;
-    if (presetManager_)
-        presetManager_->setFileTypeWidget(this);
+    ExportSectionParts::moveEditor(presetManager_, manager, this);
     presetButton_->setVisible(presetManager_ != nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "ImageSizingWidget.h"
 
+#include "ExportSectionParts.h"
 #include "GearButton.h"
 #include "ImageSaveOptions.h"
 #include "ImageSizingPreset.h"
@@ -74,15 +75,8 @@ ImageSizingWidget::ImageSizingWidget(QWidget* parent) : QWidget(parent)
     presetButton_->hide();
     enableRow->addWidget(presetButton_);
     layout->addLayout(enableRow);
-    presetMenu_ = new QMenu(this);
-    presetMenu_->setObjectName(QStringLiteral("imageSizingPresetMenu"));
-    presetMenu_->setToolTipsVisible(true);
-    presetButton_->setMenu(presetMenu_);
-    connect(presetMenu_, &QMenu::aboutToShow, this, [this] {
-        if (presetManager_)
-            presetManager_->addActionsTo(*presetMenu_);
-    });
-    connect(presetMenu_, &QMenu::aboutToHide, presetMenu_, &QMenu::clear);
+    presetMenu_ = attachPresetMenu(presetButton_, QStringLiteral("imageSizingPresetMenu"),
+                                   [this]() -> PresetManager* { return presetManager_; });
 
     auto* typeRow = new QHBoxLayout;
     typeRow->setSpacing(8);
@@ -199,17 +193,12 @@ ImageSizingWidget::ImageSizingWidget(QWidget* parent) : QWidget(parent)
 
 ImageSizingWidget::~ImageSizingWidget()
 {
-    if (presetManager_ && presetManager_->editor() == this)
-        presetManager_->setImageSizingWidget(nullptr);
+    ExportSectionParts::moveEditor(presetManager_, decltype(presetManager_)(nullptr), this);
 }
 
 void ImageSizingWidget::setPresetManager(ImageSizingPresetManager* manager)
 {
-    if (presetManager_ && presetManager_->editor() == this)
-        presetManager_->setImageSizingWidget(nullptr);
-    presetManager_ = manager;
-    if (presetManager_)
-        presetManager_->setImageSizingWidget(this);
+    ExportSectionParts::moveEditor(presetManager_, manager, this);
     presetButton_->setVisible(presetManager_ != nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "MetadataExportWidget.h"
 
+#include "ExportSectionParts.h"
 #include "GearButton.h"
 #include "ImageSaveOptions.h"
 #include "MetadataExportPreset.h"
@@ -22,15 +23,6 @@
 namespace {
 
 const QString kEditWatermarks = QStringLiteral("edit");
-
-PicklistWidget* picklist(QWidget* parent, const char* name)
-{
-    auto* list = new PicklistWidget(parent);
-    list->setObjectName(QLatin1String(name));
-    list->setProperty("flat", true);
-    list->setProperty("autoDefault", false);
-    return list;
-}
 
 QStringList sortedNames(const QSet<QString>& names)
 {
@@ -55,7 +47,7 @@ MetadataExportWidget::MetadataExportWidget(QWidget* parent) : QWidget(parent)
     auto* includeRow = new QHBoxLayout;
     includeRow->setSpacing(8);
     includeRow->addWidget(new QLabel(tr("Include:"), this));
-    metadataPicklist_ = picklist(this, "metadataPicklist");
+    metadataPicklist_ = ExportSectionParts::flatPicklist(this, "metadataPicklist");
     metadataPicklist_->addItem(tr("All Metadata"), 0);
     metadataPicklist_->addItem(tr("Copyright Only"), 2);
     metadataPicklist_->addItem(tr("Copyright and Contact Info Only"), 4);
@@ -67,15 +59,8 @@ MetadataExportWidget::MetadataExportWidget(QWidget* parent) : QWidget(parent)
     presetButton_->hide();
     includeRow->addWidget(presetButton_);
     layout->addLayout(includeRow);
-    presetMenu_ = new QMenu(this);
-    presetMenu_->setObjectName(QStringLiteral("metadataExportPresetMenu"));
-    presetMenu_->setToolTipsVisible(true);
-    presetButton_->setMenu(presetMenu_);
-    connect(presetMenu_, &QMenu::aboutToShow, this, [this] {
-        if (presetManager_)
-            presetManager_->addActionsTo(*presetMenu_);
-    });
-    connect(presetMenu_, &QMenu::aboutToHide, presetMenu_, &QMenu::clear);
+    presetMenu_ = attachPresetMenu(presetButton_, QStringLiteral("metadataExportPresetMenu"),
+                                   [this]() -> PresetManager* { return presetManager_; });
 
     auto* locationRow = new QHBoxLayout;
     locationRemoveCheckBox_ = new QCheckBox(tr("Remove Location Info"), this);
@@ -88,7 +73,7 @@ MetadataExportWidget::MetadataExportWidget(QWidget* parent) : QWidget(parent)
     keywordsRow->setSpacing(8);
     removeKeywordsCheckBox_ = new QCheckBox(tr("Remove Keywords"), this);
     removeKeywordsCheckBox_->setObjectName(QStringLiteral("removeKeywordsCheckBox"));
-    removeKeywordsPicklist_ = picklist(this, "removeKeywordsPicklist");
+    removeKeywordsPicklist_ = ExportSectionParts::flatPicklist(this, "removeKeywordsPicklist");
     removeKeywordsPicklist_->addItem(tr("All Keywords"));
     removeKeywordsPicklist_->addItem(tr("Keywords in Sets"));
     removeKeywordsPicklist_->setCurrentIndex(0);
@@ -123,7 +108,7 @@ MetadataExportWidget::MetadataExportWidget(QWidget* parent) : QWidget(parent)
     auto* watermarkRow = new QHBoxLayout;
     watermarkRow->setSpacing(8);
     watermarkRow->addWidget(new QLabel(tr("Watermark:"), this));
-    watermarkPicklist_ = picklist(this, "watermarkPicklist");
+    watermarkPicklist_ = ExportSectionParts::flatPicklist(this, "watermarkPicklist");
     watermarkRow->addWidget(watermarkPicklist_);
     watermarkRow->addStretch(1);
     layout->addLayout(watermarkRow);
@@ -155,17 +140,12 @@ MetadataExportWidget::MetadataExportWidget(QWidget* parent) : QWidget(parent)
 
 MetadataExportWidget::~MetadataExportWidget()
 {
-    if (presetManager_ && presetManager_->editor() == this)
-        presetManager_->setMetadataExportWidget(nullptr);
+    ExportSectionParts::moveEditor(presetManager_, decltype(presetManager_)(nullptr), this);
 }
 
 void MetadataExportWidget::setPresetManager(MetadataExportPresetManager* manager)
 {
-    if (presetManager_ && presetManager_->editor() == this)
-        presetManager_->setMetadataExportWidget(nullptr);
-    presetManager_ = manager;
-    if (presetManager_)
-        presetManager_->setMetadataExportWidget(this);
+    ExportSectionParts::moveEditor(presetManager_, manager, this);
     presetButton_->setVisible(presetManager_ != nullptr);
     updateWatermarkPicklist();
 }

@@ -309,11 +309,12 @@ TEST(ApplyWatermarks, ImagesAreFoundByFileNameInTheWatermarkFolder)
     item.anchor = 12;
     // A path from another machine or a moved folder: only the name counts.
     item.image = QStringLiteral("/home/someone/old/WatermarkPreset/logo.png");
-    const QRect box = changedBox(draw({item}), back.data());
+    const BFImageBufferPtr drawn = draw({item});
+    const QRect box = changedBox(drawn, back.data());
     ASSERT_FALSE(box.isEmpty());
     EXPECT_GT(box.left(), 250);
     EXPECT_LT(box.top(), 150);
-    const uint16_t* px = TypedSample<uint16_t>(*draw({item}), box.center().x(), box.center().y(), 0);
+    const uint16_t* px = TypedSample<uint16_t>(*drawn, box.center().x(), box.center().y(), 0);
     EXPECT_GT(px[0], px[1]);
     // A name no file of the folder has draws nothing in an export.
     for (const QString& name : {QStringLiteral(".."), QStringLiteral("other.png")}) {
