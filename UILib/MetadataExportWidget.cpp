@@ -2,12 +2,16 @@
 
 #include "ExportSectionParts.h"
 #include "GearButton.h"
+#include "HoverButton.h"
+#include "ImageMediaItem.h"
 #include "ImageSaveOptions.h"
 #include "MetadataExportPreset.h"
 #include "MetadataExportPresetManager.h"
 #include "PicklistWidget.h"
 #include "Preset.h"
 #include "WatermarkPresetManager.h"
+#include "WatermarkPreview.h"
+#include "WindowUtils.h"
 
 #include <QCheckBox>
 #include <QCollator>
@@ -15,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -110,6 +115,14 @@ MetadataExportWidget::MetadataExportWidget(QWidget* parent) : QWidget(parent)
     watermarkRow->addWidget(new QLabel(tr("Watermark:"), this));
     watermarkPicklist_ = ExportSectionParts::flatPicklist(this, "watermarkPicklist");
     watermarkRow->addWidget(watermarkPicklist_);
+    previewHoverButton_ = new HoverButton(this);
+    previewHoverButton_->setObjectName(QStringLiteral("previewHoverButton"));
+    previewHoverButton_->setFixedSize(20, 20);
+    previewHoverButton_->setIcon(QIcon(QStringLiteral(":/res/magnifying_glass_24_normal.png")));
+    previewHoverButton_->setIconSize(QSize(16, 16));
+    previewHoverButton_->setCheckable(false);
+    previewHoverButton_->hide();
+    watermarkRow->addWidget(previewHoverButton_);
     watermarkRow->addStretch(1);
     layout->addLayout(watermarkRow);
     updateWatermarkPicklist();
@@ -140,6 +153,7 @@ MetadataExportWidget::MetadataExportWidget(QWidget* parent) : QWidget(parent)
 
 MetadataExportWidget::~MetadataExportWidget()
 {
+    watermarkPreview_.reset();
     ExportSectionParts::moveEditor(presetManager_, decltype(presetManager_)(nullptr), this);
 }
 
@@ -182,6 +196,48 @@ void MetadataExportWidget::updateWatermarkPicklist()
     if (index < 0)
         watermarkPreset_ = QUuid();
     watermarkPicklist_->setCurrentIndex(std::max(0, index));
+    previewHoverButton_->setVisible(hasSample_ && !watermarkPreset_.isNull());
+}
+
+void MetadataExportWidget::setExampleMediaItem(const ImageMediaItem& item)
+{
+    if (!watermarkPreview_) {
+        watermarkPreview_ = std::make_unique<WatermarkPreview>();
+        connect(previewHoverButton_, &HoverButton::activatedChanged, this,
+                &MetadataExportWidget::onPreviewActivatedChanged);
+    }
+    watermarkPreview_->initialize(watermarks(), item);
+    hasSample_ = true;
+    previewHoverButton_->setVisible(!watermarkPreset_.isNull());
+}
+
+QPoint MetadataExportWidget::previewPosition(const QRect& button, const QSize& preview, const QRect& available)
+{
+    const QRect right(QPoint(button.left() + button.width() + 4, button.top() - preview.height() / 2), preview);
+    const QRect first = constrainToAvailableGeometry(right, available);
+    if (!first.contains(button))
+        return first.topLeft();
+    const QRect left(QPoint(button.left() - preview.width() - 4, button.top()), preview);
+    const QRect second = constrainToAvailableGeometry(left, available);
+    if (!second.contains(button))
+        return second.topLeft();
+    return right.topLeft();
+}
+
+void MetadataExportWidget::onPreviewActivatedChanged(bool activated)
+{
+    if (!watermarkPreview_)
+        return;
+    if (!activated) {
+        watermarkPreview_->hide();
+        return;
+    }
+    watermarkPreview_->setPresetId(watermarkPreset_);
+    const QRect button(previewHoverButton_->mapToGlobal(QPoint(0, 0)), previewHoverButton_->size());
+    const QScreen* shown = screen();
+    const QRect available = shown ? shown->availableGeometry() : QRect(button.topLeft(), QSize(4096, 4096));
+    watermarkPreview_->move(previewPosition(button, watermarkPreview_->size(), available));
+    watermarkPreview_->show();
 }
 
 void MetadataExportWidget::setSaveOptions(const ImageSaveOptions& options)

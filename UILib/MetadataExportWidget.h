@@ -2,10 +2,15 @@
 
 #include "PresetValuesEditor.h"
 
+#include <QRect>
 #include <QSet>
 #include <QUuid>
 #include <QWidget>
 
+#include <memory>
+
+class HoverButton;
+class ImageMediaItem;
 class ImageSaveOptions;
 class MetadataExportPreset;
 class MetadataExportPresetManager;
@@ -15,6 +20,7 @@ class QLineEdit;
 class QMenu;
 class QToolButton;
 class WatermarkPresetManager;
+class WatermarkPreview;
 
 // What metadata exported files keep and which watermark they get: the
 // include choice, location and keyword removal (all keywords or those of
@@ -50,6 +56,17 @@ public:
     void setWatermarkPreset(const QUuid& preset);
     // Rebuilds the watermark entries from the presets.
     void updateWatermarkPicklist();
+    // The sample the hover preview shows the chosen watermark on; once,
+    // after the preset managers.
+    void setExampleMediaItem(const ImageMediaItem& item);
+
+    // Where the preview of that size goes beside the button (global
+    // rectangles): right of it, centred on its top edge; left of it when that
+    // place, moved onto the screen, would cover the button.
+    static QPoint previewPosition(const QRect& button, const QSize& preview, const QRect& available);
+
+    HoverButton* previewHoverButton() const { return previewHoverButton_; }
+    WatermarkPreview* watermarkPreview() const { return watermarkPreview_.get(); }
 
     PicklistWidget* watermarkPicklist() const { return watermarkPicklist_; }
 
@@ -62,6 +79,7 @@ private slots:
     void onRemoveKeywordsIndexEdited();
     void onSetsMenuAboutToShow();
     void onWatermarkEdited(int index);
+    void onPreviewActivatedChanged(bool activated);
 
 private:
     WatermarkPresetManager* watermarks() const;
@@ -79,6 +97,9 @@ private:
     QToolButton* setsMenuButton_;
     QMenu* setsMenu_;
     PicklistWidget* watermarkPicklist_;
+    HoverButton* previewHoverButton_;
+    std::unique_ptr<WatermarkPreview> watermarkPreview_;
+    bool hasSample_ = false;
     QSet<QString> removeKeywordSets_;
     QUuid watermarkPreset_;
     bool loading_ = false;

@@ -184,6 +184,8 @@ SaveDialog::SaveDialog(QWidget* parent, const MediaList& items, DestinationPrese
     m_fileTypeWidget->setSettings(m_saveOptions);
     m_metadataWidget->setPresetManager(metadataPresets);
     m_metadataWidget->setWatermarkPresetManager(watermarkPresets);
+    if (watermarkPresets)
+        m_metadataWidget->setExampleMediaItem(*sample);
     m_metadataWidget->setSaveOptions(m_saveOptions);
     m_imageSizingWidget->setPresetManager(sizingPresets);
     m_imageSizingWidget->setSizeUnit(m_sizeUnit);

@@ -2,12 +2,17 @@
 // window that neither takes the focus nor the pointer.
 #include "ImageMediaItem.h"
 #include "MainScene.h"
+#include "MetadataExportWidget.h"
+#include "Preset.h"
+#include "HoverButton.h"
+#include "UiInput.h"
 #include "WatermarkPresetManager.h"
 #include "WatermarkPreview.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
 
 TEST(WatermarkPreview, TheWindowIsTheSampleAndItsMarginWithinSevenHundredPixels)
 {
@@ -60,4 +65,44 @@ TEST(WatermarkPreview, AFocuslessClickThroughWindowThatBuildsThePreviewAtEachSho
         preview.hide();
         EXPECT_FALSE(preview.scene()->previewItem()) << round;
     }
+}
+
+TEST(WatermarkPreview, ThePreviewOpensBesideTheMagnifierWithoutCoveringIt)
+{
+    const QRect screen(0, 0, 1280, 800);
+    struct Case {
+        QRect button;
+        QSize preview;
+        QPoint place;
+    };
+    const Case cases[] = {
+        // Right of the button, centred on its top edge.
+        {{400, 300, 20, 20}, {300, 200}, {424, 200}},
+        // Moved down onto the screen: still clear of the button.
+        {{400, 10, 20, 20}, {300, 200}, {424, 0}},
+        // No room on the right: moved back over the button, so left of it.
+        {{1250, 300, 20, 20}, {300, 200}, {946, 300}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MetadataExportWidget::previewPosition(c.button, c.preview, screen), c.place)
+            << c.button.x() << "," << c.button.y();
+}
+
+TEST(WatermarkPreview, TheMagnifierShowsTheChosenWatermarkWhileThePointerRestsOnIt)
+{
+    WatermarkPresetManager watermarks;
+    auto* preset = watermarks.createPreset(true);
+    preset->setPresetName("Signature");
+    MetadataExportWidget section;
+    section.setWatermarkPresetManager(&watermarks);
+    section.setExampleMediaItem(ImageMediaItem(QUuid::createUuid(), 3, 1, QSize(300, 200)));
+    section.show();
+    EXPECT_FALSE(section.previewHoverButton()->isVisible());
+    section.setWatermarkPreset(preset->uuid());
+    EXPECT_TRUE(section.previewHoverButton()->isVisible());
+    UiInput::enter(section.previewHoverButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return section.watermarkPreview()->isVisible(); }, 5000));
+    EXPECT_EQ(section.watermarkPreview()->presetId(), preset->uuid());
+    UiInput::leave(section.previewHoverButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !section.watermarkPreview()->isVisible(); }, 5000));
 }
