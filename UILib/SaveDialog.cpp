@@ -9,6 +9,7 @@
 #include "FileTypes.h"
 #include "ImageMediaItem.h"
 #include "ImageSizingWidget.h"
+#include "LogToConsole.h"
 #include "LvPushButton.h"
 #include "MetadataExportPreset.h"
 #include "MetadataExportWidget.h"
@@ -197,6 +198,10 @@ SaveDialog::SaveDialog(QWidget* parent, const MediaList& items, DestinationPrese
     connect(&m_saveOptions.naming, &FileNamingSettings::dataChanged, this, &SaveDialog::updateSummaries);
     connect(m_fileTypeWidget, &FileTypeWidget::dataChanged, this, &SaveDialog::readSections);
     connect(m_metadataWidget, &MetadataExportWidget::dataChanged, this, &SaveDialog::readSections);
+    connect(m_metadataWidget, &MetadataExportWidget::editWatermarksRequested, this, [] {
+        LogToConsole(QStringLiteral("SaveDialog: \"Edit Watermarks...\" needs the watermark editor, which this "
+                                    "build does not have yet"));
+    });
     connect(m_imageSizingWidget, &ImageSizingWidget::dataChanged, this, &SaveDialog::readSections);
     updateSummaries();
 }
