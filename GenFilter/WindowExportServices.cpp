@@ -16,6 +16,7 @@
 #include "LvMessageBox.h"
 #include "MetadataExportPresetManager.h"
 #include "SaveDialog.h"
+#include "WatermarkPreset.h"
 #include "WatermarkPresetManager.h"
 #include "WindowPresets.h"
 
@@ -83,7 +84,8 @@ bool WindowExportServices::install()
     exporter->setConflictCallback(m_conflicts.get());
     exporter->setWatermarkLookup([presets](const QUuid& id) {
         PresetManager* watermarks = presets->managerOf<WatermarkPresetManager>();
-        return watermarks && watermarks->findPreset(id);
+        auto* preset = watermarks ? qobject_cast<WatermarkPreset*>(watermarks->findPreset(id)) : nullptr;
+        return preset ? preset->items() : QList<WatermarkItemSettings>();
     });
     return true;
 }

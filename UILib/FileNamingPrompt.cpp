@@ -1,5 +1,7 @@
 #include "FileNamingPrompt.h"
 
+#include <algorithm>
+
 #include "DestinationSettings.h"
 #include "FileNamingSettings.h"
 #include "FileTypes.h"
@@ -298,10 +300,15 @@ void FileNamingPrompt::accept()
         if (text.isEmpty()) {
             title = tr("Blank Custom Text Component");
             refusal = QStringLiteral("A Custom Text component is blank. It must contain at least one character.");
-        } else if (FileNamingSettings::containsIllegalCharacters(text)) {
+        } else if (FileNamingSettings::containsIllegalCharacters(text)
+                   || std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c == 0x7f; })) {
             title = tr("Invalid Characters");
             refusal = tr("Names cannot contain any of the following characters: %1")
                           .arg(invalid.join(QLatin1Char(' ')));
+        } else if (std::all_of(text.begin(), text.end(), [](QChar c) { return c == '.' || c.isSpace(); })) {
+            // A subfolder answered "." or ".." would leave the destination.
+            title = tr("Invalid Name");
+            refusal = tr("A name cannot consist of dots and blanks only.");
         }
         if (!refusal.isEmpty()) {
             LogToConsole(QStringLiteral("%1: %2").arg(title, refusal));
@@ -326,6 +333,10 @@ void FileNamingPrompt::writeBack(QBoxLayout* rows, const QList<FileNamingSetting
         FileNamingSettings* settings = templates.at(i);
         for (QLineEdit* field : row->findChildren<QLineEdit*>()) {
             const int index = field->property("componentIndex").toInt();
+            // A template changed meanwhile: no write to a component it no
+            // longer has.
+            if (index < 0 || index >= settings->numComponents())
+                continue;
             QString text;
             bool prompted = false;
             QString answer;

@@ -1,6 +1,9 @@
 #include "GearButton.h"
 
+#include "PresetManager.h"
+
 #include <QIcon>
+#include <QMenu>
 #include <QToolButton>
 #include <QVariant>
 
@@ -19,4 +22,18 @@ QToolButton* makeGearButton(QWidget* parent, const QString& objectName, const QS
     button->setProperty("MenuIndicator", false);
     button->setToolTip(toolTip);
     return button;
+}
+
+QMenu* attachPresetMenu(QToolButton* button, const QString& objectName, std::function<PresetManager*()> manager)
+{
+    auto* menu = new QMenu(button);
+    menu->setObjectName(objectName);
+    menu->setToolTipsVisible(true);
+    button->setMenu(menu);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, manager] {
+        if (PresetManager* presets = manager())
+            presets->addActionsTo(*menu);
+    });
+    QObject::connect(menu, &QMenu::aboutToHide, menu, &QMenu::clear);
+    return menu;
 }

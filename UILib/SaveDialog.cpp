@@ -4,9 +4,15 @@
 #include "DestinationWidget.h"
 #include "FileNamingWidget.h"
 #include "FileNamingPresetManager.h"
+#include "FileTypePreset.h"
+#include "FileTypeWidget.h"
 #include "FileTypes.h"
 #include "ImageMediaItem.h"
+#include "ImageSizingWidget.h"
+#include "LogToConsole.h"
 #include "LvPushButton.h"
+#include "MetadataExportPreset.h"
+#include "MetadataExportWidget.h"
 #include "Preset.h"
 #include "SharedSettings.h"
 #include "WatermarkPresetManager.h"
@@ -17,6 +23,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -26,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -46,6 +54,20 @@ QString colorSpaceName(int colorSpace)
     }
 }
 
+// The stored values that read as numbers, under the keys of a preset's JSON
+// form: the preset then applies its own range rules to them.
+QJsonObject storedNumbers(const SharedSettings& shared, std::initializer_list<std::pair<const char*, const char*>> keys)
+{
+    QJsonObject json;
+    for (const auto& key : keys) {
+        bool ok = false;
+        const double value = shared.value(QLatin1String(key.first)).toString().toDouble(&ok);
+        if (ok && std::isfinite(value))
+            json.insert(QLatin1String(key.second), value);
+    }
+    return json;
+}
+
 QJsonObject parsedObject(const QByteArray& text, bool& ok)
 {
     QJsonParseError error;
@@ -64,9 +86,6 @@ SaveDialog::SaveDialog(QWidget* parent, const MediaList& items, DestinationPrese
     , m_items(items)
     , m_watermarkPresetManager(watermarkPresets)
 {
-    Q_UNUSED(fileTypePresets);
-    Q_UNUSED(metadataPresets);
-    Q_UNUSED(sizingPresets);
     setObjectName(QStringLiteral("SaveDialog"));
     if (destinationPresets)
         m_saveOptions.destination.setSequenceGenerator(destinationPresets->sequenceGenerator());
@@ -108,9 +127,15 @@ SaveDialog::SaveDialog(QWidget* parent, const MediaList& items, DestinationPrese
     m_fileNamingWidget->setObjectName(QStringLiteral("fileNamingWidget"));
     addSection(QStringLiteral("Destination"), tr("Destination"), m_destinationWidget);
     addSection(QStringLiteral("File Naming"), tr("File Naming"), m_fileNamingWidget);
-    addSection(QStringLiteral("File Settings"), tr("File Settings"));
-    addSection(QStringLiteral("Metadata"), tr("Metadata"));
-    addSection(QStringLiteral("Image Sizing"), tr("Image Sizing"));
+    m_fileTypeWidget = new FileTypeWidget;
+    m_fileTypeWidget->setObjectName(QStringLiteral("fileTypeWidget"));
+    m_metadataWidget = new MetadataExportWidget;
+    m_metadataWidget->setObjectName(QStringLiteral("metadataExportWidget"));
+    m_imageSizingWidget = new ImageSizingWidget;
+    m_imageSizingWidget->setObjectName(QStringLiteral("imageSizingWidget"));
+    addSection(QStringLiteral("File Settings"), tr("File Settings"), m_fileTypeWidget);
+    addSection(QStringLiteral("Metadata"), tr("Metadata"), m_metadataWidget);
+    addSection(QStringLiteral("Image Sizing"), tr("Image Sizing"), m_imageSizingWidget);
     sectionsLayout->addStretch(1);
 
     auto* buttonHolder = new QWidget(holder);
@@ -155,8 +180,29 @@ SaveDialog::SaveDialog(QWidget* parent, const MediaList& items, DestinationPrese
     m_fileNamingWidget->setPresetManager(fileNamingPresets);
     m_fileNamingWidget->setFileNamingSettings(&m_saveOptions.naming);
     m_fileNamingWidget->setExampleMediaItem(*sample);
+    // The other three show the record and are read back on each change.
+    m_fileTypeWidget->setPresetManager(fileTypePresets);
+    m_fileTypeWidget->setSettings(m_saveOptions);
+    m_metadataWidget->setPresetManager(metadataPresets);
+    m_metadataWidget->setWatermarkPresetManager(watermarkPresets);
+    if (watermarkPresets)
+        m_metadataWidget->setExampleMediaItem(*sample);
+    m_metadataWidget->setSaveOptions(m_saveOptions);
+    m_imageSizingWidget->setPresetManager(sizingPresets);
+    m_imageSizingWidget->setSizeUnit(m_sizeUnit);
+    m_imageSizingWidget->setLinked(m_linked);
+    m_imageSizingWidget->setSettings(m_saveOptions);
+    // An unknown watermark id was shown as none; the record says so too.
+    m_saveOptions.watermarkPreset = m_metadataWidget->watermarkPreset();
     connect(&m_saveOptions.destination, &DestinationSettings::dataChanged, this, &SaveDialog::updateSummaries);
     connect(&m_saveOptions.naming, &FileNamingSettings::dataChanged, this, &SaveDialog::updateSummaries);
+    connect(m_fileTypeWidget, &FileTypeWidget::dataChanged, this, &SaveDialog::readSections);
+    connect(m_metadataWidget, &MetadataExportWidget::dataChanged, this, &SaveDialog::readSections);
+    connect(m_metadataWidget, &MetadataExportWidget::editWatermarksRequested, this, [] {
+        LogToConsole(QStringLiteral("SaveDialog: \"Edit Watermarks...\" needs the watermark editor, which this "
+                                    "build does not have yet"));
+    });
+    connect(m_imageSizingWidget, &ImageSizingWidget::dataChanged, this, &SaveDialog::readSections);
     updateSummaries();
 }
 
@@ -230,36 +276,83 @@ void SaveDialog::restoreSettings()
         const int value = shared.value(QLatin1String(key), current).toInt(&valid);
         return valid && value >= low && value <= high ? value : current;
     };
-    // One of the values the options know; anything else keeps the default.
-    auto readChoice = [&shared](const char* key, int current, std::initializer_list<int> choices) {
-        bool valid = false;
-        const int value = shared.value(QLatin1String(key), current).toInt(&valid);
-        return valid && std::find(choices.begin(), choices.end(), value) != choices.end() ? value : current;
-    };
-    o.resolution = readInt("Resolution", o.resolution, 1, INT_MAX);
-    o.resolutionUnit = readInt("ResolutionUnit", o.resolutionUnit, 0, 1);
     o.resizeType = readInt("ResizeType", o.resizeType, 0, 6);
-    o.resizeWidth = readInt("Resize Width", o.resizeWidth, 1, INT_MAX);
-    o.resizeHeight = readInt("Resize Height", o.resizeHeight, 1, INT_MAX);
+    o.resizeWidth = readInt("Resize Width", o.resizeWidth, 1, ImageSizingWidget::kMaximumPixels);
+    o.resizeHeight = readInt("Resize Height", o.resizeHeight, 1, ImageSizingWidget::kMaximumPixels);
     o.resizeMatchOrientation =
         shared.value(QStringLiteral("ResizeMatchOrientation"), o.resizeMatchOrientation).toBool();
     const double megapixels = shared.value(QStringLiteral("ResizeMegapixels"), o.resizeMegapixels).toDouble();
-    if (megapixels > 0)
+    if (megapixels > 0 && megapixels < 1e6)
         o.resizeMegapixels = megapixels;
-    o.resizePercentage = qBound(0, shared.value(QStringLiteral("ResizePercentage"), o.resizePercentage).toInt(), 100);
+    // 1 to 100, as the section and the exporter read it.
+    o.resizePercentage = qBound(1, shared.value(QStringLiteral("ResizePercentage"), o.resizePercentage).toInt(), 100);
     o.enableResize = shared.value(QStringLiteral("Enable Resize"), o.enableResize).toBool();
-    o.stripGps = shared.value(QStringLiteral("Strip GPS metadata"), o.stripGps).toBool();
-    o.keywordStrip = shared.value(QStringLiteral("KeywordStrip"), o.keywordStrip).toBool();
-    o.keywordStripSets = shared.value(QStringLiteral("KeywordStripSets"), o.keywordStripSets).toStringList();
-    o.metadataStripping = readInt("MetaData Stripping", o.metadataStripping, 0, 4);
-    o.watermarkPreset = QUuid(shared.value(QStringLiteral("WatermarkPreset")).toString());
-    o.bytesPerChannel = readChoice("Export Bytes Per Channel", 2, {1, 2});
-    o.tiffCompression = shared.value(QStringLiteral("TIFF Compression Type"), QStringLiteral("ZIP")).toString();
-    o.colorSpace = shared.value(QStringLiteral("Export ColorSpace"), o.colorSpace).toInt();
-    o.jpegQuality = readInt("JPEG Compression Level", 80, 0, 100);
-    o.fileType = readChoice("File Type", 4, {0, 3, 4, 9});
-    o.sharpenRadius = float(shared.value(QStringLiteral("SharpenRadius"), double(o.sharpenRadius)).toDouble());
-    o.sharpenAmount = readInt("SharpenAmount", o.sharpenAmount, 0, 3);
+    m_sizeUnit = readInt("SizeUnit", 0, 0, 2);
+    m_linked = shared.value(QStringLiteral("Linked"), false).toBool();
+
+    // The file settings and the metadata pass the presets' range rules: a
+    // value the picklists cannot show never reaches the record.
+    FileTypePreset fileType;
+    QJsonObject fileJson = storedNumbers(shared, {{"File Type", "fileType"},
+                                                  {"Export Bytes Per Channel", "tiffBytesPerChannel"},
+                                                  {"JPEG Compression Level", "jpegCompressionLevel"},
+                                                  {"Export ColorSpace", "colorspace"},
+                                                  {"SharpenAmount", "sharpenAmount"},
+                                                  {"SharpenRadius", "sharpenRadius"},
+                                                  {"Resolution", "resolution"},
+                                                  {"ResolutionUnit", "resolutionUnit"}});
+    if (shared.contains(QStringLiteral("TIFF Compression Type")))
+        fileJson.insert(QStringLiteral("tiffCompression"),
+                        shared.value(QStringLiteral("TIFF Compression Type")).toString());
+    fileType.readData(fileJson);
+    o.fileType = fileType.fileType();
+    o.tiffCompression = fileType.tiffCompression();
+    o.bytesPerChannel = fileType.tiffBytesPerChannel();
+    o.jpegQuality = fileType.jpegCompressionLevel();
+    o.colorSpace = fileType.colorspace();
+    o.sharpenAmount = fileType.sharpenAmount();
+    o.sharpenRadius = fileType.sharpenRadius();
+    o.resolution = fileType.resolution();
+    o.resolutionUnit = fileType.resolutionUnit();
+
+    MetadataExportPreset metadata;
+    QJsonObject metadataJson = storedNumbers(shared, {{"MetaData Stripping", "includeMetadata"}});
+    metadataJson.insert(QStringLiteral("removeLocationInfo"),
+                        shared.value(QStringLiteral("Strip GPS metadata"), o.stripGps).toBool());
+    metadataJson.insert(QStringLiteral("removeKeywords"),
+                        shared.value(QStringLiteral("KeywordStrip"), o.keywordStrip).toBool());
+    metadataJson.insert(QStringLiteral("removeKeywordSet"),
+                        QJsonArray::fromStringList(shared.value(QStringLiteral("KeywordStripSets")).toStringList()));
+    metadataJson.insert(QStringLiteral("watermarkPreset"), shared.value(QStringLiteral("WatermarkPreset")).toString());
+    metadata.readData(metadataJson);
+    o.metadataStripping = metadata.includeMetadata();
+    o.stripGps = metadata.removeLocationInfo();
+    o.keywordStrip = metadata.removeKeywords();
+    o.keywordStripSets = metadata.removeKeywordSet().values();
+    o.keywordStripSets.sort();
+    o.watermarkPreset = metadata.watermarkPreset();
+}
+
+void SaveDialog::readSections()
+{
+    ImageSaveOptions& o = m_saveOptions;
+    m_fileTypeWidget->getSettings(o);
+    m_metadataWidget->getSaveOptions(o);
+    o.enableResize = m_imageSizingWidget->isResizeEnabled();
+    o.resizeType = m_imageSizingWidget->resizeType();
+    o.resizeWidth = m_imageSizingWidget->resizeWidth();
+    o.resizeHeight = m_imageSizingWidget->resizeHeight();
+    o.resizeMatchOrientation = m_imageSizingWidget->matchOrientation();
+    if (m_imageSizingWidget->megapixels() > 0)
+        o.resizeMegapixels = m_imageSizingWidget->megapixels();
+    o.resizePercentage = m_imageSizingWidget->percentage();
+    // An empty resolution box keeps the last resolution: never 0.
+    if (m_imageSizingWidget->resolution() >= 1)
+        o.resolution = m_imageSizingWidget->resolution();
+    o.resolutionUnit = m_imageSizingWidget->resolutionUnit();
+    m_sizeUnit = m_imageSizingWidget->sizeUnit();
+    m_linked = m_imageSizingWidget->isLinked();
+    updateSummaries();
 }
 
 void SaveDialog::saveSettings()
@@ -287,6 +380,8 @@ void SaveDialog::saveSettings()
         shared.setValue(QStringLiteral("ResizePercentage"), o.resizePercentage);
         shared.setValue(QStringLiteral("No Enlarge"), o.noEnlarge);
     }
+    shared.setValue(QStringLiteral("SizeUnit"), m_sizeUnit);
+    shared.setValue(QStringLiteral("Linked"), m_linked);
     shared.setValue(QStringLiteral("Resolution"), o.resolution);
     shared.setValue(QStringLiteral("ResolutionUnit"), o.resolutionUnit);
     shared.setValue(QStringLiteral("KeywordStrip"), o.keywordStrip);
@@ -306,7 +401,12 @@ void SaveDialog::saveSettings()
 void SaveDialog::OnSaveClicked(bool checked)
 {
     Q_UNUSED(checked);
+    readSections();
     saveSettings();
+    // A size that gives no pixels (0 inches, say) or too many is refused
+    // before the run: the exporter would write nothing or fail late.
+    if (m_saveOptions.enableResize && !m_imageSizingWidget->validate())
+        return;
     if (m_saveOptions.validate(QString(), this))
         accept();
 }
@@ -417,39 +517,43 @@ QString SaveDialog::metadataSummary() const
 QString SaveDialog::imageSizingSummary() const
 {
     const ImageSaveOptions& o = m_saveOptions;
+    const ImageSizingWidget* w = m_imageSizingWidget;
+    // Sizes in the unit the user types them in; pixels carry no unit text.
+    const QString unit = m_sizeUnit == 1 ? tr("in ") : m_sizeUnit == 2 ? tr("cm ") : QString();
     QString size;
     if (o.enableResize) {
+        const QString width = w->formatSize(o.resizeWidth);
+        const QString height = w->formatSize(o.resizeHeight);
         switch (o.resizeType) {
         case 0:
-            // Sizes are in pixels, which carry no unit text.
             if (o.resizeMatchOrientation)
-                size = tr("%1 %2x %3 %4").arg(o.resizeWidth).arg(QString()).arg(o.resizeHeight).arg(QString());
+                size = tr("%1 %2x %3 %4").arg(width, unit, height, unit);
             else
-                size = tr("H %1 %2W %3 %4").arg(o.resizeHeight).arg(QString()).arg(o.resizeWidth).arg(QString());
+                size = tr("H %1 %2W %3 %4").arg(height, unit, width, unit);
             size += tr("@ ");
             break;
         case 1:
-            size = tr("Long Edge %1 %2@ ").arg(o.resizeWidth).arg(QString());
+            size = tr("Long Edge %1 %2@ ").arg(width, unit);
             break;
         case 2:
-            size = tr("Short Edge %1 %2@ ").arg(o.resizeWidth).arg(QString());
+            size = tr("Short Edge %1 %2@ ").arg(width, unit);
             break;
         case 3:
-            size = tr("%1 megapixels @ ").arg(int(o.resizeMegapixels));
+            size = tr("%1 megapixels @ ").arg(w->formatSize(0));
             break;
         case 4:
             size = tr("%1% @ ").arg(o.resizePercentage);
             break;
         case 5:
-            size = tr("Height %1 %2@ ").arg(o.resizeHeight).arg(QString());
+            size = tr("Height %1 %2@ ").arg(height, unit);
             break;
         case 6:
-            size = tr("Width %1 %2@ ").arg(o.resizeWidth).arg(QString());
+            size = tr("Width %1 %2@ ").arg(width, unit);
             break;
         default:
             break;
         }
     }
-    const QString unit = o.resolutionUnit == 1 ? QStringLiteral("ppcm") : QStringLiteral("ppi");
-    return size + tr("%3 %4").arg(o.resolution).arg(unit);
+    const QString resolutionUnit = o.resolutionUnit == 1 ? QStringLiteral("ppcm") : QStringLiteral("ppi");
+    return size + tr("%3 %4").arg(o.resolution).arg(resolutionUnit);
 }

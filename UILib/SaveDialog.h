@@ -11,18 +11,21 @@ class DestinationWidget;
 class FileNamingPresetManager;
 class FileNamingWidget;
 class FileTypePresetManager;
+class FileTypeWidget;
 class ImageSizingPresetManager;
+class ImageSizingWidget;
 class MetadataExportPresetManager;
+class MetadataExportWidget;
 class QLabel;
 class QPushButton;
 class WatermarkPresetManager;
 
 // The "Export to Folder" dialog: the output options of one export run, in
 // five sections (destination, file naming, file settings, metadata, image
-// sizing). It opens with the options of the last export and stores them
+// sizing). It opens with the options of the last export (values from the
+// editable stores pass the presets' range rules first) and stores them
 // again when the user exports. Each section shows a one-line summary of its
-// options; the destination and the naming are edited in their sections,
-// the other options through the export presets for now.
+// options and edits them in place.
 class SaveDialog : public QDialog
 {
     Q_OBJECT
@@ -49,6 +52,8 @@ private:
     void addSection(const QString& identity, const QString& title, QWidget* editor = nullptr);
     void restoreSettings();
     void saveSettings();
+    // Reads the three record-showing sections back into the record.
+    void readSections();
     void updateSummaries();
     QString fileSettingsSummary() const;
     QString metadataSummary() const;
@@ -64,6 +69,11 @@ private:
     QWidget* m_sections = nullptr;
     DestinationWidget* m_destinationWidget = nullptr;
     FileNamingWidget* m_fileNamingWidget = nullptr;
+    FileTypeWidget* m_fileTypeWidget = nullptr;
+    MetadataExportWidget* m_metadataWidget = nullptr;
+    ImageSizingWidget* m_imageSizingWidget = nullptr;
+    int m_sizeUnit = 0;
+    bool m_linked = false;
     QPushButton* m_exportButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
 };

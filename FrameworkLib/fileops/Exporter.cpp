@@ -269,8 +269,6 @@ bool Exporter::exportWithSaveDialog(const QList<MediaItemPtr>& items)
         endEmptyRun(QStringLiteral("nothing exported: the export was not planned"));
         return false;
     }
-    if (!watermarksCanBeDrawn(planned, batches))
-        return false;
     // The answers to the prompts stay with the options of the run.
     options_ = planned.first();
     if (Analytics* analytics = Analytics::instance())
@@ -336,8 +334,6 @@ bool Exporter::exportItemsToPaths(const QList<MediaItemPtr>& items, const QStrin
 
 bool Exporter::runRenders(const ExportBatch& batch)
 {
-    if (watermarkCannotBeDrawn(options_))
-        return false;
     pending_ = quint64(batch.renderJobs.size());
     done_ = 0;
     if (!startRun(int(pending_))) {
@@ -367,8 +363,6 @@ bool Exporter::exportWithOptionsList(const QList<MediaItemPtr>& items, QList<Ima
         endEmptyRun(QStringLiteral("nothing exported: the export was not planned"));
         return false;
     }
-    if (!watermarksCanBeDrawn(optionsList, batches))
-        return false;
     quint64 total = 0;
     ExportBatch copies;
     for (const ExportBatch& batch : qAsConst(batches)) {
@@ -486,9 +480,8 @@ bool Exporter::planExportJobs(const QList<MediaItemPtr>& items, QList<ImageSaveO
                 generator->revert();
         }
     }
-    // Sidecars only for a plan that will be carried out: not for one whose
-    // watermark fails the run.
-    if (resolved && !rendersAskForWatermark(optionsList, batches))
+    // Sidecars only for a plan that will be carried out.
+    if (resolved)
         createRawSidecars(items);
     return resolved;
 }
@@ -578,7 +571,7 @@ void Exporter::submitRenders(const ExportBatch& batch, bool last)
     const int mode = launchMode();
     if (hasMainWindow())
         lockFolder(batch);
-    const DisplayParams overlays = overlayRecord(options_);
+    const DisplayParams overlays = overlayRecord(options_, watermarkItems(options_));
     int hostMaximum = -1;
     if (mode == PluginServer && runHost_.bytesPerChannel) {
         const int bytes = runHost_.bytesPerChannel();
@@ -831,49 +824,19 @@ void Exporter::failRun(const QString& text)
     endEmptyRun(text);
 }
 
-bool Exporter::asksForWatermark(const ImageSaveOptions& options) const
+QList<WatermarkItemSettings> Exporter::watermarkItems(const ImageSaveOptions& options) const
 {
     // Without a main window there are no watermark presets to draw from.
-    return !options.watermarkPreset.isNull() && hasMainWindow() && watermarkLookup_
-           && watermarkLookup_(options.watermarkPreset);
+    if (options.watermarkPreset.isNull() || !hasMainWindow() || !watermarkLookup_)
+        return {};
+    return watermarkLookup_(options.watermarkPreset);
 }
 
-bool Exporter::rendersAskForWatermark(const QList<ImageSaveOptions>& optionsList,
-                                      const QList<ExportBatch>& batches) const
-{
-    for (int i = 0; i < batches.size() && i < optionsList.size(); ++i) {
-        if (!batches.at(i).renderJobs.isEmpty() && asksForWatermark(optionsList.at(i)))
-            return true;
-    }
-    return false;
-}
-
-bool Exporter::watermarksCanBeDrawn(const QList<ImageSaveOptions>& optionsList, const QList<ExportBatch>& batches)
-{
-    if (!rendersAskForWatermark(optionsList, batches))
-        return true;
-    failWatermarkedRun();
-    return false;
-}
-
-bool Exporter::watermarkCannotBeDrawn(const ImageSaveOptions& options)
-{
-    if (!asksForWatermark(options))
-        return false;
-    failWatermarkedRun();
-    return true;
-}
-
-void Exporter::failWatermarkedRun()
-{
-    // The render cannot draw watermarks; an export without the one asked for
-    // is not what the user chose.
-    failRun(tr("Watermarks cannot be drawn; nothing was exported."));
-}
-
-DisplayParams Exporter::overlayRecord(const ImageSaveOptions& options)
+DisplayParams Exporter::overlayRecord(const ImageSaveOptions& options, const QList<WatermarkItemSettings>& watermark)
 {
     DisplayParams record;
+    if (!watermark.isEmpty())
+        record.setWatermarkItems(watermark);
     DisplayParams::OutputSharpening sharpening;
     sharpening.level = options.sharpenAmount;
     sharpening.radius = options.sharpenRadius;

@@ -5,6 +5,7 @@
 #include "ImageSaveOptions.h"
 #include "MediaItem.h"
 #include "RequestClient.h"
+#include "WatermarkItemSettings.h"
 
 #include <QHash>
 #include <QList>
@@ -110,21 +111,27 @@ public:
     // from the items and answers whether the user chose to export; the
     // prompt asks for the folder and texts the destination and naming leave
     // open (false: the user cancelled); the warner shows a warning box; the
-    // watermark lookup tells whether a watermark preset exists.
+    // watermark lookup gives the items of a watermark preset (none for an
+    // id no preset has: an unknown id means no watermark).
     using SaveDialogRunner = std::function<bool(const QList<MediaItemPtr>& items, ImageSaveOptions& options)>;
     using Prompter = std::function<bool(const MediaItemPtr& sample, ImageSaveOptions& options)>;
     using Warner = std::function<void(const QString& title, const QString& text)>;
     void setSaveDialogRunner(SaveDialogRunner runner) { saveDialog_ = std::move(runner); }
     void setPrompter(Prompter prompter) { prompter_ = std::move(prompter); }
     void setWarner(Warner warner) { warner_ = std::move(warner); }
-    void setWatermarkLookup(std::function<bool(const QUuid&)> lookup) { watermarkLookup_ = std::move(lookup); }
+    using WatermarkLookup = std::function<QList<WatermarkItemSettings>(const QUuid&)>;
+    void setWatermarkLookup(WatermarkLookup lookup) { watermarkLookup_ = std::move(lookup); }
 
     // Whether the run holds the lock of its destination folder, and which.
     bool folderLocked() const { return !folderLocks_.isEmpty(); }
     QString lockedFolder() const { return lockedFolder_; }
     // What the render of each item of a run is drawn with beside its edit:
-    // the output sharpening of the options.
-    static DisplayParams overlayRecord(const ImageSaveOptions& options);
+    // the output sharpening of the options and the watermark items.
+    static DisplayParams overlayRecord(const ImageSaveOptions& options,
+                                       const QList<WatermarkItemSettings>& watermark = {});
+    // The items of the options' watermark preset; none without a preset, a
+    // lookup or a main window.
+    QList<WatermarkItemSettings> watermarkItems(const ImageSaveOptions& options) const;
 
     void requestFinished(const QVariant& result, const QVariant& identifier, const QVariant& information) override;
 
@@ -159,14 +166,6 @@ private:
     // Sidecars for raw items that have none, written once a plan was made
     // in a standalone launch with a main window (never in batch mode).
     void createRawSidecars(const QList<MediaItemPtr>& items);
-    // True (and the run failed) when the options ask for a watermark preset
-    // that exists: watermarks cannot be drawn on renders yet.
-    bool watermarkCannotBeDrawn(const ImageSaveOptions& options);
-    // False, with the run failed, when a batch that renders asks for a watermark.
-    bool watermarksCanBeDrawn(const QList<ImageSaveOptions>& optionsList, const QList<ExportBatch>& batches);
-    bool asksForWatermark(const ImageSaveOptions& options) const;
-    bool rendersAskForWatermark(const QList<ImageSaveOptions>& optionsList, const QList<ExportBatch>& batches) const;
-    void failWatermarkedRun();
     // Shows a run's failure in the window's export progress and ends the run.
     void failRun(const QString& text);
     void lockFolder(const ExportBatch& batch);
@@ -212,7 +211,7 @@ private:
     SaveDialogRunner saveDialog_;
     Prompter prompter_;
     Warner warner_;
-    std::function<bool(const QUuid&)> watermarkLookup_;
+    WatermarkLookup watermarkLookup_;
     // The run's destination folders, each locked until the run ends; the
     // first one locked is lockedFolder_.
     QHash<QString, MediaLock*> folderLocks_;

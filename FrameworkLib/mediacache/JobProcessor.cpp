@@ -1,4 +1,6 @@
 #include "JobProcessor.h"
+
+#include "ApplyWatermarks.h"
 #include "ColorManager.h"
 
 #include "ActiveItemRenderCacheInterface.h"
@@ -69,6 +71,8 @@ void resetPreviewDisplay(MediaParams& edit)
 {
     DisplayParams fresh;
     fresh.setOutputSharpening(edit.displayParams().outputSharpening());
+    // Watermarks belong to the output, not to the preview's display.
+    fresh.setWatermarkItems(edit.displayParams().watermarkItems());
     edit.displayParams() = fresh;
 }
 
@@ -644,6 +648,22 @@ BFImageBufferPtr JobProcessor::convertForOutput(const MediaCacheJobEntry& entry,
     return output;
 }
 
+BFImageBufferPtr JobProcessor::applyWatermarks(MediaCacheJobEntry& entry, const BFImageBufferPtr& raster,
+                                              const MediaParams& edit, int threads)
+{
+    if (edit.displayParams().watermarkItems().isEmpty())
+        return raster;
+    const QMap<int, QVariant> metadata = watermarkMetadata(*entry.item, entry.request);
+    // Only what the user looks at shows the placeholder of an image item
+    // without an image; written files never carry it.
+    const bool interactive = entry.request.kind != MediaCacheRequest::FinalRendering;
+    BFImageBufferPtr marked =
+        ApplyWatermarks(raster, raster->area, threads, edit, &metadata, entry.abortDelegate, interactive);
+    if (!marked && !entry.aborted())
+        recordFailure(entry, QStringLiteral("watermarks could not be drawn"));
+    return marked;
+}
+
 void JobProcessor::storeNoiseReduction(const ImageMediaItem& item, MediaParams& edit)
 {
     NoiseReductionParameters noise;
@@ -767,9 +787,13 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
                             RunOutputSharpenPipeline(raster, geometry.frame, threads, edit, entry.abortDelegate))
                         raster = sharpened;
                 }
-                output = convertForOutput(entry, raster, sourceOrganization, sourceMaxValue, geometry.frame, threads);
-                if (!output && !entry.aborted())
-                    recordFailure(entry, QStringLiteral("output conversion failed"));
+                raster = applyWatermarks(entry, raster, edit, threads);
+                if (raster) {
+                    output =
+                        convertForOutput(entry, raster, sourceOrganization, sourceMaxValue, geometry.frame, threads);
+                    if (!output && !entry.aborted())
+                        recordFailure(entry, QStringLiteral("output conversion failed"));
+                }
             }
         }
     } catch (const std::bad_alloc&) {

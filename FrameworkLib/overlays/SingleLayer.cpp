@@ -12,8 +12,10 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QThread>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <new>
@@ -109,6 +111,10 @@ void blendOnto(BFImageBuffer& target, BFImageBuffer const& layer, int kind, floa
                 k *= float(*TypedSample<uint16_t>(layer, x - ox, y - oy, alphaIndex)) / 32768.0f;
             if (protect)
                 k *= ProtectFalloff(x, y, area, protectAmount, float(centre.x()), float(centre.y()));
+            // Transparent pixels of a layer (most of a watermark's square)
+            // change nothing.
+            if (k == 0.0f)
+                continue;
             for (int c = 0; c < channels; ++c) {
                 float const s = float(*TypedSample<uint16_t>(layer, x - ox, y - oy, layerStart + c)) / 32768.0f;
                 float* d = TypedSample<float>(target, x, y, targetStart + c);
@@ -134,6 +140,12 @@ class NoAbort : public AbortTester
 {
 public:
     bool AbortRequested() override { return false; }
+};
+
+class DummyProgress : public ProgressUpdateSink
+{
+public:
+    void UpdateProgress(double) override {}
 };
 
 }  // namespace
@@ -370,8 +382,10 @@ void SingleLayer::renderText(IntRect const& area, int purpose, ProgressAbortDele
     float const offset[2] = {loadOffsetX, loadOffsetY};
     BFImageBufferPtr placed;
     try {
-        placed = RunProcessOverlayPipeline(image, 1, square, 4, flipHorizontal, zoom, residual, flipVertical, offset,
-                                           &window, abort, orientation);
+        // A large text (a watermark over a whole photograph) is placed on
+        // every core.
+        placed = RunProcessOverlayPipeline(image, std::max(1, QThread::idealThreadCount()), square, 4, flipHorizontal,
+                                           zoom, residual, flipVertical, offset, &window, abort, orientation);
     } catch (std::bad_alloc const&) {
         placed.reset();
     }
@@ -389,6 +403,120 @@ int SingleLayer::blendKind() const
     return blendMode >= 1 && blendMode <= 9 ? inverted[blendMode] : 8;
 }
 
+void SingleLayer::placement(IntRect const& area, IntRect const& layerArea, double& ox, double& oy) const
+{
+    double const aw = area.Width(), ah = area.Height();
+    double const lw = layerArea.Width(), lh = layerArea.Height();
+    if (alignment != 0) {
+        double const mx = std::max(0.0, aw - lw) * positionX;
+        double const my = std::max(0.0, ah - lh) * positionY;
+        // Anchored to the render area, which need not start at (0, 0).
+        ox = (alignment & 1)   ? mx + area.left
+             : (alignment & 2) ? mx + (area.left + area.right) / 2.0 - (layerArea.left + layerArea.right) / 2.0
+             : (alignment & 4) ? mx + area.right - lw
+                               : mx + area.left;
+        oy = (alignment & 8)    ? my + area.top
+             : (alignment & 16) ? my + (area.top + area.bottom) / 2.0 - (layerArea.top + layerArea.bottom) / 2.0
+             : (alignment & 32) ? my + area.bottom - lh
+                                : my + area.top;
+    } else {
+        bool const fits = lw <= aw && lh <= ah;
+        double const cx = fits ? 0.0 : double(int(aw - lw) / 2);
+        double const cy = fits ? 0.0 : double(int(ah - lh) / 2);
+        ox = positionX * aw * 0.5 + cx;
+        oy = positionY * ah * 0.5 + cy;
+    }
+}
+
+BFImageBufferPtr SingleLayer::makeShadow(IntRect const& area, double ox, double oy) const
+{
+    double const lw = image->Width(), lh = image->Height();
+    double const b = std::min(lw, lh);
+    double const sigma = std::clamp(double(shadowSoftness), 0.0, 1.0) * b * 0.2;
+    int const m = sigma < 0.01 ? 0 : int(std::ceil(3 * sigma));
+    int const sx = int(std::floor(b * shadowOffsetX + ox + 0.5));
+    int const sy = int(std::floor(b * shadowOffsetY + oy + 0.5));
+    IntRect shifted = image->area;
+    shifted.Offset(Vector2<int>(sx, sy));
+    // Over the render area, not a target's strip: the blur then sees the
+    // same shadow whichever strip it is drawn into.
+    IntRect const R = shifted.Expanded(m).Intersection(area.Expanded(m));
+    if (R.IsEmpty())
+        return nullptr;
+    auto shadow = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelGray, 1, false), R, 2);
+    IntRect const inner = shifted.Intersection(R);
+    bool const alpha = image->organization.hasAlpha;
+    for (int y = R.top; y < R.bottom; ++y)
+        for (int x = R.left; x < R.right; ++x) {
+            uint16_t value = 32768;
+            if (x >= inner.left && x < inner.right && y >= inner.top && y < inner.bottom)
+                value = alpha ? uint16_t(32768 - std::min<int>(32768, *TypedSample<uint16_t>(
+                                                                   *image, x - sx, y - sy,
+                                                                   image->organization.AlphaIndex())))
+                              : uint16_t(0);
+            *TypedSample<uint16_t>(*shadow, x, y, 0) = value;
+        }
+    if (sigma > 1e-6) {
+        NoAbort never;
+        DummyProgress quiet;
+        blurImage16(*shadow, R, 1, never, quiet, float(sigma), float(sigma), 0.0, 1.0);
+    }
+    return shadow;
+}
+
+void SingleLayer::prepareShadow(IntRect const& area, int channels)
+{
+    preparedShadow.reset();
+    preparedShadowArea = IntRect();
+    preparedShadowFor = nullptr;
+    if (!shadowEnabled || !image || image->area.IsEmpty() || image->bytesPerSample != 2)
+        return;
+    double ox = 0.0, oy = 0.0;
+    placement(area, image->area, ox, oy);
+    preparedShadow = makeShadow(area, ox, oy);
+    // Made once in the targets' colour model, not once per strip.
+    if (preparedShadow && channels == 3) {
+        BFImageBuffer model(PixelOrganization(ColorModelRGB, 3, false), IntRect(0, 0, 1, 1), 4);
+        preparedShadow = inColourModelOf(model, preparedShadow);
+    }
+    preparedShadowArea = area;
+    preparedShadowFor = image.get();
+}
+
+IntRect SingleLayer::footprint(IntRect const& area) const
+{
+    if (!enabled || !image || image->area.IsEmpty())
+        return IntRect();
+    double ox = 0.0, oy = 0.0;
+    placement(area, image->area, ox, oy);
+    // Only the visible part of the picture counts: a text is drawn into a
+    // square far larger than its letters.
+    IntRect placed = image->area;
+    if (image->organization.hasAlpha) {
+        const int alphaIndex = image->organization.AlphaIndex();
+        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+        for (int y = image->area.top; y < image->area.bottom; ++y) {
+            const uint16_t* px = TypedSample<uint16_t>(*image, image->area.left, y, alphaIndex);
+            const int64_t step = image->pixelStride / int64_t(sizeof(uint16_t));
+            for (int x = image->area.left; x < image->area.right; ++x, px += step)
+                if (*px != 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x + 1);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y + 1);
+                }
+        }
+        placed = left < right ? IntRect(left, top, right, bottom) : IntRect();
+    }
+    placed.Offset(Vector2<int>(int(std::floor(ox + 0.5)), int(std::floor(oy + 0.5))));
+    if (!shadowEnabled)
+        return placed;
+    if (preparedShadow && preparedShadowArea == area && preparedShadowFor == image.get())
+        return placed.Union(preparedShadow->area);
+    // An unprepared shadow lies within the render area grown by its margin.
+    return area.Expanded(int(std::ceil(0.6 * std::min(image->Width(), image->Height()))) + 1);
+}
+
 void SingleLayer::composite(BFImageBuffer& target, IntRect const& area, ProgressUpdateSink& progress, float O,
                             float protectAmount, QPointF const& protectCentre) const
 {
@@ -404,55 +532,15 @@ void SingleLayer::composite(BFImageBuffer& target, IntRect const& area, Progress
     BFImageBufferPtr const layer = inColourModelOf(target, image);
     progress.UpdateProgress(0.3);
 
-    double const aw = area.Width(), ah = area.Height();
-    double const lw = layer->Width(), lh = layer->Height();
-    double ox, oy;
-    if (alignment != 0) {
-        double const mx = std::max(0.0, aw - lw) * positionX;
-        double const my = std::max(0.0, ah - lh) * positionY;
-        ox = (alignment & 1)   ? mx
-             : (alignment & 2) ? mx + (area.left + area.right) / 2.0 - (layer->area.left + layer->area.right) / 2.0
-             : (alignment & 4) ? mx + area.right - lw
-                               : mx;
-        oy = (alignment & 8)    ? my
-             : (alignment & 16) ? my + (area.top + area.bottom) / 2.0 - (layer->area.top + layer->area.bottom) / 2.0
-             : (alignment & 32) ? my + area.bottom - lh
-                                : my;
-    } else {
-        bool const fits = lw <= aw && lh <= ah;
-        double const cx = fits ? 0.0 : double(int(aw - lw) / 2);
-        double const cy = fits ? 0.0 : double(int(ah - lh) / 2);
-        ox = positionX * aw * 0.5 + cx;
-        oy = positionY * ah * 0.5 + cy;
-    }
+    double ox = 0.0, oy = 0.0;
+    placement(area, layer->area, ox, oy);
 
     if (shadowEnabled) {
-        double const b = std::min(lw, lh);
-        double const sigma = std::clamp(double(shadowSoftness), 0.0, 1.0) * b * 0.2;
-        int const m = sigma < 0.01 ? 0 : int(std::ceil(3 * sigma));
-        int const sx = int(std::floor(b * shadowOffsetX + ox + 0.5));
-        int const sy = int(std::floor(b * shadowOffsetY + oy + 0.5));
-        IntRect shifted = layer->area;
-        shifted.Offset(Vector2<int>(sx, sy));
-        IntRect const R = shifted.Expanded(m).Intersection(target.area.Expanded(m));
-        if (!R.IsEmpty()) {
-            auto shadow = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelGray, 1, false), R, 2);
-            IntRect const inner = shifted.Intersection(R);
-            bool const alpha = layer->organization.hasAlpha;
-            for (int y = R.top; y < R.bottom; ++y)
-                for (int x = R.left; x < R.right; ++x) {
-                    uint16_t value = 32768;
-                    if (x >= inner.left && x < inner.right && y >= inner.top && y < inner.bottom)
-                        value = alpha ? uint16_t(32768 - std::min<int>(32768, *TypedSample<uint16_t>(
-                                                                           *layer, x - sx, y - sy,
-                                                                           layer->organization.AlphaIndex())))
-                                      : uint16_t(0);
-                    *TypedSample<uint16_t>(*shadow, x, y, 0) = value;
-                }
-            if (sigma > 1e-6) {
-                NoAbort never;
-                blurImage16(*shadow, R, 1, never, progress, float(sigma), float(sigma), 0.3, 0.6);
-            }
+        // A shadow made once for this render area serves every strip.
+        BFImageBufferPtr const shadow =
+            preparedShadow && preparedShadowArea == area && preparedShadowFor == image.get() ? preparedShadow
+                                                                                             : makeShadow(area, ox, oy);
+        if (shadow) {
             BFImageBufferPtr const inModel = inColourModelOf(target, shadow);
             blendOnto(target, *inModel, 1, shadowOpacity * E, false, area, protectAmount, protectCentre, 0, 0);
         }

@@ -65,6 +65,14 @@ public:
     // The blend kind the layer composites with (blendMode, and invert).
     int blendKind() const;
 
+    // Makes the drop shadow for the render area once, for composites that
+    // run strip by strip onto targets of that many colour channels (1 or
+    // 3); a composite over another area makes its own.
+    void prepareShadow(IntRect const& area, int channels);
+    // The rectangle the prepared layer (and its shadow) can change over the
+    // render area; empty when it changes nothing.
+    IntRect footprint(IntRect const& area) const;
+
     int blendMode = 0;
     int sizeMode = 0;
     float opacity = 1.0f;
@@ -100,4 +108,12 @@ public:
     QImage textImage;
     bool loaded = false;
     BFImageBufferPtr image;
+    BFImageBufferPtr preparedShadow;
+    IntRect preparedShadowArea;
+    BFImageBuffer const* preparedShadowFor = nullptr;  // the picture it was made of
+
+private:
+    // Where the picture's top-left corner goes over the render area.
+    void placement(IntRect const& area, IntRect const& layerArea, double& ox, double& oy) const;
+    BFImageBufferPtr makeShadow(IntRect const& area, double ox, double oy) const;
 };

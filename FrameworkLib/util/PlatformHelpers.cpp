@@ -174,10 +174,21 @@ void revealInFileViewer(const QStringList& paths)
 
 bool openFilesWithApplication(const QString& application, const QStringList& files)
 {
-    const PlatformDetail::Command command = PlatformDetail::openWithCommand(application, files);
-    if (command.program.isEmpty())
-        return false;
-    return QProcess::startDetached(command.program, command.arguments);
+    QList<PlatformDetail::Command> commands;
+    const QFileInfo app(application);
+    if (app.isFile() && app.suffix() == QLatin1String("desktop")) {
+        QStringList absoluteFiles;
+        for (const QString& file : files)
+            absoluteFiles.append(QFileInfo(file).absoluteFilePath());
+        commands = PlatformDetail::desktopEntryCommands(readTextFile(app.absoluteFilePath()), app.absoluteFilePath(),
+                                                        absoluteFiles);
+    } else {
+        commands.append(PlatformDetail::openWithCommand(application, files));
+    }
+    bool started = !commands.isEmpty();
+    for (const PlatformDetail::Command& command : qAsConst(commands))
+        started = !command.program.isEmpty() && QProcess::startDetached(command.program, command.arguments) && started;
+    return started;
 }
 
 QString hardwareDescription()
@@ -287,13 +298,186 @@ Command openWithCommand(const QString& application, const QStringList& files)
     for (const QString& file : files)
         absoluteFiles.append(QFileInfo(file).absoluteFilePath());
     if (app.suffix() == QLatin1String("desktop")) {
-        command.program = QStringLiteral("gio");
-        command.arguments = QStringList{QStringLiteral("launch"), app.absoluteFilePath()} + absoluteFiles;
+        const QList<Command> commands =
+            desktopEntryCommands(readTextFile(app.absoluteFilePath()), app.absoluteFilePath(), absoluteFiles);
+        if (!commands.isEmpty())
+            command = commands.first();
     } else if (app.isExecutable()) {
         command.program = app.absoluteFilePath();
         command.arguments = absoluteFiles;
     }
     return command;
+}
+
+namespace {
+
+// The value of a key of the [Desktop Entry] group, its escapes undone.
+QString desktopEntryValue(const QString& text, const QString& key, bool& found)
+{
+    found = false;
+    bool inGroup = false;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inGroup || line.startsWith(QLatin1Char('#')))
+            continue;
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0 || line.left(equals).trimmed() != key)
+            continue;
+        const QString raw = line.mid(equals + 1).trimmed();
+        QString value;
+        for (int i = 0; i < raw.size(); ++i) {
+            if (raw.at(i) != QLatin1Char('\\') || i + 1 == raw.size()) {
+                value += raw.at(i);
+                continue;
+            }
+            const QChar next = raw.at(++i);
+            value += next == QLatin1Char('s')   ? QStringLiteral(" ")
+                     : next == QLatin1Char('n') ? QStringLiteral("\n")
+                     : next == QLatin1Char('t') ? QStringLiteral("\t")
+                     : next == QLatin1Char('r') ? QStringLiteral("\r")
+                     : next == QLatin1Char('\\') ? QStringLiteral("\\")
+                                                 // Exec's own escapes are undone when it is split.
+                                                 : QStringLiteral("\\") + next;
+        }
+        found = true;
+        return value;
+    }
+    return QString();
+}
+
+// Exec split into arguments; false for an unterminated quote. Each argument
+// notes whether it was quoted: field codes count only outside quotes.
+bool splitExec(const QString& exec, QStringList& arguments, QList<bool>& quoted)
+{
+    QString current;
+    bool inArgument = false;
+    bool inQuotes = false;
+    bool wasQuoted = false;
+    for (int i = 0; i < exec.size(); ++i) {
+        const QChar c = exec.at(i);
+        if (inQuotes) {
+            if (c == QLatin1Char('\\') && i + 1 < exec.size()) {
+                current += exec.at(++i);
+            } else if (c == QLatin1Char('"')) {
+                inQuotes = false;
+            } else {
+                current += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            inQuotes = true;
+            inArgument = true;
+            wasQuoted = true;
+        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+            if (inArgument) {
+                arguments.append(current);
+                quoted.append(wasQuoted);
+            }
+            current.clear();
+            inArgument = wasQuoted = false;
+        } else {
+            current += c;
+            inArgument = true;
+        }
+    }
+    if (inQuotes)
+        return false;
+    if (inArgument) {
+        arguments.append(current);
+        quoted.append(wasQuoted);
+    }
+    return !arguments.isEmpty();
+}
+
+}  // namespace
+
+QList<Command> desktopEntryCommands(const QString& text, const QString& entryPath, const QStringList& files)
+{
+    bool found = false;
+    if (desktopEntryValue(text, QStringLiteral("Hidden"), found) == QLatin1String("true"))
+        return {};
+    const QString exec = desktopEntryValue(text, QStringLiteral("Exec"), found);
+    QStringList arguments;
+    QList<bool> quoted;
+    if (!found || !splitExec(exec, arguments, quoted))
+        return {};
+    const QString icon = desktopEntryValue(text, QStringLiteral("Icon"), found);
+    const QString name = desktopEntryValue(text, QStringLiteral("Name"), found);
+    const auto urlOf = [](const QString& file) { return QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded); };
+
+    bool perFile = false;
+    bool takesFiles = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        if (quoted.at(i))
+            continue;
+        if (arguments.at(i) == QLatin1String("%f") || arguments.at(i) == QLatin1String("%u"))
+            perFile = takesFiles = true;
+        if (arguments.at(i) == QLatin1String("%F") || arguments.at(i) == QLatin1String("%U"))
+            takesFiles = true;
+    }
+    // One command per file for %f and %u; one for all files otherwise.
+    QList<QStringList> runs;
+    if (perFile && !files.isEmpty()) {
+        for (const QString& file : files)
+            runs.append({file});
+    } else {
+        runs.append(files);
+    }
+
+    QList<Command> commands;
+    for (const QStringList& run : qAsConst(runs)) {
+        QStringList expanded;
+        for (int i = 0; i < arguments.size(); ++i) {
+            const QString& argument = arguments.at(i);
+            if (quoted.at(i)) {
+                expanded.append(argument);
+                continue;
+            }
+            if (argument == QLatin1String("%f") || argument == QLatin1String("%F")) {
+                expanded += run;
+            } else if (argument == QLatin1String("%u") || argument == QLatin1String("%U")) {
+                for (const QString& file : run)
+                    expanded.append(urlOf(file));
+            } else if (argument == QLatin1String("%i")) {
+                if (!icon.isEmpty())
+                    expanded << QStringLiteral("--icon") << icon;
+            } else {
+                // Codes inside an argument: %c, %k and %% are replaced, the
+                // rest (deprecated or unknown) dropped.
+                QString value;
+                for (int k = 0; k < argument.size(); ++k) {
+                    if (argument.at(k) != QLatin1Char('%') || k + 1 == argument.size()) {
+                        value += argument.at(k);
+                        continue;
+                    }
+                    const QChar code = argument.at(++k);
+                    if (code == QLatin1Char('%'))
+                        value += QLatin1Char('%');
+                    else if (code == QLatin1Char('c'))
+                        value += name;
+                    else if (code == QLatin1Char('k'))
+                        value += entryPath;
+                }
+                if (!value.isEmpty() || argument.isEmpty())
+                    expanded.append(value);
+            }
+        }
+        if (!takesFiles)
+            expanded += run;
+        if (expanded.isEmpty())
+            return {};
+        Command command;
+        const QString program = expanded.takeFirst();
+        command.program = program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+        if (command.program.isEmpty() || !QFileInfo(command.program).isExecutable())
+            return {};
+        command.arguments = expanded;
+        commands.append(command);
+    }
+    return commands;
 }
 
 QString formatHardwareDescription(const QString& model, const QString& processor, quint64 memoryBytes)

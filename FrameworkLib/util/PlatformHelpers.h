@@ -42,7 +42,8 @@ bool isNaturalScrollDirection();
 void revealInFileViewer(const QStringList& paths);
 
 // Starts the application with the files as arguments. `application` is an
-// executable or a ".desktop" file (started through gio). False when the
+// executable or a ".desktop" file, whose Exec line is expanded here and
+// started as an argument list, never through a shell. False when the
 // application is missing or could not be started.
 bool openFilesWithApplication(const QString& application, const QStringList& files);
 
@@ -82,8 +83,19 @@ struct Command
 Command revealCommand(const QStringList& paths, bool haveDbusSend);
 
 // The command that opens the files with the application; an empty program
-// when the application is not usable.
+// when the application is not usable (for a desktop entry: the first of
+// its commands).
 Command openWithCommand(const QString& application, const QStringList& files);
+
+// The commands a desktop entry's text gives for the files: the Exec value
+// of its [Desktop Entry] group unescaped and split into arguments (double
+// quotes and backslash escapes), %f and %u run once per file, %F and %U take
+// all files, %i the icon (as "--icon" and its name), %c the name, %k
+// `entryPath`, %% a "%"; deprecated codes are dropped. Without a file code
+// the files are appended. The program is looked up in PATH unless it is a
+// path. None for a missing or malformed Exec, an unknown program, or a
+// hidden entry.
+QList<Command> desktopEntryCommands(const QString& text, const QString& entryPath, const QStringList& files);
 
 QString formatHardwareDescription(const QString& model, const QString& processor,
                                   quint64 memoryBytes);

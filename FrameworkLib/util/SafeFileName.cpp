@@ -32,7 +32,11 @@ QString plainName(const QString& name)
         if (isUnsafeCharacter(c))
             c = QLatin1Char('_');
     }
-    if (result.isEmpty() || result == QLatin1String(".") || result == QLatin1String(".."))
+    // Trailing dots and blanks vanish on many file systems and make "a." and
+    // "a" the same name; "." and ".." end up empty here.
+    while (!result.isEmpty() && (result.endsWith(QLatin1Char('.')) || result.endsWith(QLatin1Char(' '))))
+        result.chop(1);
+    if (result.isEmpty())
         return QStringLiteral("_");
     if (result.startsWith(QLatin1Char('.')))
         result[0] = QLatin1Char('_');

@@ -13,8 +13,9 @@ constexpr int kMaxNameBytes = 255;
 // a leading dot, a separator or a control character.
 bool isPlainName(const QString& name);
 
-// Separators and control characters become "_", a leading dot "_", and
-// "", "." and ".." become "_"; everything else is kept.
+// Separators and control characters become "_", a leading dot "_",
+// trailing dots and blanks are dropped, and a name left empty (such as "",
+// "." and "..") becomes "_"; everything else is kept.
 QString plainName(const QString& name);
 
 // The name cut to at most maxBytes UTF-8 bytes, keeping its extension (the

@@ -155,3 +155,29 @@ TEST_F(FileNamingPromptTest, SubfolderRowsAreIndentedByTheirDepth)
     EXPECT_FALSE(FileNamingPrompt::prompt(*item, true, &naming, &destination, 0, nullptr));
     EXPECT_EQ(dialogs, 1);
 }
+
+TEST_F(FileNamingPromptTest, AnswersThatWouldLeaveTheDestinationAreRefused)
+{
+    destination.setBaseLocation(DestinationSettings::DestinationOriginalLocation);
+    destination.appendSubdirectory();
+    destination.subdirectories().first()->appendComponent(asked_(""));
+    naming.appendComponent(FileNamingSettings::originalNameComponent());
+    const QStringList refused{"..", ".", " . ", QString("a") + QChar(0x07) + "b"};
+    answer = [&](FileNamingPrompt& dialog) {
+        const QList<QLineEdit*> fields = dialog.fields();
+        EXPECT_EQ(fields.size(), 1);
+        if (fields.isEmpty())
+            return int(QDialog::Rejected);
+        for (const QString& text : refused) {
+            fields[0]->setText(text);
+            dialog.accept();
+            EXPECT_NE(dialog.result(), QDialog::Accepted) << text.toStdString();
+        }
+        fields[0]->setText("day..2");
+        dialog.accept();
+        return dialog.result();
+    };
+    ASSERT_TRUE(FileNamingPrompt::prompt(*item, true, &naming, &destination, 3, nullptr));
+    EXPECT_EQ(warnings.size(), refused.size());
+    EXPECT_EQ(destination.subdirectoryPath("IMG_7", *item), "day..2");
+}

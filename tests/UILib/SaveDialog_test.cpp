@@ -9,6 +9,11 @@
 
 #include "UiGrab.h"
 
+#include "FileTypeWidget.h"
+#include "MetadataExportWidget.h"
+
+#include <functional>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QApplication>
@@ -85,6 +90,9 @@ TEST_F(SaveDialogTest, AFirstOpenShowsTheDefaultOptions)
     ASSERT_TRUE(exportButton);
     EXPECT_TRUE(exportButton->isDefault());
     UiGrab::of(*dialog, QStringLiteral("save-dialog"));
+    QWidget* sections = dialog->findChild<QWidget*>("sections");
+    ASSERT_TRUE(sections);
+    UiGrab::of(*sections, QStringLiteral("save-dialog-sections"));
 }
 
 TEST_F(SaveDialogTest, StoredOptionsAreReadWithinTheirRanges)
@@ -101,7 +109,7 @@ TEST_F(SaveDialogTest, StoredOptionsAreReadWithinTheirRanges)
         {{{"Enable Resize", true}, {"ResizeType", 0}}, "640 x 480 @ 300 ppi", ""},
         {{{"Enable Resize", true}, {"ResizeType", 4}, {"ResizePercentage", 50}}, "50% @ 300 ppi", ""},
         {{{"Enable Resize", true}, {"ResizeType", 4}, {"ResizePercentage", 250}}, "100% @ 300 ppi", ""},
-        {{{"Enable Resize", true}, {"ResizeType", 4}, {"ResizePercentage", -5}}, "0% @ 300 ppi", ""},
+        {{{"Enable Resize", true}, {"ResizeType", 4}, {"ResizePercentage", -5}}, "1% @ 300 ppi", ""},
         // Out of range: the field keeps its value.
         {{{"Enable Resize", true}, {"ResizeType", 9}, {"ResolutionUnit", 2}}, "640 x 480 @ 300 ppi", ""},
         {{{"Resolution", 118}, {"ResolutionUnit", 1}}, "118 ppcm", ""},
@@ -173,4 +181,69 @@ TEST_F(SaveDialogTest, TheDestinationAndTheNamingAreEditedInTheirSections)
     ASSERT_EQ(dialog->result(), QDialog::Accepted);
     dialog.reset();
     EXPECT_EQ(open()->saveOptions().destination.baseLocation(), DestinationSettings::DestinationOriginalLocation);
+}
+
+TEST_F(SaveDialogTest, HostileStoredValuesPassThePresetsRangeRules)
+{
+    using Field = std::function<QVariant(const ImageSaveOptions&)>;
+    const Field fileType = [](const ImageSaveOptions& o) { return o.fileType; };
+    const Field depth = [](const ImageSaveOptions& o) { return o.bytesPerChannel; };
+    const Field quality = [](const ImageSaveOptions& o) { return o.jpegQuality; };
+    const Field space = [](const ImageSaveOptions& o) { return o.colorSpace; };
+    const Field compression = [](const ImageSaveOptions& o) { return o.tiffCompression; };
+    const Field amount = [](const ImageSaveOptions& o) { return o.sharpenAmount; };
+    const Field radius = [](const ImageSaveOptions& o) { return double(o.sharpenRadius); };
+    const Field resolution = [](const ImageSaveOptions& o) { return o.resolution; };
+    const Field resolutionUnit = [](const ImageSaveOptions& o) { return o.resolutionUnit; };
+    const Field include = [](const ImageSaveOptions& o) { return o.metadataStripping; };
+    const Field watermark = [](const ImageSaveOptions& o) { return o.watermarkPreset.isNull(); };
+    const Field percentage = [](const ImageSaveOptions& o) { return o.resizePercentage; };
+    const Field width = [](const ImageSaveOptions& o) { return o.resizeWidth; };
+    struct Case {
+        const char* key;
+        QVariant stored;
+        Field field;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {"File Type", 7, fileType, 4},
+        {"File Type", "abc", fileType, 4},
+        {"File Type", 3, fileType, 3},
+        {"Export Bytes Per Channel", 5, depth, 2},
+        {"Export Bytes Per Channel", -3, depth, 1},
+        {"JPEG Compression Level", 250, quality, 100},
+        {"JPEG Compression Level", -1, quality, 0},
+        {"Export ColorSpace", 1234, space, 1000},
+        {"Export ColorSpace", 1003, space, 1003},
+        {"TIFF Compression Type", "LZW; rm -rf ~", compression, "ZIP"},
+        {"SharpenAmount", 9, amount, 0},
+        {"SharpenRadius", 1e9, radius, 30.0},
+        {"SharpenRadius", "nan", radius, 1.75},
+        {"Resolution", 0, resolution, 300},
+        {"Resolution", -5, resolution, 300},
+        {"ResolutionUnit", 7, resolutionUnit, 0},
+        {"MetaData Stripping", 1, include, 0},
+        {"MetaData Stripping", 9, include, 0},
+        {"MetaData Stripping", 3, include, 3},
+        // No preset has these ids: no watermark, shown and exported alike.
+        {"WatermarkPreset", "not a uuid", watermark, true},
+        {"WatermarkPreset", QUuid::createUuid().toString(), watermark, true},
+        {"ResizePercentage", 0, percentage, 1},
+        {"Resize Width", 100000, width, 640},
+    };
+    for (const Case& c : cases) {
+        SharedSettings().remove("SaveDialog");
+        store({{c.key, c.stored}});
+        auto dialog = open();
+        const ImageSaveOptions& o = dialog->saveOptions();
+        EXPECT_EQ(c.field(o), c.expected) << c.key << " = " << c.stored.toString().toStdString();
+        // The sections show what the record holds.
+        auto* fileSection = dialog->findChild<FileTypeWidget*>();
+        auto* metadataSection = dialog->findChild<MetadataExportWidget*>();
+        ASSERT_TRUE(fileSection && metadataSection);
+        EXPECT_EQ(fileSection->fileType(), o.fileType) << c.key;
+        EXPECT_EQ(fileSection->colorSpace(), o.colorSpace) << c.key;
+        EXPECT_EQ(fileSection->bytesPerChannel(), o.bytesPerChannel) << c.key;
+        EXPECT_EQ(metadataSection->includeMetadata(), o.metadataStripping) << c.key;
+    }
 }

@@ -301,20 +301,24 @@ TEST_F(ExportRun, APlugInRunReportsToTheHostAndItsCancelEndsTheRun)
     EXPECT_EQ(finished.count(), 3);
 }
 
-TEST_F(ExportRun, AWatermarkThatCannotBeDrawnFailsTheRunInsteadOfBeingLeftOut)
+TEST_F(ExportRun, TheWatermarkPresetsItemsTravelWithEveryRenderAndAnUnknownIdDrawsNone)
 {
     ImageSaveOptions options = toOut(3);
     options.watermarkPreset = QUuid::createUuid();
-    bool exists = true;
-    exporter.setWatermarkLookup([&exists](const QUuid&) { return exists; });
-    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
-    EXPECT_FALSE(exporter.exportItemsToPaths({item("a.png")}, {out + "/a.jpg"}, options));
-    EXPECT_TRUE(server.submitted.isEmpty());
-    EXPECT_EQ(finished.count(), 1);
+    WatermarkItemSettings text;
+    text.text = QStringLiteral("(c) Lumivane");
+    QList<WatermarkItemSettings> known{text};
+    exporter.setWatermarkLookup([&known](const QUuid&) { return known; });
+    EXPECT_TRUE(exporter.exportItemsToPaths({item("a.png")}, {out + "/a.jpg"}, options));
+    ASSERT_EQ(server.submitted.size(), 1);
+    ASSERT_EQ(server.submitted.last().overlays.watermarkItems().size(), 1);
+    EXPECT_EQ(server.submitted.last().overlays.watermarkItems().first().text, text.text);
+    exporter.OnCancelExport();
     // A preset that is gone names no watermark.
-    exists = false;
+    known.clear();
     EXPECT_TRUE(exporter.exportItemsToPaths({item("b.png")}, {out + "/b.jpg"}, options));
-    EXPECT_EQ(server.submitted.size(), 1);
+    ASSERT_EQ(server.submitted.size(), 2);
+    EXPECT_TRUE(server.submitted.last().overlays.watermarkItems().isEmpty());
     exporter.OnCancelExport();
 }
 

@@ -166,6 +166,7 @@ TEST(FileNamingSettings, TextsFromOutsideNeverLeaveTheFolder)
         {".hidden", "_hidden.jpg"},
         {"line\nbreak", "line-break.jpg"},
         {"../../etc", "_.-..-etc.jpg"},
+        {"title. . ", "title.jpg"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(nameWith(FileNamingSettings::customTextComponent(c.text), "x.jpg", *item), c.name)

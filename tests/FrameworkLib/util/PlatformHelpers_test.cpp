@@ -316,9 +316,13 @@ TEST(OpenWithCommand, ExecutablesAndDesktopFiles)
     EXPECT_EQ(run.program, tool);
     EXPECT_EQ(run.arguments, files);
 
+    // A desktop entry without an Exec line starts nothing; with one, its
+    // own program gets the files.
+    EXPECT_TRUE(PlatformDetail::openWithCommand(desktop, files).program.isEmpty());
+    writeFile(desktop, "[Desktop Entry]\nName=Viewer\nExec=" + tool.toUtf8() + " --open %F\n");
     const PlatformDetail::Command launch = PlatformDetail::openWithCommand(desktop, files);
-    EXPECT_EQ(launch.program, QStringLiteral("gio"));
-    EXPECT_EQ(launch.arguments, (QStringList{"launch", desktop} + files));
+    EXPECT_EQ(launch.program, tool);
+    EXPECT_EQ(launch.arguments, (QStringList{"--open"} + files));
 
     // A relative name that looks like an option is made absolute.
     const PlatformDetail::Command relative = PlatformDetail::openWithCommand(tool, {"-rf"});
@@ -392,3 +396,45 @@ TEST(PlatformNoOps, PresentationOptionsAndScrolling)
 }
 
 } // namespace
+
+TEST(DesktopEntryCommands, ExecLinesBecomeArgumentListsWithTheirFieldCodesExpanded)
+{
+    const QStringList two{"/p/a b.jpg", "/p/x;y`z`$(rm).jpg"};
+    const QString sh = QStandardPaths::findExecutable("sh");
+    ASSERT_FALSE(sh.isEmpty());
+    struct Case {
+        QString exec;
+        QList<QStringList> commands;  // program first
+    };
+    const QString entry = "/apps/view.desktop";
+    const Case cases[] = {
+        {"sh %F", {{sh, "/p/a b.jpg", "/p/x;y`z`$(rm).jpg"}}},
+        // %f runs once per file.
+        {"sh -x %f", {{sh, "-x", "/p/a b.jpg"}, {sh, "-x", "/p/x;y`z`$(rm).jpg"}}},
+        {"sh %U", {{sh, "file:///p/a%20b.jpg", "file:///p/x;y%60z%60$(rm).jpg"}}},
+        // No file code: the files go last.
+        {"sh --new-window", {{sh, "--new-window", "/p/a b.jpg", "/p/x;y`z`$(rm).jpg"}}},
+        // Quotes keep blanks and shell characters as text; codes inside
+        // quotes are not expanded; %i, %c, %k and %% are.
+        {"\"sh\" \"a b;c\" \"%F\" %i --name=%c --entry=%k 100%% %F",
+         {{sh, "a b;c", "%F", "--icon", "viewer-icon", "--name=Viewer", "--entry=" + entry, "100%", "/p/a b.jpg",
+           "/p/x;y`z`$(rm).jpg"}}},
+        {"sh \"say \\\"hi\\\"\" %d %D %n %N %v %m %F", {{sh, "say \"hi\"", "/p/a b.jpg", "/p/x;y`z`$(rm).jpg"}}},
+        // Escapes of the value itself.
+        {"sh\\sone %F", {{sh, "one", "/p/a b.jpg", "/p/x;y`z`$(rm).jpg"}}},
+        // Unusable lines start nothing.
+        {"sh \"unterminated %F", {}},
+        {"", {}},
+        {"no-such-program-lumivane %F", {}},
+    };
+    for (const Case& c : cases) {
+        const QString text = "[Desktop Entry]\nName=Viewer\nIcon=viewer-icon\nExec=" + c.exec + "\n[Other]\nExec=sh x\n";
+        const QList<PlatformDetail::Command> commands = PlatformDetail::desktopEntryCommands(text, entry, two);
+        QList<QStringList> got;
+        for (const PlatformDetail::Command& command : commands)
+            got.append(QStringList{command.program} + command.arguments);
+        EXPECT_EQ(got, c.commands) << c.exec.toStdString();
+    }
+    EXPECT_TRUE(PlatformDetail::desktopEntryCommands("[Desktop Entry]\nHidden=true\nExec=sh %F\n", entry, two).isEmpty());
+    EXPECT_TRUE(PlatformDetail::desktopEntryCommands("[Other]\nExec=sh %F\n", entry, two).isEmpty());
+}

@@ -22,6 +22,8 @@ TEST(SafeFileName, NamesThatWouldLeaveTheirFolderAreMadePlain)
         {"a\\b.jpg", false, "a_b.jpg"},
         {"line\nbreak.jpg", false, "line_break.jpg"},
         {"../../etc/passwd", false, "_._.._etc_passwd"},
+        {"title. . ", true, "title"},
+        {". .", false, "_"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SafeFileName::isPlainName(c.name), c.plain) << c.name.toStdString();

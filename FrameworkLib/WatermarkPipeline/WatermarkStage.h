@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ColorManager.h"
+#include "LayerComposition.h"
+#include "RenderStage.h"
+#include "WatermarkItemSettings.h"
+
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+class WatermarkPipeline;
+
+// The only stage of WatermarkPipeline: turns every watermark item into one
+// overlay layer, lays the layers out once for the whole render area, then
+// composites them strip by strip in a float ProPhoto copy of the image and
+// writes the strips as 16-bit ProPhoto into the run's output.
+class WatermarkStage : public RenderStage
+{
+public:
+    explicit WatermarkStage(WatermarkPipeline* pipeline);
+    ~WatermarkStage() override;
+
+    std::vector<std::shared_ptr<RenderStageTask>> DivideIntoTasks(int taskCount,
+                                                                  RenderParameters* parameters) override;
+
+    // The folder image items are looked up in, by file name: the user
+    // product folder's "WatermarkPreset" unless set (tests, a moved folder).
+    static void setImageFolder(const QString& folder);
+    static QString imageFolder();
+    // The file an image item draws: its file name inside the image folder;
+    // empty when there is no such readable file.
+    static QString resolveImage(const QString& image);
+    // The text a text or metadata item draws; never empty (a blank is one space).
+    static QString itemText(const WatermarkItemSettings& item, const QMap<int, QVariant>* metadata);
+    // The family itself when the font database knows it, else the
+    // application font's family, so that a preset from another machine
+    // still draws its text.
+    static QString usableFontFamily(const QString& family);
+    // The layer path of the placeholder of an image item without an image.
+    static const QString& placeholderPath();
+
+    class ThisTask;
+
+    LayerComposition composition;
+    // Input to float ProPhoto, for the pixels the layers cover.
+    ColorManager::ColorTransformPtr workingTransform;
+    // Input straight to the 16-bit ProPhoto output, for all other pixels.
+    ColorManager::ColorTransformPtr outputTransform;
+    // What the layers can change over the render area.
+    IntRect footprint;
+
+private:
+    void addLayer(const WatermarkItemSettings& item, const ColorManager::ColorTransformPtr& textTransform);
+};

@@ -1,0 +1,367 @@
+#include "MetadataExportWidget.h"
+
+#include "ExportSectionParts.h"
+#include "GearButton.h"
+#include "HoverButton.h"
+#include "ImageMediaItem.h"
+#include "ImageSaveOptions.h"
+#include "MetadataExportPreset.h"
+#include "MetadataExportPresetManager.h"
+#include "PicklistWidget.h"
+#include "Preset.h"
+#include "WatermarkPresetManager.h"
+#include "WatermarkPreview.h"
+#include "WindowUtils.h"
+
+#include <QCheckBox>
+#include <QCollator>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QString kEditWatermarks = QStringLiteral("edit");
+
+QStringList sortedNames(const QSet<QString>& names)
+{
+    QStringList list = names.values();
+    QCollator collator;
+    std::sort(list.begin(), list.end(), [&collator](const QString& a, const QString& b) {
+        return collator.compare(a, b) < 0;
+    });
+    return list;
+}
+
+}  // namespace
+
+MetadataExportWidget::MetadataExportWidget(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MetadataExportWidget"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    layout->setSpacing(8);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* includeRow = new QHBoxLayout;
+    includeRow->setSpacing(8);
+    includeRow->addWidget(new QLabel(tr("Include:"), this));
+    metadataPicklist_ = ExportSectionParts::flatPicklist(this, "metadataPicklist");
+    metadataPicklist_->addItem(tr("All Metadata"), 0);
+    metadataPicklist_->addItem(tr("Copyright Only"), 2);
+    metadataPicklist_->addItem(tr("Copyright and Contact Info Only"), 4);
+    metadataPicklist_->addItem(tr("None"), 3);
+    metadataPicklist_->setCurrentIndex(0);
+    includeRow->addWidget(metadataPicklist_);
+    includeRow->addStretch(1);
+    presetButton_ = makeGearButton(this, QStringLiteral("metadataExportPresetButton"), tr("Manage metadata presets"));
+    presetButton_->hide();
+    includeRow->addWidget(presetButton_);
+    layout->addLayout(includeRow);
+    presetMenu_ = attachPresetMenu(presetButton_, QStringLiteral("metadataExportPresetMenu"),
+                                   [this]() -> PresetManager* { return presetManager_; });
+
+    auto* locationRow = new QHBoxLayout;
+    locationRemoveCheckBox_ = new QCheckBox(tr("Remove Location Info"), this);
+    locationRemoveCheckBox_->setObjectName(QStringLiteral("locationRemoveCheckBox"));
+    locationRow->addWidget(locationRemoveCheckBox_);
+    locationRow->addStretch(1);
+    layout->addLayout(locationRow);
+
+    auto* keywordsRow = new QHBoxLayout;
+    keywordsRow->setSpacing(8);
+    removeKeywordsCheckBox_ = new QCheckBox(tr("Remove Keywords"), this);
+    removeKeywordsCheckBox_->setObjectName(QStringLiteral("removeKeywordsCheckBox"));
+    removeKeywordsPicklist_ = ExportSectionParts::flatPicklist(this, "removeKeywordsPicklist");
+    removeKeywordsPicklist_->addItem(tr("All Keywords"));
+    removeKeywordsPicklist_->addItem(tr("Keywords in Sets"));
+    removeKeywordsPicklist_->setCurrentIndex(0);
+    removeKeywordsPicklist_->hide();
+    selectSetsWidget_ = new QWidget(this);
+    selectSetsWidget_->setObjectName(QStringLiteral("selectSetsWidget"));
+    auto* setsLayout = new QHBoxLayout(selectSetsWidget_);
+    setsLayout->setSpacing(0);
+    setsLayout->setContentsMargins(0, 0, 0, 0);
+    setsLineEdit_ = new QLineEdit(selectSetsWidget_);
+    setsLineEdit_->setObjectName(QStringLiteral("setsLineEdit"));
+    setsLineEdit_->setReadOnly(true);
+    setsLineEdit_->setPlaceholderText(tr("Select Sets..."));
+    setsMenuButton_ = new QToolButton(selectSetsWidget_);
+    setsMenuButton_->setObjectName(QStringLiteral("setsMenuButton"));
+    setsMenuButton_->setFixedSize(20, 20);
+    setsMenuButton_->setIcon(QIcon(QStringLiteral(":/res/manage_preset.png")));
+    setsMenuButton_->setPopupMode(QToolButton::InstantPopup);
+    setsMenuButton_->setAutoRaise(true);
+    setsMenuButton_->setProperty("MenuIndicator", false);
+    setsMenu_ = new QMenu(this);
+    setsMenuButton_->setMenu(setsMenu_);
+    setsLayout->addWidget(setsLineEdit_);
+    setsLayout->addWidget(setsMenuButton_);
+    selectSetsWidget_->hide();
+    keywordsRow->addWidget(removeKeywordsCheckBox_);
+    keywordsRow->addWidget(removeKeywordsPicklist_);
+    keywordsRow->addWidget(selectSetsWidget_, 1);
+    keywordsRow->addStretch(1);
+    layout->addLayout(keywordsRow);
+
+    auto* watermarkRow = new QHBoxLayout;
+    watermarkRow->setSpacing(8);
+    watermarkRow->addWidget(new QLabel(tr("Watermark:"), this));
+    watermarkPicklist_ = ExportSectionParts::flatPicklist(this, "watermarkPicklist");
+    watermarkRow->addWidget(watermarkPicklist_);
+    previewHoverButton_ = new HoverButton(this);
+    previewHoverButton_->setObjectName(QStringLiteral("previewHoverButton"));
+    previewHoverButton_->setFixedSize(20, 20);
+    previewHoverButton_->setIcon(QIcon(QStringLiteral(":/res/magnifying_glass_24_normal.png")));
+    previewHoverButton_->setIconSize(QSize(16, 16));
+    previewHoverButton_->setCheckable(false);
+    previewHoverButton_->hide();
+    watermarkRow->addWidget(previewHoverButton_);
+    watermarkRow->addStretch(1);
+    layout->addLayout(watermarkRow);
+    updateWatermarkPicklist();
+
+    connect(metadataPicklist_, &PicklistWidget::currentIndexChanged, this, [this] {
+        if (!loading_)
+            emit dataChanged();
+    });
+    connect(locationRemoveCheckBox_, &QCheckBox::stateChanged, this, [this] {
+        if (!loading_)
+            emit dataChanged();
+    });
+    connect(removeKeywordsCheckBox_, &QCheckBox::toggled, this, &MetadataExportWidget::onRemoveKeywordsToggled);
+    connect(removeKeywordsPicklist_, &PicklistWidget::currentIndexEdited, this,
+            &MetadataExportWidget::onRemoveKeywordsIndexEdited);
+    connect(setsMenu_, &QMenu::aboutToShow, this, &MetadataExportWidget::onSetsMenuAboutToShow);
+    connect(setsMenu_, &QMenu::triggered, this, [this](QAction* action) {
+        QSet<QString> sets = removeKeywordSets_;
+        if (action->isChecked())
+            sets.insert(action->text());
+        else
+            sets.remove(action->text());
+        setRemoveKeywordSets(sets);
+        emit dataChanged();
+    });
+    connect(watermarkPicklist_, &PicklistWidget::currentIndexEdited, this, &MetadataExportWidget::onWatermarkEdited);
+}
+
+MetadataExportWidget::~MetadataExportWidget()
+{
+    watermarkPreview_.reset();
+    ExportSectionParts::moveEditor(presetManager_, decltype(presetManager_)(nullptr), this);
+}
+
+void MetadataExportWidget::setPresetManager(MetadataExportPresetManager* manager)
+{
+    ExportSectionParts::moveEditor(presetManager_, manager, this);
+    presetButton_->setVisible(presetManager_ != nullptr);
+    updateWatermarkPicklist();
+}
+
+void MetadataExportWidget::setWatermarkPresetManager(WatermarkPresetManager* manager)
+{
+    watermarkPresetManager_ = manager;
+    updateWatermarkPicklist();
+}
+
+WatermarkPresetManager* MetadataExportWidget::watermarks() const
+{
+    if (watermarkPresetManager_)
+        return watermarkPresetManager_;
+    return presetManager_ ? presetManager_->watermarkPresetManager() : nullptr;
+}
+
+void MetadataExportWidget::updateWatermarkPicklist()
+{
+    watermarkPicklist_->clear();
+    watermarkPicklist_->addItem(tr("No Watermark"), QUuid().toString());
+    if (WatermarkPresetManager* manager = watermarks()) {
+        QList<Preset*> presets = manager->presets();
+        QCollator collator;
+        std::sort(presets.begin(), presets.end(), [&collator](Preset* a, Preset* b) {
+            return collator.compare(a->presetName(), b->presetName()) < 0;
+        });
+        for (Preset* preset : qAsConst(presets))
+            watermarkPicklist_->addItem(preset->presetName(), preset->uuid().toString());
+    }
+    watermarkPicklist_->addSeparator();
+    watermarkPicklist_->addItem(tr("Edit Watermarks..."), kEditWatermarks);
+    const int index = watermarkPicklist_->findData(watermarkPreset_.toString());
+    if (index < 0)
+        watermarkPreset_ = QUuid();
+    watermarkPicklist_->setCurrentIndex(std::max(0, index));
+    previewHoverButton_->setVisible(hasSample_ && !watermarkPreset_.isNull());
+}
+
+void MetadataExportWidget::setExampleMediaItem(const ImageMediaItem& item)
+{
+    if (!watermarkPreview_) {
+        watermarkPreview_ = std::make_unique<WatermarkPreview>();
+        connect(previewHoverButton_, &HoverButton::activatedChanged, this,
+                &MetadataExportWidget::onPreviewActivatedChanged);
+    }
+    watermarkPreview_->initialize(watermarks(), item);
+    hasSample_ = true;
+    previewHoverButton_->setVisible(!watermarkPreset_.isNull());
+}
+
+QPoint MetadataExportWidget::previewPosition(const QRect& button, const QSize& preview, const QRect& available)
+{
+    const QRect right(QPoint(button.left() + button.width() + 4, button.top() - preview.height() / 2), preview);
+    const QRect first = constrainToAvailableGeometry(right, available);
+    if (!first.contains(button))
+        return first.topLeft();
+    const QRect left(QPoint(button.left() - preview.width() - 4, button.top()), preview);
+    const QRect second = constrainToAvailableGeometry(left, available);
+    if (!second.contains(button))
+        return second.topLeft();
+    return right.topLeft();
+}
+
+void MetadataExportWidget::onPreviewActivatedChanged(bool activated)
+{
+    if (!watermarkPreview_)
+        return;
+    if (!activated) {
+        watermarkPreview_->hide();
+        return;
+    }
+    watermarkPreview_->setPresetId(watermarkPreset_);
+    const QRect button(previewHoverButton_->mapToGlobal(QPoint(0, 0)), previewHoverButton_->size());
+    const QScreen* shown = screen();
+    const QRect available = shown ? shown->availableGeometry() : QRect(button.topLeft(), QSize(4096, 4096));
+    watermarkPreview_->move(previewPosition(button, watermarkPreview_->size(), available));
+    watermarkPreview_->show();
+}
+
+void MetadataExportWidget::setSaveOptions(const ImageSaveOptions& options)
+{
+    loading_ = true;
+    {
+        const QSignalBlocker blocker(this);
+        const int include = metadataPicklist_->findData(options.metadataStripping);
+        metadataPicklist_->setCurrentIndex(include >= 0 ? include : 0);
+        locationRemoveCheckBox_->setChecked(options.stripGps);
+        removeKeywordsCheckBox_->setChecked(options.keywordStrip);
+        onRemoveKeywordsToggled(options.keywordStrip);
+        const QSet<QString> sets(options.keywordStripSets.begin(), options.keywordStripSets.end());
+        removeKeywordsPicklist_->setCurrentIndex(sets.isEmpty() ? 0 : 1);
+        setRemoveKeywordSets(options.keywordStrip ? sets : QSet<QString>());
+        setWatermarkPreset(options.watermarkPreset);
+    }
+    loading_ = false;
+    emit dataChanged();
+}
+
+void MetadataExportWidget::getSaveOptions(ImageSaveOptions& options) const
+{
+    options.metadataStripping = includeMetadata();
+    options.stripGps = removeLocationInfo();
+    options.keywordStrip = removeKeywords();
+    options.keywordStripSets = sortedNames(removeKeywordSets_);
+    options.watermarkPreset = watermarkPreset_;
+}
+
+void MetadataExportWidget::loadFromPreset(Preset* preset)
+{
+    auto* p = qobject_cast<MetadataExportPreset*>(preset);
+    if (!p)
+        return;
+    ImageSaveOptions options;
+    options.metadataStripping = p->includeMetadata();
+    options.stripGps = p->removeLocationInfo();
+    options.keywordStrip = p->removeKeywords();
+    options.keywordStripSets = sortedNames(p->removeKeywordSet());
+    options.watermarkPreset = p->watermarkPreset();
+    setSaveOptions(options);
+}
+
+void MetadataExportWidget::saveToPreset(Preset* preset)
+{
+    auto* p = qobject_cast<MetadataExportPreset*>(preset);
+    if (!p)
+        return;
+    p->setIncludeMetadata(includeMetadata());
+    p->setRemoveLocationInfo(removeLocationInfo());
+    p->setRemoveKeywords(removeKeywords());
+    p->setRemoveKeywordSet(removeKeywordSets_);
+    p->setWatermarkPreset(watermarkPreset_);
+}
+
+int MetadataExportWidget::includeMetadata() const
+{
+    return metadataPicklist_->currentData().toInt();
+}
+
+bool MetadataExportWidget::removeLocationInfo() const
+{
+    return locationRemoveCheckBox_->isChecked();
+}
+
+bool MetadataExportWidget::removeKeywords() const
+{
+    return removeKeywordsCheckBox_->isChecked();
+}
+
+void MetadataExportWidget::setRemoveKeywordSets(const QSet<QString>& sets)
+{
+    removeKeywordSets_ = sets;
+    selectSetsWidget_->setVisible(removeKeywordsCheckBox_->isChecked() && removeKeywordsPicklist_->currentIndex() == 1);
+    setsLineEdit_->setText(sortedNames(sets).join(QStringLiteral(", ")));
+}
+
+void MetadataExportWidget::setWatermarkPreset(const QUuid& preset)
+{
+    watermarkPreset_ = preset;
+    updateWatermarkPicklist();
+}
+
+void MetadataExportWidget::onRemoveKeywordsToggled(bool checked)
+{
+    removeKeywordsPicklist_->setVisible(checked);
+    if (!checked) {
+        removeKeywordsPicklist_->setCurrentIndex(0);
+        setRemoveKeywordSets({});
+    }
+    if (!loading_)
+        emit dataChanged();
+}
+
+void MetadataExportWidget::onRemoveKeywordsIndexEdited()
+{
+    setRemoveKeywordSets({});
+    emit dataChanged();
+}
+
+void MetadataExportWidget::onSetsMenuAboutToShow()
+{
+    setsMenu_->clear();
+    const QSet<QString> names = presetManager_ ? presetManager_->keywordSetNames() : QSet<QString>();
+    for (const QString& name : sortedNames(names)) {
+        QAction* action = setsMenu_->addAction(name);
+        action->setCheckable(true);
+        action->setChecked(removeKeywordSets_.contains(name));
+    }
+    if (setsMenu_->isEmpty())
+        setsMenu_->addAction(tr("No Sets Defined"))->setEnabled(false);
+}
+
+void MetadataExportWidget::onWatermarkEdited(int index)
+{
+    const QString data = watermarkPicklist_->itemData(index).toString();
+    if (data == kEditWatermarks) {
+        // Not a choice: the entry opens the editor and the choice stays.
+        const int current = watermarkPicklist_->findData(watermarkPreset_.toString());
+        watermarkPicklist_->setCurrentIndex(std::max(0, current));
+        emit editWatermarksRequested();
+        return;
+    }
+    watermarkPreset_ = QUuid(data);
+    emit dataChanged();
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "PresetValuesEditor.h"
+
+#include <QRect>
+#include <QSet>
+#include <QUuid>
+#include <QWidget>
+
+#include <memory>
+
+class HoverButton;
+class ImageMediaItem;
+class ImageSaveOptions;
+class MetadataExportPreset;
+class MetadataExportPresetManager;
+class PicklistWidget;
+class QCheckBox;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+class WatermarkPresetManager;
+class WatermarkPreview;
+
+// What metadata exported files keep and which watermark they get: the
+// include choice, location and keyword removal (all keywords or those of
+// chosen sets) and the watermark preset. It keeps its own copy of the five
+// values; hosts load them with setSaveOptions and read them back on every
+// dataChanged.
+class MetadataExportWidget : public QWidget, public PresetValuesEditor
+{
+    Q_OBJECT
+
+public:
+    explicit MetadataExportWidget(QWidget* parent = nullptr);
+    ~MetadataExportWidget() override;
+
+    void setPresetManager(MetadataExportPresetManager* manager);
+    MetadataExportPresetManager* presetManager() const { return presetManager_; }
+    // The presets the watermark picklist offers; the metadata preset
+    // manager's own when none is set.
+    void setWatermarkPresetManager(WatermarkPresetManager* manager);
+    // Loads the five values without a dataChanged per field.
+    void setSaveOptions(const ImageSaveOptions& options);
+    void getSaveOptions(ImageSaveOptions& options) const;
+    void loadFromPreset(Preset* preset) override;
+    void saveToPreset(Preset* preset) override;
+
+    int includeMetadata() const;
+    bool removeLocationInfo() const;
+    bool removeKeywords() const;
+    const QSet<QString>& removeKeywordSets() const { return removeKeywordSets_; }
+    QUuid watermarkPreset() const { return watermarkPreset_; }
+    void setRemoveKeywordSets(const QSet<QString>& sets);
+    // An id no preset has shows, and means, no watermark.
+    void setWatermarkPreset(const QUuid& preset);
+    // Rebuilds the watermark entries from the presets.
+    void updateWatermarkPicklist();
+    // The sample the hover preview shows the chosen watermark on; once,
+    // after the preset managers.
+    void setExampleMediaItem(const ImageMediaItem& item);
+
+    // Where the preview of that size goes beside the button (global
+    // rectangles): right of it, centred on its top edge; left of it when that
+    // place, moved onto the screen, would cover the button.
+    static QPoint previewPosition(const QRect& button, const QSize& preview, const QRect& available);
+
+    HoverButton* previewHoverButton() const { return previewHoverButton_; }
+    WatermarkPreview* watermarkPreview() const { return watermarkPreview_.get(); }
+
+    PicklistWidget* watermarkPicklist() const { return watermarkPicklist_; }
+
+signals:
+    void dataChanged();
+    void editWatermarksRequested();
+
+private slots:
+    void onRemoveKeywordsToggled(bool checked);
+    void onRemoveKeywordsIndexEdited();
+    void onSetsMenuAboutToShow();
+    void onWatermarkEdited(int index);
+    void onPreviewActivatedChanged(bool activated);
+
+private:
+    WatermarkPresetManager* watermarks() const;
+
+    MetadataExportPresetManager* presetManager_ = nullptr;
+    WatermarkPresetManager* watermarkPresetManager_ = nullptr;
+    QMenu* presetMenu_;
+    QToolButton* presetButton_;
+    PicklistWidget* metadataPicklist_;
+    QCheckBox* locationRemoveCheckBox_;
+    QCheckBox* removeKeywordsCheckBox_;
+    PicklistWidget* removeKeywordsPicklist_;
+    QWidget* selectSetsWidget_;
+    QLineEdit* setsLineEdit_;
+    QToolButton* setsMenuButton_;
+    QMenu* setsMenu_;
+    PicklistWidget* watermarkPicklist_;
+    HoverButton* previewHoverButton_;
+    std::unique_ptr<WatermarkPreview> watermarkPreview_;
+    bool hasSample_ = false;
+    QSet<QString> removeKeywordSets_;
+    QUuid watermarkPreset_;
+    bool loading_ = false;
+};

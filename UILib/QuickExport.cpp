@@ -1,0 +1,276 @@
+#include "QuickExport.h"
+
+#include "ExportPreset.h"
+#include "ExportPresetManager.h"
+#include "Exporter.h"
+#include "ImageSaveOptions.h"
+#include "LvMessageBox.h"
+#include "LvPushButton.h"
+#include "MediaItem.h"
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSettings>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char kGroup[] = "QuickExport";
+
+} // namespace
+
+QuickExport::QuickExport(int imageCount, ExportPresetManager* presets, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_imageCount(imageCount)
+    , m_presets(presets)
+{
+    setObjectName(QStringLiteral("QuickExport"));
+    setWindowTitle(tr("Quick Export"));
+    auto* outer = new QVBoxLayout(this);
+    auto* holder = new QWidget(this);
+    holder->setObjectName(QStringLiteral("holder"));
+    holder->setProperty("QuickExport", true);
+    outer->addWidget(holder);
+    auto* layout = new QVBoxLayout(holder);
+    auto* hint = new QLabel(tr("Choose an Export Profile by clicking its name or pressing its number."), holder);
+    hint->setProperty("Information", true);
+    layout->addWidget(hint);
+    m_grid = new QGridLayout;
+    m_grid->setObjectName(QStringLiteral("exportSpecGrid"));
+    layout->addLayout(m_grid);
+
+    auto* bottom = new QHBoxLayout;
+    auto* zero = new QToolButton(holder);
+    zero->setObjectName(QStringLiteral("selectMultipleButton"));
+    zero->setText(QStringLiteral("0"));
+    zero->setAutoRaise(true);
+    zero->setProperty("ShortcutKey", true);
+    zero->setShortcut(QKeySequence(Qt::Key_0));
+    m_selectMultiple = new QCheckBox(tr("Select Multiple"), holder);
+    m_selectMultiple->setObjectName(QStringLiteral("selectMultipleCheckBox"));
+    connect(zero, &QToolButton::clicked, m_selectMultiple, &QCheckBox::click);
+    connect(m_selectMultiple, &QCheckBox::clicked, this, &QuickExport::onSelectMultipleClicked);
+    m_countLabel = new QLabel(holder);
+    m_countLabel->setObjectName(QStringLiteral("countLabel"));
+    auto* cancel = new LvPushButton(tr("Cancel"), holder);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_exportButton = new LvPushButton(tr("Export"), holder);
+    m_exportButton->setObjectName(QStringLiteral("exportButton"));
+    connect(m_exportButton, &QPushButton::clicked, this, &QuickExport::onExportClicked);
+    bottom->addWidget(zero);
+    bottom->addWidget(m_selectMultiple);
+    bottom->addStretch(1);
+    bottom->addWidget(m_countLabel);
+    bottom->addWidget(cancel);
+    bottom->addWidget(m_exportButton);
+    layout->addLayout(bottom);
+
+    buildRows();
+    QSettings settings;
+    settings.beginGroup(QLatin1String(kGroup));
+    restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+    const bool multiple = settings.value(QStringLiteral("selectMultiple"), false).toBool();
+    const QStringList names = settings.value(QStringLiteral("selectedPresetNames")).toStringList();
+    m_selectMultiple->setChecked(multiple);
+    onSelectMultipleClicked(multiple);
+    for (QCheckBox* box : qAsConst(m_checkBoxes))
+        box->setChecked(box->isEnabled() && names.contains(box->property("presetName").toString()));
+    updateCount();
+}
+
+QuickExport::~QuickExport()
+{
+    QSettings settings;
+    settings.beginGroup(QLatin1String(kGroup));
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("selectMultiple"), m_selectMultiple->isChecked());
+    QStringList names;
+    for (QCheckBox* box : qAsConst(m_checkBoxes))
+        if (box->isChecked())
+            names << box->property("presetName").toString();
+    settings.setValue(QStringLiteral("selectedPresetNames"), names);
+}
+
+void QuickExport::buildRows()
+{
+    m_checkBoxes.clear();
+    if (!m_presets)
+        return;
+    const QList<ExportPresetType> types = ExportPreset::types();
+    for (int i = 0; i < types.size(); ++i)
+        m_grid->addWidget(new QLabel(ExportPreset::typeTitle(types.at(i)), this), 0, i);
+    const QList<QUuid> order = m_presets->presetOrder();
+    for (int j = 0; j < order.size(); ++j) {
+        auto* profile = qobject_cast<ExportPreset*>(m_presets->findPreset(order.at(j)));
+        if (!profile)
+            continue;
+        const int index = m_presets->indexOf(profile);
+        auto* divider = new QFrame(this);
+        divider->setFrameShape(QFrame::HLine);
+        divider->setProperty("HorizontalDivider", true);
+        m_grid->addWidget(divider, 3 * j + 1, 0, 1, types.size());
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        auto* number = new QToolButton(this);
+        number->setAutoRaise(true);
+        number->setProperty("ShortcutKey", true);
+        if (j < 9) {
+            number->setText(QString::number(j + 1));
+            number->setShortcut(QKeySequence(Qt::Key_1 + j));
+        }
+        auto* check = new QCheckBox(this);
+        check->setProperty("presetName", profile->presetName());
+        check->hide();
+        connect(check, &QCheckBox::toggled, this, &QuickExport::updateCount);
+        auto* name = new QToolButton(this);
+        name->setAutoRaise(true);
+        name->setProperty("Link", true);
+        QString text = profile->presetName();
+        name->setText(text.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        const bool valid = m_presets->isPresetValid(index);
+        for (QWidget* w : std::initializer_list<QWidget*>{number, check, name}) {
+            w->setProperty("index", index);
+            w->setProperty("ShortcutIndex", j);
+            w->setEnabled(valid);
+        }
+        connect(number, &QToolButton::clicked, this, &QuickExport::onSelect);
+        connect(name, &QToolButton::clicked, this, &QuickExport::onSelect);
+        row->addWidget(number);
+        row->addWidget(check);
+        row->addWidget(name);
+        row->addStretch(1);
+        m_grid->addLayout(row, 3 * j + 2, 0, 1, types.size());
+        for (int t = 0; t < types.size(); ++t) {
+            PresetManager* parts = m_presets->partManager(types.at(t));
+            const Preset* part = parts ? parts->findPreset(profile->presetUuid(types.at(t))) : nullptr;
+            auto* label = new QLabel(part ? part->presetName() : tr("missing"), this);
+            label->setProperty(part ? "DataField" : "Information", true);
+            label->setToolTip(part ? part->presetDescription() : tr("Correct the missing preset in Preferences > Export"));
+            m_grid->addWidget(label, 3 * j + 3, t);
+        }
+        m_checkBoxes.append(check);
+    }
+}
+
+void QuickExport::onSelect()
+{
+    QObject* from = sender();
+    if (!from)
+        return;
+    if (m_selectMultiple->isChecked()) {
+        const int row = from->property("ShortcutIndex").toInt();
+        for (QCheckBox* box : qAsConst(m_checkBoxes))
+            if (box->property("ShortcutIndex").toInt() == row)
+                box->toggle();
+        return;
+    }
+    m_selected = {from->property("index").toInt()};
+    accept();
+}
+
+void QuickExport::onSelectMultipleClicked(bool checked)
+{
+    for (QCheckBox* box : qAsConst(m_checkBoxes))
+        box->setVisible(checked);
+    m_exportButton->setVisible(checked);
+    updateCount();
+}
+
+void QuickExport::onExportClicked()
+{
+    m_selected.clear();
+    for (QCheckBox* box : qAsConst(m_checkBoxes))
+        if (box->isChecked() && box->isEnabled())
+            m_selected.append(box->property("index").toInt());
+    if (!m_selected.isEmpty()) {
+        accept();
+        return;
+    }
+    LvMessageBox::warning(this, tr("None Selected"), tr("Select at least one Export Profile by checking its checkbox."),
+                          QMessageBox::Ok);
+}
+
+QString QuickExport::countText() const
+{
+    QString text = m_imageCount == 1 ? tr("1 Selected Image") : tr("%1 Selected Images").arg(m_imageCount);
+    if (m_selectMultiple->isChecked()) {
+        int checked = 0;
+        for (QCheckBox* box : m_checkBoxes)
+            checked += box->isChecked() ? 1 : 0;
+        text += QStringLiteral(" / ");
+        text += checked == 1 && m_imageCount == 1 ? tr("Exporting 1 Image")
+                                                  : tr("Exporting %1 Images").arg(qint64(m_imageCount) * checked);
+    }
+    return text;
+}
+
+void QuickExport::updateCount()
+{
+    m_countLabel->setText(countText());
+}
+
+void QuickExport::runQuickExport(QAbstractItemModel* model, const QModelIndexList& indexes, Exporter* exporter,
+                                 ExportPresetManager* presets, QWidget* parent, int profile)
+{
+    if (!model || !exporter || !presets || indexes.isEmpty())
+        return;
+    QList<MediaItemPtr> items;
+    int dropped = 0;
+    for (const QModelIndex& index : indexes) {
+        const MediaItemPtr item = model->data(index, kMediaItemRole).value<MediaItemPtr>();
+        if (item && Exporter::isUsable(item))
+            items.append(item);
+        else
+            ++dropped;
+    }
+    if (items.isEmpty()) {
+        // The exporter reports that nothing could be exported.
+        exporter->exportWithOptionsList({}, {});
+        return;
+    }
+    if (dropped > 0)
+        LvMessageBox::warning(nullptr, tr("Invalid Files"),
+                              tr("%1 of the selected images are invalid and cannot be exported; they have been "
+                                 "removed from the list.")
+                                  .arg(dropped),
+                              QMessageBox::Ok);
+    QList<int> chosen;
+    if (profile >= 0 && profile < presets->presets().size()) {
+        chosen = {profile};
+    } else {
+        QuickExport dialog(items.size(), presets, parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        chosen = dialog.selectedPresetIndexes();
+    }
+    QList<ImageSaveOptions> optionsList;
+    for (const int index : qAsConst(chosen)) {
+        const Preset* preset = presets->presets().value(index);
+        const QString name = preset ? preset->presetName() : QString();
+        // A missing part would leave the record at its defaults (all
+        // metadata, no resize, the original's type): refused, not run.
+        if (!preset || !presets->isPresetValid(index)) {
+            LvMessageBox::warning(parent, tr("Incomplete Export Profile"),
+                                  tr("The export profile \"%1\" uses a preset that no longer exists. Correct it in "
+                                     "Preferences > Export.")
+                                      .arg(name),
+                                  QMessageBox::Ok);
+            return;
+        }
+        ImageSaveOptions options;
+        presets->fillExportFileSettings(index, options);
+        if (!options.validate(name + QStringLiteral(": "), parent))
+            return;
+        optionsList.append(options);
+    }
+    exporter->exportWithOptionsList(items, optionsList);
+}

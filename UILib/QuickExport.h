@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QModelIndexList>
+#include <QStringList>
+
+class ExportPresetManager;
+class Exporter;
+class QAbstractItemModel;
+class QCheckBox;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+
+// Runs export profiles on the selected images without the export dialog:
+// one given by the caller, or those chosen in this dialog, which lists the
+// profiles in the user's order with the keys 1 to 9 for the first nine and
+// 0 for "Select Multiple".
+class QuickExport : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The item a model row holds (a MediaItemPtr).
+    static constexpr int kMediaItemRole = 257;
+
+    QuickExport(int imageCount, ExportPresetManager* presets, QWidget* parent = nullptr);
+    ~QuickExport() override;
+
+    // Exports the exportable items of the selection with profile `profile`
+    // (an index into the manager's presets), or with those the dialog gives
+    // for -1. A profile that names a missing part preset is refused with a
+    // message, never run with default fields.
+    static void runQuickExport(QAbstractItemModel* model, const QModelIndexList& indexes, Exporter* exporter,
+                               ExportPresetManager* presets, QWidget* parent, int profile);
+
+    QList<int> selectedPresetIndexes() const { return m_selected; }
+    QString countText() const;
+    const QList<QCheckBox*>& checkBoxes() const { return m_checkBoxes; }
+
+public slots:
+    void onSelect();
+    void onSelectMultipleClicked(bool checked);
+    void onExportClicked();
+    void updateCount();
+
+private:
+    void buildRows();
+
+    int m_imageCount;
+    ExportPresetManager* m_presets;
+    QList<int> m_selected;
+    QList<QCheckBox*> m_checkBoxes;
+    QGridLayout* m_grid;
+    QCheckBox* m_selectMultiple;
+    QPushButton* m_exportButton;
+    QLabel* m_countLabel;
+};

@@ -1,0 +1,209 @@
+// The export render of a 24-megapixel JPEG through the media cache (read,
+// render, output conversion) without a watermark, with a text watermark and
+// with a text and a logo watermark; the goal is under 10 % extra for the
+// watermarks (the file encoding, which would make the share smaller, is
+// left out). Beside them, opening "Export to Folder" with its restore and
+// summaries (goal under 100 ms).
+
+#include <benchmark/benchmark.h>
+
+#include "BFImageBufferMetaType.h"
+#include "BenchHome.h"
+#include "ColorManager.h"
+#include "DisplayParams.h"
+#include "FilePathString.h"
+#include "ImageMediaItem.h"
+#include "MediaCache.h"
+#include "MediaCacheRequest.h"
+#include "OffscreenApplication.h"
+#include "RequestClient.h"
+#include "SaveDialog.h"
+#include "WatermarkItemSettings.h"
+#include "ApplyWatermarks.h"
+#include "MediaParams.h"
+#include "WatermarkStage.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+class Waiter : public RequestClient
+{
+public:
+    void requestFinished(const QVariant& result, const QVariant&, const QVariant&) override
+    {
+        last = result;
+        done = true;
+    }
+    QVariant last;
+    bool done = false;
+};
+
+struct Setup {
+    BenchHome home;
+    QTemporaryDir files;
+    std::unique_ptr<MediaCache> cache;
+    std::shared_ptr<ImageMediaItem> item;
+    bool ready = false;
+
+    Setup()
+    {
+        offscreenApplication();
+        home.settle();
+        const QString photo = QDir(files.path()).filePath("photo.jpg");
+        const QString logo = QDir(files.path()).filePath("logo.png");
+        // A 24-megapixel photograph with detail, and a small logo with alpha.
+        ready = QProcess::execute("convert", {"-size", "6000x4000", "plasma:fractal", "-quality", "90", photo}) == 0
+                && QProcess::execute("convert", {"-size", "400x200", "xc:none", "-fill", "#ff000080", "-draw",
+                                                 "circle 200,100 200,10", logo})
+                       == 0;
+        WatermarkStage::setImageFolder(files.path());
+        MediaCache::Options options;
+        options.workerCount = 1;
+        options.renderThreads = 8;
+        options.ramCacheBytes = 64LL * 1048576;
+        cache = std::make_unique<MediaCache>(options);
+        item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(kWidth, kHeight));
+        item->setMasterId(item->id());
+        item->setFolder(files.path());
+        item->setFileName("photo.jpg");
+        item->setFilePath(FilePathString(photo));
+    }
+};
+
+Setup& setup()
+{
+    static Setup s;
+    return s;
+}
+
+QList<WatermarkItemSettings> watermarks(int kind)
+{
+    QList<WatermarkItemSettings> items;
+    if (kind >= 1) {
+        WatermarkItemSettings text;
+        text.text = QStringLiteral("(c) 2026 Lumivane");
+        text.size = 10;
+        text.anchor = 33;
+        text.opacity = 80;
+        text.shadowEnable = true;
+        text.shadowOffsetX = 4;
+        text.shadowOffsetY = 4;
+        text.shadowBlur = 20;
+        text.textStyle.font = QStringLiteral("DejaVu Sans");
+        text.textStyle.color = Qt::white;
+        items.append(text);
+    }
+    if (kind >= 2) {
+        WatermarkItemSettings logo;
+        logo.type = WatermarkImage;
+        logo.image = QStringLiteral("logo.png");
+        logo.size = 15;
+        logo.anchor = 12;
+        items.append(logo);
+    }
+    return items;
+}
+
+void ExportRender(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (!s.ready) {
+        state.SkipWithError("ImageMagick could not make the files");
+        return;
+    }
+    DisplayParams display;
+    display.setWatermarkItems(watermarks(int(state.range(0))));
+    Waiter waiter;
+    waiter.attachServer(s.cache.get());
+    for (auto _ : state) {
+        MediaCacheRequest request;
+        request.kind = MediaCacheRequest::FinalRendering;
+        request.targetSize = QSize(kWidth, kHeight);
+        request.targetArea = IntRect(0, 0, kWidth, kHeight);
+        request.wholeImage = true;
+        request.applyCurrentEdit = true;
+        request.colorSpace = 1000;
+        request.maxChannelValue = 255;
+        request.dropAlpha = true;
+        waiter.done = false;
+        if (!s.cache->submitRequest(std::dynamic_pointer_cast<ImageMediaItem>(MediaItem::detachedCopy(s.item)),
+                                    display, request, &waiter, QVariant(), nullptr)) {
+            state.SkipWithError("the render could not be requested");
+            return;
+        }
+        while (!waiter.done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!waiter.last.value<BFImageBufferPtr>()) {
+            state.SkipWithError("the render failed");
+            return;
+        }
+        waiter.last = QVariant();
+    }
+}
+BENCHMARK(ExportRender)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+
+// The watermark stage alone on a finished 24-megapixel 8-bit render: the
+// whole of the extra work a watermark adds to an export.
+void WatermarksOnAFinishedRender(benchmark::State& state)
+{
+    setup();
+    PixelOrganization organization(ColorModelRGB, 3, false);
+    organization.SetColorSpace(1000);
+    auto render = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, kWidth, kHeight), 1);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            for (int c = 0; c < 3; ++c)
+                *TypedSample<uint8_t>(*render, x, y, c) = uint8_t((x + y * 3 + c * 50) & 0xff);
+    MediaParams params;
+    params.displayParams().setWatermarkItems(watermarks(int(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ApplyWatermarks(render, render->area, 8, params, nullptr, nullptr));
+}
+BENCHMARK(WatermarksOnAFinishedRender)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of the stage: converting the same render into the 16-bit
+// ProPhoto form a watermarked result has.
+void ConversionToTheWatermarkForm(benchmark::State& state)
+{
+    PixelOrganization organization(ColorModelRGB, 3, false);
+    organization.SetColorSpace(1000);
+    auto render = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, kWidth, kHeight), 1);
+    std::memset(render->data, 100, render->bufferSize);
+    PixelOrganization proPhoto(organization);
+    proPhoto.SetColorSpace(1003);
+    ColorManager& colours = ColorManager::instance();
+    const auto transform = colours.getColorTransform(colours.standardProfile(1000), 1, 255, false,
+                                                     colours.standardProfile(1003), 2, 32768, false, 0, true);
+    for (auto _ : state) {
+        BFImageBuffer out(proPhoto, render->area, 2);
+        benchmark::DoNotOptimize(ColorManager::transformImage(transform, *render, out));
+    }
+}
+BENCHMARK(ConversionToTheWatermarkForm)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void OpenSaveDialog(benchmark::State& state)
+{
+    setup();
+    MediaList items{setup().item};
+    for (auto _ : state) {
+        SaveDialog dialog(nullptr, items, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        dialog.show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(dialog.summary(QStringLiteral("Image Sizing")));
+    }
+}
+BENCHMARK(OpenSaveDialog)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,370 @@
+// Watermarks drawn onto finished renders: the format of the result, where
+// each item lands, in which order and colour, and the runs that must fail
+// or leave an item out.
+#include "ApplyWatermarks.h"
+#include "ColorManager.h"
+#include "DisplayParams.h"
+#include "MediaParams.h"
+#include "ProgressAbortDelegate.h"
+#include "WatermarkStage.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRect>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+const QString kFont = QStringLiteral("DejaVu Sans");
+// A full block: a solid square whose middle is the text colour itself.
+const QString kBlock = QString(QChar(0x2588));
+
+BFImageBufferPtr greyImage(int width, int height, int bytes, bool alpha = false)
+{
+    PixelOrganization organization(ColorModelRGB, 3, alpha);
+    organization.SetColorSpace(ColorManager::kSRGB);
+    auto image = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, width, height), bytes);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < organization.totalChannels; ++c) {
+                const bool isAlpha = alpha && c == organization.AlphaIndex();
+                if (bytes == 1)
+                    *TypedSample<uint8_t>(*image, x, y, c) = isAlpha ? 255 : 128;
+                else
+                    *TypedSample<float>(*image, x, y, c) = isAlpha ? 1.0f : 0.5f;
+            }
+    return image;
+}
+
+WatermarkItemSettings textItem(const QString& text, int anchor = 33, int size = 20, QColor colour = Qt::white)
+{
+    WatermarkItemSettings item;
+    item.type = WatermarkText;
+    item.text = text;
+    item.size = size;
+    item.anchor = anchor;
+    item.textStyle.font = kFont;
+    item.textStyle.color = colour;
+    item.metadataStyle = item.textStyle;
+    return item;
+}
+
+MediaParams withItems(const QList<WatermarkItemSettings>& items)
+{
+    MediaParams params;
+    params.displayParams().setWatermarkItems(items);
+    return params;
+}
+
+BFImageBufferPtr draw(const QList<WatermarkItemSettings>& items, const BFImageBufferPtr& input, int tasks = 4,
+                      const QMap<int, QVariant>* metadata = nullptr, bool interactive = false,
+                      IntRect area = IntRect(), std::shared_ptr<ProgressAbortDelegate> abort = nullptr)
+{
+    if (area.IsEmpty())
+        area = input->area;
+    return ApplyWatermarks(input, area, tasks, withItems(items), metadata, abort, interactive);
+}
+
+BFImageBufferPtr draw(const QList<WatermarkItemSettings>& items)
+{
+    return draw(items, greyImage(400, 300, 1));
+}
+
+bool sameBytes(const BFImageBufferPtr& a, const BFImageBufferPtr& b)
+{
+    if (!a || !b || a->area != b->area || a->bytesPerSample != b->bytesPerSample
+        || a->organization.totalChannels != b->organization.totalChannels)
+        return false;
+    const size_t row = size_t(a->area.Width()) * size_t(a->pixelStride);
+    for (int y = a->area.top; y < a->area.bottom; ++y)
+        if (std::memcmp(TypedSample<uint8_t>(*a, a->area.left, y, 0), TypedSample<uint8_t>(*b, b->area.left, y, 0),
+                        row)
+            != 0)
+            return false;
+    return true;
+}
+
+// The rectangle of the pixels whose colour differs from the background
+// pixel; empty when none does.
+QRect changedBox(const BFImageBufferPtr& image, const uint16_t* background)
+{
+    QRect box;
+    for (int y = image->area.top; y < image->area.bottom; ++y)
+        for (int x = image->area.left; x < image->area.right; ++x) {
+            const uint16_t* px = TypedSample<uint16_t>(*image, x, y, 0);
+            for (int c = 0; c < image->organization.colorChannels; ++c)
+                if (px[c] != background[c]) {
+                    box |= QRect(x, y, 1, 1);
+                    break;
+                }
+        }
+    return box;
+}
+
+// The background of a 16-bit result: an item drawn at opacity 0 changes nothing.
+std::vector<uint16_t> background(const BFImageBufferPtr& input)
+{
+    WatermarkItemSettings invisible = textItem(QStringLiteral("x"));
+    invisible.opacity = 0;
+    const BFImageBufferPtr plain = draw({invisible}, input);
+    const uint16_t* px = TypedSample<uint16_t>(*plain, 0, 0, 0);
+    return std::vector<uint16_t>(px, px + plain->organization.totalChannels);
+}
+
+QRect boxOf(const QList<WatermarkItemSettings>& items)
+{
+    const BFImageBufferPtr input = greyImage(400, 300, 1);
+    const std::vector<uint16_t> back = background(input);
+    return changedBox(draw(items, input), back.data());
+}
+
+}  // namespace
+
+TEST(ApplyWatermarks, NoItemsGiveTheVeryInputWhateverItsFormat)
+{
+    for (int bytes : {1, 4}) {
+        const BFImageBufferPtr input = greyImage(40, 30, bytes);
+        EXPECT_EQ(ApplyWatermarks(input, input->area, 4, MediaParams(), nullptr, nullptr).get(), input.get());
+    }
+}
+
+TEST(ApplyWatermarks, TheResultIsSixteenBitProPhotoWithTheInputsLayoutAndArea)
+{
+    for (int bytes : {1, 4})
+        for (bool alpha : {false, true}) {
+            const BFImageBufferPtr input = greyImage(64, 48, bytes, alpha);
+            const BFImageBufferPtr output = draw({textItem(QStringLiteral("A"))}, input);
+            ASSERT_TRUE(output);
+            EXPECT_NE(output.get(), input.get());
+            EXPECT_EQ(output->bytesPerSample, 2);
+            EXPECT_EQ(output->organization.colorSpace, ColorManager::kProPhotoRGB);
+            EXPECT_EQ(output->organization.colorChannels, 3);
+            EXPECT_EQ(output->organization.hasAlpha, alpha);
+            EXPECT_EQ(output->area, input->area);
+        }
+}
+
+TEST(ApplyWatermarks, EachAnchorPutsTheItemInItsPartOfTheImage)
+{
+    // (anchor, centre of the changed pixels must lie left/centre/right, top/middle/bottom)
+    struct Case {
+        int anchor;
+        int column;  // 0 left, 1 centre, 2 right
+        int row;     // 0 top, 1 middle, 2 bottom
+    };
+    const Case cases[] = {{9, 0, 0}, {10, 1, 0}, {12, 2, 0}, {17, 0, 1}, {18, 1, 1},
+                          {20, 2, 1}, {33, 0, 2}, {34, 1, 2}, {36, 2, 2}};
+    for (const Case& c : cases) {
+        const QRect box = boxOf({textItem(QStringLiteral("Lumivane"), c.anchor)});
+        ASSERT_FALSE(box.isEmpty()) << c.anchor;
+        const QPoint centre = box.center();
+        const int column = centre.x() < 150 ? 0 : centre.x() > 250 ? 2 : 1;
+        const int row = centre.y() < 120 ? 0 : centre.y() > 180 ? 2 : 1;
+        EXPECT_EQ(column, c.column) << c.anchor << " " << centre.x();
+        EXPECT_EQ(row, c.row) << c.anchor << " " << centre.y();
+    }
+}
+
+TEST(ApplyWatermarks, OffsetsAreFractionsOfTheFreeSpace)
+{
+    const BFImageBufferPtr input = greyImage(400, 300, 1);
+    auto item = [](int anchor, int x, int y) {
+        WatermarkItemSettings i = textItem(QStringLiteral("Lumivane"), anchor);
+        i.offsetX = x;
+        i.offsetY = y;
+        return i;
+    };
+    // All the free space to the right is the right anchor; all of it
+    // downwards is the bottom anchor.
+    EXPECT_TRUE(sameBytes(draw({item(9, 100, 0)}, input), draw({item(12, 0, 0)}, input)));
+    EXPECT_TRUE(sameBytes(draw({item(9, 0, 100)}, input), draw({item(33, 0, 0)}, input)));
+    // Half of it is half the way.
+    const QRect none = boxOf({item(9, 0, 0)});
+    const QRect half = boxOf({item(9, 50, 0)});
+    const QRect all = boxOf({item(9, 100, 0)});
+    EXPECT_NEAR(half.left() - none.left(), (all.left() - none.left()) / 2.0, 1.0);
+    EXPECT_EQ(half.top(), none.top());
+}
+
+TEST(ApplyWatermarks, ProportionalSizesAreClampedToTheWholeImage)
+{
+    const BFImageBufferPtr input = greyImage(400, 300, 1);
+    EXPECT_TRUE(sameBytes(draw({textItem(QStringLiteral("Lu"), 18, 150)}, input),
+                          draw({textItem(QStringLiteral("Lu"), 18, 100)}, input)));
+    EXPECT_TRUE(sameBytes(draw({textItem(QStringLiteral("Lu"), 18, -5)}, input),
+                          draw({textItem(QStringLiteral("Lu"), 18, 0)}, input)));
+    EXPECT_GT(boxOf({textItem(QStringLiteral("Lu"), 18, 40)}).width(),
+              boxOf({textItem(QStringLiteral("Lu"), 18, 20)}).width());
+}
+
+TEST(ApplyWatermarks, TextColoursAreConvertedToTheProPhotoResultAndLaterItemsLieOnTop)
+{
+    const BFImageBufferPtr input = greyImage(400, 300, 1);
+    const WatermarkItemSettings white = textItem(kBlock, 18, 30, Qt::white);
+    const WatermarkItemSettings black = textItem(kBlock, 18, 30, Qt::black);
+    auto middle = [](const BFImageBufferPtr& image) {
+        const uint16_t* px = TypedSample<uint16_t>(*image, 200, 150, 0);
+        return std::vector<int>{px[0], px[1], px[2]};
+    };
+    // sRGB white and black are ProPhoto's own white and black.
+    EXPECT_EQ(middle(draw({white}, input)), (std::vector<int>{32768, 32768, 32768}));
+    EXPECT_EQ(middle(draw({black}, input)), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(middle(draw({black, white}, input)), (std::vector<int>{32768, 32768, 32768}));
+    EXPECT_EQ(middle(draw({white, black}, input)), (std::vector<int>{0, 0, 0}));
+    // A saturated red keeps red the strongest channel.
+    const std::vector<int> red = middle(draw({textItem(kBlock, 18, 30, QColor(255, 0, 0))}, input));
+    EXPECT_GT(red[0], red[1]);
+    EXPECT_GT(red[0], red[2]);
+}
+
+TEST(ApplyWatermarks, OneAndEightTasksGiveTheSameBytes)
+{
+    const BFImageBufferPtr input = greyImage(400, 300, 1);
+    WatermarkItemSettings plain = textItem(QStringLiteral("Lumivane"), 18, 40);
+    WatermarkItemSettings turned = plain;
+    turned.angle = 30;
+    WatermarkItemSettings shadowed = plain;
+    shadowed.shadowEnable = true;
+    shadowed.shadowOffsetX = 5;
+    shadowed.shadowOffsetY = 5;
+    shadowed.shadowBlur = 30;
+    const WatermarkItemSettings corner = textItem(QStringLiteral("(c)"), 36, 10);
+    const QList<QList<WatermarkItemSettings>> cases{{plain}, {turned}, {shadowed}, {plain, corner}};
+    for (int i = 0; i < cases.size(); ++i) {
+        // The font engine's caches may shade the very first drawing of a
+        // text a little differently; what is compared is two warm runs.
+        draw(cases.at(i), input, 2);
+        EXPECT_TRUE(sameBytes(draw(cases.at(i), input, 1), draw(cases.at(i), input, 8))) << i;
+    }
+}
+
+TEST(ApplyWatermarks, AnAbortFailsTheRun)
+{
+    auto abort = std::make_shared<ProgressAbortDelegate>();
+    abort->SetAbortRequested(true);
+    const BFImageBufferPtr input = greyImage(400, 300, 1);
+    EXPECT_FALSE(draw({textItem(QStringLiteral("A"))}, input, 4, nullptr, false, IntRect(), abort));
+}
+
+TEST(ApplyWatermarks, SizesAndAnchorsReferToTheRenderAreaFromTheAreasCorner)
+{
+    const BFImageBufferPtr input = greyImage(400, 300, 1);
+    const std::vector<uint16_t> back = background(input);
+    for (int anchor : {9, 36}) {
+        const BFImageBufferPtr output =
+            draw({textItem(QStringLiteral("Lumivane"), anchor)}, input, 4, nullptr, false, IntRect(200, 150, 400, 300));
+        ASSERT_TRUE(output);
+        const QRect box = changedBox(output, back.data());
+        ASSERT_FALSE(box.isEmpty());
+        EXPECT_GE(box.left(), 200) << anchor;
+        EXPECT_GE(box.top(), 150) << anchor;
+    }
+}
+
+TEST(ApplyWatermarks, ImageItemsWithoutAnImageShowThePlaceholderOnlyWhereTheUserLooks)
+{
+    const BFImageBufferPtr input = greyImage(400, 300, 1);
+    const std::vector<uint16_t> back = background(input);
+    WatermarkItemSettings missing;
+    missing.type = WatermarkImage;
+    missing.size = 80;
+    missing.opacity = 40;
+    missing.shadowEnable = true;
+    for (const QString& image : {QString(), QStringLiteral("/gone/logo.png")}) {
+        missing.image = image;
+        // An export: the item is left out, not stamped with a help icon.
+        const BFImageBufferPtr exported = draw({missing}, input, 4, nullptr, false);
+        ASSERT_TRUE(exported);
+        EXPECT_TRUE(changedBox(exported, back.data()).isEmpty()) << image.toStdString();
+        // The editor: a small placeholder at the item's anchor (bottom left),
+        // 2 % of the size whatever the item's own size.
+        const QRect box = changedBox(draw({missing}, input, 4, nullptr, true), back.data());
+        ASSERT_FALSE(box.isEmpty());
+        EXPECT_LE(box.width(), 14);
+        EXPECT_LE(box.left(), 1);
+        EXPECT_GE(box.bottom(), 285);
+    }
+}
+
+TEST(ApplyWatermarks, ImagesAreFoundByFileNameInTheWatermarkFolder)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString logo = folder.filePath(QStringLiteral("logo.png"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("convert"),
+                                {QStringLiteral("-size"), QStringLiteral("40x20"), QStringLiteral("xc:red"), logo}),
+              0);
+    WatermarkStage::setImageFolder(folder.path());
+    const BFImageBufferPtr input = greyImage(400, 300, 1);
+    const std::vector<uint16_t> back = background(input);
+    WatermarkItemSettings item;
+    item.type = WatermarkImage;
+    item.size = 20;
+    item.anchor = 12;
+    // A path from another machine or a moved folder: only the name counts.
+    item.image = QStringLiteral("/home/someone/old/WatermarkPreset/logo.png");
+    const BFImageBufferPtr drawn = draw({item});
+    const QRect box = changedBox(drawn, back.data());
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_GT(box.left(), 250);
+    EXPECT_LT(box.top(), 150);
+    const uint16_t* px = TypedSample<uint16_t>(*drawn, box.center().x(), box.center().y(), 0);
+    EXPECT_GT(px[0], px[1]);
+    // A name no file of the folder has draws nothing in an export.
+    for (const QString& name : {QStringLiteral(".."), QStringLiteral("other.png")}) {
+        item.image = name;
+        EXPECT_TRUE(changedBox(draw({item}), back.data()).isEmpty()) << name.toStdString();
+    }
+    WatermarkStage::setImageFolder(QString());
+}
+
+TEST(ApplyWatermarks, AFontThisMachineLacksFallsBackToTheApplicationFont)
+{
+    const BFImageBufferPtr input = greyImage(400, 300, 1);
+    WatermarkItemSettings unknown = textItem(QStringLiteral("Lumivane"), 18, 30);
+    unknown.textStyle.font = QStringLiteral("No Such Font Family 7");
+    WatermarkItemSettings fallback = unknown;
+    fallback.textStyle.font = QGuiApplication::font().family();
+    const BFImageBufferPtr drawn = draw({unknown}, input);
+    EXPECT_TRUE(sameBytes(drawn, draw({fallback}, input)));
+    const std::vector<uint16_t> back = background(input);
+    EXPECT_FALSE(changedBox(drawn, back.data()).isEmpty());
+}
+
+TEST(ApplyWatermarks, MetadataItemsDrawTheImagesOwnValues)
+{
+    const BFImageBufferPtr input = greyImage(400, 300, 1);
+    QMap<int, QVariant> metadata;
+    metadata.insert(4, QStringLiteral("Harbour at dawn"));
+    metadata.insert(8, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    auto field = [](int type, const QString& format = QStringLiteral("yyyyMMdd"), const QString& custom = QString()) {
+        WatermarkItemSettings item = textItem(QString(), 18, 30);
+        item.type = WatermarkMetadata;
+        item.metadataType = type;
+        item.dateTimeFormat = format;
+        item.customDateTimeFormat = custom;
+        return item;
+    };
+    struct Case {
+        WatermarkItemSettings item;
+        QString same;
+    };
+    const Case cases[] = {
+        {field(4), QStringLiteral("Harbour at dawn")},
+        {field(8, QStringLiteral("yyyy")), QStringLiteral("2024")},
+        {field(8, QStringLiteral("%CUSTOM%"), QStringLiteral("dd.MM.")), QStringLiteral("06.05.")},
+        {field(8, QStringLiteral("%TIME%")), QLocale().toString(QTime(7, 8, 9), QLocale::ShortFormat)},
+        {field(5), QStringLiteral(" ")},  // absent from the map
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(sameBytes(draw({c.item}, input, 4, &metadata), draw({textItem(c.same, 18, 30)}, input)))
+            << c.same.toStdString();
+    // No map at all draws a blank too.
+    EXPECT_TRUE(sameBytes(draw({field(4)}, input), draw({textItem(QStringLiteral(" "), 18, 30)}, input)));
+}

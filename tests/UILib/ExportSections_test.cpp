@@ -1,0 +1,260 @@
+// The record-showing sections of the export dialog: resolution, file type
+// and image sizing, driven by typing and picks.
+#include "FileTypeWidget.h"
+#include "ImageSaveOptions.h"
+#include "ImageSizingWidget.h"
+#include "LvMessageBox.h"
+#include "PicklistWidget.h"
+#include "ResolutionWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QToolButton>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+void retype(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+// Warnings are answered with OK and kept.
+class Warnings
+{
+public:
+    Warnings()
+    {
+        previous_ = LvMessageBox::setAnswerer([this](LvMessageBox& box) {
+            texts << box.windowTitle() + ": " + box.text();
+            box.done(QMessageBox::Ok);
+        });
+    }
+    ~Warnings() { LvMessageBox::setAnswerer(previous_); }
+    QStringList texts;
+
+private:
+    LvMessageBox::Answerer previous_;
+};
+
+ImageSaveOptions record(int resolution, int unit)
+{
+    ImageSaveOptions options;
+    options.resolution = resolution;
+    options.resolutionUnit = unit;
+    return options;
+}
+
+} // namespace
+
+TEST(ResolutionWidget, UnitPicksConvertOnlyOnARealChangeAndNeverReachZero)
+{
+    struct Case {
+        int start;
+        QList<int> picks;   // units picked one after another
+        QList<int> shown;   // the number after each pick
+    };
+    const Case cases[] = {
+        {300, {1, 0}, {118, 300}},
+        {72, {1, 0}, {28, 71}},
+        // The unit already shown: no second conversion (300 stays 300).
+        {300, {0, 0, 1, 1}, {300, 300, 118, 118}},
+        // 1 ppi is 0.39 ppcm: kept at 1, never 0.
+        {1, {1}, {1}},
+    };
+    for (const Case& c : cases) {
+        ResolutionWidget widget;
+        widget.setSettings(record(c.start, 0));
+        QSignalSpy changed(&widget, &ResolutionWidget::dataChanged);
+        int expectedSignals = 0;
+        int unit = 0;
+        for (int i = 0; i < c.picks.size(); ++i) {
+            widget.unitPicklist()->editCurrentIndex(c.picks.at(i));
+            if (c.picks.at(i) != unit)
+                ++expectedSignals;
+            unit = c.picks.at(i);
+            EXPECT_EQ(widget.resolution(), c.shown.at(i)) << c.start << " pick " << i;
+            EXPECT_EQ(widget.resolutionUnit(), unit);
+        }
+        EXPECT_EQ(changed.count(), expectedSignals) << c.start;
+    }
+}
+
+TEST(ResolutionWidget, TypingEmitsOnlyForUsableNumbersAndLoadingEmitsNothing)
+{
+    ResolutionWidget widget;
+    QSignalSpy changed(&widget, &ResolutionWidget::dataChanged);
+    ImageSaveOptions options = record(240, 5);  // a unit no entry holds
+    widget.setSettings(options);
+    EXPECT_EQ(widget.resolution(), 240);
+    EXPECT_EQ(widget.resolutionUnit(), 0);
+    EXPECT_EQ(changed.count(), 0);
+    retype(widget.lineEdit(), "7");
+    EXPECT_EQ(changed.count(), 1);
+    QTest::keyClick(widget.lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(widget.lineEdit(), "0");
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(widget.resolution(), 0);
+}
+
+TEST(ImageSizingWidget, SizesConvertBetweenPixelsAndLengths)
+{
+    struct Case {
+        int resolution;
+        int resolutionUnit;
+        int sizeUnit;
+        int pixels;
+        QString text;
+        QString typed;
+        int typedPixels;
+    };
+    const Case cases[] = {
+        {300, 0, 1, 3000, "10", "2", 600},
+        {300, 0, 2, 3000, "25.4", "2.54", 300},
+        {100, 1, 1, 254, "1", "1", 254},
+        {300, 0, 1, 2000, "6.667", "6.667", 2000},
+        {300, 0, 0, 640, "640", "640", 640},
+    };
+    for (const Case& c : cases) {
+        ImageSizingWidget widget;
+        widget.setSizeUnit(c.sizeUnit);
+        ImageSaveOptions options = record(c.resolution, c.resolutionUnit);
+        options.enableResize = true;
+        options.resizeWidth = c.pixels;
+        widget.setSettings(options);
+        EXPECT_EQ(widget.formatSize(c.pixels), c.text) << c.pixels;
+        EXPECT_EQ(widget.widthLineEdit()->text(), c.text);
+        retype(widget.widthLineEdit(), c.typed);
+        EXPECT_EQ(widget.resizeWidth(), c.typedPixels) << c.typed.toStdString();
+    }
+}
+
+TEST(ImageSizingWidget, TheLinkKeepsTheAspectInWideArithmetic)
+{
+    ImageSizingWidget widget;
+    ImageSaveOptions options;
+    options.enableResize = true;
+    options.resizeWidth = 640;
+    options.resizeHeight = 480;
+    widget.setSettings(options);
+    auto* link = widget.findChild<QToolButton*>("linkButton");
+    ASSERT_TRUE(link);
+    QTest::mouseClick(link, Qt::LeftButton);
+    ASSERT_TRUE(widget.isLinked());
+    retype(widget.widthLineEdit(), "800");
+    EXPECT_EQ(widget.resizeHeight(), 600);
+    EXPECT_EQ(widget.heightLineEdit()->text(), "600");
+    retype(widget.heightLineEdit(), "1000");
+    EXPECT_EQ(widget.resizeWidth(), 1333);
+    // Far beyond int when multiplied in 32 bits.
+    retype(widget.widthLineEdit(), "2000000000");
+    EXPECT_EQ(widget.resizeHeight(), 1500000000);
+    // And refused before any export.
+    Warnings warnings;
+    EXPECT_FALSE(widget.validate());
+    EXPECT_EQ(warnings.texts, QStringList{"Bad Width: The size must not be more than 65535 pixels"});
+}
+
+TEST(ImageSizingWidget, ALinkFromStoredSettingsTakesTheCurrentRatio)
+{
+    ImageSizingWidget widget;
+    widget.setLinked(true);
+    ImageSaveOptions options;
+    options.enableResize = true;
+    options.resizeWidth = 400;
+    options.resizeHeight = 300;
+    widget.setSettings(options);
+    EXPECT_EQ(widget.linkedWidth(), 400);
+    EXPECT_EQ(widget.linkedHeight(), 300);
+    retype(widget.widthLineEdit(), "800");
+    EXPECT_EQ(widget.resizeHeight(), 600);
+}
+
+TEST(ImageSizingWidget, PercentagesAndZeroLengthsStayUsable)
+{
+    ImageSizingWidget widget;
+    ImageSaveOptions options;
+    options.enableResize = true;
+    options.resizeType = 4;
+    options.resizePercentage = 150;
+    widget.setSettings(options);
+    EXPECT_EQ(widget.percentage(), 100);
+    auto* percentage = widget.findChild<QLineEdit*>("percentageLineEdit");
+    ASSERT_TRUE(percentage);
+    retype(percentage, "");
+    EXPECT_EQ(widget.percentage(), 1);
+
+    // 0 inches passes the box's check but gives no pixel.
+    ImageSizingWidget inches;
+    inches.setSizeUnit(1);
+    ImageSaveOptions zero;
+    zero.enableResize = true;
+    inches.setSettings(zero);
+    retype(inches.widthLineEdit(), "0");
+    EXPECT_EQ(inches.resizeWidth(), 0);
+    Warnings warnings;
+    EXPECT_FALSE(inches.validate());
+    EXPECT_EQ(warnings.texts, QStringList{"Bad Width: Width must be more than 0"});
+}
+
+TEST(FileTypeWidget, TheMediaTypeIsAViewOfTheRadius)
+{
+    FileTypeWidget widget;
+    auto* media = widget.findChild<PicklistWidget*>("printSharpeningMediaTypePicklist");
+    ASSERT_TRUE(media);
+    ImageSaveOptions options;
+    options.sharpenAmount = 0;
+    options.sharpenRadius = 2.25f;
+    QSignalSpy changed(&widget, &FileTypeWidget::dataChanged);
+    widget.setSettings(options);
+    // One signal for the whole record, after it was shown.
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(widget.mediaType(), 1);  // Luster
+    ImageSaveOptions back;
+    widget.getSettings(back);
+    EXPECT_EQ(back.sharpenAmount, 0);
+    EXPECT_FLOAT_EQ(back.sharpenRadius, 2.25f);
+    options.sharpenRadius = 2.0f;
+    widget.setSettings(options);
+    EXPECT_EQ(widget.mediaType(), 3);  // Custom
+    media->editCurrentIndex(media->findData(0));
+    EXPECT_FLOAT_EQ(widget.outputSharpeningRadius(), 3.25f);
+    media->editCurrentIndex(media->findData(3));
+    EXPECT_FLOAT_EQ(widget.outputSharpeningRadius(), 3.25f);
+
+    EXPECT_EQ(FileTypeWidget::outputSharpeningSummary(2, 1.75f), "Medium Glossy");
+    EXPECT_EQ(FileTypeWidget::outputSharpeningSummary(3, 2.0f), "High 2.00");
+    EXPECT_EQ(FileTypeWidget::outputSharpeningSummary(1, 3.25f), "Low Matte");
+    EXPECT_TRUE(FileTypeWidget::outputSharpeningSummary(0, 1.75f).isEmpty());
+}
+
+TEST(FileTypeWidget, EachTypeShowsItsOwnRows)
+{
+    struct Case {
+        int type;
+        bool jpeg, compression, depth;
+    };
+    const Case cases[] = {{3, true, false, false}, {4, false, true, true}, {9, false, false, true},
+                          {0, false, false, false}};
+    FileTypeWidget widget;
+    for (const Case& c : cases) {
+        ImageSaveOptions options;
+        options.fileType = c.type;
+        widget.setSettings(options);
+        EXPECT_EQ(widget.findChild<QWidget*>("jpegWidget")->isVisibleTo(&widget), c.jpeg) << c.type;
+        EXPECT_EQ(widget.findChild<QWidget*>("tiffCompressWidget")->isVisibleTo(&widget), c.compression) << c.type;
+        EXPECT_EQ(widget.findChild<QWidget*>("tiffBitDepthWidget")->isVisibleTo(&widget), c.depth) << c.type;
+        ImageSaveOptions back;
+        back.resolution = 77;
+        widget.getSettings(back);
+        EXPECT_EQ(back.fileType, c.type);
+        // The resolution row is hidden: the record's resolution is not touched.
+        EXPECT_EQ(back.resolution, 77);
+    }
+}

@@ -1,0 +1,160 @@
+// A user's export end to end: two JPEGs chosen, "Export to Folder" filled
+// in with real input (JPEG, a templated subfolder, a text watermark) and
+// accepted, rendered by the real media cache and written by the exporter;
+// the files are checked with ImageMagick.
+#include "DestinationSettings.h"
+#include "Exporter.h"
+#include "FileNamingSettings.h"
+#include "FilePathString.h"
+#include "ImageMediaItem.h"
+#include "MediaCache.h"
+#include "PicklistWidget.h"
+#include "SaveDialog.h"
+#include "SharedSettings.h"
+#include "WatermarkPreset.h"
+#include "WatermarkPresetManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The program's output; "failed" when it did not run to a good end.
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QStringLiteral("failed");
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+std::shared_ptr<ImageMediaItem> jpeg(const QString& folder, const QString& name)
+{
+    const QString path = QDir(folder).filePath(name);
+    EXPECT_NE(run("convert", {"-size", "240x160", "xc:#808080", "-quality", "95", path}), "failed");
+    auto image = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(240, 160));
+    image->setMasterId(image->id());
+    image->setFolder(folder);
+    image->setFileName(name);
+    image->setFilePath(FilePathString(path));
+    image->mediaFile().setHash(QUuid::createUuid());
+    image->mediaFile().setFileSize(QFileInfo(path).size());
+    return image;
+}
+
+// The rectangle of pixels far from the flat grey of the sources.
+QRect changedBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - 128) > 24 || std::abs(qGreen(p) - 128) > 24 || std::abs(qBlue(p) - 128) > 24)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+} // namespace
+
+TEST(ExportToFolder, TwoImagesGoToATemplatedSubfolderWithTheirWatermark)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString shots = dir.filePath("shots");
+    const QString out = dir.filePath("out");
+    QDir().mkpath(shots);
+    QDir().mkpath(out);
+    SharedSettings::updateFilePath();
+    QSettings().remove("SaveDialog");
+    SharedSettings().remove("SaveDialog");
+
+    // Where the last export went: a chosen folder with a subfolder made of
+    // a text and the file's own name.
+    {
+        DestinationSettings destination;
+        destination.setBaseLocation(DestinationSettings::DestinationOtherLocation);
+        destination.setDestinationPath(out);
+        destination.appendSubdirectory();
+        destination.subdirectories().first()->appendComponent(FileNamingSettings::customTextComponent("web-"));
+        destination.subdirectories().first()->appendComponent(FileNamingSettings::originalNameComponent());
+        QJsonObject json;
+        destination.toJson(json);
+        QSettings().setValue("SaveDialog/DestinationSettings", QJsonDocument(json).toJson(QJsonDocument::Compact));
+    }
+
+    WatermarkPresetManager watermarks;
+    watermarks.updateImageFolder(dir.filePath("WatermarkPreset"));
+    auto* preset = static_cast<WatermarkPreset*>(watermarks.createPreset(true));
+    preset->setPresetName("Signature");
+    preset->prependWatermarkItem();
+    preset->setType(0, WatermarkText);
+    preset->setText(0, QString(QChar(0x2588)) + "Lumivane");
+    preset->setFont(0, "DejaVu Sans");
+    preset->setColor(0, Qt::white);
+    preset->setSize(0, 25);
+    preset->setAnchor(0, 33, 0, 0);
+
+    MediaCache::Options cacheOptions;
+    cacheOptions.workerCount = 2;
+    cacheOptions.renderThreads = 2;
+    cacheOptions.ramCacheBytes = 256LL * 1048576;
+    MediaCache cache(cacheOptions);
+    Exporter exporter;
+    exporter.setRenderServer(&cache);
+    exporter.setFinishDelayMs(0);
+    exporter.setLaunchModeQuery([] { return int(Exporter::Standalone); });
+    exporter.setMainWindowQuery([] { return true; });
+    exporter.setWatermarkLookup([&watermarks](const QUuid& id) {
+        auto* found = qobject_cast<WatermarkPreset*>(watermarks.findPreset(id));
+        return found ? found->items() : QList<WatermarkItemSettings>();
+    });
+    exporter.setSaveDialogRunner([&](const QList<MediaItemPtr>& items, ImageSaveOptions& options) {
+        SaveDialog dialog(nullptr, items, nullptr, nullptr, nullptr, &watermarks, nullptr, nullptr);
+        dialog.show();
+        auto* type = dialog.findChild<PicklistWidget*>("fileTypePicklist");
+        auto* watermark = dialog.findChild<PicklistWidget*>("watermarkPicklist");
+        auto* exportButton = dialog.findChild<QPushButton*>("exportButton");
+        EXPECT_TRUE(type && watermark && exportButton);
+        if (!type || !watermark || !exportButton)
+            return false;
+        type->editCurrentIndex(type->findData(3));
+        watermark->editCurrentIndex(watermark->findData(preset->uuid().toString()));
+        EXPECT_EQ(dialog.summary("Metadata"), "Remove location info; watermark: Signature");
+        QTest::mouseClick(exportButton, Qt::LeftButton);
+        if (dialog.result() != QDialog::Accepted)
+            return false;
+        options = dialog.saveOptions();
+        return true;
+    });
+
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    ASSERT_TRUE(exporter.exportItems({jpeg(shots, "harbour.jpg"), jpeg(shots, "dunes.jpg")}, false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() > 0; }, 30000));
+    cache.shutdown();
+
+    for (const QString& name : {QStringLiteral("harbour"), QStringLiteral("dunes")}) {
+        const QString file = QDir(out).filePath("web-" + name + "/" + name + "-Lumivane.jpg");
+        ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        EXPECT_EQ(run("identify", {"-format", "%m %w %h", file}), "JPEG 240 160");
+        const QImage written(file);
+        ASSERT_FALSE(written.isNull());
+        const QRect box = changedBox(written);
+        // Only the watermark, at the bottom left, differs from the source.
+        ASSERT_FALSE(box.isEmpty()) << name.toStdString();
+        EXPECT_LT(box.center().x(), 120) << name.toStdString();
+        EXPECT_GT(box.center().y(), 80) << name.toStdString();
+        EXPECT_LT(box.width() * box.height(), 240 * 160 / 3);
+    }
+}

@@ -1,0 +1,167 @@
+// Quick export: the profile grid in the user's order with its digit keys,
+// the multiple choice and its count, and a profile whose part preset is gone
+// refused with a message instead of run with default fields.
+#include "DestinationPresetManager.h"
+#include "ExportPreset.h"
+#include "ExportPresetManager.h"
+#include "Exporter.h"
+#include "FileNamingPresetManager.h"
+#include "FileTypePresetManager.h"
+#include "ImageMediaItem.h"
+#include "ImageSizingPresetManager.h"
+#include "LvMessageBox.h"
+#include "MetadataExportPresetManager.h"
+#include "QuickExport.h"
+#include "SharedSettings.h"
+#include "UiGrab.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class QuickExportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        SharedSettings::updateFilePath();
+        QSettings().remove("QuickExport");
+        const QString user = dir.filePath("user");
+        const QString factory = dir.filePath("factory");
+        QDir().mkpath(user);
+        QDir().mkpath(factory);
+        profiles.setPartManager(ExportPresetType::Destination, &destinations);
+        profiles.setPartManager(ExportPresetType::FileNaming, &namings);
+        profiles.setPartManager(ExportPresetType::FileType, &fileTypes);
+        profiles.setPartManager(ExportPresetType::MetadataExport, &metadata);
+        profiles.setPartManager(ExportPresetType::ImageSizing, &sizings);
+        for (PresetManager* part :
+             std::initializer_list<PresetManager*>{&destinations, &namings, &fileTypes, &metadata, &sizings})
+            part->load(true, user, factory);
+        profiles.load(false, user, factory);
+        // A new profile goes first: created in reverse, listed A, B, C, Broken.
+        for (const char* name : {"Broken", "C", "B", "A"}) {
+            Preset* profile = profiles.createPreset(true);
+            profile->setPresetName(name);
+        }
+        auto* gone = destinations.createPreset(true);
+        broken()->setPresetUuid(ExportPresetType::Destination, gone->uuid());
+        destinations.deletePreset(gone);
+        LvMessageBox::setAnswerer([this](LvMessageBox& box) {
+            warnings << box.windowTitle();
+            box.done(QMessageBox::Ok);
+        });
+    }
+    void TearDown() override { LvMessageBox::setAnswerer({}); }
+
+    ExportPreset* byName(const QString& name)
+    {
+        for (Preset* preset : profiles.presets())
+            if (preset->presetName() == name)
+                return qobject_cast<ExportPreset*>(preset);
+        return nullptr;
+    }
+    ExportPreset* broken() { return byName("Broken"); }
+
+    // A key as the window system delivers it: to the focus widget of the
+    // active dialog, shortcuts first.
+    // The offscreen platform delivers no window shortcuts; the number
+    // button that carries the digit's shortcut is clicked instead.
+    void press(QuickExport& dialog, Qt::Key key)
+    {
+        const QString digit = QString::number(int(key) - int(Qt::Key_0));
+        QToolButton* button = key == Qt::Key_0 ? dialog.findChild<QToolButton*>("selectMultipleButton")
+                                               : numberButton(dialog, digit);
+        ASSERT_TRUE(button) << digit.toStdString();
+        EXPECT_EQ(button->shortcut(), QKeySequence(key));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    QToolButton* numberButton(QuickExport& dialog, const QString& text)
+    {
+        for (QToolButton* button : dialog.findChildren<QToolButton*>())
+            if (button->text() == text && button->property("ShortcutKey").toBool())
+                return button;
+        return nullptr;
+    }
+
+    QTemporaryDir dir;
+    DestinationPresetManager destinations{nullptr, nullptr};
+    FileNamingPresetManager namings{nullptr};
+    FileTypePresetManager fileTypes;
+    MetadataExportPresetManager metadata{nullptr};
+    ImageSizingPresetManager sizings;
+    ExportPresetManager profiles;
+    QStringList warnings;
+};
+
+} // namespace
+
+TEST_F(QuickExportTest, ADigitRunsTheProfileOfItsRowAtOnce)
+{
+    QuickExport dialog(12, &profiles);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    press(dialog, Qt::Key_2);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.selectedPresetIndexes(), QList<int>{profiles.indexOf(byName("B"))});
+    // The incomplete profile's row cannot be chosen.
+    QuickExport again(12, &profiles);
+    again.show();
+    UiGrab::of(again, QStringLiteral("quick-export"));
+    QToolButton* four = numberButton(again, "4");
+    ASSERT_TRUE(four);
+    EXPECT_FALSE(four->isEnabled());
+}
+
+TEST_F(QuickExportTest, SeveralProfilesAreCheckedAndCountedAndRemembered)
+{
+    {
+        QuickExport dialog(12, &profiles);
+        dialog.show();
+        dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        EXPECT_EQ(dialog.countText(), "12 Selected Images");
+        press(dialog, Qt::Key_0);
+        EXPECT_EQ(dialog.countText(), "12 Selected Images / Exporting 0 Images");
+        for (Qt::Key key : {Qt::Key_1, Qt::Key_2, Qt::Key_3})
+            press(dialog, key);
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.countText(), "12 Selected Images / Exporting 36 Images");
+    }
+    QuickExport reopened(1, &profiles);
+    int checked = 0;
+    for (QCheckBox* box : reopened.checkBoxes())
+        checked += box->isChecked() ? 1 : 0;
+    EXPECT_EQ(checked, 3);
+    reopened.onExportClicked();
+    ASSERT_EQ(reopened.result(), QDialog::Accepted);
+    EXPECT_EQ(reopened.selectedPresetIndexes().size(), 3);
+}
+
+TEST_F(QuickExportTest, AnIncompleteProfileIsRefusedWithAMessage)
+{
+    QStandardItemModel model;
+    auto image = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(40, 30));
+    image->setFolder(dir.path());
+    image->setFileName("a.jpg");
+    auto* row = new QStandardItem;
+    row->setData(QVariant::fromValue(MediaItemPtr(image)), QuickExport::kMediaItemRole);
+    model.appendRow(row);
+    Exporter exporter;
+    QuickExport::runQuickExport(&model, {model.index(0, 0)}, &exporter, &profiles, nullptr,
+                                profiles.indexOf(broken()));
+    EXPECT_EQ(warnings, QStringList{"Incomplete Export Profile"});
+    EXPECT_FALSE(exporter.isExporting());
+}
