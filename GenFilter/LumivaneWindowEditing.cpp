@@ -139,8 +139,13 @@ void LumivaneWindow::onProcessEngineVersionSignalled()
     int version = 4;
     MediaItemsModel* model = mediaItemsModel();
     QItemSelectionModel* selection = model ? model->selectionModel() : nullptr;
-    if (selection && selection->currentIndex().isValid())
-        version = currentItemParams().processEngineVersion(-1);
+    if (selection && selection->currentIndex().isValid()) {
+        // An image never edited has no layer yet: it takes the latest
+        // version, not one guessed from keys it does not hold.
+        const MediaParams params = currentItemParams();
+        if (params.layerCount() > 0)
+            version = params.processEngineVersion(-1);
+    }
     const int index = m_processVersionPicklist->findData(version);
     if (index != -1)
         m_processVersionPicklist->setCurrentIndex(index);

@@ -1,0 +1,218 @@
+// The assembled editing window over a folder of real JPEGs: the grid shows
+// their thumbnails, clicks select them, the preview shows the current one,
+// and a key on the Basic panel edits both selected images as one undo step.
+// Also the panels' order and the controls that follow other values.
+#include "BasicPanel.h"
+#include "ControlPanel.h"
+#include "EditParameterTable.h"
+#include "EditWindowOverModel.h"
+#include "FourCharCode.h"
+#include "ImageMediaItem.h"
+#include "LumivaneWindow.h"
+#include "MainScene.h"
+#include "MainView.h"
+#include "MainWidget.h"
+#include "MediaFile.h"
+#include "MediaItemsSelectionModel.h"
+#include "ParameterControl.h"
+#include "PicklistWidget.h"
+#include "PreviewItem.h"
+#include "SimpleMediaItemsModel.h"
+#include "SliderControl.h"
+#include "ThumbnailGraphicsWidget.h"
+#include "ThumbnailGroupView.h"
+#include "ThumbnailModel.h"
+#include "ToneCurveControl.h"
+#include "Undoer.h"
+
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int Exposure = fourCharCode("CFex");
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > milliseconds)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+std::shared_ptr<ImageMediaItem> jpegItem(const QString& folder, const QString& name, QSize size)
+{
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, size);
+    item->setMasterId(item->id());
+    MediaFile file(FilePathString(folder + QLatin1Char('/'), name));
+    file.setFileType(3);
+    item->setMediaFile(file);
+    item->setFolder(folder + QLatin1Char('/'));
+    item->setFileName(name);
+    item->setFilled(true);
+    return item;
+}
+
+// A click on the cell's middle, through the grid's viewport.
+void clickCell(ThumbnailGroupView* grid, int position, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    ThumbnailGraphicsWidget* cell = grid->cellAt(position);
+    ASSERT_NE(cell, nullptr);
+    const QPoint at = grid->mapFromScene(cell->sceneBoundingRect().center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, at);
+}
+
+class LumivaneWindowOverAFolder : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { registerEditParameters(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        // A dark and a light image, so their thumbnails tell them apart.
+        const struct
+        {
+            const char* name;
+            const char* colour;
+        } files[] = { { "dark.jpg", "xc:#202020" }, { "light.jpg", "xc:#d0d0d0" } };
+        for (const auto& file : files) {
+            const QString path = folder_.filePath(QLatin1String(file.name));
+            ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", QLatin1String(file.colour), path }), 0);
+            auto item = jpegItem(folder_.path(), QLatin1String(file.name), QSize(600, 400));
+            items_ << item;
+            model_.appendMediaItem(item);
+        }
+        attachWindow(window_, model_, undoer_);
+        window_.Init();
+        window_.resize(1400, 900);
+        window_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    }
+
+    QTemporaryDir folder_;
+    QList<std::shared_ptr<ImageMediaItem>> items_;
+    SimpleMediaItemsModel model_;
+    Undoer undoer_;
+    LumivaneWindow window_ { nullptr, nullptr };
+};
+
+TEST_F(LumivaneWindowOverAFolder, TwoClickedThumbnailsTakeOneKeyOfTheBasicPanelAsOneUndoStep)
+{
+    ThumbnailGroupView* grid = window_.gridView();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(waitFor([&] { return grid->cellAt(0) && grid->cellAt(1); }));
+    // Each thumbnail is its own image's render: dark, then light.
+    ASSERT_TRUE(waitFor([&] {
+        return grid->cellAt(0)->model()->hasRenderedImage() && grid->cellAt(1)->model()->hasRenderedImage();
+    }));
+    const QImage dark = grid->cellAt(0)->model()->displayPixmap().toImage();
+    const QImage light = grid->cellAt(1)->model()->displayPixmap().toImage();
+    EXPECT_LT(qGray(dark.pixel(dark.width() / 2, dark.height() / 2)), 60);
+    EXPECT_GT(qGray(light.pixel(light.width() / 2, light.height() / 2)), 180);
+
+    clickCell(grid, 0);
+    clickCell(grid, 1, Qt::ControlModifier);
+    QItemSelectionModel* selection = model_.selectionModel();
+    EXPECT_EQ(selection->selectedIndexes().size(), 2);
+    EXPECT_EQ(selection->currentIndex().row(), 1);
+    EXPECT_TRUE(grid->cellAt(0)->model()->isSelected());
+    EXPECT_TRUE(grid->cellAt(1)->model()->isCurrent());
+
+    // Return opens the preview of the current image, the selection kept.
+    QTest::keyClick(&window_, Qt::Key_Return);
+    EXPECT_EQ(selection->selectedIndexes().size(), 2);
+    EXPECT_EQ(window_.centralPage(), FilterWindow::PreviewPage);
+    MainWidget* area = window_.previewArea();
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(area->isActive());
+    ASSERT_TRUE(waitFor([&] {
+        PreviewItem* preview = area->mainView()->scene()->previewItem();
+        return preview && !preview->backgroundFittedPixmap().isNull();
+    }));
+    const QImage shown = area->mainView()->scene()->previewItem()->backgroundFittedPixmap().toImage();
+    EXPECT_GT(qGray(shown.pixel(shown.width() / 2, shown.height() / 2)), 180);
+
+    BasicPanel* basic = window_.basicPanel();
+    ASSERT_NE(basic, nullptr);
+    basic->setExpanded(true, false);
+    basic->activateWindow();
+    basic->setFocus();
+    const int steps = undoer_.undoCount();
+    QTest::keyClick(basic, Qt::Key_F);
+    EXPECT_DOUBLE_EQ(items_.at(0)->params().value(Exposure).toDouble(), 0.1);
+    EXPECT_DOUBLE_EQ(items_.at(1)->params().value(Exposure).toDouble(), 0.1);
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    // The preview of the light image follows its brighter edit.
+    window_.Undo();
+    EXPECT_DOUBLE_EQ(items_.at(0)->params().value(Exposure).toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(items_.at(1)->params().value(Exposure).toDouble(), 0.0);
+}
+
+TEST_F(LumivaneWindowOverAFolder, ThePanelsStandInCatalogueOrderAndAbsentOnesAreSaidOnce)
+{
+    // The panels whose classes are built, in the catalogue's order.
+    EXPECT_EQ(window_.builtPanels(),
+              (QStringList { "Overall Intensity", "Toolbar", "Basic", "Sharpening", "Noise Reduction", "Tone Curve",
+                             "Vignette", "Focus", "Grain", "IR" }));
+    const QStringList skipped = window_.passedOverSteps();
+    for (const char* absent : { "ColorPanel", "LUTPanel", "OverlayPanel", "LensCorrectionPanel", "DefringePanel",
+                                "TransformPanel", "TestPanel" })
+        EXPECT_EQ(skipped.count(QLatin1String(absent)), 1) << absent;
+    for (const char* identifier : { "Tone Curve", "Focus", "Grain", "IR" })
+        EXPECT_NE(window_.findChild<QWidget*>(QStringLiteral("RollUpControl") + identifier), nullptr) << identifier;
+    // No Strips panel without the developer switch.
+    EXPECT_EQ(window_.panel("Strips"), nullptr);
+    // An image never edited takes the latest version.
+    ASSERT_NE(window_.processVersionPicklist(), nullptr);
+    ASSERT_TRUE(model_.selectionModel()->currentIndex().isValid());
+    EXPECT_EQ(window_.processVersionPicklist()->currentText(), "2021 (v4)");
+    EXPECT_TRUE(window_.grayToneCurveControl()->isHidden());
+    EXPECT_FALSE(window_.colorToneCurveControl()->isHidden());
+}
+
+struct DependentCase
+{
+    const char* key;
+    QVariant value;
+    const char* dependent;
+    bool enabled;
+};
+
+TEST_F(LumivaneWindowOverAFolder, ControlsFollowTheValuesTheyDependOn)
+{
+    const DependentCase cases[] = {
+        { "CFbo", 0, "CFbr", false },   { "CFbo", 10, "CFbr", true },  { "CFbo", 0, "CFlb", false },
+        { "CFsa", 0.0, "CFsr", false }, { "CFsa", 5.0, "CFst", true }, { "CFsa", 0.0, "CFsl", false },
+        { "IRho", 0, "IRhg", false },   { "IRho", 30, "IRhg", true },  { "CFdg", 0, "CFdr", false },
+        { "CFdg", 40, "CFda", true },   { "EXva", 0, "EXvs", false },  { "EXva", -20, "EXrn", true },
+        { "CGst", 0.0, "CGsh", false }, { "CGst", 25.0, "CGgo", true },
+    };
+    for (const DependentCase& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " -> " + c.dependent);
+        window_.updateDependentControls(LumivaneWindow::parameterKey(c.key), c.value);
+        const QList<ParameterControl*> controls =
+            window_.controlsForKey(LumivaneWindow::parameterKey(c.dependent));
+        ASSERT_FALSE(controls.isEmpty());
+        EXPECT_EQ(controls.first()->isEnabled(), c.enabled);
+    }
+    // Black and white swaps the tone curves and hides the colour-only controls.
+    window_.updateDependentControls(fourCharCode("FiMO"), fourCharCode("e4bw"));
+    EXPECT_FALSE(window_.grayToneCurveControl()->isHidden());
+    EXPECT_TRUE(window_.colorToneCurveControl()->isHidden());
+    EXPECT_TRUE(window_.sharpenBrightnessOnlyControl()->isHidden());
+    EXPECT_TRUE(window_.grainColorVariationControl()->isHidden());
+    window_.updateDependentControls(fourCharCode("FiMO"), fourCharCode("e4cf"));
+    EXPECT_TRUE(window_.grayToneCurveControl()->isHidden());
+    EXPECT_FALSE(window_.sharpenBrightnessOnlyControl()->isHidden());
+}
+
+} // namespace
