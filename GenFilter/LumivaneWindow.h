@@ -110,6 +110,8 @@ public:
 
     // Builds every adjustment panel once, in catalogue order.
     void InitParameterControls();
+    // How long that took, in milliseconds (for the start-up report).
+    double panelConstructionMs() const { return m_panelConstructionMs; }
     ControlPanel* CreateToolbarPanel();
     BFRollUpControl* CreateToneTab();
     // Null unless the developer switch "Debug/ShowStripTab" is on.
@@ -220,4 +222,5 @@ private:
     ParameterControl* m_grainColorVariationControl = nullptr;
     QList<PresetGroupbox*> m_presetGroupboxes;
     bool m_grainPanelDisabled = false;
+    double m_panelConstructionMs = 0;
 };

@@ -30,6 +30,7 @@
 #include "ToolbarControlPanel.h"
 #include "VignettePanel.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
@@ -126,6 +127,8 @@ const QStringList& LumivaneWindow::panelCatalogue()
 void LumivaneWindow::InitParameterControls()
 {
     logStartupTiming("LumivaneWindow::InitParameterControls Begin ");
+    QElapsedTimer clock;
+    clock.start();
     if (BFRollUpMonitor* monitor = BFRollUpMonitor::instance())
         monitor->setModel(mediaItemsModel());
     static const PanelSpec catalogue[] = {
@@ -162,6 +165,8 @@ void LumivaneWindow::InitParameterControls()
         m_panels.push_back(panel);
         m_panelsByName.insert(identifier, panel);
     }
+    m_panelConstructionMs = clock.nsecsElapsed() / 1e6;
+    LogToConsole(QStringLiteral("LumivaneWindow: %1 panels built in %2 ms").arg(m_panels.size()).arg(m_panelConstructionMs, 0, 'f', 1));
     logStartupTiming("LumivaneWindow::InitParameterControls End ");
 }
 
