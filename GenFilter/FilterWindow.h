@@ -225,6 +225,7 @@ public:
     void acceptParameterPreview() override;
     MediaParams currentParameters() const override { return m_currentParams; }
     void showUIActionNotification(const QString& text, int milliseconds) override;
+    QPointF imagePositionAt(const QPoint& global) const override;
 
     // The controls of a key in registration order, and those of the lookup
     // (primary replaces, secondary adds).

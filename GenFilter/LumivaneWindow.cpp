@@ -28,6 +28,7 @@
 #include "MediaItemsModel.h"
 #include "NotificationManager.h"
 #include "PanelDock.h"
+#include "PixelPickHandler.h"
 #include "PanelMaster.h"
 #include "ParameterRegistry.h"
 #include "PreferencePanes.h"
@@ -242,6 +243,8 @@ void LumivaneWindow::createBrowserViews()
     area->init(model);
     area->setThumbnailList(new ThumbnailViewPreviewList(grid));
     setPreviewArea(area);
+    m_pixelPickHandler = new PixelPickHandler(MediaCache::instance(), model->selectionModel(), area, this);
+    connect(this, &FilterWindow::itemInvalidated, m_pixelPickHandler, &PixelPickHandler::onItemInvalidated);
     // Thumbnails follow the edits and the renders of the current image.
     connect(this, &FilterWindow::itemInvalidated, m_thumbnailRenderer, [this, model](QUuid id) {
         const QModelIndex index = model->indexForUuid(id);

@@ -20,6 +20,7 @@ class NoiseReductionPanel;
 class ParameterControl;
 class ParameterControlSignaller;
 class PicklistParameterControl;
+class PixelPickHandler;
 class PicklistWidget;
 class PresetGroupbox;
 class QSlider;
@@ -103,11 +104,16 @@ public:
     ParameterControl* grainColorVariationControl() const { return m_grainColorVariationControl; }
     QList<PresetGroupbox*> presetGroupboxes() const { return m_presetGroupboxes; }
     RenderManager* renderManager() const { return m_renderManager; }
+    // The preview's eyedropper, once the preview area exists.
+    PixelPickHandler* pixelPickHandler() const override { return m_pixelPickHandler; }
     // The parameter key of a four-character text read at run time.
     static int parameterKey(const char* code);
     // "2017 (v1)" to "2021 (v4)" for 1 to 4.
     static QString processVersionText(int version);
 
+    // Ctrl+W: the Basic panel's white-balance eyedropper (null when its
+    // identifier was taken).
+    QAction* whiteBalancePickerAction() const { return m_whiteBalancePickerAction; }
     // Builds every adjustment panel once, in catalogue order.
     void InitParameterControls();
     // How long that took, in milliseconds (for the start-up report).
@@ -204,6 +210,8 @@ private:
     RenderManager* m_renderManager = nullptr;
     ThumbnailRenderer* m_thumbnailRenderer = nullptr;
     ThumbnailControlState* m_gridControlState = nullptr;
+    PixelPickHandler* m_pixelPickHandler = nullptr;
+    QAction* m_whiteBalancePickerAction = nullptr;
 
     ControlPanel* m_toolbarPanel = nullptr;
     BasicPanel* m_basicPanel = nullptr;

@@ -25,11 +25,13 @@
 #include "RollUpOptions.h"
 #include "SharedSettings.h"
 #include "SharpeningPanel.h"
+#include "ShortcutManager.h"
 #include "SplitToning.h"
 #include "ToneCurveControl.h"
 #include "ToolbarControlPanel.h"
 #include "VignettePanel.h"
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -327,6 +329,21 @@ ControlPanel* LumivaneWindow::createBasicPanel()
 {
     m_basicPanel = new BasicPanel(this, mediaItemsModel(), nullptr, nullptr);
     placePanel(m_basicPanel, false);
+    ShortcutManager* shortcuts = ShortcutManager::instance();
+    const QString picker = QStringLiteral("whiteBalancePicker");
+    if (QAction* action = shortcuts->addAction(picker, tr("Select White Balance Neutral"),
+                                               { QKeySequence(Qt::CTRL + Qt::Key_W) }, this)) {
+        shortcuts->setDefaultCategory(picker, { tr("Tools") });
+        addAction(action);
+        connect(action, &QAction::triggered, this, [this] {
+            if (!m_basicPanel)
+                return;
+            if (!m_basicPanel->isExpanded())
+                m_basicPanel->setExpanded(true, true);
+            m_basicPanel->beginWhiteBalancePicker();
+        });
+        m_whiteBalancePickerAction = action;
+    }
     return m_basicPanel;
 }
 

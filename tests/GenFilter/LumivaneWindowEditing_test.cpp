@@ -3,6 +3,7 @@
 // and a key on the Basic panel edits both selected images as one undo step.
 // Also the panels' order and the controls that follow other values.
 #include "BasicPanel.h"
+#include "CenterPickButton.h"
 #include "ControlPanel.h"
 #include "EditParameterTable.h"
 #include "EditWindowOverModel.h"
@@ -14,8 +15,10 @@
 #include "MainWidget.h"
 #include "MediaFile.h"
 #include "MediaItemsSelectionModel.h"
+#include "MediaParams.h"
 #include "ParameterControl.h"
 #include "PicklistWidget.h"
+#include "PixelPickHandler.h"
 #include "PreviewItem.h"
 #include "SimpleMediaItemsModel.h"
 #include "SliderControl.h"
@@ -24,10 +27,16 @@
 #include "ThumbnailModel.h"
 #include "ToneCurveControl.h"
 #include "Undoer.h"
+#include "VignetteCenterControl.h"
+#include "VignettePanel.h"
 
+#include <QGraphicsView>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -73,6 +82,21 @@ void clickCell(ThumbnailGroupView* grid, int position, Qt::KeyboardModifiers mod
 class LumivaneWindowOverAFolder : public ::testing::Test
 {
 protected:
+    // Both images selected, the light one current and open in the preview.
+    void openBothInThePreview()
+    {
+        ThumbnailGroupView* grid = window_.gridView();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_TRUE(waitFor([&] { return grid->cellAt(0) && grid->cellAt(1); }));
+        clickCell(grid, 0);
+        clickCell(grid, 1, Qt::ControlModifier);
+        QTest::keyClick(&window_, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] {
+            PreviewItem* preview = window_.previewArea()->mainView()->scene()->previewItem();
+            return preview && !preview->backgroundFittedPixmap().isNull();
+        }));
+    }
+
     static void SetUpTestSuite() { registerEditParameters(); }
 
     void SetUp() override
@@ -155,6 +179,106 @@ TEST_F(LumivaneWindowOverAFolder, TwoClickedThumbnailsTakeOneKeyOfTheBasicPanelA
     window_.Undo();
     EXPECT_DOUBLE_EQ(items_.at(0)->params().value(Exposure).toDouble(), 0.0);
     EXPECT_DOUBLE_EQ(items_.at(1)->params().value(Exposure).toDouble(), 0.0);
+}
+
+TEST_F(LumivaneWindowOverAFolder, APickedVignetteCentreIsThePreviewsImagePointInBothImagesWithOneUndoStep)
+{
+    openBothInThePreview();
+    auto* vignette = qobject_cast<VignettePanel*>(window_.panel("Vignette"));
+    ASSERT_NE(vignette, nullptr);
+    vignette->setExpanded(true, false);
+    CenterPickButton* button = vignette->centerControl()->pickButton();
+    // Without a vignette there is no centre to place.
+    EXPECT_FALSE(button->isEnabled());
+    vignette->activateWindow();
+    vignette->setFocus();
+    QTest::keyClick(vignette, Qt::Key_K);
+    ASSERT_NE(items_.at(1)->params().value(fourCharCode("EXva")).toInt(), 0);
+    ASSERT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(button->isPicking());
+
+    // A quarter in from the view's left and top: left and above the middle
+    // of the fitted image.
+    auto* view = window_.previewArea()->mainView()->findChild<QGraphicsView*>();
+    ASSERT_NE(view, nullptr);
+    QWidget* viewport = view->viewport();
+    const QPoint local(viewport->width() * 3 / 8, viewport->height() * 3 / 8);
+    const QPoint global = viewport->mapToGlobal(local);
+    const QPointF expected = window_.previewArea()->normalizedImagePosAt(global);
+    ASSERT_GT(expected.x(), 0.0);
+    ASSERT_LT(expected.x(), 0.5);
+    const int steps = undoer_.undoCount();
+    QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+    EXPECT_FALSE(button->isPicking());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    const QString text = VignetteCenterControl::pointText(expected.x(), expected.y());
+    for (const auto& item : items_)
+        EXPECT_EQ(item->params().value(fourCharCode("EXce")).toString(), text);
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    window_.Undo();
+    for (const auto& item : items_)
+        EXPECT_EQ(item->params().value(fourCharCode("EXce")).toString(), "0.5 0.5");
+}
+
+TEST_F(LumivaneWindowOverAFolder, AnOlderProcessVersionTakesTheTransformLayersAndOneUndoBringsThemBack)
+{
+    const int transform = fourCharCode("CrTx");
+    for (const auto& item : items_) {
+        MediaParams edit;
+        edit.appendLayer();
+        const MediaParams::Layer layer = edit.appendLayer();
+        Q_UNUSED(layer);
+        edit.setValue(1, transform, QStringLiteral("0 0 1 1"));
+        item->setParams(edit);
+    }
+    openBothInThePreview();
+    // The layers arrive as an edit of their own, as from the transform tool.
+    model_.setRenderParamsAt({ model_.index(0, 0), model_.index(1, 0) }, QStringLiteral("Transform;;Applied"), true);
+    PicklistWidget* versions = window_.processVersionPicklist();
+    ASSERT_NE(versions, nullptr);
+    const int steps = undoer_.undoCount();
+    versions->editCurrentIndex(versions->findData(2));
+    for (const auto& item : items_) {
+        EXPECT_EQ(item->params().findLayerWithKey(transform), -1);
+        EXPECT_EQ(item->params().value(fourCharCode("DPve")).toInt(), 2);
+        EXPECT_EQ(item->params().value(fourCharCode("DPbv")).toInt(), 0);
+    }
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    window_.Undo();
+    for (const auto& item : items_) {
+        EXPECT_EQ(item->params().findLayerWithKey(transform), 1);
+        EXPECT_EQ(item->params().value(fourCharCode("DPve")).toInt(), 0);
+    }
+}
+
+TEST_F(LumivaneWindowOverAFolder, CtrlWOpensTheBasicPanelAndPicksWhiteBalanceInThePreview)
+{
+    openBothInThePreview();
+    BasicPanel* basic = window_.basicPanel();
+    basic->setExpanded(false, false);
+    ASSERT_NE(window_.pixelPickHandler(), nullptr);
+    QAction* picker = window_.whiteBalancePickerAction();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->shortcut(), QKeySequence("Ctrl+W"));
+    picker->trigger();
+    EXPECT_TRUE(basic->isExpanded());
+    EXPECT_TRUE(window_.pixelPickHandler()->isPicking());
+    // Escape ends the pick with the pointer given back.
+    QTest::keyClick(&window_, Qt::Key_Escape);
+    EXPECT_FALSE(window_.pixelPickHandler()->isPicking());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(VignetteCentreText, FractionsInTheShortestFormOfSixDigits)
+{
+    EXPECT_EQ(VignetteCenterControl::pointText(1.0 / 6, 0.5), "0.166667 0.5");
+    EXPECT_EQ(VignetteCenterControl::pointText(0.00001, 1), "1e-05 1");
 }
 
 TEST_F(LumivaneWindowOverAFolder, ThePanelsStandInCatalogueOrderAndAbsentOnesAreSaidOnce)
