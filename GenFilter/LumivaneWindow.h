@@ -94,6 +94,8 @@ public:
     // those this build made (a panel whose class is absent is not made).
     static const QStringList& panelCatalogue();
     QStringList builtPanels() const;
+    // What the right dock needs to show its widest panel whole.
+    int panelsWidth() const;
     ControlPanel* panel(const QString& identifier) const;
     BasicPanel* basicPanel() const { return m_basicPanel; }
     ToneCurveControl* grayToneCurveControl() const { return m_grayToneCurveControl; }
@@ -134,6 +136,7 @@ protected:
     void InitControls() override;
     void parameterPushedToControls(int key, const QVariant& value) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 protected slots:
     void onProcessEngineVersionSignalled();
@@ -231,4 +234,5 @@ private:
     QList<PresetGroupbox*> m_presetGroupboxes;
     bool m_grainPanelDisabled = false;
     double m_panelConstructionMs = 0;
+    bool m_dockWidened = false;
 };

@@ -7,6 +7,7 @@
 #include "BFRollUpMonitor.h"
 #include "BasicPanel.h"
 #include "CheckboxControl.h"
+#include "DockMaster.h"
 #include "DoubleSliderControl.h"
 #include "FourCharCode.h"
 #include "IntSliderControl.h"
@@ -36,8 +37,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
+#include <QStyle>
+#include <QTimer>
 #include <QSettings>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -179,6 +184,29 @@ QStringList LumivaneWindow::builtPanels() const
         if (auto* control = qobject_cast<ControlPanel*>(panel))
             identifiers << control->identifier();
     return identifiers;
+}
+
+int LumivaneWindow::panelsWidth() const
+{
+    int widest = 0;
+    for (QWidget* panel : m_panels)
+        widest = std::max(widest, panel->sizeHint().width());
+    return widest > 0 ? widest + 2 * style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+}
+
+void LumivaneWindow::showEvent(QShowEvent* event)
+{
+    FilterWindow::showEvent(event);
+    // The first time, the right dock opens as wide as its widest panel
+    // asks, so no slider's value is cut off.
+    if (m_dockWidened || !m_dockMaster || panelsWidth() == 0)
+        return;
+    m_dockWidened = true;
+    const int width = panelsWidth();
+    QTimer::singleShot(0, this, [this, width] {
+        if (m_dockMaster->dockDimension(DockSide::DockRight) < width)
+            m_dockMaster->setDockDimension(DockSide::DockRight, width);
+    });
 }
 
 ControlPanel* LumivaneWindow::panel(const QString& identifier) const
