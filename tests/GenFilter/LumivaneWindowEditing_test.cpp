@@ -168,7 +168,6 @@ TEST_F(LumivaneWindowOverAFolder, TwoClickedThumbnailsTakeOneKeyOfTheBasicPanelA
     BasicPanel* basic = window_.basicPanel();
     ASSERT_NE(basic, nullptr);
     basic->setExpanded(true, false);
-
     basic->activateWindow();
     basic->setFocus();
     const int steps = undoer_.undoCount();
