@@ -20,6 +20,7 @@
 #include "PicklistWidget.h"
 #include "PixelPickHandler.h"
 #include "PreviewItem.h"
+#include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
 #include "SliderControl.h"
 #include "ThumbnailGraphicsWidget.h"
@@ -33,6 +34,7 @@
 #include <QGraphicsView>
 #include <QProcess>
 #include <QSettings>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QAction>
 #include <QApplication>
@@ -273,6 +275,41 @@ TEST_F(LumivaneWindowOverAFolder, CtrlWOpensTheBasicPanelAndPicksWhiteBalanceInT
     QTest::keyClick(&window_, Qt::Key_Escape);
     EXPECT_FALSE(window_.pixelPickHandler()->isPicking());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The developer switch brings the Strips panel in after Tone Curve; the
+// shared "Disable Grain" leaves the Grain panel built but unavailable.
+TEST(LumivaneWindowSwitches, StripsWithTheDeveloperSwitchAndGrainUnavailableWhenDisabled)
+{
+    registerEditParameters();
+    QSettings().setValue(QStringLiteral("Debug/ShowStripTab"), true);
+    SharedSettings().setValue(QStringLiteral("FilterDialog/Lumivane/Disable Grain"), true);
+    {
+        SimpleMediaItemsModel model;
+        LumivaneWindow window(nullptr, nullptr);
+        window.setMediaItemsModel(&model);
+        window.Init();
+        const QStringList panels = window.builtPanels();
+        ASSERT_TRUE(panels.contains("Strips"));
+        EXPECT_EQ(panels.indexOf("Strips"), panels.indexOf("Tone Curve") + 1);
+        auto* range = window.findChild<QSlider*>(QStringLiteral("parameterRangeSlider"));
+        ASSERT_NE(range, nullptr);
+        EXPECT_EQ(range->value(), 100);
+        EXPECT_EQ(range->minimum(), 20);
+        EXPECT_FALSE(window.controlsForKey(fourCharCode("CCf2")).isEmpty());
+        ASSERT_NE(window.panel("Grain"), nullptr);
+        EXPECT_FALSE(window.panel("Grain")->isAvailable());
+        EXPECT_FALSE(window.isGrainEnabled());
+    }
+    QSettings().remove(QStringLiteral("Debug/ShowStripTab"));
+    SharedSettings().remove(QStringLiteral("FilterDialog/Lumivane/Disable Grain"));
+    SimpleMediaItemsModel model;
+    LumivaneWindow window(nullptr, nullptr);
+    window.setMediaItemsModel(&model);
+    window.Init();
+    EXPECT_FALSE(window.builtPanels().contains("Strips"));
+    EXPECT_TRUE(window.controlsForKey(fourCharCode("CCf2")).isEmpty());
+    EXPECT_TRUE(window.panel("Grain")->isAvailable());
 }
 
 TEST(VignetteCentreText, FractionsInTheShortestFormOfSixDigits)
