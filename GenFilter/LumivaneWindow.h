@@ -158,6 +158,9 @@ private:
     // Panel construction.
     void placePanel(ControlPanel* panel, bool top);
     BFRollUpControl* createRollUp(const QString& title, const QString& identifier, const RollUpOptions& options);
+    // A roll-up whose header carries an on/off toggle of the key.
+    BFRollUpControl* createToggledRollUp(const QString& title, const QString& identifier, int toggleKey,
+                                         const QString& toggleToolTip);
     ControlPanel* addRollUpPanel(const QString& title, const QString& identifier, BFRollUpControl* rollUp,
                                  bool expanded, bool restore);
     QVBoxLayout* addSection(const QString& title, BFRollUpControl* rollUp);

@@ -173,7 +173,9 @@ void LumivaneWindow::InitParameterControls()
         m_panelsByName.insert(identifier, panel);
     }
     m_panelConstructionMs = clock.nsecsElapsed() / 1e6;
-    LogToConsole(QStringLiteral("LumivaneWindow: %1 panels built in %2 ms").arg(m_panels.size()).arg(m_panelConstructionMs, 0, 'f', 1));
+    LogToConsole(QStringLiteral("LumivaneWindow: %1 panels built in %2 ms")
+                     .arg(m_panels.size())
+                     .arg(m_panelConstructionMs, 0, 'f', 1));
     logStartupTiming("LumivaneWindow::InitParameterControls End ");
 }
 
@@ -227,6 +229,16 @@ BFRollUpControl* LumivaneWindow::createRollUp(const QString& title, const QStrin
     rollUp->setObjectName(QStringLiteral("RollUpControl") + identifier);
     registerParameterControl(rollUp, true);
     return rollUp;
+}
+
+BFRollUpControl* LumivaneWindow::createToggledRollUp(const QString& title, const QString& identifier, int toggleKey,
+                                                     const QString& toggleToolTip)
+{
+    RollUpOptions options;
+    options.hasToggle = true;
+    options.toggleKey = toggleKey;
+    options.toggleToolTip = toggleToolTip;
+    return createRollUp(title, identifier, options);
 }
 
 ControlPanel* LumivaneWindow::addRollUpPanel(const QString& title, const QString& identifier, BFRollUpControl* rollUp,
@@ -399,8 +411,7 @@ ControlPanel* LumivaneWindow::createVignettePanel()
 
 ControlPanel* LumivaneWindow::createTonePanel()
 {
-    BFRollUpControl* rollUp = CreateToneTab();
-    ControlPanel* panel = addRollUpPanel(tr("Tone Curve"), QStringLiteral("Tone Curve"), rollUp, false, true);
+    ControlPanel* panel = addRollUpPanel(tr("Tone Curve"), QStringLiteral("Tone Curve"), CreateToneTab(), false, true);
     panel->registerShortcut(QKeySequence(Qt::CTRL + Qt::Key_5));
     return panel;
 }
@@ -408,11 +419,9 @@ ControlPanel* LumivaneWindow::createTonePanel()
 BFRollUpControl* LumivaneWindow::CreateToneTab()
 {
     logStartupTiming("LumivaneWindow::InitParameterControls Before Tone curve ");
-    RollUpOptions options;
-    options.hasToggle = true;
-    options.toggleKey = fourCharCode("TCen");
-    options.toggleToolTip = tr("Enable Tone Curve processing");
-    BFRollUpControl* rollUp = createRollUp(tr("Tone Curve"), QStringLiteral("Tone Curve"), options);
+    BFRollUpControl* rollUp =
+        createToggledRollUp(tr("Tone Curve"), QStringLiteral("Tone Curve"), fourCharCode("TCen"),
+                            tr("Enable Tone Curve processing"));
     PresetGroupbox* tone =
         addPresetGroupbox("PRto", tr("Tone"), tr("Select the preset for the tone"), QStringLiteral("Tone"), rollUp);
     m_grayToneCurveControl = new ToneCurveControl(true);
@@ -496,32 +505,31 @@ BFRollUpControl* LumivaneWindow::CreateStripTab()
 
 ControlPanel* LumivaneWindow::createFocusPanel()
 {
-    BFRollUpControl* rollUp = CreateFocusTab();
-    ControlPanel* panel = addRollUpPanel(tr("Focus"), QStringLiteral("Focus"), rollUp, false, true);
+    ControlPanel* panel = addRollUpPanel(tr("Focus"), QStringLiteral("Focus"), CreateFocusTab(), false, true);
     panel->registerShortcut(QKeySequence(Qt::CTRL + Qt::Key_9));
     return panel;
 }
 
 BFRollUpControl* LumivaneWindow::CreateFocusTab()
 {
-    RollUpOptions options;
-    options.hasToggle = true;
-    options.toggleKey = fourCharCode("FOen");
-    options.toggleToolTip = tr("Enable Focus processing");
-    BFRollUpControl* rollUp = createRollUp(tr("Focus"), QStringLiteral("Focus"), options);
-    PresetGroupbox* box =
-        addPresetGroupbox("PRfo", QString(), tr("Select the preset for the focus tab"), QStringLiteral("Focus"), rollUp);
+    BFRollUpControl* rollUp =
+        createToggledRollUp(tr("Focus"), QStringLiteral("Focus"), fourCharCode("FOen"), tr("Enable Focus processing"));
+    PresetGroupbox* box = addPresetGroupbox("PRfo", QString(), tr("Select the preset for the focus tab"),
+                                            QStringLiteral("Focus"), rollUp);
     static const ControlRow sharpen[] = {
-        { "CFsa", Kind::Double, QT_TR_NOOP("Amount"), QT_TR_NOOP("Amount to apply unsharp masking"), 0, 100, 1, 0, 0, 0 },
+        { "CFsa", Kind::Double, QT_TR_NOOP("Amount"),
+          QT_TR_NOOP("Amount to apply unsharp masking"), 0, 100, 1, 0, 0, 0 },
         { "CFsr", Kind::Double, QT_TR_NOOP("Radius"),
-          QT_TR_NOOP("Radius for unsharp masking (relative to image size, rather than in pixels)"), 1, 100, 1, 0, 0, 0 },
+          QT_TR_NOOP("Radius for unsharp masking (relative to image size, rather than in pixels)"), 1, 100, 1, 0, 0,
+          0 },
         { "CFst", Kind::Double, QT_TR_NOOP("Threshold"), QT_TR_NOOP("Threshold for unsharp masking"), 0, 100, 1, 0, 0,
           0 },
         { "CFsl", Kind::Check, QT_TR_NOOP("Sharpen Brightness Only"),
           QT_TR_NOOP("Preserve color by sharpening only the brightness channel"), 0, 0, 0, 0, 0, 0 },
     };
     static const ControlRow blur[] = {
-        { "CFbo", Kind::Int, QT_TR_NOOP("Opacity"), QT_TR_NOOP("Visibility of the blurring effect"), 0, 100, 0, 0, 0, 0 },
+        { "CFbo", Kind::Int, QT_TR_NOOP("Opacity"),
+          QT_TR_NOOP("Visibility of the blurring effect"), 0, 100, 0, 0, 0, 0 },
         { "CFbr", Kind::Double, QT_TR_NOOP("Radius"),
           QT_TR_NOOP("Distance that features are smeared (relative to image size, rather than in pixels)"), 1, 100, 1,
           0, 0, 0 },
@@ -539,8 +547,7 @@ BFRollUpControl* LumivaneWindow::CreateFocusTab()
 
 ControlPanel* LumivaneWindow::createGrainPanel()
 {
-    BFRollUpControl* rollUp = CreateGrainTab();
-    ControlPanel* panel = addRollUpPanel(tr("Grain"), QStringLiteral("Grain"), rollUp, false, true);
+    ControlPanel* panel = addRollUpPanel(tr("Grain"), QStringLiteral("Grain"), CreateGrainTab(), false, true);
     const bool disabled =
         SharedSettings().value(QStringLiteral("FilterDialog/Lumivane/Disable Grain"), false).toBool();
     m_grainPanelDisabled = disabled;
@@ -551,13 +558,11 @@ ControlPanel* LumivaneWindow::createGrainPanel()
 
 BFRollUpControl* LumivaneWindow::CreateGrainTab()
 {
-    RollUpOptions options;
-    options.hasToggle = true;
-    options.toggleKey = fourCharCode("CGeg");
-    options.toggleToolTip = tr("Enable Grain processing");
-    BFRollUpControl* rollUp = createRollUp(tr("Grain"), QStringLiteral("Grain"), options);
+    BFRollUpControl* rollUp =
+        createToggledRollUp(tr("Grain"), QStringLiteral("Grain"), fourCharCode("CGeg"), tr("Enable Grain processing"));
     static const ControlRow strength[] = {
-        { "CGst", Kind::Double, QT_TR_NOOP("Overall Grain Strength"), QT_TR_NOOP("Affects grain visibility in all areas"),
+        { "CGst", Kind::Double, QT_TR_NOOP("Overall Grain Strength"),
+          QT_TR_NOOP("Affects grain visibility in all areas"),
           0, 200, 1, 0, 0, 0 },
     };
     static const ControlRow amount[] = {
@@ -565,13 +570,15 @@ BFRollUpControl* LumivaneWindow::CreateGrainTab()
           1, 0, 0, 0 },
         { "CGmi", Kind::Double, QT_TR_NOOP("Midtone"), QT_TR_NOOP("Visibility of density variations in midtones"), 0,
           100, 1, 0, 0, 0 },
-        { "CGhi", Kind::Double, QT_TR_NOOP("Highlight"), QT_TR_NOOP("Visibility of density variations in highlights"), 0,
+        { "CGhi", Kind::Double, QT_TR_NOOP("Highlight"),
+          QT_TR_NOOP("Visibility of density variations in highlights"), 0,
           100, 1, 0, 0, 0 },
     };
     static const ControlRow type[] = {
         { "CGgo", Kind::Int, QT_TR_NOOP("Roughness"), QT_TR_NOOP("Controls the sharpness of grain edges"), 0, 100, 0, 0,
           0, 0 },
-        { "CGgc", Kind::Int, QT_TR_NOOP("Color Variation"), QT_TR_NOOP("Controls how much hue and saturation change"), 0,
+        { "CGgc", Kind::Int, QT_TR_NOOP("Color Variation"),
+          QT_TR_NOOP("Controls how much hue and saturation change"), 0,
           100, 0, 0, 0, 0 },
         { "BWpu", Kind::Double, QT_TR_NOOP("Push Processing"),
           QT_TR_NOOP("Increases contrast and grain.  Slightly loses detail."), 0, 3, 0.1, 0.01, 0.1, 0.5 },
@@ -599,9 +606,9 @@ BFRollUpControl* LumivaneWindow::CreateGrainTab()
     m_presetGroupboxes.append(box);
     addRows(this, { amount[0], amount[1], amount[2] }, addSection(tr("Amount"), rollUp), box,
             maxLabelWidth(labelsOf({ "Shadow", "Midtone", "Highlight" })));
-    m_grainColorVariationControl = addRows(this, { type[0], type[1], type[2] }, addSection(tr("Type"), rollUp), box,
-                                           maxLabelWidth(labelsOf({ "Roughness", "Color Variation", "Push Processing" })))
-                                       .at(1);
+    const int typeWidth = maxLabelWidth(labelsOf({ "Roughness", "Color Variation", "Push Processing" }));
+    m_grainColorVariationControl =
+        addRows(this, { type[0], type[1], type[2] }, addSection(tr("Type"), rollUp), box, typeWidth).at(1);
     const int sizeWidth = maxLabelWidth(labelsOf({ "Relative Size", "Pixel Size" }));
     QVBoxLayout* sizeLayout = addSection(tr("Size"), rollUp);
     addRows(this, { size[0] }, sizeLayout, box, sizeWidth);
@@ -627,27 +634,25 @@ BFRollUpControl* LumivaneWindow::CreateGrainTab()
 
 ControlPanel* LumivaneWindow::createIRPanel()
 {
-    BFRollUpControl* rollUp = CreateIRTab();
-    ControlPanel* panel = addRollUpPanel(tr("IR"), QStringLiteral("IR"), rollUp, false, true);
+    ControlPanel* panel = addRollUpPanel(tr("IR"), QStringLiteral("IR"), CreateIRTab(), false, true);
     panel->registerShortcut(QKeySequence());
     return panel;
 }
 
 BFRollUpControl* LumivaneWindow::CreateIRTab()
 {
-    RollUpOptions options;
-    options.hasToggle = true;
-    options.toggleKey = fourCharCode("IRen");
-    options.toggleToolTip = tr("Enable IR processing");
-    BFRollUpControl* rollUp = createRollUp(tr("IR"), QStringLiteral("IR"), options);
+    BFRollUpControl* rollUp =
+        createToggledRollUp(tr("IR"), QStringLiteral("IR"), fourCharCode("IRen"), tr("Enable IR processing"));
     PresetGroupbox* box = addPresetGroupbox("PRir", QString(), tr("Select the preset for infrared conversion"),
                                             QStringLiteral("IR"), rollUp);
     static const ControlRow rows[] = {
         { "IRco", Kind::Int, QT_TR_NOOP("Color Contrast"),
           QT_TR_NOOP("Darken blues (like skies) and brighten greens (like plants)"), 0, 100, 0, 0, 0, 0 },
-        { "IRho", Kind::Int, QT_TR_NOOP("Halation Opacity"), QT_TR_NOOP("Visibility of the glow around bright areas"), 0,
+        { "IRho", Kind::Int, QT_TR_NOOP("Halation Opacity"),
+          QT_TR_NOOP("Visibility of the glow around bright areas"), 0,
           100, 0, 0, 0, 0 },
-        { "IRhg", Kind::Double, QT_TR_NOOP("Halation Spread"), QT_TR_NOOP("Size of the glow around bright areas"), 1, 100,
+        { "IRhg", Kind::Double, QT_TR_NOOP("Halation Spread"),
+          QT_TR_NOOP("Size of the glow around bright areas"), 1, 100,
           1, 0, 0, 0 },
     };
     addRows(this, { rows[0], rows[1], rows[2] }, nullptr, box,

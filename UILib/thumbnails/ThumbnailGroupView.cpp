@@ -274,7 +274,8 @@ int ThumbnailGroupView::positionOfCell(QObject* cell) const
 
 void ThumbnailGroupView::updateRevealed()
 {
-    if (!m_group)
+    // Nothing is revealed, so nothing rendered, before the view is ready.
+    if (!m_group || !m_ready)
         return;
     const QRectF visible = mapToScene(viewport()->rect()).boundingRect();
     int first = 0;

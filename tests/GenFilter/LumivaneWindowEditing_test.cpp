@@ -324,6 +324,13 @@ TEST_F(LumivaneWindowOverAFolder, ThePanelsStandInCatalogueOrderAndAbsentOnesAre
     EXPECT_EQ(window_.builtPanels(),
               (QStringList { "Overall Intensity", "Toolbar", "Basic", "Sharpening", "Noise Reduction", "Tone Curve",
                              "Vignette", "Focus", "Grain", "IR" }));
+    // Every identifier stands in the catalogue, in its order.
+    int last = -1;
+    for (const QString& identifier : window_.builtPanels()) {
+        const int at = LumivaneWindow::panelCatalogue().indexOf(identifier);
+        EXPECT_GT(at, last) << identifier.toStdString();
+        last = at;
+    }
     const QStringList skipped = window_.passedOverSteps();
     for (const char* absent : { "ColorPanel", "LUTPanel", "OverlayPanel", "LensCorrectionPanel", "DefringePanel",
                                 "TransformPanel", "TestPanel" })
