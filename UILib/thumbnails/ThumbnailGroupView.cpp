@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <algorithm>
+
 ThumbnailGroupView::ThumbnailGroupView(QWidget* parent)
     : QGraphicsView(parent)
 {
@@ -195,7 +197,20 @@ void ThumbnailGroupView::selectPosition(int position, QItemSelectionModel::Selec
     if (!thumbnail || !selection)
         return;
     m_extendAnchor = position;
-    selection->setCurrentIndex(thumbnail->persistentIndex(), flags);
+    const QModelIndex index = thumbnail->persistentIndex();
+    if ((flags & QItemSelectionModel::Toggle) && selection->isSelected(index)) {
+        // Taken out of the selection: the current moves to the first image
+        // still selected, so the editing panels keep showing one of them.
+        selection->select(index, QItemSelectionModel::Deselect);
+        QModelIndexList left = selection->selectedIndexes();
+        std::sort(left.begin(), left.end(), [this](const QModelIndex& a, const QModelIndex& b) {
+            return positionForIndex(a) < positionForIndex(b);
+        });
+        if (!left.isEmpty() && selection->currentIndex() == index)
+            selection->setCurrentIndex(left.first(), QItemSelectionModel::NoUpdate);
+        return;
+    }
+    selection->setCurrentIndex(index, flags);
 }
 
 void ThumbnailGroupView::extendSelectionTo(int position)

@@ -312,6 +312,41 @@ TEST(LumivaneWindowSwitches, StripsWithTheDeveloperSwitchAndGrainUnavailableWhen
     EXPECT_TRUE(window.panel("Grain")->isAvailable());
 }
 
+TEST_F(LumivaneWindowOverAFolder, TheGridExtendsWithShiftTogglesWithCtrlAndKnowsNoImagePointBesideItsCells)
+{
+    ThumbnailGroupView* grid = window_.gridView();
+    ASSERT_TRUE(waitFor([&] { return grid->cellAt(0) && grid->cellAt(1); }));
+    QItemSelectionModel* selection = model_.selectionModel();
+    const struct
+    {
+        int position;
+        Qt::KeyboardModifiers modifiers;
+        int selected;
+        int current;
+    } clicks[] = {
+        // Ctrl on a selected image takes it out and the current moves to
+        // the one left.
+        { 1, Qt::NoModifier, 1, 1 },      { 0, Qt::ShiftModifier, 2, 0 }, { 1, Qt::ControlModifier, 1, 0 },
+        { 1, Qt::ControlModifier, 2, 1 }, { 0, Qt::NoModifier, 1, 0 },
+    };
+    int step = 0;
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(step++);
+        clickCell(grid, click.position, click.modifiers);
+        EXPECT_EQ(selection->selectedIndexes().size(), click.selected);
+        EXPECT_EQ(selection->currentIndex().row(), click.current);
+        EXPECT_EQ(grid->cellAt(click.current)->model()->isCurrent(), true);
+    }
+    // Below the two cells no thumbnail lies.
+    const QPoint below = grid->viewport()->mapToGlobal(QPoint(5, grid->viewport()->height() - 5));
+    EXPECT_EQ(grid->imagePointAt(false, below.x(), below.y()), qMakePair(-1.0, -1.0));
+    const QPoint onFirst =
+        grid->viewport()->mapToGlobal(grid->mapFromScene(grid->cellAt(0)->sceneBoundingRect().center()));
+    const auto middle = grid->imagePointAt(false, onFirst.x(), onFirst.y());
+    EXPECT_NEAR(middle.first, 0.5, 0.05);
+    EXPECT_NEAR(middle.second, 0.5, 0.05);
+}
+
 TEST(VignetteCentreText, FractionsInTheShortestFormOfSixDigits)
 {
     EXPECT_EQ(VignetteCenterControl::pointText(1.0 / 6, 0.5), "0.166667 0.5");
