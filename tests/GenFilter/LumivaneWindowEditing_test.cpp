@@ -345,6 +345,11 @@ TEST_F(LumivaneWindowOverAFolder, TheGridExtendsWithShiftTogglesWithCtrlAndKnows
     const auto middle = grid->imagePointAt(false, onFirst.x(), onFirst.y());
     EXPECT_NEAR(middle.first, 0.5, 0.05);
     EXPECT_NEAR(middle.second, 0.5, 0.05);
+    // The thumbnails' renders end before the window goes (a window closed
+    // with renders in flight is not safe yet).
+    EXPECT_TRUE(waitFor([&] {
+        return !grid->cellAt(0)->model()->isRenderPending() && !grid->cellAt(1)->model()->isRenderPending();
+    }));
 }
 
 TEST(VignetteCentreText, FractionsInTheShortestFormOfSixDigits)
