@@ -124,6 +124,21 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
     }
 
+    // The thumbnails' renders end before the window goes: a window closed
+    // with renders in flight is not safe yet.
+    void TearDown() override
+    {
+        ThumbnailGroupView* grid = window_.gridView();
+        EXPECT_TRUE(waitFor([&] {
+            for (int position = 0; grid && position < items_.size(); ++position)
+                if (ThumbnailGraphicsWidget* cell = grid->cellAt(position))
+                    if (cell->model() && cell->model()->isRenderPending())
+                        return false;
+            return true;
+        }));
+        QTest::qWait(50);
+    }
+
     QTemporaryDir folder_;
     QList<std::shared_ptr<ImageMediaItem>> items_;
     SimpleMediaItemsModel model_;
@@ -345,11 +360,6 @@ TEST_F(LumivaneWindowOverAFolder, TheGridExtendsWithShiftTogglesWithCtrlAndKnows
     const auto middle = grid->imagePointAt(false, onFirst.x(), onFirst.y());
     EXPECT_NEAR(middle.first, 0.5, 0.05);
     EXPECT_NEAR(middle.second, 0.5, 0.05);
-    // The thumbnails' renders end before the window goes (a window closed
-    // with renders in flight is not safe yet).
-    EXPECT_TRUE(waitFor([&] {
-        return !grid->cellAt(0)->model()->isRenderPending() && !grid->cellAt(1)->model()->isRenderPending();
-    }));
 }
 
 TEST(VignetteCentreText, FractionsInTheShortestFormOfSixDigits)
