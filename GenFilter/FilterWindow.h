@@ -38,6 +38,7 @@ class DiskArrivalHelper;
 class DisplayColourService;
 class FileManager;
 class IHostAdapter;
+class MainWidget;
 class MediaItemsModel;
 class MediaItemsSelectionModel;
 class NotificationManager;
@@ -58,6 +59,7 @@ class QTimer;
 class ScanningStatus;
 class SettingsManager;
 class SidecarUpdater;
+class ThumbnailGroupView;
 class TipManager;
 class Undoer;
 
@@ -151,6 +153,14 @@ public:
     // started. The grid and the preview show their views once those exist.
     enum CentralPage { GridPage = 0, PreviewPage = 1, GetStartedPage = 2 };
     int centralPage() const;
+    // The page's widget, where the library grid and the preview area go.
+    QWidget* pageWidget(int page) const;
+    // The centre grid and the preview area, once the window has them; the
+    // pages and zoom commands reach them from then on. Null before.
+    void setGridView(ThumbnailGroupView* view);
+    ThumbnailGroupView* gridView() const { return m_gridView; }
+    void setPreviewArea(MainWidget* area);
+    MainWidget* previewArea() const { return m_mainWidget; }
     // "Fit" and "1:1" (one of them checked at most) and "Grid"; Escape backs
     // out of the innermost open state.
     QAction* fitAction() const { return m_fitAction; }
@@ -215,6 +225,7 @@ public:
     void acceptParameterPreview() override;
     MediaParams currentParameters() const override { return m_currentParams; }
     void showUIActionNotification(const QString& text, int milliseconds) override;
+    QPointF imagePositionAt(const QPoint& global) const override;
 
     // The controls of a key in registration order, and those of the lookup
     // (primary replaces, secondary adds).
@@ -564,6 +575,8 @@ private:
     void createPages();
 
     QStackedWidget* m_pages = nullptr;
+    ThumbnailGroupView* m_gridView = nullptr;
+    MainWidget* m_mainWidget = nullptr;
     QAction* m_fitAction = nullptr;
     QAction* m_oneToOneAction = nullptr;
     QAction* m_gridAction = nullptr;

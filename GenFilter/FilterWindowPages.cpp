@@ -5,8 +5,10 @@
 #include "FilterWindow.h"
 
 #include "IHostAdapter.h"
+#include "MainWidget.h"
 #include "MediaItemsModel.h"
 #include "Popover.h"
+#include "ThumbnailGroupView.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -61,6 +64,52 @@ void FilterWindow::createPages()
     addActions({ m_fitAction, m_oneToOneAction, m_gridAction, m_backOutAction });
 }
 
+QWidget* FilterWindow::pageWidget(int page) const
+{
+    return m_pages->widget(page);
+}
+
+namespace {
+
+void fillPage(QWidget* page, QWidget* content)
+{
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(content);
+}
+
+} // namespace
+
+void FilterWindow::setGridView(ThumbnailGroupView* view)
+{
+    if (m_gridView || !view)
+        return;
+    m_gridView = view;
+    fillPage(pageWidget(GridPage), view);
+    connect(view, &QObject::destroyed, this, [this] { m_gridView = nullptr; });
+}
+
+void FilterWindow::setPreviewArea(MainWidget* area)
+{
+    if (m_mainWidget || !area)
+        return;
+    m_mainWidget = area;
+    fillPage(pageWidget(PreviewPage), area);
+    connect(area, &QObject::destroyed, this, [this] { m_mainWidget = nullptr; });
+    connect(area, &MainWidget::currentStepZoom, this, &FilterWindow::ZoomStepped);
+    connect(area, &MainWidget::currentZoomWasFit, this, [this] {
+        m_fitAction->setChecked(true);
+        m_oneToOneAction->setChecked(false);
+    });
+    connect(area, &MainWidget::currentZoomWasSetToOneToOne, this, [this] {
+        m_fitAction->setChecked(false);
+        m_oneToOneAction->setChecked(true);
+    });
+    if (centralPage() == PreviewPage)
+        area->activate();
+}
+
 int FilterWindow::centralPage() const
 {
     return m_pages->currentIndex();
@@ -75,7 +124,10 @@ void FilterWindow::activatePreview()
 {
     m_pages->setCurrentIndex(PreviewPage);
     m_gridAction->setChecked(false);
-    passOver(QStringLiteral("MainWidget activate"), QStringLiteral("the preview area"));
+    if (m_mainWidget)
+        m_mainWidget->activate();
+    else
+        passOver(QStringLiteral("MainWidget activate"), QStringLiteral("the preview area"));
 }
 
 bool FilterWindow::switchToGrid()
@@ -83,7 +135,12 @@ bool FilterWindow::switchToGrid()
     if (centralPage() != PreviewPage)
         return false;
     m_pages->setCurrentIndex(GridPage);
-    passOver(QStringLiteral("MainWidget deactivate"), QStringLiteral("the preview area"));
+    if (m_mainWidget)
+        m_mainWidget->deactivate();
+    else
+        passOver(QStringLiteral("MainWidget deactivate"), QStringLiteral("the preview area"));
+    if (m_gridView)
+        m_gridView->ensureCurrentVisible();
     return true;
 }
 
@@ -105,29 +162,49 @@ bool FilterWindow::reachPreview()
 
 void FilterWindow::ZoomIn()
 {
+    if (m_mainWidget && centralPage() == PreviewPage) {
+        m_mainWidget->zoomIn(true);
+        return;
+    }
     passOver(QStringLiteral("MainWidget zoomIn"), QStringLiteral("the preview area"));
 }
 
 void FilterWindow::ZoomOut()
 {
+    if (m_mainWidget && centralPage() == PreviewPage) {
+        m_mainWidget->zoomOut(true);
+        return;
+    }
     passOver(QStringLiteral("MainWidget zoomOut"), QStringLiteral("the preview area"));
 }
 
 void FilterWindow::ZoomFit(bool)
 {
-    if (reachPreview())
+    if (!reachPreview())
+        return;
+    if (m_mainWidget)
+        m_mainWidget->zoomFit();
+    else
         passOver(QStringLiteral("MainWidget zoomFit"), QStringLiteral("the preview area"));
 }
 
 void FilterWindow::ZoomOneToOne()
 {
-    if (reachPreview())
+    if (!reachPreview())
+        return;
+    if (m_mainWidget)
+        m_mainWidget->zoomOneToOne(QRect(0, 0, -1, -1), QPixmap());
+    else
         passOver(QStringLiteral("MainWidget zoomOneToOne"), QStringLiteral("the preview area"));
 }
 
-void FilterWindow::ZoomCustom(QPointF, double)
+void FilterWindow::ZoomCustom(QPointF pos, double scale)
 {
-    if (reachPreview())
+    if (!reachPreview())
+        return;
+    if (m_mainWidget)
+        m_mainWidget->setZoom(pos, scale);
+    else
         passOver(QStringLiteral("MainWidget zoomCustom"), QStringLiteral("the preview area"));
 }
 

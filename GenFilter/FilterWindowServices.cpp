@@ -3,6 +3,7 @@
 // rendered of one item, and the offer to copy from a card just mounted.
 #include "FilterWindow.h"
 
+
 #include "Analytics.h"
 #include "BaseGraphicsApplication.h"
 #include "FileCopyDialog.h"
@@ -10,9 +11,11 @@
 #include "IHostAdapter.h"
 #include "ImageMediaItem.h"
 #include "LvMessageBox.h"
+#include "MainWidget.h"
 #include "MediaCache.h"
 #include "MediaItemsModel.h"
 #include "SharedSettings.h"
+#include "ThumbnailGroupView.h"
 #include "TipManager.h"
 
 #include <QApplication>
@@ -251,13 +254,24 @@ void FilterWindow::auditionSetting(const QString&)
     passOver(QStringLiteral("audition setting"), QStringLiteral("the preview area"));
 }
 
-QPair<double, double> FilterWindow::imagePointAtGlobalPosition(bool, double, double)
+QPair<double, double> FilterWindow::imagePointAtGlobalPosition(bool flag, double x, double y)
 {
-    // The grid and filmstrip views and the preview area answer once they
-    // exist; until then no page shows an image.
+    if (centralPage() == PreviewPage && m_mainWidget) {
+        const QPointF point = m_mainWidget->normalizedImagePosAt(QPoint(int(x), int(y)));
+        return { point.x(), point.y() };
+    }
+    if (centralPage() == GridPage && m_gridView)
+        return m_gridView->imagePointAt(flag, x, y);
     if (centralPage() == GridPage || centralPage() == PreviewPage)
         passOver(QStringLiteral("image point"), QStringLiteral("the grid and the preview area"));
     return { -1.0, -1.0 };
+}
+
+QPointF FilterWindow::imagePositionAt(const QPoint& global) const
+{
+    // The pages answer for themselves; const only in name.
+    const auto point = const_cast<FilterWindow*>(this)->imagePointAtGlobalPosition(false, global.x(), global.y());
+    return QPointF(point.first, point.second);
 }
 
 void FilterWindow::startBatchedChange()

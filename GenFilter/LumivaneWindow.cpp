@@ -11,6 +11,7 @@
 #include "DestinationPresetManager.h"
 #include "DockMaster.h"
 #include "EditValue.h"
+#include "FilterSortSettings.h"
 #include "FileCopyDialog.h"
 #include "FileManager.h"
 #include "FileNamingPresetManager.h"
@@ -20,18 +21,29 @@
 #include "IngestProgress.h"
 #include "ProgressNotification.h"
 #include "LiteMediaItemsModel.h"
+#include "MainWidget.h"
+#include "MediaCache.h"
 #include "LogToConsole.h"
 #include "MainButtonBar.h"
 #include "MediaItemsModel.h"
 #include "NotificationManager.h"
+#include "PanelDock.h"
+#include "PixelPickHandler.h"
 #include "PanelMaster.h"
 #include "ParameterRegistry.h"
 #include "PreferencePanes.h"
+#include "RenderManager.h"
 #include "ProcessLifecycle.h"
 #include "ProductFolders.h"
 #include "ProgressNotificationProxy.h"
 #include "ScanningStatus.h"
 #include "SharedSettings.h"
+#include "ThumbnailControlState.h"
+#include "ThumbnailGroupView.h"
+#include "ThumbnailModel.h"
+#include "ThumbnailModelList.h"
+#include "ThumbnailRenderer.h"
+#include "ThumbnailViewPreviewList.h"
 #include "TipManager.h"
 #include "Undoer.h"
 #include "WindowConfiguration.h"
@@ -103,8 +115,10 @@ void LumivaneWindow::InitControls()
         { "undo", &LumivaneWindow::createUndo },
         { "model", &LumivaneWindow::createModel },
         { "collections", &LumivaneWindow::createCollections },
+        { "browser views", &LumivaneWindow::createBrowserViews },
         { "actions", &LumivaneWindow::createActions },
         { "main buttons", &LumivaneWindow::createMainButtons },
+        { "parameter controls", &LumivaneWindow::InitParameterControls },
         { "services", &LumivaneWindow::installServices },
         { "menus", &LumivaneWindow::createMenus },
         { "first scan", &LumivaneWindow::followFirstScan },
@@ -123,7 +137,6 @@ void LumivaneWindow::InitControls()
     m_preferences = new WindowPreferences(this, launchMode(), launchMode() == IHostAdapter::Standalone);
     // Two actions on one key: Qt fires neither. Said once the window is built.
     ShortcutManager::instance()->logConflicts();
-    passOver(QStringLiteral("MainWidget"), QStringLiteral("the preview area's wiring"));
     passOver(QStringLiteral("MetadataPanel"), QStringLiteral("the metadata panel"));
     passOver(QStringLiteral("PrintManager"), QStringLiteral("printing"));
     // The tips and the first push of the current item's edit.
@@ -210,6 +223,45 @@ void LumivaneWindow::createModel()
     setMediaItemsModel(model);
 }
 
+void LumivaneWindow::createBrowserViews()
+{
+    MediaItemsModel* model = mediaItemsModel();
+    if (!model)
+        return;
+    // Thumbnails and the preview come from the program's media cache.
+    m_renderManager = new RenderManager(model, MediaCache::instance(), this);
+    m_thumbnailRenderer = new ThumbnailRenderer(m_renderManager, this);
+    FilterSortSettings* filters = model->filterSortSettings();
+    m_gridControlState = filters ? filters->centerGridState() : nullptr;
+    if (!m_gridControlState)
+        m_gridControlState = new ThumbnailControlState(QStringLiteral("CenterGrid"), true, this);
+
+    auto* grid = new ThumbnailGroupView;
+    grid->createGroup(true);
+    grid->setRenderer(m_thumbnailRenderer);
+    grid->setControlState(m_gridControlState);
+    grid->setModel(model);
+    setGridView(grid);
+    // A double click on the current thumbnail opens it.
+    connect(grid, &ThumbnailGroupView::activated, this, &FilterWindow::activatePreview);
+    grid->ready();
+
+    auto* area = new MainWidget(nullptr, nullptr, launchMode() != IHostAdapter::PluginServer);
+    area->setObjectName(QStringLiteral("mainWidget"));
+    area->init(model);
+    area->setThumbnailList(new ThumbnailViewPreviewList(grid));
+    setPreviewArea(area);
+    m_pixelPickHandler = new PixelPickHandler(MediaCache::instance(), model->selectionModel(), area, this);
+    connect(this, &FilterWindow::itemInvalidated, m_pixelPickHandler, &PixelPickHandler::onItemInvalidated);
+    // Thumbnails follow the edits and the renders of the current image.
+    connect(this, &FilterWindow::itemInvalidated, m_thumbnailRenderer, [this, model](QUuid id) {
+        const QModelIndex index = model->indexForUuid(id);
+        if (index.isValid() && gridView())
+            if (ThumbnailModel* thumbnail = gridView()->modelList()->at(gridView()->positionForIndex(index)))
+                thumbnail->refresh();
+    });
+}
+
 void LumivaneWindow::createCollections()
 {
     // Only the catalog program keeps collections.
@@ -260,10 +312,14 @@ void LumivaneWindow::createMainButtons()
     column->setObjectName(QStringLiteral("rightDockColumn"));
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addStretch(1);
+    // The panels' dock above the buttons, taking what height there is.
+    PanelDock* panels = m_panelMaster->panelDock(int(DockSide::DockRight));
+    layout->addWidget(panels, 1);
     layout->addWidget(m_mainButtons);
     m_dockMaster->setDockWidget(DockSide::DockRight, column);
     m_dockMaster->setDockVisible(DockSide::DockRight, true);
+    // The dock it held before hid it.
+    panels->show();
 }
 
 void LumivaneWindow::fillWorkspaceMenu(QMenu* menu)

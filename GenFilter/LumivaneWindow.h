@@ -1,16 +1,38 @@
 #pragma once
 
 #include "FilterWindow.h"
+#include "MediaParams.h"
 
 #include <QMap>
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
 class ActionCatalogue;
+class BFRollUpControl;
 class BFRollUpMonitor;
+class BasicPanel;
+class ControlPanel;
+class NoiseReductionPanel;
+class ParameterControl;
+class ParameterControlSignaller;
+class PicklistParameterControl;
+class PixelPickHandler;
+class PicklistWidget;
+class PresetGroupbox;
+class QSlider;
+class QVBoxLayout;
+class RenderManager;
+class SharpeningPanel;
+class SplitToning;
+class ThumbnailControlState;
+class ThumbnailRenderer;
+class ToneCurveControl;
+class VignettePanel;
+struct RollUpOptions;
 class BrowserServices;
 class CollectionManager;
 class DockMaster;
@@ -70,8 +92,57 @@ public:
     // The catalog program's collections; null in other launches.
     CollectionManager* collectionManager() const override { return m_collections; }
 
+    // The identifiers of the adjustment panels in their fixed order, and
+    // those this build made (a panel whose class is absent is not made).
+    static const QStringList& panelCatalogue();
+    QStringList builtPanels() const;
+    // What the right dock needs to show its widest panel whole.
+    int panelsWidth() const;
+    ControlPanel* panel(const QString& identifier) const;
+    BasicPanel* basicPanel() const { return m_basicPanel; }
+    ToneCurveControl* grayToneCurveControl() const { return m_grayToneCurveControl; }
+    ToneCurveControl* colorToneCurveControl() const { return m_colorToneCurveControl; }
+    PicklistWidget* processVersionPicklist() const { return m_processVersionPicklist; }
+    PicklistParameterControl* blendBaseControl() const { return m_blendBaseControl; }
+    ParameterControl* sharpenBrightnessOnlyControl() const { return m_sharpenBrightnessOnlyControl; }
+    ParameterControl* grainColorVariationControl() const { return m_grainColorVariationControl; }
+    QList<PresetGroupbox*> presetGroupboxes() const { return m_presetGroupboxes; }
+    RenderManager* renderManager() const { return m_renderManager; }
+    // The preview's eyedropper, once the preview area exists.
+    PixelPickHandler* pixelPickHandler() const override { return m_pixelPickHandler; }
+    // The parameter key of a four-character text read at run time.
+    static int parameterKey(const char* code);
+    // "2017 (v1)" to "2021 (v4)" for 1 to 4.
+    static QString processVersionText(int version);
+
+    // Ctrl+W: the Basic panel's white-balance eyedropper (null when its
+    // identifier was taken).
+    QAction* whiteBalancePickerAction() const { return m_whiteBalancePickerAction; }
+    // Builds every adjustment panel once, in catalogue order.
+    void InitParameterControls();
+    // How long that took, in milliseconds (for the start-up report).
+    double panelConstructionMs() const { return m_panelConstructionMs; }
+    ControlPanel* CreateToolbarPanel();
+    BFRollUpControl* CreateToneTab();
+    // Null unless the developer switch "Debug/ShowStripTab" is on.
+    BFRollUpControl* CreateStripTab();
+    BFRollUpControl* CreateFocusTab();
+    BFRollUpControl* CreateGrainTab();
+    BFRollUpControl* CreateIRTab();
+    // Enables, shows and hides the controls that follow another value.
+    void updateDependentControls(int key, const QVariant& value);
+    bool isGrainEnabled() const;
+    void OnEnterKey();
+
 protected:
     void InitControls() override;
+    void parameterPushedToControls(int key, const QVariant& value) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+protected slots:
+    void onProcessEngineVersionSignalled();
+    void onProcessEngineVersionEdited(int currentIndex);
 
 private:
     void createPresets();
@@ -84,6 +155,37 @@ private:
     void createMainButtons();
     void installServices();
     void createMenus();
+    void createBrowserViews();
+
+    // Panel construction.
+    void placePanel(ControlPanel* panel, bool top);
+    BFRollUpControl* createRollUp(const QString& title, const QString& identifier, const RollUpOptions& options);
+    // A roll-up whose header carries an on/off toggle of the key.
+    BFRollUpControl* createToggledRollUp(const QString& title, const QString& identifier, int toggleKey,
+                                         const QString& toggleToolTip);
+    ControlPanel* addRollUpPanel(const QString& title, const QString& identifier, BFRollUpControl* rollUp,
+                                 bool expanded, bool restore);
+    QVBoxLayout* addSection(const QString& title, BFRollUpControl* rollUp);
+    PresetGroupbox* addPresetGroupbox(const char* key, const QString& title, const QString& toolTip,
+                                      const QString& identifier, BFRollUpControl* rollUp);
+    ControlPanel* createOverallIntensityPanel();
+    ControlPanel* createBasicPanel();
+    ControlPanel* createSharpeningPanel();
+    ControlPanel* createNoiseReductionPanel();
+    ControlPanel* createVignettePanel();
+    ControlPanel* createTonePanel();
+    ControlPanel* createStripPanel();
+    ControlPanel* createFocusPanel();
+    ControlPanel* createGrainPanel();
+    ControlPanel* createIRPanel();
+
+    // Editing.
+    MediaParams currentItemParams() const;
+    int removeTransformLayers();
+    void onFilterModeChanged(const QVariant& value);
+    void setFilterMode(int mode);
+    ParameterControl* firstControl(const char* key) const;
+    void enableControls(std::initializer_list<const char*> keys, bool enabled);
     void followFirstScan();
     void onVirginScanChanged(bool virginScan);
     void fillWorkspaceMenu(QMenu* menu);
@@ -113,4 +215,30 @@ private:
     WindowExportServices* m_exportServices = nullptr;
     QLabel* m_scanningLabel = nullptr;
     std::function<void(const QString&)> m_urlOpener;
+
+    RenderManager* m_renderManager = nullptr;
+    ThumbnailRenderer* m_thumbnailRenderer = nullptr;
+    ThumbnailControlState* m_gridControlState = nullptr;
+    PixelPickHandler* m_pixelPickHandler = nullptr;
+    QAction* m_whiteBalancePickerAction = nullptr;
+
+    ControlPanel* m_toolbarPanel = nullptr;
+    BasicPanel* m_basicPanel = nullptr;
+    SharpeningPanel* m_sharpeningPanel = nullptr;
+    NoiseReductionPanel* m_noiseReductionPanel = nullptr;
+    VignettePanel* m_vignettePanel = nullptr;
+    PicklistParameterControl* m_blendBaseControl = nullptr;
+    PicklistWidget* m_processVersionPicklist = nullptr;
+    ParameterControlSignaller* m_processVersionSignaller = nullptr;
+    ParameterControlSignaller* m_filterModeSignaller = nullptr;
+    ToneCurveControl* m_grayToneCurveControl = nullptr;
+    ToneCurveControl* m_colorToneCurveControl = nullptr;
+    SplitToning* m_splitToningControl = nullptr;
+    QSlider* m_parameterRangeSlider = nullptr;
+    ParameterControl* m_sharpenBrightnessOnlyControl = nullptr;
+    ParameterControl* m_grainColorVariationControl = nullptr;
+    QList<PresetGroupbox*> m_presetGroupboxes;
+    bool m_grainPanelDisabled = false;
+    double m_panelConstructionMs = 0;
+    bool m_dockWidened = false;
 };

@@ -280,6 +280,13 @@ bool PixelPickHandler::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
+    case QEvent::ShortcutOverride:
+        // Escape is the pick's while it runs, not a window command's.
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+        return false;
     case QEvent::KeyPress:
         // Escape gives the pointer back, as in every other pick on the desktop.
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

@@ -522,6 +522,13 @@ bool MediaParams::hasEdits() const
         || m_global.values.contains(EditKey::Transform);
 }
 
+// A crop or aspect of the older crop-and-rotate tool. The registered
+// default ("None") is none at all: a fresh layer carries it.
+static bool isOlderCropText(int key, const QString& text)
+{
+    return !text.isEmpty() && text != registry().defaultValue(key).toString();
+}
+
 int MediaParams::processEngineVersion(int layer) const
 {
     if (const int base = intValue(EditKey::BaseEngineVersion, m_currentLayer))
@@ -533,8 +540,8 @@ int MediaParams::processEngineVersion(int layer) const
         return 1;
     if (intValue(EditKey::Highlights, l) != 0 || intValue(EditKey::Shadows, l) != 0)
         return 2;
-    if (!stringValue(EditKey::CropAndRotation, l).isEmpty()
-        || !stringValue(EditKey::AspectRatio, m_currentLayer).isEmpty())
+    if (isOlderCropText(EditKey::CropAndRotation, stringValue(EditKey::CropAndRotation, l))
+        || isOlderCropText(EditKey::AspectRatio, stringValue(EditKey::AspectRatio, m_currentLayer)))
         return 3;
     for (int key : registry().parametersInCategory(EditKey::TransformCategory)) {
         if (value(key) != registry().defaultValue(key))
@@ -547,10 +554,12 @@ bool MediaParams::needsLegacyCropHandling() const
 {
     if (transformLayerIndex() >= 0)
         return false;
-    if (!stringValue(EditKey::CropAndRotation, m_currentLayer).isEmpty())
+    if (isOlderCropText(EditKey::CropAndRotation, stringValue(EditKey::CropAndRotation, m_currentLayer)))
         return true;
     return processEngineVersion(0) < 4;
 }
+
+
 
 int MediaParams::effectiveLayerIntensity() const
 {

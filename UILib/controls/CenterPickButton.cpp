@@ -1,14 +1,16 @@
 #include "CenterPickButton.h"
 
 #include <QApplication>
+#include <QGraphicsView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 CenterPickButton::CenterPickButton(QWidget* parent) : QToolButton(parent)
 {
     setAutoRaise(true);
     setIconSize(QSize(20, 20));
     showIcons(false);
-    connect(this, &QToolButton::clicked, this, [this] { setPicking(!picking_); });
+    connect(this, &QToolButton::clicked, this, &CenterPickButton::startPicking);
 }
 
 CenterPickButton::~CenterPickButton()
@@ -45,8 +47,58 @@ void CenterPickButton::setPicking(bool picking)
     emit pickingChanged(picking);
 }
 
+void CenterPickButton::startPicking()
+{
+    if (picking_)
+        return;
+    emit ChangeShowOriginal(true);
+    setPicking(true);
+    emit resetToDefaultPosition(false);
+}
+
+void CenterPickButton::endPickAt(QObject* watched, const QPoint& globalPos)
+{
+    setPicking(false);
+    emit ChangeShowOriginal(false);
+    if (watched == this) {
+        emit resetToDefaultPosition(true);
+        return;
+    }
+    // Only a release over the preview (a graphics view's viewport, where the
+    // release goes with no press grabbed) fixes the point; elsewhere the
+    // centre stays where the last move put it, with no undo step.
+    auto* under = qobject_cast<QWidget*>(watched);
+    if (under && qobject_cast<QGraphicsView*>(under->parentWidget()))
+        emit positionSelected(globalPos, true);
+}
+
 bool CenterPickButton::eventFilter(QObject* watched, QEvent* event)
 {
+    if (picking_ && watched->isWidgetType()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        case QEvent::MouseMove:
+            if (watched == this)
+                emit resetToDefaultPosition(false);
+            else
+                emit positionSelected(static_cast<QMouseEvent*>(event)->globalPos(), false);
+            return true;
+        case QEvent::MouseButtonRelease:
+            endPickAt(watched, static_cast<QMouseEvent*>(event)->globalPos());
+            return true;
+        case QEvent::ShortcutOverride:
+            // Escape is the pick's while it runs, not a window command's.
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                event->accept();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
     if (picking_) {
         const bool escape = event->type() == QEvent::KeyPress
             && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;

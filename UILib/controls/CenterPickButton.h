@@ -20,12 +20,22 @@ public:
 signals:
     void pickingChanged(bool picking);
     void ChangeShowOriginal(bool show);
+    // While picking: the pointer's global position on every move (false)
+    // and at the release over the preview that ends the pick (true).
+    void positionSelected(QPoint globalPos, bool commit);
+    // The centre goes back to the middle: live at the start of a pick and
+    // while the pointer is over the button (false), for good on a release
+    // over the button (true).
+    void resetToDefaultPosition(bool commit);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showIcons(bool picking);
+    // A click starts a pick; a click while picking ends it at the button.
+    void startPicking();
+    void endPickAt(QObject* watched, const QPoint& globalPos);
 
     bool picking_ = false;
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPoint>
+#include <QPointF>
+
 #include "BFColor.h"
 #include "MediaParams.h"
 
@@ -59,7 +62,10 @@ public:
     // Turns the preview's clipping overlays on or off; false where the
     // preview cannot show them (then nothing changes, and it is logged).
     virtual bool setClipOverlays(bool black, bool white);
-    // Whether the user wants the usage tool tips.
+    // Where a global point falls in the image shown under it, 0..1 across;
+    // (-1, -1) where no image is shown there.
+    virtual QPointF imagePositionAt(const QPoint&) const { return QPointF(-1, -1); }
+        // Whether the user wants the usage tool tips.
     virtual bool showToolTips() const { return true; }
 
     // The window's services; null while no editing window exists.

@@ -1,15 +1,16 @@
 #include "VignetteCenterControl.h"
 
 #include "CenterPickButton.h"
+#include "EditWindowServices.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 
 #include <cmath>
 
-VignetteCenterControl::VignetteCenterControl(int key, EditWindowServices*, const QString& label,
+VignetteCenterControl::VignetteCenterControl(int key, EditWindowServices* window, const QString& label,
                                              const QString& toolTip, QWidget* parent)
-    : ParameterControl(parent), key_(key)
+    : ParameterControl(parent), window_(window), key_(key)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -20,6 +21,8 @@ VignetteCenterControl::VignetteCenterControl(int key, EditWindowServices*, const
     layout->addWidget(button_);
     layout->addStretch();
     connect(button_, &CenterPickButton::pickingChanged, this, &VignetteCenterControl::pickingCenterChanged);
+    connect(button_, &CenterPickButton::positionSelected, this, &VignetteCenterControl::setPosition);
+    connect(button_, &CenterPickButton::resetToDefaultPosition, this, &VignetteCenterControl::setDefaultPosition);
 }
 
 void VignetteCenterControl::SetValueWithKey(int key, QVariant value)
@@ -42,4 +45,28 @@ void VignetteCenterControl::setCenter(float x, float y)
     y_ = qBound(0.0f, y, 1.0f);
     emit ValueChanged(key_, QStringLiteral("%1 %2").arg(double(x_)).arg(double(y_)));
     emit AddUndoStep(QVariant(key_));
+}
+
+QString VignetteCenterControl::pointText(double x, double y)
+{
+    return QStringLiteral("%1 %2").arg(x).arg(y);
+}
+
+void VignetteCenterControl::setPosition(const QPoint& globalPos, bool commit)
+{
+    EditWindowServices* window = window_ ? window_ : EditWindowServices::installed();
+    QPointF point = window ? window->imagePositionAt(globalPos) : QPointF(-1, -1);
+    // No image under the pointer: the middle.
+    if (qFuzzyCompare(point.x(), -1.0) && qFuzzyCompare(point.y(), -1.0))
+        point = QPointF(0.5, 0.5);
+    emit ValueChanged(key_, pointText(point.x(), point.y()));
+    if (commit)
+        emit AddUndoStep(QVariant(key_));
+}
+
+void VignetteCenterControl::setDefaultPosition(bool commit)
+{
+    emit ValueChanged(key_, pointText(0.5, 0.5));
+    if (commit)
+        emit AddUndoStep(QVariant(QString()));
 }

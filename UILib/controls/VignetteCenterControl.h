@@ -23,6 +23,15 @@ public:
     CenterPickButton* pickButton() const { return button_; }
     // A point picked in the preview: shown, reported and an undo step.
     void setCenter(float x, float y);
+    // The text of a point: each fraction in the shortest form of six
+    // significant digits ("0.166667", "1e-05").
+    static QString pointText(double x, double y);
+
+public slots:
+    // The point of the image under a global position; the middle where no
+    // image is. commit: the end of a pick, with an undo step.
+    void setPosition(const QPoint& globalPos, bool commit);
+    void setDefaultPosition(bool commit);
 
 signals:
     void pickingCenterChanged(bool pickingCenter);
@@ -32,6 +41,7 @@ public slots:
     void SetValueWithKey(int key, QVariant value) override;
 
 private:
+    EditWindowServices* window_;
     int key_;
     float x_ = 0.5f;
     float y_ = 0.5f;

@@ -1,5 +1,6 @@
 #include "FakeEditValues.h"
 #include "FourCharCode.h"
+#include "EditParameterTable.h"
 #include "MediaParams.h"
 
 #include <QDebug>
@@ -224,6 +225,18 @@ TEST(MediaParams, ProcessEngineVersion)
     MediaParams older;
     older.setValue(fourCharCode("CFch"), 10);
     EXPECT_EQ(older.processEngineVersion(), 1);
+
+    // A fresh layer holds the crop's registered default, which is no crop:
+    // the edit takes the latest version and needs no older crop handling;
+    // a real crop of the older tool still does.
+    registerEditParameters();
+    MediaParams fresh;
+    fresh.appendLayer();
+    EXPECT_EQ(fresh.processEngineVersion(), 4);
+    EXPECT_FALSE(fresh.needsLegacyCropHandling());
+    fresh.setValue(fourCharCode("CrRt"), QStringLiteral("0.1 0.1 0.9 0.9 0"));
+    EXPECT_EQ(fresh.processEngineVersion(), 3);
+    EXPECT_TRUE(fresh.needsLegacyCropHandling());
 }
 
 TEST(MediaParams, TextureVignetteOrBokeh)

@@ -1,0 +1,662 @@
+// The adjustment panels of the editing window, built once in their fixed
+// order. A panel whose class is not built yet is passed over with one log
+// line; its place in the order stays free.
+#include "LumivaneWindow.h"
+
+#include "BFRollUpControl.h"
+#include "BFRollUpMonitor.h"
+#include "BasicPanel.h"
+#include "CheckboxControl.h"
+#include "DockMaster.h"
+#include "DoubleSliderControl.h"
+#include "FourCharCode.h"
+#include "IntSliderControl.h"
+#include "LogToConsole.h"
+#include "ProcessLifecycle.h"
+#include "LumivaneFilter.h"
+#include "MainWidget.h"
+#include "MediaItemsModel.h"
+#include "NoiseReductionPanel.h"
+#include "PanelMaster.h"
+#include "ParameterControlPanel.h"
+#include "ParameterControlSignaller.h"
+#include "PicklistParameterControl.h"
+#include "PicklistWidget.h"
+#include "PresetGroupbox.h"
+#include "RollUpOptions.h"
+#include "SharedSettings.h"
+#include "SharpeningPanel.h"
+#include "ShortcutManager.h"
+#include "SplitToning.h"
+#include "ToneCurveControl.h"
+#include "ToolbarControlPanel.h"
+#include "VignettePanel.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QStyle>
+#include <QTimer>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+struct PanelSpec
+{
+    const char* identifier;
+    // The class that builds the panel; the window's own for the roll-ups.
+    const char* className;
+    ControlPanel* (LumivaneWindow::*build)();
+};
+
+enum class Kind { Int, Double, Check };
+
+// One control of a roll-up's table.
+struct ControlRow
+{
+    const char* key;
+    Kind kind;
+    const char* label;
+    const char* toolTip;
+    double minimum;
+    double maximum;
+    double step;
+    // Keyboard steps where they differ from 1, 5 and 15.
+    double small;
+    double normal;
+    double large;
+};
+
+ParameterControl* makeControl(const ControlRow& row, int labelWidth)
+{
+    const int key = LumivaneWindow::parameterKey(row.key);
+    const QString label = LumivaneWindow::tr(row.label);
+    const QString toolTip = LumivaneWindow::tr(row.toolTip);
+    switch (row.kind) {
+    case Kind::Int:
+        return new IntSliderControl(key, label, toolTip, int(row.minimum), int(row.maximum), labelWidth);
+    case Kind::Double: {
+        auto* slider = new DoubleSliderControl(key, label, toolTip, labelWidth, 2, row.minimum, row.maximum, row.step);
+        if (row.small > 0)
+            slider->setStepSizes(row.small, row.normal, row.large);
+        return slider;
+    }
+    case Kind::Check:
+        return new CheckboxControl(key, label, toolTip);
+    }
+    return nullptr;
+}
+
+QStringList labelsOf(std::initializer_list<const char*> labels)
+{
+    QStringList texts;
+    for (const char* label : labels)
+        texts << LumivaneWindow::tr(label);
+    return texts;
+}
+
+// Makes, registers (replacing) and places each row's control: in the
+// section's layout, else in the preset box. The box of this form places
+// what it is given, so controls of a section are not handed to it.
+QList<ParameterControl*> addRows(LumivaneWindow* window, std::initializer_list<ControlRow> rows, QVBoxLayout* layout,
+                                 PresetGroupbox* box, int labelWidth)
+{
+    QList<ParameterControl*> made;
+    for (const ControlRow& row : rows) {
+        ParameterControl* control = makeControl(row, labelWidth);
+        window->registerParameterControl(control, true);
+        if (layout)
+            layout->addWidget(control);
+        else if (box)
+            box->addControl(control, true, 0);
+        made.append(control);
+    }
+    return made;
+}
+
+} // namespace
+
+const QStringList& LumivaneWindow::panelCatalogue()
+{
+    static const QStringList identifiers {
+        "Overall Intensity", "Toolbar", "Basic", "Sharpening", "Noise Reduction", "Color", "Tone Curve",
+        "LUT", "Strips", "Vignette", "Overlays", "Focus", "Grain", "IR", "Bokeh", "Lens Correction",
+        "Defringe", "Transform", "Test",
+    };
+    return identifiers;
+}
+
+void LumivaneWindow::InitParameterControls()
+{
+    logStartupTiming("LumivaneWindow::InitParameterControls Begin ");
+    QElapsedTimer clock;
+    clock.start();
+    if (BFRollUpMonitor* monitor = BFRollUpMonitor::instance())
+        monitor->setModel(mediaItemsModel());
+    static const PanelSpec catalogue[] = {
+        { "Overall Intensity", "", &LumivaneWindow::createOverallIntensityPanel },
+        { "Toolbar", "ToolbarControlPanel", &LumivaneWindow::CreateToolbarPanel },
+        { "Basic", "BasicPanel", &LumivaneWindow::createBasicPanel },
+        { "Sharpening", "SharpeningPanel", &LumivaneWindow::createSharpeningPanel },
+        { "Noise Reduction", "NoiseReductionPanel", &LumivaneWindow::createNoiseReductionPanel },
+        { "Color", "ColorPanel", nullptr },
+        { "Tone Curve", "", &LumivaneWindow::createTonePanel },
+        { "LUT", "LUTPanel", nullptr },
+        { "Strips", "", &LumivaneWindow::createStripPanel },
+        { "Vignette", "VignettePanel", &LumivaneWindow::createVignettePanel },
+        { "Overlays", "OverlayPanel", nullptr },
+        { "Focus", "", &LumivaneWindow::createFocusPanel },
+        { "Grain", "", &LumivaneWindow::createGrainPanel },
+        { "IR", "", &LumivaneWindow::createIRPanel },
+        { "Bokeh", "BokehRegionsControl", nullptr },
+        { "Lens Correction", "LensCorrectionPanel", nullptr },
+        { "Defringe", "DefringePanel", nullptr },
+        { "Transform", "TransformPanel", nullptr },
+        { "Test", "TestPanel", nullptr },
+    };
+    for (const PanelSpec& spec : catalogue) {
+        const QString identifier = QLatin1String(spec.identifier);
+        logStartupTiming((QByteArray("LumivaneWindow::InitParameterControls Before ") + spec.identifier).constData());
+        if (!spec.build) {
+            passOver(QLatin1String(spec.className), QStringLiteral("the panel \"%1\"").arg(identifier));
+            continue;
+        }
+        ControlPanel* panel = (this->*spec.build)();
+        if (!panel)
+            continue;
+        m_panels.push_back(panel);
+        m_panelsByName.insert(identifier, panel);
+    }
+    m_panelConstructionMs = clock.nsecsElapsed() / 1e6;
+    LogToConsole(QStringLiteral("LumivaneWindow: %1 panels built in %2 ms")
+                     .arg(m_panels.size())
+                     .arg(m_panelConstructionMs, 0, 'f', 1));
+    logStartupTiming("LumivaneWindow::InitParameterControls End ");
+}
+
+QStringList LumivaneWindow::builtPanels() const
+{
+    QStringList identifiers;
+    for (QWidget* panel : m_panels)
+        if (auto* control = qobject_cast<ControlPanel*>(panel))
+            identifiers << control->identifier();
+    return identifiers;
+}
+
+int LumivaneWindow::panelsWidth() const
+{
+    int widest = 0;
+    for (QWidget* panel : m_panels)
+        widest = std::max(widest, panel->sizeHint().width());
+    return widest > 0 ? widest + 2 * style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+}
+
+void LumivaneWindow::showEvent(QShowEvent* event)
+{
+    FilterWindow::showEvent(event);
+    // The first time, the right dock opens as wide as its widest panel
+    // asks, so no slider's value is cut off.
+    if (m_dockWidened || !m_dockMaster || panelsWidth() == 0)
+        return;
+    m_dockWidened = true;
+    const int width = panelsWidth();
+    QTimer::singleShot(0, this, [this, width] {
+        if (m_dockMaster->dockDimension(DockSide::DockRight) < width)
+            m_dockMaster->setDockDimension(DockSide::DockRight, width);
+    });
+}
+
+ControlPanel* LumivaneWindow::panel(const QString& identifier) const
+{
+    return qobject_cast<ControlPanel*>(m_panelsByName.value(identifier));
+}
+
+void LumivaneWindow::placePanel(ControlPanel* panel, bool top)
+{
+    if (m_panelMaster)
+        m_panelMaster->addPanel(panel, top ? DockTopRight : DockBottomRight);
+}
+
+BFRollUpControl* LumivaneWindow::createRollUp(const QString& title, const QString& identifier,
+                                              const RollUpOptions& options)
+{
+    auto* rollUp = new BFRollUpControl(title, identifier, nullptr, options);
+    rollUp->setObjectName(QStringLiteral("RollUpControl") + identifier);
+    registerParameterControl(rollUp, true);
+    return rollUp;
+}
+
+BFRollUpControl* LumivaneWindow::createToggledRollUp(const QString& title, const QString& identifier, int toggleKey,
+                                                     const QString& toggleToolTip)
+{
+    RollUpOptions options;
+    options.hasToggle = true;
+    options.toggleKey = toggleKey;
+    options.toggleToolTip = toggleToolTip;
+    return createRollUp(title, identifier, options);
+}
+
+ControlPanel* LumivaneWindow::addRollUpPanel(const QString& title, const QString& identifier, BFRollUpControl* rollUp,
+                                             bool expanded, bool restore)
+{
+    auto* panel = new ParameterControlPanel(this, identifier, title, nullptr, expanded, restore);
+    rollUp->setParent(panel->container());
+    rollUp->addSpacing(7);
+    panel->setContentWidget(rollUp);
+    panel->setControlBarWidget(rollUp->headerWidget());
+    placePanel(panel, false);
+    return panel;
+}
+
+QVBoxLayout* LumivaneWindow::addSection(const QString& title, BFRollUpControl* rollUp)
+{
+    auto* section = new QWidget;
+    section->setProperty("Section", true);
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(5, 5, 5, 5);
+    layout->setSpacing(2);
+    auto* heading = new QLabel(title, section);
+    heading->setProperty("Header", true);
+    layout->addWidget(heading);
+    rollUp->addWidget(section);
+    return layout;
+}
+
+PresetGroupbox* LumivaneWindow::addPresetGroupbox(const char* key, const QString& title, const QString& toolTip,
+                                                  const QString& identifier, BFRollUpControl* rollUp)
+{
+    auto* box = new PresetGroupbox(parameterKey(key), fourCharCode("PRds"), this, title, toolTip, identifier, 1, 1,
+                                   false);
+    registerParameterControl(box, true);
+    rollUp->addWidget(box);
+    m_presetGroupboxes.append(box);
+    return box;
+}
+
+ControlPanel* LumivaneWindow::createOverallIntensityPanel()
+{
+    auto* panel = new ControlPanel(QStringLiteral("Overall Intensity"), tr("Overall Intensity"), nullptr, true, true);
+    const int labelWidth = maxLabelWidth(labelsOf({ "Overall Intensity", "Blend Base", "Process Version" }));
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setSpacing(0);
+    layout->setContentsMargins(10, 0, 0, 0);
+
+    auto* intensity = new IntSliderControl(
+        fourCharCode("OvIn"), tr("Overall Intensity"),
+        tr("The strength of the combined layer adjustments on your image. Lower this slider for a more subtle "
+           "effect."),
+        0, 100, labelWidth);
+    registerParameterControl(intensity, true);
+    layout->addWidget(intensity);
+
+    m_blendBaseControl = new PicklistParameterControl(
+        fourCharCode("BnBW"), tr("Blend Base"),
+        tr("Use either the color image or the default black & white image as the basis for blending the overall "
+           "intensity"),
+        this);
+    m_blendBaseControl->addItem(true, tr("Black && White"));
+    m_blendBaseControl->addItem(false, tr("Color"));
+    registerParameterControl(m_blendBaseControl, true);
+    auto* blendRow = new QHBoxLayout;
+    blendRow->setSpacing(0);
+    blendRow->setContentsMargins(0, 0, 0, 0);
+    blendRow->addWidget(m_blendBaseControl);
+    layout->addLayout(blendRow);
+
+    const QString versionTip = tr("Select an older process version for backwards compatibility with previous "
+                                  "versions of certain processing algorithms, or select the latest version for the "
+                                  "latest processing");
+    auto* versionRow = new QHBoxLayout;
+    versionRow->setSpacing(4);
+    versionRow->setContentsMargins(0, 0, 0, 0);
+    auto* versionLabel = new QLabel(tr("Process Version"));
+    versionLabel->setFixedWidth(labelWidth);
+    versionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    versionLabel->setContentsMargins(0, 0, 6, 0);
+    versionLabel->setToolTip(versionTip);
+    m_processVersionPicklist = new PicklistWidget;
+    m_processVersionPicklist->setObjectName(QStringLiteral("processVersionPicklist"));
+    m_processVersionPicklist->setToolTip(versionTip);
+    for (int version = 1; version <= 4; ++version)
+        m_processVersionPicklist->addItem(processVersionText(version), version);
+    m_processVersionPicklist->setCurrentIndex(m_processVersionPicklist->findData(4));
+    versionRow->addWidget(versionLabel);
+    versionRow->addWidget(m_processVersionPicklist);
+    versionRow->addStretch();
+    layout->addLayout(versionRow);
+
+    m_processVersionSignaller = new ParameterControlSignaller({ fourCharCode("DPbv"), fourCharCode("DPve") });
+    m_processVersionSignaller->setParent(content);
+    m_processVersionSignaller->hide();
+    registerParameterControl(m_processVersionSignaller, false);
+    connect(m_processVersionPicklist, &PicklistWidget::currentIndexEdited, this,
+            &LumivaneWindow::onProcessEngineVersionEdited);
+    connect(m_processVersionSignaller, &ParameterControlSignaller::valueSignalled, this,
+            &LumivaneWindow::onProcessEngineVersionSignalled);
+
+    panel->setContentWidget(content);
+    // Always open: no expander.
+    panel->setExpanderVisible(false);
+    placePanel(panel, true);
+    return panel;
+}
+
+ControlPanel* LumivaneWindow::CreateToolbarPanel()
+{
+    logStartupTiming("LumivaneWindow::InitParameterControls Before CreateToolbarPanel");
+    auto* toolbar = new ToolbarControlPanel(QStringLiteral("Toolbar"), tr("Toolbar"), nullptr, false);
+    toolbar->setIconSize(QSize(20, 20));
+    toolbar->setExpandsWithAll(false);
+    toolbar->setSoloEnabled(false);
+    m_toolbarPanel = toolbar;
+    // The crop, transform, spot-heal and brush tools come with their
+    // controls; until then the tool bar is empty.
+    for (const char* tool : { "CropAndRotateControl", "TransformParameterControl", "SpotFixControl",
+                              "InPreviewBrushControl" })
+        passOver(QLatin1String(tool), QStringLiteral("the tool bar's tool"));
+    placePanel(toolbar, true);
+    logStartupTiming("LumivaneWindow::InitParameterControls After CreateToolbarPanel");
+    return toolbar;
+}
+
+ControlPanel* LumivaneWindow::createBasicPanel()
+{
+    m_basicPanel = new BasicPanel(this, mediaItemsModel(), nullptr, nullptr);
+    placePanel(m_basicPanel, false);
+    ShortcutManager* shortcuts = ShortcutManager::instance();
+    const QString picker = QStringLiteral("whiteBalancePicker");
+    if (QAction* action = shortcuts->addAction(picker, tr("Select White Balance Neutral"),
+                                               { QKeySequence(Qt::CTRL + Qt::Key_W) }, this)) {
+        shortcuts->setDefaultCategory(picker, { tr("Tools") });
+        addAction(action);
+        connect(action, &QAction::triggered, this, [this] {
+            if (!m_basicPanel)
+                return;
+            if (!m_basicPanel->isExpanded())
+                m_basicPanel->setExpanded(true, true);
+            m_basicPanel->beginWhiteBalancePicker();
+        });
+        m_whiteBalancePickerAction = action;
+    }
+    return m_basicPanel;
+}
+
+ControlPanel* LumivaneWindow::createSharpeningPanel()
+{
+    m_sharpeningPanel = new SharpeningPanel(this, nullptr);
+    placePanel(m_sharpeningPanel, false);
+    return m_sharpeningPanel;
+}
+
+ControlPanel* LumivaneWindow::createNoiseReductionPanel()
+{
+    m_noiseReductionPanel = new NoiseReductionPanel(this, nullptr);
+    placePanel(m_noiseReductionPanel, false);
+    return m_noiseReductionPanel;
+}
+
+ControlPanel* LumivaneWindow::createVignettePanel()
+{
+    m_vignettePanel = new VignettePanel(this, nullptr);
+    connect(this, &FilterWindow::itemInvalidated, m_vignettePanel, &VignettePanel::itemInvalidated);
+    placePanel(m_vignettePanel, false);
+    return m_vignettePanel;
+}
+
+ControlPanel* LumivaneWindow::createTonePanel()
+{
+    ControlPanel* panel = addRollUpPanel(tr("Tone Curve"), QStringLiteral("Tone Curve"), CreateToneTab(), false, true);
+    panel->registerShortcut(QKeySequence(Qt::CTRL + Qt::Key_5));
+    return panel;
+}
+
+BFRollUpControl* LumivaneWindow::CreateToneTab()
+{
+    logStartupTiming("LumivaneWindow::InitParameterControls Before Tone curve ");
+    BFRollUpControl* rollUp =
+        createToggledRollUp(tr("Tone Curve"), QStringLiteral("Tone Curve"), fourCharCode("TCen"),
+                            tr("Enable Tone Curve processing"));
+    PresetGroupbox* tone =
+        addPresetGroupbox("PRto", tr("Tone"), tr("Select the preset for the tone"), QStringLiteral("Tone"), rollUp);
+    m_grayToneCurveControl = new ToneCurveControl(true);
+    m_colorToneCurveControl = new ToneCurveControl(false);
+    for (ToneCurveControl* curve : { m_grayToneCurveControl, m_colorToneCurveControl }) {
+        registerParameterControl(curve, false);
+        tone->addControl(curve, true, 0);
+        connect(curve, &ToneCurveControl::ChangeShowOriginal, this, [this](bool showOriginal) {
+            if (MainWidget* area = previewArea())
+                area->setShowOriginal(showOriginal);
+        });
+    }
+    m_grayToneCurveControl->hide();
+    PresetGroupbox* split = addPresetGroupbox("PRcz", tr("Split Toning"), tr("Select the preset for split toning"),
+                                              QStringLiteral("SplitToning"), rollUp);
+    m_splitToningControl = new SplitToning;
+    m_filterModeSignaller = new ParameterControlSignaller({ fourCharCode("FiMO") });
+    m_filterModeSignaller->setParent(rollUp);
+    m_filterModeSignaller->hide();
+    registerParameterControl(m_filterModeSignaller, false);
+    connect(m_filterModeSignaller, &ParameterControlSignaller::valueSignalled, m_splitToningControl,
+            &SplitToning::onValueSignalled);
+    connect(m_filterModeSignaller, &ParameterControlSignaller::valueSignalled, this,
+            [this](int, const QVariant& value) { onFilterModeChanged(value); });
+    registerParameterControl(m_splitToningControl, false);
+    split->addControl(m_splitToningControl, true, 0);
+    logStartupTiming("LumivaneWindow::InitParameterControls After Tone curve ");
+    return rollUp;
+}
+
+ControlPanel* LumivaneWindow::createStripPanel()
+{
+    BFRollUpControl* rollUp = CreateStripTab();
+    return rollUp ? addRollUpPanel(QStringLiteral("Strips"), QStringLiteral("Strips"), rollUp, false, true) : nullptr;
+}
+
+BFRollUpControl* LumivaneWindow::CreateStripTab()
+{
+    logStartupTiming("LumivaneWindow::InitParameterControls Before Strip ");
+    BFRollUpControl* rollUp = nullptr;
+    if (QSettings().value(QStringLiteral("Debug/ShowStripTab"), false).toBool()) {
+        rollUp = createRollUp(QStringLiteral("Strips"), QStringLiteral("Strips"), RollUpOptions());
+        const int labelWidth = maxLabelWidth({ QStringLiteral("Magentas"), QStringLiteral("Yellows"),
+                                               QStringLiteral("Clarity Sigma Max") });
+        rollUp->addWidget(new QLabel(QStringLiteral("Parameter Range")));
+        m_parameterRangeSlider = new QSlider(Qt::Horizontal);
+        m_parameterRangeSlider->setObjectName(QStringLiteral("parameterRangeSlider"));
+        m_parameterRangeSlider->setRange(20, 100);
+        m_parameterRangeSlider->setValue(100);
+        m_parameterRangeSlider->setTickInterval(20);
+        m_parameterRangeSlider->setTickPosition(QSlider::TicksBothSides);
+        rollUp->addWidget(m_parameterRangeSlider);
+        static const ControlRow rows[] = {
+            { "CCeh", Kind::Double, "Extra Highlights", "Extra Highlights for Exposure", 1, 2, 0.01, 0, 0, 0 },
+            { "CCf1", Kind::Int, "Clarity Sigma Min", "Min spatial sigma for Clarity", 0, 200, 0, 0, 0, 0 },
+            { "CCf2", Kind::Int, "Clarity Sigma Max", "Max spatial sigma for Clarity", 0, 200, 0, 0, 0, 0 },
+            { "CCf3", Kind::Double, "Clarity Color Min", "Min color sigma for Clarity", 0, 1, 0.01, 0, 0, 0 },
+            { "CCf4", Kind::Double, "Clarity Color Max", "Max color sigma for Clarity", 0, 1, 0.01, 0, 0, 0 },
+            { "CCf5", Kind::Int, "Clarity Gain Min", "Min sharpening gain for Clarity", 0, 200, 0, 0, 0, 0 },
+            { "CCf6", Kind::Int, "Clarity Gain Max", "Max sharpening gain for Clarity", 0, 200, 0, 0, 0, 0 },
+        };
+        // Developer texts, left untranslated.
+        for (const ControlRow& row : rows) {
+            ParameterControl* control = makeControl(row, labelWidth);
+            registerParameterControl(control, true);
+            rollUp->addWidget(control);
+        }
+        auto* colorSystem =
+            new PicklistParameterControl(fourCharCode("CGcs"), QStringLiteral("Color System:"),
+                                         QStringLiteral("Color System Help"), this);
+        colorSystem->addItem(fourCharCode("CGad"), QStringLiteral("Additive"));
+        colorSystem->addItem(fourCharCode("CGsu"), QStringLiteral("Subtractive"));
+        registerParameterControl(colorSystem, true);
+        rollUp->addWidget(colorSystem);
+        // The dye strips come with the check box and colour controls' rows.
+        passOver(QStringLiteral("Strips dye strips"), QStringLiteral("the developer dye strips"));
+    }
+    logStartupTiming("LumivaneWindow::InitParameterControls After Strip ");
+    return rollUp;
+}
+
+ControlPanel* LumivaneWindow::createFocusPanel()
+{
+    ControlPanel* panel = addRollUpPanel(tr("Focus"), QStringLiteral("Focus"), CreateFocusTab(), false, true);
+    panel->registerShortcut(QKeySequence(Qt::CTRL + Qt::Key_9));
+    return panel;
+}
+
+BFRollUpControl* LumivaneWindow::CreateFocusTab()
+{
+    BFRollUpControl* rollUp =
+        createToggledRollUp(tr("Focus"), QStringLiteral("Focus"), fourCharCode("FOen"), tr("Enable Focus processing"));
+    PresetGroupbox* box = addPresetGroupbox("PRfo", QString(), tr("Select the preset for the focus tab"),
+                                            QStringLiteral("Focus"), rollUp);
+    static const ControlRow sharpen[] = {
+        { "CFsa", Kind::Double, QT_TR_NOOP("Amount"),
+          QT_TR_NOOP("Amount to apply unsharp masking"), 0, 100, 1, 0, 0, 0 },
+        { "CFsr", Kind::Double, QT_TR_NOOP("Radius"),
+          QT_TR_NOOP("Radius for unsharp masking (relative to image size, rather than in pixels)"), 1, 100, 1, 0, 0,
+          0 },
+        { "CFst", Kind::Double, QT_TR_NOOP("Threshold"), QT_TR_NOOP("Threshold for unsharp masking"), 0, 100, 1, 0, 0,
+          0 },
+        { "CFsl", Kind::Check, QT_TR_NOOP("Sharpen Brightness Only"),
+          QT_TR_NOOP("Preserve color by sharpening only the brightness channel"), 0, 0, 0, 0, 0, 0 },
+    };
+    static const ControlRow blur[] = {
+        { "CFbo", Kind::Int, QT_TR_NOOP("Opacity"),
+          QT_TR_NOOP("Visibility of the blurring effect"), 0, 100, 0, 0, 0, 0 },
+        { "CFbr", Kind::Double, QT_TR_NOOP("Radius"),
+          QT_TR_NOOP("Distance that features are smeared (relative to image size, rather than in pixels)"), 1, 100, 1,
+          0, 0, 0 },
+        { "CFlb", Kind::Int, QT_TR_NOOP("Lens Warp"),
+          QT_TR_NOOP("Amount the lens blurs the edges of the image relative to the center"), 0, 100, 0, 0, 0, 0 },
+    };
+    m_sharpenBrightnessOnlyControl = addRows(this, { sharpen[0], sharpen[1], sharpen[2], sharpen[3] },
+                                             addSection(tr("Sharpen"), rollUp), box,
+                                             maxLabelWidth(labelsOf({ "Amount", "Radius", "Threshold" })))
+                                         .last();
+    addRows(this, { blur[0], blur[1], blur[2] }, addSection(tr("Blur"), rollUp), box,
+            maxLabelWidth(labelsOf({ "Opacity", "Radius", "Lens Warp" })));
+    return rollUp;
+}
+
+ControlPanel* LumivaneWindow::createGrainPanel()
+{
+    ControlPanel* panel = addRollUpPanel(tr("Grain"), QStringLiteral("Grain"), CreateGrainTab(), false, true);
+    const bool disabled =
+        SharedSettings().value(QStringLiteral("FilterDialog/Lumivane/Disable Grain"), false).toBool();
+    m_grainPanelDisabled = disabled;
+    panel->setAvailable(!disabled);
+    panel->registerShortcut(QKeySequence(Qt::CTRL + Qt::Key_0));
+    return panel;
+}
+
+BFRollUpControl* LumivaneWindow::CreateGrainTab()
+{
+    BFRollUpControl* rollUp =
+        createToggledRollUp(tr("Grain"), QStringLiteral("Grain"), fourCharCode("CGeg"), tr("Enable Grain processing"));
+    static const ControlRow strength[] = {
+        { "CGst", Kind::Double, QT_TR_NOOP("Overall Grain Strength"),
+          QT_TR_NOOP("Affects grain visibility in all areas"),
+          0, 200, 1, 0, 0, 0 },
+    };
+    static const ControlRow amount[] = {
+        { "CGsh", Kind::Double, QT_TR_NOOP("Shadow"), QT_TR_NOOP("Visibility of density variations in shadows"), 0, 100,
+          1, 0, 0, 0 },
+        { "CGmi", Kind::Double, QT_TR_NOOP("Midtone"), QT_TR_NOOP("Visibility of density variations in midtones"), 0,
+          100, 1, 0, 0, 0 },
+        { "CGhi", Kind::Double, QT_TR_NOOP("Highlight"),
+          QT_TR_NOOP("Visibility of density variations in highlights"), 0,
+          100, 1, 0, 0, 0 },
+    };
+    static const ControlRow type[] = {
+        { "CGgo", Kind::Int, QT_TR_NOOP("Roughness"), QT_TR_NOOP("Controls the sharpness of grain edges"), 0, 100, 0, 0,
+          0, 0 },
+        { "CGgc", Kind::Int, QT_TR_NOOP("Color Variation"),
+          QT_TR_NOOP("Controls how much hue and saturation change"), 0,
+          100, 0, 0, 0, 0 },
+        { "BWpu", Kind::Double, QT_TR_NOOP("Push Processing"),
+          QT_TR_NOOP("Increases contrast and grain.  Slightly loses detail."), 0, 3, 0.1, 0.01, 0.1, 0.5 },
+    };
+    static const ControlRow size[] = {
+        { "CGau", Kind::Check, QT_TR_NOOP("Automatic"),
+          QT_TR_NOOP("When on, grain size is determined from the film format and image size"), 0, 0, 0, 0, 0, 0 },
+        { "CGsr", Kind::Double, QT_TR_NOOP("Relative Size"),
+          QT_TR_NOOP("Nudges the grain size that is determined from film format and image size"), 0.2, 5, 0.1, 0.01,
+          0.1, 0.5 },
+        { "CGsa", Kind::Double, QT_TR_NOOP("Pixel Size"),
+          QT_TR_NOOP("Diameter of the density variations (in pixels), independent of film format or image size"), 1,
+          15, 0.1, 0.01, 0.1, 0.5 },
+    };
+    static const ControlRow hidden[] = {
+        { "GrMi", Kind::Double, "Grain Midtone Threshold", "Hidden", 0, 1, 0.1, 0, 0, 0 },
+        { "GrHi", Kind::Double, "Grain Highlight Threshold", "Hidden", 0, 1, 0.1, 0, 0, 0 },
+    };
+    PresetGroupbox* box = new PresetGroupbox(fourCharCode("PRgr"), fourCharCode("PRds"), this, QString(),
+                                             tr("Select the preset for the grain tab"), QStringLiteral("Grain"), 1, 1,
+                                             false);
+    addRows(this, { strength[0] }, nullptr, box, 0);
+    registerParameterControl(box, true);
+    rollUp->addWidget(box);
+    m_presetGroupboxes.append(box);
+    addRows(this, { amount[0], amount[1], amount[2] }, addSection(tr("Amount"), rollUp), box,
+            maxLabelWidth(labelsOf({ "Shadow", "Midtone", "Highlight" })));
+    const int typeWidth = maxLabelWidth(labelsOf({ "Roughness", "Color Variation", "Push Processing" }));
+    m_grainColorVariationControl =
+        addRows(this, { type[0], type[1], type[2] }, addSection(tr("Type"), rollUp), box, typeWidth).at(1);
+    const int sizeWidth = maxLabelWidth(labelsOf({ "Relative Size", "Pixel Size" }));
+    QVBoxLayout* sizeLayout = addSection(tr("Size"), rollUp);
+    addRows(this, { size[0] }, sizeLayout, box, sizeWidth);
+    auto* format = new PicklistParameterControl(
+        fourCharCode("CGff"), tr("Film Format:"),
+        tr("Size of the film being simulated (larger format results in smaller grain)"), this);
+    format->setObjectName(QStringLiteral("grainPicklist"));
+    // The filter names the film formats.
+    const LumivaneFilter filter;
+    for (const char* code : { "fiF1", "fiF2", "fiF3" })
+        format->addItem(parameterKey(code), filter.ParameterValueText(fourCharCode("CGff"), parameterKey(code)));
+    registerParameterControl(format, true);
+    sizeLayout->addWidget(format);
+    addRows(this, { size[1], size[2] }, sizeLayout, box, sizeWidth);
+    // Never shown: presets set them and the panel's reset takes them back.
+    for (ParameterControl* control : addRows(this, { hidden[0], hidden[1] }, nullptr, nullptr, sizeWidth)) {
+        control->setParent(rollUp);
+        control->hide();
+        rollUp->addResetControl(control);
+    }
+    return rollUp;
+}
+
+ControlPanel* LumivaneWindow::createIRPanel()
+{
+    ControlPanel* panel = addRollUpPanel(tr("IR"), QStringLiteral("IR"), CreateIRTab(), false, true);
+    panel->registerShortcut(QKeySequence());
+    return panel;
+}
+
+BFRollUpControl* LumivaneWindow::CreateIRTab()
+{
+    BFRollUpControl* rollUp =
+        createToggledRollUp(tr("IR"), QStringLiteral("IR"), fourCharCode("IRen"), tr("Enable IR processing"));
+    PresetGroupbox* box = addPresetGroupbox("PRir", QString(), tr("Select the preset for infrared conversion"),
+                                            QStringLiteral("IR"), rollUp);
+    static const ControlRow rows[] = {
+        { "IRco", Kind::Int, QT_TR_NOOP("Color Contrast"),
+          QT_TR_NOOP("Darken blues (like skies) and brighten greens (like plants)"), 0, 100, 0, 0, 0, 0 },
+        { "IRho", Kind::Int, QT_TR_NOOP("Halation Opacity"),
+          QT_TR_NOOP("Visibility of the glow around bright areas"), 0,
+          100, 0, 0, 0, 0 },
+        { "IRhg", Kind::Double, QT_TR_NOOP("Halation Spread"),
+          QT_TR_NOOP("Size of the glow around bright areas"), 1, 100,
+          1, 0, 0, 0 },
+    };
+    addRows(this, { rows[0], rows[1], rows[2] }, nullptr, box,
+            maxLabelWidth(labelsOf({ "Color Contrast", "Halation Opacity", "Halation Spread" })));
+    rollUp->addSpacing(7);
+    return rollUp;
+}

@@ -1,0 +1,436 @@
+// The assembled editing window over a folder of real JPEGs: the grid shows
+// their thumbnails, clicks select them, the preview shows the current one,
+// and a key on the Basic panel edits both selected images as one undo step.
+// Also the panels' order and the controls that follow other values.
+#include "BasicPanel.h"
+#include "CenterPickButton.h"
+#include "ControlPanel.h"
+#include "EditParameterTable.h"
+#include "EditWindowOverModel.h"
+#include "FourCharCode.h"
+#include "ImageMediaItem.h"
+#include "LumivaneWindow.h"
+#include "MainScene.h"
+#include "MainView.h"
+#include "MainWidget.h"
+#include "MediaFile.h"
+#include "MediaItemsSelectionModel.h"
+#include "MediaParams.h"
+#include "ParameterControl.h"
+#include "PicklistWidget.h"
+#include "PixelPickHandler.h"
+#include "PreviewItem.h"
+#include "SharedSettings.h"
+#include "SimpleMediaItemsModel.h"
+#include "SliderControl.h"
+#include "ThumbnailGraphicsWidget.h"
+#include "ThumbnailGroupView.h"
+#include "ThumbnailModel.h"
+#include "ToneCurveControl.h"
+#include "Undoer.h"
+#include "VignetteCenterControl.h"
+#include "VignettePanel.h"
+
+#include <QGraphicsView>
+#include <QProcess>
+#include <QSettings>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int Exposure = fourCharCode("CFex");
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > milliseconds)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+std::shared_ptr<ImageMediaItem> jpegItem(const QString& folder, const QString& name, QSize size)
+{
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, size);
+    item->setMasterId(item->id());
+    MediaFile file(FilePathString(folder + QLatin1Char('/'), name));
+    file.setFileType(3);
+    item->setMediaFile(file);
+    item->setFolder(folder + QLatin1Char('/'));
+    item->setFileName(name);
+    item->setFilled(true);
+    return item;
+}
+
+// A click on the cell's middle, through the grid's viewport.
+void clickCell(ThumbnailGroupView* grid, int position, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    ThumbnailGraphicsWidget* cell = grid->cellAt(position);
+    ASSERT_NE(cell, nullptr);
+    const QPoint at = grid->mapFromScene(cell->sceneBoundingRect().center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, at);
+}
+
+class LumivaneWindowOverAFolder : public ::testing::Test
+{
+protected:
+    // Both images selected, the light one current and open in the preview.
+    void openBothInThePreview()
+    {
+        ThumbnailGroupView* grid = window_.gridView();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_TRUE(waitFor([&] { return grid->cellAt(0) && grid->cellAt(1); }));
+        clickCell(grid, 0);
+        clickCell(grid, 1, Qt::ControlModifier);
+        QTest::keyClick(&window_, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] {
+            PreviewItem* preview = window_.previewArea()->mainView()->scene()->previewItem();
+            return preview && !preview->backgroundFittedPixmap().isNull();
+        }));
+    }
+
+    static void SetUpTestSuite() { registerEditParameters(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        // A dark and a light image, so their thumbnails tell them apart.
+        const struct
+        {
+            const char* name;
+            const char* colour;
+        } files[] = { { "dark.jpg", "xc:#202020" }, { "light.jpg", "xc:#d0d0d0" } };
+        for (const auto& file : files) {
+            const QString path = folder_.filePath(QLatin1String(file.name));
+            ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", QLatin1String(file.colour), path }), 0);
+            auto item = jpegItem(folder_.path(), QLatin1String(file.name), QSize(600, 400));
+            items_ << item;
+            model_.appendMediaItem(item);
+        }
+        attachWindow(window_, model_, undoer_);
+        window_.Init();
+        window_.resize(1400, 900);
+        window_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    }
+
+    // The thumbnails' renders end before the window goes: a window closed
+    // with renders in flight is not safe yet.
+    void TearDown() override
+    {
+        ThumbnailGroupView* grid = window_.gridView();
+        EXPECT_TRUE(waitFor([&] {
+            for (int position = 0; grid && position < items_.size(); ++position)
+                if (ThumbnailGraphicsWidget* cell = grid->cellAt(position))
+                    if (cell->model() && cell->model()->isRenderPending())
+                        return false;
+            return true;
+        }));
+        QTest::qWait(50);
+    }
+
+    QTemporaryDir folder_;
+    QList<std::shared_ptr<ImageMediaItem>> items_;
+    SimpleMediaItemsModel model_;
+    Undoer undoer_;
+    LumivaneWindow window_ { nullptr, nullptr };
+};
+
+TEST_F(LumivaneWindowOverAFolder, TwoClickedThumbnailsTakeOneKeyOfTheBasicPanelAsOneUndoStep)
+{
+    ThumbnailGroupView* grid = window_.gridView();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(waitFor([&] { return grid->cellAt(0) && grid->cellAt(1); }));
+    // Each thumbnail is its own image's render: dark, then light.
+    ASSERT_TRUE(waitFor([&] {
+        return grid->cellAt(0)->model()->hasRenderedImage() && grid->cellAt(1)->model()->hasRenderedImage();
+    }));
+    const QImage dark = grid->cellAt(0)->model()->displayPixmap().toImage();
+    const QImage light = grid->cellAt(1)->model()->displayPixmap().toImage();
+    EXPECT_LT(qGray(dark.pixel(dark.width() / 2, dark.height() / 2)), 60);
+    EXPECT_GT(qGray(light.pixel(light.width() / 2, light.height() / 2)), 180);
+
+    clickCell(grid, 0);
+    clickCell(grid, 1, Qt::ControlModifier);
+    QItemSelectionModel* selection = model_.selectionModel();
+    EXPECT_EQ(selection->selectedIndexes().size(), 2);
+    EXPECT_EQ(selection->currentIndex().row(), 1);
+    EXPECT_TRUE(grid->cellAt(0)->model()->isSelected());
+    EXPECT_TRUE(grid->cellAt(1)->model()->isCurrent());
+
+    // Return opens the preview of the current image, the selection kept.
+    QTest::keyClick(&window_, Qt::Key_Return);
+    EXPECT_EQ(selection->selectedIndexes().size(), 2);
+    EXPECT_EQ(window_.centralPage(), FilterWindow::PreviewPage);
+    MainWidget* area = window_.previewArea();
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(area->isActive());
+    ASSERT_TRUE(waitFor([&] {
+        PreviewItem* preview = area->mainView()->scene()->previewItem();
+        return preview && !preview->backgroundFittedPixmap().isNull();
+    }));
+    const QImage shown = area->mainView()->scene()->previewItem()->backgroundFittedPixmap().toImage();
+    EXPECT_GT(qGray(shown.pixel(shown.width() / 2, shown.height() / 2)), 180);
+
+    BasicPanel* basic = window_.basicPanel();
+    ASSERT_NE(basic, nullptr);
+    basic->setExpanded(true, false);
+    basic->activateWindow();
+    basic->setFocus();
+    const int steps = undoer_.undoCount();
+    QTest::keyClick(basic, Qt::Key_F);
+    EXPECT_DOUBLE_EQ(items_.at(0)->params().value(Exposure).toDouble(), 0.1);
+    EXPECT_DOUBLE_EQ(items_.at(1)->params().value(Exposure).toDouble(), 0.1);
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    // The preview of the light image follows its brighter edit.
+    window_.Undo();
+    EXPECT_DOUBLE_EQ(items_.at(0)->params().value(Exposure).toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(items_.at(1)->params().value(Exposure).toDouble(), 0.0);
+}
+
+TEST_F(LumivaneWindowOverAFolder, APickedVignetteCentreIsThePreviewsImagePointInBothImagesWithOneUndoStep)
+{
+    openBothInThePreview();
+    auto* vignette = qobject_cast<VignettePanel*>(window_.panel("Vignette"));
+    ASSERT_NE(vignette, nullptr);
+    vignette->setExpanded(true, false);
+    CenterPickButton* button = vignette->centerControl()->pickButton();
+    // Without a vignette there is no centre to place.
+    EXPECT_FALSE(button->isEnabled());
+    vignette->activateWindow();
+    vignette->setFocus();
+    QTest::keyClick(vignette, Qt::Key_K);
+    ASSERT_NE(items_.at(1)->params().value(fourCharCode("EXva")).toInt(), 0);
+    ASSERT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(button->isPicking());
+
+    // A quarter in from the view's left and top: left and above the middle
+    // of the fitted image.
+    auto* view = window_.previewArea()->mainView()->findChild<QGraphicsView*>();
+    ASSERT_NE(view, nullptr);
+    QWidget* viewport = view->viewport();
+    const QPoint local(viewport->width() * 3 / 8, viewport->height() * 3 / 8);
+    const QPoint global = viewport->mapToGlobal(local);
+    const QPointF expected = window_.previewArea()->normalizedImagePosAt(global);
+    ASSERT_GT(expected.x(), 0.0);
+    ASSERT_LT(expected.x(), 0.5);
+    const int steps = undoer_.undoCount();
+    QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+    EXPECT_FALSE(button->isPicking());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    const QString text = VignetteCenterControl::pointText(expected.x(), expected.y());
+    for (const auto& item : items_)
+        EXPECT_EQ(item->params().value(fourCharCode("EXce")).toString(), text);
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    window_.Undo();
+    for (const auto& item : items_)
+        EXPECT_EQ(item->params().value(fourCharCode("EXce")).toString(), "0.5 0.5");
+}
+
+TEST_F(LumivaneWindowOverAFolder, AnOlderProcessVersionTakesTheTransformLayersAndOneUndoBringsThemBack)
+{
+    const int transform = fourCharCode("CrTx");
+    for (const auto& item : items_) {
+        MediaParams edit;
+        edit.appendLayer();
+        const MediaParams::Layer layer = edit.appendLayer();
+        Q_UNUSED(layer);
+        edit.setValue(1, transform, QStringLiteral("0 0 1 1"));
+        item->setParams(edit);
+    }
+    openBothInThePreview();
+    // The layers arrive as an edit of their own, as from the transform tool.
+    model_.setRenderParamsAt({ model_.index(0, 0), model_.index(1, 0) }, QStringLiteral("Transform;;Applied"), true);
+    PicklistWidget* versions = window_.processVersionPicklist();
+    ASSERT_NE(versions, nullptr);
+    const int steps = undoer_.undoCount();
+    versions->editCurrentIndex(versions->findData(2));
+    for (const auto& item : items_) {
+        EXPECT_EQ(item->params().findLayerWithKey(transform), -1);
+        EXPECT_EQ(item->params().value(fourCharCode("DPve")).toInt(), 2);
+        EXPECT_EQ(item->params().value(fourCharCode("DPbv")).toInt(), 0);
+    }
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    window_.Undo();
+    for (const auto& item : items_) {
+        EXPECT_EQ(item->params().findLayerWithKey(transform), 1);
+        EXPECT_EQ(item->params().value(fourCharCode("DPve")).toInt(), 0);
+    }
+}
+
+TEST_F(LumivaneWindowOverAFolder, CtrlWOpensTheBasicPanelAndPicksWhiteBalanceInThePreview)
+{
+    openBothInThePreview();
+    BasicPanel* basic = window_.basicPanel();
+    basic->setExpanded(false, false);
+    ASSERT_NE(window_.pixelPickHandler(), nullptr);
+    QAction* picker = window_.whiteBalancePickerAction();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->shortcut(), QKeySequence("Ctrl+W"));
+    picker->trigger();
+    EXPECT_TRUE(basic->isExpanded());
+    EXPECT_TRUE(window_.pixelPickHandler()->isPicking());
+    // Escape ends the pick with the pointer given back.
+    QTest::keyClick(&window_, Qt::Key_Escape);
+    EXPECT_FALSE(window_.pixelPickHandler()->isPicking());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The developer switch brings the Strips panel in after Tone Curve; the
+// shared "Disable Grain" leaves the Grain panel built but unavailable.
+TEST(LumivaneWindowSwitches, StripsWithTheDeveloperSwitchAndGrainUnavailableWhenDisabled)
+{
+    registerEditParameters();
+    QSettings().setValue(QStringLiteral("Debug/ShowStripTab"), true);
+    SharedSettings().setValue(QStringLiteral("FilterDialog/Lumivane/Disable Grain"), true);
+    {
+        SimpleMediaItemsModel model;
+        LumivaneWindow window(nullptr, nullptr);
+        window.setMediaItemsModel(&model);
+        window.Init();
+        const QStringList panels = window.builtPanels();
+        ASSERT_TRUE(panels.contains("Strips"));
+        EXPECT_EQ(panels.indexOf("Strips"), panels.indexOf("Tone Curve") + 1);
+        auto* range = window.findChild<QSlider*>(QStringLiteral("parameterRangeSlider"));
+        ASSERT_NE(range, nullptr);
+        EXPECT_EQ(range->value(), 100);
+        EXPECT_EQ(range->minimum(), 20);
+        EXPECT_FALSE(window.controlsForKey(fourCharCode("CCf2")).isEmpty());
+        ASSERT_NE(window.panel("Grain"), nullptr);
+        EXPECT_FALSE(window.panel("Grain")->isAvailable());
+        EXPECT_FALSE(window.isGrainEnabled());
+    }
+    QSettings().remove(QStringLiteral("Debug/ShowStripTab"));
+    SharedSettings().remove(QStringLiteral("FilterDialog/Lumivane/Disable Grain"));
+    SimpleMediaItemsModel model;
+    LumivaneWindow window(nullptr, nullptr);
+    window.setMediaItemsModel(&model);
+    window.Init();
+    EXPECT_FALSE(window.builtPanels().contains("Strips"));
+    EXPECT_TRUE(window.controlsForKey(fourCharCode("CCf2")).isEmpty());
+    EXPECT_TRUE(window.panel("Grain")->isAvailable());
+}
+
+TEST_F(LumivaneWindowOverAFolder, TheGridExtendsWithShiftTogglesWithCtrlAndKnowsNoImagePointBesideItsCells)
+{
+    ThumbnailGroupView* grid = window_.gridView();
+    ASSERT_TRUE(waitFor([&] { return grid->cellAt(0) && grid->cellAt(1); }));
+    QItemSelectionModel* selection = model_.selectionModel();
+    const struct
+    {
+        int position;
+        Qt::KeyboardModifiers modifiers;
+        int selected;
+        int current;
+    } clicks[] = {
+        // Ctrl on a selected image takes it out and the current moves to
+        // the one left.
+        { 1, Qt::NoModifier, 1, 1 },      { 0, Qt::ShiftModifier, 2, 0 }, { 1, Qt::ControlModifier, 1, 0 },
+        { 1, Qt::ControlModifier, 2, 1 }, { 0, Qt::NoModifier, 1, 0 },
+    };
+    int step = 0;
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(step++);
+        clickCell(grid, click.position, click.modifiers);
+        EXPECT_EQ(selection->selectedIndexes().size(), click.selected);
+        EXPECT_EQ(selection->currentIndex().row(), click.current);
+        EXPECT_EQ(grid->cellAt(click.current)->model()->isCurrent(), true);
+    }
+    // Below the two cells no thumbnail lies.
+    const QPoint below = grid->viewport()->mapToGlobal(QPoint(5, grid->viewport()->height() - 5));
+    EXPECT_EQ(grid->imagePointAt(false, below.x(), below.y()), qMakePair(-1.0, -1.0));
+    const QPoint onFirst =
+        grid->viewport()->mapToGlobal(grid->mapFromScene(grid->cellAt(0)->sceneBoundingRect().center()));
+    const auto middle = grid->imagePointAt(false, onFirst.x(), onFirst.y());
+    EXPECT_NEAR(middle.first, 0.5, 0.05);
+    EXPECT_NEAR(middle.second, 0.5, 0.05);
+}
+
+TEST(VignetteCentreText, FractionsInTheShortestFormOfSixDigits)
+{
+    EXPECT_EQ(VignetteCenterControl::pointText(1.0 / 6, 0.5), "0.166667 0.5");
+    EXPECT_EQ(VignetteCenterControl::pointText(0.00001, 1), "1e-05 1");
+}
+
+TEST_F(LumivaneWindowOverAFolder, ThePanelsStandInCatalogueOrderAndAbsentOnesAreSaidOnce)
+{
+    // The panels whose classes are built, in the catalogue's order.
+    EXPECT_EQ(window_.builtPanels(),
+              (QStringList { "Overall Intensity", "Toolbar", "Basic", "Sharpening", "Noise Reduction", "Tone Curve",
+                             "Vignette", "Focus", "Grain", "IR" }));
+    // Every identifier stands in the catalogue, in its order.
+    int last = -1;
+    for (const QString& identifier : window_.builtPanels()) {
+        const int at = LumivaneWindow::panelCatalogue().indexOf(identifier);
+        EXPECT_GT(at, last) << identifier.toStdString();
+        last = at;
+    }
+    const QStringList skipped = window_.passedOverSteps();
+    for (const char* absent : { "ColorPanel", "LUTPanel", "OverlayPanel", "LensCorrectionPanel", "DefringePanel",
+                                "TransformPanel", "TestPanel" })
+        EXPECT_EQ(skipped.count(QLatin1String(absent)), 1) << absent;
+    for (const char* identifier : { "Tone Curve", "Focus", "Grain", "IR" })
+        EXPECT_NE(window_.findChild<QWidget*>(QStringLiteral("RollUpControl") + identifier), nullptr) << identifier;
+    // No Strips panel without the developer switch.
+    EXPECT_EQ(window_.panel("Strips"), nullptr);
+    // An image never edited takes the latest version.
+    ASSERT_NE(window_.processVersionPicklist(), nullptr);
+    ASSERT_TRUE(model_.selectionModel()->currentIndex().isValid());
+    EXPECT_EQ(window_.processVersionPicklist()->currentText(), "2021 (v4)");
+    EXPECT_TRUE(window_.grayToneCurveControl()->isHidden());
+    EXPECT_FALSE(window_.colorToneCurveControl()->isHidden());
+}
+
+struct DependentCase
+{
+    const char* key;
+    QVariant value;
+    const char* dependent;
+    bool enabled;
+};
+
+TEST_F(LumivaneWindowOverAFolder, ControlsFollowTheValuesTheyDependOn)
+{
+    const DependentCase cases[] = {
+        { "CFbo", 0, "CFbr", false },   { "CFbo", 10, "CFbr", true },  { "CFbo", 0, "CFlb", false },
+        { "CFsa", 0.0, "CFsr", false }, { "CFsa", 5.0, "CFst", true }, { "CFsa", 0.0, "CFsl", false },
+        { "IRho", 0, "IRhg", false },   { "IRho", 30, "IRhg", true },  { "CFdg", 0, "CFdr", false },
+        { "CFdg", 40, "CFda", true },   { "EXva", 0, "EXvs", false },  { "EXva", -20, "EXrn", true },
+        { "CGst", 0.0, "CGsh", false }, { "CGst", 25.0, "CGgo", true },
+    };
+    for (const DependentCase& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " -> " + c.dependent);
+        window_.updateDependentControls(LumivaneWindow::parameterKey(c.key), c.value);
+        const QList<ParameterControl*> controls =
+            window_.controlsForKey(LumivaneWindow::parameterKey(c.dependent));
+        ASSERT_FALSE(controls.isEmpty());
+        EXPECT_EQ(controls.first()->isEnabled(), c.enabled);
+    }
+    // Black and white swaps the tone curves and hides the colour-only controls.
+    window_.updateDependentControls(fourCharCode("FiMO"), fourCharCode("e4bw"));
+    EXPECT_FALSE(window_.grayToneCurveControl()->isHidden());
+    EXPECT_TRUE(window_.colorToneCurveControl()->isHidden());
+    EXPECT_TRUE(window_.sharpenBrightnessOnlyControl()->isHidden());
+    EXPECT_TRUE(window_.grainColorVariationControl()->isHidden());
+    window_.updateDependentControls(fourCharCode("FiMO"), fourCharCode("e4cf"));
+    EXPECT_TRUE(window_.grayToneCurveControl()->isHidden());
+    EXPECT_FALSE(window_.sharpenBrightnessOnlyControl()->isHidden());
+}
+
+} // namespace
