@@ -372,7 +372,8 @@ ControlPanel* LumivaneWindow::createBasicPanel()
     ShortcutManager* shortcuts = ShortcutManager::instance();
     const QString picker = QStringLiteral("whiteBalancePicker");
     if (QAction* action = shortcuts->addAction(picker, tr("Select White Balance Neutral"),
-                                               { QKeySequence(Qt::CTRL + Qt::Key_W) }, this)) {
+                                               QKeySequence(Qt::CTRL + Qt::Key_W),
+                                               new QAction(tr("Select White Balance Neutral"), this))) {
         shortcuts->setDefaultCategory(picker, { tr("Tools") });
         addAction(action);
         connect(action, &QAction::triggered, this, [this] {
