@@ -61,6 +61,9 @@ public:
     virtual bool setClipOverlays(bool black, bool white);
     // Whether the user wants the usage tool tips.
     virtual bool showToolTips() const { return true; }
+    // True while the window replays an undo or a redo: preset group boxes
+    // then keep their preset's kind as it is.
+    virtual bool undoRedoInProgress() const { return false; }
 
     // The window's services; null while no editing window exists.
     static EditWindowServices* installed();
