@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QComboBox>
+#include <QPointer>
 
 class EditWindowServices;
-class QMenu;
+#include <QMenu>
 class QTimer;
 
 // The combo box of a preset group box's header row. It never shows a list
@@ -48,7 +49,8 @@ protected:
 private:
     EditWindowServices* window() const;
 
-    QMenu* menu_ = nullptr;
+    // The group box owns the menu and may delete it first.
+    QPointer<QMenu> menu_;
     QAction* currentAction_ = nullptr;
     bool menuShown_ = false;
     QTimer* reopenGuard_;

@@ -425,10 +425,9 @@ void PresetGroupbox::loadPresetFolder(const QString& folder, PresetFiles& files)
 {
     const QFileInfoList entries = QDir(folder, QStringLiteral("*.r1o")).entryInfoList(QDir::Files);
     for (const QFileInfo& info : entries) {
-        MediaParams params;
-        // An unreadable file stays empty and is left out of the menu.
-        MediaParams::loadFromFile(info.absoluteFilePath(), params, false);
-        files.insert(info.fileName(), params);
+        // Read in place: a copied edit loses the set it names. An unreadable
+        // file stays empty and is left out of the menu.
+        MediaParams::loadFromFile(info.absoluteFilePath(), files[info.fileName()], false);
     }
 }
 

@@ -55,7 +55,7 @@ public:
     bool editDetails(QWidget*, const QStringList& categories, QString& name, QString& category,
                      QString& description) override
     {
-        offered = {name, category, description};
+        offered = QStringList{name, category, description};
         offeredCategories = categories;
         if (!accept)
             return false;
@@ -291,10 +291,11 @@ TEST_F(PresetGroupboxTest, TheMenuListsFactoryThenUserPresetsWithAmpersandsShown
     // Down steps over the separator into the user part; Down on the last does nothing.
     box->SetValueWithKey(kKey, QStringLiteral("Factory: Warm"));
     box->comboBox()->setCurrentAction(factoryWarm);
-    QSignalSpy moves(box->comboBox(), &PresetComboBox::movetoItem);
+    QList<QAction*> moves;
+    QObject::connect(box->comboBox(), &PresetComboBox::movetoItem, [&moves](QAction* a) { moves << a; });
     QTest::keyClick(box->comboBox(), Qt::Key_Down);
     ASSERT_EQ(moves.size(), 1);
-    EXPECT_EQ(moves.at(0).at(0).value<QAction*>(), userWarm);
+    EXPECT_EQ(moves.at(0), userWarm);
     box->comboBox()->setCurrentAction(userWarm);
     QTest::keyClick(box->comboBox(), Qt::Key_Down);
     QTest::keyClick(box->comboBox(), Qt::Key_Space);
