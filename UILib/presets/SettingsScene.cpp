@@ -316,6 +316,9 @@ void SettingsScene::selectSetting(const QString& key, bool)
 
 void SettingsScene::setCurrentSetting(const QString& settingId, bool noApply, bool layerHandled, bool userSelected)
 {
+    // A hover still waiting for the gate would only be replaced at once by
+    // the applied preset: it is dropped.
+    pendingHoverId_.clear();
     if (!hoverEnabled_)
         enableDelayedHovering();
     SettingThumbnail* thumb = settings_.value(settingId);
@@ -457,7 +460,7 @@ QSize SettingsScene::computeThumbnailSize(int viewWidth, int columns, const QSiz
 {
     const int cols = std::max(1, columns);
     const int width = std::max(1, (viewWidth - kLeftMargin - kGap * cols) / cols);
-    const int height = image.width() > 0 ? std::max(1, qRound(double(width) * image.height() / image.width())) : width;
+    const int height = image.width() > 0 ? std::max(1, int(qint64(width) * image.height() / image.width())) : width;
     return QSize(width, height);
 }
 

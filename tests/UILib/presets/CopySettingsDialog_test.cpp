@@ -90,9 +90,12 @@ TEST_F(CopySettingsTest, CopyDropsUncheckedCategoriesAndKeepsAnAllLayersChoice)
         QCheckBox* vignette = box(dialog, 16);
         QCheckBox* sharpening = box(dialog, 10);
         ASSERT_TRUE(vignette && sharpening);
-        // Changed in a layer: marked and checked.
+        // Changed in a layer: marked and checked, the crop too.
+        QCheckBox* crop = box(dialog, 6);
+        ASSERT_TRUE(crop);
         EXPECT_TRUE(vignette->isChecked());
-        EXPECT_TRUE(box(dialog, 6) && !box(dialog, 6)->isChecked());
+        EXPECT_TRUE(crop->isChecked());
+        QTest::mouseClick(crop, Qt::LeftButton, {}, QPoint(5, crop->height() / 2));
         QTest::mouseClick(vignette, Qt::LeftButton, {}, QPoint(5, vignette->height() / 2));
         QTest::mouseClick(sharpening, Qt::LeftButton, {}, QPoint(5, sharpening->height() / 2));
         ASSERT_FALSE(vignette->isChecked());
@@ -142,9 +145,11 @@ TEST_F(CopySettingsTest, APerLayerCopyDropsExcludedLayersAndIsNotStored)
     include->click();
     click(dialog, "copyButton");
     ASSERT_EQ(dialog.result(), int(QDialog::Accepted));
+    // The crop the image changed stays checked, so its layer stays.
     const MediaParams copied = dialog.selectedMediaParams();
-    ASSERT_EQ(copied.layerCount(), 1);
+    ASSERT_EQ(copied.layerCount(), 2);
     EXPECT_EQ(copied.layer(0).values.value(kAmount).toInt(), 40);
+    EXPECT_EQ(copied.layer(1).values.value(EditKey::Transform).toString(), QStringLiteral("Crop"));
     EXPECT_EQ(QSettings().value(QStringLiteral("CopySettingsDialog/selectAdjustmentsSettings")).toByteArray(),
               QByteArray("{not json"));
 }
