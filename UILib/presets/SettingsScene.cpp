@@ -322,7 +322,8 @@ void SettingsScene::setCurrentSetting(const QString& settingId, bool noApply, bo
     if (!hoverEnabled_)
         enableDelayedHovering();
     SettingThumbnail* thumb = settings_.value(settingId);
-    if (!thumb)
+    // A preset whose file does not read can be neither shown nor applied.
+    if (!thumb || thumb->isUnreadable())
         return;
     const QVariantList items = selectedItemsSource_ ? selectedItemsSource_() : QVariantList();
     if (selectedItemsSource_ && settingId == selectedSettingId_ && items == selectedItems_)

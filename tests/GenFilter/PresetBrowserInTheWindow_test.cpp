@@ -82,7 +82,9 @@ TEST(PresetBrowserInTheWindow, AClickedPresetReachesTheSelectedImagesAsOneUndoSt
     EXPECT_EQ(items.at(1)->params().value(Size).toInt(), 70);
     EXPECT_EQ(items.at(2)->params().value(Amount).toInt(), 0);
     EXPECT_EQ(undoer.undoCount(), steps + 1);
-    EXPECT_EQ(undoer.lastMessage(), QStringLiteral("Dark Corners"));
+    // Each selected image's history names the step after the preset.
+    for (int i : {0, 1})
+        EXPECT_EQ(items.at(i)->history().entries().list.last().description, QStringLiteral("Dark Corners")) << i;
 
     window.Undo();
     EXPECT_EQ(items.at(0)->params().value(Amount).toInt(), 0);

@@ -141,11 +141,14 @@ TEST_F(SettingsSceneTest, CategoriesSortWithoutCaseAndTilesFollowTheStyle)
 TEST_F(SettingsSceneTest, AClickAppliesThePresetWithOneUndoStepAndAnUnreadableOneIsGreyedAndKept)
 {
     writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
+    writePreset(factory_ + "/Looks__Broken.r1o", "Looks", "Broken", 10);
+    start();
+    // Damaged after the library listed it.
     QFile junk(factory_ + "/Looks__Broken.r1o");
-    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
     junk.write("no preset");
     junk.close();
-    start();
+    scene_->refresh(true);
     QSignalSpy undo(scene_, &SettingsScene::AddUndoStep);
     QSignalSpy sent(library_.get(), &SettingsManager::newParametersFromSettingsManager);
     const QString warm = QStringLiteral(">/Looks__Warm.r1o");
@@ -160,12 +163,12 @@ TEST_F(SettingsSceneTest, AClickAppliesThePresetWithOneUndoStepAndAnUnreadableOn
     EXPECT_EQ(scene_->selectedKey(), warm);
 
     const QString broken = QStringLiteral(">/Looks__Broken.r1o");
-    if (SettingThumbnail* thumb = scene_->thumbnail(broken)) {
-        ASSERT_TRUE(UiTestApplication::waitUntil([thumb] { return thumb->isUnreadable(); }));
-        QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, viewPoint(thumb));
-        EXPECT_EQ(undo.size(), 1);
-        panel_->grab().save(QDir::temp().filePath(QStringLiteral("settings-browser.png")));
-    }
+    SettingThumbnail* thumb = scene_->thumbnail(broken);
+    ASSERT_TRUE(thumb);
+    ASSERT_TRUE(UiTestApplication::waitUntil([thumb] { return thumb->isUnreadable(); }));
+    QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, viewPoint(thumb));
+    EXPECT_EQ(undo.size(), 1);
+    panel_->grab().save(QDir::temp().filePath(QStringLiteral("settings-browser.png")));
     QFile again(factory_ + "/Looks__Broken.r1o");
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), QByteArray("no preset"));
