@@ -349,8 +349,7 @@ void ManagePresetsDialog::onCurrentChanged(const QModelIndex&, const QModelIndex
     box.setDefaultButton(applyButton);
     box.setEscapeButton(cancelButton);
     box.exec();
-    if (box.clickedButton() == applyButton) {
-        apply();
+    if (box.clickedButton() == applyButton && (apply(), !m_modified)) {
         updateControls();
     } else if (box.clickedButton() == revertButton) {
         revert();
@@ -552,6 +551,16 @@ void ManagePresetsDialog::import()
 
 void ManagePresetsDialog::apply()
 {
+    // A blank name or category would file the preset under nothing: the
+    // edit stays pending until it is mended or reverted.
+    if (showsPreset() && m_form->presetWidget->name().trimmed().isEmpty()) {
+        LvMessageBox::warning(this, tr("Blank Name"), tr("Preset name cannot be blank"), QMessageBox::Ok);
+        return;
+    }
+    if (showsCategory() && m_form->categoryNameEdit->text().trimmed().isEmpty()) {
+        LvMessageBox::warning(this, tr("Blank Category"), tr("Preset category cannot be blank"), QMessageBox::Ok);
+        return;
+    }
     if (m_modified)
         setModified(false);
     if (showsPreset() && m_manager) {
@@ -569,7 +578,7 @@ void ManagePresetsDialog::apply()
     } else if (showsCategory() && m_model) {
         const QModelIndex index = m_model->indexForNode(m_currentNode);
         m_categoryWasExpanded = m_form->presetTreeView->isExpanded(index);
-        m_model->setData(index, m_form->categoryNameEdit->text(), Qt::EditRole);
+        m_model->setData(index, m_form->categoryNameEdit->text().trimmed(), Qt::EditRole);
     }
 }
 

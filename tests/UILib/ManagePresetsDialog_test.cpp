@@ -425,3 +425,45 @@ TEST_F(ManagePresetsDialogTest, ImportAddsTheFamilysPresetsAndRefusesOtherFiles)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ManagePresetsDialogTest, ABlankNameOrCategoryIsRefusedAndACategoryIsTrimmed)
+{
+    standardAnswer = QMessageBox::Ok;
+    QSignalSpy saved(&manager, &PresetManager::saved);
+    widget->nameEdit()->selectAll();
+    QTest::keyClicks(widget->nameEdit(), QStringLiteral("   "));
+    ASSERT_TRUE(dialog->isModified());
+    button("applyButton")->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.at(0).text, QStringLiteral("Preset name cannot be blank"));
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_EQ(beta->presetName(), QStringLiteral("Beta"));
+    EXPECT_TRUE(dialog->isModified());
+
+    button("revertButton")->click();
+    click(categoryIndex(QStringLiteral("Soft")));
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("categoryNameEdit"));
+    const struct
+    {
+        const char* typed;
+        const char* refused;
+    } cases[] = {{" ", "Preset category cannot be blank"}, {"  Gentle  ", nullptr}};
+    for (const auto& c : cases) {
+        boxes.clear();
+        name->selectAll();
+        QTest::keyClicks(name, QString::fromUtf8(c.typed));
+        button("applyButton")->click();
+        if (c.refused) {
+            ASSERT_FALSE(boxes.isEmpty());
+            EXPECT_EQ(boxes.at(0).text, QString::fromUtf8(c.refused));
+            EXPECT_EQ(alpha->presetCategory(), QStringLiteral("Soft"));
+            EXPECT_TRUE(dialog->isModified());
+        }
+    }
+    EXPECT_EQ(alpha->presetCategory(), QStringLiteral("Gentle"));
+    EXPECT_TRUE(categoryIndex(QStringLiteral("Gentle")).isValid());
+}
+
+} // namespace
