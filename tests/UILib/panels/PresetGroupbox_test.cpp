@@ -287,6 +287,8 @@ TEST_F(PresetGroupboxTest, TheMenuListsFactoryThenUserPresetsWithAmpersandsShown
     box->SetValueWithKey(kKey, QStringLiteral("User: My Presets__Warm"));
     EXPECT_TRUE(box->manageMenu()->actions().at(1)->isEnabled());
     EXPECT_TRUE(box->manageMenu()->actions().at(2)->isEnabled());
+    box->resize(320, box->sizeHint().height());
+    box->grab().save(QDir::temp().filePath(QStringLiteral("preset-groupbox.png")));
 
     // Down steps over the separator into the user part; Down on the last does nothing.
     box->SetValueWithKey(kKey, QStringLiteral("Factory: Warm"));

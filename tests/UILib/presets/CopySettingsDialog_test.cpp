@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -99,6 +100,7 @@ TEST_F(CopySettingsTest, CopyDropsUncheckedCategoriesAndKeepsAnAllLayersChoice)
         QTest::mouseClick(vignette, Qt::LeftButton, {}, QPoint(5, vignette->height() / 2));
         QTest::mouseClick(sharpening, Qt::LeftButton, {}, QPoint(5, sharpening->height() / 2));
         ASSERT_FALSE(vignette->isChecked());
+        dialog.grab().save(QDir::temp().filePath(QStringLiteral("copy-settings-dialog.png")));
         click(dialog, "copyButton");
         EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
         copied = dialog.selectedMediaParams();
