@@ -455,6 +455,92 @@ bool SettingsScene::deliverRender(const QString& key, quint64 generation, const 
     return true;
 }
 
+// ---------------------------------------------------------------- search
+
+QStringList SettingsScene::searchTerms(const QString& text)
+{
+    QStringList terms;
+    QString term;
+    bool quoted = false;
+    auto finish = [&](bool trim) {
+        const QString done = trim ? term.trimmed() : term;
+        if (!done.isEmpty())
+            terms << done;
+        term.clear();
+    };
+    for (const QChar c : text.trimmed()) {
+        if (c == QLatin1Char('"')) {
+            if (quoted)
+                finish(false);
+            quoted = !quoted;
+        } else if (!quoted && (c == QLatin1Char(' ') || c == QLatin1Char('.'))) {
+            finish(true);
+        } else {
+            term += c;
+        }
+    }
+    finish(true);
+    return terms;
+}
+
+bool SettingsScene::matchesAtWordStart(const QString& text, const QString& term)
+{
+    if (term.isEmpty())
+        return false;
+    for (int at = text.indexOf(term, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(term, at + 1, Qt::CaseInsensitive)) {
+        if (at == 0)
+            return true;
+        const QChar before = text.at(at - 1);
+        const ushort code = before.unicode();
+        const bool wordCharacter = code < 128 ? ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z')
+                                                 || (code >= '0' && code <= '9'))
+                                              : before.isLetterOrNumber();
+        if (!wordCharacter)
+            return true;
+    }
+    return false;
+}
+
+void SettingsScene::setFilterText(const QString& text)
+{
+    filterText_ = text.trimmed();
+    const QStringList terms = searchTerms(filterText_);
+    if (terms.isEmpty()) {
+        filteredOut_.clear();
+        for (Category* each : categories_) {
+            const auto saved = savedExpansion_.constFind(each->header->name());
+            if (saved != savedExpansion_.constEnd())
+                each->header->setExpanded(saved.value());
+        }
+        savedExpansion_.clear();
+        relayout();
+        return;
+    }
+    if (savedExpansion_.isEmpty()) {
+        for (Category* each : categories_)
+            savedExpansion_.insert(each->header->name(), each->header->isExpanded());
+    }
+    filteredOut_.clear();
+    for (Category* each : categories_) {
+        for (const QString& key : each->keys) {
+            SettingThumbnail* thumb = settings_.value(key);
+            if (!thumb)
+                continue;
+            const QString searched = each->header->name() + QLatin1Char(' ') + thumb->name() + QLatin1Char(' ')
+                                     + thumb->toolTip();
+            const bool found = std::any_of(terms.cbegin(), terms.cend(),
+                                           [&](const QString& term) { return matchesAtWordStart(searched, term); });
+            if (!found)
+                filteredOut_.insert(key);
+        }
+    }
+    // Every category with a match opens, so the matches are in view.
+    for (Category* each : categories_)
+        each->header->setExpanded(true);
+    relayout();
+}
+
 // ---------------------------------------------------------------- layout
 
 QSize SettingsScene::computeThumbnailSize(int viewWidth, int columns, const QSize& image)
@@ -503,12 +589,23 @@ void SettingsScene::relayout()
     const int rowStep = namesOnly ? kNameRow : tile.height() + kCaptionSpace;
     qreal y = 0;
     for (Category* each : categories_) {
+        QStringList shown;
+        for (const QString& key : each->keys) {
+            if (!filteredOut_.contains(key))
+                shown << key;
+            else if (SettingThumbnail* thumb = settings_.value(key))
+                thumb->setVisible(false);
+        }
+        // A search that leaves a category empty hides the category too.
+        each->header->setVisible(!shown.isEmpty() || filteredOut_.isEmpty());
+        if (!each->header->isVisible())
+            continue;
         each->header->setWidth(viewWidth_);
         each->header->setPos(0, y);
         y += kHeaderHeight + 5;
         const bool open = each->header->isExpanded();
-        for (int i = 0; i < each->keys.size(); ++i) {
-            SettingThumbnail* thumb = settings_.value(each->keys.at(i));
+        for (int i = 0; i < shown.size(); ++i) {
+            SettingThumbnail* thumb = settings_.value(shown.at(i));
             if (!thumb)
                 continue;
             thumb->setVisible(open);
@@ -518,8 +615,8 @@ void SettingsScene::relayout()
             thumb->setData(fourCharCode("kccl"), open ? column : -1);
             thumb->setPos(kLeftMargin + column * (tile.width() + kGap), y + row * rowStep);
         }
-        if (open && !each->keys.isEmpty()) {
-            const int rows = (int(each->keys.size()) + columns - 1) / columns;
+        if (open && !shown.isEmpty()) {
+            const int rows = (int(shown.size()) + columns - 1) / columns;
             y += rows * rowStep + kGap;
         }
     }

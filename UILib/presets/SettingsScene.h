@@ -5,6 +5,7 @@
 #include <QGraphicsScene>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QSize>
 #include <QStringList>
 
@@ -72,6 +73,16 @@ public:
     static QSize computeThumbnailSize(int viewWidth, int columns, const QSize& image);
     void setCategoryExpanded(const QString& category, bool expanded);
 
+    // ---- Search: presets whose category, name or tool tip holds one of the
+    // terms at the start of a word; empty shows every preset again and puts
+    // the categories back as they were before the search.
+    void setFilterText(const QString& text);
+    QString filterText() const { return filterText_; }
+    // Blanks and full stops part terms; double quotes keep a term together.
+    static QStringList searchTerms(const QString& text);
+    static bool matchesAtWordStart(const QString& text, const QString& term);
+    bool isShownByFilter(const QString& key) const { return !filteredOut_.contains(key); }
+
     SettingThumbnail* thumbnail(const QString& key) const { return settings_.value(key, nullptr); }
     CategoryObject* category(const QString& name) const;
     QStringList categoryNames() const;
@@ -126,4 +137,7 @@ private:
     int viewWidth_ = 300;
     QSize imageSize_{4, 3};
     int readCheckId_ = -1;
+    QString filterText_;
+    QSet<QString> filteredOut_;
+    QHash<QString, bool> savedExpansion_;
 };

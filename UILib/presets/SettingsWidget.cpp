@@ -1,11 +1,15 @@
 #include "SettingsWidget.h"
 
 #include "SettingsManager.h"
+#include "PresetStyleRotator.h"
 #include "SettingsScene.h"
 
 #include <QEvent>
 #include <QGraphicsView>
+#include <QLineEdit>
+#include <QHBoxLayout>
 #include <QScrollBar>
+#include <QSettings>
 #include <QVBoxLayout>
 
 SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* window, QWidget* parent)
@@ -21,8 +25,28 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     view_->setMouseTracking(true);
     view_->setBackgroundBrush(QColor(40, 40, 40));
     view_->viewport()->installEventFilter(this);
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("searchLineEdit"));
+    search_->setPlaceholderText(tr("Search Presets"));
+    search_->setClearButtonEnabled(true);
+    connect(search_, &QLineEdit::textChanged, scene_, &SettingsScene::setFilterText);
+    rotator_ = new PresetStyleRotator(this);
+    const int stored = QSettings().value(QStringLiteral("FilterDialog/PresetNumberColumns"), 3).toInt();
+    rotator_->setPresetStyle(PresetStyleRotator::PresetStyle(qBound(0, stored, 3)));
+    scene_->setPresetStyle(rotator_->presetStyle());
+    connect(rotator_, &PresetStyleRotator::presetStyleChanged, this, [this](PresetStyleRotator::PresetStyle style) {
+        scene_->setPresetStyle(style);
+        QSettings().setValue(QStringLiteral("FilterDialog/PresetNumberColumns"), int(style));
+    });
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(4, 4, 4, 0);
+    bar->setSpacing(4);
+    bar->addWidget(search_, 1);
+    bar->addWidget(rotator_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addLayout(bar);
     layout->addWidget(view_);
     connect(scene_, &SettingsScene::AddUndoStep, this, &SettingsWidget::AddUndoStep);
     if (library_) {

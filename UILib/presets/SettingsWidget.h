@@ -4,6 +4,8 @@
 
 class EditWindowServices;
 class QGraphicsView;
+class QLineEdit;
+class PresetStyleRotator;
 class SettingsManager;
 class SettingsScene;
 
@@ -21,6 +23,8 @@ public:
 
     SettingsScene* scene() const { return scene_; }
     QGraphicsView* view() const { return view_; }
+    QLineEdit* searchField() const { return search_; }
+    PresetStyleRotator* styleRotator() const { return rotator_; }
 
 signals:
     void AddUndoStep(QVariant description, bool force);
@@ -32,4 +36,6 @@ private:
     SettingsManager* library_;
     SettingsScene* scene_;
     QGraphicsView* view_;
+    QLineEdit* search_;
+    PresetStyleRotator* rotator_;
 };

@@ -8,6 +8,7 @@
 #include "FourCharCode.h"
 #include "MediaParams.h"
 #include "PresetDragData.h"
+#include "PresetStyleRotator.h"
 #include "SettingThumbnail.h"
 #include "SettingsManager.h"
 #include "SettingsScene.h"
@@ -20,7 +21,9 @@
 #include <QFile>
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -271,6 +274,84 @@ TEST(PresetDragData, OnlyThePresetFormWithAKnownIdCounts)
     QMimeData text;
     text.setText(QString::fromUtf8(mime->data(QStringLiteral("application/json"))));
     EXPECT_TRUE(PresetDragData::decode(&text, known).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(SettingsSceneSearch, TermsSplitAtBlanksAndFullStopsAndMatchOnlyAtWordStarts)
+{
+    const struct
+    {
+        const char* text;
+        QStringList terms;
+    } splits[] = {
+        {"warm", {"warm"}},
+        {"warm .", {"warm"}},
+        {"warm.cool  sky", {"warm", "cool", "sky"}},
+        {"\"deep blue\" sea", {"deep blue", "sea"}},
+        {"  \"\"  ", {}},
+    };
+    for (const auto& c : splits)
+        EXPECT_EQ(SettingsScene::searchTerms(QString::fromUtf8(c.text)), c.terms) << c.text;
+    const struct
+    {
+        const char* text;
+        const char* term;
+        bool matches;
+    } cases[] = {
+        {"Looks Blue sky", "ky", false}, {"Looks my-ky", "ky", true},  {"Looks Sky", "sky", true},
+        {"Looks skyline sky", "sky", true}, {"Looks Éclair", "clair", false}, {"Looks (Warm)", "warm", true},
+        {"Looks deep blue", "deep blue", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SettingsScene::matchesAtWordStart(QString::fromUtf8(c.text), QString::fromUtf8(c.term)), c.matches)
+            << c.text << " / " << c.term;
+}
+
+TEST_F(SettingsSceneTest, ASearchHidesOtherPresetsAndClearingItRestoresTheCategories)
+{
+    writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
+    writePreset(factory_ + "/Looks__Sky.r1o", "Looks", "Sky", 10);
+    writePreset(factory_ + "/Mono__Grey.r1o", "Mono", "Grey", 0);
+    start();
+    scene_->setCategoryExpanded(QStringLiteral("Mono"), false);
+    QTest::keyClicks(panel_->searchField(), QStringLiteral("ky"));
+    EXPECT_EQ(scene_->filterText(), QStringLiteral("ky"));
+    EXPECT_FALSE(scene_->thumbnail(QStringLiteral(">/Looks__Sky.r1o"))->isVisible());
+    scene_->setFilterText(QStringLiteral("sky grey"));
+    EXPECT_TRUE(scene_->thumbnail(QStringLiteral(">/Looks__Sky.r1o"))->isVisible());
+    EXPECT_FALSE(scene_->thumbnail(QStringLiteral(">/Looks__Warm.r1o"))->isVisible());
+    EXPECT_TRUE(scene_->thumbnail(QStringLiteral(">/Mono__Grey.r1o"))->isVisible());
+    scene_->setFilterText(QStringLiteral("warm"));
+    EXPECT_FALSE(scene_->category(QStringLiteral("Mono"))->isVisible());
+    scene_->setFilterText(QString());
+    EXPECT_TRUE(scene_->thumbnail(QStringLiteral(">/Looks__Warm.r1o"))->isVisible());
+    EXPECT_TRUE(scene_->category(QStringLiteral("Mono"))->isVisible());
+    EXPECT_FALSE(scene_->category(QStringLiteral("Mono"))->isExpanded());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsSceneTest, EachClickOnTheStyleButtonStepsOnceAndTheStyleIsKept)
+{
+    writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
+    QSettings().setValue(QStringLiteral("FilterDialog/PresetNumberColumns"), 2);
+    start();
+    PresetStyleRotator* rotator = panel_->styleRotator();
+    EXPECT_EQ(scene_->presetStyle(), 2);
+    QSignalSpy changes(rotator, &PresetStyleRotator::presetStyleChanged);
+    const int expected[] = {3, 0, 1};
+    for (const int style : expected) {
+        QTest::mouseClick(rotator, Qt::LeftButton);
+        EXPECT_EQ(scene_->presetStyle(), style);
+    }
+    EXPECT_EQ(changes.size(), 3);
+    EXPECT_EQ(QSettings().value(QStringLiteral("FilterDialog/PresetNumberColumns")).toInt(), 1);
+    QSettings().remove(QStringLiteral("FilterDialog/PresetNumberColumns"));
 }
 
 } // namespace
