@@ -446,8 +446,14 @@ QString ManagePresetsDialog::rememberedFolder(const QString& key) const
 {
     QSettings settings;
     settings.beginGroup(kGroup);
-    const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
-    return settings.value(key, desktops.value(0)).toString();
+    // Many Linux desktops have no Desktop folder: Documents, else home.
+    QString start = QDir::homePath();
+    for (const auto location : {QStandardPaths::DocumentsLocation, QStandardPaths::DesktopLocation}) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir() && folder != QDir::homePath())
+            start = folder;
+    }
+    return settings.value(key, start).toString();
 }
 
 void ManagePresetsDialog::rememberFolder(const QString& key, const QString& file)
@@ -465,10 +471,12 @@ void ManagePresetsDialog::exportSelected()
     if (selected.isEmpty())
         return;
     const QString start = QDir(rememberedFolder(kExportDirectory)).filePath(m_manager->storeFileName());
-    const QString path =
-        chooseFile(tr("Select Export File"), start, QStringLiteral("*.presets"), true);
+    QString path = chooseFile(tr("Select Export File"), start, QStringLiteral("*.presets"), true);
     if (path.isEmpty())
         return;
+    // Not every file dialog applies the filter's suffix.
+    if (!path.endsWith(QLatin1String(".presets"), Qt::CaseInsensitive))
+        path += QStringLiteral(".presets");
     rememberFolder(kExportDirectory, path);
     if (QFileInfo::exists(path)
         && LvMessageBox::question(this, tr("Confirm Overwrite"),
@@ -511,7 +519,7 @@ void ManagePresetsDialog::exportSelected()
     const QString count = presets.size() == 1 ? tr("1 preset") : tr("%1 presets").arg(presets.size());
     LvMessageBox box(QMessageBox::Information, tr("Export Succsessful"), tr("%1 successfully exported").arg(count),
                      QMessageBox::NoButton, this);
-    QPushButton* reveal = box.addButton(tr("Reveal In Finder"), QMessageBox::YesRole);
+    QPushButton* reveal = box.addButton(tr("Show in File Manager"), QMessageBox::YesRole);
     reveal->setMinimumWidth(125);
     QPushButton* close = box.addButton(tr("Close"), QMessageBox::NoRole);
     box.setDefaultButton(close);

@@ -467,3 +467,39 @@ TEST_F(ManagePresetsDialogTest, ABlankNameOrCategoryIsRefusedAndACategoryIsTrimm
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ManagePresetsDialogTest, ExportAddsTheSuffixAndReportsAFileThatCannotBeWritten)
+{
+    tree->selectionModel()->select(categoryIndex(QStringLiteral("Hard")), QItemSelectionModel::Select);
+    standardAnswer = QMessageBox::NoButton;
+    answer = QStringLiteral("Close");
+    const struct
+    {
+        const char* chosen;
+        const char* written;
+        const char* title;
+    } cases[] = {
+        {"plain", "plain.presets", "Export Succsessful"},
+        {"Upper.PRESETS", "Upper.PRESETS", "Export Succsessful"},
+        // A folder stands where the file would go.
+        {"blocked.presets", nullptr, "Error Writing File"},
+    };
+    ASSERT_TRUE(QDir(files.path()).mkpath(QStringLiteral("blocked.presets")));
+    for (const auto& c : cases) {
+        boxes.clear();
+        chosenFile = files.filePath(QString::fromUtf8(c.chosen));
+        // The folder in the way is something to overwrite: yes.
+        standardAnswer = c.written ? QMessageBox::NoButton : QMessageBox::Yes;
+        button("exportButton")->click();
+        ASSERT_FALSE(boxes.isEmpty()) << c.chosen;
+        EXPECT_EQ(boxes.last().title, QString::fromUtf8(c.title));
+        if (c.written) {
+            EXPECT_TRUE(QFileInfo(files.filePath(QString::fromUtf8(c.written))).isFile()) << c.chosen;
+        }
+    }
+    EXPECT_TRUE(QFileInfo(files.filePath(QStringLiteral("blocked.presets"))).isDir());
+}
+
+} // namespace
