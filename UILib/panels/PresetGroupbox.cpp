@@ -774,6 +774,15 @@ QString PresetGroupbox::userPresetPath(const QString& category, const QString& n
     return SettingsManager::presetFilePath(category, name, userFolder_, set_, QString(), false);
 }
 
+PresetGroupboxDialogs* PresetGroupbox::installedDialogs(const QString& what) const
+{
+    PresetGroupboxDialogs* dialogs = PresetGroupboxDialogs::installed();
+    if (!dialogs)
+        LogToConsole(QStringLiteral("PresetGroupbox %1: %2 needs the preset dialogs, which are not installed")
+                         .arg(set_, what));
+    return dialogs;
+}
+
 void PresetGroupbox::showWriteFailure(const QString& text)
 {
     LvMessageBox::critical(this, tr("Lumivane"), text, QMessageBox::Ok);
@@ -781,12 +790,9 @@ void PresetGroupbox::showWriteFailure(const QString& text)
 
 void PresetGroupbox::SavePresetSelected()
 {
-    PresetGroupboxDialogs* dialogs = PresetGroupboxDialogs::installed();
-    if (!dialogs) {
-        LogToConsole(QStringLiteral("PresetGroupbox %1: saving needs the preset dialogs, which are not installed")
-                         .arg(set_));
+    PresetGroupboxDialogs* dialogs = installedDialogs(QStringLiteral("saving"));
+    if (!dialogs)
         return;
-    }
     const MediaParams current = window() ? window()->currentParameters() : MediaParams();
     if (entry_.displayName.isEmpty())
         entry_.loadDisplayInfo();
@@ -827,12 +833,9 @@ void PresetGroupbox::SavePresetSelected()
 
 void PresetGroupbox::RenamePresetSelected()
 {
-    PresetGroupboxDialogs* dialogs = PresetGroupboxDialogs::installed();
-    if (!dialogs) {
-        LogToConsole(QStringLiteral("PresetGroupbox %1: renaming needs the preset dialogs, which are not installed")
-                         .arg(set_));
+    PresetGroupboxDialogs* dialogs = installedDialogs(QStringLiteral("renaming"));
+    if (!dialogs)
         return;
-    }
     if (entry_.displayName.isEmpty())
         entry_.loadDisplayInfo();
     QString name = entry_.displayName;
@@ -872,12 +875,9 @@ void PresetGroupbox::RenamePresetSelected()
 
 void PresetGroupbox::DeletePresetSelected()
 {
-    PresetGroupboxDialogs* dialogs = PresetGroupboxDialogs::installed();
-    if (!dialogs) {
-        LogToConsole(QStringLiteral("PresetGroupbox %1: deleting needs the preset dialogs, which are not installed")
-                         .arg(set_));
+    PresetGroupboxDialogs* dialogs = installedDialogs(QStringLiteral("deleting"));
+    if (!dialogs)
         return;
-    }
     if (entry_.displayName.isEmpty())
         entry_.loadDisplayInfo();
     LvMessageBox box(QMessageBox::Question, tr("Lumivane"),

@@ -12,6 +12,7 @@ class DisclosureLayout;
 class EditWindowServices;
 class ParameterBatch;
 class PresetComboBox;
+class PresetGroupboxDialogs;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -140,6 +141,8 @@ private:
     bool matchesPresetValues(const MediaParams& current);
     QString userPresetPath(const QString& category, const QString& name) const;
     void showWriteFailure(const QString& text);
+    // The program's dialogs; null (and logged) when none are installed.
+    PresetGroupboxDialogs* installedDialogs(const QString& what) const;
 
     QPointer<QWidget> divider_;
     int key_;

@@ -243,22 +243,27 @@ void SettingsScene::checkReadable()
 
 void SettingsScene::restoreExpandedCategories()
 {
-    QSettings settings;
-    const QStringList collapsed =
-        settings.value(QStringLiteral("SettingsScene/collapsedCategories")).toStringList();
+    // Nothing stored yet: every category open.
+    const QVariant stored = QSettings().value(QStringLiteral("SettingsScene/expandedCategories"));
+    if (!stored.isValid())
+        return;
+    const QStringList expanded = stored.toStringList();
     for (Category* each : categories_)
-        each->header->setExpanded(!collapsed.contains(each->header->name()));
+        each->header->setExpanded(expanded.contains(each->header->name()));
     relayout();
 }
 
 void SettingsScene::storeExpandedCategories() const
 {
-    QStringList collapsed;
+    // A search opens categories for its matches; that is not the user's choice.
+    if (!filterText_.isEmpty())
+        return;
+    QStringList expanded;
     for (Category* each : categories_) {
-        if (!each->header->isExpanded())
-            collapsed << each->header->name();
+        if (each->header->isExpanded())
+            expanded << each->header->name();
     }
-    QSettings().setValue(QStringLiteral("SettingsScene/collapsedCategories"), collapsed);
+    QSettings().setValue(QStringLiteral("SettingsScene/expandedCategories"), expanded);
 }
 
 void SettingsScene::revealSetting(const QString& key)

@@ -555,3 +555,23 @@ TEST_F(PresetGroupboxTest, DeletingAsksThenTrashesAndShowsCustom)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PresetGroupboxTest, WithoutTheProgramsDialogsTheManageCommandsChangeNothing)
+{
+    const QString path = writePreset(true, QStringLiteral("Soft.r1o"), QStringLiteral("Soft"), QString(),
+                                     {{kAmount, -5}});
+    PresetGroupboxDialogs::install(nullptr);
+    PresetGroupbox* box = makeBox();
+    box->SetValueWithKey(kKey, QStringLiteral("User: Soft"));
+    QStringList* log = record(box);
+    for (QAction* action : box->manageMenu()->actions())
+        action->trigger();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(box->currentEntry().toString(), QStringLiteral("User: Soft"));
+    EXPECT_TRUE(log->isEmpty());
+    EXPECT_TRUE(dialogs_.offered.isEmpty());
+}
+
+} // namespace

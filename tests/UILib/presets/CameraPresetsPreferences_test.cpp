@@ -100,6 +100,18 @@ TEST_F(CameraPresetsPageTest, ANewRuleTakesTheImagesCameraAndAnIncompleteOneIsRe
     CameraPreset* added = page.ruleWidgets().at(0)->preset();
     EXPECT_EQ(added->presetName(), QStringLiteral("Canon EOS R5"));
     EXPECT_TRUE(page.validate());
+    // Switching to the serial keeps a name that is there; an emptied one takes the serial.
+    auto* matchType = page.ruleWidgets().at(0)->findChild<QComboBox*>(QStringLiteral("matchTypePicklist"));
+    matchType->setFocus();
+    QTest::keyClick(matchType, Qt::Key_Down);
+    EXPECT_EQ(added->matchType(), int(CameraPreset::CameraSerial));
+    EXPECT_EQ(added->presetName(), QStringLiteral("Canon EOS R5"));
+    QTest::keyClick(matchType, Qt::Key_Up);
+    auto* firstName = page.ruleWidgets().at(0)->findChild<QLineEdit*>(QStringLiteral("nameLineEdit"));
+    firstName->selectAll();
+    QTest::keyClick(firstName, Qt::Key_Backspace);
+    QTest::keyClick(matchType, Qt::Key_Down);
+    EXPECT_EQ(added->presetName(), QStringLiteral("0042"));
 
     // Without a current image the new rule has no name yet.
     page.setCurrentImageInfo(QString(), QString(), QString());

@@ -57,7 +57,9 @@ protected:
         user_ = root_.path() + QStringLiteral("/user/Lumivane");
         QDir().mkpath(factory_);
         QDir().mkpath(user_);
+        QSettings().remove(QStringLiteral("SettingsScene"));
     }
+    void TearDown() override { QSettings().remove(QStringLiteral("SettingsScene")); }
 
     void writePreset(const QString& path, const QString& category, const QString& name, int amount)
     {
@@ -137,8 +139,13 @@ TEST_F(SettingsSceneTest, CategoriesSortWithoutCaseAndTilesFollowTheStyle)
     EXPECT_LT(scene_->category(QStringLiteral("alpha"))->pos().y(), 40);
     QImage shot = panel_->grab().toImage();
     shot.save(QDir::temp().filePath(QStringLiteral("settings-browser-collapsed.png")));
+    EXPECT_EQ(QSettings().value(QStringLiteral("SettingsScene/expandedCategories")).toStringList(),
+              (QStringList{"alpha", "Beta"}));
+    scene_->setCategoryExpanded(QStringLiteral("ALPHA"), true);
+    QSettings().setValue(QStringLiteral("SettingsScene/expandedCategories"), QStringList{"Beta"});
     scene_->restoreExpandedCategories();
-    EXPECT_FALSE(scene_->category(QStringLiteral("ALPHA"))->isExpanded());
+    EXPECT_EQ(scene_->category(QStringLiteral("ALPHA"))->isExpanded(), false);
+    EXPECT_EQ(scene_->category(QStringLiteral("Beta"))->isExpanded(), true);
 }
 
 TEST_F(SettingsSceneTest, AClickAppliesThePresetWithOneUndoStepAndAnUnreadableOneIsGreyedAndKept)
