@@ -366,6 +366,35 @@ void SettingsScene::forwardSelection(bool layerHandled, bool userSelected)
     applyingSelection_ = false;
 }
 
+void SettingsScene::SelectNextSetting()
+{
+    selectNeighbour(1);
+}
+
+void SettingsScene::SelectPreviousSetting()
+{
+    selectNeighbour(-1);
+}
+
+void SettingsScene::selectNeighbour(int step)
+{
+    const QStringList keys = settingKeys();
+    if (keys.isEmpty())
+        return;
+    const int at = keys.indexOf(selectedSettingId_);
+    // Without a selection, forward starts at the first and backward at the last.
+    int index = at >= 0 ? at : (step > 0 ? -1 : int(keys.size()));
+    for (int tries = 0; tries < keys.size(); ++tries) {
+        index = (index + step + int(keys.size())) % int(keys.size());
+        const QString& key = keys.at(index);
+        SettingThumbnail* thumb = settings_.value(key);
+        if (thumb && !thumb->isUnreadable() && !filteredOut_.contains(key)) {
+            setCurrentSetting(key, false, false, false);
+            return;
+        }
+    }
+}
+
 void SettingsScene::enableDelayedHovering()
 {
     hoverEnabled_ = true;

@@ -101,6 +101,10 @@ signals:
 
 public slots:
     void forwardSelection(bool layerHandled, bool userSelected);
+    // The next or previous preset the browser shows, wrapping at the ends;
+    // presets hidden by the search and unreadable ones are passed over.
+    void SelectNextSetting();
+    void SelectPreviousSetting();
     void enableDelayedHovering();
 
 protected:
@@ -115,6 +119,7 @@ private:
     void checkReadable();
     void storeExpandedCategories() const;
     Category* categoryOf(const QString& key) const;
+    void selectNeighbour(int step);
 
     QPointer<SettingsManager> library_;
     EditWindowServices* window_;

@@ -362,3 +362,33 @@ TEST_F(SettingsSceneTest, EachClickOnTheStyleButtonStepsOnceAndTheStyleIsKept)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SettingsSceneTest, NextAndPreviousWrapAndPassOverWhatTheBrowserDoesNotOffer)
+{
+    writePreset(factory_ + "/Looks__A.r1o", "Looks", "A", 1);
+    writePreset(factory_ + "/Looks__B.r1o", "Looks", "B", 2);
+    writePreset(factory_ + "/Looks__C.r1o", "Looks", "C", 3);
+    writePreset(factory_ + "/Mono__D.r1o", "Mono", "D", 4);
+    start();
+    QSignalSpy undo(scene_, &SettingsScene::AddUndoStep);
+    const QString order = scene_->settingKeys().join(QLatin1Char(','));
+    ASSERT_EQ(order, QStringLiteral(">/Looks__A.r1o,>/Looks__B.r1o,>/Looks__C.r1o,>/Mono__D.r1o"));
+    scene_->thumbnail(QStringLiteral(">/Looks__B.r1o"))->setUnreadable(true);
+    scene_->setFilterText(QStringLiteral("a b c"));
+    const struct
+    {
+        bool next;
+        const char* selected;
+    } steps[] = {{true, ">/Looks__A.r1o"}, {true, ">/Looks__C.r1o"}, {true, ">/Looks__A.r1o"},
+                 {false, ">/Looks__C.r1o"}, {false, ">/Looks__A.r1o"}};
+    for (const auto& step : steps) {
+        step.next ? scene_->SelectNextSetting() : scene_->SelectPreviousSetting();
+        EXPECT_EQ(scene_->selectedKey(), QLatin1String(step.selected));
+    }
+    EXPECT_EQ(undo.size(), 5);
+    EXPECT_EQ(undo.last().at(0).toString(), QStringLiteral("A"));
+}
+
+} // namespace
