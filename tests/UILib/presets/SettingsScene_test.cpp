@@ -392,3 +392,32 @@ TEST_F(SettingsSceneTest, NextAndPreviousWrapAndPassOverWhatTheBrowserDoesNotOff
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SettingsSceneTest, MovingThePointerOutOfTheHoverAreaEndsThePreview)
+{
+    // Warm sorts last, into the second row, so the area above it is in the view.
+    for (const char* name : {"Amber", "Blue", "Cold", "Warm"})
+        writePreset(factory_ + "/Looks__" + name + ".r1o", "Looks", name, 30);
+    start();
+    const QString warm = QStringLiteral(">/Looks__Warm.r1o");
+    SettingThumbnail* thumb = scene_->thumbnail(warm);
+    const QRectF tile = thumb->sceneBoundingRect();
+    ASSERT_GT(tile.top(), 100);
+    const struct
+    {
+        qreal dy;
+        bool previewing;
+    } moves[] = {{-29, true}, {-31, false}};
+    for (const auto& move : moves) {
+        scene_->enableDelayedHovering();
+        scene_->startHoverPreview(warm);
+        ASSERT_TRUE(scene_->isHoverPreviewing());
+        QTest::mouseMove(panel_->view()->viewport(),
+                         panel_->view()->mapFromScene(QPointF(tile.center().x(), tile.top() + move.dy)));
+        EXPECT_EQ(scene_->isHoverPreviewing(), move.previewing) << move.dy;
+    }
+}
+
+} // namespace
