@@ -349,8 +349,7 @@ void ManagePresetsDialog::onCurrentChanged(const QModelIndex&, const QModelIndex
     box.setDefaultButton(applyButton);
     box.setEscapeButton(cancelButton);
     box.exec();
-    if (box.clickedButton() == applyButton) {
-        apply();
+    if (box.clickedButton() == applyButton && (apply(), !m_modified)) {
         updateControls();
     } else if (box.clickedButton() == revertButton) {
         revert();
@@ -447,8 +446,14 @@ QString ManagePresetsDialog::rememberedFolder(const QString& key) const
 {
     QSettings settings;
     settings.beginGroup(kGroup);
-    const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
-    return settings.value(key, desktops.value(0)).toString();
+    // Many Linux desktops have no Desktop folder: Documents, else home.
+    QString start = QDir::homePath();
+    for (const auto location : {QStandardPaths::DocumentsLocation, QStandardPaths::DesktopLocation}) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir() && folder != QDir::homePath())
+            start = folder;
+    }
+    return settings.value(key, start).toString();
 }
 
 void ManagePresetsDialog::rememberFolder(const QString& key, const QString& file)
@@ -466,10 +471,12 @@ void ManagePresetsDialog::exportSelected()
     if (selected.isEmpty())
         return;
     const QString start = QDir(rememberedFolder(kExportDirectory)).filePath(m_manager->storeFileName());
-    const QString path =
-        chooseFile(tr("Select Export File"), start, QStringLiteral("*.presets"), true);
+    QString path = chooseFile(tr("Select Export File"), start, QStringLiteral("*.presets"), true);
     if (path.isEmpty())
         return;
+    // Not every file dialog applies the filter's suffix.
+    if (!path.endsWith(QLatin1String(".presets"), Qt::CaseInsensitive))
+        path += QStringLiteral(".presets");
     rememberFolder(kExportDirectory, path);
     if (QFileInfo::exists(path)
         && LvMessageBox::question(this, tr("Confirm Overwrite"),
@@ -552,6 +559,16 @@ void ManagePresetsDialog::import()
 
 void ManagePresetsDialog::apply()
 {
+    // A blank name or category would file the preset under nothing: the
+    // edit stays pending until it is mended or reverted.
+    if (showsPreset() && m_form->presetWidget->name().trimmed().isEmpty()) {
+        LvMessageBox::warning(this, tr("Blank Name"), tr("Preset name cannot be blank"), QMessageBox::Ok);
+        return;
+    }
+    if (showsCategory() && m_form->categoryNameEdit->text().trimmed().isEmpty()) {
+        LvMessageBox::warning(this, tr("Blank Category"), tr("Preset category cannot be blank"), QMessageBox::Ok);
+        return;
+    }
     if (m_modified)
         setModified(false);
     if (showsPreset() && m_manager) {
@@ -569,7 +586,7 @@ void ManagePresetsDialog::apply()
     } else if (showsCategory() && m_model) {
         const QModelIndex index = m_model->indexForNode(m_currentNode);
         m_categoryWasExpanded = m_form->presetTreeView->isExpanded(index);
-        m_model->setData(index, m_form->categoryNameEdit->text(), Qt::EditRole);
+        m_model->setData(index, m_form->categoryNameEdit->text().trimmed(), Qt::EditRole);
     }
 }
 

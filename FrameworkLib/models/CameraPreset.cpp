@@ -43,8 +43,29 @@ QString CameraPreset::partialPresetDisplayName() const
     return m_manager ? m_manager->partialPresetDisplayName(m_partialPresetType, m_partialPresetId) : QString();
 }
 
+int CameraPreset::problem() const
+{
+    if (presetName().trimmed().isEmpty())
+        return EmptyName;
+    if (m_lensComparison == LensMatches && m_lens.trimmed().isEmpty())
+        return EmptyLens;
+    if (m_isoComparison != AnyIso && m_iso < 0)
+        return EmptyIso;
+    if (m_isoComparison == IsoInRange && m_toIso < 0)
+        return EmptyToIso;
+    if (m_isoComparison == IsoInRange && m_toIso <= m_iso)
+        return IsoRangeOrder;
+    if (m_applyType == ApplyRenderingPreset && m_renderingPresetId.isEmpty())
+        return EmptyRenderingPreset;
+    if (m_applyType == ApplyPartialPreset && m_partialPresetId.isEmpty())
+        return EmptyPartialPreset;
+    return NoProblem;
+}
+
 bool CameraPreset::matches(const QString &camera, const QString &serial, const QString &lens, int iso) const
 {
+    if (!isValid())
+        return false;
     if (m_matchType == CameraModel ? !camera.contains(presetName(), Qt::CaseInsensitive) : presetName() != serial)
         return false;
     if (m_lensComparison == LensMatches && !lens.contains(m_lens, Qt::CaseInsensitive))

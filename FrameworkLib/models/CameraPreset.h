@@ -64,7 +64,16 @@ public:
 
     // "Sharpening: Portraits > Crisp"; empty when the preset is not found.
     QString partialPresetDisplayName() const;
-    // Whether the image's camera model, serial, lens and ISO meet the rule.
+    // The first problem of the rule, in the order the rule editor reports
+    // them, or NoProblem.
+    enum Problem {
+        NoProblem = 0, EmptyName, EmptyLens, EmptyIso, EmptyToIso, IsoRangeOrder, EmptyRenderingPreset,
+        EmptyPartialPreset
+    };
+    int problem() const;
+    bool isValid() const { return problem() == NoProblem; }
+    // Whether the image's camera model, serial, lens and ISO meet the rule;
+    // an incomplete rule (an empty name would take every camera) meets none.
     bool matches(const QString &camera, const QString &serial, const QString &lens, int iso) const;
     // The same conditions (what is applied is not compared).
     bool sameConditions(const CameraPreset &other) const;

@@ -67,6 +67,9 @@ public:
     virtual QPointF imagePositionAt(const QPoint&) const { return QPointF(-1, -1); }
         // Whether the user wants the usage tool tips.
     virtual bool showToolTips() const { return true; }
+    // True while the window replays an undo or a redo: preset group boxes
+    // then keep their preset's kind as it is.
+    virtual bool undoRedoInProgress() const { return false; }
 
     // The window's services; null while no editing window exists.
     static EditWindowServices* installed();

@@ -425,3 +425,81 @@ TEST_F(ManagePresetsDialogTest, ImportAddsTheFamilysPresetsAndRefusesOtherFiles)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ManagePresetsDialogTest, ABlankNameOrCategoryIsRefusedAndACategoryIsTrimmed)
+{
+    standardAnswer = QMessageBox::Ok;
+    QSignalSpy saved(&manager, &PresetManager::saved);
+    widget->nameEdit()->selectAll();
+    QTest::keyClicks(widget->nameEdit(), QStringLiteral("   "));
+    ASSERT_TRUE(dialog->isModified());
+    button("applyButton")->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.at(0).text, QStringLiteral("Preset name cannot be blank"));
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_EQ(beta->presetName(), QStringLiteral("Beta"));
+    EXPECT_TRUE(dialog->isModified());
+
+    button("revertButton")->click();
+    click(categoryIndex(QStringLiteral("Soft")));
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("categoryNameEdit"));
+    const struct
+    {
+        const char* typed;
+        const char* refused;
+    } cases[] = {{" ", "Preset category cannot be blank"}, {"  Gentle  ", nullptr}};
+    for (const auto& c : cases) {
+        boxes.clear();
+        name->selectAll();
+        QTest::keyClicks(name, QString::fromUtf8(c.typed));
+        button("applyButton")->click();
+        if (c.refused) {
+            ASSERT_FALSE(boxes.isEmpty());
+            EXPECT_EQ(boxes.at(0).text, QString::fromUtf8(c.refused));
+            EXPECT_EQ(alpha->presetCategory(), QStringLiteral("Soft"));
+            EXPECT_TRUE(dialog->isModified());
+        }
+    }
+    EXPECT_EQ(alpha->presetCategory(), QStringLiteral("Gentle"));
+    EXPECT_TRUE(categoryIndex(QStringLiteral("Gentle")).isValid());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ManagePresetsDialogTest, ExportAddsTheSuffixAndReportsAFileThatCannotBeWritten)
+{
+    tree->selectionModel()->select(categoryIndex(QStringLiteral("Hard")), QItemSelectionModel::Select);
+    standardAnswer = QMessageBox::NoButton;
+    answer = QStringLiteral("Close");
+    const struct
+    {
+        const char* chosen;
+        const char* written;
+        const char* title;
+    } cases[] = {
+        {"plain", "plain.presets", "Export Succsessful"},
+        {"Upper.PRESETS", "Upper.PRESETS", "Export Succsessful"},
+        // A folder stands where the file would go.
+        {"blocked.presets", nullptr, "Error Writing File"},
+    };
+    ASSERT_TRUE(QDir(files.path()).mkpath(QStringLiteral("blocked.presets")));
+    for (const auto& c : cases) {
+        boxes.clear();
+        chosenFile = files.filePath(QString::fromUtf8(c.chosen));
+        // The folder in the way is something to overwrite: yes.
+        standardAnswer = c.written ? QMessageBox::NoButton : QMessageBox::Yes;
+        button("exportButton")->click();
+        ASSERT_FALSE(boxes.isEmpty()) << c.chosen;
+        EXPECT_EQ(boxes.last().title, QString::fromUtf8(c.title));
+        if (c.written) {
+            EXPECT_TRUE(QFileInfo(files.filePath(QString::fromUtf8(c.written))).isFile()) << c.chosen;
+        }
+    }
+    EXPECT_TRUE(QFileInfo(files.filePath(QStringLiteral("blocked.presets"))).isDir());
+}
+
+} // namespace

@@ -158,3 +158,47 @@ TEST_F(CameraPresetTest, PartialPresetsThroughTheRegistry)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CameraPresetTest, AnIncompleteRuleMatchesNothing)
+{
+    const struct
+    {
+        const char *name;
+        int iso, from, to;
+        int lensComparison;
+        const char *lens;
+        int problem;
+    } cases[] = {
+        {"", CameraPreset::AnyIso, -1, -1, CameraPreset::AnyLens, "", CameraPreset::EmptyName},
+        {"  ", CameraPreset::AnyIso, -1, -1, CameraPreset::AnyLens, "", CameraPreset::EmptyName},
+        {"Canon", CameraPreset::AnyIso, -1, -1, CameraPreset::LensMatches, "", CameraPreset::EmptyLens},
+        {"Canon", CameraPreset::IsoAtLeast, -1, -1, CameraPreset::AnyLens, "", CameraPreset::EmptyIso},
+        {"Canon", CameraPreset::IsoAtLeast, 0, -1, CameraPreset::AnyLens, "", CameraPreset::NoProblem},
+        {"Canon", CameraPreset::IsoInRange, 100, -1, CameraPreset::AnyLens, "", CameraPreset::EmptyToIso},
+        {"Canon", CameraPreset::IsoInRange, 100, 100, CameraPreset::AnyLens, "", CameraPreset::IsoRangeOrder},
+        {"Canon", CameraPreset::IsoInRange, 100, 101, CameraPreset::AnyLens, "", CameraPreset::NoProblem},
+        {"Canon", CameraPreset::AnyIso, -1, -1, CameraPreset::LensMatches, "EF", CameraPreset::NoProblem},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "/" + std::to_string(c.iso) + "/" + std::to_string(c.to));
+        CameraPreset *rule = add(QString::fromUtf8(c.name), CameraPreset::CameraModel, c.iso, c.from, c.to);
+        rule->setLensComparison(c.lensComparison);
+        rule->setLens(QString::fromUtf8(c.lens));
+        EXPECT_EQ(rule->problem(), c.problem);
+        // Any camera, lens EF, ISO 100: a valid rule here takes it, an incomplete one never does.
+        EXPECT_EQ(rule->matches("Canon EOS R5", "1", "EF 50mm", 100), c.problem == CameraPreset::NoProblem);
+        manager.deletePreset(rule);
+    }
+    CameraPreset *noPreset = add("Canon");
+    noPreset->setRenderingPresetId(QString());
+    EXPECT_EQ(noPreset->problem(), int(CameraPreset::EmptyRenderingPreset));
+    EXPECT_EQ(found("Canon", "1", 100), "none");
+    noPreset->setApplyType(CameraPreset::ApplyPartialPreset);
+    EXPECT_EQ(noPreset->problem(), int(CameraPreset::EmptyPartialPreset));
+    noPreset->setApplyType(CameraPreset::ApplyDcpProfile);
+    EXPECT_EQ(found("Canon", "1", 100), "Canon/0/-1");
+}
+
+} // namespace

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QGraphicsWidget>
+#include <QPersistentModelIndex>
+
+// The header of one category of a preset grid; a click opens or closes it.
+class BrowseCategoryControlFrame : public QGraphicsWidget
+{
+    Q_OBJECT
+
+public:
+    explicit BrowseCategoryControlFrame(QGraphicsItem* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    void setIndex(const QModelIndex& index) { index_ = index; }
+    QModelIndex index() const { return index_; }
+    void setText(const QString& text);
+    QString text() const { return text_; }
+    void setExpanded(bool expanded);
+
+signals:
+    void toggled(BrowseCategoryControlFrame* frame);
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+
+private:
+    QPersistentModelIndex index_;
+    QString text_;
+    bool expanded_ = true;
+};

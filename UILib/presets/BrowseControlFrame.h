@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QGraphicsWidget>
+#include <QPersistentModelIndex>
+#include <QPixmap>
+
+// One preset cell of a preset grid: the thumbnail fitted into the cell
+// above the preset's name. Frames are pooled; a parked frame shows nothing
+// and holds no index.
+class BrowseControlFrame : public QGraphicsWidget
+{
+    Q_OBJECT
+
+public:
+    explicit BrowseControlFrame(QGraphicsItem* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    void setIndex(const QModelIndex& index) { index_ = index; }
+    QModelIndex index() const { return index_; }
+    void setText(const QString& text);
+    QString text() const { return text_; }
+    void setPixmap(const QPixmap& pixmap);
+    void setCurrent(bool current);
+    bool isCurrent() const { return current_; }
+
+signals:
+    void clicked(BrowseControlFrame* frame);
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+
+private:
+    QPersistentModelIndex index_;
+    QString text_;
+    QPixmap pixmap_;
+    bool current_ = false;
+};

@@ -1,0 +1,51 @@
+#include "BrowseControlMaster.h"
+
+#include "BrowseCategoryControlFrame.h"
+#include "BrowseControlFrame.h"
+
+BrowseControlMaster::BrowseControlMaster(QGraphicsItem* parking, QObject* parent) : QObject(parent), parking_(parking)
+{
+}
+
+BrowseControlFrame* BrowseControlMaster::takeControlFrame(QGraphicsItem* parent)
+{
+    BrowseControlFrame* frame = nullptr;
+    if (!controlFrames_.isEmpty()) {
+        frame = controlFrames_.takeLast();
+    } else {
+        frame = new BrowseControlFrame;
+        ++created_;
+    }
+    frame->setParentItem(parent);
+    return frame;
+}
+
+void BrowseControlMaster::recycleControlFrame(BrowseControlFrame* frame)
+{
+    if (!frame)
+        return;
+    frame->setIndex(QModelIndex());
+    frame->setPixmap(QPixmap());
+    frame->setCurrent(false);
+    frame->disconnect();
+    frame->setParentItem(parking_);
+    controlFrames_.append(frame);
+}
+
+BrowseCategoryControlFrame* BrowseControlMaster::takeCategoryFrame(QGraphicsItem* parent)
+{
+    BrowseCategoryControlFrame* frame = categoryFrames_.isEmpty() ? new BrowseCategoryControlFrame
+                                                                  : categoryFrames_.takeLast();
+    frame->setParentItem(parent);
+    return frame;
+}
+
+void BrowseControlMaster::recycleCategoryFrame(BrowseCategoryControlFrame* frame)
+{
+    if (!frame)
+        return;
+    frame->setIndex(QModelIndex());
+    frame->disconnect();
+    frame->setParentItem(parking_);
+    categoryFrames_.append(frame);
+}

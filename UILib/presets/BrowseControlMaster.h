@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QVector>
+
+class BrowseCategoryControlFrame;
+class BrowseControlFrame;
+class QGraphicsItem;
+
+// The frame pool of a preset grid: frames given back are parked under a
+// hidden item and handed out again last in, first out, so scrolling a long
+// grid makes no new frames once the pool is warm.
+class BrowseControlMaster : public QObject
+{
+    Q_OBJECT
+
+public:
+    // parking: the hidden item the parked frames live under.
+    BrowseControlMaster(QGraphicsItem* parking, QObject* parent = nullptr);
+
+    BrowseControlFrame* takeControlFrame(QGraphicsItem* parent);
+    void recycleControlFrame(BrowseControlFrame* frame);
+    BrowseCategoryControlFrame* takeCategoryFrame(QGraphicsItem* parent);
+    void recycleCategoryFrame(BrowseCategoryControlFrame* frame);
+
+    int parkedControlFrames() const { return controlFrames_.size(); }
+    int createdControlFrames() const { return created_; }
+
+private:
+    QGraphicsItem* parking_;
+    QVector<BrowseControlFrame*> controlFrames_;
+    QVector<BrowseCategoryControlFrame*> categoryFrames_;
+    int created_ = 0;
+};

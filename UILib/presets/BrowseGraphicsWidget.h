@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QGraphicsWidget>
+#include <QHash>
+#include <QModelIndex>
+#include <QPointer>
+#include <QUuid>
+
+#include "PresetManager.h"
+
+class BrowseCategoryControlFrame;
+class BrowseControlFrame;
+class BrowseControlMaster;
+class BrowsePresetsModel;
+class BrowsePresetsProxyModel;
+class Preset;
+class QItemSelectionModel;
+class QTimer;
+
+// The presets of one manager as a grid of cells under category headers.
+// Only the headers and cells in the revealed rectangle own a frame, taken
+// from a pool as the view scrolls; positions are worked out from the
+// category counts, never stored per preset. Families derive from it for
+// their own edit dialog and preset files.
+class BrowseGraphicsWidget : public QGraphicsWidget
+{
+    Q_OBJECT
+
+public:
+    struct RevealedItem
+    {
+        QPointF position;
+        QModelIndex index;
+    };
+
+    explicit BrowseGraphicsWidget(QGraphicsItem* parent = nullptr);
+    ~BrowseGraphicsWidget() override;
+
+    void initialize(PresetManager* manager);
+    PresetManager* presetManager() const { return manager_; }
+    BrowsePresetsProxyModel* proxyModel() const { return proxyModel_; }
+    QItemSelectionModel* selectionModel() const { return selectionModel_; }
+
+    int columns() const { return columnCount_; }
+    void setColumns(int columns);
+    QSizeF contentSize() const { return contentSize_; }
+    void setViewportSize(const QSize& size);
+    void setRevealedRect(const QRectF& rect, bool deferred);
+    QSizeF cellSize() const;
+    int rowsForCount(int count) const;
+
+    // The cells and headers that own a frame now, by identifier and name.
+    QHash<QString, BrowseControlFrame*> presetFrames() const { return presetFrames_; }
+    QHash<QString, BrowseCategoryControlFrame*> categoryFrames() const { return categoryFrames_; }
+    BrowseControlMaster* controlMaster() const { return controlMaster_; }
+    QString currentPresetId() const;
+
+public slots:
+    // A user preset goes after the user agreed and its files are removed;
+    // a factory preset is hidden.
+    void deleteOrHideSelectedPreset();
+    void updateRevealedItems();
+
+signals:
+    void sizeChanged(QSizeF size);
+    void revealedItemsUpdated();
+    void currentPresetIdChanged(QUuid uuid);
+
+protected:
+    // The family's edit dialog; true with the edited texts when accepted.
+    virtual bool editPreset(const Preset* preset, QString& name, QString& category, QString& description) = 0;
+    // Deletes the files of a user preset before the manager drops it.
+    virtual void removePresetFiles(const Preset* preset) = 0;
+    // Asks before a user preset is deleted; the program's question by default.
+    virtual bool confirmDelete(Preset* preset);
+
+private:
+    void rebuildCounts();
+    void updateContentSize(bool force);
+    void scheduleUpdate();
+
+    QPointer<PresetManager> manager_;
+    BrowsePresetsModel* presetsModel_ = nullptr;
+    BrowsePresetsProxyModel* proxyModel_ = nullptr;
+    QItemSelectionModel* selectionModel_;
+    QSizeF contentSize_{100, 100};
+    QSize viewportSize_{100, 100};
+    QRectF revealedRect_;
+    QTimer* revealTimer_;
+    QGraphicsWidget* parkingItem_;
+    BrowseControlMaster* controlMaster_;
+    QList<int> categoryCounts_;
+    int columnCount_ = 4;
+    bool busy_ = false;
+    QHash<QString, BrowseControlFrame*> presetFrames_;
+    QHash<QString, BrowseCategoryControlFrame*> categoryFrames_;
+};

@@ -1,0 +1,343 @@
+#include "CameraPresetWidget.h"
+
+#include "CameraPreset.h"
+#include "DCPPresetManager.h"
+#include "LUTPresetManager.h"
+#include "LvMessageBox.h"
+#include "SettingsManager.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QHBoxLayout* row(QVBoxLayout* column, int indent)
+{
+    auto* layout = new QHBoxLayout;
+    layout->setSpacing(4);
+    layout->setContentsMargins(indent, 0, 0, 0);
+    column->addLayout(layout);
+    return layout;
+}
+
+void selectData(QComboBox* box, const QVariant& data)
+{
+    const int at = box->findData(data);
+    box->setCurrentIndex(at >= 0 ? at : 0);
+}
+
+} // namespace
+
+QComboBox* CameraPresetWidget::picklist(const char* name, const QList<QPair<QString, int>>& items, QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    for (const auto& item : items)
+        box->addItem(item.first, item.second);
+    return box;
+}
+
+CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetManager* lutManager,
+                                       CameraPreset* preset, QWidget* parent)
+    : QWidget(parent), preset_(preset), dcpManager_(dcpManager), lutManager_(lutManager)
+{
+    setObjectName(QStringLiteral("CameraPresetWidget"));
+    auto* outer = new QHBoxLayout(this);
+    outer->setSpacing(20);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    outer->addLayout(column, 1);
+
+    column->addWidget(new QLabel(tr("When the image matches:"), this));
+    matchType_ = picklist("matchTypePicklist", {{tr("Camera Model"), CameraPreset::CameraModel},
+                                               {tr("Camera Serial"), CameraPreset::CameraSerial}}, this);
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("nameLineEdit"));
+    QHBoxLayout* first = row(column, 16);
+    first->addWidget(matchType_);
+    first->addWidget(new QLabel(tr("matches"), this));
+    first->addWidget(name_, 1);
+
+    lensComparison_ = picklist("lensPicklist", {{tr("any"), CameraPreset::AnyLens}, {tr("matches"), CameraPreset::LensMatches}}, this);
+    lens_ = new QLineEdit(this);
+    lens_->setObjectName(QStringLiteral("lensLineEdit"));
+    QHBoxLayout* second = row(column, 13);
+    second->addWidget(new QLabel(tr("Lens"), this));
+    second->addWidget(lensComparison_);
+    second->addWidget(lens_, 1);
+    second->addStretch();
+
+    isoComparison_ = picklist("isoPicklist", {{tr("any"), CameraPreset::AnyIso}, {tr("equal to"), CameraPreset::IsoEqualTo},
+                                              {tr("at least"), CameraPreset::IsoAtLeast}, {tr("at most"), CameraPreset::IsoAtMost},
+                                              {tr("in the range"), CameraPreset::IsoInRange}}, this);
+    auto* validator = new QIntValidator(this);
+    validator->setBottom(0);
+    iso_ = new QLineEdit(this);
+    iso_->setObjectName(QStringLiteral("isoLineEdit"));
+    toIso_ = new QLineEdit(this);
+    toIso_->setObjectName(QStringLiteral("toIsoLineEdit"));
+    iso_->setValidator(validator);
+    toIso_->setValidator(validator);
+    toLabel_ = new QLabel(tr("to"), this);
+    QHBoxLayout* third = row(column, 13);
+    third->addWidget(new QLabel(tr("ISO"), this));
+    third->addWidget(isoComparison_);
+    third->addWidget(iso_, 1);
+    third->addWidget(toLabel_);
+    third->addWidget(toIso_, 1);
+    third->addStretch();
+
+    column->addWidget(new QLabel(tr("Apply the following:"), this));
+    applyType_ = picklist("applyTypePicklist", {{tr("DCP Camera Profile"), CameraPreset::ApplyDcpProfile},
+                                                {tr("Rendering Preset"), CameraPreset::ApplyRenderingPreset},
+                                                {tr("Partial Preset"), CameraPreset::ApplyPartialPreset},
+                                                {tr("LUT"), CameraPreset::ApplyLut}}, this);
+    renderingPreset_ = new QLineEdit(this);
+    renderingPreset_->setObjectName(QStringLiteral("presetLineEdit"));
+    renderingPreset_->setReadOnly(true);
+    renderingPreset_->setPlaceholderText(tr("Select Rendering Preset..."));
+    presetsMenu_ = new QMenu(this);
+    presetsButton_ = new QToolButton(this);
+    presetsButton_->setObjectName(QStringLiteral("presetsToolButton"));
+    presetsButton_->setIcon(QIcon(QStringLiteral(":/res/manage_preset.png")));
+    presetsButton_->setPopupMode(QToolButton::InstantPopup);
+    presetsButton_->setAutoRaise(true);
+    presetsButton_->setMenu(presetsMenu_);
+    dcp_ = new QComboBox(this);
+    dcp_->setObjectName(QStringLiteral("dcpPicklist"));
+    lut_ = new QComboBox(this);
+    lut_->setObjectName(QStringLiteral("lutPicklist"));
+    partialPreset_ = new QLineEdit(this);
+    partialPreset_->setObjectName(QStringLiteral("partialLineEdit"));
+    partialPreset_->setReadOnly(true);
+    partialPreset_->setPlaceholderText(tr("Select Partial Preset..."));
+    QHBoxLayout* fourth = row(column, 16);
+    fourth->addWidget(applyType_);
+    fourth->addSpacing(8);
+    fourth->addWidget(renderingPreset_, 1);
+    fourth->addWidget(presetsButton_);
+    fourth->addWidget(dcp_, 1);
+    fourth->addWidget(lut_, 1);
+    fourth->addWidget(partialPreset_, 1);
+
+    removeButton_ = new QToolButton(this);
+    removeButton_->setObjectName(QStringLiteral("removeButton"));
+    removeButton_->setToolTip(tr("Remove this camera preset"));
+    removeButton_->setAutoRaise(true);
+    QIcon trash;
+    trash.addFile(QStringLiteral(":/res/trash-icon-normal.png"), QSize(), QIcon::Normal);
+    trash.addFile(QStringLiteral(":/res/trash-icon-disabled.png"), QSize(), QIcon::Disabled);
+    trash.addFile(QStringLiteral(":/res/trash-icon-active.png"), QSize(), QIcon::Active);
+    removeButton_->setIcon(trash);
+    removeButton_->setText(QStringLiteral("\u2212"));
+    auto* side = new QVBoxLayout;
+    side->addWidget(removeButton_);
+    side->addStretch();
+    outer->addLayout(side);
+
+    dcp_->addItem(tr("Standard"), QString());
+    if (dcpManager_) {
+        for (Preset* each : dcpManager_->presets())
+            dcp_->addItem(each->presetName(), each->uuid().toString());
+    }
+    lut_->addItem(tr("None"), QString());
+    if (lutManager_) {
+        for (Preset* each : lutManager_->presets())
+            lut_->addItem(each->presetName(), each->uuid().toString());
+    }
+    showRule();
+
+    connect(removeButton_, &QToolButton::clicked, this, &CameraPresetWidget::deleteRequested);
+    connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (preset_)
+            preset_->setPresetName(text);
+    });
+    connect(lens_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (preset_)
+            preset_->setLens(text);
+    });
+    connect(matchType_, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        if (!preset_)
+            return;
+        preset_->setMatchType(matchType_->currentData().toInt());
+        // Only an empty name takes the image's model or serial: a typed one stays.
+        const QString offered = preset_->matchType() == CameraPreset::CameraSerial ? serial_ : camera_;
+        if (name_->text().trimmed().isEmpty() && !offered.isEmpty()) {
+            name_->setText(offered);
+            preset_->setPresetName(offered);
+        }
+    });
+    connect(lensComparison_, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        if (preset_)
+            preset_->setLensComparison(lensComparison_->currentData().toInt());
+        showRule();
+    });
+    connect(isoComparison_, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        if (preset_)
+            preset_->setIsoComparison(isoComparison_->currentData().toInt());
+        showRule();
+    });
+    connect(iso_, &QLineEdit::editingFinished, this, [this] {
+        if (preset_)
+            preset_->setIso(locale().toInt(iso_->text()));
+    });
+    connect(toIso_, &QLineEdit::editingFinished, this, [this] {
+        if (preset_)
+            preset_->setToIso(locale().toInt(toIso_->text()));
+    });
+    connect(applyType_, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        if (preset_)
+            preset_->setApplyType(applyType_->currentData().toInt());
+        showApplyControls();
+    });
+    connect(dcp_, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        if (preset_)
+            preset_->setDcpPresetId(dcp_->currentData().toString());
+    });
+    connect(lut_, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        if (preset_)
+            preset_->setLutPresetId(lut_->currentData().toString());
+    });
+    connect(presetsMenu_, &QMenu::aboutToShow, this, &CameraPresetWidget::rebuildPresetsMenu);
+}
+
+void CameraPresetWidget::showRule()
+{
+    if (!preset_)
+        return;
+    selectData(matchType_, preset_->matchType());
+    name_->setText(preset_->presetName());
+    selectData(lensComparison_, preset_->lensComparison());
+    lens_->setText(preset_->lens());
+    lens_->setVisible(preset_->lensComparison() == CameraPreset::LensMatches);
+    selectData(isoComparison_, preset_->isoComparison());
+    iso_->setText(preset_->iso() >= 0 ? QString::number(preset_->iso()) : QString());
+    toIso_->setText(preset_->toIso() >= 0 ? QString::number(preset_->toIso()) : QString());
+    iso_->setVisible(preset_->isoComparison() != CameraPreset::AnyIso);
+    toIso_->setVisible(preset_->isoComparison() == CameraPreset::IsoInRange);
+    toLabel_->setVisible(preset_->isoComparison() == CameraPreset::IsoInRange);
+    selectData(applyType_, preset_->applyType());
+    selectData(dcp_, preset_->dcpPresetId());
+    selectData(lut_, preset_->lutPresetId());
+    SettingsManager* library = SettingsManager::instance();
+    renderingPreset_->setText(library ? library->settingName(preset_->renderingPresetId()) : QString());
+    partialPreset_->setText(preset_->partialPresetDisplayName());
+    showApplyControls();
+}
+
+void CameraPresetWidget::showApplyControls()
+{
+    const int type = applyType_->currentData().toInt();
+    renderingPreset_->setVisible(type == CameraPreset::ApplyRenderingPreset);
+    presetsButton_->setVisible(type == CameraPreset::ApplyRenderingPreset);
+    dcp_->setVisible(type == CameraPreset::ApplyDcpProfile);
+    lut_->setVisible(type == CameraPreset::ApplyLut);
+    partialPreset_->setVisible(type == CameraPreset::ApplyPartialPreset);
+}
+
+void CameraPresetWidget::rebuildPresetsMenu()
+{
+    presetsMenu_->clear();
+    for (QActionGroup* group : presetsMenu_->findChildren<QActionGroup*>())
+        delete group;
+    SettingsManager* library = SettingsManager::instance();
+    if (!library)
+        return;
+    auto* group = new QActionGroup(presetsMenu_);
+    library->addPresetMenus(presetsMenu_, group);
+    for (QAction* action : group->actions()) {
+        action->setCheckable(true);
+        action->setChecked(preset_ && action->data().toString() == preset_->renderingPresetId());
+    }
+    connect(group, &QActionGroup::triggered, this, [this](QAction* action) {
+        if (!preset_)
+            return;
+        preset_->setRenderingPresetId(action->data().toString());
+        SettingsManager* library = SettingsManager::instance();
+        renderingPreset_->setText(library ? library->settingName(action->data().toString()) : QString());
+    });
+}
+
+void CameraPresetWidget::setCurrentImageInfo(const QString& camera, const QString& serial, const QString& lens,
+                                             bool prefill)
+{
+    camera_ = camera;
+    serial_ = serial;
+    lensName_ = lens;
+    if (!prefill || !preset_)
+        return;
+    if (preset_->presetName().isEmpty() && !camera.isEmpty()) {
+        preset_->setPresetName(preset_->matchType() == CameraPreset::CameraSerial ? serial : camera);
+        name_->setText(preset_->presetName());
+    }
+    if (lens_->text().isEmpty())
+        lens_->setText(lens);
+}
+
+void CameraPresetWidget::focusName()
+{
+    name_->setFocus(Qt::OtherFocusReason);
+    name_->selectAll();
+}
+
+bool CameraPresetWidget::validate()
+{
+    // A field being edited reports its value first.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    if (!preset_)
+        return true;
+    const QString match = matchType_->currentText();
+    QString title, text;
+    QWidget* focus = nullptr;
+    switch (preset_->problem()) {
+    case CameraPreset::NoProblem:
+        return true;
+    case CameraPreset::EmptyName:
+        title = tr("Empty %1").arg(match);
+        text = tr("%1 cannot be empty").arg(match);
+        focus = name_;
+        break;
+    case CameraPreset::EmptyLens:
+        title = tr("Empty Lens");
+        text = tr("Lens cannot be empty");
+        focus = lens_;
+        break;
+    case CameraPreset::EmptyIso:
+    case CameraPreset::EmptyToIso:
+        title = tr("Empty ISO");
+        text = tr("ISO cannot be empty");
+        focus = preset_->problem() == CameraPreset::EmptyIso ? iso_ : toIso_;
+        break;
+    case CameraPreset::IsoRangeOrder:
+        title = tr("ISO Range");
+        text = tr("To ISO must be more than from ISO");
+        focus = toIso_;
+        break;
+    case CameraPreset::EmptyRenderingPreset:
+        title = tr("Empty Rendering Preset");
+        text = tr("Rendering Preset cannot be empty");
+        // Focused, not opened: a menu's own event loop inside a validation
+        // would run while the dialog decides whether to close.
+        focus = presetsButton_;
+        break;
+    default:
+        title = tr("Empty Partial Preset");
+        text = tr("Partial Preset cannot be empty");
+        focus = partialPreset_;
+        break;
+    }
+    LvMessageBox::warning(this, title, text, QMessageBox::Ok);
+    if (focus)
+        focus->setFocus(Qt::OtherFocusReason);
+    return false;
+}

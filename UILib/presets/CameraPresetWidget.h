@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "CameraPreset.h"
+class DCPPresetManager;
+class LUTPresetManager;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+
+// One camera preset rule, edited in place: which images it takes (camera
+// model or serial, lens, ISO) and what it applies to them. Every change is
+// written into the rule at once; validate tells the first problem.
+class CameraPresetWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetManager* lutManager, CameraPreset* preset,
+                       QWidget* parent = nullptr);
+
+    // The current image's data; with prefill an empty name and lens of a new
+    // rule take them.
+    void setCurrentImageInfo(const QString& camera, const QString& serial, const QString& lens, bool prefill);
+    // Shows the first problem of the rule and returns false; true when none.
+    bool validate();
+    void focusName();
+    CameraPreset* preset() const { return preset_; }
+
+signals:
+    void deleteRequested();
+
+private:
+    void showRule();
+    void showApplyControls();
+    void rebuildPresetsMenu();
+    static QComboBox* picklist(const char* name, const QList<QPair<QString, int>>& items, QWidget* parent);
+
+    QPointer<CameraPreset> preset_;
+    DCPPresetManager* dcpManager_;
+    LUTPresetManager* lutManager_;
+    QComboBox* matchType_;
+    QLineEdit* name_;
+    QComboBox* lensComparison_;
+    QLineEdit* lens_;
+    QComboBox* isoComparison_;
+    QLineEdit* iso_;
+    QLineEdit* toIso_;
+    QWidget* toLabel_;
+    QComboBox* applyType_;
+    QLineEdit* renderingPreset_;
+    QToolButton* presetsButton_;
+    QMenu* presetsMenu_;
+    QComboBox* dcp_;
+    QComboBox* lut_;
+    QLineEdit* partialPreset_;
+    QToolButton* removeButton_;
+    QString camera_, serial_, lensName_;
+};

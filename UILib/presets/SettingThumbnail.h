@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QGraphicsObject>
+#include <QImage>
+
+class SettingsScene;
+
+// One preset of the browser: a tile with the preset's name below it. Until
+// the preset is rendered on the current image the tile is a placeholder;
+// a preset whose file does not read is drawn greyed out.
+class SettingThumbnail : public QGraphicsObject
+{
+    Q_OBJECT
+
+public:
+    SettingThumbnail(SettingsScene* scene, const QString& settingId, const QString& name, bool user);
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    QString settingId() const { return settingId_; }
+    QString name() const { return name_; }
+    bool isUser() const { return user_; }
+    void setTileSize(const QSize& size, bool namesOnly);
+    QSize tileSize() const { return size_; }
+    void setUnreadable(bool unreadable);
+    bool isUnreadable() const { return unreadable_; }
+    void setImage(const QImage& image);
+    bool hasImage() const { return !image_.isNull(); }
+    // Counts up with every request for a new picture: a result carrying an
+    // older generation is stale.
+    quint64 generation() const { return generation_; }
+    quint64 nextGeneration() { return ++generation_; }
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+
+private:
+    SettingsScene* browser_;
+    QString settingId_;
+    QString name_;
+    bool user_;
+    QSize size_{100, 75};
+    bool namesOnly_ = false;
+    bool unreadable_ = false;
+    QImage image_;
+    quint64 generation_ = 0;
+    QPointF pressAt_;
+    bool pressed_ = false;
+};

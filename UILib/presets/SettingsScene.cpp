@@ -1,0 +1,660 @@
+#include "SettingsScene.h"
+
+#include "BackgroundComputation.h"
+#include "CategoryObject.h"
+#include "EditParameterKeys.h"
+#include "EditWindowServices.h"
+#include "FourCharCode.h"
+#include "LogToConsole.h"
+#include "MediaParams.h"
+#include "SettingThumbnail.h"
+#include "SettingsManager.h"
+
+#include <QGraphicsRectItem>
+#include <QGraphicsSceneMouseEvent>
+#include <QPen>
+#include <QSettings>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int kLeftMargin = 20;
+constexpr int kGap = 10;
+constexpr int kCaptionSpace = 30;
+constexpr int kNameRow = 19;
+constexpr int kHeaderHeight = 22;
+constexpr int kHoverDelayMs = 700;
+
+// A hover preview never moves the crop or the lens correction.
+const char* const kKeysNotPreviewed[] = {"LMvm", "LMcb", "LMcr", "LMcB", "LMdb", "LMdp", "LMda", "LMvc", "LMcR",
+                                         "LCev", "LCpv", "LCec", "LCvc", "LCel", "LCsp", "LCep", "LCpd", "CrRt",
+                                         "CrTx", "CRtE"};
+
+bool categoryBefore(const QString& a, const QString& b)
+{
+    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a < b;
+}
+
+} // namespace
+
+struct SettingsScene::Category
+{
+    CategoryObject* header = nullptr;
+    QStringList keys;
+};
+
+SettingsScene::SettingsScene(SettingsManager* library, EditWindowServices* window, QObject* parent)
+    : QGraphicsScene(parent), library_(library), window_(window)
+{
+    setHoverDelayTimer(new QTimer);
+    makeHoverFrames();
+    // Until the renderer exists the tiles stay placeholders; say so once.
+    static bool told = false;
+    if (!told) {
+        told = true;
+        LogToConsole(QStringLiteral("SettingsScene: preset thumbnails are not rendered on the image yet; the "
+                                    "browser shows placeholder tiles"));
+    }
+}
+
+SettingsScene::~SettingsScene()
+{
+    if (readCheckId_ != -1)
+        BackgroundComputation::cancel(readCheckId_);
+    qDeleteAll(categories_);
+}
+
+EditWindowServices* SettingsScene::window() const
+{
+    return window_ ? window_ : EditWindowServices::installed();
+}
+
+void SettingsScene::setHoverDelayTimer(QTimer* timer)
+{
+    delete hoverDelayTimer_;
+    hoverDelayTimer_ = timer;
+    hoverDelayTimer_->setParent(this);
+    hoverDelayTimer_->setSingleShot(true);
+    hoverDelayTimer_->setInterval(kHoverDelayMs);
+    connect(hoverDelayTimer_, &QTimer::timeout, this, &SettingsScene::enableDelayedHovering);
+}
+
+void SettingsScene::makeHoverFrames()
+{
+    // The scene's own pair: clear() deletes every item, these included, so
+    // they are made again after each clear.
+    hoverFrameOuter_ = addRect(QRectF(), QPen(QColor(255, 255, 255, 160), 1), Qt::NoBrush);
+    hoverFrameInner_ = addRect(QRectF(), QPen(QColor(0, 0, 0, 160), 1), Qt::NoBrush);
+    hoverFrameOuter_->setZValue(10);
+    hoverFrameInner_->setZValue(10);
+    hoverFrameOuter_->hide();
+    hoverFrameInner_->hide();
+    selectionBorder_ = addRect(QRectF(), QPen(QColor(80, 150, 255), 2), Qt::NoBrush);
+    selectionBorder_->setZValue(9);
+    selectionBorder_->hide();
+}
+
+// ---------------------------------------------------------------- library side
+
+void SettingsScene::clearSettings()
+{
+    endHoverPreview();
+    if (readCheckId_ != -1)
+        BackgroundComputation::cancel(readCheckId_);
+    readCheckId_ = -1;
+    settings_.clear();
+    categoryOfKey_.clear();
+    qDeleteAll(categories_);
+    categories_.clear();
+    selectedSettingId_.clear();
+    clear();
+    makeHoverFrames();
+    relayout();
+}
+
+void SettingsScene::addSetting(const QString& key, const QString& category, bool recentCategory, bool user,
+                               const QString& name, const QString& tooltip)
+{
+    if (settings_.contains(key))
+        removeSetting(key, user);
+    Category* target = nullptr;
+    for (Category* each : categories_) {
+        if (each->header->name() == category)
+            target = each;
+    }
+    if (!target) {
+        target = new Category;
+        target->header = new CategoryObject(category, recentCategory);
+        addItem(target->header);
+        connect(target->header, &CategoryObject::toggled, this, [this] {
+            relayout();
+            storeExpandedCategories();
+        });
+        const auto at = std::find_if(categories_.begin(), categories_.end(), [&](Category* c) {
+            return categoryBefore(category, c->header->name());
+        });
+        categories_.insert(at, target);
+    }
+    auto* thumb = new SettingThumbnail(this, key, name, user);
+    if (!tooltip.isEmpty())
+        thumb->setToolTip(tooltip);
+    addItem(thumb);
+    target->keys.append(key);
+    settings_.insert(key, thumb);
+    categoryOfKey_.insert(key, category);
+}
+
+void SettingsScene::setSettingFlags(const QString& key, bool favourite, bool user, int, bool recent)
+{
+    if (SettingThumbnail* thumb = settings_.value(key)) {
+        thumb->setData(fourCharCode("favs"), favourite);
+        thumb->setData(fourCharCode("SEus"), user);
+        thumb->setData(fourCharCode("recs"), recent);
+    }
+}
+
+void SettingsScene::setSettingData(const QString& key, const QString& role, const QVariant& value)
+{
+    SettingThumbnail* thumb = settings_.value(key);
+    if (!thumb || role.size() != 4)
+        return;
+    const QByteArray code = role.toLatin1();
+    thumb->setData(fourCharCode({code[0], code[1], code[2], code[3], 0}), value);
+}
+
+SettingsScene::Category* SettingsScene::categoryOf(const QString& key) const
+{
+    const QString name = categoryOfKey_.value(key);
+    for (Category* each : categories_) {
+        if (each->header->name() == name)
+            return each;
+    }
+    return nullptr;
+}
+
+void SettingsScene::removeSetting(const QString& key, bool)
+{
+    SettingThumbnail* thumb = settings_.take(key);
+    if (!thumb)
+        return;
+    if (hoveredSettingId_ == key)
+        endHoverPreview();
+    for (QGraphicsRectItem* frame : {hoverFrameOuter_, hoverFrameInner_, selectionBorder_}) {
+        if (frame->parentItem() == thumb) {
+            frame->setParentItem(nullptr);
+            frame->hide();
+        }
+    }
+    if (selectedSettingId_ == key)
+        selectedSettingId_.clear();
+    if (Category* category = categoryOf(key)) {
+        category->keys.removeAll(key);
+        if (category->keys.isEmpty()) {
+            categories_.removeAll(category);
+            delete category->header;
+            delete category;
+        }
+    }
+    categoryOfKey_.remove(key);
+    delete thumb;
+    relayout();
+}
+
+void SettingsScene::refresh(bool)
+{
+    relayout();
+    checkReadable();
+}
+
+void SettingsScene::checkReadable()
+{
+    if (!library_)
+        return;
+    if (readCheckId_ != -1)
+        BackgroundComputation::cancel(readCheckId_);
+    auto paths = std::make_shared<QHash<QString, QString>>();
+    for (auto it = settings_.cbegin(); it != settings_.cend(); ++it)
+        paths->insert(it.key(), library_->settingPath(it.key()));
+    auto unreadable = std::make_shared<QStringList>();
+    // The files are read off the GUI thread; the answer is matched by key,
+    // so a preset removed meanwhile is simply not found.
+    readCheckId_ = BackgroundComputation::start(
+        QStringLiteral("SettingsScene::checkReadable"),
+        [paths, unreadable](int) {
+            for (auto it = paths->cbegin(); it != paths->cend(); ++it) {
+                MediaParams edit;
+                if (!MediaParams::loadFromFile(it.value(), edit, false))
+                    unreadable->append(it.key());
+            }
+        },
+        [this, unreadable](int) {
+            readCheckId_ = -1;
+            for (const QString& key : *unreadable) {
+                if (SettingThumbnail* thumb = settings_.value(key))
+                    thumb->setUnreadable(true);
+            }
+        },
+        {});
+}
+
+void SettingsScene::restoreExpandedCategories()
+{
+    // Nothing stored yet: every category open.
+    const QVariant stored = QSettings().value(QStringLiteral("SettingsScene/expandedCategories"));
+    if (!stored.isValid())
+        return;
+    const QStringList expanded = stored.toStringList();
+    for (Category* each : categories_)
+        each->header->setExpanded(expanded.contains(each->header->name()));
+    relayout();
+}
+
+void SettingsScene::storeExpandedCategories() const
+{
+    // A search opens categories for its matches; that is not the user's choice.
+    if (!filterText_.isEmpty())
+        return;
+    QStringList expanded;
+    for (Category* each : categories_) {
+        if (each->header->isExpanded())
+            expanded << each->header->name();
+    }
+    QSettings().setValue(QStringLiteral("SettingsScene/expandedCategories"), expanded);
+}
+
+void SettingsScene::revealSetting(const QString& key)
+{
+    if (Category* category = categoryOf(key))
+        category->header->setExpanded(true);
+}
+
+QStringList SettingsScene::settingKeys() const
+{
+    QStringList keys;
+    for (Category* each : categories_)
+        keys += each->keys;
+    return keys;
+}
+
+CategoryObject* SettingsScene::category(const QString& name) const
+{
+    for (Category* each : categories_) {
+        if (each->header->name() == name)
+            return each->header;
+    }
+    return nullptr;
+}
+
+QStringList SettingsScene::categoryNames() const
+{
+    QStringList names;
+    for (Category* each : categories_)
+        names << each->header->name();
+    return names;
+}
+
+void SettingsScene::setCategoryExpanded(const QString& name, bool expanded)
+{
+    if (CategoryObject* header = category(name))
+        header->setExpanded(expanded);
+}
+
+void SettingsScene::clearSelection()
+{
+    if (applyingSelection_)
+        return;
+    selectedSettingId_.clear();
+    selectionBorder_->setParentItem(nullptr);
+    selectionBorder_->hide();
+}
+
+void SettingsScene::selectSetting(const QString& key, bool)
+{
+    setCurrentSetting(key, true, false, false);
+}
+
+// ---------------------------------------------------------------- choosing
+
+void SettingsScene::setCurrentSetting(const QString& settingId, bool noApply, bool layerHandled, bool userSelected)
+{
+    // A hover still waiting for the gate would only be replaced at once by
+    // the applied preset: it is dropped.
+    pendingHoverId_.clear();
+    if (!hoverEnabled_)
+        enableDelayedHovering();
+    SettingThumbnail* thumb = settings_.value(settingId);
+    // A preset whose file does not read can be neither shown nor applied.
+    if (!thumb || thumb->isUnreadable())
+        return;
+    const QVariantList items = selectedItemsSource_ ? selectedItemsSource_() : QVariantList();
+    if (selectedItemsSource_ && settingId == selectedSettingId_ && items == selectedItems_)
+        return;
+    selectedSettingId_ = settingId;
+    selectedItems_ = items;
+    selectionBorder_->setParentItem(thumb);
+    selectionBorder_->setRect(thumb->boundingRect().adjusted(-3, -3, 3, 3));
+    selectionBorder_->show();
+    revealSetting(settingId);
+    emit thumb->isUser() ? userSettingSelected() : factorySettingSelected();
+    if (!noApply)
+        forwardSelection(layerHandled, userSelected);
+}
+
+void SettingsScene::forwardSelection(bool layerHandled, bool userSelected)
+{
+    if (!library_)
+        return;
+    applyingSelection_ = true;
+    emit startBatchedChange();
+    if (hoverPreviewActive_) {
+        if (window())
+            window()->endParameterPreview();
+        hoverPreviewActive_ = false;
+        hoveredSettingId_.clear();
+        emit hoveringPreviewChanged(false);
+    }
+    const QString name = library_->applySetting(selectedSettingId_, false, layerHandled, userSelected);
+    // A preset that did not read changed nothing, so there is nothing to undo.
+    if (!name.isEmpty())
+        emit AddUndoStep(QVariant(name), true);
+    else if (SettingThumbnail* thumb = settings_.value(selectedSettingId_))
+        thumb->setUnreadable(true);
+    applyingSelection_ = false;
+}
+
+void SettingsScene::SelectNextSetting()
+{
+    selectNeighbour(1);
+}
+
+void SettingsScene::SelectPreviousSetting()
+{
+    selectNeighbour(-1);
+}
+
+void SettingsScene::selectNeighbour(int step)
+{
+    const QStringList keys = settingKeys();
+    if (keys.isEmpty())
+        return;
+    const int at = keys.indexOf(selectedSettingId_);
+    // Without a selection, forward starts at the first and backward at the last.
+    int index = at >= 0 ? at : (step > 0 ? -1 : int(keys.size()));
+    for (int tries = 0; tries < keys.size(); ++tries) {
+        index = (index + step + int(keys.size())) % int(keys.size());
+        const QString& key = keys.at(index);
+        SettingThumbnail* thumb = settings_.value(key);
+        if (thumb && !thumb->isUnreadable() && !filteredOut_.contains(key)) {
+            setCurrentSetting(key, false, false, false);
+            return;
+        }
+    }
+}
+
+void SettingsScene::enableDelayedHovering()
+{
+    hoverEnabled_ = true;
+    const QString pending = pendingHoverId_;
+    pendingHoverId_.clear();
+    if (!pending.isEmpty())
+        startHoverPreview(pending);
+}
+
+void SettingsScene::startHoverPreview(const QString& settingId)
+{
+    if (!hoverEnabled_) {
+        pendingHoverId_ = settingId;
+        if (!hoverDelayTimer_->isActive())
+            hoverDelayTimer_->start();
+        return;
+    }
+    SettingThumbnail* thumb = settings_.value(settingId);
+    if (!settingId.isEmpty() && (!thumb || thumb->isUnreadable()))
+        return;
+    if (hoverPreviewActive_) {
+        if (!settingId.isEmpty() && !hoveredSettingId_.isEmpty() && window()) {
+            // Every preset starts from the image's own parameters.
+            window()->endParameterPreview();
+            window()->beginParameterPreview();
+        }
+    } else {
+        emit hoveringPreviewChanged(true);
+        if (window())
+            window()->beginParameterPreview();
+        hoverPreviewActive_ = true;
+    }
+    if (settingId.isEmpty() || !library_)
+        return;
+    MediaParams preview;
+    if (!library_->loadSetting(settingId, preview)) {
+        thumb->setUnreadable(true);
+        return;
+    }
+    preview.setValue(EditKey::SettingModified, false);
+    for (const char* code : kKeysNotPreviewed) {
+        const QByteArray text(code);
+        preview.removeValue(fourCharCode({text[0], text[1], text[2], text[3], 0}));
+    }
+    library_->sendParameters(preview);
+    hoveredSettingId_ = settingId;
+    for (QGraphicsRectItem* frame : {hoverFrameOuter_, hoverFrameInner_}) {
+        frame->setParentItem(thumb);
+        const int grow = frame == hoverFrameOuter_ ? 2 : 1;
+        frame->setRect(QRectF(QPointF(0, 0), QSizeF(thumb->tileSize())).adjusted(-grow, -grow, grow, grow));
+        frame->show();
+    }
+}
+
+void SettingsScene::endHoverPreview()
+{
+    if (hoverPreviewActive_) {
+        if (window())
+            window()->endParameterPreview();
+        emit hoveringPreviewChanged(false);
+    }
+    hoverPreviewActive_ = false;
+    hoveredSettingId_.clear();
+    hoverEnabled_ = false;
+    hoverDelayTimer_->stop();
+    pendingHoverId_.clear();
+    for (QGraphicsRectItem* frame : {hoverFrameOuter_, hoverFrameInner_}) {
+        if (!frame)
+            continue;
+        frame->setParentItem(nullptr);
+        frame->hide();
+    }
+}
+
+void SettingsScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsScene::mouseMoveEvent(event);
+    SettingThumbnail* thumb = settings_.value(hoveredSettingId_);
+    if (!thumb || mouseGrabberItem())
+        return;
+    const QRectF area = thumb->sceneBoundingRect().adjusted(-10, -30, 10, 10);
+    if (!area.contains(event->scenePos()))
+        endHoverPreview();
+}
+
+bool SettingsScene::deliverRender(const QString& key, quint64 generation, const QImage& image)
+{
+    SettingThumbnail* thumb = settings_.value(key);
+    if (!thumb || thumb->generation() != generation)
+        return false;
+    thumb->setImage(image);
+    return true;
+}
+
+// ---------------------------------------------------------------- search
+
+QStringList SettingsScene::searchTerms(const QString& text)
+{
+    QStringList terms;
+    QString term;
+    bool quoted = false;
+    auto finish = [&](bool trim) {
+        const QString done = trim ? term.trimmed() : term;
+        if (!done.isEmpty())
+            terms << done;
+        term.clear();
+    };
+    for (const QChar c : text.trimmed()) {
+        if (c == QLatin1Char('"')) {
+            if (quoted)
+                finish(false);
+            quoted = !quoted;
+        } else if (!quoted && (c == QLatin1Char(' ') || c == QLatin1Char('.'))) {
+            finish(true);
+        } else {
+            term += c;
+        }
+    }
+    finish(true);
+    return terms;
+}
+
+bool SettingsScene::matchesAtWordStart(const QString& text, const QString& term)
+{
+    if (term.isEmpty())
+        return false;
+    for (int at = text.indexOf(term, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(term, at + 1, Qt::CaseInsensitive)) {
+        if (at == 0)
+            return true;
+        const QChar before = text.at(at - 1);
+        const ushort code = before.unicode();
+        const bool wordCharacter = code < 128 ? ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z')
+                                                 || (code >= '0' && code <= '9'))
+                                              : before.isLetterOrNumber();
+        if (!wordCharacter)
+            return true;
+    }
+    return false;
+}
+
+void SettingsScene::setFilterText(const QString& text)
+{
+    filterText_ = text.trimmed();
+    const QStringList terms = searchTerms(filterText_);
+    if (terms.isEmpty()) {
+        filteredOut_.clear();
+        for (Category* each : categories_) {
+            const auto saved = savedExpansion_.constFind(each->header->name());
+            if (saved != savedExpansion_.constEnd())
+                each->header->setExpanded(saved.value());
+        }
+        savedExpansion_.clear();
+        relayout();
+        return;
+    }
+    if (savedExpansion_.isEmpty()) {
+        for (Category* each : categories_)
+            savedExpansion_.insert(each->header->name(), each->header->isExpanded());
+    }
+    filteredOut_.clear();
+    for (Category* each : categories_) {
+        for (const QString& key : each->keys) {
+            SettingThumbnail* thumb = settings_.value(key);
+            if (!thumb)
+                continue;
+            const QString searched = each->header->name() + QLatin1Char(' ') + thumb->name() + QLatin1Char(' ')
+                                     + thumb->toolTip();
+            const bool found = std::any_of(terms.cbegin(), terms.cend(),
+                                           [&](const QString& term) { return matchesAtWordStart(searched, term); });
+            if (!found)
+                filteredOut_.insert(key);
+        }
+    }
+    // Every category with a match opens, so the matches are in view.
+    for (Category* each : categories_)
+        each->header->setExpanded(true);
+    relayout();
+}
+
+// ---------------------------------------------------------------- layout
+
+QSize SettingsScene::computeThumbnailSize(int viewWidth, int columns, const QSize& image)
+{
+    const int cols = std::max(1, columns);
+    const int width = std::max(1, (viewWidth - kLeftMargin - kGap * cols) / cols);
+    const int height = image.width() > 0 ? std::max(1, int(qint64(width) * image.height() / image.width())) : width;
+    return QSize(width, height);
+}
+
+QSize SettingsScene::thumbnailSize() const
+{
+    return computeThumbnailSize(viewWidth_, presetStyle_, imageSize_);
+}
+
+void SettingsScene::setPresetStyle(int style)
+{
+    const int bounded = std::max(0, std::min(3, style));
+    if (bounded == presetStyle_)
+        return;
+    presetStyle_ = bounded;
+    relayout();
+}
+
+void SettingsScene::setViewWidth(int width)
+{
+    if (width == viewWidth_ || width <= 0)
+        return;
+    viewWidth_ = width;
+    relayout();
+}
+
+void SettingsScene::setImageSize(const QSize& size)
+{
+    if (size.isEmpty() || size == imageSize_)
+        return;
+    imageSize_ = size;
+    relayout();
+}
+
+void SettingsScene::relayout()
+{
+    const bool namesOnly = presetStyle_ == NamesOnly;
+    const int columns = namesOnly ? 1 : presetStyle_;
+    const QSize tile = namesOnly ? QSize(viewWidth_ - kLeftMargin, kNameRow) : thumbnailSize();
+    const int rowStep = namesOnly ? kNameRow : tile.height() + kCaptionSpace;
+    qreal y = 0;
+    for (Category* each : categories_) {
+        QStringList shown;
+        for (const QString& key : each->keys) {
+            if (!filteredOut_.contains(key))
+                shown << key;
+            else if (SettingThumbnail* thumb = settings_.value(key))
+                thumb->setVisible(false);
+        }
+        // A search that leaves a category empty hides the category too.
+        each->header->setVisible(!shown.isEmpty() || filteredOut_.isEmpty());
+        if (!each->header->isVisible())
+            continue;
+        each->header->setWidth(viewWidth_);
+        each->header->setPos(0, y);
+        y += kHeaderHeight + 5;
+        const bool open = each->header->isExpanded();
+        for (int i = 0; i < shown.size(); ++i) {
+            SettingThumbnail* thumb = settings_.value(shown.at(i));
+            if (!thumb)
+                continue;
+            thumb->setVisible(open);
+            thumb->setTileSize(tile, namesOnly);
+            const int column = i % columns;
+            const int row = i / columns;
+            thumb->setData(fourCharCode("kccl"), open ? column : -1);
+            thumb->setPos(kLeftMargin + column * (tile.width() + kGap), y + row * rowStep);
+        }
+        if (open && !shown.isEmpty()) {
+            const int rows = (int(shown.size()) + columns - 1) / columns;
+            y += rows * rowStep + kGap;
+        }
+    }
+    setSceneRect(0, 0, viewWidth_, std::max<qreal>(y, 3));
+    if (SettingThumbnail* selected = settings_.value(selectedSettingId_))
+        selectionBorder_->setRect(selected->boundingRect().adjusted(-3, -3, 3, 3));
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "SettingsSceneInterface.h"
+
+#include <QGraphicsScene>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QSize>
+#include <QStringList>
+
+#include <functional>
+
+class CategoryObject;
+class EditWindowServices;
+class QGraphicsRectItem;
+class QTimer;
+class SettingThumbnail;
+class SettingsManager;
+
+// The preset browser's scene: the settings library's presets as collapsible
+// categories of tiles. A click applies a preset to the window's selected
+// images with one undo step named after it; resting on a tile previews it
+// once the pointer has been in the browser for 700 ms.
+class SettingsScene : public QGraphicsScene, public SettingsSceneInterface
+{
+    Q_OBJECT
+
+public:
+    // 0 names only, 1 to 3 tiles in that many columns.
+    enum PresetStyle { NamesOnly = 0, OneColumn = 1, TwoColumns = 2, ThreeColumns = 3 };
+
+    // window: the editing window (the installed one when null).
+    SettingsScene(SettingsManager* library, EditWindowServices* window, QObject* parent = nullptr);
+    ~SettingsScene() override;
+
+    // ---- The library's side.
+    void clearSettings() override;
+    void addSetting(const QString& key, const QString& category, bool recentCategory, bool user,
+                    const QString& name, const QString& tooltip) override;
+    void setSettingFlags(const QString& key, bool favourite, bool user, int filterMode, bool recent) override;
+    void setSettingData(const QString& key, const QString& role, const QVariant& value) override;
+    void removeSetting(const QString& key, bool user) override;
+    void refresh(bool full) override;
+    void restoreExpandedCategories() override;
+    void revealSetting(const QString& key) override;
+    QStringList settingKeys() const override;
+    QString selectedKey() const override { return selectedSettingId_; }
+    void clearSelection() override;
+    void selectSetting(const QString& key, bool currentChanged) override;
+    const MediaParams* shownItemParams() const override { return nullptr; }
+
+    // ---- Choosing and previewing.
+    void setCurrentSetting(const QString& settingId, bool noApply, bool layerHandled, bool userSelected);
+    void startHoverPreview(const QString& settingId);
+    void endHoverPreview();
+    bool isHoverPreviewing() const { return !hoveredSettingId_.isEmpty(); }
+    // The gate of the hover preview; replaced, for example, by a timer a
+    // test drives. The scene takes ownership and sets the 700 ms.
+    void setHoverDelayTimer(QTimer* timer);
+    QTimer* hoverDelayTimer() const { return hoverDelayTimer_; }
+    bool isHoverEnabled() const { return hoverEnabled_; }
+    // The window's selected items, to tell a repeated click on the same
+    // images from one on others; without it every click applies.
+    void setSelectedItemsSource(std::function<QVariantList()> source) { selectedItemsSource_ = std::move(source); }
+
+    // ---- Layout.
+    void setPresetStyle(int style);
+    int presetStyle() const { return presetStyle_; }
+    void setViewWidth(int width);
+    void setImageSize(const QSize& size);
+    QSize thumbnailSize() const;
+    static QSize computeThumbnailSize(int viewWidth, int columns, const QSize& image);
+    void setCategoryExpanded(const QString& category, bool expanded);
+
+    // ---- Search: presets whose category, name or tool tip holds one of the
+    // terms at the start of a word; empty shows every preset again and puts
+    // the categories back as they were before the search.
+    void setFilterText(const QString& text);
+    QString filterText() const { return filterText_; }
+    // Blanks and full stops part terms; double quotes keep a term together.
+    static QStringList searchTerms(const QString& text);
+    static bool matchesAtWordStart(const QString& text, const QString& term);
+    bool isShownByFilter(const QString& key) const { return !filteredOut_.contains(key); }
+
+    SettingThumbnail* thumbnail(const QString& key) const { return settings_.value(key, nullptr); }
+    CategoryObject* category(const QString& name) const;
+    QStringList categoryNames() const;
+    QList<QGraphicsRectItem*> hoverFrames() const { return {hoverFrameOuter_, hoverFrameInner_}; }
+
+    // A picture rendered for a tile; dropped unless the tile still exists
+    // and still waits for that generation.
+    bool deliverRender(const QString& key, quint64 generation, const QImage& image);
+
+signals:
+    void AddUndoStep(QVariant description, bool force);
+    void startBatchedChange();
+    void hoveringPreviewChanged(bool hovering);
+    void userSettingSelected();
+    void factorySettingSelected();
+
+public slots:
+    void forwardSelection(bool layerHandled, bool userSelected);
+    // The next or previous preset the browser shows, wrapping at the ends;
+    // presets hidden by the search and unreadable ones are passed over.
+    void SelectNextSetting();
+    void SelectPreviousSetting();
+    void enableDelayedHovering();
+
+protected:
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+
+private:
+    struct Category;
+
+    EditWindowServices* window() const;
+    void makeHoverFrames();
+    void relayout();
+    void checkReadable();
+    void storeExpandedCategories() const;
+    Category* categoryOf(const QString& key) const;
+    void selectNeighbour(int step);
+
+    QPointer<SettingsManager> library_;
+    EditWindowServices* window_;
+    QList<Category*> categories_;
+    QHash<QString, SettingThumbnail*> settings_;
+    QHash<QString, QString> categoryOfKey_;
+    QString selectedSettingId_;
+    QVariantList selectedItems_;
+    std::function<QVariantList()> selectedItemsSource_;
+    QGraphicsRectItem* selectionBorder_ = nullptr;
+    QGraphicsRectItem* hoverFrameOuter_ = nullptr;
+    QGraphicsRectItem* hoverFrameInner_ = nullptr;
+    bool applyingSelection_ = false;
+    bool hoverPreviewActive_ = false;
+    QString hoveredSettingId_;
+    bool hoverEnabled_ = false;
+    QTimer* hoverDelayTimer_ = nullptr;
+    QString pendingHoverId_;
+    int presetStyle_ = ThreeColumns;
+    int viewWidth_ = 300;
+    QSize imageSize_{4, 3};
+    int readCheckId_ = -1;
+    QString filterText_;
+    QSet<QString> filteredOut_;
+    QHash<QString, bool> savedExpansion_;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+class EditWindowServices;
+class QGraphicsView;
+class QLineEdit;
+class PresetStyleRotator;
+class SettingsManager;
+class SettingsScene;
+
+// The preset browser panel: the scene of the settings library's presets in
+// a view that follows the panel's width. Hovering previews are ended when
+// the pointer leaves the view.
+class SettingsWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Hands the scene to the library, which fills it.
+    SettingsWidget(SettingsManager* library, EditWindowServices* window, QWidget* parent = nullptr);
+    ~SettingsWidget() override;
+
+    SettingsScene* scene() const { return scene_; }
+    QGraphicsView* view() const { return view_; }
+    QLineEdit* searchField() const { return search_; }
+    PresetStyleRotator* styleRotator() const { return rotator_; }
+
+signals:
+    void AddUndoStep(QVariant description, bool force);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    SettingsManager* library_;
+    SettingsScene* scene_;
+    QGraphicsView* view_;
+    QLineEdit* search_;
+    PresetStyleRotator* rotator_;
+};

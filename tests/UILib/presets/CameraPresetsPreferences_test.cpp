@@ -1,0 +1,158 @@
+// The camera presets page over a real camera preset manager: rule editors
+// per rule while shown, removal only after a yes, the duplicate warning,
+// new rules from the current image, and validation in the editor's order.
+#include "CameraPreset.h"
+#include "CameraPresetManager.h"
+#include "CameraPresetWidget.h"
+#include "CameraPresetsPreferences.h"
+#include "LvMessageBox.h"
+#include "SharedSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class CameraPresetsPageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SharedSettings().clear();
+        manager.load(false, QString(), QString());
+        LvMessageBox::setAnswerer([this](LvMessageBox& box) {
+            asked << box.windowTitle() + QStringLiteral(": ") + box.text();
+            if (QAbstractButton* button = box.button(QMessageBox::StandardButton(answer)))
+                button->click();
+            else
+                box.done(answer);
+        });
+    }
+    void TearDown() override
+    {
+        LvMessageBox::setAnswerer({});
+        SharedSettings().clear();
+    }
+
+    CameraPreset* rule(const QString& name)
+    {
+        auto* preset = static_cast<CameraPreset*>(manager.createPreset(true));
+        preset->setPresetName(name);
+        return preset;
+    }
+
+    void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    CameraPresetManager manager;
+    QStringList asked;
+    int answer = QMessageBox::No;
+};
+
+TEST_F(CameraPresetsPageTest, RemovingARuleAsksFirstAndTheDuplicateWarningFollows)
+{
+    rule("Canon");
+    rule("Canon");
+    rule("Nikon");
+    CameraPresetsPreferences page(&manager, nullptr, nullptr);
+    page.show();
+    ASSERT_EQ(page.ruleWidgets().size(), 3);
+    EXPECT_TRUE(page.conflictLabel()->isVisible());
+    EXPECT_EQ(page.conflictLabel()->text(),
+              QStringLiteral("Some Camera Presets are duplicates (only one will be applied):\nCanon"));
+
+    QToolButton* remove = page.ruleWidgets().at(0)->findChild<QToolButton*>(QStringLiteral("removeButton"));
+    QTest::mouseClick(remove, Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.at(0), QStringLiteral("Remove Camera Preset: Are you sure you want to remove 'Canon'? This "
+                                          "operation cannot be undone"));
+    EXPECT_EQ(manager.presets().size(), 3);
+    answer = QMessageBox::Yes;
+    QTest::mouseClick(remove, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(manager.presets().size(), 2);
+    ASSERT_EQ(page.ruleWidgets().size(), 2);
+    EXPECT_EQ(page.ruleWidgets().at(0)->preset()->presetName(), QStringLiteral("Canon"));
+    EXPECT_FALSE(page.conflictLabel()->isVisible());
+
+    // Hidden, the page holds no editors; a rule removed meanwhile is no trouble.
+    page.hide();
+    settle();
+    EXPECT_TRUE(page.ruleWidgets().isEmpty());
+    manager.deletePreset(manager.presets().at(0));
+    page.show();
+    EXPECT_EQ(page.ruleWidgets().size(), 1);
+}
+
+TEST_F(CameraPresetsPageTest, ANewRuleTakesTheImagesCameraAndAnIncompleteOneIsReportedAndNeverMatches)
+{
+    CameraPresetsPreferences page(&manager, nullptr, nullptr);
+    page.setCurrentImageInfo(QStringLiteral("Canon EOS R5"), QStringLiteral("0042"), QStringLiteral("RF 50mm"));
+    page.show();
+    QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("addCameraPresetButton")), Qt::LeftButton);
+    ASSERT_EQ(page.ruleWidgets().size(), 1);
+    CameraPreset* added = page.ruleWidgets().at(0)->preset();
+    EXPECT_EQ(added->presetName(), QStringLiteral("Canon EOS R5"));
+    EXPECT_TRUE(page.validate());
+    // Switching to the serial keeps a name that is there; an emptied one takes the serial.
+    auto* matchType = page.ruleWidgets().at(0)->findChild<QComboBox*>(QStringLiteral("matchTypePicklist"));
+    matchType->setFocus();
+    QTest::keyClick(matchType, Qt::Key_Down);
+    EXPECT_EQ(added->matchType(), int(CameraPreset::CameraSerial));
+    EXPECT_EQ(added->presetName(), QStringLiteral("Canon EOS R5"));
+    QTest::keyClick(matchType, Qt::Key_Up);
+    auto* firstName = page.ruleWidgets().at(0)->findChild<QLineEdit*>(QStringLiteral("nameLineEdit"));
+    firstName->selectAll();
+    QTest::keyClick(firstName, Qt::Key_Backspace);
+    QTest::keyClick(matchType, Qt::Key_Down);
+    EXPECT_EQ(added->presetName(), QStringLiteral("0042"));
+
+    // Without a current image the new rule has no name yet.
+    page.setCurrentImageInfo(QString(), QString(), QString());
+    QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("addCameraPresetButton")), Qt::LeftButton);
+    ASSERT_EQ(page.ruleWidgets().size(), 2);
+    CameraPresetWidget* second = page.ruleWidgets().at(1);
+    EXPECT_EQ(manager.findMatchingPreset(QStringLiteral("Nikon Z6"), QStringLiteral("1"), QString(), 100), nullptr);
+    asked.clear();
+    answer = QMessageBox::Ok;
+    EXPECT_FALSE(page.validate());
+    EXPECT_EQ(asked, QStringList{"Empty Camera Model: Camera Model cannot be empty"});
+
+    // Typed name, then an ISO range whose end is not above its start.
+    auto* name = second->findChild<QLineEdit*>(QStringLiteral("nameLineEdit"));
+    QTest::keyClicks(name, QStringLiteral("Nikon"));
+    auto* iso = second->findChild<QComboBox*>(QStringLiteral("isoPicklist"));
+    iso->setFocus();
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(iso, Qt::Key_Down);
+    ASSERT_EQ(second->preset()->isoComparison(), int(CameraPreset::IsoInRange));
+    for (const auto& field : {std::make_pair("isoLineEdit", "100"), std::make_pair("toIsoLineEdit", "100")}) {
+        auto* edit = second->findChild<QLineEdit*>(QLatin1String(field.first));
+        edit->setFocus();
+        QTest::keyClicks(edit, QLatin1String(field.second));
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    asked.clear();
+    EXPECT_FALSE(page.validate());
+    EXPECT_EQ(asked, QStringList{"ISO Range: To ISO must be more than from ISO"});
+    EXPECT_EQ(manager.findMatchingPreset(QStringLiteral("Nikon Z6"), QStringLiteral("1"), QString(), 100), nullptr);
+    auto* to = second->findChild<QLineEdit*>(QStringLiteral("toIsoLineEdit"));
+    to->setFocus();
+    QTest::keyClicks(to, QStringLiteral("1"));
+    QTest::keyClick(to, Qt::Key_Return);
+    EXPECT_EQ(second->preset()->toIso(), 1001);
+    EXPECT_TRUE(page.validate());
+    EXPECT_EQ(manager.findMatchingPreset(QStringLiteral("Nikon Z6"), QStringLiteral("1"), QString(), 100),
+              second->preset());
+    QCoreApplication::processEvents();
+    page.resize(560, page.sizeHint().height());
+    page.grab().save(QDir::temp().filePath(QStringLiteral("camera-presets-page.png")));
+}
+
+} // namespace

@@ -1,0 +1,423 @@
+// The preset browser over a real settings library in temporary folders:
+// category order, the tile layout, a click applying one preset with one
+// undo step, unreadable presets, the 700 ms hover gate, the hover frames
+// across clear(), late renders and the drop payload.
+#include "CategoryObject.h"
+#include "EditParameterTable.h"
+#include "EditWindowServices.h"
+#include "FourCharCode.h"
+#include "MediaParams.h"
+#include "PresetDragData.h"
+#include "PresetStyleRotator.h"
+#include "SettingThumbnail.h"
+#include "SettingsManager.h"
+#include "SettingsScene.h"
+#include "SettingsWidget.h"
+#include "UiTestApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGraphicsRectItem>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+constexpr int kAmount = fourCharCode("EXva");
+
+class Window : public EditWindowServices
+{
+public:
+    void registerParameterControl(ParameterControl*, bool) override {}
+    void beginParameterPreview() override { calls << QStringLiteral("begin"); }
+    void endParameterPreview() override { calls << QStringLiteral("end"); }
+    void acceptParameterPreview() override {}
+    MediaParams currentParameters() const override { return MediaParams(); }
+    void showUIActionNotification(const QString&, int) override {}
+    QStringList calls;
+};
+
+class SettingsSceneTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { registerEditParameters(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(root_.isValid());
+        factory_ = root_.path() + QStringLiteral("/factory/Lumivane");
+        user_ = root_.path() + QStringLiteral("/user/Lumivane");
+        QDir().mkpath(factory_);
+        QDir().mkpath(user_);
+        QSettings().remove(QStringLiteral("SettingsScene"));
+    }
+    void TearDown() override { QSettings().remove(QStringLiteral("SettingsScene")); }
+
+    void writePreset(const QString& path, const QString& category, const QString& name, int amount)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        MediaParams edit;
+        edit.setValue(kAmount, amount);
+        edit.setSettingInfo(name, category, QString());
+        ASSERT_TRUE(edit.saveToFile(path, QStringLiteral("Lumivane")));
+    }
+
+    void start()
+    {
+        library_ = std::make_unique<SettingsManager>(factory_, user_);
+        ASSERT_TRUE(UiTestApplication::waitUntil([this] { return !library_->isVerifying(); }, 10000));
+        panel_ = std::make_unique<SettingsWidget>(library_.get(), &window_);
+        panel_->resize(350 + panel_->view()->frameWidth() * 2, 500);
+        panel_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
+        scene_ = panel_->scene();
+        scene_->setViewWidth(350);
+        scene_->setImageSize(QSize(400, 300));
+    }
+
+    QPoint viewPoint(SettingThumbnail* thumb)
+    {
+        return panel_->view()->mapFromScene(thumb->sceneBoundingRect().center());
+    }
+
+    QTemporaryDir root_;
+    QString factory_, user_;
+    Window window_;
+    std::unique_ptr<SettingsManager> library_;
+    std::unique_ptr<SettingsWidget> panel_;
+    SettingsScene* scene_ = nullptr;
+};
+
+TEST_F(SettingsSceneTest, CategoriesSortWithoutCaseAndTilesFollowTheStyle)
+{
+    writePreset(factory_ + "/a.r1o", "alpha", "One", 1);
+    writePreset(factory_ + "/b.r1o", "Beta", "Two", 2);
+    writePreset(user_ + "/c1.r1o", "ALPHA", "Three", 3);
+    writePreset(user_ + "/c2.r1o", "ALPHA", "Four", 4);
+    writePreset(user_ + "/c3.r1o", "ALPHA", "Five", 5);
+    writePreset(user_ + "/c4.r1o", "ALPHA", "Six", 6);
+    start();
+    EXPECT_EQ(scene_->categoryNames(), (QStringList{"ALPHA", "alpha", "Beta"}));
+
+    // Three columns of 100 x 75 at a width of 350: x = 20, 130, 240, rows 105 apart.
+    EXPECT_EQ(scene_->thumbnailSize(), QSize(100, 75));
+    QList<QPointF> at;
+    for (const QString& key : scene_->settingKeys().mid(0, 4))
+        at << scene_->thumbnail(key)->pos();
+    EXPECT_EQ(at.at(0).x(), 20);
+    EXPECT_EQ(at.at(1).x(), 130);
+    EXPECT_EQ(at.at(2).x(), 240);
+    EXPECT_EQ(at.at(3).x(), 20);
+    EXPECT_EQ(at.at(3).y() - at.at(0).y(), 105);
+    const struct
+    {
+        int width, columns;
+        QSize image, expected;
+    } sizes[] = {{300, 3, {4, 3}, {83, 62}}, {300, 1, {6000, 100}, {270, 4}}, {350, 3, {400, 300}, {100, 75}}};
+    for (const auto& s : sizes)
+        EXPECT_EQ(SettingsScene::computeThumbnailSize(s.width, s.columns, s.image), s.expected) << s.width;
+
+    scene_->setPresetStyle(SettingsScene::NamesOnly);
+    const QStringList keys = scene_->settingKeys();
+    EXPECT_EQ(scene_->thumbnail(keys.at(1))->pos().y() - scene_->thumbnail(keys.at(0))->pos().y(), 19);
+
+    // A click on a header collapses its category; the choice is kept.
+    scene_->setPresetStyle(SettingsScene::ThreeColumns);
+    CategoryObject* alpha = scene_->category(QStringLiteral("ALPHA"));
+    QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {},
+                      panel_->view()->mapFromScene(alpha->sceneBoundingRect().center()));
+    EXPECT_FALSE(alpha->isExpanded());
+    EXPECT_FALSE(scene_->thumbnail(keys.at(0))->isVisible());
+    EXPECT_LT(scene_->category(QStringLiteral("alpha"))->pos().y(), 40);
+    QImage shot = panel_->grab().toImage();
+    shot.save(QDir::temp().filePath(QStringLiteral("settings-browser-collapsed.png")));
+    EXPECT_EQ(QSettings().value(QStringLiteral("SettingsScene/expandedCategories")).toStringList(),
+              (QStringList{"alpha", "Beta"}));
+    scene_->setCategoryExpanded(QStringLiteral("ALPHA"), true);
+    QSettings().setValue(QStringLiteral("SettingsScene/expandedCategories"), QStringList{"Beta"});
+    scene_->restoreExpandedCategories();
+    EXPECT_EQ(scene_->category(QStringLiteral("ALPHA"))->isExpanded(), false);
+    EXPECT_EQ(scene_->category(QStringLiteral("Beta"))->isExpanded(), true);
+}
+
+TEST_F(SettingsSceneTest, AClickAppliesThePresetWithOneUndoStepAndAnUnreadableOneIsGreyedAndKept)
+{
+    writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
+    writePreset(factory_ + "/Looks__Broken.r1o", "Looks", "Broken", 10);
+    start();
+    // Damaged after the library listed it.
+    QFile junk(factory_ + "/Looks__Broken.r1o");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    junk.write("no preset");
+    junk.close();
+    scene_->refresh(true);
+    QSignalSpy undo(scene_, &SettingsScene::AddUndoStep);
+    QSignalSpy sent(library_.get(), &SettingsManager::newParametersFromSettingsManager);
+    const QString warm = QStringLiteral(">/Looks__Warm.r1o");
+    ASSERT_TRUE(scene_->thumbnail(warm));
+
+    QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, viewPoint(scene_->thumbnail(warm)));
+    ASSERT_EQ(undo.size(), 1);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Warm"));
+    EXPECT_TRUE(undo.at(0).at(1).toBool());
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).at(0).value<MediaParamsPtr>()->value(kAmount).toInt(), 30);
+    EXPECT_EQ(scene_->selectedKey(), warm);
+
+    const QString broken = QStringLiteral(">/Looks__Broken.r1o");
+    SettingThumbnail* thumb = scene_->thumbnail(broken);
+    ASSERT_TRUE(thumb);
+    ASSERT_TRUE(UiTestApplication::waitUntil([thumb] { return thumb->isUnreadable(); }));
+    QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, viewPoint(thumb));
+    EXPECT_EQ(undo.size(), 1);
+    panel_->grab().save(QDir::temp().filePath(QStringLiteral("settings-browser.png")));
+    QFile again(factory_ + "/Looks__Broken.r1o");
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), QByteArray("no preset"));
+}
+
+TEST_F(SettingsSceneTest, HoverWaitsForTheGateAndTheFramesSurviveAClear)
+{
+    writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
+    writePreset(factory_ + "/Looks__Cool.r1o", "Looks", "Cool", -30);
+    start();
+    auto* gate = new QTimer;
+    scene_->setHoverDelayTimer(gate);
+    QSignalSpy sent(library_.get(), &SettingsManager::newParametersFromSettingsManager);
+    const QString warm = QStringLiteral(">/Looks__Warm.r1o");
+    const QString cool = QStringLiteral(">/Looks__Cool.r1o");
+
+    scene_->startHoverPreview(warm);
+    EXPECT_TRUE(gate->isActive());
+    EXPECT_EQ(gate->interval(), 700);
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(window_.calls.isEmpty());
+    // A later hover replaces the one waiting.
+    scene_->startHoverPreview(cool);
+    gate->start(0);
+    ASSERT_TRUE(UiTestApplication::waitUntil([this] { return scene_->isHoverPreviewing(); }));
+    EXPECT_EQ(window_.calls, QStringList{"begin"});
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).at(0).value<MediaParamsPtr>()->value(kAmount).toInt(), -30);
+    EXPECT_TRUE(scene_->hoverFrames().at(0)->isVisible());
+    // Moving to the next preset starts it from the image's own parameters.
+    scene_->startHoverPreview(warm);
+    EXPECT_EQ(window_.calls, (QStringList{"begin", "end", "begin"}));
+
+    // The library empties the scene while a frame sits on a tile.
+    library_->setBrowser(scene_);
+    EXPECT_FALSE(scene_->isHoverPreviewing());
+    EXPECT_EQ(window_.calls.last(), QStringLiteral("end"));
+    for (QGraphicsRectItem* frame : scene_->hoverFrames()) {
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->scene(), scene_);
+    }
+    scene_->enableDelayedHovering();
+    scene_->startHoverPreview(cool);
+    EXPECT_TRUE(scene_->isHoverPreviewing());
+    EXPECT_EQ(scene_->hoverFrames().at(0)->parentItem(), scene_->thumbnail(cool));
+    // Clicking applies and ends the preview first.
+    window_.calls.clear();
+    QSignalSpy undo(scene_, &SettingsScene::AddUndoStep);
+    scene_->setCurrentSetting(cool, false, false, true);
+    EXPECT_EQ(window_.calls, QStringList{"end"});
+    EXPECT_EQ(undo.size(), 1);
+}
+
+TEST_F(SettingsSceneTest, ALateRenderIsMatchedByGenerationNeverByAddress)
+{
+    writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
+    start();
+    const QString warm = QStringLiteral(">/Looks__Warm.r1o");
+    SettingThumbnail* thumb = scene_->thumbnail(warm);
+    const quint64 first = thumb->nextGeneration();
+    const quint64 second = thumb->nextGeneration();
+    QImage red(100, 75, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    EXPECT_FALSE(scene_->deliverRender(warm, first, red));
+    EXPECT_FALSE(thumb->hasImage());
+    // The tile made again for the same key starts over: the old request is stale.
+    library_->setBrowser(scene_);
+    EXPECT_FALSE(scene_->deliverRender(warm, second, red));
+    SettingThumbnail* fresh = scene_->thumbnail(warm);
+    EXPECT_TRUE(scene_->deliverRender(warm, fresh->nextGeneration(), red));
+    EXPECT_TRUE(fresh->hasImage());
+    EXPECT_FALSE(scene_->deliverRender(QStringLiteral(">/gone.r1o"), 1, red));
+}
+
+TEST(PresetDragData, OnlyThePresetFormWithAKnownIdCounts)
+{
+    const auto known = [](const QString& id) { return id == QLatin1String(">/Looks__Warm.r1o"); };
+    const struct
+    {
+        const char* json;
+        const char* id;
+    } cases[] = {
+        {R"({"dragType":"preset","settingId":">/Looks__Warm.r1o"})", ">/Looks__Warm.r1o"},
+        {R"({"settingId":">/Looks__Warm.r1o","dragType":"preset","extra":1})", ">/Looks__Warm.r1o"},
+        {R"({"dragType":"keyword","settingId":">/Looks__Warm.r1o"})", ""},
+        {R"({"dragType":"preset","settingId":">/Looks__Cold.r1o"})", ""},
+        {R"({"dragType":"preset","settingId":42})", ""},
+        {R"({"dragType":"preset"})", ""},
+        {R"({"dragType":["preset"],"settingId":">/Looks__Warm.r1o"})", ""},
+        {R"(["preset", ">/Looks__Warm.r1o"])", ""},
+        {R"({"dragType":"preset","settingId":">/Looks__Warm.r1o")", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PresetDragData::decode(QByteArray(c.json), known), QLatin1String(c.id)) << c.json;
+    std::unique_ptr<QMimeData> mime(PresetDragData::mimeData(QStringLiteral(">/Looks__Warm.r1o")));
+    EXPECT_EQ(mime->data(QStringLiteral("application/json")),
+              QByteArray(R"({"dragType":"preset","settingId":">/Looks__Warm.r1o"})"));
+    EXPECT_EQ(PresetDragData::decode(mime.get(), known), QStringLiteral(">/Looks__Warm.r1o"));
+    QMimeData text;
+    text.setText(QString::fromUtf8(mime->data(QStringLiteral("application/json"))));
+    EXPECT_TRUE(PresetDragData::decode(&text, known).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(SettingsSceneSearch, TermsSplitAtBlanksAndFullStopsAndMatchOnlyAtWordStarts)
+{
+    const struct
+    {
+        const char* text;
+        QStringList terms;
+    } splits[] = {
+        {"warm", {"warm"}},
+        {"warm .", {"warm"}},
+        {"warm.cool  sky", {"warm", "cool", "sky"}},
+        {"\"deep blue\" sea", {"deep blue", "sea"}},
+        {"  \"\"  ", {}},
+    };
+    for (const auto& c : splits)
+        EXPECT_EQ(SettingsScene::searchTerms(QString::fromUtf8(c.text)), c.terms) << c.text;
+    const struct
+    {
+        const char* text;
+        const char* term;
+        bool matches;
+    } cases[] = {
+        {"Looks Blue sky", "ky", false}, {"Looks my-ky", "ky", true},  {"Looks Sky", "sky", true},
+        {"Looks skyline sky", "sky", true}, {"Looks Éclair", "clair", false}, {"Looks (Warm)", "warm", true},
+        {"Looks deep blue", "deep blue", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SettingsScene::matchesAtWordStart(QString::fromUtf8(c.text), QString::fromUtf8(c.term)), c.matches)
+            << c.text << " / " << c.term;
+}
+
+TEST_F(SettingsSceneTest, ASearchHidesOtherPresetsAndClearingItRestoresTheCategories)
+{
+    writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
+    writePreset(factory_ + "/Looks__Sky.r1o", "Looks", "Sky", 10);
+    writePreset(factory_ + "/Mono__Grey.r1o", "Mono", "Grey", 0);
+    start();
+    scene_->setCategoryExpanded(QStringLiteral("Mono"), false);
+    QTest::keyClicks(panel_->searchField(), QStringLiteral("ky"));
+    EXPECT_EQ(scene_->filterText(), QStringLiteral("ky"));
+    EXPECT_FALSE(scene_->thumbnail(QStringLiteral(">/Looks__Sky.r1o"))->isVisible());
+    scene_->setFilterText(QStringLiteral("sky grey"));
+    EXPECT_TRUE(scene_->thumbnail(QStringLiteral(">/Looks__Sky.r1o"))->isVisible());
+    EXPECT_FALSE(scene_->thumbnail(QStringLiteral(">/Looks__Warm.r1o"))->isVisible());
+    EXPECT_TRUE(scene_->thumbnail(QStringLiteral(">/Mono__Grey.r1o"))->isVisible());
+    scene_->setFilterText(QStringLiteral("warm"));
+    EXPECT_FALSE(scene_->category(QStringLiteral("Mono"))->isVisible());
+    scene_->setFilterText(QString());
+    EXPECT_TRUE(scene_->thumbnail(QStringLiteral(">/Looks__Warm.r1o"))->isVisible());
+    EXPECT_TRUE(scene_->category(QStringLiteral("Mono"))->isVisible());
+    EXPECT_FALSE(scene_->category(QStringLiteral("Mono"))->isExpanded());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsSceneTest, EachClickOnTheStyleButtonStepsOnceAndTheStyleIsKept)
+{
+    writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
+    QSettings().setValue(QStringLiteral("FilterDialog/PresetNumberColumns"), 2);
+    start();
+    PresetStyleRotator* rotator = panel_->styleRotator();
+    EXPECT_EQ(scene_->presetStyle(), 2);
+    QSignalSpy changes(rotator, &PresetStyleRotator::presetStyleChanged);
+    const int expected[] = {3, 0, 1};
+    for (const int style : expected) {
+        QTest::mouseClick(rotator, Qt::LeftButton);
+        EXPECT_EQ(scene_->presetStyle(), style);
+    }
+    EXPECT_EQ(changes.size(), 3);
+    EXPECT_EQ(QSettings().value(QStringLiteral("FilterDialog/PresetNumberColumns")).toInt(), 1);
+    QSettings().remove(QStringLiteral("FilterDialog/PresetNumberColumns"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsSceneTest, NextAndPreviousWrapAndPassOverWhatTheBrowserDoesNotOffer)
+{
+    writePreset(factory_ + "/Looks__A.r1o", "Looks", "A", 1);
+    writePreset(factory_ + "/Looks__B.r1o", "Looks", "B", 2);
+    writePreset(factory_ + "/Looks__C.r1o", "Looks", "C", 3);
+    writePreset(factory_ + "/Mono__D.r1o", "Mono", "D", 4);
+    start();
+    QSignalSpy undo(scene_, &SettingsScene::AddUndoStep);
+    const QString order = scene_->settingKeys().join(QLatin1Char(','));
+    ASSERT_EQ(order, QStringLiteral(">/Looks__A.r1o,>/Looks__B.r1o,>/Looks__C.r1o,>/Mono__D.r1o"));
+    scene_->thumbnail(QStringLiteral(">/Looks__B.r1o"))->setUnreadable(true);
+    scene_->setFilterText(QStringLiteral("a b c"));
+    const struct
+    {
+        bool next;
+        const char* selected;
+    } steps[] = {{true, ">/Looks__A.r1o"}, {true, ">/Looks__C.r1o"}, {true, ">/Looks__A.r1o"},
+                 {false, ">/Looks__C.r1o"}, {false, ">/Looks__A.r1o"}};
+    for (const auto& step : steps) {
+        step.next ? scene_->SelectNextSetting() : scene_->SelectPreviousSetting();
+        EXPECT_EQ(scene_->selectedKey(), QLatin1String(step.selected));
+    }
+    EXPECT_EQ(undo.size(), 5);
+    EXPECT_EQ(undo.last().at(0).toString(), QStringLiteral("A"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsSceneTest, MovingThePointerOutOfTheHoverAreaEndsThePreview)
+{
+    // Warm sorts last, into the second row, so the area above it is in the view.
+    for (const char* name : {"Amber", "Blue", "Cold", "Warm"})
+        writePreset(factory_ + "/Looks__" + name + ".r1o", "Looks", name, 30);
+    start();
+    const QString warm = QStringLiteral(">/Looks__Warm.r1o");
+    SettingThumbnail* thumb = scene_->thumbnail(warm);
+    const QRectF tile = thumb->sceneBoundingRect();
+    ASSERT_GT(tile.top(), 100);
+    const struct
+    {
+        qreal dy;
+        bool previewing;
+    } moves[] = {{-29, true}, {-31, false}};
+    for (const auto& move : moves) {
+        scene_->enableDelayedHovering();
+        scene_->startHoverPreview(warm);
+        ASSERT_TRUE(scene_->isHoverPreviewing());
+        QTest::mouseMove(panel_->view()->viewport(),
+                         panel_->view()->mapFromScene(QPointF(tile.center().x(), tile.top() + move.dy)));
+        EXPECT_EQ(scene_->isHoverPreviewing(), move.previewing) << move.dy;
+    }
+}
+
+} // namespace
