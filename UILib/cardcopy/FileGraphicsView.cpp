@@ -2,6 +2,7 @@
 
 #include "FileGraphicsWidget.h"
 #include "MediaCache.h"
+#include "StyleManager.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -23,6 +24,8 @@ FileGraphicsView::FileGraphicsView(QWidget* parent, RequestServer* server)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setScene(new FileGraphicsScene(this));
+    // The grid's cells leave the last row short: the ground matches them.
+    setBackgroundBrush(StyleManager::instance()->color(QStringLiteral("BackgroundUnselected")));
     gridWidget_ = new FileGraphicsWidget(server ? server : MediaCache::instance());
     scene()->addItem(gridWidget_);
 
