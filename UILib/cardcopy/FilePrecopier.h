@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrecopiedFiles.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QObject>
@@ -19,7 +21,7 @@ class QTimer;
 // copies count; every copy made for a file list or destination that has
 // changed meanwhile is removed. Before each file it keeps at least 1 GiB or
 // 5 % of the destination free. Main thread, except takeFile.
-class FilePrecopier : public QObject
+class FilePrecopier : public QObject, public PrecopiedFiles
 {
     Q_OBJECT
 
@@ -64,7 +66,7 @@ public:
     // Called by the import worker on its own thread: when a copy attempt of
     // `source` is known, it is taken out and true returned; `moved` tells
     // whether a complete copy now is `target`. False leaves `moved` alone.
-    bool takeFile(const QString& source, const QString& target, bool& moved);
+    bool takeFile(const QString& source, const QString& target, bool& moved) override;
 
     // Removes every copy and forgets the lists; only while inactive.
     void clear();

@@ -165,8 +165,9 @@ TEST_F(PrecopierTest, ADestinationChangeMovesCopiesWithinAVolumeAndDropsThemAcro
         EXPECT_TRUE(leftoversIn(first.path()).isEmpty()) << c.name;
         EXPECT_FALSE(stale.exists()) << c.name << ": earlier leftovers go first";
         EXPECT_EQ(leftoversIn(second.path()).size(), c.kept) << c.name;
-        if (c.sameVolume)
+        if (c.sameVolume) {
             EXPECT_EQ(contentOf(local.tempPathOf(sources[3])), contentOf(sources[3]));
+        }
         // Dropped copies are made again in the new folder.
         ASSERT_TRUE(waitFor([&] { return leftoversIn(second.path()).size() == 4 && !local.isCopying(); })) << c.name;
         local.setActive(false);
