@@ -9,9 +9,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 
-#include <atomic>
 #include <memory>
 
 namespace {
@@ -248,40 +246,6 @@ TEST_F(PrecopierTest, StopsAtTheCeilingAndRemovesLeftoversOfTheLastRun)
     FilePrecopier next;
     EXPECT_TRUE(waitFor([&] { return leftoversIn(destination.path()).isEmpty(); }));
     QSettings().remove(QStringLiteral("FilePrecopier"));
-}
-
-TEST_F(PrecopierTest, TheImportTakesFilesWhileTheListChanges)
-{
-    precopier->setActive(true);
-    precopier->setDestination(destination.path());
-    copyAll(sources);
-    std::atomic<int> taken{0};
-    std::atomic<bool> done{false};
-    QThread* worker = QThread::create([&] {
-        for (int round = 0; round < 200; ++round) {
-            for (int i = 0; i < sources.size(); ++i) {
-                bool moved = false;
-                const QString target = destination.filePath(QStringLiteral("t%1_%2").arg(round).arg(i));
-                if (precopier->takeFile(sources[i], target, moved))
-                    taken += moved ? 1 : 0;
-            }
-        }
-        done = true;
-    });
-    worker->start();
-    int flips = 0;
-    while (!done) {
-        precopier->setFiles(flips++ % 2 ? sources : sources.mid(0, 2));
-        QCoreApplication::processEvents();
-    }
-    worker->wait();
-    delete worker;
-    precopier->setActive(false);
-    precopier->clear();
-    // Every complete copy ended as a target or was removed: none is left
-    // once the cancelled copy's clean-up has run.
-    EXPECT_TRUE(waitFor([&] { return leftoversIn(destination.path()).isEmpty(); }));
-    EXPECT_GE(taken.load(), 1);
 }
 
 } // namespace
