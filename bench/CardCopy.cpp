@@ -7,6 +7,11 @@
 // as a one-thread media cache would. Reference, same run: the same first
 // screen's files decoded at that size in a plain loop.
 //
+// Fling: the same grid scrolled 40 pixels a frame through the whole card,
+// each frame a reveal pass and a repaint; renders are left pending, as while
+// a real fling outruns the cache. Counter p95_ms. Reference, same run: a
+// plain graphics view of 2,000 pixmap items scrolled the same way.
+//
 // Precopier: 24 files of 8 MiB from one folder into another on the work
 // disk, copied back to back (no pause between files). Reference, same run:
 // cp of the same files.
@@ -21,6 +26,7 @@
 #include "RequestServer.h"
 #include "StyleManager.h"
 #include "BenchHome.h"
+#include "FrameTimes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +34,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QScrollBar>
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
@@ -164,6 +173,85 @@ void BM_FirstScreenDecodes_Reference(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FirstScreenDecodes_Reference)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Answers nothing: every render stays pending.
+class SilentServer : public RequestServer
+{
+public:
+    bool submitRequest(const std::shared_ptr<ImageMediaItem>&, const DisplayParams&, MediaCacheRequest&,
+                       RequestClient*, const QVariant&, std::shared_ptr<ProgressAbortDelegate>) override
+    {
+        return true;
+    }
+    void clientDestroyed(RequestClient*) override {}
+    void cancelRequests(RequestClient*) override {}
+    void removeQueuedRequests(RequestClient*) override {}
+    void cancelRequest(RequestClient*, const QVariant&) override {}
+    void cancelRequestsExcept(RequestClient*, const QList<QVariant>&) override {}
+    bool isRequestPending(RequestClient*, const QVariant&) override { return false; }
+    void prioritizeRequest(RequestClient*, const QVariant&) override {}
+};
+
+template <typename Step>
+std::vector<double> flingFrames(QGraphicsView& view, Step afterScroll)
+{
+    std::vector<double> frames;
+    QScrollBar* bar = view.verticalScrollBar();
+    for (int value = 0; value <= bar->maximum(); value += 40) {
+        QElapsedTimer clock;
+        clock.start();
+        bar->setValue(value);
+        afterScroll();
+        view.viewport()->repaint();
+        frames.push_back(elapsedMs(clock));
+        QCoreApplication::processEvents();
+    }
+    return frames;
+}
+
+void BM_GridFling2000Files(benchmark::State& state)
+{
+    cardDir();
+    FileItemsModel items;
+    for (const QString& folder : cardFolders())
+        items.addFolder(folder);
+    while (items.numToCopy() < kFiles)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::vector<double> frames;
+    for (auto _ : state) {
+        SilentServer server;
+        FileGraphicsView view(nullptr, &server);
+        view.resize(1280 + FileGraphicsView::kScrollBarReserve, 800);
+        view.setColumns(8);
+        view.setModel(&items);
+        view.show();
+        view.updateRevealedRect(false);
+        const std::vector<double> run = flingFrames(view, [&view] { view.gridWidget()->updateRevealedItems(); });
+        frames.insert(frames.end(), run.begin(), run.end());
+    }
+    reportP95(state, frames);
+    state.counters["frames"] = double(frames.size());
+}
+BENCHMARK(BM_GridFling2000Files)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PlainViewFling2000Items_Reference(benchmark::State& state)
+{
+    std::vector<double> frames;
+    QPixmap picture(150, 112);
+    picture.fill(Qt::darkCyan);
+    for (auto _ : state) {
+        QGraphicsScene scene;
+        for (int i = 0; i < kFiles; ++i)
+            scene.addPixmap(picture)->setPos((i % 8) * 160, (i / 8) * 160);
+        QGraphicsView view(&scene);
+        view.resize(1302, 800);
+        view.show();
+        const std::vector<double> run = flingFrames(view, [] {});
+        frames.insert(frames.end(), run.begin(), run.end());
+    }
+    reportP95(state, frames);
+}
+BENCHMARK(BM_PlainViewFling2000Items_Reference)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 QTemporaryDir& copySources()
 {
