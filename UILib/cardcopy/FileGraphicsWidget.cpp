@@ -95,13 +95,7 @@ FileGraphicsWidget::FileGraphicsWidget(RequestServer* requestServer, QGraphicsIt
 
 FileGraphicsWidget::~FileGraphicsWidget()
 {
-    if (model_) {
-        disconnectModel();
-        onModelAboutToBeReset();
-        model_ = nullptr;
-    }
-    revealTimer_->stop();
-    updateRevealedItems();
+    detachModel();
     controlMaster_->setParkingItem(nullptr);
     // A job still running would hand its result to this widget: cancel
     // first, so its finished step never runs, then wait for the thread.
@@ -517,15 +511,22 @@ void FileGraphicsWidget::makeVisible(const QModelIndex& modelIndex)
     emit ensureVisible(rect, 8, 8);
 }
 
-void FileGraphicsWidget::setModel(QAbstractItemModel* model)
+void FileGraphicsWidget::detachModel()
 {
     if (model_) {
         disconnectModel();
         onModelAboutToBeReset();
         model_ = nullptr;
-        revealTimer_->stop();
-        updateRevealedItems();
     }
+    // A pending pass runs now: every cell goes back to the pool.
+    revealTimer_->stop();
+    updateRevealedItems();
+}
+
+void FileGraphicsWidget::setModel(QAbstractItemModel* model)
+{
+    if (model_)
+        detachModel();
     model_ = model;
     if (model_) {
         onModelReset();

@@ -152,6 +152,7 @@ private:
     void refreshThumbnails();
     void connectModel();
     void disconnectModel();
+    void detachModel();
     void startParse(const QModelIndex& index, const QSize& size);
     void cancelParse(const QString& path, const QModelIndex& index);
     void restartReveal();

@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QPushButton>
-#include <QSettings>
 
 #include <vector>
 
@@ -23,12 +22,7 @@ ImportDCPs::ImportDCPs(const QStringList& categories, const QStringList& files, 
     setMinimumSize(500, 350);
     form_ = new LookImportForm(this, objectName(), QStringLiteral("DCPTable"), categories_, tr("My Camera Profiles"));
     connect(form_->importButton, &QPushButton::clicked, this, &ImportDCPs::onImportClicked);
-    QSettings settings;
-    settings.beginGroup(objectName());
-    if (settings.contains(QStringLiteral("geometry")))
-        restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
-    else
-        resize(minimumSizeHint());
+    form_->restoreGeometry();
     loadFiles();
 }
 
@@ -37,9 +31,7 @@ ImportDCPs::~ImportDCPs()
     if (computeId_ != -1)
         BackgroundComputation::cancel(computeId_);
     computeId_ = -1;
-    QSettings settings;
-    settings.beginGroup(objectName());
-    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    form_->saveGeometry();
 }
 
 ImportDCPs::DCPLoadResult ImportDCPs::loadFile(const QString& path)

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSet>
-#include <QSettings>
 
 ImportLUTs::ImportLUTs(const QStringList& categories, const QStringList& files, QWidget* parent)
     : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
@@ -30,12 +29,7 @@ ImportLUTs::ImportLUTs(const QStringList& categories, const QStringList& files, 
     interpolationMethodPicklist_->addItem(tr("Trilinear"), 0);
     interpolationRow->hide();
     connect(form_->importButton, &QPushButton::clicked, this, &ImportLUTs::onImportClicked);
-    QSettings settings;
-    settings.beginGroup(objectName());
-    if (settings.contains(QStringLiteral("geometry")))
-        restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
-    else
-        resize(minimumSizeHint());
+    form_->restoreGeometry();
     loadFiles();
 }
 
@@ -44,9 +38,7 @@ ImportLUTs::~ImportLUTs()
     if (computeId_ != -1)
         BackgroundComputation::cancel(computeId_);
     computeId_ = -1;
-    QSettings settings;
-    settings.beginGroup(objectName());
-    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    form_->saveGeometry();
 }
 
 ImportLUTs::LUTLoadResult ImportLUTs::loadFile(const QString& path)

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QSettings>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -144,6 +145,23 @@ void LookImportForm::onCategoryPicked(int index)
         categoryLineEdit->hide();
         categorySpacer->show();
     }
+}
+
+void LookImportForm::restoreGeometry()
+{
+    QSettings settings;
+    settings.beginGroup(dialog_->objectName());
+    if (settings.contains(QStringLiteral("geometry")))
+        dialog_->restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+    else
+        dialog_->resize(dialog_->minimumSizeHint());
+}
+
+void LookImportForm::saveGeometry() const
+{
+    QSettings settings;
+    settings.beginGroup(dialog_->objectName());
+    settings.setValue(QStringLiteral("geometry"), dialog_->saveGeometry());
 }
 
 void LookImportForm::addRow(const QString& path, bool valid)

@@ -30,6 +30,11 @@ public:
     // A "Label:" picklist row like the category's.
     QWidget* addPicklistRow(const QString& label, PicklistWidget*& picklist);
 
+    // The dialog's size from its settings group (its object name), or its
+    // minimum; written back by saveGeometry.
+    void restoreGeometry();
+    void saveGeometry() const;
+
     // One row per file: valid ones propose the file's base name.
     void addRow(const QString& path, bool valid);
     void finishLoading(bool anyValid);
