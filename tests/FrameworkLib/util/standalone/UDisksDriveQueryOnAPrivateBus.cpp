@@ -75,20 +75,20 @@ TEST(UDisksDriveQuery, AsksThePrivateDiskService)
     {
         QDBusConnection service = QDBusConnection::connectToBus(address, QStringLiteral("fake-udisks"));
         ASSERT_TRUE(service.isConnected());
+        auto* udisks = new FakeUDisks;
+        const QString base = QStringLiteral("/org/freedesktop/UDisks2");
+        udisks->objects.insert(base + QStringLiteral("/block_devices/sdb1"), block("/org/freedesktop/UDisks2/drives/Card"));
+        udisks->objects.insert(base + QStringLiteral("/drives/Card"), drive(true, true, "usb"));
+        udisks->objects.insert(base + QStringLiteral("/block_devices/mmcblk0p1"), block("/org/freedesktop/UDisks2/drives/Sd"));
+        udisks->objects.insert(base + QStringLiteral("/drives/Sd"), drive(false, false, "sdio"));
+        udisks->objects.insert(base + QStringLiteral("/block_devices/sda2"), block("/org/freedesktop/UDisks2/drives/Ssd"));
+        udisks->objects.insert(base + QStringLiteral("/drives/Ssd"), drive(false, false, ""));
+        udisks->objects.insert(base + QStringLiteral("/block_devices/loop0"), block("/"));
+        ASSERT_TRUE(service.registerVirtualObject(base, udisks, QDBusConnection::SubPath));
         // The service answers on a thread of its own, as another process would.
         QThread serviceThread;
-        FakeUDisks udisks;
-        udisks.moveToThread(&serviceThread);
+        udisks->moveToThread(&serviceThread);
         serviceThread.start();
-        const QString base = QStringLiteral("/org/freedesktop/UDisks2");
-        udisks.objects.insert(base + QStringLiteral("/block_devices/sdb1"), block("/org/freedesktop/UDisks2/drives/Card"));
-        udisks.objects.insert(base + QStringLiteral("/drives/Card"), drive(true, true, "usb"));
-        udisks.objects.insert(base + QStringLiteral("/block_devices/mmcblk0p1"), block("/org/freedesktop/UDisks2/drives/Sd"));
-        udisks.objects.insert(base + QStringLiteral("/drives/Sd"), drive(false, false, "sdio"));
-        udisks.objects.insert(base + QStringLiteral("/block_devices/sda2"), block("/org/freedesktop/UDisks2/drives/Ssd"));
-        udisks.objects.insert(base + QStringLiteral("/drives/Ssd"), drive(false, false, ""));
-        udisks.objects.insert(base + QStringLiteral("/block_devices/loop0"), block("/"));
-        ASSERT_TRUE(service.registerVirtualObject(base, &udisks, QDBusConnection::SubPath));
         ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.UDisks2")));
 
         QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("client"));
@@ -109,9 +109,9 @@ TEST(UDisksDriveQuery, AsksThePrivateDiskService)
             EXPECT_EQ(int(UDisksDriveQuery::ask(QString::fromLatin1(c.device), client)), int(c.answer)) << c.device;
         QDBusConnection::disconnectFromBus(QStringLiteral("client"));
         service.unregisterObject(base, QDBusConnection::UnregisterTree);
+        QMetaObject::invokeMethod(udisks, [udisks] { delete udisks; }, Qt::BlockingQueuedConnection);
         serviceThread.quit();
         serviceThread.wait();
-        udisks.moveToThread(QThread::currentThread());
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-udisks"));
     // No bus at all: Unknown, so /sys decides.
