@@ -189,7 +189,8 @@ void DNGConversionManager::onDone(bool wasCancelled)
     lockFailures_.clear();
     progress_ = nullptr;
     emit operationEnded();
-    Analytics::instance()->trackEvent(QStringLiteral("DNG"), QStringLiteral("Converted"));
+    if (Analytics* analytics = Analytics::instance())
+        analytics->trackEvent(QStringLiteral("DNG"), QStringLiteral("Converted"));
     if (!queue_.isEmpty())
         startRun(queue_.takeFirst());
 }
