@@ -5,6 +5,8 @@
 #include "NotificationWindows.h"
 #include "ProgressNotification.h"
 
+#include "WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -20,19 +22,6 @@
 #include <memory>
 
 namespace {
-
-template <typename Condition>
-bool waitFor(Condition condition, int limitMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 class OneWindow : public NotificationWindows
 {

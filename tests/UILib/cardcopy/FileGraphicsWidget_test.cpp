@@ -8,6 +8,8 @@
 #include "FileRenderer.h"
 #include "ImageMediaItem.h"
 
+#include "WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -20,20 +22,6 @@
 #include <set>
 
 namespace {
-
-// Waits for a condition while the event loop runs; false after the limit.
-template <typename Condition>
-bool waitFor(Condition condition, int limitMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 std::set<int> revealedRows(const FileGraphicsWidget& grid)
 {

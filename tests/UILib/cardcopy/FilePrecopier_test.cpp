@@ -1,5 +1,7 @@
 #include "FilePrecopier.h"
 
+#include "WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -13,19 +15,6 @@
 #include <memory>
 
 namespace {
-
-template <typename Condition>
-bool waitFor(Condition condition, int limitMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 QByteArray contentOf(const QString& path)
 {

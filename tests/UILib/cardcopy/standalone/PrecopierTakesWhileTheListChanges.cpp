@@ -2,6 +2,8 @@
 // thread changes the wanted list and copies go on: a thread test (TSan).
 #include "FilePrecopier.h"
 
+#include "WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -15,19 +17,6 @@
 #include <memory>
 
 namespace {
-
-template <typename Condition>
-bool waitFor(Condition condition, int limitMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 QStringList leftoversIn(const QString& folder)
 {
