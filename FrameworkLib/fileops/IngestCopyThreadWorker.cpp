@@ -1,4 +1,5 @@
 #include "IngestCopyThreadWorker.h"
+#include "PrecopiedFiles.h"
 
 #include "BFXmpPathInfo.h"
 #include "FileBatch.h"
@@ -171,7 +172,19 @@ bool IngestCopyThreadWorker::copyOne(const QFileInfo& source, const QStringList&
 {
     if (destinations.isEmpty())
         return true;
-    const int error = copyThread_->copyFile(source, destinations);
+    // A copy made ahead becomes the main copy by a rename; it is verified
+    // against the card below like any other before the card may lose it.
+    QStringList toCopy = destinations;
+    bool adopted = false;
+    if (batch_->precopied && !QFileInfo::exists(destinations.first())
+        && batch_->precopied->takeFile(source.absoluteFilePath(), destinations.first(), adopted) && adopted) {
+        // A copy that no longer matches the card is read again from it.
+        if (Util::sameFileContent(source.absoluteFilePath(), destinations.first()))
+            toCopy.removeFirst();
+        else
+            QFile::remove(destinations.first());
+    }
+    const int error = toCopy.isEmpty() ? int(QFileDevice::NoError) : copyThread_->copyFile(source, toCopy);
     if (error != QFileDevice::NoError) {
         failedCopies_.append({source, QFileInfo(destinations.first())});
         reportProblem(source, QFileInfo(destinations.first()), QFileDevice::FileError(error));

@@ -19,6 +19,7 @@
 
 class FileConflictDispositionCallback;
 class ImageMediaItem;
+class PrecopiedFiles;
 
 // One batch of copies, moves or renames: the sources, how copies are named
 // and where they go, what happens to the originals, and the bookkeeping of
@@ -89,6 +90,9 @@ struct FileBatch
     bool markersEnabled = false;
     bool incremental = true;
     bool stripVirtualCopies = false;
+    // Copies made ahead of a card copy, adopted instead of a second read of
+    // the card; not owned, outlives the copy. Null: every file is copied.
+    PrecopiedFiles* precopied = nullptr;
     // What a card copy writes into its copies' sidecars; never null.
     std::shared_ptr<IngestMetadata> ingestMetadata = std::make_shared<IngestMetadata>();
 };

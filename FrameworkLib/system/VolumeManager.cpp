@@ -6,12 +6,14 @@
 #include "SystemVolumeSource.h"
 #include "VolumeInfo.h"
 #include "VolumePaths.h"
+#include "VolumeDevice.h"
 #include "StorageVolume.h"
 #include "StringUtils.h"
 #include "Util.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPixmap>
@@ -461,6 +463,14 @@ void VolumeManager::splitVolumePath(const QString& path, QString& name, QString&
 
 bool VolumeManager::isSameVolume(const QString& a, const QString& b)
 {
+    // Existing paths are told apart by their device: /tmp, /dev/shm and a
+    // second disk mounted below the home folder are other file systems than
+    // "/" although no mount prefix names them. Paths that are not there (a
+    // stored folder of an unmounted card) fall back to their mount prefix.
+    const VolumeDeviceMatch match
+        = compareVolumeDevices(QFile::encodeName(a).constData(), QFile::encodeName(b).constData());
+    if (match != VolumeDeviceMatch::Unknown)
+        return match == VolumeDeviceMatch::Same;
     QString nameA, rootA, nameB, rootB;
     splitVolumePath(a, nameA, rootA);
     splitVolumePath(b, nameB, rootB);

@@ -1,4 +1,5 @@
 #include "PlatformHelpers.h"
+#include "UDisksDriveQuery.h"
 
 #include <QDir>
 #include <QFile>
@@ -235,8 +236,16 @@ bool isRemovableVolumePath(const QString& path)
     if (!storage.isValid())
         return false;
     const QString root = storage.rootPath();
-    const bool removable = !root.isEmpty() && root != QLatin1String("/")
-        && PlatformDetail::isRemovableBlockDevice(QFile::decodeName(storage.device()), QStringLiteral("/sys"));
+    // The disk service knows card readers that /sys shows as fixed disks;
+    // without it (no system bus) /sys decides.
+    bool removable = false;
+    if (!root.isEmpty() && root != QLatin1String("/")) {
+        const QString device = QFile::decodeName(storage.device());
+        const UDisksDriveQuery::Answer answer = UDisksDriveQuery::ask(device);
+        removable = answer == UDisksDriveQuery::Answer::Unknown
+            ? PlatformDetail::isRemovableBlockDevice(device, QStringLiteral("/sys"))
+            : answer == UDisksDriveQuery::Answer::Removable;
+    }
     QMutexLocker locker(&mutex);
     byDevice.insert(quint64(status.st_dev), removable);
     return removable;

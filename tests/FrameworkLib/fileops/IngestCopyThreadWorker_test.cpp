@@ -3,9 +3,12 @@
 #include "FileBatch.h"
 #include "FileManager.h"
 #include "IngestCopyThreadWorker.h"
+#include "PrecopiedFiles.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
 
+#include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -113,6 +116,50 @@ TEST_F(CardCopyTest, ABackupFolderThatExistsStopsTheCopy)
     EXPECT_TRUE(empty.fatal.isEmpty());
     EXPECT_EQ(empty.progress, QList<double>{1.0});
     EXPECT_EQ(IngestCopyThreadWorker::elapsedText(65432), "1:05.432");
+}
+
+// Copies made ahead, kept in a table by source path; every take is logged.
+class FakePrecopies : public PrecopiedFiles
+{
+public:
+    bool takeFile(const QString& source, const QString& target, bool& moved) override
+    {
+        taken << source;
+        if (!copies.contains(source))
+            return false;
+        moved = QFile::rename(copies.take(source), target);
+        return true;
+    }
+    QHash<QString, QString> copies;
+    QStringList taken;
+};
+
+TEST_F(CardCopyTest, CopiesMadeAheadAreAdoptedOnlyWhenTheyMatchTheCard)
+{
+    // IMG_1's copy is complete; IMG_2's was damaged after it was made.
+    writeFile(path("photos/.filePrecopier.AAAAAA"), "raw one");
+    writeFile(path("photos/.filePrecopier.BBBBBB"), "jpeg tw0");
+    FakePrecopies precopies;
+    precopies.copies.insert(path("card/DCIM/IMG_1.CR2"), path("photos/.filePrecopier.AAAAAA"));
+    precopies.copies.insert(path("card/DCIM/IMG_2.JPG"), path("photos/.filePrecopier.BBBBBB"));
+    batch->precopied = &precopies;
+    batch->deleteOriginals = true;
+    batch->deleteOption = 1;
+    auto* worker = new IngestCopyThreadWorker(jobs(), path("backup"), batch, nullptr);
+    CardCopy copy;
+    copy.run(worker);
+    EXPECT_EQ(precopies.taken.size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(path("photos/.filePrecopier.AAAAAA")));
+    EXPECT_EQ(readFile(path("photos/Trip_1.CR2")), "raw one");
+    // Backups still come from the card.
+    EXPECT_EQ(readFile(path("backup/IMG_1.CR2")), "raw one");
+    EXPECT_EQ(readFile(path("backup/IMG_2.JPG")), "jpeg two");
+    // The damaged copy was not kept: the file was read from the card again.
+    EXPECT_EQ(readFile(path("photos/Trip_2.JPG")), "jpeg two");
+    EXPECT_FALSE(QFileInfo::exists(path("photos/.filePrecopier.BBBBBB")));
+    // Both main copies match the card now, so the card loses both.
+    EXPECT_FALSE(QFileInfo::exists(path("card/DCIM/IMG_1.CR2")));
+    EXPECT_FALSE(QFileInfo::exists(path("card/DCIM/IMG_2.JPG")));
 }
 
 } // namespace

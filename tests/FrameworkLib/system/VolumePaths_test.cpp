@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <vector>
+
 namespace {
 
 class VolumePathsTest : public ::testing::Test
@@ -91,3 +96,24 @@ TEST(VolumePathsDefaults, PrefixesGetATrailingSlash)
 }
 
 } // namespace
+
+TEST(VolumePathsDevices, ExistingPathsAreComparedByTheirFileSystem)
+{
+    QTemporaryDir work;
+    QTemporaryDir memory(QStringLiteral("/dev/shm/volumes-XXXXXX"));
+    ASSERT_TRUE(work.isValid());
+    QDir(work.path()).mkpath(QStringLiteral("DCIM/100TESTS"));
+    struct Case {
+        QString a;
+        QString b;
+        bool same;
+    };
+    std::vector<Case> cases{
+        {work.path(), work.path() + QStringLiteral("/DCIM/100TESTS"), true},
+        {QStringLiteral("/"), QStringLiteral("/proc"), false},
+    };
+    if (memory.isValid())
+        cases.push_back({work.path(), memory.path(), false});
+    for (const Case& c : cases)
+        EXPECT_EQ(VolumeManager::isSameVolume(c.a, c.b), c.same) << c.a.toStdString() << " " << c.b.toStdString();
+}

@@ -1,0 +1,1 @@
+target_link_libraries(bench_${name} PRIVATE UICardCopy FrameworkModels PlatformOpenCL UIWidgets Qt5::Widgets)
