@@ -33,6 +33,7 @@
 namespace Brackenfold {
 class FileSystemWatcher;
 }
+class BannerWidget;
 class CollectionManager;
 class DiskArrivalHelper;
 class DisplayColourService;
@@ -304,6 +305,9 @@ public slots:
     // The crash reports kept, in a dialog made once and shown again.
     void showCrashHistory();
     QDialog* crashHistory() const { return m_crashHistory; }
+    BannerWidget* bannerWidget() const { return m_banners; }
+    // The window that lays out the central views makes the column.
+    void setBannerWidget(BannerWidget* banners) { m_banners = banners; }
     // Volumes just mounted: in a standalone launch, unless copying from
     // cards is turned off, their camera folders are offered for copying.
     void OnDiskArrival(QFileInfoList fileInfoList);
@@ -553,6 +557,8 @@ private:
     std::function<bool(const QString&, const QString&)> m_questionAsker;
     QPointer<QDialog> m_crashHistory;
     QPointer<QDialog> m_safeModeDialog;
+    // The strips under the central views; null until the window makes them.
+    BannerWidget* m_banners = nullptr;
     bool m_videoTipShown = false;
     bool m_emptyMaskTipShown = false;
     bool m_blendBaseTipShown = false;

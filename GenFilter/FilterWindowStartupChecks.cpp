@@ -5,7 +5,10 @@
 #include "FilterWindow.h"
 
 #include "Analytics.h"
+#include "AnalyticsBanner.h"
 #include "BFDebugUtil.h"
+#include "BFUpdater.h"
+#include "BannerWidget.h"
 #include "BaseGraphicsApplication.h"
 #include "CrashHistoryDialog.h"
 #include "GPUManager.h"
@@ -15,6 +18,8 @@
 #include "SafeModeDialog.h"
 #include "SharedSettings.h"
 #include "StartupChecks.h"
+#include "UpdateBanner.h"
+#include "WhatsNewDialog.h"
 
 #include <QSettings>
 
@@ -64,6 +69,17 @@ void FilterWindow::CheckStartupItems()
         }
     }
     passOver(QStringLiteral("GPU usage report"), QStringLiteral("the GPU manager"));
+    if (WhatsNewDialog::hasUnseenPanes()) {
+        if (Banner* whatsNew = m_banners ? m_banners->banner(QStringLiteral("whatsNewBanner")) : nullptr)
+            whatsNew->setBannerShown(true);
+    }
+    // The automatic update check, on its own schedule; it deletes itself
+    // when none is due.
+    if (auto* banner = qobject_cast<UpdateBanner*>(m_banners ? m_banners->banner(QStringLiteral("updateBanner")) : nullptr)) {
+        auto* updater = new BFUpdater(banner, false);
+        updater->setDialogParent(this);
+        updater->scheduleCheck({ safeMode, host && (host->inSmartLayer() || host->playedBackInAction()) });
+    }
     logStartupTiming("FilterWindow::CheckStartupItems end");
 }
 
@@ -83,10 +99,18 @@ void FilterWindow::RequestPermissionForAnalytics()
     case StartupChecks::NothingYet:
         return;
     case StartupChecks::ShowBanner:
-        passOver(QStringLiteral("analyticsBanner"), QStringLiteral("the usage-data banner"));
+        if (auto* banner = qobject_cast<AnalyticsBanner*>(m_banners ? m_banners->banner(QStringLiteral("analyticsBanner"))
+                                                                     : nullptr))
+            banner->setBannerShown(true);
+        else
+            passOver(QStringLiteral("analyticsBanner"), QStringLiteral("the usage-data banner"));
         return;
     case StartupChecks::AskInDialog:
-        passOver(QStringLiteral("analytics permission dialog"), QStringLiteral("the usage-data dialog"));
+        if (auto* banner = qobject_cast<AnalyticsBanner*>(m_banners ? m_banners->banner(QStringLiteral("analyticsBanner"))
+                                                                     : nullptr))
+            banner->showAnalyticsDialog();
+        else
+            passOver(QStringLiteral("analytics permission dialog"), QStringLiteral("the usage-data dialog"));
         return;
     }
 }

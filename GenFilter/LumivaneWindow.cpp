@@ -3,7 +3,9 @@
 #include "AboutBox.h"
 #include "ActionCatalogue.h"
 #include "Analytics.h"
+#include "AnalyticsBanner.h"
 #include "BFRollUpMonitor.h"
+#include "BannerWidget.h"
 #include "BaseGraphicsApplication.h"
 #include "BrowserServices.h"
 #include "CollectionManager.h"
@@ -19,6 +21,7 @@
 #include "GroupedMediaItemsModel.h"
 #include "IHostAdapter.h"
 #include "IngestProgress.h"
+#include "PerformanceBanner.h"
 #include "ProgressNotification.h"
 #include "LiteMediaItemsModel.h"
 #include "MainWidget.h"
@@ -46,6 +49,9 @@
 #include "ThumbnailViewPreviewList.h"
 #include "TipManager.h"
 #include "Undoer.h"
+#include "UpdateBanner.h"
+#include "WhatsNewBanner.h"
+#include "WhatsNewDialog.h"
 #include "WindowConfiguration.h"
 #include "WindowExportServices.h"
 #include "WindowMenus.h"
@@ -122,6 +128,7 @@ void LumivaneWindow::InitControls()
         { "services", &LumivaneWindow::installServices },
         { "menus", &LumivaneWindow::createMenus },
         { "first scan", &LumivaneWindow::followFirstScan },
+        { "banners", &LumivaneWindow::createBanners },
     };
     // What the window cannot make yet, each said once.
     passOver(QStringLiteral("PreferencesManager"), QStringLiteral("the preferences"));
@@ -187,7 +194,16 @@ void LumivaneWindow::createWorkspaces()
     m_dockMaster = new DockMaster(QStringLiteral("MainWindow"), tr("Main Window"), this);
     // The docks of unlatched sides open and close as the pointer hovers.
     setAttribute(Qt::WA_Hover);
-    m_dockMaster->setCenterWidget(pages);
+    // The banners sit under the pages, in the docks' centre.
+    auto* column = new QWidget(this);
+    column->setObjectName(QStringLiteral("centralColumn"));
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    columnLayout->addWidget(pages, 1);
+    setBannerWidget(new BannerWidget(column));
+    columnLayout->addWidget(bannerWidget());
+    m_dockMaster->setCenterWidget(column);
     m_panelMaster = new PanelMaster(m_dockMaster, m_customizeWorkspaces, this);
 
     m_workspaces = new WorkspacePresetManager(m_panelMaster, m_windowConfiguration, this);
@@ -197,6 +213,28 @@ void LumivaneWindow::createWorkspaces()
         // The workspace's name for two seconds.
         statusBar()->showMessage(workspace, 2000);
     });
+}
+
+void LumivaneWindow::createBanners()
+{
+    BannerWidget* banners = bannerWidget();
+    if (!banners)
+        return;
+    banners->addBanner(new AnalyticsBanner);
+    banners->addBanner(new WhatsNewBanner(QStringLiteral("Lumivane X7")));
+    banners->addBanner(new UpdateBanner);
+    QSettings debug;
+    debug.beginGroup(QStringLiteral("Debug"));
+    if (debug.value(QStringLiteral("GPUBanner"), false).toBool())
+        passOver(QStringLiteral("gpuBanner"), QStringLiteral("the window's GPU manager"));
+    if (debug.value(QStringLiteral("PerformanceBanner"), false).toBool())
+        banners->addBanner(new PerformanceBanner(launchMode() == IHostAdapter::Standalone, nullptr));
+    // The introduction's pages, once for the process.
+    static const bool registered = [] {
+        WhatsNewDialog::registerPanes();
+        return true;
+    }();
+    Q_UNUSED(registered);
 }
 
 void LumivaneWindow::createUndo()

@@ -148,6 +148,7 @@ private:
     void createPresets();
     void createNotifications();
     void createWorkspaces();
+    void createBanners();
     void createUndo();
     void createModel();
     void createCollections();

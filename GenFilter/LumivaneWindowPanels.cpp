@@ -101,8 +101,7 @@ QStringList labelsOf(std::initializer_list<const char*> labels)
 }
 
 // Makes, registers (replacing) and places each row's control: in the
-// section's layout, else in the preset box. The box of this form places
-// what it is given, so controls of a section are not handed to it.
+// section's layout, else in the preset box, which follows it either way.
 QList<ParameterControl*> addRows(LumivaneWindow* window, std::initializer_list<ControlRow> rows, QVBoxLayout* layout,
                                  PresetGroupbox* box, int labelWidth)
 {
@@ -110,10 +109,12 @@ QList<ParameterControl*> addRows(LumivaneWindow* window, std::initializer_list<C
     for (const ControlRow& row : rows) {
         ParameterControl* control = makeControl(row, labelWidth);
         window->registerParameterControl(control, true);
+        // A section lays the control out itself; the preset box still
+        // follows it. Without a section the box places it too.
         if (layout)
             layout->addWidget(control);
-        else if (box)
-            box->addControl(control, true, 0);
+        if (box)
+            box->addControl(control, true, !layout);
         made.append(control);
     }
     return made;
@@ -429,7 +430,7 @@ BFRollUpControl* LumivaneWindow::CreateToneTab()
     m_colorToneCurveControl = new ToneCurveControl(false);
     for (ToneCurveControl* curve : { m_grayToneCurveControl, m_colorToneCurveControl }) {
         registerParameterControl(curve, false);
-        tone->addControl(curve, true, 0);
+        tone->addControl(curve, true, true);
         connect(curve, &ToneCurveControl::ChangeShowOriginal, this, [this](bool showOriginal) {
             if (MainWidget* area = previewArea())
                 area->setShowOriginal(showOriginal);
@@ -448,7 +449,7 @@ BFRollUpControl* LumivaneWindow::CreateToneTab()
     connect(m_filterModeSignaller, &ParameterControlSignaller::valueSignalled, this,
             [this](int, const QVariant& value) { onFilterModeChanged(value); });
     registerParameterControl(m_splitToningControl, false);
-    split->addControl(m_splitToningControl, true, 0);
+    split->addControl(m_splitToningControl, true, true);
     logStartupTiming("LumivaneWindow::InitParameterControls After Tone curve ");
     return rollUp;
 }

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include "BannerWidget.h"
 #include "BaseGraphicsApplication.h"
 #include "BulkRename.h"
 #include "CameraProfileFiles.h"
@@ -202,8 +203,15 @@ TEST_F(StartedSession, TheWorkspacesWorkOnTheWindowsDocksAndPanels)
     EXPECT_EQ(window->panelMaster()->workspacePresetManager(), workspaces);
     EXPECT_EQ(window->panelMaster()->dockMaster(), window->dockMaster());
     EXPECT_EQ(window->centralWidget(), window->dockMaster());
-    // The window's pages now sit in the middle of the docks.
-    EXPECT_EQ(window->dockMaster()->centerWidget(), window->findChild<QWidget*>("centralPages"));
+    // The window's pages now sit in the middle of the docks, the banners under them.
+    QWidget* centre = window->dockMaster()->centerWidget();
+    ASSERT_NE(centre, nullptr);
+    EXPECT_EQ(centre->objectName(), "centralColumn");
+    EXPECT_EQ(window->findChild<QWidget*>("centralPages")->parentWidget(), centre);
+    ASSERT_NE(window->bannerWidget(), nullptr);
+    EXPECT_EQ(window->bannerWidget()->parentWidget(), centre);
+    for (const char* name : { "analyticsBanner", "whatsNewBanner", "updateBanner" })
+        EXPECT_NE(window->bannerWidget()->banner(QLatin1String(name)), nullptr) << name;
 
     // A workspace named in the editor is saved and becomes the current one;
     // stepping shows the name of the workspace it goes to.

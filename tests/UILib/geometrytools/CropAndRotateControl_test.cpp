@@ -8,7 +8,7 @@
 #include "MediaParams.h"
 #include "SimpleMediaItemsModel.h"
 #include "SliderControl.h"
-#include "PreviewView.h"
+#include "SceneViewInput.h"
 #include "SelectedImages.h"
 #include "Undoer.h"
 

@@ -9,7 +9,7 @@
 #include "MainScene.h"
 #include "MediaFile.h"
 #include "SimpleMediaItemsModel.h"
-#include "PreviewView.h"
+#include "SceneViewInput.h"
 #include "SpotFixControl.h"
 #include "Undoer.h"
 

@@ -10,7 +10,7 @@
 #include "SliderControl.h"
 #include "TransformPreviewControl.h"
 #include "TransformZone.h"
-#include "PreviewView.h"
+#include "SceneViewInput.h"
 #include "SelectedImages.h"
 #include "Undoer.h"
 
