@@ -397,6 +397,7 @@ QString ActionCatalogue::helpAddress(const QString& page)
           QStringLiteral("https://www.lumivane.com/safelinks/lumivane-x7/keyboard-shortcuts/") },
         { QStringLiteral("support"), QStringLiteral("https://support.lumivane.com/") },
         { QStringLiteral("supportRequest"), QStringLiteral("https://www.lumivane.com/safelinks/support-request/") },
+        { QStringLiteral("download"), QStringLiteral("https://www.lumivane.com/safelinks/lumivane-x7/download/") },
     };
     const QString stored = SharedSettings().value(QStringLiteral("Help/") + page).toString();
     // Only web pages: a setting never opens a local file or a program.

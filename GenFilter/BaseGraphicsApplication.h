@@ -63,6 +63,10 @@ public:
     QString productDisplayName() const;
     static QString productWord();
     int productMajorVersion() const { return productMajorVersion_; }
+    // Appended to the version in the About box (a pre-release tag); empty in
+    // a release, where Check for Updates asks the update service.
+    QString versionSuffix() const { return versionSuffix_; }
+    void setVersionSuffix(const QString& suffix) { versionSuffix_ = suffix; }
     static QString companyFolderName(int version);
     static QString companyFolderNameForVersion(int version);
 
@@ -183,6 +187,7 @@ private:
     bool debugMenuRequested_ = false;
     QStringList productNames_;
     int productMajorVersion_ = 0;
+    QString versionSuffix_;
     QStringList compactProductNames_;
     int launchOptions_ = 0;
     bool restartRequested_ = false;

@@ -2,7 +2,10 @@
 
 #include "Analytics.h"
 #include "BaseGraphicsApplication.h"
+#include "BannerWidget.h"
 #include "DebugConsole.h"
+#include "GPUBanner.h"
+#include "PerformanceBanner.h"
 #include "FilterWindow.h"
 #include "FolderImageComparison.h"
 #include "LogToConsole.h"
@@ -61,6 +64,10 @@ DebugMenu::DebugMenu(QMenuBar* bar, FilterWindow* window) : QObject(window), m_w
         WidgetDebug sampler;
         sampler.exec();
     });
+    addCommand(sandbox, QStringLiteral("Banner Debug"), [this] {
+        if (BannerWidget* banners = m_window->bannerWidget())
+            banners->addTestBanner();
+    });
     addSwitch(sandbox, QStringLiteral("Show Test Panel (requires restart)"), QStringLiteral("ShowTestPanel"), false,
               FollowAndRestart);
     addSwitch(sandbox, QStringLiteral("Toggle extended metadata panel (requires restart)"),
@@ -74,6 +81,15 @@ DebugMenu::DebugMenu(QMenuBar* bar, FilterWindow* window) : QObject(window), m_w
 
     QMenu* diagnostics = m_menu->addMenu(QStringLiteral("Diagnostics"));
     addCommand(diagnostics, QStringLiteral("Debug Console"), [] { DebugConsole::showConsole(false, false); });
+    addCommand(diagnostics, QStringLiteral("Comparitron"), [this] { m_window->showComparitron(); });
+    QAction* gpuBanner = addSwitch(diagnostics, QStringLiteral("GPU Banner"), QStringLiteral("GPUBanner"), false, Follow);
+    connect(gpuBanner, &QAction::triggered, this, [this](bool on) { showBanner(QStringLiteral("gpuBanner"), on); });
+    addSwitch(diagnostics, QStringLiteral("GPU Banner Toolset 1"), QStringLiteral("GPUBannerToolSet1"), false,
+              FollowAndRestart);
+    QAction* performanceBanner = addSwitch(diagnostics, QStringLiteral("Performance Banner"),
+                                           QStringLiteral("PerformanceBanner"), false, Follow);
+    connect(performanceBanner, &QAction::triggered, this,
+            [this](bool on) { showBanner(QStringLiteral("performanceBanner"), on); });
     addSwitch(diagnostics, QStringLiteral("Alert if Crashed"), QStringLiteral("AlertOnCrash"), false, Flip);
     addSwitch(diagnostics, QStringLiteral("File Copy Debug"), QStringLiteral("FileCopyDebug"), false, Flip);
     addSwitch(diagnostics, QStringLiteral("Shortcut Debug"), QStringLiteral("ShortcutDebug"), false, Flip);
@@ -140,7 +156,8 @@ void DebugMenu::addCommand(QMenu* menu, const QString& text, std::function<void(
     connect(action, &QAction::triggered, this, std::move(run));
 }
 
-void DebugMenu::addSwitch(QMenu* menu, const QString& text, const QString& key, bool byDefault, Reaction reaction)
+QAction* DebugMenu::addSwitch(QMenu* menu, const QString& text, const QString& key, bool byDefault,
+                              Reaction reaction)
 {
     const QString stored = QStringLiteral("Debug/") + key;
     QAction* action = menu->addAction(text);
@@ -157,6 +174,26 @@ void DebugMenu::addSwitch(QMenu* menu, const QString& text, const QString& key, 
         if (reaction == FollowAndRestart || reaction == FlipAndRestart)
             m_window->onRestartRequired();
     });
+    return action;
+}
+
+// The banner is made the first time it is switched on, then only shown or
+// hidden.
+void DebugMenu::showBanner(const QString& name, bool on)
+{
+    BannerWidget* banners = m_window->bannerWidget();
+    if (!banners)
+        return;
+    Banner* banner = banners->banner(name);
+    if (!banner && on) {
+        if (name == QLatin1String("gpuBanner"))
+            banner = new GPUBanner(m_window->gpuManager());
+        else
+            banner = new PerformanceBanner(m_window->isStandaloneLaunch(), m_actions);
+        banners->addBanner(banner);
+    }
+    if (banner)
+        banner->setBannerShown(on);
 }
 
 void DebugMenu::addThreadCount(QMenu* rendering)

@@ -6,6 +6,7 @@
 #include <functional>
 
 class FilterWindow;
+class QAction;
 class QMenu;
 class QMenuBar;
 
@@ -37,7 +38,8 @@ public:
 private:
     DebugMenu(QMenuBar* bar, FilterWindow* window);
     enum Reaction { Follow, Flip, FollowAndRestart, FlipAndRestart };
-    void addSwitch(QMenu* menu, const QString& text, const QString& key, bool byDefault, Reaction reaction);
+    QAction* addSwitch(QMenu* menu, const QString& text, const QString& key, bool byDefault, Reaction reaction);
+    void showBanner(const QString& name, bool on);
     void addThreadCount(QMenu* rendering);
     void addAnalyticsMenu();
     void addCommand(QMenu* menu, const QString& text, std::function<void()> run);

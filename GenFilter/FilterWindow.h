@@ -34,6 +34,7 @@ namespace Brackenfold {
 class FileSystemWatcher;
 }
 class BannerWidget;
+class GPUManager;
 class CollectionManager;
 class DiskArrivalHelper;
 class DisplayColourService;
@@ -302,9 +303,17 @@ public slots:
     // unclean run, the usage-data permission and the launch's usage events.
     void CheckStartupItems();
     void RequestPermissionForAnalytics();
+    // The update check at the end of the second initialisation.
+    void startAutomaticUpdateCheck();
     // The crash reports kept, in a dialog made once and shown again.
     void showCrashHistory();
     QDialog* crashHistory() const { return m_crashHistory; }
+    // The compute-device manager, made on first use: its first run detects
+    // the devices, which only the windows that show them should wait for.
+    GPUManager* gpuManager();
+    // The comparison of the preview's first two views, made on first use.
+    void showComparitron();
+    QDialog* comparitron() const { return m_comparitron; }
     BannerWidget* bannerWidget() const { return m_banners; }
     // The window that lays out the central views makes the column.
     void setBannerWidget(BannerWidget* banners) { m_banners = banners; }
@@ -484,6 +493,7 @@ private:
     // True when a slider took an Up or Down key.
     bool offerToSlider(QKeyEvent* key);
     bool filterKeyPress(QKeyEvent* key);
+    bool closeDebugConsole();
     bool filterKeyRelease(QKeyEvent* key);
     // One line of the keystroke log for a key or shortcut event.
     void logKeystroke(QObject* watched, QEvent* event);
@@ -557,6 +567,8 @@ private:
     std::function<bool(const QString&, const QString&)> m_questionAsker;
     QPointer<QDialog> m_crashHistory;
     QPointer<QDialog> m_safeModeDialog;
+    GPUManager* m_gpuManager = nullptr;
+    QPointer<QDialog> m_comparitron;
     // The strips under the central views; null until the window makes them.
     BannerWidget* m_banners = nullptr;
     bool m_videoTipShown = false;

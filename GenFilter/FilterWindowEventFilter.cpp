@@ -10,6 +10,7 @@
 #include "BFDebugUtil.h"
 #include "BaseGraphicsApplication.h"
 #include "ContextGrabber.h"
+#include "DebugConsole.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
 #include "SliderControl.h"
@@ -199,6 +200,8 @@ bool FilterWindow::offerToSlider(QKeyEvent* key)
 
 bool FilterWindow::filterKeyPress(QKeyEvent* key)
 {
+    if (key->key() == Qt::Key_Escape && closeDebugConsole())
+        return true;
     QWidget* focus = QApplication::focusWidget();
     if (qobject_cast<QLineEdit*>(focus))
         m_typingTimer->start();
@@ -241,6 +244,18 @@ bool FilterWindow::filterKeyPress(QKeyEvent* key)
         return true;
     }
     return false;
+}
+
+// Escape closes the active console, except while it is set to stop on an
+// assertion: a developer reading one must not lose it to a stray key.
+bool FilterWindow::closeDebugConsole()
+{
+    DebugConsole* console = DebugConsole::instance();
+    if (!console || !console->isVisible() || QApplication::activeWindow() != console)
+        return false;
+    if (!console->isBreakOnAssertChecked())
+        console->close();
+    return true;
 }
 
 bool FilterWindow::filterKeyRelease(QKeyEvent* key)

@@ -158,7 +158,7 @@ void FilterWindow::Init2()
     passOver(QStringLiteral("SecondaryWindow"), QStringLiteral("the secondary display"));
     logStartupTiming("FilterWindow::Init2 before InitParameterControls2");
     InitParameterControls2();
-    passOver(QStringLiteral("BFUpdater"), QStringLiteral("the update check"));
+    startAutomaticUpdateCheck();
     if (mode == IHostAdapter::ExternalEditor)
         QTimer::singleShot(6000, Qt::CoarseTimer, this, &FilterWindow::beginExternalEditorChecks);
     logStartupTiming("FilterWindow::Init2 done");

@@ -36,9 +36,9 @@ void FilterWindow::CheckStartupItems()
             Analytics::disableIfNotStarted();
             // Shown without waiting, and open until the window goes.
             if (!m_safeModeDialog) {
-                passOver(QStringLiteral("SafeModeDialog GPU and bookmark controls"),
-                         QStringLiteral("the window's GPU manager and the folders panel's volume manager"));
-                m_safeModeDialog = new SafeModeDialog(nullptr, nullptr, this);
+                passOver(QStringLiteral("SafeModeDialog bookmark controls"),
+                         QStringLiteral("the folders panel's volume manager"));
+                m_safeModeDialog = new SafeModeDialog(gpuManager(), nullptr, this);
                 m_safeModeDialog->show();
             }
             return;
@@ -73,14 +73,29 @@ void FilterWindow::CheckStartupItems()
         if (Banner* whatsNew = m_banners ? m_banners->banner(QStringLiteral("whatsNewBanner")) : nullptr)
             whatsNew->setBannerShown(true);
     }
-    // The automatic update check, on its own schedule; it deletes itself
-    // when none is due.
-    if (auto* banner = qobject_cast<UpdateBanner*>(m_banners ? m_banners->banner(QStringLiteral("updateBanner")) : nullptr)) {
-        auto* updater = new BFUpdater(banner, false);
-        updater->setDialogParent(this);
-        updater->scheduleCheck({ safeMode, host && (host->inSmartLayer() || host->playedBackInAction()) });
-    }
     logStartupTiming("FilterWindow::CheckStartupItems end");
+}
+
+GPUManager* FilterWindow::gpuManager()
+{
+    if (!m_gpuManager) {
+        auto* app = BaseGraphicsApplication::app();
+        // In safe mode the devices are listed but nothing is detected or used.
+        m_gpuManager = new GPUManager(!(app && app->isSafeModeRequested()), this);
+    }
+    return m_gpuManager;
+}
+
+void FilterWindow::startAutomaticUpdateCheck()
+{
+    auto* app = BaseGraphicsApplication::app();
+    IHostAdapter* host = app ? app->hostAdapter() : nullptr;
+    const bool safeMode = app && app->isSafeModeRequested();
+    auto* banner = qobject_cast<UpdateBanner*>(m_banners ? m_banners->banner(QStringLiteral("updateBanner")) : nullptr);
+    // On its own schedule; the updater deletes itself when no check is due.
+    auto* updater = new BFUpdater(banner, false);
+    updater->setDialogParent(this);
+    updater->scheduleCheck({ safeMode, host && (host->inSmartLayer() || host->playedBackInAction()) });
 }
 
 void FilterWindow::RequestPermissionForAnalytics()

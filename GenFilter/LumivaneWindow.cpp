@@ -8,6 +8,7 @@
 #include "BannerWidget.h"
 #include "BaseGraphicsApplication.h"
 #include "BrowserServices.h"
+#include "GPUBanner.h"
 #include "CollectionManager.h"
 #include "DebugMenu.h"
 #include "DestinationPresetManager.h"
@@ -226,7 +227,7 @@ void LumivaneWindow::createBanners()
     QSettings debug;
     debug.beginGroup(QStringLiteral("Debug"));
     if (debug.value(QStringLiteral("GPUBanner"), false).toBool())
-        passOver(QStringLiteral("gpuBanner"), QStringLiteral("the window's GPU manager"));
+        banners->addBanner(new GPUBanner(gpuManager()));
     if (debug.value(QStringLiteral("PerformanceBanner"), false).toBool())
         banners->addBanner(new PerformanceBanner(launchMode() == IHostAdapter::Standalone, nullptr));
     // The introduction's pages, once for the process.
@@ -394,6 +395,8 @@ void LumivaneWindow::createMenus()
     };
     extras.showAbout = [this] { showAbout(); };
     extras.showCrashHistory = [this] { showCrashHistory(); };
+    extras.showWhatsNew = [this] { ShowWhatsNew(); };
+    extras.checkForUpdates = [this] { OnHelpMenuCheckUpdates(); };
     const int mode = launchMode();
     WindowMenus::build(menuBar(), *m_actions, extras, mode, this);
     // Last, at the end of the bar.
@@ -410,6 +413,8 @@ void LumivaneWindow::showAbout()
 {
     AboutBoxFacts facts;
     facts.productVersion = QCoreApplication::applicationVersion();
+    if (auto* app = BaseGraphicsApplication::app())
+        facts.productVersion += app->versionSuffix();
     facts.copyrightNotice = tr("Copyright Lumivane Software. All rights reserved.");
     facts.acknowledgementsFile = BaseGraphicsApplication::applicationSupportProductFolder()
                                  + QStringLiteral("/Acknowledgements.html");

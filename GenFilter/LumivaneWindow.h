@@ -179,6 +179,7 @@ private:
     ControlPanel* createFocusPanel();
     ControlPanel* createGrainPanel();
     ControlPanel* createIRPanel();
+    ControlPanel* createTestPanel();
 
     // Editing.
     MediaParams currentItemParams() const;
@@ -191,6 +192,9 @@ private:
     void onVirginScanChanged(bool virginScan);
     void fillWorkspaceMenu(QMenu* menu);
     void showAbout();
+    // Help's "What's New..." and "Check for Updates".
+    void ShowWhatsNew();
+    void OnHelpMenuCheckUpdates();
 
     int m_filterMode = 0;
     QWidget* m_currentPanel = nullptr;

@@ -158,7 +158,7 @@ void LumivaneWindow::InitParameterControls()
         { "Lens Correction", "LensCorrectionPanel", nullptr },
         { "Defringe", "DefringePanel", nullptr },
         { "Transform", "TransformPanel", nullptr },
-        { "Test", "TestPanel", nullptr },
+        { "Test", "TestPanel", &LumivaneWindow::createTestPanel },
     };
     for (const PanelSpec& spec : catalogue) {
         const QString identifier = QLatin1String(spec.identifier);

@@ -125,6 +125,15 @@ void WindowMenus::build(QMenuBar* bar, ActionCatalogue& catalogue, const Extras&
     addMenu(bar, QT_TRANSLATE_NOOP("FilterWindow", "Window"), windows);
 
     auto* help = new QMenu(window);
+    auto command = [](QMenu* menu, const char* title, const std::function<void()>& run) {
+        QAction* action = menu->addAction(text(title));
+        QObject::connect(action, &QAction::triggered, action, [run] {
+            if (run)
+                run();
+        });
+        return action;
+    };
+    command(help, QT_TRANSLATE_NOOP("FilterWindow", "What's New..."), extras.showWhatsNew);
     if (QAction* tutorials = catalogue.action(QStringLiteral("tutorials")))
         help->addAction(tutorials);
     auto page = [&extras](QMenu* menu, const char* title, const char* name, const char* event) {
@@ -141,18 +150,12 @@ void WindowMenus::build(QMenuBar* bar, ActionCatalogue& catalogue, const Extras&
     QMenu* support = help->addMenu(text(QT_TRANSLATE_NOOP("FilterWindow", "Support")));
     page(support, QT_TRANSLATE_NOOP("FilterWindow", "Support Resources"), "support", "Support");
     page(support, QT_TRANSLATE_NOOP("FilterWindow", "Submit a Request"), "supportRequest", "SupportRequest");
-    QAction* crashes = support->addAction(text(QT_TRANSLATE_NOOP("FilterWindow", "Crash History")));
-    QObject::connect(crashes, &QAction::triggered, crashes, [show = extras.showCrashHistory] {
-        if (show)
-            show();
-    });
+    command(support, QT_TRANSLATE_NOOP("FilterWindow", "Crash History"), extras.showCrashHistory);
     help->addSeparator();
-    QAction* about = help->addAction(text(QT_TRANSLATE_NOOP("FilterWindow", "About %1...")).arg(QStringLiteral("Lumivane")));
+    command(help, QT_TRANSLATE_NOOP("FilterWindow", "Check for Updates"), extras.checkForUpdates);
+    QAction* about = command(help, QT_TRANSLATE_NOOP("FilterWindow", "About %1..."), extras.showAbout);
+    about->setText(about->text().arg(QStringLiteral("Lumivane")));
     about->setMenuRole(QAction::AboutRole);
-    QObject::connect(about, &QAction::triggered, about, [show = extras.showAbout] {
-        if (show)
-            show();
-    });
     addMenu(bar, QT_TRANSLATE_NOOP("FilterWindow", "Help"), help);
 }
 

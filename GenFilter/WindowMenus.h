@@ -26,6 +26,8 @@ public:
         std::function<void(const QString& page, const QString& event)> openHelpPage;
         std::function<void()> showAbout;
         std::function<void()> showCrashHistory;
+        std::function<void()> showWhatsNew;
+        std::function<void()> checkForUpdates;
     };
 
     // Launch mode 1 standalone, 2 external editor, 3 plug-in server.

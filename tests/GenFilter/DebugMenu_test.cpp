@@ -1,16 +1,20 @@
 // The Debug menu: shown only when asked for, its switches kept in the
 // settings group "Debug" (follow or flip), and the thread count bounded.
 #include "Analytics.h"
+#include "Banner.h"
+#include "BannerWidget.h"
 #include "DebugConsole.h"
 #include "DebugMenu.h"
 #include "LvMessageBox.h"
 #include "LumivaneWindow.h"
+#include "MainWidget.h"
 #include "MediaCache.h"
 #include "SharedSettings.h"
 #include "SystemTraceViewer.h"
 #include "WindowMenus.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -147,6 +151,51 @@ TEST_F(DebugMenuTest, DiagnosticsOpenTheConsoleAndAnalyticsReportTheRecordersSta
     LvMessageBox::setAnswerer({});
     EXPECT_EQ(told, QStringList({"State: " + Analytics::stateText(0), "Sync Success: Synced",
                                  "No ReachOut Messages: No ReachOut Messages"}));
+}
+
+// "Banner Debug" adds one numbered banner a use; the performance banner is
+// made at its first switching on and then only shown and hidden; the
+// comparison window needs a preview area and is made once.
+TEST_F(DebugMenuTest, DebugBannersFollowTheirSwitchesAndTheComparisonIsMadeOnce)
+{
+    auto* banners = new BannerWidget(&window);
+    window.setBannerWidget(banners);
+    DebugMenu* debug = DebugMenu::build(&bar, &window, true);
+    ASSERT_NE(debug, nullptr);
+    for (int use = 1; use <= 3; ++use)
+        entry(debug->menu(), "Banner Debug")->trigger();
+    for (const char* name : { "test1", "test2", "test3" })
+        EXPECT_NE(banners->banner(QLatin1String(name)), nullptr) << name;
+
+    QAction* performance = entry(debug->menu(), "Performance Banner");
+    ASSERT_NE(performance, nullptr);
+    EXPECT_EQ(banners->banner("performanceBanner"), nullptr);
+    performance->trigger();
+    Banner* made = banners->banner("performanceBanner");
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->bannerShown());
+    EXPECT_TRUE(QSettings().value("Debug/PerformanceBanner").toBool());
+    performance->trigger();
+    EXPECT_EQ(banners->banner("performanceBanner"), made);
+    EXPECT_FALSE(made->bannerShown());
+    EXPECT_FALSE(QSettings().value("Debug/PerformanceBanner").toBool());
+    EXPECT_EQ(restarts, 0);
+    entry(debug->menu(), "GPU Banner Toolset 1")->trigger();
+    EXPECT_EQ(restarts, 1);
+
+    // Without a preview there is nothing to compare.
+    entry(debug->menu(), "Comparitron")->trigger();
+    EXPECT_EQ(window.comparitron(), nullptr);
+    window.setPreviewArea(new MainWidget);
+    entry(debug->menu(), "Comparitron")->trigger();
+    QDialog* comparison = window.comparitron();
+    ASSERT_NE(comparison, nullptr);
+    EXPECT_TRUE(comparison->isVisible());
+    comparison->hide();
+    entry(debug->menu(), "Comparitron")->trigger();
+    EXPECT_EQ(window.comparitron(), comparison);
+    EXPECT_TRUE(comparison->isVisible());
+    delete comparison;
 }
 
 } // namespace

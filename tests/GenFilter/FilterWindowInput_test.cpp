@@ -4,6 +4,7 @@
 
 #include "BaseGraphicsApplication.h"
 #include "ContextGrabber.h"
+#include "DebugConsole.h"
 #include "EditParameterTable.h"
 #include "FourCharCode.h"
 #include "IntSliderControl.h"
@@ -13,6 +14,7 @@
 #include "TestItems.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
@@ -389,6 +391,34 @@ TEST_F(FilterWindowEvents, EscapeClosesTheMenuThenGoesBackToTheGridButNotFromAFi
     QTest::keyClick(&window_, Qt::Key_Escape);
     EXPECT_EQ(window_.centralPage(), int(FilterWindow::GridPage));
     EXPECT_TRUE(window_.gridAction()->isChecked());
+}
+
+TEST_F(FilterWindowEvents, EscapeClosesTheActiveConsoleUnlessItBreaksOnAssertions)
+{
+    if (!DebugConsole::instance())
+        DebugConsole::create();
+    DebugConsole* console = DebugConsole::instance();
+    ASSERT_NE(console, nullptr);
+    auto* breakBox = console->findChild<QCheckBox*>(QStringLiteral("breakOnAssertCheckBox"));
+    ASSERT_NE(breakBox, nullptr);
+    const bool wasBreaking = breakBox->isChecked();
+
+    for (const bool breaking : { true, false }) {
+        breakBox->setChecked(breaking);
+        DebugConsole::showConsole(true, false);
+        console->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(console));
+        QTest::keyClick(console, Qt::Key_Escape);
+        EXPECT_EQ(console->isVisible(), breaking) << "break on assertions " << breaking;
+    }
+    // The window's own Escape is untouched while the console is not active.
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    window_.ZoomFit(false);
+    QTest::keyClick(&window_, Qt::Key_Escape);
+    EXPECT_EQ(window_.centralPage(), int(FilterWindow::GridPage));
+    breakBox->setChecked(wasBreaking);
+    console->close();
 }
 
 TEST_F(FilterWindowEvents, AMenuTheMouseMovesIntoIsFollowedUntilItCloses)

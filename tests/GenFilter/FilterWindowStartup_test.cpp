@@ -59,8 +59,7 @@ TEST(FilterWindowStartup, InitMakesTheStandaloneServicesAndNamesEveryStepItPasse
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.passedOverSteps().size() > 2; }, 2000));
     EXPECT_EQ(window.passedOverSteps().mid(2),
               QStringList({ QStringLiteral("MainWidget models"), QStringLiteral("Metadatapanel.setModel"),
-                            QStringLiteral("deployPanels"), QStringLiteral("SecondaryWindow"),
-                            QStringLiteral("BFUpdater") }));
+                            QStringLiteral("deployPanels"), QStringLiteral("SecondaryWindow") }));
 }
 
 TEST(FilterWindowStartup, BothProfileDatabasesAreAskedWhateverTheFirstSays)

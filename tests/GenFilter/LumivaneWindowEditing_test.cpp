@@ -21,7 +21,9 @@
 #include "PixelPickHandler.h"
 #include "PreviewItem.h"
 #include "SharedSettings.h"
+#include "ClickableLabel.h"
 #include "SimpleMediaItemsModel.h"
+#include "TestParameters.h"
 #include "SliderControl.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
@@ -327,6 +329,37 @@ TEST(LumivaneWindowSwitches, StripsWithTheDeveloperSwitchAndGrainUnavailableWhen
     EXPECT_TRUE(window.panel("Grain")->isAvailable());
 }
 
+// The test panel is always built, and offered only with its developer switch.
+TEST(LumivaneWindowSwitches, TheTestPanelIsOfferedOnlyWithItsDeveloperSwitch)
+{
+    registerEditParameters();
+    if (!TestParameters::instance())
+        TestParameters::create();
+    for (const bool shown : { false, true }) {
+        SCOPED_TRACE(shown);
+        QSettings().setValue(QStringLiteral("Debug/ShowTestPanel"), shown);
+        SimpleMediaItemsModel model;
+        LumivaneWindow window(nullptr, nullptr);
+        window.setMediaItemsModel(&model);
+        window.Init();
+        ControlPanel* panel = window.panel("Test");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->isAvailable(), shown);
+        EXPECT_EQ(window.builtPanels().last(), "Test");
+        // Its controls are the window's: the first numbered parameter is edited there.
+        EXPECT_FALSE(window.controlsForKey(fourCharCode("TEn0")).isEmpty());
+        EXPECT_FALSE(window.controlsForKey(fourCharCode("TEen")).isEmpty());
+        // Every slider's label is as wide as the longest name's.
+        const QList<SliderControl*> sliders = panel->findChildren<SliderControl*>();
+        ASSERT_EQ(sliders.size(), 20);
+        for (SliderControl* slider : sliders)
+            EXPECT_EQ(slider->label()->minimumWidth(), sliders.first()->label()->minimumWidth())
+                << slider->labelText().toStdString();
+        EXPECT_GT(sliders.first()->label()->minimumWidth(), 0);
+    }
+    QSettings().remove(QStringLiteral("Debug/ShowTestPanel"));
+}
+
 TEST_F(LumivaneWindowOverAFolder, TheGridExtendsWithShiftTogglesWithCtrlAndKnowsNoImagePointBesideItsCells)
 {
     ThumbnailGroupView* grid = window_.gridView();
@@ -373,7 +406,7 @@ TEST_F(LumivaneWindowOverAFolder, ThePanelsStandInCatalogueOrderAndAbsentOnesAre
     // The panels whose classes are built, in the catalogue's order.
     EXPECT_EQ(window_.builtPanels(),
               (QStringList { "Overall Intensity", "Toolbar", "Basic", "Sharpening", "Noise Reduction", "Tone Curve",
-                             "Vignette", "Focus", "Grain", "IR" }));
+                             "Vignette", "Focus", "Grain", "IR", "Test" }));
     // Every identifier stands in the catalogue, in its order.
     int last = -1;
     for (const QString& identifier : window_.builtPanels()) {
@@ -383,7 +416,7 @@ TEST_F(LumivaneWindowOverAFolder, ThePanelsStandInCatalogueOrderAndAbsentOnesAre
     }
     const QStringList skipped = window_.passedOverSteps();
     for (const char* absent : { "ColorPanel", "LUTPanel", "OverlayPanel", "LensCorrectionPanel", "DefringePanel",
-                                "TransformPanel", "TestPanel" })
+                                "TransformPanel" })
         EXPECT_EQ(skipped.count(QLatin1String(absent)), 1) << absent;
     for (const char* identifier : { "Tone Curve", "Focus", "Grain", "IR" })
         EXPECT_NE(window_.findChild<QWidget*>(QStringLiteral("RollUpControl") + identifier), nullptr) << identifier;

@@ -1,6 +1,10 @@
 // The assembled window in each launch: its menus, commands and main
 // buttons, and the commands driven by their keys.
 #include "ActionCatalogue.h"
+#include "Banner.h"
+#include "BannerWidget.h"
+#include "BaseGraphicsApplication.h"
+#include "LvMessageBox.h"
 #include "EditParameterTable.h"
 #include "IHostAdapter.h"
 #include "LaunchModeHost.h"
@@ -23,6 +27,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -287,6 +292,61 @@ TEST(LumivaneWindowCommands, HelpPagesOpenOnlyWebAddressesFromTheSettings)
         EXPECT_EQ(opened, QStringList{ c.opened }) << c.stored.toStdString();
     }
     SharedSettings().remove("Help/tutorials");
+}
+
+// "What's New..." answers the banner's invitation and opens the pages;
+// "Check for Updates" sends a pre-release's tester to the download page and
+// otherwise asks the update service, saying so when none is set up.
+TEST(LumivaneWindowCommands, TheHelpMenuShowsWhatsNewAndChecksForUpdates)
+{
+    LumivaneWindow window(nullptr, nullptr);
+    QStringList opened;
+    window.setUrlOpener([&opened](const QString& address) { opened << address; });
+    window.Init();
+    EXPECT_EQ(WindowMenus::entries(window.menuBar(), "Help"),
+              QStringList({ "What's New...", "Tutorials", "Manual", "Keyboard Shortcuts", "Support >", "-",
+                            "Check for Updates", "About Lumivane..." }));
+    auto helpEntry = [&](const QString& text) -> QAction* {
+        for (QAction* menu : window.menuBar()->actions())
+            if (menu->menu() && menu->text() == "Help")
+                for (QAction* action : menu->menu()->actions())
+                    if (action->text() == text)
+                        return action;
+        return nullptr;
+    };
+
+    Banner* invitation = window.bannerWidget()->banner("whatsNewBanner");
+    ASSERT_NE(invitation, nullptr);
+    invitation->setBannerShown(true);
+    QString dialogShown;
+    QTimer::singleShot(0, [&] {
+        if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000))
+            return;
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            dialogShown = QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    helpEntry("What's New...")->trigger();
+    EXPECT_EQ(dialogShown, "WhatsNewDialog");
+    EXPECT_FALSE(invitation->bannerShown());
+
+    SharedSettings().remove("Updater/host");
+    QStringList told;
+    LvMessageBox::setAnswerer([&](LvMessageBox& box) {
+        told << box.text();
+        box.done(QMessageBox::Ok);
+    });
+    helpEntry("Check for Updates")->trigger();
+    EXPECT_EQ(told, QStringList{ "No update service is set up." });
+    EXPECT_TRUE(opened.isEmpty());
+
+    BaseGraphicsApplication::app()->setVersionSuffix("b2");
+    helpEntry("Check for Updates")->trigger();
+    BaseGraphicsApplication::app()->setVersionSuffix(QString());
+    LvMessageBox::setAnswerer({});
+    EXPECT_EQ(opened, QStringList{ "https://www.lumivane.com/safelinks/lumivane-x7/download/" });
+    EXPECT_EQ(told.size(), 1);
 }
 
 TEST(LumivaneWindowCommands, ACommandWhoseIdentifierIsTakenHasNoActionAndTheOthersStay)
