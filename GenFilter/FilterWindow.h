@@ -35,6 +35,7 @@ class FileSystemWatcher;
 }
 class BannerWidget;
 class GPUManager;
+class PerformanceReporter;
 class CollectionManager;
 class DiskArrivalHelper;
 class DisplayColourService;
@@ -313,6 +314,10 @@ public slots:
     GPUManager* gpuManager();
     // The comparison of the preview's first two views, made on first use.
     void showComparitron();
+    // Reports the thumbnail renderer's busy spells to the background
+    // activity window; null until the window has a renderer.
+    PerformanceReporter* performanceReporter() const { return m_performanceReporter; }
+    void setPerformanceReporter(PerformanceReporter* reporter) { m_performanceReporter = reporter; }
     QDialog* comparitron() const { return m_comparitron; }
     BannerWidget* bannerWidget() const { return m_banners; }
     // The window that lays out the central views makes the column.
@@ -569,6 +574,7 @@ private:
     QPointer<QDialog> m_safeModeDialog;
     GPUManager* m_gpuManager = nullptr;
     QPointer<QDialog> m_comparitron;
+    PerformanceReporter* m_performanceReporter = nullptr;
     // The strips under the central views; null until the window makes them.
     BannerWidget* m_banners = nullptr;
     bool m_videoTipShown = false;

@@ -23,6 +23,7 @@
 #include "IHostAdapter.h"
 #include "IngestProgress.h"
 #include "PerformanceBanner.h"
+#include "PerformanceReporter.h"
 #include "ProgressNotification.h"
 #include "LiteMediaItemsModel.h"
 #include "MainWidget.h"
@@ -270,6 +271,7 @@ void LumivaneWindow::createBrowserViews()
     // Thumbnails and the preview come from the program's media cache.
     m_renderManager = new RenderManager(model, MediaCache::instance(), this);
     m_thumbnailRenderer = new ThumbnailRenderer(m_renderManager, this);
+    setPerformanceReporter(new PerformanceReporter(m_thumbnailRenderer, this));
     FilterSortSettings* filters = model->filterSortSettings();
     m_gridControlState = filters ? filters->centerGridState() : nullptr;
     if (!m_gridControlState)

@@ -5,6 +5,8 @@
 #include "BFDebugUtil.h"
 #include "BFThreadPool.h"
 #include "BackgroundActivityDialog.h"
+#include "FilterWindow.h"
+#include "PerformanceReporter.h"
 #include "BackgroundComputation.h"
 #include "BackgroundComputationManager.h"
 #include "BatchRun.h"
@@ -524,9 +526,11 @@ void StandaloneHostApplication::onBackgroundActivityDialogActionTriggered(bool c
                 &StandaloneHostApplication::onBackgroundActivityDialogClosed);
     }
     backgroundActivityDialog_->show();
-    // The window's thumbnail renderer has no reporter yet.
-    LogToConsole(QStringLiteral("Background activity: no performance reporter is attached"));
-    backgroundActivityDialog_->setPerformanceReporter(nullptr);
+    auto* window = qobject_cast<FilterWindow*>(mainWindow());
+    PerformanceReporter* reporter = window ? window->performanceReporter() : nullptr;
+    if (!reporter)
+        LogToConsole(QStringLiteral("Background activity: the window has no thumbnail renderer to report on"));
+    backgroundActivityDialog_->setPerformanceReporter(reporter);
 }
 
 void StandaloneHostApplication::onBackgroundActivityDialogClosed()

@@ -364,6 +364,8 @@ TEST_F(LumivaneWindowOverAFolder, TheGridExtendsWithShiftTogglesWithCtrlAndKnows
 {
     ThumbnailGroupView* grid = window_.gridView();
     ASSERT_TRUE(waitFor([&] { return grid->cellAt(0) && grid->cellAt(1); }));
+    // The background activity window reports on the grid's renderer.
+    ASSERT_NE(window_.performanceReporter(), nullptr);
     QItemSelectionModel* selection = model_.selectionModel();
     const struct
     {
