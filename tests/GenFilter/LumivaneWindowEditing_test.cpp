@@ -22,6 +22,7 @@
 #include "PreviewItem.h"
 #include "SharedSettings.h"
 #include "ClickableLabel.h"
+#include "MainGraphicsView.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestParameters.h"
 #include "SliderControl.h"
@@ -41,6 +42,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -292,6 +294,29 @@ TEST_F(LumivaneWindowOverAFolder, CtrlWOpensTheBasicPanelAndPicksWhiteBalanceInT
     QTest::keyClick(&window_, Qt::Key_Escape);
     EXPECT_FALSE(window_.pixelPickHandler()->isPicking());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Escape goes back to the grid from the preview whichever of the window's
+// views holds the keyboard focus.
+TEST_F(LumivaneWindowOverAFolder, EscapeFromAFocusedViewGoesBackToTheGrid)
+{
+    openBothInThePreview();
+    ASSERT_EQ(window_.centralPage(), int(FilterWindow::PreviewPage));
+    QGraphicsView* view = window_.previewArea()->mainView()->graphicsView();
+    view->setFocus();
+    ASSERT_TRUE(waitFor([&] { return view->hasFocus() || view->viewport()->hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(window_.centralPage(), int(FilterWindow::GridPage));
+
+    // And from the grid itself, where a plug-in run cancels with it.
+    ThumbnailGroupView* grid = window_.gridView();
+    grid->setFocus();
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == grid || QApplication::focusWidget() == grid->viewport(); }));
+    QAction* backOut = window_.findChild<QAction*>(QStringLiteral("backOut"));
+    ASSERT_NE(backOut, nullptr);
+    QSignalSpy escapes(backOut, &QAction::triggered);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(escapes.count(), 1);
 }
 
 // The developer switch brings the Strips panel in after Tone Curve; the
