@@ -238,7 +238,7 @@ TEST_F(LumivaneWindowProgram, AShortcutReboundInThePreferencesIsBoundAfterAResta
     };
     ASSERT_TRUE(typeInto("^Preferences$", { "Down", "Down", "Return" })) << log().toStdString();
     QThread::msleep(1000);
-    for (const QString& key : { "ctrl+shift+k", "Return" }) {
+    for (const char* key : { "ctrl+shift+k", "Return" }) {
         xdotool({ "key", key });
         QThread::msleep(500);
     }

@@ -35,8 +35,9 @@ TEST(RamCacheBudget, TheRangeFollowsTheMemoryAndStaysBelowThreeQuarters)
         const RamCacheBudget::Range range = RamCacheBudget::rangeFor(c.memoryMB);
         EXPECT_EQ(range.minimum, c.minimum) << c.memoryMB;
         EXPECT_EQ(range.maximum, c.maximum) << c.memoryMB;
-        if (c.memoryMB)
+        if (c.memoryMB) {
             EXPECT_LT(range.maximum, int(c.memoryMB)) << c.memoryMB;
+        }
     }
 }
 

@@ -160,11 +160,13 @@ TEST_F(ShortcutManagerStore, DamagedEntriesCountAsAbsentAndAreLogged)
         QAction* damaged = manager->addAction("damaged", "Damaged", defaults);
         QAction* fine = manager->addAction("fine", "Fine", QKeySequence(Qt::Key_F6));
         EXPECT_EQ(damaged->shortcuts(), c.expected) << c.name;
-        if (c.bytes.contains("\"fine\": [\"F5\"]"))
+        if (c.bytes.contains("\"fine\": [\"F5\"]")) {
             EXPECT_EQ(fine->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::Key_F5)}) << c.name;
+        }
         const bool sound = c.expected != defaults;
-        if (!sound && QByteArray(c.name) != "shortcuts not an object")
+        if (!sound && QByteArray(c.name) != "shortcuts not an object") {
             EXPECT_GE(log.count("damaged") + log.count("not a shortcut set"), 1) << c.name << log.text().toStdString();
+        }
     }
 }
 
