@@ -90,6 +90,7 @@ DebugMenu::DebugMenu(QMenuBar* bar, FilterWindow* window) : QObject(window), m_w
                                            QStringLiteral("PerformanceBanner"), false, Follow);
     connect(performanceBanner, &QAction::triggered, this,
             [this](bool on) { showBanner(QStringLiteral("performanceBanner"), on); });
+    addCommand(diagnostics, QStringLiteral("Show Current Item's Params"), [this] { m_window->showCurrentItemParams(); });
     addSwitch(diagnostics, QStringLiteral("Alert if Crashed"), QStringLiteral("AlertOnCrash"), false, Flip);
     addSwitch(diagnostics, QStringLiteral("File Copy Debug"), QStringLiteral("FileCopyDebug"), false, Flip);
     addSwitch(diagnostics, QStringLiteral("Shortcut Debug"), QStringLiteral("ShortcutDebug"), false, Flip);
@@ -108,6 +109,7 @@ DebugMenu::DebugMenu(QMenuBar* bar, FilterWindow* window) : QObject(window), m_w
     addCommand(diagnostics, QStringLiteral("Show System Trace"), [] { SystemTraceViewer::instance()->show(); });
 
     m_rendering = m_menu->addMenu(QStringLiteral("Rendering"));
+    addCommand(m_rendering, QStringLiteral("Clear Raster Cache"), [this] { m_window->clearRasterFromCache(); });
     addSwitch(m_rendering, QStringLiteral("Profile RenderStage"), QStringLiteral("ProfileRenderStage"), false, Flip);
     addSwitch(m_rendering, QStringLiteral("Show MediaCache Status"), QStringLiteral("ShowMediaCacheStatus"), false,
               Flip);

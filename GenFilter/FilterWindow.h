@@ -36,6 +36,7 @@ class FileSystemWatcher;
 class BannerWidget;
 class GPUManager;
 class PerformanceReporter;
+class QTextEdit;
 class CollectionManager;
 class DiskArrivalHelper;
 class DisplayColourService;
@@ -314,6 +315,11 @@ public slots:
     GPUManager* gpuManager();
     // The comparison of the preview's first two views, made on first use.
     void showComparitron();
+    // The current image's edit as text, in a window of its own; null when
+    // there is no usable current image.
+    QTextEdit* showCurrentItemParams();
+    // The media cache's decoded rasters leave memory.
+    void clearRasterFromCache();
     // Reports the thumbnail renderer's busy spells to the background
     // activity window; null until the window has a renderer.
     PerformanceReporter* performanceReporter() const { return m_performanceReporter; }

@@ -10,6 +10,9 @@
 #include "MainWidget.h"
 #include "MediaCache.h"
 #include "SharedSettings.h"
+#include "SimpleMediaItemsModel.h"
+#include "TestItems.h"
+#include "FourCharCode.h"
 #include "SystemTraceViewer.h"
 #include "WindowMenus.h"
 
@@ -18,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QTextEdit>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -196,6 +200,34 @@ TEST_F(DebugMenuTest, DebugBannersFollowTheirSwitchesAndTheComparisonIsMadeOnce)
     EXPECT_EQ(window.comparitron(), comparison);
     EXPECT_TRUE(comparison->isVisible());
     delete comparison;
+}
+
+// The current image's edit opens as text, one new window a call; without a
+// current image nothing opens.
+TEST_F(DebugMenuTest, TheCurrentItemsParametersOpenAsTextOnlyForARealImage)
+{
+    DebugMenu* debug = DebugMenu::build(&bar, &window, true);
+    ASSERT_NE(debug, nullptr);
+    EXPECT_EQ(window.showCurrentItemParams(), nullptr);
+
+    SimpleMediaItemsModel model;
+    auto item = makeItem(QStringLiteral("/debug/"), QStringLiteral("a.jpg"));
+    item->setFilled(true);
+    item->params().setValue(fourCharCode("CFex"), 0.5);
+    model.appendMediaItem(item);
+    window.setMediaItemsModel(&model);
+    model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    QTextEdit* first = window.showCurrentItemParams();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(first->toPlainText().contains("CFex")) << first->toPlainText().left(400).toStdString();
+    QTextEdit* second = window.showCurrentItemParams();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first->isVisible());
+    delete first;
+    delete second;
+    window.setMediaItemsModel(nullptr);
 }
 
 } // namespace
