@@ -5,6 +5,7 @@
 #include "Analytics.h"
 #include "AnalyticsBanner.h"
 #include "BFRollUpMonitor.h"
+#include "BFUpdater.h"
 #include "BannerWidget.h"
 #include "BaseGraphicsApplication.h"
 #include "BrowserServices.h"
@@ -398,7 +399,10 @@ void LumivaneWindow::createMenus()
     extras.showAbout = [this] { showAbout(); };
     extras.showCrashHistory = [this] { showCrashHistory(); };
     extras.showWhatsNew = [this] { ShowWhatsNew(); };
-    extras.checkForUpdates = [this] { OnHelpMenuCheckUpdates(); };
+    // Without an update service a release build has nobody to ask.
+    auto* app = BaseGraphicsApplication::app();
+    if (BFUpdater::isConfigured() || (app && !app->versionSuffix().isEmpty()))
+        extras.checkForUpdates = [this] { OnHelpMenuCheckUpdates(); };
     const int mode = launchMode();
     WindowMenus::build(menuBar(), *m_actions, extras, mode, this);
     // Last, at the end of the bar.

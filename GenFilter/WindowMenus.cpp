@@ -152,7 +152,8 @@ void WindowMenus::build(QMenuBar* bar, ActionCatalogue& catalogue, const Extras&
     page(support, QT_TRANSLATE_NOOP("FilterWindow", "Submit a Request"), "supportRequest", "SupportRequest");
     command(support, QT_TRANSLATE_NOOP("FilterWindow", "Crash History"), extras.showCrashHistory);
     help->addSeparator();
-    command(help, QT_TRANSLATE_NOOP("FilterWindow", "Check for Updates"), extras.checkForUpdates);
+    if (extras.checkForUpdates)
+        command(help, QT_TRANSLATE_NOOP("FilterWindow", "Check for Updates"), extras.checkForUpdates);
     QAction* about = command(help, QT_TRANSLATE_NOOP("FilterWindow", "About %1..."), extras.showAbout);
     about->setText(about->text().arg(QStringLiteral("Lumivane")));
     about->setMenuRole(QAction::AboutRole);

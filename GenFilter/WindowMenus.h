@@ -27,6 +27,7 @@ public:
         std::function<void()> showAbout;
         std::function<void()> showCrashHistory;
         std::function<void()> showWhatsNew;
+        // Left out of the menu when unset: no update service to ask.
         std::function<void()> checkForUpdates;
     };
 

@@ -35,8 +35,7 @@ public:
     BFUpdater(UpdateBanner* banner, bool manual);
     ~BFUpdater() override;
 
-    // False when no service host is set: nothing is sent, and a check the
-    // user asks for says so.
+    // False when no service host is set: the menu leaves its item out.
     static bool isConfigured();
     QString url() const { return url_; }
     // Checks in a second when due, else deletes itself later.

@@ -294,19 +294,12 @@ TEST(LumivaneWindowCommands, HelpPagesOpenOnlyWebAddressesFromTheSettings)
     SharedSettings().remove("Help/tutorials");
 }
 
-// "What's New..." answers the banner's invitation and opens the pages;
-// "Check for Updates" sends a pre-release's tester to the download page and
-// otherwise asks the update service, saying so when none is set up.
-TEST(LumivaneWindowCommands, TheHelpMenuShowsWhatsNewAndChecksForUpdates)
+// "What's New..." answers the banner's invitation and opens the pages.
+// "Check for Updates" is there only with an update service to ask, or in a
+// pre-release, whose tester it sends to the download page.
+TEST(LumivaneWindowCommands, TheHelpMenuShowsWhatsNewAndChecksForUpdatesOnlyWithSomewhereToAsk)
 {
-    LumivaneWindow window(nullptr, nullptr);
-    QStringList opened;
-    window.setUrlOpener([&opened](const QString& address) { opened << address; });
-    window.Init();
-    EXPECT_EQ(WindowMenus::entries(window.menuBar(), "Help"),
-              QStringList({ "What's New...", "Tutorials", "Manual", "Keyboard Shortcuts", "Support >", "-",
-                            "Check for Updates", "About Lumivane..." }));
-    auto helpEntry = [&](const QString& text) -> QAction* {
+    auto helpEntry = [](LumivaneWindow& window, const QString& text) -> QAction* {
         for (QAction* menu : window.menuBar()->actions())
             if (menu->menu() && menu->text() == "Help")
                 for (QAction* action : menu->menu()->actions())
@@ -314,35 +307,60 @@ TEST(LumivaneWindowCommands, TheHelpMenuShowsWhatsNewAndChecksForUpdates)
                         return action;
         return nullptr;
     };
-
-    Banner* invitation = window.bannerWidget()->banner("whatsNewBanner");
-    ASSERT_NE(invitation, nullptr);
-    invitation->setBannerShown(true);
-    QString dialogShown;
-    QTimer::singleShot(0, [&] {
-        if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000))
-            return;
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            dialogShown = QString::fromLatin1(modal->metaObject()->className());
-            modal->close();
-        }
-    });
-    helpEntry("What's New...")->trigger();
-    EXPECT_EQ(dialogShown, "WhatsNewDialog");
-    EXPECT_FALSE(invitation->bannerShown());
-
+    QStringList opened;
     SharedSettings().remove("Updater/host");
+    {
+        LumivaneWindow window(nullptr, nullptr);
+        window.setUrlOpener([&opened](const QString& address) { opened << address; });
+        window.Init();
+        EXPECT_EQ(WindowMenus::entries(window.menuBar(), "Help"),
+                  QStringList({ "What's New...", "Tutorials", "Manual", "Keyboard Shortcuts", "Support >", "-",
+                                "About Lumivane..." }));
+        Banner* invitation = window.bannerWidget()->banner("whatsNewBanner");
+        ASSERT_NE(invitation, nullptr);
+        invitation->setBannerShown(true);
+        QString dialogShown;
+        QTimer::singleShot(0, [&] {
+            if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000))
+                return;
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                dialogShown = QString::fromLatin1(modal->metaObject()->className());
+                modal->close();
+            }
+        });
+        helpEntry(window, "What's New...")->trigger();
+        EXPECT_EQ(dialogShown, "WhatsNewDialog");
+        EXPECT_FALSE(invitation->bannerShown());
+    }
+
+    // A service that does not answer: the check the user asked for says so.
+    SharedSettings().setValue("Updater/host", "127.0.0.1:1");
     QStringList told;
     LvMessageBox::setAnswerer([&](LvMessageBox& box) {
         told << box.text();
         box.done(QMessageBox::Ok);
     });
-    helpEntry("Check for Updates")->trigger();
-    EXPECT_EQ(told, QStringList{ "No update service is set up." });
-    EXPECT_TRUE(opened.isEmpty());
+    {
+        LumivaneWindow window(nullptr, nullptr);
+        window.setUrlOpener([&opened](const QString& address) { opened << address; });
+        window.Init();
+        QAction* check = helpEntry(window, "Check for Updates");
+        ASSERT_NE(check, nullptr);
+        check->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 10000));
+        EXPECT_TRUE(opened.isEmpty());
+    }
+    SharedSettings().remove("Updater/host");
 
     BaseGraphicsApplication::app()->setVersionSuffix("b2");
-    helpEntry("Check for Updates")->trigger();
+    {
+        LumivaneWindow window(nullptr, nullptr);
+        window.setUrlOpener([&opened](const QString& address) { opened << address; });
+        window.Init();
+        QAction* check = helpEntry(window, "Check for Updates");
+        ASSERT_NE(check, nullptr);
+        check->trigger();
+    }
     BaseGraphicsApplication::app()->setVersionSuffix(QString());
     LvMessageBox::setAnswerer({});
     EXPECT_EQ(opened, QStringList{ "https://www.lumivane.com/safelinks/lumivane-x7/download/" });
