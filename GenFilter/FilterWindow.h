@@ -461,6 +461,9 @@ protected:
     // controls of a shared key in step, their signals blocked.
     virtual void parameterPushedToControls(int key, const QVariant& value);
     virtual void afterReset() {}
+    // Queues the camera presets that arriving images earn; true when one
+    // was found for any of them.
+    virtual bool applyCameraPresets(const QModelIndexList&) { return false; }
     virtual void currentImageChanged(const MediaItemPtr& currentImage);
     virtual void InitControls();
     // The controls built once the panels are deployed; none here.
@@ -505,6 +508,7 @@ private:
     bool offerToSlider(QKeyEvent* key);
     bool filterKeyPress(QKeyEvent* key);
     bool closeDebugConsole();
+    void rowsArrived(const QModelIndexList& rows);
     bool filterKeyRelease(QKeyEvent* key);
     // One line of the keystroke log for a key or shortcut event.
     void logKeystroke(QObject* watched, QEvent* event);

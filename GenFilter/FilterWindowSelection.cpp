@@ -56,22 +56,30 @@ void FilterWindow::onModelAboutToBeReset()
 
 void FilterWindow::onModelReset()
 {
-    if (!m_pendingRowParams || !m_model)
+    if (!m_model)
         return;
     QModelIndexList rows;
     for (int position = 0; position < m_model->mediaItemCount(); ++position)
         rows << m_model->indexForFlatRow(position);
-    applyPendingRowParams(rows);
+    rowsArrived(rows);
 }
 
 void FilterWindow::onRowsInserted(const QModelIndex& parent, int first, int last)
 {
-    if (!m_pendingRowParams || !m_model)
+    if (!m_model)
         return;
     QModelIndexList rows;
     for (int row = first; row <= last; ++row)
         rows << m_model->index(row, 0, parent);
-    applyPendingRowParams(rows);
+    rowsArrived(rows);
+}
+
+void FilterWindow::rowsArrived(const QModelIndexList& rows)
+{
+    if (m_pendingRowParams)
+        applyPendingRowParams(rows);
+    if (!m_resetting)
+        applyCameraPresets(rows);
 }
 
 void FilterWindow::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles)

@@ -97,6 +97,7 @@ LumivaneWindow::LumivaneWindow(QWidget* parent, std::shared_ptr<QObject> shared)
     setWindowTitle(titleText());
     // Every registered action rides on the window, so its keys work anywhere.
     ShortcutManager::setMainWidget(this);
+    connectCameraPresets();
 }
 
 LumivaneWindow::~LumivaneWindow()

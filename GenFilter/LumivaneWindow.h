@@ -4,6 +4,7 @@
 #include "MediaParams.h"
 
 #include <QMap>
+#include <QPersistentModelIndex>
 #include <QString>
 
 #include <functional>
@@ -15,6 +16,7 @@ class ActionCatalogue;
 class BFRollUpControl;
 class BFRollUpMonitor;
 class BasicPanel;
+class CameraPresetManager;
 class ControlPanel;
 class NoiseReductionPanel;
 class ParameterControl;
@@ -137,15 +139,35 @@ public:
 protected:
     void InitControls() override;
     void parameterPushedToControls(int key, const QVariant& value) override;
+    bool applyCameraPresets(const QModelIndexList& indexes) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
+signals:
+    // Camera presets earned by arriving images, applied a turn of the
+    // event loop later.
+    void queuedSelectCameraPreset(const QPersistentModelIndex& modelIndex, const QString& settingId);
+    void queuedSelectPartialPreset(const QPersistentModelIndex& modelIndex, int partialPresetType,
+                                   const QString& settingId);
+    void queuedSelectCameraDCP(const QPersistentModelIndex& modelIndex, const QString& dcpPresetId);
+    void queuedSelectLUT(const QPersistentModelIndex& modelIndex, const QString& lutPresetId);
+
 protected slots:
+    void onQueuedSelectCameraPreset(const QPersistentModelIndex& modelIndex, const QString& settingId);
+    void onQueuedSelectPartialPreset(const QPersistentModelIndex& modelIndex, int partialPresetType,
+                                     const QString& settingId);
+    void onQueuedSelectCameraDCP(const QPersistentModelIndex& modelIndex, const QString& dcpPresetId);
+    void onQueuedSelectLUT(const QPersistentModelIndex& modelIndex, const QString& lutPresetId);
     void onProcessEngineVersionSignalled();
     void onProcessEngineVersionEdited(int currentIndex);
 
 private:
     void createPresets();
+    CameraPresetManager* cameraPresetManager() const;
+    void connectCameraPresets();
+    void makeRoomForCameraPreset(const QPersistentModelIndex& index);
+    void applyCameraPresetFile(const QPersistentModelIndex& index, const QString& store, const QString& presetId,
+                               int key, const QString& undoText, const QString& event);
     void createNotifications();
     void createWorkspaces();
     void createBanners();

@@ -1,0 +1,193 @@
+// Camera presets: new raw and DNG images of a camera the user has a rule for
+// get its profile, setting, partial preset or LUT. The check only queues the
+// application, so that it happens after the model has finished the change
+// that brought the images.
+#include "LumivaneWindow.h"
+
+#include "Analytics.h"
+#include "CameraPreset.h"
+#include "CameraPresetManager.h"
+#include "CameraProfile.h"
+#include "CameraProfileData.h"
+#include "CameraProfileManager.h"
+#include "DCPPreset.h"
+#include "EditParameterKeys.h"
+#include "FileTypes.h"
+#include "FourCharCode.h"
+#include "ImageMediaItem.h"
+#include "LUTPreset.h"
+#include "MediaItemPropertyID.h"
+#include "MediaItemsModel.h"
+#include "WindowPresets.h"
+
+namespace {
+
+const int kDcpFile = fourCharCode("PCDk");
+const int kLutFile = fourCharCode("LutF");
+
+std::shared_ptr<ImageMediaItem> imageAt(const QModelIndex& index)
+{
+    return std::dynamic_pointer_cast<ImageMediaItem>(
+        index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>());
+}
+
+// An image earns its camera's preset while it has no edit of its own (and
+// was not just reset to nothing), or when a setting asked for it again.
+bool awaitsCameraPreset(const MediaParams& edit)
+{
+    bool isInt = false;
+    const int marker = edit.value(EditKey::ResetMarker).toInt(&isInt);
+    if (edit.isEmpty())
+        return !(isInt && marker == 1);
+    return isInt && marker == 2;
+}
+
+// The camera as the profile database names it, else its model text.
+QString cameraName(const ImageMediaItem& image)
+{
+    const QString make = image.property(MPR_CameraMake).toString();
+    const QString model = image.property(MPR_CameraModel).toString();
+    if (CameraProfilePtr profile = CameraProfileManager::applicationProfileFor(make, model))
+        if (profile->data() && !profile->data()->dngCameraProfile.uniqueCameraModel.isEmpty())
+            return profile->data()->dngCameraProfile.uniqueCameraModel;
+    return model;
+}
+
+} // namespace
+
+CameraPresetManager* LumivaneWindow::cameraPresetManager() const
+{
+    return m_presets ? qobject_cast<CameraPresetManager*>(m_presets->manager(QStringLiteral("CameraPreset"))) : nullptr;
+}
+
+void LumivaneWindow::connectCameraPresets()
+{
+    connect(this, &LumivaneWindow::queuedSelectCameraPreset, this, &LumivaneWindow::onQueuedSelectCameraPreset,
+            Qt::QueuedConnection);
+    connect(this, &LumivaneWindow::queuedSelectPartialPreset, this, &LumivaneWindow::onQueuedSelectPartialPreset,
+            Qt::QueuedConnection);
+    connect(this, &LumivaneWindow::queuedSelectCameraDCP, this, &LumivaneWindow::onQueuedSelectCameraDCP,
+            Qt::QueuedConnection);
+    connect(this, &LumivaneWindow::queuedSelectLUT, this, &LumivaneWindow::onQueuedSelectLUT, Qt::QueuedConnection);
+}
+
+bool LumivaneWindow::applyCameraPresets(const QModelIndexList& indexes)
+{
+    CameraPresetManager* cameras = cameraPresetManager();
+    // Most users have no camera rules: a folder's arrival then costs nothing.
+    if (!cameras || cameras->presets().isEmpty())
+        return false;
+    bool found = false;
+    for (const QModelIndex& index : indexes) {
+        const std::shared_ptr<ImageMediaItem> image = imageAt(index);
+        if (!image)
+            continue;
+        const int type = fileTypeForPath(image->filePath());
+        if (type != 1 && type != 2 && type != 7)
+            continue;
+        if (!awaitsCameraPreset(image->params()))
+            continue;
+        CameraPreset* preset = cameras->findMatchingPreset(
+            cameraName(*image), image->property(MPR_CameraSerial).toString(),
+            image->property(MPR_LensName).toString(), image->property(MPR_ISO).toInt());
+        if (!preset)
+            continue;
+        found = true;
+        const QPersistentModelIndex item(index);
+        switch (preset->applyType()) {
+        case CameraPreset::ApplyDcpProfile:
+            emit queuedSelectCameraDCP(item, preset->dcpPresetId());
+            break;
+        case CameraPreset::ApplyRenderingPreset:
+            emit queuedSelectCameraPreset(item, preset->renderingPresetId());
+            break;
+        case CameraPreset::ApplyPartialPreset:
+            emit queuedSelectPartialPreset(item, preset->partialPresetType(), preset->partialPresetId());
+            break;
+        case CameraPreset::ApplyLut:
+            emit queuedSelectLUT(item, preset->lutPresetId());
+            break;
+        default:
+            break;
+        }
+    }
+    return found;
+}
+
+void LumivaneWindow::makeRoomForCameraPreset(const QPersistentModelIndex& index)
+{
+    const std::shared_ptr<ImageMediaItem> image = imageAt(index);
+    MediaItemsModel* model = mediaItemsModel();
+    if (!image || !model)
+        return;
+    MediaParams edit = image->params();
+    if (edit.isEmpty())
+        return;
+    // The user's own edit stays above the preset's base layer.
+    edit.removeValue(EditKey::ResetMarker);
+    edit.appendLayer();
+    edit.moveLayers(edit.layerCount() - 1, 1, 1, image->orientation(), QSize(image->pixelWidth(), image->pixelHeight()));
+    edit.clearSettingInfo(0);
+    model->setData(index, QVariant::fromValue(edit), MediaItemsModel::ReplaceParamsRole);
+}
+
+void LumivaneWindow::onQueuedSelectCameraPreset(const QPersistentModelIndex& index, const QString& settingId)
+{
+    if (!index.isValid())
+        return;
+    makeRoomForCameraPreset(index);
+    onSelectSetting({ QModelIndex(index) }, { settingId }, false, false);
+    Analytics::track(QStringLiteral("Camera Presets"), QStringLiteral("Rendering Preset Applied"));
+}
+
+void LumivaneWindow::onQueuedSelectPartialPreset(const QPersistentModelIndex& index, int partialPresetType,
+                                                 const QString& settingId)
+{
+    CameraPresetManager* cameras = cameraPresetManager();
+    PartialPreset* preset = cameras ? cameras->partialPreset(partialPresetType, settingId) : nullptr;
+    MediaItemsModel* model = mediaItemsModel();
+    if (!index.isValid() || !preset || !model)
+        return;
+    makeRoomForCameraPreset(index);
+    model->applyPartialPreset({ QModelIndex(index) }, preset);
+    Analytics::track(QStringLiteral("Camera Presets"), QStringLiteral("Partial Preset Applied"));
+}
+
+void LumivaneWindow::onQueuedSelectCameraDCP(const QPersistentModelIndex& index, const QString& dcpPresetId)
+{
+    applyCameraPresetFile(index, QStringLiteral("DCPPreset"), dcpPresetId, kDcpFile, tr("DCP Applied"),
+                          QStringLiteral("DCP Applied"));
+}
+
+void LumivaneWindow::onQueuedSelectLUT(const QPersistentModelIndex& index, const QString& lutPresetId)
+{
+    applyCameraPresetFile(index, QStringLiteral("LUTPreset"), lutPresetId, kLutFile, tr("LUT Applied"),
+                          QStringLiteral("LUT Applied"));
+}
+
+void LumivaneWindow::applyCameraPresetFile(const QPersistentModelIndex& index, const QString& store,
+                                           const QString& presetId, int key, const QString& undoText,
+                                           const QString& event)
+{
+    MediaItemsModel* model = mediaItemsModel();
+    const std::shared_ptr<ImageMediaItem> image = index.isValid() ? imageAt(index) : nullptr;
+    PresetManager* manager = m_presets ? m_presets->manager(store) : nullptr;
+    if (!model || !image || !manager)
+        return;
+    Preset* preset = manager->findPreset(QUuid(presetId));
+    QString file;
+    if (auto* dcp = qobject_cast<DCPPreset*>(preset))
+        file = dcp->filename();
+    else if (auto* lut = qobject_cast<LUTPreset*>(preset))
+        file = lut->filename();
+    else
+        return;
+    MediaParams edit = image->params();
+    edit.removeValue(EditKey::ResetMarker);
+    edit.setValue(0, key, file);
+    edit.setValue(0, EditKey::SettingModified, true);
+    model->setData(index, QVariant::fromValue(edit), MediaItemsModel::ReplaceParamsRole);
+    model->setRenderParamsAt({ QModelIndex(index) }, QVariant(QStringLiteral("%1;;%2").arg(undoText, preset->presetName())),
+                             false);
+    Analytics::track(QStringLiteral("Camera Presets"), event);
+}

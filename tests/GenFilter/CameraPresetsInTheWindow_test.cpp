@@ -1,0 +1,152 @@
+// Camera presets over the real window and its preset managers: arriving raw
+// and DNG images of a camera with a rule get that rule's LUT or camera
+// profile one turn of the event loop later, with one undo step; images with
+// an edit of their own, a JPEG and a just-reset image do not.
+#include "CameraPreset.h"
+#include "CameraPresetManager.h"
+#include "DCPPreset.h"
+#include "EditParameterKeys.h"
+#include "EditParameterTable.h"
+#include "EditWindowOverModel.h"
+#include "FourCharCode.h"
+#include "ImageMediaItem.h"
+#include "LUTPreset.h"
+#include "LumivaneWindow.h"
+#include "SimpleMediaItemsModel.h"
+#include "TestItems.h"
+#include "Undoer.h"
+#include "WindowPresets.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const int LutFile = fourCharCode("LutF");
+const int DcpFile = fourCharCode("PCDk");
+
+class CameraPresetsInTheWindow : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { registerEditParameters(); }
+
+    void SetUp() override
+    {
+        attachWindow(window_, model_, undoer_);
+        window_.Init();
+        ASSERT_NE(window_.presets(), nullptr);
+        cameras_ = qobject_cast<CameraPresetManager*>(window_.presets()->manager("CameraPreset"));
+        ASSERT_NE(cameras_, nullptr);
+        auto* luts = window_.presets()->manager("LUTPreset");
+        auto* dcps = window_.presets()->manager("DCPPreset");
+        ASSERT_TRUE(luts && dcps);
+        luts->beginUpdate();
+        auto* lut = qobject_cast<LUTPreset*>(luts->createPreset(true));
+        ASSERT_NE(lut, nullptr);
+        lut->setPresetName("Warm Film");
+        lut->setFilename("warm.cube");
+        luts->endUpdate();
+        dcps->beginUpdate();
+        auto* dcp = qobject_cast<DCPPreset*>(dcps->createPreset(true));
+        ASSERT_NE(dcp, nullptr);
+        dcp->setPresetName("Studio");
+        dcp->setFilename("studio.dcp");
+        dcps->endUpdate();
+        cameras_->beginUpdate();
+        addRule("Lumix G9", CameraPreset::ApplyLut, lut->uuid().toString());
+        addRule("X-T5", CameraPreset::ApplyDcpProfile, dcp->uuid().toString());
+        cameras_->endUpdate();
+    }
+
+    void TearDown() override
+    {
+        for (PresetManager* manager : { window_.presets()->manager("CameraPreset"), window_.presets()->manager("LUTPreset"),
+                                        window_.presets()->manager("DCPPreset") }) {
+            const QList<Preset*> all = manager->presets();
+            manager->beginUpdate();
+            for (Preset* preset : all)
+                manager->deletePreset(preset);
+            manager->endUpdate();
+        }
+    }
+
+    void addRule(const QString& camera, int applyType, const QString& id)
+    {
+        auto* rule = qobject_cast<CameraPreset*>(cameras_->createPreset(true));
+        ASSERT_NE(rule, nullptr);
+        rule->setPresetName(camera);
+        rule->setMatchType(CameraPreset::CameraModel);
+        rule->setApplyType(applyType);
+        if (applyType == CameraPreset::ApplyLut)
+            rule->setLutPresetId(id);
+        else
+            rule->setDcpPresetId(id);
+    }
+
+    std::shared_ptr<ImageMediaItem> image(const char* name, const char* model)
+    {
+        auto item = makeItem("/cameras/", QLatin1String(name));
+        ImageMediaItemMetadata metadata = item->metadata();
+        metadata.cameraMake = "Maker";
+        metadata.cameraModel = QLatin1String(model);
+        metadata.iso = 200;
+        item->setMetadata(metadata);
+        item->setFilled(true);
+        return item;
+    }
+
+    SimpleMediaItemsModel model_;
+    Undoer undoer_;
+    LumivaneWindow window_ { nullptr, nullptr };
+    CameraPresetManager* cameras_ = nullptr;
+};
+
+TEST_F(CameraPresetsInTheWindow, ArrivingRawImagesGetTheirCamerasPresetOnceTheModelIsDone)
+{
+    auto dng = image("a.dng", "DC-G9 Lumix G9");
+    auto raw = image("b.RAF", "X-T5");
+    auto jpeg = image("c.jpg", "DC-G9 Lumix G9");
+    auto edited = image("d.dng", "DC-G9 Lumix G9");
+    edited->params().setValue(fourCharCode("CFex"), 0.5);
+    auto reset = image("e.dng", "DC-G9 Lumix G9");
+    reset->params().setValue(EditKey::ResetMarker, 1);
+    auto askedAgain = image("f.dng", "DC-G9 Lumix G9");
+    askedAgain->params().setValue(fourCharCode("CFex"), 0.25);
+    askedAgain->params().setValue(EditKey::ResetMarker, 2);
+    auto otherCamera = image("g.dng", "EOS R5");
+    for (const auto& item : { dng, raw, jpeg, edited, reset, askedAgain, otherCamera })
+        model_.appendMediaItem(item);
+
+    ASSERT_NE(window_.undoer(), nullptr);
+    const int steps = window_.undoer()->undoCount();
+    // Nothing happens inside the model's own insertion.
+    EXPECT_FALSE(dng->params().global().values.contains(LutFile) || dng->params().layer(0).values.contains(LutFile));
+    QCoreApplication::processEvents();
+    // One undo step an image that got its camera's file.
+    EXPECT_EQ(window_.undoer()->undoCount(), steps + 3);
+
+    const struct
+    {
+        std::shared_ptr<ImageMediaItem> item;
+        int key;
+        QString file;
+    } expected[] = {
+        { dng, LutFile, "warm.cube" },   { raw, DcpFile, "studio.dcp" }, { jpeg, LutFile, QString() },
+        { edited, LutFile, QString() },  { reset, LutFile, QString() },  { askedAgain, LutFile, "warm.cube" },
+        { otherCamera, LutFile, QString() },
+    };
+    for (const auto& e : expected) {
+        const QString name = e.item->fileName();
+        const MediaParams edit = model_.data(model_.indexOfMediaItem(e.item), MediaItemsModel::MediaParamsRole)
+                                     .value<MediaParams>();
+        EXPECT_EQ(edit.layer(0).values.value(e.key).toString(), e.file) << name.toStdString();
+        if (!e.file.isEmpty()) {
+            EXPECT_TRUE(edit.layer(0).values.value(EditKey::SettingModified).toBool()) << name.toStdString();
+            EXPECT_FALSE(edit.layer(0).values.contains(EditKey::ResetMarker)) << name.toStdString();
+        }
+    }
+}
+
+} // namespace
