@@ -340,27 +340,24 @@ TEST(LumivaneWindowCommands, TheHelpMenuShowsWhatsNewAndChecksForUpdatesOnlyWith
         told << box.text();
         box.done(QMessageBox::Ok);
     });
-    {
+    // Checks in a window of its own, made for the settings of the moment.
+    auto checkForUpdates = [&] {
         LumivaneWindow window(nullptr, nullptr);
         window.setUrlOpener([&opened](const QString& address) { opened << address; });
         window.Init();
         QAction* check = helpEntry(window, "Check for Updates");
-        ASSERT_NE(check, nullptr);
+        if (!check)
+            return false;
         check->trigger();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 10000));
-        EXPECT_TRUE(opened.isEmpty());
-    }
+        return QTest::qWaitFor([&] { return !told.isEmpty() || !opened.isEmpty(); }, 10000);
+    };
+    EXPECT_TRUE(checkForUpdates());
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_TRUE(opened.isEmpty());
     SharedSettings().remove("Updater/host");
 
     BaseGraphicsApplication::app()->setVersionSuffix("b2");
-    {
-        LumivaneWindow window(nullptr, nullptr);
-        window.setUrlOpener([&opened](const QString& address) { opened << address; });
-        window.Init();
-        QAction* check = helpEntry(window, "Check for Updates");
-        ASSERT_NE(check, nullptr);
-        check->trigger();
-    }
+    EXPECT_TRUE(checkForUpdates());
     BaseGraphicsApplication::app()->setVersionSuffix(QString());
     LvMessageBox::setAnswerer({});
     EXPECT_EQ(opened, QStringList{ "https://www.lumivane.com/safelinks/lumivane-x7/download/" });
