@@ -167,7 +167,11 @@ TEST(FacadeVirtualPaths, KeywordsAndSmartCollectionsAnswerAsCollectionsOfThePath
         EXPECT_EQ(foldersLoaded, QList<VirtualPath> { places });
     } else {
         EXPECT_EQ(first, QSet<QString> { "/f/c/" });
-        EXPECT_FALSE(more);
+        // The pool's own loads may have brought the folder in while the
+        // path's own load is still on its way; its answer then follows.
+        if (more) {
+            ASSERT_TRUE(waitFor([&] { return !foldersLoaded.isEmpty(); }));
+        }
     }
     EXPECT_EQ(facade.virtualPathFolders(places, false, &more), QSet<QString> { "/f/c/" });
     EXPECT_FALSE(more);
