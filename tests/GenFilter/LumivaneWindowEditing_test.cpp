@@ -422,6 +422,39 @@ TEST_F(LumivaneWindowOverAFolder, TheGridExtendsWithShiftTogglesWithCtrlAndKnows
     EXPECT_NEAR(middle.second, 0.5, 0.05);
 }
 
+// A window closed while its thumbnails still render goes without a crash,
+// and the renders it left are dropped.
+TEST(LumivaneWindowLife, AWindowClosedWithThumbnailsInFlightGoesCleanly)
+{
+    registerEditParameters();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QList<std::shared_ptr<ImageMediaItem>> items;
+    for (int i = 0; i < 12; ++i) {
+        const QString name = QStringLiteral("p%1.jpg").arg(i);
+        ASSERT_EQ(QProcess::execute("convert", { "-size", "1200x800", "plasma:", folder.filePath(name) }), 0);
+        items << jpegItem(folder.path(), name, QSize(1200, 800));
+    }
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        SimpleMediaItemsModel model;
+        Undoer undoer;
+        for (const auto& item : items)
+            model.appendMediaItem(std::make_shared<ImageMediaItem>(*item));
+        {
+            LumivaneWindow window(nullptr, nullptr);
+            attachWindow(window, model, undoer);
+            window.Init();
+            window.resize(1400, 900);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            QTest::qWait(5 * round);
+        }
+        // What the cache finishes later has nobody to go to.
+        QTest::qWait(300);
+    }
+}
+
 TEST(VignetteCentreText, FractionsInTheShortestFormOfSixDigits)
 {
     EXPECT_EQ(VignetteCenterControl::pointText(1.0 / 6, 0.5), "0.166667 0.5");
