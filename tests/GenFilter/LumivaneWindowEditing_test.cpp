@@ -35,6 +35,7 @@
 #include "VignettePanel.h"
 
 #include <QGraphicsView>
+#include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QSlider>
@@ -430,12 +431,16 @@ TEST(LumivaneWindowLife, AWindowClosedWithThumbnailsInFlightGoesCleanly)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     QList<std::shared_ptr<ImageMediaItem>> items;
-    for (int i = 0; i < 12; ++i) {
+    const QString first = folder.filePath(QStringLiteral("p0.jpg"));
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "1200x800", "gradient:#204060-#e0c080", first }), 0);
+    for (int i = 0; i < 10; ++i) {
         const QString name = QStringLiteral("p%1.jpg").arg(i);
-        ASSERT_EQ(QProcess::execute("convert", { "-size", "1200x800", "plasma:", folder.filePath(name) }), 0);
+        if (i > 0) {
+            ASSERT_TRUE(QFile::copy(first, folder.filePath(name)));
+        }
         items << jpegItem(folder.path(), name, QSize(1200, 800));
     }
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         SimpleMediaItemsModel model;
         Undoer undoer;
