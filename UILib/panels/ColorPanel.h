@@ -1,0 +1,123 @@
+#pragma once
+
+#include "ParameterControlPanel.h"
+
+#include <QHash>
+#include <QList>
+
+class BFRollUpControl;
+class IntSliderControl;
+class ParameterControl;
+class PicklistWidget;
+class PresetGroupbox;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QToolButton;
+class StandardGroupBox;
+
+// The "Color" panel: a simulated colour filter with cooling and warming, the
+// black-and-white conversion's colour sensitivities, and hue, saturation and
+// luminance per colour band plus saturation per tone range. The band sliders
+// exist twice, grouped by adjustment ("HSL") and by band ("Color"); either
+// grouping has a compact form where switchers pick the one adjustment or
+// band shown. Black-and-white mode shows the sensitivities instead.
+class ColorPanel : public ParameterControlPanel
+{
+    Q_OBJECT
+
+public:
+    enum ColorBand { Red = 0, Orange, Yellow, Green, Cyan, Blue, Purple, Magenta };
+    enum ColorAdjustment { Hue = 0, Saturation = 1, Luminance = 2, Sensitivity = 3 };
+    enum ToneRange { Master = 0, Shadows, Midtones, Highlights };
+
+    // filterColor ("CFfc") and colorConverter ("BWcc") come from the
+    // editing window, which owns their classes; either may be null. The
+    // panel places and registers them. showMaster: the tone sliders start
+    // with the master saturation (a developer setting).
+    ColorPanel(EditWindowServices* window, ParameterControl* filterColor, ParameterControl* colorConverter,
+               bool showMaster, QWidget* parent = nullptr);
+    ~ColorPanel() override;
+
+    // The value of "FiMO": "e4bw" is black and white, any other colour.
+    void setFilterMode(int mode);
+    int filterMode() const { return filterMode_; }
+
+    static QString colorName(int band, bool capitalised, bool plural, bool translated);
+    static QString adjustmentName(int adjustment, bool translated);
+    static QString toneRangeName(int range, bool translated);
+    static QString colorSliderToolTip(int adjustment, int band);
+    static QString toneSaturationToolTip(int range);
+    static int parameterKey(int adjustment, int band);
+    static int toneKey(int range);
+
+    BFRollUpControl* rollUp() const { return rollUp_; }
+    IntSliderControl* hslSlider(int adjustment, int band) const { return hslSliders_.value(adjustment).value(band); }
+    IntSliderControl* colorSlider(int band, int adjustment) const
+    {
+        return colorSliders_.value(band).value(adjustment);
+    }
+    IntSliderControl* toneSlider(int range) const { return toneSliders_.value(range); }
+    IntSliderControl* coolWarmSlider() const { return coolWarm_; }
+    PicklistWidget* groupByPicklist() const { return groupBy_; }
+    QCheckBox* compactCheckBox() const { return compact_; }
+    StandardGroupBox* adjustmentGroup(int adjustment) const { return adjustmentGroups_.value(adjustment); }
+    StandardGroupBox* colorGroup(int band) const { return colorGroups_.value(band); }
+    StandardGroupBox* toneSaturationGroup() const { return toneSaturationGroup_; }
+    PresetGroupbox* colorSensitivityGroup() const { return sensitivityGroup_; }
+    PresetGroupbox* detailedAdjustmentsGroup() const { return detailedGroup_; }
+    QToolButton* hslSwitcher(int adjustment) const { return hslSwitchers_.value(adjustment); }
+    QToolButton* colorSwitcher(int band) const { return colorSwitchers_.value(band); }
+    QWidget* hslCompactWidget() const { return hslCompact_; }
+    QWidget* saturationCompactWidget() const { return saturationCompact_; }
+    QWidget* colorCompactWidget() const { return colorCompact_; }
+    QWidget* aceWidget() const { return aceWidget_; }
+
+public slots:
+    void updateLayouts();
+    void updateVisibility();
+
+private slots:
+    void onHslCompactSwitcherClicked();
+    void onColorCompactSwitcherClicked();
+
+private:
+    StandardGroupBox* addSection(const QString& title);
+    IntSliderControl* makeBandSlider(int adjustment, int band, const QString& label, int labelWidth,
+                                     StandardGroupBox* section);
+    IntSliderControl* makeToneSlider(int range, int labelWidth, StandardGroupBox* section);
+    void putInSection(QWidget* widget, StandardGroupBox* section);
+    static void putInArea(QWidget* widget, QWidget* area);
+    bool byColor() const;
+    bool isCompact() const;
+    int selectedAdjustment() const;
+    int selectedBand() const;
+
+    BFRollUpControl* rollUp_ = nullptr;
+    PresetGroupbox* filterGroup_ = nullptr;
+    PresetGroupbox* sensitivityGroup_ = nullptr;
+    PresetGroupbox* detailedGroup_ = nullptr;
+    IntSliderControl* coolWarm_ = nullptr;
+    StandardGroupBox* toneSaturationGroup_ = nullptr;
+    QFrame* divider_ = nullptr;
+    QWidget* groupByWidget_ = nullptr;
+    PicklistWidget* groupBy_ = nullptr;
+    QCheckBox* compact_ = nullptr;
+    QWidget* hslCompact_ = nullptr;
+    QWidget* saturationSpacer_ = nullptr;
+    QWidget* saturationCompact_ = nullptr;
+    QWidget* colorCompact_ = nullptr;
+    QToolButton* hslCompactPicker_ = nullptr;
+    QWidget* aceWidget_ = nullptr;
+    QList<int> adjustments_;
+    QList<int> colorBands_;
+    QList<int> toneRanges_;
+    QHash<int, QToolButton*> hslSwitchers_;
+    QHash<int, QToolButton*> colorSwitchers_;
+    QHash<int, QHash<int, IntSliderControl*>> hslSliders_;
+    QHash<int, IntSliderControl*> toneSliders_;
+    QHash<int, QHash<int, IntSliderControl*>> colorSliders_;
+    QHash<int, StandardGroupBox*> adjustmentGroups_;
+    QHash<int, StandardGroupBox*> colorGroups_;
+    int filterMode_;
+};
