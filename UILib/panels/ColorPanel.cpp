@@ -6,12 +6,16 @@
 #include "FourCharCode.h"
 #include "IntSliderControl.h"
 #include "LogToConsole.h"
+#include "PickDrag.h"
 #include "PicklistWidget.h"
+#include "PreviewHuePicker.h"
+#include "TargetedAdjustment.h"
 #include "PresetGroupbox.h"
 #include "StandardGroupBox.h"
 
 #include <QCheckBox>
 #include <QColor>
+#include <QCursor>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,6 +24,8 @@
 #include <QSettings>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -57,20 +63,6 @@ int fourCC(const char* code)
 QString pickerToolTip(const QString& name)
 {
     return ColorPanel::tr("Adjust %1 by dragging in the preview window").arg(name);
-}
-
-QToolButton* pickerButton(QWidget* parent, int adjustment)
-{
-    auto* button = new QToolButton(parent);
-    button->setProperty("adjustment", adjustment);
-    button->setIconSize(QSize(16, 16));
-    button->setFixedSize(20, 20);
-    button->setCheckable(true);
-    button->setProperty("FilterButton", true);
-    button->setIcon(QIcon(QStringLiteral(":/res/targeted_adjustment.png")));
-    // The targeted drag in the preview is not wired to the preview yet.
-    button->setEnabled(false);
-    return button;
 }
 
 QBoxLayout* flat(QBoxLayout* layout)
@@ -147,9 +139,14 @@ ColorPanel::ColorPanel(EditWindowServices* window, ParameterControl* filterColor
         addControlToPresetGroup(colorConverter, sensitivityGroup_, true);
     else
         LogToConsole(QStringLiteral("ColorPanel: no colour converter; \"Color Sensitivity\" is empty"));
-    QToolButton* sensitivityPicker = pickerButton(sensitivityGroup_->groupBox() ? static_cast<QWidget*>(sensitivityGroup_->groupBox()) : sensitivityGroup_, Sensitivity);
-    sensitivityPicker->setObjectName(QStringLiteral("sensitivityPickerButton"));
-    sensitivityPicker->setToolTip(tr("Adjust Color Sensitivity by dragging in the preview window"));
+    sensitivityPicker_ = makePickerButton(sensitivityGroup_->groupBox() ? static_cast<QWidget*>(sensitivityGroup_->groupBox())
+                                                                        : sensitivityGroup_,
+                                          Sensitivity);
+    sensitivityPicker_->setObjectName(QStringLiteral("sensitivityPickerButton"));
+    sensitivityPicker_->setToolTip(tr("Adjust Color Sensitivity by dragging in the preview window"));
+    // The converter's channels live in the window's own control, which
+    // the panel only places: its picker stays off.
+    sensitivityPicker_->hide();
 
     QStringList labels;
     for (int band : colorBands_)
@@ -227,7 +224,7 @@ ColorPanel::ColorPanel(EditWindowServices* window, ParameterControl* filterColor
         hslRow->addWidget(button);
         hslRow->addStretch();
     }
-    hslCompactPicker_ = pickerButton(nullptr, Hue);
+    hslCompactPicker_ = makePickerButton(nullptr, Hue);
     hslCompactPicker_->setObjectName(QStringLiteral("hslCompactPickerButton"));
     hslRow->addWidget(hslCompactPicker_);
     rollUp_->addWidget(hslCompact_);
@@ -276,9 +273,10 @@ ColorPanel::ColorPanel(EditWindowServices* window, ParameterControl* filterColor
             for (int range : toneRanges_)
                 toneSliders_.insert(range, makeToneSlider(range, labelWidth, section));
         }
-        QToolButton* picker = pickerButton(section->contentWidget(), adjustment);
+        QToolButton* picker = makePickerButton(section->contentWidget(), adjustment);
         picker->setObjectName(adjustmentName(adjustment, false) + QStringLiteral("PickerButton"));
         picker->setToolTip(pickerToolTip(adjustmentName(adjustment, true)));
+        pickerButtons_.insert(adjustment, picker);
     }
     // The tone ranges of the by-colour grouping: a set of their own.
     toneSaturationGroup_ = addSection(adjustmentName(Saturation, true));
@@ -310,6 +308,20 @@ ColorPanel::ColorPanel(EditWindowServices* window, ParameterControl* filterColor
     colorSwitchers_.value(band)->setChecked(true);
     settings.endGroup();
 
+    pickDrag_ = new PickDrag(this);
+    connect(pickDrag_, &PickDrag::finished, this, [this](bool changed) {
+        // A drag that moved nothing is no step.
+        if (changed)
+            emit rollUp_->AddUndoStep(QStringLiteral("Adjusted %1").arg(adjustmentName(activeAdjustment_, true)));
+        if (activePicker_)
+            startPicker(activePicker_, false);
+    });
+    connect(pickDrag_, &PickDrag::cancelled, this, [this] {
+        if (activePicker_)
+            activePicker_->setChecked(false);
+        activePicker_ = nullptr;
+    });
+
     updateLayouts();
     setContentWidget(rollUp_);
     setControlBarWidget(rollUp_->headerWidget());
@@ -324,6 +336,108 @@ ColorPanel::~ColorPanel()
     settings.setValue(QStringLiteral("compactAdjustment"), selectedAdjustment());
     settings.setValue(QStringLiteral("compactColor"), selectedBand());
     settings.endGroup();
+}
+
+QToolButton* ColorPanel::makePickerButton(QWidget* parent, int adjustment)
+{
+    auto* button = new QToolButton(parent);
+    button->setProperty("adjustment", adjustment);
+    button->setIconSize(QSize(16, 16));
+    button->setFixedSize(20, 20);
+    button->setCheckable(true);
+    button->setProperty("FilterButton", true);
+    button->setIcon(QIcon(QStringLiteral(":/res/targeted_adjustment.png")));
+    // Enabled once the preview's eyedropper is known.
+    button->setEnabled(false);
+    connect(button, &QToolButton::clicked, this, &ColorPanel::onPickerClicked);
+    return button;
+}
+
+void ColorPanel::setHuePicker(PreviewHuePicker* picker)
+{
+    huePicker_ = picker;
+    for (QToolButton* button : pickerButtons_)
+        button->setEnabled(picker);
+    hslCompactPicker_->setEnabled(picker);
+}
+
+void ColorPanel::positionPickerButtons()
+{
+    for (QToolButton* button : pickerButtons_)
+        if (QWidget* box = button->parentWidget()) {
+            button->move(box->width() - button->width() - 8, 4);
+            button->raise();
+        }
+}
+
+void ColorPanel::showEvent(QShowEvent* event)
+{
+    ParameterControlPanel::showEvent(event);
+    positionPickerButtons();
+}
+
+void ColorPanel::resizeEvent(QResizeEvent* event)
+{
+    ParameterControlPanel::resizeEvent(event);
+    positionPickerButtons();
+}
+
+void ColorPanel::onPickerClicked()
+{
+    if (auto* button = qobject_cast<QToolButton*>(sender()))
+        startPicker(button, true);
+}
+
+void ColorPanel::startPicker(QToolButton* button, bool hint)
+{
+    if (!huePicker_)
+        return;
+    if (huePicker_->picking()) {
+        huePicker_->cancelPicking();
+        return;
+    }
+    connect(huePicker_, &PreviewHuePicker::finished, this, &ColorPanel::onPickerFinished, Qt::UniqueConnection);
+    if (!huePicker_->startPicking(2)) {
+        disconnect(huePicker_, &PreviewHuePicker::finished, this, &ColorPanel::onPickerFinished);
+        button->setChecked(false);
+        return;
+    }
+    if (hint && window())
+        window()->showUIActionNotification(tr("Pick a color and drag to adjust"), 2000);
+    activePicker_ = button;
+    activeAdjustment_ = button->property("adjustment").toInt();
+}
+
+void ColorPanel::onPickerFinished(bool accepted)
+{
+    disconnect(huePicker_, &PreviewHuePicker::finished, this, &ColorPanel::onPickerFinished);
+    if (!accepted) {
+        if (activePicker_)
+            activePicker_->setChecked(false);
+        activePicker_ = nullptr;
+        activeAdjustment_ = 0;
+        return;
+    }
+    const double hue = huePicker_->hue();
+    // A grey sample has no hue: pick again.
+    if (hue < 0 || hue > 1) {
+        if (activePicker_)
+            startPicker(activePicker_, false);
+        return;
+    }
+    const int adjustment = activeAdjustment_;
+    const QHash<int, double> weights = TargetedAdjustment::bandWeights(360 * hue, adjustment);
+    QHash<int, int> starts;
+    for (auto it = weights.cbegin(); it != weights.cend(); ++it)
+        if (IntSliderControl* slider = hslSlider(adjustment, it.key()))
+            starts.insert(it.key(), int(std::lround(slider->sliderValue())));
+    pickDrag_->begin(QCursor::pos(), weights, starts, -100, 100, [this, adjustment](int band, int value) {
+        IntSliderControl* slider = hslSlider(adjustment, band);
+        if (!slider)
+            return;
+        // Shown and reported under the slider's key, so the preview follows.
+        slider->setValueQuietly(value);
+    });
 }
 
 StandardGroupBox* ColorPanel::addSection(const QString& title)

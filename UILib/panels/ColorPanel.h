@@ -6,6 +6,8 @@
 #include <QList>
 
 class BFRollUpControl;
+class PickDrag;
+class PreviewHuePicker;
 class IntSliderControl;
 class ParameterControl;
 class PicklistWidget;
@@ -38,6 +40,13 @@ public:
     ColorPanel(EditWindowServices* window, ParameterControl* filterColor, ParameterControl* colorConverter,
                bool showMaster, QWidget* parent = nullptr);
     ~ColorPanel() override;
+
+    // The preview's eyedropper for the targeted adjustment; without one the
+    // picker buttons stay disabled.
+    void setHuePicker(PreviewHuePicker* picker);
+    PickDrag* pickDrag() const { return pickDrag_; }
+    QToolButton* pickerButton(int adjustment) const { return pickerButtons_.value(adjustment); }
+    QToolButton* hslCompactPickerButton() const { return hslCompactPicker_; }
 
     // The value of "FiMO": "e4bw" is black and white, any other colour.
     void setFilterMode(int mode);
@@ -77,7 +86,13 @@ public slots:
     void updateLayouts();
     void updateVisibility();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private slots:
+    void onPickerClicked();
+    void onPickerFinished(bool accepted);
     void onHslCompactSwitcherClicked();
     void onColorCompactSwitcherClicked();
 
@@ -87,6 +102,9 @@ private:
                                      StandardGroupBox* section);
     IntSliderControl* makeToneSlider(int range, int labelWidth, StandardGroupBox* section);
     void putInSection(QWidget* widget, StandardGroupBox* section);
+    QToolButton* makePickerButton(QWidget* parent, int adjustment);
+    void positionPickerButtons();
+    void startPicker(QToolButton* button, bool hint);
     static void putInArea(QWidget* widget, QWidget* area);
     bool byColor() const;
     bool isCompact() const;
@@ -119,5 +137,11 @@ private:
     QHash<int, QHash<int, IntSliderControl*>> colorSliders_;
     QHash<int, StandardGroupBox*> adjustmentGroups_;
     QHash<int, StandardGroupBox*> colorGroups_;
+    QHash<int, QToolButton*> pickerButtons_;
+    QToolButton* sensitivityPicker_ = nullptr;
+    PreviewHuePicker* huePicker_ = nullptr;
+    PickDrag* pickDrag_ = nullptr;
+    QToolButton* activePicker_ = nullptr;
+    int activeAdjustment_ = 0;
     int filterMode_;
 };

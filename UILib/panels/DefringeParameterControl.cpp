@@ -84,13 +84,18 @@ DefringeParameterControl::DefringeParameterControl(EditWindowServices* window, Q
                                                row.maximum, 1);
         slider->setObjectName(QLatin1String(row.name));
         slider->setStepSizes(row.small, row.normal, row.large);
-        slider->setValueQuietly(row.fallback);
+        slider->showValue(row.fallback);
         sliders_[i] = slider;
         layout->addWidget(slider);
         const auto set = row.set;
         const auto get = row.get;
-        connect(slider, &ParameterControl::ValueChanged, this, [this, set, get](int, const QVariant& value) {
-            const double number = value.toDouble();
+        const double fallback = row.fallback;
+        connect(slider, &ParameterControl::ValueChanged, this, [this, set, get, fallback](int, const QVariant& value) {
+            double number = value.toDouble();
+            // The defaults are single precision: a slider back at the shown
+            // default is the default, so the value reads as unchanged.
+            if (std::abs(number - fallback) < 1e-6)
+                number = fallback;
             if (number == (working_.*get)())
                 return;
             (working_.*set)(number);
@@ -309,10 +314,10 @@ void DefringeParameterControl::updateControls()
     enabled_->setCurrentIndex(enabled_->findData(on));
     for (int i = 0; i < 4; ++i)
         sliders_[i]->setEnabled(on);
-    sliders_[0]->setValueQuietly(working_.saturation());
-    sliders_[1]->setValueQuietly(working_.size());
-    sliders_[2]->setValueQuietly(working_.radialWeight());
-    sliders_[3]->setValueQuietly(working_.sensitivity());
+    sliders_[0]->showValue(working_.saturation());
+    sliders_[1]->showValue(working_.size());
+    sliders_[2]->showValue(working_.radialWeight());
+    sliders_[3]->showValue(working_.sensitivity());
     information_->setVisible(on && working_.numActiveEntries() == 0);
 
     const bool temporary = working_.isTemporaryEntry();

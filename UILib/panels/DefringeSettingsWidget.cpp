@@ -83,11 +83,11 @@ DefringeSettingsWidget::DefringeSettingsWidget(PreviewHuePicker* huePicker, QWid
     hueShift_ = new DoubleSliderControl(0, QString(), hueShiftLabel_->toolTip(), 0, 1, -30, 30, 1);
     hueShift_->setObjectName(QStringLiteral("hueShiftSlider"));
     hueShift_->setStepSizes(0.1, 1, 5);
-    hueShift_->setValueQuietly(0);
+    hueShift_->showValue(0);
     hueRange_ = new DoubleSliderControl(0, QString(), hueRangeLabel_->toolTip(), 0, 1, 0, 60, 1);
     hueRange_->setObjectName(QStringLiteral("hueRangeSlider"));
     hueRange_->setStepSizes(0.1, 1, 5);
-    hueRange_->setValueQuietly(10);
+    hueRange_->showValue(10);
     for (QLabel* label : { hueShiftLabel_, hueRangeLabel_ })
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(hueShiftLabel_, 0, 0);
@@ -149,13 +149,13 @@ void DefringeSettingsWidget::setHue(double hue)
 
 void DefringeSettingsWidget::setHueShift(double hueShift)
 {
-    hueShift_->setValueQuietly(hueShift);
+    hueShift_->showValue(hueShift);
     updateColorWidget();
 }
 
 void DefringeSettingsWidget::setHueRange(double hueRange)
 {
-    hueRange_->setValueQuietly(hueRange);
+    hueRange_->showValue(hueRange);
 }
 
 void DefringeSettingsWidget::updateVisibility()
@@ -239,7 +239,7 @@ void DefringeSettingsWidget::onPickerClicked()
     pickedHues_.clear();
     connect(huePicker_, &PreviewHuePicker::finished, this, &DefringeSettingsWidget::onPickerFinished,
             Qt::UniqueConnection);
-    if (!huePicker_->startPicking())
+    if (!huePicker_->startPicking(1))
         disconnect(huePicker_, &PreviewHuePicker::finished, this, &DefringeSettingsWidget::onPickerFinished);
 }
 
@@ -278,6 +278,6 @@ void DefringeSettingsWidget::onPickerFinished(bool accepted)
     }
     connect(huePicker_, &PreviewHuePicker::finished, this, &DefringeSettingsWidget::onPickerFinished,
             Qt::UniqueConnection);
-    if (!huePicker_->startPicking())
+    if (!huePicker_->startPicking(1))
         disconnect(huePicker_, &PreviewHuePicker::finished, this, &DefringeSettingsWidget::onPickerFinished);
 }

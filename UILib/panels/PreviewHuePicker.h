@@ -15,13 +15,14 @@ class PreviewHuePicker : public QObject
 public:
     explicit PreviewHuePicker(QObject* parent = nullptr) : QObject(parent) {}
 
-    std::function<bool()> start;
+    // kind: the pick handler's picker kind (1 eyedropper, 2 cross).
+    std::function<bool(int kind)> start;
     std::function<void()> cancel;
     std::function<bool()> isPicking;
     // The picked hue as a fraction 0..1; -1 when nothing chromatic was picked.
     std::function<double()> pickedHue;
 
-    bool startPicking() { return start && start(); }
+    bool startPicking(int kind) { return start && start(kind); }
     void cancelPicking()
     {
         if (cancel)
