@@ -179,6 +179,11 @@ private:
     ControlPanel* createFocusPanel();
     ControlPanel* createGrainPanel();
     ControlPanel* createIRPanel();
+    // The colour, LUT, lens-correction and defringe panels.
+    ControlPanel* createColorPanel();
+    ControlPanel* createLUTPanel();
+    ControlPanel* createLensCorrectionPanel();
+    ControlPanel* createDefringePanel();
 
     // Editing.
     MediaParams currentItemParams() const;

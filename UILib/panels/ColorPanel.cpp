@@ -448,7 +448,8 @@ StandardGroupBox* ColorPanel::addSection(const QString& title)
     box->setCheckable(true);
     box->setChecked(true);
     auto* layout = flat(new QVBoxLayout(box));
-    layout->setContentsMargins(0, 2, 0, 2);
+    // The checkable title is drawn inside the box: the rows start below it.
+    layout->setContentsMargins(0, box->fontMetrics().height() + 6, 0, 2);
     connect(box, &QGroupBox::toggled, box, [box](bool open) {
         for (QObject* child : box->children())
             if (auto* widget = qobject_cast<QWidget*>(child))

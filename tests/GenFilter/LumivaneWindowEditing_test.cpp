@@ -372,8 +372,9 @@ TEST_F(LumivaneWindowOverAFolder, ThePanelsStandInCatalogueOrderAndAbsentOnesAre
 {
     // The panels whose classes are built, in the catalogue's order.
     EXPECT_EQ(window_.builtPanels(),
-              (QStringList { "Overall Intensity", "Toolbar", "Basic", "Sharpening", "Noise Reduction", "Tone Curve",
-                             "Vignette", "Focus", "Grain", "IR" }));
+              (QStringList { "Overall Intensity", "Toolbar", "Basic", "Sharpening", "Noise Reduction", "Color",
+                             "Tone Curve", "LUT", "Vignette", "Focus", "Grain", "IR", "Lens Correction",
+                             "Defringe" }));
     // Every identifier stands in the catalogue, in its order.
     int last = -1;
     for (const QString& identifier : window_.builtPanels()) {
@@ -382,8 +383,7 @@ TEST_F(LumivaneWindowOverAFolder, ThePanelsStandInCatalogueOrderAndAbsentOnesAre
         last = at;
     }
     const QStringList skipped = window_.passedOverSteps();
-    for (const char* absent : { "ColorPanel", "LUTPanel", "OverlayPanel", "LensCorrectionPanel", "DefringePanel",
-                                "TransformPanel", "TestPanel" })
+    for (const char* absent : { "OverlayPanel", "TransformPanel", "TestPanel" })
         EXPECT_EQ(skipped.count(QLatin1String(absent)), 1) << absent;
     for (const char* identifier : { "Tone Curve", "Focus", "Grain", "IR" })
         EXPECT_NE(window_.findChild<QWidget*>(QStringLiteral("RollUpControl") + identifier), nullptr) << identifier;

@@ -46,10 +46,11 @@ protected:
     ColorPanel& make(bool showMaster = false)
     {
         panel_ = std::make_unique<ColorPanel>(&window_, nullptr, nullptr, showMaster);
-        panel_->setExpanded(true);
+        panel_->setExpanded(true, false);
         panel_->resize(320, 1400);
         panel_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
+        panel_->resize(320, panel_->sizeHint().height());
         return *panel_;
     }
     void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }

@@ -103,10 +103,10 @@ TEST_F(DefringeControlTest, ACollapsedPanelOnlyRemembersAndExpandingShowsTheValu
     const QString stored = entries({ entry(true, 26) });
     control_->SetValueWithKey(Key, stored);
     EXPECT_FALSE(control_->rows().at(2)->nameCheckBox()->isChecked());
-    panel_->setExpanded(true);
+    panel_->setExpanded(true, false);
     EXPECT_TRUE(control_->rows().at(2)->nameCheckBox()->isChecked());
-    panel_->setExpanded(false);
-    panel_->setExpanded(true);
+    panel_->setExpanded(false, false);
+    panel_->setExpanded(true, false);
     EXPECT_TRUE(control_->rows().at(2)->nameCheckBox()->isChecked());
     // Another key is not ours.
     control_->SetValueWithKey(fourCharCode("DFel"), QString());
@@ -123,7 +123,7 @@ struct RowsCase
 
 TEST_F(DefringeControlTest, AStandardRowTakesOnlyTheFirstEntryOfExactlyItsHue)
 {
-    panel_->setExpanded(true);
+    panel_->setExpanded(true, false);
     const RowsCase cases[] = {
         { "standard red", { entry(true, 26) }, 0, true },
         { "red twice", { entry(true, 26), entry(true, 26) }, 1, true },
@@ -143,7 +143,7 @@ TEST_F(DefringeControlTest, AStandardRowTakesOnlyTheFirstEntryOfExactlyItsHue)
 
 TEST_F(DefringeControlTest, SliderDragsReportWithoutUndoAndTheReleaseAddsOneStep)
 {
-    panel_->setExpanded(true);
+    panel_->setExpanded(true, false);
     control_->enabledPicklist()->editCurrentIndex(1);
     undo_->clear();
     window_.values.clear();
@@ -168,7 +168,7 @@ TEST_F(DefringeControlTest, SliderDragsReportWithoutUndoAndTheReleaseAddsOneStep
 
 TEST_F(DefringeControlTest, SwitchingOnAndTickingAStandardColourEachRecordOneStep)
 {
-    panel_->setExpanded(true);
+    panel_->setExpanded(true, false);
     control_->enabledPicklist()->editCurrentIndex(1);
     EXPECT_TRUE(control_->informationLabel()->isVisibleTo(control_));
     DefringeSettingsWidget* red = control_->rows().at(2);
@@ -184,7 +184,7 @@ TEST_F(DefringeControlTest, SwitchingOnAndTickingAStandardColourEachRecordOneSte
 
 TEST_F(DefringeControlTest, TheTemporaryRowWaitsForItsColourAndItsRemovalDeletesItSafely)
 {
-    panel_->setExpanded(true);
+    panel_->setExpanded(true, false);
     control_->enabledPicklist()->editCurrentIndex(1);
     QTest::mouseClick(control_->addButton(), Qt::LeftButton);
     ASSERT_EQ(customRows().size(), 1);
@@ -213,7 +213,7 @@ TEST_F(DefringeControlTest, PickedHuesAddOrSelectAndShiftAveragesRoundTheCircle)
     picker.isPicking = [] { return false; };
     picker.pickedHue = [&] { return next; };
     panel_->setHuePicker(&picker);
-    panel_->setExpanded(true);
+    panel_->setExpanded(true, false);
     control_->enabledPicklist()->editCurrentIndex(1);
     QTest::mouseClick(control_->addButton(), Qt::LeftButton);
     DefringeSettingsWidget* temporary = customRows().first();

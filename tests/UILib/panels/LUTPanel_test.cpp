@@ -49,7 +49,7 @@ protected:
         BFRollUpMonitor::create(nullptr);
         manager_.load(false, user_.path(), factory_.path());
         panel_ = std::make_unique<LUTPanel>(&window_, &model_, &manager_);
-        panel_->setExpanded(true);
+        panel_->setExpanded(true, false);
         panel_->resize(320, 240);
         panel_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
@@ -211,7 +211,7 @@ TEST_F(LUTPanelTest, ImportKeepsAGoodFileAsAPresetAndLeavesNothingOfABadOne)
     EXPECT_EQ(files, (QStringList { base + ".cube", base + ".cubebin" }));
     EXPECT_TRUE(window_.calls.last().startsWith(QStringLiteral("notice Imported 1 LUTs")));
     // Collapsed, the panel still answers for its own import.
-    panel_->setExpanded(false);
+    panel_->setExpanded(false, false);
     EXPECT_TRUE(panel_->storeImportedLUT(good, QStringLiteral("Again"), false));
     EXPECT_EQ(manager_.presets().size(), before + 2);
 }

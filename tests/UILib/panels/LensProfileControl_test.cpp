@@ -157,7 +157,7 @@ TEST_F(LensProfileControlTest, ACollapsedPanelLeavesTheMenusAloneUntilItOpens)
     EXPECT_EQ(control_->GetParameterKeys(),
               (QVector<int> { fourCharCode("LCsp"), fourCharCode("LCep"), fourCharCode("LCev"), fourCharCode("LCec") }));
     EXPECT_EQ(panel_->rollUp()->GetParameterKeys().contains(fourCharCode("LCel")), true);
-    panel_->setExpanded(true);
+    panel_->setExpanded(true, false);
     ASSERT_EQ(control_->makerPicklist()->count(), 3); // None, Example, Smith & Sons
     EXPECT_EQ(control_->makerPicklist()->itemText(2), QStringLiteral("Smith && Sons"));
     EXPECT_EQ(control_->makerPicklist()->itemData(2).toString(), QStringLiteral("Smith & Sons"));
@@ -166,7 +166,7 @@ TEST_F(LensProfileControlTest, ACollapsedPanelLeavesTheMenusAloneUntilItOpens)
 
 TEST_F(LensProfileControlTest, PickingAModelCommitsItsNearestCropFactorWithOneStep)
 {
-    panel_->setExpanded(true);
+    panel_->setExpanded(true, false);
     panel_->resize(340, 600);
     panel_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
@@ -198,7 +198,7 @@ TEST_F(LensProfileControlTest, AutoShowsAsTheFileTypeResolvesItAndEditsSendTheKe
     control_->SetValueWithKey(fourCharCode("LCsp"),
                               LensProfileManager::searchKey(QStringLiteral("Example"),
                                                             QStringLiteral("Example 35mm f/2"), QStringLiteral("1")));
-    panel_->setExpanded(true);
+    panel_->setExpanded(true, false);
     PicklistWidget* distortion = control_->modePicklist(0);
     // A JPEG: Auto is off for all three.
     for (int section = 0; section < 3; ++section)
