@@ -8,7 +8,9 @@
 #include "IntSliderControl.h"
 #include "LUTPreset.h"
 #include "LUTPresetManager.h"
+#include "ImageMediaItem.h"
 #include "LogToConsole.h"
+#include "MediaCache.h"
 #include "MediaItemsModel.h"
 #include "ParameterControlSignaller.h"
 #include "Picklist.h"
@@ -24,6 +26,8 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMessageBox>
+#include <QSettings>
 #include <QToolButton>
 
 namespace {
@@ -109,6 +113,24 @@ LUTPanel::LUTPanel(EditWindowServices* window, MediaItemsModel* model, LUTPreset
     missingFile_->setProperty("Information", true);
     missingFile_->hide();
     rollUp_->addWidget(missingFile_);
+    connect(missingFile_, &QToolButton::clicked, this, [this] { restoreLUT(); });
+    restoreChooser_ = [](QWidget* parent) {
+        const auto answer = QMessageBox::question(
+            parent, tr("Missing LUT File"),
+            tr("If you have a copy of the missing LUT file, you can restore it by finding that copy. Would you like "
+               "to restore it?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes)
+            return QString();
+        QSettings settings;
+        const QString folder = settings.value(QStringLiteral("ControlPanel-LUT/ImportDirectory")).toString();
+        const QString file = QFileDialog::getOpenFileName(parent, tr("Select File"), folder, tr("LUT (*.cube)"),
+                                                          nullptr, QFileDialog::DontUseNativeDialog);
+        if (!file.isEmpty())
+            settings.setValue(QStringLiteral("ControlPanel-LUT/ImportDirectory"),
+                              QFileInfo(file).dir().canonicalPath());
+        return file;
+    };
 
     const QString intensityLabel = tr("Intensity");
     intensity_ = new IntSliderControl(fourCharCode("LutI"), intensityLabel,
@@ -476,4 +498,60 @@ void LUTPanel::importLUT()
         services->showUIActionNotification(text, 3000);
     }
     updateState();
+}
+
+bool LUTPanel::restoreLUT(QString* error)
+{
+    const auto fail = [this, error](const QString& why) {
+        if (error)
+            *error = why;
+        LogToConsole(QStringLiteral("LUTPanel: restore failed: %1").arg(why));
+        if (EditWindowServices* services = window())
+            services->showUIActionNotification(why, 3000);
+        return false;
+    };
+    auto* preset = manager_ ? qobject_cast<LUTPreset*>(manager_->selectedPreset()) : nullptr;
+    if (!preset)
+        return false;
+    const QString name = preset->filename();
+    // The name comes from an edit or an imported preset: it must stay a
+    // file of the LUT folder.
+    if (!isBareFileName(name))
+        return fail(tr("The LUT \"%1\" names no file of the LUT folder.").arg(preset->presetName()));
+    const QString source = restoreChooser_ ? restoreChooser_(this) : QString();
+    if (source.isEmpty())
+        return false;
+    CubeLUT lut;
+    const CubeLUT::State state = lut.readCubeFile(source);
+    if (state != CubeLUT::OK || !lut.isValid())
+        return fail(tr("Could not read file '%1' (%2)").arg(source).arg(int(state)));
+    const QString folder = manager_->userLutFolder();
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return fail(tr("The LUT folder cannot be made."));
+    const QString target = QDir(folder).filePath(name);
+    // Copying never overwrites: a file of that name is not ours to replace.
+    if (!QFile::copy(source, target))
+        return fail(tr("Could not copy file '%1'").arg(source));
+    const QString binary = target + QStringLiteral("bin");
+    QFile::remove(binary);
+    if (lut.writeBinary(binary) != CubeLUT::OK) {
+        QFile::remove(target);
+        return fail(tr("Could not copy file '%1'").arg(source));
+    }
+    CubeLUT::clearNamedLuts();
+    // Every image naming the file renders again; the edits stay untouched.
+    if (MediaCache* cache = MediaCache::existingInstance(); cache && model_)
+        for (int row = 0; row < model_->rowCount(); ++row) {
+            const QModelIndex index = model_->index(row, 0);
+            auto item = std::dynamic_pointer_cast<ImageMediaItem>(
+                index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>());
+            if (item && item->params().value(FileKey).toString() == name)
+                cache->invalidate(*item);
+        }
+    if (EditWindowServices* services = window()) {
+        services->refreshCurrentThumbnail();
+        services->showUIActionNotification(tr("The LUT file has been restored"), 3000);
+    }
+    updateState();
+    return true;
 }

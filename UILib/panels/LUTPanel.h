@@ -42,6 +42,10 @@ public:
     ~LUTPanel() override;
 
     void setFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
+    // Asks, for a restore, for the copy of the missing file; empty when the
+    // user declines or cancels.
+    using RestoreChooser = std::function<QString(QWidget* parent)>;
+    void setRestoreChooser(RestoreChooser chooser) { restoreChooser_ = std::move(chooser); }
     // Copies a ".cube" file into the user LUT folder as "UUID.cube" with its
     // binary form beside it and makes its preset. False, leaving no file
     // behind, when the file is no LUT or no preset came of it; error says why.
@@ -70,6 +74,10 @@ public:
 
 public slots:
     void importLUT();
+    // Puts a copy of the selected preset's missing file back in the user LUT
+    // folder with its binary form and redraws the images naming it. The
+    // edits stay as they are: no value is written and no step recorded.
+    bool restoreLUT(QString* error = nullptr);
 
 private slots:
     void onAboutToShow();
@@ -114,4 +122,5 @@ private:
     LUTPreset* storedPreset_ = nullptr;
     bool previewing_ = false;
     FileChooser chooser_;
+    RestoreChooser restoreChooser_;
 };

@@ -216,6 +216,47 @@ TEST_F(LUTPanelTest, ImportKeepsAGoodFileAsAPresetAndLeavesNothingOfABadOne)
     EXPECT_EQ(manager_.presets().size(), before + 2);
 }
 
+TEST_F(LUTPanelTest, RestoreBringsBackTheFileWithoutTouchingTheEdits)
+{
+    QTemporaryDir outside;
+    const QString copy = outside.filePath(QStringLiteral("copy.cube"));
+    const QString broken = outside.filePath(QStringLiteral("broken.cube"));
+    writeFile(copy, cube);
+    writeFile(broken, "LUT_3D_SIZE 2\nnonsense\n");
+    addLut(QStringLiteral("Gone"), QStringLiteral("gone.cube"), false);
+    addLut(QStringLiteral("Escaping"), QStringLiteral("../outside.cube"), false);
+    addLut(QStringLiteral("Here"), QStringLiteral("here.cube"), true);
+    QString chosen;
+    panel_->setRestoreChooser([&](QWidget*) { return chosen; });
+    QSignalSpy values(signaller_, &ParameterControl::ValueChanged);
+    QSignalSpy lists(signaller_, &ParameterControl::ValuesChanged);
+    QSignalSpy undo(signaller_, SIGNAL(AddUndoStep(QVariant)));
+    const QDir folder(manager_.userLutFolder());
+    const struct
+    {
+        const char* file;
+        QString source;
+        bool restored;
+    } cases[] = {
+        { "gone.cube", QString(), false },              // declined
+        { "gone.cube", broken, false },                 // not a LUT
+        { "../outside.cube", copy, false },             // names no file of the folder
+        { "here.cube", copy, false },                   // never overwrites
+        { "gone.cube", copy, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " from " + c.source.toStdString());
+        signaller_->SetValueWithKey(fourCharCode("LutF"), QString::fromLatin1(c.file));
+        chosen = c.source;
+        EXPECT_EQ(panel_->restoreLUT(), c.restored);
+    }
+    EXPECT_TRUE(folder.exists(QStringLiteral("gone.cube")));
+    EXPECT_TRUE(folder.exists(QStringLiteral("gone.cubebin")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(manager_.userLutFolder()).filePath(QStringLiteral("../outside.cube"))));
+    EXPECT_FALSE(panel_->missingFileButton()->isVisibleTo(panel_.get()));
+    EXPECT_EQ(values.size() + lists.size() + undo.size(), 0);
+}
+
 TEST(LUTFileNames, OnlyBareNamesAreAccepted)
 {
     const struct
