@@ -2,6 +2,8 @@
 
 #include "BFRollUpControl.h"
 #include "CheckboxControl.h"
+#include "ColorEditorDialog.h"
+#include "ColorEditorWidget.h"
 #include "EditWindowServices.h"
 #include "FourCharCode.h"
 #include "IntSliderControl.h"
@@ -167,28 +169,27 @@ ColorPanel::ColorPanel(EditWindowServices* window, ParameterControl* filterColor
                                         QStringLiteral("ColorSaturation"), 1, 1, false);
     addControl(detailedGroup_, content, false);
 
-    // The colour editor's row: the editor window is not built yet, so its
-    // buttons stand disabled rather than offering nothing.
     aceWidget_ = new QWidget;
     aceWidget_->setObjectName(QStringLiteral("aceWidget"));
     auto* aceRow = flat(new QHBoxLayout(aceWidget_));
-    auto* acePopout = new QToolButton;
-    acePopout->setObjectName(QStringLiteral("acePopoutButton"));
-    acePopout->setCheckable(true);
-    acePopout->setIconSize(QSize(20, 20));
-    acePopout->setIcon(QIcon(QStringLiteral(":/res/expand-all-normal.png")));
+    acePopout_ = new QToolButton;
+    acePopout_->setObjectName(QStringLiteral("acePopoutButton"));
+    acePopout_->setCheckable(true);
+    acePopout_->setIconSize(QSize(20, 20));
+    QIcon popoutIcon;
+    popoutIcon.addFile(QStringLiteral(":/res/expand-all-normal.png"), QSize(), QIcon::Normal, QIcon::Off);
+    popoutIcon.addFile(QStringLiteral(":/res/collapse-all-normal.png"), QSize(), QIcon::Normal, QIcon::On);
+    acePopout_->setIcon(popoutIcon);
     auto* aceButton = new QToolButton;
     aceButton->setObjectName(QStringLiteral("aceButton"));
     aceButton->setText(tr("Advanced Color Editor"));
-    for (QToolButton* button : { acePopout, aceButton }) {
-        button->setEnabled(false);
-        aceRow->addWidget(button);
-    }
+    aceRow->addWidget(acePopout_);
+    aceRow->addWidget(aceButton);
     aceRow->addStretch();
     rollUp_->addWidget(aceWidget_);
     rollUp_->addSpacing(4);
-    LogToConsole(QStringLiteral("ColorPanel: the colour editor (ColorEditorWidget) is not built yet; "
-                                "its buttons are disabled"));
+    connect(acePopout_, &QToolButton::clicked, this, &ColorPanel::onColorEditorClicked);
+    connect(aceButton, &QToolButton::clicked, acePopout_, &QToolButton::click);
 
     groupByWidget_ = new QWidget(this);
     groupByWidget_->setObjectName(QStringLiteral("groupByWidget"));
@@ -292,6 +293,12 @@ ColorPanel::ColorPanel(EditWindowServices* window, ParameterControl* filterColor
     }
     rollUp_->addSpacing(4);
 
+    // The colour editor lives with the panel and shows in its own window.
+    colorEditor_ = new ColorEditorWidget(this->window());
+    connect(colorEditor_, &ColorEditorWidget::addColorConstraint, this, &ColorPanel::addColorConstraint);
+    addControl(colorEditor_, nullptr, true);
+    rollUp_->addResetControl(colorEditor_);
+
     // Stored values that name no switcher fall back to the first.
     QSettings settings;
     settings.beginGroup(SettingsGroup);
@@ -325,10 +332,16 @@ ColorPanel::ColorPanel(EditWindowServices* window, ParameterControl* filterColor
     updateLayouts();
     setContentWidget(rollUp_);
     setControlBarWidget(rollUp_->headerWidget());
+    connect(this, &ControlPanel::expandedChanged, this, &ColorPanel::onExpandedChanged);
+    if (isExpanded())
+        colorEditor_->setActive(true);
 }
 
 ColorPanel::~ColorPanel()
 {
+    // The window hands the editor back as it goes; only then is it ours to delete.
+    delete colorEditorDialog_.data();
+    delete colorEditor_;
     QSettings settings;
     settings.beginGroup(SettingsGroup);
     settings.setValue(QStringLiteral("groupBy"), groupBy_->currentIndex());
@@ -598,6 +611,45 @@ void ColorPanel::updateVisibility()
     sensitivityGroup_->hide();
     coolWarm_->setEnabled(true);
     aceWidget_->show();
+}
+
+ColorEditorDialog* ColorPanel::colorEditorDialog() const
+{
+    return colorEditorDialog_.data();
+}
+
+void ColorPanel::onColorEditorClicked(bool checked)
+{
+    if (checked) {
+        if (colorEditorDialog_)
+            return;
+        colorEditorDialog_ = new ColorEditorDialog(colorEditor_);
+        connect(colorEditorDialog_, &QDialog::finished, this, [this] {
+            if (colorEditorDialog_)
+                colorEditorDialog_->deleteLater();
+            colorEditorDialog_ = nullptr;
+            acePopout_->setChecked(false);
+        });
+        colorEditorDialog_->show();
+    } else if (colorEditorDialog_) {
+        colorEditorDialog_->accept();
+    }
+}
+
+void ColorPanel::onExpandedChanged(bool expanded)
+{
+    colorEditor_->setActive(expanded);
+    if (!expanded && colorEditorDialog_)
+        colorEditorDialog_->accept();
+}
+
+void ColorPanel::addColorEdit(const QString& colorEditJson)
+{
+    if (!isExpanded())
+        toggleExpanded();
+    colorEditor_->addColorEdit(colorEditJson);
+    if (!colorEditorDialog_)
+        acePopout_->click();
 }
 
 void ColorPanel::setFilterMode(int mode)

@@ -4,8 +4,11 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 
 class BFRollUpControl;
+class ColorEditorDialog;
+class ColorEditorWidget;
 class PickDrag;
 class PreviewHuePicker;
 class IntSliderControl;
@@ -81,8 +84,16 @@ public:
     QWidget* saturationCompactWidget() const { return saturationCompact_; }
     QWidget* colorCompactWidget() const { return colorCompact_; }
     QWidget* aceWidget() const { return aceWidget_; }
+    ColorEditorWidget* colorEditor() const { return colorEditor_; }
+    ColorEditorDialog* colorEditorDialog() const;
+    QToolButton* acePopoutButton() const { return acePopout_; }
+
+signals:
+    void addColorConstraint(QString colorEditJson);
 
 public slots:
+    // Opens the panel and the editor window with the edit added.
+    void addColorEdit(const QString& colorEditJson);
     void updateLayouts();
     void updateVisibility();
 
@@ -91,6 +102,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private slots:
+    void onColorEditorClicked(bool checked);
+    void onExpandedChanged(bool expanded);
     void onPickerClicked();
     void onPickerFinished(bool accepted);
     void onHslCompactSwitcherClicked();
@@ -127,6 +140,10 @@ private:
     QWidget* colorCompact_ = nullptr;
     QToolButton* hslCompactPicker_ = nullptr;
     QWidget* aceWidget_ = nullptr;
+    QToolButton* acePopout_ = nullptr;
+    // Owned by the panel; parentless while its window is closed.
+    ColorEditorWidget* colorEditor_ = nullptr;
+    QPointer<ColorEditorDialog> colorEditorDialog_;
     QList<int> adjustments_;
     QList<int> colorBands_;
     QList<int> toneRanges_;

@@ -1,13 +1,13 @@
 // The defringe control and its rows: which rows a stored value shows, what
 // each user action reports and records, and rows that go while their own
 // signal runs.
-#include "../controls/support/RecordingWindowServices.h"
 #include "BFRollUpMonitor.h"
 #include "ClickableColorWidget.h"
 #include "DefringePanel.h"
 #include "DefringeParameterControl.h"
 #include "DefringeSettingsWidget.h"
 #include "DoubleSliderControl.h"
+#include "EchoingWindowServices.h"
 #include "EditParameterTable.h"
 #include "FourCharCode.h"
 #include "PicklistWidget.h"
@@ -29,22 +29,6 @@
 namespace {
 
 const int Key = fourCharCode("DFfr");
-
-// A window that pushes every reported value straight back, as the editing
-// window does, and keeps the values.
-class EchoingWindow : public RecordingWindowServices
-{
-public:
-    void registerParameterControl(ParameterControl* control, bool shared) override
-    {
-        RecordingWindowServices::registerParameterControl(control, shared);
-        QObject::connect(control, &ParameterControl::ValueChanged, control, [this, control](int key, QVariant value) {
-            values << value.toString();
-            control->SetValueWithKey(key, value);
-        });
-    }
-    QStringList values;
-};
 
 QString entries(const QJsonArray& list, bool enabled = true)
 {
@@ -92,7 +76,7 @@ protected:
         return rows.mid(6);
     }
 
-    EchoingWindow window_;
+    EchoingWindowServices window_;
     std::unique_ptr<DefringePanel> panel_;
     DefringeParameterControl* control_ = nullptr;
     std::unique_ptr<QSignalSpy> undo_;
