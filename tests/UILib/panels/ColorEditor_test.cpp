@@ -158,6 +158,8 @@ TEST_F(ColorEditorTest, StoredListsThatAreNoListOrTooLongAreTamed)
         { "not a list", QStringLiteral("{\"colorEdits\":7}"), 1 },
         { "two", QStringLiteral("{\"colorEdits\":[{},{}]}"), 2 },
     };
+    // A pushed value is shown, never reported back.
+    QSignalSpy changed(&editor_, &ParameterControl::ValueChanged);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         editor_.SetValueWithKey(Key, c.text);
@@ -169,6 +171,8 @@ TEST_F(ColorEditorTest, StoredListsThatAreNoListOrTooLongAreTamed)
     editor_.SetValueWithKey(
         Key, QString::fromUtf8(QJsonDocument(QJsonObject { { "colorEdits", many } }).toJson(QJsonDocument::Compact)));
     EXPECT_EQ(editor_.colorEdits().numEdits(), ColorEditorWidget::kMaxEdits);
+    EXPECT_EQ(changed.size(), 0);
+    EXPECT_EQ(undo_->size(), 0);
     // Inactive, the editor only remembers the text.
     editor_.setActive(false);
     EXPECT_EQ(editor_.colorEdits().numEdits(), 1);

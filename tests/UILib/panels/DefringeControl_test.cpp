@@ -108,6 +108,7 @@ struct RowsCase
 TEST_F(DefringeControlTest, AStandardRowTakesOnlyTheFirstEntryOfExactlyItsHue)
 {
     panel_->setExpanded(true, false);
+    QSignalSpy changed(control_, &ParameterControl::ValueChanged);
     const RowsCase cases[] = {
         { "standard red", { entry(true, 26) }, 0, true },
         { "red twice", { entry(true, 26), entry(true, 26) }, 1, true },
@@ -122,6 +123,9 @@ TEST_F(DefringeControlTest, AStandardRowTakesOnlyTheFirstEntryOfExactlyItsHue)
         // Red is the third standard colour.
         EXPECT_EQ(control_->rows().at(2)->nameCheckBox()->isChecked(), c.redChecked);
     }
+    // Pushed values are shown, never reported back.
+    EXPECT_EQ(changed.size(), 0);
+    EXPECT_EQ(undo_->size(), 0);
     UiGrab::of(*panel_, QStringLiteral("custom-row"));
 }
 
