@@ -123,6 +123,13 @@ TEST_F(DefringeControlTest, AStandardRowTakesOnlyTheFirstEntryOfExactlyItsHue)
         // Red is the third standard colour.
         EXPECT_EQ(control_->rows().at(2)->nameCheckBox()->isChecked(), c.redChecked);
     }
+    // A stored list longer than 64 builds no more rows than that.
+    QJsonArray many;
+    for (int i = 0; i < 70; ++i)
+        many.append(entry(false, i));
+    control_->SetValueWithKey(Key, entries(many));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(customRows().size(), DefringeSettings::kMaxEntries);
     // Pushed values are shown, never reported back.
     EXPECT_EQ(changed.size(), 0);
     EXPECT_EQ(undo_->size(), 0);
