@@ -146,9 +146,16 @@ ColorPanel::ColorPanel(EditWindowServices* window, ParameterControl* filterColor
                                           Sensitivity);
     sensitivityPicker_->setObjectName(QStringLiteral("sensitivityPickerButton"));
     sensitivityPicker_->setToolTip(tr("Adjust Color Sensitivity by dragging in the preview window"));
-    // The converter's channels live in the window's own control, which
-    // the panel only places: its picker stays off.
-    sensitivityPicker_->hide();
+    // The converter is the window's own control; its channels are sliders
+    // keyed 0 to 7 inside it, and a drag moves them as the user would.
+    if (colorConverter)
+        for (IntSliderControl* slider : colorConverter->findChildren<IntSliderControl*>())
+            if (slider->GetParameterKeys().size() == 1)
+                converterSliders_.insert(slider->GetParameterKeys().first(), slider);
+    if (converterSliders_.size() != 8) {
+        converterSliders_.clear();
+        sensitivityPicker_->hide();
+    }
 
     QStringList labels;
     for (int band : colorBands_)
@@ -366,17 +373,28 @@ QToolButton* ColorPanel::makePickerButton(QWidget* parent, int adjustment)
     return button;
 }
 
+IntSliderControl* ColorPanel::dragSlider(int adjustment, int band) const
+{
+    if (adjustment == Sensitivity)
+        return converterSliders_.value(TargetedAdjustment::converterChannel(band));
+    return hslSlider(adjustment, band);
+}
+
 void ColorPanel::setHuePicker(PreviewHuePicker* picker)
 {
     huePicker_ = picker;
     for (QToolButton* button : pickerButtons_)
         button->setEnabled(picker);
+    sensitivityPicker_->setEnabled(picker);
     hslCompactPicker_->setEnabled(picker);
 }
 
 void ColorPanel::positionPickerButtons()
 {
-    for (QToolButton* button : pickerButtons_)
+    QList<QToolButton*> buttons = pickerButtons_.values();
+    if (sensitivityPicker_)
+        buttons << sensitivityPicker_;
+    for (QToolButton* button : qAsConst(buttons))
         if (QWidget* box = button->parentWidget()) {
             button->move(box->width() - button->width() - 8, 4);
             button->raise();
@@ -442,10 +460,10 @@ void ColorPanel::onPickerFinished(bool accepted)
     const QHash<int, double> weights = TargetedAdjustment::bandWeights(360 * hue, adjustment);
     QHash<int, int> starts;
     for (auto it = weights.cbegin(); it != weights.cend(); ++it)
-        if (IntSliderControl* slider = hslSlider(adjustment, it.key()))
+        if (IntSliderControl* slider = dragSlider(adjustment, it.key()))
             starts.insert(it.key(), int(std::lround(slider->sliderValue())));
     pickDrag_->begin(QCursor::pos(), weights, starts, -100, 100, [this, adjustment](int band, int value) {
-        IntSliderControl* slider = hslSlider(adjustment, band);
+        IntSliderControl* slider = dragSlider(adjustment, band);
         if (!slider)
             return;
         // Shown and reported under the slider's key, so the preview follows.

@@ -50,6 +50,7 @@ public:
     PickDrag* pickDrag() const { return pickDrag_; }
     QToolButton* pickerButton(int adjustment) const { return pickerButtons_.value(adjustment); }
     QToolButton* hslCompactPickerButton() const { return hslCompactPicker_; }
+    QToolButton* sensitivityPickerButton() const { return sensitivityPicker_; }
 
     // The value of "FiMO": "e4bw" is black and white, any other colour.
     void setFilterMode(int mode);
@@ -118,6 +119,9 @@ private:
     QToolButton* makePickerButton(QWidget* parent, int adjustment);
     void positionPickerButtons();
     void startPicker(QToolButton* button, bool hint);
+    // The slider a drag moves for a band: the adjustment's band slider or
+    // the converter's channel of the band.
+    IntSliderControl* dragSlider(int adjustment, int band) const;
     static void putInArea(QWidget* widget, QWidget* area);
     bool byColor() const;
     bool isCompact() const;
@@ -156,6 +160,8 @@ private:
     QHash<int, StandardGroupBox*> colorGroups_;
     QHash<int, QToolButton*> pickerButtons_;
     QToolButton* sensitivityPicker_ = nullptr;
+    // The converter's eight channel sliders, by channel; empty without one.
+    QHash<int, IntSliderControl*> converterSliders_;
     PreviewHuePicker* huePicker_ = nullptr;
     PickDrag* pickDrag_ = nullptr;
     QToolButton* activePicker_ = nullptr;

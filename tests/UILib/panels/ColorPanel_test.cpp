@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -267,6 +268,57 @@ TEST_F(ColorPanelTest, APickedHueDraggedUpMovesItsBandsAndTheReleaseIsOneStep)
     EXPECT_EQ(changed.last().at(1).toInt(), 5);
     EXPECT_EQ(undo.size(), 1);
     EXPECT_FALSE(picker->isChecked());
+}
+
+// A colour converter as the window's own is built: eight channel sliders
+// keyed 0 to 7, reported together under one key.
+class EightChannels : public ParameterControl
+{
+public:
+    EightChannels()
+    {
+        auto* layout = new QVBoxLayout(this);
+        for (int channel = 0; channel < 8; ++channel) {
+            auto* slider = new IntSliderControl(channel, QString::number(channel), QString(), -100, 100, -1);
+            layout->addWidget(slider);
+            connect(slider, &ParameterControl::ValueChanged, this, [this](int key, const QVariant& value) {
+                values[key] = value.toInt();
+            });
+        }
+    }
+    QVector<int> GetParameterKeys() const override { return { fourCharCode("BWcc") }; }
+    void SetValueWithKey(int, QVariant) override {}
+    QHash<int, int> values;
+};
+
+TEST_F(ColorPanelTest, TheSensitivityPickerDragsTheConvertersChannelsOfThePickedHue)
+{
+    auto* converter = new EightChannels;
+    panel_ = std::make_unique<ColorPanel>(&window_, nullptr, converter, false);
+    panel_->setExpanded(true, false);
+    panel_->setFilterMode(fourCharCode("e4bw"));
+    panel_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
+    PreviewHuePicker eyedropper;
+    eyedropper.start = [](int) { return true; };
+    eyedropper.isPicking = [] { return false; };
+    eyedropper.pickedHue = [] { return 115.0 / 360; };
+    panel_->setHuePicker(&eyedropper);
+    QToolButton* picker = panel_->sensitivityPickerButton();
+    ASSERT_TRUE(picker->isVisibleTo(panel_.get()));
+    QTest::mouseClick(picker, Qt::LeftButton);
+    emit eyedropper.finished(true);
+    ASSERT_TRUE(panel_->pickDrag()->isDragging());
+    // 115 degrees: green 11/12 and yellow 1/12 for the converter; 12 px up.
+    const QPoint start = QCursor::pos();
+    UiInput::mouseAtScreen(panel_.get(), QEvent::MouseMove, start - QPoint(0, 12), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(converter->values.value(2), 11); // greens
+    EXPECT_EQ(converter->values.value(1), 1);  // yellows
+    QSignalSpy undo(panel_->rollUp(), SIGNAL(AddUndoStep(QVariant)));
+    UiInput::mouseAtScreen(panel_.get(), QEvent::MouseButtonRelease, start - QPoint(0, 12), Qt::LeftButton,
+                           Qt::NoButton);
+    ASSERT_EQ(undo.size(), 1);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Adjusted Sensitivity"));
 }
 
 } // namespace
