@@ -1,11 +1,13 @@
 #include "ColorPanel.h"
 
 #include "BFRollUpControl.h"
+#include "CIELABColorWheel.h"
 #include "CheckboxControl.h"
 #include "ColorEditorDialog.h"
 #include "ColorEditorWidget.h"
 #include "EditWindowServices.h"
 #include "FourCharCode.h"
+#include "ImageIO2.h"
 #include "IntSliderControl.h"
 #include "LogToConsole.h"
 #include "PickDrag.h"
@@ -15,7 +17,10 @@
 #include "PresetGroupbox.h"
 #include "StandardGroupBox.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QConicalGradient>
+#include <QPainter>
 #include <QColor>
 #include <QCursor>
 #include <QFrame>
@@ -85,6 +90,41 @@ int lastChecked(const QHash<int, QToolButton*>& buttons, const QList<int>& order
 }
 
 } // namespace
+
+QPixmap ColorPanel::wheelIcon(qreal ratio)
+{
+    const int diameter = int(26 * ratio);
+    QPixmap pixmap(diameter, diameter);
+    pixmap.fill(Qt::transparent);
+    if (std::shared_ptr<QImage> wheel = ImageIO2::toQImage(CIELABColorWheel::instance().makeColorWheel(diameter, false)))
+        pixmap = QPixmap::fromImage(*wheel);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(pixmap.rect()).adjusted(0, 0, -1, -1);
+    const QPointF centre = area.center();
+    // Three quarters veiled in grey; the quarter between down and right
+    // stays clear, outlined in white.
+    painter.setPen(Qt::NoPen);
+    painter.translate(centre);
+    QConicalGradient veil(QPointF(0, 0), 0);
+    veil.setColorAt(0, QColor(192, 192, 192, 192));
+    veil.setColorAt(0.75, QColor(192, 192, 192, 192));
+    veil.setColorAt(0.75001, QColor(192, 192, 192, 0));
+    veil.setColorAt(1, QColor(192, 192, 192, 0));
+    painter.setBrush(veil);
+    painter.drawEllipse(area.translated(-centre));
+    painter.resetTransform();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(Qt::white);
+    const QPointF from = centre + QPointF(0.5, 0.5);
+    painter.drawLine(from, QPointF(area.right(), from.y()));
+    painter.drawLine(from, QPointF(from.x(), area.bottom()));
+    painter.setPen(QPen(QColor(51, 51, 51), 1.5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.drawEllipse(area);
+    painter.end();
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
 
 ColorPanel::ColorPanel(EditWindowServices* window, ParameterControl* filterColor, ParameterControl* colorConverter,
                        bool showMaster, QWidget* parent)
@@ -190,9 +230,15 @@ ColorPanel::ColorPanel(EditWindowServices* window, ParameterControl* filterColor
     auto* aceButton = new QToolButton;
     aceButton->setObjectName(QStringLiteral("aceButton"));
     aceButton->setText(tr("Advanced Color Editor"));
+    auto* aceWheel = new QToolButton;
+    aceWheel->setObjectName(QStringLiteral("aceWheelButton"));
+    aceWheel->setIconSize(QSize(26, 26));
+    aceWheel->setIcon(QIcon(wheelIcon(qApp->devicePixelRatio())));
     aceRow->addWidget(acePopout_);
     aceRow->addWidget(aceButton);
+    aceRow->addWidget(aceWheel);
     aceRow->addStretch();
+    connect(aceWheel, &QToolButton::clicked, acePopout_, &QToolButton::click);
     rollUp_->addWidget(aceWidget_);
     rollUp_->addSpacing(4);
     connect(acePopout_, &QToolButton::clicked, this, &ColorPanel::onColorEditorClicked);

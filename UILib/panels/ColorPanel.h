@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 
 class BFRollUpControl;
@@ -56,6 +57,9 @@ public:
     void setFilterMode(int mode);
     int filterMode() const { return filterMode_; }
 
+    // The colour editor button's icon: a colour wheel with three quarters
+    // veiled, 26 points across at the ratio.
+    static QPixmap wheelIcon(qreal ratio);
     static QString colorName(int band, bool capitalised, bool plural, bool translated);
     static QString adjustmentName(int adjustment, bool translated);
     static QString toneRangeName(int range, bool translated);

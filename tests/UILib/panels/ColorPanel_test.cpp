@@ -3,9 +3,11 @@
 #include "../controls/support/RecordingWindowServices.h"
 #include "BFRollUpControl.h"
 #include "BFRollUpMonitor.h"
+#include "CIELABColorWheel.h"
 #include "ColorPanel.h"
 #include "EditParameterTable.h"
 #include "FourCharCode.h"
+#include "ImageIO2.h"
 #include "IntSliderControl.h"
 #include "PicklistWidget.h"
 #include "PresetGroupbox.h"
@@ -268,6 +270,27 @@ TEST_F(ColorPanelTest, APickedHueDraggedUpMovesItsBandsAndTheReleaseIsOneStep)
     EXPECT_EQ(changed.last().at(1).toInt(), 5);
     EXPECT_EQ(undo.size(), 1);
     EXPECT_FALSE(picker->isChecked());
+}
+
+TEST(ColorPanelWheel, TheIconVeilsThreeQuartersAndLeavesTheLowerRightClear)
+{
+    for (qreal ratio : { 1.0, 2.0 }) {
+        SCOPED_TRACE(ratio);
+        const QPixmap icon = ColorPanel::wheelIcon(ratio);
+        const int side = int(26 * ratio);
+        ASSERT_EQ(icon.width(), side);
+        EXPECT_EQ(icon.devicePixelRatio(), ratio);
+        const QImage wheel = *ImageIO2::toQImage(CIELABColorWheel::instance().makeColorWheel(side, false));
+        const QImage drawn = icon.toImage();
+        // A point well inside each quarter, away from the lines.
+        const QPoint clear(side * 7 / 10, side * 7 / 10);
+        const QPoint veiled(side * 3 / 10, side * 3 / 10);
+        const auto distance = [](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        };
+        EXPECT_LE(distance(drawn.pixel(clear), wheel.pixel(clear)), 6);
+        EXPECT_GT(distance(drawn.pixel(veiled), wheel.pixel(veiled)), 30);
+    }
 }
 
 // A colour converter as the window's own is built: eight channel sliders
