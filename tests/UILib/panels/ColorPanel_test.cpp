@@ -233,6 +233,7 @@ TEST_F(ColorPanelTest, APickedHueDraggedUpMovesItsBandsAndTheReleaseIsOneStep)
     eyedropper.isPicking = [] { return false; };
     eyedropper.pickedHue = [&] { return next; };
     panel.setHuePicker(&eyedropper);
+    UiGrab::of(panel, QStringLiteral("pickers"));
     // The corner button sits in its section's top right.
     QWidget* box = picker->parentWidget();
     EXPECT_EQ(picker->geometry().right(), box->width() - 8 - 1);
