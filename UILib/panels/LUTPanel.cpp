@@ -165,6 +165,8 @@ LUTPanel::LUTPanel(EditWindowServices* window, MediaItemsModel* model, LUTPreset
     setContentWidget(rollUp_);
     setControlBarWidget(rollUp_->headerWidget());
 
+    LogToConsole(QStringLiteral("LUTPanel: the LUT browser (LUTBrowser) is not built yet; the panel has no "
+                                "Browse button"));
     if (!manager_)
         LogToConsole(QStringLiteral("LUTPanel: no LUT preset manager; the LUT menu offers only \"None\""));
     else if (isExpanded())

@@ -17,6 +17,7 @@
 #include "LUTPanel.h"
 #include "LUTPreset.h"
 #include "LUTPresetManager.h"
+#include "MenuByKeys.h"
 #include "LensCorrectionPanel.h"
 #include "LensProfileParameterControl.h"
 #include "MediaItemsSelectionModel.h"
@@ -180,17 +181,6 @@ protected:
         panel_.reset();
         EditPanelsInTheWindow::TearDown();
     }
-    void typeIntoMenu(const QList<Qt::Key>& keys)
-    {
-        QTimer::singleShot(50, [keys] {
-            QWidget* popup = QApplication::activePopupWidget();
-            ASSERT_NE(popup, nullptr);
-            for (Qt::Key key : keys)
-                QTest::keyClick(popup, key);
-        });
-        QTest::mouseClick(panel_->lutPicklist(), Qt::LeftButton);
-        QTest::qWait(30);
-    }
 
     QTemporaryDir user_;
     LUTPresetManager manager_;
@@ -201,7 +191,7 @@ TEST_F(LutsInTheWindow, AChosenLutIsOneStepAndADismissedPreviewLeavesNothing)
 {
     const int key = fourCharCode("LutF");
     const int steps = undoer_.undoCount();
-    typeIntoMenu({ Qt::Key_Down, Qt::Key_Down, Qt::Key_Escape });
+    typeIntoMenu(panel_->lutPicklist(), { Qt::Key_Down, Qt::Key_Down, Qt::Key_Escape });
     QTRY_VERIFY(!panel_->lutMenu()->isVisible());
     QTest::qWait(30);
     // Nothing of the preview stays in the edits.
@@ -209,7 +199,7 @@ TEST_F(LutsInTheWindow, AChosenLutIsOneStepAndADismissedPreviewLeavesNothing)
         EXPECT_FALSE(stored(items_.at(row)->params(), key)) << row;
     EXPECT_EQ(undoer_.undoCount(), steps);
 
-    typeIntoMenu({ Qt::Key_Down, Qt::Key_Down, Qt::Key_Return });
+    typeIntoMenu(panel_->lutPicklist(), { Qt::Key_Down, Qt::Key_Down, Qt::Key_Return });
     QTRY_COMPARE(valueOf(1, key).toString(), QStringLiteral("warm.cube"));
     EXPECT_EQ(valueOf(0, key).toString(), QStringLiteral("warm.cube"));
     EXPECT_FALSE(stored(items_.at(2)->params(), key));

@@ -9,6 +9,7 @@
 #include "LUTPanel.h"
 #include "LUTPreset.h"
 #include "LUTPresetManager.h"
+#include "MenuByKeys.h"
 #include "ParameterControlSignaller.h"
 #include "Picklist.h"
 #include "SimpleMediaItemsModel.h"
@@ -76,18 +77,6 @@ protected:
         manager_.endUpdate();
         return preset;
     }
-    // Opens the menu by a click and types the keys into it.
-    void typeIntoMenu(const QList<Qt::Key>& keys)
-    {
-        QTimer::singleShot(50, [keys] {
-            QWidget* popup = QApplication::activePopupWidget();
-            ASSERT_NE(popup, nullptr);
-            for (Qt::Key key : keys)
-                QTest::keyClick(popup, key);
-        });
-        QTest::mouseClick(panel_->lutPicklist(), Qt::LeftButton);
-        QTest::qWait(20);
-    }
     QString fileValue(const QSignalSpy& spy) const
     {
         for (int i = spy.size() - 1; i >= 0; --i)
@@ -112,7 +101,7 @@ TEST_F(LUTPanelTest, HoveringPreviewsAndEscapePutsTheImagesBack)
     QSignalSpy values(signaller_, &ParameterControl::ValuesChanged);
     QSignalSpy undo(signaller_, SIGNAL(AddUndoStep(QVariant)));
     // Down to "None", down to Warm, then Escape.
-    typeIntoMenu({ Qt::Key_Down, Qt::Key_Down, Qt::Key_Escape });
+    typeIntoMenu(panel_->lutPicklist(), { Qt::Key_Down, Qt::Key_Down, Qt::Key_Escape });
     QTRY_VERIFY(!panel_->lutMenu()->isVisible());
     QTest::qWait(20);
     EXPECT_EQ(window_.calls.first(), QStringLiteral("begin"));
@@ -136,7 +125,7 @@ TEST_F(LUTPanelTest, AChosenLutIsKeptWithItsUndoTextAndTheLastFiveAreRecent)
             keys << Qt::Key_Down;
         keys << Qt::Key_Return;
         window_.calls.clear();
-        typeIntoMenu(keys);
+        typeIntoMenu(panel_->lutPicklist(), keys);
         QTRY_VERIFY(window_.calls.contains(QStringLiteral("accept")));
     }
     ASSERT_EQ(undo.size(), 6);
