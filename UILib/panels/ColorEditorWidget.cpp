@@ -209,6 +209,8 @@ void ColorEditorWidget::SetValueWithKey(int key, QVariant value)
     if (key != Key)
         return;
     storedValue_ = value.toString();
+    if (storedValue_ != lastPublished_)
+        linkRefreshPending_ = true;
     load();
     if (!active_)
         return;
@@ -236,7 +238,8 @@ void ColorEditorWidget::setActive(bool active)
 
 void ColorEditorWidget::publish()
 {
-    emit ValueChanged(Key, edits_ == defaultEdits_ ? QString() : edits_.toJson());
+    lastPublished_ = edits_ == defaultEdits_ ? QString() : edits_.toJson();
+    emit ValueChanged(Key, lastPublished_);
 }
 
 void ColorEditorWidget::undo(const QString& change)

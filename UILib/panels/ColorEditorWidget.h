@@ -86,6 +86,9 @@ private:
     ColorEdit defaultEdit_;
     ColorEditList defaultEdits_;
     QString storedValue_;
+    // What the editor itself sent last: a different value coming in is
+    // another image's or an undo's, whose links are worked out afresh.
+    QString lastPublished_;
     ColorEditList edits_;
     int activeIndex_ = 1;
     bool linked_[3] = { true, true, true };

@@ -143,6 +143,19 @@ TEST_F(ColorEditorTest, ALinkedAxisFollowsItsFromRangeUntilTheToRangeMovesOrReve
     EXPECT_TRUE(edit.hueMappingReversed);
     EXPECT_FALSE(editor_.isLinked(ColorEditorWidget::Hue));
     EXPECT_EQ(lastUndo(), QStringLiteral("Color Editor;;Hue Direction"));
+    // Unlinking by hand holds across the editor's own changes ...
+    QTest::mouseClick(editor_.linkBox(ColorEditorWidget::Saturation), Qt::LeftButton);
+    EXPECT_FALSE(editor_.isLinked(ColorEditorWidget::Saturation));
+    QTest::mouseClick(editor_.addButton(), Qt::LeftButton);
+    QTest::mouseClick(editor_.cell(1), Qt::LeftButton);
+    EXPECT_TRUE(editor_.isLinked(ColorEditorWidget::Saturation)); // a choice of edit works them out
+    QTest::mouseClick(editor_.linkBox(ColorEditorWidget::Saturation), Qt::LeftButton);
+    QTest::mouseClick(editor_.reverseBox(ColorEditorWidget::Luminance), Qt::LeftButton);
+    EXPECT_FALSE(editor_.isLinked(ColorEditorWidget::Saturation));
+    // ... while another image's list brings its own links.
+    editor_.SetValueWithKey(Key, QStringLiteral("{\"colorEdits\":[{},{}]}"));
+    EXPECT_TRUE(editor_.isLinked(ColorEditorWidget::Saturation));
+    EXPECT_TRUE(editor_.isLinked(ColorEditorWidget::Luminance));
 }
 
 TEST_F(ColorEditorTest, StoredListsThatAreNoListOrTooLongAreTamed)
