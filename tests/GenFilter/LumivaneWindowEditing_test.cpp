@@ -306,7 +306,9 @@ TEST(LumivaneWindowSwitches, StripsWithTheDeveloperSwitchAndGrainUnavailableWhen
         window.Init();
         const QStringList panels = window.builtPanels();
         ASSERT_TRUE(panels.contains("Strips"));
-        EXPECT_EQ(panels.indexOf("Strips"), panels.indexOf("Tone Curve") + 1);
+        // In its catalogue place: after the LUT panel, before Vignette.
+        EXPECT_EQ(panels.indexOf("Strips"), panels.indexOf("LUT") + 1);
+        EXPECT_EQ(panels.indexOf("Vignette"), panels.indexOf("Strips") + 1);
         auto* range = window.findChild<QSlider*>(QStringLiteral("parameterRangeSlider"));
         ASSERT_NE(range, nullptr);
         EXPECT_EQ(range->value(), 100);
