@@ -202,6 +202,11 @@ private:
     ControlPanel* createGrainPanel();
     ControlPanel* createIRPanel();
     ControlPanel* createTestPanel();
+    // The colour, LUT, lens-correction and defringe panels.
+    ControlPanel* createColorPanel();
+    ControlPanel* createLUTPanel();
+    ControlPanel* createLensCorrectionPanel();
+    ControlPanel* createDefringePanel();
 
     // Editing.
     MediaParams currentItemParams() const;

@@ -5,8 +5,23 @@
 
 #include "BFRollUpControl.h"
 #include "BFRollUpMonitor.h"
+#include "BaseGraphicsApplication.h"
 #include "BasicPanel.h"
 #include "CheckboxControl.h"
+#include "ColorConverterControl.h"
+#include "ColorPanel.h"
+#include "DefringePanel.h"
+#include "DefringePresetManager.h"
+#include "DynamicColorControl.h"
+#include "LUTPanel.h"
+#include "LUTPresetManager.h"
+#include "LensCorrectionPanel.h"
+#include "LensPresetManager.h"
+#include "NoiseReductionPresetManager.h"
+#include "PresetEditor.h"
+#include "SharpeningPresetManager.h"
+#include "SourceLensCorrection.h"
+#include "WindowPresets.h"
 #include "DockMaster.h"
 #include "DoubleSliderControl.h"
 #include "FourCharCode.h"
@@ -22,6 +37,8 @@
 #include "ParameterControlSignaller.h"
 #include "PicklistParameterControl.h"
 #include "PicklistWidget.h"
+#include "PixelPickHandler.h"
+#include "PreviewHuePicker.h"
 #include "PresetGroupbox.h"
 #include "RollUpOptions.h"
 #include "SharedSettings.h"
@@ -92,6 +109,53 @@ ParameterControl* makeControl(const ControlRow& row, int labelWidth)
     return nullptr;
 }
 
+// The window's preset manager of a kind; null before the presets exist.
+template <typename Manager>
+Manager* presetManager(WindowPresets* presets)
+{
+    if (presets)
+        for (PresetManager* manager : presets->managers())
+            if (auto* found = qobject_cast<Manager*>(manager))
+                return found;
+    return nullptr;
+}
+
+// The preview's eyedropper for a panel, looked up at each pick: the preview
+// is made after the panels. lch: the hue of the sample's lightness, chroma
+// and hue rather than of its weighted centre.
+PreviewHuePicker* huePicker(LumivaneWindow* window, QObject* parent, bool lch)
+{
+    auto* picker = new PreviewHuePicker(parent);
+    picker->start = [window, picker](int kind) {
+        PixelPickHandler* handler = window->pixelPickHandler();
+        if (!handler)
+            return false;
+        QObject::connect(handler, &PixelPickHandler::finished, picker, &PreviewHuePicker::finished,
+                         Qt::UniqueConnection);
+        handler->startPicking(kind);
+        return true;
+    };
+    picker->cancel = [window] {
+        if (PixelPickHandler* handler = window->pixelPickHandler())
+            handler->cancelPicking();
+    };
+    picker->isPicking = [window] {
+        PixelPickHandler* handler = window->pixelPickHandler();
+        return handler && handler->isPicking();
+    };
+    picker->pickedHue = [window, lch] {
+        PixelPickHandler* handler = window->pixelPickHandler();
+        if (!handler)
+            return -1.0;
+        if (!lch)
+            return handler->pickedHue();
+        double lightness = -1, chroma = -1, hue = -1;
+        handler->pickedLCh(lightness, chroma, hue);
+        return hue;
+    };
+    return picker;
+}
+
 QStringList labelsOf(std::initializer_list<const char*> labels)
 {
     QStringList texts;
@@ -145,9 +209,9 @@ void LumivaneWindow::InitParameterControls()
         { "Basic", "BasicPanel", &LumivaneWindow::createBasicPanel },
         { "Sharpening", "SharpeningPanel", &LumivaneWindow::createSharpeningPanel },
         { "Noise Reduction", "NoiseReductionPanel", &LumivaneWindow::createNoiseReductionPanel },
-        { "Color", "ColorPanel", nullptr },
+        { "Color", "ColorPanel", &LumivaneWindow::createColorPanel },
         { "Tone Curve", "", &LumivaneWindow::createTonePanel },
-        { "LUT", "LUTPanel", nullptr },
+        { "LUT", "LUTPanel", &LumivaneWindow::createLUTPanel },
         { "Strips", "", &LumivaneWindow::createStripPanel },
         { "Vignette", "VignettePanel", &LumivaneWindow::createVignettePanel },
         { "Overlays", "OverlayPanel", nullptr },
@@ -155,8 +219,8 @@ void LumivaneWindow::InitParameterControls()
         { "Grain", "", &LumivaneWindow::createGrainPanel },
         { "IR", "", &LumivaneWindow::createIRPanel },
         { "Bokeh", "BokehRegionsControl", nullptr },
-        { "Lens Correction", "LensCorrectionPanel", nullptr },
-        { "Defringe", "DefringePanel", nullptr },
+        { "Lens Correction", "LensCorrectionPanel", &LumivaneWindow::createLensCorrectionPanel },
+        { "Defringe", "DefringePanel", &LumivaneWindow::createDefringePanel },
         { "Transform", "TransformPanel", nullptr },
         { "Test", "TestPanel", &LumivaneWindow::createTestPanel },
     };
@@ -392,6 +456,9 @@ ControlPanel* LumivaneWindow::createBasicPanel()
 ControlPanel* LumivaneWindow::createSharpeningPanel()
 {
     m_sharpeningPanel = new SharpeningPanel(this, nullptr);
+    if (m_presets)
+        m_sharpeningPanel->setModels(mediaItemsModel(), m_presets->editor(),
+                                     presetManager<SharpeningPresetManager>(m_presets));
     placePanel(m_sharpeningPanel, false);
     return m_sharpeningPanel;
 }
@@ -399,8 +466,68 @@ ControlPanel* LumivaneWindow::createSharpeningPanel()
 ControlPanel* LumivaneWindow::createNoiseReductionPanel()
 {
     m_noiseReductionPanel = new NoiseReductionPanel(this, nullptr);
+    if (m_presets)
+        m_noiseReductionPanel->setModels(mediaItemsModel(), m_presets->editor(),
+                                         presetManager<NoiseReductionPresetManager>(m_presets));
     placePanel(m_noiseReductionPanel, false);
     return m_noiseReductionPanel;
+}
+
+ControlPanel* LumivaneWindow::createColorPanel()
+{
+    const bool showMaster = QSettings().value(QStringLiteral("Debug/ShowStripTab"), false).toBool();
+    const QStringList labels = labelsOf({ "Density", "Cool/Warm", "Color" });
+    auto* filterColor = new DynamicColorControl(fourCharCode("CFfc"), tr("Color"),
+                                                tr("Color of a simulated filter in front of the lens"),
+                                                maxLabelWidth(labels));
+    auto* panel = new ColorPanel(this, filterColor, new ColorConverterControl(fourCharCode("BWcc")), showMaster);
+    // The panel follows the filter mode: black and white shows the
+    // sensitivities instead of the detailed adjustments.
+    auto* mode = new ParameterControlSignaller({ fourCharCode("FiMO") });
+    mode->setParent(panel);
+    mode->hide();
+    registerParameterControl(mode, false);
+    connect(mode, &ParameterControlSignaller::valueSignalled, panel,
+            [panel](int, const QVariant& value) { panel->setFilterMode(value.toInt()); });
+    panel->setHuePicker(huePicker(this, panel, false));
+    // The brush's colour ranges and the colour editor's edits pass between
+    // the mask tools and this panel once the brush control exists.
+    LogToConsole(QStringLiteral("LumivaneWindow: the colour panel and the brush control (InPreviewBrushControl) "
+                                "are not connected: that control is not built yet"));
+    placePanel(panel, false);
+    return panel;
+}
+
+ControlPanel* LumivaneWindow::createLUTPanel()
+{
+    auto* panel = new LUTPanel(this, mediaItemsModel(), presetManager<LUTPresetManager>(m_presets));
+    placePanel(panel, false);
+    return panel;
+}
+
+ControlPanel* LumivaneWindow::createLensCorrectionPanel()
+{
+    BaseGraphicsApplication* application = BaseGraphicsApplication::app();
+    LensProfileManager* profiles =
+        application ? application->lensProfileManager() : SourceLensCorrection::lensProfileManager();
+    if (!profiles)
+        LogToConsole(QStringLiteral("LumivaneWindow: no lens profile library; the lens panel offers manual "
+                                    "corrections only"));
+    auto* panel = new LensCorrectionPanel(this, profiles);
+    panel->setModels(mediaItemsModel(), m_presets ? m_presets->editor() : nullptr,
+                     presetManager<LensPresetManager>(m_presets));
+    placePanel(panel, false);
+    return panel;
+}
+
+ControlPanel* LumivaneWindow::createDefringePanel()
+{
+    auto* panel = new DefringePanel(this);
+    panel->setHuePicker(huePicker(this, panel, true));
+    panel->setPresetContext(mediaItemsModel(), m_presets ? m_presets->editor() : nullptr,
+                            presetManager<DefringePresetManager>(m_presets));
+    placePanel(panel, false);
+    return panel;
 }
 
 ControlPanel* LumivaneWindow::createVignettePanel()

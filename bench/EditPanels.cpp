@@ -1,5 +1,6 @@
 // What a user feels of the further edit panels: building the histogram,
-// history, sharpening and noise-reduction panels (beside building 20 plain
+// history, sharpening and noise-reduction panels, and apart the colour, LUT,
+// lens-correction and defringe panels (beside building 20 plain
 // labelled QSliders), and the time from choosing a cached 24 MP JPEG to its
 // histogram painted, through the real media cache and render manager
 // (beside reading the same JPEG scaled to 300 x 200 with QImageReader and
@@ -8,6 +9,10 @@
 // p95_ms.
 #include "BenchHome.h"
 #include "BFRollUpMonitor.h"
+#include "ColorPanel.h"
+#include "DefringePanel.h"
+#include "LUTPanel.h"
+#include "LensCorrectionPanel.h"
 #include "EditParameterTable.h"
 #include "FourCharCode.h"
 #include "HistogramPanel.h"
@@ -71,6 +76,29 @@ void BM_BuildEditPanels(benchmark::State& state)
     reportP95(state, times);
 }
 BENCHMARK(BM_BuildEditPanels)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_BuildColorLutLensDefringePanels(benchmark::State& state)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        BFRollUpMonitor::create(nullptr);
+        NoEditWindow window;
+        QElapsedTimer clock;
+        clock.start();
+        auto color = std::make_unique<ColorPanel>(&window, nullptr, nullptr, false);
+        auto lut = std::make_unique<LUTPanel>(&window, nullptr, nullptr);
+        auto lens = std::make_unique<LensCorrectionPanel>(&window, nullptr);
+        auto defringe = std::make_unique<DefringePanel>(&window);
+        times.push_back(elapsedMs(clock));
+        defringe.reset();
+        lens.reset();
+        lut.reset();
+        color.reset();
+        BFRollUpMonitor::destroy();
+    }
+    reportP95(state, times);
+}
+BENCHMARK(BM_BuildColorLutLensDefringePanels)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 void BM_BuildPlainSliders_Reference(benchmark::State& state)
 {

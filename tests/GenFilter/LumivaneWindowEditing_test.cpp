@@ -334,7 +334,9 @@ TEST(LumivaneWindowSwitches, StripsWithTheDeveloperSwitchAndGrainUnavailableWhen
         window.Init();
         const QStringList panels = window.builtPanels();
         ASSERT_TRUE(panels.contains("Strips"));
-        EXPECT_EQ(panels.indexOf("Strips"), panels.indexOf("Tone Curve") + 1);
+        // In its catalogue place: after the LUT panel, before Vignette.
+        EXPECT_EQ(panels.indexOf("Strips"), panels.indexOf("LUT") + 1);
+        EXPECT_EQ(panels.indexOf("Vignette"), panels.indexOf("Strips") + 1);
         auto* range = window.findChild<QSlider*>(QStringLiteral("parameterRangeSlider"));
         ASSERT_NE(range, nullptr);
         EXPECT_EQ(range->value(), 100);
@@ -470,8 +472,9 @@ TEST_F(LumivaneWindowOverAFolder, ThePanelsStandInCatalogueOrderAndAbsentOnesAre
 {
     // The panels whose classes are built, in the catalogue's order.
     EXPECT_EQ(window_.builtPanels(),
-              (QStringList { "Overall Intensity", "Toolbar", "Basic", "Sharpening", "Noise Reduction", "Tone Curve",
-                             "Vignette", "Focus", "Grain", "IR", "Test" }));
+              (QStringList { "Overall Intensity", "Toolbar", "Basic", "Sharpening", "Noise Reduction", "Color",
+                             "Tone Curve", "LUT", "Vignette", "Focus", "Grain", "IR", "Lens Correction",
+                             "Defringe", "Test" }));
     // Every identifier stands in the catalogue, in its order.
     int last = -1;
     for (const QString& identifier : window_.builtPanels()) {
@@ -480,8 +483,7 @@ TEST_F(LumivaneWindowOverAFolder, ThePanelsStandInCatalogueOrderAndAbsentOnesAre
         last = at;
     }
     const QStringList skipped = window_.passedOverSteps();
-    for (const char* absent : { "ColorPanel", "LUTPanel", "OverlayPanel", "LensCorrectionPanel", "DefringePanel",
-                                "TransformPanel" })
+    for (const char* absent : { "OverlayPanel", "TransformPanel" })
         EXPECT_EQ(skipped.count(QLatin1String(absent)), 1) << absent;
     for (const char* identifier : { "Tone Curve", "Focus", "Grain", "IR" })
         EXPECT_NE(window_.findChild<QWidget*>(QStringLiteral("RollUpControl") + identifier), nullptr) << identifier;

@@ -1,0 +1,458 @@
+#include "ColorEditorWidget.h"
+
+#include "EditWindowServices.h"
+#include "FourCharCode.h"
+#include "LogToConsole.h"
+#include "PicklistWidget.h"
+#include "QuadRangeParameterControl.h"
+#include "QuadValues.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const int Key = fourCharCode("CHel");
+
+TrapazoidPoints& axisOf(LCHpod& pod, int axis)
+{
+    switch (axis) {
+    case ColorEditorWidget::Luminance:
+        return pod.lum;
+    case ColorEditorWidget::Saturation:
+        return pod.sat;
+    default:
+        return pod.hue;
+    }
+}
+
+bool& reversedOf(ColorEdit& edit, int axis)
+{
+    switch (axis) {
+    case ColorEditorWidget::Luminance:
+        return edit.lumMappingReversed;
+    case ColorEditorWidget::Saturation:
+        return edit.satMappingReversed;
+    default:
+        return edit.hueMappingReversed;
+    }
+}
+
+QuadValues displayValues(const TrapazoidPoints& points)
+{
+    // The factor is internal units per display unit.
+    const double factor = points.displayFactor();
+    QuadValues values;
+    values.leftFeather = points.min() / factor;
+    values.left = points.low() / factor;
+    values.right = points.high() / factor;
+    values.rightFeather = points.max() / factor;
+    return values;
+}
+
+} // namespace
+
+ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent)
+    : ParameterControl(parent), window_(window)
+{
+    setObjectName(QStringLiteral("ColorEditorWidget"));
+    setMinimumSize(650, 450);
+    defaultEdits_.append(defaultEdit_);
+    edits_ = defaultEdits_;
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(6);
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(2);
+    cellRow_ = new QHBoxLayout;
+    cellRow_->setContentsMargins(0, 0, 0, 0);
+    cellRow_->setSpacing(2);
+    top->addLayout(cellRow_);
+    const auto button = [&](const char* name, const QString& text, const QString& tip) {
+        auto* made = new QToolButton;
+        made->setObjectName(QLatin1String(name));
+        made->setText(text);
+        made->setToolTip(tip);
+        top->addWidget(made);
+        return made;
+    };
+    add_ = button("addColorEditButton", QStringLiteral("+"), tr("Add a color edit"));
+    remove_ = button("removeColorEditButton", QStringLiteral("\u2212"), tr("Remove the selected color edit"));
+    up_ = button("moveColorEditUpButton", QStringLiteral("\u2190"), tr("Move the selected color edit earlier"));
+    down_ = button("moveColorEditDownButton", QStringLiteral("\u2192"), tr("Move the selected color edit later"));
+    reset_ = button("resetColorEditButton", tr("Reset"), tr("Reset the selected color edit"));
+    top->addStretch();
+    mode_ = new PicklistWidget;
+    mode_->setObjectName(QStringLiteral("compositingModePicklist"));
+    mode_->addItem(tr("Match on input values"), 0);
+    mode_->addItem(tr("Match on cumulative values"), 1);
+    top->addWidget(mode_);
+    auto* copy = button("copyToColorConstraintButton", tr("To Mask"),
+                        tr("Use the selected color edit's colors as a color range of the brush"));
+    layout->addLayout(top);
+    connect(add_, &QToolButton::clicked, this, &ColorEditorWidget::onAddConstraint);
+    connect(remove_, &QToolButton::clicked, this, [this] { onRemoveConstraint(activeIndex_); });
+    connect(up_, &QToolButton::clicked, this, [this] { onMoveConstraintUp(activeIndex_); });
+    connect(down_, &QToolButton::clicked, this, [this] { onMoveConstraintDown(activeIndex_); });
+    connect(reset_, &QToolButton::clicked, this, [this] { onResetConstraint(activeIndex_); });
+    connect(mode_, &PicklistWidget::currentIndexEdited, this,
+            [this] { setCompositingMode(activeIndex_, mode_->currentData().toInt()); });
+    connect(copy, &QToolButton::clicked, this, [this] { emit addColorConstraint(activeEdit().toJson()); });
+
+    const struct
+    {
+        const char* name;
+        const char* label;
+        double featherMinimum, rangeMinimum, rangeMaximum, featherMaximum;
+    } axes[3] = {
+        { "luminance", QT_TR_NOOP("Luminance"), -10, 0, 100, 110 },
+        { "saturation", QT_TR_NOOP("Saturation"), -7, 0, 70, 77 },
+        { "hue", QT_TR_NOOP("Hue"), 0, 0, 360, 360 },
+    };
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(4);
+    grid->addWidget(new QLabel(tr("From")), 0, 1);
+    grid->addWidget(new QLabel(tr("To")), 0, 3);
+    for (int axis = 0; axis < 3; ++axis) {
+        const auto& spec = axes[axis];
+        const int row = 1 + axis;
+        grid->addWidget(new QLabel(tr(spec.label)), row, 0);
+        for (bool from : { true, false }) {
+            auto* control = new QuadRangeParameterControl(QStringLiteral("Color Editor"),
+                                                          QLatin1String(spec.name) + (from ? "From" : "To"),
+                                                          QString(), 0, false, spec.featherMinimum, spec.rangeMinimum,
+                                                          spec.rangeMaximum, spec.featherMaximum);
+            control->setObjectName(QLatin1String(spec.name) + (from ? QStringLiteral("FromRange")
+                                                                   : QStringLiteral("ToRange")));
+            control->setProperty("which", from ? QStringLiteral("from") : QStringLiteral("to"));
+            connect(control, &QuadParameterControl::updateValues, this,
+                    [this, axis, from](const QuadValues& values) { onRangeValues(axis, from, values); });
+            // The range's own undo points pass through.
+            connect(control, &QuadParameterControl::AddUndoStep, this, &ColorEditorWidget::AddUndoStep);
+            // Room for "-100.00" and "360.00" inside the field's frame.
+            for (QuadValues::Handle handle :
+                 { QuadValues::LeftFeather, QuadValues::Left, QuadValues::Right, QuadValues::RightFeather })
+                if (QLineEdit* field = control->field(handle)) {
+                    const int width = field->fontMetrics().horizontalAdvance(QStringLiteral("-100.00")) + 14;
+                    field->setMinimumWidth(width);
+                    field->setMaximumWidth(width);
+                }
+            (from ? from_ : to_)[axis] = control;
+            grid->addWidget(control, row, from ? 1 : 3);
+        }
+        auto* links = new QVBoxLayout;
+        links->setSpacing(0);
+        link_[axis] = new QCheckBox(tr("Linked"));
+        link_[axis]->setObjectName(QLatin1String(spec.name) + QStringLiteral("LinkBox"));
+        reverse_[axis] = new QCheckBox(tr("Reversed"));
+        reverse_[axis]->setObjectName(QLatin1String(spec.name) + QStringLiteral("DirectionBox"));
+        links->addWidget(link_[axis]);
+        links->addWidget(reverse_[axis]);
+        grid->addLayout(links, row, 2);
+        connect(link_[axis], &QCheckBox::clicked, this, [this, axis](bool checked) { onLinkClicked(axis, checked); });
+        connect(reverse_[axis], &QCheckBox::clicked, this,
+                [this, axis](bool checked) { onDirectionClicked(axis, checked); });
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    layout->addLayout(grid);
+    layout->addStretch();
+    LogToConsole(QStringLiteral("ColorEditorWidget: colour-edit presets and the preview overlay of the selected "
+                                "colours are not built yet"));
+    refreshControls();
+}
+
+QVector<int> ColorEditorWidget::GetParameterKeys() const
+{
+    return { Key };
+}
+
+void ColorEditorWidget::load()
+{
+    if (storedValue_.isEmpty() || !active_) {
+        edits_ = defaultEdits_;
+        return;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(storedValue_.toUtf8(), &error);
+    const QJsonArray list = document.object().value(QStringLiteral("colorEdits")).toArray();
+    // Text that is no list of edits reads as the default list, never as
+    // none: an empty list would publish as a list without edits.
+    if (error.error != QJsonParseError::NoError || !document.isObject() || list.isEmpty()) {
+        edits_ = defaultEdits_;
+        return;
+    }
+    edits_.fromJson(storedValue_);
+    if (edits_.numEdits() > kMaxEdits) {
+        LogToConsole(QStringLiteral("[Warning] - ColorEditorWidget: %1 colour edits, only the first %2 are kept")
+                         .arg(edits_.numEdits())
+                         .arg(kMaxEdits));
+        while (edits_.numEdits() > kMaxEdits)
+            edits_.removeAt(edits_.numEdits() - 1);
+    }
+}
+
+void ColorEditorWidget::SetValueWithKey(int key, QVariant value)
+{
+    if (key != Key)
+        return;
+    storedValue_ = value.toString();
+    if (storedValue_ != lastPublished_)
+        linkRefreshPending_ = true;
+    load();
+    if (!active_)
+        return;
+    if (edits_ == defaultEdits_) {
+        activeIndex_ = 1;
+        refreshLinkStates();
+    } else if (linkRefreshPending_) {
+        refreshLinkStates();
+        linkRefreshPending_ = false;
+    }
+    refreshControls();
+}
+
+void ColorEditorWidget::setActive(bool active)
+{
+    if (active == active_)
+        return;
+    active_ = active;
+    load();
+    if (active_) {
+        refreshLinkStates();
+        refreshControls();
+    }
+}
+
+void ColorEditorWidget::publish()
+{
+    lastPublished_ = edits_ == defaultEdits_ ? QString() : edits_.toJson();
+    emit ValueChanged(Key, lastPublished_);
+}
+
+void ColorEditorWidget::undo(const QString& change)
+{
+    emit AddUndoStep(QStringLiteral("%1;;%2").arg(tr("Color Editor"), change));
+}
+
+ColorEdit ColorEditorWidget::activeEdit() const
+{
+    ColorEdit edit;
+    edits_.colorEditAt(activeIndex_ - 1, edit);
+    return edit;
+}
+
+void ColorEditorWidget::setActiveEdit(const ColorEdit& edit)
+{
+    edits_.setColorEditAt(activeIndex_ - 1, edit);
+}
+
+void ColorEditorWidget::refreshLinkStates()
+{
+    ColorEdit edit = activeEdit();
+    for (int axis = 0; axis < 3; ++axis)
+        linked_[axis] = axisOf(edit.to, axis) == axisOf(edit.from, axis) && !reversedOf(edit, axis);
+}
+
+void ColorEditorWidget::refreshControls()
+{
+    const int count = edits_.numEdits();
+    while (cells_.size() > count)
+        delete cells_.takeLast();
+    while (cells_.size() < count) {
+        auto* cell = new QToolButton;
+        const int index = cells_.size() + 1;
+        cell->setObjectName(QStringLiteral("colorEditCell%1").arg(index));
+        cell->setText(QString::number(index));
+        cell->setCheckable(true);
+        connect(cell, &QToolButton::clicked, this, [this, index] { onChangeActiveConstraint(index); });
+        cellRow_->addWidget(cell);
+        cells_.append(cell);
+    }
+    for (int i = 0; i < cells_.size(); ++i)
+        cells_.at(i)->setChecked(i + 1 == activeIndex_);
+    remove_->setEnabled(count >= 2);
+    up_->setEnabled(activeIndex_ > 1);
+    down_->setEnabled(activeIndex_ < count);
+    ColorEdit edit = activeEdit();
+    mode_->setCurrentIndex(mode_->findData(edit.compositingMode));
+    for (int axis = 0; axis < 3; ++axis) {
+        from_[axis]->setValues(displayValues(axisOf(edit.from, axis)));
+        to_[axis]->setValues(displayValues(axisOf(edit.to, axis)));
+        link_[axis]->setChecked(linked_[axis]);
+        reverse_[axis]->setChecked(reversedOf(edit, axis));
+    }
+}
+
+void ColorEditorWidget::onAddConstraint()
+{
+    if (edits_.numEdits() >= kMaxEdits)
+        return;
+    edits_.append(defaultEdit_);
+    activeIndex_ = edits_.numEdits();
+    linkRefreshPending_ = true;
+    publish();
+    undo(tr("Added"));
+}
+
+void ColorEditorWidget::onResetConstraint(int index)
+{
+    ColorEdit edit;
+    edits_.colorEditAt(index - 1, edit);
+    if (index < 1 || index > edits_.numEdits() || edit == defaultEdit_) {
+        // Nothing to reset: no step for a stale or default entry.
+        refreshLinkStates();
+        refreshControls();
+        return;
+    }
+    edits_.setColorEditAt(index - 1, defaultEdit_);
+    if (index == activeIndex_)
+        linkRefreshPending_ = true;
+    publish();
+    undo(tr("Reset"));
+}
+
+void ColorEditorWidget::onRemoveConstraint(int index)
+{
+    // The list never empties; a stale index changes nothing.
+    if (edits_.numEdits() < 2 || index < 1 || index > edits_.numEdits())
+        return;
+    edits_.removeAt(index - 1);
+    if (activeIndex_ >= index && activeIndex_ > 1) {
+        if (index == activeIndex_)
+            linkRefreshPending_ = true;
+        --activeIndex_;
+    }
+    publish();
+    undo(tr("Removed"));
+}
+
+void ColorEditorWidget::onChangeActiveConstraint(int index)
+{
+    if (index < 1 || index > edits_.numEdits())
+        return;
+    activeIndex_ = index;
+    refreshLinkStates();
+    refreshControls();
+}
+
+void ColorEditorWidget::onMoveConstraintUp(int index)
+{
+    if (index < 2 || index > edits_.numEdits())
+        return;
+    edits_.moveUp(index - 1);
+    if (index == activeIndex_)
+        activeIndex_ = index - 1;
+    else if (index - 1 == activeIndex_)
+        activeIndex_ = index;
+    publish();
+    undo(tr("Moved"));
+}
+
+void ColorEditorWidget::onMoveConstraintDown(int index)
+{
+    onMoveConstraintUp(index + 1);
+}
+
+void ColorEditorWidget::onReset()
+{
+    if (edits_ == defaultEdits_) {
+        refreshLinkStates();
+        refreshControls();
+        return;
+    }
+    edits_ = defaultEdits_;
+    linkRefreshPending_ = true;
+    publish();
+    undo(tr("Reset"));
+}
+
+void ColorEditorWidget::addColorEdit(const QString& colorEditJson)
+{
+    ColorEdit edit;
+    edit.fromJson(colorEditJson);
+    if (edits_ == defaultEdits_) {
+        edits_.setColorEditAt(0, edit);
+    } else {
+        if (edits_.numEdits() >= kMaxEdits)
+            return;
+        edits_.append(edit);
+        activeIndex_ = edits_.numEdits();
+    }
+    linkRefreshPending_ = true;
+    publish();
+    undo(tr("Added"));
+}
+
+void ColorEditorWidget::setCompositingMode(int index, int mode)
+{
+    ColorEdit edit;
+    if (index < 1 || index > edits_.numEdits())
+        return;
+    edits_.colorEditAt(index - 1, edit);
+    if (edit.compositingMode == mode)
+        return;
+    edit.compositingMode = mode;
+    edits_.setColorEditAt(index - 1, edit);
+    publish();
+    undo(tr("Mode"));
+}
+
+void ColorEditorWidget::onRangeValues(int axis, bool from, const QuadValues& values)
+{
+    ColorEdit edit = activeEdit();
+    const float p0 = float(values.leftFeather), p1 = float(values.left), p2 = float(values.right),
+                p3 = float(values.rightFeather);
+    if (from) {
+        axisOf(edit.from, axis).setDisplayPoints(p0, p1, p2, p3);
+        if (linked_[axis])
+            axisOf(edit.to, axis).setDisplayPoints(p0, p1, p2, p3);
+    } else {
+        axisOf(edit.to, axis).setDisplayPoints(p0, p1, p2, p3);
+        linked_[axis] = false;
+        link_[axis]->setChecked(false);
+    }
+    setActiveEdit(edit);
+    publish();
+}
+
+void ColorEditorWidget::onLinkClicked(int axis, bool checked)
+{
+    linked_[axis] = checked;
+    if (!checked)
+        return;
+    ColorEdit edit = activeEdit();
+    if (axisOf(edit.to, axis) == axisOf(edit.from, axis) && !reversedOf(edit, axis))
+        return;
+    TrapazoidPoints& to = axisOf(edit.to, axis);
+    const TrapazoidPoints& source = axisOf(edit.from, axis);
+    to.setPoints(source.min(), source.low(), source.high(), source.max());
+    reversedOf(edit, axis) = false;
+    setActiveEdit(edit);
+    publish();
+    undo(tr("Linked"));
+}
+
+void ColorEditorWidget::onDirectionClicked(int axis, bool checked)
+{
+    ColorEdit edit = activeEdit();
+    reversedOf(edit, axis) = checked;
+    linked_[axis] = false;
+    setActiveEdit(edit);
+    publish();
+    static const char* const changes[3] = { QT_TR_NOOP("Luminance Direction"), QT_TR_NOOP("Saturation Direction"),
+                                            QT_TR_NOOP("Hue Direction") };
+    undo(tr(changes[axis]));
+}

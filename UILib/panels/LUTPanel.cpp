@@ -1,0 +1,559 @@
+#include "LUTPanel.h"
+
+#include "BFRollUpControl.h"
+#include "CubeLUT.h"
+#include "EditWindowServices.h"
+#include "FourCharCode.h"
+#include "HoverMenu.h"
+#include "IntSliderControl.h"
+#include "LUTPreset.h"
+#include "LUTPresetManager.h"
+#include "ImageMediaItem.h"
+#include "LogToConsole.h"
+#include "MediaCache.h"
+#include "MediaItemsModel.h"
+#include "ParameterControlSignaller.h"
+#include "Picklist.h"
+#include "PicklistParameterControl.h"
+#include "SharedSettings.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSettings>
+#include <QToolButton>
+
+namespace {
+
+const int FileKey = fourCharCode("LutF");
+const int RecentCount = 5;
+
+QString escaped(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// The menu entry holding the identifier, sub-menus included.
+QAction* actionFor(QMenu* menu, const QUuid& id)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->menu()) {
+            if (QAction* found = actionFor(action->menu(), id))
+                return found;
+        } else if (action->data().value<QUuid>() == id && !id.isNull()) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+LUTPanel::LUTPanel(EditWindowServices* window, MediaItemsModel* model, LUTPresetManager* manager, QWidget* parent)
+    : ParameterControlPanel(window, QStringLiteral("LUT"), tr("LUT"), parent, false, true),
+      model_(model),
+      manager_(manager),
+      noneId_(QUuid::createUuid())
+{
+    menuActions_ = new QActionGroup(this);
+    import_ = new QAction(tr("Import..."), this);
+    connect(import_, &QAction::triggered, this, &LUTPanel::importLUT);
+    registerShortcut(QKeySequence(Qt::CTRL + Qt::Key_6));
+    chooser_ = [](QWidget* parent) {
+        return QFileDialog::getOpenFileNames(parent, tr("Import LUT"), QString(), tr("LUT files (*.cube)"), nullptr,
+                                             QFileDialog::DontUseNativeDialog);
+    };
+
+    RollUpOptions options;
+    options.hasToggle = true;
+    options.toggleKey = fourCharCode("LUen");
+    options.toggleToolTip = tr("Enable LUT");
+    rollUp_ = new BFRollUpControl(tr("LUT"), QStringLiteral("LUT"), container(), options);
+    addControl(rollUp_, nullptr, true);
+    rollUp_->addSpacing(4);
+
+    signaller_ = new ParameterControlSignaller({ FileKey });
+    signaller_->setParent(rollUp_);
+    signaller_->hide();
+    rollUp_->addResetControl(signaller_);
+    addControl(signaller_, nullptr, true);
+    connect(signaller_, &ParameterControlSignaller::valueSignalled, this, &LUTPanel::onLutValueSignalled);
+
+    lutPicklist_ = new Picklist;
+    lutPicklist_->setObjectName(QStringLiteral("lutPicklist"));
+    menu_ = new HoverMenu(this);
+    menu_->setObjectName(QStringLiteral("lutMenu"));
+    menu_->setToolTipsVisible(true);
+    connect(menu_, &QMenu::aboutToShow, this, &LUTPanel::onAboutToShow);
+    connect(menu_, &QMenu::hovered, this, &LUTPanel::onActionHovered);
+    connect(menu_, &HoverMenu::hoveringChanged, this, &LUTPanel::onHoveringChanged);
+    connect(menu_, &QMenu::triggered, this, [this](QAction* action) { triggered_ = action; });
+    lutPicklist_->setMenu(menu_);
+    lutPicklist_->setFlexibleWidth(true);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto* label = new QLabel(tr("LUT:"));
+    label->setToolTip(tr("Look Up Table (LUT file)"));
+    row->addWidget(label);
+    row->addWidget(lutPicklist_, 10000);
+    row->addStretch();
+    rollUp_->addLayout(row);
+
+    missingFile_ = new QToolButton;
+    missingFile_->setObjectName(QStringLiteral("missingFileButton"));
+    missingFile_->setText(tr("Missing LUT File"));
+    missingFile_->setProperty("Information", true);
+    missingFile_->hide();
+    rollUp_->addWidget(missingFile_);
+    connect(missingFile_, &QToolButton::clicked, this, [this] { restoreLUT(); });
+    restoreChooser_ = [](QWidget* parent) {
+        const auto answer = QMessageBox::question(
+            parent, tr("Missing LUT File"),
+            tr("If you have a copy of the missing LUT file, you can restore it by finding that copy. Would you like "
+               "to restore it?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes)
+            return QString();
+        QSettings settings;
+        const QString folder = settings.value(QStringLiteral("ControlPanel-LUT/ImportDirectory")).toString();
+        const QString file = QFileDialog::getOpenFileName(parent, tr("Select File"), folder, tr("LUT (*.cube)"),
+                                                          nullptr, QFileDialog::DontUseNativeDialog);
+        if (!file.isEmpty())
+            settings.setValue(QStringLiteral("ControlPanel-LUT/ImportDirectory"),
+                              QFileInfo(file).dir().canonicalPath());
+        return file;
+    };
+
+    const QString intensityLabel = tr("Intensity");
+    intensity_ = new IntSliderControl(fourCharCode("LutI"), intensityLabel,
+                                      tr("Intensity at which the lookup table is applied to the colors"), 0, 200,
+                                      this->window() ? this->window()->sliderLabelWidth({ intensityLabel }) : -1);
+    addControl(intensity_, rollUp_->contentLayout(), true);
+    colorSpace_ = new PicklistParameterControl(fourCharCode("Lutc"), tr("Color Space:"),
+                                               tr("The color space the LUT was intended for use in (usually sRGB)"),
+                                               this->window());
+    colorSpace_->setObjectName(QStringLiteral("colorSpacePicklist"));
+    colorSpace_->setDescriptiveUndo(true);
+    colorSpace_->addItem(1000, tr("sRGB"));
+    colorSpace_->addItem(1002, tr("Adobe RGB (1998)"));
+    colorSpace_->addItem(1003, tr("ProPhoto RGB"));
+    addControl(colorSpace_, rollUp_->contentLayout(), true);
+    interpolation_ = new PicklistParameterControl(
+        fourCharCode("LutP"), tr("Interpolation Method:"),
+        tr("The method used to estimate color values between the data points supplied by the LUT; Tetrahedral is "
+           "faster, while Trilinear can be more accurate"),
+        this->window());
+    interpolation_->setObjectName(QStringLiteral("interpolationMethodPicklist"));
+    interpolation_->setDescriptiveUndo(true);
+    interpolation_->addItem(1, tr("Tetrahedral"));
+    interpolation_->addItem(0, tr("Trilinear"));
+    addControl(interpolation_, rollUp_->contentLayout(), true);
+    interpolation_->hide();
+    info_ = new QLabel;
+    info_->setObjectName(QStringLiteral("infoLabel"));
+    info_->setProperty("Information", true);
+    rollUp_->addWidget(info_);
+    rollUp_->addSpacing(4);
+    setContentWidget(rollUp_);
+    setControlBarWidget(rollUp_->headerWidget());
+
+    LogToConsole(QStringLiteral("LUTPanel: the LUT browser (LUTBrowser) is not built yet; the panel has no "
+                                "Browse button"));
+    if (!manager_)
+        LogToConsole(QStringLiteral("LUTPanel: no LUT preset manager; the LUT menu offers only \"None\""));
+    else if (isExpanded())
+        manager_->setResponder(this);
+    connect(this, &ControlPanel::expandedChanged, this, [this](bool expanded) {
+        if (manager_)
+            manager_->setResponder(expanded ? this : nullptr);
+    });
+    loadRecents();
+    updateState();
+}
+
+LUTPanel::~LUTPanel()
+{
+    if (manager_)
+        manager_->setResponder(nullptr);
+    saveRecents();
+}
+
+QString LUTPanel::currentLutFilename()
+{
+    return pending_.filename;
+}
+
+int LUTPanel::currentColorSpace()
+{
+    return pending_.colorSpace;
+}
+
+int LUTPanel::currentInterpolationMethod()
+{
+    return pending_.interpolationMethod;
+}
+
+int LUTPanel::currentDimensions()
+{
+    return pending_.dimensions;
+}
+
+int LUTPanel::currentSize()
+{
+    return pending_.size;
+}
+
+void LUTPanel::onPresetSaved(LUTPreset* preset)
+{
+    if (!preset)
+        return;
+    storedPreset_ = preset;
+    if (selectAfterImport_ && preset->action()) {
+        preset->action()->activate(QAction::Trigger);
+        signaller_->emitAddUndoStep(QStringLiteral("%1;;%3").arg(tr("LUT Selected"), preset->presetName()));
+        addRecent(preset->uuid());
+    }
+    updateState();
+}
+
+void LUTPanel::applyLutPreset(LUTPreset* preset)
+{
+    if (!preset)
+        return;
+    signaller_->signalValues({ { FileKey, preset->filename() },
+                               { fourCharCode("Lutc"), preset->colorSpace() },
+                               { fourCharCode("LutP"), preset->interpolationMethod() } });
+}
+
+void LUTPanel::onAboutToShow()
+{
+    Preset* selected = manager_ ? manager_->selectedPreset() : nullptr;
+    menu_->clear();
+    for (QAction* action : menuActions_->actions())
+        menuActions_->removeAction(action);
+    QAction* none = menu_->addAction(tr("None"));
+    none->setCheckable(true);
+    none->setData(noneId_);
+    menuActions_->addAction(none);
+    menu_->addSeparator();
+    QAction* recentsPlace = menu_->addSeparator();
+    if (manager_)
+        manager_->addActionsTo(*menu_, menuActions_);
+    if (selected) {
+        if (QAction* entry = actionFor(menu_, selected->uuid()))
+            entry->setChecked(true);
+    } else {
+        none->setChecked(true);
+    }
+    QList<QAction*> recent;
+    for (const QUuid& id : qAsConst(recents_))
+        if (QAction* entry = actionFor(menu_, id))
+            recent << entry;
+    if (!recent.isEmpty()) {
+        auto* header = new QAction(tr("Recents"), menu_);
+        header->setEnabled(false);
+        menu_->insertAction(recentsPlace, header);
+        for (QAction* entry : recent) {
+            // An action stands once per menu: the recents are twins of
+            // the entries in their categories.
+            auto* twin = new QAction(entry->text(), menu_);
+            twin->setCheckable(true);
+            twin->setChecked(entry->isChecked());
+            twin->setData(entry->data());
+            menu_->insertAction(recentsPlace, twin);
+        }
+    }
+    menu_->addSeparator();
+    menu_->addAction(import_);
+    triggered_ = nullptr;
+}
+
+void LUTPanel::beginPreview()
+{
+    if (previewing_ || !window())
+        return;
+    window()->beginParameterPreview();
+    previewing_ = true;
+}
+
+void LUTPanel::onHoveringChanged(bool hovering)
+{
+    if (hovering) {
+        beginPreview();
+        return;
+    }
+    EditWindowServices* services = window();
+    if (!triggered_ || !triggered_->data().canConvert<QUuid>() || triggered_->data().value<QUuid>().isNull()) {
+        if (previewing_ && services)
+            services->endParameterPreview();
+        previewing_ = false;
+        triggered_ = nullptr;
+        return;
+    }
+    const QUuid id = triggered_->data().value<QUuid>();
+    if (id == noneId_) {
+        emit rollUp_->AddUndoStep(tr("Reset LUT Panel"));
+    } else if (Preset* preset = manager_ ? manager_->findPreset(id) : nullptr) {
+        signaller_->emitAddUndoStep(QStringLiteral("%1;;%3").arg(tr("LUT Selected"), preset->presetName()));
+        addRecent(id);
+    }
+    if (previewing_ && services)
+        services->acceptParameterPreview();
+    previewing_ = false;
+    triggered_ = nullptr;
+    updateState();
+}
+
+void LUTPanel::onActionHovered(QAction* action)
+{
+    const QUuid id = action ? action->data().value<QUuid>() : QUuid();
+    if (id.isNull()) {
+        if (previewing_ && window())
+            window()->endParameterPreview();
+        previewing_ = false;
+        return;
+    }
+    beginPreview();
+    Preset* selected = manager_ ? manager_->selectedPreset() : nullptr;
+    if (id == noneId_) {
+        if (!selected)
+            return;
+        manager_->clearSelection();
+        for (ParameterControl* control :
+             std::initializer_list<ParameterControl*> { signaller_, intensity_, colorSpace_, interpolation_ })
+            control->ResetToDefaults();
+        return;
+    }
+    if (manager_ && (!selected || selected->uuid() != id))
+        manager_->selectPreset(id);
+}
+
+void LUTPanel::onLutValueSignalled(int key, const QVariant& value)
+{
+    if (key != FileKey || !manager_)
+        return;
+    const QString name = value.toString();
+    LUTPreset* match = nullptr;
+    if (!name.isEmpty())
+        for (Preset* preset : manager_->presets())
+            if (auto* lut = qobject_cast<LUTPreset*>(preset); lut && lut->filename() == name) {
+                match = lut;
+                break;
+            }
+    if (match && match->action()) {
+        // Checking the action selects the preset without applying it.
+        match->action()->setChecked(true);
+    } else {
+        manager_->clearSelection();
+    }
+    updateState();
+}
+
+void LUTPanel::updateState()
+{
+    Preset* selected = manager_ ? manager_->selectedPreset() : nullptr;
+    if (!selected) {
+        lutPicklist_->setButtonText(tr("None"));
+        for (QWidget* control : std::initializer_list<QWidget*> { intensity_, colorSpace_, interpolation_ })
+            control->setEnabled(false);
+        missingFile_->hide();
+        info_->clear();
+        return;
+    }
+    lutPicklist_->setButtonText(escaped(selected->presetName()));
+    intensity_->setEnabled(true);
+    auto* lut = qobject_cast<LUTPreset*>(selected);
+    if (!lut) {
+        missingFile_->hide();
+        info_->clear();
+        return;
+    }
+    // A name that is not bare names no file of ours.
+    missingFile_->setVisible(!isBareFileName(lut->filename()) || !manager_->lutFileExists(lut->filename()));
+    colorSpace_->setEnabled(true);
+    interpolation_->setEnabled(true);
+    if (lut->size() <= 0)
+        info_->clear();
+    else if (lut->dimensions() == 3)
+        info_->setText(tr("Size: ") + QStringLiteral("%1 x %2 x %3").arg(lut->size()).arg(lut->size()).arg(lut->size()));
+    else
+        info_->setText(tr("Size: ") + QString::number(lut->size()));
+}
+
+void LUTPanel::addRecent(const QUuid& id)
+{
+    recents_.removeAll(id);
+    recents_.prepend(id);
+    while (recents_.size() > RecentCount)
+        recents_.removeLast();
+}
+
+void LUTPanel::loadRecents()
+{
+    SharedSettings settings;
+    settings.beginGroup(objectName());
+    QStringList texts = settings.value(QStringLiteral("recents")).toStringList();
+    while (texts.size() > RecentCount)
+        texts.removeLast();
+    for (const QString& text : texts) {
+        const QUuid id(text);
+        if (!id.isNull())
+            recents_ << id;
+    }
+}
+
+void LUTPanel::saveRecents() const
+{
+    QStringList texts;
+    for (const QUuid& id : recents_)
+        texts << id.toString();
+    SharedSettings settings;
+    settings.beginGroup(objectName());
+    settings.setValue(QStringLiteral("recents"), texts);
+}
+
+bool LUTPanel::isBareFileName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && !name.contains(QChar(0)) && name != QLatin1String(".") && !name.contains(QLatin1String(".."));
+}
+
+bool LUTPanel::storeImportedLUT(const QString& path, const QString& name, bool select, QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        LogToConsole(QStringLiteral("LUTPanel: import failed: %1").arg(why));
+        return false;
+    };
+    if (!manager_)
+        return fail(tr("There is no LUT library to import into."));
+    CubeLUT lut;
+    if (lut.readCubeFile(path) != CubeLUT::OK || !lut.isValid())
+        return fail(tr("\"%1\" is not a readable LUT file.").arg(QFileInfo(path).fileName()));
+    const QString folder = manager_->userLutFolder();
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return fail(tr("The LUT folder cannot be made."));
+    const QString base = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString cubePath = QDir(folder).filePath(base + QStringLiteral(".cube"));
+    const QString binaryPath = QDir(folder).filePath(base + QStringLiteral(".cubebin"));
+    const auto removeBoth = [&] {
+        QFile::remove(cubePath);
+        QFile::remove(binaryPath);
+    };
+    if (!QFile::copy(path, cubePath))
+        return fail(tr("\"%1\" could not be copied into the LUT folder.").arg(QFileInfo(path).fileName()));
+    if (lut.writeBinary(binaryPath) != CubeLUT::OK) {
+        removeBoth();
+        return fail(tr("The LUT's binary form could not be written."));
+    }
+    // The manager asks its responder for the new preset's values: the panel
+    // answers for the length of the store, expanded or not.
+    pending_ = PendingLUT();
+    pending_.filename = base + QStringLiteral(".cube");
+    const int detected = lut.colorSpaceFromComments();
+    if (detected > 0)
+        pending_.colorSpace = detected;
+    pending_.dimensions = lut.dimensionCount();
+    pending_.size = int(lut.size());
+    storedPreset_ = nullptr;
+    selectAfterImport_ = select;
+    manager_->setResponder(this);
+    manager_->saveNew(manager_->name(), name, QString(), QString());
+    manager_->setResponder(isExpanded() ? this : nullptr);
+    selectAfterImport_ = false;
+    pending_ = PendingLUT();
+    if (!storedPreset_) {
+        removeBoth();
+        return fail(tr("No preset was made for \"%1\".").arg(name));
+    }
+    storedPreset_ = nullptr;
+    return true;
+}
+
+void LUTPanel::importLUT()
+{
+    const QStringList files = chooser_ ? chooser_(this) : QStringList();
+    int imported = 0;
+    QStringList errors;
+    for (const QString& file : files) {
+        QString error;
+        if (storeImportedLUT(file, QFileInfo(file).completeBaseName(), files.size() == 1, &error))
+            ++imported;
+        else
+            errors << error;
+    }
+    if (files.isEmpty())
+        return;
+    if (EditWindowServices* services = window()) {
+        QString text = tr("Imported %1 LUTs").arg(imported);
+        if (!errors.isEmpty())
+            text += QStringLiteral("\n") + errors.join(QStringLiteral("\n"));
+        services->showUIActionNotification(text, 3000);
+    }
+    updateState();
+}
+
+bool LUTPanel::restoreLUT(QString* error)
+{
+    const auto fail = [this, error](const QString& why) {
+        if (error)
+            *error = why;
+        LogToConsole(QStringLiteral("LUTPanel: restore failed: %1").arg(why));
+        if (EditWindowServices* services = window())
+            services->showUIActionNotification(why, 3000);
+        return false;
+    };
+    auto* preset = manager_ ? qobject_cast<LUTPreset*>(manager_->selectedPreset()) : nullptr;
+    if (!preset)
+        return false;
+    const QString name = preset->filename();
+    // The name comes from an edit or an imported preset: it must stay a
+    // file of the LUT folder.
+    if (!isBareFileName(name))
+        return fail(tr("The LUT \"%1\" names no file of the LUT folder.").arg(preset->presetName()));
+    const QString source = restoreChooser_ ? restoreChooser_(this) : QString();
+    if (source.isEmpty())
+        return false;
+    CubeLUT lut;
+    const CubeLUT::State state = lut.readCubeFile(source);
+    if (state != CubeLUT::OK || !lut.isValid())
+        return fail(tr("Could not read file '%1' (%2)").arg(source).arg(int(state)));
+    const QString folder = manager_->userLutFolder();
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return fail(tr("The LUT folder cannot be made."));
+    const QString target = QDir(folder).filePath(name);
+    // Copying never overwrites: a file of that name is not ours to replace.
+    if (!QFile::copy(source, target))
+        return fail(tr("Could not copy file '%1'").arg(source));
+    const QString binary = target + QStringLiteral("bin");
+    QFile::remove(binary);
+    if (lut.writeBinary(binary) != CubeLUT::OK) {
+        QFile::remove(target);
+        return fail(tr("Could not copy file '%1'").arg(source));
+    }
+    CubeLUT::clearNamedLuts();
+    // Every image naming the file renders again; the edits stay untouched.
+    if (MediaCache* cache = MediaCache::existingInstance(); cache && model_)
+        for (int row = 0; row < model_->rowCount(); ++row) {
+            const QModelIndex index = model_->index(row, 0);
+            auto item = std::dynamic_pointer_cast<ImageMediaItem>(
+                index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>());
+            if (item && item->params().value(FileKey).toString() == name)
+                cache->invalidate(*item);
+        }
+    if (EditWindowServices* services = window()) {
+        services->refreshCurrentThumbnail();
+        services->showUIActionNotification(tr("The LUT file has been restored"), 3000);
+    }
+    updateState();
+    return true;
+}

@@ -1,0 +1,249 @@
+// The colour editor: its list operations, what it publishes and records,
+// the link and direction of an axis, hostile stored lists, and its window
+// opened from the colour panel.
+#include "BFRollUpMonitor.h"
+#include "ColorEdit.h"
+#include "ColorEditList.h"
+#include "ColorEditorDialog.h"
+#include "ColorEditorWidget.h"
+#include "ColorPanel.h"
+#include "EchoingWindowServices.h"
+#include "EditParameterTable.h"
+#include "FourCharCode.h"
+#include "PicklistWidget.h"
+#include "QuadRangeParameterControl.h"
+#include "QuadValues.h"
+#include "UiGrab.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+const int Key = fourCharCode("CHel");
+
+int editCount(const QString& value)
+{
+    if (value.isEmpty())
+        return 1; // the default list
+    return QJsonDocument::fromJson(value.toUtf8()).object().value("colorEdits").toArray().size();
+}
+
+class ColorEditorTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { registerEditParameters(); }
+    void SetUp() override
+    {
+        window_.registerParameterControl(&editor_, true);
+        editor_.setActive(true);
+        editor_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor_));
+        undo_ = std::make_unique<QSignalSpy>(&editor_, SIGNAL(AddUndoStep(QVariant)));
+    }
+    QString lastUndo() const { return undo_->isEmpty() ? QString() : undo_->last().at(0).toString(); }
+    QString published() const { return window_.values.isEmpty() ? QStringLiteral("<none>") : window_.values.last(); }
+
+    EchoingWindowServices window_;
+    ColorEditorWidget editor_ { &window_ };
+    std::unique_ptr<QSignalSpy> undo_;
+};
+
+struct Operation
+{
+    const char* name;
+    std::function<void(ColorEditorWidget&)> act;
+    int edits;       // after the operation
+    int activeIndex; // 1-based
+    const char* undo; // empty: no step
+};
+
+TEST_F(ColorEditorTest, EachListOperationLeavesItsListActiveEditAndStep)
+{
+    const auto click = [](QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); };
+    const Operation operations[] = {
+        { "reset the default list", [](ColorEditorWidget& e) { e.onReset(); }, 1, 1, "" },
+        { "add", [&](ColorEditorWidget& e) { click(e.addButton()); }, 2, 2, "Color Editor;;Added" },
+        { "add again", [&](ColorEditorWidget& e) { click(e.addButton()); }, 3, 3, "Color Editor;;Added" },
+        { "choose the first", [&](ColorEditorWidget& e) { click(e.cell(1)); }, 3, 1, "" },
+        { "move it later", [&](ColorEditorWidget& e) { click(e.downButton()); }, 3, 2, "Color Editor;;Moved" },
+        { "move the second earlier (active follows)", [](ColorEditorWidget& e) { e.onMoveConstraintDown(1); }, 3, 1,
+          "Color Editor;;Moved" },
+        { "mode", [](ColorEditorWidget& e) { e.modePicklist()->editCurrentIndex(1); }, 3, 1, "Color Editor;;Mode" },
+        { "same mode again", [](ColorEditorWidget& e) { e.setCompositingMode(1, 1); }, 3, 1, "" },
+        { "reset the changed edit", [&](ColorEditorWidget& e) { click(e.resetButton()); }, 3, 1,
+          "Color Editor;;Reset" },
+        { "reset a default edit", [&](ColorEditorWidget& e) { click(e.resetButton()); }, 3, 1, "" },
+        { "remove a stale index", [](ColorEditorWidget& e) { e.onRemoveConstraint(9); }, 3, 1, "" },
+        { "choose the last", [&](ColorEditorWidget& e) { click(e.cell(3)); }, 3, 3, "" },
+        { "remove it", [&](ColorEditorWidget& e) { click(e.removeButton()); }, 2, 2, "Color Editor;;Removed" },
+        { "remove the first", [](ColorEditorWidget& e) { e.onRemoveConstraint(1); }, 1, 1,
+          "Color Editor;;Removed" },
+        { "the last one stays", [](ColorEditorWidget& e) { e.onRemoveConstraint(1); }, 1, 1, "" },
+    };
+    for (const Operation& operation : operations) {
+        SCOPED_TRACE(operation.name);
+        const int steps = undo_->size();
+        operation.act(editor_);
+        EXPECT_EQ(editor_.colorEdits().numEdits(), operation.edits);
+        EXPECT_EQ(editor_.activeIndex(), operation.activeIndex);
+        if (*operation.undo) {
+            EXPECT_EQ(undo_->size(), steps + 1);
+            EXPECT_EQ(lastUndo(), QString::fromLatin1(operation.undo));
+            EXPECT_EQ(editCount(published()), operation.edits);
+        } else {
+            EXPECT_EQ(undo_->size(), steps);
+        }
+        ASSERT_NE(editor_.cell(operation.activeIndex), nullptr);
+        EXPECT_TRUE(editor_.cell(operation.activeIndex)->isChecked());
+    }
+    // One default edit publishes as the empty text.
+    EXPECT_EQ(published(), QString());
+}
+
+TEST_F(ColorEditorTest, ALinkedAxisFollowsItsFromRangeUntilTheToRangeMovesOrReverses)
+{
+    QuadValues narrow;
+    narrow.leftFeather = 10;
+    narrow.left = 20;
+    narrow.right = 40;
+    narrow.rightFeather = 50;
+    emit editor_.rangeControl(ColorEditorWidget::Luminance, true)->updateValues(narrow);
+    ColorEdit edit;
+    editor_.colorEdits().colorEditAt(0, edit);
+    EXPECT_FLOAT_EQ(edit.from.lum.low(), 0.2f);
+    EXPECT_TRUE(edit.to.lum == edit.from.lum);
+    EXPECT_EQ(undo_->size(), 0); // the range control records its own
+    // The fields show display units: percent of luminance.
+    QLineEdit* low = editor_.rangeControl(ColorEditorWidget::Luminance, false)->field(QuadValues::Left);
+    EXPECT_EQ(low->text().toDouble(), 20.0);
+    // The to side moves: the link is off.
+    narrow.right = 60;
+    emit editor_.rangeControl(ColorEditorWidget::Luminance, false)->updateValues(narrow);
+    EXPECT_FALSE(editor_.isLinked(ColorEditorWidget::Luminance));
+    EXPECT_FALSE(editor_.linkBox(ColorEditorWidget::Luminance)->isChecked());
+    // Linking again copies from onto to, one step.
+    QTest::mouseClick(editor_.linkBox(ColorEditorWidget::Luminance), Qt::LeftButton);
+    editor_.colorEdits().colorEditAt(0, edit);
+    EXPECT_TRUE(edit.to.lum == edit.from.lum);
+    EXPECT_EQ(lastUndo(), QStringLiteral("Color Editor;;Linked"));
+    // Reversing unlinks and records the direction.
+    QTest::mouseClick(editor_.reverseBox(ColorEditorWidget::Hue), Qt::LeftButton);
+    editor_.colorEdits().colorEditAt(0, edit);
+    EXPECT_TRUE(edit.hueMappingReversed);
+    EXPECT_FALSE(editor_.isLinked(ColorEditorWidget::Hue));
+    EXPECT_EQ(lastUndo(), QStringLiteral("Color Editor;;Hue Direction"));
+    // Unlinking by hand holds across the editor's own changes ...
+    QTest::mouseClick(editor_.linkBox(ColorEditorWidget::Saturation), Qt::LeftButton);
+    EXPECT_FALSE(editor_.isLinked(ColorEditorWidget::Saturation));
+    QTest::mouseClick(editor_.addButton(), Qt::LeftButton);
+    QTest::mouseClick(editor_.cell(1), Qt::LeftButton);
+    EXPECT_TRUE(editor_.isLinked(ColorEditorWidget::Saturation)); // a choice of edit works them out
+    QTest::mouseClick(editor_.linkBox(ColorEditorWidget::Saturation), Qt::LeftButton);
+    QTest::mouseClick(editor_.reverseBox(ColorEditorWidget::Luminance), Qt::LeftButton);
+    EXPECT_FALSE(editor_.isLinked(ColorEditorWidget::Saturation));
+    // ... while another image's list brings its own links.
+    editor_.SetValueWithKey(Key, QStringLiteral("{\"colorEdits\":[{},{}]}"));
+    EXPECT_TRUE(editor_.isLinked(ColorEditorWidget::Saturation));
+    EXPECT_TRUE(editor_.isLinked(ColorEditorWidget::Luminance));
+}
+
+TEST_F(ColorEditorTest, StoredListsThatAreNoListOrTooLongAreTamed)
+{
+    const struct
+    {
+        const char* name;
+        QString text;
+        int edits;
+    } cases[] = {
+        { "not JSON", QStringLiteral("{colorEdits"), 1 },
+        { "no edits", QStringLiteral("{\"colorEdits\":[]}"), 1 },
+        { "not a list", QStringLiteral("{\"colorEdits\":7}"), 1 },
+        { "two", QStringLiteral("{\"colorEdits\":[{},{}]}"), 2 },
+    };
+    // A pushed value is shown, never reported back.
+    QSignalSpy changed(&editor_, &ParameterControl::ValueChanged);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor_.SetValueWithKey(Key, c.text);
+        EXPECT_EQ(editor_.colorEdits().numEdits(), c.edits);
+    }
+    QJsonArray many;
+    for (int i = 0; i < 70; ++i)
+        many.append(QJsonObject());
+    editor_.SetValueWithKey(
+        Key, QString::fromUtf8(QJsonDocument(QJsonObject { { "colorEdits", many } }).toJson(QJsonDocument::Compact)));
+    EXPECT_EQ(editor_.colorEdits().numEdits(), ColorEditorWidget::kMaxEdits);
+    EXPECT_EQ(changed.size(), 0);
+    EXPECT_EQ(undo_->size(), 0);
+    // Inactive, the editor only remembers the text.
+    editor_.setActive(false);
+    EXPECT_EQ(editor_.colorEdits().numEdits(), 1);
+    editor_.setActive(true);
+    EXPECT_EQ(editor_.colorEdits().numEdits(), ColorEditorWidget::kMaxEdits);
+}
+
+TEST_F(ColorEditorTest, AnEditFromTheMaskToolsReplacesTheDefaultOrIsAppended)
+{
+    ColorEdit given;
+    given.compositingMode = 1;
+    editor_.addColorEdit(given.toJson());
+    EXPECT_EQ(editor_.colorEdits().numEdits(), 1);
+    EXPECT_EQ(lastUndo(), QStringLiteral("Color Editor;;Added"));
+    editor_.addColorEdit(given.toJson());
+    EXPECT_EQ(editor_.colorEdits().numEdits(), 2);
+    EXPECT_EQ(editor_.activeIndex(), 2);
+    QSignalSpy constraint(&editor_, &ColorEditorWidget::addColorConstraint);
+    QTest::mouseClick(editor_.findChild<QToolButton*>(QStringLiteral("copyToColorConstraintButton")), Qt::LeftButton);
+    ASSERT_EQ(constraint.size(), 1);
+    EXPECT_EQ(constraint.at(0).at(0).toString(), given.toJson());
+}
+
+TEST(ColorEditorWindow, ThePanelOpensItHandsTheEditorBackAndGoesSafelyWithItOpen)
+{
+    registerEditParameters();
+    BFRollUpMonitor::create(nullptr);
+    {
+        EchoingWindowServices window;
+        auto panel = std::make_unique<ColorPanel>(&window, nullptr, nullptr, false);
+        ColorEditorWidget* editor = panel->colorEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_FALSE(editor->isActive());
+        // An edit from the mask tools opens the collapsed panel and the window.
+        ColorEdit given;
+        panel->addColorEdit(given.toJson());
+        EXPECT_TRUE(panel->isExpanded());
+        EXPECT_TRUE(editor->isActive());
+        ASSERT_NE(panel->colorEditorDialog(), nullptr);
+        EXPECT_TRUE(panel->acePopoutButton()->isChecked());
+        EXPECT_EQ(editor->parentWidget(), panel->colorEditorDialog());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->colorEditorDialog()));
+        UiGrab::of(*panel->colorEditorDialog(), QStringLiteral("editor"));
+        // Closing the window by its own means unchecks the button and hands
+        // the editor back.
+        panel->colorEditorDialog()->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(panel->colorEditorDialog(), nullptr);
+        EXPECT_FALSE(panel->acePopoutButton()->isChecked());
+        EXPECT_EQ(editor->parentWidget(), nullptr);
+        // Open again, then the panel goes with the window open.
+        QTest::mouseClick(panel->acePopoutButton(), Qt::LeftButton);
+        ASSERT_NE(panel->colorEditorDialog(), nullptr);
+        QPointer<ColorEditorDialog> dialog = panel->colorEditorDialog();
+        panel.reset();
+        EXPECT_TRUE(dialog.isNull());
+    }
+    BFRollUpMonitor::destroy();
+}
+
+} // namespace

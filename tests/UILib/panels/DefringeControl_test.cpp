@@ -1,0 +1,255 @@
+// The defringe control and its rows: which rows a stored value shows, what
+// each user action reports and records, and rows that go while their own
+// signal runs.
+#include "BFRollUpMonitor.h"
+#include "ClickableColorWidget.h"
+#include "DefringePanel.h"
+#include "DefringeParameterControl.h"
+#include "DefringeSettingsWidget.h"
+#include "DoubleSliderControl.h"
+#include "EchoingWindowServices.h"
+#include "EditParameterTable.h"
+#include "FourCharCode.h"
+#include "PicklistWidget.h"
+#include "PreviewHuePicker.h"
+#include "UiGrab.h"
+#include "UiInput.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const int Key = fourCharCode("DFfr");
+
+QString entries(const QJsonArray& list, bool enabled = true)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("enabled"), enabled);
+    object.insert(QStringLiteral("entries"), list);
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject entry(bool standard, double hue)
+{
+    return QJsonObject { { QStringLiteral("isStandard"), standard }, { QStringLiteral("hue"), hue } };
+}
+
+class DefringeControlTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { registerEditParameters(); }
+    void SetUp() override
+    {
+        BFRollUpMonitor::create(nullptr);
+        panel_ = std::make_unique<DefringePanel>(&window_);
+        control_ = panel_->control();
+        undo_ = std::make_unique<QSignalSpy>(control_, SIGNAL(AddUndoStep(QVariant)));
+        panel_->resize(320, 900);
+        panel_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
+    }
+    void TearDown() override
+    {
+        undo_.reset();
+        panel_.reset();
+        BFRollUpMonitor::destroy();
+    }
+    QStringList undoTexts() const
+    {
+        QStringList texts;
+        for (const QList<QVariant>& signal : *undo_)
+            texts << signal.at(0).toString();
+        return texts;
+    }
+    QList<DefringeSettingsWidget*> customRows() const
+    {
+        QList<DefringeSettingsWidget*> rows = control_->rows();
+        return rows.mid(6);
+    }
+
+    EchoingWindowServices window_;
+    std::unique_ptr<DefringePanel> panel_;
+    DefringeParameterControl* control_ = nullptr;
+    std::unique_ptr<QSignalSpy> undo_;
+};
+
+TEST_F(DefringeControlTest, ACollapsedPanelOnlyRemembersAndExpandingShowsTheValue)
+{
+    const QString stored = entries({ entry(true, 26) });
+    control_->SetValueWithKey(Key, stored);
+    EXPECT_FALSE(control_->rows().at(2)->nameCheckBox()->isChecked());
+    panel_->setExpanded(true, false);
+    EXPECT_TRUE(control_->rows().at(2)->nameCheckBox()->isChecked());
+    panel_->setExpanded(false, false);
+    panel_->setExpanded(true, false);
+    EXPECT_TRUE(control_->rows().at(2)->nameCheckBox()->isChecked());
+    // Another key is not ours.
+    control_->SetValueWithKey(fourCharCode("DFel"), QString());
+    EXPECT_TRUE(control_->rows().at(2)->nameCheckBox()->isChecked());
+}
+
+struct RowsCase
+{
+    const char* name;
+    QJsonArray list;
+    int customRows;
+    bool redChecked;
+};
+
+TEST_F(DefringeControlTest, AStandardRowTakesOnlyTheFirstEntryOfExactlyItsHue)
+{
+    panel_->setExpanded(true, false);
+    QSignalSpy changed(control_, &ParameterControl::ValueChanged);
+    const RowsCase cases[] = {
+        { "standard red", { entry(true, 26) }, 0, true },
+        { "red twice", { entry(true, 26), entry(true, 26) }, 1, true },
+        { "standard flag, other hue", { entry(true, 27) }, 1, false },
+        { "custom at red's hue", { entry(false, 26) }, 1, false },
+    };
+    for (const RowsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        control_->SetValueWithKey(Key, entries(c.list));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(customRows().size(), c.customRows);
+        // Red is the third standard colour.
+        EXPECT_EQ(control_->rows().at(2)->nameCheckBox()->isChecked(), c.redChecked);
+    }
+    // A stored list longer than 64 builds no more rows than that.
+    QJsonArray many;
+    for (int i = 0; i < 70; ++i)
+        many.append(entry(false, i));
+    control_->SetValueWithKey(Key, entries(many));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(customRows().size(), DefringeSettings::kMaxEntries);
+    // Pushed values are shown, never reported back.
+    EXPECT_EQ(changed.size(), 0);
+    EXPECT_EQ(undo_->size(), 0);
+    UiGrab::of(*panel_, QStringLiteral("custom-row"));
+}
+
+TEST_F(DefringeControlTest, SliderDragsReportWithoutUndoAndTheReleaseAddsOneStep)
+{
+    panel_->setExpanded(true, false);
+    control_->enabledPicklist()->editCurrentIndex(1);
+    undo_->clear();
+    window_.values.clear();
+    DoubleSliderControl* saturation = control_->saturationSlider();
+    QWidget* groove = reinterpret_cast<QWidget*>(saturation->slider());
+    const QPoint from(groove->width() / 2, groove->height() / 2);
+    UiInput::mouse(groove, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    for (int dx = 5; dx <= 30; dx += 5)
+        UiInput::mouse(groove, QEvent::MouseMove, from + QPoint(dx, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    ASSERT_GT(window_.values.size(), 1);
+    EXPECT_TRUE(undoTexts().isEmpty());
+    UiInput::mouse(groove, QEvent::MouseButtonRelease, from + QPoint(30, 0), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    // The step follows once a double click is ruled out.
+    QTRY_COMPARE(undoTexts(), QStringList { QStringLiteral("Defringe;;Saturation Changed") });
+    EXPECT_GT(QJsonDocument::fromJson(window_.values.last().toUtf8()).object().value("saturation").toDouble(), 0.2);
+    // Back to the defaults: the empty text, not the defaults' JSON.
+    control_->enabledPicklist()->editCurrentIndex(0);
+    saturation->setValueQuietly(0.2);
+    EXPECT_EQ(window_.values.last(), QString());
+}
+
+TEST_F(DefringeControlTest, SwitchingOnAndTickingAStandardColourEachRecordOneStep)
+{
+    panel_->setExpanded(true, false);
+    control_->enabledPicklist()->editCurrentIndex(1);
+    EXPECT_TRUE(control_->informationLabel()->isVisibleTo(control_));
+    DefringeSettingsWidget* red = control_->rows().at(2);
+    QTest::mouseClick(red->nameCheckBox(), Qt::LeftButton);
+    EXPECT_EQ(undoTexts(), (QStringList { QStringLiteral("Defringe;;Enabled"), QStringLiteral("Defringe;;Color Added") }));
+    const QJsonObject value = QJsonDocument::fromJson(window_.values.last().toUtf8()).object();
+    ASSERT_EQ(value.value("entries").toArray().size(), 1);
+    EXPECT_EQ(value.value("entries").toArray().at(0).toObject().value("hue").toDouble(), 26.0);
+    EXPECT_FALSE(control_->informationLabel()->isVisibleTo(control_));
+    // Its sliders show while it is on.
+    EXPECT_TRUE(control_->rows().at(2)->hueRangeSlider()->isVisibleTo(control_));
+}
+
+TEST_F(DefringeControlTest, TheTemporaryRowWaitsForItsColourAndItsRemovalDeletesItSafely)
+{
+    panel_->setExpanded(true, false);
+    control_->enabledPicklist()->editCurrentIndex(1);
+    QTest::mouseClick(control_->addButton(), Qt::LeftButton);
+    ASSERT_EQ(customRows().size(), 1);
+    DefringeSettingsWidget* temporary = customRows().first();
+    EXPECT_EQ(temporary->entryIndex(), -1);
+    EXPECT_EQ(temporary->colorWidget()->text(), QStringLiteral("Select"));
+    EXPECT_FALSE(control_->addButton()->isEnabled());
+    // No eyedropper in this window: the picker stands disabled.
+    EXPECT_FALSE(temporary->pickerButton()->isEnabled());
+    QPointer<DefringeSettingsWidget> watched(temporary);
+    // The row's own click removes it while its signal runs.
+    QTest::mouseClick(temporary->removeButton(), Qt::LeftButton);
+    EXPECT_TRUE(customRows().isEmpty());
+    EXPECT_TRUE(control_->addButton()->isEnabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_EQ(undoTexts().last(), QStringLiteral("Defringe;;Color Removed"));
+}
+
+TEST_F(DefringeControlTest, PickedHuesAddOrSelectAndShiftAveragesRoundTheCircle)
+{
+    PreviewHuePicker picker;
+    double next = -1;
+    int starts = 0;
+    picker.start = [&](int) { ++starts; return true; };
+    picker.isPicking = [] { return false; };
+    picker.pickedHue = [&] { return next; };
+    panel_->setHuePicker(&picker);
+    panel_->setExpanded(true, false);
+    control_->enabledPicklist()->editCurrentIndex(1);
+    QTest::mouseClick(control_->addButton(), Qt::LeftButton);
+    DefringeSettingsWidget* temporary = customRows().first();
+    ASSERT_TRUE(temporary->pickerButton()->isEnabled());
+    // A click on the empty swatch starts the eyedropper.
+    QTest::mouseClick(temporary->colorWidget(), Qt::LeftButton);
+    EXPECT_EQ(starts, 1);
+    next = 350.0 / 360;
+    // Held for the next pick, as the window system reports it.
+    QTest::keyPress(panel_->windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
+    emit picker.finished(true);
+    // The first pick adds the entry; Shift keeps picking.
+    EXPECT_EQ(undoTexts().last(), QStringLiteral("Defringe;;Color Added"));
+    EXPECT_EQ(starts, 2);
+    next = 10.0 / 360;
+    emit picker.finished(true);
+    QTest::keyRelease(panel_->windowHandle(), Qt::Key_Shift, Qt::NoModifier);
+    const QJsonObject value = QJsonDocument::fromJson(window_.values.last().toUtf8()).object();
+    const double hue = value.value("entries").toArray().last().toObject().value("hue").toDouble();
+    EXPECT_NEAR(hue, 0.0, 1e-6);
+    EXPECT_EQ(undoTexts().last(), QStringLiteral("Defringe;;Hue Selected"));
+    // A grey pick changes nothing.
+    const int steps = undo_->count();
+    next = -1;
+    emit picker.finished(true);
+    EXPECT_EQ(undo_->count(), steps);
+}
+
+TEST(DefringeRow, TheAverageOfHuesIsCircular)
+{
+    const struct
+    {
+        QList<double> degrees;
+        double mean;
+    } cases[] = { { { 350, 10 }, 0 }, { { 90 }, 90 }, { { 80, 100 }, 90 }, { { 300, 320, 340 }, 320 } };
+    for (const auto& c : cases) {
+        QList<double> fractions;
+        for (double d : c.degrees)
+            fractions << d / 360;
+        EXPECT_NEAR(DefringeSettingsWidget::averageHue(fractions), c.mean, 1e-9);
+    }
+}
+
+} // namespace

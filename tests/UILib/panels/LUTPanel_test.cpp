@@ -1,0 +1,262 @@
+// The LUT panel over a LUT library in a temporary folder: the menu with its
+// hover preview and recents, what a chosen LUT shows, and importing files.
+#include "../controls/support/RecordingWindowServices.h"
+#include "BFRollUpMonitor.h"
+#include "EditParameterTable.h"
+#include "FourCharCode.h"
+#include "HoverMenu.h"
+#include "IntSliderControl.h"
+#include "LUTPanel.h"
+#include "LUTPreset.h"
+#include "LUTPresetManager.h"
+#include "MenuByKeys.h"
+#include "ParameterControlSignaller.h"
+#include "Picklist.h"
+#include "SimpleMediaItemsModel.h"
+#include "UiGrab.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const QByteArray cube = "TITLE \"tiny\"\nLUT_3D_SIZE 2\n"
+                        "0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n";
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class LUTPanelTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { registerEditParameters(); }
+    void SetUp() override
+    {
+        BFRollUpMonitor::create(nullptr);
+        manager_.load(false, user_.path(), factory_.path());
+        panel_ = std::make_unique<LUTPanel>(&window_, &model_, &manager_);
+        panel_->setExpanded(true, false);
+        panel_->resize(320, 240);
+        panel_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
+        signaller_ = panel_->findChild<ParameterControlSignaller*>();
+        ASSERT_NE(signaller_, nullptr);
+        window_.calls.clear();
+    }
+    void TearDown() override
+    {
+        panel_.reset();
+        BFRollUpMonitor::destroy();
+    }
+    // A preset naming a file, written into the user LUT folder when wanted.
+    LUTPreset* addLut(const QString& name, const QString& file, bool onDisk, int size = 2)
+    {
+        if (onDisk)
+            writeFile(QDir(manager_.userLutFolder()).filePath(file), cube);
+        manager_.beginUpdate();
+        auto* preset = static_cast<LUTPreset*>(manager_.createPreset(true));
+        preset->setPresetName(name);
+        preset->setFilename(file);
+        preset->setDimensions(3);
+        preset->setSize(size);
+        manager_.endUpdate();
+        return preset;
+    }
+    QString fileValue(const QSignalSpy& spy) const
+    {
+        for (int i = spy.size() - 1; i >= 0; --i)
+            for (const auto& pair : spy.at(i).at(0).value<QList<QPair<int, QVariant>>>())
+                if (pair.first == fourCharCode("LutF"))
+                    return pair.second.toString();
+        return QStringLiteral("<none>");
+    }
+
+    QTemporaryDir user_;
+    QTemporaryDir factory_;
+    LUTPresetManager manager_;
+    SimpleMediaItemsModel model_;
+    RecordingWindowServices window_;
+    std::unique_ptr<LUTPanel> panel_;
+    ParameterControlSignaller* signaller_ = nullptr;
+};
+
+TEST_F(LUTPanelTest, HoveringPreviewsAndEscapePutsTheImagesBack)
+{
+    addLut(QStringLiteral("Warm"), QStringLiteral("warm.cube"), true);
+    QSignalSpy values(signaller_, &ParameterControl::ValuesChanged);
+    QSignalSpy undo(signaller_, SIGNAL(AddUndoStep(QVariant)));
+    // Down to "None", down to Warm, then Escape.
+    typeIntoMenu(panel_->lutPicklist(), { Qt::Key_Down, Qt::Key_Down, Qt::Key_Escape });
+    QTRY_VERIFY(!panel_->lutMenu()->isVisible());
+    QTest::qWait(20);
+    EXPECT_EQ(window_.calls.first(), QStringLiteral("begin"));
+    EXPECT_EQ(window_.calls.last(), QStringLiteral("end"));
+    EXPECT_FALSE(window_.calls.contains(QStringLiteral("accept")));
+    EXPECT_EQ(fileValue(values), QStringLiteral("warm.cube"));
+    EXPECT_EQ(undo.size(), 0);
+    EXPECT_TRUE(panel_->recentLUTs().isEmpty());
+}
+
+TEST_F(LUTPanelTest, AChosenLutIsKeptWithItsUndoTextAndTheLastFiveAreRecent)
+{
+    QList<LUTPreset*> luts;
+    for (int i = 0; i < 6; ++i)
+        luts << addLut(QStringLiteral("Look %1").arg(i), QStringLiteral("look%1.cube").arg(i), true);
+    QSignalSpy undo(signaller_, SIGNAL(AddUndoStep(QVariant)));
+    for (int i = 0; i < 6; ++i) {
+        // Past "None" and the recents so far to the i-th look, and Return.
+        QList<Qt::Key> keys { Qt::Key_Down };
+        for (int step = 0; step <= i + std::min(i, 5); ++step)
+            keys << Qt::Key_Down;
+        keys << Qt::Key_Return;
+        window_.calls.clear();
+        typeIntoMenu(panel_->lutPicklist(), keys);
+        QTRY_VERIFY(window_.calls.contains(QStringLiteral("accept")));
+    }
+    ASSERT_EQ(undo.size(), 6);
+    EXPECT_EQ(undo.last().at(0).toString(), QStringLiteral("LUT Selected;;Look 5"));
+    const QList<QUuid> expected { luts[5]->uuid(), luts[4]->uuid(), luts[3]->uuid(), luts[2]->uuid(),
+                                  luts[1]->uuid() };
+    EXPECT_EQ(panel_->recentLUTs(), expected);
+    // The next opening lists them under "Recents", most recent first.
+    emit panel_->lutMenu()->aboutToShow();
+    QStringList shown;
+    for (QAction* action : panel_->lutMenu()->actions())
+        shown << action->text();
+    const int header = shown.indexOf(QStringLiteral("Recents"));
+    ASSERT_GE(header, 0);
+    EXPECT_EQ(shown.mid(header + 1, 5),
+              (QStringList { "Look 5", "Look 4", "Look 3", "Look 2", "Look 1" }));
+}
+
+TEST_F(LUTPanelTest, TheChosenLutShowsItsNameSizeAndWhetherItsFileIsMissing)
+{
+    addLut(QStringLiteral("Salt & Pepper"), QStringLiteral("salt.cube"), true, 33);
+    addLut(QStringLiteral("Gone"), QStringLiteral("gone.cube"), false);
+    addLut(QStringLiteral("Escaping"), QStringLiteral("../outside.cube"), false);
+    const struct
+    {
+        const char* file;
+        const char* caption;
+        bool missing;
+        const char* info;
+        bool intensity;
+    } cases[] = {
+        { "salt.cube", "Salt && Pepper", false, "Size: 33 x 33 x 33", true },
+        { "gone.cube", "Gone", true, "Size: 2 x 2 x 2", true },
+        { "../outside.cube", "Escaping", true, "Size: 2 x 2 x 2", true },
+        { "nobody.cube", "None", false, "", false },
+        { "", "None", false, "", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        signaller_->SetValueWithKey(fourCharCode("LutF"), QString::fromLatin1(c.file));
+        EXPECT_EQ(panel_->lutPicklist()->text(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(panel_->missingFileButton()->isVisibleTo(panel_.get()), c.missing);
+        EXPECT_EQ(panel_->infoLabel()->text(), QString::fromLatin1(c.info));
+        EXPECT_EQ(panel_->intensitySlider()->isEnabled(), c.intensity);
+    }
+    signaller_->SetValueWithKey(fourCharCode("LutF"), QStringLiteral("gone.cube"));
+    UiGrab::of(*panel_, QStringLiteral("missing"));
+}
+
+TEST_F(LUTPanelTest, ImportKeepsAGoodFileAsAPresetAndLeavesNothingOfABadOne)
+{
+    QTemporaryDir outside;
+    const QString good = outside.filePath(QStringLiteral("Film Look.cube"));
+    const QString bad = outside.filePath(QStringLiteral("broken.cube"));
+    const QString huge = outside.filePath(QStringLiteral("huge.cube"));
+    writeFile(good, cube);
+    writeFile(bad, "LUT_3D_SIZE 2\n0 0 0\nnot numbers\n");
+    writeFile(huge, "LUT_3D_SIZE 100000\n0 0 0\n");
+    panel_->setFileChooser([&](QWidget*) { return QStringList { good, bad, huge }; });
+    const int before = manager_.presets().size();
+    panel_->importAction()->trigger();
+    ASSERT_EQ(manager_.presets().size(), before + 1);
+    auto* imported = qobject_cast<LUTPreset*>(manager_.presets().last());
+    ASSERT_NE(imported, nullptr);
+    EXPECT_EQ(imported->presetName(), QStringLiteral("Film Look"));
+    EXPECT_TRUE(imported->filename().endsWith(QLatin1String(".cube")));
+    EXPECT_TRUE(LUTPanel::isBareFileName(imported->filename()));
+    EXPECT_EQ(imported->size(), 2);
+    const QDir folder(manager_.userLutFolder());
+    QStringList files = folder.entryList(QDir::Files, QDir::Name);
+    const QString base = QFileInfo(imported->filename()).completeBaseName();
+    EXPECT_EQ(files, (QStringList { base + ".cube", base + ".cubebin" }));
+    EXPECT_TRUE(window_.calls.last().startsWith(QStringLiteral("notice Imported 1 LUTs")));
+    // Collapsed, the panel still answers for its own import.
+    panel_->setExpanded(false, false);
+    EXPECT_TRUE(panel_->storeImportedLUT(good, QStringLiteral("Again"), false));
+    EXPECT_EQ(manager_.presets().size(), before + 2);
+}
+
+TEST_F(LUTPanelTest, RestoreBringsBackTheFileWithoutTouchingTheEdits)
+{
+    QTemporaryDir outside;
+    const QString copy = outside.filePath(QStringLiteral("copy.cube"));
+    const QString broken = outside.filePath(QStringLiteral("broken.cube"));
+    writeFile(copy, cube);
+    writeFile(broken, "LUT_3D_SIZE 2\nnonsense\n");
+    addLut(QStringLiteral("Gone"), QStringLiteral("gone.cube"), false);
+    addLut(QStringLiteral("Escaping"), QStringLiteral("../outside.cube"), false);
+    addLut(QStringLiteral("Here"), QStringLiteral("here.cube"), true);
+    QString chosen;
+    panel_->setRestoreChooser([&](QWidget*) { return chosen; });
+    QSignalSpy values(signaller_, &ParameterControl::ValueChanged);
+    QSignalSpy lists(signaller_, &ParameterControl::ValuesChanged);
+    QSignalSpy undo(signaller_, SIGNAL(AddUndoStep(QVariant)));
+    const QDir folder(manager_.userLutFolder());
+    const struct
+    {
+        const char* file;
+        QString source;
+        bool restored;
+    } cases[] = {
+        { "gone.cube", QString(), false },              // declined
+        { "gone.cube", broken, false },                 // not a LUT
+        { "../outside.cube", copy, false },             // names no file of the folder
+        { "here.cube", copy, false },                   // never overwrites
+        { "gone.cube", copy, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " from " + c.source.toStdString());
+        signaller_->SetValueWithKey(fourCharCode("LutF"), QString::fromLatin1(c.file));
+        chosen = c.source;
+        EXPECT_EQ(panel_->restoreLUT(), c.restored);
+    }
+    EXPECT_TRUE(folder.exists(QStringLiteral("gone.cube")));
+    EXPECT_TRUE(folder.exists(QStringLiteral("gone.cubebin")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(manager_.userLutFolder()).filePath(QStringLiteral("../outside.cube"))));
+    EXPECT_FALSE(panel_->missingFileButton()->isVisibleTo(panel_.get()));
+    EXPECT_EQ(values.size() + lists.size() + undo.size(), 0);
+}
+
+TEST(LUTFileNames, OnlyBareNamesAreAccepted)
+{
+    const struct
+    {
+        const char* name;
+        bool bare;
+    } cases[] = { { "A1B2.cube", true }, { "", false }, { "../x.cube", false }, { "a/b.cube", false },
+                  { "a\\b.cube", false }, { "..", false }, { "/etc/passwd", false } };
+    for (const auto& c : cases)
+        EXPECT_EQ(LUTPanel::isBareFileName(QString::fromLatin1(c.name)), c.bare) << c.name;
+    EXPECT_FALSE(LUTPanel::isBareFileName(QStringLiteral("a") + QChar(0) + QStringLiteral("b")));
+}
+
+} // namespace
