@@ -1,5 +1,7 @@
 #include "FolderMonitorDialog.h"
 
+#include "FileNamingSettings.h"
+#include "FileNamingWidget.h"
 #include "FolderMonitor.h"
 #include "ImageMediaItem.h"
 
@@ -33,6 +35,23 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     renameFiles_ = new QCheckBox(tr("Rename Files"), this);
     layout->addWidget(autoSelect_);
     layout->addWidget(renameFiles_);
+    // The naming template, edited in place while "Rename Files" is on.
+    // Renaming runs without the user, so what happens on a taken name is
+    // not asked: a free name is always chosen.
+    fileNamingHolder_ = new QWidget(this);
+    fileNamingHolder_->setObjectName(QStringLiteral("fileNamingWidgetHolder"));
+    auto* namingLayout = new QVBoxLayout(fileNamingHolder_);
+    namingLayout->setContentsMargins(20, 4, 0, 0);
+    namingLayout->setSpacing(0);
+    fileNamingWidget_ = new FileNamingWidget(fileNamingHolder_);
+    fileNamingWidget_->setObjectName(QStringLiteral("fileNamingWidget"));
+    fileNamingWidget_->setConflictOptionsVisible(false);
+    if (auto sample = FileNamingSettings::exampleMediaItem()) {
+        sample->setFileName(tr("Photo_001.ext"));
+        fileNamingWidget_->setExampleMediaItem(*sample);
+    }
+    namingLayout->addWidget(fileNamingWidget_);
+    layout->addWidget(fileNamingHolder_);
     example_ = new QLabel(this);
     example_->setObjectName(QStringLiteral("Information"));
     example_->setProperty("Information", true);
@@ -55,6 +74,8 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     layout->addWidget(stopButton_);
 
     loadSettings();
+    fileNamingWidget_->setFileNamingSettings(&naming_);
+    connect(&naming_, &FileNamingSettings::dataChanged, this, &FolderMonitorDialog::pushOptions);
     for (QCheckBox* box : { autoSelect_, applyMetadata_, renameFiles_ })
         connect(box, &QCheckBox::toggled, this, &FolderMonitorDialog::pushOptions);
     for (QLineEdit* edit : { keywords_, copyright_ })
@@ -104,6 +125,15 @@ void FolderMonitorDialog::loadSettings()
     keywords.sort(Qt::CaseInsensitive);
     keywords_->setText(keywords.join(QStringLiteral(", ")));
     copyright_->setText(metadata.copyright);
+    const QJsonDocument naming =
+        QJsonDocument::fromJson(settings.value(QStringLiteral("FileNamingSettings")).toString().toUtf8());
+    if (naming.isObject())
+        naming_.setJson(naming.object());
+    // No template yet: "Photo_" and a four-digit sequence.
+    if (naming_.numComponents() == 0) {
+        naming_.appendComponent(FileNamingSettings::customTextComponent(QObject::tr("Photo_")));
+        naming_.appendComponent(FileNamingSettings::sequenceComponent(4, QString()));
+    }
     settings.endGroup();
     loading_ = false;
 }
@@ -119,7 +149,7 @@ void FolderMonitorDialog::saveSettings() const
     settings.setValue(QStringLiteral("applyMetadata"), applyMetadata_->isChecked());
     settings.setValue(QStringLiteral("renameFiles"), renameFiles_->isChecked());
     settings.setValue(QStringLiteral("FileNamingSettings"),
-                      QString::fromUtf8(QJsonDocument(options.naming.toJson()).toJson(QJsonDocument::Compact)));
+                      QString::fromUtf8(QJsonDocument(naming_.toJson()).toJson(QJsonDocument::Compact)));
     settings.beginGroup(QStringLiteral("MetaDataBatchModel"));
     options.metadata.saveSettings(settings);
     settings.endGroup();
@@ -134,16 +164,13 @@ void FolderMonitorDialog::pushOptions()
     options.autoSelect = autoSelect_->isChecked();
     options.applyMetadata = applyMetadata_->isChecked();
     options.renameFiles = renameFiles_->isChecked();
-    QSettings settings;
-    const QString naming = settings.value(QStringLiteral("%1/FileNamingSettings").arg(QLatin1String(Group))).toString();
-    const QJsonDocument json = QJsonDocument::fromJson(naming.toUtf8());
-    if (json.isObject())
-        options.naming.setJson(json.object());
+    options.naming = naming_;
     options.metadata.keywords = VirtualPath::parseList(VirtualPath::KeywordScheme, keywords_->text());
     options.metadata.copyright = copyright_->text();
     options.metadata.alterMetadata = options.applyMetadata;
     notice_->hide();
     monitor_->setOptions(options);
+    fileNamingHolder_->setVisible(renameFiles_->isChecked());
     keywords_->setEnabled(options.applyMetadata);
     copyright_->setEnabled(options.applyMetadata);
     const QString example = FolderMonitor::templateName(monitor_->options().naming, QStringLiteral("IMG_0001.JPG"),

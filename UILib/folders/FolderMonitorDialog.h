@@ -1,7 +1,10 @@
 #pragma once
 
+#include "FileNamingSettings.h"
+
 #include <QDialog>
 
+class FileNamingWidget;
 class FolderMonitor;
 class QCheckBox;
 class QLabel;
@@ -26,6 +29,10 @@ public:
     QLineEdit* copyrightEdit() const { return copyright_; }
     QLabel* noticeLabel() const { return notice_; }
     QLabel* exampleLabel() const { return example_; }
+    FileNamingWidget* fileNamingWidget() const { return fileNamingWidget_; }
+    QWidget* fileNamingHolder() const { return fileNamingHolder_; }
+    // The template the editor shows and the monitor renames by.
+    FileNamingSettings* namingSettings() { return &naming_; }
 
     void loadSettings();
     void saveSettings() const;
@@ -46,5 +53,8 @@ private:
     QLabel* notice_ = nullptr;
     QLabel* example_ = nullptr;
     QPushButton* stopButton_ = nullptr;
+    QWidget* fileNamingHolder_ = nullptr;
+    FileNamingWidget* fileNamingWidget_ = nullptr;
+    FileNamingSettings naming_;
     bool loading_ = false;
 };

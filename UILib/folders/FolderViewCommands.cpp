@@ -10,6 +10,7 @@
 #include "FolderItemsModel.h"
 #include "FolderItemsProxyModel.h"
 #include "FolderMonitor.h"
+#include "FolderMonitorDialog.h"
 #include "CollectionManager.h"
 #include "CopyPaster.h"
 #include "LogToConsole.h"
@@ -412,8 +413,19 @@ void FolderView::monitorFolder(const QModelIndex& index)
         selectionReason_ = User;
         selectFolder(index);
     }
-    if (folderMonitor_->startMonitoring(toFolderPath(pathOf(index))))
+    if (folderMonitor_->startMonitoring(toFolderPath(pathOf(index)))) {
+        // The options of this monitoring; the dialog goes when it ends.
+        if (!folderMonitor_->dialog()) {
+            auto* dialog = new FolderMonitorDialog(folderMonitor_, this);
+            connect(folderMonitor_, &FolderMonitor::monitoringChanged, dialog, [dialog](bool monitoring) {
+                if (!monitoring)
+                    dialog->deleteLater();
+            });
+        }
         folderMonitor_->raiseDialog();
+    }
+    else if (!folderMonitor_->isStarting() && !folderMonitor_->lastProblem().isEmpty())
+        warn(tr("Monitor Folder"), folderMonitor_->lastProblem());
 }
 
 void FolderView::unmonitorFolder()

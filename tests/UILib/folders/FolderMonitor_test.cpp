@@ -1,12 +1,14 @@
 // The folder monitor with the real file-system watcher's signal, a
 // reconciler that is not started (its on-demand answers are given by hand),
 // real files renamed on disk and a live item model.
+#include "FakeLockTarget.h"
 #include "FileReconcilerThread.h"
 #include "FileSystemWatcher.h"
 #include "FolderMonitor.h"
 #include "FolderMonitorDialog.h"
 #include "ImageMediaItem.h"
 #include "LiteMediaItemsModel.h"
+#include "MediaLock.h"
 #include "MediaItemPropertyID.h"
 #include "TestItems.h"
 #include "UiTestApplication.h"
@@ -14,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -21,6 +24,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -271,4 +275,54 @@ TEST_F(FolderMonitorTest, TheDialogKeepsItsChoicesAndStopsMonitoring)
     bool processed = false;
     emit watcher->monitorFileAdded(FilePathString(folder, "late.jpg"), processed);
     EXPECT_FALSE(processed);
+}
+
+// A scanner that never grants the folder lock: the start gives up within its
+// bound with a reason, a second start made during the wait is refused, and
+// nothing is monitored. Once the lock is granted the folder stays locked
+// until monitoring stops.
+TEST(FolderMonitorLock, TheLockWaitIsBoundedAndAStartDuringItIsRefused)
+{
+    QTemporaryDir dir(UiTestApplication::testHome() + QStringLiteral("/monitor-lock-XXXXXX"));
+    const QString folder = QDir::cleanPath(dir.path()) + QLatin1Char('/');
+    auto watcher = std::make_shared<Brackenfold::FileSystemWatcher>();
+    FileReconcilerThread reconciler { QStringLiteral("1.0") };
+    FakeLockTarget scanner(true, FakeLockTarget::HoldLocks);
+    FolderMonitor monitor;
+    monitor.setFileSystemWatcher(watcher);
+    monitor.setReconciler(&reconciler);
+    monitor.setLockMaker([&](FileReconcilerThread*, QObject* parent) {
+        return new MediaLock(QVector<MediaLock::Target> { scanner.target() }, parent);
+    });
+    monitor.setLockTimeout(300);
+    QSignalSpy changed(&monitor, &FolderMonitor::monitoringChanged);
+
+    bool secondStarted = true;
+    bool waiting = false;
+    QTimer::singleShot(50, &monitor, [&] {
+        waiting = monitor.isStarting();
+        secondStarted = monitor.startMonitoring(folder);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(monitor.startMonitoring(folder));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(waiting);
+    EXPECT_FALSE(secondStarted);
+    EXPECT_FALSE(monitor.isMonitoring());
+    EXPECT_FALSE(monitor.isStarting());
+    EXPECT_FALSE(monitor.lastProblem().isEmpty());
+    EXPECT_TRUE(changed.isEmpty());
+    bool processed = false;
+    emit watcher->monitorFileAdded(FilePathString(folder, "IMG_1.JPG"), processed);
+    EXPECT_FALSE(processed);
+
+    scanner.setMode(FakeLockTarget::ConfirmAtOnce);
+    ASSERT_TRUE(monitor.startMonitoring(folder));
+    EXPECT_TRUE(monitor.lastProblem().isEmpty());
+    ASSERT_NE(monitor.folderLock(), nullptr);
+    EXPECT_EQ(monitor.folderLock()->state(), MediaLock::Locked);
+    monitor.stopMonitoring();
+    EXPECT_EQ(monitor.folderLock()->state(), MediaLock::Idle);
+    EXPECT_GE(scanner.unlockCalls, 1);
 }
