@@ -18,6 +18,7 @@
 #include "Undoer.h"
 
 #include <QSettings>
+#include <QTimer>
 
 void LumivaneWindow::createFoldersPanel()
 {
@@ -44,6 +45,13 @@ void LumivaneWindow::createFoldersPanel()
     FolderView* view = m_foldersPanel->folderView();
     m_panelMaster->addPanel(m_foldersPanel, DockTopLeft);
     m_dockMaster->setDockVisible(DockSide::DockLeft, true);
+    // The panel opens expanded. Placing the later panels takes every panel
+    // out of its group and back, collapsed, so the expansion waits for the
+    // window's assembly to end.
+    QTimer::singleShot(0, m_foldersPanel, [panel = m_foldersPanel] {
+        if (!panel->isExpanded())
+            panel->setExpanded(true, false);
+    });
 
     // Changing folders is a step of the catalog's undo.
     if (Undoer* undo = undoer()) {

@@ -176,10 +176,9 @@ void FolderMonitorDialog::pushOptions()
     const QString example = FolderMonitor::templateName(monitor_->options().naming, QStringLiteral("IMG_0001.JPG"),
                                                         FileNamingSettings::exampleMediaItem());
     example_->setText(example.isEmpty() ? QString() : tr("Example: %1").arg(example));
-    example_->setVisible(monitor_->options().renameFiles && !example.isEmpty());
-    if (options.renameFiles && !monitor_->options().renameFiles) {
-        const QSignalBlocker block(renameFiles_);
-        renameFiles_->setChecked(false);
-    }
+    // The naming editor shows its own example while it is open.
+    example_->setVisible(monitor_->options().renameFiles && !example.isEmpty() && fileNamingHolder_->isHidden());
+    // A template that cannot name files leaves the box checked and the editor
+    // open, so it can be mended; the monitor renames nothing meanwhile.
     saveSettings();
 }

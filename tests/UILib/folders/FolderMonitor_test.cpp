@@ -5,6 +5,7 @@
 #include "FileReconcilerThread.h"
 #include "FileSystemWatcher.h"
 #include "FolderMonitor.h"
+#include "FileNamingWidget.h"
 #include "FolderMonitorDialog.h"
 #include "ImageMediaItem.h"
 #include "LiteMediaItemsModel.h"
@@ -21,6 +22,9 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QTest>
+#include <QToolButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -325,4 +329,63 @@ TEST(FolderMonitorLock, TheLockWaitIsBoundedAndAStartDuringItIsRefused)
     monitor.stopMonitoring();
     EXPECT_EQ(monitor.folderLock()->state(), MediaLock::Idle);
     EXPECT_GE(scanner.unlockCalls, 1);
+}
+
+// The dialog edits the template in place: a first run names files
+// "Photo_" and a four-digit sequence; emptying the template in the editor
+// gives one notice in the dialog, no box, and leaves the box checked and
+// the editor open to mend it; the template is kept for the next run.
+TEST_F(FolderMonitorTest, TheDialogsNamingEditorChangesTheTemplateAndABadOneIsSaidOnceInTheDialog)
+{
+    auto dialog = std::make_unique<FolderMonitorDialog>(&monitor);
+    FileNamingSettings* naming = dialog->namingSettings();
+    ASSERT_EQ(naming->numComponents(), 2);
+    EXPECT_EQ(monitor.options().naming.toJson(), naming->toJson());
+    QString text;
+    bool prompt = false;
+    QString prompted;
+    FileNamingSettings::customTextValues(naming->component(0), text, prompt, prompted);
+    EXPECT_EQ(text, QStringLiteral("Photo_"));
+    int digits = 0;
+    QString sequence;
+    FileNamingSettings::sequenceValues(naming->component(1), digits, sequence);
+    EXPECT_EQ(digits, 4);
+
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    EXPECT_FALSE(dialog->fileNamingHolder()->isVisible());
+    // On the box's indicator.
+    QTest::mouseClick(dialog->renameFilesBox(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(6, dialog->renameFilesBox()->height() / 2));
+    ASSERT_TRUE(dialog->renameFilesBox()->isChecked());
+    EXPECT_TRUE(dialog->fileNamingHolder()->isVisible());
+    EXPECT_TRUE(monitor.options().renameFiles);
+
+    // Every component selected in the editor, then removed with its button.
+    auto* components = dialog->fileNamingWidget()->findChild<QListView*>(QStringLiteral("componentsView"));
+    auto* removeButton = dialog->fileNamingWidget()->findChild<QToolButton*>(QStringLiteral("removeComponentButton"));
+    ASSERT_TRUE(components && removeButton);
+    components->selectAll();
+    QSignalSpy notices(&monitor, &FolderMonitor::notice);
+    QTest::mouseClick(removeButton, Qt::LeftButton);
+    EXPECT_EQ(naming->numComponents(), 0);
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_TRUE(dialog->noticeLabel()->isVisible());
+    EXPECT_FALSE(monitor.options().renameFiles);
+    EXPECT_TRUE(dialog->renameFilesBox()->isChecked());
+    EXPECT_TRUE(dialog->fileNamingHolder()->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // Mended: renaming is on again, and the template is kept.
+    naming->appendComponent(FileNamingSettings::customTextComponent(QStringLiteral("Shoot-")));
+    naming->appendComponent(FileNamingSettings::originalNameComponent());
+    EXPECT_TRUE(monitor.options().renameFiles);
+    EXPECT_EQ(notices.size(), 1);
+    dialog.reset();
+    EXPECT_TRUE(QSettings().value("FolderMonitorDialog/renameFiles").toBool());
+    FolderMonitorDialog again(&monitor);
+    ASSERT_EQ(again.namingSettings()->numComponents(), 2);
+    FileNamingSettings::customTextValues(again.namingSettings()->component(0), text, prompt, prompted);
+    EXPECT_EQ(text, QStringLiteral("Shoot-"));
+    EXPECT_TRUE(again.renameFilesBox()->isChecked());
 }
