@@ -185,6 +185,7 @@ void EditSmartCollection::addCriteria(const MediaItemsQuery::Term& term)
 {
     auto* row = new SearchCriteriaWidget(term, keywordManager_, collectionManager_, folderItemsModel_, this);
     criteriaLayout_->addWidget(row);
+    row->show();
     updateRowControls();
     connect(row, &SearchCriteriaWidget::remove, this, [this, row] { removeCriteria(row); });
 }
