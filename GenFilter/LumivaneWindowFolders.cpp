@@ -15,8 +15,10 @@
 #include "ProgressNotification.h"
 #include "Scanner.h"
 #include "ScanningStatus.h"
+#include "ShortcutManager.h"
 #include "Undoer.h"
 
+#include <QAction>
 #include <QSettings>
 #include <QTimer>
 
@@ -52,6 +54,12 @@ void LumivaneWindow::createFoldersPanel()
         if (!panel->isExpanded())
             panel->setExpanded(true, false);
     });
+
+    // The tree's keys are the user's to change, like every other command's.
+    if (ShortcutManager* shortcuts = ShortcutManager::instance())
+        for (QAction* action : view->shortcutActions())
+            if (!shortcuts->addAction(action->objectName(), action->text(), action->shortcut(), action))
+                LogToConsole(QStringLiteral("FoldersPanel: the command identifier \"%1\" is taken").arg(action->objectName()));
 
     // Changing folders is a step of the catalog's undo.
     if (Undoer* undo = undoer()) {

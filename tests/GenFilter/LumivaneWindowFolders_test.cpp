@@ -19,6 +19,7 @@
 #include "LumivaneWindow.h"
 #include "PanelMaster.h"
 #include "ProgressNotification.h"
+#include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestGraphicsApplication.h"
 #include "Undoer.h"
@@ -126,6 +127,20 @@ TEST_F(LumivaneWindowFolders, AClickedFolderBecomesTheBrowsersFilterAndUndoGoesB
     EXPECT_EQ(undoer_.lastMessage(), QStringLiteral("Current folder change"));
     EXPECT_TRUE(waitFor([&] { return model_.filterSortSettings()->pathsFilter() == filterOf(QStringLiteral("Trip/day1")); }));
     EXPECT_EQ(view_->pathOf(view_->currentIndex()), root_ + QStringLiteral("/Trip/day1"));
+}
+
+TEST_F(LumivaneWindowFolders, CtrlShiftBInTheWindowTogglesSubfoldersOfTheBrowser)
+{
+    FilterSortSettings* filters = model_.filterSortSettings();
+    const bool before = filters->recursive();
+    window_.activateWindow();
+    QTest::keyClick(&window_, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(filters->recursive(), !before);
+    EXPECT_EQ(view_->includeSubfoldersAction()->isChecked(), !before);
+    EXPECT_EQ(ShortcutManager::instance()->actionForIdentifier(QStringLiteral("includeSubfolders")),
+              view_->includeSubfoldersAction());
+    QTest::keyClick(&window_, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(filters->recursive(), before);
 }
 
 TEST_F(LumivaneWindowFolders, ACardCopysDestinationBecomesTheCurrentFolder)
