@@ -40,6 +40,7 @@ void LumivaneWindow::createFoldersPanel()
     m_folderMonitor = new FolderMonitor(this);
     m_folderMonitor->setFileSystemWatcher(watcher);
     m_folderMonitor->setMediaModel(model);
+    m_folderMonitor->setCollectionManager(m_collections);
 
     m_foldersPanel = new FoldersPanel;
     m_foldersPanel->initialize(model, m_collections, nullptr, m_notificationManager, nullptr, diskArrivalHelper(),

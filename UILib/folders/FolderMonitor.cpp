@@ -1,5 +1,6 @@
 #include "FolderMonitor.h"
 
+#include "CollectionManager.h"
 #include "FileBatchController.h"
 #include "FileReconcilerThread.h"
 #include "FileSystemWatcher.h"
@@ -60,6 +61,11 @@ void FolderMonitor::setMediaModel(MediaItemsModel* model)
         for (const QUuid& id : awaited_)
             checkModelFor(id);
     });
+}
+
+void FolderMonitor::setCollectionManager(CollectionManager* collections)
+{
+    collections_ = collections;
 }
 
 void FolderMonitor::setFolderItemsModel(FolderItemsModel* model)
@@ -344,7 +350,9 @@ void FolderMonitor::handleRow(const QModelIndex& index)
     if (!index.isValid())
         return;
     const MediaItemPtr item = index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
-    if (!item)
+    // A virtual copy shares its master's file but is no new file: the
+    // master is still awaited.
+    if (!item || index.data(MediaItemsModel::IsVirtualCopyRole).toBool())
         return;
     QUuid id = item->id();
     if (!awaited_.contains(id)) {
@@ -367,12 +375,22 @@ void FolderMonitor::handleRow(const QModelIndex& index)
             keywords.unite(metadata.keywords);
             mediaModel_->setData(row, QVariant::fromValue(keywords), MediaItemsModel::KeywordsRole);
         }
-        if (!metadata.copyright.isEmpty() && row.isValid())
-            mediaModel_->setData(row, metadata.copyright, MediaItemsModel::CopyrightStringRole);
-        if (!metadata.title.isEmpty() && row.isValid())
-            mediaModel_->setData(row, metadata.title, MediaItemsModel::TitleRole);
-        if (!metadata.description.isEmpty() && row.isValid())
-            mediaModel_->setData(row, metadata.description, MediaItemsModel::DescriptionRole);
+        // Empty texts leave what the file already says.
+        const struct
+        {
+            const QString& text;
+            int role;
+        } texts[] = { { metadata.copyright, MediaItemsModel::CopyrightStringRole },
+                      { metadata.name, MediaItemsModel::ContactNameRole },
+                      { metadata.email, MediaItemsModel::ContactEMailRole },
+                      { metadata.address, MediaItemsModel::ContactAddressRole },
+                      { metadata.title, MediaItemsModel::TitleRole },
+                      { metadata.description, MediaItemsModel::DescriptionRole } };
+        for (const auto& text : texts)
+            if (!text.text.isEmpty() && row.isValid())
+                mediaModel_->setData(row, text.text, text.role);
+        if (!metadata.collections.isEmpty() && collections_ && row.isValid())
+            collections_->addCollectionsToImage(metadata.collections, row);
         if (!metadata.presets.isEmpty())
             emit presetsRequested(metadata.presets, id);
     }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class CollectionManager;
 class FileReconcilerThread;
 class FolderItemsModel;
 class FolderMonitorDialog;
@@ -52,6 +53,8 @@ public:
     void setFileSystemWatcher(std::shared_ptr<Brackenfold::FileSystemWatcher> watcher);
     void setMediaModel(MediaItemsModel* model);
     void setFolderItemsModel(FolderItemsModel* model);
+    // Where the batch's collections are added to new images.
+    void setCollectionManager(CollectionManager* collections);
     // Null: the installed scanner's reconciler at the time monitoring starts.
     void setReconciler(FileReconcilerThread* reconciler);
     // Renames a file inside its folder; the file operations by default.
@@ -129,6 +132,7 @@ private:
     std::shared_ptr<Brackenfold::FileSystemWatcher> watcher_;
     QPointer<MediaItemsModel> mediaModel_;
     QPointer<FolderItemsModel> folderModel_;
+    QPointer<CollectionManager> collections_;
     QPointer<FileReconcilerThread> reconciler_;
     QPointer<FileReconcilerThread> connectedReconciler_;
     QPointer<FolderMonitorDialog> dialog_;

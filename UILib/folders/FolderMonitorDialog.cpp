@@ -58,12 +58,35 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     example_->setContentsMargins(20, 0, 0, 0);
     layout->addWidget(example_);
     layout->addWidget(applyMetadata_);
+    // The batch's metadata; empty fields leave the files' own values.
     auto* form = new QFormLayout;
+    form->setContentsMargins(20, 0, 0, 0);
     keywords_ = new QLineEdit(this);
+    keywords_->setObjectName(QStringLiteral("keywordsLineEdit"));
     keywords_->setPlaceholderText(tr("Keywords, separated by commas"));
+    collections_ = new QLineEdit(this);
+    collections_->setObjectName(QStringLiteral("collectionsLineEdit"));
+    collections_->setPlaceholderText(tr("Collections, separated by commas"));
     copyright_ = new QLineEdit(this);
+    copyright_->setObjectName(QStringLiteral("copyrightLineEdit"));
+    creator_ = new QLineEdit(this);
+    creator_->setObjectName(QStringLiteral("creatorLineEdit"));
+    email_ = new QLineEdit(this);
+    email_->setObjectName(QStringLiteral("emailLineEdit"));
+    address_ = new QLineEdit(this);
+    address_->setObjectName(QStringLiteral("addressLineEdit"));
+    title_ = new QLineEdit(this);
+    title_->setObjectName(QStringLiteral("titleLineEdit"));
+    caption_ = new QLineEdit(this);
+    caption_->setObjectName(QStringLiteral("captionLineEdit"));
     form->addRow(tr("Keywords:"), keywords_);
+    form->addRow(tr("Collections:"), collections_);
     form->addRow(tr("Copyright:"), copyright_);
+    form->addRow(tr("Creator:"), creator_);
+    form->addRow(tr("E-mail:"), email_);
+    form->addRow(tr("Address:"), address_);
+    form->addRow(tr("Title:"), title_);
+    form->addRow(tr("Caption:"), caption_);
     layout->addLayout(form);
     notice_ = new QLabel(this);
     notice_->setObjectName(QStringLiteral("Information"));
@@ -71,6 +94,9 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     notice_->hide();
     layout->addWidget(notice_);
     stopButton_ = new QPushButton(tr("Stop Monitoring"), this);
+    // Return in a field must not end the monitoring.
+    stopButton_->setAutoDefault(false);
+    stopButton_->setDefault(false);
     layout->addWidget(stopButton_);
 
     loadSettings();
@@ -78,7 +104,7 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     connect(&naming_, &FileNamingSettings::dataChanged, this, &FolderMonitorDialog::pushOptions);
     for (QCheckBox* box : { autoSelect_, applyMetadata_, renameFiles_ })
         connect(box, &QCheckBox::toggled, this, &FolderMonitorDialog::pushOptions);
-    for (QLineEdit* edit : { keywords_, copyright_ })
+    for (QLineEdit* edit : metadataEdits())
         connect(edit, &QLineEdit::editingFinished, this, &FolderMonitorDialog::pushOptions);
     if (monitor_) {
         connect(stopButton_, &QPushButton::clicked, monitor_, &FolderMonitor::stopMonitoring);
@@ -96,6 +122,11 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     folderLabel_->setText(monitor_ && monitor_->isMonitoring() ? QDir::toNativeSeparators(monitor_->monitoredFolder())
                                                                : tr("Not monitoring"));
     pushOptions();
+}
+
+QList<QLineEdit*> FolderMonitorDialog::metadataEdits() const
+{
+    return { keywords_, collections_, copyright_, creator_, email_, address_, title_, caption_ };
 }
 
 void FolderMonitorDialog::hideEvent(QHideEvent* event)
@@ -116,15 +147,23 @@ void FolderMonitorDialog::loadSettings()
     applyMetadata_->setChecked(settings.value(QStringLiteral("applyMetadata"), false).toBool());
     renameFiles_->setChecked(settings.value(QStringLiteral("renameFiles"), false).toBool());
     settings.beginGroup(QStringLiteral("MetaDataBatchModel"));
-    MetaDataBatchModel metadata;
-    metadata.loadSettings(settings);
+    metadata_.loadSettings(settings);
     settings.endGroup();
-    QStringList keywords;
-    for (const VirtualPath& keyword : metadata.keywords)
-        keywords << keyword.displayString();
-    keywords.sort(Qt::CaseInsensitive);
-    keywords_->setText(keywords.join(QStringLiteral(", ")));
-    copyright_->setText(metadata.copyright);
+    auto listed = [](const QSet<VirtualPath>& paths) {
+        QStringList names;
+        for (const VirtualPath& path : paths)
+            names << path.displayString();
+        names.sort(Qt::CaseInsensitive);
+        return names.join(QStringLiteral(", "));
+    };
+    keywords_->setText(listed(metadata_.keywords));
+    collections_->setText(listed(metadata_.collections));
+    copyright_->setText(metadata_.copyright);
+    creator_->setText(metadata_.name);
+    email_->setText(metadata_.email);
+    address_->setText(metadata_.address);
+    title_->setText(metadata_.title);
+    caption_->setText(metadata_.description);
     const QJsonDocument naming =
         QJsonDocument::fromJson(settings.value(QStringLiteral("FileNamingSettings")).toString().toUtf8());
     if (naming.isObject())
@@ -142,7 +181,6 @@ void FolderMonitorDialog::saveSettings() const
 {
     if (!monitor_)
         return;
-    const FolderMonitor::Options options = monitor_->options();
     QSettings settings;
     settings.beginGroup(QLatin1String(Group));
     settings.setValue(QStringLiteral("autoSelect"), autoSelect_->isChecked());
@@ -151,7 +189,7 @@ void FolderMonitorDialog::saveSettings() const
     settings.setValue(QStringLiteral("FileNamingSettings"),
                       QString::fromUtf8(QJsonDocument(naming_.toJson()).toJson(QJsonDocument::Compact)));
     settings.beginGroup(QStringLiteral("MetaDataBatchModel"));
-    options.metadata.saveSettings(settings);
+    metadata_.saveSettings(settings);
     settings.endGroup();
     settings.endGroup();
 }
@@ -165,14 +203,22 @@ void FolderMonitorDialog::pushOptions()
     options.applyMetadata = applyMetadata_->isChecked();
     options.renameFiles = renameFiles_->isChecked();
     options.naming = naming_;
-    options.metadata.keywords = VirtualPath::parseList(VirtualPath::KeywordScheme, keywords_->text());
-    options.metadata.copyright = copyright_->text();
-    options.metadata.alterMetadata = options.applyMetadata;
+    metadata_.keywords = VirtualPath::parseList(VirtualPath::KeywordScheme, keywords_->text());
+    metadata_.collections = VirtualPath::parseList(VirtualPath::CollectionScheme, collections_->text());
+    metadata_.copyright = copyright_->text().trimmed();
+    metadata_.name = creator_->text().trimmed();
+    metadata_.email = email_->text().trimmed();
+    metadata_.address = address_->text().trimmed();
+    metadata_.title = title_->text().trimmed();
+    metadata_.description = caption_->text().trimmed();
+    metadata_.alterMetadata = options.applyMetadata;
+    // The batch's presets stay as they were chosen.
+    options.metadata = metadata_;
     notice_->hide();
     monitor_->setOptions(options);
     fileNamingHolder_->setVisible(renameFiles_->isChecked());
-    keywords_->setEnabled(options.applyMetadata);
-    copyright_->setEnabled(options.applyMetadata);
+    for (QLineEdit* edit : metadataEdits())
+        edit->setEnabled(options.applyMetadata);
     const QString example = FolderMonitor::templateName(monitor_->options().naming, QStringLiteral("IMG_0001.JPG"),
                                                         FileNamingSettings::exampleMediaItem());
     example_->setText(example.isEmpty() ? QString() : tr("Example: %1").arg(example));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileNamingSettings.h"
+#include "MetaDataBatchModel.h"
 
 #include <QDialog>
 
@@ -27,6 +28,8 @@ public:
     QCheckBox* renameFilesBox() const { return renameFiles_; }
     QLineEdit* keywordsEdit() const { return keywords_; }
     QLineEdit* copyrightEdit() const { return copyright_; }
+    // The batch metadata's fields, keywords first.
+    QList<QLineEdit*> metadataEdits() const;
     QLabel* noticeLabel() const { return notice_; }
     QLabel* exampleLabel() const { return example_; }
     FileNamingWidget* fileNamingWidget() const { return fileNamingWidget_; }
@@ -50,6 +53,13 @@ private:
     QCheckBox* renameFiles_ = nullptr;
     QLineEdit* keywords_ = nullptr;
     QLineEdit* copyright_ = nullptr;
+    QLineEdit* collections_ = nullptr;
+    QLineEdit* creator_ = nullptr;
+    QLineEdit* email_ = nullptr;
+    QLineEdit* address_ = nullptr;
+    QLineEdit* title_ = nullptr;
+    QLineEdit* caption_ = nullptr;
+    MetaDataBatchModel metadata_;
     QLabel* notice_ = nullptr;
     QLabel* example_ = nullptr;
     QPushButton* stopButton_ = nullptr;

@@ -389,3 +389,64 @@ TEST_F(FolderMonitorTest, TheDialogsNamingEditorChangesTheTemplateAndABadOneIsSa
     EXPECT_EQ(text, QStringLiteral("Shoot-"));
     EXPECT_TRUE(again.renameFilesBox()->isChecked());
 }
+
+// The batch's texts typed in the dialog reach a new image; a field left
+// empty keeps what the file says. A virtual copy of the awaited file that
+// shows first is not taken for it.
+TEST_F(FolderMonitorTest, TypedMetadataReachesTheNewImageAndEmptyFieldsKeepTheFilesOwn)
+{
+    FolderMonitorDialog dialog(&monitor);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::mouseClick(dialog.applyMetadataBox(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(6, dialog.applyMetadataBox()->height() / 2));
+    ASSERT_TRUE(dialog.applyMetadataBox()->isChecked());
+    const QStringList typed { "Studio, Portrait", "", "(c) Ann", "Ann Author", "ann@example.org", "", "Session", "" };
+    const QList<QLineEdit*> edits = dialog.metadataEdits();
+    ASSERT_EQ(edits.size(), typed.size());
+    for (int i = 0; i < edits.size(); ++i) {
+        ASSERT_TRUE(edits.at(i)->isEnabled());
+        edits.at(i)->clear();
+        QTest::keyClicks(edits.at(i), typed.at(i));
+        QTest::keyClick(edits.at(i), Qt::Key_Return);
+    }
+    EXPECT_EQ(monitor.options().metadata.name, QStringLiteral("Ann Author"));
+    // Return in a field ends no monitoring.
+    EXPECT_TRUE(monitor.isMonitoring());
+
+    ASSERT_TRUE(arrive(QStringLiteral("IMG_5.JPG")));
+    auto scanned = answer(QStringLiteral("IMG_5.JPG"));
+    // The file already has an address and a caption of its own.
+    auto master = std::make_shared<ImageMediaItem>(scanned->id(), 1, 1, QSize(600, 400));
+    master->setMasterId(scanned->id());
+    master->setMediaFile(scanned->mediaFile());
+    master->setFolder(folder);
+    master->setFileName(QStringLiteral("IMG_5.JPG"));
+    master->setFilled(true);
+    auto copy = std::dynamic_pointer_cast<ImageMediaItem>(master->createVirtualCopy(QStringLiteral("Copy 1")));
+    ASSERT_TRUE(copy);
+    copy->setFilled(true);
+    model.addMediaItems({ copy });
+    EXPECT_EQ(monitor.awaitedItems().size(), 1);
+    model.addMediaItems({ master });
+    const QModelIndex row = model.indexForUuid(master->id());
+    ASSERT_TRUE(row.isValid());
+    model.setData(row, QStringLiteral("Old Street 1"), MediaItemsModel::ContactAddressRole);
+    EXPECT_TRUE(monitor.awaitedItems().isEmpty());
+    EXPECT_EQ(row.data(MediaItemsModel::CopyrightStringRole).toString(), QStringLiteral("(c) Ann"));
+    EXPECT_EQ(row.data(MediaItemsModel::ContactNameRole).toString(), QStringLiteral("Ann Author"));
+    EXPECT_EQ(row.data(MediaItemsModel::ContactEMailRole).toString(), QStringLiteral("ann@example.org"));
+    EXPECT_EQ(row.data(MediaItemsModel::TitleRole).toString(), QStringLiteral("Session"));
+    EXPECT_EQ(row.data(MediaItemsModel::ContactAddressRole).toString(), QStringLiteral("Old Street 1"));
+    EXPECT_TRUE(keywordsOf(row).contains(VirtualPath(VirtualPath::KeywordScheme, QStringList { "Portrait" })));
+    // The copy was neither tagged nor selected.
+    const QModelIndex copyRow = model.indexForUuid(copy->id());
+    ASSERT_TRUE(copyRow.isValid());
+    EXPECT_TRUE(copyRow.data(MediaItemsModel::ContactNameRole).toString().isEmpty());
+    EXPECT_EQ(model.selectionModel()->currentIndex(), row);
+
+    // Kept for the next run.
+    FolderMonitorDialog again(&monitor);
+    EXPECT_EQ(again.metadataEdits().at(3)->text(), QStringLiteral("Ann Author"));
+    EXPECT_EQ(again.metadataEdits().at(0)->text(), QStringLiteral("Portrait, Studio"));
+}
