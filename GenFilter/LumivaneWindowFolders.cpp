@@ -11,12 +11,14 @@
 #include "IngestProgress.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
+#include "MetadataPresetManager.h"
 #include "PanelMaster.h"
 #include "ProgressNotification.h"
 #include "Scanner.h"
 #include "ScanningStatus.h"
 #include "ShortcutManager.h"
 #include "Undoer.h"
+#include "WindowPresets.h"
 
 #include <QAction>
 #include <QSettings>
@@ -41,6 +43,8 @@ void LumivaneWindow::createFoldersPanel()
     m_folderMonitor->setFileSystemWatcher(watcher);
     m_folderMonitor->setMediaModel(model);
     m_folderMonitor->setCollectionManager(m_collections);
+    if (m_presets)
+        m_folderMonitor->setMetadataPresetManager(m_presets->managerOf<MetadataPresetManager>());
 
     m_foldersPanel = new FoldersPanel;
     m_foldersPanel->initialize(model, m_collections, nullptr, m_notificationManager, nullptr, diskArrivalHelper(),

@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+
+#include "PresetManager.h"
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -21,6 +23,7 @@ class FileReconcilerThread;
 class FolderItemsModel;
 class FolderMonitorDialog;
 class MediaLock;
+class PresetManager;
 class MediaItemsModel;
 namespace Brackenfold {
 class FileSystemWatcher;
@@ -55,6 +58,9 @@ public:
     void setFolderItemsModel(FolderItemsModel* model);
     // Where the batch's collections are added to new images.
     void setCollectionManager(CollectionManager* collections);
+    // The metadata presets the dialog offers for the batch (not owned).
+    void setMetadataPresetManager(PresetManager* manager) { metadataPresets_ = manager; }
+    PresetManager* metadataPresetManager() const { return metadataPresets_; }
     // Null: the installed scanner's reconciler at the time monitoring starts.
     void setReconciler(FileReconcilerThread* reconciler);
     // Renames a file inside its folder; the file operations by default.
@@ -133,6 +139,7 @@ private:
     QPointer<MediaItemsModel> mediaModel_;
     QPointer<FolderItemsModel> folderModel_;
     QPointer<CollectionManager> collections_;
+    QPointer<PresetManager> metadataPresets_;
     QPointer<FileReconcilerThread> reconciler_;
     QPointer<FileReconcilerThread> connectedReconciler_;
     QPointer<FolderMonitorDialog> dialog_;

@@ -4,10 +4,15 @@
 #include "FileNamingWidget.h"
 #include "FolderMonitor.h"
 #include "ImageMediaItem.h"
+#include "MetadataPreset.h"
+#include "Preset.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QToolButton>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,7 +62,28 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     example_->setProperty("Information", true);
     example_->setContentsMargins(20, 0, 0, 0);
     layout->addWidget(example_);
-    layout->addWidget(applyMetadata_);
+    auto* metadataRow = new QHBoxLayout;
+    metadataRow->setSpacing(4);
+    metadataRow->addWidget(applyMetadata_);
+    metadataRow->addStretch();
+    // The metadata presets: one fills every field of the batch.
+    presetsMenu_ = new QMenu(this);
+    presetsMenu_->setObjectName(QStringLiteral("metadataPresetsMenu"));
+    presetsMenu_->setToolTipsVisible(true);
+    presetsButton_ = new QToolButton(this);
+    presetsButton_->setObjectName(QStringLiteral("metadataActionButton"));
+    presetsButton_->setFixedSize(24, 24);
+    presetsButton_->setIconSize(QSize(20, 20));
+    presetsButton_->setAutoRaise(true);
+    presetsButton_->setPopupMode(QToolButton::InstantPopup);
+    presetsButton_->setProperty("MenuIndicator", false);
+    presetsButton_->setToolTip(tr("Manage metadata presets"));
+    presetsButton_->setText(QStringLiteral("\u2699"));
+    presetsButton_->setMenu(presetsMenu_);
+    metadataRow->addWidget(presetsButton_);
+    layout->addLayout(metadataRow);
+    connect(presetsMenu_, &QMenu::aboutToShow, this, &FolderMonitorDialog::fillPresetsMenu);
+    connect(presetsMenu_, &QMenu::triggered, this, &FolderMonitorDialog::applyMetadataPreset);
     // The batch's metadata; empty fields leave the files' own values.
     auto* form = new QFormLayout;
     form->setContentsMargins(20, 0, 0, 0);
@@ -124,6 +150,57 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     pushOptions();
 }
 
+void FolderMonitorDialog::fillPresetsMenu()
+{
+    presetsMenu_->clear();
+    PresetManager* manager = monitor_ ? monitor_->metadataPresetManager() : nullptr;
+    if (!manager)
+        return;
+    manager->addActionsTo(*presetsMenu_);
+    // Only the presets: their editing belongs to the metadata panel.
+    for (QAction* edit : { manager->saveNewAction(), manager->saveExistingAction(), manager->editAction(),
+                           manager->deleteAction(), manager->hideAction(), manager->manageAction() })
+        if (edit)
+            presetsMenu_->removeAction(edit);
+}
+
+void FolderMonitorDialog::applyMetadataPreset(QAction* action)
+{
+    auto* preset = action ? qobject_cast<MetadataPreset*>(action->data().value<Preset*>()) : nullptr;
+    if (!preset)
+        return;
+    metadata_.copyright = preset->copyright();
+    metadata_.name = preset->creatorName();
+    metadata_.address = preset->address();
+    metadata_.email = preset->email();
+    metadata_.title = preset->title();
+    metadata_.description = preset->caption();
+    metadata_.keywords = preset->keywords();
+    metadata_.collections = preset->collections();
+    metadata_.presets = preset->presets();
+    showMetadata();
+    pushOptions();
+}
+
+void FolderMonitorDialog::showMetadata()
+{
+    auto listed = [](const QSet<VirtualPath>& paths) {
+        QStringList names;
+        for (const VirtualPath& path : paths)
+            names << path.displayString();
+        names.sort(Qt::CaseInsensitive);
+        return names.join(QStringLiteral(", "));
+    };
+    keywords_->setText(listed(metadata_.keywords));
+    collections_->setText(listed(metadata_.collections));
+    copyright_->setText(metadata_.copyright);
+    creator_->setText(metadata_.name);
+    email_->setText(metadata_.email);
+    address_->setText(metadata_.address);
+    title_->setText(metadata_.title);
+    caption_->setText(metadata_.description);
+}
+
 QList<QLineEdit*> FolderMonitorDialog::metadataEdits() const
 {
     return { keywords_, collections_, copyright_, creator_, email_, address_, title_, caption_ };
@@ -149,21 +226,7 @@ void FolderMonitorDialog::loadSettings()
     settings.beginGroup(QStringLiteral("MetaDataBatchModel"));
     metadata_.loadSettings(settings);
     settings.endGroup();
-    auto listed = [](const QSet<VirtualPath>& paths) {
-        QStringList names;
-        for (const VirtualPath& path : paths)
-            names << path.displayString();
-        names.sort(Qt::CaseInsensitive);
-        return names.join(QStringLiteral(", "));
-    };
-    keywords_->setText(listed(metadata_.keywords));
-    collections_->setText(listed(metadata_.collections));
-    copyright_->setText(metadata_.copyright);
-    creator_->setText(metadata_.name);
-    email_->setText(metadata_.email);
-    address_->setText(metadata_.address);
-    title_->setText(metadata_.title);
-    caption_->setText(metadata_.description);
+    showMetadata();
     const QJsonDocument naming =
         QJsonDocument::fromJson(settings.value(QStringLiteral("FileNamingSettings")).toString().toUtf8());
     if (naming.isObject())
@@ -219,6 +282,7 @@ void FolderMonitorDialog::pushOptions()
     fileNamingHolder_->setVisible(renameFiles_->isChecked());
     for (QLineEdit* edit : metadataEdits())
         edit->setEnabled(options.applyMetadata);
+    presetsButton_->setVisible(options.applyMetadata);
     const QString example = FolderMonitor::templateName(monitor_->options().naming, QStringLiteral("IMG_0001.JPG"),
                                                         FileNamingSettings::exampleMediaItem());
     example_->setText(example.isEmpty() ? QString() : tr("Example: %1").arg(example));

@@ -11,6 +11,9 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QAction;
+class QMenu;
+class QToolButton;
 
 // The options of folder monitoring: select each new image, apply the batch
 // metadata, rename by the naming template. Non-modal; its choices are kept
@@ -30,6 +33,8 @@ public:
     QLineEdit* copyrightEdit() const { return copyright_; }
     // The batch metadata's fields, keywords first.
     QList<QLineEdit*> metadataEdits() const;
+    QToolButton* metadataPresetsButton() const { return presetsButton_; }
+    QMenu* metadataPresetsMenu() const { return presetsMenu_; }
     QLabel* noticeLabel() const { return notice_; }
     QLabel* exampleLabel() const { return example_; }
     FileNamingWidget* fileNamingWidget() const { return fileNamingWidget_; }
@@ -43,8 +48,13 @@ public:
 protected:
     void hideEvent(QHideEvent* event) override;
 
+private slots:
+    void fillPresetsMenu();
+    void applyMetadataPreset(QAction* action);
+
 private:
     void pushOptions();
+    void showMetadata();
 
     FolderMonitor* monitor_ = nullptr;
     QLabel* folderLabel_ = nullptr;
@@ -60,6 +70,8 @@ private:
     QLineEdit* title_ = nullptr;
     QLineEdit* caption_ = nullptr;
     MetaDataBatchModel metadata_;
+    QMenu* presetsMenu_ = nullptr;
+    QToolButton* presetsButton_ = nullptr;
     QLabel* notice_ = nullptr;
     QLabel* example_ = nullptr;
     QPushButton* stopButton_ = nullptr;

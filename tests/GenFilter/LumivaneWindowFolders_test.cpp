@@ -185,6 +185,7 @@ TEST_F(LumivaneWindowFolders, MonitoringIsAFileOperationOfTheWindowUntilItsStopB
     const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
         dialog->renameFilesBox()->setChecked(true);
+        dialog->applyMetadataBox()->setChecked(true);
         dialog->grab().save(shots + QStringLiteral("/folder-monitor-dialog-window.png"));
         window_.grab().save(shots + QStringLiteral("/window-folders-panel.png"));
     }

@@ -10,6 +10,8 @@
 #include "ImageMediaItem.h"
 #include "LiteMediaItemsModel.h"
 #include "MediaLock.h"
+#include "MetadataPreset.h"
+#include "MetadataPresetManager.h"
 #include "MediaItemPropertyID.h"
 #include "TestItems.h"
 #include "UiTestApplication.h"
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 #include <QSettings>
@@ -449,4 +452,38 @@ TEST_F(FolderMonitorTest, TypedMetadataReachesTheNewImageAndEmptyFieldsKeepTheFi
     FolderMonitorDialog again(&monitor);
     EXPECT_EQ(again.metadataEdits().at(3)->text(), QStringLiteral("Ann Author"));
     EXPECT_EQ(again.metadataEdits().at(0)->text(), QStringLiteral("Portrait, Studio"));
+}
+
+// A metadata preset chosen from the dialog's gear menu fills the batch, and
+// the menu offers the presets only.
+TEST_F(FolderMonitorTest, AMetadataPresetFromTheGearMenuFillsTheBatch)
+{
+    MetadataPresetManager presets;
+    auto* studio = qobject_cast<MetadataPreset*>(presets.createPreset(true));
+    ASSERT_TRUE(studio);
+    studio->setPresetName(QStringLiteral("Studio Day"));
+    studio->setCopyright(QStringLiteral("(c) Studio"));
+    studio->setCreatorName(QStringLiteral("Sam"));
+    studio->setKeywords({ VirtualPath(VirtualPath::KeywordScheme, QStringList { "Tethered" }) });
+    monitor.setMetadataPresetManager(&presets);
+    FolderMonitorDialog dialog(&monitor);
+    dialog.applyMetadataBox()->setChecked(true);
+    dialog.show();
+    EXPECT_TRUE(dialog.metadataPresetsButton()->isVisible());
+    QMenu* menu = dialog.metadataPresetsMenu();
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions()) {
+        EXPECT_NE(action, presets.saveNewAction());
+        EXPECT_NE(action, presets.deleteAction());
+        if (action->data().value<Preset*>() == studio)
+            chosen = action;
+    }
+    ASSERT_TRUE(chosen);
+    chosen->trigger();
+    EXPECT_EQ(dialog.copyrightEdit()->text(), QStringLiteral("(c) Studio"));
+    EXPECT_EQ(dialog.metadataEdits().at(3)->text(), QStringLiteral("Sam"));
+    EXPECT_EQ(monitor.options().metadata.copyright, QStringLiteral("(c) Studio"));
+    EXPECT_TRUE(monitor.options().metadata.keywords.contains(VirtualPath(VirtualPath::KeywordScheme, QStringList { "Tethered" })));
+    EXPECT_TRUE(monitor.options().metadata.alterMetadata);
 }
