@@ -4,6 +4,7 @@
 #include "MediaItemPropertyID.h"
 #include "SVDRange.h"
 #include "SVDString.h"
+#include "SVDVirtualPaths.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -16,7 +17,18 @@
 namespace {
 
 // Comparison entries: ratings take the first three, texts the rest.
-enum Comparison { AtLeast = 0, AtMost, Exactly, Contains, NotContains, Is, IsNot, StartsWith, EndsWith };
+enum Comparison { AtLeast = 0, AtMost, Exactly, Contains, NotContains, Is, IsNot, StartsWith, EndsWith, AllOf, AnyOf,
+                  NoneOf };
+
+bool isPathProperty(qint64 property)
+{
+    return property == MPR_Keywords || property == MPR_Collections;
+}
+
+VirtualPath::SchemeType schemeOf(qint64 property)
+{
+    return property == MPR_Keywords ? VirtualPath::KeywordScheme : VirtualPath::CollectionScheme;
+}
 
 const int KeptProperty = -2;
 
@@ -24,7 +36,7 @@ const int KeptProperty = -2;
 
 QList<qint64> SearchCriteriaWidget::editableProperties()
 {
-    return { MPR_StarRating, MPR_FileName, MPR_Title, MPR_Description, MPR_CopyrightString, MPR_ContactName,
+    return { MPR_StarRating, MPR_Keywords, MPR_Collections, MPR_FileName, MPR_Title, MPR_Description, MPR_CopyrightString, MPR_ContactName,
              MPR_CameraMake, MPR_CameraModel, MPR_LensName, MPR_FullText };
 }
 
@@ -32,6 +44,8 @@ QString SearchCriteriaWidget::propertyName(qint64 property)
 {
     switch (property) {
     case MPR_StarRating: return tr("Rating");
+    case MPR_Keywords: return tr("Keywords");
+    case MPR_Collections: return tr("Collections");
     case MPR_FileName: return tr("File Name");
     case MPR_Title: return tr("Title");
     case MPR_Description: return tr("Caption");
@@ -100,7 +114,15 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
         } else {
             comparison = -1;
         }
-    } else if (editableProperties().contains(term.property) && term.property != MPR_StarRating && text
+    } else if (isPathProperty(term.property) && dynamic_cast<const SVDVirtualPaths*>(data)) {
+        const auto* paths = static_cast<const SVDVirtualPaths*>(data);
+        comparison = paths->setMode == SetMatchMode::All ? AllOf : paths->setMode == SetMatchMode::Any ? AnyOf : NoneOf;
+        QStringList names;
+        for (const VirtualPath& path : paths->paths)
+            names << path.displayString();
+        text_->setText(names.join(QStringLiteral(", ")));
+    } else if (editableProperties().contains(term.property) && term.property != MPR_StarRating
+               && !isPathProperty(term.property) && text
                && text->caseSensitivity == Qt::CaseInsensitive) {
         static const QHash<int, int> byMode { { int(StringMatchMode::Contains), Contains },
                                              { int(StringMatchMode::NotContains), NotContains },
@@ -112,6 +134,16 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
         text_->setText(text->text);
     } else {
         comparison = -1;
+    }
+    if (comparison >= 0) {
+        // Whatever the row would hand back must be the very criterion it
+        // was given; otherwise the criterion is kept as it stands.
+        property_->setCurrentIndex(qMax(0, property_->findData(term.property)));
+        updateVisibility();
+        comparison_->setCurrentIndex(qMax(0, comparison_->findData(comparison)));
+        const MediaItemsQuery::Term shown = this->term();
+        if (shown.property != term.property || !MediaItemsQuery::equalSearchValues(shown.value, term.value))
+            comparison = -1;
     }
     if (comparison < 0) {
         kept_ = term;
@@ -150,7 +182,11 @@ void SearchCriteriaWidget::updateVisibility()
         values_->setCurrentWidget(keptLabel_);
         return;
     }
-    if (rating) {
+    if (isPathProperty(property_->currentData().toLongLong())) {
+        comparison_->addItem(tr("include all of"), AllOf);
+        comparison_->addItem(tr("include any of"), AnyOf);
+        comparison_->addItem(tr("include none of"), NoneOf);
+    } else if (rating) {
         comparison_->addItem(tr("is at least"), AtLeast);
         comparison_->addItem(tr("is at most"), AtMost);
         comparison_->addItem(tr("is"), Exactly);
@@ -188,6 +224,14 @@ MediaItemsQuery::Term SearchCriteriaWidget::term() const
             term.value = SearchValue(std::make_unique<SVDRange>(stars, true, true, QVariant(), false, false));
         return term;
     }
+    if (isPathProperty(term.property)) {
+        const SetMatchMode mode = comparison == AnyOf ? SetMatchMode::Any
+                                  : comparison == NoneOf ? SetMatchMode::None
+                                                         : SetMatchMode::All;
+        term.value = SearchValue(std::make_unique<SVDVirtualPaths>(
+            VirtualPath::parseList(schemeOf(term.property), text_->text()), mode));
+        return term;
+    }
     static const QHash<int, StringMatchMode> modes { { Contains, StringMatchMode::Contains },
                                                    { NotContains, StringMatchMode::NotContains },
                                                    { Is, StringMatchMode::Equal },
@@ -204,6 +248,16 @@ bool SearchCriteriaWidget::validate(QWidget* dialog) const
 {
     if (isKept() || isRating())
         return true;
+    const qint64 property = property_->currentData().toLongLong();
+    if (isPathProperty(property)) {
+        if (!VirtualPath::parseList(schemeOf(property), text_->text()).isEmpty())
+            return true;
+        if (property == MPR_Keywords)
+            LvMessageBox::warning(dialog, tr("Empty Keywords"), tr("Keywords cannot be empty"));
+        else
+            LvMessageBox::warning(dialog, tr("Empty Collections"), tr("Collections cannot be empty"));
+        return false;
+    }
     if (text_->text().trimmed().isEmpty()) {
         LvMessageBox::warning(dialog, tr("Empty Text"), tr("Text cannot be empty"));
         return false;

@@ -14,6 +14,7 @@
 #include "PicklistWidget.h"
 #include "SVDRange.h"
 #include "SVDString.h"
+#include "SVDVirtualPaths.h"
 #include "SearchCriteriaWidget.h"
 #include "TestItems.h"
 #include "UiTestApplication.h"
@@ -280,4 +281,40 @@ TEST_F(EditSmartCollectionTest, TheTreeCreatesAndEditsSmartCollections)
     EXPECT_TRUE(names.contains(QStringLiteral("Five Stars"))) << names.join(',').toStdString();
     EXPECT_FALSE(names.contains(QStringLiteral("Starred"))) << names.join(',').toStdString();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(EditSmartCollectionTest, AKeywordCriterionIsTypedAsALineAndReadBackAsItWasStored)
+{
+    EditSmartCollection dialog({}, nullptr, nullptr, nullptr, true);
+    dialog.addCriteria(EditSmartCollection::defaultTerm());
+    dialog.show();
+    SearchCriteriaWidget* row = dialog.criteria().first();
+    row->propertyPicker()->setCurrentIndex(row->propertyPicker()->findData(qint64(MPR_Keywords)));
+    row->comparisonPicker()->setCurrentIndex(row->comparisonPicker()->findText(QStringLiteral("include any of")));
+    type(dialog.nameEdit(), QStringLiteral("North"));
+    {
+        RecordedBoxes boxes;
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        EXPECT_EQ(boxes.shown, QStringList { QStringLiteral("Empty Keywords: Keywords cannot be empty") });
+    }
+    QTest::keyClicks(row->textEdit(), QStringLiteral("Iceland, Glacier"));
+    const MediaItemsQuery query = dialog.query();
+    ASSERT_EQ(query.query()->terms().size(), 1);
+    const MediaItemsQuery::Term term = query.query()->terms().first();
+    EXPECT_EQ(term.property, qint64(MPR_Keywords));
+    const VirtualPathSet expected { VirtualPath(VirtualPath::KeywordScheme, QStringList { "Iceland" }),
+                                    VirtualPath(VirtualPath::KeywordScheme, QStringList { "Glacier" }) };
+    EXPECT_TRUE(MediaItemsQuery::equalSearchValues(
+        term.value, SearchValue(std::make_unique<SVDVirtualPaths>(expected, SetMatchMode::Any))));
+
+    // Stored and decoded again, the row edits it rather than keeping it.
+    const MediaItemsQuery stored = MediaItemsQuery::decode(query.encode());
+    EditSmartCollection again({}, nullptr, nullptr, nullptr, false);
+    again.setQuery(stored);
+    SearchCriteriaWidget* back = again.criteria().first();
+    EXPECT_TRUE(back->propertyPicker()->isEnabled());
+    EXPECT_EQ(back->propertyPicker()->currentData().toLongLong(), qint64(MPR_Keywords));
+    EXPECT_EQ(back->comparisonPicker()->currentText(), QStringLiteral("include any of"));
+    EXPECT_EQ(again.query().query()->terms().size(), 1);
+    EXPECT_TRUE(MediaItemsQuery::equalSearchValues(again.query().query()->terms().first().value, term.value));
 }
