@@ -94,9 +94,12 @@ void LumivaneWindow::createFoldersPanel()
                 if (index.isValid())
                     onSelectSetting({ index }, presets);
             });
-    // A copy from a card chose its destination: the tree goes there.
-    if (m_ingestProgress)
+    // A copy from a card chose its destination: the tree goes there. The
+    // copy ends any monitoring first, so its files are not taken for shots.
+    if (m_ingestProgress) {
         connect(m_ingestProgress, &IngestProgress::DestinationWasSet, view, &FolderView::onIngestDestinationSet);
+        connect(m_ingestProgress, &IngestProgress::ingestBegan, m_folderMonitor, &FolderMonitor::stopMonitoring);
+    }
 
     // The notices: the first scan into a new catalog, and the reconciler's
     // initial fast pass (as stored for its start, then as it changes).

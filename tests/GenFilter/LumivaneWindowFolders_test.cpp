@@ -190,6 +190,18 @@ TEST_F(LumivaneWindowFolders, MonitoringIsAFileOperationOfTheWindowUntilItsStopB
         window_.grab().save(shots + QStringLiteral("/window-folders-panel.png"));
     }
 
+    // A copy from a card ends the monitoring; monitoring again, the stop
+    // button ends it.
+    emit window_.ingestProgress()->ingestBegan();
+    EXPECT_FALSE(monitor->isMonitoring());
+    EXPECT_FALSE(minder->inProgress());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    start->trigger();
+    ASSERT_TRUE(monitor->isMonitoring());
+    dialog = monitor->dialog();
+    ASSERT_TRUE(dialog);
+
     QPushButton* stop = nullptr;
     for (QPushButton* button : dialog->findChildren<QPushButton*>())
         if (button->text().contains(QStringLiteral("Stop")))
