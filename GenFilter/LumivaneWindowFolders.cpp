@@ -1,5 +1,6 @@
 #include "LumivaneWindow.h"
 
+#include "DockMaster.h"
 #include "FileManager.h"
 #include "FileOperationMinder.h"
 #include "FileReconcilerThread.h"
@@ -23,6 +24,12 @@
 #include <QAction>
 #include <QSettings>
 #include <QTimer>
+
+namespace {
+
+constexpr int FoldersDockWidth = 260;
+
+} // namespace
 
 void LumivaneWindow::createFoldersPanel()
 {
@@ -55,9 +62,13 @@ void LumivaneWindow::createFoldersPanel()
     // The panel opens expanded. Placing the later panels takes every panel
     // out of its group and back, collapsed, so the expansion waits for the
     // window's assembly to end.
-    QTimer::singleShot(0, m_foldersPanel, [panel = m_foldersPanel] {
+    // The dock opens wide enough for the header's buttons and a few levels
+    // of names; a wider dock the user chose stays.
+    QTimer::singleShot(0, m_foldersPanel, [this, panel = m_foldersPanel] {
         if (!panel->isExpanded())
             panel->setExpanded(true, false);
+        if (m_dockMaster->dockDimension(DockSide::DockLeft) < FoldersDockWidth)
+            m_dockMaster->setDockDimension(DockSide::DockLeft, FoldersDockWidth);
     });
 
     // The tree's keys are the user's to change, like every other command's.

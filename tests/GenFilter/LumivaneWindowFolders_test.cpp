@@ -109,6 +109,7 @@ TEST_F(LumivaneWindowFolders, AClickedFolderBecomesTheBrowsersFilterAndUndoGoesB
     EXPECT_TRUE(window_.panelMaster()->panelOrder(DockTopLeft, false).contains(QStringLiteral("Folders")));
     EXPECT_TRUE(window_.foldersPanel()->isVisibleTo(&window_));
     EXPECT_TRUE(waitFor([&] { return window_.foldersPanel()->isExpanded(); }));
+    EXPECT_GE(window_.dockMaster()->dockDimension(DockSide::DockLeft), 260);
     EXPECT_TRUE(view_->isVisibleTo(&window_));
     EXPECT_GT(view_->height(), 0);
 
