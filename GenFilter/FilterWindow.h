@@ -106,6 +106,7 @@ public:
     DiskArrivalHelper* diskArrivalHelper() const { return m_diskArrival; }
     SidecarUpdater* sidecarUpdater() const { return m_sidecarUpdater.get(); }
     ScanningStatus* scanningStatus() const { return m_scanningStatus; }
+    std::shared_ptr<Brackenfold::FileSystemWatcher> fileSystemWatcher() const { return m_watcher; }
     bool isStandaloneLaunch() const { return m_standaloneLaunch; }
     // The steps (of start-up and of commands) passed over because their
     // component is not built yet, in the order they came; each is logged

@@ -126,6 +126,7 @@ void LumivaneWindow::InitControls()
         { "model", &LumivaneWindow::createModel },
         { "collections", &LumivaneWindow::createCollections },
         { "browser views", &LumivaneWindow::createBrowserViews },
+        { "folders", &LumivaneWindow::createFoldersPanel },
         { "actions", &LumivaneWindow::createActions },
         { "main buttons", &LumivaneWindow::createMainButtons },
         { "parameter controls", &LumivaneWindow::InitParameterControls },

@@ -51,6 +51,8 @@ class WindowExportServices;
 class WindowPresets;
 class WindowPreferences;
 class WorkspacePresetManager;
+class FoldersPanel;
+class FolderMonitor;
 
 // The editing window of the full edit, the window the program opens in
 // every launch. Its InitControls assembles the window's components as a
@@ -93,6 +95,11 @@ public:
 
     // The catalog program's collections; null in other launches.
     CollectionManager* collectionManager() const override { return m_collections; }
+
+    // The Folders panel of the left dock and the folder monitor; null outside
+    // the catalog program.
+    FoldersPanel* foldersPanel() const { return m_foldersPanel; }
+    FolderMonitor* folderMonitor() const { return m_folderMonitor; }
 
     // The identifiers of the adjustment panels in their fixed order, and
     // those this build made (a panel whose class is absent is not made).
@@ -179,6 +186,8 @@ private:
     void installServices();
     void createMenus();
     void createBrowserViews();
+    // The Folders panel and folder monitoring, wired to the browser.
+    void createFoldersPanel();
 
     // Panel construction.
     void placePanel(ControlPanel* panel, bool top);
@@ -273,4 +282,7 @@ private:
     bool m_grainPanelDisabled = false;
     double m_panelConstructionMs = 0;
     bool m_dockWidened = false;
+
+    FoldersPanel* m_foldersPanel = nullptr;
+    FolderMonitor* m_folderMonitor = nullptr;
 };

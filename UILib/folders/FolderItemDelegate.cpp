@@ -6,9 +6,14 @@
 #include "StyleManager.h"
 #include "VirtualPath.h"
 #include "VolumeInfo.h"
+#include "VolumeInfoWidget.h"
 
-#include <QApplication>
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QToolTip>
+#include <QWindow>
 
 namespace {
 
@@ -25,8 +30,13 @@ FolderItemDelegate::FolderItemDelegate(FolderView* view)
     , view_(view)
     , actionColour_(styleColour("Action", QColor(0xe0, 0x40, 0x30)))
     , outlineColour_(styleColour("COLOR12", QColor(0x3d, 0x8e, 0xe8)))
-    , headerColour_(styleColour("COLOR3", QColor(0x3a, 0x3a, 0x3a)))
+    , stamp_(new VolumeInfoWidget)
 {
+}
+
+FolderItemDelegate::~FolderItemDelegate()
+{
+    delete stamp_;
 }
 
 QLine FolderItemDelegate::strikeThroughLine(const QRect& row, bool hasDecoration, int textWidth)
@@ -49,21 +59,20 @@ void FolderItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const int kind = node->kind();
     const bool collectionsRoot = kind == Collection && node->virtualPath().fragments().isEmpty();
     if (kind == Volume || collectionsRoot) {
-        // A header band: the name in small capitals over the row's width,
-        // a light bar for the used space of a volume.
-        painter->save();
-        painter->fillRect(option.rect, headerColour_);
-        QFont font = option.font;
-        font.setBold(true);
-        font.setCapitalization(QFont::AllUppercase);
-        painter->setFont(font);
-        painter->setPen(option.palette.color(QPalette::BrightText));
-        const QString name = kind == Volume && node->volume() ? node->volume()->name() : node->name();
-        painter->drawText(option.rect.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                          QFontMetrics(font).elidedText(name, Qt::ElideRight, option.rect.width() - 12));
-        if (option.state & QStyle::State_MouseOver)
-            painter->fillRect(option.rect, QColor(255, 255, 255, 24));
-        painter->restore();
+        // Header rows are the stamp widget rendered at the row's size, at
+        // the window's pixel ratio so they stay sharp on HiDPI screens.
+        stamp_->setFixedSize(option.rect.size());
+        if (kind == Volume)
+            stamp_->setVolume(node->volume(), copy);
+        else
+            stamp_->setHeader(node->name(), copy);
+        const QWindow* window = view_->window() ? view_->window()->windowHandle() : nullptr;
+        const qreal ratio = window ? window->devicePixelRatio() : 1.0;
+        QPixmap pixmap(QSize(qRound(option.rect.width() * ratio), qRound(option.rect.height() * ratio)));
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        stamp_->render(&pixmap, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        painter->drawPixmap(option.rect.topLeft(), pixmap);
         return;
     }
     if (kind == RootFolder)
@@ -92,6 +101,27 @@ QSize FolderItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     if (!node)
         return QSize(-1, -1);
     if (node->kind() == Volume || (node->kind() == Collection && node->virtualPath().fragments().isEmpty()))
-        return QSize(option.rect.width(), HeaderHeight);
+        return stamp_->sizeHint();
     return QStyledItemDelegate::sizeHint(option, index);
+}
+
+bool FolderItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index)
+{
+    if (!event || !view)
+        return false;
+    if (event->type() == QEvent::ToolTip) {
+        const FolderTreeNode* node = view_->sourceItem(index);
+        if (!node) {
+            QToolTip::showText(QPoint(), QString());
+            return true;
+        }
+        if (node->kind() == Volume) {
+            // Its folders and its used, free and total space.
+            if (node->volume())
+                VolumeInfoWidget::showVolumeToolTip(node->volume(), event->globalPos());
+            return true;
+        }
+    }
+    return QAbstractItemDelegate::helpEvent(event, view, option, index);
 }

@@ -4,6 +4,7 @@
 #include <QStyledItemDelegate>
 
 class FolderView;
+class VolumeInfoWidget;
 
 // Draws the rows of the folder tree: volumes and the collections root as
 // header bands, the other rows in the standard way, struck through while
@@ -15,6 +16,7 @@ class FolderItemDelegate : public QStyledItemDelegate
 
 public:
     explicit FolderItemDelegate(FolderView* view);
+    ~FolderItemDelegate() override;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -24,11 +26,19 @@ public:
     // 5 px to the row's right edge.
     static QLine strikeThroughLine(const QRect& row, bool hasDecoration, int textWidth);
 
-    static constexpr int HeaderHeight = 22;
+    // The stamp that header rows are rendered from; it keeps the content of
+    // the last header drawn.
+    VolumeInfoWidget* stamp() const { return stamp_; }
+
+public slots:
+    // Volumes show their folders and space; rows without a node hide any
+    // tool tip; other rows show the model's tool tip.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 private:
     FolderView* view_;
     QColor actionColour_;
     QColor outlineColour_;
-    QColor headerColour_;
+    VolumeInfoWidget* stamp_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "FolderMonitor.h"
 
+#include "CollectionManager.h"
 #include "FileBatchController.h"
 #include "FileReconcilerThread.h"
 #include "FileSystemWatcher.h"
@@ -7,6 +8,7 @@
 #include "FolderMonitorDialog.h"
 #include "ImageMediaItem.h"
 #include "LogToConsole.h"
+#include "MediaLock.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsModel.h"
 #include "Scanner.h"
@@ -61,6 +63,11 @@ void FolderMonitor::setMediaModel(MediaItemsModel* model)
     });
 }
 
+void FolderMonitor::setCollectionManager(CollectionManager* collections)
+{
+    collections_ = collections;
+}
+
 void FolderMonitor::setFolderItemsModel(FolderItemsModel* model)
 {
     folderModel_ = model;
@@ -79,6 +86,11 @@ void FolderMonitor::setRenamer(std::function<bool(const QString&, const QString&
 void FolderMonitor::setDialog(FolderMonitorDialog* dialog)
 {
     dialog_ = dialog;
+}
+
+FolderMonitorDialog* FolderMonitor::dialog() const
+{
+    return dialog_.data();
 }
 
 QString FolderMonitor::templateProblem(const FileNamingSettings& naming)
@@ -131,18 +143,21 @@ bool FolderMonitor::startMonitoring(const QString& folder)
     if (starting_)
         return false;
     starting_ = true;
+    problem_.clear();
     const QString target = toFolderPath(folder);
     if (isMonitoring())
         stopMonitoring();
     if (!QFileInfo(target).isDir() || !watcher_) {
         LogToConsole(QStringLiteral("FolderMonitor: cannot monitor '%1'%2")
                          .arg(target, watcher_ ? QString() : QStringLiteral(" without a file-system watcher")));
+        problem_ = tr("\"%1\" cannot be monitored.").arg(QDir::toNativeSeparators(QDir::cleanPath(target)));
         starting_ = false;
         return false;
     }
     FileReconcilerThread* reconciler = reconciler_ ? reconciler_.data() : Scanner().reconciler();
     if (!reconciler) {
         LogToConsole(QStringLiteral("FolderMonitor: scanning is off; '%1' is not monitored").arg(target));
+        problem_ = tr("Folders cannot be monitored while scanning is turned off.");
         starting_ = false;
         return false;
     }
@@ -152,6 +167,25 @@ bool FolderMonitor::startMonitoring(const QString& folder)
         connect(reconciler, &FileReconcilerThread::ondemandScanFinished, this, &FolderMonitor::onScanFinished,
                 Qt::QueuedConnection);
         connectedReconciler_ = reconciler;
+    }
+    // The reconciler's own passes keep out of the folder while it fills.
+    // The wait is bounded: events are pumped meanwhile, and a scanner busy
+    // with the folder must not hang the window.
+    delete lock_;
+    lock_ = nullptr;
+    lock_ = makeLock(reconciler);
+    if (lock_) {
+        if (!lock_->tryLockFolders(target, true, true, QString(), false, false, lockTimeoutMs_)) {
+            problem_ = tr("The scanner is busy with \"%1\"; try monitoring it again in a moment.")
+                           .arg(QDir::toNativeSeparators(QDir::cleanPath(target)));
+            LogToConsole(QStringLiteral("FolderMonitor: the folder lock of '%1' was not granted in %2 ms")
+                             .arg(target)
+                             .arg(lockTimeoutMs_));
+            delete lock_;
+            lock_ = nullptr;
+            starting_ = false;
+            return false;
+        }
     }
     folder_ = target;
     watcher_->startMonitoringFolder(folder_);
@@ -173,6 +207,11 @@ void FolderMonitor::stopMonitoring()
     folder_.clear();
     pending_.clear();
     ownNames_.clear();
+    // Bounded too; a release not confirmed in time completes on its own,
+    // and the lock object stays until the next start.
+    if (lock_ && lock_->state() == MediaLock::Locked && !lock_->tryUnlock(lockTimeoutMs_))
+        LogToConsole(QStringLiteral("FolderMonitor: the folder lock's release was not confirmed in %1 ms")
+                         .arg(lockTimeoutMs_));
     emit monitoringChanged(false);
 }
 
@@ -240,6 +279,16 @@ void FolderMonitor::onScanFinished(const MediaFile& file, const VirtualMediaItem
     checkModelFor(id);
 }
 
+MediaLock* FolderMonitor::makeLock(FileReconcilerThread* reconciler)
+{
+    if (lockMaker_)
+        return lockMaker_(reconciler, this);
+    // A reconciler that is not running makes no passes to keep out.
+    if (!reconciler->isRunning())
+        return nullptr;
+    return new MediaLock(QVector<MediaLock::Target> { { reconciler, reconciler } }, this);
+}
+
 bool FolderMonitor::rename(const QString& file, const QString& newName)
 {
     return renamer_ && renamer_(file, newName);
@@ -301,7 +350,9 @@ void FolderMonitor::handleRow(const QModelIndex& index)
     if (!index.isValid())
         return;
     const MediaItemPtr item = index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
-    if (!item)
+    // A virtual copy shares its master's file but is no new file: the
+    // master is still awaited.
+    if (!item || index.data(MediaItemsModel::IsVirtualCopyRole).toBool())
         return;
     QUuid id = item->id();
     if (!awaited_.contains(id)) {
@@ -324,12 +375,22 @@ void FolderMonitor::handleRow(const QModelIndex& index)
             keywords.unite(metadata.keywords);
             mediaModel_->setData(row, QVariant::fromValue(keywords), MediaItemsModel::KeywordsRole);
         }
-        if (!metadata.copyright.isEmpty() && row.isValid())
-            mediaModel_->setData(row, metadata.copyright, MediaItemsModel::CopyrightStringRole);
-        if (!metadata.title.isEmpty() && row.isValid())
-            mediaModel_->setData(row, metadata.title, MediaItemsModel::TitleRole);
-        if (!metadata.description.isEmpty() && row.isValid())
-            mediaModel_->setData(row, metadata.description, MediaItemsModel::DescriptionRole);
+        // Empty texts leave what the file already says.
+        const struct
+        {
+            const QString& text;
+            int role;
+        } texts[] = { { metadata.copyright, MediaItemsModel::CopyrightStringRole },
+                      { metadata.name, MediaItemsModel::ContactNameRole },
+                      { metadata.email, MediaItemsModel::ContactEMailRole },
+                      { metadata.address, MediaItemsModel::ContactAddressRole },
+                      { metadata.title, MediaItemsModel::TitleRole },
+                      { metadata.description, MediaItemsModel::DescriptionRole } };
+        for (const auto& text : texts)
+            if (!text.text.isEmpty() && row.isValid())
+                mediaModel_->setData(row, text.text, text.role);
+        if (!metadata.collections.isEmpty() && collections_ && row.isValid())
+            collections_->addCollectionsToImage(metadata.collections, row);
         if (!metadata.presets.isEmpty())
             emit presetsRequested(metadata.presets, id);
     }

@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+
+#include "PresetManager.h"
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -16,9 +18,12 @@
 #include <functional>
 #include <memory>
 
+class CollectionManager;
 class FileReconcilerThread;
 class FolderItemsModel;
 class FolderMonitorDialog;
+class MediaLock;
+class PresetManager;
 class MediaItemsModel;
 namespace Brackenfold {
 class FileSystemWatcher;
@@ -51,11 +56,17 @@ public:
     void setFileSystemWatcher(std::shared_ptr<Brackenfold::FileSystemWatcher> watcher);
     void setMediaModel(MediaItemsModel* model);
     void setFolderItemsModel(FolderItemsModel* model);
+    // Where the batch's collections are added to new images.
+    void setCollectionManager(CollectionManager* collections);
+    // The metadata presets the dialog offers for the batch (not owned).
+    void setMetadataPresetManager(PresetManager* manager) { metadataPresets_ = manager; }
+    PresetManager* metadataPresetManager() const { return metadataPresets_; }
     // Null: the installed scanner's reconciler at the time monitoring starts.
     void setReconciler(FileReconcilerThread* reconciler);
     // Renames a file inside its folder; the file operations by default.
     void setRenamer(std::function<bool(const QString& file, const QString& newName)> renamer);
     void setDialog(FolderMonitorDialog* dialog);
+    FolderMonitorDialog* dialog() const;
 
     Options options() const { return options_; }
     // Checks the template when renaming is on or the template changed; a
@@ -65,7 +76,25 @@ public:
     bool isMonitoring() const { return !folder_.isEmpty(); }
     // In folder form (trailing separator).
     QString monitoredFolder() const { return folder_; }
+    // False with nothing started when the folder cannot be monitored (see
+    // lastProblem); a call made while a start is under way is refused.
     bool startMonitoring(const QString& folder);
+    // Why the last start failed, for the user; empty after a success.
+    QString lastProblem() const { return problem_; }
+    // True while a start waits for the folder lock.
+    bool isStarting() const { return starting_; }
+    // The longest wait for the scanner to grant or release the folder lock.
+    void setLockTimeout(int milliseconds) { lockTimeoutMs_ = milliseconds; }
+    static constexpr int DefaultLockTimeoutMs = 10000;
+    // Makes the folder lock (parent: the monitor); by default one whose only
+    // target is the reconciler, none when it is not running.
+    void setLockMaker(std::function<MediaLock*(FileReconcilerThread* reconciler, QObject* parent)> maker)
+    {
+        lockMaker_ = std::move(maker);
+    }
+    // The lock of the monitored folder against the reconciler's own passes;
+    // null when the reconciler was not running at the start.
+    MediaLock* folderLock() const { return lock_; }
 
     // Why the template cannot name files; empty when it can.
     static QString templateProblem(const FileNamingSettings& naming);
@@ -103,11 +132,14 @@ private:
     void handleRow(const QModelIndex& index);
     void checkModelFor(const QUuid& id);
     bool rename(const QString& file, const QString& newName);
+    MediaLock* makeLock(FileReconcilerThread* reconciler);
 
     QString folder_;
     std::shared_ptr<Brackenfold::FileSystemWatcher> watcher_;
     QPointer<MediaItemsModel> mediaModel_;
     QPointer<FolderItemsModel> folderModel_;
+    QPointer<CollectionManager> collections_;
+    QPointer<PresetManager> metadataPresets_;
     QPointer<FileReconcilerThread> reconciler_;
     QPointer<FileReconcilerThread> connectedReconciler_;
     QPointer<FolderMonitorDialog> dialog_;
@@ -119,4 +151,8 @@ private:
     QHash<QUuid, QString> awaitedPaths_;
     QSet<QUuid> handled_;
     bool starting_ = false;
+    MediaLock* lock_ = nullptr;
+    std::function<MediaLock*(FileReconcilerThread*, QObject*)> lockMaker_;
+    int lockTimeoutMs_ = DefaultLockTimeoutMs;
+    QString problem_;
 };

@@ -1,11 +1,18 @@
 #include "FolderMonitorDialog.h"
 
+#include "FileNamingSettings.h"
+#include "FileNamingWidget.h"
 #include "FolderMonitor.h"
 #include "ImageMediaItem.h"
+#include "MetadataPreset.h"
+#include "Preset.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QToolButton>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,18 +40,79 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     renameFiles_ = new QCheckBox(tr("Rename Files"), this);
     layout->addWidget(autoSelect_);
     layout->addWidget(renameFiles_);
+    // The naming template, edited in place while "Rename Files" is on.
+    // Renaming runs without the user, so what happens on a taken name is
+    // not asked: a free name is always chosen.
+    fileNamingHolder_ = new QWidget(this);
+    fileNamingHolder_->setObjectName(QStringLiteral("fileNamingWidgetHolder"));
+    auto* namingLayout = new QVBoxLayout(fileNamingHolder_);
+    namingLayout->setContentsMargins(20, 4, 0, 0);
+    namingLayout->setSpacing(0);
+    fileNamingWidget_ = new FileNamingWidget(fileNamingHolder_);
+    fileNamingWidget_->setObjectName(QStringLiteral("fileNamingWidget"));
+    fileNamingWidget_->setConflictOptionsVisible(false);
+    if (auto sample = FileNamingSettings::exampleMediaItem()) {
+        sample->setFileName(tr("Photo_001.ext"));
+        fileNamingWidget_->setExampleMediaItem(*sample);
+    }
+    namingLayout->addWidget(fileNamingWidget_);
+    layout->addWidget(fileNamingHolder_);
     example_ = new QLabel(this);
     example_->setObjectName(QStringLiteral("Information"));
     example_->setProperty("Information", true);
     example_->setContentsMargins(20, 0, 0, 0);
     layout->addWidget(example_);
-    layout->addWidget(applyMetadata_);
+    auto* metadataRow = new QHBoxLayout;
+    metadataRow->setSpacing(4);
+    metadataRow->addWidget(applyMetadata_);
+    metadataRow->addStretch();
+    // The metadata presets: one fills every field of the batch.
+    presetsMenu_ = new QMenu(this);
+    presetsMenu_->setObjectName(QStringLiteral("metadataPresetsMenu"));
+    presetsMenu_->setToolTipsVisible(true);
+    presetsButton_ = new QToolButton(this);
+    presetsButton_->setObjectName(QStringLiteral("metadataActionButton"));
+    presetsButton_->setFixedSize(24, 24);
+    presetsButton_->setIconSize(QSize(20, 20));
+    presetsButton_->setAutoRaise(true);
+    presetsButton_->setPopupMode(QToolButton::InstantPopup);
+    presetsButton_->setProperty("MenuIndicator", false);
+    presetsButton_->setToolTip(tr("Manage metadata presets"));
+    presetsButton_->setText(QStringLiteral("\u2699"));
+    presetsButton_->setMenu(presetsMenu_);
+    metadataRow->addWidget(presetsButton_);
+    layout->addLayout(metadataRow);
+    connect(presetsMenu_, &QMenu::aboutToShow, this, &FolderMonitorDialog::fillPresetsMenu);
+    connect(presetsMenu_, &QMenu::triggered, this, &FolderMonitorDialog::applyMetadataPreset);
+    // The batch's metadata; empty fields leave the files' own values.
     auto* form = new QFormLayout;
+    form->setContentsMargins(20, 0, 0, 0);
     keywords_ = new QLineEdit(this);
+    keywords_->setObjectName(QStringLiteral("keywordsLineEdit"));
     keywords_->setPlaceholderText(tr("Keywords, separated by commas"));
+    collections_ = new QLineEdit(this);
+    collections_->setObjectName(QStringLiteral("collectionsLineEdit"));
+    collections_->setPlaceholderText(tr("Collections, separated by commas"));
     copyright_ = new QLineEdit(this);
+    copyright_->setObjectName(QStringLiteral("copyrightLineEdit"));
+    creator_ = new QLineEdit(this);
+    creator_->setObjectName(QStringLiteral("creatorLineEdit"));
+    email_ = new QLineEdit(this);
+    email_->setObjectName(QStringLiteral("emailLineEdit"));
+    address_ = new QLineEdit(this);
+    address_->setObjectName(QStringLiteral("addressLineEdit"));
+    title_ = new QLineEdit(this);
+    title_->setObjectName(QStringLiteral("titleLineEdit"));
+    caption_ = new QLineEdit(this);
+    caption_->setObjectName(QStringLiteral("captionLineEdit"));
     form->addRow(tr("Keywords:"), keywords_);
+    form->addRow(tr("Collections:"), collections_);
     form->addRow(tr("Copyright:"), copyright_);
+    form->addRow(tr("Creator:"), creator_);
+    form->addRow(tr("E-mail:"), email_);
+    form->addRow(tr("Address:"), address_);
+    form->addRow(tr("Title:"), title_);
+    form->addRow(tr("Caption:"), caption_);
     layout->addLayout(form);
     notice_ = new QLabel(this);
     notice_->setObjectName(QStringLiteral("Information"));
@@ -52,12 +120,17 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     notice_->hide();
     layout->addWidget(notice_);
     stopButton_ = new QPushButton(tr("Stop Monitoring"), this);
+    // Return in a field must not end the monitoring.
+    stopButton_->setAutoDefault(false);
+    stopButton_->setDefault(false);
     layout->addWidget(stopButton_);
 
     loadSettings();
+    fileNamingWidget_->setFileNamingSettings(&naming_);
+    connect(&naming_, &FileNamingSettings::dataChanged, this, &FolderMonitorDialog::pushOptions);
     for (QCheckBox* box : { autoSelect_, applyMetadata_, renameFiles_ })
         connect(box, &QCheckBox::toggled, this, &FolderMonitorDialog::pushOptions);
-    for (QLineEdit* edit : { keywords_, copyright_ })
+    for (QLineEdit* edit : metadataEdits())
         connect(edit, &QLineEdit::editingFinished, this, &FolderMonitorDialog::pushOptions);
     if (monitor_) {
         connect(stopButton_, &QPushButton::clicked, monitor_, &FolderMonitor::stopMonitoring);
@@ -75,6 +148,62 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     folderLabel_->setText(monitor_ && monitor_->isMonitoring() ? QDir::toNativeSeparators(monitor_->monitoredFolder())
                                                                : tr("Not monitoring"));
     pushOptions();
+}
+
+void FolderMonitorDialog::fillPresetsMenu()
+{
+    presetsMenu_->clear();
+    PresetManager* manager = monitor_ ? monitor_->metadataPresetManager() : nullptr;
+    if (!manager)
+        return;
+    manager->addActionsTo(*presetsMenu_);
+    // Only the presets: their editing belongs to the metadata panel.
+    for (QAction* edit : { manager->saveNewAction(), manager->saveExistingAction(), manager->editAction(),
+                           manager->deleteAction(), manager->hideAction(), manager->manageAction() })
+        if (edit)
+            presetsMenu_->removeAction(edit);
+}
+
+void FolderMonitorDialog::applyMetadataPreset(QAction* action)
+{
+    auto* preset = action ? qobject_cast<MetadataPreset*>(action->data().value<Preset*>()) : nullptr;
+    if (!preset)
+        return;
+    metadata_.copyright = preset->copyright();
+    metadata_.name = preset->creatorName();
+    metadata_.address = preset->address();
+    metadata_.email = preset->email();
+    metadata_.title = preset->title();
+    metadata_.description = preset->caption();
+    metadata_.keywords = preset->keywords();
+    metadata_.collections = preset->collections();
+    metadata_.presets = preset->presets();
+    showMetadata();
+    pushOptions();
+}
+
+void FolderMonitorDialog::showMetadata()
+{
+    auto listed = [](const QSet<VirtualPath>& paths) {
+        QStringList names;
+        for (const VirtualPath& path : paths)
+            names << path.displayString();
+        names.sort(Qt::CaseInsensitive);
+        return names.join(QStringLiteral(", "));
+    };
+    keywords_->setText(listed(metadata_.keywords));
+    collections_->setText(listed(metadata_.collections));
+    copyright_->setText(metadata_.copyright);
+    creator_->setText(metadata_.name);
+    email_->setText(metadata_.email);
+    address_->setText(metadata_.address);
+    title_->setText(metadata_.title);
+    caption_->setText(metadata_.description);
+}
+
+QList<QLineEdit*> FolderMonitorDialog::metadataEdits() const
+{
+    return { keywords_, collections_, copyright_, creator_, email_, address_, title_, caption_ };
 }
 
 void FolderMonitorDialog::hideEvent(QHideEvent* event)
@@ -95,15 +224,18 @@ void FolderMonitorDialog::loadSettings()
     applyMetadata_->setChecked(settings.value(QStringLiteral("applyMetadata"), false).toBool());
     renameFiles_->setChecked(settings.value(QStringLiteral("renameFiles"), false).toBool());
     settings.beginGroup(QStringLiteral("MetaDataBatchModel"));
-    MetaDataBatchModel metadata;
-    metadata.loadSettings(settings);
+    metadata_.loadSettings(settings);
     settings.endGroup();
-    QStringList keywords;
-    for (const VirtualPath& keyword : metadata.keywords)
-        keywords << keyword.displayString();
-    keywords.sort(Qt::CaseInsensitive);
-    keywords_->setText(keywords.join(QStringLiteral(", ")));
-    copyright_->setText(metadata.copyright);
+    showMetadata();
+    const QJsonDocument naming =
+        QJsonDocument::fromJson(settings.value(QStringLiteral("FileNamingSettings")).toString().toUtf8());
+    if (naming.isObject())
+        naming_.setJson(naming.object());
+    // No template yet: "Photo_" and a four-digit sequence.
+    if (naming_.numComponents() == 0) {
+        naming_.appendComponent(FileNamingSettings::customTextComponent(QObject::tr("Photo_")));
+        naming_.appendComponent(FileNamingSettings::sequenceComponent(4, QString()));
+    }
     settings.endGroup();
     loading_ = false;
 }
@@ -112,16 +244,15 @@ void FolderMonitorDialog::saveSettings() const
 {
     if (!monitor_)
         return;
-    const FolderMonitor::Options options = monitor_->options();
     QSettings settings;
     settings.beginGroup(QLatin1String(Group));
     settings.setValue(QStringLiteral("autoSelect"), autoSelect_->isChecked());
     settings.setValue(QStringLiteral("applyMetadata"), applyMetadata_->isChecked());
     settings.setValue(QStringLiteral("renameFiles"), renameFiles_->isChecked());
     settings.setValue(QStringLiteral("FileNamingSettings"),
-                      QString::fromUtf8(QJsonDocument(options.naming.toJson()).toJson(QJsonDocument::Compact)));
+                      QString::fromUtf8(QJsonDocument(naming_.toJson()).toJson(QJsonDocument::Compact)));
     settings.beginGroup(QStringLiteral("MetaDataBatchModel"));
-    options.metadata.saveSettings(settings);
+    metadata_.saveSettings(settings);
     settings.endGroup();
     settings.endGroup();
 }
@@ -134,25 +265,30 @@ void FolderMonitorDialog::pushOptions()
     options.autoSelect = autoSelect_->isChecked();
     options.applyMetadata = applyMetadata_->isChecked();
     options.renameFiles = renameFiles_->isChecked();
-    QSettings settings;
-    const QString naming = settings.value(QStringLiteral("%1/FileNamingSettings").arg(QLatin1String(Group))).toString();
-    const QJsonDocument json = QJsonDocument::fromJson(naming.toUtf8());
-    if (json.isObject())
-        options.naming.setJson(json.object());
-    options.metadata.keywords = VirtualPath::parseList(VirtualPath::KeywordScheme, keywords_->text());
-    options.metadata.copyright = copyright_->text();
-    options.metadata.alterMetadata = options.applyMetadata;
+    options.naming = naming_;
+    metadata_.keywords = VirtualPath::parseList(VirtualPath::KeywordScheme, keywords_->text());
+    metadata_.collections = VirtualPath::parseList(VirtualPath::CollectionScheme, collections_->text());
+    metadata_.copyright = copyright_->text().trimmed();
+    metadata_.name = creator_->text().trimmed();
+    metadata_.email = email_->text().trimmed();
+    metadata_.address = address_->text().trimmed();
+    metadata_.title = title_->text().trimmed();
+    metadata_.description = caption_->text().trimmed();
+    metadata_.alterMetadata = options.applyMetadata;
+    // The batch's presets stay as they were chosen.
+    options.metadata = metadata_;
     notice_->hide();
     monitor_->setOptions(options);
-    keywords_->setEnabled(options.applyMetadata);
-    copyright_->setEnabled(options.applyMetadata);
+    fileNamingHolder_->setVisible(renameFiles_->isChecked());
+    for (QLineEdit* edit : metadataEdits())
+        edit->setEnabled(options.applyMetadata);
+    presetsButton_->setVisible(options.applyMetadata);
     const QString example = FolderMonitor::templateName(monitor_->options().naming, QStringLiteral("IMG_0001.JPG"),
                                                         FileNamingSettings::exampleMediaItem());
     example_->setText(example.isEmpty() ? QString() : tr("Example: %1").arg(example));
-    example_->setVisible(monitor_->options().renameFiles && !example.isEmpty());
-    if (options.renameFiles && !monitor_->options().renameFiles) {
-        const QSignalBlocker block(renameFiles_);
-        renameFiles_->setChecked(false);
-    }
+    // The naming editor shows its own example while it is open.
+    example_->setVisible(monitor_->options().renameFiles && !example.isEmpty() && fileNamingHolder_->isHidden());
+    // A template that cannot name files leaves the box checked and the editor
+    // open, so it can be mended; the monitor renames nothing meanwhile.
     saveSettings();
 }

@@ -1,12 +1,19 @@
 #pragma once
 
+#include "FileNamingSettings.h"
+#include "MetaDataBatchModel.h"
+
 #include <QDialog>
 
+class FileNamingWidget;
 class FolderMonitor;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QAction;
+class QMenu;
+class QToolButton;
 
 // The options of folder monitoring: select each new image, apply the batch
 // metadata, rename by the naming template. Non-modal; its choices are kept
@@ -24,8 +31,16 @@ public:
     QCheckBox* renameFilesBox() const { return renameFiles_; }
     QLineEdit* keywordsEdit() const { return keywords_; }
     QLineEdit* copyrightEdit() const { return copyright_; }
+    // The batch metadata's fields, keywords first.
+    QList<QLineEdit*> metadataEdits() const;
+    QToolButton* metadataPresetsButton() const { return presetsButton_; }
+    QMenu* metadataPresetsMenu() const { return presetsMenu_; }
     QLabel* noticeLabel() const { return notice_; }
     QLabel* exampleLabel() const { return example_; }
+    FileNamingWidget* fileNamingWidget() const { return fileNamingWidget_; }
+    QWidget* fileNamingHolder() const { return fileNamingHolder_; }
+    // The template the editor shows and the monitor renames by.
+    FileNamingSettings* namingSettings() { return &naming_; }
 
     void loadSettings();
     void saveSettings() const;
@@ -33,8 +48,13 @@ public:
 protected:
     void hideEvent(QHideEvent* event) override;
 
+private slots:
+    void fillPresetsMenu();
+    void applyMetadataPreset(QAction* action);
+
 private:
     void pushOptions();
+    void showMetadata();
 
     FolderMonitor* monitor_ = nullptr;
     QLabel* folderLabel_ = nullptr;
@@ -43,8 +63,20 @@ private:
     QCheckBox* renameFiles_ = nullptr;
     QLineEdit* keywords_ = nullptr;
     QLineEdit* copyright_ = nullptr;
+    QLineEdit* collections_ = nullptr;
+    QLineEdit* creator_ = nullptr;
+    QLineEdit* email_ = nullptr;
+    QLineEdit* address_ = nullptr;
+    QLineEdit* title_ = nullptr;
+    QLineEdit* caption_ = nullptr;
+    MetaDataBatchModel metadata_;
+    QMenu* presetsMenu_ = nullptr;
+    QToolButton* presetsButton_ = nullptr;
     QLabel* notice_ = nullptr;
     QLabel* example_ = nullptr;
     QPushButton* stopButton_ = nullptr;
+    QWidget* fileNamingHolder_ = nullptr;
+    FileNamingWidget* fileNamingWidget_ = nullptr;
+    FileNamingSettings naming_;
     bool loading_ = false;
 };

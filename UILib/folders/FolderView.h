@@ -206,6 +206,9 @@ public slots:
     bool exportSmartCollection(const QModelIndex& index, const QString& file);
     void monitorFolder(const QModelIndex& index);
     void editSmartCollection(const QModelIndex& index);
+    // Runs the smart collection editor for a new one under a collection (the
+    // collections root among them); true when it was created.
+    bool createSmartCollectionIn(const QModelIndex& index);
     // Copies or moves the images selected in the grid into the folder.
     bool putSelectedFilesIn(const QModelIndex& index, bool move);
     void unmonitorFolder();
@@ -285,6 +288,7 @@ private:
     QAction* includeSubfoldersAction_ = nullptr;
     QAction* addBookmarkAction_ = nullptr;
     QAction* newCollectionAction_ = nullptr;
+    QAction* newSmartCollectionAction_ = nullptr;
     QAction* newSmartCollectionFromFileListAction_ = nullptr;
     QAction* removeBookmarkAction_ = nullptr;
     QAction* selectQuickCollectionAction_ = nullptr;

@@ -4,12 +4,14 @@
 
 #include "ElidedLabel.h"
 #include "FileBatchController.h"
+#include "EditSmartCollection.h"
 #include "FileListSmartCollectionDialog.h"
 #include "MediaItemsQuery.h"
 #include "FilePathString.h"
 #include "FolderItemsModel.h"
 #include "FolderItemsProxyModel.h"
 #include "FolderMonitor.h"
+#include "FolderMonitorDialog.h"
 #include "CollectionManager.h"
 #include "CopyPaster.h"
 #include "LogToConsole.h"
@@ -72,6 +74,11 @@ void FolderView::buildActions()
         if (services_.askText && services_.askText(tr("New Collection"), tr("Name:"), name) && !name.trimmed().isEmpty())
             folderModel_->createCollection(folderModel_->collectionsRootIndex(), name.trimmed());
     });
+
+    newSmartCollectionAction_ = new QAction(tr("New Smart Collection..."), this);
+    newSmartCollectionAction_->setObjectName(QStringLiteral("newSmartCollection"));
+    connect(newSmartCollectionAction_, &QAction::triggered, this,
+            [this] { createSmartCollectionIn(proxyIndex(folderModel_->collectionsRootIndex())); });
 
     newSmartCollectionFromFileListAction_ = new QAction(tr("New Smart Collection From File List..."), this);
     newSmartCollectionFromFileListAction_->setObjectName(QStringLiteral("newSmartCollectionFromFileList"));
@@ -152,7 +159,8 @@ void FolderView::buildActions()
 
 QList<QAction*> FolderView::shortcutActions() const
 {
-    return { includeSubfoldersAction_, addBookmarkAction_, newCollectionAction_, newSmartCollectionFromFileListAction_,
+    return { includeSubfoldersAction_, addBookmarkAction_, newCollectionAction_, newSmartCollectionAction_,
+             newSmartCollectionFromFileListAction_,
              removeBookmarkAction_, selectQuickCollectionAction_, renameQuickCollectionAction_,
              deleteQuickCollectionAction_ };
 }
@@ -161,6 +169,7 @@ void FolderView::addBookmarkActions(QWidget* menu)
 {
     menu->addAction(addBookmarkAction_);
     menu->addAction(newCollectionAction_);
+    menu->addAction(newSmartCollectionAction_);
     menu->addAction(newSmartCollectionFromFileListAction_);
 }
 
@@ -394,13 +403,74 @@ bool FolderView::exportSmartCollection(const QModelIndex& index, const QString& 
     return true;
 }
 
+namespace {
+
+// The names of a node's children, but for the one left out.
+QSet<QString> childNames(const QModelIndex& parent, const QModelIndex& except = QModelIndex())
+{
+    QSet<QString> names;
+    const QAbstractItemModel* model = parent.model();
+    for (int row = 0; model && row < model->rowCount(parent); ++row) {
+        const QModelIndex child = model->index(row, 0, parent);
+        if (child != except)
+            names.insert(child.data(Qt::DisplayRole).toString());
+    }
+    return names;
+}
+
+bool isStorableCollectionName(const QString& name)
+{
+    return !name.trimmed().isEmpty() && !name.contains(QLatin1Char('|')) && !name.contains(QLatin1Char(';'));
+}
+
+} // namespace
+
+bool FolderView::createSmartCollectionIn(const QModelIndex& index)
+{
+    if (kindOf(index) != 4 || !collectionManager_)
+        return false;
+    const QPersistentModelIndex parent(sourceIndex(index));
+    MediaItemsQuery query { QString() };
+    if (!EditSmartCollection::createSmartCollection(query, childNames(parent), keywordManager_, collectionManager_,
+                                                    folderModel_, this)
+        || !parent.isValid() || !folderModel_->createSmartCollection(parent, query))
+        return false;
+    const VirtualPath parentPath(parent.data(FolderItemsModel::FolderPathRole).toString());
+    const VirtualPath created(parentPath.schemeType(), parentPath.fragments() << query.name(),
+                              query.toVirtualPath().data());
+    expand(proxyIndex(parent));
+    selectionReason_ = User;
+    selectCollection(created);
+    return true;
+}
+
 void FolderView::editSmartCollection(const QModelIndex& index)
 {
-    if (kindOf(index) != 5)
+    if (kindOf(index) != 5 || !collectionManager_)
         return;
-    // The smart collection editor is not part of this library yet.
-    LogToConsole(QStringLiteral("FolderView: no smart collection editor; '%1' is not edited").arg(pathOf(index)));
-    warn(tr("Edit Smart Collection"), tr("Smart collections cannot be edited in this version."));
+    const QPersistentModelIndex item(sourceIndex(index));
+    const QPersistentModelIndex parent(item.parent());
+    const VirtualPath old(pathOf(index));
+    MediaItemsQuery query = MediaItemsQuery::fromVirtualPath(old);
+    if (!EditSmartCollection::editSmartCollection(query, childNames(parent, item), keywordManager_,
+                                                  collectionManager_, folderModel_, this))
+        return;
+    // The old collection goes only once the new one can be stored in its
+    // place, so an edit never loses it.
+    if (!item.isValid() || !parent.isValid() || !isStorableCollectionName(query.name()))
+        return;
+    const VirtualPath parentPath(parent.data(FolderItemsModel::FolderPathRole).toString());
+    const VirtualPath edited(parentPath.schemeType(), parentPath.fragments() << query.name(),
+                             query.toVirtualPath().data());
+    if (edited == old)
+        return;
+    collectionManager_->deleteCollection(old);
+    if (!folderModel_->createSmartCollection(parent, query)) {
+        collectionManager_->addCollection(old);
+        return;
+    }
+    selectionReason_ = User;
+    selectCollection(edited);
 }
 
 void FolderView::monitorFolder(const QModelIndex& index)
@@ -412,8 +482,19 @@ void FolderView::monitorFolder(const QModelIndex& index)
         selectionReason_ = User;
         selectFolder(index);
     }
-    if (folderMonitor_->startMonitoring(toFolderPath(pathOf(index))))
+    if (folderMonitor_->startMonitoring(toFolderPath(pathOf(index)))) {
+        // The options of this monitoring; the dialog goes when it ends.
+        if (!folderMonitor_->dialog()) {
+            auto* dialog = new FolderMonitorDialog(folderMonitor_, this);
+            connect(folderMonitor_, &FolderMonitor::monitoringChanged, dialog, [dialog](bool monitoring) {
+                if (!monitoring)
+                    dialog->deleteLater();
+            });
+        }
         folderMonitor_->raiseDialog();
+    }
+    else if (!folderMonitor_->isStarting() && !folderMonitor_->lastProblem().isEmpty())
+        warn(tr("Monitor Folder"), folderMonitor_->lastProblem());
 }
 
 void FolderView::unmonitorFolder()
@@ -529,6 +610,8 @@ QMenu* FolderView::contextMenuFor(const QModelIndex& index)
             }
             menu->addAction(tr("Delete Collection"), this, [this, node] { removeBookmark(node); });
         }
+        if (kind == 4)
+            menu->addAction(tr("New Smart Collection..."), this, [this, node] { createSmartCollectionIn(node); });
         if (kind == 5) {
             menu->addAction(tr("Edit Smart Collection..."), this, [this, node] { editSmartCollection(node); });
             menu->addAction(tr("Export Smart Collection..."), this, [this, node] { exportSmartCollection(node, QString()); });

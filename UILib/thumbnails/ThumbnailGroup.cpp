@@ -107,6 +107,9 @@ void ThumbnailGroup::setModel(QAbstractItemModel* model)
     if (isGroupedModel(model)) {
         auto* tracker = new GroupTracker;
         tracker->setModel(model);
+        // The groups the model holds now; a tracker without them lays out
+        // no thumbnail at all.
+        tracker->onModelReset();
         setGroupTracker(tracker);
     }
 }

@@ -336,7 +336,11 @@ TEST(LumivaneWindowLook, ScreenshotOfTheAssembledWindow)
     QWidget* reset = window.findChild<QWidget*>("resetButton");
     ASSERT_NE(reset, nullptr);
     EXPECT_TRUE(varies(QRect(reset->mapTo(&window, QPoint(0, 0)), reset->size())));
-    EXPECT_FALSE(varies(QRect(100, 200, 300, 200)));
+    // The middle lies between the docks: the Folders panel holds the left.
+    QWidget* middle = window.findChild<QWidget*>("centralColumn");
+    ASSERT_NE(middle, nullptr);
+    ASSERT_GT(middle->width(), 240);
+    EXPECT_FALSE(varies(QRect(middle->mapTo(&window, QPoint(20, 150)), QSize(200, 200))));
 }
 
 } // namespace

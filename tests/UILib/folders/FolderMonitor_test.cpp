@@ -1,12 +1,17 @@
 // The folder monitor with the real file-system watcher's signal, a
 // reconciler that is not started (its on-demand answers are given by hand),
 // real files renamed on disk and a live item model.
+#include "FakeLockTarget.h"
 #include "FileReconcilerThread.h"
 #include "FileSystemWatcher.h"
 #include "FolderMonitor.h"
+#include "FileNamingWidget.h"
 #include "FolderMonitorDialog.h"
 #include "ImageMediaItem.h"
 #include "LiteMediaItemsModel.h"
+#include "MediaLock.h"
+#include "MetadataPreset.h"
+#include "MetadataPresetManager.h"
 #include "MediaItemPropertyID.h"
 #include "TestItems.h"
 #include "UiTestApplication.h"
@@ -14,13 +19,19 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -271,4 +282,208 @@ TEST_F(FolderMonitorTest, TheDialogKeepsItsChoicesAndStopsMonitoring)
     bool processed = false;
     emit watcher->monitorFileAdded(FilePathString(folder, "late.jpg"), processed);
     EXPECT_FALSE(processed);
+}
+
+// A scanner that never grants the folder lock: the start gives up within its
+// bound with a reason, a second start made during the wait is refused, and
+// nothing is monitored. Once the lock is granted the folder stays locked
+// until monitoring stops.
+TEST(FolderMonitorLock, TheLockWaitIsBoundedAndAStartDuringItIsRefused)
+{
+    QTemporaryDir dir(UiTestApplication::testHome() + QStringLiteral("/monitor-lock-XXXXXX"));
+    const QString folder = QDir::cleanPath(dir.path()) + QLatin1Char('/');
+    auto watcher = std::make_shared<Brackenfold::FileSystemWatcher>();
+    FileReconcilerThread reconciler { QStringLiteral("1.0") };
+    FakeLockTarget scanner(true, FakeLockTarget::HoldLocks);
+    FolderMonitor monitor;
+    monitor.setFileSystemWatcher(watcher);
+    monitor.setReconciler(&reconciler);
+    monitor.setLockMaker([&](FileReconcilerThread*, QObject* parent) {
+        return new MediaLock(QVector<MediaLock::Target> { scanner.target() }, parent);
+    });
+    monitor.setLockTimeout(300);
+    QSignalSpy changed(&monitor, &FolderMonitor::monitoringChanged);
+
+    bool secondStarted = true;
+    bool waiting = false;
+    QTimer::singleShot(50, &monitor, [&] {
+        waiting = monitor.isStarting();
+        secondStarted = monitor.startMonitoring(folder);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(monitor.startMonitoring(folder));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(waiting);
+    EXPECT_FALSE(secondStarted);
+    EXPECT_FALSE(monitor.isMonitoring());
+    EXPECT_FALSE(monitor.isStarting());
+    EXPECT_FALSE(monitor.lastProblem().isEmpty());
+    EXPECT_TRUE(changed.isEmpty());
+    bool processed = false;
+    emit watcher->monitorFileAdded(FilePathString(folder, "IMG_1.JPG"), processed);
+    EXPECT_FALSE(processed);
+
+    scanner.setMode(FakeLockTarget::ConfirmAtOnce);
+    ASSERT_TRUE(monitor.startMonitoring(folder));
+    EXPECT_TRUE(monitor.lastProblem().isEmpty());
+    ASSERT_NE(monitor.folderLock(), nullptr);
+    EXPECT_EQ(monitor.folderLock()->state(), MediaLock::Locked);
+    monitor.stopMonitoring();
+    EXPECT_EQ(monitor.folderLock()->state(), MediaLock::Idle);
+    EXPECT_GE(scanner.unlockCalls, 1);
+}
+
+// The dialog edits the template in place: a first run names files
+// "Photo_" and a four-digit sequence; emptying the template in the editor
+// gives one notice in the dialog, no box, and leaves the box checked and
+// the editor open to mend it; the template is kept for the next run.
+TEST_F(FolderMonitorTest, TheDialogsNamingEditorChangesTheTemplateAndABadOneIsSaidOnceInTheDialog)
+{
+    auto dialog = std::make_unique<FolderMonitorDialog>(&monitor);
+    FileNamingSettings* naming = dialog->namingSettings();
+    ASSERT_EQ(naming->numComponents(), 2);
+    EXPECT_EQ(monitor.options().naming.toJson(), naming->toJson());
+    QString text;
+    bool prompt = false;
+    QString prompted;
+    FileNamingSettings::customTextValues(naming->component(0), text, prompt, prompted);
+    EXPECT_EQ(text, QStringLiteral("Photo_"));
+    int digits = 0;
+    QString sequence;
+    FileNamingSettings::sequenceValues(naming->component(1), digits, sequence);
+    EXPECT_EQ(digits, 4);
+
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    EXPECT_FALSE(dialog->fileNamingHolder()->isVisible());
+    // On the box's indicator.
+    QTest::mouseClick(dialog->renameFilesBox(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(6, dialog->renameFilesBox()->height() / 2));
+    ASSERT_TRUE(dialog->renameFilesBox()->isChecked());
+    EXPECT_TRUE(dialog->fileNamingHolder()->isVisible());
+    EXPECT_TRUE(monitor.options().renameFiles);
+
+    // Every component selected in the editor, then removed with its button.
+    auto* components = dialog->fileNamingWidget()->findChild<QListView*>(QStringLiteral("componentsView"));
+    auto* removeButton = dialog->fileNamingWidget()->findChild<QToolButton*>(QStringLiteral("removeComponentButton"));
+    ASSERT_TRUE(components && removeButton);
+    components->selectAll();
+    QSignalSpy notices(&monitor, &FolderMonitor::notice);
+    QTest::mouseClick(removeButton, Qt::LeftButton);
+    EXPECT_EQ(naming->numComponents(), 0);
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_TRUE(dialog->noticeLabel()->isVisible());
+    EXPECT_FALSE(monitor.options().renameFiles);
+    EXPECT_TRUE(dialog->renameFilesBox()->isChecked());
+    EXPECT_TRUE(dialog->fileNamingHolder()->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // Mended: renaming is on again, and the template is kept.
+    naming->appendComponent(FileNamingSettings::customTextComponent(QStringLiteral("Shoot-")));
+    naming->appendComponent(FileNamingSettings::originalNameComponent());
+    EXPECT_TRUE(monitor.options().renameFiles);
+    EXPECT_EQ(notices.size(), 1);
+    dialog.reset();
+    EXPECT_TRUE(QSettings().value("FolderMonitorDialog/renameFiles").toBool());
+    FolderMonitorDialog again(&monitor);
+    ASSERT_EQ(again.namingSettings()->numComponents(), 2);
+    FileNamingSettings::customTextValues(again.namingSettings()->component(0), text, prompt, prompted);
+    EXPECT_EQ(text, QStringLiteral("Shoot-"));
+    EXPECT_TRUE(again.renameFilesBox()->isChecked());
+}
+
+// The batch's texts typed in the dialog reach a new image; a field left
+// empty keeps what the file says. A virtual copy of the awaited file that
+// shows first is not taken for it.
+TEST_F(FolderMonitorTest, TypedMetadataReachesTheNewImageAndEmptyFieldsKeepTheFilesOwn)
+{
+    FolderMonitorDialog dialog(&monitor);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::mouseClick(dialog.applyMetadataBox(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(6, dialog.applyMetadataBox()->height() / 2));
+    ASSERT_TRUE(dialog.applyMetadataBox()->isChecked());
+    const QStringList typed { "Studio, Portrait", "", "(c) Ann", "Ann Author", "ann@example.org", "", "Session", "" };
+    const QList<QLineEdit*> edits = dialog.metadataEdits();
+    ASSERT_EQ(edits.size(), typed.size());
+    for (int i = 0; i < edits.size(); ++i) {
+        ASSERT_TRUE(edits.at(i)->isEnabled());
+        edits.at(i)->clear();
+        QTest::keyClicks(edits.at(i), typed.at(i));
+        QTest::keyClick(edits.at(i), Qt::Key_Return);
+    }
+    EXPECT_EQ(monitor.options().metadata.name, QStringLiteral("Ann Author"));
+    // Return in a field ends no monitoring.
+    EXPECT_TRUE(monitor.isMonitoring());
+
+    ASSERT_TRUE(arrive(QStringLiteral("IMG_5.JPG")));
+    auto scanned = answer(QStringLiteral("IMG_5.JPG"));
+    // The file already has an address and a caption of its own.
+    auto master = std::make_shared<ImageMediaItem>(scanned->id(), 1, 1, QSize(600, 400));
+    master->setMasterId(scanned->id());
+    master->setMediaFile(scanned->mediaFile());
+    master->setFolder(folder);
+    master->setFileName(QStringLiteral("IMG_5.JPG"));
+    master->setFilled(true);
+    auto copy = std::dynamic_pointer_cast<ImageMediaItem>(master->createVirtualCopy(QStringLiteral("Copy 1")));
+    ASSERT_TRUE(copy);
+    copy->setFilled(true);
+    model.addMediaItems({ copy });
+    EXPECT_EQ(monitor.awaitedItems().size(), 1);
+    model.addMediaItems({ master });
+    const QModelIndex row = model.indexForUuid(master->id());
+    ASSERT_TRUE(row.isValid());
+    model.setData(row, QStringLiteral("Old Street 1"), MediaItemsModel::ContactAddressRole);
+    EXPECT_TRUE(monitor.awaitedItems().isEmpty());
+    EXPECT_EQ(row.data(MediaItemsModel::CopyrightStringRole).toString(), QStringLiteral("(c) Ann"));
+    EXPECT_EQ(row.data(MediaItemsModel::ContactNameRole).toString(), QStringLiteral("Ann Author"));
+    EXPECT_EQ(row.data(MediaItemsModel::ContactEMailRole).toString(), QStringLiteral("ann@example.org"));
+    EXPECT_EQ(row.data(MediaItemsModel::TitleRole).toString(), QStringLiteral("Session"));
+    EXPECT_EQ(row.data(MediaItemsModel::ContactAddressRole).toString(), QStringLiteral("Old Street 1"));
+    EXPECT_TRUE(keywordsOf(row).contains(VirtualPath(VirtualPath::KeywordScheme, QStringList { "Portrait" })));
+    // The copy was neither tagged nor selected.
+    const QModelIndex copyRow = model.indexForUuid(copy->id());
+    ASSERT_TRUE(copyRow.isValid());
+    EXPECT_TRUE(copyRow.data(MediaItemsModel::ContactNameRole).toString().isEmpty());
+    EXPECT_EQ(model.selectionModel()->currentIndex(), row);
+
+    // Kept for the next run.
+    FolderMonitorDialog again(&monitor);
+    EXPECT_EQ(again.metadataEdits().at(3)->text(), QStringLiteral("Ann Author"));
+    EXPECT_EQ(again.metadataEdits().at(0)->text(), QStringLiteral("Portrait, Studio"));
+}
+
+// A metadata preset chosen from the dialog's gear menu fills the batch, and
+// the menu offers the presets only.
+TEST_F(FolderMonitorTest, AMetadataPresetFromTheGearMenuFillsTheBatch)
+{
+    MetadataPresetManager presets;
+    auto* studio = qobject_cast<MetadataPreset*>(presets.createPreset(true));
+    ASSERT_TRUE(studio);
+    studio->setPresetName(QStringLiteral("Studio Day"));
+    studio->setCopyright(QStringLiteral("(c) Studio"));
+    studio->setCreatorName(QStringLiteral("Sam"));
+    studio->setKeywords({ VirtualPath(VirtualPath::KeywordScheme, QStringList { "Tethered" }) });
+    monitor.setMetadataPresetManager(&presets);
+    FolderMonitorDialog dialog(&monitor);
+    dialog.applyMetadataBox()->setChecked(true);
+    dialog.show();
+    EXPECT_TRUE(dialog.metadataPresetsButton()->isVisible());
+    QMenu* menu = dialog.metadataPresetsMenu();
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions()) {
+        EXPECT_NE(action, presets.saveNewAction());
+        EXPECT_NE(action, presets.deleteAction());
+        if (action->data().value<Preset*>() == studio)
+            chosen = action;
+    }
+    ASSERT_TRUE(chosen);
+    chosen->trigger();
+    EXPECT_EQ(dialog.copyrightEdit()->text(), QStringLiteral("(c) Studio"));
+    EXPECT_EQ(dialog.metadataEdits().at(3)->text(), QStringLiteral("Sam"));
+    EXPECT_EQ(monitor.options().metadata.copyright, QStringLiteral("(c) Studio"));
+    EXPECT_TRUE(monitor.options().metadata.keywords.contains(VirtualPath(VirtualPath::KeywordScheme, QStringList { "Tethered" })));
+    EXPECT_TRUE(monitor.options().metadata.alterMetadata);
 }

@@ -2,6 +2,8 @@
 // filter field driving the tree, and the notices.
 #include "ElidedLabel.h"
 #include "FolderItemDelegate.h"
+#include "VolumeInfo.h"
+#include "VolumeInfoWidget.h"
 #include "FolderItemsModel.h"
 #include "FolderItemsProxyModel.h"
 #include "FolderTreeNode.h"
@@ -22,6 +24,8 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -145,15 +149,63 @@ TEST_F(FoldersPanelTest, TheDropTargetIsOutlinedAndVolumesAreStamped)
     QApplication::sendEvent(view->viewport(), &leave);
     EXPECT_FALSE(view->contextIndex().isValid());
 
-    // The volume row is a filled band of its own height.
+    // The volume row is its stamp, filled with the volume and rendered at
+    // the row's size; the row is as tall as the stamp wants.
     const QModelIndex volume = day1.parent().parent().parent();
     ASSERT_EQ(view->kindOf(volume), 1);
-    const QImage band = paintRow(volume);
-    EXPECT_NE(band.pixelColor(2, 2), QColor(Qt::black));
-    EXPECT_EQ(band.pixelColor(2, 2), band.pixelColor(237, 19));
+    auto* delegate = qobject_cast<FolderItemDelegate*>(view->itemDelegate());
+    ASSERT_TRUE(delegate);
+    const QImage band = paintRow(volume, 240, 36);
+    EXPECT_EQ(delegate->stamp()->size(), QSize(240, 36));
+    auto* name = delegate->stamp()->findChild<QLabel*>(QStringLiteral("volumeLabel"));
+    ASSERT_TRUE(name);
+    const VolumeInfo* info = view->sourceItem(volume)->volume();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(name->text(), QDir::toNativeSeparators(info->name()));
+    int drawn = 0;
+    for (int y = 0; y < band.height(); ++y)
+        for (int x = 0; x < band.width(); ++x)
+            drawn += band.pixelColor(x, y) != QColor(Qt::black);
+    EXPECT_GT(drawn, band.width() * band.height() / 2);
     QStyleOptionViewItem option;
     option.rect = QRect(0, 0, 240, 22);
-    EXPECT_EQ(view->itemDelegate()->sizeHint(option, volume).height(), FolderItemDelegate::HeaderHeight);
+    EXPECT_EQ(view->itemDelegate()->sizeHint(option, volume), delegate->stamp()->sizeHint());
+    EXPECT_GE(delegate->stamp()->sizeHint().height(), 36);
+}
+
+TEST_F(FoldersPanelTest, AVolumeRowsToolTipGivesItsFoldersAndSpaceAndAnEmptySpotHidesTheTip)
+{
+    const QModelIndex day1 = nodeFor(QStringLiteral("Pictures 2026/Iceland/day1"));
+    ASSERT_TRUE(day1.isValid());
+    const QModelIndex volume = day1.parent().parent().parent();
+    ASSERT_EQ(view->kindOf(volume), 1);
+    view->resize(300, 600);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    const QPoint at = view->visualRect(volume).center();
+    QHelpEvent tip(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &tip);
+    ASSERT_TRUE(waitFor([] { return QToolTip::isVisible(); }));
+    const VolumeInfo* info = view->sourceItem(volume)->volume();
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(QToolTip::text().startsWith(QDir::toNativeSeparators(info->rootPath()))) << QToolTip::text().toStdString();
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("Free:"))) << QToolTip::text().toStdString();
+
+    // A folder row shows its full path, the model's own tip.
+    const QPoint folderAt = view->visualRect(day1).center();
+    QHelpEvent folderTip(QEvent::ToolTip, folderAt, view->viewport()->mapToGlobal(folderAt));
+    QApplication::sendEvent(view->viewport(), &folderTip);
+    EXPECT_TRUE(waitFor([&] { return QToolTip::text().contains(QStringLiteral("day1")); }))
+        << QToolTip::text().toStdString();
+
+    // Below the last row there is no node: the tip goes.
+    const QPoint empty(10, view->viewport()->height() - 2);
+    ASSERT_FALSE(view->indexAt(empty).isValid());
+    auto* delegate = view->itemDelegate();
+    QHelpEvent none(QEvent::ToolTip, empty, view->viewport()->mapToGlobal(empty));
+    QStyleOptionViewItem option;
+    EXPECT_TRUE(delegate->helpEvent(&none, view, option, QModelIndex()));
+    EXPECT_TRUE(waitFor([] { return !QToolTip::isVisible(); }));
 }
 
 TEST_F(FoldersPanelTest, TypingInTheFilterFieldFiltersTheTreeAndTheNoticesFollowTheirSlots)

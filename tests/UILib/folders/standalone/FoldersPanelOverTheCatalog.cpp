@@ -160,6 +160,9 @@ TEST(FoldersPanelOverTheCatalog, ABookmarkedSubfolderFillsTheGridDropsAreCopiedI
     options.metadata.keywords = { studio };
     monitor.setOptions(options);
     ASSERT_TRUE(monitor.startMonitoring(day1));
+    // The reconciler's own passes keep out of the monitored folder.
+    FileReconcilerThread* reconciler = Scanner().reconciler();
+    EXPECT_FALSE(reconciler->callBlockingReconcileLock(FolderString(day1 + QLatin1Char('/')), FolderString(), false, false));
     QSignalSpy handled(&monitor, &FolderMonitor::fileHandled);
     QElapsedTimer arrival;
     qint64 reported = -1;
@@ -193,6 +196,8 @@ TEST(FoldersPanelOverTheCatalog, ABookmarkedSubfolderFillsTheGridDropsAreCopiedI
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 
     monitor.stopMonitoring();
+    ASSERT_TRUE(reconciler->callBlockingReconcileLock(FolderString(day1 + QLatin1Char('/')), FolderString(), false, false));
+    EXPECT_TRUE(reconciler->callBlockingReconcileUnlock());
 
     // A collection of one image: the grid shows it, and the folder holding
     // it is announced to the watcher.

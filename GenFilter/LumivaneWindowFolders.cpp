@@ -1,0 +1,130 @@
+#include "LumivaneWindow.h"
+
+#include "DockMaster.h"
+#include "FileManager.h"
+#include "FileOperationMinder.h"
+#include "FileReconcilerThread.h"
+#include "FileSystemWatcher.h"
+#include "FolderMonitor.h"
+#include "FolderView.h"
+#include "FoldersPanel.h"
+#include "IHostAdapter.h"
+#include "IngestProgress.h"
+#include "LogToConsole.h"
+#include "MediaItemsModel.h"
+#include "MetadataPresetManager.h"
+#include "PanelMaster.h"
+#include "ProgressNotification.h"
+#include "Scanner.h"
+#include "ScanningStatus.h"
+#include "ShortcutManager.h"
+#include "Undoer.h"
+#include "WindowPresets.h"
+
+#include <QAction>
+#include <QSettings>
+#include <QTimer>
+
+namespace {
+
+constexpr int FoldersDockWidth = 260;
+
+} // namespace
+
+void LumivaneWindow::createFoldersPanel()
+{
+    // The catalog program browses folders; the plug-in launches edit one
+    // image from their host.
+    if (launchMode() != IHostAdapter::Standalone)
+        return;
+    MediaItemsModel* model = mediaItemsModel();
+    if (!model || !m_panelMaster) {
+        passOver(QStringLiteral("FoldersPanel"), model ? QStringLiteral("the panel docks") : QStringLiteral("the item model"));
+        return;
+    }
+    passOver(QStringLiteral("FoldersPanel copy and paste"), QStringLiteral("the window's copy-paster"));
+    passOver(QStringLiteral("FoldersPanel keywords"), QStringLiteral("the keyword manager"));
+
+    const std::shared_ptr<Brackenfold::FileSystemWatcher> watcher = fileSystemWatcher();
+    m_folderMonitor = new FolderMonitor(this);
+    m_folderMonitor->setFileSystemWatcher(watcher);
+    m_folderMonitor->setMediaModel(model);
+    m_folderMonitor->setCollectionManager(m_collections);
+    if (m_presets)
+        m_folderMonitor->setMetadataPresetManager(m_presets->managerOf<MetadataPresetManager>());
+
+    m_foldersPanel = new FoldersPanel;
+    m_foldersPanel->initialize(model, m_collections, nullptr, m_notificationManager, nullptr, diskArrivalHelper(),
+                               m_folderMonitor, watcher, nullptr);
+    FolderView* view = m_foldersPanel->folderView();
+    m_panelMaster->addPanel(m_foldersPanel, DockTopLeft);
+    m_dockMaster->setDockVisible(DockSide::DockLeft, true);
+    // The panel opens expanded. Placing the later panels takes every panel
+    // out of its group and back, collapsed, so the expansion waits for the
+    // window's assembly to end.
+    // The dock opens wide enough for the header's buttons and a few levels
+    // of names; a wider dock the user chose stays.
+    QTimer::singleShot(0, m_foldersPanel, [this, panel = m_foldersPanel] {
+        if (!panel->isExpanded())
+            panel->setExpanded(true, false);
+        if (m_dockMaster->dockDimension(DockSide::DockLeft) < FoldersDockWidth)
+            m_dockMaster->setDockDimension(DockSide::DockLeft, FoldersDockWidth);
+    });
+
+    // The tree's keys are the user's to change, like every other command's.
+    if (ShortcutManager* shortcuts = ShortcutManager::instance())
+        for (QAction* action : view->shortcutActions())
+            if (!shortcuts->addAction(action->objectName(), action->text(), action->shortcut(), action))
+                LogToConsole(QStringLiteral("FoldersPanel: the command identifier \"%1\" is taken").arg(action->objectName()));
+
+    // Changing folders is a step of the catalog's undo.
+    if (Undoer* undo = undoer()) {
+        undo->registerUndoable(view);
+        connect(view, &FolderView::undoableChanged, undo, &Undoer::commit);
+    }
+    // The grid shows no filling state of its own yet.
+    passOver(QStringLiteral("FolderView scanning in the grid"), QStringLiteral("the grid's scanning indicator"));
+
+    // Monitoring counts as a file operation of the window while it lasts,
+    // and the tree's file commands wait for running operations.
+    if (FileManager* files = fileManager()) {
+        FileOperationMinder* minder = files->minder();
+        connect(m_folderMonitor, &FolderMonitor::monitoringChanged, minder, [minder](bool monitoring) {
+            if (monitoring)
+                minder->operationBegan(QStringLiteral("monitoring"));
+            else
+                minder->operationEnded();
+        });
+        connect(minder, &FileOperationMinder::inProgressChanged, view,
+                [view](bool inProgress) { view->setFileOperationInProgress(inProgress); });
+    }
+    // The batch's presets go into each new image, one undo step a setting.
+    connect(m_folderMonitor, &FolderMonitor::presetsRequested, this,
+            [this, model](const QSet<QString>& presets, const QUuid& id) {
+                const QModelIndex index = model->indexForUuid(id);
+                if (index.isValid())
+                    onSelectSetting({ index }, presets);
+            });
+    // A copy from a card chose its destination: the tree goes there. The
+    // copy ends any monitoring first, so its files are not taken for shots.
+    if (m_ingestProgress) {
+        connect(m_ingestProgress, &IngestProgress::DestinationWasSet, view, &FolderView::onIngestDestinationSet);
+        connect(m_ingestProgress, &IngestProgress::ingestBegan, m_folderMonitor, &FolderMonitor::stopMonitoring);
+    }
+
+    // The notices: the first scan into a new catalog, and the reconciler's
+    // initial fast pass (as stored for its start, then as it changes).
+    if (ScanningStatus* status = scanningStatus()) {
+        connect(status, &ScanningStatus::virginScanChanged, m_foldersPanel, &FoldersPanel::virginScanChanged);
+        m_foldersPanel->virginScanChanged(status->virginScan());
+    }
+    m_foldersPanel->setInitialOverdrive(
+        QSettings().value(QStringLiteral("FileReconcilerThread/initialOverdrive"), false).toBool());
+    if (FileReconcilerThread* reconciler = Scanner().reconciler())
+        connect(reconciler, &FileReconcilerThread::initialOverdriveChanged, m_foldersPanel,
+                &FoldersPanel::setInitialOverdrive, Qt::QueuedConnection);
+
+    // Closing ends the monitoring and keeps the tree's place for the next run.
+    connect(this, &FilterWindow::mainWindowClosed, m_folderMonitor, &FolderMonitor::stopMonitoring);
+    connect(this, &FilterWindow::mainWindowClosed, m_foldersPanel, &FoldersPanel::saveState);
+}

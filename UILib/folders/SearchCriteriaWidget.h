@@ -1,0 +1,67 @@
+#pragma once
+
+#include "MediaItemsQuery.h"
+
+#include <QWidget>
+
+class CollectionManager;
+class FolderItemsModel;
+class KeywordManager;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+class QStackedWidget;
+class QToolButton;
+
+// One criterion row of the smart collection editor: a property, how it is
+// compared and the value. It edits star ratings and the text properties; a
+// criterion on any other property is shown as it stands and handed back
+// unchanged, so editing a collection never drops or alters a criterion the
+// row cannot edit.
+class SearchCriteriaWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SearchCriteriaWidget(const MediaItemsQuery::Term& term, KeywordManager* keywordManager,
+                         CollectionManager* collectionManager, FolderItemsModel* folderItemsModel,
+                         QWidget* parent = nullptr);
+
+    void setRemoveEnabled(bool enabled);
+    MediaItemsQuery::Term term() const;
+    // Typed keywords and collections settle briefly before they count; this
+    // row takes none, so nothing is ever pending.
+    bool isSettlePending() const { return false; }
+    // Whether the value is usable; otherwise warns over the dialog.
+    bool validate(QWidget* dialog) const;
+
+    // The properties the row edits, in the order its picker lists them.
+    static QList<qint64> editableProperties();
+    static QString propertyName(qint64 property);
+
+    QComboBox* propertyPicker() const { return property_; }
+    QComboBox* comparisonPicker() const { return comparison_; }
+    QSpinBox* ratingBox() const { return rating_; }
+    QLineEdit* textEdit() const { return text_; }
+    QToolButton* removeButton() const { return remove_; }
+
+signals:
+    void remove();
+
+public slots:
+    void updateVisibility();
+
+private:
+    bool isRating() const;
+    bool isKept() const;
+
+    MediaItemsQuery::Term kept_;
+    QComboBox* property_ = nullptr;
+    QComboBox* comparison_ = nullptr;
+    QStackedWidget* values_ = nullptr;
+    QSpinBox* rating_ = nullptr;
+    QLineEdit* text_ = nullptr;
+    QLabel* keptLabel_ = nullptr;
+    QToolButton* remove_ = nullptr;
+};

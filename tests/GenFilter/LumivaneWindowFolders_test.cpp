@@ -1,0 +1,231 @@
+// The Folders panel in the editing window: it sits in the left dock, the
+// folder the user clicks becomes the browser's paths filter as one undo
+// step, a card copy's destination becomes the current folder, monitoring
+// counts as a file operation of the window, and closing keeps the tree's
+// place. Real folders, the window's own watcher and file operations.
+#include "DockMaster.h"
+#include "EditWindowOverModel.h"
+#include "FileManager.h"
+#include "FileOperationMinder.h"
+#include "FileReconcilerThread.h"
+#include "FilterSortSettings.h"
+#include "FolderItemsModel.h"
+#include "FolderItemsProxyModel.h"
+#include "FolderMonitor.h"
+#include "FolderMonitorDialog.h"
+#include "FolderView.h"
+#include "FoldersPanel.h"
+#include "IngestProgress.h"
+#include "LumivaneWindow.h"
+#include "PanelMaster.h"
+#include "ProgressNotification.h"
+#include "ShortcutManager.h"
+#include "SimpleMediaItemsModel.h"
+#include "TestGraphicsApplication.h"
+#include "Undoer.h"
+#include "WaitFor.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LumivaneWindowFolders : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSettings().remove(QStringLiteral("FolderView"));
+        ASSERT_TRUE(dir_.isValid());
+        root_ = QDir::cleanPath(dir_.path());
+        for (const char* folder : { "Trip/day1", "Trip/day2", "Card" })
+            ASSERT_TRUE(QDir().mkpath(root_ + QLatin1Char('/') + QLatin1String(folder)));
+        attachWindow(window_, model_, undoer_);
+        window_.Init();
+        window_.resize(1400, 900);
+        window_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        ASSERT_NE(window_.foldersPanel(), nullptr);
+        view_ = window_.foldersPanel()->folderView();
+        ASSERT_NE(view_, nullptr);
+    }
+
+    void TearDown() override { QSettings().remove(QStringLiteral("FolderView")); }
+
+    // The tree's row of a folder, loaded, its parents expanded and on screen.
+    QModelIndex rowOf(const QString& relative)
+    {
+        const QString folder = root_ + QLatin1Char('/') + relative;
+        QModelIndex found;
+        waitFor([&] {
+            const QModelIndex source = view_->folderModel()->indexForPath(folder, 0);
+            if (source.isValid() && source.data(FolderItemsModel::FolderPathRole).toString() == folder)
+                found = view_->proxyModel()->mapFromSource(source);
+            else if (source.isValid())
+                view_->folderModel()->fetchMore(source);
+            return found.isValid();
+        });
+        for (QModelIndex up = found.parent(); up.isValid(); up = up.parent())
+            view_->expand(up);
+        QApplication::processEvents();
+        if (found.isValid())
+            view_->scrollTo(found);
+        return found;
+    }
+
+    void click(const QModelIndex& row)
+    {
+        QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, view_->visualRect(row).center());
+    }
+
+    VirtualPathSet filterOf(const QString& relative) const
+    {
+        return { VirtualPath::parseFolder(root_ + QLatin1Char('/') + relative + QLatin1Char('/')) };
+    }
+
+    QTemporaryDir dir_ { TestGraphicsApplication::testHome() + QStringLiteral("/window-folders-XXXXXX") };
+    QString root_;
+    SimpleMediaItemsModel model_;
+    Undoer undoer_;
+    LumivaneWindow window_ { nullptr, nullptr };
+    FolderView* view_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(LumivaneWindowFolders, AClickedFolderBecomesTheBrowsersFilterAndUndoGoesBack)
+{
+    // The panel is the left dock's, and the dock is shown.
+    EXPECT_EQ(window_.panelMaster()->panel(QStringLiteral("Folders")), window_.foldersPanel());
+    EXPECT_TRUE(window_.panelMaster()->panelOrder(DockTopLeft, false).contains(QStringLiteral("Folders")));
+    EXPECT_TRUE(window_.foldersPanel()->isVisibleTo(&window_));
+    EXPECT_TRUE(waitFor([&] { return window_.foldersPanel()->isExpanded(); }));
+    EXPECT_GE(window_.dockMaster()->dockDimension(DockSide::DockLeft), 260);
+    EXPECT_TRUE(view_->isVisibleTo(&window_));
+    EXPECT_GT(view_->height(), 0);
+
+    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    const QModelIndex day1 = rowOf(QStringLiteral("Trip/day1"));
+    ASSERT_TRUE(day1.isValid());
+    click(day1);
+    EXPECT_EQ(model_.filterSortSettings()->pathsFilter(), filterOf(QStringLiteral("Trip/day1")));
+    const int steps = undoer_.undoCount();
+    const QModelIndex day2 = rowOf(QStringLiteral("Trip/day2"));
+    click(day2);
+    EXPECT_EQ(model_.filterSortSettings()->pathsFilter(), filterOf(QStringLiteral("Trip/day2")));
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+
+    window_.Undo();
+    EXPECT_EQ(undoer_.lastMessage(), QStringLiteral("Current folder change"));
+    EXPECT_TRUE(waitFor([&] { return model_.filterSortSettings()->pathsFilter() == filterOf(QStringLiteral("Trip/day1")); }));
+    EXPECT_EQ(view_->pathOf(view_->currentIndex()), root_ + QStringLiteral("/Trip/day1"));
+}
+
+TEST_F(LumivaneWindowFolders, CtrlShiftBInTheWindowTogglesSubfoldersOfTheBrowser)
+{
+    FilterSortSettings* filters = model_.filterSortSettings();
+    const bool before = filters->recursive();
+    window_.activateWindow();
+    QTest::keyClick(&window_, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(filters->recursive(), !before);
+    EXPECT_EQ(view_->includeSubfoldersAction()->isChecked(), !before);
+    EXPECT_EQ(ShortcutManager::instance()->actionForIdentifier(QStringLiteral("includeSubfolders")),
+              view_->includeSubfoldersAction());
+    QTest::keyClick(&window_, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(filters->recursive(), before);
+}
+
+TEST_F(LumivaneWindowFolders, ACardCopysDestinationBecomesTheCurrentFolder)
+{
+    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    ASSERT_NE(window_.ingestProgress(), nullptr);
+    // Outside the bookmarks: bookmarked, then chosen.
+    emit window_.ingestProgress()->DestinationWasSet(QFileInfo(root_ + QStringLiteral("/Card")));
+    EXPECT_TRUE(waitFor([&] { return model_.filterSortSettings()->pathsFilter() == filterOf(QStringLiteral("Card")); }));
+    EXPECT_EQ(view_->pathOf(view_->currentIndex()), root_ + QStringLiteral("/Card"));
+}
+
+TEST_F(LumivaneWindowFolders, MonitoringIsAFileOperationOfTheWindowUntilItsStopButtonIsClicked)
+{
+    FolderMonitor* monitor = window_.folderMonitor();
+    ASSERT_NE(monitor, nullptr);
+    // A scanner that is not running: the files would wait, the folder needs
+    // no lock.
+    FileReconcilerThread reconciler { QStringLiteral("1.0") };
+    monitor->setReconciler(&reconciler);
+    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    const QModelIndex day1 = rowOf(QStringLiteral("Trip/day1"));
+    ASSERT_TRUE(day1.isValid());
+
+    FileOperationMinder* minder = window_.fileManager()->minder();
+    QSignalSpy minded(minder, &FileOperationMinder::inProgressChanged);
+    QMenu* menu = view_->contextMenuFor(day1);
+    ASSERT_NE(menu, nullptr);
+    QAction* start = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Monitor Folder..."))
+            start = action;
+    ASSERT_NE(start, nullptr);
+    start->trigger();
+    ASSERT_TRUE(monitor->isMonitoring());
+    EXPECT_TRUE(minder->inProgress());
+    ASSERT_FALSE(minded.isEmpty());
+    EXPECT_EQ(minded.last(), (QVariantList { true, QStringLiteral("monitoring") }));
+    QPointer<FolderMonitorDialog> dialog = monitor->dialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        dialog->renameFilesBox()->setChecked(true);
+        dialog->applyMetadataBox()->setChecked(true);
+        dialog->grab().save(shots + QStringLiteral("/folder-monitor-dialog-window.png"));
+        window_.grab().save(shots + QStringLiteral("/window-folders-panel.png"));
+    }
+
+    // A copy from a card ends the monitoring; monitoring again, the stop
+    // button ends it.
+    emit window_.ingestProgress()->ingestBegan();
+    EXPECT_FALSE(monitor->isMonitoring());
+    EXPECT_FALSE(minder->inProgress());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    start->trigger();
+    ASSERT_TRUE(monitor->isMonitoring());
+    dialog = monitor->dialog();
+    ASSERT_TRUE(dialog);
+
+    QPushButton* stop = nullptr;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text().contains(QStringLiteral("Stop")))
+            stop = button;
+    ASSERT_NE(stop, nullptr);
+    QTest::mouseClick(stop, Qt::LeftButton);
+    EXPECT_FALSE(monitor->isMonitoring());
+    EXPECT_FALSE(minder->inProgress());
+    // The dialog of that monitoring goes with it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+}
+
+TEST_F(LumivaneWindowFolders, ClosingTheWindowKeepsTheTreesPlaceForTheNextRun)
+{
+    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    const QModelIndex day2 = rowOf(QStringLiteral("Trip/day2"));
+    ASSERT_TRUE(day2.isValid());
+    click(day2);
+    window_.close();
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("FolderView"));
+    EXPECT_EQ(settings.value(QStringLiteral("FolderTreeSelection")).toString(), root_ + QStringLiteral("/Trip/day2"));
+    EXPECT_TRUE(settings.value(QStringLiteral("ExpandedPaths")).toStringList().contains(root_ + QStringLiteral("/Trip")))
+        << settings.value(QStringLiteral("ExpandedPaths")).toStringList().join(' ').toStdString();
+}
