@@ -35,6 +35,7 @@ class FileSystemWatcher;
 }
 class BannerWidget;
 class GPUManager;
+class VolumeManager;
 class PerformanceReporter;
 class QTextEdit;
 class CollectionManager;
@@ -454,6 +455,8 @@ signals:
 protected:
     // The collections of the catalog program; none in the base window.
     virtual CollectionManager* collectionManager() const { return nullptr; }
+    // The volumes of the Folders panel's view; null without the panel.
+    virtual VolumeManager* volumeManager() const { return nullptr; }
     // Logs once that a step is passed over, and notes it.
     void passOver(const QString& step, const QString& component);
     // The host adapter's launch mode; standalone without a host.

@@ -36,9 +36,11 @@ void FilterWindow::CheckStartupItems()
             Analytics::disableIfNotStarted();
             // Shown without waiting, and open until the window goes.
             if (!m_safeModeDialog) {
-                passOver(QStringLiteral("SafeModeDialog bookmark controls"),
-                         QStringLiteral("the folders panel's volume manager"));
-                m_safeModeDialog = new SafeModeDialog(gpuManager(), nullptr, this);
+                VolumeManager* volumes = volumeManager();
+                if (!volumes)
+                    passOver(QStringLiteral("SafeModeDialog bookmark controls"),
+                             QStringLiteral("the folders panel's volume manager"));
+                m_safeModeDialog = new SafeModeDialog(gpuManager(), volumes, this);
                 m_safeModeDialog->show();
             }
             return;

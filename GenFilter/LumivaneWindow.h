@@ -99,6 +99,7 @@ public:
     // The Folders panel of the left dock and the folder monitor; null outside
     // the catalog program.
     FoldersPanel* foldersPanel() const { return m_foldersPanel; }
+    VolumeManager* volumeManager() const override;
     FolderMonitor* folderMonitor() const { return m_folderMonitor; }
 
     // The identifiers of the adjustment panels in their fixed order, and

@@ -128,3 +128,9 @@ void LumivaneWindow::createFoldersPanel()
     connect(this, &FilterWindow::mainWindowClosed, m_folderMonitor, &FolderMonitor::stopMonitoring);
     connect(this, &FilterWindow::mainWindowClosed, m_foldersPanel, &FoldersPanel::saveState);
 }
+
+VolumeManager* LumivaneWindow::volumeManager() const
+{
+    FolderView* view = m_foldersPanel ? m_foldersPanel->folderView() : nullptr;
+    return view ? view->volumeManager() : nullptr;
+}
