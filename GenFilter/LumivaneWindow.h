@@ -49,6 +49,9 @@ class WindowExportServices;
 class WindowPresets;
 class WindowPreferences;
 class WorkspacePresetManager;
+class DNGConversionManager;
+class FilePrecopier;
+class UDisksArrivalWatcher;
 
 // The editing window of the full edit, the window the program opens in
 // every launch. Its InitControls assembles the window's components as a
@@ -88,6 +91,9 @@ public:
     // Replaces the system browser for the help pages (tests).
     void setUrlOpener(std::function<void(const QString&)> opener);
     void copyPhotosFromCard(const QStringList& folders) override;
+    // Copying photos from a card: made by createCardCopy, null before.
+    FilePrecopier* precopier() const { return m_precopier; }
+    DNGConversionManager* dngConversionManager() const { return m_dngConversion; }
 
     // The catalog program's collections; null in other launches.
     CollectionManager* collectionManager() const override { return m_collections; }
@@ -157,6 +163,7 @@ private:
     void installServices();
     void createMenus();
     void createBrowserViews();
+    void createCardCopy();
 
     // Panel construction.
     void placePanel(ControlPanel* panel, bool top);
@@ -242,4 +249,7 @@ private:
     bool m_grainPanelDisabled = false;
     double m_panelConstructionMs = 0;
     bool m_dockWidened = false;
+    FilePrecopier* m_precopier = nullptr;
+    DNGConversionManager* m_dngConversion = nullptr;
+    UDisksArrivalWatcher* m_udisksWatcher = nullptr;
 };
