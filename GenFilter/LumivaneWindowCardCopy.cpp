@@ -15,6 +15,7 @@
 #include "LogToConsole.h"
 #include "MetadataPresetManager.h"
 #include "PreferencesManager.h"
+#include "ProgressNotification.h"
 #include "UDisksArrivalWatcher.h"
 #include "WindowPreferences.h"
 #include "WindowPresets.h"
