@@ -41,7 +41,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QFile>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileSystemModel>
@@ -435,23 +434,7 @@ QWidget* FileCopyDialog::buildReviewColumn(QWidget* parent)
     uncheckAllButton_ = link("uncheckAllButton", tr("Uncheck All"), tr("Copy no files"));
     rowLayout->addWidget(uncheckAllButton_);
     rowLayout->addStretch();
-    const auto sizeButton = [row](const char* name, const QString& icon, const QString& text, const QString& tip) {
-        auto* button = new QToolButton(row);
-        button->setObjectName(QLatin1String(name));
-        button->setFixedSize(24, 24);
-        button->setIconSize(QSize(20, 20));
-        button->setIcon(stateIcon(QStringLiteral(":/res/%1_normal.png").arg(icon),
-                                  QStringLiteral(":/res/%1_active.png").arg(icon)));
-        // The text stands in where the resources have no picture.
-        button->setText(text);
-        if (!QFile::exists(QStringLiteral(":/res/%1_normal.png").arg(icon)))
-            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setAutoRaise(true);
-        button->setToolTip(tip);
-        return button;
-    };
-    increaseColumnsButton_ = sizeButton("increaseColumnsButton", QStringLiteral("grid_smaller"),
-                                        QStringLiteral("\u2212"), tr("Make Thumbnails Smaller"));
+    increaseColumnsButton_ = makeGridSizeButton(row, QStringLiteral("increaseColumnsButton"), false);
     rowLayout->addWidget(increaseColumnsButton_);
     columnSlider_ = new QSlider(Qt::Horizontal, row);
     columnSlider_->setObjectName(QStringLiteral("columnSlider"));
@@ -462,8 +445,7 @@ QWidget* FileCopyDialog::buildReviewColumn(QWidget* parent)
     columnSlider_->setValue(kDefaultColumns);
     columnSlider_->setToolTip(tr("Adjust the number of columns in the thumbnail grid"));
     rowLayout->addWidget(columnSlider_);
-    decreaseColumnsButton_ = sizeButton("decreaseColumnsButton", QStringLiteral("grid_larger"), QStringLiteral("+"),
-                                        tr("Make Thumbnails Larger"));
+    decreaseColumnsButton_ = makeGridSizeButton(row, QStringLiteral("decreaseColumnsButton"), true);
     rowLayout->addWidget(decreaseColumnsButton_);
     verticalLayout_6->addWidget(row);
     gridSingleStack_->addWidget(gridPage_);
@@ -724,47 +706,38 @@ void FileCopyDialog::addDockShortcut(const QString& identifier, void (FileCopyDi
 
 void FileCopyDialog::onToggleLeft()
 {
-    QList<int> sizes = copyControls_->sizes();
-    if (sizes.size() != 3)
-        return;
-    if (sizes[0] != 0) {
-        panelWidths_[0] = sizes[0];
-        sizes[1] += sizes[0];
-        sizes[0] = 0;
-    } else {
-        const int wanted = panelWidths_[0];
-        const int avail = sizes[1] - kMinimumWidths[0];
-        if (avail >= wanted) {
-            sizes[1] -= wanted;
-        } else {
-            sizes[2] = qMax(0, sizes[2] - (wanted - qMax(avail, 0)));
-            sizes[1] = qMax(avail, 0);
-        }
-        sizes[0] = wanted;
-    }
-    copyControls_->setSizes(sizes);
-    updateLatches();
+    toggleSideColumn(0);
 }
 
 void FileCopyDialog::onToggleRight()
 {
+    toggleSideColumn(2);
+}
+
+void FileCopyDialog::toggleSideColumn(int side)
+{
     QList<int> sizes = copyControls_->sizes();
     if (sizes.size() != 3)
         return;
-    if (sizes[2] != 0) {
-        panelWidths_[2] = sizes[2];
-        sizes[1] += sizes[2];
-        sizes[2] = 0;
+    const int other = 2 - side;
+    if (sizes[side] != 0) {
+        // Folding away: the middle column takes the width, which comes back
+        // on reopening.
+        panelWidths_[side] = sizes[side];
+        sizes[1] += sizes[side];
+        sizes[side] = 0;
     } else {
-        const int wanted = panelWidths_[2];
-        const int avail = sizes[1] - kMinimumWidths[2];
+        // Reopening: the middle column gives up the width but keeps at least
+        // the side column's minimum; the other side gives the shortfall.
+        const int wanted = panelWidths_[side];
+        const int avail = sizes[1] - kMinimumWidths[side];
         if (avail >= wanted) {
             sizes[1] -= wanted;
         } else {
-            sizes[0] = qMax(0, sizes[0] - (wanted - qMax(avail, 0)));
+            sizes[other] = qMax(0, sizes[other] - (wanted - qMax(avail, 0)));
             sizes[1] = qMax(avail, 0);
         }
-        sizes[2] = wanted;
+        sizes[side] = wanted;
     }
     copyControls_->setSizes(sizes);
     updateLatches();

@@ -165,6 +165,7 @@ private:
     void wireOptionsColumn();
     void setUpWorkspaces();
     void fillLocationsMenu();
+    void toggleSideColumn(int side);
     void addDockShortcut(const QString& identifier, void (FileCopyDialog::*slot)());
     void updateLatchIcons();
     void updateRecents();

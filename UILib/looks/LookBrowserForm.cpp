@@ -8,35 +8,11 @@
 #include "SearchLineEdit.h"
 
 #include <QDialog>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QSettings>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QToolButton* columnsButton(QWidget* parent, const char* name, const QString& icon, const QString& text,
-                           const QString& toolTip)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setFixedSize(24, 24);
-    button->setAutoRaise(true);
-    button->setIconSize(QSize(20, 20));
-    QIcon picture;
-    picture.addFile(QStringLiteral(":/res/%1_normal.png").arg(icon), QSize(), QIcon::Normal, QIcon::Off);
-    picture.addFile(QStringLiteral(":/res/%1_active.png").arg(icon), QSize(), QIcon::Active, QIcon::Off);
-    button->setIcon(picture);
-    button->setText(text);
-    if (!QFile::exists(QStringLiteral(":/res/%1_normal.png").arg(icon)))
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setToolTip(toolTip);
-    return button;
-}
-
-} // namespace
 
 LookBrowserForm::LookBrowserForm(QDialog* dialog, const QString& kind, const QString& title,
                                  const QString& searchToolTip, BrowseGraphicsView* gridView, const QString& viewName)
@@ -68,8 +44,7 @@ LookBrowserForm::LookBrowserForm(QDialog* dialog, const QString& kind, const QSt
     searchText->setPlaceholderText(tr("Search"));
     topBar_->addWidget(searchText);
     topBar_->addStretch();
-    increaseColumnsButton = columnsButton(top, "increaseColumnsButton", QStringLiteral("grid_smaller"),
-                                          QStringLiteral("\u2212"), tr("Make Thumbnails Smaller"));
+    increaseColumnsButton = makeGridSizeButton(top, QStringLiteral("increaseColumnsButton"), false);
     topBar_->addWidget(increaseColumnsButton);
     columnSlider = new QSlider(Qt::Horizontal, top);
     columnSlider->setObjectName(QStringLiteral("columnSlider"));
@@ -80,8 +55,7 @@ LookBrowserForm::LookBrowserForm(QDialog* dialog, const QString& kind, const QSt
     columnSlider->setInvertedAppearance(true);
     columnSlider->setToolTip(tr("Adjust the number of columns in the thumbnail grid"));
     topBar_->addWidget(columnSlider);
-    decreaseColumnsButton = columnsButton(top, "decreaseColumnsButton", QStringLiteral("grid_larger"),
-                                          QStringLiteral("+"), tr("Make Thumbnails Larger"));
+    decreaseColumnsButton = makeGridSizeButton(top, QStringLiteral("decreaseColumnsButton"), true);
     topBar_->addWidget(decreaseColumnsButton);
     verticalLayout_2->addWidget(top);
 
