@@ -45,6 +45,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include "UiGrab.h"
 
 namespace {
@@ -485,6 +488,86 @@ TEST_F(FileCopyDialogTest, NamesThatWouldLeaveTheDestinationStayInsideIt)
     EXPECT_EQ(everything.filter("escaped_").size(), 3) << everything.join(", ").toStdString();
     for (const QString& file : everything.filter("escaped_"))
         EXPECT_TRUE(file.startsWith("photos/")) << file.toStdString();
+}
+
+// A destination that fills up: what fits is copied, what does not leaves no
+// file under its name, and the card keeps every photo because the run was
+// not whole. The file size limit stands in for a full disk.
+TEST_F(FileCopyDialogTest, AFullDestinationKeepsEveryPhotoOnTheCard)
+{
+    writeFile(path("card/DCIM/100CANON/IMG_2.JPG"), QByteArray(256 * 1024, 'b'));
+    FilePrecopier precopier;
+    precopier.setPauseInterval(5);
+    const auto previous = LvMessageBox::setAnswerer([](LvMessageBox& box) {
+        if (QAbstractButton* yes = box.button(QMessageBox::Yes))
+            yes->click();
+        else
+            box.done(QMessageBox::Ok);
+    });
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    whenModal<FileCopyDialog>([&](FileCopyDialog* dialog) {
+        EXPECT_TRUE(waitFor([dialog] { return ok(dialog)->isEnabled(); }));
+        dialog->findChild<QCheckBox*>("deleteOriginalsCheckBox")->click();
+        struct rlimit full = before;
+        full.rlim_cur = 64 * 1024;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+        EXPECT_TRUE(waitFor([&] { return !precopier.isCopying() && precopier.precopiedSources().size() == 3; }));
+        ok(dialog)->click();
+    });
+    FileCopyDialog::Services services;
+    services.precopier = &precopier;
+    FileCopyDialog::copyFromCard({path("card/DCIM/100CANON")}, services, nullptr);
+    const bool done = waitFor([] { return !FileManager::hasActiveOperations(); }, 20000);
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, oldHandler);
+    LvMessageBox::setAnswerer(previous);
+    ASSERT_TRUE(done);
+
+    EXPECT_EQ(readFile(path("photos/IMG_1.JPG")), "IMG_1.JPG");
+    EXPECT_EQ(readFile(path("photos/IMG_3.JPG")), "IMG_3.JPG");
+    EXPECT_FALSE(QFileInfo::exists(path("photos/IMG_2.JPG"))) << "no cut-off copy under the photo's name";
+    EXPECT_TRUE(hiddenFiles(path("photos")).filter(".filePrecopier.").isEmpty());
+    EXPECT_EQ(QDir(path("card/DCIM/100CANON")).entryList({"*.JPG"}, QDir::Files).size(), 3);
+    EXPECT_EQ(QFile(path("card/DCIM/100CANON/IMG_2.JPG")).size(), 256 * 1024);
+}
+
+// A card pulled while its photos are reviewed: the copies made ahead are
+// not taken as photos, nothing is copied from the missing card, and the
+// destination keeps what it had.
+TEST_F(FileCopyDialogTest, ACardPulledAfterReviewCopiesNothingAndLeavesNoTemporaries)
+{
+    writeFile(path("photos/IMG_1.JPG"), "older one");
+    FilePrecopier precopier;
+    precopier.setPauseInterval(5);
+    FileBatchController::Dialogs dialogs;
+    dialogs.resolveConflict = [](const QFileInfo&, const QFileInfo&, bool) {
+        FileConflictDisposition answer;
+        answer.option = FileConflictDisposition::Replace;
+        return answer;
+    };
+    FileBatchController::setDialogs(dialogs);
+    const auto previous = LvMessageBox::setAnswerer([](LvMessageBox& box) { box.done(QMessageBox::Ok); });
+    whenModal<FileCopyDialog>([&](FileCopyDialog* dialog) {
+        EXPECT_TRUE(waitFor([dialog] { return ok(dialog)->isEnabled(); }));
+        EXPECT_TRUE(waitFor([&] { return !precopier.isCopying() && precopier.precopiedSources().size() == 3; }));
+        // The card goes; the dialog has not heard yet.
+        QDir(path("card")).rename("DCIM", "GONE");
+        ok(dialog)->click();
+    });
+    FileCopyDialog::Services services;
+    services.precopier = &precopier;
+    FileCopyDialog::copyFromCard({path("card/DCIM/100CANON")}, services, nullptr);
+    ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }, 20000));
+    LvMessageBox::setAnswerer(previous);
+
+    EXPECT_EQ(readFile(path("photos/IMG_1.JPG")), "older one");
+    EXPECT_FALSE(QFileInfo::exists(path("photos/IMG_2.JPG")));
+    // What the import left of the copies made ahead goes once it has ended.
+    EXPECT_TRUE(waitFor([this] { return hiddenFiles(path("photos")).filter(".filePrecopier.").isEmpty(); }))
+        << hiddenFiles(path("photos")).join(", ").toStdString();
+    EXPECT_EQ(QDir(path("card/GONE/100CANON")).entryList({"*.JPG"}, QDir::Files).size(), 3);
 }
 
 } // namespace
