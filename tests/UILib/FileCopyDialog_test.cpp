@@ -137,6 +137,7 @@ TEST_F(FileCopyDialogTest, TheStatusLineCountsTheTickedFilesAndOkNeedsOne)
     flipFirstFile(&dialog);
     EXPECT_EQ(status(&dialog), "2 Source Files / 2 To Be Copied / 2 To Be Deleted");
 
+    QTest::qWait(100); // the grid reveals its cells a moment after a change
     UiGrab::of(dialog, QStringLiteral("file-copy-dialog"));
     dialog.findChild<QToolButton*>("uncheckAllButton")->click();
     EXPECT_FALSE(ok(&dialog)->isEnabled());
