@@ -500,6 +500,16 @@ void ImportOverlays::buildForm()
     verticalLayout->addWidget(holder);
 }
 
+void ImportOverlays::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (shownOnce_)
+        return;
+    shownOnce_ = true;
+    if (!edited_ && choosesFilesOnShow_ && entries_.isEmpty())
+        QTimer::singleShot(10, this, &ImportOverlays::onSelectFiles);
+}
+
 double ImportOverlays::zoomValue() const
 {
     const double p = zoomSlider_->value();

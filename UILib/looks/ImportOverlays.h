@@ -54,6 +54,9 @@ public:
     // Lists the files as the file chooser would (tests call it directly);
     // loading ends with filesLoaded.
     void addFiles(const QStringList& paths);
+    // Import mode opens the file chooser by itself once first shown; tests
+    // that add their files directly turn that off.
+    void setChoosesFilesOnShow(bool choose) { choosesFilesOnShow_ = choose; }
     bool isLoading() const { return loadId_ != -1; }
     bool isImporting() const { return importId_ != -1; }
     int fileCount() const { return entries_.size(); }
@@ -67,6 +70,9 @@ public:
     void setZoomValue(double zoom);
     // "jpg" for "jpeg", "tiff" for "tif", otherwise the lower-case suffix.
     static QString extensionFor(const QFileInfo& source);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 signals:
     void texturePreview(int key, const QString& params);
@@ -109,6 +115,8 @@ private:
     bool hasOpacity_ = true;
     int loadId_ = -1;
     int importId_ = -1;
+    bool choosesFilesOnShow_ = true;
+    bool shownOnce_ = false;
 
     QTableWidget* tableWidget_ = nullptr;
     LvPushButton* selectFilesButton_ = nullptr;

@@ -103,6 +103,7 @@ TEST_F(OverlayImport, EachPictureBecomesAnImageAThumbnailAndSettingsUnderItsOwnN
     const QString png = picture("frame.png", true, "PNG");
     const QString jpeg = picture("beach.day.JPEG", false, "JPEG");
     ImportOverlays dialog(kTexture, {"Grunge"}, nullptr);
+    dialog.setChoosesFilesOnShow(false);
     QSignalSpy previews(&dialog, &ImportOverlays::texturePreview);
     load(dialog, {png, jpeg});
     load(dialog, {png}); // listed already: nothing more
