@@ -33,6 +33,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -569,6 +571,30 @@ TEST_F(FileCopyDialogTest, ACardPulledAfterReviewCopiesNothingAndLeavesNoTempora
     EXPECT_TRUE(waitFor([this] { return hiddenFiles(path("photos")).filter(".filePrecopier.").isEmpty(); }))
         << hiddenFiles(path("photos")).join(", ").toStdString();
     EXPECT_EQ(QDir(path("card/GONE/100CANON")).entryList({"*.JPG"}, QDir::Files).size(), 3);
+}
+
+// File managers drop file:// URLs; a dropped photo selects its folder, and
+// places that are not local files are passed over.
+TEST_F(FileCopyDialogTest, ADroppedPhotoSelectsItsFolderAndRemotePlacesAreIgnored)
+{
+    FileItemsModel model;
+    FileItemsProxyModel proxy(&model);
+    FileCopySettings settings;
+    settings.load();
+    FileCopyDialog dialog(nullptr, nullptr, nullptr, &proxy, &settings);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QMimeData data;
+    data.setUrls({QUrl("sftp://example.org/home/me/DCIM"), QUrl::fromLocalFile(path("card/DCIM/100CANON/IMG_2.JPG"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &drop);
+    ASSERT_TRUE(waitFor([&] { return model.numToCopy() == 3; }));
+    EXPECT_EQ(model.rowCount(), 1) << "only the photo's own folder";
+    EXPECT_EQ(QFileInfo(model.index(0, 0).data(FileItemsModel::FilePathRole).toString()).canonicalFilePath(),
+              QFileInfo(path("card/DCIM/100CANON")).canonicalFilePath());
 }
 
 } // namespace
