@@ -134,6 +134,7 @@ void LumivaneWindow::InitControls()
         { "menus", &LumivaneWindow::createMenus },
         { "first scan", &LumivaneWindow::followFirstScan },
         { "banners", &LumivaneWindow::createBanners },
+        { "card copy", &LumivaneWindow::createCardCopy },
     };
     // What the window cannot make yet, each said once.
     passOver(QStringLiteral("PreferencesManager"), QStringLiteral("the preferences"));
@@ -466,13 +467,3 @@ void LumivaneWindow::setUrlOpener(std::function<void(const QString&)> opener)
     m_urlOpener = std::move(opener);
 }
 
-void LumivaneWindow::copyPhotosFromCard(const QStringList& folders)
-{
-    if (!m_presets) {
-        FilterWindow::copyPhotosFromCard(folders);
-        return;
-    }
-    FileCopyDialog::copyFromCard(folders, m_presets->managerOf<DestinationPresetManager>(),
-                                 m_presets->managerOf<FileNamingPresetManager>(), m_workspaces, m_collections,
-                                 diskArrivalHelper(), m_ingestProgress, this);
-}

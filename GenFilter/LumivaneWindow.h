@@ -53,6 +53,9 @@ class WindowPreferences;
 class WorkspacePresetManager;
 class FoldersPanel;
 class FolderMonitor;
+class DNGConversionManager;
+class FilePrecopier;
+class UDisksArrivalWatcher;
 
 // The editing window of the full edit, the window the program opens in
 // every launch. Its InitControls assembles the window's components as a
@@ -92,6 +95,9 @@ public:
     // Replaces the system browser for the help pages (tests).
     void setUrlOpener(std::function<void(const QString&)> opener);
     void copyPhotosFromCard(const QStringList& folders) override;
+    // Copying photos from a card: made by createCardCopy, null before.
+    FilePrecopier* precopier() const { return m_precopier; }
+    DNGConversionManager* dngConversionManager() const { return m_dngConversion; }
 
     // The catalog program's collections; null in other launches.
     CollectionManager* collectionManager() const override { return m_collections; }
@@ -189,6 +195,7 @@ private:
     void createBrowserViews();
     // The Folders panel and folder monitoring, wired to the browser.
     void createFoldersPanel();
+    void createCardCopy();
 
     // Panel construction.
     void placePanel(ControlPanel* panel, bool top);
@@ -286,4 +293,7 @@ private:
 
     FoldersPanel* m_foldersPanel = nullptr;
     FolderMonitor* m_folderMonitor = nullptr;
+    FilePrecopier* m_precopier = nullptr;
+    DNGConversionManager* m_dngConversion = nullptr;
+    UDisksArrivalWatcher* m_udisksWatcher = nullptr;
 };

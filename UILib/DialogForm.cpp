@@ -2,8 +2,12 @@
 
 #include "LvPushButton.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QToolButton>
 #include <QVariant>
 
 QLabel* makeSectionLabel(const QString& text, const QString& objectName, QWidget* parent)
@@ -43,4 +47,25 @@ DialogButtonRow makeDialogButtonRow(QWidget* parent, const QString& labelName, c
     row.acceptButton->setDefault(true);
     layout->addWidget(row.acceptButton);
     return row;
+}
+
+QToolButton* makeGridSizeButton(QWidget* parent, const QString& objectName, bool larger)
+{
+    const QString picture = larger ? QStringLiteral("grid_larger") : QStringLiteral("grid_smaller");
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setFixedSize(24, 24);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(20, 20));
+    const QString normal = QStringLiteral(":/res/%1_normal.png").arg(picture);
+    QIcon icon;
+    icon.addFile(normal, QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(QStringLiteral(":/res/%1_active.png").arg(picture), QSize(), QIcon::Active, QIcon::Off);
+    button->setIcon(icon);
+    button->setText(larger ? QStringLiteral("+") : QStringLiteral("\u2212"));
+    if (!QFile::exists(normal))
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setToolTip(larger ? QCoreApplication::translate("DialogForm", "Make Thumbnails Larger")
+                              : QCoreApplication::translate("DialogForm", "Make Thumbnails Smaller"));
+    return button;
 }

@@ -4,6 +4,7 @@
 
 class LvPushButton;
 class QLabel;
+class QToolButton;
 class QWidget;
 
 // Parts the program's dialogs build their forms from.
@@ -27,3 +28,8 @@ struct DialogButtonRow
 };
 DialogButtonRow makeDialogButtonRow(QWidget* parent, const QString& labelName, const QString& cancelText,
                                     const QString& acceptText, const QString& acceptName);
+
+// One of the two buttons beside a thumbnail grid's column slider: fewer,
+// larger thumbnails (`larger`) or more, smaller ones. 24 x 24 with the
+// grid pictures, or a "+" / minus sign where the resources have none.
+QToolButton* makeGridSizeButton(QWidget* parent, const QString& objectName, bool larger);

@@ -77,6 +77,12 @@ void waitForDetachedThreads()
     }
 }
 
+FileManager::DngConversionHandler& dngConversionHandler()
+{
+    static FileManager::DngConversionHandler handler;
+    return handler;
+}
+
 } // namespace
 
 FileManager::FileManager(int allowedKinds, FileOp::WatcherPtr watcher, QObject* parent)
@@ -367,6 +373,11 @@ FORemoveSidecar* FileManager::createRemoveSidecar(const MediaList& items, const 
     return new FORemoveSidecar(items, backupFolder, currentWatcher());
 }
 
+void FileManager::setDngConversionHandler(DngConversionHandler handler)
+{
+    dngConversionHandler() = std::move(handler);
+}
+
 QList<FileOp*> FileManager::createCardCopy(const FileCopyList& jobs, const QString& backupFolder,
                                            std::shared_ptr<FileBatch> batch, const VirtualPath& collection,
                                            IngestProgressAbortDelegate* delegate)
@@ -378,9 +389,12 @@ QList<FileOp*> FileManager::createCardCopy(const FileCopyList& jobs, const QStri
     connect(writer, &FileOp::finished, copier, &IngestCopyThreadWorker::metadataWriterFinished,
             Qt::DirectConnection);
     // Converting raw copies to DNG belongs to the main window's converter.
-    connect(copier, &IngestCopyThreadWorker::convertToDng, copier, [](const QStringList& paths) {
-        LogToConsole(QStringLiteral("Copy from card: no DNG converter; %1 raw copies stay as they are").arg(paths.size()));
-    });
+    connect(copier, &IngestCopyThreadWorker::convertToDng, QCoreApplication::instance(), [](const QStringList& paths) {
+        if (dngConversionHandler())
+            dngConversionHandler()(paths);
+        else
+            LogToConsole(QStringLiteral("Copy from card: no DNG converter; %1 raw copies stay as they are").arg(paths.size()));
+    }, Qt::QueuedConnection);
     if (delegate) {
         connect(copier, &FileOp::progress, delegate, &IngestProgressAbortDelegate::updateRequested,
                 Qt::QueuedConnection);

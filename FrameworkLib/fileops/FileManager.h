@@ -61,6 +61,11 @@ public:
     // it made a notification for the operation (none without a window).
     using ProgressNotifier = std::function<bool(FileOp* operation)>;
     void setProgressNotifier(ProgressNotifier notifier) { progressNotifier_ = std::move(notifier); }
+    // Who converts a card copy's raw files to DNG (the main window's DNG
+    // conversion); called on the main thread. Without one the request is
+    // logged.
+    using DngConversionHandler = std::function<void(const QStringList& paths)>;
+    static void setDngConversionHandler(DngConversionHandler handler);
 
     // Registers, wires and starts an operation whose kind is allowed; one
     // that is not allowed is deleted unstarted.

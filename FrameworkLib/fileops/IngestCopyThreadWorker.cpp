@@ -64,6 +64,16 @@ void IngestCopyThreadWorker::NoMetadataForFile(QString image_file)
 
 void IngestCopyThreadWorker::execute()
 {
+    // However the run ends, the copies made ahead that it left are let go.
+    struct EndOfImport
+    {
+        PrecopiedFiles* precopied;
+        ~EndOfImport()
+        {
+            if (precopied)
+                precopied->importEnded();
+        }
+    } endOfImport{batch_->precopied};
     elapsed_.start();
     copyThread_ = new FileCopyThread;
     copyThread_->start(QThread::InheritPriority);

@@ -14,4 +14,7 @@ public:
     // `moved` then tells whether a complete copy became `target`. False
     // leaves `moved` alone.
     virtual bool takeFile(const QString& source, const QString& target, bool& moved) = 0;
+    // The import that took its files has ended, whole or not: copies it did
+    // not take are not wanted any more. Any thread.
+    virtual void importEnded() {}
 };

@@ -35,6 +35,7 @@ public:
     DNGConversionManager(DNGConverter* converter, NotificationManager* notifications, QObject* parent = nullptr);
     ~DNGConversionManager() override;
 
+    DNGConverter* converter() const { return converter_; }
     bool isConverting() const { return progress_ != nullptr; }
     int queuedRunCount() const { return queue_.size(); }
 

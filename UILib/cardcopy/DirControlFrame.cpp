@@ -38,8 +38,9 @@ DirControlFrame::DirControlFrame(FileControlMaster* master, QGraphicsItem* paren
     row->setContentsMargins(0, 0, 4, 0);
 
     checkBox_->setPixmap(master_->uncheckedPixmap());
-    checkBox_->setMinimumHeight(20);
-    checkBox_->setMaximumHeight(20);
+    // Its own room in the row: the path starts after it.
+    checkBox_->setMinimumSize(20, 20);
+    checkBox_->setMaximumSize(20, 20);
     QFont pathFont = font();
     if (pathFont.pixelSize() > 0)
         pathFont.setPixelSize(pathFont.pixelSize() + 4);
@@ -48,6 +49,8 @@ DirControlFrame::DirControlFrame(FileControlMaster* master, QGraphicsItem* paren
     pathWidget_->setFont(pathFont);
     pathWidget_->setColor(text);
     pathWidget_->setPixmap(master_->rightArrowPixmap());
+    // A long path is cut at the header's own edge, never drawn over the check box.
+    pathWidget_->setFlag(QGraphicsItem::ItemClipsToShape);
     countLabel_->setFont(font());
     countLabel_->setTextColor(text);
     revealToggle_->setPixmap(master_->downArrowPixmap());

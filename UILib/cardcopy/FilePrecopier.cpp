@@ -279,7 +279,19 @@ bool FilePrecopier::takeFile(const QString& source, const QString& target, bool&
         return false;
     moved = record->copied && !record->tempPath.isEmpty() && !QFileInfo::exists(target)
         && QFile::rename(record->tempPath, target);
+    // A copy that did not become the photo is no use to anyone.
+    if (!moved)
+        removeCopy(*record);
     return true;
+}
+
+void FilePrecopier::importEnded()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        // A dialog open again wants its copies; it clears them itself.
+        if (!active_)
+            clear();
+    }, Qt::QueuedConnection);
 }
 
 void FilePrecopier::clear()

@@ -67,6 +67,9 @@ public:
     // `source` is known, it is taken out and true returned; `moved` tells
     // whether a complete copy now is `target`. False leaves `moved` alone.
     bool takeFile(const QString& source, const QString& target, bool& moved) override;
+    // From the import worker: once back on the main thread, an inactive
+    // precopier removes every copy the import left.
+    void importEnded() override;
 
     // Removes every copy and forgets the lists; only while inactive.
     void clear();

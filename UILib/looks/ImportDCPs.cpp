@@ -56,33 +56,16 @@ ImportDCPs::DCPLoadResult ImportDCPs::loadFile(const QString& path)
 
 void ImportDCPs::loadFiles()
 {
-    form_->busyWidget->start();
-    form_->importButton->setEnabled(false);
-    auto results = std::make_shared<QList<DCPLoadResult>>();
-    const QStringList files = files_;
-    computeId_ = BackgroundComputation::start(
-        QStringLiteral("ImportDCPs::loadFiles"),
-        [files, results](int) {
-            for (const QString& path : files)
-                results->append(loadFile(path));
+    computeId_ = form_->loadFiles<DCPLoadResult>(
+        QStringLiteral("ImportDCPs::loadFiles"), files_, &ImportDCPs::loadFile,
+        [this](const DCPLoadResult& result) {
+            profileNames_.append(result.name);
+            profiles_.append(result.profile);
+            cameraModels_.append(result.cameraModel);
+            validFlags_.append(result.valid);
+            return result.valid;
         },
-        [this, results](int) {
-            bool anyValid = false;
-            if (!files_.isEmpty() && results->size() == files_.size()) {
-                for (int i = 0; i < files_.size(); ++i) {
-                    const DCPLoadResult& result = results->at(i);
-                    form_->addRow(files_[i], result.valid);
-                    profileNames_.append(result.name);
-                    profiles_.append(result.profile);
-                    cameraModels_.append(result.cameraModel);
-                    validFlags_.append(result.valid);
-                    anyValid = anyValid || result.valid;
-                }
-            }
-            form_->finishLoading(anyValid);
-            computeId_ = -1;
-        },
-        nullptr, 0);
+        [this] { computeId_ = -1; });
 }
 
 void ImportDCPs::onImportClicked()

@@ -62,37 +62,21 @@ ImportLUTs::LUTLoadResult ImportLUTs::loadFile(const QString& path)
 
 void ImportLUTs::loadFiles()
 {
-    form_->busyWidget->start();
-    form_->importButton->setEnabled(false);
-    auto results = std::make_shared<QList<LUTLoadResult>>();
-    const QStringList files = files_;
-    computeId_ = BackgroundComputation::start(
-        QStringLiteral("ImportLUTs::loadFiles"),
-        [files, results](int) {
-            for (const QString& path : files)
-                results->append(loadFile(path));
+    computeId_ = form_->loadFiles<LUTLoadResult>(
+        QStringLiteral("ImportLUTs::loadFiles"), files_, &ImportLUTs::loadFile,
+        [this](const LUTLoadResult& result) {
+            titles_.append(result.title);
+            luts_.append(result.lut);
+            states_.append(result.state);
+            colorSpaces_.append(result.colorSpace);
+            dimensions_.append(result.dimensions);
+            sizes_.append(result.size);
+            return result.state == CubeLUT::OK;
         },
-        [this, results](int) {
-            bool anyValid = false;
-            if (!files_.isEmpty() && results->size() == files_.size()) {
-                for (int i = 0; i < files_.size(); ++i) {
-                    const LUTLoadResult& result = results->at(i);
-                    const bool valid = result.state == CubeLUT::OK;
-                    form_->addRow(files_[i], valid);
-                    titles_.append(result.title);
-                    luts_.append(result.lut);
-                    states_.append(result.state);
-                    colorSpaces_.append(result.colorSpace);
-                    dimensions_.append(result.dimensions);
-                    sizes_.append(result.size);
-                    anyValid = anyValid || valid;
-                }
-            }
+        [this] {
             chooseColorSpace();
-            form_->finishLoading(anyValid);
             computeId_ = -1;
-        },
-        nullptr, 0);
+        });
 }
 
 void ImportLUTs::chooseColorSpace()

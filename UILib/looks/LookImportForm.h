@@ -1,7 +1,15 @@
 #pragma once
 
+#include "BackgroundComputation.h"
+#include "BusyWidget.h"
+
+#include <QList>
 #include <QObject>
+#include <QPushButton>
 #include <QStringList>
+
+#include <functional>
+#include <memory>
 
 class BusyWidget;
 class PicklistWidget;
@@ -38,6 +46,39 @@ public:
     // One row per file: valid ones propose the file's base name.
     void addRow(const QString& path, bool valid);
     void finishLoading(bool anyValid);
+
+    // Loads every file on the shared pool with `load`; then, on the GUI
+    // thread, hands each result in file order to `take` (which keeps it and
+    // answers whether it is valid), adds the file's row, runs `finished` and
+    // ends the busy state. The computation's id, for cancelling.
+    template <class Result>
+    int loadFiles(const QString& name, const QStringList& files, Result (*load)(const QString&),
+                  std::function<bool(const Result&)> take, std::function<void()> finished)
+    {
+        busyWidget->start();
+        importButton->setEnabled(false);
+        auto results = std::make_shared<QList<Result>>();
+        return BackgroundComputation::start(
+            name,
+            [files, results, load](int) {
+                for (const QString& path : files)
+                    results->append(load(path));
+            },
+            [this, files, results, take, finished](int) {
+                bool anyValid = false;
+                if (!files.isEmpty() && results->size() == files.size()) {
+                    for (int i = 0; i < files.size(); ++i) {
+                        const bool valid = take(results->at(i));
+                        addRow(files[i], valid);
+                        anyValid = anyValid || valid;
+                    }
+                }
+                if (finished)
+                    finished();
+                finishLoading(anyValid);
+            },
+            nullptr, 0);
+    }
 
     QString chosenCategory() const;
     QStringList names() const;

@@ -1,15 +1,21 @@
 // Copying photos from a card: the camera folders of a card, the dialog's
-// counts and OK, and the entry that copies what was ticked and shows the
-// dialog again after a stop at a conflict.
+// columns, review modes, sections, counts and OK, and the entry that copies
+// what was ticked (adopting what the precopier copied ahead, deleting only
+// verified originals) and shows the dialog again after a stop at a conflict.
 #include "DestinationSettings.h"
 #include "DestinationWidget.h"
+#include "CollapsableSection.h"
 #include "FileBatchController.h"
 #include "FileCopyDialog.h"
 #include "FileCopySettings.h"
+#include "FileGraphicsView.h"
 #include "FileItemsModel.h"
 #include "FileItemsProxyModel.h"
 #include "FileManager.h"
 #include "FileNamingPresetManager.h"
+#include "FilePrecopier.h"
+#include "LvMessageBox.h"
+#include "MetadataWidget.h"
 #include "Preset.h"
 #include "StyleManager.h"
 #include "TestFiles.h"
@@ -18,6 +24,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,14 +33,22 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTest>
 #include <QUuid>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 #include "UiGrab.h"
 
@@ -66,6 +81,18 @@ protected:
     QString path(const QString& relative) const { return dir.path() + "/" + relative; }
     static QString status(FileCopyDialog* dialog) { return dialog->findChild<QLabel*>("statusLabel")->text(); }
     static QPushButton* ok(FileCopyDialog* dialog) { return dialog->findChild<QPushButton*>("okButton"); }
+    // The first arrow makes the first file current; Space flips its mark.
+    static void flipFirstFile(FileCopyDialog* dialog)
+    {
+        FileGraphicsView* grid = dialog->gridView();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Right);
+        QTest::keyClick(grid, Qt::Key_Space);
+    }
+    static QStringList hiddenFiles(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
 
     QTemporaryDir dir;
     FileManager manager{FileOpAllKinds, nullptr};
@@ -108,15 +135,11 @@ TEST_F(FileCopyDialogTest, TheStatusLineCountsTheTickedFilesAndOkNeedsOne)
     EXPECT_TRUE(settings.deleteOriginals);
     EXPECT_EQ(status(&dialog), "3 Source Files / 3 To Be Copied / 3 To Be Deleted");
 
-    // Unticking a file in the list leaves it out.
-    auto* list = dialog.findChild<QTreeView*>("fileListView");
-    const QModelIndex folder = list->model()->index(0, 0);
-    ASSERT_EQ(list->model()->rowCount(folder), 3);
-    EXPECT_EQ(folder.data(Qt::CheckStateRole).toInt(), Qt::Checked);
-    list->model()->setData(list->model()->index(0, 0, folder), Qt::Unchecked, Qt::CheckStateRole);
-    EXPECT_EQ(folder.data(Qt::CheckStateRole).toInt(), Qt::PartiallyChecked);
+    // Unticking a file in the grid leaves it out.
+    flipFirstFile(&dialog);
     EXPECT_EQ(status(&dialog), "2 Source Files / 2 To Be Copied / 2 To Be Deleted");
 
+    QTest::qWait(100); // the grid reveals its cells a moment after a change
     UiGrab::of(dialog, QStringLiteral("file-copy-dialog"));
     dialog.findChild<QToolButton*>("uncheckAllButton")->click();
     EXPECT_FALSE(ok(&dialog)->isEnabled());
@@ -208,7 +231,7 @@ TEST_F(FileCopyDialogTest, TheChosenWorkspaceIsSwitchedToAfterTheRun)
         FileCopySettings settings;
         settings.load();
         FileCopyDialog dialog(nullptr, nullptr, &workspaces, &proxy, &settings);
-        auto* picklist = dialog.findChild<QToolButton*>("workspacePicklist");
+        auto* picklist = dialog.findChild<QPushButton*>("workspacePicklist");
         EXPECT_TRUE(dialog.findChild<QCheckBox*>("workspaceCheckBox")->isChecked());
         EXPECT_EQ(picklist->text(), "None");
         for (QAction* action : picklist->menu()->actions()) {
@@ -224,10 +247,7 @@ TEST_F(FileCopyDialogTest, TheChosenWorkspaceIsSwitchedToAfterTheRun)
     whenModal<FileCopyDialog>([](FileCopyDialog* dialog) {
         EXPECT_TRUE(waitFor([dialog] { return ok(dialog)->isEnabled(); }));
         dialog->findChild<QToolButton*>("uncheckAllButton")->click();
-        dialog->findChild<QTreeView*>("fileListView")
-            ->model()
-            ->setData(dialog->findChild<QTreeView*>("fileListView")->model()->index(0, 0), Qt::Checked,
-                      Qt::CheckStateRole);
+        dialog->findChild<QToolButton*>("checkAllButton")->click();
         ok(dialog)->click();
     });
     writeFile(path("photos/IMG_1.JPG"), "older");
@@ -244,6 +264,337 @@ TEST_F(FileCopyDialogTest, TheChosenWorkspaceIsSwitchedToAfterTheRun)
                                  nullptr, nullptr);
     EXPECT_EQ(switched.count(), 1);
     EXPECT_EQ(readFile(path("photos/IMG_1.JPG")), "older");
+}
+
+TEST_F(FileCopyDialogTest, SideColumnsFoldAwayAndComeBackWithTheirWidth)
+{
+    FileItemsModel model;
+    FileItemsProxyModel proxy(&model);
+    FileCopySettings settings;
+    settings.load();
+    QList<int> opened;
+    {
+        FileCopyDialog dialog(nullptr, nullptr, nullptr, &proxy, &settings);
+        dialog.resize(1400, 500);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto* splitter = dialog.findChild<QSplitter*>("copyControls");
+        auto* left = dialog.findChild<QToolButton*>("leftLatchButton");
+        auto* right = dialog.findChild<QToolButton*>("rightLatchButton");
+        splitter->setSizes({300, 600, 460});
+        opened = splitter->sizes();
+        EXPECT_TRUE(left->isChecked());
+        QTest::mouseClick(left, Qt::LeftButton);
+        EXPECT_EQ(splitter->sizes()[0], 0);
+        EXPECT_EQ(splitter->sizes()[1], opened[0] + opened[1]);
+        EXPECT_FALSE(left->isChecked());
+        QTest::mouseClick(left, Qt::LeftButton);
+        EXPECT_EQ(splitter->sizes(), opened);
+        EXPECT_TRUE(left->isChecked());
+        // Saved while folded: the width it comes back with, not 0.
+        QTest::mouseClick(right, Qt::LeftButton);
+        EXPECT_EQ(splitter->sizes()[2], 0);
+        EXPECT_FALSE(right->isChecked());
+        UiGrab::of(dialog, QStringLiteral("file-copy-dialog-folded"));
+    }
+    EXPECT_EQ(QSettings().value("FileCopyDialog/leftColumnWidth").toInt(), opened[0]);
+    EXPECT_EQ(QSettings().value("FileCopyDialog/rightColumnWidth").toInt(), opened[2]);
+
+    // Reopening beside a narrow middle column takes the rest from the other side.
+    FileCopyDialog dialog(nullptr, nullptr, nullptr, &proxy, &settings);
+    dialog.resize(1200, 500);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* splitter = dialog.findChild<QSplitter*>("copyControls");
+    splitter->setSizes({0, 400, 700});
+    const QList<int> before = splitter->sizes();
+    ASSERT_EQ(before[0], 0);
+    dialog.onToggleLeft();
+    const QList<int> after = splitter->sizes();
+    EXPECT_GE(after[0], 250);
+    EXPECT_GE(after[1], 330) << "the middle column keeps its minimum";
+    EXPECT_LT(after[2], before[2]) << "the right column gives up the shortfall";
+    EXPECT_EQ(after[0] + after[1] + after[2], before[0] + before[1] + before[2]);
+    EXPECT_TRUE(dialog.findChild<QToolButton*>("leftLatchButton")->isChecked());
+}
+
+TEST_F(FileCopyDialogTest, TheReviewShowsOneFileAndEscapeGoesBackToTheGrid)
+{
+    FileItemsModel model;
+    FileItemsProxyModel proxy(&model);
+    FileCopySettings settings;
+    settings.load();
+    FileCopyDialog dialog(nullptr, nullptr, nullptr, &proxy, &settings);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* toggle = dialog.findChild<QToolButton*>("gridSingleButton");
+    auto* stack = dialog.findChild<QStackedWidget*>("gridSingleStack");
+    // Nothing to show: the grid stays.
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(toggle->text(), "Grid");
+    EXPECT_EQ(stack->currentWidget()->objectName(), "gridPage");
+
+    dialog.selectSourceFolder(path("card/DCIM/100CANON"));
+    ASSERT_TRUE(waitFor([&] { return model.numToCopy() == 3; }));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(toggle->text(), "Single");
+    EXPECT_EQ(stack->currentWidget()->objectName(), "singlePage");
+    auto* include = dialog.findChild<QCheckBox*>("singleIncludeCheckBox");
+    EXPECT_EQ(include->text(), "IMG_1.JPG");
+    EXPECT_TRUE(include->isChecked());
+    EXPECT_EQ(dialog.findChild<QLabel*>("navLabel")->text(), "1 of 3");
+    QTest::mouseClick(dialog.findChild<QToolButton*>("nextButton"), Qt::LeftButton);
+    EXPECT_EQ(include->text(), "IMG_2.JPG");
+    EXPECT_EQ(dialog.findChild<QLabel*>("navLabel")->text(), "2 of 3");
+    // The check box under the picture is the file's mark.
+    QTest::mouseClick(include, Qt::LeftButton);
+    EXPECT_FALSE(include->isChecked());
+    EXPECT_EQ(model.numToCopy(), 2);
+    UiGrab::of(dialog, QStringLiteral("file-copy-dialog-single"));
+
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(toggle->text(), "Grid");
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST_F(FileCopyDialogTest, SectionSummariesTellTheDestinationNamingAndMetadata)
+{
+    FileItemsModel model;
+    FileItemsProxyModel proxy(&model);
+    FileCopySettings settings;
+    settings.load();
+    settings.ingestMetadata = IngestMetadata();
+    FileCopyDialog dialog(nullptr, nullptr, nullptr, &proxy, &settings);
+    EXPECT_EQ(dialog.section("Destination")->summary(), QDir::toNativeSeparators(path("photos")));
+    EXPECT_EQ(dialog.section("File Naming")->summary(), "");
+    auto* rename = dialog.findChild<QCheckBox*>("renameCheckBox");
+    rename->click();
+    EXPECT_TRUE(settings.shouldRename);
+    EXPECT_FALSE(dialog.section("File Naming")->summary().isEmpty());
+
+    auto* apply = dialog.findChild<QCheckBox*>("metadataCheckBox");
+    EXPECT_TRUE(dialog.findChild<MetadataWidget*>("metadataWidget")->isHidden());
+    apply->click();
+    EXPECT_TRUE(settings.ingestMetadata.alterMetadata);
+    EXPECT_EQ(dialog.section("Metadata")->summary(), "") << "nothing filled in";
+    auto* caption = dialog.findChild<QLineEdit*>("captionEdit");
+    QTest::keyClicks(caption, "Harbour at dawn");
+    EXPECT_EQ(settings.ingestMetadata.description, "Harbour at dawn");
+    EXPECT_EQ(dialog.section("Metadata")->summary(), "Applying Caption");
+    QTest::keyClicks(dialog.findChild<QLineEdit*>("copyrightEdit"), "(c) Me");
+    EXPECT_EQ(dialog.section("Metadata")->summary(), "Applying Copyright, Caption");
+
+    // Return that commits a keyword does not also start the copy.
+    dialog.show();
+    dialog.selectSourceFolder(path("card/DCIM/100CANON"));
+    ASSERT_TRUE(waitFor([&] { return ok(&dialog)->isEnabled(); }));
+    auto* keywords = dialog.findChild<QLineEdit*>("keywordsEdit");
+    QTest::keyClicks(keywords, "Sea");
+    QTest::keyClick(keywords, Qt::Key_Return);
+    ok(&dialog)->click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(settings.ingestMetadata.keywords.size(), 1);
+    UiGrab::of(dialog, QStringLiteral("file-copy-dialog-sections"));
+}
+
+// The full road: the precopier copies ahead while the dialog shows, one
+// existing file meets a copy, the originals go only once their copies were
+// verified, and no precopier temporary is left behind.
+TEST_F(FileCopyDialogTest, ACardIsCopiedAheadThenAdoptedAndOnlyCopiedOriginalsDeleted)
+{
+    writeFile(path("photos/IMG_2.JPG"), "older two");
+    FilePrecopier precopier;
+    precopier.setPauseInterval(5);
+    FileBatchController::Dialogs dialogs;
+    int asked = 0;
+    dialogs.resolveConflict = [&asked](const QFileInfo&, const QFileInfo&, bool) {
+        ++asked;
+        FileConflictDisposition answer;
+        answer.option = FileConflictDisposition::KeepBoth;
+        return answer;
+    };
+    FileBatchController::setDialogs(dialogs);
+    const auto previous = LvMessageBox::setAnswerer([](LvMessageBox& box) {
+        box.button(QMessageBox::Yes)->click();
+    });
+    whenModal<FileCopyDialog>([&](FileCopyDialog* dialog) {
+        EXPECT_TRUE(waitFor([dialog] { return ok(dialog)->isEnabled(); }));
+        dialog->findChild<QCheckBox*>("deleteOriginalsCheckBox")->click();
+        // Ahead of OK, every ticked file is copied into the destination.
+        EXPECT_TRUE(waitFor([&] { return precopier.precopiedSources().size() == 3 && !precopier.isCopying(); }));
+        for (const QString& source : precopier.precopiedSources())
+            EXPECT_TRUE(precopier.isCopied(source)) << source.toStdString();
+        EXPECT_EQ(hiddenFiles(path("photos")).filter(".filePrecopier.").size(), 3);
+        ok(dialog)->click();
+    });
+    FileCopyDialog::Services services;
+    services.precopier = &precopier;
+    FileCopyDialog::copyFromCard({path("card/DCIM/100CANON")}, services, nullptr);
+    EXPECT_FALSE(precopier.isActive()) << "no copy ahead while the card is read";
+    ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }, 20000));
+    LvMessageBox::setAnswerer(previous);
+
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(readFile(path("photos/IMG_1.JPG")), "IMG_1.JPG");
+    EXPECT_EQ(readFile(path("photos/IMG_2.JPG")), "older two");
+    EXPECT_EQ(readFile(path("photos/IMG_3.JPG")), "IMG_3.JPG");
+    // Keep Both puts the second IMG_2 beside the first.
+    QStringList kept = QDir(path("photos")).entryList({"IMG_2*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 2) << kept.join(", ").toStdString();
+    kept.removeAll("IMG_2.JPG");
+    EXPECT_EQ(readFile(path("photos/" + kept.first())), "IMG_2.JPG");
+    EXPECT_TRUE(hiddenFiles(path("photos")).filter(".filePrecopier.").isEmpty());
+    // Every original was copied and verified, so the card is empty of them.
+    EXPECT_TRUE(QDir(path("card/DCIM/100CANON")).entryList({"*.JPG"}, QDir::Files).isEmpty());
+}
+
+TEST_F(FileCopyDialogTest, CancellingThrowsAwayWhatWasCopiedAheadAndTheCardStays)
+{
+    FilePrecopier precopier;
+    precopier.setPauseInterval(5);
+    whenModal<FileCopyDialog>([&](FileCopyDialog* dialog) {
+        EXPECT_TRUE(waitFor([&] { return precopier.precopiedSources().size() == 3 && !precopier.isCopying(); }));
+        dialog->findChild<QPushButton*>("cancelButton")->click();
+    });
+    FileCopyDialog::Services services;
+    services.precopier = &precopier;
+    FileCopyDialog::copyFromCard({path("card/DCIM/100CANON")}, services, nullptr);
+    EXPECT_TRUE(precopier.precopiedSources().isEmpty());
+    EXPECT_TRUE(hiddenFiles(path("photos")).isEmpty());
+    EXPECT_EQ(QDir(path("card/DCIM/100CANON")).entryList(QDir::Files).size(), 3);
+}
+
+// A naming template or subfolder that tries to climb out of the destination
+// still lands every copy inside it.
+TEST_F(FileCopyDialogTest, NamesThatWouldLeaveTheDestinationStayInsideIt)
+{
+    FileNamingSettings naming;
+    naming.setJson(QJsonObject());
+    naming.appendComponent(FileNamingSettings::customTextComponent("../../escaped_"));
+    naming.appendComponent(FileNamingSettings::originalNameComponent());
+    QSettings().setValue("FileCopySettings/FileNamingSettings", QJsonDocument(naming.toJson()).toJson());
+    QSettings().setValue("FileCopySettings/ShouldRename", true);
+    whenModal<FileCopyDialog>([](FileCopyDialog* dialog) {
+        EXPECT_TRUE(waitFor([dialog] { return ok(dialog)->isEnabled(); }));
+        ok(dialog)->click();
+    });
+    FileCopyDialog::copyFromCard({path("card/DCIM/100CANON")}, FileCopyDialog::Services(), nullptr);
+    ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }, 20000));
+    QStringList everything;
+    for (QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+        everything << QDir(dir.path()).relativeFilePath(it.next());
+    EXPECT_EQ(QDir(path("photos")).entryList(QDir::Files).size(), 3) << everything.join(", ").toStdString();
+    EXPECT_TRUE(QDir(dir.path() + "/..").entryList({"*escaped_*"}, QDir::Files).isEmpty());
+    EXPECT_EQ(everything.filter("escaped_").size(), 3) << everything.join(", ").toStdString();
+    for (const QString& file : everything.filter("escaped_"))
+        EXPECT_TRUE(file.startsWith("photos/")) << file.toStdString();
+}
+
+// A destination that fills up: what fits is copied, what does not leaves no
+// file under its name, and the card keeps every photo because the run was
+// not whole. The file size limit stands in for a full disk.
+TEST_F(FileCopyDialogTest, AFullDestinationKeepsEveryPhotoOnTheCard)
+{
+    writeFile(path("card/DCIM/100CANON/IMG_2.JPG"), QByteArray(256 * 1024, 'b'));
+    FilePrecopier precopier;
+    precopier.setPauseInterval(5);
+    const auto previous = LvMessageBox::setAnswerer([](LvMessageBox& box) {
+        if (QAbstractButton* yes = box.button(QMessageBox::Yes))
+            yes->click();
+        else
+            box.done(QMessageBox::Ok);
+    });
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    whenModal<FileCopyDialog>([&](FileCopyDialog* dialog) {
+        EXPECT_TRUE(waitFor([dialog] { return ok(dialog)->isEnabled(); }));
+        dialog->findChild<QCheckBox*>("deleteOriginalsCheckBox")->click();
+        struct rlimit full = before;
+        full.rlim_cur = 64 * 1024;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+        EXPECT_TRUE(waitFor([&] { return !precopier.isCopying() && precopier.precopiedSources().size() == 3; }));
+        ok(dialog)->click();
+    });
+    FileCopyDialog::Services services;
+    services.precopier = &precopier;
+    FileCopyDialog::copyFromCard({path("card/DCIM/100CANON")}, services, nullptr);
+    const bool done = waitFor([] { return !FileManager::hasActiveOperations(); }, 20000);
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, oldHandler);
+    LvMessageBox::setAnswerer(previous);
+    ASSERT_TRUE(done);
+
+    EXPECT_EQ(readFile(path("photos/IMG_1.JPG")), "IMG_1.JPG");
+    EXPECT_EQ(readFile(path("photos/IMG_3.JPG")), "IMG_3.JPG");
+    EXPECT_FALSE(QFileInfo::exists(path("photos/IMG_2.JPG"))) << "no cut-off copy under the photo's name";
+    EXPECT_TRUE(hiddenFiles(path("photos")).filter(".filePrecopier.").isEmpty());
+    EXPECT_EQ(QDir(path("card/DCIM/100CANON")).entryList({"*.JPG"}, QDir::Files).size(), 3);
+    EXPECT_EQ(QFile(path("card/DCIM/100CANON/IMG_2.JPG")).size(), 256 * 1024);
+}
+
+// A card pulled while its photos are reviewed: the copies made ahead are
+// not taken as photos, nothing is copied from the missing card, and the
+// destination keeps what it had.
+TEST_F(FileCopyDialogTest, ACardPulledAfterReviewCopiesNothingAndLeavesNoTemporaries)
+{
+    writeFile(path("photos/IMG_1.JPG"), "older one");
+    FilePrecopier precopier;
+    precopier.setPauseInterval(5);
+    FileBatchController::Dialogs dialogs;
+    dialogs.resolveConflict = [](const QFileInfo&, const QFileInfo&, bool) {
+        FileConflictDisposition answer;
+        answer.option = FileConflictDisposition::Replace;
+        return answer;
+    };
+    FileBatchController::setDialogs(dialogs);
+    const auto previous = LvMessageBox::setAnswerer([](LvMessageBox& box) { box.done(QMessageBox::Ok); });
+    whenModal<FileCopyDialog>([&](FileCopyDialog* dialog) {
+        EXPECT_TRUE(waitFor([dialog] { return ok(dialog)->isEnabled(); }));
+        EXPECT_TRUE(waitFor([&] { return !precopier.isCopying() && precopier.precopiedSources().size() == 3; }));
+        // The card goes; the dialog has not heard yet.
+        QDir(path("card")).rename("DCIM", "GONE");
+        ok(dialog)->click();
+    });
+    FileCopyDialog::Services services;
+    services.precopier = &precopier;
+    FileCopyDialog::copyFromCard({path("card/DCIM/100CANON")}, services, nullptr);
+    ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }, 20000));
+    LvMessageBox::setAnswerer(previous);
+
+    EXPECT_EQ(readFile(path("photos/IMG_1.JPG")), "older one");
+    EXPECT_FALSE(QFileInfo::exists(path("photos/IMG_2.JPG")));
+    // What the import left of the copies made ahead goes once it has ended.
+    EXPECT_TRUE(waitFor([this] { return hiddenFiles(path("photos")).filter(".filePrecopier.").isEmpty(); }))
+        << hiddenFiles(path("photos")).join(", ").toStdString();
+    EXPECT_EQ(QDir(path("card/GONE/100CANON")).entryList({"*.JPG"}, QDir::Files).size(), 3);
+}
+
+// File managers drop file:// URLs; a dropped photo selects its folder, and
+// places that are not local files are passed over.
+TEST_F(FileCopyDialogTest, ADroppedPhotoSelectsItsFolderAndRemotePlacesAreIgnored)
+{
+    FileItemsModel model;
+    FileItemsProxyModel proxy(&model);
+    FileCopySettings settings;
+    settings.load();
+    FileCopyDialog dialog(nullptr, nullptr, nullptr, &proxy, &settings);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QMimeData data;
+    data.setUrls({QUrl("sftp://example.org/home/me/DCIM"), QUrl::fromLocalFile(path("card/DCIM/100CANON/IMG_2.JPG"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &drop);
+    ASSERT_TRUE(waitFor([&] { return model.numToCopy() == 3; }));
+    EXPECT_EQ(model.rowCount(), 1) << "only the photo's own folder";
+    EXPECT_EQ(QFileInfo(model.index(0, 0).data(FileItemsModel::FilePathRole).toString()).canonicalFilePath(),
+              QFileInfo(path("card/DCIM/100CANON")).canonicalFilePath());
 }
 
 } // namespace

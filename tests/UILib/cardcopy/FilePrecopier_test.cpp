@@ -102,11 +102,13 @@ TEST_F(PrecopierTest, CopiesInOrderIntoHiddenFilesThatTheImportTakes)
     QFile(occupied).open(QIODevice::WriteOnly);
     EXPECT_TRUE(precopier->takeFile(sources[0], occupied, moved));
     EXPECT_FALSE(moved) << "an existing target is never replaced";
+    EXPECT_EQ(QFile(occupied).size(), 0);
+    EXPECT_EQ(leftoversIn(destination.path()).size(), 2) << "a copy that did not become the photo goes at once";
     moved = true;
     EXPECT_FALSE(precopier->takeFile(sources[3], target, moved)) << "taken once only";
     EXPECT_TRUE(moved) << "left untouched";
     precopier->clear();
-    EXPECT_EQ(leftoversIn(destination.path()).size(), 1) << "the copy whose rename failed waits for the next run";
+    EXPECT_EQ(leftoversIn(destination.path()).size(), 0);
 }
 
 TEST_F(PrecopierTest, AFailedCopyIsNotRetriedAndAnUnwantedOneGoes)

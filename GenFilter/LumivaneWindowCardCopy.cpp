@@ -1,0 +1,79 @@
+// The window's part in copying photos from a card: the precopier and the
+// DNG conversion it owns for its lifetime, the disk service's arrival
+// signals, and the command that opens the copy dialog.
+#include "LumivaneWindow.h"
+
+#include "DNGConversionManager.h"
+#include "DNGConverter.h"
+#include "DestinationPresetManager.h"
+#include "DiskArrivalHelper.h"
+#include "FileCopyDialog.h"
+#include "FileManager.h"
+#include "FileNamingPresetManager.h"
+#include "FilePrecopier.h"
+#include "IngestProgress.h"
+#include "LogToConsole.h"
+#include "MetadataPresetManager.h"
+#include "PreferencesManager.h"
+#include "ProgressNotification.h"
+#include "UDisksArrivalWatcher.h"
+#include "WindowPreferences.h"
+#include "WindowPresets.h"
+#include "WorkspacePresetManager.h"
+
+#include <QPointer>
+
+void LumivaneWindow::createCardCopy()
+{
+    // One converter per window, shared with the DNG preferences pane.
+    DNGConverter* converter = findChild<DNGConverter*>();
+    if (!converter)
+        converter = new DNGConverter(this);
+    m_dngConversion = new DNGConversionManager(converter, m_notificationManager, this);
+    m_dngConversion->setConfigureHandler([this] {
+        if (m_preferences && m_preferences->manager())
+            m_preferences->manager()->showPreferences(QStringLiteral("DNG"));
+        else
+            LogToConsole(QStringLiteral("DNG conversion: the preferences are not built; the converter cannot be "
+                                        "configured"));
+    });
+    QPointer<DNGConversionManager> conversion = m_dngConversion;
+    FileManager::setDngConversionHandler([conversion](const QStringList& paths) {
+        if (conversion)
+            conversion->convert(paths);
+        else
+            LogToConsole(QStringLiteral("Copy from card: the window is gone; %1 raw copies stay as they are")
+                             .arg(paths.size()));
+    });
+    m_precopier = new FilePrecopier(this);
+
+    if (DiskArrivalHelper* arrivals = diskArrivalHelper()) {
+        m_udisksWatcher = new UDisksArrivalWatcher(this);
+        connect(m_udisksWatcher, &UDisksArrivalWatcher::volumesChanged, arrivals,
+                [arrivals] {
+                    if (!arrivals->stopped)
+                        arrivals->mountTableChanged();
+                });
+    }
+}
+
+void LumivaneWindow::copyPhotosFromCard(const QStringList& folders)
+{
+    if (!m_presets) {
+        FilterWindow::copyPhotosFromCard(folders);
+        return;
+    }
+    FileCopyDialog::Services services;
+    services.preferences = m_preferences ? m_preferences->manager() : nullptr;
+    services.dngConversion = m_dngConversion;
+    services.destinationPresets = m_presets->managerOf<DestinationPresetManager>();
+    services.namingPresets = m_presets->managerOf<FileNamingPresetManager>();
+    services.metadataPresets = m_presets->managerOf<MetadataPresetManager>();
+    services.workspacePresets = m_workspaces;
+    services.presetEditor = m_presets->editor();
+    services.collections = m_collections;
+    services.progress = m_ingestProgress;
+    services.diskArrival = diskArrivalHelper();
+    services.precopier = m_precopier;
+    FileCopyDialog::copyFromCard(folders, services, this);
+}

@@ -1,0 +1,92 @@
+#include "DCPBrowser.h"
+
+#include "BrowseGraphicsWidget.h"
+#include "BrowsePresetsModel.h"
+#include "BrowsePresetsProxyModel.h"
+#include "CameraProfile.h"
+#include "CameraProfileManager.h"
+#include "DCPGraphicsView.h"
+#include "DCPPreset.h"
+#include "DngCameraProfile.h"
+#include "FileTypes.h"
+#include "LookBrowserForm.h"
+#include "MediaItemPropertyID.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+
+DCPBrowser::DCPBrowser(const ImageMediaItem& image, PresetManager* presetManager, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , image_(image)
+    , presetManager_(presetManager)
+    , view_(new DCPGraphicsView)
+    , form_(new LookBrowserForm(this, QStringLiteral("DCPBrowser"), tr("Browse Camera Profiles"),
+                                tr("Search for DCPs that match the given text"), view_,
+                                QStringLiteral("dcpGraphicsView")))
+{
+    const QString make = image_.property(MPR_CameraMake).toString();
+    cameraModel_ = image_.property(MPR_CameraModel).toString();
+    if (const CameraProfilePtr profile = CameraProfileManager::applicationProfileFor(make, cameraModel_)) {
+        if (profile->dngProfile() && !profile->dngProfile()->uniqueCameraModel.empty())
+            cameraModel_ = QString::fromStdString(profile->dngProfile()->uniqueCameraModel);
+    }
+    isDng_ = fileTypeForPath(image_.fileName()) == 7;
+
+    cameraFilterCheckBox_ = new QCheckBox(tr("Filter by Camera Model"), this);
+    cameraFilterCheckBox_->setObjectName(QStringLiteral("cameraFilterCheckBox"));
+    cameraFilterCheckBox_->setChecked(true);
+    cameraFilterCheckBox_->setVisible(!isDng_);
+    cameraFilterCheckBox_->setFocusPolicy(Qt::NoFocus);
+    cameraFilterCheckBox_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    form_->topBar()->insertWidget(1, cameraFilterCheckBox_);
+    connect(cameraFilterCheckBox_, &QCheckBox::clicked, this, &DCPBrowser::setFilterByCamera);
+}
+
+DCPBrowser::~DCPBrowser()
+{
+    form_->saveSettings();
+    disconnect(view_->grid(), nullptr, this, nullptr);
+}
+
+QUuid DCPBrowser::currentPresetId() const
+{
+    return form_->currentPresetId();
+}
+
+bool DCPBrowser::importRequested() const
+{
+    return form_->importRequested();
+}
+
+bool DCPBrowser::passesCameraFilter(BrowsePresetsModel* model, const QModelIndex& index) const
+{
+    auto* preset = model->data(index, BrowsePresetsModel::PresetRole).value<Preset*>();
+    if (!preset)
+        return true;
+    const auto* dcp = dynamic_cast<const DCPPreset*>(preset);
+    if (!dcp)
+        return false;
+    return isDng_ || dcp->cameraModel().toLower() == cameraModel_.toLower();
+}
+
+void DCPBrowser::setFilterByCamera(bool filterByCamera)
+{
+    BrowsePresetsProxyModel* proxy = view_->grid()->proxyModel();
+    if (!proxy)
+        return;
+    if (filterByCamera)
+        proxy->setFilterPredicate(
+            [this](BrowsePresetsModel* model, const QModelIndex& index) { return passesCameraFilter(model, index); });
+    else
+        proxy->clearFilterPredicate();
+    view_->grid()->updateRevealedItems();
+}
+
+void DCPBrowser::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (form_->isBound())
+        return;
+    form_->bind(presetManager_);
+    setFilterByCamera(cameraFilterCheckBox_->isChecked());
+}

@@ -1,0 +1,120 @@
+// The window's card copy: it owns the precopier and the DNG conversion, the
+// copy dialog works with both, and the raw files of a card copied with
+// "Convert RAW files to DNG" reach the window's converter.
+#include "DNGConversionManager.h"
+#include "DNGConverter.h"
+#include "DestinationSettings.h"
+#include "FileCopyDialog.h"
+#include "FileManager.h"
+#include "FilePrecopier.h"
+#include "LumivaneWindow.h"
+#include "MediaLock.h"
+#include "UserInterfaceSession.h"
+#include "WaitFor.h"
+#include "WhenModal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CardCopyWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UserInterfaceSession::Services s = UserInterfaceSession::defaultServices();
+        s.stopFolderScanner = [] {};
+        s.stopCatalogDatabase = [] {};
+        s.stopThreadPools = [] {};
+        s.quitEventLoop = [] {};
+        s.showCritical = [](const QString&, const QString&) {};
+        session.setServices(s);
+        session.RunUI();
+        window = qobject_cast<LumivaneWindow*>(session.mainWindow());
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }, 20000));
+        QSettings().remove(QStringLiteral("FileCopySettings"));
+        QSettings().remove(QStringLiteral("DNGConverter"));
+        if (window)
+            window->close();
+        session.releaseMainWindow();
+    }
+    QString path(const QString& relative) const { return dir.path() + QLatin1Char('/') + relative; }
+    void write(const QString& relative, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path(relative)).absolutePath());
+        QFile file(path(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QTemporaryDir dir;
+    UserInterfaceSession session;
+    QPointer<LumivaneWindow> window;
+};
+
+TEST_F(CardCopyWindow, ACardsRawFilesAreCopiedAheadAndConvertedByTheWindowsConverter)
+{
+    ASSERT_TRUE(window);
+    FilePrecopier* precopier = window->precopier();
+    DNGConversionManager* conversion = window->dngConversionManager();
+    ASSERT_NE(precopier, nullptr);
+    ASSERT_NE(conversion, nullptr);
+    // The converter the DNG preferences pane shows is this one.
+    EXPECT_EQ(window->findChild<DNGConverter*>(), conversion->converter());
+
+    // A converter of our own writes x.DNG beside x.NEF.
+    write("bin/convert.sh", "#!/bin/sh\n"
+                            "out=''; prev=''; for a in \"$@\"; do [ \"$prev\" = -o ] && out=\"$a\"; prev=\"$a\"; "
+                            "src=\"$a\"; done\n"
+                            "echo converted > \"$(dirname \"$src\")/$out\"\n");
+    QFile(path("bin/convert.sh")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                 | QFileDevice::ExeOwner);
+    conversion->converter()->setPath(path("bin/convert.sh"));
+    QStringList scanned;
+    conversion->setScanHandler([&scanned](const QString& file) { scanned << file; });
+    conversion->setFolderLocker(
+        [](const QString&, QObject* parent) { return new MediaLock(QVector<MediaLock::Target>{}, parent); });
+
+    write("card/DCIM/100TESTS/DSC_0001.NEF", "raw one");
+    write("card/DCIM/100TESTS/DSC_0002.JPG", "jpeg two");
+    QDir().mkpath(path("photos"));
+    DestinationSettings destination;
+    destination.setBaseLocation(DestinationSettings::DestinationOtherLocation);
+    destination.setDestinationPath(path("photos"));
+    destination.setConvertToDng(true);
+    QJsonObject json;
+    destination.toJson(json);
+    QSettings().setValue("FileCopySettings/DestinationSettings", QJsonDocument(json).toJson());
+
+    bool precopied = false;
+    whenModal<FileCopyDialog>([&](FileCopyDialog* dialog) {
+        EXPECT_TRUE(precopier->isActive());
+        auto* ok = dialog->findChild<QPushButton*>("okButton");
+        EXPECT_TRUE(waitFor([ok] { return ok->isEnabled(); }));
+        precopied = waitFor([precopier] { return precopier->precopiedSources().size() == 2 && !precopier->isCopying(); });
+        ok->click();
+    });
+    window->copyPhotosFromCard({path("card/DCIM/100TESTS")});
+    EXPECT_TRUE(precopied);
+    EXPECT_FALSE(precopier->isActive());
+    ASSERT_TRUE(waitFor([this] { return QFileInfo::exists(path("photos/DSC_0001.DNG")); }, 20000));
+    EXPECT_EQ(QFile(path("photos/DSC_0001.NEF")).size(), 7);
+    EXPECT_TRUE(QFileInfo::exists(path("photos/DSC_0002.JPG")));
+    EXPECT_FALSE(QFileInfo::exists(path("photos/DSC_0002.DNG"))) << "only raw files are converted";
+    EXPECT_TRUE(waitFor([&scanned] { return !scanned.isEmpty(); }));
+    EXPECT_TRUE(QDir(path("photos")).entryList({".filePrecopier.*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+} // namespace

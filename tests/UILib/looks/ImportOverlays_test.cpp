@@ -1,0 +1,256 @@
+// Importing overlays from the user's own pictures and editing one: what the
+// user picks becomes three files per picture in the textures folder, named
+// apart, with the blend the picture can take; a picture that fails to be
+// written leaves nothing and is named to the user.
+#include "EditParameterTable.h"
+#include "FourCharCode.h"
+#include "ImportOverlays.h"
+#include "LvMessageBox.h"
+#include "MediaParams.h"
+#include "PicklistWidget.h"
+#include "SingleLayer.h"
+#include "TextureDef.h"
+#include "TextureLibrary.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QPainter>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "UiGrab.h"
+
+namespace {
+
+class OverlayImport : public ::testing::Test
+{
+protected:
+    // The overlays start from the kinds' registered texts.
+    static void SetUpTestSuite() { registerEditParameters(); }
+    void SetUp() override
+    {
+        QSettings().setValue("User Folder", user.path());
+        QSettings().remove("ImportOverlays");
+        previous = LvMessageBox::setAnswerer([this](LvMessageBox& box) {
+            boxes << box.windowTitle() + "|" + box.text();
+            box.button(QMessageBox::Ok)->click();
+        });
+    }
+    void TearDown() override
+    {
+        LvMessageBox::setAnswerer(previous);
+        QSettings().remove("User Folder");
+    }
+    QString picture(const QString& name, bool alpha, const char* format)
+    {
+        QImage image(160, 80, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        image.fill(alpha ? QColor(200, 40, 40, 90) : QColor(40, 120, 200));
+        const QString path = files.filePath(name);
+        EXPECT_TRUE(image.save(path, format)) << name.toStdString();
+        return path;
+    }
+    static void load(ImportOverlays& dialog, const QStringList& paths)
+    {
+        QSignalSpy loaded(&dialog, &ImportOverlays::filesLoaded);
+        dialog.addFiles(paths);
+        if (loaded.isEmpty())
+            ASSERT_TRUE(loaded.wait(10000));
+    }
+    static QStringList written(const QString& folder)
+    {
+        QStringList names = QDir(folder).entryList(QDir::Files);
+        names.sort();
+        return names;
+    }
+    static SingleLayer layerOf(const QString& settingsPath, int kind, QString* name = nullptr,
+                               QString* category = nullptr)
+    {
+        TextureDef overlay(QString(), QString(), settingsPath, QString());
+        overlay.loadSettings();
+        if (name)
+            *name = overlay.name;
+        if (category)
+            *category = overlay.category;
+        SingleLayer layer;
+        layer.fromString(overlay.settings.value(kind).toString());
+        return layer;
+    }
+
+    QTemporaryDir user;
+    QTemporaryDir files;
+    QStringList boxes;
+    LvMessageBox::Answerer previous;
+};
+
+constexpr int kTexture = fourCharCode("TDLy");
+constexpr int kBorder = fourCharCode("TBLy");
+constexpr int kLight = fourCharCode("TLLy");
+
+TEST_F(OverlayImport, EachPictureBecomesAnImageAThumbnailAndSettingsUnderItsOwnName)
+{
+    const QString png = picture("frame.png", true, "PNG");
+    const QString jpeg = picture("beach.day.JPEG", false, "JPEG");
+    ImportOverlays dialog(kTexture, {"Grunge"}, nullptr);
+    dialog.setChoosesFilesOnShow(false);
+    QSignalSpy previews(&dialog, &ImportOverlays::texturePreview);
+    load(dialog, {png, jpeg});
+    load(dialog, {png}); // listed already: nothing more
+    auto* table = dialog.findChild<QTableWidget*>("tableWidget");
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(1, 0)->text(), "beach.day.JPEG");
+    EXPECT_EQ(table->item(1, 1)->text(), "beach");
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(dialog.chosenCategory(), "My Textures");
+    EXPECT_FALSE(previews.isEmpty());
+
+    // Opacity for all: the JPEG cannot take it and gets Multiply.
+    auto* blend = dialog.findChild<PicklistWidget*>("blendModePicklist");
+    blend->setCurrentIndex(blend->findData(0));
+    EXPECT_FALSE(dialog.findChild<QLabel*>("anyOpacityWarningLabel")->isHidden());
+    table->item(0, 1)->setText("  Red Frame ");
+    dialog.show();
+    UiGrab::of(dialog, QStringLiteral("import-overlays"));
+    QTest::mouseClick(dialog.findChild<QPushButton*>("importButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isImporting(); }, 10000));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(dialog.importedOverlays().size(), 2);
+    EXPECT_EQ(dialog.importedOverlay(), dialog.importedOverlays().first());
+
+    const QStringList names = written(texturesFolder());
+    ASSERT_EQ(names.size(), 6) << names.join(", ").toStdString();
+    const QStringList jpegFiles = names.filter(QRegularExpression("^beach_[0-9a-f]+(\\.jpg|_thumb\\.png|\\.r1o)$"));
+    EXPECT_EQ(jpegFiles.size(), 3) << names.join(", ").toStdString();
+    const QStringList pngFiles = names.filter(QRegularExpression("^frame_[0-9a-f]+(\\.png|_thumb\\.png|\\.r1o)$"));
+    EXPECT_EQ(pngFiles.size(), 3) << names.join(", ").toStdString();
+
+    for (TextureDef* overlay : dialog.importedOverlays()) {
+        EXPECT_TRUE(QImage(overlay->imagePath).width() == 160) << overlay->imagePath.toStdString();
+        const QImage thumbnail(overlay->thumbnailPath);
+        EXPECT_EQ(thumbnail.size(), QSize(100, 50));
+        QString name, category;
+        const SingleLayer layer = layerOf(overlay->settingsPath, kTexture, &name, &category);
+        EXPECT_EQ(category, "My Textures");
+        EXPECT_EQ(layer.filePath, QFileInfo(overlay->imagePath).fileName());
+        const bool isJpeg = overlay->imagePath.endsWith(".jpg");
+        EXPECT_EQ(name, isJpeg ? "beach" : "Red Frame");
+        EXPECT_EQ(layer.blendMode, isJpeg ? 1 : 0);
+        EXPECT_EQ(thumbnail.hasAlphaChannel(), !isJpeg);
+    }
+}
+
+TEST_F(OverlayImport, UnreadablePicturesAreNamedOnceAndWriteNothing)
+{
+    const QString good = picture("good.png", false, "PNG");
+    const QString later = picture("later.png", false, "PNG");
+    QStringList broken;
+    for (const char* name : {"a.png", "b.jpg", "c.tif"}) {
+        QFile file(files.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+        broken << file.fileName();
+    }
+    ImportOverlays dialog(kTexture, {}, nullptr);
+    load(dialog, broken + QStringList{good, later});
+    EXPECT_EQ(dialog.fileCount(), 2);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.first(), "Unsupported files|3 files were not added because they are in unsupported formats.");
+
+    // A listed picture that no longer decodes at import: its files are not
+    // made, the other's are, and the user hears which one failed.
+    QFile spoiled(later);
+    ASSERT_TRUE(spoiled.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    spoiled.write("gone bad");
+    spoiled.close();
+    QTest::mouseClick(dialog.findChild<QPushButton*>("importButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isImporting(); }, 10000));
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes.last().startsWith("Import Failed|")) << boxes.last().toStdString();
+    EXPECT_TRUE(boxes.last().contains("later.png"));
+    const QStringList names = written(texturesFolder());
+    EXPECT_EQ(names.size(), 3) << names.join(", ").toStdString();
+    EXPECT_TRUE(names.filter("later").isEmpty());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(OverlayImport, EachKindStartsFromItsOwnSettings)
+{
+    ImportOverlays border(kBorder, {}, nullptr);
+    EXPECT_TRUE(border.findChild<QWidget*>("alignmentHolder")->isHidden());
+    EXPECT_EQ(border.findChild<QSlider*>("opacitySlider")->value(), 100);
+    EXPECT_EQ(border.findChild<PicklistWidget*>("blendModePicklist")->currentData().toInt(), 0);
+    EXPECT_TRUE(border.findChild<QCheckBox*>("autoRotateCheckBox")->isChecked());
+    border.setZoomValue(4.0);
+    EXPECT_DOUBLE_EQ(border.zoomValue(), 1.5);
+    EXPECT_EQ(border.chosenCategory(), "My Borders");
+
+    ImportOverlays light(kLight, {}, nullptr);
+    EXPECT_EQ(light.findChild<PicklistWidget*>("alignmentPicklist")->currentText(), "Move Freely");
+    EXPECT_FALSE(light.findChild<QCheckBox*>("autoRotateCheckBox")->isChecked());
+    EXPECT_FALSE(light.findChild<QCheckBox*>("autoRotateCheckBox")->isEnabled());
+    // 80 % of the slider reaches the pivot.
+    light.findChild<QSlider*>("zoomSlider")->setValue(800);
+    EXPECT_DOUBLE_EQ(light.zoomValue(), 2.5);
+
+    ImportOverlays texture(kTexture, {}, nullptr);
+    EXPECT_EQ(texture.findChild<QSlider*>("opacitySlider")->value(), 20);
+    EXPECT_EQ(texture.findChild<PicklistWidget*>("blendModePicklist")->currentText(), "Screen (Lighter)");
+    EXPECT_EQ(ImportOverlays::extensionFor(QFileInfo("x.TIF")), "tiff");
+    EXPECT_EQ(ImportOverlays::extensionFor(QFileInfo("x.Jpeg")), "jpg");
+}
+
+TEST_F(OverlayImport, EditingRewritesOnlyTheSettingsAndKeepsTheOffset)
+{
+    ImportOverlays first(kTexture, {}, nullptr);
+    load(first, {picture("grain.png", false, "PNG")});
+    QTest::mouseClick(first.findChild<QPushButton*>("importButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first.isImporting(); }, 10000));
+    ASSERT_NE(first.importedOverlay(), nullptr);
+    TextureDef overlay(first.importedOverlay()->imagePath, first.importedOverlay()->thumbnailPath,
+                       first.importedOverlay()->settingsPath, QString());
+    overlay.loadSettings();
+    overlay.setKey(kTexture);
+    SingleLayer stored;
+    stored.fromString(overlay.settings.value(kTexture).toString());
+    stored.loadOffsetX = 0.25f;
+    overlay.settings.setValue(kTexture, stored.toString());
+    const QByteArray image = [&] {
+        QFile file(overlay.imagePath);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+
+    ImportOverlays edit(kTexture, {"Grunge"}, &overlay);
+    EXPECT_EQ(edit.windowTitle(), "Edit Overlay");
+    auto* name = edit.findChild<QLineEdit*>("nameLineEdit");
+    EXPECT_EQ(name->text(), "grain");
+    name->setText("   ");
+    QTest::mouseClick(edit.findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+    EXPECT_TRUE(boxes.last().startsWith("Blank Name|"));
+    name->setText(" Fine Grain");
+    edit.findChild<QSlider*>("opacitySlider")->setValue(55);
+    QTest::mouseClick(edit.findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+    EXPECT_EQ(edit.result(), QDialog::Accepted);
+
+    QString savedName;
+    const SingleLayer saved = layerOf(overlay.settingsPath, kTexture, &savedName);
+    EXPECT_EQ(savedName, " Fine Grain") << "Save keeps the name as typed";
+    EXPECT_FLOAT_EQ(saved.opacity, 0.55f);
+    EXPECT_FLOAT_EQ(saved.loadOffsetX, 0.25f);
+    QFile after(overlay.imagePath);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), image);
+}
+
+} // namespace

@@ -1,0 +1,286 @@
+// The LUT edit dialog and the camera profile and LUT browsers: what the
+// user types comes back as the caller reads it, deleting a look removes
+// only its own files inside the user folder, the camera filter keeps the
+// profiles of the image's camera, and the dialogs close as the caller
+// expects.
+#include "BrowseGraphicsWidget.h"
+#include "BrowsePresetsModel.h"
+#include "BrowsePresetsProxyModel.h"
+#include "DCPBrowser.h"
+#include "DCPGraphicsView.h"
+#include "DCPPreset.h"
+#include "DCPPresetManager.h"
+#include "EditLUTDialog.h"
+#include "ImageMediaItem.h"
+#include "LUTBrowser.h"
+#include "LUTGraphicsView.h"
+#include "LUTGraphicsWidget.h"
+#include "LUTPreset.h"
+#include "LUTPresetManager.h"
+#include "LvMessageBox.h"
+#include "MediaItemPropertyID.h"
+#include "PicklistWidget.h"
+#include "PresetWidget.h"
+#include "UserLookFolder.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "UiGrab.h"
+
+namespace {
+
+void touch(const QString& path, const QByteArray& bytes = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class LookDialogs : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* group : {"EditLUTDialog-LUTEditor", "LUTBrowser", "DCPBrowser"})
+            QSettings().remove(group);
+        previous = LvMessageBox::setAnswerer([this](LvMessageBox& box) {
+            warnings << box.windowTitle();
+            box.button(QMessageBox::Ok)->click();
+        });
+    }
+    void TearDown() override { LvMessageBox::setAnswerer(previous); }
+
+    ImageMediaItem image(const QString& fileName, const QString& model) const
+    {
+        ImageMediaItem item(QUuid::createUuid(), 3, 1, QSize(60, 40));
+        item.setFolder(dir.path());
+        item.setFileName(fileName);
+        item.setProperty(MPR_CameraMake, "Nikon");
+        item.setProperty(MPR_CameraModel, model);
+        return item;
+    }
+
+    QTemporaryDir dir;
+    QStringList warnings;
+    LvMessageBox::Answerer previous;
+};
+
+TEST_F(LookDialogs, TheLutEditorGivesBackTrimmedTextsAndTheChosenCodes)
+{
+    EditLUTDialog dialog("LUTEditor");
+    EXPECT_EQ(dialog.objectName(), "EditLUTDialog-LUTEditor");
+    EXPECT_EQ(dialog.size(), QSize(500, 300));
+    EXPECT_EQ(dialog.colorSpace(), 1003);
+    EXPECT_EQ(dialog.interpolationMethod(), 1);
+    EXPECT_TRUE(dialog.findChild<QWidget*>("interpolationMethodHolder")->isHidden());
+    LUTPresetManager manager;
+    manager.load(false, dir.path() + "/user", dir.path() + "/factory");
+    dialog.setPresetManager(&manager, true);
+    dialog.setDefaultNewCategory("My LUTs");
+    dialog.setPresetDetails("Film", "", "  grain  ", 1002, 0);
+    EXPECT_EQ(dialog.colorSpace(), 1002);
+    EXPECT_EQ(dialog.interpolationMethod(), 0) << "the hidden row keeps the caller's code";
+    dialog.setPresetDetails("Film", "", "", 1005, 7);
+    EXPECT_EQ(dialog.colorSpace(), 1002) << "a code no item carries changes nothing";
+    EXPECT_EQ(dialog.interpolationMethod(), 0);
+
+    dialog.show();
+    QLineEdit* name = dialog.presetWidget()->nameEdit();
+    name->setText("   ");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    EXPECT_EQ(warnings, QStringList{"Blank Name"});
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(name->hasFocus() || QApplication::focusWidget() == nullptr);
+
+    UiGrab::of(dialog, QStringLiteral("edit-lut"));
+    name->setText("  Film Look ");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    EXPECT_EQ(warnings.value(1), "Blank Category") << "a category is required";
+    EXPECT_TRUE(dialog.isVisible());
+
+    // A new category typed with spaces comes back trimmed.
+    PicklistWidget* categories = dialog.presetWidget()->categoryPicklist();
+    categories->setCurrentIndex(categories->count() - 1);
+    dialog.presetWidget()->categoryEdit()->setText("  Film Stocks  ");
+    dialog.presetWidget()->descriptionEdit()->setPlainText("  grain  ");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.presetName(), "Film Look");
+    EXPECT_EQ(dialog.presetCategory(), "Film Stocks");
+    EXPECT_EQ(dialog.presetDescription(), "  grain  ");
+}
+
+// Names come from the user's preset store: only plain names of the folder
+// are removed, never through a link or a climb out of it.
+TEST_F(LookDialogs, OnlyALooksOwnFilesInTheUserFolderAreRemoved)
+{
+    const QString folder = dir.path() + "/LUTs";
+    touch(folder + "/Warm.cube");
+    touch(folder + "/Warm.cubebin");
+    touch(folder + "/Cold.cube");
+    touch(dir.path() + "/outside.cube");
+    touch(dir.path() + "/elsewhere/Linked.cube");
+    ASSERT_TRUE(QFile::link(dir.path() + "/elsewhere", folder + "/sub"));
+
+    struct Case
+    {
+        const char* stored;
+        bool removed;
+    };
+    for (const Case& c : {Case{"../outside.cube", false}, Case{"sub/Linked.cube", false}, Case{"..", false},
+                          Case{"", false}, Case{"Missing.cube", true}}) {
+        EXPECT_EQ(UserLookFolder::removeFiles(folder, c.stored, {"bin"}), c.removed) << c.stored;
+    }
+    EXPECT_TRUE(QFile::exists(dir.path() + "/outside.cube"));
+    EXPECT_TRUE(QFile::exists(dir.path() + "/elsewhere/Linked.cube"));
+
+    EXPECT_TRUE(UserLookFolder::removeFiles(folder, "Warm.cube", {"bin"}));
+    EXPECT_FALSE(QFile::exists(folder + "/Warm.cube"));
+    EXPECT_FALSE(QFile::exists(folder + "/Warm.cubebin"));
+    EXPECT_TRUE(QFile::exists(folder + "/Cold.cube"));
+}
+
+TEST_F(LookDialogs, DeletingALutPresetTakesItsFileAndCompanion)
+{
+    LUTPresetManager manager;
+    manager.load(false, dir.path() + "/user", dir.path() + "/factory");
+    const QString folder = manager.userLutFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    touch(folder + "/Warm.cube");
+    touch(folder + "/Warm.cubebin");
+    auto* warm = dynamic_cast<LUTPreset*>(manager.createPreset(true));
+    ASSERT_NE(warm, nullptr);
+    warm->setPresetName("Warm");
+    warm->setFilename("Warm.cube");
+    LUTGraphicsView view;
+    view.grid()->initialize(&manager);
+    static_cast<LUTGraphicsWidget*>(view.grid())->removePresetFiles(warm);
+    EXPECT_FALSE(QFile::exists(folder + "/Warm.cube"));
+    EXPECT_FALSE(QFile::exists(folder + "/Warm.cubebin"));
+}
+
+TEST_F(LookDialogs, EditingALutChangesOnlyWhatTheUserChanged)
+{
+    LUTPresetManager manager;
+    manager.load(false, dir.path() + "/user", dir.path() + "/factory");
+    auto* film = dynamic_cast<LUTPreset*>(manager.createPreset(true));
+    ASSERT_NE(film, nullptr);
+    film->setPresetName("Film");
+    film->setPresetCategory("Mine");
+    film->setColorSpace(1003);
+    LUTGraphicsView view;
+    view.grid()->initialize(&manager);
+    auto* grid = static_cast<LUTGraphicsWidget*>(view.grid());
+    for (bool accept : {false, true}) {
+        QTimer::singleShot(50, [accept] {
+            auto* editor = qobject_cast<EditLUTDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->windowTitle(), "Edit LUT");
+            auto* spaces = editor->findChild<PicklistWidget*>("colorSpacePicklist");
+            spaces->setCurrentIndex(spaces->findData(1000));
+            editor->findChild<QPushButton*>(accept ? "okButton" : "cancelButton")->click();
+        });
+        QString name, category, description;
+        EXPECT_EQ(grid->editPreset(film, name, category, description), accept);
+        EXPECT_EQ(film->colorSpace(), accept ? 1000 : 1003);
+        if (accept) {
+            EXPECT_EQ(name, "Film");
+            EXPECT_EQ(category, "Mine");
+        }
+    }
+}
+
+TEST_F(LookDialogs, TheLutBrowserClosesAsTheCallerExpectsAndKeepsItsColumns)
+{
+    QSettings().setValue("LUTBrowser/numColumns", 12);
+    QSettings().setValue("LUTBrowser/filter", "warm");
+    LUTPresetManager manager;
+    manager.load(false, dir.path() + "/user", dir.path() + "/factory");
+    {
+        LUTBrowser browser(image("a.jpg", "D1"), &manager);
+        EXPECT_EQ(browser.windowTitle(), "Browse LUTs");
+        EXPECT_EQ(browser.findChild<QSlider*>("columnSlider")->value(), 10);
+        EXPECT_FALSE(browser.findChild<QPushButton*>("applyButton")->isEnabled());
+        EXPECT_EQ(browser.findChild<QCheckBox*>("cameraFilterCheckBox"), nullptr);
+        QTimer::singleShot(0, &browser, [&browser] {
+            // The stored search text reaches the grid once it is bound.
+            EXPECT_EQ(browser.view()->grid()->proxyModel()->filterText(), "warm");
+            browser.findChild<QPushButton*>("importButton")->click();
+        });
+        EXPECT_EQ(browser.exec(), QDialog::Rejected);
+        EXPECT_TRUE(browser.importRequested());
+        QTest::mouseClick(browser.findChild<QToolButton*>("decreaseColumnsButton"), Qt::LeftButton);
+    }
+    EXPECT_EQ(QSettings().value("LUTBrowser/numColumns").toInt(), 9);
+    QSettings().setValue("LUTBrowser/numColumns", 0);
+    LUTBrowser browser(image("a.jpg", "D1"), &manager);
+    EXPECT_EQ(browser.findChild<QSlider*>("columnSlider")->value(), 1);
+    QTimer::singleShot(0, &browser, [&browser] { browser.findChild<QPushButton*>("closeButton")->click(); });
+    EXPECT_EQ(browser.exec(), QDialog::Rejected);
+    EXPECT_FALSE(browser.importRequested());
+}
+
+TEST_F(LookDialogs, TheCameraFilterKeepsTheProfilesOfTheImagesCamera)
+{
+    DCPPresetManager manager;
+    manager.load(false, dir.path() + "/user", dir.path() + "/factory");
+    const auto add = [&manager](const char* name, const char* model) {
+        auto* preset = dynamic_cast<DCPPreset*>(manager.createPreset(true));
+        preset->setPresetName(name);
+        preset->setPresetCategory("Profiles");
+        preset->setCameraModel(model);
+        preset->setFilename(QString(name) + ".dcp");
+        return preset;
+    };
+    add("Portrait", "Nikon D850");
+    add("Landscape", "NIKON D850");
+    add("Other", "Canon EOS R5");
+
+    const auto shownNames = [](DCPBrowser& browser) {
+        QStringList names;
+        BrowsePresetsProxyModel* proxy = browser.view()->grid()->proxyModel();
+        for (int c = 0; c < proxy->rowCount(); ++c)
+            for (int r = 0; r < proxy->rowCount(proxy->index(c, 0)); ++r)
+                names << proxy->index(r, 0, proxy->index(c, 0)).data(BrowsePresetsModel::NameRole).toString();
+        names.sort();
+        return names;
+    };
+    DCPBrowser raw(image("DSC_1.NEF", "Nikon D850"), &manager);
+    EXPECT_FALSE(raw.isDng());
+    raw.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&raw));
+    EXPECT_EQ(shownNames(raw), QStringList({"Landscape", "Portrait"}));
+    UiGrab::of(raw, QStringLiteral("dcp-browser"));
+    auto* check = raw.findChild<QCheckBox*>("cameraFilterCheckBox");
+    ASSERT_FALSE(check->isHidden());
+    QTest::mouseClick(check, Qt::LeftButton);
+    EXPECT_EQ(shownNames(raw), QStringList({"Landscape", "Other", "Portrait"}));
+    QTest::mouseClick(check, Qt::LeftButton);
+    EXPECT_EQ(shownNames(raw), QStringList({"Landscape", "Portrait"}));
+    raw.reject();
+
+    // Every profile suits a DNG.
+    DCPBrowser dng(image("IMG_1.DNG", "Nikon D850"), &manager);
+    EXPECT_TRUE(dng.isDng());
+    dng.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dng));
+    EXPECT_TRUE(dng.findChild<QCheckBox*>("cameraFilterCheckBox")->isHidden());
+    EXPECT_EQ(shownNames(dng), QStringList({"Landscape", "Other", "Portrait"}));
+    dng.reject();
+}
+
+} // namespace
