@@ -65,8 +65,9 @@ protected:
     {
         QSignalSpy loaded(&dialog, &ImportOverlays::filesLoaded);
         dialog.addFiles(paths);
-        if (loaded.isEmpty())
+        if (loaded.isEmpty()) {
             ASSERT_TRUE(loaded.wait(10000));
+        }
     }
     static QStringList written(const QString& folder)
     {
