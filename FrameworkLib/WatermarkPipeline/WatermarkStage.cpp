@@ -25,6 +25,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <stdexcept>
 
@@ -151,8 +152,14 @@ void WatermarkStage::ThisTask::Run()
 
     // Most of the image is only converted; the float working copy covers
     // just what the layers can change.
-    if (!ColorManager::transformImage(owner.outputTransform, input, *tile))
+    if (owner.inputIsOutputForm) {
+        const size_t row = size_t(tile->area.Width()) * size_t(tile->pixelStride);
+        for (int y = tile->area.top; y < tile->area.bottom; ++y)
+            std::memcpy(TypedSample<uint16_t>(*tile, tile->area.left, y, 0),
+                        TypedSample<uint16_t>(input, tile->area.left, y, 0), row);
+    } else if (!ColorManager::transformImage(owner.outputTransform, input, *tile)) {
         throw std::runtime_error("WatermarkStage: the strip could not be converted");
+    }
     P.abortTester->ThrowIfAbortRequested();
     if (root)
         root->UpdateProgress(at1);
@@ -369,6 +376,13 @@ std::vector<std::shared_ptr<RenderStageTask>> WatermarkStage::DivideIntoTasks(in
                                                 output->organization.hasAlpha, 0, true);
     if (!workingTransform || !outputTransform)
         throw std::runtime_error("WatermarkStage: no transform into the working space");
+    // Renders reach this stage as 16-bit ProPhoto already: their pixels are
+    // copied, which gives the conversion's very bytes at a fraction of its cost.
+    inputIsOutputForm = input->organization.colorSpace == ColorManager::kProPhotoRGB && input->bytesPerSample == 2
+                        && input->maxValue == 32768 && output->bytesPerSample == 2
+                        && input->organization.totalChannels == output->organization.totalChannels
+                        && input->organization.hasAlpha == output->organization.hasAlpha
+                        && input->pixelStride == output->pixelStride && input->area.Intersection(output->area) == output->area;
 
     // Straight into the final image: this stage is the pipeline's last.
     parameters->currentOutput = parameters->outputImage;

@@ -47,6 +47,9 @@ public:
     ColorManager::ColorTransformPtr workingTransform;
     // Input straight to the 16-bit ProPhoto output, for all other pixels.
     ColorManager::ColorTransformPtr outputTransform;
+    // Whether the input has the output's form, so that the pixels away from
+    // the layers are copied rather than converted.
+    bool inputIsOutputForm = false;
     // What the layers can change over the render area.
     IntRect footprint;
 

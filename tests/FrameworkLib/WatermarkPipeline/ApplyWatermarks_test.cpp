@@ -83,8 +83,9 @@ bool sameBytes(const BFImageBufferPtr& a, const BFImageBufferPtr& b)
         return false;
     const size_t row = size_t(a->area.Width()) * size_t(a->pixelStride);
     for (int y = a->area.top; y < a->area.bottom; ++y)
-        if (std::memcmp(TypedSample<uint8_t>(*a, a->area.left, y, 0), TypedSample<uint8_t>(*b, b->area.left, y, 0),
-                        row)
+        // Rows by their byte stride: the sample steps count samples of the buffer's own type.
+        if (std::memcmp(static_cast<const uint8_t*>(a->data) + (y - a->area.top) * a->rowStride,
+                        static_cast<const uint8_t*>(b->data) + (y - b->area.top) * b->rowStride, row)
             != 0)
             return false;
     return true;
@@ -367,4 +368,32 @@ TEST(ApplyWatermarks, MetadataItemsDrawTheImagesOwnValues)
             << c.same.toStdString();
     // No map at all draws a blank too.
     EXPECT_TRUE(sameBytes(draw({field(4)}, input), draw({textItem(QStringLiteral(" "), 18, 30)}, input)));
+}
+
+// The media cache hands over its renders as 16-bit ProPhoto: every pixel the
+// watermark does not reach keeps its bytes, so the export is the picture
+// without a watermark there.
+TEST(ApplyWatermarks, ASixteenBitProPhotoRenderKeepsItsBytesAwayFromTheWatermark)
+{
+    PixelOrganization organization(ColorModelRGB, 3, false);
+    organization.SetColorSpace(ColorManager::kProPhotoRGB);
+    auto input = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, 400, 300), 2);
+    input->maxValue = 32768;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            for (int c = 0; c < 3; ++c)
+                *TypedSample<uint16_t>(*input, x, y, c) = uint16_t((x * 97 + y * 131 + c * 4099) % 32769);
+    for (int tasks : {1, 8}) {
+        const BFImageBufferPtr result = draw({textItem(kBlock, 33, 10)}, input, tasks);
+        ASSERT_TRUE(result);
+        QRect changed;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (std::memcmp(TypedSample<uint16_t>(*result, x, y, 0), TypedSample<uint16_t>(*input, x, y, 0), 6))
+                    changed |= QRect(x, y, 1, 1);
+        // The block in the bottom-left corner, at a tenth of the image.
+        EXPECT_FALSE(changed.isEmpty());
+        EXPECT_TRUE(QRect(0, 150, 200, 150).contains(changed)) << changed.x() << "," << changed.y() << " "
+                                                               << changed.width() << "x" << changed.height();
+    }
 }
