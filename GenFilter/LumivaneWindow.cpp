@@ -129,6 +129,7 @@ void LumivaneWindow::InitControls()
         { "menus", &LumivaneWindow::createMenus },
         { "first scan", &LumivaneWindow::followFirstScan },
         { "banners", &LumivaneWindow::createBanners },
+        { "export commands", &LumivaneWindow::createExportCommands },
     };
     // What the window cannot make yet, each said once.
     passOver(QStringLiteral("PreferencesManager"), QStringLiteral("the preferences"));

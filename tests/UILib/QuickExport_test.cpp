@@ -14,6 +14,7 @@
 #include "QuickExport.h"
 #include "SharedSettings.h"
 #include "UiGrab.h"
+#include "UiTestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -163,5 +164,28 @@ TEST_F(QuickExportTest, AnIncompleteProfileIsRefusedWithAMessage)
     QuickExport::runQuickExport(&model, {model.index(0, 0)}, &exporter, &profiles, nullptr,
                                 profiles.indexOf(broken()));
     EXPECT_EQ(warnings, QStringList{"Incomplete Export Profile"});
+    EXPECT_FALSE(exporter.isExporting());
+}
+
+// The window stops its folder monitor in beforeRun: only a run that starts
+// may stop it, never a cancelled dialog or a refused profile.
+TEST_F(QuickExportTest, OnlyAnExportThatStartsRunsWhatComesBeforeIt)
+{
+    QStandardItemModel model;
+    auto image = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(40, 30));
+    image->setFolder(dir.path());
+    image->setFileName("a.jpg");
+    auto* row = new QStandardItem;
+    row->setData(QVariant::fromValue(MediaItemPtr(image)), QuickExport::kMediaItemRole);
+    model.appendRow(row);
+    Exporter exporter;
+    int runs = 0;
+    const auto beforeRun = [&runs] { ++runs; };
+
+    QuickExport::runQuickExport(&model, {model.index(0, 0)}, &exporter, &profiles, nullptr,
+                                profiles.indexOf(broken()), beforeRun);
+    UiTestApplication::answerNextModal<QuickExport>([](QuickExport* dialog) { dialog->reject(); });
+    QuickExport::runQuickExport(&model, {model.index(0, 0)}, &exporter, &profiles, nullptr, -1, beforeRun);
+    EXPECT_EQ(runs, 0);
     EXPECT_FALSE(exporter.isExporting());
 }
