@@ -143,6 +143,7 @@ void LumivaneWindow::InitControls()
         (this->*step.run)();
     }
     m_preferences = new WindowPreferences(this, launchMode(), launchMode() == IHostAdapter::Standalone);
+    registerExportPreferences();
     // Two actions on one key: Qt fires neither. Said once the window is built.
     ShortcutManager::instance()->logConflicts();
     passOver(QStringLiteral("MetadataPanel"), QStringLiteral("the metadata panel"));

@@ -141,6 +141,8 @@ public:
     // Stops the folder monitor as an export starts, so exported files are
     // not taken for new shots; a cancelled export leaves it running.
     void stopFolderMonitoringForExport();
+    // The Export page of the preferences, in the launches that have it.
+    void registerExportPreferences();
 
 protected:
     void InitControls() override;

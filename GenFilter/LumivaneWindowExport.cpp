@@ -4,13 +4,18 @@
 
 #include "ActionCatalogue.h"
 #include "BaseGraphicsApplication.h"
+#include "ExportPreferences.h"
 #include "ExportPresetManager.h"
 #include "Exporter.h"
 #include "FolderMonitor.h"
 #include "LogToConsole.h"
+#include "IHostAdapter.h"
 #include "MediaItemsModel.h"
+#include "PreferencePanes.h"
+#include "PreferencesManager.h"
 #include "QuickExport.h"
 #include "WindowExportServices.h"
+#include "WindowPreferences.h"
 #include "WindowPresets.h"
 
 #include <QAction>
@@ -54,4 +59,23 @@ void LumivaneWindow::stopFolderMonitoringForExport()
             LogToConsole(QStringLiteral("FilterWindow: folder monitoring stops for the export"));
             monitor->stopMonitoring();
         }
+}
+
+void LumivaneWindow::registerExportPreferences()
+{
+    const int mode = launchMode();
+    const bool standalone = mode == IHostAdapter::Standalone;
+    if (!m_preferences || !m_preferences->manager()
+        || !PreferencePanes::identifiers(mode, standalone).contains(QStringLiteral("Export")))
+        return;
+    int order = 0;
+    for (const PreferencePanes::Pane& pane : PreferencePanes::forLaunch(mode, standalone))
+        if (pane.identifier == QLatin1String("Export"))
+            order = pane.number;
+    m_preferences->manager()->registerPane(QStringLiteral("Export"), tr("Export"), order, [this] {
+        MediaItemsModel* model = mediaItemsModel();
+        return new ExportPreferences(model ? model->selectedMediaItems() : MediaList(),
+                                     m_presets ? m_presets->managerOf<ExportPresetManager>() : nullptr,
+                                     m_actions ? m_actions->action(QStringLiteral("quickExport")) : nullptr);
+    });
 }

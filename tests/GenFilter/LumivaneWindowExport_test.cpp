@@ -8,6 +8,10 @@
 #include "FolderMonitor.h"
 #include "ImageMediaItem.h"
 #include "LumivaneWindow.h"
+#include "ExportPreferences.h"
+#include "Preferences.h"
+#include "PreferencesManager.h"
+#include "WindowPreferences.h"
 #include "SaveDialog.h"
 #include "WhenModal.h"
 #include "UserInterfaceSession.h"
@@ -119,6 +123,20 @@ TEST_F(WindowExport, QuickExportIsTheWindowsOwnCommand)
     EXPECT_TRUE(monitor->isMonitoring());
     window->stopFolderMonitoringForExport();
     EXPECT_FALSE(monitor->isMonitoring());
+}
+
+TEST_F(WindowExport, ThePreferencesHaveTheExportPage)
+{
+    ASSERT_TRUE(window->preferences());
+    PreferencesManager* manager = window->preferences()->manager();
+    ASSERT_TRUE(manager->hasPane("Export"));
+    bool shown = false;
+    whenModal<Preferences>([&shown](Preferences* dialog) {
+        shown = dialog->findChild<ExportPreferences*>() != nullptr;
+        dialog->reject();
+    });
+    manager->showPreferences("Export");
+    EXPECT_TRUE(shown);
 }
 
 } // namespace
