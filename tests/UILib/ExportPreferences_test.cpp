@@ -1,16 +1,12 @@
 // The Export preferences page: profile rows made while it shows, kept in step
 // with the order (also when a row removes itself), the part sections behind
 // the type picklist, and blank names refused.
-#include "DestinationPresetManager.h"
 #include "ExportPreferences.h"
 #include "ExportPreset.h"
+#include "ExportProfileManagers.h"
 #include "ExportPresetManager.h"
 #include "ExportSpec.h"
-#include "FileNamingPresetManager.h"
-#include "FileTypePresetManager.h"
-#include "ImageSizingPresetManager.h"
 #include "LvMessageBox.h"
-#include "MetadataExportPresetManager.h"
 #include "PicklistWidget.h"
 #include "UiGrab.h"
 
@@ -34,19 +30,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        const QString user = dir.filePath("user");
-        const QString factory = dir.filePath("factory");
-        QDir().mkpath(user);
-        QDir().mkpath(factory);
-        profiles.setPartManager(ExportPresetType::Destination, &destinations);
-        profiles.setPartManager(ExportPresetType::FileNaming, &namings);
-        profiles.setPartManager(ExportPresetType::FileType, &fileTypes);
-        profiles.setPartManager(ExportPresetType::MetadataExport, &metadata);
-        profiles.setPartManager(ExportPresetType::ImageSizing, &sizings);
-        for (PresetManager* part :
-             std::initializer_list<PresetManager*>{&destinations, &namings, &fileTypes, &metadata, &sizings})
-            part->load(true, user, factory);
-        profiles.load(false, user, factory);
+        managers.load(dir.path());
         for (const char* name : {"C", "B", "A"})
             profiles.createPreset(true)->setPresetName(name);
         quick.setShortcut(QKeySequence("Ctrl+Shift+E"));
@@ -76,12 +60,9 @@ protected:
     }
 
     QTemporaryDir dir;
-    DestinationPresetManager destinations{nullptr, nullptr};
-    FileNamingPresetManager namings{nullptr};
-    FileTypePresetManager fileTypes;
-    MetadataExportPresetManager metadata{nullptr};
-    ImageSizingPresetManager sizings;
-    ExportPresetManager profiles;
+    ExportProfileManagers managers;
+    ExportPresetManager& profiles = managers.profiles;
+    DestinationPresetManager& destinations = managers.destinations;
     QAction quick{"Quick Export..."};
     QStringList warnings;
 };

@@ -1,14 +1,10 @@
 // One export profile row: the profile at its position of the order, its
 // part picklists with "missing" for a part preset that is gone, its number
 // and buttons, and names stored whole when their editing ends.
-#include "DestinationPresetManager.h"
 #include "ExportPreset.h"
+#include "ExportProfileManagers.h"
 #include "ExportPresetManager.h"
 #include "ExportSpec.h"
-#include "FileNamingPresetManager.h"
-#include "FileTypePresetManager.h"
-#include "ImageSizingPresetManager.h"
-#include "MetadataExportPresetManager.h"
 #include "Picklist.h"
 #include "SharedSettings.h"
 #include "UiGrab.h"
@@ -35,19 +31,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        const QString user = dir.filePath("user");
-        const QString factory = dir.filePath("factory");
-        QDir().mkpath(user);
-        QDir().mkpath(factory);
-        profiles.setPartManager(ExportPresetType::Destination, &destinations);
-        profiles.setPartManager(ExportPresetType::FileNaming, &namings);
-        profiles.setPartManager(ExportPresetType::FileType, &fileTypes);
-        profiles.setPartManager(ExportPresetType::MetadataExport, &metadata);
-        profiles.setPartManager(ExportPresetType::ImageSizing, &sizings);
-        for (PresetManager* part :
-             std::initializer_list<PresetManager*>{&destinations, &namings, &fileTypes, &metadata, &sizings})
-            part->load(true, user, factory);
-        profiles.load(false, user, factory);
+        managers.load(dir.path());
     }
 
     // Profiles listed in the order given.
@@ -66,12 +50,9 @@ protected:
     }
 
     QTemporaryDir dir;
-    DestinationPresetManager destinations{nullptr, nullptr};
-    FileNamingPresetManager namings{nullptr};
-    FileTypePresetManager fileTypes;
-    MetadataExportPresetManager metadata{nullptr};
-    ImageSizingPresetManager sizings;
-    ExportPresetManager profiles;
+    ExportProfileManagers managers;
+    ExportPresetManager& profiles = managers.profiles;
+    DestinationPresetManager& destinations = managers.destinations;
 };
 
 TEST_F(ExportSpecTest, NumbersAndMoveButtonsFollowThePosition)
