@@ -21,6 +21,8 @@
 #include <QImage>
 #include <QLocale>
 #include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
 #include <QPainter>
 #include <QThread>
 
@@ -28,6 +30,7 @@
 #include <cstring>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -121,6 +124,42 @@ QString dateTimeText(const QVariant& value, const QString& format, const QString
         return locale.toString(when, custom);
     return locale.toString(when, format);
 }
+
+
+// Layers laid out, rasterised and shadowed for one set of items over one
+// render area: an export of many same-sized photographs prepares them once.
+struct PreparedLayers
+{
+    QString key;
+    LayerComposition composition;
+    IntRect footprint;
+    int skippedImageItems = 0;
+};
+
+QMutex& preparedMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+// The last few prepared sets, newest first; small, as each holds rasters.
+std::vector<std::shared_ptr<const PreparedLayers>>& preparedCache()
+{
+    static std::vector<std::shared_ptr<const PreparedLayers>> cache;
+    return cache;
+}
+
+constexpr size_t kPreparedCacheSize = 2;
+
+QString styleKey(const WatermarkTextStyle& style)
+{
+    return QStringLiteral("%1/%2/%3/%4")
+        .arg(style.font)
+        .arg(int(style.italics))
+        .arg(int(style.bold))
+        .arg(style.color.rgba64().toArgb32());
+}
+
 
 }  // namespace
 
@@ -339,6 +378,53 @@ void WatermarkStage::addLayer(const WatermarkItemSettings& item, const ColorMana
                   colour, itemText(item, pipeline.metadata));
 }
 
+QString WatermarkStage::preparedKey(int channels) const
+{
+    const auto& pipeline = *static_cast<const WatermarkPipeline*>(this->pipeline);
+    const IntRect& area = pipeline.renderArea;
+    QStringList parts{QStringLiteral("%1,%2,%3,%4;%5;%6")
+                          .arg(area.left)
+                          .arg(area.top)
+                          .arg(area.right)
+                          .arg(area.bottom)
+                          .arg(int(pipeline.interactive))
+                          .arg(channels)};
+    for (const WatermarkItemSettings& item : pipeline.items) {
+        QString image;
+        if (item.type == WatermarkImage) {
+            // A replaced picture of the same name is read again.
+            const QString file = resolveImage(QFileInfo(QDir::fromNativeSeparators(item.image)).fileName());
+            const QFileInfo info(file);
+            image = file.isEmpty() ? QString()
+                                   : QStringLiteral("%1@%2:%3")
+                                         .arg(file)
+                                         .arg(info.lastModified().toMSecsSinceEpoch())
+                                         .arg(info.size());
+        }
+        const QString text =
+            item.type == WatermarkImage ? QString() : itemText(item, pipeline.metadata);
+        parts << QStringLiteral("%1|%2|%3|%4|%5|%6,%7|%8|%9")
+                     .arg(item.type)
+                     .arg(item.sizeMode)
+                     .arg(item.size)
+                     .arg(item.opacity)
+                     .arg(item.anchor)
+                     .arg(item.offsetX)
+                     .arg(item.offsetY)
+                     .arg(double(item.angle), 0, 'g', 9)
+                     .arg(styleKey(item.styleInUse()))
+              << QStringLiteral("%1|%2,%3|%4|%5")
+                     .arg(int(item.shadowEnable))
+                     .arg(item.shadowOffsetX)
+                     .arg(item.shadowOffsetY)
+                     .arg(item.shadowOpacity)
+                     .arg(item.shadowBlur)
+              << text << image;
+    }
+    // Fields joined by a character no text, font or path here holds.
+    return parts.join(QChar(0x1f));
+}
+
 std::vector<std::shared_ptr<RenderStageTask>> WatermarkStage::DivideIntoTasks(int taskCount,
                                                                               RenderParameters* parameters)
 {
@@ -347,19 +433,48 @@ std::vector<std::shared_ptr<RenderStageTask>> WatermarkStage::DivideIntoTasks(in
     const ColorManager::ColorTransformPtr textTransform =
         colours.getColorTransform(colours.standardProfile(ColorManager::kSRGB), 1, 255, false,
                                   colours.standardProfile(ColorManager::kProPhotoRGB), 1, 255, false, 0, false);
-    composition.clear();
-    pipeline.skippedImageItems = 0;
-    const QList<WatermarkItemSettings> items = pipeline.items;
-    for (const WatermarkItemSettings& item : items)
-        addLayer(item, textTransform);
-    composition.prepare(pipeline.renderArea, *parameters->params, 0, pipeline.abort);
-    footprint = IntRect();
-    for (int i = 0; i < composition.layerCount(); ++i) {
-        SingleLayer& layer = *composition.layerAt(i);
-        layer.prepareShadow(pipeline.renderArea, parameters->currentInput ? parameters->currentInput->organization.colorChannels : 3);
-        const IntRect changed = layer.footprint(pipeline.renderArea);
-        if (!changed.IsEmpty())
-            footprint = footprint.IsEmpty() ? changed : footprint.Union(changed);
+    const int channels = parameters->currentInput ? parameters->currentInput->organization.colorChannels : 3;
+    const QString key = preparedKey(channels);
+    std::shared_ptr<const PreparedLayers> prepared;
+    {
+        QMutexLocker lock(&preparedMutex());
+        for (const auto& entry : preparedCache())
+            if (entry->key == key)
+                prepared = entry;
+    }
+    if (prepared) {
+        // Compositing only reads the layers, so runs may share them.
+        composition = prepared->composition;
+        footprint = prepared->footprint;
+        pipeline.skippedImageItems = prepared->skippedImageItems;
+    } else {
+        composition.clear();
+        pipeline.skippedImageItems = 0;
+        const QList<WatermarkItemSettings> items = pipeline.items;
+        for (const WatermarkItemSettings& item : items)
+            addLayer(item, textTransform);
+        composition.prepare(pipeline.renderArea, *parameters->params, 0, pipeline.abort);
+        footprint = IntRect();
+        for (int i = 0; i < composition.layerCount(); ++i) {
+            SingleLayer& layer = *composition.layerAt(i);
+            layer.prepareShadow(pipeline.renderArea, channels);
+            const IntRect changed = layer.footprint(pipeline.renderArea);
+            if (!changed.IsEmpty())
+                footprint = footprint.IsEmpty() ? changed : footprint.Union(changed);
+        }
+        // An aborted preparation may be incomplete: never kept.
+        if (!pipeline.abort || !pipeline.abort->AbortRequested()) {
+            auto entry = std::make_shared<PreparedLayers>();
+            entry->key = key;
+            entry->composition = composition;
+            entry->footprint = footprint;
+            entry->skippedImageItems = pipeline.skippedImageItems;
+            QMutexLocker lock(&preparedMutex());
+            auto& cache = preparedCache();
+            cache.insert(cache.begin(), entry);
+            if (cache.size() > kPreparedCacheSize)
+                cache.resize(kPreparedCacheSize);
+        }
     }
 
     const BFImageBuffer* input = parameters->currentInput.get();

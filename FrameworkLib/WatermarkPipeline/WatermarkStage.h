@@ -54,5 +54,8 @@ public:
     IntRect footprint;
 
 private:
+    // What the prepared layers depend on: the items with their texts and
+    // image files, the render area, the interactive flag and the channels.
+    QString preparedKey(int channels) const;
     void addLayer(const WatermarkItemSettings& item, const ColorManager::ColorTransformPtr& textTransform);
 };

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include <cstring>
 
 namespace {
@@ -396,4 +398,44 @@ TEST(ApplyWatermarks, ASixteenBitProPhotoRenderKeepsItsBytesAwayFromTheWatermark
         EXPECT_TRUE(QRect(0, 150, 200, 150).contains(changed)) << changed.x() << "," << changed.y() << " "
                                                                << changed.width() << "x" << changed.height();
     }
+}
+
+// An export prepares a preset's layers once for many images of one size;
+// what the layers are made from still decides what is drawn.
+TEST(ApplyWatermarks, PreparedLayersAreReusedOnlyForTheSameItemsAreaAndFiles)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString logo = folder.filePath(QStringLiteral("logo.png"));
+    const auto paint = [&logo](const char* colour, const char* size) {
+        return QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QString::fromLatin1(size),
+                                                             QStringLiteral("xc:") + colour, logo});
+    };
+    ASSERT_EQ(paint("red", "40x20"), 0);
+    WatermarkStage::setImageFolder(folder.path());
+    WatermarkItemSettings item;
+    item.type = WatermarkImage;
+    item.size = 20;
+    item.anchor = 12;
+    item.image = QStringLiteral("logo.png");
+    const BFImageBufferPtr input = greyImage(400, 300, 1);
+    const BFImageBufferPtr first = draw({item}, input);
+    EXPECT_TRUE(sameBytes(draw({item}, input, 8), first));
+
+    // Another size of the same image, another text, another file content.
+    const BFImageBufferPtr wider = draw({item}, greyImage(600, 300, 1));
+    ASSERT_TRUE(wider);
+    EXPECT_EQ(wider->area.Width(), 600);
+    const std::vector<uint16_t> back = background(input);
+    const QRect box = changedBox(first, back.data());
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_NE(changedBox(wider, back.data()), box);
+    QThread::msleep(1100);
+    ASSERT_EQ(paint("blue", "40x20"), 0);
+    const BFImageBufferPtr blue = draw({item}, input);
+    const uint16_t* px = TypedSample<uint16_t>(*blue, box.center().x(), box.center().y(), 0);
+    EXPECT_GT(px[2], px[0]);
+    const BFImageBufferPtr text = draw({textItem(kBlock)}, input);
+    EXPECT_FALSE(sameBytes(text, first));
+    WatermarkStage::setImageFolder(QString());
 }
