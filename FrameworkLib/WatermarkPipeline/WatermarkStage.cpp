@@ -150,6 +150,9 @@ std::vector<std::shared_ptr<const PreparedLayers>>& preparedCache()
 }
 
 constexpr size_t kPreparedCacheSize = 2;
+// Layers over more of the picture than this are not kept: their rasters
+// would stay in memory long after the export.
+constexpr int64_t kPreparedCacheMaxPixels = 4000000;
 
 QString styleKey(const WatermarkTextStyle& style)
 {
@@ -463,7 +466,8 @@ std::vector<std::shared_ptr<RenderStageTask>> WatermarkStage::DivideIntoTasks(in
                 footprint = footprint.IsEmpty() ? changed : footprint.Union(changed);
         }
         // An aborted preparation may be incomplete: never kept.
-        if (!pipeline.abort || !pipeline.abort->AbortRequested()) {
+        const bool small = int64_t(footprint.Width()) * int64_t(footprint.Height()) <= kPreparedCacheMaxPixels;
+        if (small && (!pipeline.abort || !pipeline.abort->AbortRequested())) {
             auto entry = std::make_shared<PreparedLayers>();
             entry->key = key;
             entry->composition = composition;
