@@ -135,6 +135,7 @@ void LumivaneWindow::InitControls()
         { "first scan", &LumivaneWindow::followFirstScan },
         { "banners", &LumivaneWindow::createBanners },
         { "card copy", &LumivaneWindow::createCardCopy },
+        { "export commands", &LumivaneWindow::createExportCommands },
     };
     // What the window cannot make yet, each said once.
     passOver(QStringLiteral("PreferencesManager"), QStringLiteral("the preferences"));
@@ -148,6 +149,7 @@ void LumivaneWindow::InitControls()
         (this->*step.run)();
     }
     m_preferences = new WindowPreferences(this, launchMode(), launchMode() == IHostAdapter::Standalone);
+    registerExportPreferences();
     // Two actions on one key: Qt fires neither. Said once the window is built.
     ShortcutManager::instance()->logConflicts();
     passOver(QStringLiteral("MetadataPanel"), QStringLiteral("the metadata panel"));

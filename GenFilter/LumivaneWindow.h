@@ -150,6 +150,16 @@ public:
     bool isGrainEnabled() const;
     void OnEnterKey();
 
+    // Export commands (LumivaneWindowExport.cpp).
+    // Exports the selection with export profile `profile` (an index into the
+    // profiles), or with those the quick-export dialog gives for -1.
+    void quickExport(int profile);
+    // Stops the folder monitor as an export starts, so exported files are
+    // not taken for new shots; a cancelled export leaves it running.
+    void stopFolderMonitoringForExport();
+    // The Export page of the preferences, in the launches that have it.
+    void registerExportPreferences();
+
 protected:
     void InitControls() override;
     void parameterPushedToControls(int key, const QVariant& value) override;
@@ -185,6 +195,7 @@ private:
     void createNotifications();
     void createWorkspaces();
     void createBanners();
+    void createExportCommands();
     void createUndo();
     void createModel();
     void createCollections();

@@ -54,7 +54,8 @@ bool WindowExportServices::install()
     WindowPresets* presets = m_presets;
     QWidget* window = m_window;
     exporter->setProgressProvider([this] { return std::static_pointer_cast<ExportRunProgress>(exportProgress()); });
-    exporter->setSaveDialogRunner([presets, window](const QList<MediaItemPtr>& items, ImageSaveOptions& options) {
+    exporter->setSaveDialogRunner([this, presets, window](const QList<MediaItemPtr>& items,
+                                                          ImageSaveOptions& options) {
         SaveDialog dialog(window, items, presets->managerOf<DestinationPresetManager>(),
                           presets->managerOf<FileTypePresetManager>(),
                           presets->managerOf<MetadataExportPresetManager>(),
@@ -64,6 +65,8 @@ bool WindowExportServices::install()
         if (dialog.exec() != QDialog::Accepted)
             return false;
         options = dialog.saveOptions();
+        if (m_beforeRun)
+            m_beforeRun();
         return true;
     });
     exporter->setPrompter([window](const MediaItemPtr& sample, ImageSaveOptions& options) {

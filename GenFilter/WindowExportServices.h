@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class ExportProgress;
@@ -28,6 +29,10 @@ public:
     // False (and nothing installed) when the application has no exporter.
     bool install();
     void remove();
+    // Runs as an export from the dialog starts, never for a cancelled one
+    // (the window stops its folder monitor there).
+    void setBeforeRun(std::function<void()> beforeRun) { m_beforeRun = std::move(beforeRun); }
+    const std::function<void()>& beforeRun() const { return m_beforeRun; }
     // Made the first time an export needs it; kept for the window's life.
     std::shared_ptr<ExportProgress> exportProgress();
 
@@ -39,4 +44,5 @@ private:
     bool m_installed = false;
     std::shared_ptr<ExportProgress> m_progress;
     std::unique_ptr<FileConflictDispositionCallback> m_conflicts;
+    std::function<void()> m_beforeRun;
 };

@@ -1,8 +1,8 @@
 #include "FileNamingWidget.h"
 
+#include "FileNamingConfigurator.h"
 #include "FileNamingPresetManager.h"
 #include "FileNamingSettings.h"
-#include "FileNamingSettingsModel.h"
 #include "GearButton.h"
 #include "ImageMediaItem.h"
 
@@ -11,13 +11,9 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <functional>
 
 FileNamingWidget::FileNamingWidget(QWidget* parent)
     : QWidget(parent)
@@ -47,46 +43,9 @@ FileNamingWidget::FileNamingWidget(QWidget* parent)
     exampleLabel_->setProperty("Information", true);
     verticalLayout->addWidget(exampleLabel_);
 
-    // The template's components in order, each shown with its example text.
-    auto* fileNamingConfigurator = new QWidget(this);
-    fileNamingConfigurator->setObjectName(QStringLiteral("fileNamingConfigurator"));
-    auto* configuratorLayout = new QHBoxLayout(fileNamingConfigurator);
-    configuratorLayout->setSpacing(4);
-    configuratorLayout->setContentsMargins(0, 0, 0, 0);
-    componentsModel_ = new FileNamingSettingsModel(this);
-    componentsView_ = new QListView(fileNamingConfigurator);
-    componentsView_->setObjectName(QStringLiteral("componentsView"));
-    componentsView_->setModel(componentsModel_);
-    componentsView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    componentsView_->setDragDropMode(QAbstractItemView::InternalMove);
-    componentsView_->setDefaultDropAction(Qt::MoveAction);
-    componentsView_->setMaximumHeight(110);
-    componentsModel_->setSelectionModel(componentsView_->selectionModel());
-    configuratorLayout->addWidget(componentsView_);
-    auto* componentButtons = new QVBoxLayout;
-    componentButtons->setSpacing(4);
-    addComponentButton_ = new QToolButton(fileNamingConfigurator);
-    addComponentButton_->setObjectName(QStringLiteral("addComponentButton"));
-    addComponentButton_->setText(QStringLiteral("+"));
-    addComponentButton_->setToolTip(tr("Add a naming component"));
-    addComponentButton_->setPopupMode(QToolButton::InstantPopup);
-    auto* addMenu = new QMenu(addComponentButton_);
-    for (int type : FileNamingSettings::componentTypes()) {
-        QAction* action = addMenu->addAction(FileNamingSettings::componentTypeName(type));
-        action->setData(type);
-    }
-    connect(addMenu, &QMenu::triggered, this, &FileNamingWidget::onAddComponentTriggered);
-    addComponentButton_->setMenu(addMenu);
-    componentButtons->addWidget(addComponentButton_);
-    removeComponentButton_ = new QToolButton(fileNamingConfigurator);
-    removeComponentButton_->setObjectName(QStringLiteral("removeComponentButton"));
-    removeComponentButton_->setText(QStringLiteral("-"));
-    removeComponentButton_->setToolTip(tr("Remove the selected components"));
-    connect(removeComponentButton_, &QToolButton::clicked, this, &FileNamingWidget::removeSelectedComponents);
-    componentButtons->addWidget(removeComponentButton_);
-    componentButtons->addStretch();
-    configuratorLayout->addLayout(componentButtons);
-    verticalLayout->addWidget(fileNamingConfigurator);
+    fileNamingConfigurator_ = new FileNamingConfigurator(this);
+    fileNamingConfigurator_->setObjectName(QStringLiteral("fileNamingConfigurator"));
+    verticalLayout->addWidget(fileNamingConfigurator_);
 
     auto* extensionsLayout = new QHBoxLayout;
     extensionsLayout->setObjectName(QStringLiteral("extensionsLayout"));
@@ -134,7 +93,7 @@ FileNamingWidget::FileNamingWidget(QWidget* parent)
             &FileNamingWidget::onLongExtensionsPicklistEdited);
     connect(conflictOptionsPicklist_, QOverload<int>::of(&QComboBox::activated), this,
             &FileNamingWidget::onConflictOptionsPicklistEdited);
-    componentsModel_->setExampleMediaItem(*example_);
+    fileNamingConfigurator_->setExampleMediaItem(*example_);
 }
 
 FileNamingWidget::~FileNamingWidget() = default;
@@ -142,14 +101,14 @@ FileNamingWidget::~FileNamingWidget() = default;
 void FileNamingWidget::setFileNamingSettings(FileNamingSettings* settings)
 {
     if (settings_) {
-        componentsModel_->setFileNamingSettings(nullptr);
+        fileNamingConfigurator_->setFileNamingSettings(nullptr);
         disconnect(settings_, nullptr, this, nullptr);
         updateExample();
     }
     settings_ = settings;
     if (settings_) {
         onReset();
-        componentsModel_->setFileNamingSettings(settings_);
+        fileNamingConfigurator_->setFileNamingSettings(settings_);
         connectSettings();
     }
     if (presetManager_)
@@ -178,7 +137,7 @@ void FileNamingWidget::setPresetManager(FileNamingPresetManager* manager)
 void FileNamingWidget::setExampleMediaItem(const ImageMediaItem& item)
 {
     example_ = std::make_shared<ImageMediaItem>(item);
-    componentsModel_->setExampleMediaItem(*example_);
+    fileNamingConfigurator_->setExampleMediaItem(*example_);
     updateExample();
 }
 
@@ -245,22 +204,9 @@ void FileNamingWidget::onFileNamingMenuAboutToHide()
     presetMenu_->clear();
 }
 
-void FileNamingWidget::onAddComponentTriggered(QAction* action)
+void FileNamingWidget::disablePrompt()
 {
-    if (settings_ && action)
-        settings_->appendComponent(FileNamingSettings::defaultComponent(action->data().toInt()));
-}
-
-void FileNamingWidget::removeSelectedComponents()
-{
-    if (!settings_)
-        return;
-    QList<int> rows;
-    for (const QModelIndex& index : componentsView_->selectionModel()->selectedRows())
-        rows << index.row();
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
-    for (int row : rows)
-        settings_->removeComponent(row);
+    fileNamingConfigurator_->disablePrompt();
 }
 
 void FileNamingWidget::onUpperCaseExtensionsCheckBoxClicked(bool checked)

@@ -4,22 +4,19 @@
 
 #include <memory>
 
+class FileNamingConfigurator;
 class FileNamingPresetManager;
 class FileNamingSettings;
-class FileNamingSettingsModel;
 class ImageMediaItem;
-class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QListView;
 class QMenu;
 class QToolButton;
 
-// Edits one file-naming template in place: its components (listed with
-// their example texts, added from a menu, removed, reordered by dragging),
-// the extension style and what happens when a name is taken, with the name
-// the template gives a sample item. The gear button offers the presets of
+// Edits one file-naming template in place: its components (in the template
+// list with its component editor), the extension style and what happens
+// when a name is taken, with the name the template gives a sample item. The gear button offers the presets of
 // the naming preset manager. The widget holds no naming data of its own.
 class FileNamingWidget : public QWidget
 {
@@ -38,6 +35,8 @@ public:
     void setExampleMediaItem(const ImageMediaItem& item);
     const ImageMediaItem& exampleMediaItem() const { return *example_; }
     void setConflictOptionsVisible(bool visible);
+    // For hosts that cannot ask for texts when they run.
+    void disablePrompt();
     // Whether the template can be used; the settings warn over the parent.
     bool validate(const QString& prefix, QWidget* parent);
 
@@ -50,14 +49,12 @@ public slots:
     void onReset();
     void onFileNamingMenuAboutToShow();
     void onFileNamingMenuAboutToHide();
-    void onAddComponentTriggered(QAction* action);
     void onUpperCaseExtensionsCheckBoxClicked(bool checked);
     void onLongExtensionsPicklistEdited(int index);
     void onConflictOptionsPicklistEdited(int index);
 
 private:
     void connectSettings();
-    void removeSelectedComponents();
 
     FileNamingSettings* settings_ = nullptr;
     FileNamingPresetManager* presetManager_ = nullptr;
@@ -65,10 +62,7 @@ private:
     QMenu* presetMenu_;
     QToolButton* fileNamingPresetButton_;
     QLabel* exampleLabel_;
-    FileNamingSettingsModel* componentsModel_;
-    QListView* componentsView_;
-    QToolButton* addComponentButton_;
-    QToolButton* removeComponentButton_;
+    FileNamingConfigurator* fileNamingConfigurator_;
     QCheckBox* upperCaseCheckBox_;
     QComboBox* longExtensionsPicklist_;
     QWidget* conflictOptionHolder_;

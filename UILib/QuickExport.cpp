@@ -219,7 +219,8 @@ void QuickExport::updateCount()
 }
 
 void QuickExport::runQuickExport(QAbstractItemModel* model, const QModelIndexList& indexes, Exporter* exporter,
-                                 ExportPresetManager* presets, QWidget* parent, int profile)
+                                 ExportPresetManager* presets, QWidget* parent, int profile,
+                                 const std::function<void()>& beforeRun)
 {
     if (!model || !exporter || !presets || indexes.isEmpty())
         return;
@@ -272,5 +273,7 @@ void QuickExport::runQuickExport(QAbstractItemModel* model, const QModelIndexLis
             return;
         optionsList.append(options);
     }
+    if (beforeRun)
+        beforeRun();
     exporter->exportWithOptionsList(items, optionsList);
 }

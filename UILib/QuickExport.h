@@ -5,6 +5,8 @@
 #include <QModelIndexList>
 #include <QStringList>
 
+#include <functional>
+
 class ExportPresetManager;
 class Exporter;
 class QAbstractItemModel;
@@ -31,9 +33,11 @@ public:
     // Exports the exportable items of the selection with profile `profile`
     // (an index into the manager's presets), or with those the dialog gives
     // for -1. A profile that names a missing part preset is refused with a
-    // message, never run with default fields.
+    // message, never run with default fields. beforeRun runs only when an
+    // export starts.
     static void runQuickExport(QAbstractItemModel* model, const QModelIndexList& indexes, Exporter* exporter,
-                               ExportPresetManager* presets, QWidget* parent, int profile);
+                               ExportPresetManager* presets, QWidget* parent, int profile,
+                               const std::function<void()>& beforeRun = {});
 
     QList<int> selectedPresetIndexes() const { return m_selected; }
     QString countText() const;

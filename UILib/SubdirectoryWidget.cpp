@@ -3,6 +3,7 @@
 #include "DestinationSettings.h"
 #include "FileNamingConfigurator.h"
 #include "FileNamingSettings.h"
+#include "IconToolButton.h"
 #include "ImageMediaItem.h"
 
 #include <QHBoxLayout>
@@ -91,17 +92,9 @@ void SubdirectoryWidget::addRow(FileNamingSettings* naming)
     auto* configurator = new FileNamingConfigurator(row);
     configurator->setInformationVisible(false);
     configurator->setFileNamingSettings(naming);
-    configurator->setSampleItem(*sample_);
-    auto* trash = new QToolButton(row);
-    trash->setFixedSize(22, 22);
-    trash->setToolTip(tr("Remove this subdirectory"));
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/res/trash-icon-normal.png"), QSize(), QIcon::Normal, QIcon::Off);
-    icon.addFile(QStringLiteral(":/res/trash-icon-active.png"), QSize(), QIcon::Active, QIcon::Off);
-    icon.addFile(QStringLiteral(":/res/trash-icon-disabled.png"), QSize(), QIcon::Disabled, QIcon::Off);
-    trash->setIcon(icon);
-    trash->setIconSize(QSize(18, 18));
-    trash->setAutoRaise(true);
+    configurator->setExampleMediaItem(*sample_);
+    QToolButton* trash =
+        makeIconToolButton(row, QString(), QStringLiteral("trash-icon"), tr("Remove this subdirectory"));
     trash->setProperty("index", index);
     connect(trash, &QToolButton::clicked, this, &SubdirectoryWidget::onTrashClicked);
     layout->addWidget(configurator, 1);
@@ -164,5 +157,5 @@ void SubdirectoryWidget::setSampleItem(const ImageMediaItem& item)
     for (int i = 0; i < rows_->count(); ++i)
         if (QWidget* row = rows_->itemAt(i)->widget())
             if (auto* configurator = row->findChild<FileNamingConfigurator*>())
-                configurator->setSampleItem(*sample_);
+                configurator->setExampleMediaItem(*sample_);
 }

@@ -21,12 +21,16 @@
 #include <QImage>
 #include <QLocale>
 #include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
 #include <QPainter>
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -121,6 +125,45 @@ QString dateTimeText(const QVariant& value, const QString& format, const QString
     return locale.toString(when, format);
 }
 
+
+// Layers laid out, rasterised and shadowed for one set of items over one
+// render area: an export of many same-sized photographs prepares them once.
+struct PreparedLayers
+{
+    QString key;
+    LayerComposition composition;
+    IntRect footprint;
+    int skippedImageItems = 0;
+};
+
+QMutex& preparedMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+// The last few prepared sets, newest first; small, as each holds rasters.
+std::vector<std::shared_ptr<const PreparedLayers>>& preparedCache()
+{
+    static std::vector<std::shared_ptr<const PreparedLayers>> cache;
+    return cache;
+}
+
+constexpr size_t kPreparedCacheSize = 2;
+// Layers over more of the picture than this are not kept: their rasters
+// would stay in memory long after the export.
+constexpr int64_t kPreparedCacheMaxPixels = 4000000;
+
+QString styleKey(const WatermarkTextStyle& style)
+{
+    return QStringLiteral("%1/%2/%3/%4")
+        .arg(style.font)
+        .arg(int(style.italics))
+        .arg(int(style.bold))
+        .arg(style.color.rgba64().toArgb32());
+}
+
+
 }  // namespace
 
 class WatermarkStage::ThisTask : public TileRenderStageTask
@@ -151,8 +194,14 @@ void WatermarkStage::ThisTask::Run()
 
     // Most of the image is only converted; the float working copy covers
     // just what the layers can change.
-    if (!ColorManager::transformImage(owner.outputTransform, input, *tile))
+    if (owner.inputIsOutputForm) {
+        const size_t row = size_t(tile->area.Width()) * size_t(tile->pixelStride);
+        for (int y = tile->area.top; y < tile->area.bottom; ++y)
+            std::memcpy(TypedSample<uint16_t>(*tile, tile->area.left, y, 0),
+                        TypedSample<uint16_t>(input, tile->area.left, y, 0), row);
+    } else if (!ColorManager::transformImage(owner.outputTransform, input, *tile)) {
         throw std::runtime_error("WatermarkStage: the strip could not be converted");
+    }
     P.abortTester->ThrowIfAbortRequested();
     if (root)
         root->UpdateProgress(at1);
@@ -332,6 +381,53 @@ void WatermarkStage::addLayer(const WatermarkItemSettings& item, const ColorMana
                   colour, itemText(item, pipeline.metadata));
 }
 
+QString WatermarkStage::preparedKey(int channels) const
+{
+    const auto& pipeline = *static_cast<const WatermarkPipeline*>(this->pipeline);
+    const IntRect& area = pipeline.renderArea;
+    QStringList parts{QStringLiteral("%1,%2,%3,%4;%5;%6")
+                          .arg(area.left)
+                          .arg(area.top)
+                          .arg(area.right)
+                          .arg(area.bottom)
+                          .arg(int(pipeline.interactive))
+                          .arg(channels)};
+    for (const WatermarkItemSettings& item : pipeline.items) {
+        QString image;
+        if (item.type == WatermarkImage) {
+            // A replaced picture of the same name is read again.
+            const QString file = resolveImage(QFileInfo(QDir::fromNativeSeparators(item.image)).fileName());
+            const QFileInfo info(file);
+            image = file.isEmpty() ? QString()
+                                   : QStringLiteral("%1@%2:%3")
+                                         .arg(file)
+                                         .arg(info.lastModified().toMSecsSinceEpoch())
+                                         .arg(info.size());
+        }
+        const QString text =
+            item.type == WatermarkImage ? QString() : itemText(item, pipeline.metadata);
+        parts << QStringLiteral("%1|%2|%3|%4|%5|%6,%7|%8|%9")
+                     .arg(item.type)
+                     .arg(item.sizeMode)
+                     .arg(item.size)
+                     .arg(item.opacity)
+                     .arg(item.anchor)
+                     .arg(item.offsetX)
+                     .arg(item.offsetY)
+                     .arg(double(item.angle), 0, 'g', 9)
+                     .arg(styleKey(item.styleInUse()))
+              << QStringLiteral("%1|%2,%3|%4|%5")
+                     .arg(int(item.shadowEnable))
+                     .arg(item.shadowOffsetX)
+                     .arg(item.shadowOffsetY)
+                     .arg(item.shadowOpacity)
+                     .arg(item.shadowBlur)
+              << text << image;
+    }
+    // Fields joined by a character no text, font or path here holds.
+    return parts.join(QChar(0x1f));
+}
+
 std::vector<std::shared_ptr<RenderStageTask>> WatermarkStage::DivideIntoTasks(int taskCount,
                                                                               RenderParameters* parameters)
 {
@@ -340,19 +436,49 @@ std::vector<std::shared_ptr<RenderStageTask>> WatermarkStage::DivideIntoTasks(in
     const ColorManager::ColorTransformPtr textTransform =
         colours.getColorTransform(colours.standardProfile(ColorManager::kSRGB), 1, 255, false,
                                   colours.standardProfile(ColorManager::kProPhotoRGB), 1, 255, false, 0, false);
-    composition.clear();
-    pipeline.skippedImageItems = 0;
-    const QList<WatermarkItemSettings> items = pipeline.items;
-    for (const WatermarkItemSettings& item : items)
-        addLayer(item, textTransform);
-    composition.prepare(pipeline.renderArea, *parameters->params, 0, pipeline.abort);
-    footprint = IntRect();
-    for (int i = 0; i < composition.layerCount(); ++i) {
-        SingleLayer& layer = *composition.layerAt(i);
-        layer.prepareShadow(pipeline.renderArea, parameters->currentInput ? parameters->currentInput->organization.colorChannels : 3);
-        const IntRect changed = layer.footprint(pipeline.renderArea);
-        if (!changed.IsEmpty())
-            footprint = footprint.IsEmpty() ? changed : footprint.Union(changed);
+    const int channels = parameters->currentInput ? parameters->currentInput->organization.colorChannels : 3;
+    const QString key = preparedKey(channels);
+    std::shared_ptr<const PreparedLayers> prepared;
+    {
+        QMutexLocker lock(&preparedMutex());
+        for (const auto& entry : preparedCache())
+            if (entry->key == key)
+                prepared = entry;
+    }
+    if (prepared) {
+        // Compositing only reads the layers, so runs may share them.
+        composition = prepared->composition;
+        footprint = prepared->footprint;
+        pipeline.skippedImageItems = prepared->skippedImageItems;
+    } else {
+        composition.clear();
+        pipeline.skippedImageItems = 0;
+        const QList<WatermarkItemSettings> items = pipeline.items;
+        for (const WatermarkItemSettings& item : items)
+            addLayer(item, textTransform);
+        composition.prepare(pipeline.renderArea, *parameters->params, 0, pipeline.abort);
+        footprint = IntRect();
+        for (int i = 0; i < composition.layerCount(); ++i) {
+            SingleLayer& layer = *composition.layerAt(i);
+            layer.prepareShadow(pipeline.renderArea, channels);
+            const IntRect changed = layer.footprint(pipeline.renderArea);
+            if (!changed.IsEmpty())
+                footprint = footprint.IsEmpty() ? changed : footprint.Union(changed);
+        }
+        // An aborted preparation may be incomplete: never kept.
+        const bool small = int64_t(footprint.Width()) * int64_t(footprint.Height()) <= kPreparedCacheMaxPixels;
+        if (small && (!pipeline.abort || !pipeline.abort->AbortRequested())) {
+            auto entry = std::make_shared<PreparedLayers>();
+            entry->key = key;
+            entry->composition = composition;
+            entry->footprint = footprint;
+            entry->skippedImageItems = pipeline.skippedImageItems;
+            QMutexLocker lock(&preparedMutex());
+            auto& cache = preparedCache();
+            cache.insert(cache.begin(), entry);
+            if (cache.size() > kPreparedCacheSize)
+                cache.resize(kPreparedCacheSize);
+        }
     }
 
     const BFImageBuffer* input = parameters->currentInput.get();
@@ -369,6 +495,13 @@ std::vector<std::shared_ptr<RenderStageTask>> WatermarkStage::DivideIntoTasks(in
                                                 output->organization.hasAlpha, 0, true);
     if (!workingTransform || !outputTransform)
         throw std::runtime_error("WatermarkStage: no transform into the working space");
+    // Renders reach this stage as 16-bit ProPhoto already: their pixels are
+    // copied, which gives the conversion's very bytes at a fraction of its cost.
+    inputIsOutputForm = input->organization.colorSpace == ColorManager::kProPhotoRGB && input->bytesPerSample == 2
+                        && input->maxValue == 32768 && output->bytesPerSample == 2
+                        && input->organization.totalChannels == output->organization.totalChannels
+                        && input->organization.hasAlpha == output->organization.hasAlpha
+                        && input->pixelStride == output->pixelStride && input->area.Intersection(output->area) == output->area;
 
     // Straight into the final image: this stage is the pipeline's last.
     parameters->currentOutput = parameters->outputImage;

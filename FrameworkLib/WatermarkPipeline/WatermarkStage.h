@@ -47,9 +47,15 @@ public:
     ColorManager::ColorTransformPtr workingTransform;
     // Input straight to the 16-bit ProPhoto output, for all other pixels.
     ColorManager::ColorTransformPtr outputTransform;
+    // Whether the input has the output's form, so that the pixels away from
+    // the layers are copied rather than converted.
+    bool inputIsOutputForm = false;
     // What the layers can change over the render area.
     IntRect footprint;
 
 private:
+    // What the prepared layers depend on: the items with their texts and
+    // image files, the render area, the interactive flag and the channels.
+    QString preparedKey(int channels) const;
     void addLayer(const WatermarkItemSettings& item, const ColorManager::ColorTransformPtr& textTransform);
 };

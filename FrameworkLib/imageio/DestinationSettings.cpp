@@ -108,8 +108,10 @@ DestinationSettings::DestinationSettings(QObject* parent)
     normalizeJson();
 }
 
+// Like the levels it copies, a copy takes no parent: the original's may
+// live in another thread.
 DestinationSettings::DestinationSettings(const DestinationSettings& other)
-    : QObject(other.parent())
+    : QObject(nullptr)
     , json_(other.json_)
     , locale_(other.locale_)
     , generator_(other.generator_)

@@ -194,8 +194,10 @@ FileNamingSettings::FileNamingSettings(QObject* parent)
     normalize();
 }
 
+// A copy is a value of its own: it takes no parent, which may live in
+// another thread (an export copies its options on a worker).
 FileNamingSettings::FileNamingSettings(const FileNamingSettings& other)
-    : QObject(other.parent())
+    : QObject(nullptr)
     , locale_(other.locale_)
     , json_(other.json_)
     , generator_(other.generator_)

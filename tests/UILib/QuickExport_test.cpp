@@ -1,19 +1,16 @@
 // Quick export: the profile grid in the user's order with its digit keys,
 // the multiple choice and its count, and a profile whose part preset is gone
 // refused with a message instead of run with default fields.
-#include "DestinationPresetManager.h"
 #include "ExportPreset.h"
+#include "ExportProfileManagers.h"
 #include "ExportPresetManager.h"
 #include "Exporter.h"
-#include "FileNamingPresetManager.h"
-#include "FileTypePresetManager.h"
 #include "ImageMediaItem.h"
-#include "ImageSizingPresetManager.h"
 #include "LvMessageBox.h"
-#include "MetadataExportPresetManager.h"
 #include "QuickExport.h"
 #include "SharedSettings.h"
 #include "UiGrab.h"
+#include "UiTestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -36,19 +33,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         SharedSettings::updateFilePath();
         QSettings().remove("QuickExport");
-        const QString user = dir.filePath("user");
-        const QString factory = dir.filePath("factory");
-        QDir().mkpath(user);
-        QDir().mkpath(factory);
-        profiles.setPartManager(ExportPresetType::Destination, &destinations);
-        profiles.setPartManager(ExportPresetType::FileNaming, &namings);
-        profiles.setPartManager(ExportPresetType::FileType, &fileTypes);
-        profiles.setPartManager(ExportPresetType::MetadataExport, &metadata);
-        profiles.setPartManager(ExportPresetType::ImageSizing, &sizings);
-        for (PresetManager* part :
-             std::initializer_list<PresetManager*>{&destinations, &namings, &fileTypes, &metadata, &sizings})
-            part->load(true, user, factory);
-        profiles.load(false, user, factory);
+        managers.load(dir.path());
         // A new profile goes first: created in reverse, listed A, B, C, Broken.
         for (const char* name : {"Broken", "C", "B", "A"}) {
             Preset* profile = profiles.createPreset(true);
@@ -73,6 +58,17 @@ protected:
     }
     ExportPreset* broken() { return byName("Broken"); }
 
+    // One image row of a browser model, its file named but not written.
+    void addImageRow(QStandardItemModel& model)
+    {
+        auto image = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(40, 30));
+        image->setFolder(dir.path());
+        image->setFileName("a.jpg");
+        auto* row = new QStandardItem;
+        row->setData(QVariant::fromValue(MediaItemPtr(image)), QuickExport::kMediaItemRole);
+        model.appendRow(row);
+    }
+
     // A key as the window system delivers it: to the focus widget of the
     // active dialog, shortcuts first.
     // The offscreen platform delivers no window shortcuts; the number
@@ -96,12 +92,9 @@ protected:
     }
 
     QTemporaryDir dir;
-    DestinationPresetManager destinations{nullptr, nullptr};
-    FileNamingPresetManager namings{nullptr};
-    FileTypePresetManager fileTypes;
-    MetadataExportPresetManager metadata{nullptr};
-    ImageSizingPresetManager sizings;
-    ExportPresetManager profiles;
+    ExportProfileManagers managers;
+    ExportPresetManager& profiles = managers.profiles;
+    DestinationPresetManager& destinations = managers.destinations;
     QStringList warnings;
 };
 
@@ -153,15 +146,28 @@ TEST_F(QuickExportTest, SeveralProfilesAreCheckedAndCountedAndRemembered)
 TEST_F(QuickExportTest, AnIncompleteProfileIsRefusedWithAMessage)
 {
     QStandardItemModel model;
-    auto image = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(40, 30));
-    image->setFolder(dir.path());
-    image->setFileName("a.jpg");
-    auto* row = new QStandardItem;
-    row->setData(QVariant::fromValue(MediaItemPtr(image)), QuickExport::kMediaItemRole);
-    model.appendRow(row);
+    addImageRow(model);
     Exporter exporter;
     QuickExport::runQuickExport(&model, {model.index(0, 0)}, &exporter, &profiles, nullptr,
                                 profiles.indexOf(broken()));
     EXPECT_EQ(warnings, QStringList{"Incomplete Export Profile"});
+    EXPECT_FALSE(exporter.isExporting());
+}
+
+// The window stops its folder monitor in beforeRun: only a run that starts
+// may stop it, never a cancelled dialog or a refused profile.
+TEST_F(QuickExportTest, OnlyAnExportThatStartsRunsWhatComesBeforeIt)
+{
+    QStandardItemModel model;
+    addImageRow(model);
+    Exporter exporter;
+    int runs = 0;
+    const auto beforeRun = [&runs] { ++runs; };
+
+    QuickExport::runQuickExport(&model, {model.index(0, 0)}, &exporter, &profiles, nullptr,
+                                profiles.indexOf(broken()), beforeRun);
+    UiTestApplication::answerNextModal<QuickExport>([](QuickExport* dialog) { dialog->reject(); });
+    QuickExport::runQuickExport(&model, {model.index(0, 0)}, &exporter, &profiles, nullptr, -1, beforeRun);
+    EXPECT_EQ(runs, 0);
     EXPECT_FALSE(exporter.isExporting());
 }

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include <cstring>
 
 namespace {
@@ -83,8 +85,9 @@ bool sameBytes(const BFImageBufferPtr& a, const BFImageBufferPtr& b)
         return false;
     const size_t row = size_t(a->area.Width()) * size_t(a->pixelStride);
     for (int y = a->area.top; y < a->area.bottom; ++y)
-        if (std::memcmp(TypedSample<uint8_t>(*a, a->area.left, y, 0), TypedSample<uint8_t>(*b, b->area.left, y, 0),
-                        row)
+        // Rows by their byte stride: the sample steps count samples of the buffer's own type.
+        if (std::memcmp(static_cast<const uint8_t*>(a->data) + (y - a->area.top) * a->rowStride,
+                        static_cast<const uint8_t*>(b->data) + (y - b->area.top) * b->rowStride, row)
             != 0)
             return false;
     return true;
@@ -367,4 +370,72 @@ TEST(ApplyWatermarks, MetadataItemsDrawTheImagesOwnValues)
             << c.same.toStdString();
     // No map at all draws a blank too.
     EXPECT_TRUE(sameBytes(draw({field(4)}, input), draw({textItem(QStringLiteral(" "), 18, 30)}, input)));
+}
+
+// The media cache hands over its renders as 16-bit ProPhoto: every pixel the
+// watermark does not reach keeps its bytes, so the export is the picture
+// without a watermark there.
+TEST(ApplyWatermarks, ASixteenBitProPhotoRenderKeepsItsBytesAwayFromTheWatermark)
+{
+    PixelOrganization organization(ColorModelRGB, 3, false);
+    organization.SetColorSpace(ColorManager::kProPhotoRGB);
+    auto input = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, 400, 300), 2);
+    input->maxValue = 32768;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            for (int c = 0; c < 3; ++c)
+                *TypedSample<uint16_t>(*input, x, y, c) = uint16_t((x * 97 + y * 131 + c * 4099) % 32769);
+    for (int tasks : {1, 8}) {
+        const BFImageBufferPtr result = draw({textItem(kBlock, 33, 10)}, input, tasks);
+        ASSERT_TRUE(result);
+        QRect changed;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (std::memcmp(TypedSample<uint16_t>(*result, x, y, 0), TypedSample<uint16_t>(*input, x, y, 0), 6))
+                    changed |= QRect(x, y, 1, 1);
+        // The block in the bottom-left corner, at a tenth of the image.
+        EXPECT_FALSE(changed.isEmpty());
+        EXPECT_TRUE(QRect(0, 150, 200, 150).contains(changed)) << changed.x() << "," << changed.y() << " "
+                                                               << changed.width() << "x" << changed.height();
+    }
+}
+
+// An export prepares a preset's layers once for many images of one size;
+// what the layers are made from still decides what is drawn.
+TEST(ApplyWatermarks, PreparedLayersAreReusedOnlyForTheSameItemsAreaAndFiles)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString logo = folder.filePath(QStringLiteral("logo.png"));
+    const auto paint = [&logo](const char* colour, const char* size) {
+        return QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QString::fromLatin1(size),
+                                                             QStringLiteral("xc:") + colour, logo});
+    };
+    ASSERT_EQ(paint("red", "40x20"), 0);
+    WatermarkStage::setImageFolder(folder.path());
+    WatermarkItemSettings item;
+    item.type = WatermarkImage;
+    item.size = 20;
+    item.anchor = 12;
+    item.image = QStringLiteral("logo.png");
+    const BFImageBufferPtr input = greyImage(400, 300, 1);
+    const BFImageBufferPtr first = draw({item}, input);
+    EXPECT_TRUE(sameBytes(draw({item}, input, 8), first));
+
+    // Another size of the same image, another text, another file content.
+    const BFImageBufferPtr wider = draw({item}, greyImage(600, 300, 1));
+    ASSERT_TRUE(wider);
+    EXPECT_EQ(wider->area.Width(), 600);
+    const std::vector<uint16_t> back = background(input);
+    const QRect box = changedBox(first, back.data());
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_NE(changedBox(wider, back.data()), box);
+    QThread::msleep(1100);
+    ASSERT_EQ(paint("blue", "40x20"), 0);
+    const BFImageBufferPtr blue = draw({item}, input);
+    const uint16_t* px = TypedSample<uint16_t>(*blue, box.center().x(), box.center().y(), 0);
+    EXPECT_GT(px[2], px[0]);
+    const BFImageBufferPtr text = draw({textItem(kBlock)}, input);
+    EXPECT_FALSE(sameBytes(text, first));
+    WatermarkStage::setImageFolder(QString());
 }

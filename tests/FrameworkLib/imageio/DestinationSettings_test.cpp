@@ -12,6 +12,9 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <memory>
 
 namespace {
 
@@ -172,4 +175,34 @@ TEST(DestinationSettings, DescriptionAndValidation)
     EXPECT_FALSE(d.validate("", true, nullptr));
     d.setCompletionApp(folder.filePath("no-such-program"));
     EXPECT_FALSE(d.validate("", true, nullptr));
+}
+
+// An export copies its options on a worker thread while the dialog's
+// destination, with its subfolder levels, lives on the main thread.
+TEST(DestinationSettings, ACopyMadeOnAnotherThreadOwnsItsLevelsAndWarnsOfNothing)
+{
+    QObject owner;
+    auto* original = new DestinationSettings(&owner);
+    original->appendSubdirectory();
+    original->subdirectories().first()->appendComponent(FileNamingSettings::customTextComponent("trip"));
+
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        warnings << m;
+    });
+    std::unique_ptr<DestinationSettings> copy;
+    std::unique_ptr<QThread> worker(QThread::create([&] { copy = std::make_unique<DestinationSettings>(*original); }));
+    worker->start();
+    worker->wait();
+    qInstallMessageHandler(previous);
+
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    ASSERT_EQ(copy->subdirectories().size(), 1);
+    EXPECT_EQ(copy->parent(), nullptr);
+    EXPECT_EQ(copy->subdirectories().first()->parent(), copy.get());
+    EXPECT_EQ(copy->subdirectories().first()->toJson(), original->subdirectories().first()->toJson());
+    // A copy never gets its original's owner, which would delete it as well.
+    FileNamingSettings naming(&owner);
+    EXPECT_EQ(FileNamingSettings(naming).parent(), nullptr);
 }

@@ -1,0 +1,81 @@
+// The window's export commands: quick export of the selection with the
+// export profiles, and the folder monitor stopped only as an export starts.
+#include "LumivaneWindow.h"
+
+#include "ActionCatalogue.h"
+#include "BaseGraphicsApplication.h"
+#include "ExportPreferences.h"
+#include "ExportPresetManager.h"
+#include "Exporter.h"
+#include "FolderMonitor.h"
+#include "LogToConsole.h"
+#include "IHostAdapter.h"
+#include "MediaItemsModel.h"
+#include "PreferencePanes.h"
+#include "PreferencesManager.h"
+#include "QuickExport.h"
+#include "WindowExportServices.h"
+#include "WindowPreferences.h"
+#include "WindowPresets.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+
+void LumivaneWindow::createExportCommands()
+{
+    if (m_exportServices)
+        m_exportServices->setBeforeRun([this] { stopFolderMonitoringForExport(); });
+    QAction* quick = m_actions ? m_actions->action(QStringLiteral("quickExport")) : nullptr;
+    if (!quick)
+        return;
+    // The catalogue's command only says quick export is missing; this
+    // window has it.
+    disconnect(quick, &QAction::triggered, m_actions, nullptr);
+    connect(quick, &QAction::triggered, this, [this] { quickExport(-1); });
+}
+
+void LumivaneWindow::quickExport(int profile)
+{
+    auto* app = BaseGraphicsApplication::app();
+    auto* profiles = m_presets ? m_presets->managerOf<ExportPresetManager>() : nullptr;
+    MediaItemsModel* model = mediaItemsModel();
+    if (!app || !app->exporter() || !profiles || !model || !model->selectionModel()) {
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: quick export: no exporter, profiles or item model"));
+        return;
+    }
+    const QModelIndexList indexes = model->selectionModel()->selectedIndexes();
+    if (indexes.isEmpty()) {
+        showUIActionNotification(tr("Select the images to export first"), 2000);
+        return;
+    }
+    QuickExport::runQuickExport(model, indexes, app->exporter().get(), profiles, this, profile,
+                                [this] { stopFolderMonitoringForExport(); });
+}
+
+void LumivaneWindow::stopFolderMonitoringForExport()
+{
+    for (FolderMonitor* monitor : findChildren<FolderMonitor*>())
+        if (monitor->isMonitoring()) {
+            LogToConsole(QStringLiteral("FilterWindow: folder monitoring stops for the export"));
+            monitor->stopMonitoring();
+        }
+}
+
+void LumivaneWindow::registerExportPreferences()
+{
+    const int mode = launchMode();
+    const bool standalone = mode == IHostAdapter::Standalone;
+    if (!m_preferences || !m_preferences->manager()
+        || !PreferencePanes::identifiers(mode, standalone).contains(QStringLiteral("Export")))
+        return;
+    int order = 0;
+    for (const PreferencePanes::Pane& pane : PreferencePanes::forLaunch(mode, standalone))
+        if (pane.identifier == QLatin1String("Export"))
+            order = pane.number;
+    m_preferences->manager()->registerPane(QStringLiteral("Export"), tr("Export"), order, [this] {
+        MediaItemsModel* model = mediaItemsModel();
+        return new ExportPreferences(model ? model->selectedMediaItems() : MediaList(),
+                                     m_presets ? m_presets->managerOf<ExportPresetManager>() : nullptr,
+                                     m_actions ? m_actions->action(QStringLiteral("quickExport")) : nullptr);
+    });
+}

@@ -1,0 +1,142 @@
+// The window's export commands: quick export in place of its notice, and a
+// folder monitor that only a starting export stops.
+#include "ActionCatalogue.h"
+#include "BaseGraphicsApplication.h"
+#include "Exporter.h"
+#include "FileReconcilerThread.h"
+#include "FileSystemWatcher.h"
+#include "FolderMonitor.h"
+#include "ImageMediaItem.h"
+#include "LumivaneWindow.h"
+#include "ExportPreferences.h"
+#include "Preferences.h"
+#include "PreferencesManager.h"
+#include "WindowPreferences.h"
+#include "SaveDialog.h"
+#include "WhenModal.h"
+#include "UserInterfaceSession.h"
+#include "WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class WindowExport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UserInterfaceSession::Services s = UserInterfaceSession::defaultServices();
+        s.stopFolderScanner = [] {};
+        s.stopCatalogDatabase = [] {};
+        s.stopThreadPools = [] {};
+        s.quitEventLoop = [] {};
+        s.showCritical = [](const QString&, const QString&) {};
+        session.setServices(s);
+        session.RunUI();
+        window = qobject_cast<LumivaneWindow*>(session.mainWindow());
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(dir.isValid());
+        monitor = new FolderMonitor(window);
+        monitor->setFileSystemWatcher(std::make_shared<Brackenfold::FileSystemWatcher>());
+        monitor->setReconciler(&reconciler);
+        ASSERT_TRUE(monitor->startMonitoring(dir.path()));
+    }
+
+    void TearDown() override
+    {
+        if (auto* app = BaseGraphicsApplication::app())
+            if (app->exporter())
+                waitFor([app] { return !app->exporter()->isExporting(); }, 20000);
+        if (window)
+            window->close();
+        session.releaseMainWindow();
+    }
+
+    std::shared_ptr<ImageMediaItem> jpeg(const QString& name)
+    {
+        const QString path = QDir(dir.path()).filePath(name);
+        EXPECT_EQ(QProcess::execute("convert", {"-size", "64x48", "xc:#808080", path}), 0);
+        auto image = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(64, 48));
+        image->setMasterId(image->id());
+        image->setFolder(dir.path());
+        image->setFileName(name);
+        image->setFilePath(FilePathString(path));
+        image->mediaFile().setHash(QUuid::createUuid());
+        image->mediaFile().setFileSize(QFileInfo(path).size());
+        return image;
+    }
+
+    QTemporaryDir dir;
+    FileReconcilerThread reconciler{QStringLiteral("test")};
+    UserInterfaceSession session;
+    QPointer<LumivaneWindow> window;
+    QPointer<FolderMonitor> monitor;
+};
+
+TEST_F(WindowExport, ACancelledExportLeavesTheFolderMonitorRunningAndAStartedOneStopsIt)
+{
+    auto* app = BaseGraphicsApplication::app();
+    ASSERT_TRUE(app && app->exporter());
+    // The catalog program's launch, where an export opens the dialog.
+    app->exporter()->setLaunchModeQuery([] { return int(Exporter::Standalone); });
+    const auto image = jpeg("shot.jpg");
+
+    int answered = 0;
+    whenModal<SaveDialog>([&answered](SaveDialog* dialog) {
+        ++answered;
+        dialog->reject();
+    });
+    app->exporter()->exportItems({image}, true);
+    EXPECT_TRUE(monitor->isMonitoring());
+
+    whenModal<SaveDialog>([&answered](SaveDialog* dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton*>("exportButton"), Qt::LeftButton);
+        ++answered;
+    });
+    app->exporter()->exportItems({image}, true);
+    EXPECT_EQ(answered, 2);
+    EXPECT_FALSE(monitor->isMonitoring());
+    // The source is never written over.
+    EXPECT_EQ(QFileInfo(image->filePath()).size(), image->mediaFile().fileSize());
+    waitFor([app] { return !app->exporter()->isExporting(); }, 20000);
+    app->exporter()->setLaunchModeQuery({});
+}
+
+TEST_F(WindowExport, QuickExportIsTheWindowsOwnCommand)
+{
+    QAction* quick = window->actions()->action("quickExport");
+    ASSERT_TRUE(quick);
+    EXPECT_EQ(quick->shortcut(), QKeySequence("Ctrl+Shift+E"));
+    // Nothing selected: nothing runs, and the monitor goes on.
+    quick->trigger();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(monitor->isMonitoring());
+    window->stopFolderMonitoringForExport();
+    EXPECT_FALSE(monitor->isMonitoring());
+}
+
+TEST_F(WindowExport, ThePreferencesHaveTheExportPage)
+{
+    ASSERT_TRUE(window->preferences());
+    PreferencesManager* manager = window->preferences()->manager();
+    ASSERT_TRUE(manager->hasPane("Export"));
+    bool shown = false;
+    whenModal<Preferences>([&shown](Preferences* dialog) {
+        shown = dialog->findChild<ExportPreferences*>() != nullptr;
+        dialog->reject();
+    });
+    manager->showPreferences("Export");
+    EXPECT_TRUE(shown);
+}
+
+} // namespace
