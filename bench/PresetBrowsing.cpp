@@ -7,6 +7,7 @@
 #include "BrowseControlFrame.h"
 #include "BrowseControlMaster.h"
 #include "BrowseGraphicsWidget.h"
+#include "BrowseRenderer.h"
 #include "BrushPresetManager.h"
 #include "Preset.h"
 #include "SettingsScene.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QGraphicsScene>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -21,9 +23,21 @@
 
 namespace {
 
+// Scrolling is measured without renders: a renderer with no cache answers
+// every cell with a failure, off the measured step.
+class NoLook : public BrowseRenderer
+{
+public:
+    using BrowseRenderer::BrowseRenderer;
+
+protected:
+    void applyPreset(MediaCacheRequest&, const Preset*) override {}
+};
+
 class Grid : public BrowseGraphicsWidget
 {
 protected:
+    BrowseRenderer* createRenderer() override { return new NoLook(nullptr, this); }
     bool editPreset(const Preset*, QString&, QString&, QString&) override { return false; }
     void removePresetFiles(const Preset*) override {}
 };
@@ -56,7 +70,8 @@ void BM_GridScrollStep(benchmark::State& state)
     QGraphicsScene scene;
     auto* grid = new Grid;
     scene.addItem(grid);
-    grid->initialize(&presets().manager);
+    QWindow window;
+    grid->initialize(nullptr, &presets().manager, &window);
     grid->setViewportSize(QSize(400, 800));
     const qreal height = grid->contentSize().height();
     qreal y = 0;

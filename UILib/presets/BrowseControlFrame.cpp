@@ -18,6 +18,13 @@ void BrowseControlFrame::setPixmap(const QPixmap& pixmap)
     update();
 }
 
+QSize BrowseControlFrame::pixmapSize() const
+{
+    const int width = qRound(size().width()) - 10;
+    const int height = qRound(size().height()) - 30;
+    return width < 5 || height < 5 ? QSize(5, 5) : QSize(width, height);
+}
+
 void BrowseControlFrame::setCurrent(bool current)
 {
     current_ = current;

@@ -21,6 +21,10 @@ public:
     void setText(const QString& text);
     QString text() const { return text_; }
     void setPixmap(const QPixmap& pixmap);
+    QPixmap pixmap() const { return pixmap_; }
+    // The logical size the grid asks this cell's thumbnail in: the cell less
+    // its margins and caption row; 5 x 5 when too small for a thumbnail.
+    QSize pixmapSize() const;
     void setCurrent(bool current);
     bool isCurrent() const { return current_; }
 

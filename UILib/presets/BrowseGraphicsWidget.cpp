@@ -5,6 +5,8 @@
 #include "BrowseControlMaster.h"
 #include "BrowsePresetsModel.h"
 #include "BrowsePresetsProxyModel.h"
+#include "BrowseRenderer.h"
+#include "HiDpiPixmap.h"
 #include "Preset.h"
 #include "PresetEditor.h"
 #include "PresetManager.h"
@@ -12,8 +14,12 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QItemSelectionModel>
+#include <QPainter>
 #include <QTimer>
+#include <QScreen>
+#include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -25,11 +31,33 @@ bool fuzzyEqual(qreal a, qreal b)
     return qFuzzyCompare(1.0 + a, 1.0 + b);
 }
 
+const QSize kNoRenderSize(-1, -1);
+
+// Shown for a render that failed; drawn when the picture is not installed.
+QPixmap loadFailedPixmap()
+{
+    QPixmap pixmap = loadHiDpiPixmap(QStringLiteral(":/res/corrupt.png"));
+    if (!pixmap.isNull())
+        return pixmap;
+    pixmap = QPixmap(48, 36);
+    pixmap.fill(QColor(70, 70, 70));
+    QPainter painter(&pixmap);
+    painter.setPen(QPen(QColor(200, 80, 80), 2));
+    painter.drawRect(QRect(14, 8, 20, 20));
+    painter.drawLine(14, 28, 34, 8);
+    return pixmap;
+}
+
+QString idOf(const QModelIndex& index)
+{
+    return index.data(BrowsePresetsModel::IdRole).toString();
+}
+
 } // namespace
 
 BrowseGraphicsWidget::BrowseGraphicsWidget(QGraphicsItem* parent)
     : QGraphicsWidget(parent), selectionModel_(new QItemSelectionModel(nullptr, this)), revealTimer_(new QTimer(this)),
-      parkingItem_(new QGraphicsWidget(this))
+      parkingItem_(new QGraphicsWidget(this)), failedPixmap_(loadFailedPixmap())
 {
     parkingItem_->hide();
     controlMaster_ = new BrowseControlMaster(parkingItem_, this);
@@ -39,22 +67,39 @@ BrowseGraphicsWidget::BrowseGraphicsWidget(QGraphicsItem* parent)
     setFlag(QGraphicsItem::ItemIsFocusable);
 }
 
-BrowseGraphicsWidget::~BrowseGraphicsWidget() = default;
-
-void BrowseGraphicsWidget::initialize(PresetManager* manager)
+BrowseGraphicsWidget::~BrowseGraphicsWidget()
 {
+    // Late results must find nothing to write into.
+    if (renderer_)
+        renderer_->disconnect(this);
+    if (proxyModel_)
+        proxyModel_->disconnect(this);
+    releaseAllFrames();
+}
+
+void BrowseGraphicsWidget::initialize(const MediaItemPtr& mediaItem, PresetManager* manager, QWindow* window)
+{
+    if (!window || window_)
+        return;
+    renderer_ = createRenderer();
+    if (renderer_) {
+        connect(renderer_, &FileRenderer::renderSucceeded, this, &BrowseGraphicsWidget::onRenderSucceeded);
+        connect(renderer_, &FileRenderer::renderFailed, this, &BrowseGraphicsWidget::onRenderFailed);
+    } else {
+        qWarning("BrowseGraphicsWidget: the family made no renderer; every cell shows the failure picture");
+    }
+    mediaItem_ = mediaItem;
     manager_ = manager;
+    window_ = window;
+    devicePixelRatio_ = window->devicePixelRatio();
+    displayProfile_ = ColorManager::displayProfileForView(window->winId());
+    connect(window, &QWindow::screenChanged, this, &BrowseGraphicsWidget::screenChanged);
     presetsModel_ = new BrowsePresetsModel(manager, this);
     proxyModel_ = new BrowsePresetsProxyModel(presetsModel_);
     selectionModel_->setModel(proxyModel_);
     auto reset = [this] {
         // The frames' indexes die with the model's rows.
-        for (BrowseControlFrame* frame : qAsConst(presetFrames_))
-            controlMaster_->recycleControlFrame(frame);
-        for (BrowseCategoryControlFrame* frame : qAsConst(categoryFrames_))
-            controlMaster_->recycleCategoryFrame(frame);
-        presetFrames_.clear();
-        categoryFrames_.clear();
+        releaseAllFrames();
         rebuildCounts();
         updateContentSize(false);
         scheduleUpdate();
@@ -63,10 +108,12 @@ void BrowseGraphicsWidget::initialize(PresetManager* manager)
     connect(proxyModel_, &QAbstractItemModel::layoutChanged, this, reset);
     connect(proxyModel_, &QAbstractItemModel::rowsInserted, this, reset);
     connect(proxyModel_, &QAbstractItemModel::rowsRemoved, this, reset);
-    connect(proxyModel_, &QAbstractItemModel::dataChanged, this, [this] {
-        updateContentSize(false);
-        scheduleUpdate();
-    });
+    connect(proxyModel_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                onDataChanged(topLeft, bottomRight);
+                updateContentSize(false);
+                scheduleUpdate();
+            });
     connect(selectionModel_, &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         for (BrowseControlFrame* frame : qAsConst(presetFrames_))
             frame->setCurrent(frame->index() == current);
@@ -74,7 +121,150 @@ void BrowseGraphicsWidget::initialize(PresetManager* manager)
     });
     rebuildCounts();
     updateContentSize(true);
+    initialised_ = true;
     updateRevealedItems();
+}
+
+void BrowseGraphicsWidget::releaseAllFrames()
+{
+    // The frames' indexes die with the model's rows.
+    for (BrowseControlFrame* frame : qAsConst(presetFrames_)) {
+        releaseControlFrame(frame);
+        controlMaster_->recycleControlFrame(frame);
+    }
+    for (BrowseCategoryControlFrame* frame : qAsConst(categoryFrames_))
+        controlMaster_->recycleCategoryFrame(frame);
+    presetFrames_.clear();
+    categoryFrames_.clear();
+}
+
+void BrowseGraphicsWidget::releaseControlFrame(BrowseControlFrame* frame)
+{
+    cancelRender(frame);
+    frame->setIndex(QModelIndex());
+}
+
+void BrowseGraphicsWidget::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    if (!topLeft.parent().isValid())
+        return;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const QModelIndex index = topLeft.sibling(row, 0);
+        BrowseControlFrame* frame = presetFrames_.value(idOf(index), nullptr);
+        if (!frame)
+            continue;
+        frame->setText(index.data(Qt::DisplayRole).toString());
+        frame->setToolTip(index.data(BrowsePresetsModel::DescriptionRole).toString());
+        frame->setPixmap(index.data(BrowsePresetsModel::PixmapRole).value<QPixmap>());
+    }
+}
+
+void BrowseGraphicsWidget::setupControlFrame(BrowseControlFrame* frame, const QModelIndex& index)
+{
+    frame->setParentItem(this);
+    frame->setIndex(index);
+    frame->setText(index.data(Qt::DisplayRole).toString());
+    frame->setCurrent(index == selectionModel_->currentIndex());
+    frame->setToolTip(index.data(BrowsePresetsModel::DescriptionRole).toString());
+    showCachedThumbnail(frame, index);
+}
+
+void BrowseGraphicsWidget::showCachedThumbnail(BrowseControlFrame* frame, const QModelIndex& index)
+{
+    const QSize wanted = frame->pixmapSize();
+    const QSize stored = index.data(BrowsePresetsModel::PixmapSizeRole).toSize();
+    if (stored.width() < 0 || stored.height() < 0)
+        frame->setPixmap(QPixmap());
+    else
+        frame->setPixmap(index.data(BrowsePresetsModel::PixmapRole).value<QPixmap>());
+    if (stored != wanted)
+        requestRender(index, wanted);
+}
+
+void BrowseGraphicsWidget::requestRender(const QModelIndex& index, const QSize& size)
+{
+    if (!proxyModel_)
+        return;
+    // An image that cannot be rendered shows why on every preset.
+    if (!mediaItem_ || !mediaItem_->validityMessage().isEmpty()) {
+        QPixmap status = mediaItem_ ? mediaItem_->validityBadge() : QPixmap();
+        if (status.isNull())
+            status = failedPixmap_;
+        proxyModel_->setData(index, kNoRenderSize, BrowsePresetsModel::PixmapSizeRole);
+        proxyModel_->setData(index, status, BrowsePresetsModel::PixmapRole);
+        return;
+    }
+    if (thumbnailProvider_) {
+        const QPixmap provided = thumbnailProvider_(proxyModel_, index);
+        if (!provided.isNull()) {
+            proxyModel_->setData(index, kNoRenderSize, BrowsePresetsModel::PixmapSizeRole);
+            proxyModel_->setData(index, provided, BrowsePresetsModel::PixmapRole);
+            return;
+        }
+    }
+    const QString id = idOf(index);
+    const Preset* preset = manager_ ? manager_->findPreset(QUuid(id)) : nullptr;
+    if (!preset || !renderer_)
+        return;
+    const int renderId = renderer_->render(mediaItem_, size, displayProfile_, preset, devicePixelRatio_);
+    pendingRenders_.insert(renderId, id);
+}
+
+void BrowseGraphicsWidget::cancelRender(BrowseControlFrame* frame)
+{
+    const QString id = idOf(frame->index());
+    for (auto it = pendingRenders_.begin(); it != pendingRenders_.end(); ++it) {
+        if (it.value() != id)
+            continue;
+        if (renderer_)
+            renderer_->cancelRender(it.key());
+        pendingRenders_.erase(it);
+        return;
+    }
+}
+
+void BrowseGraphicsWidget::onRenderSucceeded(int renderId, const QPixmap& pixmap, const QSize& requestedSize)
+{
+    const auto pending = pendingRenders_.constFind(renderId);
+    if (pending == pendingRenders_.constEnd())
+        return;
+    BrowseControlFrame* frame = presetFrames_.value(pending.value(), nullptr);
+    if (!frame)
+        return;
+    pendingRenders_.remove(renderId);
+    // The size goes first: a frame takes both when it hears of the pixmap.
+    proxyModel_->setData(frame->index(), requestedSize, BrowsePresetsModel::PixmapSizeRole);
+    proxyModel_->setData(frame->index(), pixmap, BrowsePresetsModel::PixmapRole);
+}
+
+void BrowseGraphicsWidget::onRenderFailed(int renderId, const QSize&)
+{
+    const auto pending = pendingRenders_.constFind(renderId);
+    if (pending == pendingRenders_.constEnd())
+        return;
+    BrowseControlFrame* frame = presetFrames_.value(pending.value(), nullptr);
+    if (!frame)
+        return;
+    pendingRenders_.remove(renderId);
+    proxyModel_->setData(frame->index(), kNoRenderSize, BrowsePresetsModel::PixmapSizeRole);
+    proxyModel_->setData(frame->index(), failedPixmap_, BrowsePresetsModel::PixmapRole);
+}
+
+void BrowseGraphicsWidget::screenChanged()
+{
+    if (!window_)
+        return;
+    devicePixelRatio_ = window_->devicePixelRatio();
+    displayProfile_ = ColorManager::displayProfileForView(window_->winId());
+    refreshRevealedThumbnails();
+}
+
+void BrowseGraphicsWidget::refreshRevealedThumbnails()
+{
+    for (BrowseControlFrame* frame : qAsConst(presetFrames_)) {
+        cancelRender(frame);
+        requestRender(frame->index(), frame->pixmapSize());
+    }
 }
 
 void BrowseGraphicsWidget::rebuildCounts()
@@ -191,6 +381,7 @@ void BrowseGraphicsWidget::updateRevealedItems()
             ++it;
             continue;
         }
+        releaseControlFrame(it.value());
         controlMaster_->recycleControlFrame(it.value());
         it = presetFrames_.erase(it);
     }
@@ -202,23 +393,37 @@ void BrowseGraphicsWidget::updateRevealedItems()
         controlMaster_->recycleCategoryFrame(it.value());
         it = categoryFrames_.erase(it);
     }
-    const QModelIndex current = selectionModel_->currentIndex();
+    // New cells are set up in reading order, so their renders leave top row
+    // first, left to right.
+    QStringList arriving;
     for (auto it = presets.cbegin(); it != presets.cend(); ++it) {
-        BrowseControlFrame*& frame = presetFrames_[it.key()];
-        if (!frame) {
-            frame = controlMaster_->takeControlFrame(this);
-            connect(frame, &BrowseControlFrame::clicked, this, [this](BrowseControlFrame* clicked) {
-                selectionModel_->setCurrentIndex(clicked->index(), QItemSelectionModel::ClearAndSelect);
-                setFocus(Qt::MouseFocusReason);
-            });
-        }
-        frame->setIndex(it.value().index);
-        frame->setText(it.value().index.data(Qt::DisplayRole).toString());
-        frame->setToolTip(it.value().index.data(BrowsePresetsModel::DescriptionRole).toString());
-        frame->setPixmap(it.value().index.data(BrowsePresetsModel::PixmapRole).value<QPixmap>());
-        frame->setCurrent(it.value().index == current);
-        frame->setGeometry(QRectF(it.value().position, cell));
+        if (!presetFrames_.contains(it.key()))
+            arriving << it.key();
+    }
+    std::sort(arriving.begin(), arriving.end(), [&presets](const QString& a, const QString& b) {
+        const QPointF pa = presets.value(a).position, pb = presets.value(b).position;
+        const int ya = qRound(pa.y()), yb = qRound(pb.y());
+        return ya != yb ? ya < yb : qRound(pa.x()) < qRound(pb.x());
+    });
+    for (const QString& key : qAsConst(arriving)) {
+        BrowseControlFrame* frame = controlMaster_->takeControlFrame(this);
+        connect(frame, &BrowseControlFrame::clicked, this, [this](BrowseControlFrame* clicked) {
+            selectionModel_->setCurrentIndex(clicked->index(), QItemSelectionModel::ClearAndSelect);
+            setFocus(Qt::MouseFocusReason);
+        });
+        presetFrames_.insert(key, frame);
+        frame->setGeometry(QRectF(presets.value(key).position, cell));
+        setupControlFrame(frame, presets.value(key).index);
         frame->show();
+    }
+    for (auto it = presets.cbegin(); it != presets.cend(); ++it) {
+        BrowseControlFrame* frame = presetFrames_.value(it.key());
+        if (!fuzzyEqual(frame->size().width(), cell.width()) || !fuzzyEqual(frame->size().height(), cell.height())) {
+            frame->setGeometry(QRectF(it.value().position, cell));
+            cancelRender(frame);
+            requestRender(frame->index(), frame->pixmapSize());
+        }
+        frame->setPos(it.value().position);
     }
     for (auto it = categories.cbegin(); it != categories.cend(); ++it) {
         BrowseCategoryControlFrame*& frame = categoryFrames_[it.key()];

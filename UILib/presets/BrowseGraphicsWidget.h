@@ -6,16 +6,22 @@
 #include <QPointer>
 #include <QUuid>
 
+#include "ColorManager.h"
+#include "MediaItem.h"
 #include "PresetManager.h"
+
+#include <functional>
 
 class BrowseCategoryControlFrame;
 class BrowseControlFrame;
 class BrowseControlMaster;
 class BrowsePresetsModel;
 class BrowsePresetsProxyModel;
+class BrowseRenderer;
 class Preset;
 class QItemSelectionModel;
 class QTimer;
+class QWindow;
 
 // The presets of one manager as a grid of cells under category headers.
 // Only the headers and cells in the revealed rectangle own a frame, taken
@@ -33,10 +39,23 @@ public:
         QModelIndex index;
     };
 
+    // A picture for a preset that needs no render (for example a profile's
+    // own swatch); a null pixmap lets the preset be rendered.
+    using ThumbnailProvider = std::function<QPixmap(BrowsePresetsProxyModel*, const QModelIndex&)>;
+
     explicit BrowseGraphicsWidget(QGraphicsItem* parent = nullptr);
     ~BrowseGraphicsWidget() override;
 
-    void initialize(PresetManager* manager);
+    // Once: the image every cell shows, the presets and the window whose
+    // screen decides the pixel ratio and colour profile. Without a window
+    // nothing happens.
+    void initialize(const MediaItemPtr& mediaItem, PresetManager* manager, QWindow* window);
+    bool isInitialized() const { return initialised_; }
+    void setThumbnailProvider(ThumbnailProvider provider) { thumbnailProvider_ = std::move(provider); }
+    BrowseRenderer* renderer() const { return renderer_; }
+    // Renders asked for and neither answered nor cancelled, by render id.
+    QHash<int, QString> pendingRenders() const { return pendingRenders_; }
+    qreal devicePixelRatio() const { return devicePixelRatio_; }
     PresetManager* presetManager() const { return manager_; }
     BrowsePresetsProxyModel* proxyModel() const { return proxyModel_; }
     QItemSelectionModel* selectionModel() const { return selectionModel_; }
@@ -60,6 +79,9 @@ public slots:
     // a factory preset is hidden.
     void deleteOrHideSelectedPreset();
     void updateRevealedItems();
+    // The window moved to another screen: new ratio and profile, and the
+    // revealed cells render again.
+    void screenChanged();
 
 signals:
     void sizeChanged(QSizeF size);
@@ -67,6 +89,8 @@ signals:
     void currentPresetIdChanged(QUuid uuid);
 
 protected:
+    // The family's renderer, made once by initialize() with this as parent.
+    virtual BrowseRenderer* createRenderer() = 0;
     // The family's edit dialog; true with the edited texts when accepted.
     virtual bool editPreset(const Preset* preset, QString& name, QString& category, QString& description) = 0;
     // Deletes the files of a user preset before the manager drops it.
@@ -78,8 +102,20 @@ private:
     void rebuildCounts();
     void updateContentSize(bool force);
     void scheduleUpdate();
+    void setupControlFrame(BrowseControlFrame* frame, const QModelIndex& index);
+    void showCachedThumbnail(BrowseControlFrame* frame, const QModelIndex& index);
+    void requestRender(const QModelIndex& index, const QSize& size);
+    void cancelRender(BrowseControlFrame* frame);
+    void releaseControlFrame(BrowseControlFrame* frame);
+    void releaseAllFrames();
+    void refreshRevealedThumbnails();
+    void onRenderSucceeded(int renderId, const QPixmap& pixmap, const QSize& requestedSize);
+    void onRenderFailed(int renderId, const QSize& requestedSize);
+    void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
 
+    MediaItemPtr mediaItem_;
     QPointer<PresetManager> manager_;
+    bool initialised_ = false;
     BrowsePresetsModel* presetsModel_ = nullptr;
     BrowsePresetsProxyModel* proxyModel_ = nullptr;
     QItemSelectionModel* selectionModel_;
@@ -88,6 +124,13 @@ private:
     QRectF revealedRect_;
     QTimer* revealTimer_;
     QGraphicsWidget* parkingItem_;
+    BrowseRenderer* renderer_ = nullptr;
+    QPixmap failedPixmap_;
+    ThumbnailProvider thumbnailProvider_;
+    QPointer<QWindow> window_;
+    qreal devicePixelRatio_ = 1.0;
+    ColorManager::ColorProfilePtr displayProfile_;
+    QHash<int, QString> pendingRenders_;
     BrowseControlMaster* controlMaster_;
     QList<int> categoryCounts_;
     int columnCount_ = 4;

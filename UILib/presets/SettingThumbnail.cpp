@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QGraphicsPixmapItem>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QWidget>
@@ -33,6 +34,8 @@ QRectF SettingThumbnail::boundingRect() const
 
 void SettingThumbnail::setTileSize(const QSize& size, bool namesOnly)
 {
+    if (size == size_ && namesOnly == namesOnly_)
+        return;
     prepareGeometryChange();
     size_ = size;
     namesOnly_ = namesOnly;
@@ -49,6 +52,14 @@ void SettingThumbnail::setImage(const QImage& image)
 {
     image_ = image;
     update();
+}
+
+void SettingThumbnail::setBusyIndicator(QGraphicsPixmapItem* indicator)
+{
+    if (busy_ == indicator)
+        return;
+    delete busy_;
+    busy_ = indicator;
 }
 
 void SettingThumbnail::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)

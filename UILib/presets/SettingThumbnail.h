@@ -2,7 +2,9 @@
 
 #include <QGraphicsObject>
 #include <QImage>
+#include <QVariant>
 
+class QGraphicsPixmapItem;
 class SettingsScene;
 
 // One preset of the browser: a tile with the preset's name below it. Until
@@ -32,6 +34,28 @@ public:
     quint64 generation() const { return generation_; }
     quint64 nextGeneration() { return ++generation_; }
 
+    // Render state: a request is out; the rendered picture no longer fits
+    // (new image or size); the plain image is to be shown until it does.
+    bool isRenderPending() const { return renderPending_; }
+    void setRenderPending(bool pending) { renderPending_ = pending; }
+    bool needsRender() const { return needsRender_; }
+    void setNeedsRender(bool needs) { needsRender_ = needs; }
+    bool needsPlainImage() const { return needsPlainImage_; }
+    void setNeedsPlainImage(bool needs) { needsPlainImage_ = needs; }
+    void showPlainImage()
+    {
+        needsRender_ = true;
+        needsPlainImage_ = true;
+    }
+    QImage image() const { return image_; }
+    bool isNamesOnly() const { return namesOnly_; }
+    // The identifier the outstanding request was sent with.
+    QVariant requestId() const { return requestId_; }
+    void setRequestId(const QVariant& id) { requestId_ = id; }
+    // The spinning picture shown while the render is out; null when none.
+    QGraphicsPixmapItem* busyIndicator() const { return busy_; }
+    void setBusyIndicator(QGraphicsPixmapItem* indicator);
+
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
@@ -48,6 +72,11 @@ private:
     bool unreadable_ = false;
     QImage image_;
     quint64 generation_ = 0;
+    bool renderPending_ = false;
+    bool needsRender_ = true;
+    bool needsPlainImage_ = true;
+    QVariant requestId_;
+    QGraphicsPixmapItem* busy_ = nullptr;
     QPointF pressAt_;
     bool pressed_ = false;
 };

@@ -8,6 +8,7 @@
 #include "LogToConsole.h"
 #include "MediaParams.h"
 #include "SettingThumbnail.h"
+#include "RequestServer.h"
 #include "SettingsManager.h"
 
 #include <QGraphicsRectItem>
@@ -27,6 +28,8 @@ constexpr int kCaptionSpace = 30;
 constexpr int kNameRow = 19;
 constexpr int kHeaderHeight = 22;
 constexpr int kHoverDelayMs = 700;
+constexpr int kPlainImageDelayMs = 500;
+constexpr int kVisibleUpdateDelayMs = 50;
 
 // A hover preview never moves the crop or the lens correction.
 const char* const kKeysNotPreviewed[] = {"LMvm", "LMcb", "LMcr", "LMcB", "LMdb", "LMdp", "LMda", "LMvc", "LMcR",
@@ -52,13 +55,15 @@ SettingsScene::SettingsScene(SettingsManager* library, EditWindowServices* windo
 {
     setHoverDelayTimer(new QTimer);
     makeHoverFrames();
-    // Until the renderer exists the tiles stay placeholders; say so once.
-    static bool told = false;
-    if (!told) {
-        told = true;
-        LogToConsole(QStringLiteral("SettingsScene: preset thumbnails are not rendered on the image yet; the "
-                                    "browser shows placeholder tiles"));
-    }
+    plainImageTimer_ = new QTimer(this);
+    plainImageTimer_->setSingleShot(true);
+    plainImageTimer_->setInterval(kPlainImageDelayMs);
+    connect(plainImageTimer_, &QTimer::timeout, this, &SettingsScene::requestNakedPixmap);
+    visibleUpdateTimer_ = new QTimer(this);
+    visibleUpdateTimer_->setSingleShot(true);
+    visibleUpdateTimer_->setInterval(kVisibleUpdateDelayMs);
+    connect(visibleUpdateTimer_, &QTimer::timeout, this, &SettingsScene::updateVisibleThumbnails);
+    setPlaceholderPlainImage(QSize(80, 60));
 }
 
 SettingsScene::~SettingsScene()
@@ -103,6 +108,8 @@ void SettingsScene::makeHoverFrames()
 void SettingsScene::clearSettings()
 {
     endHoverPreview();
+    if (server_)
+        server_->cancelRequests(this);
     if (readCheckId_ != -1)
         BackgroundComputation::cancel(readCheckId_);
     readCheckId_ = -1;
@@ -191,6 +198,8 @@ void SettingsScene::removeSetting(const QString& key, bool)
     }
     if (selectedSettingId_ == key)
         selectedSettingId_.clear();
+    if (server_ && thumb->requestId().isValid())
+        server_->cancelRequest(this, thumb->requestId());
     if (Category* category = categoryOf(key)) {
         category->keys.removeAll(key);
         if (category->keys.isEmpty()) {
@@ -480,15 +489,6 @@ void SettingsScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         endHoverPreview();
 }
 
-bool SettingsScene::deliverRender(const QString& key, quint64 generation, const QImage& image)
-{
-    SettingThumbnail* thumb = settings_.value(key);
-    if (!thumb || thumb->generation() != generation)
-        return false;
-    thumb->setImage(image);
-    return true;
-}
-
 // ---------------------------------------------------------------- search
 
 QStringList SettingsScene::searchTerms(const QString& text)
@@ -601,10 +601,20 @@ void SettingsScene::setPresetStyle(int style)
 
 void SettingsScene::setViewWidth(int width)
 {
-    if (width == viewWidth_ || width <= 0)
+    if (width <= 0)
+        return;
+    const bool first = !widthKnown_;
+    widthKnown_ = true;
+    if (width == viewWidth_ && !first)
         return;
     viewWidth_ = width;
     relayout();
+    if (first && currentItem_) {
+        // The image came before the width: it is taken up now.
+        const MediaItemPtr kept = currentItem_;
+        currentItem_.reset();
+        setCurrentItem(kept);
+    }
 }
 
 void SettingsScene::setImageSize(const QSize& size)
@@ -655,6 +665,7 @@ void SettingsScene::relayout()
         }
     }
     setSceneRect(0, 0, viewWidth_, std::max<qreal>(y, 3));
+    scheduleVisibleUpdate();
     if (SettingThumbnail* selected = settings_.value(selectedSettingId_))
         selectionBorder_->setRect(selected->boundingRect().adjusted(-3, -3, 3, 3));
 }

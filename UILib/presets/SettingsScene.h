@@ -1,9 +1,14 @@
 #pragma once
 
+#include "ColorManager.h"
+#include "MediaCacheRequest.h"
+#include "MediaItem.h"
+#include "RequestClient.h"
 #include "SettingsSceneInterface.h"
 
 #include <QGraphicsScene>
 #include <QHash>
+#include <QPixmap>
 #include <QPointer>
 #include <QSet>
 #include <QSize>
@@ -15,6 +20,7 @@ class CategoryObject;
 class EditWindowServices;
 class QGraphicsRectItem;
 class QTimer;
+class RequestServer;
 class SettingThumbnail;
 class SettingsManager;
 
@@ -22,7 +28,11 @@ class SettingsManager;
 // categories of tiles. A click applies a preset to the window's selected
 // images with one undo step named after it; resting on a tile previews it
 // once the pointer has been in the browser for 700 ms.
-class SettingsScene : public QGraphicsScene, public SettingsSceneInterface
+//
+// Every tile shows the current image rendered with its preset: until the
+// render arrives, the plain image (the image at tile size without a preset)
+// stands in. Only tiles in or just above the view are rendered.
+class SettingsScene : public QGraphicsScene, public SettingsSceneInterface, public RequestClient
 {
     Q_OBJECT
 
@@ -63,6 +73,25 @@ public:
     // The window's selected items, to tell a repeated click on the same
     // images from one on others; without it every click applies.
     void setSelectedItemsSource(std::function<QVariantList()> source) { selectedItemsSource_ = std::move(source); }
+
+    // ---- Rendering on the current image.
+    // The cache the renders go to; the process's media cache unless set.
+    void setRequestServer(RequestServer* server);
+    void setCurrentItem(const MediaItemPtr& item);
+    MediaItemPtr currentItem() const { return currentItem_; }
+    // The same image was modified: everything renders again.
+    void refreshForCurrentItem();
+    void refreshAllThumbnails();
+    void updateSetting(const QString& key);
+    void setThumbnailColorProfile(ColorManager::ColorProfilePtr profile) { thumbnailProfile_ = std::move(profile); }
+    QPixmap plainImage() const { return plainImage_; }
+    QTimer* plainImageTimer() const { return plainImageTimer_; }
+    QTimer* visibleUpdateTimer() const { return visibleUpdateTimer_; }
+    // A thumbnail's render size in device pixels.
+    QSize thumbnailPixelSize() const;
+    // Renders the tiles in view 50 ms after the last scroll or resize.
+    void scheduleVisibleUpdate();
+    void requestFinished(const QVariant& result, const QVariant& identifier, const QVariant& information) override;
 
     // ---- Layout.
     void setPresetStyle(int style);
@@ -106,6 +135,8 @@ public slots:
     void SelectNextSetting();
     void SelectPreviousSetting();
     void enableDelayedHovering();
+    // Renders the tiles in or just above the first view, top to bottom.
+    void updateVisibleThumbnails();
 
 protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
@@ -120,6 +151,14 @@ private:
     void storeExpandedCategories() const;
     Category* categoryOf(const QString& key) const;
     void selectNeighbour(int step);
+    RequestServer* server() const;
+    qreal devicePixelRatio() const;
+    bool canRender() const;
+    void setPlaceholderPlainImage(const QSize& size);
+    QImage scaledPlainImage(const QSize& pixels);
+    void requestNakedPixmap();
+    void updateThumbnail(SettingThumbnail* thumb);
+    void setThumbnailResult(SettingThumbnail* thumb, QImage image);
 
     QPointer<SettingsManager> library_;
     EditWindowServices* window_;
@@ -145,4 +184,12 @@ private:
     QString filterText_;
     QSet<QString> filteredOut_;
     QHash<QString, bool> savedExpansion_;
+    RequestServer* server_ = nullptr;
+    MediaItemPtr currentItem_;
+    QPixmap plainImage_;
+    MediaCacheRequest plainImageRequest_;
+    QTimer* plainImageTimer_ = nullptr;
+    QTimer* visibleUpdateTimer_ = nullptr;
+    ColorManager::ColorProfilePtr thumbnailProfile_;
+    bool widthKnown_ = false;
 };

@@ -25,6 +25,7 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     view_->setMouseTracking(true);
     view_->setBackgroundBrush(QColor(40, 40, 40));
     view_->viewport()->installEventFilter(this);
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, scene_, &SettingsScene::scheduleVisibleUpdate);
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("searchLineEdit"));
     search_->setPlaceholderText(tr("Search Presets"));
