@@ -124,6 +124,12 @@ void SettingsScene::setCurrentItem(const MediaItemPtr& item)
     clearSelection();
     if (RequestServer* cache = server())
         cache->cancelRequests(this);
+    // A result of the old image that was already on its way is stale.
+    for (SettingThumbnail* thumb : qAsConst(settings_)) {
+        thumb->setRenderPending(false);
+        thumb->setRequestId(QVariant());
+        thumb->nextGeneration();
+    }
     plainImageTimer_->stop();
     if (const auto shown = std::dynamic_pointer_cast<ImageMediaItem>(currentItem_)) {
         const QSize cropped = shown->croppedSize();
@@ -274,7 +280,7 @@ void SettingsScene::updateThumbnail(SettingThumbnail* thumb)
     if (!thumb->isVisible())
         return;
     const QSize pixels = thumbnailPixelSize();
-    if (thumb->image().size() == pixels && !thumb->needsRender())
+    if (thumb->image().size() == pixels && (!thumb->needsRender() || thumb->isRenderPending()))
         return;
     const QImage plain = scaledPlainImage(pixels);
     const bool names = thumb->isNamesOnly();

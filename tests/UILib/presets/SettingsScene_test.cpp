@@ -1,10 +1,13 @@
 // The preset browser over a real settings library in temporary folders:
 // category order, the tile layout, a click applying one preset with one
 // undo step, unreadable presets, the 700 ms hover gate, the hover frames
-// across clear(), late renders and the drop payload.
+// across clear(), late renders, the tiles' renders on the current image
+// and the drop payload.
 #include "CategoryObject.h"
 #include "EditParameterTable.h"
 #include "EditWindowServices.h"
+#include "FakeRequestServer.h"
+#include "ImageMediaItem.h"
 #include "FourCharCode.h"
 #include "MediaParams.h"
 #include "PresetDragData.h"
@@ -19,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QLineEdit>
@@ -44,6 +48,21 @@ public:
     void showUIActionNotification(const QString&, int) override {}
     QStringList calls;
 };
+
+std::shared_ptr<ImageMediaItem> anImage()
+{
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(400, 300));
+    item->setFolder(QStringLiteral("/photos"));
+    item->setFileName(QStringLiteral("IMG_0001.JPG"));
+    return item;
+}
+
+QImage filled(const QSize& size, const QColor& colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
 
 class SettingsSceneTest : public ::testing::Test
 {
@@ -251,6 +270,95 @@ TEST_F(SettingsSceneTest, ALateRenderIsMatchedByGenerationNeverByAddress)
     EXPECT_TRUE(scene_->deliverRender(warm, fresh->nextGeneration(), red));
     EXPECT_TRUE(fresh->hasImage());
     EXPECT_FALSE(scene_->deliverRender(QStringLiteral(">/gone.r1o"), 1, red));
+}
+
+// The requests the scene sent for tiles (not the plain image), by preset.
+QStringList tileRequests(const FakeRequestServer& server)
+{
+    QStringList keys;
+    for (const FakeRequestServer::Submitted& each : server.submitted)
+        if (each.identifier.type() == QVariant::List)
+            keys << each.request.presetName;
+    return keys;
+}
+
+TEST_F(SettingsSceneTest, TilesInViewRenderOnTheImageAndOnlyFittingResultsAreShown)
+{
+    for (const char* name : {"Cool", "Neutral", "Vivid", "Warm"})
+        writePreset(factory_ + QStringLiteral("/Looks__%1.r1o").arg(name), "Looks", name, 10);
+    start();
+    FakeRequestServer server;
+    scene_->setRequestServer(&server);
+    scene_->setCurrentItem(anImage());
+    // Nothing fitting in the cache: the plain image waits half a second.
+    EXPECT_TRUE(scene_->plainImageTimer()->isActive());
+    EXPECT_EQ(scene_->plainImageTimer()->interval(), 500);
+    scene_->updateVisibleThumbnails();
+    // Top row left to right, then the next row.
+    const QStringList keys = scene_->settingKeys();
+    ASSERT_EQ(tileRequests(server), keys);
+    const qreal ratio = panel_->view()->devicePixelRatioF();
+    const QSize pixels(int(100 * ratio), int(75 * ratio));
+    for (const FakeRequestServer::Submitted& each : server.submitted) {
+        EXPECT_EQ(each.request.kind, int(MediaCacheRequest::SettingThumbnail));
+        EXPECT_TRUE(each.request.applyCurrentEdit);
+        EXPECT_EQ(each.request.targetSize, pixels);
+        EXPECT_TRUE(scene_->thumbnail(each.request.presetName)->busyIndicator());
+    }
+    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return server.submitted.size() == keys.size() + 1; }, 3000));
+    const MediaCacheRequest plain = server.submitted.last().request;
+    EXPECT_FALSE(plain.applyCurrentEdit);
+    EXPECT_TRUE(plain.presetName.isEmpty());
+    EXPECT_EQ(plain.targetSize, QSize(int(ratio) * 100, int(ratio) * 75));
+
+    // Ten pixels narrower: centred on the panel's background. Larger: an
+    // older size, not shown.
+    const auto answer = [&](int i, const QImage& image) {
+        const FakeRequestServer::Submitted& each = server.submitted.at(i);
+        server.finish(each.client, each.identifier, QVariant(image));
+    };
+    answer(0, filled(pixels - QSize(10, 0), Qt::red));
+    SettingThumbnail* first = scene_->thumbnail(keys.at(0));
+    EXPECT_EQ(first->image().size(), pixels);
+    EXPECT_EQ(first->image().pixelColor(pixels.width() / 2, pixels.height() / 2), QColor(Qt::red));
+    EXPECT_NE(first->image().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_FALSE(first->busyIndicator());
+    answer(1, filled(pixels + QSize(20, 20), Qt::red));
+    EXPECT_NE(scene_->thumbnail(keys.at(1))->image().pixelColor(2, 2), QColor(Qt::red));
+
+    // Another image: the renders still out are cancelled and their late
+    // answers dropped.
+    const int cancels = server.calls.count(QStringLiteral("cancelRequests"));
+    scene_->setCurrentItem(anImage());
+    EXPECT_EQ(server.calls.count(QStringLiteral("cancelRequests")), cancels + 1);
+    answer(2, filled(pixels, Qt::red));
+    EXPECT_NE(scene_->thumbnail(keys.at(2))->image().pixelColor(2, 2), QColor(Qt::red));
+    panel_->grab().save(QDir::temp().filePath(QStringLiteral("presets-rendered.png")));
+}
+
+TEST_F(SettingsSceneTest, NamesOnlyAndImagesTheCacheCannotRenderAskForNoRenders)
+{
+    writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
+    start();
+    FakeRequestServer server;
+    scene_->setRequestServer(&server);
+    scene_->setPresetStyle(SettingsScene::NamesOnly);
+    scene_->setCurrentItem(anImage());
+    scene_->updateVisibleThumbnails();
+    EXPECT_TRUE(tileRequests(server).isEmpty());
+    EXPECT_FALSE(scene_->thumbnail(QStringLiteral(">/Looks__Warm.r1o"))->busyIndicator());
+
+    scene_->setPresetStyle(SettingsScene::ThreeColumns);
+    auto damaged = anImage();
+    damaged->setMediaFileValidity(1);
+    scene_->setCurrentItem(damaged);
+    scene_->updateVisibleThumbnails();
+    QTest::qWait(600);
+    EXPECT_TRUE(server.submitted.isEmpty());
+    // Light grey placeholders stand in.
+    const QImage tile = scene_->thumbnail(QStringLiteral(">/Looks__Warm.r1o"))->image();
+    ASSERT_FALSE(tile.isNull());
+    EXPECT_EQ(tile.pixelColor(1, 1), QColor(Qt::lightGray));
 }
 
 TEST(PresetDragData, OnlyThePresetFormWithAKnownIdCounts)
