@@ -49,6 +49,8 @@ class WindowExportServices;
 class WindowPresets;
 class WindowPreferences;
 class WorkspacePresetManager;
+// The preset browser.
+class SettingsWidget;
 
 // The editing window of the full edit, the window the program opens in
 // every launch. Its InitControls assembles the window's components as a
@@ -242,4 +244,15 @@ private:
     bool m_grainPanelDisabled = false;
     double m_panelConstructionMs = 0;
     bool m_dockWidened = false;
+
+    // The preset browser: its side panel, the current image it renders on,
+    // the library's presets applied to the selected images.
+public:
+    SettingsWidget* presetBrowser() const { return m_presetBrowser; }
+    ControlPanel* presetBrowserPanel() const { return m_presetBrowserPanel; }
+
+private:
+    void createPresetBrowser();
+    SettingsWidget* m_presetBrowser = nullptr;
+    ControlPanel* m_presetBrowserPanel = nullptr;
 };

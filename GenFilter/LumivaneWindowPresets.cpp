@@ -1,0 +1,73 @@
+// The preset browser of the editing window: a side panel on the left over
+// the settings library. A click on a preset gives the selected images its
+// values as one undo step; the tiles render on the current image and follow
+// its changes.
+#include "LumivaneWindow.h"
+
+#include "ControlPanel.h"
+#include "LogToConsole.h"
+#include "MediaItemsModel.h"
+#include "MediaParams.h"
+#include "PanelMaster.h"
+#include "SettingsManager.h"
+#include "SettingsScene.h"
+#include "SettingsWidget.h"
+#include "WindowPresets.h"
+
+#include <QItemSelectionModel>
+#include <QTimer>
+
+void LumivaneWindow::createPresetBrowser()
+{
+    SettingsManager* library = m_presets ? m_presets->settingsLibrary() : nullptr;
+    if (!library) {
+        LogToConsole(QStringLiteral("[Warning] - InitControls: no settings library; the preset browser is not made"));
+        return;
+    }
+    connect(library, &SettingsManager::newParametersFromSettingsManager, this,
+            [this](const MediaParamsPtr& params, bool layerHandled, bool userSelected) {
+                if (params)
+                    onNewParametersFromSettingsManager(*params, layerHandled, userSelected);
+            });
+    m_presetBrowserPanel = new ControlPanel(QStringLiteral("Presets"), tr("Presets"), this);
+    m_presetBrowser = new SettingsWidget(library, this, m_presetBrowserPanel);
+    m_presetBrowserPanel->setContentWidget(m_presetBrowser);
+    connect(m_presetBrowser, &SettingsWidget::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
+    if (m_panelMaster)
+        m_panelMaster->addPanel(m_presetBrowserPanel, DockTopLeft);
+    else
+        LogToConsole(QStringLiteral("[Warning] - InitControls: no panel master; the preset browser has no dock"));
+
+    SettingsScene* scene = m_presetBrowser->scene();
+    // A second click on the same preset for the same images changes nothing.
+    scene->setSelectedItemsSource([this] {
+        QVariantList ids;
+        for (const MediaItemPtr& item : selectedMediaItems())
+            if (item)
+                ids << item->id();
+        return ids;
+    });
+    MediaItemsModel* model = mediaItemsModel();
+    QItemSelectionModel* selection = model ? model->selectionModel() : nullptr;
+    if (!selection) {
+        LogToConsole(QStringLiteral("[Warning] - InitControls: no item model; the preset browser renders no image"));
+        return;
+    }
+    connect(selection, &QItemSelectionModel::currentChanged, scene, [this, scene] {
+        scene->setCurrentItem(currentMediaItem());
+    });
+    // The current image's edits come back through the model; the tiles
+    // render again once the edits pause.
+    auto* refresh = new QTimer(scene);
+    refresh->setSingleShot(true);
+    refresh->setInterval(300);
+    connect(refresh, &QTimer::timeout, scene, &SettingsScene::refreshForCurrentItem);
+    connect(model, &QAbstractItemModel::dataChanged, refresh,
+            [selection, refresh](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                const QModelIndex current = selection->currentIndex();
+                if (current.isValid() && current.parent() == topLeft.parent() && current.row() >= topLeft.row()
+                    && current.row() <= bottomRight.row())
+                    refresh->start();
+            });
+    scene->setCurrentItem(currentMediaItem());
+}
