@@ -49,7 +49,8 @@ class WindowExportServices;
 class WindowPresets;
 class WindowPreferences;
 class WorkspacePresetManager;
-// The preset browser.
+// The preset browser and the camera presets page.
+class PreferencesPane;
 class SettingsWidget;
 
 // The editing window of the full edit, the window the program opens in
@@ -250,6 +251,9 @@ private:
 public:
     SettingsWidget* presetBrowser() const { return m_presetBrowser; }
     ControlPanel* presetBrowserPanel() const { return m_presetBrowserPanel; }
+    // A new "Camera Presets" page of the preferences, over the window's
+    // managers, offering the current image's camera and lens to new rules.
+    PreferencesPane* createCameraPresetsPane();
 
 private:
     void createPresetBrowser();

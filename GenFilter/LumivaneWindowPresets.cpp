@@ -4,7 +4,12 @@
 // its changes.
 #include "LumivaneWindow.h"
 
+#include "CameraPresetManager.h"
+#include "CameraPresetsPreferences.h"
 #include "ControlPanel.h"
+#include "DCPPresetManager.h"
+#include "ImageMediaItem.h"
+#include "LUTPresetManager.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
 #include "MediaParams.h"
@@ -70,4 +75,18 @@ void LumivaneWindow::createPresetBrowser()
                     refresh->start();
             });
     scene->setCurrentItem(currentMediaItem());
+}
+
+PreferencesPane* LumivaneWindow::createCameraPresetsPane()
+{
+    if (!m_presets)
+        return nullptr;
+    auto* page = new CameraPresetsPreferences(m_presets->managerOf<CameraPresetManager>(),
+                                              m_presets->managerOf<DCPPresetManager>(),
+                                              m_presets->managerOf<LUTPresetManager>());
+    if (const auto image = std::dynamic_pointer_cast<ImageMediaItem>(currentMediaItem())) {
+        const ImageMediaItemMetadata& facts = image->metadata();
+        page->setCurrentImageInfo(facts.cameraModel, facts.cameraSerial, facts.lensName);
+    }
+    return page;
 }

@@ -1,7 +1,11 @@
 // The preset browser in the assembled editing window over two real JPEGs:
 // it sits in its own side panel over the window's settings library, renders
 // its tiles on the current image through the media cache, and a click on a
-// preset gives both selected images its values as one undo step.
+// preset gives both selected images its values as one undo step. The
+// window's preferences offer the "Camera Presets" page over its managers.
+#include "CameraPreset.h"
+#include "CameraPresetWidget.h"
+#include "CameraPresetsPreferences.h"
 #include "ControlPanel.h"
 #include "EditParameterTable.h"
 #include "EditWindowOverModel.h"
@@ -11,17 +15,20 @@
 #include "MediaFile.h"
 #include "MediaParams.h"
 #include "PanelMaster.h"
+#include "PreferencesManager.h"
 #include "SettingThumbnail.h"
 #include "SettingsManager.h"
 #include "SettingsScene.h"
 #include "SettingsWidget.h"
 #include "SimpleMediaItemsModel.h"
 #include "Undoer.h"
+#include "WindowPreferences.h"
 #include "WindowPresets.h"
 
 #include <QDir>
 #include <QGraphicsView>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -114,6 +121,34 @@ TEST(LumivaneWindowPresets, AClickedPresetReachesBothSelectedImagesAsOneUndoStep
     EXPECT_EQ(undoer.undoCount(), steps + 1);
     window.Undo();
     EXPECT_EQ(items.at(1)->params().value(Amount).toInt(), 0);
+}
+
+TEST(LumivaneWindowPresets, TheCameraPresetsPageIsAPreferencesPageOfferingTheCurrentImagesCamera)
+{
+    registerEditParameters();
+    SimpleMediaItemsModel model;
+    auto item = jpeg(QStringLiteral("/photos"), QStringLiteral("raw.jpg"));
+    ImageMediaItemMetadata facts;
+    facts.cameraModel = QStringLiteral("X-T5");
+    facts.lensName = QStringLiteral("XF 33mm");
+    item->setMetadata(facts);
+    model.appendMediaItem(item);
+    Undoer undoer;
+    LumivaneWindow window{nullptr, nullptr};
+    attachWindow(window, model, undoer);
+    window.Init();
+    model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+
+    ASSERT_TRUE(window.preferences());
+    EXPECT_TRUE(window.preferences()->manager()->hasPane(QStringLiteral("Camera Presets")));
+    std::unique_ptr<PreferencesPane> pane(window.createCameraPresetsPane());
+    auto* page = qobject_cast<CameraPresetsPreferences*>(pane.get());
+    ASSERT_TRUE(page);
+    page->show();
+    const int rules = page->ruleWidgets().size();
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("addCameraPresetButton")), Qt::LeftButton);
+    ASSERT_EQ(page->ruleWidgets().size(), rules + 1);
+    EXPECT_EQ(page->ruleWidgets().last()->preset()->presetName(), QStringLiteral("X-T5"));
 }
 
 } // namespace
