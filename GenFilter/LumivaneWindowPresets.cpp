@@ -8,6 +8,7 @@
 #include "CameraPresetsPreferences.h"
 #include "ControlPanel.h"
 #include "DCPPresetManager.h"
+#include "IHostAdapter.h"
 #include "ImageMediaItem.h"
 #include "LUTPresetManager.h"
 #include "LogToConsole.h"
@@ -37,6 +38,8 @@ void LumivaneWindow::createPresetBrowser()
     m_presetBrowserPanel = new ControlPanel(QStringLiteral("Presets"), tr("Presets"), this);
     m_presetBrowser = new SettingsWidget(library, this, m_presetBrowserPanel);
     m_presetBrowserPanel->setContentWidget(m_presetBrowser);
+    // On its own the program keeps no recently used presets to offer.
+    m_presetBrowser->setStandalone(launchMode() == IHostAdapter::Standalone);
     connect(m_presetBrowser, &SettingsWidget::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
     if (m_panelMaster)
         m_panelMaster->addPanel(m_presetBrowserPanel, DockTopLeft);

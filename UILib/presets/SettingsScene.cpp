@@ -11,6 +11,7 @@
 #include "RequestServer.h"
 #include "SettingsManager.h"
 
+#include <QAction>
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneMouseEvent>
 #include <QPen>
@@ -51,7 +52,7 @@ struct SettingsScene::Category
 };
 
 SettingsScene::SettingsScene(SettingsManager* library, EditWindowServices* window, QObject* parent)
-    : QGraphicsScene(parent), library_(library), window_(window)
+    : QGraphicsScene(parent), library_(library), window_(window), filterValue_(fourCharCode("e4cf"))
 {
     setHoverDelayTimer(new QTimer);
     makeHoverFrames();
@@ -137,9 +138,9 @@ void SettingsScene::addSetting(const QString& key, const QString& category, bool
         target = new Category;
         target->header = new CategoryObject(category, recentCategory);
         addItem(target->header);
-        connect(target->header, &CategoryObject::toggled, this, [this] {
-            relayout();
-            storeExpandedCategories();
+        CategoryObject* header = target->header;
+        connect(header, &CategoryObject::toggled, this, [this, header](bool expanded) {
+            categoryToggled(header, expanded);
         });
         const auto at = std::find_if(categories_.begin(), categories_.end(), [&](Category* c) {
             return categoryBefore(category, c->header->name());
@@ -155,12 +156,13 @@ void SettingsScene::addSetting(const QString& key, const QString& category, bool
     categoryOfKey_.insert(key, category);
 }
 
-void SettingsScene::setSettingFlags(const QString& key, bool favourite, bool user, int, bool recent)
+void SettingsScene::setSettingFlags(const QString& key, bool favourite, bool user, int filterMode, bool recent)
 {
     if (SettingThumbnail* thumb = settings_.value(key)) {
         thumb->setData(fourCharCode("favs"), favourite);
         thumb->setData(fourCharCode("SEus"), user);
         thumb->setData(fourCharCode("recs"), recent);
+        thumb->setData(fourCharCode("FiMO"), filterMode);
     }
 }
 
@@ -171,6 +173,9 @@ void SettingsScene::setSettingData(const QString& key, const QString& role, cons
         return;
     const QByteArray code = role.toLatin1();
     thumb->setData(fourCharCode({code[0], code[1], code[2], code[3], 0}), value);
+    // An unmarked favourite leaves the Favorite tab at once.
+    if (filterMode_ != AllPresets)
+        relayout();
 }
 
 SettingsScene::Category* SettingsScene::categoryOf(const QString& key) const
@@ -265,7 +270,7 @@ void SettingsScene::restoreExpandedCategories()
 void SettingsScene::storeExpandedCategories() const
 {
     // A search opens categories for its matches; that is not the user's choice.
-    if (!filterText_.isEmpty())
+    if (!filterText_.isEmpty() || applyingFilter_)
         return;
     QStringList expanded;
     for (Category* each : categories_) {
@@ -397,7 +402,7 @@ void SettingsScene::selectNeighbour(int step)
         index = (index + step + int(keys.size())) % int(keys.size());
         const QString& key = keys.at(index);
         SettingThumbnail* thumb = settings_.value(key);
-        if (thumb && !thumb->isUnreadable() && !filteredOut_.contains(key)) {
+        if (thumb && !thumb->isUnreadable() && isShownByFilter(key)) {
             setCurrentSetting(key, false, false, false);
             return;
         }
@@ -559,7 +564,7 @@ void SettingsScene::setFilterText(const QString& text)
     for (Category* each : categories_) {
         for (const QString& key : each->keys) {
             SettingThumbnail* thumb = settings_.value(key);
-            if (!thumb)
+            if (!thumb || !passesFilter(key))
                 continue;
             const QString searched = each->header->name() + QLatin1Char(' ') + thumb->name() + QLatin1Char(' ')
                                      + thumb->toolTip();
@@ -569,10 +574,191 @@ void SettingsScene::setFilterText(const QString& text)
                 filteredOut_.insert(key);
         }
     }
-    // Every category with a match opens, so the matches are in view.
-    for (Category* each : categories_)
-        each->header->setExpanded(true);
     relayout();
+    // Every category with a match opens, so the matches are in view; in
+    // solo mode only the first, unless one is open already.
+    const bool solo = soloModeAction_ && soloModeAction_->isChecked();
+    QList<CategoryObject*> visible;
+    for (Category* each : categories_)
+        if (each->header->isVisible())
+            visible << each->header;
+    if (solo) {
+        const bool anyOpen = std::any_of(visible.cbegin(), visible.cend(),
+                                         [](CategoryObject* header) { return header->isExpanded(); });
+        if (!anyOpen && !visible.isEmpty())
+            visible.first()->setExpanded(true);
+    } else {
+        for (CategoryObject* header : qAsConst(visible))
+            header->setExpanded(true);
+    }
+    relayout();
+}
+
+// ---------------------------------------------------------------- filter modes
+
+bool SettingsScene::isShownByFilter(const QString& key) const
+{
+    return !filteredOut_.contains(key) && passesFilter(key);
+}
+
+bool SettingsScene::passesFilter(const QString& key) const
+{
+    const SettingThumbnail* thumb = settings_.value(key, nullptr);
+    if (!thumb)
+        return false;
+    const bool recent = thumb->data(fourCharCode("recs")).toBool();
+    if (standalone_ && recent)
+        return false;
+    switch (filterMode_) {
+    case ByLook:
+        return thumb->data(fourCharCode("FiMO")).toInt() == filterValue_;
+    case Favourites:
+        return thumb->data(fourCharCode("favs")).toBool();
+    case UserPresets:
+        // The user's own presets, not their recently used copies.
+        return thumb->data(fourCharCode("SEus")).toBool() && !recent;
+    case RecentlyUsed:
+        return recent;
+    default:
+        return true;
+    }
+}
+
+void SettingsScene::setFilterMode(int mode, int value)
+{
+    if (mode < AllPresets || mode > RecentlyUsed)
+        mode = AllPresets;
+    filterMode_ = mode;
+    if (mode == ByLook)
+        filterValue_ = value;
+    applyFilter();
+    emit filterModeChanged(filterMode_, filterValue_);
+}
+
+void SettingsScene::showAll()
+{
+    setFilterMode(AllPresets, filterValue_);
+}
+
+void SettingsScene::showColor()
+{
+    setFilterMode(ByLook, fourCharCode("e4cf"));
+}
+
+void SettingsScene::showBlackAndWhite()
+{
+    setFilterMode(ByLook, fourCharCode("e4bw"));
+}
+
+void SettingsScene::showFavorite()
+{
+    setFilterMode(Favourites, filterValue_);
+}
+
+void SettingsScene::showUser()
+{
+    setFilterMode(UserPresets, filterValue_);
+}
+
+void SettingsScene::showRecent()
+{
+    setFilterMode(RecentlyUsed, filterValue_);
+}
+
+void SettingsScene::setStandalone(bool standalone)
+{
+    standalone_ = standalone;
+    if (standalone_ && filterMode_ == RecentlyUsed)
+        filterMode_ = AllPresets;
+    relayout();
+}
+
+void SettingsScene::applyFilter()
+{
+    // Categories opened for the recently used tab are not the user's choice.
+    const bool wasApplying = applyingFilter_;
+    applyingFilter_ = true;
+    if (!filterText_.isEmpty())
+        setFilterText(filterText_);
+    relayout();
+    if (filterMode_ == RecentlyUsed) {
+        // The few recent presets are shown open; closed again on leaving.
+        for (Category* each : categories_) {
+            if (each->header->isVisible() && !each->header->isExpanded()) {
+                autoExpanded_ << each->header;
+                each->header->setExpanded(true);
+            }
+        }
+    } else {
+        for (CategoryObject* header : qAsConst(autoExpanded_))
+            if (category(header->name()) == header)
+                header->setExpanded(false);
+        autoExpanded_.clear();
+    }
+    relayout();
+    applyingFilter_ = wasApplying;
+    setFocusItem(nullptr, Qt::OtherFocusReason);
+    if (SettingThumbnail* selected = settings_.value(selectedSettingId_))
+        if (isShownByFilter(selectedSettingId_))
+            revealSetting(selected->settingId());
+}
+
+// ---------------------------------------------------------------- solo mode
+
+void SettingsScene::setSoloModeAction(QAction* action)
+{
+    if (soloModeAction_)
+        soloModeAction_->disconnect(this);
+    soloModeAction_ = action;
+    if (!action)
+        return;
+    soloModeChanged(action->isChecked());
+    connect(action, &QAction::triggered, this, &SettingsScene::soloModeChanged);
+}
+
+void SettingsScene::soloModeChanged(bool solo)
+{
+    if (!solo)
+        return;
+    bool kept = false;
+    for (Category* each : categories_) {
+        if (!each->header->isExpanded())
+            continue;
+        if (kept)
+            each->header->setExpanded(false);
+        kept = true;
+    }
+    relayout();
+    storeExpandedCategories();
+}
+
+void SettingsScene::categoryToggled(CategoryObject* header, bool expanded)
+{
+    if (expanded && soloModeAction_ && soloModeAction_->isChecked()) {
+        for (Category* each : categories_)
+            if (each->header != header && each->header->isExpanded())
+                each->header->setExpanded(false);
+    }
+    relayout();
+    storeExpandedCategories();
+}
+
+void SettingsScene::expandCollapseAll(int state)
+{
+    if (state == 1) {
+        for (Category* each : categories_)
+            each->header->setExpanded(false);
+    } else if (state == 0) {
+        // Opening everything leaves solo mode.
+        if (soloModeAction_ && soloModeAction_->isChecked())
+            soloModeAction_->activate(QAction::Trigger);
+        for (Category* each : categories_)
+            each->header->setExpanded(true);
+    } else {
+        return;
+    }
+    relayout();
+    storeExpandedCategories();
 }
 
 // ---------------------------------------------------------------- layout
@@ -635,13 +821,13 @@ void SettingsScene::relayout()
     for (Category* each : categories_) {
         QStringList shown;
         for (const QString& key : each->keys) {
-            if (!filteredOut_.contains(key))
+            if (isShownByFilter(key))
                 shown << key;
             else if (SettingThumbnail* thumb = settings_.value(key))
                 thumb->setVisible(false);
         }
-        // A search that leaves a category empty hides the category too.
-        each->header->setVisible(!shown.isEmpty() || filteredOut_.isEmpty());
+        // A search or a tab that leaves a category empty hides it too.
+        each->header->setVisible(!shown.isEmpty());
         if (!each->header->isVisible())
             continue;
         each->header->setWidth(viewWidth_);

@@ -18,6 +18,7 @@
 
 class CategoryObject;
 class EditWindowServices;
+#include <QAction>
 class QGraphicsRectItem;
 class QTimer;
 class RequestServer;
@@ -110,7 +111,23 @@ public:
     // Blanks and full stops part terms; double quotes keep a term together.
     static QStringList searchTerms(const QString& text);
     static bool matchesAtWordStart(const QString& text, const QString& term);
-    bool isShownByFilter(const QString& key) const { return !filteredOut_.contains(key); }
+    bool isShownByFilter(const QString& key) const;
+
+    // ---- Filter modes: which presets the tabs offer.
+    enum FilterMode { AllPresets = 0, ByLook = 1, Favourites = 2, UserPresets = 3, RecentlyUsed = 4 };
+    int filterMode() const { return filterMode_; }
+    // The look code ("e4cf" colour film, "e4bw" black and white) of ByLook.
+    int filterValue() const { return filterValue_; }
+    void setFilterMode(int mode, int value);
+    bool passesFilter(const QString& key) const;
+    // Launched on its own, the program keeps no recently used presets to
+    // offer: their copies never pass.
+    void setStandalone(bool standalone);
+    bool isStandalone() const { return standalone_; }
+    // With solo mode on, opening a category closes the others. The action
+    // is the window's; not owned.
+    void setSoloModeAction(QAction* action);
+    QAction* soloModeAction() const { return soloModeAction_; }
 
     SettingThumbnail* thumbnail(const QString& key) const { return settings_.value(key, nullptr); }
     CategoryObject* category(const QString& name) const;
@@ -123,6 +140,7 @@ public:
 
 signals:
     void AddUndoStep(QVariant description, bool force);
+    void filterModeChanged(int mode, int value);
     void startBatchedChange();
     void hoveringPreviewChanged(bool hovering);
     void userSettingSelected();
@@ -132,6 +150,14 @@ public slots:
     void forwardSelection(bool layerHandled, bool userSelected);
     // The next or previous preset the browser shows, wrapping at the ends;
     // presets hidden by the search and unreadable ones are passed over.
+    void showAll();
+    void showColor();
+    void showBlackAndWhite();
+    void showFavorite();
+    void showUser();
+    void showRecent();
+    // 0 opens every category, 1 closes every open one.
+    void expandCollapseAll(int state);
     void SelectNextSetting();
     void SelectPreviousSetting();
     void enableDelayedHovering();
@@ -151,6 +177,9 @@ private:
     void storeExpandedCategories() const;
     Category* categoryOf(const QString& key) const;
     void selectNeighbour(int step);
+    void applyFilter();
+    void soloModeChanged(bool solo);
+    void categoryToggled(CategoryObject* header, bool expanded);
     RequestServer* server() const;
     qreal devicePixelRatio() const;
     bool canRender() const;
@@ -184,6 +213,12 @@ private:
     QString filterText_;
     QSet<QString> filteredOut_;
     QHash<QString, bool> savedExpansion_;
+    int filterMode_ = AllPresets;
+    bool standalone_ = false;
+    bool applyingFilter_ = false;
+    int filterValue_;
+    QList<CategoryObject*> autoExpanded_;
+    QPointer<QAction> soloModeAction_;
     RequestServer* server_ = nullptr;
     MediaItemPtr currentItem_;
     QPixmap plainImage_;

@@ -4,7 +4,11 @@
 #include "PresetStyleRotator.h"
 #include "SettingsScene.h"
 
+#include "FourCharCode.h"
+
+#include <QAction>
 #include <QEvent>
+#include <QToolButton>
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QHBoxLayout>
@@ -39,6 +43,39 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
         scene_->setPresetStyle(style);
         QSettings().setValue(QStringLiteral("FilterDialog/PresetNumberColumns"), int(style));
     });
+    // The tabs; the scene's mode decides which one is checked.
+    const struct
+    {
+        const char* label;
+        const char* tip;
+        void (SettingsScene::*show)();
+    } tabs[] = {
+        {QT_TR_NOOP("All"), QT_TR_NOOP("Show all presets, including user presets"), &SettingsScene::showAll},
+        {QT_TR_NOOP("Color"), QT_TR_NOOP("Show presets that emulate Color film"), &SettingsScene::showColor},
+        {QT_TR_NOOP("B&&&W"), QT_TR_NOOP("Show presets that emulate Black & White film"),
+         &SettingsScene::showBlackAndWhite},
+        {QT_TR_NOOP("Favorite"), QT_TR_NOOP("Show presets that have been marked as favorites"),
+         &SettingsScene::showFavorite},
+        {QT_TR_NOOP("User"), QT_TR_NOOP("Show user presets"), &SettingsScene::showUser},
+        {QT_TR_NOOP("Recent"), QT_TR_NOOP("Show recently used presets"), &SettingsScene::showRecent},
+    };
+    auto* tabRow = new QHBoxLayout;
+    tabRow->setContentsMargins(4, 2, 4, 0);
+    tabRow->setSpacing(2);
+    tabRow->addStretch();
+    for (const auto& tab : tabs) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("NavigatorZoomButton"));
+        auto* action = new QAction(tr(tab.label), button);
+        action->setCheckable(true);
+        action->setToolTip(tr(tab.tip));
+        button->setDefaultAction(action);
+        connect(action, &QAction::triggered, scene_, tab.show);
+        tabRow->addWidget(button);
+        tabs_ << button;
+    }
+    tabRow->addStretch();
+    connect(scene_, &SettingsScene::filterModeChanged, this, &SettingsWidget::updateTabButtons);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(4, 4, 4, 0);
     bar->setSpacing(4);
@@ -47,6 +84,7 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
+    layout->addLayout(tabRow);
     layout->addLayout(bar);
     layout->addWidget(view_);
     connect(scene_, &SettingsScene::AddUndoStep, this, &SettingsWidget::AddUndoStep);
@@ -54,10 +92,54 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
         library_->setBrowser(scene_);
         scene_->restoreExpandedCategories();
     }
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("FilterDialog"));
+    int mode = settings.value(QStringLiteral("SettingsLastTabUsed"), 0).toInt();
+    if (mode < 0 || mode > 4)
+        mode = 0;
+    const int look = settings.value(QStringLiteral("SettingsFilterModeFilter"), fourCharCode("e4cf")).toInt();
+    scene_->setFilterMode(mode, look);
+    search_->setText(settings.value(QStringLiteral("SettingsLastFilterText")).toString());
+    updateTabButtons();
+}
+
+void SettingsWidget::setStandalone(bool standalone)
+{
+    scene_->setStandalone(standalone);
+    tabs_.last()->setVisible(!standalone);
+    updateTabButtons();
+}
+
+void SettingsWidget::updateTabButtons()
+{
+    int checked = 0;
+    switch (scene_->filterMode()) {
+    case SettingsScene::ByLook:
+        checked = scene_->filterValue() == fourCharCode("e4bw") ? 2 : 1;
+        break;
+    case SettingsScene::Favourites:
+        checked = 3;
+        break;
+    case SettingsScene::UserPresets:
+        checked = 4;
+        break;
+    case SettingsScene::RecentlyUsed:
+        checked = 5;
+        break;
+    default:
+        break;
+    }
+    for (int i = 0; i < tabs_.size(); ++i)
+        tabs_.at(i)->defaultAction()->setChecked(i == checked);
 }
 
 SettingsWidget::~SettingsWidget()
 {
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("FilterDialog"));
+    settings.setValue(QStringLiteral("SettingsLastTabUsed"), scene_->filterMode());
+    settings.setValue(QStringLiteral("SettingsFilterModeFilter"), scene_->filterValue());
+    settings.setValue(QStringLiteral("SettingsLastFilterText"), search_->text());
     if (library_)
         library_->setBrowser(nullptr);
 }

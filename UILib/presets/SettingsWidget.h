@@ -5,6 +5,7 @@
 class EditWindowServices;
 class QGraphicsView;
 class QLineEdit;
+class QToolButton;
 class PresetStyleRotator;
 class SettingsManager;
 class SettingsScene;
@@ -25,6 +26,10 @@ public:
     QGraphicsView* view() const { return view_; }
     QLineEdit* searchField() const { return search_; }
     PresetStyleRotator* styleRotator() const { return rotator_; }
+    // The filter tabs: All, Color, B&W, Favorite, User and Recent.
+    QList<QToolButton*> tabButtons() const { return tabs_; }
+    // Launched on its own: no Recent tab.
+    void setStandalone(bool standalone);
 
 signals:
     void AddUndoStep(QVariant description, bool force);
@@ -33,7 +38,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void updateTabButtons();
+
     SettingsManager* library_;
+    QList<QToolButton*> tabs_;
     SettingsScene* scene_;
     QGraphicsView* view_;
     QLineEdit* search_;

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsPixmapItem>
@@ -32,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -359,6 +361,125 @@ TEST_F(SettingsSceneTest, NamesOnlyAndImagesTheCacheCannotRenderAskForNoRenders)
     const QImage tile = scene_->thumbnail(QStringLiteral(">/Looks__Warm.r1o"))->image();
     ASSERT_FALSE(tile.isNull());
     EXPECT_EQ(tile.pixelColor(1, 1), QColor(Qt::lightGray));
+}
+
+TEST_F(SettingsSceneTest, TabsOfferLooksFavouritesUserAndRecentPresetsAndAreKept)
+{
+    const auto film = [this](const QString& path, const char* name, int look) {
+        QDir().mkpath(QFileInfo(path).path());
+        MediaParams edit;
+        edit.setValue(kAmount, 5);
+        edit.setValue(fourCharCode("FiMO"), look);
+        edit.setSettingInfo(QString::fromUtf8(name), QStringLiteral("Film"), QString());
+        ASSERT_TRUE(edit.saveToFile(path, QStringLiteral("Lumivane")));
+    };
+    film(factory_ + "/Film__Portra.r1o", "Portra", fourCharCode("e4cf"));
+    film(factory_ + "/Film__Tri-X.r1o", "Tri-X", fourCharCode("e4bw"));
+    writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
+    writePreset(user_ + "/Mine__Own.r1o", "Mine", "Own", 10);
+    writePreset(user_ + "/Recently Used/Mine__Last.r1o", "Mine", "Last", 20);
+    QSettings().remove(QStringLiteral("FilterDialog"));
+    start();
+    const auto offered = [this] {
+        QStringList names;
+        for (const QString& key : scene_->settingKeys())
+            if (scene_->isShownByFilter(key))
+                names << scene_->thumbnail(key)->name();
+        names.sort();
+        return names;
+    };
+    const auto tab = [this](const char* label) {
+        for (QToolButton* button : panel_->tabButtons())
+            if (button->text() == QLatin1String(label))
+                return button;
+        return static_cast<QToolButton*>(nullptr);
+    };
+    ASSERT_EQ(panel_->tabButtons().size(), 6);
+    EXPECT_EQ(offered(), (QStringList{"Last", "Own", "Portra", "Tri-X", "Warm"}));
+    EXPECT_TRUE(tab("All")->isChecked());
+
+    const struct
+    {
+        const char* tab;
+        QStringList names;
+    } cases[] = {
+        // A preset that names no look is a colour one.
+        {"Color", {"Last", "Own", "Portra", "Warm"}},
+        {"B&&W", {"Tri-X"}},
+        {"User", {"Own"}},
+        {"Recent", {"Last"}},
+        {"Favorite", {}},
+        {"All", {"Last", "Own", "Portra", "Tri-X", "Warm"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(tab(c.tab)) << c.tab;
+        QTest::mouseClick(tab(c.tab), Qt::LeftButton);
+        EXPECT_EQ(offered(), c.names) << c.tab;
+        // Exactly the clicked tab is checked.
+        for (QToolButton* button : panel_->tabButtons())
+            EXPECT_EQ(button->isChecked(), button == tab(c.tab)) << c.tab << " " << button->text().toStdString();
+    }
+
+    // A favourite shows under Favorite; unmarked, it leaves the tab at once.
+    QTest::mouseClick(tab("Favorite"), Qt::LeftButton);
+    const QString warm = QStringLiteral(">/Looks__Warm.r1o");
+    library_->toggleFavorite(warm);
+    EXPECT_EQ(offered(), QStringList{"Warm"});
+    EXPECT_TRUE(scene_->thumbnail(warm)->isVisible());
+    // Next and previous step only through what the tab offers.
+    scene_->SelectNextSetting();
+    EXPECT_EQ(scene_->selectedKey(), warm);
+    library_->toggleFavorite(warm);
+    EXPECT_TRUE(offered().isEmpty());
+    EXPECT_FALSE(scene_->category(QStringLiteral("Looks"))->isVisible());
+
+    // The tab and the search come back with a new panel.
+    QTest::mouseClick(tab("B&&W"), Qt::LeftButton);
+    panel_->searchField()->setText(QStringLiteral("tri"));
+    panel_.reset();
+    panel_ = std::make_unique<SettingsWidget>(library_.get(), &window_);
+    scene_ = panel_->scene();
+    EXPECT_EQ(scene_->filterMode(), int(SettingsScene::ByLook));
+    EXPECT_EQ(scene_->filterValue(), fourCharCode("e4bw"));
+    EXPECT_EQ(panel_->searchField()->text(), QStringLiteral("tri"));
+    EXPECT_TRUE(tab("B&&W")->isChecked());
+    EXPECT_EQ(offered(), QStringList{"Tri-X"});
+    panel_.reset();
+    QSettings().remove(QStringLiteral("FilterDialog"));
+}
+
+TEST_F(SettingsSceneTest, InSoloModeOpeningACategoryClosesTheOthers)
+{
+    writePreset(factory_ + "/Alpha__A.r1o", "Alpha", "A", 1);
+    writePreset(factory_ + "/Beta__B.r1o", "Beta", "B", 2);
+    writePreset(factory_ + "/Gamma__C.r1o", "Gamma", "C", 3);
+    start();
+    QAction solo(QStringLiteral("Solo"), nullptr);
+    solo.setCheckable(true);
+    scene_->setSoloModeAction(&solo);
+    const auto open = [this] {
+        QStringList names;
+        for (const QString& name : scene_->categoryNames())
+            if (scene_->category(name)->isExpanded())
+                names << name;
+        return names;
+    };
+    EXPECT_EQ(open(), (QStringList{"Alpha", "Beta", "Gamma"}));
+    // Turning solo on keeps the first open category only.
+    solo.trigger();
+    EXPECT_EQ(open(), QStringList{"Alpha"});
+    // A click on a closed header opens it and closes the other.
+    CategoryObject* gamma = scene_->category(QStringLiteral("Gamma"));
+    QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {},
+                      panel_->view()->mapFromScene(gamma->sceneBoundingRect().center()));
+    EXPECT_EQ(open(), QStringList{"Gamma"});
+    // Opening all leaves solo mode.
+    scene_->expandCollapseAll(0);
+    EXPECT_FALSE(solo.isChecked());
+    EXPECT_EQ(open(), (QStringList{"Alpha", "Beta", "Gamma"}));
+    scene_->expandCollapseAll(1);
+    EXPECT_TRUE(open().isEmpty());
+    scene_->setSoloModeAction(nullptr);
 }
 
 TEST(PresetDragData, OnlyThePresetFormWithAKnownIdCounts)
