@@ -47,6 +47,20 @@ void LumivaneWindow::createPresetBrowser()
         LogToConsole(QStringLiteral("[Warning] - InitControls: no panel master; the preset browser has no dock"));
 
     SettingsScene* scene = m_presetBrowser->scene();
+    // The preset's menu: virtual copies of the selected images, auditions,
+    // and a layer made before the preset goes onto it.
+    connect(scene, &SettingsScene::selectSetting, this, [this](const QSet<QString>& ids, bool asVirtualCopy) {
+        QModelIndexList rows;
+        if (MediaItemsModel* items = mediaItemsModel())
+            if (items->selectionModel())
+                rows = items->selectionModel()->selectedIndexes();
+        onSelectSetting(rows, ids, asVirtualCopy);
+    });
+    connect(scene, &SettingsScene::startAudition, this, &FilterWindow::auditionSetting);
+    connect(scene, &SettingsScene::appendLayer, this, [] {
+        LogToConsole(QStringLiteral("[Warning] - SettingsScene: new layers come with the layers panel, not built "
+                                    "yet; the preset goes onto the current layer"));
+    });
     // A second click on the same preset for the same images changes nothing.
     scene->setSelectedItemsSource([this] {
         QVariantList ids;

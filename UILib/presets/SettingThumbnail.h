@@ -4,7 +4,9 @@
 #include <QImage>
 #include <QVariant>
 
+class QAction;
 class QGraphicsPixmapItem;
+class QMenu;
 class SettingsScene;
 
 // One preset of the browser: a tile with the preset's name below it. Until
@@ -23,6 +25,9 @@ public:
     QString settingId() const { return settingId_; }
     QString name() const { return name_; }
     bool isUser() const { return user_; }
+    // The library's text for the preset, shown in the tool tip and searched.
+    QString description() const { return description_; }
+    void setDescription(const QString& text);
     void setTileSize(const QSize& size, bool namesOnly);
     QSize tileSize() const { return size_; }
     void setUnreadable(bool unreadable);
@@ -56,16 +61,27 @@ public:
     QGraphicsPixmapItem* busyIndicator() const { return busy_; }
     void setBusyIndicator(QGraphicsPixmapItem* indicator);
 
+    bool isFavourite() const;
+    // Where the favourite star sits, in the tile's coordinates.
+    QRectF starRect() const;
+    // The preset's menu: what the library can do with it and trying it on
+    // the image. The chosen action is carried out by runMenuAction.
+    void fillContextMenu(QMenu& menu);
+    void runMenuAction(QAction* chosen);
+
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
 private:
     SettingsScene* browser_;
     QString settingId_;
     QString name_;
+    QString description_;
     bool user_;
     QSize size_{100, 75};
     bool namesOnly_ = false;
@@ -79,4 +95,16 @@ private:
     QGraphicsPixmapItem* busy_ = nullptr;
     QPointF pressAt_;
     bool pressed_ = false;
+    bool pressedOnStar_ = false;
+    bool hovered_ = false;
+    struct MenuActions
+    {
+        QAction* remove = nullptr;
+        QAction* edit = nullptr;
+        QAction* exportFile = nullptr;
+        QAction* saveToUser = nullptr;
+        QAction* newLayer = nullptr;
+        QAction* virtualCopy = nullptr;
+        QAction* audition = nullptr;
+    } menuActions_;
 };

@@ -149,7 +149,7 @@ void SettingsScene::addSetting(const QString& key, const QString& category, bool
     }
     auto* thumb = new SettingThumbnail(this, key, name, user);
     if (!tooltip.isEmpty())
-        thumb->setToolTip(tooltip);
+        thumb->setDescription(tooltip);
     addItem(thumb);
     target->keys.append(key);
     settings_.insert(key, thumb);
@@ -567,7 +567,7 @@ void SettingsScene::setFilterText(const QString& text)
             if (!thumb || !passesFilter(key))
                 continue;
             const QString searched = each->header->name() + QLatin1Char(' ') + thumb->name() + QLatin1Char(' ')
-                                     + thumb->toolTip();
+                                     + thumb->description();
             const bool found = std::any_of(terms.cbegin(), terms.cend(),
                                            [&](const QString& term) { return matchesAtWordStart(searched, term); });
             if (!found)
@@ -592,6 +592,29 @@ void SettingsScene::setFilterText(const QString& text)
             header->setExpanded(true);
     }
     relayout();
+}
+
+// ---------------------------------------------------------------- preset actions
+
+SettingsManager* SettingsScene::library() const
+{
+    return library_;
+}
+
+void SettingsScene::toggleFavorite(const QString& key)
+{
+    if (library_ && settings_.contains(key))
+        library_->toggleFavorite(key);
+}
+
+void SettingsScene::requestDeleteSetting(const QString& key)
+{
+    // The tile that asked may be in its own event handler: it goes later.
+    QPointer<SettingsManager> library = library_;
+    QTimer::singleShot(0, this, [library, key] {
+        if (library)
+            library->deleteSetting(key, false);
+    });
 }
 
 // ---------------------------------------------------------------- filter modes

@@ -75,6 +75,14 @@ public:
     // images from one on others; without it every click applies.
     void setSelectedItemsSource(std::function<QVariantList()> source) { selectedItemsSource_ = std::move(source); }
 
+    // ---- A preset's own actions (its tile's star and menu).
+    SettingsManager* library() const;
+    void toggleFavorite(const QString& key);
+    // Deletes the preset once the event that asked is over (its tile goes).
+    void requestDeleteSetting(const QString& key);
+    // The current image can be rendered, so a preset can be tried on it.
+    bool canRender() const;
+
     // ---- Rendering on the current image.
     // The cache the renders go to; the process's media cache unless set.
     void setRequestServer(RequestServer* server);
@@ -141,6 +149,11 @@ public:
 signals:
     void AddUndoStep(QVariant description, bool force);
     void filterModeChanged(int mode, int value);
+    // The window adds a layer before the preset is applied to it.
+    void appendLayer();
+    // The window makes new virtual copies with the presets.
+    void selectSetting(QSet<QString> settingIds, bool asVirtualCopy);
+    void startAudition(QString settingId);
     void startBatchedChange();
     void hoveringPreviewChanged(bool hovering);
     void userSettingSelected();
@@ -182,7 +195,6 @@ private:
     void categoryToggled(CategoryObject* header, bool expanded);
     RequestServer* server() const;
     qreal devicePixelRatio() const;
-    bool canRender() const;
     void setPlaceholderPlainImage(const QSize& size);
     QImage scaledPlainImage(const QSize& pixels);
     void requestNakedPixmap();

@@ -27,6 +27,9 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QLineEdit>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QSettings>
 #include <QSignalSpy>
@@ -480,6 +483,75 @@ TEST_F(SettingsSceneTest, InSoloModeOpeningACategoryClosesTheOthers)
     scene_->expandCollapseAll(1);
     EXPECT_TRUE(open().isEmpty());
     scene_->setSoloModeAction(nullptr);
+}
+
+TEST_F(SettingsSceneTest, TheStarTogglesTheFavouriteWithoutApplyingThePreset)
+{
+    writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
+    start();
+    const QString warm = QStringLiteral(">/Looks__Warm.r1o");
+    SettingThumbnail* thumb = scene_->thumbnail(warm);
+    QSignalSpy undo(scene_, &SettingsScene::AddUndoStep);
+    const QPoint star = panel_->view()->mapFromScene(thumb->mapToScene(thumb->starRect().center()));
+    QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, star);
+    EXPECT_TRUE(thumb->isFavourite());
+    EXPECT_TRUE(undo.isEmpty());
+    EXPECT_TRUE(scene_->selectedKey().isEmpty());
+    QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, star);
+    EXPECT_FALSE(thumb->isFavourite());
+    // A click beside the star applies.
+    QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, viewPoint(thumb));
+    EXPECT_EQ(undo.size(), 1);
+}
+
+TEST_F(SettingsSceneTest, APresetsMenuFollowsItsKindAndNewLayerAddsALayerBeforeApplying)
+{
+    writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
+    writePreset(user_ + "/Mine__Own.r1o", "Mine", "Own", 10);
+    writePreset(user_ + "/Recently Used/Mine__Last.r1o", "Mine", "Last", 20);
+    start();
+    const auto entries = [this](const QString& name) {
+        QStringList texts;
+        for (const QString& key : scene_->settingKeys()) {
+            if (scene_->thumbnail(key)->name() != name)
+                continue;
+            QMenu menu;
+            scene_->thumbnail(key)->fillContextMenu(menu);
+            for (QAction* action : menu.actions())
+                texts << (action->isSeparator() ? QStringLiteral("-")
+                                                : action->text() + (action->isEnabled() ? "" : " (off)"));
+        }
+        return texts;
+    };
+    // Without an image to try them on, the image entries are off.
+    EXPECT_EQ(entries("Warm"), (QStringList{"Save to User Preset", "New Layer with Preset (off)",
+                                            "New Virtual Copy with Preset (off)", "Audition Preset (off)"}));
+    FakeRequestServer server;
+    scene_->setRequestServer(&server);
+    scene_->setCurrentItem(anImage());
+    EXPECT_EQ(entries("Own"), (QStringList{"Delete", "-", "Edit Name, Category, or Description", "Export",
+                                           "New Layer with Preset", "New Virtual Copy with Preset",
+                                           "Audition Preset"}));
+    EXPECT_EQ(entries("Last"),
+              (QStringList{"Export", "New Layer with Preset", "New Virtual Copy with Preset", "Audition Preset"}));
+
+    // A real right click; the menu's "New Layer with Preset" chosen.
+    SettingThumbnail* warm = scene_->thumbnail(QStringLiteral(">/Looks__Warm.r1o"));
+    QStringList order;
+    QObject::connect(scene_, &SettingsScene::appendLayer, [&] { order << QStringLiteral("layer"); });
+    QObject::connect(scene_, &SettingsScene::AddUndoStep, [&](const QVariant& name, bool) { order << name.toString(); });
+    QTimer::singleShot(100, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        for (QAction* action : menu->actions())
+            if (action->text() == QLatin1String("New Layer with Preset"))
+                menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    const QPoint at = viewPoint(warm);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, panel_->view()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(panel_->view()->viewport(), &event);
+    EXPECT_EQ(order, (QStringList{"layer", "Warm"}));
 }
 
 TEST(PresetDragData, OnlyThePresetFormWithAKnownIdCounts)
