@@ -49,7 +49,7 @@ void LumivaneWindow::createPresetBrowser()
     SettingsScene* scene = m_presetBrowser->scene();
     // The preset's menu: virtual copies of the selected images, auditions,
     // and a layer made before the preset goes onto it.
-    connect(scene, &SettingsScene::selectSetting, this, [this](const QSet<QString>& ids, bool asVirtualCopy) {
+    connect(scene, &SettingsScene::settingsChosenForItems, this, [this](const QSet<QString>& ids, bool asVirtualCopy) {
         QModelIndexList rows;
         if (MediaItemsModel* items = mediaItemsModel())
             if (items->selectionModel())

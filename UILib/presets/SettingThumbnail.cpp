@@ -245,7 +245,7 @@ void SettingThumbnail::runMenuAction(QAction* chosen)
         emit browser_->appendLayer();
         browser_->setCurrentSetting(settingId_, false, true, false);
     } else if (chosen == menuActions_.virtualCopy) {
-        emit browser_->selectSetting(QSet<QString>{settingId_}, true);
+        emit browser_->settingsChosenForItems(QSet<QString>{settingId_}, true);
     } else if (chosen == menuActions_.audition) {
         emit browser_->startAudition(settingId_);
     }

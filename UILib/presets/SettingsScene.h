@@ -152,7 +152,7 @@ signals:
     // The window adds a layer before the preset is applied to it.
     void appendLayer();
     // The window makes new virtual copies with the presets.
-    void selectSetting(QSet<QString> settingIds, bool asVirtualCopy);
+    void settingsChosenForItems(QSet<QString> settingIds, bool asVirtualCopy);
     void startAudition(QString settingId);
     void startBatchedChange();
     void hoveringPreviewChanged(bool hovering);
