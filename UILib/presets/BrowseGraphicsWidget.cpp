@@ -444,6 +444,87 @@ void BrowseGraphicsWidget::updateRevealedItems()
     emit revealedItemsUpdated();
 }
 
+void BrowseGraphicsWidget::makeCurrent(const QModelIndex& index)
+{
+    selectionModel_->select(index, QItemSelectionModel::ClearAndSelect);
+    selectionModel_->setCurrentIndex(index, QItemSelectionModel::Select);
+}
+
+QModelIndexList BrowseGraphicsWidget::navigationOrder(Qt::Orientation direction) const
+{
+    struct Entry
+    {
+        int column, category, row;
+        QModelIndex index;
+    };
+    QVector<Entry> entries;
+    for (int k = 0; proxyModel_ && k < proxyModel_->rowCount(); ++k) {
+        const QModelIndex category = proxyModel_->index(k, 0);
+        for (int row = 0; row < proxyModel_->rowCount(category); ++row)
+            entries.push_back({row % columnCount_, k, row, proxyModel_->index(row, 0, category)});
+    }
+    // Down and up go column by column, each top to bottom through all categories.
+    if (direction == Qt::Vertical)
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry& a, const Entry& b) { return a.column < b.column; });
+    QModelIndexList order;
+    for (const Entry& entry : qAsConst(entries))
+        order << entry.index;
+    return order;
+}
+
+void BrowseGraphicsWidget::moveCurrent(Qt::Orientation direction, bool forward)
+{
+    const QModelIndex current = selectionModel_->currentIndex();
+    if (!current.isValid() || !current.parent().isValid()) {
+        ensureSomethingCurrent();
+        return;
+    }
+    const QModelIndexList order = navigationOrder(direction);
+    if (order.size() < 2)
+        return;
+    const int at = order.indexOf(current);
+    const int count = int(order.size());
+    const QModelIndex target = order.at(((at < 0 ? 0 : at) + (forward ? 1 : count - 1)) % count);
+    if (!target.parent().data(BrowsePresetsModel::RevealedRole).toBool())
+        proxyModel_->setData(target.parent(), true, BrowsePresetsModel::RevealedRole);
+    makeCurrent(target);
+    makeVisible(target);
+}
+
+bool BrowseGraphicsWidget::ensureSomethingCurrent()
+{
+    if (selectionModel_->currentIndex().isValid())
+        return true;
+    for (int k = 0; k < categoryCounts_.size(); ++k) {
+        if (categoryCounts_.at(k) <= 0)
+            continue;
+        const QModelIndex category = proxyModel_->index(k, 0);
+        if (!category.data(BrowsePresetsModel::RevealedRole).toBool())
+            proxyModel_->setData(category, true, BrowsePresetsModel::RevealedRole);
+        makeCurrent(proxyModel_->index(0, 0, category));
+        return true;
+    }
+    return false;
+}
+
+void BrowseGraphicsWidget::makeVisible(const QModelIndex& index)
+{
+    if (!index.parent().isValid())
+        return;
+    const QSizeF cell = cellSize();
+    qreal offset = 0;
+    for (int k = 0; k < index.parent().row() && k < categoryCounts_.size(); ++k) {
+        offset += kHeaderHeight;
+        if (categoryCounts_.at(k) > 0 && proxyModel_->index(k, 0).data(BrowsePresetsModel::RevealedRole).toBool())
+            offset += rowsForCount(categoryCounts_.at(k)) * cell.height();
+    }
+    const QRectF area((index.row() % columnCount_) * cell.width(),
+                      (index.row() / columnCount_) * cell.height() + kHeaderHeight + offset, cell.width(),
+                      cell.height());
+    ensureVisible(area, 8, 8);
+}
+
 QString BrowseGraphicsWidget::currentPresetId() const
 {
     const QModelIndex current = selectionModel_->currentIndex();

@@ -82,6 +82,14 @@ public slots:
     // The window moved to another screen: new ratio and profile, and the
     // revealed cells render again.
     void screenChanged();
+    // The arrow keys: the next or previous preset across (reading order)
+    // or down (column by column through every category), wrapping; a
+    // collapsed category on the way opens.
+    void moveCurrent(Qt::Orientation direction, bool forward);
+    // Makes the first preset current when none is; false without presets.
+    bool ensureSomethingCurrent();
+    // Scrolls the views so the preset's cell shows.
+    void makeVisible(const QModelIndex& index);
 
 signals:
     void sizeChanged(QSizeF size);
@@ -108,6 +116,8 @@ private:
     void cancelRender(BrowseControlFrame* frame);
     void releaseControlFrame(BrowseControlFrame* frame);
     void releaseAllFrames();
+    void makeCurrent(const QModelIndex& index);
+    QModelIndexList navigationOrder(Qt::Orientation direction) const;
     void refreshRevealedThumbnails();
     void onRenderSucceeded(int renderId, const QPixmap& pixmap, const QSize& requestedSize);
     void onRenderFailed(int renderId, const QSize& requestedSize);

@@ -408,4 +408,47 @@ TEST_F(BrowseGridTest, FailuresProvidedPicturesAndUnrenderableImagesNeedNoLaterR
     }
 }
 
+TEST_F(BrowseGridTest, ArrowKeysWalkAcrossInReadingOrderAndDownByColumnOpeningCategoriesOnTheWay)
+{
+    auto* grid = new RecordingGrid(&server);
+    grid->initialize(anImage(), &manager, &host);
+    BrowseGraphicsView view(grid);
+    view.resize(320, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const auto current = [grid] {
+        return grid->selectionModel()->currentIndex().data(Qt::DisplayRole).toString();
+    };
+    // Gaining the focus with nothing current takes the first preset.
+    view.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }));
+    EXPECT_EQ(current(), QStringLiteral("A0"));
+
+    // Four columns: A holds A0..A9 in three rows, B holds B1, B2, Shipped.
+    const struct
+    {
+        Qt::Key key;
+        QString from, to;
+    } steps[] = {
+        {Qt::Key_Right, "A0", "A1"}, {Qt::Key_Right, "A9", "B1"},    {Qt::Key_Left, "A0", "Shipped"},
+        {Qt::Key_Right, "Shipped", "A0"}, {Qt::Key_Down, "A0", "A4"}, {Qt::Key_Down, "A8", "B1"},
+        {Qt::Key_Down, "B1", "A1"},   {Qt::Key_Up, "A0", "A7"},      {Qt::Key_Down, "A6", "Shipped"},
+    };
+    for (const auto& step : steps) {
+        grid->selectionModel()->setCurrentIndex(grid->proxyModel()->indexForUuid(find(step.from)->uuid().toString()),
+                                                QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(&view, step.key);
+        EXPECT_EQ(current(), step.to) << step.from.toStdString() << " " << step.key;
+    }
+
+    // Into a collapsed category: it opens, and the view scrolls to the cell.
+    const QModelIndex b = grid->proxyModel()->indexForUuid(find(QStringLiteral("B1"))->uuid().toString()).parent();
+    grid->proxyModel()->setData(b, false, BrowsePresetsModel::RevealedRole);
+    grid->selectionModel()->setCurrentIndex(grid->proxyModel()->indexForUuid(find(QStringLiteral("A9"))->uuid().toString()),
+                                            QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_EQ(current(), QStringLiteral("B1"));
+    EXPECT_TRUE(b.data(BrowsePresetsModel::RevealedRole).toBool());
+}
+
 } // namespace
