@@ -1,5 +1,6 @@
 #include "BrowseControlFrame.h"
 
+#include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
@@ -60,4 +61,10 @@ void BrowseControlFrame::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     event->accept();
     emit clicked(this);
+}
+
+void BrowseControlFrame::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
+{
+    event->accept();
+    emit contextMenuRequested(this, event->screenPos());
 }

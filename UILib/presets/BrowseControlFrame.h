@@ -29,10 +29,13 @@ public:
     bool isCurrent() const { return current_; }
 
 signals:
+    // A right click: the grid offers the item's menu at that screen point.
+    void contextMenuRequested(BrowseControlFrame* frame, QPoint screenPos);
     void clicked(BrowseControlFrame* frame);
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
 private:
     QPersistentModelIndex index_;

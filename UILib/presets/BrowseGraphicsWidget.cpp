@@ -7,13 +7,16 @@
 #include "BrowsePresetsProxyModel.h"
 #include "BrowseRenderer.h"
 #include "HiDpiPixmap.h"
+#include "LvInputDialog.h"
 #include "Preset.h"
 #include "PresetEditor.h"
 #include "PresetManager.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QAction>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QPainter>
 #include <QTimer>
 #include <QScreen>
@@ -61,6 +64,14 @@ BrowseGraphicsWidget::BrowseGraphicsWidget(QGraphicsItem* parent)
 {
     parkingItem_->hide();
     controlMaster_ = new BrowseControlMaster(parkingItem_, this);
+    editAction_ = new QAction(tr("Edit Name, Category, or Description"), this);
+    deleteAction_ = new QAction(tr("Delete"), this);
+    hideAction_ = new QAction(tr("Hide"), this);
+    renameAction_ = new QAction(tr("Rename"), this);
+    connect(editAction_, &QAction::triggered, this, &BrowseGraphicsWidget::contextEditPreset);
+    connect(deleteAction_, &QAction::triggered, this, &BrowseGraphicsWidget::contextDeletePreset);
+    connect(hideAction_, &QAction::triggered, this, &BrowseGraphicsWidget::contextHidePreset);
+    connect(renameAction_, &QAction::triggered, this, &BrowseGraphicsWidget::contextRenameCategory);
     revealTimer_->setSingleShot(true);
     revealTimer_->setInterval(20);
     connect(revealTimer_, &QTimer::timeout, this, &BrowseGraphicsWidget::updateRevealedItems);
@@ -411,6 +422,8 @@ void BrowseGraphicsWidget::updateRevealedItems()
             selectionModel_->setCurrentIndex(clicked->index(), QItemSelectionModel::ClearAndSelect);
             setFocus(Qt::MouseFocusReason);
         });
+        connect(frame, &BrowseControlFrame::contextMenuRequested, this,
+                [this](BrowseControlFrame* cell, const QPoint& at) { showPresetMenu(cell->index(), dialogParent(), at); });
         presetFrames_.insert(key, frame);
         frame->setGeometry(QRectF(presets.value(key).position, cell));
         setupControlFrame(frame, presets.value(key).index);
@@ -434,6 +447,10 @@ void BrowseGraphicsWidget::updateRevealedItems()
                 proxyModel_->setData(index, !index.data(BrowsePresetsModel::RevealedRole).toBool(),
                                      BrowsePresetsModel::RevealedRole);
             });
+            connect(frame, &BrowseCategoryControlFrame::contextMenuRequested, this,
+                    [this](BrowseCategoryControlFrame* header, const QPoint& at) {
+                        showCategoryMenu(header->index(), dialogParent(), at);
+                    });
         }
         frame->setIndex(it.value().index);
         frame->setText(it.key());
@@ -537,25 +554,162 @@ bool BrowseGraphicsWidget::confirmDelete(Preset* preset)
     return PresetEditor::confirmDelete(parent, preset);
 }
 
+QWidget* BrowseGraphicsWidget::dialogParent() const
+{
+    return scene() && !scene()->views().isEmpty() ? scene()->views().first() : nullptr;
+}
+
 void BrowseGraphicsWidget::deleteOrHideSelectedPreset()
 {
     // A second Delete while the question is open must not act again.
     if (busy_ || !manager_)
         return;
-    Preset* preset = manager_->findPreset(QUuid(currentPresetId()));
+    const QModelIndex current = selectionModel_->currentIndex();
+    Preset* preset = current.parent().isValid() ? manager_->findPreset(QUuid(idOf(current))) : nullptr;
     if (!preset)
         return;
+    contextIndex_ = current;
+    dialogParent_ = dialogParent();
     busy_ = true;
-    bool changed = false;
-    if (preset->isFactory()) {
-        manager_->setPresetHidden(preset, true);
-        changed = true;
-    } else if (confirmDelete(preset)) {
-        removePresetFiles(preset);
-        manager_->deletePreset(preset);
-        changed = true;
-    }
-    if (changed)
-        presetsModel_->reload();
+    if (preset->isFactory())
+        contextHidePreset();
+    else
+        contextDeletePreset();
     busy_ = false;
+    dialogParent_ = nullptr;
+    contextIndex_ = QPersistentModelIndex();
+}
+
+void BrowseGraphicsWidget::runMenu(QMenu& menu, QWidget* parent, const QModelIndex& index, const QPoint& screenPos)
+{
+    contextIndex_ = index;
+    dialogParent_ = parent;
+    menu.exec(screenPos);
+    contextIndex_ = QPersistentModelIndex();
+    dialogParent_ = nullptr;
+}
+
+void BrowseGraphicsWidget::showPresetMenu(const QModelIndex& index, QWidget* parent, const QPoint& screenPos)
+{
+    if (!index.isValid() || !index.parent().isValid() || !manager_)
+        return;
+    if (index != selectionModel_->currentIndex()) {
+        selectionModel_->select(index, QItemSelectionModel::Select);
+        selectionModel_->setCurrentIndex(index, QItemSelectionModel::Select);
+    }
+    const Preset* preset = manager_->findPreset(QUuid(idOf(index)));
+    if (!preset)
+        return;
+    QMenu menu(parent);
+    menu.addAction(QStringLiteral("%1 > %2")
+                       .arg(index.parent().data(BrowsePresetsModel::NameRole).toString(),
+                            index.data(BrowsePresetsModel::NameRole).toString()))
+        ->setEnabled(false);
+    menu.addSeparator();
+    if (preset->isFactory()) {
+        menu.addAction(hideAction_);
+    } else {
+        menu.addAction(editAction_);
+        menu.addAction(deleteAction_);
+    }
+    runMenu(menu, parent, index, screenPos);
+}
+
+void BrowseGraphicsWidget::showCategoryMenu(const QModelIndex& index, QWidget* parent, const QPoint& screenPos)
+{
+    if (!index.isValid() || index.parent().isValid())
+        return;
+    QMenu menu(parent);
+    menu.addAction(index.data(BrowsePresetsModel::NameRole).toString())->setEnabled(false);
+    menu.addSeparator();
+    menu.addAction(renameAction_);
+    runMenu(menu, parent, index, screenPos);
+}
+
+void BrowseGraphicsWidget::reloadAndSelect(const QUuid& presetId)
+{
+    selectionModel_->clear();
+    if (presetsModel_)
+        presetsModel_->reload();
+    const QModelIndex again = proxyModel_ ? proxyModel_->indexForUuid(presetId.toString()) : QModelIndex();
+    if (again.isValid()) {
+        makeCurrent(again);
+        makeVisible(again);
+    }
+}
+
+void BrowseGraphicsWidget::contextEditPreset()
+{
+    Preset* preset = contextIndex_.isValid() && manager_ ? manager_->findPreset(QUuid(idOf(contextIndex_))) : nullptr;
+    if (!preset)
+        return;
+    QString name = preset->presetName(), category = preset->presetCategory(),
+            description = preset->presetDescription();
+    if (!editPreset(preset, name, category, description))
+        return;
+    const QUuid id = preset->uuid();
+    if (name != preset->presetName())
+        proxyModel_->setData(contextIndex_, name, BrowsePresetsModel::NameRole);
+    if (description != preset->presetDescription())
+        proxyModel_->setData(contextIndex_, description, BrowsePresetsModel::DescriptionRole);
+    if (category != preset->presetCategory()) {
+        preset->setPresetCategory(category);
+        reloadAndSelect(id);
+    }
+}
+
+void BrowseGraphicsWidget::contextDeletePreset()
+{
+    Preset* preset = contextIndex_.isValid() && manager_ ? manager_->findPreset(QUuid(idOf(contextIndex_))) : nullptr;
+    if (!preset || preset->isFactory() || !confirmDelete(preset))
+        return;
+    // The next preset becomes current.
+    moveCurrent(Qt::Horizontal, true);
+    const QUuid next(idOf(selectionModel_->currentIndex()));
+    removePresetFiles(preset);
+    manager_->deletePreset(preset);
+    reloadAndSelect(next == preset->uuid() ? QUuid() : next);
+}
+
+void BrowseGraphicsWidget::contextHidePreset()
+{
+    Preset* preset = contextIndex_.isValid() && manager_ ? manager_->findPreset(QUuid(idOf(contextIndex_))) : nullptr;
+    if (preset && preset->isFactory())
+        setPresetHidden(preset);
+}
+
+void BrowseGraphicsWidget::setPresetHidden(Preset* preset)
+{
+    QUuid keep(idOf(selectionModel_->currentIndex()));
+    if (keep == preset->uuid()) {
+        moveCurrent(Qt::Horizontal, true);
+        keep = QUuid(idOf(selectionModel_->currentIndex()));
+        if (keep == preset->uuid())
+            keep = QUuid();
+    }
+    manager_->setPresetHidden(preset, true);
+    reloadAndSelect(keep);
+}
+
+void BrowseGraphicsWidget::contextRenameCategory()
+{
+    if (!contextIndex_.isValid() || contextIndex_.parent().isValid() || !manager_)
+        return;
+    LvInputDialog dialog(dialogParent_, Qt::Window | Qt::FramelessWindowHint);
+    dialog.setLabelText(tr("Name:"));
+    dialog.setTextValue(contextIndex_.data(BrowsePresetsModel::NameRole).toString());
+    if (dialog.exec() != QDialog::Accepted || !contextIndex_.isValid())
+        return;
+    // A blank name would move every preset of the category into none.
+    const QString name = dialog.textValue().trimmed();
+    if (name.isEmpty())
+        return;
+    const QUuid keep(idOf(selectionModel_->currentIndex()));
+    QList<Preset*> members;
+    for (int row = 0; row < proxyModel_->rowCount(contextIndex_); ++row)
+        if (Preset* preset = manager_->findPreset(QUuid(idOf(proxyModel_->index(row, 0, contextIndex_)))))
+            members << preset;
+    for (Preset* preset : qAsConst(members))
+        preset->setPresetCategory(name);
+    reloadAndSelect(keep);
 }

@@ -3,6 +3,7 @@
 #include <QGraphicsWidget>
 #include <QHash>
 #include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QUuid>
 
@@ -19,7 +20,9 @@ class BrowsePresetsModel;
 class BrowsePresetsProxyModel;
 class BrowseRenderer;
 class Preset;
+class QAction;
 class QItemSelectionModel;
+class QMenu;
 class QTimer;
 class QWindow;
 
@@ -90,6 +93,17 @@ public slots:
     bool ensureSomethingCurrent();
     // Scrolls the views so the preset's cell shows.
     void makeVisible(const QModelIndex& index);
+    // Clears the selection, reloads the presets and makes that one current.
+    void reloadAndSelect(const QUuid& presetId);
+
+    // The menus of a preset cell and of a category header, run at a screen
+    // point with their dialogs over parent.
+    void showPresetMenu(const QModelIndex& index, QWidget* parent, const QPoint& screenPos);
+    void showCategoryMenu(const QModelIndex& index, QWidget* parent, const QPoint& screenPos);
+    QAction* editAction() const { return editAction_; }
+    QAction* deleteAction() const { return deleteAction_; }
+    QAction* hideAction() const { return hideAction_; }
+    QAction* renameAction() const { return renameAction_; }
 
 signals:
     void sizeChanged(QSizeF size);
@@ -117,6 +131,13 @@ private:
     void releaseControlFrame(BrowseControlFrame* frame);
     void releaseAllFrames();
     void makeCurrent(const QModelIndex& index);
+    void runMenu(QMenu& menu, QWidget* parent, const QModelIndex& index, const QPoint& screenPos);
+    void contextEditPreset();
+    void contextDeletePreset();
+    void contextHidePreset();
+    void contextRenameCategory();
+    void setPresetHidden(Preset* preset);
+    QWidget* dialogParent() const;
     QModelIndexList navigationOrder(Qt::Orientation direction) const;
     void refreshRevealedThumbnails();
     void onRenderSucceeded(int renderId, const QPixmap& pixmap, const QSize& requestedSize);
@@ -145,6 +166,12 @@ private:
     QList<int> categoryCounts_;
     int columnCount_ = 4;
     bool busy_ = false;
+    QAction* editAction_;
+    QAction* deleteAction_;
+    QAction* hideAction_;
+    QAction* renameAction_;
+    QPersistentModelIndex contextIndex_;
+    QPointer<QWidget> dialogParent_;
     QHash<QString, BrowseControlFrame*> presetFrames_;
     QHash<QString, BrowseCategoryControlFrame*> categoryFrames_;
 };

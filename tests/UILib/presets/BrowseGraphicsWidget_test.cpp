@@ -13,6 +13,7 @@
 #include "BrushPresetManager.h"
 #include "FakeRequestServer.h"
 #include "ImageMediaItem.h"
+#include "LvInputDialog.h"
 #include "LvMessageBox.h"
 #include "Preset.h"
 
@@ -21,6 +22,11 @@
 #include <cmath>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -449,6 +455,60 @@ TEST_F(BrowseGridTest, ArrowKeysWalkAcrossInReadingOrderAndDownByColumnOpeningCa
     QTest::keyClick(&view, Qt::Key_Right);
     EXPECT_EQ(current(), QStringLiteral("B1"));
     EXPECT_TRUE(b.data(BrowsePresetsModel::RevealedRole).toBool());
+}
+
+TEST_F(BrowseGridTest, MenusOfCellsAndHeadersAndABlankCategoryNameIsRefused)
+{
+    auto* grid = new RecordingGrid(&server);
+    grid->initialize(anImage(), &manager, &host);
+    BrowseGraphicsView view(grid);
+    view.resize(320, 600);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // Right-clicks the item and chooses the entry (empty: closes the menu);
+    // returns the menu's entries.
+    const auto rightClick = [&](QGraphicsItem* item, const QString& choice) {
+        QStringList shown;
+        QTimer::singleShot(100, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions()) {
+                shown << (action->isSeparator() ? QStringLiteral("-") : action->text());
+                if (action->text() == choice)
+                    menu->setActiveAction(action);
+            }
+            QTest::keyClick(menu, choice.isEmpty() ? Qt::Key_Escape : Qt::Key_Return);
+        });
+        const QPoint at = view.mapFromScene(item->sceneBoundingRect().center());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &event);
+        return shown;
+    };
+    EXPECT_EQ(rightClick(frameOf(*grid, QStringLiteral("A1")), QString()),
+              (QStringList{"A > A1", "-", "Edit Name, Category, or Description", "Delete"}));
+    EXPECT_EQ(grid->selectionModel()->currentIndex().data().toString(), QStringLiteral("A1"));
+    grid->setRevealedRect(QRectF(0, 200, 320, 400), false);
+    EXPECT_EQ(rightClick(frameOf(*grid, QStringLiteral("Shipped")), QString()),
+              (QStringList{"B > Shipped", "-", "Hide"}));
+
+    // Rename: a blank name changes nothing; a name with blanks around is trimmed.
+    grid->setRevealedRect(QRectF(0, 0, 320, 600), false);
+    QString typed = QStringLiteral("   ");
+    LvInputDialog::setAnswerer([&typed](LvInputDialog& dialog) {
+        dialog.setTextValue(typed);
+        dialog.accept();
+    });
+    EXPECT_EQ(rightClick(grid->categoryFrames().value(QStringLiteral("A")), QStringLiteral("Rename")),
+              (QStringList{"A", "-", "Rename"}));
+    EXPECT_EQ(find(QStringLiteral("A3"))->presetCategory(), QStringLiteral("A"));
+    typed = QStringLiteral("  Looks ");
+    rightClick(grid->categoryFrames().value(QStringLiteral("A")), QStringLiteral("Rename"));
+    LvInputDialog::setAnswerer({});
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(find(QStringLiteral("A%1").arg(i))->presetCategory(), QStringLiteral("Looks")) << i;
+    // The current preset stays current.
+    EXPECT_EQ(grid->selectionModel()->currentIndex().data().toString(), QStringLiteral("Shipped"));
 }
 
 } // namespace
