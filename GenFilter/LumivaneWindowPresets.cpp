@@ -38,6 +38,7 @@ void LumivaneWindow::createPresetBrowser()
     m_presetBrowserPanel = new ControlPanel(QStringLiteral("Presets"), tr("Presets"), this);
     m_presetBrowser = new SettingsWidget(library, this, m_presetBrowserPanel);
     m_presetBrowserPanel->setContentWidget(m_presetBrowser);
+    m_presetBrowserPanel->setControlBarWidget(m_presetBrowser->toolbarWidget());
     // On its own the program keeps no recently used presets to offer.
     m_presetBrowser->setStandalone(launchMode() == IHostAdapter::Standalone);
     connect(m_presetBrowser, &SettingsWidget::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);

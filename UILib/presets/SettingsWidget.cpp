@@ -4,7 +4,10 @@
 #include "PresetStyleRotator.h"
 #include "SettingsScene.h"
 
+#include "CategoryObject.h"
 #include "FourCharCode.h"
+#include "LogToConsole.h"
+#include "ShortcutManager.h"
 
 #include <QAction>
 #include <QEvent>
@@ -76,6 +79,74 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     }
     tabRow->addStretch();
     connect(scene_, &SettingsScene::filterModeChanged, this, &SettingsWidget::updateTabButtons);
+
+    // The header buttons of the side panel that holds the browser.
+    toolbar_ = new QWidget(this);
+    toolbar_->hide();
+    auto* tools = new QHBoxLayout(toolbar_);
+    tools->setContentsMargins(0, 0, 0, 0);
+    tools->setSpacing(0);
+    expandCollapse_ = new QToolButton(toolbar_);
+    expandCollapse_->setAutoRaise(true);
+    expandCollapse_->setFixedSize(24, 24);
+    connect(expandCollapse_, &QToolButton::clicked, this, [this] {
+        scene_->expandCollapseAll(expandCollapse_->property("collapses").toBool() ? 1 : 0);
+        updateExpandCollapseButton();
+    });
+    auto* remove = new QToolButton(toolbar_);
+    remove->setObjectName(QStringLiteral("deleteButton"));
+    remove->setText(QStringLiteral("\u2212"));
+    remove->setToolTip(tr("Delete the selected preset"));
+    remove->setAutoRaise(true);
+    remove->setFixedSize(22, 22);
+    connect(remove, &QToolButton::clicked, this, [this] {
+        if (library_ && !scene_->selectedKey().isEmpty())
+            library_->deleteSelectedSetting();
+    });
+    auto* add = new QToolButton(toolbar_);
+    add->setObjectName(QStringLiteral("addButton"));
+    add->setText(QStringLiteral("+"));
+    add->setAutoRaise(true);
+    add->setFixedSize(22, 22);
+    QAction* save = ShortcutManager::instance() ? ShortcutManager::instance()->actionForIdentifier(
+                                                      QStringLiteral("saveCurrentPreset"))
+                                                : nullptr;
+    add->setToolTip(save && !save->shortcut().isEmpty()
+                        ? tr("Create a new preset") + QStringLiteral(" (%1)").arg(save->shortcut().toString(
+                                                          QKeySequence::NativeText))
+                        : tr("Create a new preset"));
+    connect(add, &QToolButton::clicked, this, [] {
+        QAction* command = ShortcutManager::instance() ? ShortcutManager::instance()->actionForIdentifier(
+                                                             QStringLiteral("saveCurrentPreset"))
+                                                       : nullptr;
+        if (command)
+            command->trigger();
+        else
+            LogToConsole(QStringLiteral("[Warning] - SettingsWidget: no \"saveCurrentPreset\" command; the new "
+                                        "preset is not saved"));
+    });
+    tools->addWidget(expandCollapse_);
+    tools->addSpacing(15);
+    tools->addWidget(remove);
+    tools->addWidget(add);
+    connect(scene_, &SettingsScene::userSettingSelected, remove, [remove] { remove->setEnabled(true); });
+    connect(scene_, &SettingsScene::factorySettingSelected, remove, [remove] { remove->setEnabled(false); });
+    remove->setEnabled(false);
+
+    // Shift+Ctrl+S goes to the search field; a clash with another command
+    // is the shortcut manager's to report.
+    searchAction_ = new QAction(tr("Search Presets"), this);
+    searchAction_->setShortcutContext(Qt::WindowShortcut);
+    if (ShortcutManager* shortcuts = ShortcutManager::instance()) {
+        if (shortcuts->addAction(QStringLiteral("searchPresets"), tr("Search Presets"),
+                                 QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S), searchAction_))
+            shortcuts->setDefaultCategory(QStringLiteral("searchPresets"), {tr("Navigating"), tr("Presets")});
+    }
+    addAction(searchAction_);
+    connect(searchAction_, &QAction::triggered, this, [this] {
+        search_->setFocus(Qt::ShortcutFocusReason);
+        search_->selectAll();
+    });
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(4, 4, 4, 0);
     bar->setSpacing(4);
@@ -101,6 +172,20 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     scene_->setFilterMode(mode, look);
     search_->setText(settings.value(QStringLiteral("SettingsLastFilterText")).toString());
     updateTabButtons();
+    updateExpandCollapseButton();
+    for (const QString& name : scene_->categoryNames())
+        connect(scene_->category(name), &CategoryObject::toggled, this, &SettingsWidget::updateExpandCollapseButton);
+}
+
+void SettingsWidget::updateExpandCollapseButton()
+{
+    // While any category is open the button closes them all.
+    bool anyOpen = false;
+    for (const QString& name : scene_->categoryNames())
+        anyOpen = anyOpen || scene_->category(name)->isExpanded();
+    expandCollapse_->setProperty("collapses", anyOpen);
+    expandCollapse_->setText(anyOpen ? QStringLiteral("\u25b4") : QStringLiteral("\u25be"));
+    expandCollapse_->setToolTip(anyOpen ? tr("Collapse all preset categories") : tr("Expand all preset categories"));
 }
 
 void SettingsWidget::setStandalone(bool standalone)

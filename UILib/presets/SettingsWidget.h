@@ -4,6 +4,7 @@
 
 class EditWindowServices;
 class QGraphicsView;
+class QAction;
 class QLineEdit;
 class QToolButton;
 class PresetStyleRotator;
@@ -28,6 +29,11 @@ public:
     PresetStyleRotator* styleRotator() const { return rotator_; }
     // The filter tabs: All, Color, B&W, Favorite, User and Recent.
     QList<QToolButton*> tabButtons() const { return tabs_; }
+    // The buttons the side panel shows in its header: expand or collapse
+    // all, delete the selected preset, save a new one.
+    QWidget* toolbarWidget() const { return toolbar_; }
+    QToolButton* expandCollapseButton() const { return expandCollapse_; }
+    QAction* searchAction() const { return searchAction_; }
     // Launched on its own: no Recent tab.
     void setStandalone(bool standalone);
 
@@ -39,9 +45,13 @@ protected:
 
 private:
     void updateTabButtons();
+    void updateExpandCollapseButton();
 
     SettingsManager* library_;
     QList<QToolButton*> tabs_;
+    QWidget* toolbar_ = nullptr;
+    QToolButton* expandCollapse_ = nullptr;
+    QAction* searchAction_ = nullptr;
     SettingsScene* scene_;
     QGraphicsView* view_;
     QLineEdit* search_;

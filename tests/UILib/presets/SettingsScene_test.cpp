@@ -554,6 +554,42 @@ TEST_F(SettingsSceneTest, APresetsMenuFollowsItsKindAndNewLayerAddsALayerBeforeA
     EXPECT_EQ(order, (QStringList{"layer", "Warm"}));
 }
 
+TEST_F(SettingsSceneTest, TheToolbarOpensOrClosesAllAndTheSearchKeyFocusesTheSearch)
+{
+    writePreset(factory_ + "/Alpha__A.r1o", "Alpha", "A", 1);
+    writePreset(user_ + "/Beta__B.r1o", "Beta", "B", 2);
+    start();
+    QToolButton* toggle = panel_->expandCollapseButton();
+    const auto open = [this] {
+        int count = 0;
+        for (const QString& name : scene_->categoryNames())
+            count += scene_->category(name)->isExpanded() ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(open(), 2);
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Collapse all preset categories"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(open(), 0);
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Expand all preset categories"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(open(), 2);
+
+    // Delete is offered for a user preset only.
+    auto* remove = panel_->toolbarWidget()->findChild<QToolButton*>(QStringLiteral("deleteButton"));
+    ASSERT_TRUE(remove);
+    scene_->setCurrentSetting(QStringLiteral(">/Alpha__A.r1o"), true, false, false);
+    EXPECT_FALSE(remove->isEnabled());
+    for (const QString& key : scene_->settingKeys())
+        if (scene_->thumbnail(key)->isUser())
+            scene_->setCurrentSetting(key, true, false, false);
+    EXPECT_TRUE(remove->isEnabled());
+
+    panel_->view()->setFocus();
+    panel_->activateWindow();
+    QTest::keyClick(panel_.get(), Qt::Key_S, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_TRUE(panel_->searchField()->hasFocus());
+}
+
 TEST(PresetDragData, OnlyThePresetFormWithAKnownIdCounts)
 {
     const auto known = [](const QString& id) { return id == QLatin1String(">/Looks__Warm.r1o"); };
