@@ -173,6 +173,9 @@ void SettingsScene::setCurrentItem(const MediaItemPtr& item)
         }
         return;
     }
+    // Meanwhile the tiles show the previous plain image rescaled, never the
+    // old image's renders, and their own renders are asked for at once.
+    refreshAllThumbnails();
     plainImageTimer_->start();
 }
 
