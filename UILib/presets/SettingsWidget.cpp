@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QToolButton>
 #include <QGraphicsView>
 #include <QLineEdit>
@@ -32,6 +33,7 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     view_->setMouseTracking(true);
     view_->setBackgroundBrush(QColor(40, 40, 40));
     view_->viewport()->installEventFilter(this);
+    view_->installEventFilter(this);
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, scene_, &SettingsScene::scheduleVisibleUpdate);
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("searchLineEdit"));
@@ -129,6 +131,7 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     tools->addSpacing(15);
     tools->addWidget(remove);
     tools->addWidget(add);
+    deleteButton_ = remove;
     connect(scene_, &SettingsScene::userSettingSelected, remove, [remove] { remove->setEnabled(true); });
     connect(scene_, &SettingsScene::factorySettingSelected, remove, [remove] { remove->setEnabled(false); });
     remove->setEnabled(false);
@@ -231,6 +234,16 @@ SettingsWidget::~SettingsWidget()
 
 bool SettingsWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    // Delete and Backspace delete the selected user preset only while the
+    // browser's view has the focus, never from elsewhere in the window.
+    if (watched == view_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && deleteButton_->isEnabled() && library_
+            && !scene_->selectedKey().isEmpty()) {
+            library_->deleteSelectedSetting();
+            return true;
+        }
+    }
     if (watched == view_->viewport()) {
         switch (event->type()) {
         case QEvent::Resize:

@@ -51,6 +51,7 @@ private:
     QList<QToolButton*> tabs_;
     QWidget* toolbar_ = nullptr;
     QToolButton* expandCollapse_ = nullptr;
+    QToolButton* deleteButton_ = nullptr;
     QAction* searchAction_ = nullptr;
     SettingsScene* scene_;
     QGraphicsView* view_;

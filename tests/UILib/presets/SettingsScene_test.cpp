@@ -14,6 +14,7 @@
 #include "PresetStyleRotator.h"
 #include "SettingThumbnail.h"
 #include "SettingsManager.h"
+#include "SettingsPrompter.h"
 #include "SettingsScene.h"
 #include "SettingsWidget.h"
 #include "UiTestApplication.h"
@@ -68,6 +69,24 @@ QImage filled(const QSize& size, const QColor& colour)
     image.fill(colour);
     return image;
 }
+
+// Says yes to every question and keeps them.
+class YesPrompter : public SettingsPrompter
+{
+public:
+    bool editSettingInfo(QString&, QString&, QString&, MediaParams&, bool) override { return false; }
+    bool confirmReplace(const QString&, const QString&) override { return false; }
+    bool confirm(const QString& question) override
+    {
+        asked << question;
+        return true;
+    }
+    void critical(const QString& message) override { asked << message; }
+    void warning(const QString& message) override { asked << message; }
+    void information(const QString&) override {}
+    QString chooseFolder(const QString&) override { return QString(); }
+    QStringList asked;
+};
 
 class SettingsSceneTest : public ::testing::Test
 {
@@ -588,6 +607,33 @@ TEST_F(SettingsSceneTest, TheToolbarOpensOrClosesAllAndTheSearchKeyFocusesTheSea
     panel_->activateWindow();
     QTest::keyClick(panel_.get(), Qt::Key_S, Qt::ShiftModifier | Qt::ControlModifier);
     EXPECT_TRUE(panel_->searchField()->hasFocus());
+}
+
+TEST_F(SettingsSceneTest, DeleteTakesTheSelectedUserPresetOnlyWhileTheBrowserHasTheFocus)
+{
+    writePreset(user_ + "/Mine__Own.r1o", "Mine", "Own", 10);
+    start();
+    YesPrompter prompter;
+    library_->setPrompter(&prompter);
+    QString own;
+    for (const QString& key : scene_->settingKeys())
+        own = scene_->thumbnail(key)->name() == QLatin1String("Own") ? key : own;
+    ASSERT_FALSE(own.isEmpty());
+    scene_->setCurrentSetting(own, true, false, false);
+    panel_->activateWindow();
+
+    panel_->searchField()->setFocus();
+    QTest::keyClick(panel_->searchField(), Qt::Key_Delete);
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_TRUE(QFile::exists(user_ + "/Mine__Own.r1o"));
+
+    panel_->view()->setFocus();
+    QTest::keyClick(panel_->view(), Qt::Key_Delete);
+    EXPECT_EQ(prompter.asked.size(), 1);
+    // To the trash, never deleted outright; the tile goes.
+    EXPECT_FALSE(QFile::exists(user_ + "/Mine__Own.r1o"));
+    EXPECT_FALSE(scene_->thumbnail(own));
+    library_->setPrompter(nullptr);
 }
 
 TEST(PresetDragData, OnlyThePresetFormWithAKnownIdCounts)
