@@ -336,7 +336,12 @@ TEST(LumivaneWindowLook, ScreenshotOfTheAssembledWindow)
     QWidget* reset = window.findChild<QWidget*>("resetButton");
     ASSERT_NE(reset, nullptr);
     EXPECT_TRUE(varies(QRect(reset->mapTo(&window, QPoint(0, 0)), reset->size())));
-    EXPECT_FALSE(varies(QRect(100, 200, 300, 200)));
+    // The left dock holds the preset browser: the probe stays inside the
+    // central pages.
+    QWidget* pages = window.findChild<QWidget*>("centralPages");
+    ASSERT_NE(pages, nullptr);
+    const QRect centre(pages->mapTo(&window, QPoint(0, 0)), pages->size());
+    EXPECT_FALSE(varies(centre.adjusted(20, 20, -20, -20)));
 }
 
 } // namespace
