@@ -234,7 +234,7 @@ void BrowseGraphicsWidget::cancelRender(BrowseControlFrame* frame)
     }
 }
 
-void BrowseGraphicsWidget::onRenderSucceeded(int renderId, const QPixmap& pixmap, const QSize& requestedSize)
+void BrowseGraphicsWidget::storeRender(int renderId, const QPixmap& pixmap, const QSize& size)
 {
     const auto pending = pendingRenders_.constFind(renderId);
     if (pending == pendingRenders_.constEnd())
@@ -244,21 +244,18 @@ void BrowseGraphicsWidget::onRenderSucceeded(int renderId, const QPixmap& pixmap
         return;
     pendingRenders_.remove(renderId);
     // The size goes first: a frame takes both when it hears of the pixmap.
-    proxyModel_->setData(frame->index(), requestedSize, BrowsePresetsModel::PixmapSizeRole);
+    proxyModel_->setData(frame->index(), size, BrowsePresetsModel::PixmapSizeRole);
     proxyModel_->setData(frame->index(), pixmap, BrowsePresetsModel::PixmapRole);
+}
+
+void BrowseGraphicsWidget::onRenderSucceeded(int renderId, const QPixmap& pixmap, const QSize& requestedSize)
+{
+    storeRender(renderId, pixmap, requestedSize);
 }
 
 void BrowseGraphicsWidget::onRenderFailed(int renderId, const QSize&)
 {
-    const auto pending = pendingRenders_.constFind(renderId);
-    if (pending == pendingRenders_.constEnd())
-        return;
-    BrowseControlFrame* frame = presetFrames_.value(pending.value(), nullptr);
-    if (!frame)
-        return;
-    pendingRenders_.remove(renderId);
-    proxyModel_->setData(frame->index(), kNoRenderSize, BrowsePresetsModel::PixmapSizeRole);
-    proxyModel_->setData(frame->index(), failedPixmap_, BrowsePresetsModel::PixmapRole);
+    storeRender(renderId, failedPixmap_, kNoRenderSize);
 }
 
 void BrowseGraphicsWidget::screenChanged()

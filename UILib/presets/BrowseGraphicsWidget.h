@@ -140,6 +140,8 @@ private:
     QWidget* dialogParent() const;
     QModelIndexList navigationOrder(Qt::Orientation direction) const;
     void refreshRevealedThumbnails();
+    // Writes a render's outcome into the model, unless it was cancelled.
+    void storeRender(int renderId, const QPixmap& pixmap, const QSize& size);
     void onRenderSucceeded(int renderId, const QPixmap& pixmap, const QSize& requestedSize);
     void onRenderFailed(int renderId, const QSize& requestedSize);
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);

@@ -155,6 +155,13 @@ protected:
         }
     }
 
+    static void showView(BrowseGraphicsView& view, int height)
+    {
+        view.resize(320, height);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+
     // The LUT names of the requests the grid sent, in order.
     QStringList requestedLooks() const
     {
@@ -224,9 +231,7 @@ TEST_F(BrowseGridTest, ACollapsedCategoryTakesOnlyItsHeader)
     auto* grid = new RecordingGrid(&server);
     grid->initialize(anImage(), &manager, &host);
     BrowseGraphicsView view(grid);
-    view.resize(320, 400);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_NO_FATAL_FAILURE(showView(view, 400));
     const qreal width = view.viewport()->width();
     ASSERT_TRUE(grid->categoryFrames().contains(QStringLiteral("A")));
     BrowseCategoryControlFrame* header = grid->categoryFrames().value(QStringLiteral("A"));
@@ -419,9 +424,7 @@ TEST_F(BrowseGridTest, ArrowKeysWalkAcrossInReadingOrderAndDownByColumnOpeningCa
     auto* grid = new RecordingGrid(&server);
     grid->initialize(anImage(), &manager, &host);
     BrowseGraphicsView view(grid);
-    view.resize(320, 400);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_NO_FATAL_FAILURE(showView(view, 400));
     const auto current = [grid] {
         return grid->selectionModel()->currentIndex().data(Qt::DisplayRole).toString();
     };
@@ -462,9 +465,7 @@ TEST_F(BrowseGridTest, MenusOfCellsAndHeadersAndABlankCategoryNameIsRefused)
     auto* grid = new RecordingGrid(&server);
     grid->initialize(anImage(), &manager, &host);
     BrowseGraphicsView view(grid);
-    view.resize(320, 600);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_NO_FATAL_FAILURE(showView(view, 600));
     // Right-clicks the item and chooses the entry (empty: closes the menu);
     // returns the menu's entries.
     const auto rightClick = [&](QGraphicsItem* item, const QString& choice) {
