@@ -5,6 +5,7 @@
 #include "SettingsScene.h"
 
 #include "CategoryObject.h"
+#include "ColorManager.h"
 #include "FourCharCode.h"
 #include "LogToConsole.h"
 #include "ShortcutManager.h"
@@ -16,6 +17,7 @@
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -178,6 +180,30 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     updateExpandCollapseButton();
     for (const QString& name : scene_->categoryNames())
         connect(scene_->category(name), &CategoryObject::toggled, this, &SettingsWidget::updateExpandCollapseButton);
+}
+
+void SettingsWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QWindow* shown = window() ? window()->windowHandle() : nullptr;
+    if (shown == window_)
+        return;
+    if (window_)
+        window_->disconnect(this);
+    window_ = shown;
+    if (!window_)
+        return;
+    connect(window_, &QWindow::screenChanged, this, [this] {
+        takeScreenProfile();
+        scene_->refreshAllThumbnails();
+    });
+    takeScreenProfile();
+}
+
+void SettingsWidget::takeScreenProfile()
+{
+    if (window_)
+        scene_->setThumbnailColorProfile(ColorManager::displayProfileForView(window_->winId()));
 }
 
 void SettingsWidget::updateExpandCollapseButton()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 class EditWindowServices;
 class QGraphicsView;
@@ -42,10 +44,13 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void updateTabButtons();
     void updateExpandCollapseButton();
+    // The thumbnails are rendered for the screen the panel is on.
+    void takeScreenProfile();
 
     SettingsManager* library_;
     QList<QToolButton*> tabs_;
@@ -53,6 +58,7 @@ private:
     QToolButton* expandCollapse_ = nullptr;
     QToolButton* deleteButton_ = nullptr;
     QAction* searchAction_ = nullptr;
+    QPointer<QWindow> window_;
     SettingsScene* scene_;
     QGraphicsView* view_;
     QLineEdit* search_;

@@ -4,6 +4,7 @@
 // across clear(), late renders, the tiles' renders on the current image
 // and the drop payload.
 #include "CategoryObject.h"
+#include "ColorManager.h"
 #include "EditParameterTable.h"
 #include "EditWindowServices.h"
 #include "FakeRequestServer.h"
@@ -328,6 +329,9 @@ TEST_F(SettingsSceneTest, TilesInViewRenderOnTheImageAndOnlyFittingResultsAreSho
         EXPECT_TRUE(each.request.applyCurrentEdit);
         EXPECT_EQ(each.request.targetSize, pixels);
         EXPECT_TRUE(scene_->thumbnail(each.request.presetName)->busyIndicator());
+        // Rendered for the screen the panel is on.
+        EXPECT_TRUE(each.request.displayProfile);
+        EXPECT_EQ(each.request.displayProfile, ColorManager::displayProfileForView(panel_->windowHandle()->winId()));
     }
     ASSERT_TRUE(UiTestApplication::waitUntil([&] { return server.submitted.size() == keys.size() + 1; }, 3000));
     const MediaCacheRequest plain = server.submitted.last().request;
