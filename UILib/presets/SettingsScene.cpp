@@ -109,8 +109,8 @@ void SettingsScene::makeHoverFrames()
 void SettingsScene::clearSettings()
 {
     endHoverPreview();
-    if (server_)
-        server_->cancelRequests(this);
+    if (RequestServer* cache = attachedServer())
+        cache->cancelRequests(this);
     if (readCheckId_ != -1)
         BackgroundComputation::cancel(readCheckId_);
     readCheckId_ = -1;
@@ -203,8 +203,8 @@ void SettingsScene::removeSetting(const QString& key, bool)
     }
     if (selectedSettingId_ == key)
         selectedSettingId_.clear();
-    if (server_ && thumb->requestId().isValid())
-        server_->cancelRequest(this, thumb->requestId());
+    if (RequestServer* cache = attachedServer(); cache && thumb->requestId().isValid())
+        cache->cancelRequest(this, thumb->requestId());
     if (Category* category = categoryOf(key)) {
         category->keys.removeAll(key);
         if (category->keys.isEmpty()) {

@@ -194,6 +194,7 @@ private:
     void soloModeChanged(bool solo);
     void categoryToggled(CategoryObject* header, bool expanded);
     RequestServer* server() const;
+    RequestServer* attachedServer() const;
     qreal devicePixelRatio() const;
     void setPlaceholderPlainImage(const QSize& size);
     QImage scaledPlainImage(const QSize& pixels);

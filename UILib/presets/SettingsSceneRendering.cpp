@@ -73,16 +73,22 @@ DisplayParams displayParamsOf(const std::shared_ptr<ImageMediaItem>& item)
 
 void SettingsScene::setRequestServer(RequestServer* server)
 {
-    if (server_ && server_ != server)
-        server_->cancelRequests(this);
+    if (RequestServer* old = attachedServer(); old && old != server)
+        old->cancelRequests(this);
     server_ = server;
     if (server_)
         attachServer(server_);
 }
 
+RequestServer* SettingsScene::attachedServer() const
+{
+    // A server that went away has detached this client: never used again.
+    return server_ && isAttachedTo(server_) ? server_ : nullptr;
+}
+
 RequestServer* SettingsScene::server() const
 {
-    if (server_)
+    if (server_ && isAttachedTo(server_))
         return server_;
     auto* self = const_cast<SettingsScene*>(this);
     if (MediaCache* cache = MediaCache::instance()) {

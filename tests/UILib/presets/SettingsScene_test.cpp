@@ -387,6 +387,15 @@ TEST_F(SettingsSceneTest, NamesOnlyAndImagesTheCacheCannotRenderAskForNoRenders)
     const QImage tile = scene_->thumbnail(QStringLiteral(">/Looks__Warm.r1o"))->image();
     ASSERT_FALSE(tile.isNull());
     EXPECT_EQ(tile.pixelColor(1, 1), QColor(Qt::lightGray));
+
+    // A cache that went away is never called again: refilling the browser
+    // cancels nothing on it.
+    {
+        FakeRequestServer gone;
+        scene_->setRequestServer(&gone);
+    }
+    library_->setBrowser(scene_);
+    EXPECT_TRUE(scene_->thumbnail(QStringLiteral(">/Looks__Warm.r1o")));
 }
 
 TEST_F(SettingsSceneTest, TabsOfferLooksFavouritesUserAndRecentPresetsAndAreKept)
