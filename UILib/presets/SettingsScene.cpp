@@ -418,8 +418,17 @@ void SettingsScene::enableDelayedHovering()
         startHoverPreview(pending);
 }
 
+void SettingsScene::setHoverPreviewAllowed(bool allowed)
+{
+    hoverPreviewAllowed_ = allowed;
+    if (!allowed)
+        endHoverPreview();
+}
+
 void SettingsScene::startHoverPreview(const QString& settingId)
 {
+    if (!hoverPreviewAllowed_)
+        return;
     if (!hoverEnabled_) {
         pendingHoverId_ = settingId;
         if (!hoverDelayTimer_->isActive())

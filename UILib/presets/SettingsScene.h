@@ -71,6 +71,10 @@ public:
     void setHoverDelayTimer(QTimer* timer);
     QTimer* hoverDelayTimer() const { return hoverDelayTimer_; }
     bool isHoverEnabled() const { return hoverEnabled_; }
+    // The preference "Show setting on preview": off, resting on a tile
+    // previews nothing.
+    void setHoverPreviewAllowed(bool allowed);
+    bool isHoverPreviewAllowed() const { return hoverPreviewAllowed_; }
     // The window's selected items, to tell a repeated click on the same
     // images from one on others; without it every click applies.
     void setSelectedItemsSource(std::function<QVariantList()> source) { selectedItemsSource_ = std::move(source); }
@@ -217,6 +221,7 @@ private:
     bool hoverPreviewActive_ = false;
     QString hoveredSettingId_;
     bool hoverEnabled_ = false;
+    bool hoverPreviewAllowed_ = true;
     QTimer* hoverDelayTimer_ = nullptr;
     QString pendingHoverId_;
     int presetStyle_ = ThreeColumns;

@@ -8,6 +8,7 @@
 #include "ColorManager.h"
 #include "FourCharCode.h"
 #include "LogToConsole.h"
+#include "SharedSettings.h"
 #include "ShortcutManager.h"
 
 #include <QAction>
@@ -182,9 +183,17 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
         connect(scene_->category(name), &CategoryObject::toggled, this, &SettingsWidget::updateExpandCollapseButton);
 }
 
+void SettingsWidget::readHoverPreviewSetting()
+{
+    SharedSettings shared;
+    shared.beginGroup(QLatin1String(SettingsKey::FilterDialog));
+    scene_->setHoverPreviewAllowed(shared.value(QLatin1String(SettingsKey::HoverWholePreviewEnabled), true).toBool());
+}
+
 void SettingsWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    readHoverPreviewSetting();
     QWindow* shown = window() ? window()->windowHandle() : nullptr;
     if (shown == window_)
         return;

@@ -36,6 +36,8 @@ public:
     QWidget* toolbarWidget() const { return toolbar_; }
     QToolButton* expandCollapseButton() const { return expandCollapse_; }
     QAction* searchAction() const { return searchAction_; }
+    // Reads "Show setting on preview" again; also done whenever the panel shows.
+    void readHoverPreviewSetting();
     // Launched on its own: no Recent tab.
     void setStandalone(bool standalone);
 

@@ -16,6 +16,7 @@
 #include "SettingThumbnail.h"
 #include "SettingsManager.h"
 #include "SettingsPrompter.h"
+#include "SharedSettings.h"
 #include "SettingsScene.h"
 #include "SettingsWidget.h"
 #include "UiTestApplication.h"
@@ -647,6 +648,29 @@ TEST_F(SettingsSceneTest, DeleteTakesTheSelectedUserPresetOnlyWhileTheBrowserHas
     EXPECT_FALSE(QFile::exists(user_ + "/Mine__Own.r1o"));
     EXPECT_FALSE(scene_->thumbnail(own));
     library_->setPrompter(nullptr);
+}
+
+TEST_F(SettingsSceneTest, WithShowSettingOnPreviewOffRestingOnATilePreviewsNothing)
+{
+    writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
+    {
+        SharedSettings shared;
+        shared.setValue(QStringLiteral("FilterDialog/hoverWholePreviewEnabled"), false);
+    }
+    start();
+    EXPECT_FALSE(scene_->isHoverPreviewAllowed());
+    scene_->enableDelayedHovering();
+    scene_->startHoverPreview(QStringLiteral(">/Looks__Warm.r1o"));
+    EXPECT_FALSE(scene_->isHoverPreviewing());
+    EXPECT_TRUE(window_.calls.isEmpty());
+    {
+        SharedSettings shared;
+        shared.remove(QStringLiteral("FilterDialog/hoverWholePreviewEnabled"));
+    }
+    panel_->readHoverPreviewSetting();
+    scene_->startHoverPreview(QStringLiteral(">/Looks__Warm.r1o"));
+    EXPECT_TRUE(scene_->isHoverPreviewing());
+    EXPECT_EQ(window_.calls, QStringList{"begin"});
 }
 
 TEST(PresetDragData, OnlyThePresetFormWithAKnownIdCounts)
