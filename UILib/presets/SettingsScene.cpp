@@ -142,6 +142,7 @@ void SettingsScene::addSetting(const QString& key, const QString& category, bool
         connect(header, &CategoryObject::toggled, this, [this, header](bool expanded) {
             categoryToggled(header, expanded);
         });
+        connect(header, &CategoryObject::tileScaleChanged, this, [this] { relayout(); });
         const auto at = std::find_if(categories_.begin(), categories_.end(), [&](Category* c) {
             return categoryBefore(category, c->header->name());
         });
@@ -865,21 +866,25 @@ void SettingsScene::relayout()
         each->header->setWidth(viewWidth_);
         each->header->setPos(0, y);
         y += kHeaderHeight + 5;
-        const bool open = each->header->isExpanded();
+        // While the header animates, the tiles grow from or shrink into its
+        // left end; collapsed they are hidden.
+        const qreal scale = each->header->tileScale();
+        const bool open = scale > CategoryObject::kCollapsedScale;
         for (int i = 0; i < shown.size(); ++i) {
             SettingThumbnail* thumb = settings_.value(shown.at(i));
             if (!thumb)
                 continue;
             thumb->setVisible(open);
             thumb->setTileSize(tile, namesOnly);
+            thumb->setScale(open ? scale : 1);
             const int column = i % columns;
             const int row = i / columns;
             thumb->setData(fourCharCode("kccl"), open ? column : -1);
-            thumb->setPos(kLeftMargin + column * (tile.width() + kGap), y + row * rowStep);
+            thumb->setPos(scale * (kLeftMargin + column * (tile.width() + kGap)), y + scale * row * rowStep);
         }
         if (open && !shown.isEmpty()) {
             const int rows = (int(shown.size()) + columns - 1) / columns;
-            y += rows * rowStep + kGap;
+            y += scale * (rows * rowStep + kGap);
         }
     }
     setSceneRect(0, 0, viewWidth_, std::max<qreal>(y, 3));

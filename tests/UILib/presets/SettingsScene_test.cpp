@@ -180,6 +180,11 @@ TEST_F(SettingsSceneTest, CategoriesSortWithoutCaseAndTilesFollowTheStyle)
     QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {},
                       panel_->view()->mapFromScene(alpha->sceneBoundingRect().center()));
     EXPECT_FALSE(alpha->isExpanded());
+    // The tiles shrink into the header over 200 ms, then hide.
+    EXPECT_EQ(alpha->direction(), -1);
+    EXPECT_TRUE(scene_->thumbnail(keys.at(0))->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([alpha] { return alpha->direction() == 0; }, 2000));
+    EXPECT_EQ(alpha->tileScale(), CategoryObject::kCollapsedScale);
     EXPECT_FALSE(scene_->thumbnail(keys.at(0))->isVisible());
     EXPECT_LT(scene_->category(QStringLiteral("alpha"))->pos().y(), 40);
     QImage shot = panel_->grab().toImage();
