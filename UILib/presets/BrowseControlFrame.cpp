@@ -68,3 +68,9 @@ void BrowseControlFrame::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
     event->accept();
     emit contextMenuRequested(this, event->screenPos());
 }
+
+void BrowseControlFrame::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
+{
+    event->accept();
+    emit activated(this);
+}

@@ -32,9 +32,12 @@ signals:
     // A right click: the grid offers the item's menu at that screen point.
     void contextMenuRequested(BrowseControlFrame* frame, QPoint screenPos);
     void clicked(BrowseControlFrame* frame);
+    // A double click: the preset is to be used at once.
+    void activated(BrowseControlFrame* frame);
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
 private:

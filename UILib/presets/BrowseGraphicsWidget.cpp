@@ -419,6 +419,9 @@ void BrowseGraphicsWidget::updateRevealedItems()
             selectionModel_->setCurrentIndex(clicked->index(), QItemSelectionModel::ClearAndSelect);
             setFocus(Qt::MouseFocusReason);
         });
+        connect(frame, &BrowseControlFrame::activated, this, [this](BrowseControlFrame* cell) {
+            emit thumbnailActivated(QUuid(idOf(cell->index())));
+        });
         connect(frame, &BrowseControlFrame::contextMenuRequested, this,
                 [this](BrowseControlFrame* cell, const QPoint& at) { showPresetMenu(cell->index(), dialogParent(), at); });
         presetFrames_.insert(key, frame);
@@ -621,6 +624,29 @@ void BrowseGraphicsWidget::showCategoryMenu(const QModelIndex& index, QWidget* p
     menu.addSeparator();
     menu.addAction(renameAction_);
     runMenu(menu, parent, index, screenPos);
+}
+
+QString BrowseGraphicsWidget::filter() const
+{
+    return proxyModel_ ? proxyModel_->filterText() : QString();
+}
+
+void BrowseGraphicsWidget::setFilter(const QString& text)
+{
+    if (proxyModel_)
+        proxyModel_->setFilterText(text);
+}
+
+void BrowseGraphicsWidget::setAcceptFunction(const AcceptFunction& accept)
+{
+    if (proxyModel_)
+        proxyModel_->setFilterPredicate(accept);
+}
+
+void BrowseGraphicsWidget::clearAcceptFunction()
+{
+    if (proxyModel_)
+        proxyModel_->clearFilterPredicate();
 }
 
 void BrowseGraphicsWidget::reloadAndSelect(const QUuid& presetId)

@@ -93,6 +93,16 @@ public slots:
     bool ensureSomethingCurrent();
     // Scrolls the views so the preset's cell shows.
     void makeVisible(const QModelIndex& index);
+public:
+    // The search text the presets are narrowed by, and a test that hides
+    // rows outright (a camera filter, for example); both go to the model.
+    using AcceptFunction = std::function<bool(BrowsePresetsModel*, const QModelIndex&)>;
+    QString filter() const;
+    void setFilter(const QString& text);
+    void setAcceptFunction(const AcceptFunction& accept);
+    void clearAcceptFunction();
+
+public slots:
     // Clears the selection, reloads the presets and makes that one current.
     void reloadAndSelect(const QUuid& presetId);
 
@@ -109,6 +119,8 @@ signals:
     void sizeChanged(QSizeF size);
     void revealedItemsUpdated();
     void currentPresetIdChanged(QUuid uuid);
+    // A cell was double-clicked: its preset is to be used.
+    void thumbnailActivated(QUuid uuid);
 
 protected:
     // The family's renderer, made once by initialize() with this as parent.

@@ -183,6 +183,15 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
         connect(scene_->category(name), &CategoryObject::toggled, this, &SettingsWidget::updateExpandCollapseButton);
 }
 
+void SettingsWidget::selectSetting(const QString& category, const QString& name, bool userSetting)
+{
+    const QString key = library_ ? library_->findSettingKey(category, name, userSetting) : QString();
+    if (key.isEmpty())
+        scene_->clearSelection();
+    else
+        scene_->setCurrentSetting(key, false, false, false);
+}
+
 void SettingsWidget::readHoverPreviewSetting()
 {
     SharedSettings shared;

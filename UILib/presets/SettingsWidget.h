@@ -36,6 +36,9 @@ public:
     QWidget* toolbarWidget() const { return toolbar_; }
     QToolButton* expandCollapseButton() const { return expandCollapse_; }
     QAction* searchAction() const { return searchAction_; }
+    // The library's preset of that category and name becomes the current
+    // one and is applied; none found clears the selection.
+    void selectSetting(const QString& category, const QString& name, bool userSetting);
     // Reads "Show setting on preview" again; also done whenever the panel shows.
     void readHoverPreviewSetting();
     // Launched on its own: no Recent tab.

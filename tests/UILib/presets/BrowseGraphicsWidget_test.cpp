@@ -31,6 +31,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -510,6 +511,34 @@ TEST_F(BrowseGridTest, MenusOfCellsAndHeadersAndABlankCategoryNameIsRefused)
         EXPECT_EQ(find(QStringLiteral("A%1").arg(i))->presetCategory(), QStringLiteral("Looks")) << i;
     // The current preset stays current.
     EXPECT_EQ(grid->selectionModel()->currentIndex().data().toString(), QStringLiteral("Shipped"));
+}
+
+TEST_F(BrowseGridTest, SearchAndAcceptFunctionNarrowTheGridAndADoubleClickActivates)
+{
+    auto* grid = new RecordingGrid(&server);
+    grid->initialize(anImage(), &manager, &host);
+    BrowseGraphicsView view(grid);
+    ASSERT_NO_FATAL_FAILURE(showView(view, 600));
+    grid->setFilter(QStringLiteral("Shipped"));
+    EXPECT_EQ(grid->filter(), QStringLiteral("Shipped"));
+    grid->updateRevealedItems();
+    EXPECT_EQ(names(*grid), QStringList{"Shipped"});
+    grid->setFilter(QString());
+    grid->setAcceptFunction([](BrowsePresetsModel*, const QModelIndex& index) {
+        return index.data(Qt::DisplayRole).toString() != QLatin1String("B");
+    });
+    grid->updateRevealedItems();
+    EXPECT_EQ(names(*grid).size(), 10);
+    EXPECT_FALSE(grid->categoryFrames().contains(QStringLiteral("B")));
+    grid->clearAcceptFunction();
+    grid->updateRevealedItems();
+    EXPECT_EQ(names(*grid).size(), 13);
+
+    QSignalSpy activated(grid, &BrowseGraphicsWidget::thumbnailActivated);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {},
+                       view.mapFromScene(frameOf(*grid, QStringLiteral("A2"))->sceneBoundingRect().center()));
+    ASSERT_EQ(activated.size(), 1);
+    EXPECT_EQ(activated.at(0).at(0).value<QUuid>(), find(QStringLiteral("A2"))->uuid());
 }
 
 } // namespace

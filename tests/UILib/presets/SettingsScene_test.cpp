@@ -678,6 +678,20 @@ TEST_F(SettingsSceneTest, WithShowSettingOnPreviewOffRestingOnATilePreviewsNothi
     EXPECT_EQ(window_.calls, QStringList{"begin"});
 }
 
+TEST_F(SettingsSceneTest, APresetChosenByCategoryAndNameIsAppliedAndAnUnknownOneClearsTheSelection)
+{
+    writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
+    start();
+    QSignalSpy undo(scene_, &SettingsScene::AddUndoStep);
+    panel_->selectSetting(QStringLiteral("Looks"), QStringLiteral("Warm"), false);
+    EXPECT_EQ(scene_->selectedKey(), QStringLiteral(">/Looks__Warm.r1o"));
+    ASSERT_EQ(undo.size(), 1);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Warm"));
+    panel_->selectSetting(QStringLiteral("Looks"), QStringLiteral("Cold"), false);
+    EXPECT_TRUE(scene_->selectedKey().isEmpty());
+    EXPECT_EQ(undo.size(), 1);
+}
+
 TEST(PresetDragData, OnlyThePresetFormWithAKnownIdCounts)
 {
     const auto known = [](const QString& id) { return id == QLatin1String(">/Looks__Warm.r1o"); };
