@@ -235,7 +235,18 @@ void SettingsScene::updateVisibleThumbnails()
     if (shown.isEmpty())
         return;
     QGraphicsView* view = shown.first();
-    QRectF area = view->mapToScene(view->viewport()->rect()).boundingRect();
+    // The part of the view its parents (the side panel's scroll area) let
+    // through.
+    QWidget* viewport = view->viewport();
+    QRect shownPart = viewport->rect();
+    for (QWidget* above = viewport->parentWidget(); above && !shownPart.isEmpty(); above = above->parentWidget()) {
+        shownPart &= QRect(viewport->mapFrom(above, QPoint(0, 0)), above->size());
+        if (above->isWindow())
+            break;
+    }
+    if (shownPart.isEmpty())
+        return;
+    QRectF area = view->mapToScene(shownPart).boundingRect();
     // Tiles just above the view come first when the user scrolls up.
     area.setTop(area.top() - thumbnailSize().height());
     QList<SettingThumbnail*> visible;

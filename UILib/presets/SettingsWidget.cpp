@@ -18,10 +18,14 @@
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QHBoxLayout>
+#include <QAbstractScrollArea>
+#include <QFrame>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* window, QWidget* parent)
     : QWidget(parent), library_(library)
@@ -33,11 +37,21 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     view_->setObjectName(QStringLiteral("SettingsView"));
     view_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The view is as tall as its tiles and never scrolls itself: the side
+    // panel it sits in scrolls, and the wheel goes on to it.
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    view_->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    view_->setFrameShape(QFrame::NoFrame);
+    connect(scene_, &QGraphicsScene::sceneRectChanged, view_, [this](const QRectF& rect) {
+        view_->setFixedHeight(int(std::ceil(rect.height())));
+    });
     view_->setMouseTracking(true);
     view_->setBackgroundBrush(QColor(40, 40, 40));
     view_->viewport()->installEventFilter(this);
     view_->installEventFilter(this);
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, scene_, &SettingsScene::scheduleVisibleUpdate);
+    view_->setFixedHeight(int(std::ceil(scene_->sceneRect().height())));
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("searchLineEdit"));
     search_->setPlaceholderText(tr("Search Presets"));
@@ -164,6 +178,8 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     layout->addLayout(tabRow);
     layout->addLayout(bar);
     layout->addWidget(view_);
+    // The view is only as tall as its tiles: the room left stays below it.
+    layout->addStretch(1);
     connect(scene_, &SettingsScene::AddUndoStep, this, &SettingsWidget::AddUndoStep);
     if (library_) {
         library_->setBrowser(scene_);
@@ -203,6 +219,12 @@ void SettingsWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     readHoverPreviewSetting();
+    // The scroll areas around the panel decide which tiles are in view.
+    for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(above))
+            connect(area->verticalScrollBar(), &QScrollBar::valueChanged, scene_,
+                    &SettingsScene::scheduleVisibleUpdate, Qt::UniqueConnection);
+    }
     QWindow* shown = window() ? window()->windowHandle() : nullptr;
     if (shown == window_)
         return;
@@ -300,6 +322,10 @@ bool SettingsWidget::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Leave:
             scene_->endHoverPreview();
             break;
+        case QEvent::Wheel:
+            // Not for the view: the panel around it scrolls.
+            event->ignore();
+            return true;
         default:
             break;
         }

@@ -102,7 +102,6 @@ TEST(LumivaneWindowPresets, AClickedPresetReachesBothSelectedImagesAsOneUndoStep
     // The browser's side panel shown, its tile renders on the current image.
     window.presetBrowserPanel()->show();
     browser->show();
-    browser->resize(320, 500);
     scene->updateVisibleThumbnails();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !tile->needsRender(); }, 30000));
     EXPECT_EQ(tile->image().size(), scene->thumbnailPixelSize());

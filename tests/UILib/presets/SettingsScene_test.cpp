@@ -34,7 +34,10 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
+#include <QtMath>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,8 +106,15 @@ protected:
         QDir().mkpath(factory_);
         QDir().mkpath(user_);
         QSettings().remove(QStringLiteral("SettingsScene"));
+        // The panel keeps its tab and search text between runs.
+        QSettings().remove(QStringLiteral("FilterDialog"));
     }
-    void TearDown() override { QSettings().remove(QStringLiteral("SettingsScene")); }
+    void TearDown() override
+    {
+        panel_.reset();
+        QSettings().remove(QStringLiteral("SettingsScene"));
+        QSettings().remove(QStringLiteral("FilterDialog"));
+    }
 
     void writePreset(const QString& path, const QString& category, const QString& name, int amount)
     {
@@ -690,6 +700,36 @@ TEST_F(SettingsSceneTest, APresetChosenByCategoryAndNameIsAppliedAndAnUnknownOne
     panel_->selectSetting(QStringLiteral("Looks"), QStringLiteral("Cold"), false);
     EXPECT_TRUE(scene_->selectedKey().isEmpty());
     EXPECT_EQ(undo.size(), 1);
+}
+
+TEST_F(SettingsSceneTest, OnlyTilesTheSidePanelShowsAreRenderedAndScrollingItRendersTheNext)
+{
+    for (int i = 0; i < 12; ++i)
+        writePreset(factory_ + QStringLiteral("/Looks__P%1.r1o").arg(i, 2, 10, QLatin1Char('0')), "Looks",
+                    QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')).toUtf8().constData(), i);
+    library_ = std::make_unique<SettingsManager>(factory_, user_);
+    ASSERT_TRUE(UiTestApplication::waitUntil([this] { return !library_->isVerifying(); }, 10000));
+    // The panel in a scroll area that shows its top 200 pixels.
+    QScrollArea area;
+    auto* panel = new SettingsWidget(library_.get(), &window_);
+    area.setWidget(panel);
+    area.setWidgetResizable(true);
+    area.resize(380, 200);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    SettingsScene* scene = panel->scene();
+    // The view never scrolls itself: it is as tall as its tiles.
+    EXPECT_EQ(panel->view()->height(), qCeil(scene->sceneRect().height()));
+    FakeRequestServer server;
+    scene->setRequestServer(&server);
+    scene->setCurrentItem(anImage());
+    scene->updateVisibleThumbnails();
+    const int first = tileRequests(server).size();
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, 12);
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return tileRequests(server).size() > first; }, 3000));
+    EXPECT_TRUE(tileRequests(server).contains(QStringLiteral(">/Looks__P11.r1o")));
 }
 
 TEST(PresetDragData, OnlyThePresetFormWithAKnownIdCounts)
