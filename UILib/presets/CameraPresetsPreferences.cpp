@@ -213,8 +213,15 @@ void CameraPresetsPreferences::checkClashingPresets()
 bool CameraPresetsPreferences::validate()
 {
     for (CameraPresetWidget* widget : ruleWidgets()) {
-        if (!widget->validate())
-            return false;
+        if (widget->validate())
+            continue;
+        // Given up rather than fixed: the rule goes and the others are checked.
+        if (widget->removalChosen() && cameraPresets_ && widget->preset()) {
+            cameraPresets_->deletePreset(widget->preset());
+            cameraPresets_->save();
+            continue;
+        }
+        return false;
     }
     return true;
 }
