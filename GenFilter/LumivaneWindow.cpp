@@ -131,6 +131,7 @@ void LumivaneWindow::InitControls()
         { "main buttons", &LumivaneWindow::createMainButtons },
         { "parameter controls", &LumivaneWindow::InitParameterControls },
         { "services", &LumivaneWindow::installServices },
+        { "preset browser", &LumivaneWindow::createPresetBrowser },
         { "menus", &LumivaneWindow::createMenus },
         { "first scan", &LumivaneWindow::followFirstScan },
         { "banners", &LumivaneWindow::createBanners },

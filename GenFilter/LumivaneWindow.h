@@ -56,6 +56,9 @@ class FolderMonitor;
 class DNGConversionManager;
 class FilePrecopier;
 class UDisksArrivalWatcher;
+// The preset browser and the camera presets page.
+class PreferencesPane;
+class SettingsWidget;
 
 // The editing window of the full edit, the window the program opens in
 // every launch. Its InitControls assembles the window's components as a
@@ -307,4 +310,17 @@ private:
     FilePrecopier* m_precopier = nullptr;
     DNGConversionManager* m_dngConversion = nullptr;
     UDisksArrivalWatcher* m_udisksWatcher = nullptr;
+    // The preset browser: its side panel, the current image it renders on,
+    // the library's presets applied to the selected images.
+public:
+    SettingsWidget* presetBrowser() const { return m_presetBrowser; }
+    ControlPanel* presetBrowserPanel() const { return m_presetBrowserPanel; }
+    // A new "Camera Presets" page of the preferences, over the window's
+    // managers, offering the current image's camera and lens to new rules.
+    PreferencesPane* createCameraPresetsPane();
+
+private:
+    void createPresetBrowser();
+    SettingsWidget* m_presetBrowser = nullptr;
+    ControlPanel* m_presetBrowserPanel = nullptr;
 };

@@ -28,7 +28,8 @@ namespace {
 const QStringList& builtPanes()
 {
     static const QStringList names{ QStringLiteral("General"), QStringLiteral("Performance"),
-                                    QStringLiteral("Shortcuts"), QStringLiteral("DNG") };
+                                    QStringLiteral("Shortcuts"), QStringLiteral("DNG"),
+                                    QStringLiteral("Camera Presets") };
     return names;
 }
 
@@ -73,6 +74,8 @@ PreferencesPane* createPane(const QString& name, QObject* window)
             converter = new DNGConverter(window);
         return converter ? new DNGPreferences(converter) : nullptr;
     }
+    if (auto* lumivane = qobject_cast<LumivaneWindow*>(window); name == QLatin1String("Camera Presets"))
+        return lumivane ? lumivane->createCameraPresetsPane() : nullptr;
     if (name == QLatin1String("Performance"))
         return new PerformancePreferences;
     if (name == QLatin1String("Shortcuts"))

@@ -3,27 +3,65 @@
 // the same cells as new frames each step), and the preset browser's
 // relayout of 2,000 tiles, which every resize and expand animation step
 // runs (a frame is 16 ms). Painting is the view's and is left out.
+//
+// The browser's tiles after an image switch: 20 presets in view rendered on
+// a 24-megapixel JPEG through the real media cache, switching between two
+// such files; the time from the switch until the last tile shows its render
+// (p50_ms, p95_ms). Reference in the same run: one render of the same size
+// of the switched-to image asked of the cache directly, the floor that
+// decoding the file sets.
 #include "BenchHome.h"
 #include "BrowseControlFrame.h"
 #include "BrowseControlMaster.h"
 #include "BrowseGraphicsWidget.h"
+#include "BrowseRenderer.h"
 #include "BrushPresetManager.h"
 #include "Preset.h"
+#include "EditParameterTable.h"
+#include "FourCharCode.h"
+#include "ImageMediaItem.h"
+#include "MediaCache.h"
+#include "MediaCacheRequest.h"
+#include "MediaFile.h"
+#include "MediaParams.h"
+#include "RequestClient.h"
+#include "SettingThumbnail.h"
+#include "SettingsManager.h"
 #include "SettingsScene.h"
+#include "SettingsWidget.h"
+#include "DisplayParams.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QGraphicsScene>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
+
+// Scrolling is measured without renders: a renderer with no cache answers
+// every cell with a failure, off the measured step.
+class NoLook : public BrowseRenderer
+{
+public:
+    using BrowseRenderer::BrowseRenderer;
+
+protected:
+    void applyPreset(MediaCacheRequest&, const Preset*) override {}
+};
 
 class Grid : public BrowseGraphicsWidget
 {
 protected:
+    BrowseRenderer* createRenderer() override { return new NoLook(nullptr, this); }
     bool editPreset(const Preset*, QString&, QString&, QString&) override { return false; }
     void removePresetFiles(const Preset*) override {}
 };
@@ -56,7 +94,8 @@ void BM_GridScrollStep(benchmark::State& state)
     QGraphicsScene scene;
     auto* grid = new Grid;
     scene.addItem(grid);
-    grid->initialize(&presets().manager);
+    QWindow window;
+    grid->initialize(nullptr, &presets().manager, &window);
     grid->setViewportSize(QSize(400, 800));
     const qreal height = grid->contentSize().height();
     qreal y = 0;
@@ -101,6 +140,163 @@ void BM_BrowserRelayout2000(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BrowserRelayout2000)->Unit(benchmark::kMicrosecond);
+
+struct BrowserOnTwoImages
+{
+    QTemporaryDir root;
+    QStringList files;
+    std::unique_ptr<SettingsManager> library;
+    std::unique_ptr<SettingsWidget> panel;
+    bool ready = false;
+
+    BrowserOnTwoImages()
+    {
+        registerEditParameters();
+        const QString factory = root.filePath(QStringLiteral("factory/Lumivane"));
+        const QString user = root.filePath(QStringLiteral("user/Lumivane"));
+        QDir().mkpath(factory);
+        QDir().mkpath(user);
+        for (int i = 0; i < 20; ++i) {
+            MediaParams edit;
+            edit.setValue(fourCharCode("EXva"), 5 + i * 4);
+            edit.setSettingInfo(QStringLiteral("Look %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Looks"),
+                                QString());
+            edit.saveToFile(factory + QStringLiteral("/Looks__Look %1.r1o").arg(i, 2, 10, QLatin1Char('0')),
+                            QStringLiteral("Lumivane"));
+        }
+        for (const char* gradient : {"gradient:#202020-#e0e0e0", "gradient:#604020-#20a0e0"}) {
+            const QString path = root.filePath(QStringLiteral("image%1.jpg").arg(files.size()));
+            if (QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("6000x4000"),
+                                                              QLatin1String(gradient), path})
+                != 0)
+                return;
+            files << path;
+        }
+        library = std::make_unique<SettingsManager>(factory, user);
+        QElapsedTimer clock;
+        clock.start();
+        while (library->isVerifying() && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        SettingsManager::setInstance(library.get());
+        panel = std::make_unique<SettingsWidget>(library.get(), nullptr);
+        panel->resize(360, 2600);
+        panel->show();
+        QCoreApplication::processEvents();
+        ready = panel->scene()->settingKeys().size() == 20;
+    }
+    ~BrowserOnTwoImages()
+    {
+        panel.reset();
+        SettingsManager::setInstance(nullptr);
+    }
+
+    std::shared_ptr<ImageMediaItem> item(int which) const
+    {
+        auto made = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(6000, 4000));
+        made->setMasterId(made->id());
+        const QFileInfo info(files.at(which));
+        MediaFile file(FilePathString(info.path() + QLatin1Char('/'), info.fileName()));
+        file.setFileType(3);
+        made->setMediaFile(file);
+        made->setFolder(info.path() + QLatin1Char('/'));
+        made->setFileName(info.fileName());
+        made->setFilled(true);
+        return made;
+    }
+};
+
+BrowserOnTwoImages& browser()
+{
+    static BrowserOnTwoImages* shared = new BrowserOnTwoImages;
+    return *shared;
+}
+
+void reportLatencies(benchmark::State& state, std::vector<double> ms)
+{
+    if (ms.empty())
+        return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["p50_ms"] = ms[ms.size() / 2];
+    state.counters["p95_ms"] = ms[std::min(ms.size() - 1, size_t(ms.size() * 0.95))];
+}
+
+void BM_BrowserTwentyTilesAfterImageSwitch(benchmark::State& state)
+{
+    BrowserOnTwoImages& b = browser();
+    if (!b.ready) {
+        state.SkipWithError("no browser over two JPEGs (ImageMagick's convert missing?)");
+        return;
+    }
+    SettingsScene* scene = b.panel->scene();
+    std::vector<double> ms;
+    int which = 0;
+    for (auto _ : state) {
+        which = 1 - which;
+        QElapsedTimer clock;
+        clock.start();
+        scene->setCurrentItem(b.item(which));
+        scene->updateVisibleThumbnails();
+        const auto done = [scene] {
+            for (const QString& key : scene->settingKeys())
+                if (scene->thumbnail(key)->needsRender())
+                    return false;
+            return true;
+        };
+        while (!done() && clock.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        const double elapsed = clock.nsecsElapsed() / 1e6;
+        state.SetIterationTime(elapsed / 1000);
+        ms.push_back(elapsed);
+        if (!scene->currentItem())
+            state.counters["image_dropped"] += 1;
+    }
+    reportLatencies(state, ms);
+}
+BENCHMARK(BM_BrowserTwentyTilesAfterImageSwitch)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// One render of the tile's size, without a preset, straight from the cache.
+class OneRender : public RequestClient
+{
+public:
+    bool finished = false;
+    void requestFinished(const QVariant&, const QVariant&, const QVariant&) override { finished = true; }
+};
+
+void BM_OneTileRenderAfterImageSwitch_Reference(benchmark::State& state)
+{
+    BrowserOnTwoImages& b = browser();
+    if (!b.ready) {
+        state.SkipWithError("no browser over two JPEGs");
+        return;
+    }
+    const QSize tile = b.panel->scene()->thumbnailPixelSize();
+    std::vector<double> ms;
+    int which = 0;
+    for (auto _ : state) {
+        which = 1 - which;
+        OneRender client;
+        client.attachServer(MediaCache::instance());
+        MediaCacheRequest request;
+        request.kind = MediaCacheRequest::SettingThumbnail;
+        request.targetSize = tile;
+        request.targetArea = IntRect(0, 0, tile.width(), tile.height());
+        request.applyCurrentEdit = true;
+        request.maxChannelValue = 255;
+        request.toImage = true;
+        QElapsedTimer clock;
+        clock.start();
+        DisplayParams display;
+        display.detach();
+        MediaCache::instance()->submitRequest(b.item(which), display, request, &client, QVariant(1), nullptr);
+        while (!client.finished && clock.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        const double elapsed = clock.nsecsElapsed() / 1e6;
+        state.SetIterationTime(elapsed / 1000);
+        ms.push_back(elapsed);
+    }
+    reportLatencies(state, ms);
+}
+BENCHMARK(BM_OneTileRenderAfterImageSwitch_Reference)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "BrowseCategoryControlFrame.h"
 
+#include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
@@ -35,4 +36,10 @@ void BrowseCategoryControlFrame::mousePressEvent(QGraphicsSceneMouseEvent* event
 {
     event->accept();
     emit toggled(this);
+}
+
+void BrowseCategoryControlFrame::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
+{
+    event->accept();
+    emit contextMenuRequested(this, event->screenPos());
 }

@@ -20,10 +20,13 @@ public:
     void setExpanded(bool expanded);
 
 signals:
+    // A right click: the grid offers the item's menu at that screen point.
+    void contextMenuRequested(BrowseCategoryControlFrame* frame, QPoint screenPos);
     void toggled(BrowseCategoryControlFrame* frame);
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
 private:
     QPersistentModelIndex index_;

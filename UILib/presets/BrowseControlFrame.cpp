@@ -1,5 +1,6 @@
 #include "BrowseControlFrame.h"
 
+#include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
@@ -16,6 +17,13 @@ void BrowseControlFrame::setPixmap(const QPixmap& pixmap)
 {
     pixmap_ = pixmap;
     update();
+}
+
+QSize BrowseControlFrame::pixmapSize() const
+{
+    const int width = qRound(size().width()) - 10;
+    const int height = qRound(size().height()) - 30;
+    return width < 5 || height < 5 ? QSize(5, 5) : QSize(width, height);
 }
 
 void BrowseControlFrame::setCurrent(bool current)
@@ -53,4 +61,16 @@ void BrowseControlFrame::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     event->accept();
     emit clicked(this);
+}
+
+void BrowseControlFrame::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
+{
+    event->accept();
+    emit contextMenuRequested(this, event->screenPos());
+}
+
+void BrowseControlFrame::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
+{
+    event->accept();
+    emit activated(this);
 }

@@ -21,14 +21,24 @@ public:
     void setText(const QString& text);
     QString text() const { return text_; }
     void setPixmap(const QPixmap& pixmap);
+    QPixmap pixmap() const { return pixmap_; }
+    // The logical size the grid asks this cell's thumbnail in: the cell less
+    // its margins and caption row; 5 x 5 when too small for a thumbnail.
+    QSize pixmapSize() const;
     void setCurrent(bool current);
     bool isCurrent() const { return current_; }
 
 signals:
+    // A right click: the grid offers the item's menu at that screen point.
+    void contextMenuRequested(BrowseControlFrame* frame, QPoint screenPos);
     void clicked(BrowseControlFrame* frame);
+    // A double click: the preset is to be used at once.
+    void activated(BrowseControlFrame* frame);
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
 private:
     QPersistentModelIndex index_;

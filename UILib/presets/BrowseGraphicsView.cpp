@@ -32,6 +32,13 @@ void BrowseGraphicsView::resizeEvent(QResizeEvent* event)
     grid_->setRevealedRect(shownRect(), false);
 }
 
+void BrowseGraphicsView::focusInEvent(QFocusEvent* event)
+{
+    QGraphicsView::focusInEvent(event);
+    if (grid_->currentPresetId().isEmpty())
+        grid_->moveCurrent(Qt::Horizontal, true);
+}
+
 void BrowseGraphicsView::scrollContentsBy(int dx, int dy)
 {
     QGraphicsView::scrollContentsBy(dx, dy);
@@ -45,5 +52,23 @@ void BrowseGraphicsView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QGraphicsView::keyPressEvent(event);
+    // The arrows walk the presets: across in reading order, down by column.
+    switch (event->key()) {
+    case Qt::Key_Left:
+        grid_->moveCurrent(Qt::Horizontal, false);
+        break;
+    case Qt::Key_Right:
+        grid_->moveCurrent(Qt::Horizontal, true);
+        break;
+    case Qt::Key_Up:
+        grid_->moveCurrent(Qt::Vertical, false);
+        break;
+    case Qt::Key_Down:
+        grid_->moveCurrent(Qt::Vertical, true);
+        break;
+    default:
+        QGraphicsView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }

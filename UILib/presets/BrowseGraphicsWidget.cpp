@@ -5,15 +5,24 @@
 #include "BrowseControlMaster.h"
 #include "BrowsePresetsModel.h"
 #include "BrowsePresetsProxyModel.h"
+#include "BrowseRenderer.h"
+#include "HiDpiPixmap.h"
+#include "LvInputDialog.h"
 #include "Preset.h"
 #include "PresetEditor.h"
 #include "PresetManager.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QAction>
 #include <QItemSelectionModel>
+#include <QMenu>
+#include <QPainter>
 #include <QTimer>
+#include <QScreen>
+#include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -25,36 +34,83 @@ bool fuzzyEqual(qreal a, qreal b)
     return qFuzzyCompare(1.0 + a, 1.0 + b);
 }
 
+const QSize kNoRenderSize(-1, -1);
+
+// Shown for a render that failed; drawn when the picture is not installed.
+QPixmap loadFailedPixmap()
+{
+    QPixmap pixmap = loadHiDpiPixmap(QStringLiteral(":/res/corrupt.png"));
+    if (!pixmap.isNull())
+        return pixmap;
+    pixmap = QPixmap(48, 36);
+    pixmap.fill(QColor(70, 70, 70));
+    QPainter painter(&pixmap);
+    painter.setPen(QPen(QColor(200, 80, 80), 2));
+    painter.drawRect(QRect(14, 8, 20, 20));
+    painter.drawLine(14, 28, 34, 8);
+    return pixmap;
+}
+
+QString idOf(const QModelIndex& index)
+{
+    return index.data(BrowsePresetsModel::IdRole).toString();
+}
+
 } // namespace
 
 BrowseGraphicsWidget::BrowseGraphicsWidget(QGraphicsItem* parent)
     : QGraphicsWidget(parent), selectionModel_(new QItemSelectionModel(nullptr, this)), revealTimer_(new QTimer(this)),
-      parkingItem_(new QGraphicsWidget(this))
+      parkingItem_(new QGraphicsWidget(this)), failedPixmap_(loadFailedPixmap())
 {
     parkingItem_->hide();
     controlMaster_ = new BrowseControlMaster(parkingItem_, this);
+    editAction_ = new QAction(tr("Edit Name, Category, or Description"), this);
+    deleteAction_ = new QAction(tr("Delete"), this);
+    hideAction_ = new QAction(tr("Hide"), this);
+    renameAction_ = new QAction(tr("Rename"), this);
+    connect(editAction_, &QAction::triggered, this, &BrowseGraphicsWidget::contextEditPreset);
+    connect(deleteAction_, &QAction::triggered, this, &BrowseGraphicsWidget::contextDeletePreset);
+    connect(hideAction_, &QAction::triggered, this, &BrowseGraphicsWidget::contextHidePreset);
+    connect(renameAction_, &QAction::triggered, this, &BrowseGraphicsWidget::contextRenameCategory);
     revealTimer_->setSingleShot(true);
     revealTimer_->setInterval(20);
     connect(revealTimer_, &QTimer::timeout, this, &BrowseGraphicsWidget::updateRevealedItems);
     setFlag(QGraphicsItem::ItemIsFocusable);
 }
 
-BrowseGraphicsWidget::~BrowseGraphicsWidget() = default;
-
-void BrowseGraphicsWidget::initialize(PresetManager* manager)
+BrowseGraphicsWidget::~BrowseGraphicsWidget()
 {
+    // Late results must find nothing to write into.
+    if (renderer_)
+        renderer_->disconnect(this);
+    if (proxyModel_)
+        proxyModel_->disconnect(this);
+    releaseAllFrames();
+}
+
+void BrowseGraphicsWidget::initialize(const MediaItemPtr& mediaItem, PresetManager* manager, QWindow* window)
+{
+    if (!window || window_)
+        return;
+    renderer_ = createRenderer();
+    if (renderer_) {
+        connect(renderer_, &FileRenderer::renderSucceeded, this, &BrowseGraphicsWidget::onRenderSucceeded);
+        connect(renderer_, &FileRenderer::renderFailed, this, &BrowseGraphicsWidget::onRenderFailed);
+    } else {
+        qWarning("BrowseGraphicsWidget: the family made no renderer; every cell shows the failure picture");
+    }
+    mediaItem_ = mediaItem;
     manager_ = manager;
+    window_ = window;
+    devicePixelRatio_ = window->devicePixelRatio();
+    displayProfile_ = ColorManager::displayProfileForView(window->winId());
+    connect(window, &QWindow::screenChanged, this, &BrowseGraphicsWidget::screenChanged);
     presetsModel_ = new BrowsePresetsModel(manager, this);
     proxyModel_ = new BrowsePresetsProxyModel(presetsModel_);
     selectionModel_->setModel(proxyModel_);
     auto reset = [this] {
         // The frames' indexes die with the model's rows.
-        for (BrowseControlFrame* frame : qAsConst(presetFrames_))
-            controlMaster_->recycleControlFrame(frame);
-        for (BrowseCategoryControlFrame* frame : qAsConst(categoryFrames_))
-            controlMaster_->recycleCategoryFrame(frame);
-        presetFrames_.clear();
-        categoryFrames_.clear();
+        releaseAllFrames();
         rebuildCounts();
         updateContentSize(false);
         scheduleUpdate();
@@ -63,10 +119,12 @@ void BrowseGraphicsWidget::initialize(PresetManager* manager)
     connect(proxyModel_, &QAbstractItemModel::layoutChanged, this, reset);
     connect(proxyModel_, &QAbstractItemModel::rowsInserted, this, reset);
     connect(proxyModel_, &QAbstractItemModel::rowsRemoved, this, reset);
-    connect(proxyModel_, &QAbstractItemModel::dataChanged, this, [this] {
-        updateContentSize(false);
-        scheduleUpdate();
-    });
+    connect(proxyModel_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                onDataChanged(topLeft, bottomRight);
+                updateContentSize(false);
+                scheduleUpdate();
+            });
     connect(selectionModel_, &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         for (BrowseControlFrame* frame : qAsConst(presetFrames_))
             frame->setCurrent(frame->index() == current);
@@ -74,7 +132,147 @@ void BrowseGraphicsWidget::initialize(PresetManager* manager)
     });
     rebuildCounts();
     updateContentSize(true);
+    initialised_ = true;
     updateRevealedItems();
+}
+
+void BrowseGraphicsWidget::releaseAllFrames()
+{
+    // The frames' indexes die with the model's rows.
+    for (BrowseControlFrame* frame : qAsConst(presetFrames_)) {
+        releaseControlFrame(frame);
+        controlMaster_->recycleControlFrame(frame);
+    }
+    for (BrowseCategoryControlFrame* frame : qAsConst(categoryFrames_))
+        controlMaster_->recycleCategoryFrame(frame);
+    presetFrames_.clear();
+    categoryFrames_.clear();
+}
+
+void BrowseGraphicsWidget::releaseControlFrame(BrowseControlFrame* frame)
+{
+    cancelRender(frame);
+    frame->setIndex(QModelIndex());
+}
+
+void BrowseGraphicsWidget::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    if (!topLeft.parent().isValid())
+        return;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const QModelIndex index = topLeft.sibling(row, 0);
+        BrowseControlFrame* frame = presetFrames_.value(idOf(index), nullptr);
+        if (!frame)
+            continue;
+        frame->setText(index.data(Qt::DisplayRole).toString());
+        frame->setToolTip(index.data(BrowsePresetsModel::DescriptionRole).toString());
+        frame->setPixmap(index.data(BrowsePresetsModel::PixmapRole).value<QPixmap>());
+    }
+}
+
+void BrowseGraphicsWidget::setupControlFrame(BrowseControlFrame* frame, const QModelIndex& index)
+{
+    frame->setParentItem(this);
+    frame->setIndex(index);
+    frame->setText(index.data(Qt::DisplayRole).toString());
+    frame->setCurrent(index == selectionModel_->currentIndex());
+    frame->setToolTip(index.data(BrowsePresetsModel::DescriptionRole).toString());
+    showCachedThumbnail(frame, index);
+}
+
+void BrowseGraphicsWidget::showCachedThumbnail(BrowseControlFrame* frame, const QModelIndex& index)
+{
+    const QSize wanted = frame->pixmapSize();
+    const QSize stored = index.data(BrowsePresetsModel::PixmapSizeRole).toSize();
+    if (stored.width() < 0 || stored.height() < 0)
+        frame->setPixmap(QPixmap());
+    else
+        frame->setPixmap(index.data(BrowsePresetsModel::PixmapRole).value<QPixmap>());
+    if (stored != wanted)
+        requestRender(index, wanted);
+}
+
+void BrowseGraphicsWidget::requestRender(const QModelIndex& index, const QSize& size)
+{
+    if (!proxyModel_)
+        return;
+    // An image that cannot be rendered shows why on every preset.
+    if (!mediaItem_ || !mediaItem_->validityMessage().isEmpty()) {
+        QPixmap status = mediaItem_ ? mediaItem_->validityBadge() : QPixmap();
+        if (status.isNull())
+            status = failedPixmap_;
+        proxyModel_->setData(index, kNoRenderSize, BrowsePresetsModel::PixmapSizeRole);
+        proxyModel_->setData(index, status, BrowsePresetsModel::PixmapRole);
+        return;
+    }
+    if (thumbnailProvider_) {
+        const QPixmap provided = thumbnailProvider_(proxyModel_, index);
+        if (!provided.isNull()) {
+            proxyModel_->setData(index, kNoRenderSize, BrowsePresetsModel::PixmapSizeRole);
+            proxyModel_->setData(index, provided, BrowsePresetsModel::PixmapRole);
+            return;
+        }
+    }
+    const QString id = idOf(index);
+    const Preset* preset = manager_ ? manager_->findPreset(QUuid(id)) : nullptr;
+    if (!preset || !renderer_)
+        return;
+    const int renderId = renderer_->render(mediaItem_, size, displayProfile_, preset, devicePixelRatio_);
+    pendingRenders_.insert(renderId, id);
+}
+
+void BrowseGraphicsWidget::cancelRender(BrowseControlFrame* frame)
+{
+    const QString id = idOf(frame->index());
+    for (auto it = pendingRenders_.begin(); it != pendingRenders_.end(); ++it) {
+        if (it.value() != id)
+            continue;
+        if (renderer_)
+            renderer_->cancelRender(it.key());
+        pendingRenders_.erase(it);
+        return;
+    }
+}
+
+void BrowseGraphicsWidget::storeRender(int renderId, const QPixmap& pixmap, const QSize& size)
+{
+    const auto pending = pendingRenders_.constFind(renderId);
+    if (pending == pendingRenders_.constEnd())
+        return;
+    BrowseControlFrame* frame = presetFrames_.value(pending.value(), nullptr);
+    if (!frame)
+        return;
+    pendingRenders_.remove(renderId);
+    // The size goes first: a frame takes both when it hears of the pixmap.
+    proxyModel_->setData(frame->index(), size, BrowsePresetsModel::PixmapSizeRole);
+    proxyModel_->setData(frame->index(), pixmap, BrowsePresetsModel::PixmapRole);
+}
+
+void BrowseGraphicsWidget::onRenderSucceeded(int renderId, const QPixmap& pixmap, const QSize& requestedSize)
+{
+    storeRender(renderId, pixmap, requestedSize);
+}
+
+void BrowseGraphicsWidget::onRenderFailed(int renderId, const QSize&)
+{
+    storeRender(renderId, failedPixmap_, kNoRenderSize);
+}
+
+void BrowseGraphicsWidget::screenChanged()
+{
+    if (!window_)
+        return;
+    devicePixelRatio_ = window_->devicePixelRatio();
+    displayProfile_ = ColorManager::displayProfileForView(window_->winId());
+    refreshRevealedThumbnails();
+}
+
+void BrowseGraphicsWidget::refreshRevealedThumbnails()
+{
+    for (BrowseControlFrame* frame : qAsConst(presetFrames_)) {
+        cancelRender(frame);
+        requestRender(frame->index(), frame->pixmapSize());
+    }
 }
 
 void BrowseGraphicsWidget::rebuildCounts()
@@ -191,6 +389,7 @@ void BrowseGraphicsWidget::updateRevealedItems()
             ++it;
             continue;
         }
+        releaseControlFrame(it.value());
         controlMaster_->recycleControlFrame(it.value());
         it = presetFrames_.erase(it);
     }
@@ -202,23 +401,42 @@ void BrowseGraphicsWidget::updateRevealedItems()
         controlMaster_->recycleCategoryFrame(it.value());
         it = categoryFrames_.erase(it);
     }
-    const QModelIndex current = selectionModel_->currentIndex();
+    // New cells are set up in reading order, so their renders leave top row
+    // first, left to right.
+    QStringList arriving;
     for (auto it = presets.cbegin(); it != presets.cend(); ++it) {
-        BrowseControlFrame*& frame = presetFrames_[it.key()];
-        if (!frame) {
-            frame = controlMaster_->takeControlFrame(this);
-            connect(frame, &BrowseControlFrame::clicked, this, [this](BrowseControlFrame* clicked) {
-                selectionModel_->setCurrentIndex(clicked->index(), QItemSelectionModel::ClearAndSelect);
-                setFocus(Qt::MouseFocusReason);
-            });
-        }
-        frame->setIndex(it.value().index);
-        frame->setText(it.value().index.data(Qt::DisplayRole).toString());
-        frame->setToolTip(it.value().index.data(BrowsePresetsModel::DescriptionRole).toString());
-        frame->setPixmap(it.value().index.data(BrowsePresetsModel::PixmapRole).value<QPixmap>());
-        frame->setCurrent(it.value().index == current);
-        frame->setGeometry(QRectF(it.value().position, cell));
+        if (!presetFrames_.contains(it.key()))
+            arriving << it.key();
+    }
+    std::sort(arriving.begin(), arriving.end(), [&presets](const QString& a, const QString& b) {
+        const QPointF pa = presets.value(a).position, pb = presets.value(b).position;
+        const int ya = qRound(pa.y()), yb = qRound(pb.y());
+        return ya != yb ? ya < yb : qRound(pa.x()) < qRound(pb.x());
+    });
+    for (const QString& key : qAsConst(arriving)) {
+        BrowseControlFrame* frame = controlMaster_->takeControlFrame(this);
+        connect(frame, &BrowseControlFrame::clicked, this, [this](BrowseControlFrame* clicked) {
+            selectionModel_->setCurrentIndex(clicked->index(), QItemSelectionModel::ClearAndSelect);
+            setFocus(Qt::MouseFocusReason);
+        });
+        connect(frame, &BrowseControlFrame::activated, this, [this](BrowseControlFrame* cell) {
+            emit thumbnailActivated(QUuid(idOf(cell->index())));
+        });
+        connect(frame, &BrowseControlFrame::contextMenuRequested, this,
+                [this](BrowseControlFrame* cell, const QPoint& at) { showPresetMenu(cell->index(), dialogParent(), at); });
+        presetFrames_.insert(key, frame);
+        frame->setGeometry(QRectF(presets.value(key).position, cell));
+        setupControlFrame(frame, presets.value(key).index);
         frame->show();
+    }
+    for (auto it = presets.cbegin(); it != presets.cend(); ++it) {
+        BrowseControlFrame* frame = presetFrames_.value(it.key());
+        if (!fuzzyEqual(frame->size().width(), cell.width()) || !fuzzyEqual(frame->size().height(), cell.height())) {
+            frame->setGeometry(QRectF(it.value().position, cell));
+            cancelRender(frame);
+            requestRender(frame->index(), frame->pixmapSize());
+        }
+        frame->setPos(it.value().position);
     }
     for (auto it = categories.cbegin(); it != categories.cend(); ++it) {
         BrowseCategoryControlFrame*& frame = categoryFrames_[it.key()];
@@ -229,6 +447,10 @@ void BrowseGraphicsWidget::updateRevealedItems()
                 proxyModel_->setData(index, !index.data(BrowsePresetsModel::RevealedRole).toBool(),
                                      BrowsePresetsModel::RevealedRole);
             });
+            connect(frame, &BrowseCategoryControlFrame::contextMenuRequested, this,
+                    [this](BrowseCategoryControlFrame* header, const QPoint& at) {
+                        showCategoryMenu(header->index(), dialogParent(), at);
+                    });
         }
         frame->setIndex(it.value().index);
         frame->setText(it.key());
@@ -237,6 +459,87 @@ void BrowseGraphicsWidget::updateRevealedItems()
         frame->show();
     }
     emit revealedItemsUpdated();
+}
+
+void BrowseGraphicsWidget::makeCurrent(const QModelIndex& index)
+{
+    selectionModel_->select(index, QItemSelectionModel::ClearAndSelect);
+    selectionModel_->setCurrentIndex(index, QItemSelectionModel::Select);
+}
+
+QModelIndexList BrowseGraphicsWidget::navigationOrder(Qt::Orientation direction) const
+{
+    struct Entry
+    {
+        int column, category, row;
+        QModelIndex index;
+    };
+    QVector<Entry> entries;
+    for (int k = 0; proxyModel_ && k < proxyModel_->rowCount(); ++k) {
+        const QModelIndex category = proxyModel_->index(k, 0);
+        for (int row = 0; row < proxyModel_->rowCount(category); ++row)
+            entries.push_back({row % columnCount_, k, row, proxyModel_->index(row, 0, category)});
+    }
+    // Down and up go column by column, each top to bottom through all categories.
+    if (direction == Qt::Vertical)
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry& a, const Entry& b) { return a.column < b.column; });
+    QModelIndexList order;
+    for (const Entry& entry : qAsConst(entries))
+        order << entry.index;
+    return order;
+}
+
+void BrowseGraphicsWidget::moveCurrent(Qt::Orientation direction, bool forward)
+{
+    const QModelIndex current = selectionModel_->currentIndex();
+    if (!current.isValid() || !current.parent().isValid()) {
+        ensureSomethingCurrent();
+        return;
+    }
+    const QModelIndexList order = navigationOrder(direction);
+    if (order.size() < 2)
+        return;
+    const int at = order.indexOf(current);
+    const int count = int(order.size());
+    const QModelIndex target = order.at(((at < 0 ? 0 : at) + (forward ? 1 : count - 1)) % count);
+    if (!target.parent().data(BrowsePresetsModel::RevealedRole).toBool())
+        proxyModel_->setData(target.parent(), true, BrowsePresetsModel::RevealedRole);
+    makeCurrent(target);
+    makeVisible(target);
+}
+
+bool BrowseGraphicsWidget::ensureSomethingCurrent()
+{
+    if (selectionModel_->currentIndex().isValid())
+        return true;
+    for (int k = 0; k < categoryCounts_.size(); ++k) {
+        if (categoryCounts_.at(k) <= 0)
+            continue;
+        const QModelIndex category = proxyModel_->index(k, 0);
+        if (!category.data(BrowsePresetsModel::RevealedRole).toBool())
+            proxyModel_->setData(category, true, BrowsePresetsModel::RevealedRole);
+        makeCurrent(proxyModel_->index(0, 0, category));
+        return true;
+    }
+    return false;
+}
+
+void BrowseGraphicsWidget::makeVisible(const QModelIndex& index)
+{
+    if (!index.parent().isValid())
+        return;
+    const QSizeF cell = cellSize();
+    qreal offset = 0;
+    for (int k = 0; k < index.parent().row() && k < categoryCounts_.size(); ++k) {
+        offset += kHeaderHeight;
+        if (categoryCounts_.at(k) > 0 && proxyModel_->index(k, 0).data(BrowsePresetsModel::RevealedRole).toBool())
+            offset += rowsForCount(categoryCounts_.at(k)) * cell.height();
+    }
+    const QRectF area((index.row() % columnCount_) * cell.width(),
+                      (index.row() / columnCount_) * cell.height() + kHeaderHeight + offset, cell.width(),
+                      cell.height());
+    ensureVisible(area, 8, 8);
 }
 
 QString BrowseGraphicsWidget::currentPresetId() const
@@ -251,25 +554,185 @@ bool BrowseGraphicsWidget::confirmDelete(Preset* preset)
     return PresetEditor::confirmDelete(parent, preset);
 }
 
+QWidget* BrowseGraphicsWidget::dialogParent() const
+{
+    return scene() && !scene()->views().isEmpty() ? scene()->views().first() : nullptr;
+}
+
 void BrowseGraphicsWidget::deleteOrHideSelectedPreset()
 {
     // A second Delete while the question is open must not act again.
     if (busy_ || !manager_)
         return;
-    Preset* preset = manager_->findPreset(QUuid(currentPresetId()));
+    const QModelIndex current = selectionModel_->currentIndex();
+    Preset* preset = current.parent().isValid() ? manager_->findPreset(QUuid(idOf(current))) : nullptr;
     if (!preset)
         return;
+    contextIndex_ = current;
+    dialogParent_ = dialogParent();
     busy_ = true;
-    bool changed = false;
-    if (preset->isFactory()) {
-        manager_->setPresetHidden(preset, true);
-        changed = true;
-    } else if (confirmDelete(preset)) {
-        removePresetFiles(preset);
-        manager_->deletePreset(preset);
-        changed = true;
-    }
-    if (changed)
-        presetsModel_->reload();
+    if (preset->isFactory())
+        contextHidePreset();
+    else
+        contextDeletePreset();
     busy_ = false;
+    dialogParent_ = nullptr;
+    contextIndex_ = QPersistentModelIndex();
+}
+
+void BrowseGraphicsWidget::runMenu(QMenu& menu, QWidget* parent, const QModelIndex& index, const QPoint& screenPos)
+{
+    contextIndex_ = index;
+    dialogParent_ = parent;
+    menu.exec(screenPos);
+    contextIndex_ = QPersistentModelIndex();
+    dialogParent_ = nullptr;
+}
+
+void BrowseGraphicsWidget::showPresetMenu(const QModelIndex& index, QWidget* parent, const QPoint& screenPos)
+{
+    if (!index.isValid() || !index.parent().isValid() || !manager_)
+        return;
+    if (index != selectionModel_->currentIndex()) {
+        selectionModel_->select(index, QItemSelectionModel::Select);
+        selectionModel_->setCurrentIndex(index, QItemSelectionModel::Select);
+    }
+    const Preset* preset = manager_->findPreset(QUuid(idOf(index)));
+    if (!preset)
+        return;
+    QMenu menu(parent);
+    menu.addAction(QStringLiteral("%1 > %2")
+                       .arg(index.parent().data(BrowsePresetsModel::NameRole).toString(),
+                            index.data(BrowsePresetsModel::NameRole).toString()))
+        ->setEnabled(false);
+    menu.addSeparator();
+    if (preset->isFactory()) {
+        menu.addAction(hideAction_);
+    } else {
+        menu.addAction(editAction_);
+        menu.addAction(deleteAction_);
+    }
+    runMenu(menu, parent, index, screenPos);
+}
+
+void BrowseGraphicsWidget::showCategoryMenu(const QModelIndex& index, QWidget* parent, const QPoint& screenPos)
+{
+    if (!index.isValid() || index.parent().isValid())
+        return;
+    QMenu menu(parent);
+    menu.addAction(index.data(BrowsePresetsModel::NameRole).toString())->setEnabled(false);
+    menu.addSeparator();
+    menu.addAction(renameAction_);
+    runMenu(menu, parent, index, screenPos);
+}
+
+QString BrowseGraphicsWidget::filter() const
+{
+    return proxyModel_ ? proxyModel_->filterText() : QString();
+}
+
+void BrowseGraphicsWidget::setFilter(const QString& text)
+{
+    if (proxyModel_)
+        proxyModel_->setFilterText(text);
+}
+
+void BrowseGraphicsWidget::setAcceptFunction(const AcceptFunction& accept)
+{
+    if (proxyModel_)
+        proxyModel_->setFilterPredicate(accept);
+}
+
+void BrowseGraphicsWidget::clearAcceptFunction()
+{
+    if (proxyModel_)
+        proxyModel_->clearFilterPredicate();
+}
+
+void BrowseGraphicsWidget::reloadAndSelect(const QUuid& presetId)
+{
+    selectionModel_->clear();
+    if (presetsModel_)
+        presetsModel_->reload();
+    const QModelIndex again = proxyModel_ ? proxyModel_->indexForUuid(presetId.toString()) : QModelIndex();
+    if (again.isValid()) {
+        makeCurrent(again);
+        makeVisible(again);
+    }
+}
+
+void BrowseGraphicsWidget::contextEditPreset()
+{
+    Preset* preset = contextIndex_.isValid() && manager_ ? manager_->findPreset(QUuid(idOf(contextIndex_))) : nullptr;
+    if (!preset)
+        return;
+    QString name = preset->presetName(), category = preset->presetCategory(),
+            description = preset->presetDescription();
+    if (!editPreset(preset, name, category, description))
+        return;
+    const QUuid id = preset->uuid();
+    if (name != preset->presetName())
+        proxyModel_->setData(contextIndex_, name, BrowsePresetsModel::NameRole);
+    if (description != preset->presetDescription())
+        proxyModel_->setData(contextIndex_, description, BrowsePresetsModel::DescriptionRole);
+    if (category != preset->presetCategory()) {
+        preset->setPresetCategory(category);
+        reloadAndSelect(id);
+    }
+}
+
+void BrowseGraphicsWidget::contextDeletePreset()
+{
+    Preset* preset = contextIndex_.isValid() && manager_ ? manager_->findPreset(QUuid(idOf(contextIndex_))) : nullptr;
+    if (!preset || preset->isFactory() || !confirmDelete(preset))
+        return;
+    // The next preset becomes current.
+    moveCurrent(Qt::Horizontal, true);
+    const QUuid next(idOf(selectionModel_->currentIndex()));
+    removePresetFiles(preset);
+    manager_->deletePreset(preset);
+    reloadAndSelect(next == preset->uuid() ? QUuid() : next);
+}
+
+void BrowseGraphicsWidget::contextHidePreset()
+{
+    Preset* preset = contextIndex_.isValid() && manager_ ? manager_->findPreset(QUuid(idOf(contextIndex_))) : nullptr;
+    if (preset && preset->isFactory())
+        setPresetHidden(preset);
+}
+
+void BrowseGraphicsWidget::setPresetHidden(Preset* preset)
+{
+    QUuid keep(idOf(selectionModel_->currentIndex()));
+    if (keep == preset->uuid()) {
+        moveCurrent(Qt::Horizontal, true);
+        keep = QUuid(idOf(selectionModel_->currentIndex()));
+        if (keep == preset->uuid())
+            keep = QUuid();
+    }
+    manager_->setPresetHidden(preset, true);
+    reloadAndSelect(keep);
+}
+
+void BrowseGraphicsWidget::contextRenameCategory()
+{
+    if (!contextIndex_.isValid() || contextIndex_.parent().isValid() || !manager_)
+        return;
+    LvInputDialog dialog(dialogParent_, Qt::Window | Qt::FramelessWindowHint);
+    dialog.setLabelText(tr("Name:"));
+    dialog.setTextValue(contextIndex_.data(BrowsePresetsModel::NameRole).toString());
+    if (dialog.exec() != QDialog::Accepted || !contextIndex_.isValid())
+        return;
+    // A blank name would move every preset of the category into none.
+    const QString name = dialog.textValue().trimmed();
+    if (name.isEmpty())
+        return;
+    const QUuid keep(idOf(selectionModel_->currentIndex()));
+    QList<Preset*> members;
+    for (int row = 0; row < proxyModel_->rowCount(contextIndex_); ++row)
+        if (Preset* preset = manager_->findPreset(QUuid(idOf(proxyModel_->index(row, 0, contextIndex_)))))
+            members << preset;
+    for (Preset* preset : qAsConst(members))
+        preset->setPresetCategory(name);
+    reloadAndSelect(keep);
 }

@@ -7,6 +7,7 @@
 #include "SettingsManager.h"
 
 #include <QActionGroup>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -291,6 +292,7 @@ void CameraPresetWidget::focusName()
 
 bool CameraPresetWidget::validate()
 {
+    removalChosen_ = false;
     // A field being edited reports its value first.
     if (QWidget* focused = QApplication::focusWidget())
         focused->clearFocus();
@@ -336,8 +338,12 @@ bool CameraPresetWidget::validate()
         focus = partialPreset_;
         break;
     }
-    LvMessageBox::warning(this, title, text, QMessageBox::Ok);
-    if (focus)
+    // The user may also give the rule up, so the dialog can close.
+    LvMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok | QMessageBox::Discard, this);
+    box.button(QMessageBox::Discard)->setText(tr("Remove incomplete rule"));
+    box.setDefaultButton(QMessageBox::Ok);
+    removalChosen_ = box.exec() == QMessageBox::Discard;
+    if (focus && !removalChosen_)
         focus->setFocus(Qt::OtherFocusReason);
     return false;
 }

@@ -27,6 +27,9 @@ public:
     void setCurrentImageInfo(const QString& camera, const QString& serial, const QString& lens, bool prefill);
     // Shows the first problem of the rule and returns false; true when none.
     bool validate();
+    // The last failed validation's warning was answered with "Remove
+    // incomplete rule".
+    bool removalChosen() const { return removalChosen_; }
     void focusName();
     CameraPreset* preset() const { return preset_; }
 
@@ -59,4 +62,5 @@ private:
     QLineEdit* partialPreset_;
     QToolButton* removeButton_;
     QString camera_, serial_, lensName_;
+    bool removalChosen_ = false;
 };

@@ -9,12 +9,14 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QAction>
 #include <QSet>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 CameraPresetsPreferences::CameraPresetsPreferences(CameraPresetManager* cameraPresets, DCPPresetManager* dcpPresets,
                                                    LUTPresetManager* lutPresets, QWidget* parent)
-    : QWidget(parent), cameraPresets_(cameraPresets), dcpPresets_(dcpPresets), lutPresets_(lutPresets)
+    : PreferencesPane(parent), cameraPresets_(cameraPresets), dcpPresets_(dcpPresets), lutPresets_(lutPresets)
 {
     setObjectName(QStringLiteral("CameraPresetsPreferences"));
     auto* outer = new QVBoxLayout(this);
@@ -50,6 +52,13 @@ CameraPresetsPreferences::CameraPresetsPreferences(CameraPresetManager* cameraPr
     add->setFlat(true);
     controls->addWidget(add);
     controls->addStretch();
+    auto* manageButton = new QToolButton(this);
+    manageButton->setObjectName(QStringLiteral("manageButton"));
+    manageButton->setText(tr("Manage Camera Presets..."));
+    manageButton->setAutoRaise(true);
+    manageButton->setProperty("Link", true);
+    controls->addWidget(manageButton);
+    connect(manageButton, &QToolButton::clicked, this, &CameraPresetsPreferences::manage);
     outer->addLayout(controls);
     outer->addStretch(1);
     connect(add, &QPushButton::clicked, this, &CameraPresetsPreferences::addCameraPreset);
@@ -79,7 +88,7 @@ QList<CameraPresetWidget*> CameraPresetsPreferences::ruleWidgets() const
 
 void CameraPresetsPreferences::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    PreferencesPane::showEvent(event);
     if (!populated_) {
         loadCameraPresets();
         populated_ = true;
@@ -88,7 +97,7 @@ void CameraPresetsPreferences::showEvent(QShowEvent* event)
 
 void CameraPresetsPreferences::hideEvent(QHideEvent* event)
 {
-    QWidget::hideEvent(event);
+    PreferencesPane::hideEvent(event);
     if (populated_) {
         clearCameraPresets();
         populated_ = false;
@@ -151,6 +160,19 @@ void CameraPresetsPreferences::addCameraPreset()
         widgets.last()->focusName();
 }
 
+void CameraPresetsPreferences::manage()
+{
+    QAction* action = cameraPresets_ ? cameraPresets_->manageAction() : nullptr;
+    if (!action)
+        return;
+    action->trigger();
+    // Names, order and deletions made in the dialog show at once.
+    if (populated_) {
+        clearCameraPresets();
+        loadCameraPresets();
+    }
+}
+
 void CameraPresetsPreferences::onPresetAdded(int index, Preset* preset)
 {
     auto* rule = qobject_cast<CameraPreset*>(preset);
@@ -191,8 +213,15 @@ void CameraPresetsPreferences::checkClashingPresets()
 bool CameraPresetsPreferences::validate()
 {
     for (CameraPresetWidget* widget : ruleWidgets()) {
-        if (!widget->validate())
-            return false;
+        if (widget->validate())
+            continue;
+        // Given up rather than fixed: the rule goes and the others are checked.
+        if (widget->removalChosen() && cameraPresets_ && widget->preset()) {
+            cameraPresets_->deletePreset(widget->preset());
+            cameraPresets_->save();
+            continue;
+        }
+        return false;
     }
     return true;
 }

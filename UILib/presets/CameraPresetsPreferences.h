@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PreferencesPane.h"
+
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
@@ -17,8 +19,8 @@ class QWidget;
 // The "Camera Presets" page: one rule editor per camera preset, adding and
 // removing rules (removal asks first), a warning for rules with the same
 // conditions, and validation before the preferences close. The rule editors
-// exist only while the page is shown.
-class CameraPresetsPreferences : public QWidget
+// exist only while the page is shown. A page of the preferences dialog.
+class CameraPresetsPreferences : public PreferencesPane
 {
     Q_OBJECT
 
@@ -29,12 +31,14 @@ public:
     // The current image's camera model, serial and lens, offered to new rules.
     void setCurrentImageInfo(const QString& camera, const QString& serial, const QString& lens);
     // False (after the first invalid rule has said why) while a rule is incomplete.
-    bool validate();
+    bool validate() override;
     QList<CameraPresetWidget*> ruleWidgets() const;
     QLabel* conflictLabel() const { return conflictLabel_; }
 
 public slots:
     void addCameraPreset();
+    // The manager's own dialog; the rules shown again afterwards.
+    void manage();
     void onPresetAdded(int index, Preset* preset);
     void onPresetRemoved(int index, const QUuid& uuid);
     void checkClashingPresets();

@@ -27,11 +27,44 @@ void CategoryObject::setWidth(qreal width)
 
 void CategoryObject::setExpanded(bool expanded)
 {
+    if (animation_)
+        animation_->stop();
+    direction_ = 0;
+    tileScale_ = expanded ? 1 : kCollapsedScale;
     if (expanded_ == expanded)
         return;
     expanded_ = expanded;
     update();
     emit toggled(expanded_);
+}
+
+void CategoryObject::toggle()
+{
+    // A toggle during the animation turns back from where it is.
+    const qreal from = tileScale_;
+    if (animation_)
+        animation_->stop();
+    expanded_ = !expanded_;
+    direction_ = expanded_ ? 1 : -1;
+    const qreal to = expanded_ ? 1 : kCollapsedScale;
+    update();
+    emit toggled(expanded_);
+    auto* animation = new QVariantAnimation(this);
+    animation_ = animation;
+    animation->setDuration(200);
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        tileScale_ = value.toReal();
+        emit tileScaleChanged(tileScale_);
+    });
+    connect(animation, &QVariantAnimation::finished, this, [this, to] {
+        tileScale_ = to;
+        direction_ = 0;
+        emit tileScaleChanged(tileScale_);
+        emit animationEnded();
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void CategoryObject::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
@@ -61,5 +94,5 @@ void CategoryObject::mousePressEvent(QGraphicsSceneMouseEvent* event)
 void CategoryObject::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
     if (boundingRect().contains(event->pos()))
-        setExpanded(!expanded_);
+        toggle();
 }

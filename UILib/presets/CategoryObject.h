@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QGraphicsObject>
+#include <QPointer>
+#include <QVariantAnimation>
 
 // The header row of one category of the preset browser; a click expands or
-// collapses the category.
+// collapses the category, its tiles growing from or shrinking into the
+// header over 200 ms. The tiles' scale is exactly kCollapsedScale while
+// collapsed and 1 while expanded.
 class CategoryObject : public QGraphicsObject
 {
     Q_OBJECT
@@ -17,11 +21,21 @@ public:
     QString name() const { return name_; }
     bool isRecent() const { return recent_; }
     bool isExpanded() const { return expanded_; }
+    static constexpr qreal kCollapsedScale = 1e-05;
+    // At once, without the animation (restored state, search, tabs).
     void setExpanded(bool expanded);
+    // A user's click: the tiles' scale animates towards the new state.
+    void toggle();
+    qreal tileScale() const { return tileScale_; }
+    // +1 while expanding, -1 while collapsing, 0 at rest.
+    int direction() const { return direction_; }
     void setWidth(qreal width);
 
 signals:
     void toggled(bool expanded);
+    // Each step of the animation, and its end.
+    void tileScaleChanged(qreal scale);
+    void animationEnded();
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -31,5 +45,8 @@ private:
     QString name_;
     bool recent_;
     bool expanded_ = true;
+    qreal tileScale_ = 1;
+    int direction_ = 0;
+    QPointer<QVariantAnimation> animation_;
     qreal width_ = 300;
 };

@@ -1,18 +1,43 @@
 #include "SettingThumbnail.h"
 
+#include "AppEnvironment.h"
+#include "FourCharCode.h"
 #include "PresetDragData.h"
+#include "SettingsManager.h"
 #include "SettingsScene.h"
 
 #include <QApplication>
 #include <QDrag>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QWidget>
+
+#include <cmath>
 
 namespace {
 
 constexpr int kCaptionHeight = 20;
 constexpr int kNameRowHeight = 19;
+constexpr int kStarSize = 14;
+// The launch as a host's plug-in, which makes no virtual copies.
+constexpr int kPluginLaunchMode = 3;
+
+// A five-pointed star in a square of the given size.
+QPolygonF starShape(const QRectF& box)
+{
+    QPolygonF star;
+    const QPointF centre = box.center();
+    const qreal outer = box.width() / 2, inner = outer * 0.45;
+    for (int i = 0; i < 10; ++i) {
+        const qreal angle = -M_PI / 2 + i * M_PI / 5;
+        const qreal radius = i % 2 == 0 ? outer : inner;
+        star << centre + QPointF(radius * std::cos(angle), radius * std::sin(angle));
+    }
+    return star;
+}
 
 } // namespace
 
@@ -21,7 +46,17 @@ SettingThumbnail::SettingThumbnail(SettingsScene* scene, const QString& settingI
 {
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::LeftButton);
-    setToolTip(name);
+    setDescription(QString());
+}
+
+void SettingThumbnail::setDescription(const QString& text)
+{
+    description_ = text;
+    if (unreadable_)
+        return;
+    // Alt-click is often the window manager's; the menu is the sure way.
+    const QString hint = QObject::tr("Alt-click, or \"New Layer with Preset\" in its menu, adds it as a new layer");
+    setToolTip((text.isEmpty() ? name_ : text) + QLatin1Char('\n') + hint);
 }
 
 QRectF SettingThumbnail::boundingRect() const
@@ -33,6 +68,8 @@ QRectF SettingThumbnail::boundingRect() const
 
 void SettingThumbnail::setTileSize(const QSize& size, bool namesOnly)
 {
+    if (size == size_ && namesOnly == namesOnly_)
+        return;
     prepareGeometryChange();
     size_ = size;
     namesOnly_ = namesOnly;
@@ -41,7 +78,10 @@ void SettingThumbnail::setTileSize(const QSize& size, bool namesOnly)
 void SettingThumbnail::setUnreadable(bool unreadable)
 {
     unreadable_ = unreadable;
-    setToolTip(unreadable ? QObject::tr("The preset '%1' could not be read.").arg(name_) : name_);
+    if (unreadable)
+        setToolTip(QObject::tr("The preset '%1' could not be read.").arg(name_));
+    else
+        setDescription(description_);
     update();
 }
 
@@ -51,12 +91,20 @@ void SettingThumbnail::setImage(const QImage& image)
     update();
 }
 
+void SettingThumbnail::setBusyIndicator(QGraphicsPixmapItem* indicator)
+{
+    if (busy_ == indicator)
+        return;
+    delete busy_;
+    busy_ = indicator;
+}
+
 void SettingThumbnail::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     const QColor text = unreadable_ ? QColor(128, 128, 128) : QColor(230, 230, 230);
     QRectF caption;
     if (namesOnly_) {
-        caption = QRectF(4, 0, size_.width() - 4, kNameRowHeight);
+        caption = QRectF(40, 0, size_.width() - 40, kNameRowHeight);
     } else {
         const QRectF tile(0, 0, size_.width(), size_.height());
         if (!image_.isNull() && !unreadable_) {
@@ -69,6 +117,17 @@ void SettingThumbnail::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
         }
         caption = QRectF(0, size_.height(), size_.width(), kCaptionHeight);
     }
+    // A favourite shows its star; any other preset only while hovered, and
+    // the recently used copies never.
+    const bool recent = data(fourCharCode("recs")).toBool();
+    if (!recent && (isFavourite() || hovered_)) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(QColor(40, 40, 40), 1));
+        painter->setBrush(isFavourite() ? QColor(255, 200, 40) : QColor(200, 200, 200, 120));
+        painter->drawPolygon(starShape(starRect().adjusted(1, 1, -1, -1)));
+        painter->restore();
+    }
     painter->setPen(text);
     QFont font = painter->font();
     font.setPixelSize(11);
@@ -77,8 +136,27 @@ void SettingThumbnail::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
                       painter->fontMetrics().elidedText(name_, Qt::ElideRight, int(caption.width())));
 }
 
+bool SettingThumbnail::isFavourite() const
+{
+    return data(fourCharCode("favs")).toBool();
+}
+
+QRectF SettingThumbnail::starRect() const
+{
+    if (namesOnly_)
+        return QRectF(4, -1, kStarSize, kStarSize);
+    return QRectF(size_.width() - kStarSize - 2, 2, kStarSize, kStarSize);
+}
+
 void SettingThumbnail::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
+    // A press on the star never starts a drag nor applies the preset.
+    pressedOnStar_ = event->button() == Qt::LeftButton && !data(fourCharCode("recs")).toBool()
+                     && starRect().contains(event->pos());
+    if (pressedOnStar_) {
+        event->accept();
+        return;
+    }
     pressed_ = true;
     pressAt_ = event->screenPos();
     event->accept();
@@ -97,15 +175,98 @@ void SettingThumbnail::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 
 void SettingThumbnail::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
+    if (pressedOnStar_) {
+        pressedOnStar_ = false;
+        if (starRect().contains(event->pos()) && browser_)
+            browser_->toggleFavorite(settingId_);
+        return;
+    }
     if (!pressed_)
         return;
     pressed_ = false;
-    if (boundingRect().contains(event->pos()) && browser_)
-        browser_->setCurrentSetting(settingId_, false, false, true);
+    if (!boundingRect().contains(event->pos()) || !browser_)
+        return;
+    // Alt adds a layer first; window managers often take Alt-click, so the
+    // menu offers "New Layer with Preset" too.
+    if (event->modifiers() & Qt::AltModifier) {
+        emit browser_->appendLayer();
+        browser_->setCurrentSetting(settingId_, false, true, true);
+        return;
+    }
+    browser_->setCurrentSetting(settingId_, false, false, true);
+}
+
+void SettingThumbnail::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
+{
+    hovered_ = false;
+    update();
+}
+
+void SettingThumbnail::fillContextMenu(QMenu& menu)
+{
+    menu.setObjectName(QStringLiteral("presetMenu"));
+    menuActions_ = MenuActions();
+    const bool recent = data(fourCharCode("recs")).toBool();
+    if (user_ || recent) {
+        if (!recent) {
+            menuActions_.remove = menu.addAction(QObject::tr("Delete"));
+            menu.addSeparator();
+            menuActions_.edit = menu.addAction(QObject::tr("Edit Name, Category, or Description"));
+        }
+        menuActions_.exportFile = menu.addAction(QObject::tr("Export"));
+    } else {
+        menuActions_.saveToUser = menu.addAction(QObject::tr("Save to User Preset"));
+    }
+    const bool renderable = browser_ && browser_->canRender();
+    menuActions_.newLayer = menu.addAction(QObject::tr("New Layer with Preset"));
+    if (AppEnvironment::instance().launchMode() != kPluginLaunchMode)
+        menuActions_.virtualCopy = menu.addAction(QObject::tr("New Virtual Copy with Preset"));
+    menuActions_.audition = menu.addAction(QObject::tr("Audition Preset"));
+    for (QAction* trying : {menuActions_.newLayer, menuActions_.virtualCopy, menuActions_.audition})
+        if (trying)
+            trying->setEnabled(renderable);
+}
+
+void SettingThumbnail::runMenuAction(QAction* chosen)
+{
+    SettingsManager* library = browser_ ? browser_->library() : nullptr;
+    // Recognised by the action itself, never by its translated text.
+    if (!chosen || !browser_) {
+        return;
+    } else if (chosen == menuActions_.remove) {
+        browser_->requestDeleteSetting(settingId_);
+    } else if (chosen == menuActions_.saveToUser && library) {
+        library->saveToUserPreset(settingId_);
+    } else if (chosen == menuActions_.edit && library) {
+        library->editSetting(settingId_);
+    } else if (chosen == menuActions_.exportFile && library) {
+        library->exportSetting(settingId_);
+    } else if (chosen == menuActions_.newLayer) {
+        emit browser_->appendLayer();
+        browser_->setCurrentSetting(settingId_, false, true, false);
+    } else if (chosen == menuActions_.virtualCopy) {
+        emit browser_->settingsChosenForItems(QSet<QString>{settingId_}, true);
+    } else if (chosen == menuActions_.audition) {
+        emit browser_->startAudition(settingId_);
+    }
+}
+
+void SettingThumbnail::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
+{
+    QMenu menu(event->widget());
+    fillContextMenu(menu);
+    // The tile may go while the menu runs (a library rescan).
+    QPointer<SettingThumbnail> self(this);
+    QAction* chosen = menu.exec(event->screenPos());
+    if (self)
+        runMenuAction(chosen);
+    event->accept();
 }
 
 void SettingThumbnail::hoverEnterEvent(QGraphicsSceneHoverEvent*)
 {
+    hovered_ = true;
+    update();
     if (browser_)
         browser_->startHoverPreview(settingId_);
 }

@@ -2,7 +2,11 @@
 
 #include <QGraphicsObject>
 #include <QImage>
+#include <QVariant>
 
+class QAction;
+class QGraphicsPixmapItem;
+class QMenu;
 class SettingsScene;
 
 // One preset of the browser: a tile with the preset's name below it. Until
@@ -21,6 +25,9 @@ public:
     QString settingId() const { return settingId_; }
     QString name() const { return name_; }
     bool isUser() const { return user_; }
+    // The library's text for the preset, shown in the tool tip and searched.
+    QString description() const { return description_; }
+    void setDescription(const QString& text);
     void setTileSize(const QSize& size, bool namesOnly);
     QSize tileSize() const { return size_; }
     void setUnreadable(bool unreadable);
@@ -32,22 +39,72 @@ public:
     quint64 generation() const { return generation_; }
     quint64 nextGeneration() { return ++generation_; }
 
+    // Render state: a request is out; the rendered picture no longer fits
+    // (new image or size); the plain image is to be shown until it does.
+    bool isRenderPending() const { return renderPending_; }
+    void setRenderPending(bool pending) { renderPending_ = pending; }
+    bool needsRender() const { return needsRender_; }
+    void setNeedsRender(bool needs) { needsRender_ = needs; }
+    bool needsPlainImage() const { return needsPlainImage_; }
+    void setNeedsPlainImage(bool needs) { needsPlainImage_ = needs; }
+    void showPlainImage()
+    {
+        needsRender_ = true;
+        needsPlainImage_ = true;
+    }
+    QImage image() const { return image_; }
+    bool isNamesOnly() const { return namesOnly_; }
+    // The identifier the outstanding request was sent with.
+    QVariant requestId() const { return requestId_; }
+    void setRequestId(const QVariant& id) { requestId_ = id; }
+    // The spinning picture shown while the render is out; null when none.
+    QGraphicsPixmapItem* busyIndicator() const { return busy_; }
+    void setBusyIndicator(QGraphicsPixmapItem* indicator);
+
+    bool isFavourite() const;
+    // Where the favourite star sits, in the tile's coordinates.
+    QRectF starRect() const;
+    // The preset's menu: what the library can do with it and trying it on
+    // the image. The chosen action is carried out by runMenuAction.
+    void fillContextMenu(QMenu& menu);
+    void runMenuAction(QAction* chosen);
+
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
 private:
     SettingsScene* browser_;
     QString settingId_;
     QString name_;
+    QString description_;
     bool user_;
     QSize size_{100, 75};
     bool namesOnly_ = false;
     bool unreadable_ = false;
     QImage image_;
     quint64 generation_ = 0;
+    bool renderPending_ = false;
+    bool needsRender_ = true;
+    bool needsPlainImage_ = true;
+    QVariant requestId_;
+    QGraphicsPixmapItem* busy_ = nullptr;
     QPointF pressAt_;
     bool pressed_ = false;
+    bool pressedOnStar_ = false;
+    bool hovered_ = false;
+    struct MenuActions
+    {
+        QAction* remove = nullptr;
+        QAction* edit = nullptr;
+        QAction* exportFile = nullptr;
+        QAction* saveToUser = nullptr;
+        QAction* newLayer = nullptr;
+        QAction* virtualCopy = nullptr;
+        QAction* audition = nullptr;
+    } menuActions_;
 };

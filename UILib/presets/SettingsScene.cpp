@@ -8,8 +8,10 @@
 #include "LogToConsole.h"
 #include "MediaParams.h"
 #include "SettingThumbnail.h"
+#include "RequestServer.h"
 #include "SettingsManager.h"
 
+#include <QAction>
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneMouseEvent>
 #include <QPen>
@@ -27,6 +29,8 @@ constexpr int kCaptionSpace = 30;
 constexpr int kNameRow = 19;
 constexpr int kHeaderHeight = 22;
 constexpr int kHoverDelayMs = 700;
+constexpr int kPlainImageDelayMs = 500;
+constexpr int kVisibleUpdateDelayMs = 50;
 
 // A hover preview never moves the crop or the lens correction.
 const char* const kKeysNotPreviewed[] = {"LMvm", "LMcb", "LMcr", "LMcB", "LMdb", "LMdp", "LMda", "LMvc", "LMcR",
@@ -48,17 +52,19 @@ struct SettingsScene::Category
 };
 
 SettingsScene::SettingsScene(SettingsManager* library, EditWindowServices* window, QObject* parent)
-    : QGraphicsScene(parent), library_(library), window_(window)
+    : QGraphicsScene(parent), library_(library), window_(window), filterValue_(fourCharCode("e4cf"))
 {
     setHoverDelayTimer(new QTimer);
     makeHoverFrames();
-    // Until the renderer exists the tiles stay placeholders; say so once.
-    static bool told = false;
-    if (!told) {
-        told = true;
-        LogToConsole(QStringLiteral("SettingsScene: preset thumbnails are not rendered on the image yet; the "
-                                    "browser shows placeholder tiles"));
-    }
+    plainImageTimer_ = new QTimer(this);
+    plainImageTimer_->setSingleShot(true);
+    plainImageTimer_->setInterval(kPlainImageDelayMs);
+    connect(plainImageTimer_, &QTimer::timeout, this, &SettingsScene::requestNakedPixmap);
+    visibleUpdateTimer_ = new QTimer(this);
+    visibleUpdateTimer_->setSingleShot(true);
+    visibleUpdateTimer_->setInterval(kVisibleUpdateDelayMs);
+    connect(visibleUpdateTimer_, &QTimer::timeout, this, &SettingsScene::updateVisibleThumbnails);
+    setPlaceholderPlainImage(QSize(80, 60));
 }
 
 SettingsScene::~SettingsScene()
@@ -103,6 +109,8 @@ void SettingsScene::makeHoverFrames()
 void SettingsScene::clearSettings()
 {
     endHoverPreview();
+    if (RequestServer* cache = attachedServer())
+        cache->cancelRequests(this);
     if (readCheckId_ != -1)
         BackgroundComputation::cancel(readCheckId_);
     readCheckId_ = -1;
@@ -130,10 +138,11 @@ void SettingsScene::addSetting(const QString& key, const QString& category, bool
         target = new Category;
         target->header = new CategoryObject(category, recentCategory);
         addItem(target->header);
-        connect(target->header, &CategoryObject::toggled, this, [this] {
-            relayout();
-            storeExpandedCategories();
+        CategoryObject* header = target->header;
+        connect(header, &CategoryObject::toggled, this, [this, header](bool expanded) {
+            categoryToggled(header, expanded);
         });
+        connect(header, &CategoryObject::tileScaleChanged, this, [this] { relayout(); });
         const auto at = std::find_if(categories_.begin(), categories_.end(), [&](Category* c) {
             return categoryBefore(category, c->header->name());
         });
@@ -141,19 +150,20 @@ void SettingsScene::addSetting(const QString& key, const QString& category, bool
     }
     auto* thumb = new SettingThumbnail(this, key, name, user);
     if (!tooltip.isEmpty())
-        thumb->setToolTip(tooltip);
+        thumb->setDescription(tooltip);
     addItem(thumb);
     target->keys.append(key);
     settings_.insert(key, thumb);
     categoryOfKey_.insert(key, category);
 }
 
-void SettingsScene::setSettingFlags(const QString& key, bool favourite, bool user, int, bool recent)
+void SettingsScene::setSettingFlags(const QString& key, bool favourite, bool user, int filterMode, bool recent)
 {
     if (SettingThumbnail* thumb = settings_.value(key)) {
         thumb->setData(fourCharCode("favs"), favourite);
         thumb->setData(fourCharCode("SEus"), user);
         thumb->setData(fourCharCode("recs"), recent);
+        thumb->setData(fourCharCode("FiMO"), filterMode);
     }
 }
 
@@ -164,6 +174,9 @@ void SettingsScene::setSettingData(const QString& key, const QString& role, cons
         return;
     const QByteArray code = role.toLatin1();
     thumb->setData(fourCharCode({code[0], code[1], code[2], code[3], 0}), value);
+    // An unmarked favourite leaves the Favorite tab at once.
+    if (filterMode_ != AllPresets)
+        relayout();
 }
 
 SettingsScene::Category* SettingsScene::categoryOf(const QString& key) const
@@ -191,6 +204,8 @@ void SettingsScene::removeSetting(const QString& key, bool)
     }
     if (selectedSettingId_ == key)
         selectedSettingId_.clear();
+    if (RequestServer* cache = attachedServer(); cache && thumb->requestId().isValid())
+        cache->cancelRequest(this, thumb->requestId());
     if (Category* category = categoryOf(key)) {
         category->keys.removeAll(key);
         if (category->keys.isEmpty()) {
@@ -256,7 +271,7 @@ void SettingsScene::restoreExpandedCategories()
 void SettingsScene::storeExpandedCategories() const
 {
     // A search opens categories for its matches; that is not the user's choice.
-    if (!filterText_.isEmpty())
+    if (!filterText_.isEmpty() || applyingFilter_)
         return;
     QStringList expanded;
     for (Category* each : categories_) {
@@ -388,7 +403,7 @@ void SettingsScene::selectNeighbour(int step)
         index = (index + step + int(keys.size())) % int(keys.size());
         const QString& key = keys.at(index);
         SettingThumbnail* thumb = settings_.value(key);
-        if (thumb && !thumb->isUnreadable() && !filteredOut_.contains(key)) {
+        if (thumb && !thumb->isUnreadable() && isShownByFilter(key)) {
             setCurrentSetting(key, false, false, false);
             return;
         }
@@ -404,8 +419,17 @@ void SettingsScene::enableDelayedHovering()
         startHoverPreview(pending);
 }
 
+void SettingsScene::setHoverPreviewAllowed(bool allowed)
+{
+    hoverPreviewAllowed_ = allowed;
+    if (!allowed)
+        endHoverPreview();
+}
+
 void SettingsScene::startHoverPreview(const QString& settingId)
 {
+    if (!hoverPreviewAllowed_)
+        return;
     if (!hoverEnabled_) {
         pendingHoverId_ = settingId;
         if (!hoverDelayTimer_->isActive())
@@ -480,15 +504,6 @@ void SettingsScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         endHoverPreview();
 }
 
-bool SettingsScene::deliverRender(const QString& key, quint64 generation, const QImage& image)
-{
-    SettingThumbnail* thumb = settings_.value(key);
-    if (!thumb || thumb->generation() != generation)
-        return false;
-    thumb->setImage(image);
-    return true;
-}
-
 // ---------------------------------------------------------------- search
 
 QStringList SettingsScene::searchTerms(const QString& text)
@@ -559,20 +574,224 @@ void SettingsScene::setFilterText(const QString& text)
     for (Category* each : categories_) {
         for (const QString& key : each->keys) {
             SettingThumbnail* thumb = settings_.value(key);
-            if (!thumb)
+            if (!thumb || !passesFilter(key))
                 continue;
             const QString searched = each->header->name() + QLatin1Char(' ') + thumb->name() + QLatin1Char(' ')
-                                     + thumb->toolTip();
+                                     + thumb->description();
             const bool found = std::any_of(terms.cbegin(), terms.cend(),
                                            [&](const QString& term) { return matchesAtWordStart(searched, term); });
             if (!found)
                 filteredOut_.insert(key);
         }
     }
-    // Every category with a match opens, so the matches are in view.
-    for (Category* each : categories_)
-        each->header->setExpanded(true);
     relayout();
+    // Every category with a match opens, so the matches are in view; in
+    // solo mode only the first, unless one is open already.
+    const bool solo = soloModeAction_ && soloModeAction_->isChecked();
+    QList<CategoryObject*> visible;
+    for (Category* each : categories_)
+        if (each->header->isVisible())
+            visible << each->header;
+    if (solo) {
+        const bool anyOpen = std::any_of(visible.cbegin(), visible.cend(),
+                                         [](CategoryObject* header) { return header->isExpanded(); });
+        if (!anyOpen && !visible.isEmpty())
+            visible.first()->setExpanded(true);
+    } else {
+        for (CategoryObject* header : qAsConst(visible))
+            header->setExpanded(true);
+    }
+    relayout();
+}
+
+// ---------------------------------------------------------------- preset actions
+
+SettingsManager* SettingsScene::library() const
+{
+    return library_;
+}
+
+void SettingsScene::toggleFavorite(const QString& key)
+{
+    if (library_ && settings_.contains(key))
+        library_->toggleFavorite(key);
+}
+
+void SettingsScene::requestDeleteSetting(const QString& key)
+{
+    // The tile that asked may be in its own event handler: it goes later.
+    QPointer<SettingsManager> library = library_;
+    QTimer::singleShot(0, this, [library, key] {
+        if (library)
+            library->deleteSetting(key, false);
+    });
+}
+
+// ---------------------------------------------------------------- filter modes
+
+bool SettingsScene::isShownByFilter(const QString& key) const
+{
+    return !filteredOut_.contains(key) && passesFilter(key);
+}
+
+bool SettingsScene::passesFilter(const QString& key) const
+{
+    const SettingThumbnail* thumb = settings_.value(key, nullptr);
+    if (!thumb)
+        return false;
+    const bool recent = thumb->data(fourCharCode("recs")).toBool();
+    if (standalone_ && recent)
+        return false;
+    switch (filterMode_) {
+    case ByLook:
+        return thumb->data(fourCharCode("FiMO")).toInt() == filterValue_;
+    case Favourites:
+        return thumb->data(fourCharCode("favs")).toBool();
+    case UserPresets:
+        // The user's own presets, not their recently used copies.
+        return thumb->data(fourCharCode("SEus")).toBool() && !recent;
+    case RecentlyUsed:
+        return recent;
+    default:
+        return true;
+    }
+}
+
+void SettingsScene::setFilterMode(int mode, int value)
+{
+    if (mode < AllPresets || mode > RecentlyUsed)
+        mode = AllPresets;
+    filterMode_ = mode;
+    if (mode == ByLook)
+        filterValue_ = value;
+    applyFilter();
+    emit filterModeChanged(filterMode_, filterValue_);
+}
+
+void SettingsScene::showAll()
+{
+    setFilterMode(AllPresets, filterValue_);
+}
+
+void SettingsScene::showColor()
+{
+    setFilterMode(ByLook, fourCharCode("e4cf"));
+}
+
+void SettingsScene::showBlackAndWhite()
+{
+    setFilterMode(ByLook, fourCharCode("e4bw"));
+}
+
+void SettingsScene::showFavorite()
+{
+    setFilterMode(Favourites, filterValue_);
+}
+
+void SettingsScene::showUser()
+{
+    setFilterMode(UserPresets, filterValue_);
+}
+
+void SettingsScene::showRecent()
+{
+    setFilterMode(RecentlyUsed, filterValue_);
+}
+
+void SettingsScene::setStandalone(bool standalone)
+{
+    standalone_ = standalone;
+    if (standalone_ && filterMode_ == RecentlyUsed)
+        filterMode_ = AllPresets;
+    relayout();
+}
+
+void SettingsScene::applyFilter()
+{
+    // Categories opened for the recently used tab are not the user's choice.
+    const bool wasApplying = applyingFilter_;
+    applyingFilter_ = true;
+    if (!filterText_.isEmpty())
+        setFilterText(filterText_);
+    relayout();
+    if (filterMode_ == RecentlyUsed) {
+        // The few recent presets are shown open; closed again on leaving.
+        for (Category* each : categories_) {
+            if (each->header->isVisible() && !each->header->isExpanded()) {
+                autoExpanded_ << each->header;
+                each->header->setExpanded(true);
+            }
+        }
+    } else {
+        for (CategoryObject* header : qAsConst(autoExpanded_))
+            if (category(header->name()) == header)
+                header->setExpanded(false);
+        autoExpanded_.clear();
+    }
+    relayout();
+    applyingFilter_ = wasApplying;
+    setFocusItem(nullptr, Qt::OtherFocusReason);
+    if (SettingThumbnail* selected = settings_.value(selectedSettingId_))
+        if (isShownByFilter(selectedSettingId_))
+            revealSetting(selected->settingId());
+}
+
+// ---------------------------------------------------------------- solo mode
+
+void SettingsScene::setSoloModeAction(QAction* action)
+{
+    if (soloModeAction_)
+        soloModeAction_->disconnect(this);
+    soloModeAction_ = action;
+    if (!action)
+        return;
+    soloModeChanged(action->isChecked());
+    connect(action, &QAction::triggered, this, &SettingsScene::soloModeChanged);
+}
+
+void SettingsScene::soloModeChanged(bool solo)
+{
+    if (!solo)
+        return;
+    bool kept = false;
+    for (Category* each : categories_) {
+        if (!each->header->isExpanded())
+            continue;
+        if (kept)
+            each->header->setExpanded(false);
+        kept = true;
+    }
+    relayout();
+    storeExpandedCategories();
+}
+
+void SettingsScene::categoryToggled(CategoryObject* header, bool expanded)
+{
+    if (expanded && soloModeAction_ && soloModeAction_->isChecked()) {
+        for (Category* each : categories_)
+            if (each->header != header && each->header->isExpanded())
+                each->header->setExpanded(false);
+    }
+    relayout();
+    storeExpandedCategories();
+}
+
+void SettingsScene::expandCollapseAll(int state)
+{
+    if (state == 1) {
+        for (Category* each : categories_)
+            each->header->setExpanded(false);
+    } else if (state == 0) {
+        // Opening everything leaves solo mode.
+        if (soloModeAction_ && soloModeAction_->isChecked())
+            soloModeAction_->activate(QAction::Trigger);
+        for (Category* each : categories_)
+            each->header->setExpanded(true);
+    } else {
+        return;
+    }
+    relayout();
+    storeExpandedCategories();
 }
 
 // ---------------------------------------------------------------- layout
@@ -601,10 +820,20 @@ void SettingsScene::setPresetStyle(int style)
 
 void SettingsScene::setViewWidth(int width)
 {
-    if (width == viewWidth_ || width <= 0)
+    if (width <= 0)
+        return;
+    const bool first = !widthKnown_;
+    widthKnown_ = true;
+    if (width == viewWidth_ && !first)
         return;
     viewWidth_ = width;
     relayout();
+    if (first && currentItem_) {
+        // The image came before the width: it is taken up now.
+        const MediaItemPtr kept = currentItem_;
+        currentItem_.reset();
+        setCurrentItem(kept);
+    }
 }
 
 void SettingsScene::setImageSize(const QSize& size)
@@ -625,36 +854,41 @@ void SettingsScene::relayout()
     for (Category* each : categories_) {
         QStringList shown;
         for (const QString& key : each->keys) {
-            if (!filteredOut_.contains(key))
+            if (isShownByFilter(key))
                 shown << key;
             else if (SettingThumbnail* thumb = settings_.value(key))
                 thumb->setVisible(false);
         }
-        // A search that leaves a category empty hides the category too.
-        each->header->setVisible(!shown.isEmpty() || filteredOut_.isEmpty());
+        // A search or a tab that leaves a category empty hides it too.
+        each->header->setVisible(!shown.isEmpty());
         if (!each->header->isVisible())
             continue;
         each->header->setWidth(viewWidth_);
         each->header->setPos(0, y);
         y += kHeaderHeight + 5;
-        const bool open = each->header->isExpanded();
+        // While the header animates, the tiles grow from or shrink into its
+        // left end; collapsed they are hidden.
+        const qreal scale = each->header->tileScale();
+        const bool open = scale > CategoryObject::kCollapsedScale;
         for (int i = 0; i < shown.size(); ++i) {
             SettingThumbnail* thumb = settings_.value(shown.at(i));
             if (!thumb)
                 continue;
             thumb->setVisible(open);
             thumb->setTileSize(tile, namesOnly);
+            thumb->setScale(open ? scale : 1);
             const int column = i % columns;
             const int row = i / columns;
             thumb->setData(fourCharCode("kccl"), open ? column : -1);
-            thumb->setPos(kLeftMargin + column * (tile.width() + kGap), y + row * rowStep);
+            thumb->setPos(scale * (kLeftMargin + column * (tile.width() + kGap)), y + scale * row * rowStep);
         }
         if (open && !shown.isEmpty()) {
             const int rows = (int(shown.size()) + columns - 1) / columns;
-            y += rows * rowStep + kGap;
+            y += scale * (rows * rowStep + kGap);
         }
     }
     setSceneRect(0, 0, viewWidth_, std::max<qreal>(y, 3));
+    scheduleVisibleUpdate();
     if (SettingThumbnail* selected = settings_.value(selectedSettingId_))
         selectionBorder_->setRect(selected->boundingRect().adjusted(-3, -3, 3, 3));
 }

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "ColorManager.h"
+#include "MediaCacheRequest.h"
+#include "MediaItem.h"
+#include "RequestClient.h"
 #include "SettingsSceneInterface.h"
 
 #include <QGraphicsScene>
 #include <QHash>
+#include <QPixmap>
 #include <QPointer>
 #include <QSet>
 #include <QSize>
@@ -13,8 +18,10 @@
 
 class CategoryObject;
 class EditWindowServices;
+#include <QAction>
 class QGraphicsRectItem;
 class QTimer;
+class RequestServer;
 class SettingThumbnail;
 class SettingsManager;
 
@@ -22,7 +29,11 @@ class SettingsManager;
 // categories of tiles. A click applies a preset to the window's selected
 // images with one undo step named after it; resting on a tile previews it
 // once the pointer has been in the browser for 700 ms.
-class SettingsScene : public QGraphicsScene, public SettingsSceneInterface
+//
+// Every tile shows the current image rendered with its preset: until the
+// render arrives, the plain image (the image at tile size without a preset)
+// stands in. Only tiles in or just above the view are rendered.
+class SettingsScene : public QGraphicsScene, public SettingsSceneInterface, public RequestClient
 {
     Q_OBJECT
 
@@ -60,9 +71,40 @@ public:
     void setHoverDelayTimer(QTimer* timer);
     QTimer* hoverDelayTimer() const { return hoverDelayTimer_; }
     bool isHoverEnabled() const { return hoverEnabled_; }
+    // The preference "Show setting on preview": off, resting on a tile
+    // previews nothing.
+    void setHoverPreviewAllowed(bool allowed);
+    bool isHoverPreviewAllowed() const { return hoverPreviewAllowed_; }
     // The window's selected items, to tell a repeated click on the same
     // images from one on others; without it every click applies.
     void setSelectedItemsSource(std::function<QVariantList()> source) { selectedItemsSource_ = std::move(source); }
+
+    // ---- A preset's own actions (its tile's star and menu).
+    SettingsManager* library() const;
+    void toggleFavorite(const QString& key);
+    // Deletes the preset once the event that asked is over (its tile goes).
+    void requestDeleteSetting(const QString& key);
+    // The current image can be rendered, so a preset can be tried on it.
+    bool canRender() const;
+
+    // ---- Rendering on the current image.
+    // The cache the renders go to; the process's media cache unless set.
+    void setRequestServer(RequestServer* server);
+    void setCurrentItem(const MediaItemPtr& item);
+    MediaItemPtr currentItem() const { return currentItem_; }
+    // The same image was modified: everything renders again.
+    void refreshForCurrentItem();
+    void refreshAllThumbnails();
+    void updateSetting(const QString& key);
+    void setThumbnailColorProfile(ColorManager::ColorProfilePtr profile) { thumbnailProfile_ = std::move(profile); }
+    QPixmap plainImage() const { return plainImage_; }
+    QTimer* plainImageTimer() const { return plainImageTimer_; }
+    QTimer* visibleUpdateTimer() const { return visibleUpdateTimer_; }
+    // A thumbnail's render size in device pixels.
+    QSize thumbnailPixelSize() const;
+    // Renders the tiles in view 50 ms after the last scroll or resize.
+    void scheduleVisibleUpdate();
+    void requestFinished(const QVariant& result, const QVariant& identifier, const QVariant& information) override;
 
     // ---- Layout.
     void setPresetStyle(int style);
@@ -81,7 +123,23 @@ public:
     // Blanks and full stops part terms; double quotes keep a term together.
     static QStringList searchTerms(const QString& text);
     static bool matchesAtWordStart(const QString& text, const QString& term);
-    bool isShownByFilter(const QString& key) const { return !filteredOut_.contains(key); }
+    bool isShownByFilter(const QString& key) const;
+
+    // ---- Filter modes: which presets the tabs offer.
+    enum FilterMode { AllPresets = 0, ByLook = 1, Favourites = 2, UserPresets = 3, RecentlyUsed = 4 };
+    int filterMode() const { return filterMode_; }
+    // The look code ("e4cf" colour film, "e4bw" black and white) of ByLook.
+    int filterValue() const { return filterValue_; }
+    void setFilterMode(int mode, int value);
+    bool passesFilter(const QString& key) const;
+    // Launched on its own, the program keeps no recently used presets to
+    // offer: their copies never pass.
+    void setStandalone(bool standalone);
+    bool isStandalone() const { return standalone_; }
+    // With solo mode on, opening a category closes the others. The action
+    // is the window's; not owned.
+    void setSoloModeAction(QAction* action);
+    QAction* soloModeAction() const { return soloModeAction_; }
 
     SettingThumbnail* thumbnail(const QString& key) const { return settings_.value(key, nullptr); }
     CategoryObject* category(const QString& name) const;
@@ -94,6 +152,12 @@ public:
 
 signals:
     void AddUndoStep(QVariant description, bool force);
+    void filterModeChanged(int mode, int value);
+    // The window adds a layer before the preset is applied to it.
+    void appendLayer();
+    // The window makes new virtual copies with the presets.
+    void settingsChosenForItems(QSet<QString> settingIds, bool asVirtualCopy);
+    void startAudition(QString settingId);
     void startBatchedChange();
     void hoveringPreviewChanged(bool hovering);
     void userSettingSelected();
@@ -103,9 +167,19 @@ public slots:
     void forwardSelection(bool layerHandled, bool userSelected);
     // The next or previous preset the browser shows, wrapping at the ends;
     // presets hidden by the search and unreadable ones are passed over.
+    void showAll();
+    void showColor();
+    void showBlackAndWhite();
+    void showFavorite();
+    void showUser();
+    void showRecent();
+    // 0 opens every category, 1 closes every open one.
+    void expandCollapseAll(int state);
     void SelectNextSetting();
     void SelectPreviousSetting();
     void enableDelayedHovering();
+    // Renders the tiles in or just above the first view, top to bottom.
+    void updateVisibleThumbnails();
 
 protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
@@ -120,6 +194,17 @@ private:
     void storeExpandedCategories() const;
     Category* categoryOf(const QString& key) const;
     void selectNeighbour(int step);
+    void applyFilter();
+    void soloModeChanged(bool solo);
+    void categoryToggled(CategoryObject* header, bool expanded);
+    RequestServer* server() const;
+    RequestServer* attachedServer() const;
+    qreal devicePixelRatio() const;
+    void setPlaceholderPlainImage(const QSize& size);
+    QImage scaledPlainImage(const QSize& pixels);
+    void requestNakedPixmap();
+    void updateThumbnail(SettingThumbnail* thumb);
+    void setThumbnailResult(SettingThumbnail* thumb, QImage image);
 
     QPointer<SettingsManager> library_;
     EditWindowServices* window_;
@@ -136,6 +221,7 @@ private:
     bool hoverPreviewActive_ = false;
     QString hoveredSettingId_;
     bool hoverEnabled_ = false;
+    bool hoverPreviewAllowed_ = true;
     QTimer* hoverDelayTimer_ = nullptr;
     QString pendingHoverId_;
     int presetStyle_ = ThreeColumns;
@@ -145,4 +231,18 @@ private:
     QString filterText_;
     QSet<QString> filteredOut_;
     QHash<QString, bool> savedExpansion_;
+    int filterMode_ = AllPresets;
+    bool standalone_ = false;
+    bool applyingFilter_ = false;
+    int filterValue_;
+    QList<CategoryObject*> autoExpanded_;
+    QPointer<QAction> soloModeAction_;
+    RequestServer* server_ = nullptr;
+    MediaItemPtr currentItem_;
+    QPixmap plainImage_;
+    MediaCacheRequest plainImageRequest_;
+    QTimer* plainImageTimer_ = nullptr;
+    QTimer* visibleUpdateTimer_ = nullptr;
+    ColorManager::ColorProfilePtr thumbnailProfile_;
+    bool widthKnown_ = false;
 };

@@ -4,13 +4,28 @@
 #include "PresetStyleRotator.h"
 #include "SettingsScene.h"
 
+#include "CategoryObject.h"
+#include "ColorManager.h"
+#include "FourCharCode.h"
+#include "LogToConsole.h"
+#include "SharedSettings.h"
+#include "ShortcutManager.h"
+
+#include <QAction>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QToolButton>
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QHBoxLayout>
+#include <QAbstractScrollArea>
+#include <QFrame>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* window, QWidget* parent)
     : QWidget(parent), library_(library)
@@ -22,9 +37,21 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     view_->setObjectName(QStringLiteral("SettingsView"));
     view_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The view is as tall as its tiles and never scrolls itself: the side
+    // panel it sits in scrolls, and the wheel goes on to it.
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    view_->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    view_->setFrameShape(QFrame::NoFrame);
+    connect(scene_, &QGraphicsScene::sceneRectChanged, view_, [this](const QRectF& rect) {
+        view_->setFixedHeight(int(std::ceil(rect.height())));
+    });
     view_->setMouseTracking(true);
     view_->setBackgroundBrush(QColor(40, 40, 40));
     view_->viewport()->installEventFilter(this);
+    view_->installEventFilter(this);
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, scene_, &SettingsScene::scheduleVisibleUpdate);
+    view_->setFixedHeight(int(std::ceil(scene_->sceneRect().height())));
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("searchLineEdit"));
     search_->setPlaceholderText(tr("Search Presets"));
@@ -38,6 +65,108 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
         scene_->setPresetStyle(style);
         QSettings().setValue(QStringLiteral("FilterDialog/PresetNumberColumns"), int(style));
     });
+    // The tabs; the scene's mode decides which one is checked.
+    const struct
+    {
+        const char* label;
+        const char* tip;
+        void (SettingsScene::*show)();
+    } tabs[] = {
+        {QT_TR_NOOP("All"), QT_TR_NOOP("Show all presets, including user presets"), &SettingsScene::showAll},
+        {QT_TR_NOOP("Color"), QT_TR_NOOP("Show presets that emulate Color film"), &SettingsScene::showColor},
+        {QT_TR_NOOP("B&&&W"), QT_TR_NOOP("Show presets that emulate Black & White film"),
+         &SettingsScene::showBlackAndWhite},
+        {QT_TR_NOOP("Favorite"), QT_TR_NOOP("Show presets that have been marked as favorites"),
+         &SettingsScene::showFavorite},
+        {QT_TR_NOOP("User"), QT_TR_NOOP("Show user presets"), &SettingsScene::showUser},
+        {QT_TR_NOOP("Recent"), QT_TR_NOOP("Show recently used presets"), &SettingsScene::showRecent},
+    };
+    auto* tabRow = new QHBoxLayout;
+    tabRow->setContentsMargins(4, 2, 4, 0);
+    tabRow->setSpacing(2);
+    tabRow->addStretch();
+    for (const auto& tab : tabs) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("NavigatorZoomButton"));
+        auto* action = new QAction(tr(tab.label), button);
+        action->setCheckable(true);
+        action->setToolTip(tr(tab.tip));
+        button->setDefaultAction(action);
+        connect(action, &QAction::triggered, scene_, tab.show);
+        tabRow->addWidget(button);
+        tabs_ << button;
+    }
+    tabRow->addStretch();
+    connect(scene_, &SettingsScene::filterModeChanged, this, &SettingsWidget::updateTabButtons);
+
+    // The header buttons of the side panel that holds the browser.
+    toolbar_ = new QWidget(this);
+    toolbar_->hide();
+    auto* tools = new QHBoxLayout(toolbar_);
+    tools->setContentsMargins(0, 0, 0, 0);
+    tools->setSpacing(0);
+    expandCollapse_ = new QToolButton(toolbar_);
+    expandCollapse_->setAutoRaise(true);
+    expandCollapse_->setFixedSize(24, 24);
+    connect(expandCollapse_, &QToolButton::clicked, this, [this] {
+        scene_->expandCollapseAll(expandCollapse_->property("collapses").toBool() ? 1 : 0);
+        updateExpandCollapseButton();
+    });
+    auto* remove = new QToolButton(toolbar_);
+    remove->setObjectName(QStringLiteral("deleteButton"));
+    remove->setText(QStringLiteral("\u2212"));
+    remove->setToolTip(tr("Delete the selected preset"));
+    remove->setAutoRaise(true);
+    remove->setFixedSize(22, 22);
+    connect(remove, &QToolButton::clicked, this, [this] {
+        if (library_ && !scene_->selectedKey().isEmpty())
+            library_->deleteSelectedSetting();
+    });
+    auto* add = new QToolButton(toolbar_);
+    add->setObjectName(QStringLiteral("addButton"));
+    add->setText(QStringLiteral("+"));
+    add->setAutoRaise(true);
+    add->setFixedSize(22, 22);
+    QAction* save = ShortcutManager::instance() ? ShortcutManager::instance()->actionForIdentifier(
+                                                      QStringLiteral("saveCurrentPreset"))
+                                                : nullptr;
+    add->setToolTip(save && !save->shortcut().isEmpty()
+                        ? tr("Create a new preset") + QStringLiteral(" (%1)").arg(save->shortcut().toString(
+                                                          QKeySequence::NativeText))
+                        : tr("Create a new preset"));
+    connect(add, &QToolButton::clicked, this, [] {
+        QAction* command = ShortcutManager::instance() ? ShortcutManager::instance()->actionForIdentifier(
+                                                             QStringLiteral("saveCurrentPreset"))
+                                                       : nullptr;
+        if (command)
+            command->trigger();
+        else
+            LogToConsole(QStringLiteral("[Warning] - SettingsWidget: no \"saveCurrentPreset\" command; the new "
+                                        "preset is not saved"));
+    });
+    tools->addWidget(expandCollapse_);
+    tools->addSpacing(15);
+    tools->addWidget(remove);
+    tools->addWidget(add);
+    deleteButton_ = remove;
+    connect(scene_, &SettingsScene::userSettingSelected, remove, [remove] { remove->setEnabled(true); });
+    connect(scene_, &SettingsScene::factorySettingSelected, remove, [remove] { remove->setEnabled(false); });
+    remove->setEnabled(false);
+
+    // Shift+Ctrl+S goes to the search field; a clash with another command
+    // is the shortcut manager's to report.
+    searchAction_ = new QAction(tr("Search Presets"), this);
+    searchAction_->setShortcutContext(Qt::WindowShortcut);
+    if (ShortcutManager* shortcuts = ShortcutManager::instance()) {
+        if (shortcuts->addAction(QStringLiteral("searchPresets"), tr("Search Presets"),
+                                 QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S), searchAction_))
+            shortcuts->setDefaultCategory(QStringLiteral("searchPresets"), {tr("Navigating"), tr("Presets")});
+    }
+    addAction(searchAction_);
+    connect(searchAction_, &QAction::triggered, this, [this] {
+        search_->setFocus(Qt::ShortcutFocusReason);
+        search_->selectAll();
+    });
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(4, 4, 4, 0);
     bar->setSpacing(4);
@@ -46,23 +175,141 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
+    layout->addLayout(tabRow);
     layout->addLayout(bar);
     layout->addWidget(view_);
+    // The view is only as tall as its tiles: the room left stays below it.
+    layout->addStretch(1);
     connect(scene_, &SettingsScene::AddUndoStep, this, &SettingsWidget::AddUndoStep);
     if (library_) {
         library_->setBrowser(scene_);
         scene_->restoreExpandedCategories();
     }
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("FilterDialog"));
+    int mode = settings.value(QStringLiteral("SettingsLastTabUsed"), 0).toInt();
+    if (mode < 0 || mode > 4)
+        mode = 0;
+    const int look = settings.value(QStringLiteral("SettingsFilterModeFilter"), fourCharCode("e4cf")).toInt();
+    scene_->setFilterMode(mode, look);
+    search_->setText(settings.value(QStringLiteral("SettingsLastFilterText")).toString());
+    updateTabButtons();
+    updateExpandCollapseButton();
+    for (const QString& name : scene_->categoryNames())
+        connect(scene_->category(name), &CategoryObject::toggled, this, &SettingsWidget::updateExpandCollapseButton);
+}
+
+void SettingsWidget::selectSetting(const QString& category, const QString& name, bool userSetting)
+{
+    const QString key = library_ ? library_->findSettingKey(category, name, userSetting) : QString();
+    if (key.isEmpty())
+        scene_->clearSelection();
+    else
+        scene_->setCurrentSetting(key, false, false, false);
+}
+
+void SettingsWidget::readHoverPreviewSetting()
+{
+    SharedSettings shared;
+    shared.beginGroup(QLatin1String(SettingsKey::FilterDialog));
+    scene_->setHoverPreviewAllowed(shared.value(QLatin1String(SettingsKey::HoverWholePreviewEnabled), true).toBool());
+}
+
+void SettingsWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    readHoverPreviewSetting();
+    // The scroll areas around the panel decide which tiles are in view.
+    for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(above))
+            connect(area->verticalScrollBar(), &QScrollBar::valueChanged, scene_,
+                    &SettingsScene::scheduleVisibleUpdate, Qt::UniqueConnection);
+    }
+    QWindow* shown = window() ? window()->windowHandle() : nullptr;
+    if (shown == window_)
+        return;
+    if (window_)
+        window_->disconnect(this);
+    window_ = shown;
+    if (!window_)
+        return;
+    connect(window_, &QWindow::screenChanged, this, [this] {
+        takeScreenProfile();
+        scene_->refreshAllThumbnails();
+    });
+    takeScreenProfile();
+}
+
+void SettingsWidget::takeScreenProfile()
+{
+    if (window_)
+        scene_->setThumbnailColorProfile(ColorManager::displayProfileForView(window_->winId()));
+}
+
+void SettingsWidget::updateExpandCollapseButton()
+{
+    // While any category is open the button closes them all.
+    bool anyOpen = false;
+    for (const QString& name : scene_->categoryNames())
+        anyOpen = anyOpen || scene_->category(name)->isExpanded();
+    expandCollapse_->setProperty("collapses", anyOpen);
+    expandCollapse_->setText(anyOpen ? QStringLiteral("\u25b4") : QStringLiteral("\u25be"));
+    expandCollapse_->setToolTip(anyOpen ? tr("Collapse all preset categories") : tr("Expand all preset categories"));
+}
+
+void SettingsWidget::setStandalone(bool standalone)
+{
+    scene_->setStandalone(standalone);
+    tabs_.last()->setVisible(!standalone);
+    updateTabButtons();
+}
+
+void SettingsWidget::updateTabButtons()
+{
+    int checked = 0;
+    switch (scene_->filterMode()) {
+    case SettingsScene::ByLook:
+        checked = scene_->filterValue() == fourCharCode("e4bw") ? 2 : 1;
+        break;
+    case SettingsScene::Favourites:
+        checked = 3;
+        break;
+    case SettingsScene::UserPresets:
+        checked = 4;
+        break;
+    case SettingsScene::RecentlyUsed:
+        checked = 5;
+        break;
+    default:
+        break;
+    }
+    for (int i = 0; i < tabs_.size(); ++i)
+        tabs_.at(i)->defaultAction()->setChecked(i == checked);
 }
 
 SettingsWidget::~SettingsWidget()
 {
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("FilterDialog"));
+    settings.setValue(QStringLiteral("SettingsLastTabUsed"), scene_->filterMode());
+    settings.setValue(QStringLiteral("SettingsFilterModeFilter"), scene_->filterValue());
+    settings.setValue(QStringLiteral("SettingsLastFilterText"), search_->text());
     if (library_)
         library_->setBrowser(nullptr);
 }
 
 bool SettingsWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    // Delete and Backspace delete the selected user preset only while the
+    // browser's view has the focus, never from elsewhere in the window.
+    if (watched == view_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && deleteButton_->isEnabled() && library_
+            && !scene_->selectedKey().isEmpty()) {
+            library_->deleteSelectedSetting();
+            return true;
+        }
+    }
     if (watched == view_->viewport()) {
         switch (event->type()) {
         case QEvent::Resize:
@@ -75,6 +322,10 @@ bool SettingsWidget::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Leave:
             scene_->endHoverPreview();
             break;
+        case QEvent::Wheel:
+            // Not for the view: the panel around it scrolls.
+            event->ignore();
+            return true;
         default:
             break;
         }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 class EditWindowServices;
 class QGraphicsView;
+class QAction;
 class QLineEdit;
+class QToolButton;
 class PresetStyleRotator;
 class SettingsManager;
 class SettingsScene;
@@ -25,15 +29,41 @@ public:
     QGraphicsView* view() const { return view_; }
     QLineEdit* searchField() const { return search_; }
     PresetStyleRotator* styleRotator() const { return rotator_; }
+    // The filter tabs: All, Color, B&W, Favorite, User and Recent.
+    QList<QToolButton*> tabButtons() const { return tabs_; }
+    // The buttons the side panel shows in its header: expand or collapse
+    // all, delete the selected preset, save a new one.
+    QWidget* toolbarWidget() const { return toolbar_; }
+    QToolButton* expandCollapseButton() const { return expandCollapse_; }
+    QAction* searchAction() const { return searchAction_; }
+    // The library's preset of that category and name becomes the current
+    // one and is applied; none found clears the selection.
+    void selectSetting(const QString& category, const QString& name, bool userSetting);
+    // Reads "Show setting on preview" again; also done whenever the panel shows.
+    void readHoverPreviewSetting();
+    // Launched on its own: no Recent tab.
+    void setStandalone(bool standalone);
 
 signals:
     void AddUndoStep(QVariant description, bool force);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void updateTabButtons();
+    void updateExpandCollapseButton();
+    // The thumbnails are rendered for the screen the panel is on.
+    void takeScreenProfile();
+
     SettingsManager* library_;
+    QList<QToolButton*> tabs_;
+    QWidget* toolbar_ = nullptr;
+    QToolButton* expandCollapse_ = nullptr;
+    QToolButton* deleteButton_ = nullptr;
+    QAction* searchAction_ = nullptr;
+    QPointer<QWindow> window_;
     SettingsScene* scene_;
     QGraphicsView* view_;
     QLineEdit* search_;

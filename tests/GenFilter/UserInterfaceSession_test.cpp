@@ -336,11 +336,12 @@ TEST(LumivaneWindowLook, ScreenshotOfTheAssembledWindow)
     QWidget* reset = window.findChild<QWidget*>("resetButton");
     ASSERT_NE(reset, nullptr);
     EXPECT_TRUE(varies(QRect(reset->mapTo(&window, QPoint(0, 0)), reset->size())));
-    // The middle lies between the docks: the Folders panel holds the left.
-    QWidget* middle = window.findChild<QWidget*>("centralColumn");
-    ASSERT_NE(middle, nullptr);
-    ASSERT_GT(middle->width(), 240);
-    EXPECT_FALSE(varies(QRect(middle->mapTo(&window, QPoint(20, 150)), QSize(200, 200))));
+    // The left dock holds the preset browser: the probe stays inside the
+    // central pages.
+    QWidget* pages = window.findChild<QWidget*>("centralPages");
+    ASSERT_NE(pages, nullptr);
+    const QRect centre(pages->mapTo(&window, QPoint(0, 0)), pages->size());
+    EXPECT_FALSE(varies(centre.adjusted(20, 20, -20, -20)));
 }
 
 } // namespace

@@ -1,14 +1,19 @@
 // The generic preset grid over a real preset manager: cell geometry, which
 // cells own a frame for a revealed rectangle, the frame pool's reuse, a
-// collapsed category, and Delete acting only while the grid's view has the
-// focus.
+// collapsed category, Delete acting only while the grid's view has the
+// focus, and the cells' thumbnails: rendered, cached, cancelled and failed.
 #include "BrowseCategoryControlFrame.h"
 #include "BrowseControlFrame.h"
 #include "BrowseControlMaster.h"
 #include "BrowseGraphicsView.h"
 #include "BrowseGraphicsWidget.h"
 #include "BrowsePresetsModel.h"
+#include "BrowsePresetsProxyModel.h"
+#include "BrowseRenderer.h"
 #include "BrushPresetManager.h"
+#include "FakeRequestServer.h"
+#include "ImageMediaItem.h"
+#include "LvInputDialog.h"
 #include "LvMessageBox.h"
 #include "Preset.h"
 
@@ -17,26 +22,69 @@
 #include <cmath>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
+
+// A family's look: presets of category "A" name a LUT after themselves;
+// others add nothing the renderer knows.
+class LookRenderer : public BrowseRenderer
+{
+public:
+    using BrowseRenderer::BrowseRenderer;
+    QList<const Preset*> seen;
+
+protected:
+    void applyPreset(MediaCacheRequest& request, const Preset* preset) override
+    {
+        seen << preset;
+        if (preset && preset->presetCategory() == QLatin1String("A"))
+            request.lutFile = preset->presetName();
+    }
+};
+
+MediaItemPtr anImage()
+{
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(600, 400));
+    item->setFolder(QStringLiteral("/photos"));
+    item->setFileName(QStringLiteral("IMG_0001.JPG"));
+    return item;
+}
+
+QPixmap pixmapOf(const QSize& size, const QColor& colour)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(colour);
+    return pixmap;
+}
 
 // A family's grid as a test sees it: no dialog, files removal recorded.
 class RecordingGrid : public BrowseGraphicsWidget
 {
 public:
-    using BrowseGraphicsWidget::BrowseGraphicsWidget;
+    explicit RecordingGrid(RequestServer* server) : server_(server) {}
     QStringList removed;
 
 protected:
+    BrowseRenderer* createRenderer() override { return new LookRenderer(server_, this); }
     bool editPreset(const Preset*, QString&, QString&, QString&) override { return false; }
     void removePresetFiles(const Preset* preset) override { removed << preset->presetName(); }
+
+private:
+    RequestServer* server_;
 };
 
 class BrowseGridTest : public ::testing::Test
@@ -81,15 +129,60 @@ protected:
         return shown;
     }
 
+    Preset* find(const QString& name) const
+    {
+        for (Preset* preset : manager.presets())
+            if (preset->presetName() == name)
+                return preset;
+        return nullptr;
+    }
+
+    static BrowseControlFrame* frameOf(const BrowseGraphicsWidget& grid, const QString& name)
+    {
+        for (BrowseControlFrame* frame : grid.presetFrames())
+            if (frame->text() == name)
+                return frame;
+        return nullptr;
+    }
+
+    // Answers every request sent from `from` on with a picture of its size.
+    void answerFrom(int from)
+    {
+        for (int i = from; i < server.submitted.size(); ++i) {
+            const FakeRequestServer::Submitted& each = server.submitted.at(i);
+            QImage image(each.request.targetSize, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            server.finish(each.client, each.identifier, QVariant(image));
+        }
+    }
+
+    static void showView(BrowseGraphicsView& view, int height)
+    {
+        view.resize(320, height);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+
+    // The LUT names of the requests the grid sent, in order.
+    QStringList requestedLooks() const
+    {
+        QStringList looks;
+        for (const FakeRequestServer::Submitted& each : server.submitted)
+            looks << each.request.lutFile;
+        return looks;
+    }
+
     QTemporaryDir user, factory;
     BrushPresetManager manager;
     QStringList asked;
+    FakeRequestServer server;
+    QWindow host;
 };
 
 TEST_F(BrowseGridTest, OnlyRevealedCellsOwnFramesAndThePoolIsReused)
 {
-    RecordingGrid grid;
-    grid.initialize(&manager);
+    RecordingGrid grid(&server);
+    grid.initialize(anImage(), &manager, &host);
     grid.setViewportSize(QSize(300, 300));
     // 300 wide in 4 columns: 75 x 75 cells; 7 columns: 42.857 x 43.
     EXPECT_EQ(grid.cellSize(), QSizeF(75, 75));
@@ -136,12 +229,10 @@ TEST_F(BrowseGridTest, OnlyRevealedCellsOwnFramesAndThePoolIsReused)
 
 TEST_F(BrowseGridTest, ACollapsedCategoryTakesOnlyItsHeader)
 {
-    auto* grid = new RecordingGrid;
-    grid->initialize(&manager);
+    auto* grid = new RecordingGrid(&server);
+    grid->initialize(anImage(), &manager, &host);
     BrowseGraphicsView view(grid);
-    view.resize(320, 400);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_NO_FATAL_FAILURE(showView(view, 400));
     const qreal width = view.viewport()->width();
     ASSERT_TRUE(grid->categoryFrames().contains(QStringLiteral("A")));
     BrowseCategoryControlFrame* header = grid->categoryFrames().value(QStringLiteral("A"));
@@ -159,8 +250,8 @@ TEST_F(BrowseGridTest, DeleteActsOnlyWhileTheGridsViewHasTheFocus)
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* elsewhere = new QLineEdit(&window);
-    auto* grid = new RecordingGrid;
-    grid->initialize(&manager);
+    auto* grid = new RecordingGrid(&server);
+    grid->initialize(anImage(), &manager, &host);
     auto* view = new BrowseGraphicsView(grid, &window);
     layout->addWidget(elsewhere);
     layout->addWidget(view);
@@ -205,6 +296,249 @@ TEST_F(BrowseGridTest, DeleteActsOnlyWhileTheGridsViewHasTheFocus)
         hidden = preset->presetName() == QLatin1String("Shipped") ? preset : hidden;
     ASSERT_TRUE(hidden);
     EXPECT_TRUE(manager.isPresetHidden(hidden));
+}
+
+TEST_F(BrowseGridTest, TheRendererAsksForTheEditedImageWithEachPresetsLookInDevicePixels)
+{
+    LookRenderer renderer(&server);
+    const Preset* a0 = find(QStringLiteral("A0"));
+    const Preset* b1 = find(QStringLiteral("B1"));
+    ASSERT_TRUE(a0 && b1);
+    const struct
+    {
+        QSize size;
+        qreal ratio;
+        const Preset* preset;
+        QSize pixels;
+        QString look;
+    } cases[] = {
+        {{100, 60}, 2.0, a0, {200, 120}, "A0"},
+        // Truncated, not rounded; a family the renderer does not know still
+        // renders, with no look added.
+        {{101, 61}, 1.5, b1, {151, 91}, ""},
+    };
+    int last = -1;
+    for (const auto& c : cases) {
+        const int id = renderer.render(anImage(), c.size, nullptr, c.preset, c.ratio);
+        EXPECT_GT(id, last);
+        last = id;
+        const MediaCacheRequest& request = server.submitted.last().request;
+        EXPECT_EQ(request.kind, int(MediaCacheRequest::BatchThumbnail));
+        EXPECT_EQ(request.targetSize, c.pixels);
+        EXPECT_EQ(QSize(request.targetArea.Width(), request.targetArea.Height()), c.pixels);
+        EXPECT_TRUE(request.applyCurrentEdit);
+        EXPECT_EQ(request.lutFile, c.look);
+    }
+    // Any other path reaches the hook without a preset.
+    renderer.render(anImage(), QSize(10, 10), nullptr, 1.0);
+    EXPECT_EQ(renderer.seen, (QList<const Preset*>{a0, b1, nullptr}));
+    EXPECT_TRUE(server.submitted.last().request.lutFile.isEmpty());
+}
+
+TEST_F(BrowseGridTest, RevealedCellsRenderInReadingOrderAndKeepTheirThumbnails)
+{
+    RecordingGrid grid(&server);
+    grid.initialize(anImage(), &manager, &host);
+    grid.setViewportSize(QSize(300, 300));
+    grid.setRevealedRect(QRectF(0, 0, 300, 100), false);
+    const qreal ratio = host.devicePixelRatio();
+    EXPECT_EQ(requestedLooks(), (QStringList{"A0", "A1", "A2", "A3"}));
+    // A 75 x 75 cell less its margins and caption: 65 x 45.
+    EXPECT_EQ(server.submitted.first().request.targetSize, QSize(int(65 * ratio), int(45 * ratio)));
+    answerFrom(0);
+    ASSERT_TRUE(frameOf(grid, QStringLiteral("A2")));
+    EXPECT_FALSE(frameOf(grid, QStringLiteral("A2"))->pixmap().isNull());
+    EXPECT_TRUE(grid.pendingRenders().isEmpty());
+
+    // Scrolled away with renders queued: they are cancelled, and a late
+    // answer writes nothing.
+    grid.setRevealedRect(QRectF(0, 200, 300, 100), false);
+    EXPECT_EQ(requestedLooks().mid(4), (QStringList{"A8", "A9", "", "", ""}));
+    grid.setRevealedRect(QRectF(0, 0, 300, 100), false);
+    EXPECT_EQ(server.cancelled.size(), 5);
+    EXPECT_TRUE(grid.pendingRenders().isEmpty());
+    answerFrom(4);
+    const QModelIndex a8 = grid.proxyModel()->indexForUuid(find(QStringLiteral("A8"))->uuid().toString());
+    EXPECT_TRUE(a8.data(BrowsePresetsModel::PixmapRole).value<QPixmap>().isNull());
+    // Back in view at the same size: the cached thumbnails, no new render.
+    EXPECT_EQ(server.submitted.size(), 9);
+    EXPECT_FALSE(frameOf(grid, QStringLiteral("A0"))->pixmap().isNull());
+
+    // Three columns: every revealed cell asks again at the new size.
+    grid.setColumns(3);
+    grid.updateRevealedItems();
+    const QList<FakeRequestServer::Submitted> resized = server.submitted.mid(9);
+    EXPECT_EQ(resized.size(), grid.presetFrames().size());
+    for (const FakeRequestServer::Submitted& each : resized)
+        EXPECT_EQ(each.request.targetSize, QSize(int(90 * ratio), int(70 * ratio)));
+}
+
+TEST_F(BrowseGridTest, FailuresProvidedPicturesAndUnrenderableImagesNeedNoLaterRender)
+{
+    {
+        // A refused render shows the failure picture and is asked again the
+        // next time its cell is set up.
+        server.accept = false;
+        RecordingGrid grid(&server);
+        grid.initialize(anImage(), &manager, &host);
+        grid.setViewportSize(QSize(300, 300));
+        grid.setRevealedRect(QRectF(0, 0, 300, 30 + 75), false);
+        const QModelIndex a0 = frameOf(grid, QStringLiteral("A0"))->index();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !a0.data(BrowsePresetsModel::PixmapRole).value<QPixmap>().isNull(); }));
+        EXPECT_EQ(a0.data(BrowsePresetsModel::PixmapSizeRole).toSize(), QSize(-1, -1));
+        const int asked = server.calls.count(QStringLiteral("submitRequest"));
+        grid.setRevealedRect(QRectF(0, 400, 300, 10), false);
+        grid.setRevealedRect(QRectF(0, 0, 300, 30 + 75), false);
+        EXPECT_EQ(server.calls.count(QStringLiteral("submitRequest")), asked + 4);
+        server.accept = true;
+    }
+    {
+        // A provider's picture stands in for a render; a null one does not.
+        RecordingGrid grid(&server);
+        grid.setThumbnailProvider([](BrowsePresetsProxyModel*, const QModelIndex& index) {
+            return index.data(Qt::DisplayRole).toString() == QLatin1String("A1") ? pixmapOf({8, 8}, Qt::blue)
+                                                                                  : QPixmap();
+        });
+        server.submitted.clear();
+        grid.initialize(anImage(), &manager, &host);
+        grid.setViewportSize(QSize(300, 300));
+        grid.setRevealedRect(QRectF(0, 0, 300, 100), false);
+        EXPECT_EQ(requestedLooks(), (QStringList{"A0", "A2", "A3"}));
+        EXPECT_EQ(frameOf(grid, QStringLiteral("A1"))->pixmap().size(), QSize(8, 8));
+    }
+    {
+        // An image that cannot be rendered shows why on every cell.
+        MediaItemPtr damaged = anImage();
+        damaged->mediaFile().setValidity(1);
+        RecordingGrid grid(&server);
+        server.submitted.clear();
+        grid.initialize(damaged, &manager, &host);
+        grid.setViewportSize(QSize(300, 300));
+        grid.setRevealedRect(QRectF(0, 0, 300, 100), false);
+        EXPECT_TRUE(server.submitted.isEmpty());
+        EXPECT_FALSE(frameOf(grid, QStringLiteral("A0"))->pixmap().isNull());
+    }
+}
+
+TEST_F(BrowseGridTest, ArrowKeysWalkAcrossInReadingOrderAndDownByColumnOpeningCategoriesOnTheWay)
+{
+    auto* grid = new RecordingGrid(&server);
+    grid->initialize(anImage(), &manager, &host);
+    BrowseGraphicsView view(grid);
+    ASSERT_NO_FATAL_FAILURE(showView(view, 400));
+    const auto current = [grid] {
+        return grid->selectionModel()->currentIndex().data(Qt::DisplayRole).toString();
+    };
+    // Gaining the focus with nothing current takes the first preset.
+    view.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }));
+    EXPECT_EQ(current(), QStringLiteral("A0"));
+
+    // Four columns: A holds A0..A9 in three rows, B holds B1, B2, Shipped.
+    const struct
+    {
+        Qt::Key key;
+        QString from, to;
+    } steps[] = {
+        {Qt::Key_Right, "A0", "A1"}, {Qt::Key_Right, "A9", "B1"},    {Qt::Key_Left, "A0", "Shipped"},
+        {Qt::Key_Right, "Shipped", "A0"}, {Qt::Key_Down, "A0", "A4"}, {Qt::Key_Down, "A8", "B1"},
+        {Qt::Key_Down, "B1", "A1"},   {Qt::Key_Up, "A0", "A7"},      {Qt::Key_Down, "A6", "Shipped"},
+    };
+    for (const auto& step : steps) {
+        grid->selectionModel()->setCurrentIndex(grid->proxyModel()->indexForUuid(find(step.from)->uuid().toString()),
+                                                QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(&view, step.key);
+        EXPECT_EQ(current(), step.to) << step.from.toStdString() << " " << step.key;
+    }
+
+    // Into a collapsed category: it opens, and the view scrolls to the cell.
+    const QModelIndex b = grid->proxyModel()->indexForUuid(find(QStringLiteral("B1"))->uuid().toString()).parent();
+    grid->proxyModel()->setData(b, false, BrowsePresetsModel::RevealedRole);
+    grid->selectionModel()->setCurrentIndex(grid->proxyModel()->indexForUuid(find(QStringLiteral("A9"))->uuid().toString()),
+                                            QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_EQ(current(), QStringLiteral("B1"));
+    EXPECT_TRUE(b.data(BrowsePresetsModel::RevealedRole).toBool());
+}
+
+TEST_F(BrowseGridTest, MenusOfCellsAndHeadersAndABlankCategoryNameIsRefused)
+{
+    auto* grid = new RecordingGrid(&server);
+    grid->initialize(anImage(), &manager, &host);
+    BrowseGraphicsView view(grid);
+    ASSERT_NO_FATAL_FAILURE(showView(view, 600));
+    // Right-clicks the item and chooses the entry (empty: closes the menu);
+    // returns the menu's entries.
+    const auto rightClick = [&](QGraphicsItem* item, const QString& choice) {
+        QStringList shown;
+        QTimer::singleShot(100, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions()) {
+                shown << (action->isSeparator() ? QStringLiteral("-") : action->text());
+                if (action->text() == choice)
+                    menu->setActiveAction(action);
+            }
+            QTest::keyClick(menu, choice.isEmpty() ? Qt::Key_Escape : Qt::Key_Return);
+        });
+        const QPoint at = view.mapFromScene(item->sceneBoundingRect().center());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &event);
+        return shown;
+    };
+    EXPECT_EQ(rightClick(frameOf(*grid, QStringLiteral("A1")), QString()),
+              (QStringList{"A > A1", "-", "Edit Name, Category, or Description", "Delete"}));
+    EXPECT_EQ(grid->selectionModel()->currentIndex().data().toString(), QStringLiteral("A1"));
+    grid->setRevealedRect(QRectF(0, 200, 320, 400), false);
+    EXPECT_EQ(rightClick(frameOf(*grid, QStringLiteral("Shipped")), QString()),
+              (QStringList{"B > Shipped", "-", "Hide"}));
+
+    // Rename: a blank name changes nothing; a name with blanks around is trimmed.
+    grid->setRevealedRect(QRectF(0, 0, 320, 600), false);
+    QString typed = QStringLiteral("   ");
+    LvInputDialog::setAnswerer([&typed](LvInputDialog& dialog) {
+        dialog.setTextValue(typed);
+        dialog.accept();
+    });
+    EXPECT_EQ(rightClick(grid->categoryFrames().value(QStringLiteral("A")), QStringLiteral("Rename")),
+              (QStringList{"A", "-", "Rename"}));
+    EXPECT_EQ(find(QStringLiteral("A3"))->presetCategory(), QStringLiteral("A"));
+    typed = QStringLiteral("  Looks ");
+    rightClick(grid->categoryFrames().value(QStringLiteral("A")), QStringLiteral("Rename"));
+    LvInputDialog::setAnswerer({});
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(find(QStringLiteral("A%1").arg(i))->presetCategory(), QStringLiteral("Looks")) << i;
+    // The current preset stays current.
+    EXPECT_EQ(grid->selectionModel()->currentIndex().data().toString(), QStringLiteral("Shipped"));
+}
+
+TEST_F(BrowseGridTest, SearchAndAcceptFunctionNarrowTheGridAndADoubleClickActivates)
+{
+    auto* grid = new RecordingGrid(&server);
+    grid->initialize(anImage(), &manager, &host);
+    BrowseGraphicsView view(grid);
+    ASSERT_NO_FATAL_FAILURE(showView(view, 600));
+    grid->setFilter(QStringLiteral("Shipped"));
+    EXPECT_EQ(grid->filter(), QStringLiteral("Shipped"));
+    grid->updateRevealedItems();
+    EXPECT_EQ(names(*grid), QStringList{"Shipped"});
+    grid->setFilter(QString());
+    grid->setAcceptFunction([](BrowsePresetsModel*, const QModelIndex& index) {
+        return index.data(Qt::DisplayRole).toString() != QLatin1String("B");
+    });
+    grid->updateRevealedItems();
+    EXPECT_EQ(names(*grid).size(), 10);
+    EXPECT_FALSE(grid->categoryFrames().contains(QStringLiteral("B")));
+    grid->clearAcceptFunction();
+    grid->updateRevealedItems();
+    EXPECT_EQ(names(*grid).size(), 13);
+
+    QSignalSpy activated(grid, &BrowseGraphicsWidget::thumbnailActivated);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {},
+                       view.mapFromScene(frameOf(*grid, QStringLiteral("A2"))->sceneBoundingRect().center()));
+    ASSERT_EQ(activated.size(), 1);
+    EXPECT_EQ(activated.at(0).at(0).value<QUuid>(), find(QStringLiteral("A2"))->uuid());
 }
 
 } // namespace

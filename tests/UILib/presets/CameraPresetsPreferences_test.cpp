@@ -155,4 +155,21 @@ TEST_F(CameraPresetsPageTest, ANewRuleTakesTheImagesCameraAndAnIncompleteOneIsRe
     page.grab().save(QDir::temp().filePath(QStringLiteral("camera-presets-page.png")));
 }
 
+TEST_F(CameraPresetsPageTest, AnIncompleteRuleCanBeGivenUpSoTheDialogCloses)
+{
+    rule("Canon");
+    CameraPresetsPreferences page(&manager, nullptr, nullptr);
+    page.show();
+    QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("addCameraPresetButton")), Qt::LeftButton);
+    ASSERT_EQ(page.ruleWidgets().size(), 2);
+    // Kept: the page stays; given up: the rule goes and the page may close.
+    answer = QMessageBox::Ok;
+    EXPECT_FALSE(page.validate());
+    EXPECT_EQ(manager.presets().size(), 2);
+    answer = QMessageBox::Discard;
+    EXPECT_TRUE(page.validate());
+    ASSERT_EQ(manager.presets().size(), 1);
+    EXPECT_EQ(manager.presets().first()->presetName(), QStringLiteral("Canon"));
+}
+
 } // namespace

@@ -1,33 +1,48 @@
 // The preset browser over a real settings library in temporary folders:
 // category order, the tile layout, a click applying one preset with one
 // undo step, unreadable presets, the 700 ms hover gate, the hover frames
-// across clear(), late renders and the drop payload.
+// across clear(), late renders, the tiles' renders on the current image
+// and the drop payload.
 #include "CategoryObject.h"
+#include "ColorManager.h"
 #include "EditParameterTable.h"
 #include "EditWindowServices.h"
+#include "FakeRequestServer.h"
+#include "ImageMediaItem.h"
 #include "FourCharCode.h"
 #include "MediaParams.h"
 #include "PresetDragData.h"
 #include "PresetStyleRotator.h"
 #include "SettingThumbnail.h"
 #include "SettingsManager.h"
+#include "SettingsPrompter.h"
+#include "SharedSettings.h"
 #include "SettingsScene.h"
 #include "SettingsWidget.h"
 #include "UiTestApplication.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QLineEdit>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
+#include <QtMath>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -45,6 +60,39 @@ public:
     QStringList calls;
 };
 
+std::shared_ptr<ImageMediaItem> anImage()
+{
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(400, 300));
+    item->setFolder(QStringLiteral("/photos"));
+    item->setFileName(QStringLiteral("IMG_0001.JPG"));
+    return item;
+}
+
+QImage filled(const QSize& size, const QColor& colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// Says yes to every question and keeps them.
+class YesPrompter : public SettingsPrompter
+{
+public:
+    bool editSettingInfo(QString&, QString&, QString&, MediaParams&, bool) override { return false; }
+    bool confirmReplace(const QString&, const QString&) override { return false; }
+    bool confirm(const QString& question) override
+    {
+        asked << question;
+        return true;
+    }
+    void critical(const QString& message) override { asked << message; }
+    void warning(const QString& message) override { asked << message; }
+    void information(const QString&) override {}
+    QString chooseFolder(const QString&) override { return QString(); }
+    QStringList asked;
+};
+
 class SettingsSceneTest : public ::testing::Test
 {
 protected:
@@ -58,8 +106,15 @@ protected:
         QDir().mkpath(factory_);
         QDir().mkpath(user_);
         QSettings().remove(QStringLiteral("SettingsScene"));
+        // The panel keeps its tab and search text between runs.
+        QSettings().remove(QStringLiteral("FilterDialog"));
     }
-    void TearDown() override { QSettings().remove(QStringLiteral("SettingsScene")); }
+    void TearDown() override
+    {
+        panel_.reset();
+        QSettings().remove(QStringLiteral("SettingsScene"));
+        QSettings().remove(QStringLiteral("FilterDialog"));
+    }
 
     void writePreset(const QString& path, const QString& category, const QString& name, int amount)
     {
@@ -135,6 +190,11 @@ TEST_F(SettingsSceneTest, CategoriesSortWithoutCaseAndTilesFollowTheStyle)
     QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {},
                       panel_->view()->mapFromScene(alpha->sceneBoundingRect().center()));
     EXPECT_FALSE(alpha->isExpanded());
+    // The tiles shrink into the header over 200 ms, then hide.
+    EXPECT_EQ(alpha->direction(), -1);
+    EXPECT_TRUE(scene_->thumbnail(keys.at(0))->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([alpha] { return alpha->direction() == 0; }, 2000));
+    EXPECT_EQ(alpha->tileScale(), CategoryObject::kCollapsedScale);
     EXPECT_FALSE(scene_->thumbnail(keys.at(0))->isVisible());
     EXPECT_LT(scene_->category(QStringLiteral("alpha"))->pos().y(), 40);
     QImage shot = panel_->grab().toImage();
@@ -251,6 +311,425 @@ TEST_F(SettingsSceneTest, ALateRenderIsMatchedByGenerationNeverByAddress)
     EXPECT_TRUE(scene_->deliverRender(warm, fresh->nextGeneration(), red));
     EXPECT_TRUE(fresh->hasImage());
     EXPECT_FALSE(scene_->deliverRender(QStringLiteral(">/gone.r1o"), 1, red));
+}
+
+// The requests the scene sent for tiles (not the plain image), by preset.
+QStringList tileRequests(const FakeRequestServer& server)
+{
+    QStringList keys;
+    for (const FakeRequestServer::Submitted& each : server.submitted)
+        if (each.identifier.type() == QVariant::List)
+            keys << each.request.presetName;
+    return keys;
+}
+
+TEST_F(SettingsSceneTest, TilesInViewRenderOnTheImageAndOnlyFittingResultsAreShown)
+{
+    for (const char* name : {"Cool", "Neutral", "Vivid", "Warm"})
+        writePreset(factory_ + QStringLiteral("/Looks__%1.r1o").arg(name), "Looks", name, 10);
+    start();
+    FakeRequestServer server;
+    scene_->setRequestServer(&server);
+    scene_->setCurrentItem(anImage());
+    // Nothing fitting in the cache: the plain image waits half a second.
+    EXPECT_TRUE(scene_->plainImageTimer()->isActive());
+    EXPECT_EQ(scene_->plainImageTimer()->interval(), 500);
+    scene_->updateVisibleThumbnails();
+    // Top row left to right, then the next row.
+    const QStringList keys = scene_->settingKeys();
+    ASSERT_EQ(tileRequests(server), keys);
+    const qreal ratio = panel_->view()->devicePixelRatioF();
+    const QSize pixels(int(100 * ratio), int(75 * ratio));
+    for (const FakeRequestServer::Submitted& each : server.submitted) {
+        EXPECT_EQ(each.request.kind, int(MediaCacheRequest::SettingThumbnail));
+        EXPECT_TRUE(each.request.applyCurrentEdit);
+        EXPECT_EQ(each.request.targetSize, pixels);
+        EXPECT_TRUE(scene_->thumbnail(each.request.presetName)->busyIndicator());
+        // Rendered for the screen the panel is on.
+        EXPECT_TRUE(each.request.displayProfile);
+        EXPECT_EQ(each.request.displayProfile, ColorManager::displayProfileForView(panel_->windowHandle()->winId()));
+    }
+    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return server.submitted.size() == keys.size() + 1; }, 3000));
+    const MediaCacheRequest plain = server.submitted.last().request;
+    EXPECT_FALSE(plain.applyCurrentEdit);
+    EXPECT_TRUE(plain.presetName.isEmpty());
+    EXPECT_EQ(plain.targetSize, QSize(int(ratio) * 100, int(ratio) * 75));
+
+    // Ten pixels narrower: centred on the panel's background. Larger: an
+    // older size, not shown.
+    const auto answer = [&](int i, const QImage& image) {
+        const FakeRequestServer::Submitted& each = server.submitted.at(i);
+        server.finish(each.client, each.identifier, QVariant(image));
+    };
+    answer(0, filled(pixels - QSize(10, 0), Qt::red));
+    SettingThumbnail* first = scene_->thumbnail(keys.at(0));
+    EXPECT_EQ(first->image().size(), pixels);
+    EXPECT_EQ(first->image().pixelColor(pixels.width() / 2, pixels.height() / 2), QColor(Qt::red));
+    EXPECT_NE(first->image().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_FALSE(first->busyIndicator());
+    answer(1, filled(pixels + QSize(20, 20), Qt::red));
+    EXPECT_NE(scene_->thumbnail(keys.at(1))->image().pixelColor(2, 2), QColor(Qt::red));
+
+    // Another image: the renders still out are cancelled and their late
+    // answers dropped.
+    const int cancels = server.calls.count(QStringLiteral("cancelRequests"));
+    scene_->setCurrentItem(anImage());
+    EXPECT_EQ(server.calls.count(QStringLiteral("cancelRequests")), cancels + 1);
+    answer(2, filled(pixels, Qt::red));
+    EXPECT_NE(scene_->thumbnail(keys.at(2))->image().pixelColor(2, 2), QColor(Qt::red));
+    panel_->grab().save(QDir::temp().filePath(QStringLiteral("presets-rendered.png")));
+}
+
+TEST_F(SettingsSceneTest, NamesOnlyAndImagesTheCacheCannotRenderAskForNoRenders)
+{
+    writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
+    start();
+    FakeRequestServer server;
+    scene_->setRequestServer(&server);
+    scene_->setPresetStyle(SettingsScene::NamesOnly);
+    scene_->setCurrentItem(anImage());
+    scene_->updateVisibleThumbnails();
+    EXPECT_TRUE(tileRequests(server).isEmpty());
+    EXPECT_FALSE(scene_->thumbnail(QStringLiteral(">/Looks__Warm.r1o"))->busyIndicator());
+
+    scene_->setPresetStyle(SettingsScene::ThreeColumns);
+    auto damaged = anImage();
+    damaged->setMediaFileValidity(1);
+    scene_->setCurrentItem(damaged);
+    scene_->updateVisibleThumbnails();
+    QTest::qWait(600);
+    EXPECT_TRUE(server.submitted.isEmpty());
+    // Light grey placeholders stand in.
+    const QImage tile = scene_->thumbnail(QStringLiteral(">/Looks__Warm.r1o"))->image();
+    ASSERT_FALSE(tile.isNull());
+    EXPECT_EQ(tile.pixelColor(1, 1), QColor(Qt::lightGray));
+
+    // A cache that went away is never called again: refilling the browser
+    // cancels nothing on it.
+    {
+        FakeRequestServer gone;
+        scene_->setRequestServer(&gone);
+    }
+    library_->setBrowser(scene_);
+    EXPECT_TRUE(scene_->thumbnail(QStringLiteral(">/Looks__Warm.r1o")));
+}
+
+TEST_F(SettingsSceneTest, TabsOfferLooksFavouritesUserAndRecentPresetsAndAreKept)
+{
+    const auto film = [this](const QString& path, const char* name, int look) {
+        QDir().mkpath(QFileInfo(path).path());
+        MediaParams edit;
+        edit.setValue(kAmount, 5);
+        edit.setValue(fourCharCode("FiMO"), look);
+        edit.setSettingInfo(QString::fromUtf8(name), QStringLiteral("Film"), QString());
+        ASSERT_TRUE(edit.saveToFile(path, QStringLiteral("Lumivane")));
+    };
+    film(factory_ + "/Film__Portra.r1o", "Portra", fourCharCode("e4cf"));
+    film(factory_ + "/Film__Tri-X.r1o", "Tri-X", fourCharCode("e4bw"));
+    writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
+    writePreset(user_ + "/Mine__Own.r1o", "Mine", "Own", 10);
+    writePreset(user_ + "/Recently Used/Mine__Last.r1o", "Mine", "Last", 20);
+    QSettings().remove(QStringLiteral("FilterDialog"));
+    start();
+    const auto offered = [this] {
+        QStringList names;
+        for (const QString& key : scene_->settingKeys())
+            if (scene_->isShownByFilter(key))
+                names << scene_->thumbnail(key)->name();
+        names.sort();
+        return names;
+    };
+    const auto tab = [this](const char* label) {
+        for (QToolButton* button : panel_->tabButtons())
+            if (button->text() == QLatin1String(label))
+                return button;
+        return static_cast<QToolButton*>(nullptr);
+    };
+    ASSERT_EQ(panel_->tabButtons().size(), 6);
+    EXPECT_EQ(offered(), (QStringList{"Last", "Own", "Portra", "Tri-X", "Warm"}));
+    EXPECT_TRUE(tab("All")->isChecked());
+
+    const struct
+    {
+        const char* tab;
+        QStringList names;
+    } cases[] = {
+        // A preset that names no look is a colour one.
+        {"Color", {"Last", "Own", "Portra", "Warm"}},
+        {"B&&W", {"Tri-X"}},
+        {"User", {"Own"}},
+        {"Recent", {"Last"}},
+        {"Favorite", {}},
+        {"All", {"Last", "Own", "Portra", "Tri-X", "Warm"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(tab(c.tab)) << c.tab;
+        QTest::mouseClick(tab(c.tab), Qt::LeftButton);
+        EXPECT_EQ(offered(), c.names) << c.tab;
+        // Exactly the clicked tab is checked.
+        for (QToolButton* button : panel_->tabButtons())
+            EXPECT_EQ(button->isChecked(), button == tab(c.tab)) << c.tab << " " << button->text().toStdString();
+    }
+
+    // A favourite shows under Favorite; unmarked, it leaves the tab at once.
+    QTest::mouseClick(tab("Favorite"), Qt::LeftButton);
+    const QString warm = QStringLiteral(">/Looks__Warm.r1o");
+    library_->toggleFavorite(warm);
+    EXPECT_EQ(offered(), QStringList{"Warm"});
+    EXPECT_TRUE(scene_->thumbnail(warm)->isVisible());
+    // Next and previous step only through what the tab offers.
+    scene_->SelectNextSetting();
+    EXPECT_EQ(scene_->selectedKey(), warm);
+    library_->toggleFavorite(warm);
+    EXPECT_TRUE(offered().isEmpty());
+    EXPECT_FALSE(scene_->category(QStringLiteral("Looks"))->isVisible());
+
+    // The tab and the search come back with a new panel.
+    QTest::mouseClick(tab("B&&W"), Qt::LeftButton);
+    panel_->searchField()->setText(QStringLiteral("tri"));
+    panel_.reset();
+    panel_ = std::make_unique<SettingsWidget>(library_.get(), &window_);
+    scene_ = panel_->scene();
+    EXPECT_EQ(scene_->filterMode(), int(SettingsScene::ByLook));
+    EXPECT_EQ(scene_->filterValue(), fourCharCode("e4bw"));
+    EXPECT_EQ(panel_->searchField()->text(), QStringLiteral("tri"));
+    EXPECT_TRUE(tab("B&&W")->isChecked());
+    EXPECT_EQ(offered(), QStringList{"Tri-X"});
+    panel_.reset();
+    QSettings().remove(QStringLiteral("FilterDialog"));
+}
+
+TEST_F(SettingsSceneTest, InSoloModeOpeningACategoryClosesTheOthers)
+{
+    writePreset(factory_ + "/Alpha__A.r1o", "Alpha", "A", 1);
+    writePreset(factory_ + "/Beta__B.r1o", "Beta", "B", 2);
+    writePreset(factory_ + "/Gamma__C.r1o", "Gamma", "C", 3);
+    start();
+    QAction solo(QStringLiteral("Solo"), nullptr);
+    solo.setCheckable(true);
+    scene_->setSoloModeAction(&solo);
+    const auto open = [this] {
+        QStringList names;
+        for (const QString& name : scene_->categoryNames())
+            if (scene_->category(name)->isExpanded())
+                names << name;
+        return names;
+    };
+    EXPECT_EQ(open(), (QStringList{"Alpha", "Beta", "Gamma"}));
+    // Turning solo on keeps the first open category only.
+    solo.trigger();
+    EXPECT_EQ(open(), QStringList{"Alpha"});
+    // A click on a closed header opens it and closes the other.
+    CategoryObject* gamma = scene_->category(QStringLiteral("Gamma"));
+    QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {},
+                      panel_->view()->mapFromScene(gamma->sceneBoundingRect().center()));
+    EXPECT_EQ(open(), QStringList{"Gamma"});
+    // Opening all leaves solo mode.
+    scene_->expandCollapseAll(0);
+    EXPECT_FALSE(solo.isChecked());
+    EXPECT_EQ(open(), (QStringList{"Alpha", "Beta", "Gamma"}));
+    scene_->expandCollapseAll(1);
+    EXPECT_TRUE(open().isEmpty());
+    scene_->setSoloModeAction(nullptr);
+}
+
+TEST_F(SettingsSceneTest, TheStarTogglesTheFavouriteWithoutApplyingThePreset)
+{
+    writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
+    start();
+    const QString warm = QStringLiteral(">/Looks__Warm.r1o");
+    SettingThumbnail* thumb = scene_->thumbnail(warm);
+    QSignalSpy undo(scene_, &SettingsScene::AddUndoStep);
+    const QPoint star = panel_->view()->mapFromScene(thumb->mapToScene(thumb->starRect().center()));
+    QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, star);
+    EXPECT_TRUE(thumb->isFavourite());
+    EXPECT_TRUE(undo.isEmpty());
+    EXPECT_TRUE(scene_->selectedKey().isEmpty());
+    QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, star);
+    EXPECT_FALSE(thumb->isFavourite());
+    // A click beside the star applies.
+    QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, viewPoint(thumb));
+    EXPECT_EQ(undo.size(), 1);
+}
+
+TEST_F(SettingsSceneTest, APresetsMenuFollowsItsKindAndNewLayerAddsALayerBeforeApplying)
+{
+    writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
+    writePreset(user_ + "/Mine__Own.r1o", "Mine", "Own", 10);
+    writePreset(user_ + "/Recently Used/Mine__Last.r1o", "Mine", "Last", 20);
+    start();
+    const auto entries = [this](const QString& name) {
+        QStringList texts;
+        for (const QString& key : scene_->settingKeys()) {
+            if (scene_->thumbnail(key)->name() != name)
+                continue;
+            QMenu menu;
+            scene_->thumbnail(key)->fillContextMenu(menu);
+            for (QAction* action : menu.actions())
+                texts << (action->isSeparator() ? QStringLiteral("-")
+                                                : action->text() + (action->isEnabled() ? "" : " (off)"));
+        }
+        return texts;
+    };
+    // Without an image to try them on, the image entries are off.
+    EXPECT_EQ(entries("Warm"), (QStringList{"Save to User Preset", "New Layer with Preset (off)",
+                                            "New Virtual Copy with Preset (off)", "Audition Preset (off)"}));
+    FakeRequestServer server;
+    scene_->setRequestServer(&server);
+    scene_->setCurrentItem(anImage());
+    EXPECT_EQ(entries("Own"), (QStringList{"Delete", "-", "Edit Name, Category, or Description", "Export",
+                                           "New Layer with Preset", "New Virtual Copy with Preset",
+                                           "Audition Preset"}));
+    EXPECT_EQ(entries("Last"),
+              (QStringList{"Export", "New Layer with Preset", "New Virtual Copy with Preset", "Audition Preset"}));
+
+    // A real right click; the menu's "New Layer with Preset" chosen.
+    SettingThumbnail* warm = scene_->thumbnail(QStringLiteral(">/Looks__Warm.r1o"));
+    QStringList order;
+    QObject::connect(scene_, &SettingsScene::appendLayer, [&] { order << QStringLiteral("layer"); });
+    QObject::connect(scene_, &SettingsScene::AddUndoStep, [&](const QVariant& name, bool) { order << name.toString(); });
+    QTimer::singleShot(100, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        for (QAction* action : menu->actions())
+            if (action->text() == QLatin1String("New Layer with Preset"))
+                menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    const QPoint at = viewPoint(warm);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, panel_->view()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(panel_->view()->viewport(), &event);
+    EXPECT_EQ(order, (QStringList{"layer", "Warm"}));
+}
+
+TEST_F(SettingsSceneTest, TheToolbarOpensOrClosesAllAndTheSearchKeyFocusesTheSearch)
+{
+    writePreset(factory_ + "/Alpha__A.r1o", "Alpha", "A", 1);
+    writePreset(user_ + "/Beta__B.r1o", "Beta", "B", 2);
+    start();
+    QToolButton* toggle = panel_->expandCollapseButton();
+    const auto open = [this] {
+        int count = 0;
+        for (const QString& name : scene_->categoryNames())
+            count += scene_->category(name)->isExpanded() ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(open(), 2);
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Collapse all preset categories"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(open(), 0);
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Expand all preset categories"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(open(), 2);
+
+    // Delete is offered for a user preset only.
+    auto* remove = panel_->toolbarWidget()->findChild<QToolButton*>(QStringLiteral("deleteButton"));
+    ASSERT_TRUE(remove);
+    scene_->setCurrentSetting(QStringLiteral(">/Alpha__A.r1o"), true, false, false);
+    EXPECT_FALSE(remove->isEnabled());
+    for (const QString& key : scene_->settingKeys())
+        if (scene_->thumbnail(key)->isUser())
+            scene_->setCurrentSetting(key, true, false, false);
+    EXPECT_TRUE(remove->isEnabled());
+
+    panel_->view()->setFocus();
+    panel_->activateWindow();
+    QTest::keyClick(panel_.get(), Qt::Key_S, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_TRUE(panel_->searchField()->hasFocus());
+}
+
+TEST_F(SettingsSceneTest, DeleteTakesTheSelectedUserPresetOnlyWhileTheBrowserHasTheFocus)
+{
+    writePreset(user_ + "/Mine__Own.r1o", "Mine", "Own", 10);
+    start();
+    YesPrompter prompter;
+    library_->setPrompter(&prompter);
+    QString own;
+    for (const QString& key : scene_->settingKeys())
+        own = scene_->thumbnail(key)->name() == QLatin1String("Own") ? key : own;
+    ASSERT_FALSE(own.isEmpty());
+    scene_->setCurrentSetting(own, true, false, false);
+    panel_->activateWindow();
+
+    panel_->searchField()->setFocus();
+    QTest::keyClick(panel_->searchField(), Qt::Key_Delete);
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_TRUE(QFile::exists(user_ + "/Mine__Own.r1o"));
+
+    panel_->view()->setFocus();
+    QTest::keyClick(panel_->view(), Qt::Key_Delete);
+    EXPECT_EQ(prompter.asked.size(), 1);
+    // To the trash, never deleted outright; the tile goes.
+    EXPECT_FALSE(QFile::exists(user_ + "/Mine__Own.r1o"));
+    EXPECT_FALSE(scene_->thumbnail(own));
+    library_->setPrompter(nullptr);
+}
+
+TEST_F(SettingsSceneTest, WithShowSettingOnPreviewOffRestingOnATilePreviewsNothing)
+{
+    writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
+    {
+        SharedSettings shared;
+        shared.setValue(QStringLiteral("FilterDialog/hoverWholePreviewEnabled"), false);
+    }
+    start();
+    EXPECT_FALSE(scene_->isHoverPreviewAllowed());
+    scene_->enableDelayedHovering();
+    scene_->startHoverPreview(QStringLiteral(">/Looks__Warm.r1o"));
+    EXPECT_FALSE(scene_->isHoverPreviewing());
+    EXPECT_TRUE(window_.calls.isEmpty());
+    {
+        SharedSettings shared;
+        shared.remove(QStringLiteral("FilterDialog/hoverWholePreviewEnabled"));
+    }
+    panel_->readHoverPreviewSetting();
+    scene_->startHoverPreview(QStringLiteral(">/Looks__Warm.r1o"));
+    EXPECT_TRUE(scene_->isHoverPreviewing());
+    EXPECT_EQ(window_.calls, QStringList{"begin"});
+}
+
+TEST_F(SettingsSceneTest, APresetChosenByCategoryAndNameIsAppliedAndAnUnknownOneClearsTheSelection)
+{
+    writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
+    start();
+    QSignalSpy undo(scene_, &SettingsScene::AddUndoStep);
+    panel_->selectSetting(QStringLiteral("Looks"), QStringLiteral("Warm"), false);
+    EXPECT_EQ(scene_->selectedKey(), QStringLiteral(">/Looks__Warm.r1o"));
+    ASSERT_EQ(undo.size(), 1);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Warm"));
+    panel_->selectSetting(QStringLiteral("Looks"), QStringLiteral("Cold"), false);
+    EXPECT_TRUE(scene_->selectedKey().isEmpty());
+    EXPECT_EQ(undo.size(), 1);
+}
+
+TEST_F(SettingsSceneTest, OnlyTilesTheSidePanelShowsAreRenderedAndScrollingItRendersTheNext)
+{
+    for (int i = 0; i < 12; ++i)
+        writePreset(factory_ + QStringLiteral("/Looks__P%1.r1o").arg(i, 2, 10, QLatin1Char('0')), "Looks",
+                    QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')).toUtf8().constData(), i);
+    library_ = std::make_unique<SettingsManager>(factory_, user_);
+    ASSERT_TRUE(UiTestApplication::waitUntil([this] { return !library_->isVerifying(); }, 10000));
+    // The panel in a scroll area that shows its top 200 pixels.
+    QScrollArea area;
+    auto* panel = new SettingsWidget(library_.get(), &window_);
+    area.setWidget(panel);
+    area.setWidgetResizable(true);
+    area.resize(380, 200);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    SettingsScene* scene = panel->scene();
+    // The view never scrolls itself: it is as tall as its tiles.
+    EXPECT_EQ(panel->view()->height(), qCeil(scene->sceneRect().height()));
+    FakeRequestServer server;
+    scene->setRequestServer(&server);
+    scene->setCurrentItem(anImage());
+    scene->updateVisibleThumbnails();
+    const int first = tileRequests(server).size();
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, 12);
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return tileRequests(server).size() > first; }, 3000));
+    EXPECT_TRUE(tileRequests(server).contains(QStringLiteral(">/Looks__P11.r1o")));
 }
 
 TEST(PresetDragData, OnlyThePresetFormWithAKnownIdCounts)

@@ -1,0 +1,110 @@
+// The preset browser of the editing window: a side panel on the left over
+// the settings library. A click on a preset gives the selected images its
+// values as one undo step; the tiles render on the current image and follow
+// its changes.
+#include "LumivaneWindow.h"
+
+#include "CameraPresetManager.h"
+#include "CameraPresetsPreferences.h"
+#include "ControlPanel.h"
+#include "DCPPresetManager.h"
+#include "IHostAdapter.h"
+#include "ImageMediaItem.h"
+#include "LUTPresetManager.h"
+#include "LogToConsole.h"
+#include "MediaItemsModel.h"
+#include "MediaParams.h"
+#include "PanelMaster.h"
+#include "SettingsManager.h"
+#include "SettingsScene.h"
+#include "SettingsWidget.h"
+#include "WindowPresets.h"
+
+#include <QItemSelectionModel>
+#include <QTimer>
+
+void LumivaneWindow::createPresetBrowser()
+{
+    SettingsManager* library = m_presets ? m_presets->settingsLibrary() : nullptr;
+    if (!library) {
+        LogToConsole(QStringLiteral("[Warning] - InitControls: no settings library; the preset browser is not made"));
+        return;
+    }
+    connect(library, &SettingsManager::newParametersFromSettingsManager, this,
+            [this](const MediaParamsPtr& params, bool layerHandled, bool userSelected) {
+                if (params)
+                    onNewParametersFromSettingsManager(*params, layerHandled, userSelected);
+            });
+    m_presetBrowserPanel = new ControlPanel(QStringLiteral("Presets"), tr("Presets"), this);
+    m_presetBrowser = new SettingsWidget(library, this, m_presetBrowserPanel);
+    m_presetBrowserPanel->setContentWidget(m_presetBrowser);
+    m_presetBrowserPanel->setControlBarWidget(m_presetBrowser->toolbarWidget());
+    // On its own the program keeps no recently used presets to offer.
+    m_presetBrowser->setStandalone(launchMode() == IHostAdapter::Standalone);
+    connect(m_presetBrowser, &SettingsWidget::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
+    if (m_panelMaster)
+        m_panelMaster->addPanel(m_presetBrowserPanel, DockTopLeft);
+    else
+        LogToConsole(QStringLiteral("[Warning] - InitControls: no panel master; the preset browser has no dock"));
+
+    SettingsScene* scene = m_presetBrowser->scene();
+    // The preset's menu: virtual copies of the selected images, auditions,
+    // and a layer made before the preset goes onto it.
+    connect(scene, &SettingsScene::settingsChosenForItems, this, [this](const QSet<QString>& ids, bool asVirtualCopy) {
+        QModelIndexList rows;
+        if (MediaItemsModel* items = mediaItemsModel())
+            if (items->selectionModel())
+                rows = items->selectionModel()->selectedIndexes();
+        onSelectSetting(rows, ids, asVirtualCopy);
+    });
+    connect(scene, &SettingsScene::startAudition, this, &FilterWindow::auditionSetting);
+    connect(scene, &SettingsScene::appendLayer, this, [] {
+        LogToConsole(QStringLiteral("[Warning] - SettingsScene: new layers come with the layers panel, not built "
+                                    "yet; the preset goes onto the current layer"));
+    });
+    // A second click on the same preset for the same images changes nothing.
+    scene->setSelectedItemsSource([this] {
+        QVariantList ids;
+        for (const MediaItemPtr& item : selectedMediaItems())
+            if (item)
+                ids << item->id();
+        return ids;
+    });
+    MediaItemsModel* model = mediaItemsModel();
+    QItemSelectionModel* selection = model ? model->selectionModel() : nullptr;
+    if (!selection) {
+        LogToConsole(QStringLiteral("[Warning] - InitControls: no item model; the preset browser renders no image"));
+        return;
+    }
+    connect(selection, &QItemSelectionModel::currentChanged, scene, [this, scene] {
+        scene->setCurrentItem(currentMediaItem());
+    });
+    // The current image's edits come back through the model; the tiles
+    // render again once the edits pause.
+    auto* refresh = new QTimer(scene);
+    refresh->setSingleShot(true);
+    refresh->setInterval(300);
+    connect(refresh, &QTimer::timeout, scene, &SettingsScene::refreshForCurrentItem);
+    connect(model, &QAbstractItemModel::dataChanged, refresh,
+            [selection, refresh](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                const QModelIndex current = selection->currentIndex();
+                if (current.isValid() && current.parent() == topLeft.parent() && current.row() >= topLeft.row()
+                    && current.row() <= bottomRight.row())
+                    refresh->start();
+            });
+    scene->setCurrentItem(currentMediaItem());
+}
+
+PreferencesPane* LumivaneWindow::createCameraPresetsPane()
+{
+    if (!m_presets)
+        return nullptr;
+    auto* page = new CameraPresetsPreferences(m_presets->managerOf<CameraPresetManager>(),
+                                              m_presets->managerOf<DCPPresetManager>(),
+                                              m_presets->managerOf<LUTPresetManager>());
+    if (const auto image = std::dynamic_pointer_cast<ImageMediaItem>(currentMediaItem())) {
+        const ImageMediaItemMetadata& facts = image->metadata();
+        page->setCurrentImageInfo(facts.cameraModel, facts.cameraSerial, facts.lensName);
+    }
+    return page;
+}

@@ -1,0 +1,153 @@
+// The preset browser in the assembled editing window over two real JPEGs:
+// it sits in its own side panel over the window's settings library, renders
+// its tiles on the current image through the media cache, and a click on a
+// preset gives both selected images its values as one undo step. The
+// window's preferences offer the "Camera Presets" page over its managers.
+#include "CameraPreset.h"
+#include "CameraPresetWidget.h"
+#include "CameraPresetsPreferences.h"
+#include "ControlPanel.h"
+#include "EditParameterTable.h"
+#include "EditWindowOverModel.h"
+#include "FourCharCode.h"
+#include "ImageMediaItem.h"
+#include "LumivaneWindow.h"
+#include "MediaFile.h"
+#include "MediaParams.h"
+#include "PanelMaster.h"
+#include "PreferencesManager.h"
+#include "SettingThumbnail.h"
+#include "SettingsManager.h"
+#include "SettingsScene.h"
+#include "SettingsWidget.h"
+#include "SimpleMediaItemsModel.h"
+#include "Undoer.h"
+#include "WindowPreferences.h"
+#include "WindowPresets.h"
+
+#include <QDir>
+#include <QGraphicsView>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int Amount = fourCharCode("EXva");
+
+std::shared_ptr<ImageMediaItem> jpeg(const QString& folder, const QString& name)
+{
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(600, 400));
+    item->setMasterId(item->id());
+    MediaFile file(FilePathString(folder + QLatin1Char('/'), name));
+    file.setFileType(3);
+    item->setMediaFile(file);
+    item->setFolder(folder + QLatin1Char('/'));
+    item->setFileName(name);
+    item->setFilled(true);
+    return item;
+}
+
+TEST(LumivaneWindowPresets, AClickedPresetReachesBothSelectedImagesAsOneUndoStepAndTheTilesRender)
+{
+    registerEditParameters();
+    const QString user = SettingsManager::defaultUserSettingsFolder();
+    ASSERT_TRUE(QDir().mkpath(user));
+    MediaParams look;
+    look.setValue(Amount, 45);
+    look.setSettingInfo(QStringLiteral("Dark Corners"), QStringLiteral("Looks"), QString());
+    ASSERT_TRUE(look.saveToFile(user + QStringLiteral("/Looks__Dark Corners.r1o"), QStringLiteral("Lumivane")));
+
+    QTemporaryDir folder;
+    SimpleMediaItemsModel model;
+    QList<std::shared_ptr<ImageMediaItem>> items;
+    for (const char* name : {"dark.jpg", "light.jpg"}) {
+        ASSERT_EQ(QProcess::execute("convert", {"-size", "600x400", "xc:#707070", folder.filePath(name)}), 0);
+        items << jpeg(folder.path(), QLatin1String(name));
+        model.appendMediaItem(items.last());
+    }
+    Undoer undoer;
+    LumivaneWindow window{nullptr, nullptr};
+    attachWindow(window, model, undoer);
+    window.Init();
+    window.resize(1400, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    SettingsWidget* browser = window.presetBrowser();
+    ASSERT_TRUE(browser);
+    ASSERT_TRUE(window.panelMaster());
+    EXPECT_EQ(window.panelMaster()->panel(QStringLiteral("Presets")), window.presetBrowserPanel());
+    SettingsManager* library = window.presets()->settingsLibrary();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !library->isVerifying(); }, 20000));
+    SettingsScene* scene = browser->scene();
+    SettingThumbnail* tile = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QString& key : scene->settingKeys())
+                if (scene->thumbnail(key)->name() == QLatin1String("Dark Corners"))
+                    tile = scene->thumbnail(key);
+            return tile != nullptr;
+        },
+        10000));
+
+    QItemSelectionModel* selection = model.selectionModel();
+    selection->select(QItemSelection(model.index(0, 0), model.index(1, 0)), QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
+    EXPECT_EQ(scene->currentItem(), window.currentMediaItem());
+
+    // The browser's side panel shown, its tile renders on the current image.
+    window.presetBrowserPanel()->show();
+    browser->show();
+    scene->updateVisibleThumbnails();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tile->needsRender(); }, 30000));
+    EXPECT_EQ(tile->image().size(), scene->thumbnailPixelSize());
+    // The JPEG's own grey, not the light grey placeholder.
+    ASSERT_TRUE(scene->currentItem());
+    const QImage shown = tile->image();
+    EXPECT_NEAR(qGray(shown.pixel(shown.width() / 2, shown.height() / 2)), 0x70, 24);
+    browser->grab().save(QDir::temp().filePath(QStringLiteral("presets-in-window.png")));
+
+    const int steps = undoer.undoCount();
+    scene->setCurrentSetting(tile->settingId(), false, false, true);
+    for (int i : {0, 1}) {
+        EXPECT_EQ(items.at(i)->params().value(Amount).toInt(), 45) << i;
+        EXPECT_EQ(items.at(i)->history().entries().list.last().description, QStringLiteral("Dark Corners")) << i;
+    }
+    EXPECT_EQ(undoer.undoCount(), steps + 1);
+    window.Undo();
+    EXPECT_EQ(items.at(1)->params().value(Amount).toInt(), 0);
+}
+
+TEST(LumivaneWindowPresets, TheCameraPresetsPageIsAPreferencesPageOfferingTheCurrentImagesCamera)
+{
+    registerEditParameters();
+    SimpleMediaItemsModel model;
+    auto item = jpeg(QStringLiteral("/photos"), QStringLiteral("raw.jpg"));
+    ImageMediaItemMetadata facts;
+    facts.cameraModel = QStringLiteral("X-T5");
+    facts.lensName = QStringLiteral("XF 33mm");
+    item->setMetadata(facts);
+    model.appendMediaItem(item);
+    Undoer undoer;
+    LumivaneWindow window{nullptr, nullptr};
+    attachWindow(window, model, undoer);
+    window.Init();
+    model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+
+    ASSERT_TRUE(window.preferences());
+    EXPECT_TRUE(window.preferences()->manager()->hasPane(QStringLiteral("Camera Presets")));
+    std::unique_ptr<PreferencesPane> pane(window.createCameraPresetsPane());
+    auto* page = qobject_cast<CameraPresetsPreferences*>(pane.get());
+    ASSERT_TRUE(page);
+    page->show();
+    const int rules = page->ruleWidgets().size();
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("addCameraPresetButton")), Qt::LeftButton);
+    ASSERT_EQ(page->ruleWidgets().size(), rules + 1);
+    EXPECT_EQ(page->ruleWidgets().last()->preset()->presetName(), QStringLiteral("X-T5"));
+}
+
+} // namespace
