@@ -87,6 +87,6 @@ void DCPBrowser::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (form_->isBound())
         return;
-    form_->bind(presetManager_);
+    form_->bind(std::make_shared<ImageMediaItem>(image_), presetManager_);
     setFilterByCamera(cameraFilterCheckBox_->isChecked());
 }

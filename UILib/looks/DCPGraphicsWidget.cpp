@@ -1,5 +1,8 @@
 #include "DCPGraphicsWidget.h"
 
+#include "DCPRenderer.h"
+#include "MediaCache.h"
+
 #include "DCPPreset.h"
 #include "DCPPresetManager.h"
 #include "EditPresetDialog.h"
@@ -38,4 +41,9 @@ void DCPGraphicsWidget::removePresetFiles(const Preset* preset)
     if (!dcp || !manager)
         return;
     UserLookFolder::removeFiles(manager->userDcpFolder(), dcp->filename(), {});
+}
+
+BrowseRenderer* DCPGraphicsWidget::createRenderer()
+{
+    return new DCPRenderer(MediaCache::instance(), this);
 }

@@ -13,4 +13,7 @@ public:
 
     bool editPreset(const Preset* preset, QString& name, QString& category, QString& description) override;
     void removePresetFiles(const Preset* preset) override;
+
+protected:
+    BrowseRenderer* createRenderer() override;
 };

@@ -34,5 +34,5 @@ bool LUTBrowser::importRequested() const
 void LUTBrowser::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    form_->bind(presetManager_);
+    form_->bind(std::make_shared<ImageMediaItem>(image_), presetManager_);
 }

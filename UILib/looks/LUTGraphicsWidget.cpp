@@ -1,5 +1,8 @@
 #include "LUTGraphicsWidget.h"
 
+#include "LUTRenderer.h"
+#include "MediaCache.h"
+
 #include "EditLUTDialog.h"
 #include "LUTPreset.h"
 #include "LUTPresetManager.h"
@@ -44,4 +47,9 @@ void LUTGraphicsWidget::removePresetFiles(const Preset* preset)
     if (!lut || !manager)
         return;
     UserLookFolder::removeFiles(manager->userLutFolder(), lut->filename(), {QStringLiteral("bin")});
+}
+
+BrowseRenderer* LUTGraphicsWidget::createRenderer()
+{
+    return new LUTRenderer(MediaCache::instance(), this);
 }

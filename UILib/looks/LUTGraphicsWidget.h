@@ -14,4 +14,7 @@ public:
     // What the grid's context actions run.
     bool editPreset(const Preset* preset, QString& name, QString& category, QString& description) override;
     void removePresetFiles(const Preset* preset) override;
+
+protected:
+    BrowseRenderer* createRenderer() override;
 };

@@ -124,12 +124,14 @@ LookBrowserForm::LookBrowserForm(QDialog* dialog, const QString& kind, const QSt
     view->grid()->setColumns(columnSlider->value());
 }
 
-void LookBrowserForm::bind(PresetManager* manager)
+void LookBrowserForm::bind(const MediaItemPtr& image, PresetManager* manager)
 {
     if (bound_)
         return;
     bound_ = true;
-    view->grid()->initialize(manager);
+    // The tiles show the browser's image; its window's screen decides their
+    // pixel ratio and colour profile.
+    view->grid()->initialize(image, manager, view->window()->windowHandle());
     if (!heldFilter_.isEmpty())
         setSearchText(heldFilter_);
     applyButton->setEnabled(!currentPresetId().isNull());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MediaItem.h"
+
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -29,7 +31,7 @@ public:
     // Where the camera browser puts its check box, after the search field.
     QHBoxLayout* topBar() const { return topBar_; }
     // Binds the grid to the manager and applies the held search text; once.
-    void bind(PresetManager* manager);
+    void bind(const MediaItemPtr& image, PresetManager* manager);
     bool isBound() const { return bound_; }
     void saveSettings() const;
 

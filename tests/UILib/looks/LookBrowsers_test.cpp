@@ -167,7 +167,8 @@ TEST_F(LookDialogs, DeletingALutPresetTakesItsFileAndCompanion)
     warm->setPresetName("Warm");
     warm->setFilename("Warm.cube");
     LUTGraphicsView view;
-    view.grid()->initialize(&manager);
+    view.createWinId();
+    view.grid()->initialize(MediaItemPtr(), &manager, view.windowHandle());
     static_cast<LUTGraphicsWidget*>(view.grid())->removePresetFiles(warm);
     EXPECT_FALSE(QFile::exists(folder + "/Warm.cube"));
     EXPECT_FALSE(QFile::exists(folder + "/Warm.cubebin"));
@@ -183,7 +184,8 @@ TEST_F(LookDialogs, EditingALutChangesOnlyWhatTheUserChanged)
     film->setPresetCategory("Mine");
     film->setColorSpace(1003);
     LUTGraphicsView view;
-    view.grid()->initialize(&manager);
+    view.createWinId();
+    view.grid()->initialize(MediaItemPtr(), &manager, view.windowHandle());
     auto* grid = static_cast<LUTGraphicsWidget*>(view.grid());
     for (bool accept : {false, true}) {
         QTimer::singleShot(50, [accept] {
