@@ -2,10 +2,12 @@
 
 #include "DoubleSliderControl.h"
 #include "EditParameterKeys.h"
+#include "ImageMediaItem.h"
 #include "MediaItemsModel.h"
 #include "MediaParams.h"
 #include "TransformGeometry.h"
 #include "TransformPreviewControl.h"
+#include "TransformRenderer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPainter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -32,6 +36,11 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
     overlay = new TransformPreviewControl(this, cropEnabled);
     connect(overlay, &TransformPreviewControl::slideInProgressChanged, this,
             &TransformParameterControl::setSlideInProgress);
+    // Requests within one pass of the event loop make one render.
+    renderTimer = new QTimer(this);
+    renderTimer->setSingleShot(true);
+    renderTimer->setInterval(0);
+    connect(renderTimer, &QTimer::timeout, this, &TransformParameterControl::renderPreview);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -489,6 +498,8 @@ void TransformParameterControl::connectModelSignals()
                                     &TransformParameterControl::onSelectionChanged)
                          << connect(selection, &QItemSelectionModel::currentChanged, this,
                                     &TransformParameterControl::onCurrentChanged);
+    modelConnections << connect(model, &QAbstractItemModel::dataChanged, this,
+                                &TransformParameterControl::onDataChanged);
 }
 
 void TransformParameterControl::disconnectModelSignals()
@@ -554,6 +565,7 @@ void TransformParameterControl::onCurrentChanged(const QModelIndex& now, const Q
         overlay->setToolActive(false);
     }
     if (previous.isValid() || current.isValid()) {
+        stopPreviewRender();
         current = QPersistentModelIndex();
     }
     if (!now.isValid())
@@ -566,6 +578,8 @@ void TransformParameterControl::onCurrentChanged(const QModelIndex& now, const Q
     applyToSelection();
     if (expanded && overlay)
         overlay->setToolActive(true);
+    triggerRenderTimer();
+    showCachedImage();
 }
 
 void TransformParameterControl::loadCurrentItemParameters()
@@ -574,4 +588,119 @@ void TransformParameterControl::loadCurrentItemParameters()
     const int layer = edit.findLayerWithKey(EditKey::Transform);
     params.fromJsonString(layer >= 0 ? edit.value(EditKey::Transform, layer).toString() : QString());
     updateControls();
+}
+
+void TransformParameterControl::setRenderManager(RenderManager* manager)
+{
+    delete renderer.data();
+    renderer = new TransformRenderer(manager, this);
+    connect(renderer, &TransformRenderer::renderCompleted, this, &TransformParameterControl::onRenderCompleted);
+}
+
+void TransformParameterControl::setDisplay(const ColorManager::ColorProfilePtr& profile, double devicePixelRatio)
+{
+    if (profile == displayProfile && devicePixelRatio == displayRatio)
+        return;
+    displayProfile = profile;
+    displayRatio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    triggerRenderTimer();
+}
+
+void TransformParameterControl::triggerRenderTimer()
+{
+    if (!renderTimer->isActive())
+        renderTimer->start();
+}
+
+MediaParams TransformParameterControl::withoutTransform(MediaParams edit)
+{
+    edit.removeValueFromAllLayers(EditKey::Transform);
+    return edit;
+}
+
+QSize TransformParameterControl::previewTargetSize() const
+{
+    if (!overlay)
+        return QSize();
+    QSize target = overlay->imageRect().toRect().size();
+    const auto item = std::dynamic_pointer_cast<ImageMediaItem>(
+        current.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>());
+    // Never larger than the image as it comes out of its crop.
+    if (item && item->croppedSize().isValid() && !item->croppedSize().isEmpty()
+        && (target.width() > item->croppedSize().width() || target.height() > item->croppedSize().height()))
+        target = target.scaled(item->croppedSize(), Qt::KeepAspectRatio);
+    return target;
+}
+
+void TransformParameterControl::renderPreview()
+{
+    if (!overlay || !overlay->isToolActive() || !current.isValid() || !renderer)
+        return;
+    if (renderer->isPending()) {
+        renderAgain = true;
+        return;
+    }
+    const auto item = std::dynamic_pointer_cast<ImageMediaItem>(
+        current.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>());
+    const QSize target = previewTargetSize();
+    if (!item || target.isEmpty())
+        return;
+    renderParameters = withoutTransform(current.data(MediaItemsModel::RenderParamsRole).value<MediaParams>());
+    renderer->requestRender(item, allowThumbnail, target, displayProfile, displayRatio);
+}
+
+void TransformParameterControl::onRenderCompleted(const QImage& image, bool wasFromThumbnail)
+{
+    // A failed render keeps the picture shown.
+    if (image.isNull() || !overlay)
+        return;
+    overlay->setImage(image);
+    if (wasFromThumbnail || renderAgain) {
+        allowThumbnail = false;
+        renderAgain = false;
+        triggerRenderTimer();
+    }
+}
+
+void TransformParameterControl::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                              const QVector<int>& roles)
+{
+    const bool paramsChanged = roles.contains(MediaItemsModel::RenderParamsRole);
+    const bool orientationChanged = roles.contains(MediaItemsModel::OrientationRole);
+    if ((!paramsChanged && !orientationChanged) || !current.isValid() || current.parent() != topLeft.parent()
+        || current.row() < topLeft.row() || current.row() > bottomRight.row())
+        return;
+    // A change of the transform alone is drawn by the overlay itself.
+    if (orientationChanged
+        || !(withoutTransform(current.data(MediaItemsModel::RenderParamsRole).value<MediaParams>())
+             == renderParameters))
+        triggerRenderTimer();
+}
+
+void TransformParameterControl::showCachedImage()
+{
+    if (!overlay || !overlay->isToolActive() || !current.isValid() || !renderer)
+        return;
+    const auto item = std::dynamic_pointer_cast<ImageMediaItem>(
+        current.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>());
+    const QSize target = overlay->imageRect().toRect().size();
+    if (!item || target.isEmpty())
+        return;
+    const QImage cached = renderer->cachedImage(item, allowThumbnail, target, displayProfile, displayRatio);
+    if (!cached.isNull())
+        overlay->setImage(cached);
+}
+
+void TransformParameterControl::stopPreviewRender()
+{
+    if (renderer)
+        renderer->cancelRender();
+    renderTimer->stop();
+    allowThumbnail = true;
+    renderAgain = false;
+}
+
+TransformRenderer* TransformParameterControl::previewRenderer() const
+{
+    return renderer.data();
 }

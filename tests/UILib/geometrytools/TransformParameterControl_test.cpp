@@ -2,13 +2,18 @@
 
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
+#include "FakeRequestServer.h"
+#include "FourCharCode.h"
 #include "ImageMediaItem.h"
 #include "MainScene.h"
 #include "MediaFile.h"
 #include "MediaParams.h"
+#include "MediaCacheRequest.h"
+#include "RenderManager.h"
 #include "SimpleMediaItemsModel.h"
 #include "SliderControl.h"
 #include "TransformPreviewControl.h"
+#include "TransformRenderer.h"
 #include "TransformZone.h"
 #include "SceneViewInput.h"
 #include "SelectedImages.h"
@@ -23,6 +28,7 @@
 #include <QKeyEvent>
 #include <QToolButton>
 #include <QPainter>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtMath>
@@ -419,4 +425,64 @@ TEST(TransformParameterControl, TheWholePictureIsWarpedASecondAfterTheLastChange
     EXPECT_FALSE(overlay->isFullResolution());
     QTRY_VERIFY_WITH_TIMEOUT(overlay->isFullResolution(), 10000);
     tool.panel->expandedChanged(false);
+}
+
+TEST(TransformParameterControl, ThePreviewPictureIsRenderedWithoutTheTransformAndOnlyWhenTheRestChanges)
+{
+    Tool tool;
+    QSettings().setValue(QStringLiteral("Debug/enabled"), true);
+    FakeRequestServer server;
+    RenderManager manager(&tool.model, &server);
+    tool.panel->setRenderManager(&manager);
+    tool.panel->setDisplay(nullptr, 2.0);
+    const auto answer = [&](const QString& origin, QColor colour) {
+        QImage picture(QSize(60, 40), QImage::Format_ARGB32);
+        picture.fill(colour);
+        picture.setText(QStringLiteral("fromThumbnailData"), origin);
+        ASSERT_TRUE(server.finish(&manager, server.submitted.last().identifier, picture));
+        QTest::qWait(1);
+        QCoreApplication::processEvents();
+    };
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+
+    tool.panel->expandedChanged(true);
+    settle();
+    ASSERT_EQ(server.submitted.size(), 1);
+    const FakeRequestServer::Submitted& first = server.submitted.at(0);
+    EXPECT_EQ(first.item->id(), tool.items[0]->id());
+    // The overlay's 600 x 400 image at device pixel ratio 2.
+    EXPECT_EQ(first.request.targetSize, QSize(1200, 800));
+    EXPECT_TRUE(first.request.countsAsPrecache);
+
+    // A picture made from thumbnail data is shown, then a full one asked for.
+    answer(QStringLiteral("true"), Qt::red);
+    settle();
+    EXPECT_FALSE(tool.panel->previewControl()->warpedImage().isNull());
+    ASSERT_EQ(server.submitted.size(), 2);
+    EXPECT_FALSE(server.submitted.at(1).request.countsAsPrecache);
+    answer(QStringLiteral("false"), Qt::blue);
+    settle();
+    EXPECT_EQ(server.submitted.size(), 2);
+
+    // A change of the transform alone is the overlay's: no render.
+    tool.rotate(6);
+    settle();
+    EXPECT_EQ(server.submitted.size(), 2);
+    // Any other change of the edit renders again.
+    MediaParams edit = tool.items[0]->params();
+    edit.setValue(fourCharCode("CFex"), 0.5);
+    tool.model.setData(tool.model.index(0, 0), QVariant::fromValue(edit), MediaItemsModel::RenderParamsRole);
+    settle();
+    EXPECT_EQ(server.submitted.size(), 3);
+
+    // Leaving the image drops its pending render; the next image renders.
+    tool.model.selectionModel()->setCurrentIndex(tool.model.index(1, 0), QItemSelectionModel::NoUpdate);
+    settle();
+    EXPECT_EQ(server.submitted.last().item->id(), tool.items[1]->id());
+    EXPECT_TRUE(server.submitted.last().request.countsAsPrecache);
+    tool.panel->expandedChanged(false);
+    EXPECT_FALSE(tool.panel->previewRenderer()->isPending());
 }
