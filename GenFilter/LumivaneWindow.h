@@ -49,6 +49,12 @@ class WindowExportServices;
 class WindowPresets;
 class WindowPreferences;
 class WorkspacePresetManager;
+class CropAndRotateControl;
+class SpotFixControl;
+class ToolbarControlPanel;
+class TransformParameterControl;
+class QAction;
+class QGraphicsItem;
 
 // The editing window of the full edit, the window the program opens in
 // every launch. Its InitControls assembles the window's components as a
@@ -133,6 +139,15 @@ public:
     void updateDependentControls(int key, const QVariant& value);
     bool isGrainEnabled() const;
     void OnEnterKey();
+
+    // The crop, transform and spot-fix tools of the tool bar; null until the
+    // tool bar is built.
+    TransformParameterControl* transformControl() const { return m_transformControl; }
+    CropAndRotateControl* cropAndRotateControl() const { return m_cropAndRotateControl; }
+    SpotFixControl* spotFixControl() const { return m_spotFixControl; }
+    QAction* cropAndTransformAction() const { return m_cropAndTransformAction; }
+    QAction* cropAndRotateAction() const { return m_cropAndRotateAction; }
+    QAction* spotHealAction() const { return m_spotHealAction; }
 
 protected:
     void InitControls() override;
@@ -242,4 +257,15 @@ private:
     bool m_grainPanelDisabled = false;
     double m_panelConstructionMs = 0;
     bool m_dockWidened = false;
+
+    // Geometry tools.
+    void addGeometryTools(ToolbarControlPanel* toolbar);
+    void showGeometryTool(QGraphicsItem* overlay);
+    void followLegacyCropHandling();
+    TransformParameterControl* m_transformControl = nullptr;
+    CropAndRotateControl* m_cropAndRotateControl = nullptr;
+    SpotFixControl* m_spotFixControl = nullptr;
+    QAction* m_cropAndTransformAction = nullptr;
+    QAction* m_cropAndRotateAction = nullptr;
+    QAction* m_spotHealAction = nullptr;
 };
