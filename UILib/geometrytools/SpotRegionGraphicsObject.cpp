@@ -174,6 +174,7 @@ void SpotRegionGraphicsObject::mousePressEvent(QGraphicsSceneMouseEvent* event)
     setCursor(Qt::ClosedHandCursor);
     pressed = true;
     pressPos = event->pos();
+    pressScenePos = event->scenePos();
 }
 
 void SpotRegionGraphicsObject::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
@@ -184,7 +185,9 @@ void SpotRegionGraphicsObject::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
             dragging = true;
             pressed = false;
             setCursor(Qt::BlankCursor);
-            emit moveBegin(index, event->scenePos());
+            // From where the press grabbed it: the region then follows the
+            // pointer without losing the first step of the move.
+            emit moveBegin(index, pressScenePos);
         }
     }
     if (dragging)

@@ -85,5 +85,6 @@ private:
     bool interactive = true;
     bool pressed = false;
     QPointF pressPos;
+    QPointF pressScenePos;
     bool dragging = false;
 };

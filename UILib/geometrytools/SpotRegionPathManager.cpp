@@ -26,6 +26,7 @@ SpotRegionPathManager::SpotRegionPathManager(QObject* parent)
     : QObject(parent)
     , results(std::make_shared<Results>())
 {
+    qRegisterMetaType<QPainterPath>("QPainterPath");
 }
 
 SpotRegionPathManager::~SpotRegionPathManager()

@@ -65,6 +65,8 @@ TEST(SpotRegionGraphicsObject, ClicksAndDragsBecomeSignalsOfItsLayer)
     dragMove(s.view, QPointF(206, 150));
     EXPECT_EQ(begin.count(), 1);
     EXPECT_EQ(moves.count(), 1);
+    // The drag begins where the press grabbed the region.
+    EXPECT_EQ(begin.at(0).at(1).toPointF(), QPointF(205, 150));
     dragMove(s.view, QPointF(240, 160));
     QTest::mouseRelease(s.view.viewport(), Qt::LeftButton, {}, s.at(QPointF(240, 160)));
     ASSERT_EQ(end.count(), 1);
