@@ -16,6 +16,7 @@
 #include "ShortcutManager.h"
 #include "SpotFinder.h"
 #include "SpotFixControl.h"
+#include "SpotPinManager.h"
 #include "ToolbarControlPanel.h"
 #include "TransformParameterControl.h"
 #include "TransformPreviewControl.h"
@@ -171,6 +172,16 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
         else
             tool->QGraphicsItem::setVisible(false);
     });
+
+    // Ctrl+F4 closes documents in many programs; the shortcut manager
+    // reports it when another action takes it.
+    if (QAction* action = registeredAction(this, QStringLiteral("rotateShowRegionsPolicy"),
+                                           tr("Rotate Show Regions Policy"), QKeySequence(Qt::CTRL + Qt::Key_F4),
+                                           toolbarCategories, false))
+        connect(action, &QAction::triggered, this, [this] {
+            if (m_spotFixControl && m_spotFixControl->pinManager())
+                m_spotFixControl->pinManager()->rotateShowRegionsPolicy();
+        });
 
     if (QItemSelectionModel* selection = model ? model->selectionModel() : nullptr)
         connect(selection, &QItemSelectionModel::currentChanged, this, &LumivaneWindow::followLegacyCropHandling);

@@ -19,6 +19,7 @@
 #include "SimpleMediaItemsModel.h"
 #include "SpotFinder.h"
 #include "SpotFixControl.h"
+#include "SpotPinManager.h"
 #include "TransformParameterControl.h"
 #include "TransformParameters.h"
 #include "TransformPreviewControl.h"
@@ -116,6 +117,7 @@ TEST_F(LumivaneWindowGeometry, F2OpensCropAndTransformAndClosingCommitsBothImage
     EXPECT_EQ(shortcut("cropTool")->shortcut(), QKeySequence(Qt::Key_F2));
     EXPECT_EQ(shortcut("cropToolAndReset")->shortcut(), QKeySequence(Qt::SHIFT + Qt::Key_F2));
     EXPECT_EQ(shortcut("spotFixPanel")->shortcut(), QKeySequence(Qt::Key_F4));
+    EXPECT_EQ(shortcut("rotateShowRegionsPolicy")->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_F4));
 
     const int steps = undoer_.undoCount();
     shortcut("cropTool")->trigger();
@@ -170,6 +172,17 @@ TEST_F(LumivaneWindowGeometry, AnOlderEditOffersCropAndRotateAndClosingJoinsTheS
     selection->setCurrentIndex(model_.index(0, 0), QItemSelectionModel::NoUpdate);
     EXPECT_TRUE(window_.cropAndTransformAction()->isVisible());
     EXPECT_FALSE(window_.cropAndRotateAction()->isVisible());
+
+    // Spot Heal opens over the preview; Ctrl+F4 turns its outline policy.
+    window_.spotHealAction()->trigger();
+    ASSERT_NE(window_.spotFixControl(), nullptr);
+    EXPECT_EQ(window_.spotFixControl()->QGraphicsItem::scene(), window_.previewArea()->mainView()->scene());
+    SpotPinManager* pins = window_.spotFixControl()->pinManager();
+    const SpotPinManager::ShowRegionsPolicy before = pins->showRegionsPolicy();
+    shortcut("rotateShowRegionsPolicy")->trigger();
+    EXPECT_NE(pins->showRegionsPolicy(), before);
+    pins->setShowRegionsPolicy(before);
+    window_.spotHealAction()->trigger();
 
     QPointer<SpotFinder> finder = SpotFinder::instance();
     ASSERT_FALSE(finder.isNull());
