@@ -3,6 +3,7 @@
 // crop tools the current image offers, and their ends when the window closes.
 #include "LumivaneWindow.h"
 
+#include "AspectRatioPresetManager.h"
 #include "CropAndRotateControl.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
@@ -19,7 +20,9 @@
 #include "SpotPinManager.h"
 #include "ToolbarControlPanel.h"
 #include "TransformParameterControl.h"
+#include "TransformPresetManager.h"
 #include "TransformPreviewControl.h"
+#include "WindowPresets.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
@@ -89,6 +92,12 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
     if (!renderManager())
         LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no render manager: the transform overlay gets no "
                                     "preview picture"));
+    if (WindowPresets* stores = presets())
+        transform->setPresetManagers(stores->managerOf<TransformPresetManager>(),
+                                     stores->managerOf<AspectRatioPresetManager>());
+    else
+        LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no preset stores: the transform panel offers no "
+                                    "presets or aspect ratios"));
     registerParameterControl(transform, false);
     m_cropAndTransformAction = new QAction(tr("Crop and Transform"), this);
     toolbar->addTool(m_cropAndTransformAction, transform, true);

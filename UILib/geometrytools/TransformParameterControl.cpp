@@ -1,6 +1,12 @@
 #include "TransformParameterControl.h"
 
+#include "AspectRatioDialog.h"
+#include "AspectRatioPreset.h"
+#include "AspectRatioPresetManager.h"
+#include "CanvasSizeDialog.h"
 #include "DoubleSliderControl.h"
+#include "PartialPreset.h"
+#include "TransformPresetManager.h"
 #include "EditParameterKeys.h"
 #include "ImageMediaItem.h"
 #include "MediaItemsModel.h"
@@ -10,17 +16,31 @@
 #include "TransformRenderer.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QMenu>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+
+// The preset an action stands for: its own action holds the preset, a menu's
+// copy holds its uuid. Null for one the manager does not hold.
+Preset* presetOf(PresetManager* manager, QAction* action)
+{
+    if (!manager || !action)
+        return nullptr;
+    if (auto* preset = action->data().value<Preset*>())
+        return manager->indexOf(preset) >= 0 ? preset : nullptr;
+    return manager->findPreset(action->data().toUuid());
+}
 
 bool layerShown(const QVariant& value)
 {
@@ -95,6 +115,57 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
     connect(resetButton, &QToolButton::clicked, this, &TransformParameterControl::reset);
     connect(levelToolButton, &QToolButton::toggled, overlay, [this] { overlay->update(); });
     connect(drawCropToolButton, &QToolButton::toggled, overlay, [this] { overlay->update(); });
+
+    // Presets, the aspect ratio, the crop's turn and the canvas.
+    auto* sizes = new QHBoxLayout;
+    presetButton = new QToolButton(this);
+    presetButton->setObjectName(QStringLiteral("transformPresets"));
+    presetButton->setText(tr("Presets"));
+    presetButton->setPopupMode(QToolButton::InstantPopup);
+    transformPresetMenu = new QMenu(presetButton);
+    presetButton->setMenu(transformPresetMenu);
+    connect(transformPresetMenu, &QMenu::aboutToShow, this, &TransformParameterControl::presetMenuAboutToShow);
+    connect(transformPresetMenu, &QMenu::aboutToHide, this, &TransformParameterControl::presetMenuAboutToHide);
+    sizes->addWidget(presetButton);
+    aspectButton = new QToolButton(this);
+    aspectButton->setObjectName(QStringLiteral("aspectRatio"));
+    aspectButton->setToolTip(tr("Select an aspect ratio"));
+    aspectButton->setPopupMode(QToolButton::InstantPopup);
+    ratioMenu = new QMenu(aspectButton);
+    aspectButton->setMenu(ratioMenu);
+    defaultRatioGroup = new QActionGroup(this);
+    createRatioAction = new QAction(tr("Create Custom Aspect Ratio..."), this);
+    connect(createRatioAction, &QAction::triggered, this, &TransformParameterControl::createAspectRatio);
+    connect(ratioMenu, &QMenu::aboutToShow, this, &TransformParameterControl::aspectRatioMenuAboutToShow);
+    connect(ratioMenu, &QMenu::aboutToHide, this, &TransformParameterControl::aspectRatioMenuAboutToHide);
+    connect(defaultRatioGroup, &QActionGroup::triggered, this, [this](QAction* action) {
+        if (ratioPresets)
+            ratioPresets->setDefaultAspectRatio(action->data().toUuid());
+    });
+    sizes->addWidget(aspectButton);
+    auto* transposeButton = new QToolButton(this);
+    transposeButton->setObjectName(QStringLiteral("transposeButton"));
+    transposeButton->setText(tr("Swap"));
+    transposeButton->setToolTip(tr("Switch crop region orientation between portrait and landscape"));
+    connect(transposeButton, &QToolButton::clicked, this, &TransformParameterControl::swapOrientation);
+    sizes->addWidget(transposeButton);
+    sizes->addStretch();
+    layout->addLayout(sizes);
+    auto* canvas = new QHBoxLayout;
+    auto* canvasChange = new QToolButton(this);
+    canvasChange->setObjectName(QStringLiteral("canvasChangeButton"));
+    canvasChange->setText(tr("Canvas..."));
+    connect(canvasChange, &QToolButton::clicked, this, &TransformParameterControl::onCanvasChangeClicked);
+    canvas->addWidget(canvasChange);
+    auto* canvasReset = new QToolButton(this);
+    canvasReset->setObjectName(QStringLiteral("canvasResetButton"));
+    canvasReset->setText(tr("Whole Image"));
+    connect(canvasReset, &QToolButton::clicked, this, &TransformParameterControl::onCanvasResetClicked);
+    canvas->addWidget(canvasReset);
+    canvas->addStretch();
+    for (QToolButton* b : {aspectButton, transposeButton, canvasChange, canvasReset})
+        b->setVisible(withCrop);
+    layout->addLayout(canvas);
 
     constrainBox = new QCheckBox(tr("Constrain Crop"), this);
     constrainBox->setToolTip(tr("Keep the crop on image pixels"));
@@ -313,6 +384,7 @@ void TransformParameterControl::updateControls()
         if (sliders[i])
             sliders[i]->SetValueWithKey(0, values[i]);
     constrainBox->setChecked(params.isConstrained());
+    aspectButton->setText(aspectRatioText());
     if (overlay)
         overlay->transformParametersChanged();
     updatingControls = false;
@@ -703,4 +775,185 @@ void TransformParameterControl::stopPreviewRender()
 TransformRenderer* TransformParameterControl::previewRenderer() const
 {
     return renderer.data();
+}
+
+void TransformParameterControl::setPresetManagers(TransformPresetManager* transforms, AspectRatioPresetManager* ratios)
+{
+    transformPresets = transforms;
+    ratioPresets = ratios;
+    presetButton->setEnabled(transforms);
+    aspectButton->setText(aspectRatioText());
+}
+
+QString TransformParameterControl::aspectRatioText() const
+{
+    const QSize ratio = params.aspectRatio(std::max(1, currentOrientation));
+    if (ratio.width() < 0 || ratio.height() < 0)
+        return tr("Free");
+    if (ratio.width() == 0 || ratio.height() == 0)
+        return tr("Original");
+    if (ratioPresets)
+        for (Preset* preset : ratioPresets->presets())
+            if (auto* r = qobject_cast<AspectRatioPreset*>(preset))
+                if (!r->isUnset() && (r->aspectRatio() == ratio || r->aspectRatio() == ratio.transposed()))
+                    return r->presetName();
+    return QStringLiteral("%1 x %2").arg(ratio.width()).arg(ratio.height());
+}
+
+void TransformParameterControl::presetMenuAboutToShow()
+{
+    transformPresetMenu->clear();
+    if (!transformPresets)
+        return;
+    transformPresets->addActionsTo(*transformPresetMenu);
+    presetMenuConnections << connect(transformPresets->actionGroup(), &QActionGroup::triggered, this,
+                                     &TransformParameterControl::applyPreset)
+                          << connect(transformPresets, &PresetManager::saveExistingRequested, this,
+                                     &TransformParameterControl::saveExistingPreset);
+}
+
+void TransformParameterControl::presetMenuAboutToHide()
+{
+    // Later: the chosen action is delivered after the menu hides.
+    QTimer::singleShot(0, this, [this] {
+        for (const QMetaObject::Connection& c : qAsConst(presetMenuConnections))
+            disconnect(c);
+        presetMenuConnections.clear();
+    });
+}
+
+void TransformParameterControl::applyPreset(QAction* action)
+{
+    if (!transformPresets || !action || selectedIndexes().isEmpty())
+        return;
+    auto* preset = qobject_cast<PartialPreset*>(presetOf(transformPresets, action));
+    if (!preset || !preset->values().contains(quint32(EditKey::Transform)))
+        return;
+    params.fromJsonString(preset->values().value(quint32(EditKey::Transform)).toString());
+    params.setPreviewOnly(true);
+    if (!withCrop)
+        params.setConstrained(false);
+    applyToItems(params, selectedIndexes(), true, true);
+    updateControls();
+    emit presetApplied();
+}
+
+void TransformParameterControl::saveExistingPreset()
+{
+    if (!transformPresets || !current.isValid())
+        return;
+    auto* preset = qobject_cast<PartialPreset*>(transformPresets->selectedPreset());
+    if (!preset)
+        return;
+    MediaParams edit = current.data(MediaItemsModel::RenderParamsRole).value<MediaParams>();
+    const int layer = edit.findLayerWithKey(EditKey::Transform);
+    if (layer >= 0)
+        edit.setCurrentLayer(layer);
+    transformPresets->beginUpdate();
+    preset->captureValues(edit);
+    transformPresets->endUpdate();
+}
+
+void TransformParameterControl::aspectRatioMenuAboutToShow()
+{
+    ratioMenu->clear();
+    for (QAction* action : defaultRatioGroup->actions()) {
+        defaultRatioGroup->removeAction(action);
+        delete action;
+    }
+    if (!ratioPresets)
+        return;
+    const QSize ratio = params.aspectRatio(std::max(1, currentOrientation));
+    AspectRatioPreset* defaultPreset = ratioPresets->defaultAspectRatioPreset();
+    for (Preset* preset : ratioPresets->presets()) {
+        auto* r = qobject_cast<AspectRatioPreset*>(preset);
+        if (!r || (ratioPresets->isPresetHidden(r) && !r->isUnset()))
+            continue;
+        QAction* own = r->action();
+        if (own) {
+            own->setCheckable(true);
+            own->setChecked(r->aspectRatio() == ratio || r->aspectRatio() == ratio.transposed());
+            ratioMenu->addAction(own);
+        }
+        auto* choice = new QAction(r->presetName(), defaultRatioGroup);
+        choice->setCheckable(true);
+        choice->setData(r->uuid());
+        choice->setChecked(r == defaultPreset);
+    }
+    ratioMenu->addSeparator();
+    QMenu* defaults = ratioMenu->addMenu(tr("Default Aspect Ratio"));
+    defaults->addActions(defaultRatioGroup->actions());
+    ratioMenu->addAction(createRatioAction);
+    if (ratioPresets->manageAction())
+        ratioMenu->addAction(ratioPresets->manageAction());
+    ratioMenuConnection = connect(ratioPresets->actionGroup(), &QActionGroup::triggered, this,
+                                  &TransformParameterControl::applyAspectRatio);
+}
+
+void TransformParameterControl::aspectRatioMenuAboutToHide()
+{
+    QTimer::singleShot(0, this, [this] { disconnect(ratioMenuConnection); });
+}
+
+void TransformParameterControl::applyAspectRatio(QAction* action)
+{
+    if (!ratioPresets || !action)
+        return;
+    auto* preset = qobject_cast<AspectRatioPreset*>(presetOf(ratioPresets, action));
+    if (!preset)
+        return;
+    setCropAspectRatio(preset->aspectRatio());
+    applyToSelection();
+}
+
+void TransformParameterControl::createAspectRatio()
+{
+    if (!ratioPresets)
+        return;
+    AspectRatioDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ratioPresets->beginUpdate();
+    auto* preset = qobject_cast<AspectRatioPreset*>(ratioPresets->createPreset(true));
+    if (preset) {
+        const QString name = dialog.description().isEmpty() ? dialog.descriptionLineEdit()->placeholderText()
+                                                             : dialog.description();
+        preset->setPresetName(name);
+        preset->setAspectRatio(dialog.aspectRatio());
+    }
+    ratioPresets->endUpdate();
+    ratioPresets->save();
+}
+
+void TransformParameterControl::onCanvasChangeClicked()
+{
+    const int o = std::max(1, currentOrientation);
+    CanvasSizeDialog dialog(ratioPresets, params, o, currentSize, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    params.setAdjustedSize(o, dialog.parameters.adjustedSize(o));
+    params.setAspectRatio(o, dialog.parameters.aspectRatio(o));
+    if (params.isConstrained() && !currentSize.isEmpty()) {
+        const QSize size = params.adjustedSizeWithin(o, currentSize);
+        QPointF corner((currentSize.width() - size.width()) / 2, (currentSize.height() - size.height()) / 2);
+        const QPointF offset = params.offset(o);
+        if (std::fabs(offset.x()) > 1e-12 || std::fabs(offset.y()) > 1e-12)
+            corner -= QPointF(offset.x() * (currentSize.width() / 2), offset.y() * (currentSize.height() / 2));
+        const QPolygonF outline = transformerObject.transformedOutline(params, o, currentSize);
+        if (!TransformParameters::polygonContainsRect(outline, QRectF(corner, QSizeF(size))))
+            params.setConstrained(false);
+    }
+    applyToSelection();
+}
+
+void TransformParameterControl::onCanvasResetClicked()
+{
+    const int o = std::max(1, currentOrientation);
+    params.setAdjustedSize(o, QSize(-1, -1));
+    params.setConstrained(false);
+    params.setOffset(o, QPointF(0, 0));
+    const QSize ratio = params.aspectRatio(o);
+    if (ratio.width() >= 0 && ratio.height() >= 0)
+        params.setAspectRatio(o, QSize(-1, -1));
+    applyToSelection();
 }

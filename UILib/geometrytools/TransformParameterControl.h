@@ -14,7 +14,11 @@
 #include <QStringList>
 #include <QUuid>
 
+class AspectRatioPresetManager;
 class DoubleSliderControl;
+class QActionGroup;
+class QMenu;
+class TransformPresetManager;
 class MediaParams;
 class MediaItemsModel;
 class QAction;
@@ -71,6 +75,13 @@ public:
     // The preview's colour profile and device pixel ratio; a change renders
     // the picture again.
     void setDisplay(const ColorManager::ColorProfilePtr& profile, double devicePixelRatio);
+    // The transform presets ("CrTx" alone) and the crop's aspect ratios.
+    void setPresetManagers(TransformPresetManager* transforms, AspectRatioPresetManager* ratios);
+    QMenu* presetMenu() const { return transformPresetMenu; }
+    QMenu* aspectRatioMenu() const { return ratioMenu; }
+    QToolButton* aspectRatioButton() const { return aspectButton; }
+    // "Free", "Original", a preset's name in either orientation, or "w x h".
+    QString aspectRatioText() const;
     // The overlay's picture size for the current image: the displayed image
     // in device-independent pixels, never above the image's output size.
     QSize previewTargetSize() const;
@@ -97,6 +108,12 @@ public slots:
     void onQuitApp();
     void setSlideInProgress(bool sliding);
     void triggerRenderTimer();
+    void applyPreset(QAction* action);
+    void saveExistingPreset();
+    void applyAspectRatio(QAction* action);
+    void createAspectRatio();
+    void onCanvasChangeClicked();
+    void onCanvasResetClicked();
 
 private slots:
     void onModelAboutToBeReset();
@@ -107,6 +124,10 @@ private slots:
     void onSliderValue(int which, double value);
     void endSlide();
     void renderPreview();
+    void presetMenuAboutToShow();
+    void presetMenuAboutToHide();
+    void aspectRatioMenuAboutToShow();
+    void aspectRatioMenuAboutToHide();
     void onRenderCompleted(const QImage& image, bool wasFromThumbnail);
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
 
@@ -153,4 +174,14 @@ private:
     QCheckBox* constrainBox = nullptr;
     QToolButton* levelToolButton = nullptr;
     QToolButton* drawCropToolButton = nullptr;
+    QPointer<TransformPresetManager> transformPresets;
+    QPointer<AspectRatioPresetManager> ratioPresets;
+    QToolButton* presetButton = nullptr;
+    QMenu* transformPresetMenu = nullptr;
+    QList<QMetaObject::Connection> presetMenuConnections;
+    QToolButton* aspectButton = nullptr;
+    QMenu* ratioMenu = nullptr;
+    QActionGroup* defaultRatioGroup = nullptr;
+    QAction* createRatioAction = nullptr;
+    QMetaObject::Connection ratioMenuConnection;
 };

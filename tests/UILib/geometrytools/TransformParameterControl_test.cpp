@@ -1,5 +1,7 @@
 #include "TransformParameterControl.h"
 
+#include "AspectRatioPreset.h"
+#include "AspectRatioPresetManager.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
 #include "FakeRequestServer.h"
@@ -12,6 +14,8 @@
 #include "RenderManager.h"
 #include "SimpleMediaItemsModel.h"
 #include "SliderControl.h"
+#include "PartialPreset.h"
+#include "TransformPresetManager.h"
 #include "TransformPreviewControl.h"
 #include "TransformRenderer.h"
 #include "TransformZone.h"
@@ -27,6 +31,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QToolButton>
+#include <QMenu>
 #include <QPainter>
 #include <QSettings>
 #include <QSignalSpy>
@@ -485,4 +490,115 @@ TEST(TransformParameterControl, ThePreviewPictureIsRenderedWithoutTheTransformAn
     EXPECT_TRUE(server.submitted.last().request.countsAsPrecache);
     tool.panel->expandedChanged(false);
     EXPECT_FALSE(tool.panel->previewRenderer()->isPending());
+}
+
+namespace {
+
+AspectRatioPreset* addRatio(AspectRatioPresetManager& manager, const QString& name, QSize ratio)
+{
+    auto* preset = qobject_cast<AspectRatioPreset*>(manager.createPreset(true));
+    preset->setPresetName(name);
+    preset->setAspectRatio(ratio);
+    return preset;
+}
+
+QStringList shownTexts(QMenu* menu)
+{
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    return texts;
+}
+
+} // namespace
+
+TEST(TransformParameterControl, TheAspectMenuOffersTheShownRatiosAndAppliesOneKeepingTheArea)
+{
+    Tool tool;
+    AspectRatioPresetManager ratios;
+    addRatio(ratios, QStringLiteral("Free"), QSize(-1, -1));
+    AspectRatioPreset* threeTwo = addRatio(ratios, QStringLiteral("3:2"), QSize(3, 2));
+    addRatio(ratios, QStringLiteral("16:9"), QSize(16, 9));
+    tool.panel->setPresetManagers(nullptr, &ratios);
+    tool.panel->expandedChanged(true);
+    tool.panel->parameters().setConstrained(false);
+    tool.panel->parameters().setAdjustedSize(1, QSize(1000, 1000));
+    tool.panel->parameters().setAspectRatio(1, QSize(9, 16));
+    tool.panel->updateControls();
+    // A ratio shows as the preset of either orientation.
+    EXPECT_EQ(tool.panel->aspectRatioButton()->text(), QStringLiteral("16:9"));
+    tool.panel->resize(360, tool.panel->sizeHint().height());
+    tool.panel->grab().save(QStringLiteral("/tmp/geometry-transform-panel.png"));
+
+    QMenu* menu = tool.panel->aspectRatioMenu();
+    emit menu->aboutToShow();
+    const QStringList texts = shownTexts(menu);
+    EXPECT_TRUE(texts.contains(QStringLiteral("3:2")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Default Aspect Ratio")));
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("16:9"))
+            EXPECT_TRUE(action->isChecked());
+
+    threeTwo->action()->trigger();
+    emit menu->aboutToHide();
+    EXPECT_EQ(tool.panel->parameters().adjustedSize(1), QSize(1225, 817));
+    EXPECT_EQ(tool.panel->aspectRatioButton()->text(), QStringLiteral("3:2"));
+    for (const auto& item : tool.items)
+        EXPECT_EQ(storedTransform(*item)->adjustedSize(1), QSize(1225, 817));
+    // After the menu has gone, its actions no longer reach the panel.
+    QCoreApplication::processEvents();
+    tool.panel->parameters().setAdjustedSize(1, QSize(1000, 1000));
+    threeTwo->action()->trigger();
+    EXPECT_EQ(tool.panel->parameters().adjustedSize(1), QSize(1000, 1000));
+
+    // Texts without a preset.
+    const struct {
+        QSize ratio;
+        const char* text;
+    } texts2[] = {{{-1, -1}, "Free"}, {{0, 0}, "Original"}, {{7, 3}, "7 x 3"}};
+    for (const auto& c : texts2) {
+        tool.panel->parameters().setAspectRatio(1, c.ratio);
+        tool.panel->updateControls();
+        EXPECT_EQ(tool.panel->aspectRatioButton()->text(), QLatin1String(c.text));
+    }
+
+    // The whole image back: size and offset unset, a fixed ratio freed.
+    tool.panel->parameters().setAspectRatio(1, QSize(3, 2));
+    tool.panel->parameters().setAdjustedSize(1, QSize(1500, 1000));
+    tool.panel->onCanvasResetClicked();
+    EXPECT_EQ(tool.panel->parameters().adjustedSize(1), QSize(-1, -1));
+    EXPECT_EQ(tool.panel->parameters().aspectRatio(1), QSize(-1, -1));
+    EXPECT_FALSE(tool.panel->parameters().isConstrained());
+    tool.panel->expandedChanged(false);
+}
+
+TEST(TransformParameterControl, ATransformPresetIsCommittedToTheSelectionInOneStep)
+{
+    Tool tool;
+    TransformPresetManager presets;
+    auto* preset = qobject_cast<PartialPreset*>(presets.createPreset(true));
+    ASSERT_NE(preset, nullptr);
+    preset->setPresetName(QStringLiteral("Turned"));
+    preset->setValue(quint32(EditKey::Transform), rotatedBy(12));
+    tool.panel->setPresetManagers(&presets, nullptr);
+    tool.panel->expandedChanged(true);
+    const int steps = tool.undoer.undoCount();
+
+    QMenu* menu = tool.panel->presetMenu();
+    emit menu->aboutToShow();
+    EXPECT_TRUE(shownTexts(menu).contains(QStringLiteral("Turned")));
+    ASSERT_NE(preset->action(), nullptr);
+    preset->action()->trigger();
+    emit menu->aboutToHide();
+    EXPECT_NEAR(tool.panel->parameters().rotation(1), 12, 1e-9);
+    // One step for all; a preview still while the tool is open.
+    for (const auto& item : tool.items)
+        EXPECT_NEAR(storedTransform(*item)->rotation(1), 12, 1e-9);
+    EXPECT_EQ(tool.undoer.undoCount(), steps + 1);
+    tool.panel->expandedChanged(false);
+    for (const auto& item : tool.items) {
+        EXPECT_NEAR(storedTransform(*item)->rotation(1), 12, 1e-9);
+        EXPECT_FALSE(storedTransform(*item)->isPreviewOnly());
+    }
 }
