@@ -176,9 +176,11 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
         SpotFixControl* tool = m_spotFixControl;
         if (!tool)
             return;
-        if (on)
+        if (on) {
             showGeometryTool(tool);
-        else
+            tool->QGraphicsItem::setVisible(true);
+            tool->QGraphicsItem::setFocus();
+        } else
             tool->QGraphicsItem::setVisible(false);
     });
 

@@ -15,6 +15,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QItemSelectionModel>
@@ -55,6 +56,7 @@ SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFind
 
     QGraphicsItem::setZValue(10);
     QGraphicsItem::setAcceptHoverEvents(true);
+    QGraphicsItem::setFlag(QGraphicsItem::ItemIsFocusable, true);
     if (finder)
         connect(finder, &SpotFinder::sourceFound, this, &SpotFixControl::onSearchDone);
     if (model && model->selectionModel()) {
@@ -416,4 +418,26 @@ void SpotFixControl::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
 {
     if (pins)
         pins->setAutoShow(false);
+}
+
+void SpotFixControl::keyPressEvent(QKeyEvent* event)
+{
+    if (!pins || pins->activeLayer() < 0) {
+        event->ignore();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        pins->nudgeActiveLayer(event->key(), event->modifiers());
+        return;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        pins->deleteActiveLayer();
+        return;
+    default:
+        event->ignore();
+    }
 }

@@ -86,6 +86,8 @@ protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     // The outlines show under the Auto policy while the pointer is over the image.
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    // Arrows nudge the active spot, Delete and Backspace remove it.
+    void keyPressEvent(QKeyEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
 
 private slots:

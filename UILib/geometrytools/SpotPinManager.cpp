@@ -346,6 +346,11 @@ void SpotPinManager::deleteLayer(int row)
 {
     if (row < 0 || row >= pins.size() || !indexAt(row).isValid())
         return;
+    // A pending nudge is its own step, not part of the removal.
+    if (commitTimer->isActive()) {
+        commitTimer->stop();
+        commitMove();
+    }
     if (auto* spots = qobject_cast<SpotFixModel*>(model.data()))
         spots->removeSpotFix(spotAt(row).id());
 }

@@ -232,3 +232,20 @@ TEST(SpotPinManager, DeleteAllIsOneUndoableReset)
     ASSERT_TRUE(p.undoer.undo());
     EXPECT_EQ(p.item->params().value(EditKey::SpotHeal).value<SpotFixInfoList>().size(), 3);
 }
+
+TEST(SpotPinManager, KeysOnThePreviewNudgeAndDeleteTheActiveSpot)
+{
+    Pins p(2);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(p.pins().activeLayer(), 1);
+    p.control->QGraphicsItem::setFocus();
+    const double x0 = p.stored(1).stroke().points().first().x();
+    QTest::keyClick(p.view.viewport(), Qt::Key_Right);
+    EXPECT_NEAR(p.stored(1).stroke().points().first().x(), x0 + 0.001, 1e-9);
+    const int steps = p.undoer.undoCount();
+    QTest::keyClick(p.view.viewport(), Qt::Key_Delete);
+    // The pending nudge is its own step, the removal another.
+    ASSERT_EQ(p.item->params().value(EditKey::SpotHeal).value<SpotFixInfoList>().size(), 1);
+    EXPECT_EQ(p.undoer.undoCount(), steps + 2);
+    EXPECT_EQ(p.pins().pinCount(), 1);
+}
