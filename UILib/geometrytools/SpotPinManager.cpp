@@ -24,6 +24,14 @@ QPointF divided(const QPointF& p, const QSize& size)
     return QPointF(p.x() / size.width(), p.y() / size.height());
 }
 
+void shiftSources(SpotFixInfo& spot, const QPointF& delta)
+{
+    QList<QPointF> sources = spot.sources();
+    for (QPointF& source : sources)
+        source += delta;
+    spot.setSources(sources);
+}
+
 // The point on one of the screens nearest to p, so a menu opens whole.
 QPoint onScreen(const QPoint& p)
 {
@@ -450,11 +458,7 @@ void SpotPinManager::onMove(int index, const QPointF& scenePos)
         if (hasMiddle)
             spot.translate(divided(p - middle, imageSize));
     } else if (hasMiddle && spot.sourceOffsetInPixels(imageSize, &offset)) {
-        const QPointF step = divided(p - (middle + offset), imageSize);
-        QList<QPointF> sources = spot.sources();
-        for (QPointF& source : sources)
-            source += step;
-        spot.setSources(sources);
+        shiftSources(spot, divided(p - (middle + offset), imageSize));
     }
     writeSpot(index, spot);
 }
@@ -506,10 +510,7 @@ void SpotPinManager::nudgeActiveLayer(int key, Qt::KeyboardModifiers modifiers)
         if (hasPoints)
             spot.translate(delta);
     } else if (hasPoints && spot.sourceOffsetInPixels(imageSize, &offset)) {
-        QList<QPointF> sources = spot.sources();
-        for (QPointF& source : sources)
-            source += delta;
-        spot.setSources(sources);
+        shiftSources(spot, delta);
     }
     writeSpot(active, spot);
 }

@@ -690,13 +690,17 @@ MediaParams TransformParameterControl::withoutTransform(MediaParams edit)
     return edit;
 }
 
+std::shared_ptr<ImageMediaItem> TransformParameterControl::currentImage() const
+{
+    return std::dynamic_pointer_cast<ImageMediaItem>(current.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>());
+}
+
 QSize TransformParameterControl::previewTargetSize() const
 {
     if (!overlay)
         return QSize();
     QSize target = overlay->imageRect().toRect().size();
-    const auto item = std::dynamic_pointer_cast<ImageMediaItem>(
-        current.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>());
+    const auto item = currentImage();
     // Never larger than the image as it comes out of its crop.
     if (item && item->croppedSize().isValid() && !item->croppedSize().isEmpty()
         && (target.width() > item->croppedSize().width() || target.height() > item->croppedSize().height()))
@@ -712,8 +716,7 @@ void TransformParameterControl::renderPreview()
         renderAgain = true;
         return;
     }
-    const auto item = std::dynamic_pointer_cast<ImageMediaItem>(
-        current.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>());
+    const auto item = currentImage();
     const QSize target = previewTargetSize();
     if (!item || target.isEmpty())
         return;
@@ -753,8 +756,7 @@ void TransformParameterControl::showCachedImage()
 {
     if (!overlay || !overlay->isToolActive() || !current.isValid() || !renderer)
         return;
-    const auto item = std::dynamic_pointer_cast<ImageMediaItem>(
-        current.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>());
+    const auto item = currentImage();
     const QSize target = overlay->imageRect().toRect().size();
     if (!item || target.isEmpty())
         return;

@@ -14,8 +14,11 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <memory>
+
 class AspectRatioPresetManager;
 class DoubleSliderControl;
+class ImageMediaItem;
 class QActionGroup;
 class QMenu;
 class TransformPresetManager;
@@ -141,6 +144,7 @@ private:
     void restoreHiddenLayers(MediaParams& edit, const QUuid& item);
     QModelIndexList selectedIndexes() const;
     void showCachedImage();
+    std::shared_ptr<ImageMediaItem> currentImage() const;
     void stopPreviewRender();
     static MediaParams withoutTransform(MediaParams edit);
 
