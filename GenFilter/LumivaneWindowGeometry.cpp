@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QItemSelectionModel>
+#include <QPointer>
 
 namespace {
 
@@ -82,7 +83,9 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
         if (!tool->onStart())
             LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: crop mode did not start"));
     });
-    PreviewHooks::setCropToolActive([this] { return m_cropAndRotateControl && m_cropAndRotateControl->isCropping(); });
+    // The hook outlives the window: it holds the tool weakly.
+    PreviewHooks::setCropToolActive(
+        [tool = QPointer<CropAndRotateControl>(crop)] { return tool && tool->isCropping(); });
 
     // Crop and transform: the crop part only when the program runs standalone.
     auto* transform = new TransformParameterControl(model, standalone, toolbar);
