@@ -20,6 +20,7 @@
 #include <QPainterPathStroker>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFinder, QWidget* parent)
@@ -49,6 +50,27 @@ SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFind
     layout->addWidget(sizeSlider);
     layout->addWidget(featherSlider);
     layout->addWidget(opacitySlider);
+    // Window managers often take Alt-clicks: the button arms the next click instead.
+    auto* sourceRow = new QHBoxLayout;
+    pickSourceButton = new QToolButton(this);
+    pickSourceButton->setObjectName(QStringLiteral("pickSourceButton"));
+    pickSourceButton->setText(tr("Pick Source"));
+    pickSourceButton->setCheckable(true);
+    pickSourceButton->setToolTip(tr("The next click on the image picks the source of the next spot (or Alt-click)"));
+    sourceRow->addWidget(pickSourceButton);
+    sourceRow->addStretch();
+    layout->addLayout(sourceRow);
+    auto* outlinesRow = new QHBoxLayout;
+    outlinesRow->addWidget(new QLabel(tr("Show Outlines:"), this));
+    outlinesBox = new QComboBox(this);
+    outlinesBox->setObjectName(QStringLiteral("showRegionsPolicyPicklist"));
+    outlinesBox->setToolTip(tr("Specify when to show spot fix region outlines"));
+    outlinesBox->addItem(tr("Auto"), 0);
+    outlinesBox->addItem(tr("Always"), 1);
+    outlinesBox->addItem(tr("Active"), 2);
+    outlinesBox->addItem(tr("Never"), 3);
+    outlinesRow->addWidget(outlinesBox, 1);
+    layout->addLayout(outlinesRow);
     auto* hint = new QLabel(tr("Alt-click to pick a source, or drag the source region of a spot"), this);
     hint->setWordWrap(true);
     layout->addWidget(hint);
@@ -76,6 +98,11 @@ SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFind
             [this] { takeModelList(QStringLiteral("%1;;%2").arg(tr("Spot Heal"), tr("Changed"))); });
     connect(spotList.get(), &QAbstractItemModel::rowsRemoved, this,
             [this] { takeModelList(QStringLiteral("%1;;%2").arg(tr("Spot Heal"), tr("Removed"))); });
+    outlinesBox->setCurrentIndex(int(pins->showRegionsPolicy()));
+    connect(outlinesBox, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int index) { pins->setShowRegionsPolicy(SpotPinManager::ShowRegionsPolicy(index)); });
+    connect(pins, &SpotPinManager::showRegionsPolicyChanged, this,
+            [this](SpotPinManager::ShowRegionsPolicy policy) { outlinesBox->setCurrentIndex(int(policy)); });
     connect(pins, &SpotPinManager::resetRequested, this, [this] {
         if (list.isEmpty())
             return;
@@ -350,13 +377,15 @@ void SpotFixControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
         // Any other button ends a stroke and fully disarms a source pick.
         drawing = false;
         picking = false;
+        pickSourceButton->setChecked(false);
         strokePoints.clear();
         disarmSource();
         QGraphicsItem::update();
         return;
     }
-    if (event->modifiers() & Qt::AltModifier) {
+    if ((event->modifiers() & Qt::AltModifier) || pickSourceButton->isChecked()) {
         picking = true;
+        pickSourceButton->setChecked(false);
         return;
     }
     drawing = true;

@@ -16,6 +16,7 @@ class BrushStroke;
 class DoubleSliderControl;
 class MediaItemsModel;
 class QGraphicsItem;
+class QToolButton;
 class SpotFinder;
 class SpotFixModel;
 class SpotPinManager;
@@ -71,6 +72,8 @@ public:
     QGraphicsItem* regionLayer() const { return layer; }
     SpotFixModel* spotModel() const { return spotList.get(); }
     SpotPinManager* pinManager() const { return pins; }
+    QToolButton* pickSourceToggle() const { return pickSourceButton; }
+    QComboBox* outlinePolicyPicklist() const { return outlinesBox; }
 
 signals:
     void AddUndoStep(QVariant description);
@@ -124,6 +127,8 @@ private:
     DoubleSliderControl* sizeSlider = nullptr;
     DoubleSliderControl* featherSlider = nullptr;
     DoubleSliderControl* opacitySlider = nullptr;
+    QToolButton* pickSourceButton = nullptr;
+    QComboBox* outlinesBox = nullptr;
     std::unique_ptr<SpotFixModel> spotList;
     QGraphicsItem* layer = nullptr;
     SpotPinManager* pins = nullptr;

@@ -21,7 +21,9 @@
 #include "SpotRegionPathManager.h"
 #include "Undoer.h"
 
+#include <QComboBox>
 #include <QGraphicsScene>
+#include <QToolButton>
 #include <QGraphicsView>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
@@ -248,4 +250,28 @@ TEST(SpotPinManager, KeysOnThePreviewNudgeAndDeleteTheActiveSpot)
     ASSERT_EQ(p.item->params().value(EditKey::SpotHeal).value<SpotFixInfoList>().size(), 1);
     EXPECT_EQ(p.undoer.undoCount(), steps + 2);
     EXPECT_EQ(p.pins().pinCount(), 1);
+}
+
+TEST(SpotPinManager, ThePanelPicksASourceWithoutAltAndFollowsThePolicy)
+{
+    Pins p(1);
+    QCoreApplication::processEvents();
+    // The button arms the next click as the source pick; no Alt needed.
+    p.control->pickSourceToggle()->click();
+    const QPointF at = p.inScene(QPointF(0.75, 0.25));
+    QTest::mouseClick(p.view.viewport(), Qt::LeftButton, {}, p.view.mapFromScene(at));
+    ASSERT_TRUE(p.control->isSourceArmed());
+    EXPECT_EQ(p.control->armedSource(), QPointF(0.75, 0.25));
+    EXPECT_FALSE(p.control->pickSourceToggle()->isChecked());
+
+    // The panel's picklist and the pins' policy follow each other.
+    QComboBox* box = p.control->outlinePolicyPicklist();
+    p.pins().setShowRegionsPolicy(SpotPinManager::Never);
+    EXPECT_EQ(box->currentData().toInt(), 3);
+    box->setCurrentIndex(1);
+    emit box->activated(1);
+    EXPECT_EQ(p.pins().showRegionsPolicy(), SpotPinManager::Always);
+    p.pins().setShowRegionsPolicy(SpotPinManager::Auto);
+    p.control->resize(300, p.control->sizeHint().height());
+    p.control->grab().save(QStringLiteral("/tmp/geometry-spot-panel.png"));
 }
