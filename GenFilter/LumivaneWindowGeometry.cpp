@@ -5,6 +5,7 @@
 
 #include "AspectRatioPresetManager.h"
 #include "CropAndRotateControl.h"
+#include "CropRotateValue.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "MainScene.h"
@@ -52,6 +53,8 @@ QAction* registeredAction(QWidget* window, const QString& identifier, const QStr
 
 void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
 {
+    // Quarter turns and mirrors of an image carry its crop along.
+    CropRotateValue::installEditServices();
     MediaItemsModel* model = mediaItemsModel();
     const bool standalone = launchMode() == IHostAdapter::Standalone;
     const QStringList toolbarCategories { tr("Navigating"), tr("Toolbar") };

@@ -2,6 +2,7 @@
 
 #include "EditParameterKeys.h"
 #include "MediaParams.h"
+#include "OrientationTransforms.h"
 
 #include <QStringList>
 
@@ -273,4 +274,10 @@ CropRotateValue CropRotateValue::cropForRotation(const IntRect &image, const Int
     if (diagonal >= W || diagonal >= H)
         return CropRotateValue();
     return fromBox(W / 2, H / 2, dx, dy, std::clamp(double(angle), -45.0, 45.0), W, H);
+}
+
+void CropRotateValue::installEditServices()
+{
+    // Rotated right is clockwise, rotated left counter-clockwise.
+    OrientationTransforms::instance().cropRotate = &CropRotateValue::applyOrientationChange;
 }

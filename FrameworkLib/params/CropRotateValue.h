@@ -49,6 +49,8 @@ public:
     // another: [clockwise, counter-clockwise, mirror horizontally, mirror
     // vertically]. All false for codes outside 1..8 or equal codes.
     static void orientationChangeSteps(int from, int to, bool steps[4]);
+    // Registers applyOrientationChange as the crop's orientation transform.
+    static void installEditServices();
 
     // The box of width w and height h around centre (image pixels, y down)
     // turned by angle degrees, on an image of width W and height H: its

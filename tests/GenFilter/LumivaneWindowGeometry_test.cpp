@@ -4,6 +4,7 @@
 // is open is committed to both selected images in one undo step when it
 // closes, and closing the window joins the spot finder.
 #include "CropAndRotateControl.h"
+#include "CropRotateValue.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
 #include "EditWindowOverModel.h"
@@ -189,4 +190,20 @@ TEST_F(LumivaneWindowGeometry, AnOlderEditOffersCropAndRotateAndClosingJoinsTheS
     window_.close();
     // The close waits for the background work, then ends.
     EXPECT_TRUE(QTest::qWaitFor([&] { return finder.isNull(); }, 30000));
+}
+
+TEST_F(LumivaneWindowGeometry, TurningAnImageCarriesItsCropAlong)
+{
+    MediaParams edit = items_[0]->params();
+    edit.setValue(edit.currentLayerIndex(), EditKey::CropAndRotation, QStringLiteral("{0,0.1,0.2,0.5,0.6}"));
+    items_[0]->params() = edit;
+    model_.setItemsRenderParams({ items_[0] }, QStringLiteral("Crop"), false);
+    // A quarter turn clockwise: the stored box x 0.1..0.5, y 0.2..0.6 shows
+    // at x 1 - y = 0.4..0.8, y = x = 0.1..0.5.
+    ASSERT_TRUE(model_.setData(model_.index(0, 0), 6, MediaItemsModel::OrientationRole));
+    const CropRotateValue turned(items_[0]->params().value(EditKey::CropAndRotation).toString(), true);
+    EXPECT_NEAR(turned.left, 0.4, 1e-4);
+    EXPECT_NEAR(turned.top, 0.1, 1e-4);
+    EXPECT_NEAR(turned.right, 0.8, 1e-4);
+    EXPECT_NEAR(turned.bottom, 0.5, 1e-4);
 }

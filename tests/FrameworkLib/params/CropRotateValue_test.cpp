@@ -2,6 +2,7 @@
 
 #include "EditParameterKeys.h"
 #include "MediaParams.h"
+#include "OrientationTransforms.h"
 
 #include <gtest/gtest.h>
 
@@ -188,4 +189,17 @@ TEST(CropRotateValue, StepsBetweenOrientationCodes)
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(steps[i], c.steps[i]) << c.from << " -> " << c.to << " step " << i;
     }
+}
+
+TEST(CropRotateValue, TheOrientationTransformTurnsTheCropWithTheImage)
+{
+    const OrientationTransforms saved = OrientationTransforms::instance();
+    CropRotateValue::installEditServices();
+    ASSERT_TRUE(bool(OrientationTransforms::instance().cropRotate));
+    MediaParams edit;
+    edit.setValue(edit.currentLayerIndex(), EditKey::CropAndRotation, box(0, 0.1, 0.2, 0.5, 0.6).toString());
+    // Rotated right, as a turn to orientation 6 asks: clockwise.
+    OrientationTransforms::instance().cropRotate(edit, true, false, false, false, QSize(3000, 2000));
+    expectNear(CropRotateValue(edit.value(EditKey::CropAndRotation).toString(), true), box(0, 0.4, 0.1, 0.8, 0.5));
+    OrientationTransforms::instance() = saved;
 }
