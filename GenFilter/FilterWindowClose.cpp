@@ -12,6 +12,7 @@
 #include "MediaItemsModel.h"
 #include "NotificationManager.h"
 #include "SharedSettings.h"
+#include "SpotFinder.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>
@@ -171,5 +172,6 @@ void FilterWindow::finishClose()
     SaveSettings(m_closeResult == 0);
     m_initialised = false;
     m_closed = true;
+    SpotFinder::shutdown();
     emit mainWindowClosed();
 }

@@ -59,6 +59,12 @@ class UDisksArrivalWatcher;
 // The preset browser and the camera presets page.
 class PreferencesPane;
 class SettingsWidget;
+class CropAndRotateControl;
+class SpotFixControl;
+class ToolbarControlPanel;
+class TransformParameterControl;
+class QAction;
+class QGraphicsItem;
 
 // The editing window of the full edit, the window the program opens in
 // every launch. Its InitControls assembles the window's components as a
@@ -162,6 +168,14 @@ public:
     void stopFolderMonitoringForExport();
     // The Export page of the preferences, in the launches that have it.
     void registerExportPreferences();
+    // The crop, transform and spot-fix tools of the tool bar; null until the
+    // tool bar is built.
+    TransformParameterControl* transformControl() const { return m_transformControl; }
+    CropAndRotateControl* cropAndRotateControl() const { return m_cropAndRotateControl; }
+    SpotFixControl* spotFixControl() const { return m_spotFixControl; }
+    QAction* cropAndTransformAction() const { return m_cropAndTransformAction; }
+    QAction* cropAndRotateAction() const { return m_cropAndRotateAction; }
+    QAction* spotHealAction() const { return m_spotHealAction; }
 
 protected:
     void InitControls() override;
@@ -323,4 +337,14 @@ private:
     void createPresetBrowser();
     SettingsWidget* m_presetBrowser = nullptr;
     ControlPanel* m_presetBrowserPanel = nullptr;
+    // Geometry tools.
+    void addGeometryTools(ToolbarControlPanel* toolbar);
+    void showGeometryTool(QGraphicsItem* overlay);
+    void followLegacyCropHandling();
+    TransformParameterControl* m_transformControl = nullptr;
+    CropAndRotateControl* m_cropAndRotateControl = nullptr;
+    SpotFixControl* m_spotFixControl = nullptr;
+    QAction* m_cropAndTransformAction = nullptr;
+    QAction* m_cropAndRotateAction = nullptr;
+    QAction* m_spotHealAction = nullptr;
 };

@@ -425,6 +425,7 @@ ControlPanel* LumivaneWindow::CreateToolbarPanel()
     for (const char* tool : { "CropAndRotateControl", "TransformParameterControl", "SpotFixControl",
                               "InPreviewBrushControl" })
         passOver(QLatin1String(tool), QStringLiteral("the tool bar's tool"));
+    addGeometryTools(toolbar);
     placePanel(toolbar, true);
     logStartupTiming("LumivaneWindow::InitParameterControls After CreateToolbarPanel");
     return toolbar;

@@ -4,7 +4,10 @@
 // move: the drag geometry, the preview edits of the three items, the warp
 // of the overlay's proxy and the repaint of the view), beside the repaint of
 // the same view with the picture moved as a plain pixmap item. Each reports
-// its 95th percentile in milliseconds as p95_ms.
+// its 95th percentile in milliseconds as p95_ms. Also the longest GUI-thread
+// stall of closing the tool over 20 selected images (the commit of all of
+// them as one undo step) as max_ms, beside one plain setItemsRenderParams of
+// the same 20 edits.
 #include "BenchHome.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
@@ -26,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -137,6 +141,76 @@ void BM_MovedPixmapRepaint_Reference(benchmark::State& state)
     reportP95(state, times);
 }
 BENCHMARK(BM_MovedPixmapRepaint_Reference)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// Twenty selected 24 MP images with a preview of a 12 degree turn.
+struct TwentyImages
+{
+    SimpleMediaItemsModel model;
+    MediaList all;
+    QList<std::shared_ptr<ImageMediaItem>> items;
+    TwentyImages()
+    {
+        for (int i = 0; i < 20; ++i) {
+            auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(6000, 4000));
+            item->setMediaFile(MediaFile(FilePathString(QStringLiteral("/bench/"), QStringLiteral("%1.jpg").arg(i))));
+            item->setFilled(true);
+            model.appendMediaItem(item);
+            all.append(item);
+            items.append(item);
+        }
+        model.selectionModel()->select(QItemSelection(model.index(0, 0), model.index(19, 0)),
+                                       QItemSelectionModel::Select);
+        model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
+    }
+};
+
+void BM_CloseToolOverTwentyImages(benchmark::State& state)
+{
+    TwentyImages images;
+    View v;
+    TransformParameterControl panel(&images.model, true);
+    v.scene.addItem(panel.previewControl());
+    panel.previewControl()->setImageRect(kShown);
+    panel.previewControl()->setImage(picture());
+    std::vector<double> times;
+    int turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        panel.expandedChanged(true);
+        panel.parameters().setRotation(1, 10 + (turn++ % 5));
+        panel.applyToSelection();
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        panel.expandedChanged(false);
+        times.push_back(elapsedMs(clock));
+    }
+    state.counters["max_ms"] = *std::max_element(times.begin(), times.end());
+    reportP95(state, times);
+}
+BENCHMARK(BM_CloseToolOverTwentyImages)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_SetTwentyEdits_Reference(benchmark::State& state)
+{
+    TwentyImages images;
+    std::vector<double> times;
+    int turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TransformParameters t;
+        t.setRotation(1, 10 + (turn++ % 5));
+        for (const auto& item : images.items)
+            item->params().setValue(0, EditKey::Transform, t.toJsonString());
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        images.model.setItemsRenderParams(images.all, QStringLiteral("Transform;;Changed"), false);
+        times.push_back(elapsedMs(clock));
+    }
+    state.counters["max_ms"] = *std::max_element(times.begin(), times.end());
+    reportP95(state, times);
+}
+BENCHMARK(BM_SetTwentyEdits_Reference)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
 

@@ -3,23 +3,54 @@
 #include "CropAndRotationParameters.h"
 #include "IntRect.h"
 
+#include <QSize>
 #include <QString>
 
+class MediaParams;
+
 // The crop-and-rotate value of an edit ("CrRt"): a rotation angle in degrees
-// and the crop edges as fractions of the image, written as
-// "{angle, left, top, right, bottom}". `isSet` tells whether a text gave a value.
+// and two corners of the turned crop box as fractions of the image (left and
+// top the corner shown top left, right and bottom the one shown bottom
+// right), written as "{angle,left,top,right,bottom}". `isSet` tells whether
+// a text gave a value. Texts come from sidecars, presets and the catalog:
+// read them with sanitize.
 class CropRotateValue
 {
 public:
     CropRotateValue() = default;
-    // Reads the text form. With sanitize the angle is limited to -45..45 and
-    // the edges to 0..1; a text that then gives no crop of positive size
-    // keeps the defaults. Any text that does not read leaves the defaults.
+    // With sanitize the text is first repaired by `sanitized`. The empty text
+    // is the identity, set. A text of five numbers is read as they stand
+    // (non-finite numbers are refused); anything else leaves the identity
+    // unset.
     CropRotateValue(const QString &text, bool sanitize);
 
     // The value as the imaging core's crop parameters.
     CropAndRotationParameters parameters() const;
-    QString toString() const;
+    // The text form; the empty text when unset.
+    QString toString(bool sanitize = false) const;
+    // A text repaired for use: edges clamped into the image, the empty text
+    // when no usable crop can come of it (a number that is not one, an angle
+    // beyond 45 degrees, a box collapsed onto an edge), the identity's text
+    // when it is not a list of five.
+    static QString sanitized(const QString &text);
+    bool isModified() const;
+    static bool isModifiedText(const QString &text);
+
+    // The value between the orientation an image is stored in and the one it
+    // is shown in, for the quarter turns 6 and 8 (other codes keep it).
+    // displayedSize: the image's (cropped) size as shown.
+    static CropRotateValue toDisplayOrientation(const CropRotateValue &value, int orientation, QSize displayedSize);
+    static CropRotateValue toStoredOrientation(const CropRotateValue &value, int orientation, QSize displayedSize);
+    // Keeps the same region cropped in `edit` after the image, of pixel size
+    // `size` before the change, turned a quarter or was mirrored.
+    static void applyOrientationChange(MediaParams &edit, bool rotateClockwise, bool rotateCounterClockwise,
+                                       bool mirrorHorizontally, bool mirrorVertically, QSize size);
+    // The steps applyOrientationChange takes from one orientation code to
+    // another: [clockwise, counter-clockwise, mirror horizontally, mirror
+    // vertically]. All false for codes outside 1..8 or equal codes.
+    static void orientationChangeSteps(int from, int to, bool steps[4]);
+    // Registers applyOrientationChange as the crop's orientation transform.
+    static void installEditServices();
 
     // The box of width w and height h around centre (image pixels, y down)
     // turned by angle degrees, on an image of width W and height H: its

@@ -6,8 +6,10 @@
 #include "MainScene.h"
 #include "MediaItemsModel.h"
 #include "MediaParams.h"
+#include "ShortcutManager.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QGraphicsScene>
@@ -129,6 +131,8 @@ CropAndRotateControl::CropAndRotateControl(QWidget* parent) : InPreviewParameter
     connect(rotationSlider, &ParameterControl::ValueChanged, this,
             [this](int, const QVariant& v) { onRotationChanged(v.toDouble(), true); });
     connect(rotationSlider, &SliderControl::mouseWasReleased, this, [this] { sliderRotating = false; });
+    rotationSlider->setStepSizes(0.1, 1, 10);
+    registerAngleShortcuts();
     connect(reset, &QToolButton::clicked, this, &CropAndRotateControl::onReset);
     connect(close, &QToolButton::clicked, this, &CropAndRotateControl::onApply);
     current.isSet = true;
@@ -632,4 +636,36 @@ bool CropAndRotateControl::eventFilter(QObject* watched, QEvent* event)
     else
         onApply();
     return true;
+}
+
+void CropAndRotateControl::registerAngleShortcuts()
+{
+    // No default keys; the slider ignores its steps while disabled, so the
+    // keys turn the crop only in crop mode.
+    const struct {
+        const char* identifier;
+        const char* title;
+        void (SliderControl::*step)();
+    } shortcuts[] = {
+        {"smallAngleDecrease", QT_TR_NOOP("Rotate Angle Left Small"), &SliderControl::shortcutSmallStepDown},
+        {"angleDecrease", QT_TR_NOOP("Rotate Angle Left"), &SliderControl::shortcutStepDown},
+        {"largeAngleDecrease", QT_TR_NOOP("Rotate Angle Left Large"), &SliderControl::shortcutLargeStepDown},
+        {"smallAngleIncrease", QT_TR_NOOP("Rotate Angle Right Small"), &SliderControl::shortcutSmallStepUp},
+        {"angleIncrease", QT_TR_NOOP("Rotate Angle Right"), &SliderControl::shortcutStepUp},
+        {"largeAngleIncrease", QT_TR_NOOP("Rotate Angle Right Large"), &SliderControl::shortcutLargeStepUp},
+    };
+    ShortcutManager* manager = ShortcutManager::instance();
+    for (const auto& shortcut : shortcuts) {
+        const QString identifier = QLatin1String(shortcut.identifier);
+        auto* action = new QAction(tr(shortcut.title), this);
+        if (!manager || !manager->addAction(identifier, tr(shortcut.title), QKeySequence(), action)) {
+            // Another crop tool holds the identifier; this one's keys stay unbound.
+            qWarning("Crop and rotate: the shortcut %s is taken", shortcut.identifier);
+            delete action;
+            continue;
+        }
+        manager->setDefaultCategory(identifier, {tr("Tools")});
+        connect(action, &QAction::triggered, rotationSlider, shortcut.step);
+        angleActions.append(action);
+    }
 }

@@ -14,6 +14,7 @@
 
 class DoubleSliderControl;
 class MediaItemsModel;
+class QAction;
 class QComboBox;
 class QToolButton;
 
@@ -52,6 +53,9 @@ public:
     QRectF frameRect() const;
     double previewScale() const { return scale; }
     QComboBox* ratioPicklist() const { return ratioBox; }
+    // The six rotation shortcuts, in the order left small, left, left large,
+    // right small, right, right large.
+    const QList<QAction*>& angleShortcuts() const { return angleActions; }
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
@@ -94,6 +98,7 @@ private:
     void placePreview();
     QSizeF imageSize() const;
     void repaint();
+    void registerAngleShortcuts();
 
     QPointer<MediaItemsModel> model;
     QPersistentModelIndex currentIndex;
@@ -121,4 +126,5 @@ private:
     QComboBox* ratioBox = nullptr;
     QToolButton* swapButton = nullptr;
     DoubleSliderControl* rotationSlider = nullptr;
+    QList<QAction*> angleActions;
 };

@@ -8,14 +8,19 @@
 #include "MediaParams.h"
 #include "BrushResponseCurve.h"
 #include "SpotFinder.h"
+#include "SpotFixModel.h"
+#include "SpotPinManager.h"
 
+#include <QGraphicsPathItem>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFinder, QWidget* parent)
@@ -45,6 +50,27 @@ SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFind
     layout->addWidget(sizeSlider);
     layout->addWidget(featherSlider);
     layout->addWidget(opacitySlider);
+    // Window managers often take Alt-clicks: the button arms the next click instead.
+    auto* sourceRow = new QHBoxLayout;
+    pickSourceButton = new QToolButton(this);
+    pickSourceButton->setObjectName(QStringLiteral("pickSourceButton"));
+    pickSourceButton->setText(tr("Pick Source"));
+    pickSourceButton->setCheckable(true);
+    pickSourceButton->setToolTip(tr("The next click on the image picks the source of the next spot (or Alt-click)"));
+    sourceRow->addWidget(pickSourceButton);
+    sourceRow->addStretch();
+    layout->addLayout(sourceRow);
+    auto* outlinesRow = new QHBoxLayout;
+    outlinesRow->addWidget(new QLabel(tr("Show Outlines:"), this));
+    outlinesBox = new QComboBox(this);
+    outlinesBox->setObjectName(QStringLiteral("showRegionsPolicyPicklist"));
+    outlinesBox->setToolTip(tr("Specify when to show spot fix region outlines"));
+    outlinesBox->addItem(tr("Auto"), 0);
+    outlinesBox->addItem(tr("Always"), 1);
+    outlinesBox->addItem(tr("Active"), 2);
+    outlinesBox->addItem(tr("Never"), 3);
+    outlinesRow->addWidget(outlinesBox, 1);
+    layout->addLayout(outlinesRow);
     auto* hint = new QLabel(tr("Alt-click to pick a source, or drag the source region of a spot"), this);
     hint->setWordWrap(true);
     layout->addWidget(hint);
@@ -52,6 +78,7 @@ SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFind
 
     QGraphicsItem::setZValue(10);
     QGraphicsItem::setAcceptHoverEvents(true);
+    QGraphicsItem::setFlag(QGraphicsItem::ItemIsFocusable, true);
     if (finder)
         connect(finder, &SpotFinder::sourceFound, this, &SpotFixControl::onSearchDone);
     if (model && model->selectionModel()) {
@@ -60,11 +87,73 @@ SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFind
         const MediaParams edit = current.data(MediaItemsModel::RenderParamsRole).value<MediaParams>();
         list = edit.value(EditKey::SpotHeal).value<SpotFixInfoList>();
     }
+    // The spots are shown as pins in image pixels over the shown image; an
+    // empty path item draws nothing itself.
+    layer = new QGraphicsPathItem(this);
+    spotList = std::make_unique<SpotFixModel>();
+    pins = new SpotPinManager(this);
+    showList();
+    pins->setModel(spotList.get());
+    connect(spotList.get(), &QAbstractItemModel::dataChanged, this,
+            [this] { takeModelList(QStringLiteral("%1;;%2").arg(tr("Spot Heal"), tr("Changed"))); });
+    connect(spotList.get(), &QAbstractItemModel::rowsRemoved, this,
+            [this] { takeModelList(QStringLiteral("%1;;%2").arg(tr("Spot Heal"), tr("Removed"))); });
+    outlinesBox->setCurrentIndex(int(pins->showRegionsPolicy()));
+    connect(outlinesBox, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int index) { pins->setShowRegionsPolicy(SpotPinManager::ShowRegionsPolicy(index)); });
+    connect(pins, &SpotPinManager::showRegionsPolicyChanged, this,
+            [this](SpotPinManager::ShowRegionsPolicy policy) { outlinesBox->setCurrentIndex(int(policy)); });
+    connect(pins, &SpotPinManager::resetRequested, this, [this] {
+        if (list.isEmpty())
+            return;
+        list.clear();
+        publish(QStringLiteral("%1;;%2").arg(tr("Spot Heal"), tr("Reset")));
+    });
 }
 
 SpotFixControl::~SpotFixControl()
 {
     onQuitApp();
+    // The pins go before the model they follow.
+    if (pins)
+        pins->setModel(nullptr);
+}
+
+QSize SpotFixControl::imageSize() const
+{
+    const QSize size = current.data(MediaItemsModel::OrientedSizeRole).toSize();
+    return size.isValid() && !size.isEmpty() ? size : QSize(-1, -1);
+}
+
+void SpotFixControl::placeLayer()
+{
+    const QSize size = imageSize();
+    if (!layer || size.width() <= 0 || shownRect.isEmpty())
+        return;
+    layer->setScale(shownRect.width() / size.width());
+}
+
+void SpotFixControl::showList()
+{
+    if (!spotList || syncing)
+        return;
+    syncing = true;
+    if (pins)
+        pins->updateImageSize();
+    spotList->setSpotFixes(list, false);
+    syncing = false;
+    placeLayer();
+}
+
+void SpotFixControl::takeModelList(const QString& description)
+{
+    if (syncing || !spotList)
+        return;
+    syncing = true;
+    list = spotList->spotFixes();
+    publish(description);
+    syncing = false;
+    QGraphicsItem::update();
 }
 
 QVector<int> SpotFixControl::GetParameterKeys() const
@@ -78,6 +167,7 @@ void SpotFixControl::SetValueWithKey(int key, QVariant value)
         return;
     // A value of another type is not a spot list: show none rather than guess.
     list = value.canConvert<SpotFixInfoList>() ? value.value<SpotFixInfoList>() : SpotFixInfoList();
+    showList();
 }
 
 QUuid SpotFixControl::currentItemId() const
@@ -196,6 +286,7 @@ void SpotFixControl::publish(const QString& description)
         emit AddUndoStep(description);
     }
     publishing = false;
+    showList();
 }
 
 void SpotFixControl::onCurrentChanged(const QModelIndex& now, const QModelIndex&)
@@ -204,6 +295,15 @@ void SpotFixControl::onCurrentChanged(const QModelIndex& now, const QModelIndex&
     current = now;
     const MediaParams edit = current.data(MediaItemsModel::RenderParamsRole).value<MediaParams>();
     list = edit.value(EditKey::SpotHeal).value<SpotFixInfoList>();
+    // Another image, other pins: the model is reset for them.
+    if (spotList) {
+        syncing = true;
+        if (pins)
+            pins->updateImageSize();
+        spotList->setSpotFixes(list, true);
+        syncing = false;
+        placeLayer();
+    }
 }
 
 void SpotFixControl::onQuitApp()
@@ -223,6 +323,7 @@ void SpotFixControl::setImageRect(const QRectF& sceneRect)
     QGraphicsItem::prepareGeometryChange();
     shownRect = sceneRect;
     QGraphicsItem::setPos(sceneRect.topLeft());
+    placeLayer();
     QGraphicsItem::update();
 }
 
@@ -251,43 +352,7 @@ void SpotFixControl::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setClipRect(boundingRect());
     auto at = [&](const QPointF& n) { return QPointF(n.x() * size.width(), n.y() * size.height()); };
-    for (const SpotFixInfo& spot : list) {
-        const BrushStroke& stroke = spot.stroke();
-        if (stroke.points().isEmpty())
-            continue;
-        const double r = std::max(2.0, stroke.width() * diagonal / 2);
-        // The region: the disc swept along the stroke.
-        QPainterPath centreLine;
-        centreLine.moveTo(at(stroke.points().first()));
-        for (const QPointF& p : stroke.points())
-            centreLine.lineTo(at(p));
-        QPainterPathStroker sweep;
-        sweep.setWidth(2 * r);
-        sweep.setCapStyle(Qt::RoundCap);
-        sweep.setJoinStyle(Qt::RoundJoin);
-        QPainterPath region = sweep.createStroke(centreLine).simplified();
-        if (region.isEmpty())
-            region.addEllipse(at(stroke.points().first()), r, r); // a click: one disc
-        QPen target(QColor(255, 255, 255, 220), 1.5);
-        target.setCosmetic(true);
-        painter->setPen(target);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawPath(region);
-        const QPointF centre = at(stroke.points().first());
-        QPointF offset;
-        if (spot.hasSource() && spot.sourceOffsetInPixels(size.toSize(), &offset)) {
-            QPen source(QColor(255, 255, 255, 180), 1, Qt::DashLine);
-            source.setCosmetic(true);
-            painter->setPen(source);
-            painter->drawPath(region.translated(offset));
-            // The connector runs between the two regions, not across them.
-            const QLineF join(centre, centre + offset);
-            if (join.length() > 2 * r) {
-                const QPointF step = (join.p2() - join.p1()) / join.length() * r;
-                painter->drawLine(join.p1() + step, join.p2() - step);
-            }
-        }
-    }
+    // Stored spots are drawn by their pins; here only the stroke being made.
     if (drawing && !strokePoints.isEmpty()) {
         const double width = std::max(1.0, strokeSize() * diagonal);
         QPen band(QColor(255, 0, 0, 32), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -312,13 +377,15 @@ void SpotFixControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
         // Any other button ends a stroke and fully disarms a source pick.
         drawing = false;
         picking = false;
+        pickSourceButton->setChecked(false);
         strokePoints.clear();
         disarmSource();
         QGraphicsItem::update();
         return;
     }
-    if (event->modifiers() & Qt::AltModifier) {
+    if ((event->modifiers() & Qt::AltModifier) || pickSourceButton->isChecked()) {
         picking = true;
+        pickSourceButton->setChecked(false);
         return;
     }
     drawing = true;
@@ -368,4 +435,38 @@ void SpotFixControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     strokePoints.clear();
     finishStroke(stroke);
     QGraphicsItem::update();
+}
+
+void SpotFixControl::hoverEnterEvent(QGraphicsSceneHoverEvent*)
+{
+    if (pins)
+        pins->setAutoShow(true);
+}
+
+void SpotFixControl::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
+{
+    if (pins)
+        pins->setAutoShow(false);
+}
+
+void SpotFixControl::keyPressEvent(QKeyEvent* event)
+{
+    if (!pins || pins->activeLayer() < 0) {
+        event->ignore();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        pins->nudgeActiveLayer(event->key(), event->modifiers());
+        return;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        pins->deleteActiveLayer();
+        return;
+    default:
+        event->ignore();
+    }
 }

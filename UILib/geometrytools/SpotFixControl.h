@@ -10,10 +10,16 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <memory>
+
 class BrushStroke;
 class DoubleSliderControl;
 class MediaItemsModel;
+class QGraphicsItem;
+class QToolButton;
 class SpotFinder;
+class SpotFixModel;
+class SpotPinManager;
 
 // The "Spot Fix" panel: the current image's spot fixes ("SptF"), heal or
 // clone, and the brush of the next stroke. A finished stroke with a picked
@@ -57,6 +63,17 @@ public:
     // Several changes of one gesture make one undo step.
     void beginGesture();
     void endGesture(const QString& description);
+    void markPendingUndo() { beginGesture(); }
+    void commitPendingUndo(const QVariant& description) { endGesture(description.toString()); }
+
+    // The current image's size in pixels, (-1, -1) without one.
+    QSize imageSize() const;
+    // The parent of the spot regions: image pixels over the shown image.
+    QGraphicsItem* regionLayer() const { return layer; }
+    SpotFixModel* spotModel() const { return spotList.get(); }
+    SpotPinManager* pinManager() const { return pins; }
+    QToolButton* pickSourceToggle() const { return pickSourceButton; }
+    QComboBox* outlinePolicyPicklist() const { return outlinesBox; }
 
 signals:
     void AddUndoStep(QVariant description);
@@ -70,6 +87,11 @@ protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    // The outlines show under the Auto policy while the pointer is over the image.
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    // Arrows nudge the active spot, Delete and Backspace remove it.
+    void keyPressEvent(QKeyEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
 
 private slots:
     void onSearchDone(const SpotFixInfo& spot, const QUuid& itemId);
@@ -77,6 +99,10 @@ private slots:
 
 private:
     void publish(const QString& description);
+    // The list into the spot model the pins follow, and back.
+    void showList();
+    void takeModelList(const QString& description);
+    void placeLayer();
     void startNextSearch();
     QUuid currentItemId() const;
 
@@ -101,4 +127,10 @@ private:
     DoubleSliderControl* sizeSlider = nullptr;
     DoubleSliderControl* featherSlider = nullptr;
     DoubleSliderControl* opacitySlider = nullptr;
+    QToolButton* pickSourceButton = nullptr;
+    QComboBox* outlinesBox = nullptr;
+    std::unique_ptr<SpotFixModel> spotList;
+    QGraphicsItem* layer = nullptr;
+    SpotPinManager* pins = nullptr;
+    bool syncing = false;
 };

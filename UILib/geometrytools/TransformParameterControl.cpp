@@ -1,22 +1,46 @@
 #include "TransformParameterControl.h"
 
+#include "AspectRatioDialog.h"
+#include "AspectRatioPreset.h"
+#include "AspectRatioPresetManager.h"
+#include "CanvasSizeDialog.h"
 #include "DoubleSliderControl.h"
+#include "PartialPreset.h"
+#include "TransformPresetManager.h"
 #include "EditParameterKeys.h"
+#include "ImageMediaItem.h"
 #include "MediaItemsModel.h"
 #include "MediaParams.h"
 #include "TransformGeometry.h"
 #include "TransformPreviewControl.h"
+#include "TransformRenderer.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QMenu>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+
+// The preset an action stands for: its own action holds the preset, a menu's
+// copy holds its uuid. Null for one the manager does not hold.
+Preset* presetOf(PresetManager* manager, QAction* action)
+{
+    if (!manager || !action)
+        return nullptr;
+    if (auto* preset = action->data().value<Preset*>())
+        return manager->indexOf(preset) >= 0 ? preset : nullptr;
+    return manager->findPreset(action->data().toUuid());
+}
 
 bool layerShown(const QVariant& value)
 {
@@ -32,6 +56,11 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
     overlay = new TransformPreviewControl(this, cropEnabled);
     connect(overlay, &TransformPreviewControl::slideInProgressChanged, this,
             &TransformParameterControl::setSlideInProgress);
+    // Requests within one pass of the event loop make one render.
+    renderTimer = new QTimer(this);
+    renderTimer->setSingleShot(true);
+    renderTimer->setInterval(0);
+    connect(renderTimer, &QTimer::timeout, this, &TransformParameterControl::renderPreview);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -86,6 +115,57 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
     connect(resetButton, &QToolButton::clicked, this, &TransformParameterControl::reset);
     connect(levelToolButton, &QToolButton::toggled, overlay, [this] { overlay->update(); });
     connect(drawCropToolButton, &QToolButton::toggled, overlay, [this] { overlay->update(); });
+
+    // Presets, the aspect ratio, the crop's turn and the canvas.
+    auto* sizes = new QHBoxLayout;
+    presetButton = new QToolButton(this);
+    presetButton->setObjectName(QStringLiteral("transformPresets"));
+    presetButton->setText(tr("Presets"));
+    presetButton->setPopupMode(QToolButton::InstantPopup);
+    transformPresetMenu = new QMenu(presetButton);
+    presetButton->setMenu(transformPresetMenu);
+    connect(transformPresetMenu, &QMenu::aboutToShow, this, &TransformParameterControl::presetMenuAboutToShow);
+    connect(transformPresetMenu, &QMenu::aboutToHide, this, &TransformParameterControl::presetMenuAboutToHide);
+    sizes->addWidget(presetButton);
+    aspectButton = new QToolButton(this);
+    aspectButton->setObjectName(QStringLiteral("aspectRatio"));
+    aspectButton->setToolTip(tr("Select an aspect ratio"));
+    aspectButton->setPopupMode(QToolButton::InstantPopup);
+    ratioMenu = new QMenu(aspectButton);
+    aspectButton->setMenu(ratioMenu);
+    defaultRatioGroup = new QActionGroup(this);
+    createRatioAction = new QAction(tr("Create Custom Aspect Ratio..."), this);
+    connect(createRatioAction, &QAction::triggered, this, &TransformParameterControl::createAspectRatio);
+    connect(ratioMenu, &QMenu::aboutToShow, this, &TransformParameterControl::aspectRatioMenuAboutToShow);
+    connect(ratioMenu, &QMenu::aboutToHide, this, &TransformParameterControl::aspectRatioMenuAboutToHide);
+    connect(defaultRatioGroup, &QActionGroup::triggered, this, [this](QAction* action) {
+        if (ratioPresets)
+            ratioPresets->setDefaultAspectRatio(action->data().toUuid());
+    });
+    sizes->addWidget(aspectButton);
+    auto* transposeButton = new QToolButton(this);
+    transposeButton->setObjectName(QStringLiteral("transposeButton"));
+    transposeButton->setText(tr("Swap"));
+    transposeButton->setToolTip(tr("Switch crop region orientation between portrait and landscape"));
+    connect(transposeButton, &QToolButton::clicked, this, &TransformParameterControl::swapOrientation);
+    sizes->addWidget(transposeButton);
+    sizes->addStretch();
+    layout->addLayout(sizes);
+    auto* canvas = new QHBoxLayout;
+    auto* canvasChange = new QToolButton(this);
+    canvasChange->setObjectName(QStringLiteral("canvasChangeButton"));
+    canvasChange->setText(tr("Canvas..."));
+    connect(canvasChange, &QToolButton::clicked, this, &TransformParameterControl::onCanvasChangeClicked);
+    canvas->addWidget(canvasChange);
+    auto* canvasReset = new QToolButton(this);
+    canvasReset->setObjectName(QStringLiteral("canvasResetButton"));
+    canvasReset->setText(tr("Whole Image"));
+    connect(canvasReset, &QToolButton::clicked, this, &TransformParameterControl::onCanvasResetClicked);
+    canvas->addWidget(canvasReset);
+    canvas->addStretch();
+    for (QToolButton* b : {aspectButton, transposeButton, canvasChange, canvasReset})
+        b->setVisible(withCrop);
+    layout->addLayout(canvas);
 
     constrainBox = new QCheckBox(tr("Constrain Crop"), this);
     constrainBox->setToolTip(tr("Keep the crop on image pixels"));
@@ -304,6 +384,7 @@ void TransformParameterControl::updateControls()
         if (sliders[i])
             sliders[i]->SetValueWithKey(0, values[i]);
     constrainBox->setChecked(params.isConstrained());
+    aspectButton->setText(aspectRatioText());
     if (overlay)
         overlay->transformParametersChanged();
     updatingControls = false;
@@ -489,6 +570,8 @@ void TransformParameterControl::connectModelSignals()
                                     &TransformParameterControl::onSelectionChanged)
                          << connect(selection, &QItemSelectionModel::currentChanged, this,
                                     &TransformParameterControl::onCurrentChanged);
+    modelConnections << connect(model, &QAbstractItemModel::dataChanged, this,
+                                &TransformParameterControl::onDataChanged);
 }
 
 void TransformParameterControl::disconnectModelSignals()
@@ -554,6 +637,7 @@ void TransformParameterControl::onCurrentChanged(const QModelIndex& now, const Q
         overlay->setToolActive(false);
     }
     if (previous.isValid() || current.isValid()) {
+        stopPreviewRender();
         current = QPersistentModelIndex();
     }
     if (!now.isValid())
@@ -566,6 +650,8 @@ void TransformParameterControl::onCurrentChanged(const QModelIndex& now, const Q
     applyToSelection();
     if (expanded && overlay)
         overlay->setToolActive(true);
+    triggerRenderTimer();
+    showCachedImage();
 }
 
 void TransformParameterControl::loadCurrentItemParameters()
@@ -574,4 +660,302 @@ void TransformParameterControl::loadCurrentItemParameters()
     const int layer = edit.findLayerWithKey(EditKey::Transform);
     params.fromJsonString(layer >= 0 ? edit.value(EditKey::Transform, layer).toString() : QString());
     updateControls();
+}
+
+void TransformParameterControl::setRenderManager(RenderManager* manager)
+{
+    delete renderer.data();
+    renderer = new TransformRenderer(manager, this);
+    connect(renderer, &TransformRenderer::renderCompleted, this, &TransformParameterControl::onRenderCompleted);
+}
+
+void TransformParameterControl::setDisplay(const ColorManager::ColorProfilePtr& profile, double devicePixelRatio)
+{
+    if (profile == displayProfile && devicePixelRatio == displayRatio)
+        return;
+    displayProfile = profile;
+    displayRatio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    triggerRenderTimer();
+}
+
+void TransformParameterControl::triggerRenderTimer()
+{
+    if (!renderTimer->isActive())
+        renderTimer->start();
+}
+
+MediaParams TransformParameterControl::withoutTransform(MediaParams edit)
+{
+    edit.removeValueFromAllLayers(EditKey::Transform);
+    return edit;
+}
+
+std::shared_ptr<ImageMediaItem> TransformParameterControl::currentImage() const
+{
+    return std::dynamic_pointer_cast<ImageMediaItem>(current.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>());
+}
+
+QSize TransformParameterControl::previewTargetSize() const
+{
+    if (!overlay)
+        return QSize();
+    QSize target = overlay->imageRect().toRect().size();
+    const auto item = currentImage();
+    // Never larger than the image as it comes out of its crop.
+    if (item && item->croppedSize().isValid() && !item->croppedSize().isEmpty()
+        && (target.width() > item->croppedSize().width() || target.height() > item->croppedSize().height()))
+        target = target.scaled(item->croppedSize(), Qt::KeepAspectRatio);
+    return target;
+}
+
+void TransformParameterControl::renderPreview()
+{
+    if (!overlay || !overlay->isToolActive() || !current.isValid() || !renderer)
+        return;
+    if (renderer->isPending()) {
+        renderAgain = true;
+        return;
+    }
+    const auto item = currentImage();
+    const QSize target = previewTargetSize();
+    if (!item || target.isEmpty())
+        return;
+    renderParameters = withoutTransform(current.data(MediaItemsModel::RenderParamsRole).value<MediaParams>());
+    renderer->requestRender(item, allowThumbnail, target, displayProfile, displayRatio);
+}
+
+void TransformParameterControl::onRenderCompleted(const QImage& image, bool wasFromThumbnail)
+{
+    // A failed render keeps the picture shown.
+    if (image.isNull() || !overlay)
+        return;
+    overlay->setImage(image);
+    if (wasFromThumbnail || renderAgain) {
+        allowThumbnail = false;
+        renderAgain = false;
+        triggerRenderTimer();
+    }
+}
+
+void TransformParameterControl::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                              const QVector<int>& roles)
+{
+    const bool paramsChanged = roles.contains(MediaItemsModel::RenderParamsRole);
+    const bool orientationChanged = roles.contains(MediaItemsModel::OrientationRole);
+    if ((!paramsChanged && !orientationChanged) || !current.isValid() || current.parent() != topLeft.parent()
+        || current.row() < topLeft.row() || current.row() > bottomRight.row())
+        return;
+    // A change of the transform alone is drawn by the overlay itself.
+    if (orientationChanged
+        || !(withoutTransform(current.data(MediaItemsModel::RenderParamsRole).value<MediaParams>())
+             == renderParameters))
+        triggerRenderTimer();
+}
+
+void TransformParameterControl::showCachedImage()
+{
+    if (!overlay || !overlay->isToolActive() || !current.isValid() || !renderer)
+        return;
+    const auto item = currentImage();
+    const QSize target = overlay->imageRect().toRect().size();
+    if (!item || target.isEmpty())
+        return;
+    const QImage cached = renderer->cachedImage(item, allowThumbnail, target, displayProfile, displayRatio);
+    if (!cached.isNull())
+        overlay->setImage(cached);
+}
+
+void TransformParameterControl::stopPreviewRender()
+{
+    if (renderer)
+        renderer->cancelRender();
+    renderTimer->stop();
+    allowThumbnail = true;
+    renderAgain = false;
+}
+
+TransformRenderer* TransformParameterControl::previewRenderer() const
+{
+    return renderer.data();
+}
+
+void TransformParameterControl::setPresetManagers(TransformPresetManager* transforms, AspectRatioPresetManager* ratios)
+{
+    transformPresets = transforms;
+    ratioPresets = ratios;
+    presetButton->setEnabled(transforms);
+    aspectButton->setText(aspectRatioText());
+}
+
+QString TransformParameterControl::aspectRatioText() const
+{
+    const QSize ratio = params.aspectRatio(std::max(1, currentOrientation));
+    if (ratio.width() < 0 || ratio.height() < 0)
+        return tr("Free");
+    if (ratio.width() == 0 || ratio.height() == 0)
+        return tr("Original");
+    if (ratioPresets)
+        for (Preset* preset : ratioPresets->presets())
+            if (auto* r = qobject_cast<AspectRatioPreset*>(preset))
+                if (!r->isUnset() && (r->aspectRatio() == ratio || r->aspectRatio() == ratio.transposed()))
+                    return r->presetName();
+    return QStringLiteral("%1 x %2").arg(ratio.width()).arg(ratio.height());
+}
+
+void TransformParameterControl::presetMenuAboutToShow()
+{
+    transformPresetMenu->clear();
+    if (!transformPresets)
+        return;
+    transformPresets->addActionsTo(*transformPresetMenu);
+    presetMenuConnections << connect(transformPresets->actionGroup(), &QActionGroup::triggered, this,
+                                     &TransformParameterControl::applyPreset)
+                          << connect(transformPresets, &PresetManager::saveExistingRequested, this,
+                                     &TransformParameterControl::saveExistingPreset);
+}
+
+void TransformParameterControl::presetMenuAboutToHide()
+{
+    // Later: the chosen action is delivered after the menu hides.
+    QTimer::singleShot(0, this, [this] {
+        for (const QMetaObject::Connection& c : qAsConst(presetMenuConnections))
+            disconnect(c);
+        presetMenuConnections.clear();
+    });
+}
+
+void TransformParameterControl::applyPreset(QAction* action)
+{
+    if (!transformPresets || !action || selectedIndexes().isEmpty())
+        return;
+    auto* preset = qobject_cast<PartialPreset*>(presetOf(transformPresets, action));
+    if (!preset || !preset->values().contains(quint32(EditKey::Transform)))
+        return;
+    params.fromJsonString(preset->values().value(quint32(EditKey::Transform)).toString());
+    params.setPreviewOnly(true);
+    if (!withCrop)
+        params.setConstrained(false);
+    applyToItems(params, selectedIndexes(), true, true);
+    updateControls();
+    emit presetApplied();
+}
+
+void TransformParameterControl::saveExistingPreset()
+{
+    if (!transformPresets || !current.isValid())
+        return;
+    auto* preset = qobject_cast<PartialPreset*>(transformPresets->selectedPreset());
+    if (!preset)
+        return;
+    MediaParams edit = current.data(MediaItemsModel::RenderParamsRole).value<MediaParams>();
+    const int layer = edit.findLayerWithKey(EditKey::Transform);
+    if (layer >= 0)
+        edit.setCurrentLayer(layer);
+    transformPresets->beginUpdate();
+    preset->captureValues(edit);
+    transformPresets->endUpdate();
+}
+
+void TransformParameterControl::aspectRatioMenuAboutToShow()
+{
+    ratioMenu->clear();
+    for (QAction* action : defaultRatioGroup->actions()) {
+        defaultRatioGroup->removeAction(action);
+        delete action;
+    }
+    if (!ratioPresets)
+        return;
+    const QSize ratio = params.aspectRatio(std::max(1, currentOrientation));
+    AspectRatioPreset* defaultPreset = ratioPresets->defaultAspectRatioPreset();
+    for (Preset* preset : ratioPresets->presets()) {
+        auto* r = qobject_cast<AspectRatioPreset*>(preset);
+        if (!r || (ratioPresets->isPresetHidden(r) && !r->isUnset()))
+            continue;
+        QAction* own = r->action();
+        if (own) {
+            own->setCheckable(true);
+            own->setChecked(r->aspectRatio() == ratio || r->aspectRatio() == ratio.transposed());
+            ratioMenu->addAction(own);
+        }
+        auto* choice = new QAction(r->presetName(), defaultRatioGroup);
+        choice->setCheckable(true);
+        choice->setData(r->uuid());
+        choice->setChecked(r == defaultPreset);
+    }
+    ratioMenu->addSeparator();
+    QMenu* defaults = ratioMenu->addMenu(tr("Default Aspect Ratio"));
+    defaults->addActions(defaultRatioGroup->actions());
+    ratioMenu->addAction(createRatioAction);
+    if (ratioPresets->manageAction())
+        ratioMenu->addAction(ratioPresets->manageAction());
+    ratioMenuConnection = connect(ratioPresets->actionGroup(), &QActionGroup::triggered, this,
+                                  &TransformParameterControl::applyAspectRatio);
+}
+
+void TransformParameterControl::aspectRatioMenuAboutToHide()
+{
+    QTimer::singleShot(0, this, [this] { disconnect(ratioMenuConnection); });
+}
+
+void TransformParameterControl::applyAspectRatio(QAction* action)
+{
+    if (!ratioPresets || !action)
+        return;
+    auto* preset = qobject_cast<AspectRatioPreset*>(presetOf(ratioPresets, action));
+    if (!preset)
+        return;
+    setCropAspectRatio(preset->aspectRatio());
+    applyToSelection();
+}
+
+void TransformParameterControl::createAspectRatio()
+{
+    if (!ratioPresets)
+        return;
+    AspectRatioDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ratioPresets->beginUpdate();
+    auto* preset = qobject_cast<AspectRatioPreset*>(ratioPresets->createPreset(true));
+    if (preset) {
+        const QString name = dialog.description().isEmpty() ? dialog.descriptionLineEdit()->placeholderText()
+                                                             : dialog.description();
+        preset->setPresetName(name);
+        preset->setAspectRatio(dialog.aspectRatio());
+    }
+    ratioPresets->endUpdate();
+    ratioPresets->save();
+}
+
+void TransformParameterControl::onCanvasChangeClicked()
+{
+    const int o = std::max(1, currentOrientation);
+    CanvasSizeDialog dialog(ratioPresets, params, o, currentSize, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    params.setAdjustedSize(o, dialog.parameters.adjustedSize(o));
+    params.setAspectRatio(o, dialog.parameters.aspectRatio(o));
+    if (params.isConstrained() && !currentSize.isEmpty()) {
+        const QSize size = params.adjustedSizeWithin(o, currentSize);
+        QPointF corner((currentSize.width() - size.width()) / 2, (currentSize.height() - size.height()) / 2);
+        const QPointF offset = params.offset(o);
+        if (std::fabs(offset.x()) > 1e-12 || std::fabs(offset.y()) > 1e-12)
+            corner -= QPointF(offset.x() * (currentSize.width() / 2), offset.y() * (currentSize.height() / 2));
+        const QPolygonF outline = transformerObject.transformedOutline(params, o, currentSize);
+        if (!TransformParameters::polygonContainsRect(outline, QRectF(corner, QSizeF(size))))
+            params.setConstrained(false);
+    }
+    applyToSelection();
+}
+
+void TransformParameterControl::onCanvasResetClicked()
+{
+    const int o = std::max(1, currentOrientation);
+    params.setAdjustedSize(o, QSize(-1, -1));
+    params.setConstrained(false);
+    params.setOffset(o, QPointF(0, 0));
+    const QSize ratio = params.aspectRatio(o);
+    if (ratio.width() >= 0 && ratio.height() >= 0)
+        params.setAspectRatio(o, QSize(-1, -1));
+    applyToSelection();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ColorManager.h"
+#include "MediaParams.h"
 #include "ParameterControl.h"
 #include "TransformParameters.h"
 #include "Transformer.h"
@@ -12,13 +14,23 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <memory>
+
+class AspectRatioPresetManager;
 class DoubleSliderControl;
+class ImageMediaItem;
+class QActionGroup;
+class QMenu;
+class TransformPresetManager;
 class MediaParams;
 class MediaItemsModel;
 class QAction;
 class QCheckBox;
+class QTimer;
 class QToolButton;
+class RenderManager;
 class TransformPreviewControl;
+class TransformRenderer;
 
 // The "Crop and Transform" panel: stretch, keystone, rotation and move of
 // every selected image's transform ("CrTx"), with the overlay that draws and
@@ -59,6 +71,23 @@ public:
     static bool repairPreviewTransform(MediaParams& edit);
 
     void setToolAction(QAction* action);
+    // Where the preview picture the overlay warps comes from; without one
+    // the overlay shows only what it is given.
+    void setRenderManager(RenderManager* manager);
+    TransformRenderer* previewRenderer() const;
+    // The preview's colour profile and device pixel ratio; a change renders
+    // the picture again.
+    void setDisplay(const ColorManager::ColorProfilePtr& profile, double devicePixelRatio);
+    // The transform presets ("CrTx" alone) and the crop's aspect ratios.
+    void setPresetManagers(TransformPresetManager* transforms, AspectRatioPresetManager* ratios);
+    QMenu* presetMenu() const { return transformPresetMenu; }
+    QMenu* aspectRatioMenu() const { return ratioMenu; }
+    QToolButton* aspectRatioButton() const { return aspectButton; }
+    // "Free", "Original", a preset's name in either orientation, or "w x h".
+    QString aspectRatioText() const;
+    // The overlay's picture size for the current image: the displayed image
+    // in device-independent pixels, never above the image's output size.
+    QSize previewTargetSize() const;
     void applyToSelection();
     void applyToItems(const TransformParameters& p, const QModelIndexList& indexes, bool commit, bool fromPreset);
     void setCropAspectRatio(QSize ratio);
@@ -81,6 +110,13 @@ public slots:
     // Commits every edit before the sidecar writer stops.
     void onQuitApp();
     void setSlideInProgress(bool sliding);
+    void triggerRenderTimer();
+    void applyPreset(QAction* action);
+    void saveExistingPreset();
+    void applyAspectRatio(QAction* action);
+    void createAspectRatio();
+    void onCanvasChangeClicked();
+    void onCanvasResetClicked();
 
 private slots:
     void onModelAboutToBeReset();
@@ -90,6 +126,13 @@ private slots:
     void onConstrainClicked(bool checked);
     void onSliderValue(int which, double value);
     void endSlide();
+    void renderPreview();
+    void presetMenuAboutToShow();
+    void presetMenuAboutToHide();
+    void aspectRatioMenuAboutToShow();
+    void aspectRatioMenuAboutToHide();
+    void onRenderCompleted(const QImage& image, bool wasFromThumbnail);
+    void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
 
 private:
     enum Slider { XScale, YScale, VerticalKeystone, HorizontalKeystone, Rotation, XOffset, YOffset, SliderCount };
@@ -100,6 +143,10 @@ private:
     void hideLayersAbove(MediaParams& edit, int transformLayer, const QUuid& item);
     void restoreHiddenLayers(MediaParams& edit, const QUuid& item);
     QModelIndexList selectedIndexes() const;
+    void showCachedImage();
+    std::shared_ptr<ImageMediaItem> currentImage() const;
+    void stopPreviewRender();
+    static MediaParams withoutTransform(MediaParams edit);
 
     QPointer<MediaItemsModel> model;
     bool withCrop;
@@ -118,9 +165,27 @@ private:
     TransformParameters slideStart;
     // Item id to the identifiers of the layers its preview hid.
     QHash<QUuid, QStringList> hidden;
+    QPointer<TransformRenderer> renderer;
+    QTimer* renderTimer = nullptr;
+    // The current image's edit without its transform, as last rendered.
+    MediaParams renderParameters;
+    bool allowThumbnail = true;
+    bool renderAgain = false;
+    ColorManager::ColorProfilePtr displayProfile;
+    double displayRatio = 1.0;
 
     DoubleSliderControl* sliders[SliderCount] = {};
     QCheckBox* constrainBox = nullptr;
     QToolButton* levelToolButton = nullptr;
     QToolButton* drawCropToolButton = nullptr;
+    QPointer<TransformPresetManager> transformPresets;
+    QPointer<AspectRatioPresetManager> ratioPresets;
+    QToolButton* presetButton = nullptr;
+    QMenu* transformPresetMenu = nullptr;
+    QList<QMetaObject::Connection> presetMenuConnections;
+    QToolButton* aspectButton = nullptr;
+    QMenu* ratioMenu = nullptr;
+    QActionGroup* defaultRatioGroup = nullptr;
+    QAction* createRatioAction = nullptr;
+    QMetaObject::Connection ratioMenuConnection;
 };

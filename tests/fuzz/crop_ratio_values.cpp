@@ -1,7 +1,8 @@
 // Ratio names and crop values of the crop tools as the settings file and the
 // edits store them: each line is read as a ratio name (added to a custom
 // list and applied to a box) and as a "CrRt" crop value, which is then
-// turned, refitted and read back as a box.
+// turned, refitted and read back as a box, and sanitised and carried
+// between the stored and shown orientations.
 #include "CropBoxGeometry.h"
 #include "CropRatio.h"
 #include "FuzzSupport.h"
@@ -27,6 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!(r == -1 || (std::isfinite(r) && r > 0)))
             __builtin_trap();
         CropRotateValue value(line, true);
+        // A sanitised text reads back to itself, as a set value.
+        const QString clean = CropRotateValue::sanitized(line);
+        if (CropRotateValue::sanitized(clean) != clean || !CropRotateValue(clean, false).isSet)
+            __builtin_trap();
+        for (int orientation : {6, 8}) {
+            const CropRotateValue shown = CropRotateValue::toDisplayOrientation(value, orientation, QSize(2000, 3000));
+            (void)CropRotateValue::toStoredOrientation(shown, orientation, QSize(2000, 3000)).toString(true);
+        }
         CropBoxGeometry::fitInsideImage(value, image);
         CropBoxGeometry::turn(value, value.angle + 7, false, nullptr, image);
         const CropFrame frame = CropBoxGeometry::frameOf(value, image);

@@ -248,7 +248,7 @@ TEST_F(MetaDataIORead, ForeignCropBecomesTheUprightCropOfTheEdit)
     ASSERT_TRUE(ExternalTools::exiftoolWrite(image_, {QStringLiteral("-XMP-crs:AlreadyApplied=true")}));
     item = newItem();
     EXPECT_EQ(MetaDataIO().PushMetaData(item), 1);
-    EXPECT_FALSE(CropRotateValue(item->params().value(EditKey::CropAndRotation).toString(), false).isSet);
+    EXPECT_FALSE(CropRotateValue::isModifiedText(item->params().value(EditKey::CropAndRotation).toString()));
 }
 
 TEST_F(MetaDataIORead, DamagedSidecarGivesWayToTheImage)

@@ -10,8 +10,10 @@
 #include "SliderControl.h"
 #include "SceneViewInput.h"
 #include "SelectedImages.h"
+#include "ShortcutManager.h"
 #include "Undoer.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -234,5 +236,31 @@ TEST(CropAndRotateControl, TheFrameShadesTheRest)
     EXPECT_LT(qGray(shot.pixel(outside)), qGray(shot.pixel(inside)) * 0.5);
     tool.control.resize(300, tool.control.sizeHint().height() + 60);
     tool.control.grab().save(QDir::temp().filePath(QStringLiteral("crop-and-rotate-panel.png")));
+    tool.control.onCancel();
+}
+
+TEST(CropAndRotateControl, TheSixAngleShortcutsTurnTheCropOnlyInCropMode)
+{
+    CropTool tool;
+    const QList<QAction*> actions = tool.control.angleShortcuts();
+    ASSERT_EQ(actions.size(), 6);
+    EXPECT_TRUE(ShortcutManager::instance()->actionForIdentifier(QStringLiteral("largeAngleIncrease")));
+    EXPECT_TRUE(ShortcutManager::instance()->shortcuts(QStringLiteral("angleIncrease")).isEmpty());
+    // Outside crop mode nothing turns.
+    actions[4]->trigger();
+    EXPECT_DOUBLE_EQ(tool.control.value().angle, 0);
+
+    ASSERT_TRUE(tool.control.onStart());
+    const double steps[6] = {-0.1, -1, -10, 0.1, 1, 10};
+    double expected = 0;
+    for (int i = 0; i < 6; ++i) {
+        actions[i]->trigger();
+        expected += steps[i];
+        EXPECT_NEAR(tool.control.value().angle, expected, 1e-9) << i;
+    }
+    // Ten left steps of 10 from 0: held at -45.
+    for (int i = 0; i < 10; ++i)
+        actions[2]->trigger();
+    EXPECT_NEAR(tool.control.value().angle, -45, 1e-9);
     tool.control.onCancel();
 }

@@ -1,14 +1,23 @@
 #include "TransformParameterControl.h"
 
+#include "AspectRatioPreset.h"
+#include "AspectRatioPresetManager.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
+#include "FakeRequestServer.h"
+#include "FourCharCode.h"
 #include "ImageMediaItem.h"
 #include "MainScene.h"
 #include "MediaFile.h"
 #include "MediaParams.h"
+#include "MediaCacheRequest.h"
+#include "RenderManager.h"
 #include "SimpleMediaItemsModel.h"
 #include "SliderControl.h"
+#include "PartialPreset.h"
+#include "TransformPresetManager.h"
 #include "TransformPreviewControl.h"
+#include "TransformRenderer.h"
 #include "TransformZone.h"
 #include "SceneViewInput.h"
 #include "SelectedImages.h"
@@ -22,7 +31,9 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QToolButton>
+#include <QMenu>
 #include <QPainter>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtMath>
@@ -419,4 +430,175 @@ TEST(TransformParameterControl, TheWholePictureIsWarpedASecondAfterTheLastChange
     EXPECT_FALSE(overlay->isFullResolution());
     QTRY_VERIFY_WITH_TIMEOUT(overlay->isFullResolution(), 10000);
     tool.panel->expandedChanged(false);
+}
+
+TEST(TransformParameterControl, ThePreviewPictureIsRenderedWithoutTheTransformAndOnlyWhenTheRestChanges)
+{
+    Tool tool;
+    QSettings().setValue(QStringLiteral("Debug/enabled"), true);
+    FakeRequestServer server;
+    RenderManager manager(&tool.model, &server);
+    tool.panel->setRenderManager(&manager);
+    tool.panel->setDisplay(nullptr, 2.0);
+    const auto answer = [&](const QString& origin, QColor colour) {
+        QImage picture(QSize(60, 40), QImage::Format_ARGB32);
+        picture.fill(colour);
+        picture.setText(QStringLiteral("fromThumbnailData"), origin);
+        ASSERT_TRUE(server.finish(&manager, server.submitted.last().identifier, picture));
+        QTest::qWait(1);
+        QCoreApplication::processEvents();
+    };
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+
+    tool.panel->expandedChanged(true);
+    settle();
+    ASSERT_EQ(server.submitted.size(), 1);
+    const FakeRequestServer::Submitted& first = server.submitted.at(0);
+    EXPECT_EQ(first.item->id(), tool.items[0]->id());
+    // The overlay's 600 x 400 image at device pixel ratio 2.
+    EXPECT_EQ(first.request.targetSize, QSize(1200, 800));
+    EXPECT_TRUE(first.request.countsAsPrecache);
+
+    // A picture made from thumbnail data is shown, then a full one asked for.
+    answer(QStringLiteral("true"), Qt::red);
+    settle();
+    EXPECT_FALSE(tool.panel->previewControl()->warpedImage().isNull());
+    ASSERT_EQ(server.submitted.size(), 2);
+    EXPECT_FALSE(server.submitted.at(1).request.countsAsPrecache);
+    answer(QStringLiteral("false"), Qt::blue);
+    settle();
+    EXPECT_EQ(server.submitted.size(), 2);
+
+    // A change of the transform alone is the overlay's: no render.
+    tool.rotate(6);
+    settle();
+    EXPECT_EQ(server.submitted.size(), 2);
+    // Any other change of the edit renders again.
+    MediaParams edit = tool.items[0]->params();
+    edit.setValue(fourCharCode("CFex"), 0.5);
+    tool.model.setData(tool.model.index(0, 0), QVariant::fromValue(edit), MediaItemsModel::RenderParamsRole);
+    settle();
+    EXPECT_EQ(server.submitted.size(), 3);
+
+    // Leaving the image drops its pending render; the next image renders.
+    tool.model.selectionModel()->setCurrentIndex(tool.model.index(1, 0), QItemSelectionModel::NoUpdate);
+    settle();
+    EXPECT_EQ(server.submitted.last().item->id(), tool.items[1]->id());
+    EXPECT_TRUE(server.submitted.last().request.countsAsPrecache);
+    tool.panel->expandedChanged(false);
+    EXPECT_FALSE(tool.panel->previewRenderer()->isPending());
+}
+
+namespace {
+
+AspectRatioPreset* addRatio(AspectRatioPresetManager& manager, const QString& name, QSize ratio)
+{
+    auto* preset = qobject_cast<AspectRatioPreset*>(manager.createPreset(true));
+    preset->setPresetName(name);
+    preset->setAspectRatio(ratio);
+    return preset;
+}
+
+QStringList shownTexts(QMenu* menu)
+{
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    return texts;
+}
+
+} // namespace
+
+TEST(TransformParameterControl, TheAspectMenuOffersTheShownRatiosAndAppliesOneKeepingTheArea)
+{
+    Tool tool;
+    AspectRatioPresetManager ratios;
+    addRatio(ratios, QStringLiteral("Free"), QSize(-1, -1));
+    AspectRatioPreset* threeTwo = addRatio(ratios, QStringLiteral("3:2"), QSize(3, 2));
+    addRatio(ratios, QStringLiteral("16:9"), QSize(16, 9));
+    tool.panel->setPresetManagers(nullptr, &ratios);
+    tool.panel->expandedChanged(true);
+    tool.panel->parameters().setConstrained(false);
+    tool.panel->parameters().setAdjustedSize(1, QSize(1000, 1000));
+    tool.panel->parameters().setAspectRatio(1, QSize(9, 16));
+    tool.panel->updateControls();
+    // A ratio shows as the preset of either orientation.
+    EXPECT_EQ(tool.panel->aspectRatioButton()->text(), QStringLiteral("16:9"));
+    tool.panel->resize(360, tool.panel->sizeHint().height());
+    tool.panel->grab().save(QStringLiteral("/tmp/geometry-transform-panel.png"));
+
+    QMenu* menu = tool.panel->aspectRatioMenu();
+    emit menu->aboutToShow();
+    const QStringList texts = shownTexts(menu);
+    EXPECT_TRUE(texts.contains(QStringLiteral("3:2")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Default Aspect Ratio")));
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("16:9"))
+            EXPECT_TRUE(action->isChecked());
+
+    threeTwo->action()->trigger();
+    emit menu->aboutToHide();
+    EXPECT_EQ(tool.panel->parameters().adjustedSize(1), QSize(1225, 817));
+    EXPECT_EQ(tool.panel->aspectRatioButton()->text(), QStringLiteral("3:2"));
+    for (const auto& item : tool.items)
+        EXPECT_EQ(storedTransform(*item)->adjustedSize(1), QSize(1225, 817));
+    // After the menu has gone, its actions no longer reach the panel.
+    QCoreApplication::processEvents();
+    tool.panel->parameters().setAdjustedSize(1, QSize(1000, 1000));
+    threeTwo->action()->trigger();
+    EXPECT_EQ(tool.panel->parameters().adjustedSize(1), QSize(1000, 1000));
+
+    // Texts without a preset.
+    const struct {
+        QSize ratio;
+        const char* text;
+    } texts2[] = {{{-1, -1}, "Free"}, {{0, 0}, "Original"}, {{7, 3}, "7 x 3"}};
+    for (const auto& c : texts2) {
+        tool.panel->parameters().setAspectRatio(1, c.ratio);
+        tool.panel->updateControls();
+        EXPECT_EQ(tool.panel->aspectRatioButton()->text(), QLatin1String(c.text));
+    }
+
+    // The whole image back: size and offset unset, a fixed ratio freed.
+    tool.panel->parameters().setAspectRatio(1, QSize(3, 2));
+    tool.panel->parameters().setAdjustedSize(1, QSize(1500, 1000));
+    tool.panel->onCanvasResetClicked();
+    EXPECT_EQ(tool.panel->parameters().adjustedSize(1), QSize(-1, -1));
+    EXPECT_EQ(tool.panel->parameters().aspectRatio(1), QSize(-1, -1));
+    EXPECT_FALSE(tool.panel->parameters().isConstrained());
+    tool.panel->expandedChanged(false);
+}
+
+TEST(TransformParameterControl, ATransformPresetIsCommittedToTheSelectionInOneStep)
+{
+    Tool tool;
+    TransformPresetManager presets;
+    auto* preset = qobject_cast<PartialPreset*>(presets.createPreset(true));
+    ASSERT_NE(preset, nullptr);
+    preset->setPresetName(QStringLiteral("Turned"));
+    preset->setValue(quint32(EditKey::Transform), rotatedBy(12));
+    tool.panel->setPresetManagers(&presets, nullptr);
+    tool.panel->expandedChanged(true);
+    const int steps = tool.undoer.undoCount();
+
+    QMenu* menu = tool.panel->presetMenu();
+    emit menu->aboutToShow();
+    EXPECT_TRUE(shownTexts(menu).contains(QStringLiteral("Turned")));
+    ASSERT_NE(preset->action(), nullptr);
+    preset->action()->trigger();
+    emit menu->aboutToHide();
+    EXPECT_NEAR(tool.panel->parameters().rotation(1), 12, 1e-9);
+    // One step for all; a preview still while the tool is open.
+    for (const auto& item : tool.items)
+        EXPECT_NEAR(storedTransform(*item)->rotation(1), 12, 1e-9);
+    EXPECT_EQ(tool.undoer.undoCount(), steps + 1);
+    tool.panel->expandedChanged(false);
+    for (const auto& item : tool.items) {
+        EXPECT_NEAR(storedTransform(*item)->rotation(1), 12, 1e-9);
+        EXPECT_FALSE(storedTransform(*item)->isPreviewOnly());
+    }
 }

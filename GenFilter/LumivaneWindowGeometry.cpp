@@ -1,0 +1,274 @@
+// The crop, transform and spot-fix tools of the editing window: their tool
+// bar entries and shortcuts, their overlays on the preview, which of the two
+// crop tools the current image offers, and their ends when the window closes.
+#include "LumivaneWindow.h"
+
+#include "AspectRatioPresetManager.h"
+#include "CropAndRotateControl.h"
+#include "CropRotateValue.h"
+#include "IHostAdapter.h"
+#include "LogToConsole.h"
+#include "MainScene.h"
+#include "MainView.h"
+#include "MainWidget.h"
+#include "MediaItemsModel.h"
+#include "PreviewHooks.h"
+#include "PreviewItem.h"
+#include "RenderManager.h"
+#include "ShortcutManager.h"
+#include "SpotFinder.h"
+#include "SpotFixControl.h"
+#include "SpotPinManager.h"
+#include "ToolbarControlPanel.h"
+#include "TransformParameterControl.h"
+#include "TransformPresetManager.h"
+#include "TransformPreviewControl.h"
+#include "WindowPresets.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QPointer>
+
+namespace {
+
+// Registers the window's own action under the identifier, or says why not.
+QAction* registeredAction(QWidget* window, const QString& identifier, const QString& title,
+                          const QKeySequence& keys, const QStringList& categories, bool toolTip)
+{
+    ShortcutManager* shortcuts = ShortcutManager::instance();
+    QAction* action = shortcuts->addAction(identifier, title, keys, new QAction(title, window));
+    if (!action) {
+        LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: the shortcut %1 is taken; its command is absent")
+                         .arg(identifier));
+        return nullptr;
+    }
+    shortcuts->setDefaultCategory(identifier, categories);
+    if (toolTip)
+        shortcuts->setToolTip(identifier, QString());
+    window->addAction(action);
+    return action;
+}
+
+} // namespace
+
+void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
+{
+    // Quarter turns and mirrors of an image carry its crop along.
+    CropRotateValue::installEditServices();
+    MediaItemsModel* model = mediaItemsModel();
+    const bool standalone = launchMode() == IHostAdapter::Standalone;
+    const QStringList toolbarCategories { tr("Navigating"), tr("Toolbar") };
+
+    // Crop and rotate: edits that keep the older crop.
+    // The panes belong to the tool bar, which shows them.
+    auto* crop = new CropAndRotateControl(toolbar);
+    m_cropAndRotateControl = crop;
+    connect(crop, &QObject::destroyed, this, [this] { m_cropAndRotateControl = nullptr; });
+    crop->setItemModel(model);
+    registerParameterControl(crop, false);
+    connect(crop, &CropAndRotateControl::displayModeRequested, this, [this](const QUuid& id, int mode) {
+        if (MediaItemsModel* items = mediaItemsModel())
+            items->setDisplayParam(items->indexForUuid(id), mode, MediaItemsModel::DisplayModeRole);
+    });
+    m_cropAndRotateAction = new QAction(tr("Crop and Rotate"), this);
+    toolbar->addTool(m_cropAndRotateAction, crop, standalone);
+    m_cropAndRotateAction->setVisible(false);
+    connect(m_cropAndRotateAction, &QAction::toggled, this, [this](bool on) {
+        CropAndRotateControl* tool = m_cropAndRotateControl;
+        if (!tool)
+            return;
+        if (!on) {
+            if (tool->isCropping())
+                tool->onApply();
+            return;
+        }
+        showGeometryTool(tool);
+        if (!tool->onStart())
+            LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: crop mode did not start"));
+    });
+    // The hook outlives the window: it holds the tool weakly.
+    PreviewHooks::setCropToolActive(
+        [tool = QPointer<CropAndRotateControl>(crop)] { return tool && tool->isCropping(); });
+
+    // Crop and transform: the crop part only when the program runs standalone.
+    auto* transform = new TransformParameterControl(model, standalone, toolbar);
+    m_transformControl = transform;
+    connect(transform, &QObject::destroyed, this, [this] { m_transformControl = nullptr; });
+    transform->setRenderManager(renderManager());
+    if (!renderManager())
+        LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no render manager: the transform overlay gets no "
+                                    "preview picture"));
+    if (WindowPresets* stores = presets())
+        transform->setPresetManagers(stores->managerOf<TransformPresetManager>(),
+                                     stores->managerOf<AspectRatioPresetManager>());
+    else
+        LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no preset stores: the transform panel offers no "
+                                    "presets or aspect ratios"));
+    registerParameterControl(transform, false);
+    m_cropAndTransformAction = new QAction(tr("Crop and Transform"), this);
+    toolbar->addTool(m_cropAndTransformAction, transform, true);
+    // The overlay joins the preview before the panel, told by its action,
+    // opens over it.
+    connect(m_cropAndTransformAction, &QAction::toggled, this, [this](bool on) {
+        if (on && m_transformControl && m_transformControl->previewControl())
+            showGeometryTool(m_transformControl->previewControl());
+    });
+    transform->setToolAction(m_cropAndTransformAction);
+    connect(transform, &TransformParameterControl::slideInProgressChanged, this, [this](bool sliding) {
+        if (RenderManager* manager = renderManager())
+            manager->setPaused(sliding);
+    });
+    if (MainWidget* area = previewArea()) {
+        const auto followDisplay = [this, area] {
+            if (m_transformControl)
+                m_transformControl->setDisplay(area->colorProfile(), area->devicePixelRatio());
+        };
+        followDisplay();
+        connect(area, &MainWidget::colorProfileChanged, this, followDisplay);
+        connect(area, &MainWidget::devicePixelRatioChanged, this, followDisplay);
+    }
+
+    // The crop keys act on whichever crop tool the current image offers.
+    const auto visibleCropAction = [this]() -> QAction* {
+        if (m_cropAndRotateAction && m_cropAndRotateAction->isVisible())
+            return m_cropAndRotateAction;
+        if (m_cropAndTransformAction && m_cropAndTransformAction->isVisible())
+            return m_cropAndTransformAction;
+        return nullptr;
+    };
+    if (QAction* action = registeredAction(this, QStringLiteral("cropTool"), tr("Crop Tool"), QKeySequence(Qt::Key_F2),
+                                           toolbarCategories, true))
+        connect(action, &QAction::triggered, this, [visibleCropAction] {
+            if (QAction* tool = visibleCropAction())
+                tool->trigger();
+        });
+    if (QAction* action = registeredAction(this, QStringLiteral("cropToolAndReset"), tr("Crop Tool and Reset"),
+                                           QKeySequence(Qt::SHIFT + Qt::Key_F2), toolbarCategories, true))
+        connect(action, &QAction::triggered, this, [this, visibleCropAction] {
+            QAction* tool = visibleCropAction();
+            if (!tool)
+                return;
+            tool->trigger();
+            if (!tool->isChecked())
+                return;
+            if (tool == m_cropAndRotateAction && m_cropAndRotateControl)
+                m_cropAndRotateControl->onReset();
+            else if (tool == m_cropAndTransformAction && m_transformControl)
+                m_transformControl->reset();
+        });
+    if (QAction* action = registeredAction(this, QStringLiteral("rotateCropAspect"), tr("Rotate Crop Aspect"),
+                                           QKeySequence(), { tr("Tools") }, false))
+        connect(action, &QAction::triggered, this, [this, visibleCropAction] {
+            QAction* tool = visibleCropAction();
+            if (tool == m_cropAndRotateAction && m_cropAndRotateControl)
+                m_cropAndRotateControl->swapOrientation();
+            else if (tool == m_cropAndTransformAction && m_transformControl)
+                m_transformControl->swapOrientation();
+        });
+
+    toolbar->addExpandingSpacer();
+
+    // Spot heal, with the process's spot finder.
+    auto* spots = new SpotFixControl(model, SpotFinder::instance(), toolbar);
+    m_spotFixControl = spots;
+    connect(spots, &QObject::destroyed, this, [this] { m_spotFixControl = nullptr; });
+    registerParameterControl(spots, false);
+    m_spotHealAction = registeredAction(this, QStringLiteral("spotFixPanel"), tr("Spot Heal"),
+                                        QKeySequence(Qt::Key_F4), toolbarCategories, true);
+    if (!m_spotHealAction)
+        m_spotHealAction = new QAction(tr("Spot Heal"), this);
+    toolbar->addTool(m_spotHealAction, spots, true);
+    connect(m_spotHealAction, &QAction::toggled, this, [this](bool on) {
+        SpotFixControl* tool = m_spotFixControl;
+        if (!tool)
+            return;
+        if (on) {
+            showGeometryTool(tool);
+            tool->QGraphicsItem::setVisible(true);
+            tool->QGraphicsItem::setFocus();
+        } else
+            tool->QGraphicsItem::setVisible(false);
+    });
+
+    // Ctrl+F4 closes documents in many programs; the shortcut manager
+    // reports it when another action takes it.
+    if (QAction* action = registeredAction(this, QStringLiteral("rotateShowRegionsPolicy"),
+                                           tr("Rotate Show Regions Policy"), QKeySequence(Qt::CTRL + Qt::Key_F4),
+                                           toolbarCategories, false))
+        connect(action, &QAction::triggered, this, [this] {
+            if (m_spotFixControl && m_spotFixControl->pinManager())
+                m_spotFixControl->pinManager()->rotateShowRegionsPolicy();
+        });
+
+    if (QItemSelectionModel* selection = model ? model->selectionModel() : nullptr)
+        connect(selection, &QItemSelectionModel::currentChanged, this, &LumivaneWindow::followLegacyCropHandling);
+    followLegacyCropHandling();
+
+    // Nothing the tools hold back may stay unwritten, and the finder's
+    // thread ends before the media cache does.
+    connect(this, &FilterWindow::mainWindowClosed, this, [this] {
+        if (m_transformControl)
+            m_transformControl->onQuitApp();
+        if (m_cropAndRotateControl && m_cropAndRotateControl->isCropping())
+            m_cropAndRotateControl->onApply();
+        if (m_spotFixControl)
+            m_spotFixControl->onQuitApp();
+    });
+}
+
+// Puts a tool's overlay over the main view's image and keeps it there while
+// the preview zooms and pans.
+void LumivaneWindow::showGeometryTool(QGraphicsItem* overlay)
+{
+    // The tools work on the preview, not on the grid.
+    ensurePreview();
+    MainWidget* area = previewArea();
+    MainScene* scene = area && area->mainView() ? area->mainView()->scene() : nullptr;
+    if (!scene) {
+        LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no preview to show the tool on"));
+        return;
+    }
+    if (overlay->scene() != scene) {
+        if (overlay->scene())
+            overlay->scene()->removeItem(overlay);
+        scene->addItem(overlay);
+        overlay->setZValue(10);
+    }
+    const auto place = [this, scene, overlay] {
+        PreviewItem* image = scene->previewItem();
+        if (!image)
+            return;
+        const QRectF shown = image->sceneBoundingRect();
+        if (m_transformControl && overlay == m_transformControl->previewControl())
+            m_transformControl->previewControl()->setImageRect(shown);
+        else if (m_spotFixControl && overlay == static_cast<QGraphicsItem*>(m_spotFixControl))
+            m_spotFixControl->setImageRect(shown);
+        else if (m_cropAndRotateControl && overlay == static_cast<QGraphicsItem*>(m_cropAndRotateControl)) {
+            const QPixmap whole = image->backgroundFittedPixmap();
+            if (!whole.isNull())
+                m_cropAndRotateControl->setImage(whole.toImage());
+        }
+    };
+    place();
+    // One connection per overlay and scene.
+    const QString key = QStringLiteral("geometryFollows%1").arg(quintptr(overlay));
+    if (!scene->property(key.toLatin1().constData()).toBool()) {
+        scene->setProperty(key.toLatin1().constData(), true);
+        connect(scene, &MainScene::geometryUpdated, this, place);
+    }
+}
+
+// Edits that keep the older crop get Crop and Rotate; the others Crop and
+// Transform. A tool that goes away while open is closed first.
+void LumivaneWindow::followLegacyCropHandling()
+{
+    if (!m_cropAndRotateAction || !m_cropAndTransformAction)
+        return;
+    const MediaParams edit = currentItemParams();
+    const bool legacy = edit.needsLegacyCropHandling();
+    QAction* leaving = legacy ? m_cropAndTransformAction : m_cropAndRotateAction;
+    if (leaving->isChecked())
+        leaving->trigger();
+    m_cropAndRotateAction->setVisible(legacy);
+    m_cropAndTransformAction->setVisible(!legacy);
+}

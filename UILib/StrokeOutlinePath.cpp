@@ -1,0 +1,65 @@
+#include "StrokeOutlinePath.h"
+
+#include <QPolygonF>
+
+#include <cmath>
+
+namespace {
+
+QPointF toSingle(const QPointF& p)
+{
+    return QPointF(double(float(p.x())), double(float(p.y())));
+}
+
+} // namespace
+
+StrokeOutlinePath::StrokeOutlinePath(const QLine& extent, double radius) : extent(extent), radius(radius) {}
+
+StrokeOutlinePath::StrokeOutlinePath(const QLine& extent, const QList<QPointF>& points, double radius)
+    : StrokeOutlinePath(extent, radius)
+{
+    const int n = points.size();
+    if (n == 0)
+        return;
+    addPoint(points.first());
+    if (n == 1)
+        return;
+    if (n >= 3) {
+        const auto heading = [&](int i) {
+            return std::atan2(points[i].y() - points[i - 1].y(), points[i].x() - points[i - 1].x());
+        };
+        double reference = heading(1);
+        for (int i = 1; i < n - 1; ++i) {
+            const double a = heading(i);
+            if (std::fabs(a - reference) > 0.02) {
+                addPoint(points[i]);
+                reference = a;
+            }
+        }
+    }
+    addPoint(points.last());
+}
+
+void StrokeOutlinePath::addPoint(QPointF point)
+{
+    const QPointF p(point.x() * double(extent.dx()), point.y() * double(extent.dy()));
+    if (outline.elementCount() == 0)
+        last = p;
+    QPainterPath disc;
+    disc.addEllipse(QRectF(p.x() - radius, p.y() - radius, 2 * radius, 2 * radius));
+    outline = outline.united(disc);
+    const QLineF segment(last, p);
+    const double length = segment.length();
+    if (length > 0) {
+        const QPointF u = (p - last) / length;
+        const QPointF n = QPointF(p.y() - last.y(), -(p.x() - last.x())) / length;
+        const QPointF c1 = last + radius * n;
+        const QPointF c2 = c1 + length * u;
+        const QPointF c3 = c2 - 2 * radius * n;
+        const QPointF c4 = c3 - length * u;
+        QPainterPath band;
+        band.addPolygon(QPolygonF({toSingle(c1), toSingle(c2), toSingle(c3), toSingle(c4)}));
+        outline = outline.united(band);
+    }
+    last = p;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QLine>
+#include <QList>
+#include <QPainterPath>
+#include <QPointF>
+
+// The filled outline of a brush stroke: a disc of the radius at each kept
+// point and a band of the same width between consecutive ones, united.
+// Points come normalised (0..1 across the image); the extent's width and
+// height scale them into outline coordinates, its first corner is no offset.
+class StrokeOutlinePath
+{
+public:
+    StrokeOutlinePath(const QLine& extent, double radius);
+    // The whole list, keeping the first and last point and the points where
+    // the stroke turns by more than 0.02 radians from the last kept heading.
+    StrokeOutlinePath(const QLine& extent, const QList<QPointF>& points, double radius);
+
+    void addPoint(QPointF point);
+    QPainterPath path() const { return outline; }
+    QPointF lastPoint() const { return last; }
+    // The next point starts a new piece, with no band from the last one.
+    void clear() { outline = QPainterPath(); }
+
+private:
+    QPointF last;
+    QPainterPath outline;
+    QLine extent;
+    double radius;
+};

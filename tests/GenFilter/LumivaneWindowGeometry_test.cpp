@@ -1,0 +1,209 @@
+// The crop, transform and spot-fix tools inside the assembled editing window
+// over real JPEGs: the tool bar offers the crop tool the current edit needs,
+// F2 opens Crop and Transform over the preview, the transform made while it
+// is open is committed to both selected images in one undo step when it
+// closes, and closing the window joins the spot finder.
+#include "CropAndRotateControl.h"
+#include "CropRotateValue.h"
+#include "EditParameterKeys.h"
+#include "EditParameterTable.h"
+#include "EditWindowOverModel.h"
+#include "FourCharCode.h"
+#include "ImageMediaItem.h"
+#include "LumivaneWindow.h"
+#include "MainScene.h"
+#include "MainView.h"
+#include "MainWidget.h"
+#include "MediaFile.h"
+#include "MediaItemsSelectionModel.h"
+#include "ShortcutManager.h"
+#include "SimpleMediaItemsModel.h"
+#include "SpotFinder.h"
+#include "SpotFixControl.h"
+#include "SpotPinManager.h"
+#include "TransformParameterControl.h"
+#include "TransformParameters.h"
+#include "TransformPreviewControl.h"
+#include "Undoer.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int EngineVersion = fourCharCode("DPve");
+
+std::shared_ptr<ImageMediaItem> jpeg(const QString& folder, const QString& name, int engine)
+{
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(600, 400));
+    item->setMasterId(item->id());
+    MediaFile file(FilePathString(folder + QLatin1Char('/'), name));
+    file.setFileType(3);
+    item->setMediaFile(file);
+    item->setFolder(folder + QLatin1Char('/'));
+    item->setFileName(name);
+    item->setFilled(true);
+    MediaParams edit;
+    edit.setValue(EngineVersion, engine);
+    item->setParams(edit);
+    return item;
+}
+
+std::unique_ptr<TransformParameters> storedTransform(const ImageMediaItem& item)
+{
+    auto t = std::make_unique<TransformParameters>();
+    const int layer = item.params().findLayerWithKey(EditKey::Transform);
+    t->fromJsonString(layer >= 0 ? item.params().value(EditKey::Transform, layer).toString() : QString());
+    return t;
+}
+
+QAction* shortcut(const char* identifier)
+{
+    return ShortcutManager::instance()->actionForIdentifier(QLatin1String(identifier));
+}
+
+class LumivaneWindowGeometry : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { registerEditParameters(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        // Two current edits and one made by an older engine.
+        const struct
+        {
+            const char* name;
+            int engine;
+        } files[] = { { "a.jpg", 4 }, { "b.jpg", 4 }, { "old.jpg", 3 } };
+        for (const auto& file : files) {
+            const QString path = folder_.filePath(QLatin1String(file.name));
+            ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "gradient:#c04040-#4040c0", path }), 0);
+            auto item = jpeg(folder_.path(), QLatin1String(file.name), file.engine);
+            items_ << item;
+            model_.appendMediaItem(item);
+        }
+        attachWindow(window_, model_, undoer_);
+        window_.Init();
+        window_.resize(1400, 900);
+        window_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        QItemSelectionModel* selection = model_.selectionModel();
+        selection->select(QItemSelection(model_.index(0, 0), model_.index(1, 0)), QItemSelectionModel::ClearAndSelect);
+        selection->setCurrentIndex(model_.index(0, 0), QItemSelectionModel::NoUpdate);
+    }
+
+    QTemporaryDir folder_;
+    QList<std::shared_ptr<ImageMediaItem>> items_;
+    SimpleMediaItemsModel model_;
+    Undoer undoer_;
+    LumivaneWindow window_ { nullptr, nullptr };
+};
+
+} // namespace
+
+TEST_F(LumivaneWindowGeometry, F2OpensCropAndTransformAndClosingCommitsBothImagesInOneStep)
+{
+    TransformParameterControl* transform = window_.transformControl();
+    ASSERT_NE(transform, nullptr);
+    ASSERT_NE(window_.cropAndTransformAction(), nullptr);
+    EXPECT_TRUE(window_.cropAndTransformAction()->isVisible());
+    EXPECT_FALSE(window_.cropAndRotateAction()->isVisible());
+    ASSERT_NE(shortcut("cropTool"), nullptr);
+    EXPECT_EQ(shortcut("cropTool")->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(shortcut("cropToolAndReset")->shortcut(), QKeySequence(Qt::SHIFT + Qt::Key_F2));
+    EXPECT_EQ(shortcut("spotFixPanel")->shortcut(), QKeySequence(Qt::Key_F4));
+    EXPECT_EQ(shortcut("rotateShowRegionsPolicy")->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_F4));
+
+    const int steps = undoer_.undoCount();
+    shortcut("cropTool")->trigger();
+    EXPECT_TRUE(window_.cropAndTransformAction()->isChecked());
+    EXPECT_TRUE(transform->isExpanded());
+    TransformPreviewControl* overlay = transform->previewControl();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->scene(), window_.previewArea()->mainView()->scene());
+    EXPECT_TRUE(overlay->isToolActive());
+    // The overlay's picture is the image rendered without its transform.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay->warpedImage().isNull(); }, 20000));
+    QTest::qWait(300);
+    window_.grab().save(QStringLiteral("/tmp/geometry-window-crop-and-transform.png"));
+
+    // A turn while open: a preview in both selected images, no undo step yet.
+    transform->parameters().setRotation(1, 7);
+    transform->applyToSelection();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(storedTransform(*items_[i])->isPreviewOnly()) << i;
+        EXPECT_NEAR(storedTransform(*items_[i])->rotation(1), 7, 1e-9) << i;
+    }
+    EXPECT_EQ(undoer_.undoCount(), steps);
+
+    // F2 again closes the tool: committed, one step, the third image untouched.
+    shortcut("cropTool")->trigger();
+    EXPECT_FALSE(window_.cropAndTransformAction()->isChecked());
+    EXPECT_FALSE(transform->isExpanded());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(storedTransform(*items_[i])->isPreviewOnly()) << i;
+        EXPECT_NEAR(storedTransform(*items_[i])->rotation(1), 7, 1e-9) << i;
+    }
+    EXPECT_EQ(items_[2]->params().findLayerWithKey(EditKey::Transform), -1);
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+}
+
+TEST_F(LumivaneWindowGeometry, AnOlderEditOffersCropAndRotateAndClosingJoinsTheSpotFinder)
+{
+    QItemSelectionModel* selection = model_.selectionModel();
+    selection->select(model_.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(model_.index(2, 0), QItemSelectionModel::NoUpdate);
+    EXPECT_TRUE(window_.cropAndRotateAction()->isVisible());
+    EXPECT_FALSE(window_.cropAndTransformAction()->isVisible());
+
+    // Crop mode starts over the preview and ends when the tool closes.
+    shortcut("cropTool")->trigger();
+    ASSERT_NE(window_.cropAndRotateControl(), nullptr);
+    EXPECT_TRUE(window_.cropAndRotateControl()->isCropping());
+    shortcut("cropTool")->trigger();
+    EXPECT_FALSE(window_.cropAndRotateControl()->isCropping());
+
+    // Back on a current edit, an open Crop and Rotate would close first.
+    selection->setCurrentIndex(model_.index(0, 0), QItemSelectionModel::NoUpdate);
+    EXPECT_TRUE(window_.cropAndTransformAction()->isVisible());
+    EXPECT_FALSE(window_.cropAndRotateAction()->isVisible());
+
+    // Spot Heal opens over the preview; Ctrl+F4 turns its outline policy.
+    window_.spotHealAction()->trigger();
+    ASSERT_NE(window_.spotFixControl(), nullptr);
+    EXPECT_EQ(window_.spotFixControl()->QGraphicsItem::scene(), window_.previewArea()->mainView()->scene());
+    SpotPinManager* pins = window_.spotFixControl()->pinManager();
+    const SpotPinManager::ShowRegionsPolicy before = pins->showRegionsPolicy();
+    shortcut("rotateShowRegionsPolicy")->trigger();
+    EXPECT_NE(pins->showRegionsPolicy(), before);
+    pins->setShowRegionsPolicy(before);
+    window_.spotHealAction()->trigger();
+
+    QPointer<SpotFinder> finder = SpotFinder::instance();
+    ASSERT_FALSE(finder.isNull());
+    window_.close();
+    // The close waits for the background work, then ends.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finder.isNull(); }, 30000));
+}
+
+TEST_F(LumivaneWindowGeometry, TurningAnImageCarriesItsCropAlong)
+{
+    MediaParams edit = items_[0]->params();
+    edit.setValue(edit.currentLayerIndex(), EditKey::CropAndRotation, QStringLiteral("{0,0.1,0.2,0.5,0.6}"));
+    items_[0]->params() = edit;
+    model_.setItemsRenderParams({ items_[0] }, QStringLiteral("Crop"), false);
+    // A quarter turn clockwise: the stored box x 0.1..0.5, y 0.2..0.6 shows
+    // at x 1 - y = 0.4..0.8, y = x = 0.1..0.5.
+    ASSERT_TRUE(model_.setData(model_.index(0, 0), 6, MediaItemsModel::OrientationRole));
+    const CropRotateValue turned(items_[0]->params().value(EditKey::CropAndRotation).toString(), true);
+    EXPECT_NEAR(turned.left, 0.4, 1e-4);
+    EXPECT_NEAR(turned.top, 0.1, 1e-4);
+    EXPECT_NEAR(turned.right, 0.8, 1e-4);
+    EXPECT_NEAR(turned.bottom, 0.5, 1e-4);
+}
