@@ -21,15 +21,23 @@
 
 namespace {
 
+// A new main catalog file at path with its writer.
+bool openWithWriter(Database& database, const QString& path)
+{
+    database.setFilePath(path);
+    database.setScripts(QStringLiteral(":/sql/main_init.sql"), QStringLiteral(":/sql/main_preload.sql"));
+    if (!database.initialize(false))
+        return false;
+    database.createWriter(QStringLiteral("main_dbWriter"));
+    return true;
+}
+
 TEST(CatalogLog, StaysBoundedWhileReadersComeAndGo)
 {
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("lumivane.db"));
     Database database(QStringLiteral("main_db"), DBOperationParams::catalogParams());
-    database.setFilePath(path);
-    database.setScripts(QStringLiteral(":/sql/main_init.sql"), QStringLiteral(":/sql/main_preload.sql"));
-    ASSERT_TRUE(database.initialize(false));
-    database.createWriter(QStringLiteral("main_dbWriter"));
+    ASSERT_TRUE(openWithWriter(database, path));
 
     // Short reads one after another on a connection of their own: at almost
     // any moment one of them holds a snapshot.
@@ -90,10 +98,7 @@ TEST(CatalogLog, ARunOfTransactionsIsFoldedBackWhenTheWriterIsIdle)
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("lumivane.db"));
     Database database(QStringLiteral("main_db"), DBOperationParams::catalogParams());
-    database.setFilePath(path);
-    database.setScripts(QStringLiteral(":/sql/main_init.sql"), QStringLiteral(":/sql/main_preload.sql"));
-    ASSERT_TRUE(database.initialize(false));
-    database.createWriter(QStringLiteral("main_dbWriter"));
+    ASSERT_TRUE(openWithWriter(database, path));
 
     // About 8 MB: several transactions, each past SQLite's folding threshold
     // but short of the log's emptying.
