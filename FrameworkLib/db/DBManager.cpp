@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 
+#include <sqlite3.h>
+
 namespace {
 
 DBManagerPrivate* g_manager = nullptr;
@@ -28,12 +30,28 @@ Database& emptyDatabase()
     return database;
 }
 
+// SQLite's memory statistics take one process-wide lock around every
+// allocation and free of every connection: the catalog's writer, readers and
+// the pool's loaders wait on each other there. Nothing here reads the
+// statistics. Possible only before SQLite's first use in the process.
+void configureSqlite()
+{
+    static const bool configured = [] {
+        if (sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK)
+            return true;
+        LogToConsole(QStringLiteral("DBManager: SQLite was in use before the catalog; its memory statistics stay on."));
+        return false;
+    }();
+    Q_UNUSED(configured)
+}
+
 } // namespace
 
 bool DBManager::initialize(int flags)
 {
     if (g_manager)
         return g_manager->mainDatabase.isAnyThreadRunning() || g_manager->extraDatabase.isAnyThreadRunning();
+    configureSqlite();
     g_manager = new DBManagerPrivate(flags);
     return g_manager->initialize();
 }

@@ -21,6 +21,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -60,7 +61,26 @@ bool useBlockFile(const QString& path)
 {
     if (!canUseBlockIO() || fileTypeForPath(path) == 8)
         return false;
-    return isNonLocalVolume(path) || isOnRemovableVolume(path);
+    // The files of one folder are on one volume: a folder's scan asks the
+    // system (a statfs and a stat) once a second per reading thread rather
+    // than for every file. A volume mounted meanwhile only changes how the
+    // next second's files are read.
+    struct Volume
+    {
+        QString folder;
+        bool blocks = false;
+        std::chrono::steady_clock::time_point asked;
+    };
+    thread_local Volume last;
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const QStringRef folder = path.leftRef(slash + 1);
+    const auto now = std::chrono::steady_clock::now();
+    if (slash < 0 || folder != last.folder || now - last.asked > std::chrono::seconds(1)) {
+        last.folder = folder.toString();
+        last.blocks = isNonLocalVolume(path) || isOnRemovableVolume(path);
+        last.asked = now;
+    }
+    return last.blocks;
 }
 
 // Sidecars are small text files; anything bigger is not one of ours.

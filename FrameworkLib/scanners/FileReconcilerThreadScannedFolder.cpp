@@ -65,7 +65,13 @@ constexpr int kValidityOldScanner = 2;
 QDateTime takeSidecar(const FilePathString& media, FileScanRequest::SidecarEntries& sidecars, int* kind)
 {
     QDateTime found;
-    BFXmpPathInfo::forEachXmpPath(media, [&](const FilePathString& candidate, BFXmpPathInfo::BFXmpVersion version) {
+    // Only kinds the listing holds a sidecar of: making every candidate's
+    // path for every file was most of a large folder's reconcile.
+    const auto listed = [&sidecars](BFXmpPathInfo::BFXmpVersion version) {
+        const auto list = sidecars.constFind(int(version));
+        return list != sidecars.constEnd() && !list.value().isEmpty();
+    };
+    BFXmpPathInfo::forEachXmpPath(media, listed, [&](const FilePathString& candidate, BFXmpPathInfo::BFXmpVersion version) {
         auto list = sidecars.find(int(version));
         if (list == sidecars.end())
             return true;

@@ -133,6 +133,12 @@ void BFXmpPathInfo::forEachXmpPath(const FilePathString& mediaPath, const Visito
     walkCandidates(mediaPath, [](BFXmpVersion) { return true; }, visitor);
 }
 
+void BFXmpPathInfo::forEachXmpPath(const FilePathString& mediaPath, const std::function<bool(BFXmpVersion)>& wanted,
+                                   const Visitor& visitor)
+{
+    walkCandidates(mediaPath, wanted, visitor);
+}
+
 void BFXmpPathInfo::walkCandidates(const FilePathString& mediaPath, const std::function<bool(BFXmpVersion)>& wanted,
                                    const Visitor& visitor)
 {

@@ -68,6 +68,10 @@ public:
 
     // Every candidate in the order they are tried; touches no file.
     static void forEachXmpPath(const FilePathString& mediaPath, const Visitor& visitor);
+    // The same walk over the kinds `wanted` lets through; the others' paths
+    // are never made.
+    static void forEachXmpPath(const FilePathString& mediaPath, const std::function<bool(BFXmpVersion)>& wanted,
+                               const Visitor& visitor);
     // The candidate of one kind; empty for XmpNone and unused values.
     static FilePathString xmpPathForVersion(const FilePathString& mediaPath, BFXmpVersion version);
     // The suffix of one kind, without the leading '.'.

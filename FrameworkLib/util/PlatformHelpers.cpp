@@ -26,9 +26,11 @@ QString withTrailingSlash(const QString& folder)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
+// In UTC: a local time takes the process-wide time-zone lock and rereads the
+// zone file for every entry, most of a large folder's listing.
 QDateTime wholeSeconds(const struct timespec& time)
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64(time.tv_sec) * 1000);
+    return QDateTime::fromMSecsSinceEpoch(qint64(time.tv_sec) * 1000, Qt::UTC);
 }
 
 // Calls `visit` for every visible entry of the folder with its lstat data;
