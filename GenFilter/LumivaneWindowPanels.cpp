@@ -420,11 +420,8 @@ ControlPanel* LumivaneWindow::CreateToolbarPanel()
     toolbar->setExpandsWithAll(false);
     toolbar->setSoloEnabled(false);
     m_toolbarPanel = toolbar;
-    // The crop, transform, spot-heal and brush tools come with their
-    // controls; until then the tool bar is empty.
-    for (const char* tool : { "CropAndRotateControl", "TransformParameterControl", "SpotFixControl",
-                              "InPreviewBrushControl" })
-        passOver(QLatin1String(tool), QStringLiteral("the tool bar's tool"));
+    // The brush tool comes with its control.
+    passOver(QStringLiteral("InPreviewBrushControl"), QStringLiteral("the tool bar's tool"));
     addGeometryTools(toolbar);
     placePanel(toolbar, true);
     logStartupTiming("LumivaneWindow::InitParameterControls After CreateToolbarPanel");

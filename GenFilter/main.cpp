@@ -4,6 +4,7 @@
 #include "BFDebugUtil.h"
 #include "BFDisplayAlert.h"
 #include "BlurRenderStage.h"
+#include "CropRotateValue.h"
 #include "CommandLineOptions.h"
 #include "CommandLineUsage.h"
 #include "CrashHandler.h"
@@ -175,6 +176,7 @@ int main(int argc, char** argv)
         qInstallMessageHandler(DiscardQtMessage);
         registerMetaTypes();
         SpotFixInfoList::installEditServices();
+        CropRotateValue::installEditServices();
         BlurRenderStage::installEditServices();
         StrokeList::installEditServices();
         installOverlayEditServices();

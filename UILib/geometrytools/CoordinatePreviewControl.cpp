@@ -18,7 +18,7 @@ bool fuzzyEqual(double a, double b)
 bool crossesWithin(const QLineF& a, const QLineF& b)
 {
     QPointF ignored;
-    return a.intersect(b, &ignored) == QLineF::BoundedIntersection;
+    return a.intersects(b, &ignored) == QLineF::BoundedIntersection;
 }
 
 } // namespace
@@ -61,7 +61,7 @@ bool CoordinatePreviewControl::distanceToSegment(const QLineF& segment, const QP
     const QPointF d = segment.p2() - segment.p1();
     const QLineF perpendicular(point, point + QPointF(d.y(), -d.x()));
     QPointF crossing;
-    const QLineF::IntersectType type = segment.intersect(perpendicular, &crossing);
+    const QLineF::IntersectionType type = segment.intersects(perpendicular, &crossing);
     if (type != QLineF::NoIntersection)
         foot = crossing;
     distance = QLineF(point, foot).length();

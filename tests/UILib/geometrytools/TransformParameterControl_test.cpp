@@ -537,8 +537,9 @@ TEST(TransformParameterControl, TheAspectMenuOffersTheShownRatiosAndAppliesOneKe
     EXPECT_TRUE(texts.contains(QStringLiteral("3:2")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Default Aspect Ratio")));
     for (QAction* action : menu->actions())
-        if (action->text() == QStringLiteral("16:9"))
+        if (action->text() == QStringLiteral("16:9")) {
             EXPECT_TRUE(action->isChecked());
+        }
 
     threeTwo->action()->trigger();
     emit menu->aboutToHide();

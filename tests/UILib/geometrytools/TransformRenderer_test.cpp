@@ -190,8 +190,9 @@ TEST(TransformRendererRealCache, RendersTheImageAtTheAskedSizeThenFindsItCached)
         EXPECT_FALSE(completed.at(0).at(1).toBool());
         // The cache never renders for this: a null image or the one held.
         const QImage held = renderer.cachedImage(item, false, QSize(300, 200), nullptr, 2.0);
-        if (!held.isNull())
+        if (!held.isNull()) {
             EXPECT_EQ(held.size(), QSize(600, 400));
+        }
     }
     cache->shutdown();
 }
