@@ -131,11 +131,6 @@ void LumivaneWindow::InitControls()
         { "banners", &LumivaneWindow::createBanners },
     };
     // What the window cannot make yet, each said once.
-    passOver(QStringLiteral("PreferencesManager"), QStringLiteral("the preferences"));
-    LogToConsole(QStringLiteral("InitControls: preference panes of this launch, not registered without the "
-                                "preferences dialog: %1")
-                     .arg(PreferencePanes::identifiers(launchMode(), launchMode() == IHostAdapter::Standalone)
-                              .join(QStringLiteral(", "))));
     passOver(QStringLiteral("CachePurger"), QStringLiteral("the cache purger"));
     for (const Step& step : steps) {
         logStartupTiming((QByteArray("FilterWindow::InitControls Before ") + step.name).constData());

@@ -23,6 +23,7 @@ class PicklistParameterControl;
 class PixelPickHandler;
 class PicklistWidget;
 class PresetGroupbox;
+class PreferencesPane;
 class QSlider;
 class QVBoxLayout;
 class RenderManager;
@@ -91,6 +92,12 @@ public:
 
     // The catalog program's collections; null in other launches.
     CollectionManager* collectionManager() const override { return m_collections; }
+
+    // The preference pages, by key name, built over this window's objects
+    // (LumivaneWindowPreferences.cpp). Null when no builder is listed for
+    // the name, or the window lacks what the page edits (said in the log).
+    PreferencesPane* createPreferencesPane(const QString& name);
+    static bool hasPreferencesPaneBuilder(const QString& name);
 
     // The identifiers of the adjustment panels in their fixed order, and
     // those this build made (a panel whose class is absent is not made).

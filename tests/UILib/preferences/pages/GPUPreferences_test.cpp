@@ -150,6 +150,7 @@ TEST_F(GPUPagesTest, TheOptionsReachTheManagerOnlyOnOK)
             EXPECT_EQ(box->isEnabled(), manager->isAlgorithmSupported(box->property("deviceId").toString(),
                                                                       box->property("algorithmId").toInt()));
         options.show();
+        QTest::qWait(20);
         UiGrab::of(options, "options");
         click(options.deviceCheckBoxes()[0]);
         click(options.cancelButton());
