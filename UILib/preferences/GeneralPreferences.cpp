@@ -370,12 +370,6 @@ void GeneralPreferences::onRestartRequired()
     emit accept();
 }
 
-void GeneralPreferences::doUpdate()
-{
-    LogToConsole(QStringLiteral("[Warning] - GeneralPreferences: importing presets from an earlier version is not "
-                                "built yet; nothing was imported"));
-}
-
 QString GeneralPreferences::userFolderForChoice(const QString& chosen)
 {
     QString folder = chosen;

@@ -9,6 +9,7 @@
 #include "Preferences.h"
 #include "PreferencesManager.h"
 #include "UserInterfaceSession.h"
+#include "WhenModal.h"
 #include "WindowPreferences.h"
 
 #include <QAction>
@@ -20,7 +21,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -56,18 +56,11 @@ protected:
     static void onNextModal(std::function<void(Dialog*)> check, bool* seen)
     {
         *seen = false;
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [poll, check, seen] {
-            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            poll->stop();
-            poll->deleteLater();
+        whenModal<Dialog>([check, seen](Dialog* dialog) {
             *seen = true;
             check(dialog);
             dialog->reject();
         });
-        poll->start(10);
     }
 
     static QStringList rows(Preferences* dialog)
