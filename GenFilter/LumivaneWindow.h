@@ -98,6 +98,9 @@ public:
     // the name, or the window lacks what the page edits (said in the log).
     PreferencesPane* createPreferencesPane(const QString& name);
     static bool hasPreferencesPaneBuilder(const QString& name);
+    // Imports an earlier version's presets without showing the preferences,
+    // as the first start does; the preset library then rescans its folders.
+    void importEarlierUserSettings();
 
     // The identifiers of the adjustment panels in their fixed order, and
     // those this build made (a panel whose class is absent is not made).

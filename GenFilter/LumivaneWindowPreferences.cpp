@@ -16,6 +16,7 @@
 #include "PastePreviousManager.h"
 #include "PastePreviousPreferences.h"
 #include "PerformancePreferences.h"
+#include "SettingsManager.h"
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
 #include "ShortcutsPreferences.h"
@@ -23,6 +24,7 @@
 #include "TipManager.h"
 #include "VideoPlayer.h"
 #include "VideoPreferences.h"
+#include "WindowPresets.h"
 
 #include <QPointer>
 
@@ -64,11 +66,26 @@ GeneralPreferences::Launch launchFacts(LumivaneWindow& window)
     return launch;
 }
 
+// What an import brought in reaches the preset library at once.
+void followImports(LumivaneWindow& window, GeneralPreferences* page)
+{
+    QPointer<LumivaneWindow> lumivane = &window;
+    QObject::connect(page, &GeneralPreferences::newUserSettingsAdded, page, [lumivane] {
+        SettingsManager* library = lumivane && lumivane->presets() ? lumivane->presets()->settingsLibrary() : nullptr;
+        if (library)
+            library->scanForImportedSettings();
+        else
+            LogToConsole(QStringLiteral("[Warning] - FilterWindow: imported presets wait for the next start: the "
+                                        "window has no preset library"));
+    });
+}
+
 PreferencesPane* general(LumivaneWindow& window)
 {
     auto* page = new GeneralPreferences(launchFacts(window));
     // The shared settings live in the user folder: they follow it at once.
     QObject::connect(page, &GeneralPreferences::UserFolderPathChanged, [] { SharedSettings::updateFilePath(); });
+    followImports(window, page);
     return page;
 }
 
@@ -146,6 +163,15 @@ bool LumivaneWindow::hasPreferencesPaneBuilder(const QString& name)
         if (name == QLatin1String(builder.name))
             return true;
     return false;
+}
+
+void LumivaneWindow::importEarlierUserSettings()
+{
+    // A page that is never shown runs the import; its report is parented to it.
+    GeneralPreferences page(launchFacts(*this), this);
+    page.setWindowFlags(Qt::Widget);
+    followImports(*this, &page);
+    page.doUpdate();
 }
 
 PreferencesPane* LumivaneWindow::createPreferencesPane(const QString& name)
