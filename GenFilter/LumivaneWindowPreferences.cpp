@@ -5,6 +5,10 @@
 #include "BaseGraphicsApplication.h"
 #include "DNGConverter.h"
 #include "DNGPreferences.h"
+#include "ExternalAppsPreferences.h"
+#include "ExternalEditorModel.h"
+#include "FileNamingPresetManager.h"
+#include "FileTypePresetManager.h"
 #include "GPUManager.h"
 #include "GPUPreferences.h"
 #include "GeneralPreferences.h"
@@ -134,6 +138,18 @@ PreferencesPane* workspaces(LumivaneWindow& window)
                                 &window);
 }
 
+PreferencesPane* externalEditors(LumivaneWindow& window)
+{
+    WindowPresets* presets = window.presets();
+    ExternalEditorModel* model = presets ? presets->externalEditors() : nullptr;
+    if (!model)
+        return missing(QStringLiteral("External Editors"), QStringLiteral("external editor list"));
+    return new ExternalAppsPreferences(model,
+                                       qobject_cast<FileTypePresetManager*>(presets->manager("FileTypePreset")),
+                                       qobject_cast<FileNamingPresetManager*>(presets->manager("FileNamingPreset")),
+                                       &window);
+}
+
 // One line per page: its key name (its order and the launches it exists in
 // are in PreferencePanes) and how this window builds it. A page built by
 // another part of the window is listed as a public member function of
@@ -153,6 +169,7 @@ const struct
     { "Controls", controls },
     { "Paste Previous", pastePrevious },
     { "Workspaces", workspaces },
+    { "External Editors", externalEditors },
 };
 
 } // namespace
