@@ -2,6 +2,7 @@
 // of an earlier version into the current user folder.
 #include "GeneralPreferences.h"
 
+#include "CarriedFavorites.h"
 #include "EditParameterKeys.h"
 #include "Filter.h"
 #include "IGeneralFilter.h"
@@ -201,27 +202,11 @@ bool GeneralPreferences::updateSettingsFolder(const QString& folderName, QString
     const QString favorites = destination + QLatin1Char('/') + kFavorites;
     QFile from(source + QLatin1Char('/') + kFavorites);
     if (!source.isEmpty() && QFileInfo(favorites).size() == 0 && from.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QStringList kept;
-        const QString factoryFolder = QDir::cleanPath(service->sharedDataFolder() + QLatin1Char('/') + filterName) + QLatin1Char('/');
-        const QStringList lines = QString::fromUtf8(from.readAll()).split(QLatin1Char('\n'));
-        for (QString line : lines) {
-            if (line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
-            if (line.startsWith(QLatin1Char('<'))) {
-                const QString key = line.mid(2);
-                if (renamed.contains(key))
-                    kept << QStringLiteral("</") + renamed.value(key);
-            } else if (line.startsWith(QLatin1Char('>'))) {
-                QString path = line.mid(2);
-                filter->ApplyPresetRenames(path);
-                // Only a factory setting that is there; never a path that
-                // leaves the factory folder.
-                const QString factory = QDir::cleanPath(factoryFolder + path);
-                if (!service->sharedDataFolder().isEmpty() && factory.startsWith(factoryFolder)
-                    && QFileInfo(factory).isFile())
-                    kept << QStringLiteral(">/") + path;
-            }
-        }
+        const QString factoryFolder = service->sharedDataFolder() + QLatin1Char('/') + filterName + QLatin1Char('/');
+        const bool hasFactory = !service->sharedDataFolder().isEmpty();
+        const QStringList kept = carriedFavorites(
+            QString::fromUtf8(from.readAll()), renamed, [&filter](QString& path) { filter->ApplyPresetRenames(path); },
+            [&](const QString& path) { return hasFactory && QFileInfo(factoryFolder + path).isFile(); });
         if (!kept.isEmpty()) {
             QDir().mkpath(destination);
             if (writeLines(favorites, kept)) {
