@@ -29,6 +29,14 @@ namespace {
 const QString kImportedKey = QStringLiteral("FilterDialog/User Settings Imported");
 const QString kFavorites = QStringLiteral("Fav.dat");
 
+// The whole-edit filter that reads and writes the settings, and the
+// service that knows the folders; null when the program has none.
+std::shared_ptr<Filter> importFilter(IGeneralFilter*& service)
+{
+    service = IGeneralFilter::current();
+    return service ? service->filter() : nullptr;
+}
+
 bool wasRequested()
 {
     return SharedSettings().value(kImportedKey, false).toBool();
@@ -99,8 +107,8 @@ bool copyWhole(const QString& from, const QString& to)
 
 void GeneralPreferences::doUpdate()
 {
-    IGeneralFilter* service = IGeneralFilter::current();
-    const std::shared_ptr<Filter> filter = service ? service->filter() : nullptr;
+    IGeneralFilter* service = nullptr;
+    const std::shared_ptr<Filter> filter = importFilter(service);
     if (!filter) {
         LogToConsole(QStringLiteral("[Warning] - GeneralPreferences: no whole-edit filter to read an earlier "
                                     "version's presets with; nothing was imported"));
@@ -142,8 +150,8 @@ void GeneralPreferences::doUpdate()
 
 bool GeneralPreferences::updateSettingsFolder(const QString& folderName, QString& results)
 {
-    IGeneralFilter* service = IGeneralFilter::current();
-    const std::shared_ptr<Filter> filter = service ? service->filter() : nullptr;
+    IGeneralFilter* service = nullptr;
+    const std::shared_ptr<Filter> filter = importFilter(service);
     if (!filter)
         return false;
     const bool requested = wasRequested();
@@ -222,8 +230,8 @@ bool GeneralPreferences::updateSettingsFolder(const QString& folderName, QString
 
 bool GeneralPreferences::updatePartialPresetFolder(const QString& category, QString& results)
 {
-    IGeneralFilter* service = IGeneralFilter::current();
-    const std::shared_ptr<Filter> filter = service ? service->filter() : nullptr;
+    IGeneralFilter* service = nullptr;
+    const std::shared_ptr<Filter> filter = importFilter(service);
     if (!filter)
         return false;
     const bool requested = wasRequested();

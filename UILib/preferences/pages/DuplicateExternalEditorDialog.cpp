@@ -1,7 +1,7 @@
 #include "DuplicateExternalEditorDialog.h"
 
+#include "EditorDefinitionFields.h"
 #include "ExternalEditorModel.h"
-#include "LvMessageBox.h"
 #include "LvPushButton.h"
 
 #include <QHBoxLayout>
@@ -73,9 +73,6 @@ void DuplicateExternalEditorDialog::on_renameButton_clicked()
 
 void DuplicateExternalEditorDialog::on_removeButton_clicked()
 {
-    LvMessageBox box(QMessageBox::Information, tr("Remove Item?"),
-                     tr("Are you sure you want to remove this editor definition?"), QMessageBox::Yes | QMessageBox::No,
-                     this);
-    if (box.exec() == QMessageBox::Yes)
+    if (EditorDefinitionFields::confirmRemoval(this))
         done(1);
 }

@@ -3,6 +3,7 @@
 #include "ChooseApplication.h"
 #include "CustomLineEdit.h"
 #include "DuplicateExternalEditorDialog.h"
+#include "EditorDefinitionFields.h"
 #include "ExternalEditorDefinition.h"
 #include "ExternalEditorModel.h"
 #include "FileNamingPresetManager.h"
@@ -13,7 +14,6 @@
 #include "FileTypes.h"
 #include "ImageMediaItem.h"
 #include "ImageSaveOptions.h"
-#include "LvMessageBox.h"
 #include "PicklistWidget.h"
 #include "PreferencesPaneLayout.h"
 
@@ -29,30 +29,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QToolButton* toolButton(const QString& name, const QString& text, const QString& toolTip, int side, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setFixedSize(side, side);
-    button->setFocusPolicy(Qt::ClickFocus);
-    button->setAutoRaise(true);
-    button->setText(text);
-    button->setToolTip(toolTip);
-    return button;
-}
-
-bool confirmRemoval(QWidget* parent)
-{
-    LvMessageBox box(QMessageBox::Information, ExternalAppsPreferences::tr("Remove Item?"),
-                     ExternalAppsPreferences::tr("Are you sure you want to remove this editor definition?"),
-                     QMessageBox::Yes | QMessageBox::No, parent);
-    return box.exec() == QMessageBox::Yes;
-}
-
-} // namespace
 
 ExternalAppsPreferences::ExternalAppsPreferences(ExternalEditorModel* model, FileTypePresetManager* fileTypePresets,
                                                  FileNamingPresetManager* fileNamingPresets, QWidget* parent)
@@ -75,10 +51,11 @@ ExternalAppsPreferences::ExternalAppsPreferences(ExternalEditorModel* model, Fil
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(PreferencesPaneLayout::sectionLabel(tr("External Editor Definitions"), this));
     titleRow->addStretch(1);
-    removeEditorButton_ = toolButton(QStringLiteral("removeEditorButton"), QStringLiteral("\u2212"),
-                                     tr("Remove the selected image editor definition."), 20, this);
-    addEditorButton_ = toolButton(QStringLiteral("addEditorButton"), QStringLiteral("+"),
-                                  tr("Add a new image editor definition."), 20, this);
+    removeEditorButton_ = EditorDefinitionFields::toolButton(QStringLiteral("removeEditorButton"), QStringLiteral("\u2212"),
+                                                             tr("Remove the selected image editor definition."), 20,
+                                                             this);
+    addEditorButton_ = EditorDefinitionFields::toolButton(QStringLiteral("addEditorButton"), QStringLiteral("+"),
+                                                          tr("Add a new image editor definition."), 20, this);
     titleRow->addWidget(removeEditorButton_);
     titleRow->addWidget(addEditorButton_);
     column->addLayout(titleRow);
@@ -88,36 +65,12 @@ ExternalAppsPreferences::ExternalAppsPreferences(ExternalEditorModel* model, Fil
     editorsListbox_->setProperty("ListBox", true);
     editorsListbox_->setProperty("ExternalEditorsList", true);
     column->addWidget(editorsListbox_);
-
-    auto* fields = new QWidget(this);
-    fields->setObjectName(QStringLiteral("widget_2"));
-    auto* grid = new QGridLayout(fields);
-    grid->setSpacing(8);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(new QLabel(tr("Name"), fields), 0, 0);
-    editorNameField_ = new CustomLineEdit(fields);
-    editorNameField_->setObjectName(QStringLiteral("editorNameField"));
-    editorNameField_->setToolTip(tr("Image editor definition name."));
-    grid->addWidget(editorNameField_, 0, 1, 1, 2);
-    grid->addWidget(new QLabel(tr("Path"), fields), 1, 0);
-    editorPathField_ = new QLineEdit(fields);
-    editorPathField_->setObjectName(QStringLiteral("editorPathField"));
-    editorPathField_->setReadOnly(true);
-    editorPathField_->setToolTip(tr("Image editor file location."));
-    grid->addWidget(editorPathField_, 1, 1);
-    browseFilesButton_ = toolButton(QStringLiteral("browseFilesButton"), QString(),
-                                    tr("Browse for the image editor disk location."), 24, fields);
-    browseFilesButton_->setIconSize(QSize(20, 20));
-    browseFilesButton_->setIcon(QIcon(QStringLiteral(":/res/folder.png")));
-    grid->addWidget(browseFilesButton_, 1, 2);
-    grid->addWidget(new QLabel(tr("Open"), fields), 2, 0);
-    openPicklist_ = new PicklistWidget(fields);
-    openPicklist_->setObjectName(QStringLiteral("openPicklist"));
-    auto* openRow = new QHBoxLayout;
-    openRow->addWidget(openPicklist_);
-    openRow->addStretch(1);
-    grid->addLayout(openRow, 2, 1, 1, 2);
-    column->addWidget(fields);
+    EditorDefinitionFields fields(this, 0, 1);
+    editorNameField_ = fields.nameField();
+    editorPathField_ = fields.pathField();
+    browseFilesButton_ = fields.browseButton();
+    openPicklist_ = fields.openPicklist();
+    column->addWidget(fields.widget());
 
     column->addWidget(PreferencesPaneLayout::sectionLabel(tr("Favorite"), this));
     auto* favoriteRow = new QHBoxLayout;
@@ -156,9 +109,6 @@ ExternalAppsPreferences::ExternalAppsPreferences(ExternalEditorModel* model, Fil
     setTabOrder(editorNameField_, editorPathField_);
     setTabOrder(editorPathField_, favoritePicklist_);
 
-    openPicklist_->addItem(tr("Per Image"), 0);
-    openPicklist_->addItem(tr("Single Batch"), 1);
-    openPicklist_->setCurrentIndex(0);
     connect(openPicklist_, &PicklistWidget::currentIndexEdited, this, &ExternalAppsPreferences::onOpenPicklistEdited);
     connect(fileTypeWidget_, &FileTypeWidget::dataChanged, this, &ExternalAppsPreferences::onFileDataChanged);
     fileTypeWidget_->setOutputSharpeningVisible(false);
@@ -353,7 +303,7 @@ void ExternalAppsPreferences::OnRemoveEditor()
     if (!model_ || row < 0)
         return;
     QPointer<ExternalAppsPreferences> page = this;
-    if (!confirmRemoval(nullptr) || !page)
+    if (!EditorDefinitionFields::confirmRemoval(nullptr) || !page)
         return;
     takeRow(row);
     rebuildFavorites();

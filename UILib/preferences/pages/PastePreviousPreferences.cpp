@@ -16,16 +16,8 @@ PastePreviousPreferences::PastePreviousPreferences(PastePreviousManager* manager
 {
     setObjectName(QStringLiteral("PastePreviousPreferences"));
     setWindowTitle(tr("Paste Previous"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* holder = new QWidget(this);
-    holder->setObjectName(QStringLiteral("holder"));
-    holder->setProperty("PanelPreferences", true);
-    layout->addWidget(holder);
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    QVBoxLayout* column = PreferencesPaneLayout::holderColumn(this, 8);
+    QWidget* holder = column->parentWidget();
     column->addWidget(PreferencesPaneLayout::sectionLabel(tr("Paste Previous"), holder));
     infoLabel_ = new QLabel(tr("Copy settings to apply when using \"Paste Settings from Previous\" (%1) "), holder);
     infoLabel_->setObjectName(QStringLiteral("infoLabel"));
