@@ -70,6 +70,24 @@ QToolButton* EditorDefinitionFields::toolButton(const QString& name, const QStri
     return button;
 }
 
+QHBoxLayout* EditorDefinitionFields::titleRow(const QString& title, QWidget* parent, QToolButton** remove,
+                                              QToolButton** add)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    auto* label = new QLabel(title, parent);
+    label->setProperty("Section", true);
+    row->addWidget(label);
+    row->addStretch(1);
+    *remove = toolButton(QStringLiteral("removeEditorButton"), QStringLiteral("\u2212"),
+                         text("Remove the selected image editor definition."), 20, parent);
+    *add = toolButton(QStringLiteral("addEditorButton"), QStringLiteral("+"), text("Add a new image editor definition."),
+                      20, parent);
+    row->addWidget(*remove);
+    row->addWidget(*add);
+    return row;
+}
+
 bool EditorDefinitionFields::confirmRemoval(QWidget* parent)
 {
     LvMessageBox box(QMessageBox::Information, text("Remove Item?"),

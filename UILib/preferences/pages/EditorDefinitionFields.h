@@ -5,6 +5,7 @@
 
 class CustomLineEdit;
 class PicklistWidget;
+class QHBoxLayout;
 class QLineEdit;
 class QToolButton;
 class QWidget;
@@ -26,6 +27,8 @@ public:
     // A small flat button of the page's title rows.
     static QToolButton* toolButton(const QString& name, const QString& text, const QString& toolTip, int side,
                                    QWidget* parent);
+    // The section title over the editors, with its remove and add buttons.
+    static QHBoxLayout* titleRow(const QString& title, QWidget* parent, QToolButton** remove, QToolButton** add);
     // "Remove Item?": true only when the user said Yes.
     static bool confirmRemoval(QWidget* parent);
 

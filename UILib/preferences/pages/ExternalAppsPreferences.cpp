@@ -48,17 +48,8 @@ ExternalAppsPreferences::ExternalAppsPreferences(ExternalEditorModel* model, Fil
     column->setSpacing(8);
     outer->addLayout(column);
 
-    auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(PreferencesPaneLayout::sectionLabel(tr("External Editor Definitions"), this));
-    titleRow->addStretch(1);
-    removeEditorButton_ = EditorDefinitionFields::toolButton(QStringLiteral("removeEditorButton"), QStringLiteral("\u2212"),
-                                                             tr("Remove the selected image editor definition."), 20,
-                                                             this);
-    addEditorButton_ = EditorDefinitionFields::toolButton(QStringLiteral("addEditorButton"), QStringLiteral("+"),
-                                                          tr("Add a new image editor definition."), 20, this);
-    titleRow->addWidget(removeEditorButton_);
-    titleRow->addWidget(addEditorButton_);
-    column->addLayout(titleRow);
+    column->addLayout(EditorDefinitionFields::titleRow(tr("External Editor Definitions"), this, &removeEditorButton_,
+                                                       &addEditorButton_));
     editorsListbox_ = new QListWidget(this);
     editorsListbox_->setObjectName(QStringLiteral("editorsListbox"));
     editorsListbox_->setMinimumHeight(150);

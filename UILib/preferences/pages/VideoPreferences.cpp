@@ -42,16 +42,8 @@ VideoPreferences::VideoPreferences(VideoPlayer* player, QWidget* parent) : Prefe
     modeRow->addWidget(modePicklist_);
     modeRow->addStretch(1);
 
-    QHBoxLayout* editorTitle = PreferencesPaneLayout::row(column, 4);
-    editorTitle->addWidget(PreferencesPaneLayout::sectionLabel(tr("External Editor"), holder));
-    editorTitle->addStretch(1);
-    removeEditorButton_ = EditorDefinitionFields::toolButton(QStringLiteral("removeEditorButton"), QStringLiteral("\u2212"),
-                                                             tr("Remove the selected image editor definition."), 20,
-                                                             holder);
-    addEditorButton_ = EditorDefinitionFields::toolButton(QStringLiteral("addEditorButton"), QStringLiteral("+"),
-                                                          tr("Add a new image editor definition."), 20, holder);
-    editorTitle->addWidget(removeEditorButton_);
-    editorTitle->addWidget(addEditorButton_);
+    column->addLayout(
+        EditorDefinitionFields::titleRow(tr("External Editor"), holder, &removeEditorButton_, &addEditorButton_));
 
     EditorDefinitionFields fields(holder, false, true);
     editorNameField_ = fields.nameField();
