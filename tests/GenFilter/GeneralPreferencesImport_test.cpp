@@ -17,6 +17,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QTest>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -184,7 +186,17 @@ TEST_F(GeneralPreferencesImport, TheUserFolderComesBeforeTheApplicationDataFolde
     write(earlier(6, true, "Lumivane") + "/Moved.r1o", setting("Moved", ""));
     write(earlier(6, false, "Lumivane") + "/Default.r1o", setting("Default", ""));
     GeneralPreferences page(launch);
-    run(page);
+    page.show();
+    // Asked for from the page's "Import" button.
+    auto* import = page.findChild<QPushButton*>("importButton");
+    ASSERT_TRUE(import);
+    bool reported = false;
+    whenModal<QDialog>([&reported](QDialog* dialog) {
+        reported = true;
+        dialog->accept();
+    });
+    QTest::mouseClick(import, Qt::LeftButton);
+    EXPECT_TRUE(reported);
     EXPECT_TRUE(QFile::exists(current("Moved.r1o")));
     EXPECT_FALSE(QFile::exists(current("Default.r1o")));
 }
