@@ -219,6 +219,10 @@ PanelPreferences::PanelPreferences(WorkspacePresetManager* manager, PanelMaster*
         list->setFocusPolicy(Qt::NoFocus);
         coordinator_->addView(list);
     }
+    // The panel registry keeps a panel it is not told about in its corner,
+    // so a panel dropped on "Unassigned" would only jump back: the list
+    // gives panels to the corners and takes none.
+    unassigned->viewport()->setAcceptDrops(false);
     if (panels_)
         connect(panels_, &PanelMaster::panelOrderChanged, this, &PanelPreferences::refresh);
 }

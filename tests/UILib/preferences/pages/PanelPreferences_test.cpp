@@ -113,6 +113,9 @@ TEST_F(PanelPreferencesTest, ADragBecomesOneNewOrderOfTheCorners)
     EXPECT_EQ(panels->panelOrder(DockTopLeft, false), (QStringList{ "Navigator", "Spare", "Test" }));
     EXPECT_TRUE(panels->panelOrder(DockNone, false).isEmpty());
     EXPECT_EQ(texts(page.list(DockTopLeft)), (QStringList{ "Navigator", "Spare" }));
+    // Panels leave "Unassigned" for a corner; none is dropped there.
+    EXPECT_FALSE(page.list(DockNone)->viewport()->acceptDrops());
+    EXPECT_TRUE(page.list(DockTopLeft)->viewport()->acceptDrops());
 
     // Once hidden, a refill from elsewhere is not taken for a drag.
     page.hide();
