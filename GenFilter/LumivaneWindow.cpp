@@ -139,18 +139,12 @@ void LumivaneWindow::InitControls()
         { "export commands", &LumivaneWindow::createExportCommands },
     };
     // What the window cannot make yet, each said once.
-    passOver(QStringLiteral("PreferencesManager"), QStringLiteral("the preferences"));
-    LogToConsole(QStringLiteral("InitControls: preference panes of this launch, not registered without the "
-                                "preferences dialog: %1")
-                     .arg(PreferencePanes::identifiers(launchMode(), launchMode() == IHostAdapter::Standalone)
-                              .join(QStringLiteral(", "))));
     passOver(QStringLiteral("CachePurger"), QStringLiteral("the cache purger"));
     for (const Step& step : steps) {
         logStartupTiming((QByteArray("FilterWindow::InitControls Before ") + step.name).constData());
         (this->*step.run)();
     }
     m_preferences = new WindowPreferences(this, launchMode(), launchMode() == IHostAdapter::Standalone);
-    registerExportPreferences();
     // Two actions on one key: Qt fires neither. Said once the window is built.
     ShortcutManager::instance()->logConflicts();
     passOver(QStringLiteral("MetadataPanel"), QStringLiteral("the metadata panel"));

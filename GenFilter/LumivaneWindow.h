@@ -25,6 +25,7 @@ class PicklistParameterControl;
 class PixelPickHandler;
 class PicklistWidget;
 class PresetGroupbox;
+class PreferencesPane;
 class QSlider;
 class QVBoxLayout;
 class RenderManager;
@@ -57,7 +58,6 @@ class DNGConversionManager;
 class FilePrecopier;
 class UDisksArrivalWatcher;
 // The preset browser and the camera presets page.
-class PreferencesPane;
 class SettingsWidget;
 class CropAndRotateControl;
 class SpotFixControl;
@@ -116,6 +116,14 @@ public:
     FoldersPanel* foldersPanel() const { return m_foldersPanel; }
     VolumeManager* volumeManager() const override;
     FolderMonitor* folderMonitor() const { return m_folderMonitor; }
+    // The preference pages, by key name, built over this window's objects
+    // (LumivaneWindowPreferences.cpp). Null when no builder is listed for
+    // the name, or the window lacks what the page edits (said in the log).
+    PreferencesPane* createPreferencesPane(const QString& name);
+    static bool hasPreferencesPaneBuilder(const QString& name);
+    // Imports an earlier version's presets without showing the preferences,
+    // as the first start does; the preset library then rescans its folders.
+    void importEarlierUserSettings();
 
     // The identifiers of the adjustment panels in their fixed order, and
     // those this build made (a panel whose class is absent is not made).
@@ -167,7 +175,7 @@ public:
     // not taken for new shots; a cancelled export leaves it running.
     void stopFolderMonitoringForExport();
     // The Export page of the preferences, in the launches that have it.
-    void registerExportPreferences();
+    PreferencesPane* exportPreferencesPane();
     // The crop, transform and spot-fix tools of the tool bar; null until the
     // tool bar is built.
     TransformParameterControl* transformControl() const { return m_transformControl; }

@@ -61,21 +61,10 @@ void LumivaneWindow::stopFolderMonitoringForExport()
         }
 }
 
-void LumivaneWindow::registerExportPreferences()
+PreferencesPane* LumivaneWindow::exportPreferencesPane()
 {
-    const int mode = launchMode();
-    const bool standalone = mode == IHostAdapter::Standalone;
-    if (!m_preferences || !m_preferences->manager()
-        || !PreferencePanes::identifiers(mode, standalone).contains(QStringLiteral("Export")))
-        return;
-    int order = 0;
-    for (const PreferencePanes::Pane& pane : PreferencePanes::forLaunch(mode, standalone))
-        if (pane.identifier == QLatin1String("Export"))
-            order = pane.number;
-    m_preferences->manager()->registerPane(QStringLiteral("Export"), tr("Export"), order, [this] {
-        MediaItemsModel* model = mediaItemsModel();
-        return new ExportPreferences(model ? model->selectedMediaItems() : MediaList(),
-                                     m_presets ? m_presets->managerOf<ExportPresetManager>() : nullptr,
-                                     m_actions ? m_actions->action(QStringLiteral("quickExport")) : nullptr);
-    });
+    MediaItemsModel* model = mediaItemsModel();
+    return new ExportPreferences(model ? model->selectedMediaItems() : MediaList(),
+                                 m_presets ? m_presets->managerOf<ExportPresetManager>() : nullptr,
+                                 m_actions ? m_actions->action(QStringLiteral("quickExport")) : nullptr);
 }

@@ -4,9 +4,9 @@
 #include <QString>
 
 // The panes the main window registers with the preferences dialog, in
-// their order, and the launches each exists in. The dialog and its panes
-// come with the preferences subsystem; the table fixes what each launch
-// will register.
+// their order, and the launches each exists in. How the window builds each
+// one is listed in LumivaneWindowPreferences.cpp; a pane listed here without
+// a builder there is said in the log and not registered.
 class PreferencePanes
 {
 public:

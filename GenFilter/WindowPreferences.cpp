@@ -1,19 +1,14 @@
 #include "WindowPreferences.h"
 
 #include "BaseGraphicsApplication.h"
-#include "DNGConverter.h"
-#include "DNGPreferences.h"
-#include "GeneralPreferences.h"
-#include "IHostAdapter.h"
-#include "LumivaneWindow.h"
-#include "TipManager.h"
+#include "GPUBanner.h"
+#include "GPUOptions.h"
 #include "LogToConsole.h"
+#include "LumivaneWindow.h"
+#include "PanelMaster.h"
 #include "PreferencePanes.h"
-#include "PerformancePreferences.h"
 #include "PreferencesManager.h"
-#include "SharedSettings.h"
 #include "ShortcutManager.h"
-#include "ShortcutsPreferences.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -23,65 +18,6 @@
 #include <QPointer>
 
 namespace {
-
-// The pages whose class is built.
-const QStringList& builtPanes()
-{
-    static const QStringList names{ QStringLiteral("General"), QStringLiteral("Performance"),
-                                    QStringLiteral("Shortcuts"), QStringLiteral("DNG"),
-                                    QStringLiteral("Camera Presets") };
-    return names;
-}
-
-GeneralPreferences::Launch launchFacts(QObject* window)
-{
-    GeneralPreferences::Launch launch;
-    BaseGraphicsApplication* app = BaseGraphicsApplication::app();
-    if (IHostAdapter* adapter = app ? app->hostAdapter() : nullptr) {
-        launch.launchMode = adapter->launchMode();
-        launch.standalone = adapter->isStandalone();
-        launch.outputOnNewLayerAvailable = adapter->outputOnNewLayerAvailable();
-        launch.parentApplicationName = adapter->launcherName();
-        launch.launchedFromKnownLauncher =
-            !launch.parentApplicationName.isEmpty() && adapter->launchedFromKnownLauncher(launch.parentApplicationName);
-    }
-    launch.requestRestart = [] {
-        if (BaseGraphicsApplication* running = BaseGraphicsApplication::app())
-            running->requestRestart();
-    };
-    QPointer<LumivaneWindow> lumivane = qobject_cast<LumivaneWindow*>(window);
-    launch.showAllTips = [lumivane] {
-        if (lumivane && lumivane->tipManager())
-            lumivane->tipManager()->setShowAllTips(true);
-    };
-    return launch;
-}
-
-PreferencesPane* createPane(const QString& name, QObject* window)
-{
-    if (name == QLatin1String("General")) {
-        auto* page = new GeneralPreferences(launchFacts(window));
-        // The shared settings live in the user folder: they follow it at once.
-        // The window's other listeners (presets, tips, history) are wired by
-        // the window itself.
-        QObject::connect(page, &GeneralPreferences::UserFolderPathChanged, [] { SharedSettings::updateFilePath(); });
-        return page;
-    }
-    if (name == QLatin1String("DNG")) {
-        // The window's converter; one per window, made with its preferences.
-        DNGConverter* converter = window ? window->findChild<DNGConverter*>() : nullptr;
-        if (!converter && window)
-            converter = new DNGConverter(window);
-        return converter ? new DNGPreferences(converter) : nullptr;
-    }
-    if (auto* lumivane = qobject_cast<LumivaneWindow*>(window); name == QLatin1String("Camera Presets"))
-        return lumivane ? lumivane->createCameraPresetsPane() : nullptr;
-    if (name == QLatin1String("Performance"))
-        return new PerformancePreferences;
-    if (name == QLatin1String("Shortcuts"))
-        return new ShortcutsPreferences(ShortcutManager::instance());
-    return nullptr;
-}
 
 QMenu* editMenu(QMainWindow* window)
 {
@@ -128,14 +64,27 @@ WindowPreferences::WindowPreferences(QMainWindow* window, int launchMode, bool s
     } else {
         LogToConsole(QStringLiteral("[Warning] - FilterWindow: no Edit menu; \"Preferences\u2026\" is only a key"));
     }
+    // "Customize Workspaces..." of the panel docks opens the layout page.
+    auto* lumivane = qobject_cast<LumivaneWindow*>(window);
+    if (PanelMaster* panels = lumivane ? lumivane->panelMaster() : nullptr)
+        if (QAction* customize = panels->customizeWorkspacesAction())
+            connect(customize, &QAction::triggered, manager_,
+                    [this] { manager_->showPreferences(QStringLiteral("Workspaces")); });
+    // The GPU debug banner's "Options".
+    QPointer<QMainWindow> owner = window;
+    GPUBanner::setOptionsDialog([owner](GPUManager* manager) {
+        GPUOptions options(manager, owner);
+        options.exec();
+    });
 }
 
 void WindowPreferences::registerPreferencesPanes(PreferencesManager& manager, int launchMode, bool standalone,
                                                  QObject* window)
 {
     QStringList missing;
+    QPointer<LumivaneWindow> lumivane = qobject_cast<LumivaneWindow*>(window);
     for (const PreferencePanes::Pane& pane : PreferencePanes::forLaunch(launchMode, standalone)) {
-        if (!builtPanes().contains(pane.identifier)) {
+        if (!LumivaneWindow::hasPreferencesPaneBuilder(pane.identifier)) {
             missing << pane.identifier;
             continue;
         }
@@ -144,7 +93,8 @@ void WindowPreferences::registerPreferencesPanes(PreferencesManager& manager, in
         const QString label = asIs ? pane.identifier
                                    : QCoreApplication::translate("FilterWindow", pane.identifier.toUtf8().constData());
         const QString name = pane.identifier;
-        manager.registerPane(name, label, pane.number, [name, window] { return createPane(name, window); });
+        manager.registerPane(name, label, pane.number,
+                             [name, lumivane] { return lumivane ? lumivane->createPreferencesPane(name) : nullptr; });
     }
     if (!missing.isEmpty())
         LogToConsole(QStringLiteral("[Warning] - FilterWindow: preference pages not built yet, not registered: %1")

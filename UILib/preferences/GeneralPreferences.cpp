@@ -86,6 +86,21 @@ GeneralPreferences::GeneralPreferences(const Launch& launch, QWidget* parent) : 
     }
     layout->addSpacing(16);
 
+    // Presets of an earlier version, brought in again on request.
+    layout->addWidget(PreferencesPaneLayout::sectionLabel(tr("Import"), this));
+    QHBoxLayout* importRow = PreferencesPaneLayout::row(layout, 6);
+    auto* importStatus = new QLabel(this);
+    importStatus->setObjectName(QStringLiteral("importStatusLabel"));
+    importStatus->setText(tr("Import user presets from the previous version"));
+    importRow->addWidget(importStatus, 1);
+    auto* importButton = new LvPushButton(tr("Import"), this);
+    importButton->setObjectName(QStringLiteral("importButton"));
+    importButton->setToolTip(tr("Import user presets from the previous version"));
+    importButton->setAutoDefault(false);
+    connect(importButton, &QPushButton::clicked, this, &GeneralPreferences::doUpdate);
+    importRow->addWidget(importButton);
+    layout->addSpacing(16);
+
     layout->addWidget(PreferencesPaneLayout::sectionLabel(tr("Miscellaneous"), this));
     QHBoxLayout* language = PreferencesPaneLayout::row(layout, 4);
     language->addWidget(new QLabel(tr("Language"), this));
@@ -368,12 +383,6 @@ void GeneralPreferences::onRestartRequired()
     if (launch_.requestRestart)
         launch_.requestRestart();
     emit accept();
-}
-
-void GeneralPreferences::doUpdate()
-{
-    LogToConsole(QStringLiteral("[Warning] - GeneralPreferences: importing presets from an earlier version is not "
-                                "built yet; nothing was imported"));
 }
 
 QString GeneralPreferences::userFolderForChoice(const QString& chosen)

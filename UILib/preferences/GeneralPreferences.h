@@ -51,6 +51,14 @@ public:
     // folder below it) stands for the folder that holds it.
     static QString userFolderForChoice(const QString& chosen);
 
+    // The import of an earlier version's presets, one step per folder: each
+    // appends its part of the report to results and says whether it brought
+    // anything in. Nothing in the earlier folders is changed.
+    bool updateSettingsFolder(const QString& folderName, QString& results);
+    bool updatePartialPresetFolder(const QString& category, QString& results);
+    static void appendUpdateReport(QString& results, const QString& folderName, const QString& succeeded,
+                                   const QString& failed, bool requested);
+
 signals:
     void newUserSettingsAdded();
     void UserFolderPathChanged();

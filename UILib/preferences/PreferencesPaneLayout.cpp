@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QWidget>
 #include <QVariant>
 
 QLabel* PreferencesPaneLayout::sectionLabel(const QString& text, QWidget* parent)
@@ -19,4 +20,19 @@ QHBoxLayout* PreferencesPaneLayout::row(QVBoxLayout* column, int spacing)
     layout->setSpacing(spacing);
     column->addLayout(layout);
     return layout;
+}
+
+QVBoxLayout* PreferencesPaneLayout::holderColumn(QWidget* page, int spacing)
+{
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* holder = new QWidget(page);
+    holder->setObjectName(QStringLiteral("holder"));
+    holder->setProperty("PanelPreferences", true);
+    layout->addWidget(holder);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
 }

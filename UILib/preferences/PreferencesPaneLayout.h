@@ -14,4 +14,7 @@ public:
     static QLabel* sectionLabel(const QString& text, QWidget* parent);
     // A row without margins appended to the column.
     static QHBoxLayout* row(QVBoxLayout* column, int spacing);
+    // The page's one "holder" (styled as a panel page) filling it without
+    // margins, and the holder's column of the given spacing.
+    static QVBoxLayout* holderColumn(QWidget* page, int spacing);
 };

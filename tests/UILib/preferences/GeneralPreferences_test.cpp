@@ -123,8 +123,9 @@ TEST_F(GeneralPage, StoredValuesAreShownClampedAndTheHistoryControlsEmitTheLengt
         page.show();
         EXPECT_EQ(page.maxLinesPicklist()->currentIndex(), c.index) << c.stored;
         EXPECT_EQ(page.maxLinesSpinBox()->isVisible(), c.index == 1) << c.stored;
-        if (c.index == 1)
+        if (c.index == 1) {
             EXPECT_EQ(page.maxLinesSpinBox()->value(), c.lines) << c.stored;
+        }
     }
     SharedSettings().setValue("FilterDialog/ImportLatencyMs", 1500);
     GeneralPreferences page(GeneralPreferences::Launch{});
@@ -208,8 +209,9 @@ TEST_F(GeneralPage, TheConsentBoxAsksForARestart)
         page.show();
         QTest::mouseClick(page.checkBox("appAnalyticsEnabledCheckBox"), Qt::LeftButton);
         EXPECT_EQ(buttons, c.standalone ? 2 : 1) << c.name;
-        if (c.standalone)
+        if (c.standalone) {
             EXPECT_EQ(defaultText, "Restart Later") << c.name;
+        }
         EXPECT_EQ(restarts, c.restarts) << c.name;
         EXPECT_EQ(accepted.count(), c.accepts) << c.name;
     }

@@ -1,0 +1,202 @@
+// The window's preference pages: each page of the preferences dialog built
+// over the window's own objects.
+#include "LumivaneWindow.h"
+
+#include "BaseGraphicsApplication.h"
+#include "DNGConverter.h"
+#include "DNGPreferences.h"
+#include "ExternalAppsPreferences.h"
+#include "ExternalEditorModel.h"
+#include "FileNamingPresetManager.h"
+#include "FileTypePresetManager.h"
+#include "GPUManager.h"
+#include "GPUPreferences.h"
+#include "GeneralPreferences.h"
+#include "IHostAdapter.h"
+#include "LogToConsole.h"
+#include "MainWidget.h"
+#include "MediaItemsModel.h"
+#include "PanelPreferences.h"
+#include "PastePreviousManager.h"
+#include "PastePreviousPreferences.h"
+#include "PerformancePreferences.h"
+#include "SettingsManager.h"
+#include "SharedSettings.h"
+#include "ShortcutManager.h"
+#include "ShortcutsPreferences.h"
+#include "TaggingPreferences.h"
+#include "TipManager.h"
+#include "VideoPlayer.h"
+#include "VideoPreferences.h"
+#include "WindowPresets.h"
+
+#include <QPointer>
+
+#include <functional>
+
+namespace {
+
+using Builder = std::function<PreferencesPane*(LumivaneWindow&)>;
+
+PreferencesPane* missing(const QString& page, const QString& what)
+{
+    LogToConsole(QStringLiteral("[Warning] - FilterWindow: the preference page \"%1\" is left out: the window has "
+                                "no %2")
+                     .arg(page, what));
+    return nullptr;
+}
+
+GeneralPreferences::Launch launchFacts(LumivaneWindow& window)
+{
+    GeneralPreferences::Launch launch;
+    BaseGraphicsApplication* app = BaseGraphicsApplication::app();
+    if (IHostAdapter* adapter = app ? app->hostAdapter() : nullptr) {
+        launch.launchMode = adapter->launchMode();
+        launch.standalone = adapter->isStandalone();
+        launch.outputOnNewLayerAvailable = adapter->outputOnNewLayerAvailable();
+        launch.parentApplicationName = adapter->launcherName();
+        launch.launchedFromKnownLauncher =
+            !launch.parentApplicationName.isEmpty() && adapter->launchedFromKnownLauncher(launch.parentApplicationName);
+    }
+    launch.requestRestart = [] {
+        if (BaseGraphicsApplication* running = BaseGraphicsApplication::app())
+            running->requestRestart();
+    };
+    QPointer<LumivaneWindow> lumivane = &window;
+    launch.showAllTips = [lumivane] {
+        if (lumivane && lumivane->tipManager())
+            lumivane->tipManager()->setShowAllTips(true);
+    };
+    return launch;
+}
+
+// What an import brought in reaches the preset library at once.
+void followImports(LumivaneWindow& window, GeneralPreferences* page)
+{
+    QPointer<LumivaneWindow> lumivane = &window;
+    QObject::connect(page, &GeneralPreferences::newUserSettingsAdded, page, [lumivane] {
+        SettingsManager* library = lumivane && lumivane->presets() ? lumivane->presets()->settingsLibrary() : nullptr;
+        if (library)
+            library->scanForImportedSettings();
+        else
+            LogToConsole(QStringLiteral("[Warning] - FilterWindow: imported presets wait for the next start: the "
+                                        "window has no preset library"));
+    });
+}
+
+PreferencesPane* general(LumivaneWindow& window)
+{
+    auto* page = new GeneralPreferences(launchFacts(window));
+    // The shared settings live in the user folder: they follow it at once.
+    QObject::connect(page, &GeneralPreferences::UserFolderPathChanged, [] { SharedSettings::updateFilePath(); });
+    followImports(window, page);
+    return page;
+}
+
+PreferencesPane* dng(LumivaneWindow& window)
+{
+    // The window's converter, made with its first preferences.
+    DNGConverter* converter = window.findChild<DNGConverter*>();
+    if (!converter)
+        converter = new DNGConverter(&window);
+    return new DNGPreferences(converter);
+}
+
+PreferencesPane* gpu(LumivaneWindow& window)
+{
+    GPUManager* manager = window.gpuManager();
+    return manager ? new GPUPreferences(manager) : missing(QStringLiteral("GPU"), QStringLiteral("GPU manager"));
+}
+
+PreferencesPane* video(LumivaneWindow& window)
+{
+    VideoPlayer* player = window.previewArea() ? window.previewArea()->videoPlayer() : nullptr;
+    if (!player)
+        player = window.findChild<VideoPlayer*>();
+    return player ? new VideoPreferences(player) : missing(QStringLiteral("Video"), QStringLiteral("video player"));
+}
+
+PreferencesPane* controls(LumivaneWindow& window)
+{
+    FilterSortSettings* settings = window.mediaItemsModel() ? window.mediaItemsModel()->filterSortSettings() : nullptr;
+    return settings ? new TaggingPreferences(settings)
+                    : missing(QStringLiteral("Controls"), QStringLiteral("browser filter settings"));
+}
+
+PreferencesPane* pastePrevious(LumivaneWindow& window)
+{
+    PastePreviousManager* manager = window.findChild<PastePreviousManager*>();
+    return manager ? new PastePreviousPreferences(manager)
+                   : missing(QStringLiteral("Paste Previous"), QStringLiteral("paste-previous manager"));
+}
+
+PreferencesPane* workspaces(LumivaneWindow& window)
+{
+    if (!window.workspacePresetManager() || !window.panelMaster())
+        return missing(QStringLiteral("Workspaces"), QStringLiteral("panel docks"));
+    return new PanelPreferences(window.workspacePresetManager(), window.panelMaster(), window.windowConfiguration(),
+                                &window);
+}
+
+PreferencesPane* externalEditors(LumivaneWindow& window)
+{
+    WindowPresets* presets = window.presets();
+    ExternalEditorModel* model = presets ? presets->externalEditors() : nullptr;
+    if (!model)
+        return missing(QStringLiteral("External Editors"), QStringLiteral("external editor list"));
+    return new ExternalAppsPreferences(model,
+                                       qobject_cast<FileTypePresetManager*>(presets->manager("FileTypePreset")),
+                                       qobject_cast<FileNamingPresetManager*>(presets->manager("FileNamingPreset")),
+                                       &window);
+}
+
+// One line per page: its key name (its order and the launches it exists in
+// are in PreferencePanes) and how this window builds it. A page built by
+// another part of the window is listed as a public member function of
+// LumivaneWindow, say { "Export", &LumivaneWindow::exportPreferencesPane }.
+const struct
+{
+    const char* name;
+    Builder build;
+} kBuilders[] = {
+    { "General", general },
+    { "Performance", [](LumivaneWindow&) -> PreferencesPane* { return new PerformancePreferences; } },
+    { "Shortcuts",
+      [](LumivaneWindow&) -> PreferencesPane* { return new ShortcutsPreferences(ShortcutManager::instance()); } },
+    { "DNG", dng },
+    { "GPU", gpu },
+    { "Video", video },
+    { "Controls", controls },
+    { "Paste Previous", pastePrevious },
+    { "Workspaces", workspaces },
+    { "External Editors", externalEditors },
+    { "Export", &LumivaneWindow::exportPreferencesPane },
+    { "Camera Presets", &LumivaneWindow::createCameraPresetsPane },
+};
+
+} // namespace
+
+bool LumivaneWindow::hasPreferencesPaneBuilder(const QString& name)
+{
+    for (const auto& builder : kBuilders)
+        if (name == QLatin1String(builder.name))
+            return true;
+    return false;
+}
+
+void LumivaneWindow::importEarlierUserSettings()
+{
+    // A page that is never shown runs the import; its report is parented to it.
+    GeneralPreferences page(launchFacts(*this), this);
+    page.setWindowFlags(Qt::Widget);
+    followImports(*this, &page);
+    page.doUpdate();
+}
+
+PreferencesPane* LumivaneWindow::createPreferencesPane(const QString& name)
+{
+    for (const auto& builder : kBuilders)
+        if (name == QLatin1String(builder.name))
+            return builder.build(*this);
+    return nullptr;
+}

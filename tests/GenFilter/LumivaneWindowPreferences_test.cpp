@@ -1,0 +1,137 @@
+// The preferences of a started window: "Preferences..." under Edit on
+// Ctrl+, opens the dialog with the pages this window can build, in their
+// order; "Customize Workspaces..." opens it at the layout page; the GPU
+// banner's "Options" runs the GPU options dialog.
+#include "GPUBanner.h"
+#include "GPUOptions.h"
+#include "LumivaneWindow.h"
+#include "PanelMaster.h"
+#include "Preferences.h"
+#include "PreferencesManager.h"
+#include "UserInterfaceSession.h"
+#include "WhenModal.h"
+#include "WindowPreferences.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class WindowPreferencesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UserInterfaceSession::Services s = UserInterfaceSession::defaultServices();
+        s.stopFolderScanner = [] {};
+        s.stopCatalogDatabase = [] {};
+        s.stopThreadPools = [] {};
+        s.quitEventLoop = [] {};
+        s.showCritical = [](const QString&, const QString&) {};
+        session.setServices(s);
+        session.RunUI();
+        window = qobject_cast<LumivaneWindow*>(session.mainWindow());
+    }
+
+    void TearDown() override
+    {
+        if (window)
+            window->close();
+        session.releaseMainWindow();
+    }
+
+    // Runs the check on the next modal dialog of the class, then closes it.
+    template <class Dialog>
+    static void onNextModal(std::function<void(Dialog*)> check, bool* seen)
+    {
+        *seen = false;
+        whenModal<Dialog>([check, seen](Dialog* dialog) {
+            *seen = true;
+            check(dialog);
+            dialog->reject();
+        });
+    }
+
+    static QStringList rows(Preferences* dialog)
+    {
+        QStringList labels;
+        for (int row = 0; row < dialog->paneList()->count(); ++row)
+            labels << dialog->paneList()->item(row)->text();
+        return labels;
+    }
+
+    UserInterfaceSession session;
+    QPointer<LumivaneWindow> window;
+};
+
+TEST_F(WindowPreferencesTest, CtrlCommaUnderEditOpensThePagesOfTheWindow)
+{
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->preferences());
+    QAction* command = window->preferences()->command();
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    QMenu* edit = nullptr;
+    for (QAction* action : window->menuBar()->actions())
+        if (action->menu() && action->menu()->title() == QStringLiteral("Edit"))
+            edit = action->menu();
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(edit->actions().contains(command));
+
+    window->show();
+    QApplication::setActiveWindow(window);
+    QStringList shown;
+    bool seen = false;
+    onNextModal<Preferences>(
+        [&shown](Preferences* dialog) {
+            shown = rows(dialog);
+            dialog->resize(900, 640);
+            QCoreApplication::processEvents();
+            dialog->grab().save(QDir::current().filePath("window-preferences.png"));
+        },
+        &seen);
+    QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_TRUE(seen);
+    // Every page this window has the objects for, in the table's order.
+    EXPECT_EQ(shown, (QStringList{ "General", "Performance", "Workspaces", "Controls", "Shortcuts", "External Editors", "DNG" }));
+}
+
+TEST_F(WindowPreferencesTest, CustomizeWorkspacesOpensTheLayoutPage)
+{
+    ASSERT_TRUE(window);
+    QAction* customize = window->panelMaster()->customizeWorkspacesAction();
+    ASSERT_TRUE(customize);
+    QString current;
+    bool seen = false;
+    onNextModal<Preferences>([&current](Preferences* dialog) { current = dialog->currentPane(); }, &seen);
+    customize->trigger();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(current, QStringLiteral("Workspaces"));
+}
+
+TEST_F(WindowPreferencesTest, TheGPUBannersOptionsRunTheOptionsDialog)
+{
+    ASSERT_TRUE(window);
+    GPUBanner banner(nullptr);
+    auto* options = banner.findChild<QPushButton*>("optionsButton");
+    ASSERT_TRUE(options);
+    bool seen = false;
+    QString title;
+    onNextModal<GPUOptions>([&title](GPUOptions* dialog) { title = dialog->windowTitle(); }, &seen);
+    options->click();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(title, QStringLiteral("GPU Options"));
+}
+
+} // namespace

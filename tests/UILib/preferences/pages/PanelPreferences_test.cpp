@@ -1,0 +1,157 @@
+// The "Workspaces" page over a real panel registry, window configuration
+// and filter settings: the lists mirror the registry while shown, a drag
+// becomes one new order, and the display and bar choices drive their
+// actions.
+#include "ActionCheckBox.h"
+#include "ActionPicklist.h"
+#include "ControlPanel.h"
+#include "CustomListWidget.h"
+#include "DockMaster.h"
+#include "DockTypes.h"
+#include "FilterSortSettings.h"
+#include "PanelMaster.h"
+#include "PanelPreferences.h"
+#include "ThumbnailControlState.h"
+#include "UiGrab.h"
+#include "UiTestApplication.h"
+#include "WindowConfiguration.h"
+#include "WorkspacePresetManager.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class PanelPreferencesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSettings().remove("Debug/ShowTestPanel");
+        docks = new DockMaster(QStringLiteral("MainWindow"), QStringLiteral("Main Window"), &window);
+        panels = std::make_unique<PanelMaster>(docks, &customize);
+        for (const char* identifier : { "Navigator", "Test" })
+            panels->addPanel(new ControlPanel(identifier, identifier), DockTopLeft);
+        for (const char* identifier : { "Basic", "Detail" })
+            panels->addPanel(new ControlPanel(identifier, identifier), DockTopRight);
+        panels->addPanel(new ControlPanel("Layers", "Layers"), DockBottomRight);
+        panels->addPanel(new ControlPanel("Spare", "Spare"), DockNone);
+        configuration.setPrimaryWindow(&window);
+        workspaces = std::make_unique<WorkspacePresetManager>(panels.get(), &configuration);
+        workspaces->setFilterSortSettings(&filters);
+    }
+    void TearDown() override { QSettings().remove("Debug/ShowTestPanel"); }
+
+    static QStringList texts(CustomListWidget* list)
+    {
+        QStringList names;
+        for (int row = 0; row < list->count(); ++row)
+            names << list->item(row)->text();
+        return names;
+    }
+    // A drop of one panel: out of one list, into another at a row.
+    static void move(CustomListWidget* from, int row, CustomListWidget* to, int at)
+    {
+        QListWidgetItem* item = from->takeItem(row);
+        to->insertItem(at, item);
+    }
+
+    QMainWindow window;
+    DockMaster* docks = nullptr;
+    QAction customize{ "Customize Workspaces..." };
+    std::unique_ptr<PanelMaster> panels;
+    WindowConfiguration configuration;
+    FilterSortSettings filters;
+    std::unique_ptr<WorkspacePresetManager> workspaces;
+};
+
+TEST_F(PanelPreferencesTest, TheListsMirrorTheRegistryOnlyWhileShown)
+{
+    panels->panel("Detail")->setShown(false);
+    PanelPreferences page(workspaces.get(), panels.get(), &configuration);
+    EXPECT_EQ(page.list(DockTopRight)->count(), 0);
+    page.show();
+    page.show();
+    // The test panel stays out unless asked for.
+    EXPECT_EQ(texts(page.list(DockTopLeft)), QStringList{ "Navigator" });
+    EXPECT_EQ(texts(page.list(DockTopRight)), (QStringList{ "Basic", "Detail" }));
+    EXPECT_EQ(texts(page.list(DockBottomRight)), QStringList{ "Layers" });
+    EXPECT_EQ(texts(page.list(DockNone)), QStringList{ "Spare" });
+    EXPECT_TRUE(page.list(DockTopRight)->item(1)->font().strikeOut());
+    EXPECT_FALSE(page.list(DockTopRight)->item(0)->font().strikeOut());
+    UiGrab::of(page, "shown");
+    page.hide();
+    for (int location = 0; location <= DockNone; ++location)
+        EXPECT_EQ(page.list(location)->count(), 0) << location;
+
+    QSettings().setValue("Debug/ShowTestPanel", true);
+    page.show();
+    EXPECT_EQ(texts(page.list(DockTopLeft)), (QStringList{ "Navigator", "Test" }));
+}
+
+TEST_F(PanelPreferencesTest, ADragBecomesOneNewOrderOfTheCorners)
+{
+    PanelPreferences page(workspaces.get(), panels.get(), &configuration);
+    page.show();
+    QSignalSpy changed(panels.get(), &PanelMaster::panelOrderChanged);
+    // Top right to bottom right, above Layers; Spare into the top left.
+    move(page.list(DockTopRight), 0, page.list(DockBottomRight), 0);
+    move(page.list(DockNone), 0, page.list(DockTopLeft), 1);
+    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return changed.count() > 0; }, 2000));
+    QTest::qWait(100);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(panels->panelOrder(DockBottomRight, false), (QStringList{ "Basic", "Layers" }));
+    EXPECT_EQ(panels->panelOrder(DockTopRight, false), QStringList{ "Detail" });
+    // The hidden test panel keeps its corner.
+    EXPECT_EQ(panels->panelOrder(DockTopLeft, false), (QStringList{ "Navigator", "Spare", "Test" }));
+    EXPECT_TRUE(panels->panelOrder(DockNone, false).isEmpty());
+    EXPECT_EQ(texts(page.list(DockTopLeft)), (QStringList{ "Navigator", "Spare" }));
+    // Panels leave "Unassigned" for a corner; none is dropped there.
+    EXPECT_FALSE(page.list(DockNone)->viewport()->acceptDrops());
+    EXPECT_TRUE(page.list(DockTopLeft)->viewport()->acceptDrops());
+
+    // Once hidden, a refill from elsewhere is not taken for a drag.
+    page.hide();
+    const int before = changed.count();
+    panels->setDesiredOrder({ { DockTopLeft, { "Layers" } } });
+    QTest::qWait(100);
+    EXPECT_EQ(changed.count(), before + 1);
+}
+
+TEST_F(PanelPreferencesTest, TheDisplayAndBarChoicesDriveTheirActions)
+{
+    PanelPreferences page(workspaces.get(), panels.get(), &configuration);
+    page.show();
+    QSignalSpy top(configuration.topDockAction(), &QAction::triggered);
+    ActionPicklist* topDock = page.dockPicklist("topDockPicklist");
+    ASSERT_TRUE(topDock);
+    EXPECT_EQ(topDock->itemText(1), QStringLiteral("Both"));
+    EXPECT_EQ(page.dockPicklist("leftDockPicklist")->itemText(1), QStringLiteral("Secondary Display"));
+    topDock->editCurrentIndex(1);
+    topDock->editCurrentIndex(1);
+    EXPECT_EQ(top.count(), 1);
+    EXPECT_TRUE(configuration.topDockAction()->isChecked());
+
+    // Rotate is the edit bar's second control, not its fifth.
+    ThumbnailControlState* editBar = filters.editBarState();
+    ActionCheckBox* rotate = page.checkBox("editRotate");
+    ASSERT_TRUE(rotate);
+    const bool rotateShown = editBar->actions()[1]->isChecked();
+    const bool colorShown = editBar->actions()[4]->isChecked();
+    rotate->click();
+    EXPECT_NE(editBar->actions()[1]->isChecked(), rotateShown);
+    EXPECT_EQ(editBar->actions()[4]->isChecked(), colorShown);
+    ActionCheckBox* search = page.checkBox("fsbSearch");
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->action(), filters.searchTextAction());
+    EXPECT_EQ(page.checkBox("secondaryShowCheckbox")->action(), configuration.dualWindowsAction());
+}
+
+} // namespace
