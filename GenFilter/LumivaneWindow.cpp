@@ -188,9 +188,8 @@ void LumivaneWindow::createNotifications()
 
 void LumivaneWindow::createWorkspaces()
 {
+    // The preferences open their Workspaces page from it.
     m_customizeWorkspaces = new QAction(tr("Customize Workspaces..."), this);
-    connect(m_customizeWorkspaces, &QAction::triggered, this,
-            [this] { passOver(QStringLiteral("Customize Workspaces"), QStringLiteral("the preferences")); });
 
     // The docks take the window's middle; its pages move to their centre.
     QWidget* pages = takeCentralWidget();
