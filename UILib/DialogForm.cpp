@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QVariant>
 
 QLabel* makeSectionLabel(const QString& text, const QString& objectName, QWidget* parent)
@@ -68,4 +69,17 @@ QToolButton* makeGridSizeButton(QWidget* parent, const QString& objectName, bool
     button->setToolTip(larger ? QCoreApplication::translate("DialogForm", "Make Thumbnails Larger")
                               : QCoreApplication::translate("DialogForm", "Make Thumbnails Smaller"));
     return button;
+}
+
+QWidget* makeDialogHolder(QWidget* dialog, const char* styleProperty)
+{
+    auto* outer = new QVBoxLayout(dialog);
+    outer->setObjectName(QStringLiteral("verticalLayout"));
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* holder = new QWidget(dialog);
+    holder->setObjectName(QStringLiteral("holder"));
+    holder->setProperty(styleProperty, true);
+    outer->addWidget(holder);
+    return holder;
 }

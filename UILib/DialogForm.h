@@ -33,3 +33,7 @@ DialogButtonRow makeDialogButtonRow(QWidget* parent, const QString& labelName, c
 // larger thumbnails (`larger`) or more, smaller ones. 24 x 24 with the
 // grid pictures, or a "+" / minus sign where the resources have none.
 QToolButton* makeGridSizeButton(QWidget* parent, const QString& objectName, bool larger);
+
+// The dialog's one child "holder" under a margin-less layout, marked with
+// the property the style sheet draws the dialog by (its class name, say).
+QWidget* makeDialogHolder(QWidget* dialog, const char* styleProperty);

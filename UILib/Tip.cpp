@@ -1,5 +1,7 @@
 #include "Tip.h"
 
+#include "DialogForm.h"
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -15,16 +17,8 @@ Tip::Tip(QWidget* parent)
     setObjectName(QStringLiteral("Tip"));
     setWindowTitle(tr("Tip"));
     resize(264, 51);
-    auto* outer = new QVBoxLayout(this);
-    outer->setObjectName(QStringLiteral("verticalLayout"));
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
-
-    auto* holder = new QWidget(this);
-    holder->setObjectName(QStringLiteral("holder"));
     // The style sheet sizes the texts of tips by this property.
-    holder->setProperty("Tip", true);
-    outer->addWidget(holder);
+    QWidget* holder = makeDialogHolder(this, "Tip");
     auto* row = new QHBoxLayout(holder);
     row->setObjectName(QStringLiteral("horizontalLayout"));
     row->setSpacing(12);

@@ -1,5 +1,7 @@
 #include "EditSmartCollection.h"
 
+#include "DialogForm.h"
+
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
 #include "MediaItemPropertyID.h"
@@ -45,14 +47,7 @@ EditSmartCollection::EditSmartCollection(const QSet<QString>& existingNames, Key
     setWindowTitle(tr("Edit Smart Collection"));
     resize(550, 250);
     setMinimumSize(550, 250);
-    auto* outer = new QVBoxLayout(this);
-    outer->setObjectName(QStringLiteral("verticalLayout"));
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* holder = new QWidget(this);
-    holder->setObjectName(QStringLiteral("holder"));
-    holder->setProperty("EditSmartCollection", true);
-    outer->addWidget(holder);
+    QWidget* holder = makeDialogHolder(this, "EditSmartCollection");
     auto* layout = new QVBoxLayout(holder);
     layout->setObjectName(QStringLiteral("verticalLayout_2"));
     layout->setSpacing(8);

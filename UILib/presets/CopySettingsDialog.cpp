@@ -1,5 +1,7 @@
 #include "CopySettingsDialog.h"
 
+#include "DialogForm.h"
+
 #include "LvPushButton.h"
 #include "MediaParams.h"
 #include "SelectSettingsWidget.h"
@@ -30,14 +32,7 @@ CopySettingsDialog::CopySettingsDialog(QWidget* parent, Qt::WindowFlags flags) :
     setObjectName(QStringLiteral("CopySettingsDialog"));
     setWindowTitle(tr("Copy Settings"));
     resize(774, 264);
-    auto* outer = new QVBoxLayout(this);
-    outer->setObjectName(QStringLiteral("verticalLayout"));
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* holder = new QWidget(this);
-    holder->setObjectName(QStringLiteral("holder"));
-    holder->setProperty("CopySettingsDialog", true);
-    outer->addWidget(holder);
+    QWidget* holder = makeDialogHolder(this, "CopySettingsDialog");
     auto* holderLayout = new QVBoxLayout(holder);
     holderLayout->setObjectName(QStringLiteral("verticalLayout_2"));
     holderLayout->setSpacing(8);
