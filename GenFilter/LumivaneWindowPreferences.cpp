@@ -104,7 +104,9 @@ PreferencesPane* dng(LumivaneWindow& window)
 
 PreferencesPane* gpu(LumivaneWindow& window)
 {
-    GPUManager* manager = window.gpuManager();
+    // Only a manager already made: making one here would run the first
+    // start's device detection while the dialog opens.
+    GPUManager* manager = window.findChild<GPUManager*>();
     return manager ? new GPUPreferences(manager) : missing(QStringLiteral("GPU"), QStringLiteral("GPU manager"));
 }
 
