@@ -95,8 +95,9 @@ TEST_F(KeyCapture, KeysPressedBecomeOneChord)
         QApplication::sendEvent(capture.get(), &press);
         EXPECT_EQ(capture->pendingSequence(), c.expected) << c.name;
         EXPECT_EQ(capture->addButton()->isEnabled(), c.addEnabled) << c.name;
-        if (!c.expected.isEmpty())
+        if (!c.expected.isEmpty()) {
             EXPECT_EQ(capture->shortcutLabel()->text(), c.expected.toString(QKeySequence::NativeText)) << c.name;
+        }
     }
     // The label shows the modifiers held while nothing else is. (A press of
     // Shift carries the state before it, as X11 delivers it.)
@@ -229,8 +230,9 @@ TEST_F(KeyCapture, ThePopoverReportsAcceptanceAndTheCaptureFlag)
         EXPECT_TRUE(flagWhileShown) << c.name;
         EXPECT_FALSE(manager->isKeyCaptureActive()) << c.name;
         EXPECT_EQ(popover.isAccepted(), c.accepted) << c.name;
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(popover.shortcuts().first(), QKeySequence(Qt::CTRL | Qt::Key_K)) << c.name;
+        }
     }
     // An identifier without an action: an empty editor.
     KeySequencePopover nothing(manager, "noSuchAction");
