@@ -364,13 +364,15 @@ TEST_F(FolderMonitorTest, TheDialogsNamingEditorChangesTheTemplateAndABadOneIsSa
     EXPECT_TRUE(dialog->fileNamingHolder()->isVisible());
     EXPECT_TRUE(monitor.options().renameFiles);
 
-    // Every component selected in the editor, then removed with its button.
-    auto* components = dialog->fileNamingWidget()->findChild<QListView*>(QStringLiteral("componentsView"));
-    auto* removeButton = dialog->fileNamingWidget()->findChild<QToolButton*>(QStringLiteral("removeComponentButton"));
-    ASSERT_TRUE(components && removeButton);
-    components->selectAll();
+    // Every component removed in the editor's list with the Delete key.
+    auto* components = dialog->fileNamingWidget()->findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(components, nullptr);
     QSignalSpy notices(&monitor, &FolderMonitor::notice);
-    QTest::mouseClick(removeButton, Qt::LeftButton);
+    components->setFocus();
+    for (int left = naming->numComponents(); left > 0 && naming->numComponents() > 0; --left) {
+        components->setCurrentIndex(components->model()->index(0, 0));
+        QTest::keyClick(components, Qt::Key_Delete);
+    }
     EXPECT_EQ(naming->numComponents(), 0);
     EXPECT_EQ(notices.size(), 1);
     EXPECT_TRUE(dialog->noticeLabel()->isVisible());
