@@ -31,17 +31,9 @@ void CatalogLogLimit::checkpoint(sqlite3* connection, const char* database, int 
     int log = 0;
     int folded = 0;
     if (frames < m_nextRestart) {
-        if (m_busy && m_busy()) {
-            m_deferred = true;
-            m_deferredConnection = connection;
-            m_deferredDatabase = database ? database : "main";
-            return;
-        }
-        m_deferred = false;
         sqlite3_wal_checkpoint_v2(connection, database, SQLITE_CHECKPOINT_PASSIVE, &log, &folded);
         return;
     }
-    m_deferred = false;
     // Waits through the connection's busy handler, then starts the log again
     // itself: left to the next write, a reader that came meanwhile could
     // keep it going on.
@@ -56,15 +48,4 @@ void CatalogLogLimit::checkpoint(sqlite3* connection, const char* database, int 
                      .arg(log)
                      .arg(folded)
                      .arg(QString::fromUtf8(sqlite3_errstr(rc))));
-}
-
-void CatalogLogLimit::foldDeferred()
-{
-    if (!m_deferred)
-        return;
-    m_deferred = false;
-    int log = 0;
-    int folded = 0;
-    sqlite3_wal_checkpoint_v2(m_deferredConnection, m_deferredDatabase.c_str(), SQLITE_CHECKPOINT_PASSIVE, &log,
-                              &folded);
 }

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <functional>
-#include <string>
-
 struct sqlite3;
 
 // Keeps a catalog's write-ahead log bounded on the connection that writes
@@ -29,15 +26,6 @@ public:
     // file's size limit. False when the limit could not be set.
     bool install(sqlite3* connection);
 
-    // While `busy` says more writes wait, a commit leaves its passive
-    // checkpoint for later: folding the log back after every one of a run of
-    // transactions copies the same pages again and again. The log is still
-    // emptied past kRestartFrames.
-    void deferWhile(std::function<bool()> busy) { m_busy = std::move(busy); }
-    bool defers() const { return bool(m_busy); }
-    // Runs the passive checkpoint that commits left for later, if any.
-    void foldDeferred();
-
 private:
     static int afterCommit(void* self, sqlite3* connection, const char* database, int frames);
     void checkpoint(sqlite3* connection, const char* database, int frames);
@@ -45,9 +33,4 @@ private:
     // After a wait that failed, the next one only once the log has grown by
     // another step: a reader that never lets go must not stall every commit.
     int m_nextRestart = kRestartFrames;
-    std::function<bool()> m_busy;
-    // The connection and schema of a checkpoint left for later.
-    sqlite3* m_deferredConnection = nullptr;
-    std::string m_deferredDatabase;
-    bool m_deferred = false;
 };

@@ -70,11 +70,6 @@ bool DBWriter::beginTransaction()
         m_transactionOpen = false;
         return false;
     }
-    CatalogLogLimit& logLimit = thread->connection()->logLimit();
-    // A run of transactions folds the log back once, when the queue has
-    // emptied (foldLogWhenIdle), not after each.
-    if (!logLimit.defers())
-        logLimit.deferWhile([this] { return !isIdle(); });
     m_transactionOpen = thread->connection()->database().transaction();
     return m_transactionOpen;
 }
@@ -221,17 +216,7 @@ int DBWriter::execQueryGroup(const DBQueryGroup& group)
     }
     if (errors > 0)
         LogToConsole(QStringLiteral("DBWriter::execQueryGroup() finished with errors: %1").arg(errors));
-    foldLogWhenIdle();
     return errors;
-}
-
-void DBWriter::foldLogWhenIdle()
-{
-    if (!isIdle())
-        return;
-    auto thread = m_thread.lock();
-    if (thread && thread->connection())
-        thread->connection()->logLimit().foldDeferred();
 }
 
 void DBWriter::onAboutToFinish()

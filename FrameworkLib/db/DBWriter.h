@@ -49,9 +49,5 @@ private:
     bool commitTransaction();
     bool rollbackTransaction();
 
-    // Runs the log's checkpoint that the commits left for later once no
-    // group waits.
-    void foldLogWhenIdle();
-
     bool m_transactionOpen = false;
 };

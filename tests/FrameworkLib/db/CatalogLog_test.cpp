@@ -90,42 +90,6 @@ TEST(CatalogLog, StaysBoundedWhileReadersComeAndGo)
     EXPECT_LT(largest, qint64(40) << 20) << "largest log: " << largest;
 }
 
-// Transactions that follow one another leave the log's checkpoint to the
-// last of the run; once the writer has nothing queued, the catalog's file
-// itself holds every row, without its log.
-TEST(CatalogLog, ARunOfTransactionsIsFoldedBackWhenTheWriterIsIdle)
-{
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("lumivane.db"));
-    Database database(QStringLiteral("main_db"), DBOperationParams::catalogParams());
-    ASSERT_TRUE(openWithWriter(database, path));
-
-    // About 8 MB: several transactions, each past SQLite's folding threshold
-    // but short of the log's emptying.
-    const QString padding(1000, QLatin1Char('p'));
-    const int kGroups = 120;
-    const int kRowsPerGroup = 50;
-    for (int g = 0; g < kGroups; ++g) {
-        DBQueryGroup group;
-        for (int r = 0; r < kRowsPerGroup; ++r)
-            group.addQuery(DBQuery(QStringLiteral("INSERT INTO Folders(Path) VALUES ('/%1/%2/%3')").arg(g).arg(r).arg(padding)));
-        database.execQueryGroup(group);
-    }
-    const QString count = QStringLiteral("SELECT COUNT(*) FROM Folders WHERE Path LIKE '/%'");
-    ASSERT_TRUE(waitFor([&] { return CatalogInspector(path).value(count).toInt() == kGroups * kRowsPerGroup; }, 60000));
-
-    // The file alone, copied without its log while the writer is idle.
-    QTemporaryDir copyDir;
-    const QString copy = QDir(copyDir.path()).filePath(QStringLiteral("alone.db"));
-    EXPECT_TRUE(waitFor(
-        [&] {
-            QFile::remove(copy);
-            return QFile::copy(path, copy) && CatalogInspector(copy).value(count).toInt() == kGroups * kRowsPerGroup;
-        },
-        10000));
-    database.shutdown();
-}
-
 // The frames of a catalog's log a passive checkpoint through a connection
 // of its own could not fold back into the file; -1 when it could not
 // checkpoint at all.
