@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include "StartedWindowSession.h"
 #include "BannerWidget.h"
 #include "BaseGraphicsApplication.h"
 #include "BulkRename.h"
@@ -88,31 +89,8 @@ const QStringList kWindowManagers = {
     "FileNamingPreset", "ExportPreset",    "CameraPreset",          "DCPPreset",            "LUTPreset",
     "RangePreset",      "AspectRatioPreset", "BrushPreset",         "WorkspacePreset"};
 
-class StartedSession : public ::testing::Test
+class StartedSession : public StartedWindowSession
 {
-protected:
-    void SetUp() override
-    {
-        UserInterfaceSession::Services s = UserInterfaceSession::defaultServices();
-        s.stopFolderScanner = [] {};
-        s.stopCatalogDatabase = [] {};
-        s.stopThreadPools = [] {};
-        s.quitEventLoop = [] {};
-        s.showCritical = [](const QString&, const QString&) {};
-        session.setServices(s);
-        session.RunUI();
-        window = qobject_cast<LumivaneWindow*>(session.mainWindow());
-    }
-
-    void TearDown() override
-    {
-        if (window)
-            window->close();
-        session.releaseMainWindow();
-    }
-
-    UserInterfaceSession session;
-    QPointer<LumivaneWindow> window;
 };
 
 // The application's camera profile manager, there before the window starts.

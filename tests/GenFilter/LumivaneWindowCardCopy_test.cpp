@@ -1,6 +1,7 @@
 // The window's card copy: it owns the precopier and the DNG conversion, the
 // copy dialog works with both, and the raw files of a card copied with
 // "Convert RAW files to DNG" reach the window's converter.
+#include "StartedWindowSession.h"
 #include "DNGConversionManager.h"
 #include "DNGConverter.h"
 #include "DestinationSettings.h"
@@ -26,29 +27,15 @@
 
 namespace {
 
-class CardCopyWindow : public ::testing::Test
+class CardCopyWindow : public StartedWindowSession
 {
 protected:
-    void SetUp() override
-    {
-        UserInterfaceSession::Services s = UserInterfaceSession::defaultServices();
-        s.stopFolderScanner = [] {};
-        s.stopCatalogDatabase = [] {};
-        s.stopThreadPools = [] {};
-        s.quitEventLoop = [] {};
-        s.showCritical = [](const QString&, const QString&) {};
-        session.setServices(s);
-        session.RunUI();
-        window = qobject_cast<LumivaneWindow*>(session.mainWindow());
-    }
     void TearDown() override
     {
         EXPECT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }, 20000));
         QSettings().remove(QStringLiteral("FileCopySettings"));
         QSettings().remove(QStringLiteral("DNGConverter"));
-        if (window)
-            window->close();
-        session.releaseMainWindow();
+        endSession();
     }
     QString path(const QString& relative) const { return dir.path() + QLatin1Char('/') + relative; }
     void write(const QString& relative, const QByteArray& bytes)
@@ -60,8 +47,6 @@ protected:
     }
 
     QTemporaryDir dir;
-    UserInterfaceSession session;
-    QPointer<LumivaneWindow> window;
 };
 
 TEST_F(CardCopyWindow, ACardsRawFilesAreCopiedAheadAndConvertedByTheWindowsConverter)

@@ -1,5 +1,6 @@
 // The window's export commands: quick export in place of its notice, and a
 // folder monitor that only a starting export stops.
+#include "StartedWindowSession.h"
 #include "ActionCatalogue.h"
 #include "BaseGraphicsApplication.h"
 #include "Exporter.h"
@@ -30,20 +31,12 @@
 
 namespace {
 
-class WindowExport : public ::testing::Test
+class WindowExport : public StartedWindowSession
 {
 protected:
     void SetUp() override
     {
-        UserInterfaceSession::Services s = UserInterfaceSession::defaultServices();
-        s.stopFolderScanner = [] {};
-        s.stopCatalogDatabase = [] {};
-        s.stopThreadPools = [] {};
-        s.quitEventLoop = [] {};
-        s.showCritical = [](const QString&, const QString&) {};
-        session.setServices(s);
-        session.RunUI();
-        window = qobject_cast<LumivaneWindow*>(session.mainWindow());
+        startSession();
         ASSERT_TRUE(window);
         ASSERT_TRUE(dir.isValid());
         monitor = new FolderMonitor(window);
@@ -57,9 +50,7 @@ protected:
         if (auto* app = BaseGraphicsApplication::app())
             if (app->exporter())
                 waitFor([app] { return !app->exporter()->isExporting(); }, 20000);
-        if (window)
-            window->close();
-        session.releaseMainWindow();
+        endSession();
     }
 
     std::shared_ptr<ImageMediaItem> jpeg(const QString& name)
@@ -78,8 +69,6 @@ protected:
 
     QTemporaryDir dir;
     FileReconcilerThread reconciler{QStringLiteral("test")};
-    UserInterfaceSession session;
-    QPointer<LumivaneWindow> window;
     QPointer<FolderMonitor> monitor;
 };
 

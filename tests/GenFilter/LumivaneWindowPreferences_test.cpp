@@ -2,6 +2,7 @@
 // Ctrl+, opens the dialog with the pages this window can build, in their
 // order; "Customize Workspaces..." opens it at the layout page; the GPU
 // banner's "Options" runs the GPU options dialog.
+#include "StartedWindowSession.h"
 #include "GPUBanner.h"
 #include "GPUOptions.h"
 #include "LumivaneWindow.h"
@@ -28,29 +29,9 @@
 
 namespace {
 
-class WindowPreferencesTest : public ::testing::Test
+class WindowPreferencesTest : public StartedWindowSession
 {
 protected:
-    void SetUp() override
-    {
-        UserInterfaceSession::Services s = UserInterfaceSession::defaultServices();
-        s.stopFolderScanner = [] {};
-        s.stopCatalogDatabase = [] {};
-        s.stopThreadPools = [] {};
-        s.quitEventLoop = [] {};
-        s.showCritical = [](const QString&, const QString&) {};
-        session.setServices(s);
-        session.RunUI();
-        window = qobject_cast<LumivaneWindow*>(session.mainWindow());
-    }
-
-    void TearDown() override
-    {
-        if (window)
-            window->close();
-        session.releaseMainWindow();
-    }
-
     // Runs the check on the next modal dialog of the class, then closes it.
     template <class Dialog>
     static void onNextModal(std::function<void(Dialog*)> check, bool* seen)
@@ -70,9 +51,6 @@ protected:
             labels << dialog->paneList()->item(row)->text();
         return labels;
     }
-
-    UserInterfaceSession session;
-    QPointer<LumivaneWindow> window;
 };
 
 TEST_F(WindowPreferencesTest, CtrlCommaUnderEditOpensThePagesOfTheWindow)

@@ -1,0 +1,41 @@
+#pragma once
+
+// The program's real main window, made by its user interface session with
+// the session's stops of the scanner, catalog, thread pools and event loop
+// left out, so that a test can end it and start another.
+#include "LumivaneWindow.h"
+#include "UserInterfaceSession.h"
+
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+class StartedWindowSession : public ::testing::Test
+{
+protected:
+    void startSession()
+    {
+        UserInterfaceSession::Services s = UserInterfaceSession::defaultServices();
+        s.stopFolderScanner = [] {};
+        s.stopCatalogDatabase = [] {};
+        s.stopThreadPools = [] {};
+        s.quitEventLoop = [] {};
+        s.showCritical = [](const QString&, const QString&) {};
+        session.setServices(s);
+        session.RunUI();
+        window = qobject_cast<LumivaneWindow*>(session.mainWindow());
+    }
+
+    void endSession()
+    {
+        if (window)
+            window->close();
+        session.releaseMainWindow();
+    }
+
+    void SetUp() override { startSession(); }
+    void TearDown() override { endSession(); }
+
+    UserInterfaceSession session;
+    QPointer<LumivaneWindow> window;
+};
