@@ -468,6 +468,9 @@ protected:
     // Queues the camera presets that arriving images earn; true when one
     // was found for any of them.
     virtual bool applyCameraPresets(const QModelIndexList&) { return false; }
+    // Whether arriving rows have anything to earn; a reset of a large model
+    // lists its rows only then.
+    virtual bool hasCameraPresets() const { return false; }
     virtual void currentImageChanged(const MediaItemPtr& currentImage);
     virtual void InitControls();
     // The controls built once the panels are deployed; none here.

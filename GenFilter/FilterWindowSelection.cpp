@@ -56,7 +56,7 @@ void FilterWindow::onModelAboutToBeReset()
 
 void FilterWindow::onModelReset()
 {
-    if (!m_model)
+    if (!m_model || (!m_pendingRowParams && (m_resetting || !hasCameraPresets())))
         return;
     QModelIndexList rows;
     for (int position = 0; position < m_model->mediaItemCount(); ++position)

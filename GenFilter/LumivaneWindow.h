@@ -189,6 +189,7 @@ protected:
     void InitControls() override;
     void parameterPushedToControls(int key, const QVariant& value) override;
     bool applyCameraPresets(const QModelIndexList& indexes) override;
+    bool hasCameraPresets() const override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

@@ -71,12 +71,18 @@ void LumivaneWindow::connectCameraPresets()
     connect(this, &LumivaneWindow::queuedSelectLUT, this, &LumivaneWindow::onQueuedSelectLUT, Qt::QueuedConnection);
 }
 
-bool LumivaneWindow::applyCameraPresets(const QModelIndexList& indexes)
+bool LumivaneWindow::hasCameraPresets() const
 {
     CameraPresetManager* cameras = cameraPresetManager();
+    return cameras && !cameras->presets().isEmpty();
+}
+
+bool LumivaneWindow::applyCameraPresets(const QModelIndexList& indexes)
+{
     // Most users have no camera rules: a folder's arrival then costs nothing.
-    if (!cameras || cameras->presets().isEmpty())
+    if (!hasCameraPresets())
         return false;
+    CameraPresetManager* cameras = cameraPresetManager();
     bool found = false;
     for (const QModelIndex& index : indexes) {
         const std::shared_ptr<ImageMediaItem> image = imageAt(index);
