@@ -323,10 +323,12 @@ void StandaloneHostApplication::startAsStandAlone()
     logStartupTiming("startAsStandAlone Begin ");
 
     if (options_.withUserInterface && hostAdapter_ && !hostAdapter_->isStandalone()) {
+        // An external editor's files go straight to the pool the window's
+        // light model shows; there is no catalog to import them into.
         const QStringList files = session_->filesToOpen();
-        if (!files.isEmpty())
-            LogToConsole(QStringLiteral("Startup: importer not available; %1 files not imported").arg(files.size()));
         session_->setFilesToOpen(QStringList());
+        if (!files.isEmpty())
+            takeHandedOverFiles(files, QStringLiteral("Startup"));
     }
 
     connect(this, &StandaloneHostApplication::filterDialogCanceled, this, &StandaloneHostApplication::onCancel);
@@ -560,9 +562,30 @@ bool StandaloneHostApplication::event(QEvent* e)
         else if (!QMetaObject::invokeMethod(window, "batchImportFile", Q_ARG(QString, file)))
             LogToConsole(QStringLiteral("File-open event: the main window cannot import '%1'").arg(file));
     } else {
-        LogToConsole(QStringLiteral("File-open event: importer not available; '%1' not imported").arg(file));
+        const QStringList refused = takeHandedOverFiles({file}, QStringLiteral("File-open event"));
+        if (!refused.isEmpty())
+            session_->services().showCritical(
+                tr("Error"),
+                tr("Cannot process these files, they are in the wrong file format:\n\n%1").arg(refused.join(',')));
     }
     return true;
+}
+
+QStringList StandaloneHostApplication::takeHandedOverFiles(const QStringList& files, const QString& logPrefix)
+{
+    const std::shared_ptr<Importer> importer = this->importer();
+    if (!importer) {
+        LogToConsole(QStringLiteral("%1: importer not available; %2 files not imported").arg(logPrefix).arg(files.size()));
+        return {};
+    }
+    ImportReport report;
+    importer->addFiles(files, &report);
+    LogToConsole(QStringLiteral("%1: %2 of %3 handed-over files taken").arg(logPrefix)
+                     .arg(files.size() - report.paths.size()).arg(files.size()));
+    if (report.problems)
+        LogToConsole(QStringLiteral("%1: not taken, of no type this program opens: %2")
+                         .arg(logPrefix, report.paths.join(QStringLiteral(", "))));
+    return report.paths;
 }
 
 int StandaloneHostApplication::loadFonts()

@@ -95,6 +95,9 @@ public slots:
     // batch that cannot start ends the program with kCannotRunExitCode; one
     // that ran ends it with the batch's own code.
     bool startBatch();
+    // Hands an external editor's files to the importer; returns those it
+    // refused, which are logged.
+    QStringList takeHandedOverFiles(const QStringList& files, const QString& logPrefix);
 
 private:
     bool parseCommandLine();

@@ -60,6 +60,7 @@ public:
     static Services defaultServices();
 
     void setServices(const Services& services) { services_ = services; }
+    const Services& services() const { return services_; }
     void setHostAdapter(IHostAdapter* adapter) { hostAdapter_ = adapter; }
     void setUseCatalogDatabase(bool use) { useCatalogDatabase_ = use; }
     bool useCatalogDatabase() const { return useCatalogDatabase_; }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -247,6 +248,30 @@ TEST_F(LumivaneProgram, ASecondRunInTheSameHomeIsTurnedAway)
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_TRUE(sentinels().isEmpty());
+}
+
+// An external editor hands over its photographs on the command line: they
+// reach the window's pool, and a file of no image type is named, not taken.
+TEST_F(LumivaneProgram, AnExternalEditorsFilesReachTheWindow)
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString photo = root.filePath("handed.jpg");
+    ASSERT_TRUE(picture.save(photo, "JPEG"));
+    const QString notes = root.filePath("notes.txt");
+    QFile text(notes);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a photograph");
+    text.close();
+
+    enableLog();
+    process.start(program, {"-launchmode:external", photo, notes});
+    ASSERT_TRUE(waitForLog("Startup: 1 of 2 handed-over files taken")) << log().toStdString();
+    EXPECT_TRUE(log().contains("not taken, of no type this program opens: " + notes)) << log().toStdString();
+    EXPECT_FALSE(log().contains("importer not available"));
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
 }
 
 TEST_F(LumivaneProgram, BatchWithoutImagesEndsWithItsMessage)
