@@ -45,6 +45,8 @@ class FileManager;
 class IHostAdapter;
 class MainWidget;
 class MediaItemsModel;
+class AutoSelector;
+class FolderView;
 class MediaItemsSelectionModel;
 class NotificationManager;
 class ParameterControl;
@@ -438,6 +440,9 @@ public slots:
 
 protected slots:
     void CopyCurrentParametersToControls(bool force = true);
+    // The folder tree has the import's folder: its files are selected as
+    // their items arrive.
+    void onPathPreparedForImport();
     virtual void LoadNeutralSettings(bool addUndo = true);
 
 signals:
@@ -457,6 +462,11 @@ protected:
     virtual CollectionManager* collectionManager() const { return nullptr; }
     // The volumes of the Folders panel's view; null without the panel.
     virtual VolumeManager* volumeManager() const { return nullptr; }
+    // The folder tree that imports handed-over files; null without the library.
+    virtual FolderView* importFolderView() const { return nullptr; }
+    // Selects imported files once their items arrive; set with the catalog's model.
+    void setAutoSelector(AutoSelector* selector) { m_autoSelector = selector; }
+    AutoSelector* autoSelector() const { return m_autoSelector; }
     // Logs once that a step is passed over, and notes it.
     void passOver(const QString& step, const QString& component);
     // The host adapter's launch mode; standalone without a host.
@@ -490,6 +500,9 @@ private slots:
     void onMonitoredMenuAboutToHide();
 
 private:
+    // A minimised window comes back when files are handed to it.
+    void bringBackForImport();
+
     struct PreviewSavedItem
     {
         MediaItemPtr item;
@@ -561,6 +574,8 @@ private:
 
     // Not owned; each is cleared when its object goes.
     MediaItemsModel* m_model = nullptr;
+    AutoSelector* m_autoSelector = nullptr;
+    QStringList m_pendingAutoSelectPaths;
     Undoer* m_undoer = nullptr;
     NotificationManager* m_notifications = nullptr;
     TipManager* m_tips = nullptr;

@@ -3,8 +3,10 @@
 // folder are imported and selected once they appear.
 #include "FilterWindow.h"
 
+#include "AutoSelector.h"
 #include "BaseGraphicsApplication.h"
 #include "FileTypes.h"
+#include "FolderView.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 
@@ -58,18 +60,55 @@ bool FilterWindow::importFiles(const QStringList& files)
     const ImportPlan plan = importPlan(files);
     for (const QString& command : plan.commands)
         processLumivaneCommand(command);
+    if (!plan.commands.isEmpty()) {
+        bringBackForImport();
+        return true;
+    }
     if (!plan.isFolder && (plan.folder.isEmpty() || plan.files.isEmpty()))
         return false;
-    // The folder view that shows a folder for import comes with the library.
-    LogToConsole(QStringLiteral("[Warning] - FilterWindow: %1 not imported: the folder view is not built yet")
-                     .arg(plan.isFolder ? QStringLiteral("the folder %1").arg(plan.folder)
-                                        : QStringLiteral("%1 files of %2").arg(plan.files.size()).arg(plan.folder)));
-    showUIActionNotification(plan.isFolder ? tr("The folder %1 was not imported: this version has no folder view")
-                                                 .arg(QDir::toNativeSeparators(plan.folder))
-                                           : tr("%n file(s) not imported: this version has no folder view", nullptr,
-                                                plan.files.size()),
-                             6000);
-    return false;
+    FolderView* folders = importFolderView();
+    if (!folders) {
+        // A window without the library has nowhere to show the folder.
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: %1 not imported: this window has no folder view")
+                         .arg(plan.isFolder ? QStringLiteral("the folder %1").arg(plan.folder)
+                                            : QStringLiteral("%1 files of %2").arg(plan.files.size()).arg(plan.folder)));
+        showUIActionNotification(plan.isFolder ? tr("The folder %1 was not imported: this version has no folder view")
+                                                     .arg(QDir::toNativeSeparators(plan.folder))
+                                               : tr("%n file(s) not imported: this version has no folder view", nullptr,
+                                                    plan.files.size()),
+                                 6000);
+        return false;
+    }
+    if (!plan.isFolder) {
+        // The files are selected once the tree has put their folder in the
+        // catalog and its items arrive.
+        m_pendingAutoSelectPaths = plan.files;
+        disconnect(folders, &FolderView::pathPreparedForImport, this, &FilterWindow::onPathPreparedForImport);
+        connect(folders, &FolderView::pathPreparedForImport, this, &FilterWindow::onPathPreparedForImport);
+    }
+    folders->preparePathForImport(plan.folder);
+    bringBackForImport();
+    return true;
+}
+
+void FilterWindow::onPathPreparedForImport()
+{
+    if (FolderView* folders = importFolderView())
+        disconnect(folders, &FolderView::pathPreparedForImport, this, &FilterWindow::onPathPreparedForImport);
+    if (m_pendingAutoSelectPaths.isEmpty())
+        return;
+    if (m_autoSelector)
+        m_autoSelector->selectPaths(m_pendingAutoSelectPaths);
+    else
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: %1 imported files are not selected: no auto-selector")
+                         .arg(m_pendingAutoSelectPaths.size()));
+    m_pendingAutoSelectPaths.clear();
+}
+
+void FilterWindow::bringBackForImport()
+{
+    if (windowState() & Qt::WindowMinimized)
+        setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowActive)) | Qt::WindowActive);
 }
 
 bool FilterWindow::urlsDropped(const QList<QUrl>& urls)

@@ -21,6 +21,7 @@
 #include "FileNamingPresetManager.h"
 #include "FourCharCode.h"
 #include "GroupedMediaItemsModel.h"
+#include "AutoSelector.h"
 #include "IHostAdapter.h"
 #include "IngestProgress.h"
 #include "PerformanceBanner.h"
@@ -261,6 +262,11 @@ void LumivaneWindow::createModel()
                                  : static_cast<MediaItemsModel*>(new LiteMediaItemsModel(this));
     model->setObjectName(QStringLiteral("browserModel"));
     setMediaItemsModel(model);
+    if (launchMode() == IHostAdapter::Standalone) {
+        auto* selector = new AutoSelector(this);
+        selector->setModel(model);
+        setAutoSelector(selector);
+    }
 }
 
 void LumivaneWindow::createBrowserViews()

@@ -53,6 +53,7 @@ class WindowPresets;
 class WindowPreferences;
 class WorkspacePresetManager;
 class FoldersPanel;
+class FolderView;
 class FolderMonitor;
 class DNGConversionManager;
 class FilePrecopier;
@@ -115,6 +116,7 @@ public:
     // the catalog program.
     FoldersPanel* foldersPanel() const { return m_foldersPanel; }
     VolumeManager* volumeManager() const override;
+    FolderView* importFolderView() const override;
     FolderMonitor* folderMonitor() const { return m_folderMonitor; }
     // The preference pages, by key name, built over this window's objects
     // (LumivaneWindowPreferences.cpp). Null when no builder is listed for

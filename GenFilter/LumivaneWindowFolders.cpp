@@ -134,3 +134,8 @@ VolumeManager* LumivaneWindow::volumeManager() const
     FolderView* view = m_foldersPanel ? m_foldersPanel->folderView() : nullptr;
     return view ? view->volumeManager() : nullptr;
 }
+
+FolderView* LumivaneWindow::importFolderView() const
+{
+    return m_foldersPanel ? m_foldersPanel->folderView() : nullptr;
+}

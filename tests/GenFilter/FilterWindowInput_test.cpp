@@ -99,8 +99,9 @@ TEST(FilterWindowImport, WithoutTheFolderViewAnImportFailsInTheOpen)
     EXPECT_EQ(shownNoticeTexts(notices),
               QStringList(QStringLiteral("The folder %1 was not imported: this version has no folder view")
                               .arg(QDir::toNativeSeparators(QDir(root.path()).canonicalPath()))));
-    // An empty command file is refused, with its reason, and nothing else is imported.
-    EXPECT_FALSE(window.importFiles({ root.filePath(QStringLiteral("run.lumivaneCommand")) }));
+    // A command file is taken; an empty one is refused with its reason, and
+    // nothing else is imported.
+    EXPECT_TRUE(window.importFiles({ root.filePath(QStringLiteral("run.lumivaneCommand")) }));
     const QStringList refused = shownNoticeTexts(notices);
     ASSERT_EQ(refused.size(), 1);
     EXPECT_TRUE(refused.first().startsWith(QStringLiteral("run.lumivaneCommand was not run: it is no JSON")))
