@@ -22,6 +22,7 @@
 #include "FourCharCode.h"
 #include "GroupedMediaItemsModel.h"
 #include "AutoSelector.h"
+#include "MediaItemsSelectionModel.h"
 #include "IHostAdapter.h"
 #include "IngestProgress.h"
 #include "PerformanceBanner.h"
@@ -251,6 +252,9 @@ void LumivaneWindow::createUndo()
     }
     auto* undo = new Undoer(this);
     setUndoer(undo);
+    // File operations that cannot be undone end the history.
+    if (fileManager())
+        connect(fileManager(), &FileManager::clearUndoStack, undo, &Undoer::clearStack);
 }
 
 void LumivaneWindow::createModel()
@@ -266,6 +270,16 @@ void LumivaneWindow::createModel()
         auto* selector = new AutoSelector(this);
         selector->setModel(model);
         setAutoSelector(selector);
+    }
+    // Every change of the items and of the selection is a step of the
+    // window's undo: first the model's part, then the selection's.
+    if (Undoer* undo = undoer()) {
+        undo->registerUndoable(model->undoable());
+        connect(model, &MediaItemsModel::undoableChanged, undo, &Undoer::commit);
+        if (auto* selection = qobject_cast<MediaItemsSelectionModel*>(model->selectionModel())) {
+            undo->registerUndoable(selection->undoable());
+            connect(selection, &MediaItemsSelectionModel::undoableChanged, undo, &Undoer::commit);
+        }
     }
 }
 
@@ -315,6 +329,10 @@ void LumivaneWindow::createCollections()
     if (launchMode() != IHostAdapter::Standalone || !mediaItemsModel())
         return;
     m_collections = new CollectionManager(userProductFolder(), mediaItemsModel(), this);
+    if (Undoer* undo = undoer()) {
+        undo->registerUndoable(m_collections);
+        connect(m_collections, &CollectionManager::undoableChanged, undo, &Undoer::commit);
+    }
 }
 
 void LumivaneWindow::createActions()

@@ -1,0 +1,399 @@
+// A photographer's day in the real window, step by step on one home folder:
+// the catalog program's session with its catalog and folder scanner, real
+// files made by ImageMagick, exiftool and our DNG writer, and real input
+// events. Each step is a test of its own process: it walks the day's
+// earlier steps first, so a failed step fails the ones after it.
+#include "TestGraphicsApplication.h"
+
+#include "AbstractMediaItemsPoolPrivate.h"
+#include "BasicPanel.h"
+#include "CustomSlider.h"
+#include "DBManager.h"
+#include "EditParameterTable.h"
+#include "FileReconcilerThread.h"
+#include "FourCharCode.h"
+#include "ImageMediaItem.h"
+#include "LumivaneWindow.h"
+#include "MainGraphicsView.h"
+#include "MainScene.h"
+#include "MainView.h"
+#include "MainWidget.h"
+#include "MediaItemsModel.h"
+#include "PreviewItem.h"
+#include "RawTestFiles.h"
+#include "Scanner.h"
+#include "ScanningService.h"
+#include "SliderControl.h"
+#include "ThumbnailGraphicsWidget.h"
+#include "ThumbnailGroupView.h"
+#include "Undoer.h"
+#include "UserInterfaceSession.h"
+#include "UiInput.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QPointer>
+#include <QProcess>
+#include <QStyleOptionSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int Exposure = fourCharCode("CFex");
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > milliseconds)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+bool run(const QString& program, const QStringList& arguments)
+{
+    return QProcess::execute(program, arguments) == 0;
+}
+
+double meanGrey(const QImage& image)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* line = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            sum += line[x];
+    }
+    return grey.isNull() ? 0.0 : sum / (double(grey.width()) * grey.height());
+}
+
+// A DNG whose mosaic samples a photograph-like picture: each cell takes
+// its colour's channel of the picture's pixel.
+bool writeMosaicedDng(const QString& path, const QImage& picture)
+{
+    RawTestFiles::RawFileSpec spec;
+    spec.width = picture.width();
+    spec.height = picture.height();
+    spec.make = "Daycam";
+    spec.model = "D-1";
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    spec.sample = [rgb](int x, int y, int) -> uint16_t {
+        const QRgb pixel = rgb.pixel(x, y);
+        const int colour = (y % 2) * 2 + (x % 2); // red, green / green, blue
+        const int value = colour == 0 ? qRed(pixel) : colour == 3 ? qBlue(pixel) : qGreen(pixel);
+        return uint16_t(value * 4095 / 255);
+    };
+    return RawTestFiles::writeRawFile(path, spec);
+}
+
+// The centre of a horizontal slider's handle, in its own coordinates.
+QPoint handleCentre(QSlider* slider)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.subControls = QStyle::SC_All;
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.orientation = Qt::Horizontal;
+    option.state |= QStyle::State_Horizontal;
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+}
+
+class WorkingDay : public ::testing::Test
+{
+protected:
+    static constexpr int kPhotographs = 60;
+
+    // The home folder's photographs: JPEGs of each Exif orientation, 16-bit
+    // TIFFs, PNGs, HEICs and DNGs mosaiced from a picture.
+    void makePhotographs()
+    {
+        registerEditParameters();
+        folder_ = TestGraphicsApplication::testHome() + QStringLiteral("/Pictures/Day");
+        QDir(folder_).removeRecursively();
+        QDir().mkpath(folder_);
+        // The JPEGs are large enough to pan at 1:1; the rest stay small to
+        // keep the day short.
+        const QString large = folder_ + QStringLiteral("/../large.png");
+        const QString sample = folder_ + QStringLiteral("/../sample.png");
+        madeAll_ = run("convert", {"-seed", "7", "-size", "2400x1600", "plasma:#405a80-#c8a060", large})
+                   && run("convert", {large, "-resize", "640x480", sample});
+        const QImage picture(sample);
+        const int orientations[] = {1, 3, 6, 8};
+        for (int n = 0; n < kPhotographs && madeAll_; ++n) {
+            const QString stem = folder_ + QStringLiteral("/day-%1").arg(n, 2, 10, QLatin1Char('0'));
+            switch (n % 5) {
+            case 0:
+            case 1: {
+                const QString path = stem + ".jpg";
+                madeAll_ = run("convert", {large, "-quality", "90", path})
+                           && run("exiftool", {"-q", "-overwrite_original",
+                                               QStringLiteral("-Orientation#=%1").arg(orientations[(n / 5) % 4]), path});
+                break;
+            }
+            case 2:
+                madeAll_ = run("convert", {sample, "-depth", "16", stem + ".tif"});
+                break;
+            case 3:
+                madeAll_ = run("convert", {sample, n % 2 ? stem + ".png" : stem + ".heic"});
+                break;
+            default:
+                madeAll_ = writeMosaicedDng(stem + ".dng", picture);
+                break;
+            }
+        }
+        QFile::remove(sample);
+        QFile::remove(large);
+    }
+
+    void TearDown() override { endSession(); }
+
+    void startSession()
+    {
+        Scanner::installService(
+            std::make_shared<ScanningService>(false, std::make_unique<FileReconcilerThread>("7.0.test")));
+        session_ = new UserInterfaceSession;
+        UserInterfaceSession::Services s = UserInterfaceSession::defaultServices();
+        s.stopFolderScanner = [] {};
+        s.stopCatalogDatabase = [] {};
+        s.stopThreadPools = [] {};
+        s.quitEventLoop = [] {};
+        s.showCritical = [](const QString&, const QString&) {};
+        session_->setServices(s);
+        session_->setUseCatalogDatabase(true);
+        session_->RunUI();
+        window_ = qobject_cast<LumivaneWindow*>(session_->mainWindow());
+        if (window_) {
+            window_->resize(1400, 900);
+            window_->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window_));
+        }
+    }
+
+    void endSession()
+    {
+        if (!session_)
+            return;
+        if (window_)
+            window_->close();
+        session_->releaseMainWindow();
+        delete session_;
+        session_ = nullptr;
+        Scanner::shutdown();
+        Scanner::installService(nullptr);
+        DBManager::shutdown();
+        AbstractMediaItemsPoolPrivate::setCatalogRequired(false);
+    }
+
+    void SetUp() override
+    {
+        makePhotographs();
+        ASSERT_TRUE(madeAll_) << "the home folder's photographs could not be made";
+        startSession();
+        ASSERT_TRUE(window_);
+    }
+
+    MediaItemsModel* model() const { return window_->mediaItemsModel(); }
+
+    int filledItems() const
+    {
+        int filled = 0;
+        for (int position = 0; position < model()->mediaItemCount(); ++position) {
+            const MediaItemPtr item = model()->mediaItem(model()->indexForFlatRow(position));
+            filled += item && item->isFilled() ? 1 : 0;
+        }
+        return filled;
+    }
+
+    QString currentName() const
+    {
+        const MediaItemPtr item = model()->mediaItem(model()->selectionModel()->currentIndex());
+        return item ? item->filePath().fileName() : QString();
+    }
+
+    std::shared_ptr<ImageMediaItem> currentItem() const
+    {
+        return std::dynamic_pointer_cast<ImageMediaItem>(model()->mediaItem(model()->selectionModel()->currentIndex()));
+    }
+
+    MainScene* scene() const { return window_->previewArea()->mainView()->scene(); }
+
+    QImage shownPreview() const
+    {
+        PreviewItem* preview = scene()->previewItem();
+        return preview ? preview->backgroundFittedPixmap().toImage() : QImage();
+    }
+
+    QWidget* previewViewport() const { return window_->previewArea()->mainView()->graphicsView()->viewport(); }
+
+    void step1();
+    void step2();
+    void step3();
+
+    QString folder_;
+    bool madeAll_ = false;
+    UserInterfaceSession* session_ = nullptr;
+    QPointer<LumivaneWindow> window_;
+};
+
+// Step 1: a fresh catalog; the folder is added, its photographs fill the
+// grid and the first scan ends.
+void WorkingDay::step1()
+{
+    ASSERT_EQ(model()->mediaItemCount(), 0);
+    ASSERT_TRUE(window_->importFiles({folder_}));
+    EXPECT_TRUE(waitFor([this] { return filledItems() == kPhotographs; }, 60000))
+        << filledItems() << " of " << kPhotographs << " photographs in the grid";
+    ThumbnailGroupView* grid = window_->gridView();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(waitFor([&] { return grid->cellAt(0) && grid->cellAt(0)->model()->hasRenderedImage(); }));
+    // The reconciler stays to follow the folder; its queue runs dry.
+    EXPECT_TRUE(waitFor([] { return Scanner::stateText() == QLatin1String("Idle"); }, 60000))
+        << "the first scan did not end: " << Scanner::stateDetails().join(" / ").toStdString();
+}
+
+// Step 2: a clicked thumbnail opens fitted; a click shows 1:1 with the
+// image point under the pointer kept; a drag pans; the arrow key steps on.
+void WorkingDay::step2()
+{
+    ThumbnailGroupView* grid = window_->gridView();
+    ASSERT_TRUE(waitFor([&] { return grid->cellAt(0) != nullptr; }));
+    ThumbnailGraphicsWidget* cell = grid->cellAt(0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->mapFromScene(cell->sceneBoundingRect().center()));
+    const QString first = currentName();
+    ASSERT_FALSE(first.isEmpty());
+    QTest::keyClick(window_, Qt::Key_Return);
+    ASSERT_EQ(window_->centralPage(), int(FilterWindow::PreviewPage));
+    ASSERT_TRUE(waitFor([this] { return !shownPreview().isNull(); }));
+    EXPECT_TRUE(scene()->isInZoomFitMode());
+
+    QWidget* viewport = previewViewport();
+    const QPoint at(viewport->width() / 2 + 60, viewport->height() / 2 + 30);
+    const QPointF before = scene()->mapGlobalToImage(false, viewport->mapToGlobal(at).x(), viewport->mapToGlobal(at).y());
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(waitFor([this] { return !scene()->isInZoomFitMode() && scene()->zoomAnimation() >= 1.0; }, 5000));
+    EXPECT_NEAR(scene()->previewScale(), scene()->oneToOne(), 1e-6);
+    const QPointF after = scene()->mapGlobalToImage(false, viewport->mapToGlobal(at).x(), viewport->mapToGlobal(at).y());
+    EXPECT_NEAR(after.x(), before.x(), 2.0);
+    EXPECT_NEAR(after.y(), before.y(), 2.0);
+
+    const QPointF placed = scene()->previewPos();
+    UiInput::drag(viewport, at, at + QPoint(-40, -25));
+    EXPECT_NE(scene()->previewPos(), placed) << "the drag did not pan";
+
+    QTest::keyClick(viewport, Qt::Key_Right);
+    EXPECT_TRUE(waitFor([&] { return currentName() != first; }, 5000)) << "the arrow key did not step on";
+}
+
+// Step 3: exposure from the keyboard and with the mouse brightens the
+// preview, one undo step each; undo gives the earlier picture back exactly.
+void WorkingDay::step3()
+{
+    std::shared_ptr<ImageMediaItem> item = currentItem();
+    ASSERT_TRUE(item);
+    window_->ZoomFit(false);
+    ASSERT_TRUE(waitFor([this] { return !shownPreview().isNull(); }));
+    QTest::qWait(300);
+    const QImage original = shownPreview();
+    Undoer* undo = window_->undoer();
+    ASSERT_NE(undo, nullptr);
+    const int steps = undo->undoCount();
+
+    BasicPanel* basic = window_->basicPanel();
+    ASSERT_NE(basic, nullptr);
+    basic->setExpanded(true, false);
+    basic->activateWindow();
+    basic->setFocus();
+    QTest::keyClick(basic, Qt::Key_F, Qt::ShiftModifier);
+    EXPECT_DOUBLE_EQ(item->params().value(Exposure).toDouble(), 0.5);
+    EXPECT_EQ(undo->undoCount(), steps + 1);
+    EXPECT_TRUE(waitFor([&] { return meanGrey(shownPreview()) > meanGrey(original) + 3; }, 10000))
+        << meanGrey(shownPreview()) << " against " << meanGrey(original);
+
+    SliderControl* exposure = basic->sliderForKey(Exposure);
+    ASSERT_NE(exposure, nullptr);
+    QSlider* slider = exposure->slider();
+    const QImage keyed = shownPreview();
+    const QPoint handle = handleCentre(slider);
+    UiInput::drag(slider, handle, handle + QPoint(30, 0), 6);
+    EXPECT_GT(item->params().value(Exposure).toDouble(), 0.5);
+    // The step is taken once the release is known to be no double click.
+    EXPECT_TRUE(waitFor([&] { return undo->undoCount() == steps + 2; }, 3000))
+        << "a drag is one undo step: " << undo->undoCount() - steps;
+    EXPECT_TRUE(waitFor([&] { return meanGrey(shownPreview()) > meanGrey(keyed) + 1; }, 10000));
+
+    QTest::keyClick(window_, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(window_, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(item->params().value(Exposure).toDouble(), 0.0);
+    EXPECT_TRUE(waitFor([&] { return shownPreview() == original; }, 10000))
+        << "the preview after undo differs from the picture before the edits";
+}
+
+// Step 7: after a quit and a new start the folder, the current photograph
+// and its edit come back.
+#define WALK(step)                                                                                                    \
+    do {                                                                                                              \
+        step();                                                                                                       \
+        if (HasFatalFailure())                                                                                        \
+            return;                                                                                                   \
+    } while (false)
+
+TEST_F(WorkingDay, Step1_AFolderAddedToAFreshCatalogFillsTheGrid)
+{
+    step1();
+}
+
+TEST_F(WorkingDay, Step2_ThePreviewFitsZoomsPansAndSteps)
+{
+    WALK(step1);
+    step2();
+}
+
+TEST_F(WorkingDay, Step3_ExposureBrightensThePreviewAndUndoGivesItBack)
+{
+    WALK(step1);
+    WALK(step2);
+    step3();
+}
+
+TEST_F(WorkingDay, Step7_AfterARestartTheFolderSelectionAndEditsComeBack)
+{
+    WALK(step1);
+    WALK(step2);
+    WALK(step3);
+    std::shared_ptr<ImageMediaItem> item = currentItem();
+    ASSERT_TRUE(item);
+    const QString name = currentName();
+    BasicPanel* basic = window_->basicPanel();
+    basic->activateWindow();
+    basic->setFocus();
+    QTest::keyClick(basic, Qt::Key_F, Qt::ShiftModifier);
+    ASSERT_DOUBLE_EQ(item->params().value(Exposure).toDouble(), 0.5);
+    item.reset();
+
+    endSession();
+    startSession();
+    ASSERT_TRUE(window_);
+    EXPECT_TRUE(waitFor([this] { return filledItems() == kPhotographs; }, 60000))
+        << filledItems() << " of " << kPhotographs << " photographs after the restart";
+    EXPECT_TRUE(waitFor([&] { return currentName() == name; }, 10000))
+        << "current after the restart: " << currentName().toStdString();
+    std::shared_ptr<ImageMediaItem> again = currentItem();
+    ASSERT_TRUE(again);
+    EXPECT_DOUBLE_EQ(again->params().value(Exposure).toDouble(), 0.5);
+}
+
+} // namespace
