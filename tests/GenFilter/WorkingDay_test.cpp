@@ -238,6 +238,14 @@ protected:
 
     QWidget* previewViewport() const { return window_->previewArea()->mainView()->graphicsView()->viewport(); }
 
+    // LV_SCREENSHOT_DIR keeps a picture of the window at each step's end.
+    void keepPicture(const char* step) const
+    {
+        const QString folder = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+        if (!folder.isEmpty() && window_)
+            window_->grab().save(folder + QStringLiteral("/day-%1.png").arg(QLatin1String(step)));
+    }
+
     void step1();
     void step2();
     void step3();
@@ -262,6 +270,7 @@ void WorkingDay::step1()
     // The reconciler stays to follow the folder; its queue runs dry.
     EXPECT_TRUE(waitFor([] { return Scanner::stateText() == QLatin1String("Idle"); }, 60000))
         << "the first scan did not end: " << Scanner::stateDetails().join(" / ").toStdString();
+    keepPicture("step1");
 }
 
 // Step 2: a clicked thumbnail opens fitted; a click shows 1:1 with the
@@ -296,6 +305,7 @@ void WorkingDay::step2()
 
     QTest::keyClick(viewport, Qt::Key_Right);
     EXPECT_TRUE(waitFor([&] { return currentName() != first; }, 5000)) << "the arrow key did not step on";
+    keepPicture("step2");
 }
 
 // Step 3: exposure from the keyboard and with the mouse brightens the
@@ -340,6 +350,7 @@ void WorkingDay::step3()
     EXPECT_DOUBLE_EQ(item->params().value(Exposure).toDouble(), 0.0);
     EXPECT_TRUE(waitFor([&] { return shownPreview() == original; }, 10000))
         << "the preview after undo differs from the picture before the edits";
+    keepPicture("step3");
 }
 
 // Step 7: after a quit and a new start the folder, the current photograph
@@ -394,6 +405,7 @@ TEST_F(WorkingDay, Step7_AfterARestartTheFolderSelectionAndEditsComeBack)
     std::shared_ptr<ImageMediaItem> again = currentItem();
     ASSERT_TRUE(again);
     EXPECT_DOUBLE_EQ(again->params().value(Exposure).toDouble(), 0.5);
+    keepPicture("step7");
 }
 
 } // namespace
