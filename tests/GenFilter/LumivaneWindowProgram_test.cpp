@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -259,6 +261,86 @@ TEST_F(LumivaneWindowProgram, AShortcutReboundInThePreferencesIsBoundAfterAResta
     ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
     EXPECT_EQ(main.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(main.exitCode(), 0);
+}
+
+} // namespace
+
+namespace {
+
+QByteArray contentHash(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                          : QByteArray();
+}
+
+// The day's last step: the program is killed while the photographer keeps
+// raising the exposure of three photographs and their sidecars are being
+// written. The next start opens the catalog at a raised debug level, every
+// sidecar reads as XMP, and no photograph changed by a byte.
+TEST_F(LumivaneWindowProgram, AKillDuringEditsLeavesCatalogSidecarsAndPhotographsWhole)
+{
+    const QString folder = root.filePath("Day");
+    const QStringList photos = makePhotos(folder, 3);
+    QMap<QString, QByteArray> hashes;
+    for (const QString& photo : photos)
+        hashes.insert(photo, contentHash(photo));
+    {
+        // Sidecars follow edits after 2 s instead of 60, so the kill comes
+        // among their writes.
+        QSettings shared(ChildProgram::productDataFolder(root.path()) + "/SharedSettings.ini", QSettings::IniFormat);
+        shared.setValue("FilterDialog/ForceQuickSidecarFlush", true);
+    }
+    const QString sidecars = folder + "/Lumivane Software/Lumivane X7";
+    main.setProcessEnvironment(env);
+    main.start(program, photos);
+    ASSERT_TRUE(main.waitForStarted());
+    expectAssembly("1: menus File, Edit, Window, Help");
+    // The handed photographs are read in and selected before the keys come.
+    QThread::msleep(3000);
+    ASSERT_TRUE(pressInWindow({ "shift+f" }));
+    QDeadlineTimer deadline(60000);
+    int presses = 1;
+    while (QDir(sidecars).entryList(QDir::Files).size() < 3 && !deadline.hasExpired()) {
+        xdotool({ "key", "shift+f" });
+        ++presses;
+        QThread::msleep(250);
+    }
+    ASSERT_EQ(QDir(sidecars).entryList(QDir::Files).size(), 3) << "no sidecars after " << presses << " edits";
+    // More edits, each flushed 2 s later; the kill lands inside that run.
+    for (int i = 0; i < 9; ++i) {
+        xdotool({ "key", "shift+f" });
+        QThread::msleep(250);
+    }
+    main.kill();
+    ASSERT_TRUE(main.waitForFinished(30000));
+
+    const int killedRun = log().size();
+    const auto nextRun = [&] { return log().mid(killedRun); };
+    main.start(program, QStringList());
+    ASSERT_TRUE(main.waitForStarted());
+    QDeadlineTimer started(60000);
+    while (!nextRun().contains("FilterWindow: assembled for launch mode 1") && !started.hasExpired())
+        QThread::msleep(50);
+    ASSERT_TRUE(nextRun().contains("FilterWindow: assembled for launch mode 1")) << nextRun().toStdString();
+    // One unclean run before: the start-up timing marks are on.
+    EXPECT_TRUE(nextRun().contains("Startup Timing: ")) << nextRun().toStdString();
+    EXPECT_FALSE(nextRun().contains("the catalog could not be opened")) << nextRun().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+
+    for (const QString& photo : photos)
+        EXPECT_EQ(contentHash(photo), hashes.value(photo)) << photo.toStdString() << " changed";
+    const QStringList written = QDir(sidecars).entryList(QDir::Files);
+    EXPECT_EQ(written.size(), 3) << written.join(", ").toStdString();
+    for (const QString& name : written) {
+        QProcess exiftool;
+        exiftool.start("exiftool", { "-s3", "-FileType", QDir(sidecars).filePath(name) });
+        ASSERT_TRUE(exiftool.waitForFinished(30000));
+        EXPECT_EQ(exiftool.exitCode(), 0) << name.toStdString();
+        EXPECT_EQ(exiftool.readAllStandardOutput().trimmed(), QByteArray("XMP")) << name.toStdString();
+    }
 }
 
 } // namespace
