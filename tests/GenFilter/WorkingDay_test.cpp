@@ -23,12 +23,14 @@
 #include "RawTestFiles.h"
 #include "Scanner.h"
 #include "ScanningService.h"
+#include "SharedSettings.h"
 #include "SliderControl.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
 #include "Undoer.h"
 #include "UserInterfaceSession.h"
 #include "UiInput.h"
+#include "XMPLibInitContainer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -63,6 +65,15 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds = 30000)
 bool run(const QString& program, const QStringList& arguments)
 {
     return QProcess::execute(program, arguments) == 0;
+}
+
+// One tag of a file as exiftool reads it; empty when it has none.
+QString exiftoolTag(const QString& tag, const QString& file)
+{
+    QProcess exiftool;
+    exiftool.start("exiftool", {"-s3", "-" + tag, file});
+    exiftool.waitForFinished(30000);
+    return QString::fromUtf8(exiftool.readAllStandardOutput()).trimmed();
 }
 
 double meanGrey(const QImage& image)
@@ -158,10 +169,16 @@ protected:
         QFile::remove(large);
     }
 
-    void TearDown() override { endSession(); }
+    void TearDown() override
+    {
+        endSession();
+        xmp_.reset();
+    }
 
     void startSession()
     {
+        // Sidecars follow an edit after 2 s instead of a minute.
+        SharedSettings().setValue(QStringLiteral("FilterDialog/ForceQuickSidecarFlush"), true);
         Scanner::installService(
             std::make_shared<ScanningService>(false, std::make_unique<FileReconcilerThread>("7.0.test")));
         session_ = new UserInterfaceSession;
@@ -199,6 +216,8 @@ protected:
 
     void SetUp() override
     {
+        // As the program does before it reads or writes any metadata.
+        xmp_ = std::make_unique<XMPLibInitContainer>();
         makePhotographs();
         ASSERT_TRUE(madeAll_) << "the home folder's photographs could not be made";
         startSession();
@@ -249,7 +268,9 @@ protected:
     void step1();
     void step2();
     void step3();
+    void step4();
 
+    std::unique_ptr<XMPLibInitContainer> xmp_;
     QString folder_;
     bool madeAll_ = false;
     UserInterfaceSession* session_ = nullptr;
@@ -355,6 +376,23 @@ void WorkingDay::step3()
 
 // Step 7: after a quit and a new start the folder, the current photograph
 // and its edit come back.
+
+// Step 4: three stars and a red label from the keyboard reach the sidecar,
+// as exiftool reads it.
+void WorkingDay::step4()
+{
+    const QString name = currentName();
+    ASSERT_FALSE(name.isEmpty());
+    window_->activateWindow();
+    QTest::keyClick(window_, Qt::Key_3);
+    QTest::keyClick(window_, Qt::Key_6);
+    const QString sidecar = folder_ + QStringLiteral("/Lumivane Software/Lumivane X7/") + name + ".lumivanex7";
+    EXPECT_TRUE(waitFor([&] { return exiftoolTag("XMP-xmp:Rating", sidecar) == QLatin1String("3"); }, 20000))
+        << sidecar.toStdString() << ": rating '" << exiftoolTag("XMP-xmp:Rating", sidecar).toStdString() << "'";
+    EXPECT_EQ(exiftoolTag("XMP-xmp:Label", sidecar), QStringLiteral("Red"));
+    keepPicture("step4");
+}
+
 #define WALK(step)                                                                                                    \
     do {                                                                                                              \
         step();                                                                                                       \
@@ -380,11 +418,20 @@ TEST_F(WorkingDay, Step3_ExposureBrightensThePreviewAndUndoGivesItBack)
     step3();
 }
 
+TEST_F(WorkingDay, Step4_ARatingAndALabelReachTheSidecar)
+{
+    WALK(step1);
+    WALK(step2);
+    WALK(step3);
+    step4();
+}
+
 TEST_F(WorkingDay, Step7_AfterARestartTheFolderSelectionAndEditsComeBack)
 {
     WALK(step1);
     WALK(step2);
     WALK(step3);
+    WALK(step4);
     std::shared_ptr<ImageMediaItem> item = currentItem();
     ASSERT_TRUE(item);
     const QString name = currentName();
