@@ -7,6 +7,9 @@
 // common path allocates nothing.
 #include "FilterWindow.h"
 
+#include "MediaItemsSelectionModel.h"
+#include "ThumbnailGroupView.h"
+
 #include "BFDebugUtil.h"
 #include "BaseGraphicsApplication.h"
 #include "ContextGrabber.h"
@@ -336,10 +339,14 @@ void FilterWindow::logKeystroke(QObject* watched, QEvent* event)
     out.flush();
 }
 
-void FilterWindow::stepCurrent(Qt::Orientation, bool forward)
+void FilterWindow::stepCurrent(Qt::Orientation orientation, bool forward)
 {
-    // The grid's rows come with the library; until then both directions
-    // step through the flat list of items.
+    // The library grid steps through its own rows and columns.
+    if (centralPage() == GridPage && m_gridView) {
+        m_gridView->moveCurrent(orientation, forward, false);
+        return;
+    }
+    // Elsewhere both directions step through the flat list of items.
     if (!m_model || !m_model->selectionModel())
         return;
     QItemSelectionModel* selection = m_model->selectionModel();
@@ -350,7 +357,13 @@ void FilterWindow::stepCurrent(Qt::Orientation, bool forward)
     int position = current.isValid() ? m_model->positionOf(current) : (forward ? -1 : count);
     position = qBound(0, position + (forward ? 1 : -1), count - 1);
     const QModelIndex next = m_model->indexForFlatRow(position);
-    if (next.isValid() && next != current)
+    if (!next.isValid() || next == current)
+        return;
+    // The step is the user's: an undo after an edit of the new item must
+    // not take the selection back to the old one.
+    if (auto* items = qobject_cast<MediaItemsSelectionModel*>(selection))
+        items->userSetCurrentIndex(next, QItemSelectionModel::ClearAndSelect, true);
+    else
         selection->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
 }
 

@@ -1,6 +1,7 @@
 // What the window keeps across launches: its geometry, stored with the
 // layout of the screens it was taken on and checked against today's.
 #include "FilterWindow.h"
+#include "MediaItemsSelectionModel.h"
 
 #include "BaseGraphicsApplication.h"
 #include "IGeneralFilter.h"
@@ -87,6 +88,10 @@ void FilterWindow::SaveSettings(bool full)
         shared.setValue(lastUsedKey(), QString::fromUtf8(m_currentParams.toJson(
                                            filter ? filter->filterIdentifier() : QString(), false)));
     }
+    // The selection and the current photograph come back at the next start.
+    auto* selection = m_model ? qobject_cast<MediaItemsSelectionModel*>(m_model->selectionModel()) : nullptr;
+    if (selection)
+        selection->saveSettings();
 }
 
 QString FilterWindow::lastUsedKey()

@@ -203,12 +203,17 @@ protected:
     {
         if (!session_)
             return;
-        if (window_)
+        // As the program quits: the scanner stops first, then the window
+        // closes once its work has ended, saving its state.
+        Scanner::shutdown();
+        if (window_) {
             window_->close();
+            EXPECT_TRUE(waitFor([this] { return !window_ || !window_->isVisible(); }, 20000))
+                << "the window did not close";
+        }
         session_->releaseMainWindow();
         delete session_;
         session_ = nullptr;
-        Scanner::shutdown();
         Scanner::installService(nullptr);
         DBManager::shutdown();
         AbstractMediaItemsPoolPrivate::setCatalogRequired(false);
@@ -255,6 +260,25 @@ protected:
         return preview ? preview->backgroundFittedPixmap().toImage() : QImage();
     }
 
+    // The preview once it has not changed for half a second.
+    QImage settledPreview() const
+    {
+        QImage last = shownPreview();
+        QElapsedTimer still;
+        still.start();
+        QElapsedTimer clock;
+        clock.start();
+        while (still.elapsed() < 500 && clock.elapsed() < 15000) {
+            QTest::qWait(50);
+            const QImage now = shownPreview();
+            if (now != last) {
+                last = now;
+                still.restart();
+            }
+        }
+        return last;
+    }
+
     QWidget* previewViewport() const { return window_->previewArea()->mainView()->graphicsView()->viewport(); }
 
     // LV_SCREENSHOT_DIR keeps a picture of the window at each step's end.
@@ -263,6 +287,13 @@ protected:
         const QString folder = qEnvironmentVariable("LV_SCREENSHOT_DIR");
         if (!folder.isEmpty() && window_)
             window_->grab().save(folder + QStringLiteral("/day-%1.png").arg(QLatin1String(step)));
+    }
+
+    // The window's keys act only in the active window.
+    void activate() const
+    {
+        QApplication::setActiveWindow(window_);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window_));
     }
 
     void step1();
@@ -287,7 +318,7 @@ void WorkingDay::step1()
         << filledItems() << " of " << kPhotographs << " photographs in the grid";
     ThumbnailGroupView* grid = window_->gridView();
     ASSERT_NE(grid, nullptr);
-    EXPECT_TRUE(waitFor([&] { return grid->cellAt(0) && grid->cellAt(0)->model()->hasRenderedImage(); }));
+    EXPECT_TRUE(waitFor([&] { return grid->cellAt(0) && grid->cellAt(0)->model()->hasRenderedImage(); }, 90000));
     // The reconciler stays to follow the folder; its queue runs dry.
     EXPECT_TRUE(waitFor([] { return Scanner::stateText() == QLatin1String("Idle"); }, 60000))
         << "the first scan did not end: " << Scanner::stateDetails().join(" / ").toStdString();
@@ -336,9 +367,8 @@ void WorkingDay::step3()
     std::shared_ptr<ImageMediaItem> item = currentItem();
     ASSERT_TRUE(item);
     window_->ZoomFit(false);
-    ASSERT_TRUE(waitFor([this] { return !shownPreview().isNull(); }));
-    QTest::qWait(300);
-    const QImage original = shownPreview();
+    ASSERT_TRUE(waitFor([&] { return scene()->mediaItem() == item && !shownPreview().isNull(); }));
+    const QImage original = settledPreview();
     Undoer* undo = window_->undoer();
     ASSERT_NE(undo, nullptr);
     const int steps = undo->undoCount();
@@ -346,7 +376,7 @@ void WorkingDay::step3()
     BasicPanel* basic = window_->basicPanel();
     ASSERT_NE(basic, nullptr);
     basic->setExpanded(true, false);
-    basic->activateWindow();
+    activate();
     basic->setFocus();
     QTest::keyClick(basic, Qt::Key_F, Qt::ShiftModifier);
     EXPECT_DOUBLE_EQ(item->params().value(Exposure).toDouble(), 0.5);
@@ -369,6 +399,7 @@ void WorkingDay::step3()
     QTest::keyClick(window_, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(window_, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(item->params().value(Exposure).toDouble(), 0.0);
+    EXPECT_EQ(currentItem(), item) << "the undo took the selection elsewhere: " << currentName().toStdString();
     EXPECT_TRUE(waitFor([&] { return shownPreview() == original; }, 10000))
         << "the preview after undo differs from the picture before the edits";
     keepPicture("step3");
@@ -383,7 +414,7 @@ void WorkingDay::step4()
 {
     const QString name = currentName();
     ASSERT_FALSE(name.isEmpty());
-    window_->activateWindow();
+    activate();
     QTest::keyClick(window_, Qt::Key_3);
     QTest::keyClick(window_, Qt::Key_6);
     const QString sidecar = folder_ + QStringLiteral("/Lumivane Software/Lumivane X7/") + name + ".lumivanex7";
@@ -436,7 +467,8 @@ TEST_F(WorkingDay, Step7_AfterARestartTheFolderSelectionAndEditsComeBack)
     ASSERT_TRUE(item);
     const QString name = currentName();
     BasicPanel* basic = window_->basicPanel();
-    basic->activateWindow();
+    basic->setExpanded(true, false);
+    activate();
     basic->setFocus();
     QTest::keyClick(basic, Qt::Key_F, Qt::ShiftModifier);
     ASSERT_DOUBLE_EQ(item->params().value(Exposure).toDouble(), 0.5);
