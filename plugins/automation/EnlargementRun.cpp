@@ -14,6 +14,16 @@ const char* const SmartObjectText = "Smart objects cannot be enlarged. Please ra
 const char* const ModeText = "Documents of this colour mode cannot be enlarged.";
 const char* const CanvasText = "The canvas could not be enlarged.";
 
+// The host's own limits of a document.
+constexpr int64_t MaxSide = 300000;
+constexpr int32_t MaxLayers = 8000;
+constexpr int32_t MaxChannels = 56;
+
+bool usableResolution(double ppi)
+{
+    return std::isfinite(ppi) && ppi >= 1.0 && ppi <= 1e6;
+}
+
 } // namespace
 
 void EnlargementRun::pause(int ms) const
@@ -181,13 +191,20 @@ int32_t EnlargementRun::execute()
         {
             m_resolution = 300.0;
         }
+        if (!usableResolution(m_resolution))
+            m_resolution = 300.0;
         m_width = m_actions.documentPixels(code("Wdth"), m_resolution);
         m_height = m_actions.documentPixels(code("Hght"), m_resolution);
-        if (m_width <= 0 || m_height <= 0)
+        if (m_width <= 0 || m_height <= 0 || m_width > MaxSide || m_height > MaxSide)
             return int32_t(code("PARM"));
         readScriptParameters();
 
         const int32_t layers = m_actions.documentInteger(code("NmbL"));
+        const int32_t channels = m_actions.documentInteger(code("NmbC"));
+        // Counts past what a document can hold would have the run play its
+        // filter for ever.
+        if (layers < 0 || layers > MaxLayers || channels < 0 || channels > MaxChannels)
+            return int32_t(code("PARM"));
         for (int32_t index = 0; index <= layers; ++index)
             if ((index > 0 || m_actions.documentBoolean(code("Bckg"))) &&
                 m_actions.layerEnumerated(index, code("lyrK")) == code("SmOb"))
@@ -204,10 +221,13 @@ int32_t EnlargementRun::execute()
         if (m_message.playOption == 1)
             dialogPass();
 
+        // Recorded and chosen values come from the action: checked as numbers
+        // before they become sizes.
+        if (!(m_targetWidth >= 0.5 && m_targetWidth < MaxSide + 0.5) ||
+            !(m_targetHeight >= 0.5 && m_targetHeight < MaxSide + 0.5) || !usableResolution(m_targetResolution))
+            return int32_t(code("PARM"));
         m_newWidth = int64_t(std::floor(m_targetWidth + 0.5));
         m_newHeight = int64_t(std::floor(m_targetHeight + 0.5));
-        if (m_newWidth <= 0 || m_newHeight <= 0 || m_newWidth > 300000 || m_newHeight > 300000)
-            return int32_t(code("PARM"));
         const int64_t wide = std::max(m_newWidth, m_width);
         const int64_t high = std::max(m_newHeight, m_height);
         try

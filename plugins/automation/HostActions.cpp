@@ -83,9 +83,11 @@ int64_t HostActions::documentPixels(uint32_t key, double resolution) const
     uint32_t unit = 0;
     double value = 0;
     check(m_procs.getUnitFloat(m_message.host, d.get(), key, &unit, &value));
-    if (unit == code("#Rlt"))
-        return int64_t(std::floor(value * resolution / 72.0 + 0.5));
-    return int64_t(std::floor(value + 0.5));
+    const double pixels = unit == code("#Rlt") ? value * resolution / 72.0 : value;
+    // A length no document has answers -1, before any conversion to an integer.
+    if (!std::isfinite(pixels) || std::fabs(pixels) > 1e9)
+        return -1;
+    return int64_t(std::floor(pixels + 0.5));
 }
 
 int32_t HostActions::documentInteger(uint32_t key) const

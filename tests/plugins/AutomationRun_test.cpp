@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <dlfcn.h>
 
@@ -127,6 +128,47 @@ TEST(AutomationRun, SmartObjectsAndModesWithoutColourChannelsAreRefusedUntouched
         EXPECT_TRUE(host.log.empty());
         EXPECT_EQ(host.alerts.size(), 1u);
     }
+}
+
+TEST(AutomationRun, SizesAndCountsNoDocumentHasAreRefusedBeforeAnyStep)
+{
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    struct Case
+    {
+        const char* what;
+        std::function<void(FakeActionHost&)> set;
+    };
+    const Case cases[] = {
+        {"recorded width NaN", [&](FakeActionHost& h) { recordSize(h, nan, 1600); }},
+        {"recorded height infinite", [&](FakeActionHost& h) { recordSize(h, 2000, inf); }},
+        {"recorded width 1e30", [](FakeActionHost& h) { recordSize(h, 1e30, 1600); }},
+        {"recorded width negative", [](FakeActionHost& h) { recordSize(h, -2000, 1600); }},
+        {"recorded resolution NaN", [&](FakeActionHost& h) { h.recorded.values[fcc("SSrr")] = nan; }},
+        {"recorded resolution 0", [](FakeActionHost& h) { h.recorded.values[fcc("SSrr")] = 0.0; }},
+        {"document width NaN", [&](FakeActionHost& h) { h.width = nan; }},
+        {"document in points past any size", [](FakeActionHost& h) {
+             h.unit = fcc("#Rlt");
+             h.width = 1e300;
+         }},
+        {"two billion channels", [](FakeActionHost& h) { h.channels = 2000000000; }},
+        {"a negative channel count", [](FakeActionHost& h) { h.channels = -3; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FakeActionHost host;
+        recordSize(host, 2000, 1600);
+        c.set(host);
+        EXPECT_EQ(doIt(host), int32_t(fcc("PARM")));
+        EXPECT_TRUE(host.log.empty());
+    }
+    // A document resolution that is no number counts as the usual 300 ppi.
+    FakeActionHost host;
+    host.resolution = nan;
+    recordSize(host, 2000, 1600);
+    EXPECT_EQ(doIt(host), 0);
+    EXPECT_EQ(host.log.front(), "CnvS 2000x1600");
 }
 
 TEST(AutomationRun, ShrinkingOneSideGrowsTheCanvasToBothThenCutsItTopLeft)
