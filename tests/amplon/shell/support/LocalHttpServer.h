@@ -12,6 +12,8 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <functional>
+
 namespace amplon::test {
 
 class LocalHttpServer : public QTcpServer
@@ -40,6 +42,8 @@ public:
     QUrl address() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(serverPort())); }
 
     QList<QByteArray> answers{QByteArray("<rsp stat=\"ok\"></rsp>")};
+    // When set, answers each request in place of the list.
+    std::function<QByteArray(Request const&)> respond;
     QList<Request> requests;
 
 private:
@@ -67,7 +71,7 @@ private:
         request.body = buffer.mid(end + 4, length);
         m_buffers.remove(socket);
         requests.append(request);
-        QByteArray const answer = answers.size() > 1 ? answers.takeFirst() : answers.value(0);
+        QByteArray const answer = respond ? respond(request) : answers.size() > 1 ? answers.takeFirst() : answers.value(0);
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nConnection: close\r\nContent-Length: " +
                       QByteArray::number(answer.size()) + "\r\n\r\n" + answer);
         socket->disconnectFromHost();
