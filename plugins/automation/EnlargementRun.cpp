@@ -41,16 +41,41 @@ void EnlargementRun::readScriptParameters()
     const LvDescriptor* d = m_message.descriptor;
     if (!d)
         return;
-    if (m_actions.has(d, code("SSrw")))
-        m_targetWidth = m_actions.getFloat(d, code("SSrw"));
-    if (m_actions.has(d, code("SSrh")))
-        m_targetHeight = m_actions.getFloat(d, code("SSrh"));
+    const bool width = m_actions.has(d, code("SSrw"));
+    const bool height = m_actions.has(d, code("SSrh"));
+    if (width)
+        m_targetWidth = scriptLength(d, code("SSrw"), m_width);
+    if (height)
+        m_targetHeight = scriptLength(d, code("SSrh"), m_height);
+    // One side alone keeps the picture's proportions.
+    if (width && !height)
+        m_targetHeight = std::floor(double(m_height) * m_targetWidth / double(m_width) + 0.5);
+    if (height && !width)
+        m_targetWidth = std::floor(double(m_width) * m_targetHeight / double(m_height) + 0.5);
     if (m_actions.has(d, code("SSrr")))
         m_targetResolution = m_actions.getFloat(d, code("SSrr"));
     if (m_actions.has(d, code("SSha")))
         m_sharpen = m_actions.getInteger(d, code("SSha"));
     if (m_actions.has(d, code("Ssgr")))
         m_grain = m_actions.getInteger(d, code("Ssgr"));
+}
+
+double EnlargementRun::ScriptingUnitsToPixels(double value, uint32_t unit, double resolution, int64_t original)
+{
+    if (unit == code("#Rlt"))
+        value = value * resolution / 72.0;
+    else if (unit == code("#Prc"))
+        value = value / 100.0 * double(original);
+    return std::floor(value + 0.5);
+}
+
+double EnlargementRun::scriptLength(const LvDescriptor* d, uint32_t key, int64_t original) const
+{
+    uint32_t unit = 0;
+    double value = 0;
+    if (m_actions.getUnitFloat(d, key, unit, value))
+        return ScriptingUnitsToPixels(value, unit, m_resolution, original);
+    return m_actions.getFloat(d, key);
 }
 
 void EnlargementRun::dialogPass()

@@ -25,8 +25,14 @@ public:
     // not grow as asked).
     int32_t execute();
 
+    // A recorded length in pixels: pixels as they are, points ('#Rlt') at
+    // the resolution, percent ('#Prc') of the original length; rounded.
+    static double ScriptingUnitsToPixels(double value, uint32_t unit, double resolution, int64_t original);
+
 private:
     void readScriptParameters();
+    // The recorded length under key in pixels.
+    double scriptLength(const LvDescriptor* d, uint32_t key, int64_t original) const;
     void dialogPass();
     void resizeCanvas(int64_t width, int64_t height) const;
     void resizeCanvasWithRetries(int64_t width, int64_t height) const;

@@ -56,6 +56,11 @@ double HostActions::getFloat(const LvDescriptor* d, uint32_t key) const
     return value;
 }
 
+bool HostActions::getUnitFloat(const LvDescriptor* d, uint32_t key, uint32_t& unit, double& value) const
+{
+    return m_procs.getUnitFloat(m_message.host, d, key, &unit, &value) == 0;
+}
+
 int32_t HostActions::getInteger(const LvDescriptor* d, uint32_t key) const
 {
     int32_t value = 0;

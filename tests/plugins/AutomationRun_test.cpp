@@ -1,6 +1,7 @@
 // The automation plug-in over the fake action host's documents: the events it
 // plays, in order, for each kind of document.
 
+#include "EnlargementRun.h"
 #include "FakeActionHost.h"
 #include "FilterCallRun.h"
 #include "FourCharCode.h"
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <cstring>
 #include <dlfcn.h>
 
@@ -169,6 +171,37 @@ TEST(AutomationRun, SizesAndCountsNoDocumentHasAreRefusedBeforeAnyStep)
     recordSize(host, 2000, 1600);
     EXPECT_EQ(doIt(host), 0);
     EXPECT_EQ(host.log.front(), "CnvS 2000x1600");
+}
+
+TEST(AutomationRun, RecordedLengthsInPointsOrPercentAreTakenInPixelsAndOneSideKeepsTheProportions)
+{
+    using automation::EnlargementRun;
+    EXPECT_EQ(EnlargementRun::ScriptingUnitsToPixels(72, fcc("#Rlt"), 300, 0), 300);
+    EXPECT_EQ(EnlargementRun::ScriptingUnitsToPixels(50, fcc("#Prc"), 300, 1001), 501);
+    EXPECT_EQ(EnlargementRun::ScriptingUnitsToPixels(1234.4, fcc("#Pxl"), 300, 0), 1234);
+    struct Case
+    {
+        const char* what;
+        std::map<uint32_t, DescriptorValue> recorded;
+        const char* canvas;
+    };
+    const Case cases[] = {
+        {"width alone", {{fcc("SSrw"), 3000.0}}, "CnvS 3000x2250"},
+        {"height alone in percent", {{fcc("SSrh"), UnitValue{fcc("#Prc"), 150.0}}}, "CnvS 3000x2250"},
+        {"both in points", {{fcc("SSrw"), UnitValue{fcc("#Rlt"), 720.0}}, {fcc("SSrh"), UnitValue{fcc("#Rlt"), 360.0}}},
+         "CnvS 3000x1500"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FakeActionHost host;
+        host.width = 2000;
+        host.height = 1500;
+        host.recorded.values = c.recorded;
+        EXPECT_EQ(doIt(host), 0);
+        ASSERT_FALSE(host.log.empty());
+        EXPECT_EQ(host.log.front(), c.canvas);
+    }
 }
 
 TEST(AutomationRun, ShrinkingOneSideGrowsTheCanvasToBothThenCutsItTopLeft)
