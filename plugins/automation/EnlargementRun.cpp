@@ -54,10 +54,33 @@ void EnlargementRun::readScriptParameters()
         m_targetWidth = std::floor(double(m_width) * m_targetHeight / double(m_height) + 0.5);
     if (m_actions.has(d, code("SSrr")))
         m_targetResolution = m_actions.getFloat(d, code("SSrr"));
-    if (m_actions.has(d, code("SSha")))
-        m_sharpen = m_actions.getInteger(d, code("SSha"));
-    if (m_actions.has(d, code("Ssgr")))
-        m_grain = m_actions.getInteger(d, code("Ssgr"));
+    if (m_actions.has(d, code("SSru")))
+        m_unit = m_actions.getInteger(d, code("SSru"));
+    if (m_actions.has(d, code("SSpw")))
+        m_widthPercent = m_actions.getFloat(d, code("SSpw"));
+    if (m_actions.has(d, code("SSph")))
+        m_heightPercent = m_actions.getFloat(d, code("SSph"));
+    if (m_actions.has(d, code("SSa8")))
+        m_autoRotate = m_actions.getBoolean(d, code("SSa8"));
+    // The filter's amounts go to every render as recorded; output sharpening
+    // too, so that no render falls back on what the application last used.
+    const std::pair<uint32_t, int32_t*> amounts[] = {{code("SSha"), &m_sharpen},     {code("Ssgr"), &m_grain},
+                                                     {code("Ssta"), &m_texture},     {code("Ssar"), &m_jpegRepair},
+                                                     {code("SSom"), &m_outputMethod}, {code("SSoa"), &m_outputAmount}};
+    for (const auto& amount : amounts)
+        if (m_actions.has(d, amount.first))
+            *amount.second = m_actions.getInteger(d, amount.first);
+    if (m_actions.has(d, code("SSso")))
+        m_outputRadius = m_actions.getFloat(d, code("SSso"));
+}
+
+void EnlargementRun::autoRotate()
+{
+    if (!m_autoRotate)
+        return;
+    const bool wide = m_height < m_width, high = m_width < m_height;
+    if ((wide && m_targetHeight > m_targetWidth) || (high && m_targetWidth > m_targetHeight))
+        std::swap(m_targetWidth, m_targetHeight);
 }
 
 double EnlargementRun::ScriptingUnitsToPixels(double value, uint32_t unit, double resolution, int64_t original)
@@ -139,8 +162,14 @@ HostActions::Descriptor EnlargementRun::filterDescriptor(bool scripted, double w
     m_actions.putFloat(d.get(), code("SSrh"), height);
     m_actions.putFloat(d.get(), code("SSor"), m_resolution);
     m_actions.putFloat(d.get(), code("SSrr"), resolution);
+    m_actions.putBoolean(d.get(), code("SSa8"), m_autoRotate);
+    m_actions.putInteger(d.get(), code("SSom"), m_outputMethod);
+    m_actions.putInteger(d.get(), code("SSoa"), m_outputAmount);
+    m_actions.putFloat(d.get(), code("SSso"), m_outputRadius);
     m_actions.putInteger(d.get(), code("SSha"), m_sharpen);
     m_actions.putInteger(d.get(), code("Ssgr"), m_grain);
+    m_actions.putInteger(d.get(), code("Ssta"), m_texture);
+    m_actions.putInteger(d.get(), code("Ssar"), m_jpegRepair);
     return d;
 }
 
@@ -200,8 +229,17 @@ void EnlargementRun::writeScriptParameters() const
     m_actions.putFloat(d, code("SSrw"), m_targetWidth);
     m_actions.putFloat(d, code("SSrh"), m_targetHeight);
     m_actions.putFloat(d, code("SSrr"), m_targetResolution);
+    m_actions.putInteger(d, code("SSru"), m_unit);
+    m_actions.putFloat(d, code("SSph"), m_heightPercent);
+    m_actions.putFloat(d, code("SSpw"), m_widthPercent);
+    m_actions.putBoolean(d, code("SSa8"), m_autoRotate);
+    m_actions.putInteger(d, code("SSom"), m_outputMethod);
+    m_actions.putInteger(d, code("SSoa"), m_outputAmount);
+    m_actions.putFloat(d, code("SSso"), m_outputRadius);
     m_actions.putInteger(d, code("SSha"), m_sharpen);
     m_actions.putInteger(d, code("Ssgr"), m_grain);
+    m_actions.putInteger(d, code("Ssta"), m_texture);
+    m_actions.putInteger(d, code("Ssar"), m_jpegRepair);
 }
 
 int32_t EnlargementRun::execute()
@@ -243,8 +281,15 @@ int32_t EnlargementRun::execute()
             m_actions.alert(Title, ModeText);
             return int32_t(code("!BUM"));
         }
+        autoRotate();
         if (m_message.playOption == 1)
             dialogPass();
+        else if (m_unit == 1)
+        {
+            // Percentages of the document's own size.
+            m_targetWidth = std::floor(double(m_width) * m_widthPercent / 100.0 + 0.5);
+            m_targetHeight = std::floor(double(m_height) * m_heightPercent / 100.0 + 0.5);
+        }
 
         // Recorded and chosen values come from the action: checked as numbers
         // before they become sizes.

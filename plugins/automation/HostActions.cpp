@@ -61,6 +61,13 @@ bool HostActions::getUnitFloat(const LvDescriptor* d, uint32_t key, uint32_t& un
     return m_procs.getUnitFloat(m_message.host, d, key, &unit, &value) == 0;
 }
 
+bool HostActions::getBoolean(const LvDescriptor* d, uint32_t key) const
+{
+    int32_t value = 0;
+    check(m_procs.getBoolean(m_message.host, d, key, &value));
+    return value != 0;
+}
+
 int32_t HostActions::getInteger(const LvDescriptor* d, uint32_t key) const
 {
     int32_t value = 0;

@@ -35,6 +35,7 @@ public:
     // A length with its unit; false when the key holds a plain number.
     bool getUnitFloat(const LvDescriptor* d, uint32_t key, uint32_t& unit, double& value) const;
     int32_t getInteger(const LvDescriptor* d, uint32_t key) const;
+    bool getBoolean(const LvDescriptor* d, uint32_t key) const;
 
     // Properties of the document, a layer or an extra channel.
     Descriptor property(uint32_t targetClass, int32_t index, uint32_t key) const;

@@ -204,6 +204,59 @@ TEST(AutomationRun, RecordedLengthsInPointsOrPercentAreTakenInPixelsAndOneSideKe
     }
 }
 
+TEST(AutomationRun, TheTargetTurnsToTheDocumentsOrientationPercentagesSizeItAndEveryRenderGetsAllAmounts)
+{
+    struct Case
+    {
+        const char* what;
+        double width, height;
+        std::map<uint32_t, DescriptorValue> recorded;
+        const char* canvas;
+    };
+    const Case cases[] = {
+        {"turned", 3000, 2000, {{fcc("SSrw"), 1000.0}, {fcc("SSrh"), 1500.0}}, "CnvS 3000x2000"},
+        {"not turned when asked not to", 3000, 2000, {{fcc("SSrw"), 1000.0}, {fcc("SSrh"), 1500.0}, {fcc("SSa8"), false}},
+         "CnvS 3000x2000"},
+        {"square never turns", 2000, 2000, {{fcc("SSrw"), 1000.0}, {fcc("SSrh"), 3000.0}}, "CnvS 2000x3000"},
+        {"percent", 2000, 1500,
+         {{fcc("SSru"), int32_t(1)}, {fcc("SSpw"), 150.0}, {fcc("SSph"), 150.0}, {fcc("SSrw"), 10.0}, {fcc("SSrh"), 10.0}},
+         "CnvS 3000x2250"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FakeActionHost host;
+        host.width = c.width;
+        host.height = c.height;
+        host.recorded.values = c.recorded;
+        EXPECT_EQ(doIt(host), 0);
+        ASSERT_FALSE(host.log.empty());
+        EXPECT_EQ(host.log.front(), c.canvas);
+    }
+    // The turned case's render and the amounts each render carries.
+    FakeActionHost host;
+    host.width = 3000;
+    host.height = 2000;
+    host.recorded.values = {{fcc("SSrw"), 1000.0}, {fcc("SSrh"), 1500.0}, {fcc("SSom"), int32_t(2)},
+                            {fcc("SSoa"), int32_t(1)}, {fcc("SSso"), 1.5},   {fcc("Ssta"), int32_t(30)}};
+    bool seen = false;
+    LvDescriptor copy;
+    host.onFilter = [&](const std::string&, const LvDescriptor* d) -> int32_t {
+        copy = *d;
+        seen = true;
+        return 0;
+    };
+    EXPECT_EQ(doIt(host), 0);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(std::get<double>(copy.values.at(fcc("SSrw"))), 1500.0);
+    EXPECT_EQ(std::get<double>(copy.values.at(fcc("SSrh"))), 1000.0);
+    EXPECT_EQ(std::get<int32_t>(copy.values.at(fcc("SSom"))), 2);
+    EXPECT_EQ(std::get<int32_t>(copy.values.at(fcc("SSoa"))), 1);
+    EXPECT_EQ(std::get<double>(copy.values.at(fcc("SSso"))), 1.5);
+    EXPECT_EQ(std::get<int32_t>(copy.values.at(fcc("Ssta"))), 30);
+    EXPECT_EQ(std::get<int32_t>(copy.values.at(fcc("Ssar"))), 0);
+}
+
 TEST(AutomationRun, ShrinkingOneSideGrowsTheCanvasToBothThenCutsItTopLeft)
 {
     // 1000 x 800 to 1200 x 600; the size given in points at 144 ppi.
