@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -94,22 +93,9 @@ bool writeFile(const QString& path, const QByteArray& bytes)
         program.waitForFinished(5000);
         return ::testing::AssertionFailure() << why << ": " << program.readAll().toStdString();
     };
-    QProcess tool;
-    QProcessEnvironment toolEnv = QProcessEnvironment::systemEnvironment();
-    toolEnv.insert(QStringLiteral("DISPLAY"), display);
-    tool.setProcessEnvironment(toolEnv);
-    tool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                           QStringLiteral("--name"), QStringLiteral("^Lumivane Software Amplon 3 \\| Amplon")});
-    if (!tool.waitForFinished(60000))
+    if (!FilterCallRun::pressInWindow(display, QStringLiteral("^Lumivane Software Amplon 3 \\| Amplon"),
+                                      QStringLiteral("alt+o")))
         return fail("no window of amplon3 appeared");
-    const QString window = QString::fromLatin1(tool.readAllStandardOutput()).split(QLatin1Char('\n')).first().trimmed();
-    if (window.isEmpty())
-        return fail("no window of amplon3 appeared");
-    QThread::msleep(500);
-    tool.start(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-    tool.waitForFinished(10000);
-    tool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+o")});
-    tool.waitForFinished(10000);
     if (!program.waitForFinished(150000))
         return fail("amplon3 did not end after OK");
     if (program.exitCode() != 0)
