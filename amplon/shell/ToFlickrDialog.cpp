@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -570,7 +571,7 @@ int ToFlickrDialog::LongestSideLimit()
 QString ToFlickrDialog::OutputPath(QString const& inputPath)
 {
     // A JPEG of a name not yet taken, in the run's own folder.
-    QString const base = folder ? folder->path() + QLatin1Char('/') : QString();
+    QString const base = (folder && folder->isValid() ? folder->path() : QDir::tempPath()) + QLatin1Char('/');
     QString const name = QFileInfo(inputPath).baseName();
     for (int n = 1;; ++n)
     {

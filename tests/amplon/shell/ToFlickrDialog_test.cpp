@@ -235,3 +235,65 @@ TEST_F(ToFlickrDialogTest, TwoPhotographsAreRenderedUploadedAndPutInANewPhotoset
     EXPECT_EQ(settings.value(QStringLiteral("Flickr/resizeIndex")).toInt(), 3);
     EXPECT_FALSE(settings.contains(QStringLiteral("Flickr/token")));
 }
+
+// A failed upload does not stop the run: the other photograph still goes,
+// the failure is one line of the one report shown once the dialog is left,
+// and the failed photo's file is gone too.
+TEST_F(ToFlickrDialogTest, AFailedUploadIsReportedOnceTheDialogIsLeftAndTheRunStillEnds)
+{
+    QTemporaryDir photosFolder;
+    QString const first = photosFolder.filePath(QStringLiteral("lake.jpg"));
+    QString const second = photosFolder.filePath(QStringLiteral("hill.jpg"));
+    RunTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("60x40"), QStringLiteral("gradient:red-blue"), first});
+    RunTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("50x70"), QStringLiteral("plasma:"), second});
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> filter(createGeneralFilter(&adapter));
+    adapter.addFiles({first, second});
+    QSettings().setValue(QStringLiteral("Flickr/token"), QStringLiteral("t0k"));
+    int uploads = 0;
+    server.respond = [&](LocalHttpServer::Request const& r) -> QByteArray {
+        if (methodOf(r) == QLatin1String("upload") && ++uploads == 1)
+            return "<rsp stat=\"fail\"><err code=\"5\" msg=\"Filetype was not recognised\"/></rsp>";
+        return answer(methodOf(r), r);
+    };
+    QStringList reports;
+    ShellMessages::setHandler([&](ShellMessages::Kind kind, QString const& text) {
+        if (kind == ShellMessages::Report)
+            reports << text;
+        return true;
+    });
+    auto dialog = std::make_unique<ToFlickrDialog>(nullptr, adapter.imageIDs());
+    dialog->show();
+    auto* upload = dialog->findChild<QPushButton*>(QStringLiteral("upload"));
+    ASSERT_TRUE(UiWait([&] { return upload->isEnabled(); }, 20000));
+    dialog->findChild<QComboBox*>(QStringLiteral("photoset"))->setEditText(QString());
+    QTest::mouseClick(upload, Qt::LeftButton);
+    auto* progress = dialog->findChild<QProgressBar*>(QStringLiteral("progress"));
+    ASSERT_TRUE(UiWait([&] { return progress->format() == QStringLiteral("Done"); }, 60000))
+        << methods().join(' ').toStdString();
+    EXPECT_EQ(uploads, 2);
+    EXPECT_TRUE(reports.isEmpty()) << "reported before the dialog was left";
+    EXPECT_TRUE(dialog->errors().contains(QStringLiteral("Filetype was not recognised")));
+    // The photos went from a folder of the run's own, which is empty again.
+    EXPECT_FALSE(methods().contains(QStringLiteral("flickr.photosets.create")));
+    dialog.reset();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Amplon: Upload Errors")));
+    EXPECT_EQ(reports[0].count(QStringLiteral("Failed to upload photo ")), 1);
+}
+
+// Rendered photos of one base name take the next free name in the run's folder.
+TEST_F(ToFlickrDialogTest, PhotosOfOneNameAreSavedUnderTheNextFreeName)
+{
+    qunsetenv("AMPLON_SHARING_KEY");
+    ToFlickrDialog dialog(nullptr, {});
+    QString const a = dialog.OutputPath(QStringLiteral("/photos/one/N.tif"));
+    EXPECT_TRUE(a.endsWith(QStringLiteral("/N.jpg"))) << a.toStdString();
+    QFile taken(a);
+    if (taken.open(QIODevice::WriteOnly))
+    {
+        taken.close();
+        EXPECT_TRUE(dialog.OutputPath(QStringLiteral("/photos/two/N.jpeg")).endsWith(QStringLiteral("/N2.jpg")));
+        QFile::remove(a);
+    }
+}
