@@ -190,6 +190,46 @@ void StandaloneTwiceInAmplon(benchmark::State& state)
     state.counters["output_MP"] = 4.0 * sw * sh / 1e6;
 }
 
+// From the host's filter call to amplon3's dialog on screen (a warm start:
+// the program's files are in the page cache after the first round); the
+// dialog is then cancelled with Escape.
+void TimeToAmplonsDialog(benchmark::State& state)
+{
+    XvfbServer server({{1280, 800}});
+    if (!server.running())
+        return state.SkipWithError("no Xvfb");
+    QTemporaryDir home, runtime;
+    QProcessEnvironment env = environment(home, runtime);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", QString::fromStdString(server.display()));
+    for (auto _ : state)
+    {
+        QProcess host;
+        host.setProcessEnvironment(env);
+        host.start(LV_FAKE_FILTER_HOST, {"plugin=" LV_PLUGIN_MODULES "/Amplon3Plugin.so", "entry=AmplonEntryPoint",
+                                         "area=0,0,640,480", "bpc=2", "dialog=1"});
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "Amplon"});
+        const bool shown = tool.waitForFinished(60000);
+        state.PauseTiming();
+        const QString window = QString::fromLatin1(tool.readAllStandardOutput()).split('\n').first().trimmed();
+        QThread::msleep(300);
+        tool.start("xdotool", {"windowfocus", "--sync", window});
+        tool.waitForFinished(10000);
+        tool.start("xdotool", {"key", "Escape"});
+        tool.waitForFinished(10000);
+        if (!host.waitForFinished(60000))
+        {
+            host.kill();
+            host.waitForFinished();
+        }
+        if (!shown || window.isEmpty())
+            state.SkipWithError("no dialog appeared");
+        state.ResumeTiming();
+    }
+}
+
 // The automation over ten layers, each filter event one played-back call.
 void AutomationRun(benchmark::State& state)
 {
@@ -224,5 +264,6 @@ void AutomationRun(benchmark::State& state)
 
 BENCHMARK(PlayedBackTwiceThroughTheHost)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(StandaloneTwiceInAmplon)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TimeToAmplonsDialog)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(AutomationRun)->Arg(1)->Arg(10)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
