@@ -17,6 +17,9 @@
 #include <QKeyEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -51,6 +54,15 @@ SetupWizard::SetupWizard(const QString& prefix, const QString& payload, const Ho
     pages_ = {license_, target_, running_, install_, register_};
     auto* column = new QWidget;
     auto* columnLayout = new QVBoxLayout(column);
+    // The window's menu, atop the step column (a wizard lays out its own
+    // window): its one item lets the custom install back on.
+    auto* menus = new QMenuBar(column);
+    menus->setObjectName(QStringLiteral("menus"));
+    QMenu* installer = menus->addMenu(tr("&Installer"));
+    customInstallMenu_ = installer->addAction(tr("Allow Custom Install"));
+    customInstallMenu_->setObjectName(QStringLiteral("allowCustom"));
+    connect(customInstallMenu_, &QAction::triggered, this, [this] { setIsCustomInstallAllowed(true); });
+    columnLayout->setMenuBar(menus);
     for (int step = 0; step < pages_.size(); ++step) {
         setPage(step, pages_.at(step));
         connect(pages_.at(step), &SetupStepPage::buttonsChanged, this, &SetupWizard::updateButtons);
@@ -74,6 +86,14 @@ SetupWizard::SetupWizard(const QString& prefix, const QString& payload, const Ho
     states_.gotoStartingState();
     // The key goes to the focused widget first, which may take it for itself.
     qApp->installEventFilter(this);
+}
+
+void SetupWizard::setIsCustomInstallAllowed(bool allowed)
+{
+    if (allowed == customInstallAllowed_)
+        return;
+    customInstallAllowed_ = allowed;
+    emit customInstallAllowedChanged(allowed);
 }
 
 SetupWizard::~SetupWizard()

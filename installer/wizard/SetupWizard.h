@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class InstallFilesController;
 class InstallFilesPage;
 class LicensePage;
@@ -74,7 +75,19 @@ public:
     void goForward();
     void goBackward();
 
+    // Whether the host page offers its custom install (the menu's "Allow
+    // Custom Install" turns it back on), and whether the custom screen is
+    // the one shown.
+    bool isCustomInstallAllowed() const { return customInstallAllowed_; }
+    void setIsCustomInstallAllowed(bool allowed);
+    bool isCustomInstallChosen() const { return customInstallChosen_; }
+    void setIsCustomInstallChosen(bool chosen) { customInstallChosen_ = chosen; }
+    QAction* customInstallMenuAction() const { return customInstallMenu_; }
+
     ~SetupWizard() override;
+
+signals:
+    void customInstallAllowedChanged(bool allowed);
 
 protected:
     // The window stays while files are being copied.
@@ -103,4 +116,7 @@ private:
     Ask ask_;
     RunningCheck runningCheck_;
     std::function<void(InstallFilesController&)> prepare_;
+    bool customInstallAllowed_ = true;
+    bool customInstallChosen_ = false;
+    QAction* customInstallMenu_ = nullptr;
 };

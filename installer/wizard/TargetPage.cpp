@@ -77,11 +77,19 @@ TargetPage::TargetPage(SetupWizard* wizard) : SetupStepPage(wizard, tr("Where to
     layout->addWidget(screens_);
 
     connect(custom, &QPushButton::clicked, this, &TargetPage::goToCustomScreen);
+    custom->setEnabled(wizard->isCustomInstallAllowed());
+    connect(wizard, &SetupWizard::customInstallAllowedChanged, custom, &QPushButton::setEnabled);
     connect(hosts_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (filling_)
             return;
         auto* host = static_cast<InstallerHostModel*>(item->data(Qt::UserRole).value<void*>());
         host->setHostIsSelected(item->checkState() == Qt::Checked);
+        // A host ticked by hand while the custom install was chosen leaves
+        // it, and takes its offer away until the menu gives it back.
+        if (setup()->isCustomInstallChosen()) {
+            setup()->setIsCustomInstallChosen(false);
+            setup()->setIsCustomInstallAllowed(false);
+        }
         emit buttonsChanged();
     });
     found_->setText(tr("Looking for host image editors..."));
@@ -172,8 +180,9 @@ void TargetPage::didEnter(int)
 
 void TargetPage::goToCustomScreen()
 {
-    if (!setup()->hostsReady())
+    if (!setup()->hostsReady() || !setup()->isCustomInstallAllowed())
         return;
+    setup()->setIsCustomInstallChosen(true);
     if (!custom_) {
         const QString stored = installerSettings().value(QStringLiteral("customPath")).toString();
         selectAllFound(false);
@@ -197,6 +206,7 @@ void TargetPage::setCustomFolder(const QString& folder)
 
 void TargetPage::leaveCustomScreen()
 {
+    setup()->setIsCustomInstallChosen(false);
     setup()->hosts().removeHostAtRuntime(custom_);
     custom_ = nullptr;
     selectAllFound(true);

@@ -14,6 +14,16 @@ const char* const SmartObjectText = "Smart objects cannot be enlarged. Please ra
 const char* const ModeText = "Documents of this colour mode cannot be enlarged.";
 const char* const CanvasText = "The canvas could not be enlarged.";
 
+// The host's own limits of a document.
+constexpr int64_t MaxSide = 300000;
+constexpr int32_t MaxLayers = 8000;
+constexpr int32_t MaxChannels = 56;
+
+bool usableResolution(double ppi)
+{
+    return std::isfinite(ppi) && ppi >= 1.0 && ppi <= 1e6;
+}
+
 } // namespace
 
 void EnlargementRun::pause(int ms) const
@@ -31,16 +41,64 @@ void EnlargementRun::readScriptParameters()
     const LvDescriptor* d = m_message.descriptor;
     if (!d)
         return;
-    if (m_actions.has(d, code("SSrw")))
-        m_targetWidth = m_actions.getFloat(d, code("SSrw"));
-    if (m_actions.has(d, code("SSrh")))
-        m_targetHeight = m_actions.getFloat(d, code("SSrh"));
+    const bool width = m_actions.has(d, code("SSrw"));
+    const bool height = m_actions.has(d, code("SSrh"));
+    if (width)
+        m_targetWidth = scriptLength(d, code("SSrw"), m_width);
+    if (height)
+        m_targetHeight = scriptLength(d, code("SSrh"), m_height);
+    // One side alone keeps the picture's proportions.
+    if (width && !height)
+        m_targetHeight = std::floor(double(m_height) * m_targetWidth / double(m_width) + 0.5);
+    if (height && !width)
+        m_targetWidth = std::floor(double(m_width) * m_targetHeight / double(m_height) + 0.5);
     if (m_actions.has(d, code("SSrr")))
         m_targetResolution = m_actions.getFloat(d, code("SSrr"));
-    if (m_actions.has(d, code("SSha")))
-        m_sharpen = m_actions.getInteger(d, code("SSha"));
-    if (m_actions.has(d, code("Ssgr")))
-        m_grain = m_actions.getInteger(d, code("Ssgr"));
+    if (m_actions.has(d, code("SSru")))
+        m_unit = m_actions.getInteger(d, code("SSru"));
+    if (m_actions.has(d, code("SSpw")))
+        m_widthPercent = m_actions.getFloat(d, code("SSpw"));
+    if (m_actions.has(d, code("SSph")))
+        m_heightPercent = m_actions.getFloat(d, code("SSph"));
+    if (m_actions.has(d, code("SSa8")))
+        m_autoRotate = m_actions.getBoolean(d, code("SSa8"));
+    // The filter's amounts go to every render as recorded; output sharpening
+    // too, so that no render falls back on what the application last used.
+    const std::pair<uint32_t, int32_t*> amounts[] = {{code("SSha"), &m_sharpen},     {code("Ssgr"), &m_grain},
+                                                     {code("Ssta"), &m_texture},     {code("Ssar"), &m_jpegRepair},
+                                                     {code("SSom"), &m_outputMethod}, {code("SSoa"), &m_outputAmount}};
+    for (const auto& amount : amounts)
+        if (m_actions.has(d, amount.first))
+            *amount.second = m_actions.getInteger(d, amount.first);
+    if (m_actions.has(d, code("SSso")))
+        m_outputRadius = m_actions.getFloat(d, code("SSso"));
+}
+
+void EnlargementRun::autoRotate()
+{
+    if (!m_autoRotate)
+        return;
+    const bool wide = m_height < m_width, high = m_width < m_height;
+    if ((wide && m_targetHeight > m_targetWidth) || (high && m_targetWidth > m_targetHeight))
+        std::swap(m_targetWidth, m_targetHeight);
+}
+
+double EnlargementRun::ScriptingUnitsToPixels(double value, uint32_t unit, double resolution, int64_t original)
+{
+    if (unit == code("#Rlt"))
+        value = value * resolution / 72.0;
+    else if (unit == code("#Prc"))
+        value = value / 100.0 * double(original);
+    return std::floor(value + 0.5);
+}
+
+double EnlargementRun::scriptLength(const LvDescriptor* d, uint32_t key, int64_t original) const
+{
+    uint32_t unit = 0;
+    double value = 0;
+    if (m_actions.getUnitFloat(d, key, unit, value))
+        return ScriptingUnitsToPixels(value, unit, m_resolution, original);
+    return m_actions.getFloat(d, key);
 }
 
 void EnlargementRun::dialogPass()
@@ -104,8 +162,14 @@ HostActions::Descriptor EnlargementRun::filterDescriptor(bool scripted, double w
     m_actions.putFloat(d.get(), code("SSrh"), height);
     m_actions.putFloat(d.get(), code("SSor"), m_resolution);
     m_actions.putFloat(d.get(), code("SSrr"), resolution);
+    m_actions.putBoolean(d.get(), code("SSa8"), m_autoRotate);
+    m_actions.putInteger(d.get(), code("SSom"), m_outputMethod);
+    m_actions.putInteger(d.get(), code("SSoa"), m_outputAmount);
+    m_actions.putFloat(d.get(), code("SSso"), m_outputRadius);
     m_actions.putInteger(d.get(), code("SSha"), m_sharpen);
     m_actions.putInteger(d.get(), code("Ssgr"), m_grain);
+    m_actions.putInteger(d.get(), code("Ssta"), m_texture);
+    m_actions.putInteger(d.get(), code("Ssar"), m_jpegRepair);
     return d;
 }
 
@@ -165,8 +229,17 @@ void EnlargementRun::writeScriptParameters() const
     m_actions.putFloat(d, code("SSrw"), m_targetWidth);
     m_actions.putFloat(d, code("SSrh"), m_targetHeight);
     m_actions.putFloat(d, code("SSrr"), m_targetResolution);
+    m_actions.putInteger(d, code("SSru"), m_unit);
+    m_actions.putFloat(d, code("SSph"), m_heightPercent);
+    m_actions.putFloat(d, code("SSpw"), m_widthPercent);
+    m_actions.putBoolean(d, code("SSa8"), m_autoRotate);
+    m_actions.putInteger(d, code("SSom"), m_outputMethod);
+    m_actions.putInteger(d, code("SSoa"), m_outputAmount);
+    m_actions.putFloat(d, code("SSso"), m_outputRadius);
     m_actions.putInteger(d, code("SSha"), m_sharpen);
     m_actions.putInteger(d, code("Ssgr"), m_grain);
+    m_actions.putInteger(d, code("Ssta"), m_texture);
+    m_actions.putInteger(d, code("Ssar"), m_jpegRepair);
 }
 
 int32_t EnlargementRun::execute()
@@ -181,13 +254,20 @@ int32_t EnlargementRun::execute()
         {
             m_resolution = 300.0;
         }
+        if (!usableResolution(m_resolution))
+            m_resolution = 300.0;
         m_width = m_actions.documentPixels(code("Wdth"), m_resolution);
         m_height = m_actions.documentPixels(code("Hght"), m_resolution);
-        if (m_width <= 0 || m_height <= 0)
+        if (m_width <= 0 || m_height <= 0 || m_width > MaxSide || m_height > MaxSide)
             return int32_t(code("PARM"));
         readScriptParameters();
 
         const int32_t layers = m_actions.documentInteger(code("NmbL"));
+        const int32_t channels = m_actions.documentInteger(code("NmbC"));
+        // Counts past what a document can hold would have the run play its
+        // filter for ever.
+        if (layers < 0 || layers > MaxLayers || channels < 0 || channels > MaxChannels)
+            return int32_t(code("PARM"));
         for (int32_t index = 0; index <= layers; ++index)
             if ((index > 0 || m_actions.documentBoolean(code("Bckg"))) &&
                 m_actions.layerEnumerated(index, code("lyrK")) == code("SmOb"))
@@ -201,13 +281,23 @@ int32_t EnlargementRun::execute()
             m_actions.alert(Title, ModeText);
             return int32_t(code("!BUM"));
         }
+        autoRotate();
         if (m_message.playOption == 1)
             dialogPass();
+        else if (m_unit == 1)
+        {
+            // Percentages of the document's own size.
+            m_targetWidth = std::floor(double(m_width) * m_widthPercent / 100.0 + 0.5);
+            m_targetHeight = std::floor(double(m_height) * m_heightPercent / 100.0 + 0.5);
+        }
 
+        // Recorded and chosen values come from the action: checked as numbers
+        // before they become sizes.
+        if (!(m_targetWidth >= 0.5 && m_targetWidth < MaxSide + 0.5) ||
+            !(m_targetHeight >= 0.5 && m_targetHeight < MaxSide + 0.5) || !usableResolution(m_targetResolution))
+            return int32_t(code("PARM"));
         m_newWidth = int64_t(std::floor(m_targetWidth + 0.5));
         m_newHeight = int64_t(std::floor(m_targetHeight + 0.5));
-        if (m_newWidth <= 0 || m_newHeight <= 0 || m_newWidth > 300000 || m_newHeight > 300000)
-            return int32_t(code("PARM"));
         const int64_t wide = std::max(m_newWidth, m_width);
         const int64_t high = std::max(m_newHeight, m_height);
         try

@@ -25,8 +25,16 @@ public:
     // not grow as asked).
     int32_t execute();
 
+    // A recorded length in pixels: pixels as they are, points ('#Rlt') at
+    // the resolution, percent ('#Prc') of the original length; rounded.
+    static double ScriptingUnitsToPixels(double value, uint32_t unit, double resolution, int64_t original);
+
 private:
     void readScriptParameters();
+    // Turns the target to the document's orientation when asked to.
+    void autoRotate();
+    // The recorded length under key in pixels.
+    double scriptLength(const LvDescriptor* d, uint32_t key, int64_t original) const;
     void dialogPass();
     void resizeCanvas(int64_t width, int64_t height) const;
     void resizeCanvasWithRetries(int64_t width, int64_t height) const;
@@ -50,6 +58,16 @@ private:
     double m_targetHeight = 0;
     int32_t m_sharpen = 0;
     int32_t m_grain = 0;
+    int32_t m_texture = 0;
+    int32_t m_jpegRepair = 0;
+    int32_t m_outputMethod = 0;
+    int32_t m_outputAmount = 0;
+    double m_outputRadius = 0;
+    // 1: the size is the percentages below.
+    int32_t m_unit = 0;
+    double m_widthPercent = 100.0;
+    double m_heightPercent = 100.0;
+    bool m_autoRotate = true;
     int64_t m_newWidth = 0;
     int64_t m_newHeight = 0;
 };

@@ -56,6 +56,18 @@ double HostActions::getFloat(const LvDescriptor* d, uint32_t key) const
     return value;
 }
 
+bool HostActions::getUnitFloat(const LvDescriptor* d, uint32_t key, uint32_t& unit, double& value) const
+{
+    return m_procs.getUnitFloat(m_message.host, d, key, &unit, &value) == 0;
+}
+
+bool HostActions::getBoolean(const LvDescriptor* d, uint32_t key) const
+{
+    int32_t value = 0;
+    check(m_procs.getBoolean(m_message.host, d, key, &value));
+    return value != 0;
+}
+
 int32_t HostActions::getInteger(const LvDescriptor* d, uint32_t key) const
 {
     int32_t value = 0;
@@ -83,9 +95,11 @@ int64_t HostActions::documentPixels(uint32_t key, double resolution) const
     uint32_t unit = 0;
     double value = 0;
     check(m_procs.getUnitFloat(m_message.host, d.get(), key, &unit, &value));
-    if (unit == code("#Rlt"))
-        return int64_t(std::floor(value * resolution / 72.0 + 0.5));
-    return int64_t(std::floor(value + 0.5));
+    const double pixels = unit == code("#Rlt") ? value * resolution / 72.0 : value;
+    // A length no document has answers -1, before any conversion to an integer.
+    if (!std::isfinite(pixels) || std::fabs(pixels) > 1e9)
+        return -1;
+    return int64_t(std::floor(pixels + 0.5));
 }
 
 int32_t HostActions::documentInteger(uint32_t key) const

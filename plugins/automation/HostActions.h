@@ -32,7 +32,10 @@ public:
     void putEnumerated(LvDescriptor* d, uint32_t key, uint32_t type, uint32_t value) const;
     bool has(const LvDescriptor* d, uint32_t key) const;
     double getFloat(const LvDescriptor* d, uint32_t key) const;
+    // A length with its unit; false when the key holds a plain number.
+    bool getUnitFloat(const LvDescriptor* d, uint32_t key, uint32_t& unit, double& value) const;
     int32_t getInteger(const LvDescriptor* d, uint32_t key) const;
+    bool getBoolean(const LvDescriptor* d, uint32_t key) const;
 
     // Properties of the document, a layer or an extra channel.
     Descriptor property(uint32_t targetClass, int32_t index, uint32_t key) const;

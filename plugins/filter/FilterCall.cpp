@@ -6,6 +6,7 @@
 #include "FourCharCode.h"
 #include "ParameterBytes.h"
 #include "PluginLog.h"
+#include "ScriptingDescriptor.h"
 #include "SelectorHandler.h"
 
 #include <stdexcept>
@@ -127,6 +128,9 @@ int16_t FilterCall::start()
 
     ParameterMap parameters = storedParameters();
     m_insideReplay = m_record->newLayerReplay != 0;
+    // An action's own values win over the stored ones.
+    const ScriptingDescriptor::Read script = ScriptingDescriptor::readRecord(m_record, parameters);
+    m_suppressRender = script.suppressRender && !m_insideReplay;
     m_showDialog = m_record->showDialog != 0 && !m_insideReplay;
     // A refused call starts no application.
     if (!canProcess(!m_showDialog))
@@ -149,6 +153,8 @@ int16_t FilterCall::start()
         m_session->setParameters(parameters);
     }
     m_session->setRemoteResult(1);
+    if (script.hasProgress)
+        m_session->setProgressRange(script.progressStart, script.progressEnd);
 
     if (m_showDialog)
     {
@@ -181,7 +187,7 @@ int16_t FilterCall::start()
 int16_t FilterCall::continueRender()
 {
     m_document.clearRequests();
-    if (m_outputToNewLayer || !m_session)
+    if (m_outputToNewLayer || !m_session || m_suppressRender)
         return 0;
     int32_t result = -1;
     try

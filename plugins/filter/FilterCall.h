@@ -42,6 +42,8 @@ private:
     bool m_userAccepted = true;
     bool m_outputToNewLayer = false;
     bool m_detachedAtStart = false;
+    // The action asked for no render at the continue selector.
+    bool m_suppressRender = false;
     ParameterMap m_detachedParameters;
 };
 

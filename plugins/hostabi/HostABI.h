@@ -91,6 +91,9 @@ enum LvColorSpace
     lvSpaceGray = 4
 };
 
+typedef struct LvDescriptor LvDescriptor;
+struct LvActionProcs;
+
 typedef struct LvFilterRecord
 {
     uint32_t abiVersion; /* LV_HOST_ABI_VERSION */
@@ -156,6 +159,12 @@ typedef struct LvFilterRecord
     void (*processEvents)(void* host);
     LvConvertColorProc convertColor; /* may be NULL */
     LvHandleProcs parameters;        /* the filter's stored parameters */
+
+    /* The parameters an action plays the filter with, as the host's
+     * descriptor, and the procedures that read it; both NULL outside an
+     * action. A record whose recordSize ends before these has neither. */
+    const struct LvActionProcs* descriptorProcs;
+    const LvDescriptor* descriptorParameters;
 } LvFilterRecord;
 
 /* The plug-in's entry point, exported under its own name
@@ -168,8 +177,6 @@ typedef void (*LvFilterEntryPoint)(int16_t selector, LvFilterRecord* record, int
  * 0x436E7653). A descriptor is the host's typed key map; the plug-in makes,
  * fills and frees its own and reads the host's answers. Every procedure
  * answers 0 or a host error (a negative 16-bit code). */
-
-typedef struct LvDescriptor LvDescriptor;
 
 typedef struct LvActionProcs
 {
@@ -204,6 +211,16 @@ typedef struct LvActionProcs
     /* Runs callback(data) and gathers every event it plays into one history
      * state named name; answers the callback's result. */
     int32_t (*suspendHistory)(void* host, const char* name, int32_t (*callback)(void* data), void* data);
+
+    /* Walking a descriptor's keys (hosts of version 1 may leave these NULL):
+     * its key count, the key at index (0 .. count - 1), a key's type ('bool',
+     * 'long', 'doub', 'TEXT', 'UntF', 'enum', ...) and a text as UTF-8:
+     * up to size - 1 bytes and a zero into buffer, *length the text's whole
+     * length without the zero. */
+    int32_t (*getCount)(void* host, const LvDescriptor* d, uint32_t* count);
+    int32_t (*getKey)(void* host, const LvDescriptor* d, uint32_t index, uint32_t* key);
+    int32_t (*getType)(void* host, const LvDescriptor* d, uint32_t key, uint32_t* type);
+    int32_t (*getString)(void* host, const LvDescriptor* d, uint32_t key, char* buffer, uint32_t size, uint32_t* length);
 } LvActionProcs;
 
 /* The "Do It" message of an automation plug-in. playOption 1: the host asks

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QTextBrowser>
@@ -437,3 +438,48 @@ TEST_F(SetupWizardTest, AChosenHostThatRunsIsWaitedFor)
 }
 
 } // namespace
+
+// A host ticked on the list while the custom install is still the chosen one
+// (back on the host page after going on from the custom screen) takes the
+// custom offer away; the Installer menu's item gives it back.
+TEST_F(SetupWizardTest, TickingAHostAfterTheCustomInstallTakesItsOfferUntilTheMenuAllowsIt)
+{
+    HostFolders folders;
+    folders.preferences = target.path() + "/Preferences";
+    folders.applications = target.path() + "/Applications";
+    folders.sharedPlugIns = target.path() + "/Shared/CC";
+    QDir().mkpath(folders.preferences + "/Adobe Vudivoder 2023 Settings");
+    QDir().mkpath(folders.applications + "/Adobe Vudivoder 2023/Adobe Vudivoder 2023.app");
+    auto wizard = makeWizard(kPayload, &folders);
+    answers = {true};
+    click(wizard->forwardButton());
+    TargetPage* page = wizard->targetPage();
+    auto* custom = page->findChild<QPushButton*>("customInstall");
+    EXPECT_TRUE(wizard->isCustomInstallAllowed());
+    EXPECT_TRUE(custom->isEnabled());
+    click(custom);
+    EXPECT_TRUE(wizard->isCustomInstallChosen());
+    // Back on the host page as the wizard enters it again: the list, the
+    // custom entry ticked at its top.
+    page->didEnter(-1);
+    QListWidget* list = page->hostList();
+    ASSERT_EQ(list->count(), 2);
+    list->setFocus();
+    list->setCurrentRow(1);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_FALSE(wizard->isCustomInstallChosen());
+    EXPECT_FALSE(wizard->isCustomInstallAllowed());
+    EXPECT_FALSE(custom->isEnabled());
+    page->goToCustomScreen();
+    EXPECT_FALSE(page->onCustomScreen()) << "the custom screen opened while not allowed";
+
+    QAction* allow = wizard->customInstallMenuAction();
+    ASSERT_NE(allow, nullptr);
+    EXPECT_EQ(allow->text(), QStringLiteral("Allow Custom Install"));
+    allow->trigger();
+    EXPECT_TRUE(wizard->isCustomInstallAllowed());
+    EXPECT_TRUE(custom->isEnabled());
+    click(custom);
+    EXPECT_TRUE(page->onCustomScreen());
+    wizard->grab().save("/tmp/plugins-installer-menu.png");
+}

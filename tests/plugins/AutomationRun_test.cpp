@@ -1,6 +1,7 @@
 // The automation plug-in over the fake action host's documents: the events it
 // plays, in order, for each kind of document.
 
+#include "EnlargementRun.h"
 #include "FakeActionHost.h"
 #include "FilterCallRun.h"
 #include "FourCharCode.h"
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <functional>
+#include <map>
 #include <cstring>
 #include <dlfcn.h>
 
@@ -127,6 +130,131 @@ TEST(AutomationRun, SmartObjectsAndModesWithoutColourChannelsAreRefusedUntouched
         EXPECT_TRUE(host.log.empty());
         EXPECT_EQ(host.alerts.size(), 1u);
     }
+}
+
+TEST(AutomationRun, SizesAndCountsNoDocumentHasAreRefusedBeforeAnyStep)
+{
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    struct Case
+    {
+        const char* what;
+        std::function<void(FakeActionHost&)> set;
+    };
+    const Case cases[] = {
+        {"recorded width NaN", [&](FakeActionHost& h) { recordSize(h, nan, 1600); }},
+        {"recorded height infinite", [&](FakeActionHost& h) { recordSize(h, 2000, inf); }},
+        {"recorded width 1e30", [](FakeActionHost& h) { recordSize(h, 1e30, 1600); }},
+        {"recorded width negative", [](FakeActionHost& h) { recordSize(h, -2000, 1600); }},
+        {"recorded resolution NaN", [&](FakeActionHost& h) { h.recorded.values[fcc("SSrr")] = nan; }},
+        {"recorded resolution 0", [](FakeActionHost& h) { h.recorded.values[fcc("SSrr")] = 0.0; }},
+        {"document width NaN", [&](FakeActionHost& h) { h.width = nan; }},
+        {"document in points past any size", [](FakeActionHost& h) {
+             h.unit = fcc("#Rlt");
+             h.width = 1e300;
+         }},
+        {"two billion channels", [](FakeActionHost& h) { h.channels = 2000000000; }},
+        {"a negative channel count", [](FakeActionHost& h) { h.channels = -3; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FakeActionHost host;
+        recordSize(host, 2000, 1600);
+        c.set(host);
+        EXPECT_EQ(doIt(host), int32_t(fcc("PARM")));
+        EXPECT_TRUE(host.log.empty());
+    }
+    // A document resolution that is no number counts as the usual 300 ppi.
+    FakeActionHost host;
+    host.resolution = nan;
+    recordSize(host, 2000, 1600);
+    EXPECT_EQ(doIt(host), 0);
+    EXPECT_EQ(host.log.front(), "CnvS 2000x1600");
+}
+
+TEST(AutomationRun, RecordedLengthsInPointsOrPercentAreTakenInPixelsAndOneSideKeepsTheProportions)
+{
+    using automation::EnlargementRun;
+    EXPECT_EQ(EnlargementRun::ScriptingUnitsToPixels(72, fcc("#Rlt"), 300, 0), 300);
+    EXPECT_EQ(EnlargementRun::ScriptingUnitsToPixels(50, fcc("#Prc"), 300, 1001), 501);
+    EXPECT_EQ(EnlargementRun::ScriptingUnitsToPixels(1234.4, fcc("#Pxl"), 300, 0), 1234);
+    struct Case
+    {
+        const char* what;
+        std::map<uint32_t, DescriptorValue> recorded;
+        const char* canvas;
+    };
+    const Case cases[] = {
+        {"width alone", {{fcc("SSrw"), 3000.0}}, "CnvS 3000x2250"},
+        {"height alone in percent", {{fcc("SSrh"), UnitValue{fcc("#Prc"), 150.0}}}, "CnvS 3000x2250"},
+        {"both in points", {{fcc("SSrw"), UnitValue{fcc("#Rlt"), 720.0}}, {fcc("SSrh"), UnitValue{fcc("#Rlt"), 360.0}}},
+         "CnvS 3000x1500"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FakeActionHost host;
+        host.width = 2000;
+        host.height = 1500;
+        host.recorded.values = c.recorded;
+        EXPECT_EQ(doIt(host), 0);
+        ASSERT_FALSE(host.log.empty());
+        EXPECT_EQ(host.log.front(), c.canvas);
+    }
+}
+
+TEST(AutomationRun, TheTargetTurnsToTheDocumentsOrientationPercentagesSizeItAndEveryRenderGetsAllAmounts)
+{
+    struct Case
+    {
+        const char* what;
+        double width, height;
+        std::map<uint32_t, DescriptorValue> recorded;
+        const char* canvas;
+    };
+    const Case cases[] = {
+        {"turned", 3000, 2000, {{fcc("SSrw"), 1000.0}, {fcc("SSrh"), 1500.0}}, "CnvS 3000x2000"},
+        {"not turned when asked not to", 3000, 2000, {{fcc("SSrw"), 1000.0}, {fcc("SSrh"), 1500.0}, {fcc("SSa8"), false}},
+         "CnvS 3000x2000"},
+        {"square never turns", 2000, 2000, {{fcc("SSrw"), 1000.0}, {fcc("SSrh"), 3000.0}}, "CnvS 2000x3000"},
+        {"percent", 2000, 1500,
+         {{fcc("SSru"), int32_t(1)}, {fcc("SSpw"), 150.0}, {fcc("SSph"), 150.0}, {fcc("SSrw"), 10.0}, {fcc("SSrh"), 10.0}},
+         "CnvS 3000x2250"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FakeActionHost host;
+        host.width = c.width;
+        host.height = c.height;
+        host.recorded.values = c.recorded;
+        EXPECT_EQ(doIt(host), 0);
+        ASSERT_FALSE(host.log.empty());
+        EXPECT_EQ(host.log.front(), c.canvas);
+    }
+    // The turned case's render and the amounts each render carries.
+    FakeActionHost host;
+    host.width = 3000;
+    host.height = 2000;
+    host.recorded.values = {{fcc("SSrw"), 1000.0}, {fcc("SSrh"), 1500.0}, {fcc("SSom"), int32_t(2)},
+                            {fcc("SSoa"), int32_t(1)}, {fcc("SSso"), 1.5},   {fcc("Ssta"), int32_t(30)}};
+    bool seen = false;
+    LvDescriptor copy;
+    host.onFilter = [&](const std::string&, const LvDescriptor* d) -> int32_t {
+        copy = *d;
+        seen = true;
+        return 0;
+    };
+    EXPECT_EQ(doIt(host), 0);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(std::get<double>(copy.values.at(fcc("SSrw"))), 1500.0);
+    EXPECT_EQ(std::get<double>(copy.values.at(fcc("SSrh"))), 1000.0);
+    EXPECT_EQ(std::get<int32_t>(copy.values.at(fcc("SSom"))), 2);
+    EXPECT_EQ(std::get<int32_t>(copy.values.at(fcc("SSoa"))), 1);
+    EXPECT_EQ(std::get<double>(copy.values.at(fcc("SSso"))), 1.5);
+    EXPECT_EQ(std::get<int32_t>(copy.values.at(fcc("Ssta"))), 30);
+    EXPECT_EQ(std::get<int32_t>(copy.values.at(fcc("Ssar"))), 0);
 }
 
 TEST(AutomationRun, ShrinkingOneSideGrowsTheCanvasToBothThenCutsItTopLeft)

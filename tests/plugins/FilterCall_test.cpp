@@ -416,3 +416,37 @@ TEST(FilterCall, TheEnlargementPairRendersAndFailsAsTheOtherDoesInItsOwnNumberin
         expectNoApplicationLeft(run);
     }
 }
+
+// An action's descriptor: its values go to the application in place of the
+// stored ones, its progress share is the part of the bar the call fills,
+// and its no-render flag leaves the layer as it was.
+TEST(FilterCall, AnActionsDescriptorStandsForTheStoredParametersAndSteersTheCall)
+{
+    {
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("good"));
+        ParameterMap stored;
+        stored.set(keys::SettingsText, std::string("{\"CFex\": 0.5}"));
+        ASSERT_TRUE(FilterCallRun::writeParameters(run.file("params.in"), stored));
+        run.run(hostArguments(run, {QStringLiteral("bpc=2"), QStringLiteral("params=") + run.file("params.in"),
+                                    QStringLiteral("script=SsPS:TEXT:{\"CFex\": 1.5};Ssps:doub:0.2;Sspe:doub:0.4")}));
+        const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(run.finished) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("settings ")), QStringList{"settings {\"CFex\": 1.5}"}) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("progress ")), QStringList{"progress 4000 10000"}) << context;
+        EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), true), 0);
+        expectNoApplicationLeft(run);
+    }
+    {
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("good"));
+        run.run(hostArguments(run, {QStringLiteral("bpc=2"), QStringLiteral("script=BFsf:bool:1")}));
+        const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(run.finished) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("result ")),
+                  (QStringList{"result 1 0", "result 2 0", "result 3 0", "result 4 0", "result 5 0"}))
+            << context;
+        EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), false), 0) << "rendered though the action said not to";
+        expectNoApplicationLeft(run);
+    }
+}

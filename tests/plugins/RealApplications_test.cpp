@@ -4,11 +4,13 @@
 #include "FilterCallRun.h"
 #include "FourCharCode.h"
 #include "ParameterBytes.h"
+#include "XvfbServer.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <cmath>
 
@@ -120,6 +122,72 @@ TEST(RealApplications, AmplonEnlargesAPlayedBackCallToTwiceItsSize)
             }
     // Within 1 % of the range.
     EXPECT_LE(worst, 328.0) << context;
+    for (int pid : run.applications())
+        EXPECT_TRUE(FilterCallRun::gone(pid));
+}
+
+// The dialog road: the host asks for the filter's dialog, amplon3 shows it
+// under a real X server, OK is pressed on the keyboard, the layer is
+// rendered, and the host keeps the settings the dialog had.
+TEST(RealApplications, AmplonsDialogOkRendersTheLayerAndTheHostKeepsItsSettings)
+{
+    ASSERT_TRUE(QFileInfo(QStringLiteral(LV_AMPLON_BINARY)).isExecutable());
+    XvfbServer server({{1280, 800}});
+    LV_REQUIRE_XVFB(server);
+    FilterCallRun run;
+    const QString display = QString::fromStdString(server.display());
+    run.env.insert(QStringLiteral("LV_AMPLON_PLUGIN_APPLICATION"), QStringLiteral(LV_AMPLON_BINARY));
+    run.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run.env.insert(QStringLiteral("DISPLAY"), display);
+    ParameterMap stored;
+    stored.set(keys::SourceWidth, int32_t(300));
+    stored.set(keys::SourceHeight, int32_t(200));
+    stored.set(fourCharCode("SSrw"), 600.0);
+    stored.set(fourCharCode("SSrh"), 400.0);
+    stored.set(fourCharCode("SSha"), int32_t(0));
+    stored.set(fourCharCode("Ssgr"), int32_t(0));
+    ASSERT_TRUE(FilterCallRun::writeParameters(run.file("params.in"), stored));
+    QProcess host;
+    host.setProcessEnvironment(run.env);
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(FilterCallRun::program(QStringLiteral("FakeFilterHost")),
+               {QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so")),
+                QStringLiteral("entry=AmplonEntryPoint"), QStringLiteral("area=0,0,600,400"), QStringLiteral("bpc=2"),
+                QStringLiteral("dialog=1"), QStringLiteral("params=") + run.file("params.in"),
+                QStringLiteral("paramsout=") + run.file("params.out"), QStringLiteral("out=") + run.file("out.raw")});
+    ASSERT_TRUE(host.waitForStarted());
+    const bool pressed = FilterCallRun::pressInWindow(display, QStringLiteral("Amplon"), QStringLiteral("alt+o"));
+    const bool ended = host.waitForFinished(150000);
+    if (!ended)
+    {
+        host.kill();
+        host.waitForFinished(5000);
+    }
+    const QString lines = QString::fromUtf8(host.readAll());
+    ASSERT_TRUE(pressed) << lines.toStdString();
+    ASSERT_TRUE(ended) << lines.toStdString();
+    run.lines = lines.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(run.starting(QStringLiteral("result ")),
+              (QStringList{"result 1 0", "result 2 0", "result 3 0", "result 4 0", "result 5 0"}))
+        << lines.toStdString();
+    const FilterCallRun::Layer layer = run.layer("out.raw");
+    ASSERT_EQ(layer.width, 600);
+    // The enlarged gradient at x is the source's at x / 2 (within 1 % of the
+    // range); the layer as sent had the gradient's own value there.
+    for (int x : {100, 300, 500})
+    {
+        const double sourceX = (x + 0.5) / 2.0 - 0.5;
+        EXPECT_NEAR(layer.sample(x, 150, 0), 32768.0 * (0.05 + 0.45 * sourceX / 599.0), 328.0) << x;
+    }
+    QFile kept(run.file("params.out"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray bytes = kept.readAll();
+    const ParameterBytes::Result back =
+        ParameterBytes::unflatten(reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size()), true);
+    EXPECT_TRUE(back.complete);
+    const double* width = back.parameters.get<double>(fourCharCode("SSrw"));
+    ASSERT_NE(width, nullptr);
+    EXPECT_EQ(*width, 600.0);
     for (int pid : run.applications())
         EXPECT_TRUE(FilterCallRun::gone(pid));
 }

@@ -21,6 +21,8 @@
 //   calls=N                  N filter calls in this process; replay=1 makes
 //                            every call after the first a new-layer replay,
 //                            replay=2 every call
+//   script=KEY:TYPE:VALUE;...  the action's descriptor each call is played
+//                            with (TYPE bool, long, doub or TEXT)
 //   params=FILE              stored parameter bytes before the first call
 //   paramsout=FILE           stored parameter bytes after the last call
 //   out=FILE                 the layer after the last call: a line
@@ -54,7 +56,109 @@
 #include <string>
 #include <vector>
 
+// The action's descriptor of script=: typed values by key.
+struct LvDescriptor
+{
+    struct Value
+    {
+        uint32_t type;
+        double number;
+        std::string text;
+    };
+    std::map<uint32_t, Value> values;
+};
+
 namespace {
+
+uint32_t code(const std::string& text)
+{
+    uint32_t c = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        c = (c << 8) | uint8_t(i < text.size() ? text[i] : ' ');
+    return c;
+}
+
+LvDescriptor parseScript(const std::string& text)
+{
+    LvDescriptor d;
+    std::size_t at = 0;
+    while (at < text.size())
+    {
+        std::size_t end = text.find(';', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string entry = text.substr(at, end - at);
+        at = end + 1;
+        const std::size_t a = entry.find(':'), b = a == std::string::npos ? a : entry.find(':', a + 1);
+        if (b == std::string::npos)
+            continue;
+        const std::string value = entry.substr(b + 1);
+        d.values[code(entry.substr(0, a))] = {code(entry.substr(a + 1, b - a - 1)), std::atof(value.c_str()), value};
+    }
+    return d;
+}
+
+const LvDescriptor::Value* valueOf(const LvDescriptor* d, uint32_t key)
+{
+    auto it = d->values.find(key);
+    return it == d->values.end() ? nullptr : &it->second;
+}
+
+const LvActionProcs& scriptProcs()
+{
+    static const LvActionProcs table = [] {
+        LvActionProcs p{};
+        p.hasKey = [](void*, const LvDescriptor* d, uint32_t k, int32_t* has) {
+            *has = valueOf(d, k) ? 1 : 0;
+            return int32_t(0);
+        };
+        p.getCount = [](void*, const LvDescriptor* d, uint32_t* n) {
+            *n = uint32_t(d->values.size());
+            return int32_t(0);
+        };
+        p.getKey = [](void*, const LvDescriptor* d, uint32_t i, uint32_t* k) {
+            if (i >= d->values.size())
+                return int32_t(-1715);
+            *k = std::next(d->values.begin(), long(i))->first;
+            return int32_t(0);
+        };
+        p.getType = [](void*, const LvDescriptor* d, uint32_t k, uint32_t* t) {
+            const auto* v = valueOf(d, k);
+            *t = v ? v->type : 0;
+            return int32_t(v ? 0 : -1715);
+        };
+        p.getInteger = [](void*, const LvDescriptor* d, uint32_t k, int32_t* out) {
+            const auto* v = valueOf(d, k);
+            *out = v ? int32_t(v->number) : 0;
+            return int32_t(v ? 0 : -1715);
+        };
+        p.getFloat = [](void*, const LvDescriptor* d, uint32_t k, double* out) {
+            const auto* v = valueOf(d, k);
+            *out = v ? v->number : 0;
+            return int32_t(v ? 0 : -1715);
+        };
+        p.getBoolean = [](void*, const LvDescriptor* d, uint32_t k, int32_t* out) {
+            const auto* v = valueOf(d, k);
+            *out = v && v->number != 0 ? 1 : 0;
+            return int32_t(v ? 0 : -1715);
+        };
+        p.getString = [](void*, const LvDescriptor* d, uint32_t k, char* buffer, uint32_t size, uint32_t* length) {
+            const auto* v = valueOf(d, k);
+            if (!v)
+                return int32_t(-1715);
+            *length = uint32_t(v->text.size());
+            if (size > 0)
+            {
+                const std::size_t n = std::min<std::size_t>(size - 1, v->text.size());
+                std::memcpy(buffer, v->text.data(), n);
+                buffer[n] = '\0';
+            }
+            return int32_t(0);
+        };
+        return p;
+    }();
+    return table;
+}
 
 struct Options
 {
@@ -282,6 +386,12 @@ public:
             *size = host->m_stored.size();
             return host->m_stored.empty() ? nullptr : host->m_stored.data();
         };
+        if (!m_options.get("script").empty())
+        {
+            m_script = parseScript(m_options.get("script"));
+            r.descriptorProcs = &scriptProcs();
+            r.descriptorParameters = &m_script;
+        }
     }
 
     int32_t abort()
@@ -452,6 +562,7 @@ private:
     std::pair<int32_t, int32_t> m_progress{0, 0};
     int m_abortChecks = 0;
     std::size_t m_largest = 0; // bytes of the largest pixel request
+    LvDescriptor m_script;
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "FakeActionHost.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 
 namespace {
@@ -108,6 +110,37 @@ const LvActionProcs& FakeActionHost::procs()
         };
         p.stringIdToTypeId = [](void*, const char* name) {
             return std::strcmp(name, "Brackenfold Amplon 3") == 0 ? FilterEvent : fcc("????");
+        };
+        p.getCount = [](void*, const LvDescriptor* d, uint32_t* count) {
+            *count = d ? uint32_t(d->values.size()) : 0;
+            return int32_t(d ? 0 : -50);
+        };
+        p.getKey = [](void*, const LvDescriptor* d, uint32_t index, uint32_t* key) {
+            if (!d || index >= d->values.size())
+                return int32_t(-1715);
+            *key = std::next(d->values.begin(), long(index))->first;
+            return int32_t(0);
+        };
+        p.getType = [](void*, const LvDescriptor* d, uint32_t key, uint32_t* type) {
+            auto it = d ? d->values.find(key) : decltype(d->values.end()){};
+            if (!d || it == d->values.end())
+                return int32_t(-1715);
+            static const uint32_t types[] = {fcc("long"), fcc("doub"), fcc("bool"), fcc("UntF"), fcc("enum"), fcc("TEXT")};
+            *type = types[it->second.index()];
+            return int32_t(0);
+        };
+        p.getString = [](void*, const LvDescriptor* d, uint32_t key, char* buffer, uint32_t size, uint32_t* length) {
+            const std::string* text = find<std::string>(d, key);
+            if (!text)
+                return int32_t(-1715);
+            *length = uint32_t(text->size());
+            if (size > 0)
+            {
+                const std::size_t n = std::min<std::size_t>(size - 1, text->size());
+                std::memcpy(buffer, text->data(), n);
+                buffer[n] = '\0';
+            }
+            return int32_t(0);
         };
         p.suspendHistory = [](void* h, const char* name, int32_t (*callback)(void*), void* data) {
             hostOf(h).history.push_back(name);

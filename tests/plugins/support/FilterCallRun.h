@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cerrno>
 #include <cmath>
@@ -146,6 +147,33 @@ public:
         }
         l.samples = in.readAll();
         return l;
+    }
+
+    // Waits for a visible window whose name matches title on display, gives
+    // it the focus and presses keys there (xdotool); false without one.
+    static bool pressInWindow(const QString& display, const QString& title, const QString& keys)
+    {
+        QProcessEnvironment toolEnv = QProcessEnvironment::systemEnvironment();
+        toolEnv.insert(QStringLiteral("DISPLAY"), display);
+        QProcess tool;
+        tool.setProcessEnvironment(toolEnv);
+        tool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
+                                               QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title});
+        if (!tool.waitForFinished(60000))
+        {
+            tool.kill();
+            tool.waitForFinished();
+            return false;
+        }
+        const QString window = QString::fromLatin1(tool.readAllStandardOutput()).split(QLatin1Char('\n')).first().trimmed();
+        if (window.isEmpty())
+            return false;
+        // The window's first paint before the keys.
+        QThread::msleep(500);
+        tool.start(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        tool.waitForFinished(10000);
+        tool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+        return tool.waitForFinished(10000) && tool.exitCode() == 0;
     }
 
     // The host's gradient (see the fake host): 5 % .. 50 % of the range from

@@ -1,0 +1,118 @@
+#include "ScriptingDescriptor.h"
+
+#include "FourCharCode.h"
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace hostplugin {
+
+namespace {
+
+constexpr uint32_t key(const char (&text)[5])
+{
+    return uint32_t(fourCharCode(text));
+}
+
+} // namespace
+
+ScriptingDescriptor::Read ScriptingDescriptor::readRecord(const LvFilterRecord* record, ParameterMap& parameters)
+{
+    // A host of an older record has no descriptor fields.
+    if (!record || record->recordSize < offsetof(LvFilterRecord, descriptorParameters) + sizeof(void*))
+        return {};
+    return read(record->descriptorProcs, record->host, record->descriptorParameters, parameters);
+}
+
+ScriptingDescriptor::Read ScriptingDescriptor::read(const LvActionProcs* procs, void* host, const LvDescriptor* d,
+                                                    ParameterMap& parameters)
+{
+    Read read;
+    if (!procs || !d || !procs->getCount || !procs->getKey || !procs->getType || !procs->hasKey)
+        return read;
+    uint32_t count = 0;
+    if (procs->getCount(host, d, &count) != 0 || count == 0)
+        return read;
+    read.present = true;
+    auto has = [&](uint32_t k) {
+        int32_t found = 0;
+        return procs->hasKey(host, d, k, &found) == 0 && found != 0;
+    };
+    auto boolean = [&](uint32_t k, bool& out) {
+        int32_t v = 0;
+        if (procs->getBoolean && procs->getBoolean(host, d, k, &v) == 0)
+            out = v != 0;
+    };
+
+    if (has(key("Ssps")) && has(key("Sspe")) && procs->getFloat)
+    {
+        double start = 0, end = 1;
+        // A range that is no share of the bar is not taken.
+        if (procs->getFloat(host, d, key("Ssps"), &start) == 0 && procs->getFloat(host, d, key("Sspe"), &end) == 0 &&
+            std::isfinite(start) && std::isfinite(end) && start >= 0.0 && start <= end && end <= 1.0)
+        {
+            read.hasProgress = true;
+            read.progressStart = start;
+            read.progressEnd = end;
+        }
+    }
+    if (has(key("NLap")))
+    {
+        read.newLayerReplay = true;
+        return read;
+    }
+    if (has(key("BFsf")))
+        boolean(key("BFsf"), read.suppressRender);
+
+    ParameterMap values;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint32_t k = 0, type = 0;
+        if (procs->getKey(host, d, i, &k) != 0 || procs->getType(host, d, k, &type) != 0)
+            continue;
+        const int32_t at = int32_t(k);
+        if (type == key("bool"))
+        {
+            bool v = false;
+            boolean(k, v);
+            values.set(at, v);
+        }
+        else if (type == key("long"))
+        {
+            int32_t v = 0;
+            if (procs->getInteger)
+                procs->getInteger(host, d, k, &v);
+            values.set(at, v);
+        }
+        else if (type == key("doub"))
+        {
+            double v = 0;
+            if (procs->getFloat)
+                procs->getFloat(host, d, k, &v);
+            values.set(at, v);
+        }
+        else if (type == key("TEXT") && procs->getString)
+        {
+            // Asked for its length first, then read within it.
+            uint32_t length = 0;
+            char probe[1] = {};
+            if (procs->getString(host, d, k, probe, 1, &length) != 0 || length > MaxText)
+                continue;
+            std::vector<char> text(std::size_t(length) + 1, '\0');
+            uint32_t again = 0;
+            if (procs->getString(host, d, k, text.data(), uint32_t(text.size()), &again) != 0)
+                continue;
+            text.back() = '\0';
+            values.set(at, std::string(text.data()));
+        }
+    }
+    // What a finish wrote for a new layer never goes to the application.
+    for (const char* nl : {"NLab", "NLdu", "NLde", "NLfi", "NLrr", "NLis", "NLlo", "NLfn", "NLav"})
+        values.remove(fourCharCode(*reinterpret_cast<const char(*)[5]>(nl)));
+    parameters = std::move(values);
+    read.replaced = true;
+    return read;
+}
+
+} // namespace hostplugin

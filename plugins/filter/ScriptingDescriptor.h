@@ -1,0 +1,42 @@
+#pragma once
+
+#include "HostABI.h"
+#include "ParameterMap.h"
+
+namespace hostplugin {
+
+// The parameters an action plays the filter with, read from the host's
+// descriptor. Its control keys steer the call; otherwise its values take
+// the place of the stored ones.
+class ScriptingDescriptor
+{
+public:
+    struct Read
+    {
+        // The descriptor had keys.
+        bool present = false;
+        // 'Ssps' and 'Sspe': the share of the host's progress bar this
+        // call fills (0 <= start <= end <= 1; else the whole bar).
+        bool hasProgress = false;
+        double progressStart = 0.0;
+        double progressEnd = 1.0;
+        // 'NLap': the host's replay of a call for a new layer; the stored
+        // parameters stay (they name the session to re-join).
+        bool newLayerReplay = false;
+        // 'BFsf': no render at the continue selector.
+        bool suppressRender = false;
+        // The values replaced the stored parameters.
+        bool replaced = false;
+    };
+
+    // The longest text taken from a descriptor.
+    static constexpr uint32_t MaxText = 1u << 20;
+
+    // Reads d through procs (either may be NULL: nothing read) into
+    // parameters.
+    static Read read(const LvActionProcs* procs, void* host, const LvDescriptor* d, ParameterMap& parameters);
+    // The record's descriptor and procedures, when the host's record has them.
+    static Read readRecord(const LvFilterRecord* record, ParameterMap& parameters);
+};
+
+} // namespace hostplugin

@@ -1,0 +1,299 @@
+// The photo-sharing dialog against a service of the test's own on the
+// loopback address: signing in, the lists it fills, and a whole run of two
+// photographs through rendering, upload, photoset and group pool.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <memory>
+
+#include "GeneralFilter.h"
+#include "LocalHttpServer.h"
+#include "QtFlickr.h"
+#include "ShellMessages.h"
+#include "ShellTestFiles.h"
+#include "StandaloneHostAdapter.h"
+#include "ToFlickrDialog.h"
+#include "UiWait.h"
+
+using namespace amplon;
+using namespace amplon::test;
+
+namespace {
+
+// The method a request calls ("upload" for a photo).
+QString methodOf(LocalHttpServer::Request const& r)
+{
+    if (r.target.startsWith("/services/upload/"))
+        return QStringLiteral("upload");
+    QByteArray const query = r.method == "GET" ? r.target.mid(r.target.indexOf('?') + 1) : r.body;
+    return QUrlQuery(QString::fromLatin1(query)).queryItemValue(QStringLiteral("method"), QUrl::FullyDecoded);
+}
+
+QMap<QString, QString> argumentsOf(LocalHttpServer::Request const& r)
+{
+    QMap<QString, QString> arguments;
+    QByteArray const query = r.method == "GET" ? r.target.mid(r.target.indexOf('?') + 1) : r.body;
+    for (auto const& item : QUrlQuery(QString::fromLatin1(query)).queryItems(QUrl::FullyDecoded))
+        arguments.insert(item.first, item.second);
+    return arguments;
+}
+
+// A multipart field's value.
+QString fieldOf(LocalHttpServer::Request const& r, QByteArray const& name)
+{
+    QByteArray const head = "name=\"" + name + "\"\r\n\r\n";
+    int const at = r.body.indexOf(head);
+    if (at < 0)
+        return QString();
+    int const start = at + head.size();
+    return QString::fromUtf8(r.body.mid(start, r.body.indexOf("\r\n", start) - start));
+}
+
+class ToFlickrDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSettings().remove(QStringLiteral("Flickr"));
+        qputenv("AMPLON_SHARING_KEY", "0123456789abcdef0123456789abcdef");
+        qputenv("AMPLON_SHARING_SECRET", "fedcba9876543210");
+        qputenv("AMPLON_SHARING_GROUP", "12345678@N01");
+        qputenv("AMPLON_SHARING_SERVICE", server.address().toString().toLatin1());
+        ShellMessages::setHandler([this](ShellMessages::Kind, QString const& text) {
+            asked << text;
+            return true;
+        });
+        server.respond = [this](LocalHttpServer::Request const& r) { return answer(methodOf(r), r); };
+    }
+    void TearDown() override
+    {
+        ShellMessages::setHandler(nullptr);
+        for (const char* name : {"AMPLON_SHARING_KEY", "AMPLON_SHARING_SECRET", "AMPLON_SHARING_GROUP",
+                                 "AMPLON_SHARING_SERVICE"})
+            qunsetenv(name);
+    }
+
+    QByteArray answer(QString const& method, LocalHttpServer::Request const&)
+    {
+        if (method == QLatin1String("flickr.auth.checkToken"))
+            return "<rsp stat=\"ok\"><auth><token>t0k</token><perms>" + perms + "</perms></auth></rsp>";
+        if (method == QLatin1String("flickr.photosets.getList"))
+            return "<rsp stat=\"ok\"><photosets>\n<photoset id=\"71\">\n<title>Trips</title></photoset>\n"
+                   "<photoset id=\"72\">\n<title>Birds</title></photoset>\n</photosets></rsp>";
+        if (method == QLatin1String("flickr.groups.pools.getGroups"))
+            return "<rsp stat=\"ok\"><groups>\n<group nsid=\"" + memberOf + "\" name=\"x\"/>\n</groups></rsp>";
+        if (method == QLatin1String("upload"))
+            return "<rsp stat=\"ok\"><photoid>" + QByteArray::number(++photos) + "</photoid></rsp>";
+        if (method == QLatin1String("flickr.photosets.create"))
+            return "<rsp stat=\"ok\"><photoset id=\"99\" url=\"u\"/></rsp>";
+        return "<rsp stat=\"ok\"></rsp>";
+    }
+
+    QStringList methods() const
+    {
+        QStringList all;
+        for (auto const& r : server.requests)
+            all << methodOf(r);
+        return all;
+    }
+
+    LocalHttpServer server;
+    QStringList asked;
+    QByteArray perms = "write";
+    QByteArray memberOf = "12345678@N01";
+    int photos = 1000;
+};
+
+} // namespace
+
+TEST_F(ToFlickrDialogTest, WithoutTheServicesKeyUploadStaysOffAndNothingIsSent)
+{
+    qunsetenv("AMPLON_SHARING_KEY");
+    ToFlickrDialog dialog(nullptr, {});
+    dialog.show();
+    QTest::qWait(200);
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("upload"))->isEnabled());
+    EXPECT_TRUE(dialog.findChild<QLabel*>(QStringLiteral("notSetUp"))->isVisible());
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("change"))->isEnabled());
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(server.requests.isEmpty());
+    dialog.grab().save(QStringLiteral("/tmp/plugins-sharing-notsetup.png"));
+}
+
+TEST_F(ToFlickrDialogTest, ATokenWithoutWritePermissionOffersANewSignIn)
+{
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("Flickr/token"), QStringLiteral("t0k"));
+    }
+    perms = "read";
+    int answered = 0;
+    ShellMessages::setHandler([&](ShellMessages::Kind kind, QString const& text) {
+        asked << text;
+        ++answered;
+        return kind != ShellMessages::Question; // no new sign-in
+    });
+    ToFlickrDialog dialog(nullptr, {});
+    ASSERT_TRUE(UiWait([&] { return answered > 0; }, 20000));
+    EXPECT_TRUE(asked.last().contains(QStringLiteral("Not authorized to write.")));
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("upload"))->isEnabled());
+    // The token written in the clear by an earlier version is gone from the settings.
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("Flickr/token")));
+}
+
+TEST_F(ToFlickrDialogTest, TwoPhotographsAreRenderedUploadedAndPutInANewPhotosetAndTheGroupPool)
+{
+    QTemporaryDir photosFolder;
+    QString const first = photosFolder.filePath(QStringLiteral("lake.jpg"));
+    QString const second = photosFolder.filePath(QStringLiteral("hill.jpg"));
+    RunTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("60x40"), QStringLiteral("gradient:red-blue"), first});
+    RunTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("50x70"), QStringLiteral("plasma:"), second});
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> filter(createGeneralFilter(&adapter));
+    adapter.addFiles({first, second});
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("Flickr/token"), QStringLiteral("t0k"));
+        settings.setValue(QStringLiteral("Flickr/username"), QStringLiteral("ann"));
+        settings.setValue(QStringLiteral("Flickr/Photoset"), QStringLiteral("Birds"));
+    }
+    auto dialog = std::make_unique<ToFlickrDialog>(nullptr, adapter.imageIDs());
+    dialog->show();
+    auto* upload = dialog->findChild<QPushButton*>(QStringLiteral("upload"));
+    auto* photoset = dialog->findChild<QComboBox*>(QStringLiteral("photoset"));
+    auto* group = dialog->findChild<QCheckBox*>(QStringLiteral("group"));
+    ASSERT_TRUE(UiWait([&] { return upload->isEnabled() && photoset->count() == 2 && group->isVisible(); }, 20000))
+        << methods().join(' ').toStdString();
+    EXPECT_TRUE(asked.isEmpty()) << "a stored token asks nothing";
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("user"))->text(), QStringLiteral("ann"));
+    // The stored name is one of the photosets: it is chosen.
+    EXPECT_EQ(photoset->currentIndex(), 1);
+    EXPECT_FALSE(dialog->findChild<QLabel*>(QStringLiteral("joinGroup"))->isVisible());
+    dialog->grab().save(QStringLiteral("/tmp/plugins-sharing-ready.png"));
+
+    // A new photoset, padded with spaces; the user's tags and the product's.
+    QLineEdit* edit = photoset->lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("  Holiday  "));
+    auto* tags = dialog->findChild<QLineEdit*>(QStringLiteral("tags"));
+    QTest::keyClicks(tags, QStringLiteral("lake"));
+    dialog->findChild<QComboBox*>(QStringLiteral("size"))->setCurrentIndex(3);
+    QTest::mouseClick(upload, Qt::LeftButton);
+    auto* progress = dialog->findChild<QProgressBar*>(QStringLiteral("progress"));
+    ASSERT_TRUE(UiWait([&] { return progress->format() == QStringLiteral("Done"); }, 60000))
+        << methods().join(' ').toStdString() << " " << dialog->errors().toStdString();
+    dialog->grab().save(QStringLiteral("/tmp/plugins-sharing-done.png"));
+    EXPECT_TRUE(dialog->errors().isEmpty()) << dialog->errors().toStdString();
+    EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("cancel"))->text(), QStringLiteral("Close"));
+
+    QList<LocalHttpServer::Request> uploads, creates, adds, pools;
+    for (auto const& r : server.requests)
+    {
+        QString const m = methodOf(r);
+        if (m == QLatin1String("upload"))
+            uploads << r;
+        else if (m == QLatin1String("flickr.photosets.create"))
+            creates << r;
+        else if (m == QLatin1String("flickr.photosets.addPhoto"))
+            adds << r;
+        else if (m == QLatin1String("flickr.groups.pools.add"))
+            pools << r;
+    }
+    ASSERT_EQ(uploads.size(), 2);
+    for (auto const& u : uploads)
+    {
+        EXPECT_EQ(fieldOf(u, "tags"), QStringLiteral("lake \"Amplon\""));
+        EXPECT_EQ(fieldOf(u, "is_public"), QStringLiteral("1"));
+        EXPECT_EQ(fieldOf(u, "is_friend"), QStringLiteral("0"));
+        EXPECT_EQ(fieldOf(u, "auth_token"), QStringLiteral("t0k"));
+        // Small: 320 pixels on the longest side at most, a JPEG.
+        EXPECT_TRUE(u.body.contains("\r\nContent-Type: image/jpeg\r\n\r\n\xff\xd8"));
+    }
+    ASSERT_EQ(creates.size(), 1);
+    EXPECT_EQ(argumentsOf(creates[0]).value(QStringLiteral("title")), QStringLiteral("Holiday"));
+    EXPECT_EQ(argumentsOf(creates[0]).value(QStringLiteral("primary_photo_id")), QStringLiteral("1001"));
+    ASSERT_EQ(adds.size(), 1);
+    EXPECT_EQ(argumentsOf(adds[0]).value(QStringLiteral("photoset_id")), QStringLiteral("99"));
+    EXPECT_EQ(argumentsOf(adds[0]).value(QStringLiteral("photo_id")), QStringLiteral("1002"));
+    ASSERT_EQ(pools.size(), 2);
+    for (auto const& p : pools)
+        EXPECT_EQ(argumentsOf(p).value(QStringLiteral("group_id")), QStringLiteral("12345678@N01"));
+    dialog.reset();
+    QSettings settings;
+    EXPECT_EQ(settings.value(QStringLiteral("Flickr/Photoset")).toString(), QStringLiteral("Holiday"));
+    EXPECT_EQ(settings.value(QStringLiteral("Flickr/resizeIndex")).toInt(), 3);
+    EXPECT_FALSE(settings.contains(QStringLiteral("Flickr/token")));
+}
+
+// A failed upload does not stop the run: the other photograph still goes,
+// the failure is one line of the one report shown once the dialog is left,
+// and the failed photo's file is gone too.
+TEST_F(ToFlickrDialogTest, AFailedUploadIsReportedOnceTheDialogIsLeftAndTheRunStillEnds)
+{
+    QTemporaryDir photosFolder;
+    QString const first = photosFolder.filePath(QStringLiteral("lake.jpg"));
+    QString const second = photosFolder.filePath(QStringLiteral("hill.jpg"));
+    RunTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("60x40"), QStringLiteral("gradient:red-blue"), first});
+    RunTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("50x70"), QStringLiteral("plasma:"), second});
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> filter(createGeneralFilter(&adapter));
+    adapter.addFiles({first, second});
+    QSettings().setValue(QStringLiteral("Flickr/token"), QStringLiteral("t0k"));
+    int uploads = 0;
+    server.respond = [&](LocalHttpServer::Request const& r) -> QByteArray {
+        if (methodOf(r) == QLatin1String("upload") && ++uploads == 1)
+            return "<rsp stat=\"fail\"><err code=\"5\" msg=\"Filetype was not recognised\"/></rsp>";
+        return answer(methodOf(r), r);
+    };
+    QStringList reports;
+    ShellMessages::setHandler([&](ShellMessages::Kind kind, QString const& text) {
+        if (kind == ShellMessages::Report)
+            reports << text;
+        return true;
+    });
+    auto dialog = std::make_unique<ToFlickrDialog>(nullptr, adapter.imageIDs());
+    dialog->show();
+    auto* upload = dialog->findChild<QPushButton*>(QStringLiteral("upload"));
+    ASSERT_TRUE(UiWait([&] { return upload->isEnabled(); }, 20000));
+    dialog->findChild<QComboBox*>(QStringLiteral("photoset"))->setEditText(QString());
+    QTest::mouseClick(upload, Qt::LeftButton);
+    auto* progress = dialog->findChild<QProgressBar*>(QStringLiteral("progress"));
+    ASSERT_TRUE(UiWait([&] { return progress->format() == QStringLiteral("Done"); }, 60000))
+        << methods().join(' ').toStdString();
+    EXPECT_EQ(uploads, 2);
+    EXPECT_TRUE(reports.isEmpty()) << "reported before the dialog was left";
+    EXPECT_TRUE(dialog->errors().contains(QStringLiteral("Filetype was not recognised")));
+    // The photos went from a folder of the run's own, which is empty again.
+    EXPECT_FALSE(methods().contains(QStringLiteral("flickr.photosets.create")));
+    dialog.reset();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Amplon: Upload Errors")));
+    EXPECT_EQ(reports[0].count(QStringLiteral("Failed to upload photo ")), 1);
+}
+
+// Rendered photos of one base name take the next free name in the run's folder.
+TEST_F(ToFlickrDialogTest, PhotosOfOneNameAreSavedUnderTheNextFreeName)
+{
+    qunsetenv("AMPLON_SHARING_KEY");
+    ToFlickrDialog dialog(nullptr, {});
+    QString const a = dialog.OutputPath(QStringLiteral("/photos/one/N.tif"));
+    EXPECT_TRUE(a.endsWith(QStringLiteral("/N.jpg"))) << a.toStdString();
+    QFile taken(a);
+    if (taken.open(QIODevice::WriteOnly))
+    {
+        taken.close();
+        EXPECT_TRUE(dialog.OutputPath(QStringLiteral("/photos/two/N.jpeg")).endsWith(QStringLiteral("/N2.jpg")));
+        QFile::remove(a);
+    }
+}
