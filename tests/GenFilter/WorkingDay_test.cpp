@@ -24,6 +24,12 @@
 #include "Scanner.h"
 #include "ScanningService.h"
 #include "SharedSettings.h"
+#include "BaseGraphicsApplication.h"
+#include "DestinationSettings.h"
+#include "Exporter.h"
+#include "PicklistWidget.h"
+#include "SaveDialog.h"
+#include "WhenModal.h"
 #include "SliderControl.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
@@ -41,6 +47,10 @@
 #include <QProcess>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -150,7 +160,7 @@ protected:
             case 1: {
                 const QString path = stem + ".jpg";
                 madeAll_ = run("convert", {large, "-quality", "90", path})
-                           && run("exiftool", {"-q", "-overwrite_original",
+                           && run("exiftool", {"-q", "-overwrite_original", "-Artist=Day Photographer",
                                                QStringLiteral("-Orientation#=%1").arg(orientations[(n / 5) % 4]), path});
                 break;
             }
@@ -300,6 +310,8 @@ protected:
     void step2();
     void step3();
     void step4();
+    void exportCurrent(int fileType, int bitDepth, const QString& folder);
+    void step6();
 
     std::unique_ptr<XMPLibInitContainer> xmp_;
     QString folder_;
@@ -424,6 +436,83 @@ void WorkingDay::step4()
     keepPicture("step4");
 }
 
+
+// Exports the current photograph through the window's export dialog, with
+// the file type and bit depth picked in it, into the folder.
+void WorkingDay::exportCurrent(int fileType, int bitDepth, const QString& folder)
+{
+    {
+        DestinationSettings destination;
+        destination.setBaseLocation(DestinationSettings::DestinationOtherLocation);
+        destination.setDestinationPath(folder);
+        QJsonObject json;
+        destination.toJson(json);
+        QSettings().setValue("SaveDialog/DestinationSettings", QJsonDocument(json).toJson(QJsonDocument::Compact));
+    }
+    const std::shared_ptr<Exporter> exporter = BaseGraphicsApplication::app()->exporter();
+    ASSERT_NE(exporter, nullptr);
+    exporter->setLaunchModeQuery([] { return int(Exporter::Standalone); });
+    bool answered = false;
+    whenModal<SaveDialog>([&](SaveDialog* dialog) {
+        answered = true;
+        auto* type = dialog->findChild<PicklistWidget*>("fileTypePicklist");
+        auto* depth = dialog->findChild<PicklistWidget*>("bitDepthPicklist");
+        auto* button = dialog->findChild<QPushButton*>("exportButton");
+        if (!type || !depth || !button) {
+            dialog->reject();
+            return;
+        }
+        type->editCurrentIndex(type->findData(fileType));
+        depth->editCurrentIndex(depth->findData(bitDepth));
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+    window_->onExport();
+    EXPECT_TRUE(answered) << "the export dialog did not open";
+    EXPECT_TRUE(waitFor([&] { return QDir(folder).entryList(QDir::Files).size() == 1 && !exporter->isExporting(); },
+                        60000))
+        << "nothing exported to " << folder.toStdString();
+    exporter->setLaunchModeQuery({});
+}
+
+// Step 6: the edited photograph goes out as JPEG and as 16-bit TIFF at its
+// size, with its Exif.
+void WorkingDay::step6()
+{
+    const QString name = currentName();
+    ASSERT_FALSE(name.isEmpty());
+    const QString source = folder_ + QLatin1Char('/') + name;
+    QProcess identify;
+    identify.start("identify", {"-format", "%w %h", source});
+    ASSERT_TRUE(identify.waitForFinished(30000));
+    const QString sourceSize = QString::fromUtf8(identify.readAllStandardOutput()).trimmed();
+
+    const struct
+    {
+        int type;
+        int depth;
+        const char* folder;
+        const char* format;
+    } outputs[] = {{3, 1, "jpeg", "JPEG 8"}, {4, 2, "tiff", "TIFF 16"}};
+    for (const auto& output : outputs) {
+        const QString folder = TestGraphicsApplication::testHome() + "/Exports/" + output.folder;
+        QDir().mkpath(folder);
+        exportCurrent(output.type, output.depth, folder);
+        if (HasFatalFailure())
+            return;
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1) << output.folder;
+        const QString file = QDir(folder).filePath(files.first());
+        QProcess check;
+        check.start("identify", {"-format", "%m %z %w %h", file});
+        ASSERT_TRUE(check.waitForFinished(30000));
+        EXPECT_EQ(QString::fromUtf8(check.readAllStandardOutput()).trimmed(),
+                  QString::fromLatin1(output.format) + QLatin1Char(' ') + sourceSize)
+            << file.toStdString();
+        EXPECT_EQ(exiftoolTag("Artist", file), QStringLiteral("Day Photographer")) << file.toStdString();
+    }
+    keepPicture("step6");
+}
+
 #define WALK(step)                                                                                                    \
     do {                                                                                                              \
         step();                                                                                                       \
@@ -455,6 +544,15 @@ TEST_F(WorkingDay, Step4_ARatingAndALabelReachTheSidecar)
     WALK(step2);
     WALK(step3);
     step4();
+}
+
+TEST_F(WorkingDay, Step6_ThePhotographGoesOutAsJpegAndSixteenBitTiff)
+{
+    WALK(step1);
+    WALK(step2);
+    WALK(step3);
+    WALK(step4);
+    step6();
 }
 
 TEST_F(WorkingDay, Step7_AfterARestartTheFolderSelectionAndEditsComeBack)
