@@ -2,6 +2,7 @@
 // their folder joins the tree, is read into the catalog, and the handed
 // files end up selected, the first in path order current.
 #include "StartedWindowSession.h"
+#include "WaitFor.h"
 #include "TestGraphicsApplication.h"
 
 #include "AbstractMediaItemsPoolPrivate.h"
@@ -20,18 +21,6 @@
 #include <QTest>
 
 namespace {
-
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 30000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
 
 // The session of a standalone run: the catalog and the folder scanner are
 // started with the window, and ended after it.
@@ -87,7 +76,7 @@ TEST_F(LumivaneWindowImport, HandedOverPhotographsAreReadIntoTheCatalogAndSelect
     window->show();
 
     ASSERT_TRUE(window->importFiles({folder + "b.jpg", folder + "a.jpg"}));
-    EXPECT_TRUE(waitFor([&] { return selectedNames() == QStringList{"a.jpg", "b.jpg"}; }))
+    EXPECT_TRUE(waitFor([&] { return selectedNames() == QStringList{"a.jpg", "b.jpg"}; }, 30000))
         << selectedNames().join(',').toStdString();
     EXPECT_EQ(currentName(), QStringLiteral("a.jpg"));
 }

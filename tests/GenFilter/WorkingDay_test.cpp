@@ -36,6 +36,7 @@
 #include "Undoer.h"
 #include "UserInterfaceSession.h"
 #include "UiInput.h"
+#include "WaitFor.h"
 #include "XMPLibInitContainer.h"
 
 #include <QApplication>
@@ -59,18 +60,6 @@
 namespace {
 
 constexpr int Exposure = fourCharCode("CFex");
-
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 30000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
 
 bool run(const QString& program, const QStringList& arguments)
 {
@@ -342,7 +331,7 @@ void WorkingDay::step1()
 void WorkingDay::step2()
 {
     ThumbnailGroupView* grid = window_->gridView();
-    ASSERT_TRUE(waitFor([&] { return grid->cellAt(0) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return grid->cellAt(0) != nullptr; }, 30000));
     ThumbnailGraphicsWidget* cell = grid->cellAt(0);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
                       grid->mapFromScene(cell->sceneBoundingRect().center()));
@@ -350,7 +339,7 @@ void WorkingDay::step2()
     ASSERT_FALSE(first.isEmpty());
     QTest::keyClick(window_, Qt::Key_Return);
     ASSERT_EQ(window_->centralPage(), int(FilterWindow::PreviewPage));
-    ASSERT_TRUE(waitFor([this] { return !shownPreview().isNull(); }));
+    ASSERT_TRUE(waitFor([this] { return !shownPreview().isNull(); }, 30000));
     EXPECT_TRUE(scene()->isInZoomFitMode());
 
     QWidget* viewport = previewViewport();
@@ -379,7 +368,7 @@ void WorkingDay::step3()
     std::shared_ptr<ImageMediaItem> item = currentItem();
     ASSERT_TRUE(item);
     window_->ZoomFit(false);
-    ASSERT_TRUE(waitFor([&] { return scene()->mediaItem() == item && !shownPreview().isNull(); }));
+    ASSERT_TRUE(waitFor([&] { return scene()->mediaItem() == item && !shownPreview().isNull(); }, 30000));
     const QImage original = settledPreview();
     Undoer* undo = window_->undoer();
     ASSERT_NE(undo, nullptr);
