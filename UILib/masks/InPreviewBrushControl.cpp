@@ -1,0 +1,362 @@
+// The brush control's state: what it loads from the current image, how it
+// reports the mask back, and the whole-mask commands.
+#include "InPreviewBrushControl.h"
+
+#include "BrushManager.h"
+#include "BrushResponseCurve.h"
+#include "BrushStroke.h"
+#include "EditParameterKeys.h"
+#include "FillMaskSolid.h"
+#include "FourCharCode.h"
+#include "GraphicsBrushCursorItem.h"
+#include "ImageMediaItem.h"
+#include "LogToConsole.h"
+#include "MainScene.h"
+#include "MainView.h"
+#include "MediaItemsModel.h"
+#include "ParameterRegistry.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QTimer>
+#include <QtMath>
+
+std::atomic<bool> InPreviewBrushControl::brushPanelActive { false };
+
+namespace {
+
+const int kStrokes = fourCharCode("BRst");
+const int kLassoSensitivity = fourCharCode("BRls");
+const int kLinkedMask = fourCharCode("BRlm");
+const int kLinkedMaskInverted = fourCharCode("BRli");
+// The preview's display mode that shows a layer's mask, and the plain one.
+const int kMaskDisplayMode = MediaItemsModel::LayerMaskDisplayMode;
+
+QString brushingStep(const char* change)
+{
+    return InPreviewBrushControl::tr("%1;;%2").arg(InPreviewBrushControl::tr("Brushing"),
+                                                    InPreviewBrushControl::tr(change));
+}
+
+} // namespace
+
+InPreviewBrushControl::~InPreviewBrushControl()
+{
+    // A panel closed with the window still active must not leave the flag.
+    if (isActive())
+        brushPanelActive.store(false);
+    persistPanel();
+}
+
+void InPreviewBrushControl::setWindowHooks(const WindowHooks& windowHooks)
+{
+    hooks = windowHooks;
+}
+
+QVector<int> InPreviewBrushControl::GetParameterKeys() const
+{
+    return parameterKeys;
+}
+
+void InPreviewBrushControl::ResetToDefaults()
+{
+    InPreviewParameterControl::ResetToDefaults();
+    emit AddUndoStep(brushingStep("Reset"));
+}
+
+QRectF InPreviewBrushControl::boundingRect() const
+{
+    const QGraphicsItem* parent = parentItem();
+    return parent ? parent->boundingRect().adjusted(-1000, -1000, 1000, 1000) : QRectF();
+}
+
+void InPreviewBrushControl::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    // Only the child items (cursor, pins) draw.
+}
+
+QSize InPreviewBrushControl::imagePixelSize() const
+{
+    const QGraphicsItem* parent = parentItem();
+    if (!parent)
+        return QSize(0, 0);
+    const QRectF r = parent->boundingRect();
+    const auto round = [](double v) { return int(qFloor(v + 0.5)); };
+    return QSize(round(r.x() + r.width()) - round(r.x()), round(r.y() + r.height()) - round(r.y()));
+}
+
+float InPreviewBrushControl::brushDiameterInPreview(double width) const
+{
+    QSizeF area(1000, 800);
+    if (QGraphicsScene* s = QGraphicsItem::scene())
+        area = s->sceneRect().size();
+    const float d = 0.66f * float(qSqrt(area.width() * area.width() + area.height() * area.height()));
+    const float lo = 0.01f * d;
+    const float y = float(BrushResponseCurve::size().map(width));
+    return (0.99f * d - lo) * y + lo;
+}
+
+float InPreviewBrushControl::strokeSpacing(int w, int h, double strokeWidth, int flow)
+{
+    const double diagonal = qSqrt(double(w) * w + double(h) * h);
+    return float(qCeil((0.25f - 0.2f * float(flow) / 100.0f) * 2.0f * float(qMax(0.0, diagonal * strokeWidth * 0.5))));
+}
+
+int InPreviewBrushControl::wheelSteps(int delta, int scrollLines, bool natural)
+{
+    int n = delta % 40 != 0 ? delta / 3 : delta * scrollLines / 120;
+    return natural ? -n : n;
+}
+
+void InPreviewBrushControl::setScrollForBrushSizing(bool scrollForBrushSizing)
+{
+    wheelSizing = scrollForBrushSizing;
+}
+
+void InPreviewBrushControl::emitStrokes(bool addUndo, const QString& description)
+{
+    ownChange = true;
+    emit ValueChanged(kStrokes, QVariant::fromValue(strokes));
+    ownChange = false;
+    if (addUndo)
+        emit AddUndoStep(description);
+}
+
+void InPreviewBrushControl::SetValueWithKey(int key, QVariant)
+{
+    if (!brushPanelActive.load() || ownChange)
+        return;
+    if (key == kLassoSensitivity || key == kLinkedMask || key == kLinkedMaskInverted)
+        return; // Their controls (lasso, linked masks) are not part of this panel yet.
+    if (key != kStrokes)
+        return;
+    if (!itemModel || !itemModel->selectionModel() || !itemModel->selectionModel()->currentIndex().isValid())
+        return;
+    if (strokeInProgress) {
+        // Said even while the window pushes with our signals blocked: the
+        // window follows the stroke state.
+        const bool blocked = blockSignals(false);
+        setStrokeInProgress(false);
+        blockSignals(blocked);
+    }
+    reloadFromItem();
+}
+
+void InPreviewBrushControl::reloadFromItem()
+{
+    if (!itemModel || !itemModel->selectionModel())
+        return;
+    const QModelIndex current = itemModel->selectionModel()->currentIndex();
+    const auto item = std::dynamic_pointer_cast<ImageMediaItem>(current.isValid() ? itemModel->mediaItem(current)
+                                                                                  : MediaItemPtr());
+    const bool editable = item && !item->isNull();
+    if (!editable) {
+        params = MediaParams();
+        strokes = StrokeList(true);
+        QWidget::setEnabled(false);
+        QGraphicsItem::setEnabled(false);
+        return;
+    }
+    params = item->params();
+    strokes = StrokeList::fromVariant(params.value(kStrokes, params.currentLayerIndex()));
+    QWidget::setEnabled(true);
+    QGraphicsItem::setEnabled(true);
+    reloading = true;
+    // Pins, gradient regions and the selection panel follow the mask here
+    // once they are part of the panel.
+    reloading = false;
+    syncMaskDisplay();
+}
+
+void InPreviewBrushControl::onCurrentChanged(const QModelIndex&, const QModelIndex&)
+{
+    if (!brushPanelActive.load())
+        return;
+    endStrokeWithoutStep();
+    reloadFromItem();
+}
+
+void InPreviewBrushControl::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                          const QVector<int>& roles)
+{
+    if (!itemModel || !showMask || !roles.contains(MediaItemsModel::DisplayModeRole))
+        return;
+    const QModelIndex current = itemModel->selectionModel() ? itemModel->selectionModel()->currentIndex()
+                                                            : QModelIndex();
+    if (!current.isValid() || current.row() < topLeft.row() || current.row() > bottomRight.row())
+        return;
+    const bool shown = itemModel->displayParamValue(MediaItemsModel::ShowsLayerMaskRole).toBool();
+    if (shown != showMask->isChecked()) {
+        const bool blocked = showMask->blockSignals(true);
+        showMask->setChecked(shown);
+        showMask->blockSignals(blocked);
+    }
+}
+
+void InPreviewBrushControl::syncMaskDisplay()
+{
+    if (!itemModel || !showMask)
+        return;
+    const int layer = params.currentLayerIndex();
+    const bool wanted = layer != -1 && showMask->isChecked();
+    QList<QPair<int, QVariant>> changes;
+    if (wanted && itemModel->displayParamValue(MediaItemsModel::LayerToShowRole).toInt() != layer)
+        changes << qMakePair(int(EditKey::LayerToShow), QVariant(layer));
+    const bool shown = itemModel->displayParamValue(MediaItemsModel::ShowsLayerMaskRole).toBool();
+    // The display mode is carried as its number: the mask's mode or plain.
+    if (wanted != shown)
+        changes << qMakePair(int(EditKey::DisplayMode), QVariant(wanted ? kMaskDisplayMode : 0));
+    ownChange = true;
+    for (const auto& change : qAsConst(changes))
+        emit ValueChanged(change.first, change.second);
+    ownChange = false;
+}
+
+void InPreviewBrushControl::onShowMaskTriggered(bool)
+{
+    syncMaskDisplay();
+}
+
+void InPreviewBrushControl::fillMaskWith(bool addUndo)
+{
+    const int k = currentConstraintId();
+    strokes.removeStrokesWithPod(k);
+    FillMaskSolid fill;
+    fill.setPodIndex(k);
+    fill.setDensity(100);
+    strokes.addStroke(fill);
+    params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
+    emitStrokes(addUndo, brushingStep("Fill Mask"));
+    reloadFromItem();
+    // After a fill the user erases.
+    if (!brushes->eraser())
+        brushes->toggleEraser();
+}
+
+void InPreviewBrushControl::onFillMaskTriggered()
+{
+    if (!QGraphicsItem::isEnabled())
+        return;
+    fillMaskWith(true);
+}
+
+void InPreviewBrushControl::onInvertMaskTriggered()
+{
+    if (!QGraphicsItem::isEnabled())
+        return;
+    // The layers model is not handed to this panel yet: the control inverts
+    // the working list itself, as one step.
+    strokes.invert();
+    params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
+    emitStrokes(true, brushingStep("Invert Mask"));
+    if (strokes.isEmpty() && brushes->eraser() != strokes.isInverted())
+        brushes->toggleEraser();
+}
+
+void InPreviewBrushControl::resetMask()
+{
+    if (!QGraphicsItem::isEnabled())
+        return;
+    const ParameterRegistry& registry = ParameterRegistry::instance();
+    emit ValueChanged(kLinkedMask, registry.defaultValue(kLinkedMask));
+    emit ValueChanged(kLinkedMaskInverted, registry.defaultValue(kLinkedMaskInverted));
+    strokes = StrokeList(true);
+    params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
+    emitStrokes(true, brushingStep("Reset"));
+}
+
+void InPreviewBrushControl::rotateShowPinsPolicy()
+{
+    setShowPinsPolicy((pinsPolicy + 1) % 4);
+}
+
+void InPreviewBrushControl::setShowPinsPolicy(int policy)
+{
+    if (policy < 0 || policy > 3 || policy == pinsPolicy)
+        return;
+    pinsPolicy = policy;
+    emit showPinsPolicyChanged(pinsPolicy);
+}
+
+bool InPreviewBrushControl::isLayerMaskEmpty(int layer, const MediaParams& edit)
+{
+    if (!edit.isValidLayerIndex(layer))
+        return false;
+    const QVariant value = edit.layer(layer).values.value(kStrokes);
+    if (!value.isValid())
+        return false;
+    const StrokeList list = StrokeList::fromVariant(value);
+    return list.isEmpty() && !list.isInverted();
+}
+
+void InPreviewBrushControl::transformLayerMaskOrientation(MediaParams& edit, bool turnA, bool turnB, bool mirrorA,
+                                                          bool mirrorB)
+{
+    const int layer = edit.currentLayerIndex();
+    const QVariant value = edit.value(kStrokes, layer);
+    if (!value.isValid())
+        return;
+    StrokeList list = StrokeList::fromVariant(value);
+    list.changeOrientation(turnA, turnB, mirrorA, mirrorB);
+    edit.setValue(layer, kStrokes, QVariant::fromValue(list));
+}
+
+MediaParams InPreviewBrushControl::transformLayerMask(const MediaParams& edit, const QTransform& pointTransform,
+                                                      const QTransform& regionTransform, double widthFactor,
+                                                      double regionFactor)
+{
+    MediaParams copy = edit;
+    const int layer = copy.currentLayerIndex();
+    const QVariant value = copy.value(kStrokes, layer);
+    if (!value.isValid())
+        return copy;
+    StrokeList list = StrokeList::fromVariant(value);
+    list.transform(pointTransform, regionTransform, widthFactor, regionFactor);
+    copy.setValue(layer, kStrokes, QVariant::fromValue(list));
+    return copy;
+}
+
+void InPreviewBrushControl::stepWidth(double delta)
+{
+    const double next = qBound(0.0, brushes->width() + delta, 100.0);
+    if (next != brushes->width())
+        brushes->setWidth(next);
+}
+
+void InPreviewBrushControl::decreaseBrushSize()
+{
+    stepWidth(-1.0);
+}
+
+void InPreviewBrushControl::increaseBrushSize()
+{
+    stepWidth(1.0);
+}
+
+void InPreviewBrushControl::decreaseBrushFeathering()
+{
+    const int next = qBound(0, brushes->feathering() - 1, 100);
+    if (next != brushes->feathering())
+        brushes->setFeathering(next);
+}
+
+void InPreviewBrushControl::increaseBrushFeathering()
+{
+    const int next = qBound(0, brushes->feathering() + 1, 100);
+    if (next != brushes->feathering())
+        brushes->setFeathering(next);
+}
+
+void InPreviewBrushControl::decreaseBrushPressure()
+{
+    const int next = qBound(0, brushes->pressure() - 1, 100);
+    if (next != brushes->pressure())
+        brushes->setPressure(next);
+}
+
+void InPreviewBrushControl::increaseBrushPressure()
+{
+    const int next = qBound(0, brushes->pressure() + 1, 100);
+    if (next != brushes->pressure())
+        brushes->setPressure(next);
+}

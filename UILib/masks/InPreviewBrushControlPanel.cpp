@@ -1,0 +1,395 @@
+// The Brushing panel: its layout, actions and shortcuts, and what opening
+// and closing it does to the control.
+#include "InPreviewBrushControl.h"
+
+#include "BrushManager.h"
+#include "BrushPresetManager.h"
+#include "DoubleSliderControl.h"
+#include "FourCharCode.h"
+#include "GraphicsBrushCursorItem.h"
+#include "IntSliderControl.h"
+#include "LogToConsole.h"
+#include "MainScene.h"
+#include "MainView.h"
+#include "MediaItemsModel.h"
+#include "SharedSettings.h"
+#include "ShortcutManager.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QGraphicsView>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QSettings>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton* toolButton(QWidget* parent, QAction* action)
+{
+    auto* button = new QToolButton(parent);
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setProperty("FilterButton", true);
+    return button;
+}
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setProperty("HorizontalDivider", true);
+    return line;
+}
+
+} // namespace
+
+InPreviewBrushControl::InPreviewBrushControl(MediaItemsModel* items, PresetEditor* presetEditor,
+                                             BrushPresetManager* brushPresets, QWidget* parent)
+    : InPreviewParameterControl(parent), itemModel(items)
+{
+    setObjectName(QStringLiteral("InPreviewBrushControl"));
+    parameterKeys = { fourCharCode("BRst"), fourCharCode("BRls"), fourCharCode("BRlm"), fourCharCode("BRli") };
+    setFlag(QGraphicsItem::ItemIsFocusable, true);
+    setAcceptHoverEvents(true);
+    QGraphicsItem::setVisible(false);
+
+    brushes = new BrushManager(presetEditor, brushPresets, this);
+    cursor = new GraphicsBrushCursorItem(this);
+    cursor->setZValue(100);
+    cursor->hide();
+    cursorUpdateTimer = new QTimer(this);
+    cursorUpdateTimer->setSingleShot(true);
+    cursorUpdateTimer->setInterval(50);
+    connect(cursorUpdateTimer, &QTimer::timeout, this, &InPreviewBrushControl::updateCursorPos);
+
+    buildPanel();
+    registerShortcuts();
+
+    connect(brushes, &BrushManager::widthChanged, this, &InPreviewBrushControl::onWidthChanged);
+    connect(brushes, &BrushManager::featheringChanged, this, &InPreviewBrushControl::onFeatheringChanged);
+    connect(brushes, &BrushManager::pressureChanged, this, &InPreviewBrushControl::onPressureChanged);
+    connect(brushes, &BrushManager::eraserChanged, this, &InPreviewBrushControl::onEraserChanged);
+    connect(brushes, &BrushManager::brushSelected, this, &InPreviewBrushControl::onBrushSelected);
+    if (brushPresets)
+        connect(brushPresets->actionGroup(), &QActionGroup::triggered, this, &InPreviewBrushControl::updateBrushText);
+    onWidthChanged(brushes->width());
+    onFeatheringChanged(brushes->feathering());
+    onPressureChanged(brushes->pressure());
+    onEraserChanged(brushes->eraser());
+    updateBrushText();
+    if (itemModel)
+        connect(itemModel, &QAbstractItemModel::dataChanged, this, &InPreviewBrushControl::onDataChanged);
+
+    SharedSettings settings;
+    settings.beginGroup(objectName());
+    const int policy = settings.value(QStringLiteral("showPinsPolicy"), 0).toInt();
+    pinsPolicy = policy >= 0 && policy <= 3 ? policy : 0;
+}
+
+void InPreviewBrushControl::buildPanel()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(6);
+
+    // The three ways of drawing a mask, one sub-panel each.
+    auto* drawRow = new QHBoxLayout;
+    auto* drawLabel = new QLabel(tr("Draw Mask"), this);
+    drawRow->addWidget(drawLabel);
+    drawRow->addStretch(1);
+    subPanels = new QActionGroup(this);
+    subPanels->setExclusive(true);
+    const auto subPanelAction = [this](const QString& text, int index) {
+        auto* action = new QAction(text, this);
+        action->setCheckable(true);
+        action->setProperty("subPanel", index);
+        subPanels->addAction(action);
+        return action;
+    };
+    brushSubPanel = subPanelAction(tr("Brush"), 0);
+    gradientSubPanel = subPanelAction(tr("Gradient"), 1);
+    selectionSubPanel = subPanelAction(tr("Selection"), 2);
+    brushSubPanel->setChecked(true);
+    // Gradient regions and selections come with their own controls; until
+    // they are part of the panel their sub-panels stay closed.
+    for (QAction* later : { gradientSubPanel, selectionSubPanel }) {
+        later->setEnabled(false);
+        later->setToolTip(tr("Not available in this version"));
+    }
+    for (QAction* action : subPanels->actions())
+        drawRow->addWidget(toolButton(this, action));
+    layout->addLayout(drawRow);
+    layout->addWidget(divider(this));
+
+    // Brush or eraser, and the brush presets.
+    auto* modeRow = new QHBoxLayout;
+    auto* brushAction = new QAction(tr("Brush"), this);
+    brushAction->setCheckable(true);
+    brushAction->setToolTip(tr("Paint the mask"));
+    auto* eraserAction = new QAction(tr("Eraser"), this);
+    eraserAction->setCheckable(true);
+    eraserAction->setToolTip(tr("Erase the mask (hold Alt to switch while painting)"));
+    brushToolButton = toolButton(this, brushAction);
+    eraserToolButton = toolButton(this, eraserAction);
+    brushToolButton->setObjectName(QStringLiteral("brushButton"));
+    eraserToolButton->setObjectName(QStringLiteral("eraserButton"));
+    connect(brushAction, &QAction::triggered, this, [this] {
+        brushes->forceBrush();
+        onEraserChanged(brushes->eraser());
+    });
+    connect(eraserAction, &QAction::triggered, this, [this] {
+        brushes->forceEraser();
+        onEraserChanged(brushes->eraser());
+    });
+    modeRow->addWidget(brushToolButton);
+    modeRow->addWidget(eraserToolButton);
+    modeRow->addStretch(1);
+    presetButton = new QToolButton(this);
+    presetButton->setObjectName(QStringLiteral("brushPresets"));
+    presetButton->setPopupMode(QToolButton::InstantPopup);
+    presetButton->setMenu(brushes->menu());
+    presetButton->setToolTip(tr("Brush presets"));
+    presetButton->setProperty("MenuIndicator", false);
+    modeRow->addWidget(presetButton);
+    layout->addLayout(modeRow);
+
+    // The brush values. The sliders have no edit key: they drive the brush
+    // manager, not the image.
+    const int labelWidth = fontMetrics().horizontalAdvance(tr("Feathering")) + 6;
+    sizeSlider = new DoubleSliderControl(0, tr("Size"), tr("The brush size ([ and ])"), labelWidth, 1, 0.0, 100.0,
+                                         0.1);
+    featheringSlider =
+        new IntSliderControl(0, tr("Feathering"), tr("The brush's soft edge (Shift+[ and Shift+])"), 0, 100, labelWidth);
+    flowSlider = new IntSliderControl(0, tr("Flow"), tr("How much each stroke adds (Ctrl+[ and Ctrl+])"), 0, 100,
+                                      labelWidth);
+    sizeSlider->setObjectName(QStringLiteral("brushSize"));
+    featheringSlider->setObjectName(QStringLiteral("brushFeathering"));
+    flowSlider->setObjectName(QStringLiteral("brushFlow"));
+    connect(sizeSlider, &ParameterControl::ValueChanged, this,
+            [this](int, const QVariant& value) { brushes->setWidth(value.toDouble()); });
+    connect(featheringSlider, &ParameterControl::ValueChanged, this,
+            [this](int, const QVariant& value) { brushes->setFeathering(value.toInt()); });
+    connect(flowSlider, &ParameterControl::ValueChanged, this,
+            [this](int, const QVariant& value) { brushes->setPressure(value.toInt()); });
+    for (SliderControl* slider : { static_cast<SliderControl*>(sizeSlider), static_cast<SliderControl*>(featheringSlider),
+                                   static_cast<SliderControl*>(flowSlider) }) {
+        slider->setParent(this);
+        layout->addWidget(slider);
+    }
+    layout->addWidget(divider(this));
+
+    // The mask commands.
+    showMask = new QAction(tr("Show Mask"), this);
+    showMask->setCheckable(true);
+    showMask->setEnabled(false);
+    showMask->setToolTip(tr("Show the layer's mask over the image (hold M)"));
+    fillMask = new QAction(tr("Fill"), this);
+    fillMask->setToolTip(tr("Fill the whole mask, then erase what should stay unchanged"));
+    invertMask = new QAction(tr("Invert"), this);
+    invertMask->setToolTip(tr("Invert the mask"));
+    resetMaskCommand = new QAction(tr("Reset"), this);
+    resetMaskCommand->setToolTip(tr("Remove every stroke of the mask"));
+    connect(showMask, &QAction::triggered, this, &InPreviewBrushControl::onShowMaskTriggered);
+    connect(fillMask, &QAction::triggered, this, &InPreviewBrushControl::onFillMaskTriggered);
+    connect(invertMask, &QAction::triggered, this, &InPreviewBrushControl::onInvertMaskTriggered);
+    connect(resetMaskCommand, &QAction::triggered, this, &InPreviewBrushControl::resetMask);
+    auto* maskRow = new QHBoxLayout;
+    for (QAction* action : { showMask, fillMask, invertMask, resetMaskCommand })
+        maskRow->addWidget(toolButton(this, action));
+    maskRow->addStretch(1);
+    layout->addLayout(maskRow);
+
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* close = new QToolButton(this);
+    close->setText(tr("Close"));
+    close->setObjectName(QStringLiteral("closeBrushPanel"));
+    connect(close, &QToolButton::clicked, this, [this] {
+        if (collapse)
+            collapse->trigger();
+    });
+    footer->addWidget(close);
+    layout->addLayout(footer);
+
+    connect(subPanels, &QActionGroup::triggered, this, [this] { persistPanel(); });
+}
+
+void InPreviewBrushControl::registerShortcuts()
+{
+    ShortcutManager* shortcuts = ShortcutManager::instance();
+    const QStringList category { tr("Navigating"), tr("Toolbar") };
+    const struct
+    {
+        const char* identifier;
+        const char* text;
+        QKeySequence keys;
+        QAction* action;
+    } table[] = {
+        { "previousBrush", QT_TR_NOOP("Previous Brush"), QKeySequence(Qt::SHIFT + Qt::Key_Comma), nullptr },
+        { "nextBrush", QT_TR_NOOP("Next Brush"), QKeySequence(Qt::SHIFT + Qt::Key_Period), nullptr },
+        { "forceEraser", QT_TR_NOOP("Toggle Eraser"), QKeySequence(), nullptr },
+        { "resetLayer", QT_TR_NOOP("Reset Mask"), QKeySequence(), resetMaskCommand },
+        { "showMask", QT_TR_NOOP("Show Mask"), QKeySequence(Qt::SHIFT + Qt::Key_M), showMask },
+        { "fillMask", QT_TR_NOOP("Fill Mask"), QKeySequence(), fillMask },
+        { "invertMask", QT_TR_NOOP("Invert Mask"), QKeySequence(), invertMask },
+        { "rotateShowPinsPolicy", QT_TR_NOOP("Rotate Show Pins Policy"), QKeySequence(Qt::CTRL + Qt::Key_F5),
+          nullptr },
+    };
+    for (const auto& row : table) {
+        const QString identifier = QLatin1String(row.identifier);
+        QAction* given = row.action ? row.action : new QAction(tr(row.text), this);
+        QAction* action = shortcuts ? shortcuts->addAction(identifier, tr(row.text), row.keys, given) : nullptr;
+        // A second brush control, or a key taken by another program part:
+        // the command stays on its button, without the shortcut.
+        if (!action) {
+            LogToConsole(QStringLiteral("[Warning] - InPreviewBrushControl: the shortcut %1 is not available")
+                             .arg(identifier));
+            if (!row.action)
+                delete given;
+            continue;
+        }
+        shortcuts->setDefaultCategory(identifier, category);
+        shortcuts->setToolTip(identifier, QString());
+        addAction(action);
+        if (identifier == QLatin1String("previousBrush"))
+            connect(action, &QAction::triggered, brushes, &BrushManager::previousBrush);
+        else if (identifier == QLatin1String("nextBrush"))
+            connect(action, &QAction::triggered, brushes, &BrushManager::nextBrush);
+        else if (identifier == QLatin1String("forceEraser"))
+            connect(action, &QAction::triggered, brushes, &BrushManager::toggleEraser);
+        else if (identifier == QLatin1String("rotateShowPinsPolicy"))
+            connect(action, &QAction::triggered, this, &InPreviewBrushControl::rotateShowPinsPolicy);
+    }
+}
+
+void InPreviewBrushControl::setCollapseAction(QAction* action)
+{
+    if (collapse || !action)
+        return;
+    collapse = action;
+    connect(action, &QAction::triggered, brushes, &BrushManager::persist);
+}
+
+void InPreviewBrushControl::onBrushSelected(const BrushPreset& brush)
+{
+    if (!brushSubPanel->isChecked())
+        brushSubPanel->trigger();
+    sizeSlider->setFallbackDefault(brush.width());
+    featheringSlider->setFallbackDefault(brush.feather());
+    flowSlider->setFallbackDefault(brush.flow());
+    updateBrushText();
+}
+
+void InPreviewBrushControl::updateBrushText()
+{
+    const Preset* selected = brushes->presetManager() ? brushes->presetManager()->selectedPreset() : nullptr;
+    presetButton->setText(selected ? selected->displayName() : tr("None"));
+}
+
+void InPreviewBrushControl::chooseSubPanel(int subPanel)
+{
+    for (QAction* action : subPanels->actions())
+        if (action->property("subPanel").toInt() == subPanel && action->isEnabled() && !action->isChecked())
+            action->trigger();
+}
+
+void InPreviewBrushControl::persistPanel() const
+{
+    QSettings plain;
+    plain.beginGroup(objectName());
+    if (QAction* checked = subPanels ? subPanels->checkedAction() : nullptr)
+        plain.setValue(QStringLiteral("subPanel"), checked->property("subPanel").toInt());
+    SharedSettings settings;
+    settings.beginGroup(objectName());
+    settings.setValue(QStringLiteral("showPinsPolicy"), pinsPolicy);
+}
+
+void InPreviewBrushControl::attachScene()
+{
+    auto* main = qobject_cast<MainScene*>(QGraphicsItem::scene());
+    if (main == scene.data())
+        return;
+    detachScene();
+    if (!main)
+        return;
+    scene = main;
+    scene->installEventFilter(this);
+    for (QGraphicsView* view : scene->views())
+        view->viewport()->installEventFilter(this);
+    if (scene->mainView())
+        scene->mainView()->installEventFilter(this);
+    connect(scene, &QGraphicsScene::sceneRectChanged, this, &InPreviewBrushControl::onSceneRectChanged);
+}
+
+void InPreviewBrushControl::detachScene()
+{
+    if (!scene)
+        return;
+    scene->removeEventFilter(this);
+    for (QGraphicsView* view : scene->views())
+        view->viewport()->removeEventFilter(this);
+    if (scene->mainView())
+        scene->mainView()->removeEventFilter(this);
+    disconnect(scene, &QGraphicsScene::sceneRectChanged, this, &InPreviewBrushControl::onSceneRectChanged);
+    scene = nullptr;
+}
+
+QVariant InPreviewBrushControl::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (change == ItemSceneHasChanged && brushPanelActive.load() && isActive())
+        attachScene();
+    return InPreviewParameterControl::itemChange(change, value);
+}
+
+void InPreviewBrushControl::setPanelActive(bool open)
+{
+    // Opening twice would connect everything twice.
+    if (open == isActive()) {
+        brushPanelActive.store(open);
+        showMask->setEnabled(open);
+        return;
+    }
+    QItemSelectionModel* selection = itemModel ? itemModel->selectionModel() : nullptr;
+    if (open) {
+        if (hooks.window)
+            hooks.window->installEventFilter(this);
+        attachScene();
+        if (selection)
+            connect(selection, &QItemSelectionModel::currentChanged, this, &InPreviewBrushControl::onCurrentChanged,
+                    Qt::UniqueConnection);
+        onWidthChanged(brushes->width());
+        params.reset();
+        strokes.clear();
+        brushPanelActive.store(true);
+        reloadFromItem();
+        QSettings plain;
+        plain.beginGroup(objectName());
+        chooseSubPanel(plain.value(QStringLiteral("subPanel"), 0).toInt());
+    } else {
+        persistPanel();
+        endStrokeWithoutStep();
+        if (hooks.window)
+            hooks.window->removeEventFilter(this);
+        detachScene();
+        if (selection)
+            disconnect(selection, &QItemSelectionModel::currentChanged, this,
+                       &InPreviewBrushControl::onCurrentChanged);
+        cursor->setFilled(false);
+        cursor->hide();
+        if (altEraser) {
+            brushes->toggleEraser();
+            altEraser = false;
+        }
+        // The mask display goes off with the panel.
+        if (showMask->isChecked())
+            showMask->trigger();
+    }
+    brushPanelActive.store(open);
+    showMask->setEnabled(open);
+    setActive(open);
+}

@@ -1,0 +1,412 @@
+// The brush control over a real preview scene: a 400 x 300 image item in a
+// MainScene shown by a view, painted on with real mouse events. Strokes,
+// steps and mask commands are read back from what the control reports.
+#include "InPreviewBrushControl.h"
+
+#include "BrushManager.h"
+#include "BrushStroke.h"
+#include "EditParameterTable.h"
+#include "FillMaskSolid.h"
+#include "FourCharCode.h"
+#include "GraphicsBrushCursorItem.h"
+#include "ImageMediaItem.h"
+#include "IntSliderControl.h"
+#include "MainScene.h"
+#include "MediaItemsModel.h"
+#include "SharedSettings.h"
+#include "SimpleMediaItemsModel.h"
+
+#include <QAction>
+#include <QGraphicsRectItem>
+#include <QGraphicsView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QTest>
+#include <QtMath>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const int kStrokes = fourCharCode("BRst");
+
+StrokeList reported(const QSignalSpy& spy, int i = -1)
+{
+    for (int at = i < 0 ? spy.count() - 1 : i; at >= 0; --at)
+        if (spy.at(at).at(0).toInt() == kStrokes)
+            return spy.at(at).at(1).value<StrokeList>();
+    return StrokeList();
+}
+
+int strokeReports(const QSignalSpy& spy)
+{
+    int n = 0;
+    for (const auto& call : spy)
+        n += call.at(0).toInt() == kStrokes;
+    return n;
+}
+
+class InPreviewBrushControlTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        registerEditParameters();
+        StrokeList::registerMetaType();
+    }
+
+    void SetUp() override
+    {
+        SharedSettings().remove(QStringLiteral("BrushManager"));
+        // One image with an adjustment layer over its base, the layer current.
+        item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(4000, 3000));
+        item->setMasterId(item->id());
+        MediaParams edit;
+        edit.appendLayer();
+        edit.setCurrentLayer(1);
+        edit.setValue(1, fourCharCode("Expo"), 1.0);
+        item->setParams(edit);
+        model.appendMediaItem(item);
+        model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+
+        scene.setSceneRect(0, 0, 400, 300);
+        image = new QGraphicsRectItem(0, 0, 400, 300);
+        image->setPen(Qt::NoPen);
+        scene.addItem(image);
+        control = new InPreviewBrushControl(&model, nullptr, nullptr);
+        control->setParentItem(image);
+        // The window's part: a reported mask becomes the current layer's.
+        QObject::connect(control, &ParameterControl::ValueChanged, [this](int key, const QVariant& value) {
+            if (key != kStrokes)
+                return;
+            MediaParams edit = item->params();
+            edit.setValue(edit.currentLayerIndex(), key, value);
+            item->setParams(edit);
+        });
+        control->QGraphicsItem::setVisible(true);
+        view.setScene(&scene);
+        view.setFrameShape(QFrame::NoFrame);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setFixedSize(400, 300);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        control->setPanelActive(true);
+        // A known brush: width 10, feathering 50, flow 50.
+        control->brushManager()->setWidth(10);
+        control->brushManager()->setFeathering(50);
+        control->brushManager()->setPressure(50);
+    }
+
+    void TearDown() override
+    {
+        control->setPanelActive(false);
+        delete control;
+        SharedSettings().remove(QStringLiteral("BrushManager"));
+    }
+
+    QPoint at(double x, double y) const { return view.mapFromScene(QPointF(x, y)); }
+
+    void drag(const QList<QPointF>& points, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mousePress(view.viewport(), Qt::LeftButton, modifiers, at(points.first().x(), points.first().y()));
+        for (int i = 1; i < points.size(); ++i) {
+            QMouseEvent move(QEvent::MouseMove, at(points[i].x(), points[i].y()), Qt::NoButton, Qt::LeftButton,
+                             modifiers);
+            QCoreApplication::sendEvent(view.viewport(), &move);
+        }
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, modifiers, at(points.last().x(), points.last().y()));
+    }
+
+    std::shared_ptr<ImageMediaItem> item;
+    SimpleMediaItemsModel model;
+    MainScene scene { QStringLiteral("brush-test") };
+    QGraphicsRectItem* image = nullptr;
+    QGraphicsView view;
+    InPreviewBrushControl* control = nullptr;
+};
+
+} // namespace
+
+TEST_F(InPreviewBrushControlTest, AStrokeIsNormalisedSpacedAndOneUndoStep)
+{
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    QSignalSpy progress(control, &InPreviewBrushControl::strokeInProgressChanged);
+    drag({ { 100, 100 }, { 150, 100 }, { 200, 100 } });
+
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Brushing;;Stroke Added"));
+    // Press, two moves and the release each report the list.
+    EXPECT_EQ(strokeReports(values), 4);
+    ASSERT_EQ(progress.count(), 2);
+    EXPECT_TRUE(progress.at(0).at(0).toBool());
+    EXPECT_FALSE(progress.at(1).at(0).toBool());
+
+    const StrokeList list = reported(values);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_FALSE(list.isInverted());
+    ASSERT_EQ(list.strokes().at(0)->type(), int(Stroke::BrushKind));
+    const auto* stroke = static_cast<const BrushStroke*>(list.strokes().at(0));
+    EXPECT_FALSE(stroke->points().isEmpty());
+    EXPECT_DOUBLE_EQ(stroke->points().first().x(), 0.25);
+    EXPECT_NEAR(stroke->points().first().y(), 1.0 / 3.0, 1e-9);
+    // Feathering 50 and flow 50 after their curves.
+    EXPECT_EQ(stroke->feathering(), 70);
+    EXPECT_EQ(stroke->pressure(), 20);
+    // Width: the brush diameter over the image's diagonal (500 here).
+    const double diameter = control->brushDiameterInPreview(10);
+    EXPECT_NEAR(stroke->width(), diameter / 500.0, 1e-6);
+    // Points every `spacing` pixels along the 100 px drag.
+    const float spacing = InPreviewBrushControl::strokeSpacing(400, 300, stroke->width(), 20);
+    ASSERT_GT(spacing, 0);
+    const double gap = 200.0 - stroke->points().last().x() * 400;
+    EXPECT_GE(gap, 0);
+    EXPECT_LE(gap, spacing);
+    for (int i = 1; i < stroke->points().size(); ++i)
+        EXPECT_NEAR((stroke->points()[i].x() - stroke->points()[i - 1].x()) * 400, spacing, 1e-3) << i;
+    // The working copy is what was reported, and the release wrote it.
+    EXPECT_EQ(control->strokeList(), list);
+}
+
+TEST_F(InPreviewBrushControlTest, TheEraserOnAnEmptyMaskStartsFromAFullOne)
+{
+    control->brushManager()->forceEraser();
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    drag({ { 50, 50 }, { 60, 60 } });
+    const StrokeList list = reported(values);
+    EXPECT_TRUE(list.isInverted());
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_TRUE(list.strokes().at(0)->isErasing());
+}
+
+TEST_F(InPreviewBrushControlTest, ShiftLocksTheAxisOnceTheDragIsLongEnough)
+{
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, at(100, 100));
+    const int afterPress = strokeReports(values);
+    // A wobble shorter than twice the spacing adds and reports nothing.
+    QMouseEvent wobble(QEvent::MouseMove, at(101, 101), Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(view.viewport(), &wobble);
+    EXPECT_EQ(strokeReports(values), afterPress);
+    // Mostly sideways: the stroke stays on the press's row.
+    QMouseEvent far(QEvent::MouseMove, at(200, 130), Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(view.viewport(), &far);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, at(200, 130));
+    const auto* stroke = static_cast<const BrushStroke*>(reported(values).strokes().last());
+    ASSERT_GT(stroke->points().size(), 2);
+    for (const QPointF& p : stroke->points())
+        EXPECT_NEAR(p.y(), 100.0 / 300.0, 1e-9);
+}
+
+TEST_F(InPreviewBrushControlTest, ShiftClickDrawsOnFromWhereTheLastStrokeEnded)
+{
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    drag({ { 100, 100 }, { 120, 100 } });
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, at(220, 100));
+    const StrokeList list = reported(values);
+    ASSERT_EQ(list.count(), 2);
+    const auto* second = static_cast<const BrushStroke*>(list.strokes().at(1));
+    // From the press point to the end of the first stroke, spaced.
+    EXPECT_GT(second->points().size(), 3);
+    EXPECT_DOUBLE_EQ(second->points().first().x(), 220.0 / 400.0);
+}
+
+TEST_F(InPreviewBrushControlTest, NoImageUnderTheControlMeansNoStroke)
+{
+    // The image item has nothing to show yet.
+    image->setRect(0, 0, 0, 0);
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    drag({ { 10, 10 }, { 30, 30 } });
+    EXPECT_EQ(strokeReports(values), 0);
+    EXPECT_EQ(undo.count(), 0);
+    EXPECT_TRUE(control->strokeList().isEmpty());
+}
+
+TEST_F(InPreviewBrushControlTest, ValuesFromElsewhereReloadAndEndAStrokeButNotWhileClosed)
+{
+    QSignalSpy progress(control, &InPreviewBrushControl::strokeInProgressChanged);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(100, 100));
+    ASSERT_TRUE(control->isStrokeInProgress());
+    // An undo lands mid-stroke: the stroke ends, the image's mask is loaded.
+    MediaParams before = item->params();
+    before.removeValue(kStrokes, 1);
+    item->setParams(before);
+    control->blockSignals(true);
+    control->SetValueWithKey(kStrokes, QVariant());
+    control->blockSignals(false);
+    EXPECT_FALSE(control->isStrokeInProgress());
+    ASSERT_EQ(progress.count(), 2);
+    EXPECT_TRUE(control->strokeList().isEmpty());
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(100, 100));
+
+    // Closed, it takes no value.
+    MediaParams edit = item->params();
+    StrokeList painted;
+    FillMaskSolid fill;
+    painted.addStroke(fill);
+    edit.setValue(1, kStrokes, QVariant::fromValue(painted));
+    item->setParams(edit);
+    control->setPanelActive(false);
+    control->SetValueWithKey(kStrokes, QVariant());
+    EXPECT_TRUE(control->strokeList().isEmpty());
+    control->setPanelActive(true);
+    EXPECT_EQ(control->strokeList().count(), 1);
+}
+
+TEST_F(InPreviewBrushControlTest, OpeningTwiceIsOneActivation)
+{
+    QSignalSpy active(control, &InPreviewParameterControl::activeChanged);
+    control->setPanelActive(true);
+    EXPECT_EQ(active.count(), 0);
+    EXPECT_TRUE(InPreviewBrushControl::isBrushPanelActive());
+    control->setPanelActive(false);
+    control->setPanelActive(false);
+    EXPECT_EQ(active.count(), 1);
+    EXPECT_FALSE(InPreviewBrushControl::isBrushPanelActive());
+    EXPECT_FALSE(control->showMaskAction()->isEnabled());
+    control->setPanelActive(true);
+}
+
+TEST_F(InPreviewBrushControlTest, BrushStepsMoveByOneWithinTheRange)
+{
+    BrushManager* brush = control->brushManager();
+    const struct
+    {
+        double width;
+        bool up;
+        double expected;
+    } widths[] = { { 15.5, false, 14.5 }, { 15.5, true, 16.5 }, { 99.5, true, 100 }, { 0.4, false, 0 },
+                   { 100, true, 100 } };
+    for (const auto& c : widths) {
+        brush->setWidth(c.width);
+        c.up ? control->increaseBrushSize() : control->decreaseBrushSize();
+        EXPECT_DOUBLE_EQ(brush->width(), c.expected) << c.width;
+    }
+    brush->setFeathering(100);
+    QSignalSpy feathering(brush, &BrushManager::featheringChanged);
+    ASSERT_TRUE(feathering.isValid());
+    control->increaseBrushFeathering();
+    EXPECT_EQ(feathering.count(), 0);
+    brush->setPressure(0);
+    control->decreaseBrushPressure();
+    control->increaseBrushPressure();
+    EXPECT_EQ(brush->pressure(), 1);
+    // The cursor follows.
+    EXPECT_EQ(control->brushCursor()->pressure(), 1);
+    EXPECT_EQ(control->flowControl()->currentValue(), 1);
+}
+
+TEST_F(InPreviewBrushControlTest, ResetClearsTheLinkThenTheMaskInOneStep)
+{
+    drag({ { 100, 100 }, { 150, 150 } });
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    control->resetMaskAction()->trigger();
+    ASSERT_EQ(values.count(), 3);
+    EXPECT_EQ(values.at(0).at(0).toInt(), fourCharCode("BRlm"));
+    EXPECT_EQ(values.at(1).at(0).toInt(), fourCharCode("BRli"));
+    EXPECT_EQ(values.at(2).at(0).toInt(), kStrokes);
+    EXPECT_TRUE(reported(values).isEmpty());
+    EXPECT_TRUE(reported(values).isInverted());
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Brushing;;Reset"));
+}
+
+TEST_F(InPreviewBrushControlTest, FillThenEraseAndInvert)
+{
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    control->fillMaskAction()->trigger();
+    StrokeList list = reported(values);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.strokes().at(0)->type(), int(Stroke::FillKind));
+    EXPECT_EQ(undo.last().at(0).toString(), QStringLiteral("Brushing;;Fill Mask"));
+    // After a fill the brush erases.
+    EXPECT_TRUE(control->brushManager()->eraser());
+    EXPECT_TRUE(control->eraserButton()->isChecked());
+    EXPECT_FALSE(control->brushButton()->isChecked());
+
+    const bool wasInverted = list.isInverted();
+    control->invertMaskAction()->trigger();
+    list = reported(values);
+    EXPECT_NE(list.isInverted(), wasInverted);
+    EXPECT_EQ(undo.last().at(0).toString(), QStringLiteral("Brushing;;Invert Mask"));
+    EXPECT_EQ(undo.count(), 2);
+}
+
+TEST_F(InPreviewBrushControlTest, HoldingMShowsTheMaskAndRepeatsAreIgnored)
+{
+    QWidget window;
+    InPreviewBrushControl::WindowHooks hooks;
+    hooks.window = &window;
+    control->setPanelActive(false);
+    control->setWindowHooks(hooks);
+    control->setPanelActive(true);
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_M, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &press);
+    EXPECT_TRUE(control->showMaskAction()->isChecked());
+    // Auto-repeat pairs while held change nothing.
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_M, Qt::NoModifier, QString(), true);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_M, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(&window, &up);
+        QCoreApplication::sendEvent(&window, &down);
+        EXPECT_TRUE(control->showMaskAction()->isChecked()) << i;
+    }
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_M, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &release);
+    EXPECT_FALSE(control->showMaskAction()->isChecked());
+    // Shown: the layer, then the mask mode; hidden: the plain mode.
+    ASSERT_GE(values.count(), 2);
+    EXPECT_EQ(values.at(0).at(0).toInt(), fourCharCode("PDls"));
+    EXPECT_EQ(values.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(values.at(1).at(0).toInt(), fourCharCode("BKpm"));
+    EXPECT_EQ(values.at(1).at(1).toInt(), MediaItemsModel::LayerMaskDisplayMode);
+
+    // Alt toggles to the eraser once while held, and back on release.
+    QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QKeyEvent altAgain(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier, QString(), true);
+    QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &alt);
+    QCoreApplication::sendEvent(&window, &altAgain);
+    EXPECT_TRUE(control->brushManager()->eraser());
+    QCoreApplication::sendEvent(&window, &altUp);
+    EXPECT_FALSE(control->brushManager()->eraser());
+}
+
+TEST(InPreviewBrushControlRules, WheelStepsDiameterAndLayerMasks)
+{
+    const struct
+    {
+        int delta;
+        int lines;
+        bool natural;
+        int steps;
+    } wheel[] = { { 120, 3, false, 3 }, { 10, 3, false, 3 }, { -120, 3, false, -3 }, { 120, 3, true, -3 },
+                  { 240, 1, false, 2 } };
+    for (const auto& c : wheel)
+        EXPECT_EQ(InPreviewBrushControl::wheelSteps(c.delta, c.lines, c.natural), c.steps) << c.delta;
+
+    registerEditParameters();
+    SimpleMediaItemsModel model;
+    InPreviewBrushControl loose(&model, nullptr, nullptr);
+    // No scene: 1000 x 800 stands in.
+    EXPECT_NEAR(loose.brushDiameterInPreview(0), 8.45, 0.01);
+    EXPECT_NEAR(loose.brushDiameterInPreview(100), 836.76, 0.01);
+    EXPECT_EQ(loose.GetParameterKeys(), (QVector<int> { fourCharCode("BRst"), fourCharCode("BRls"),
+                                                         fourCharCode("BRlm"), fourCharCode("BRli") }));
+
+    MediaParams edit;
+    edit.appendLayer();
+    EXPECT_FALSE(InPreviewBrushControl::isLayerMaskEmpty(1, edit));
+    EXPECT_FALSE(InPreviewBrushControl::isLayerMaskEmpty(5, edit));
+    edit.setValue(1, kStrokes, QVariant::fromValue(StrokeList(false)));
+    EXPECT_TRUE(InPreviewBrushControl::isLayerMaskEmpty(1, edit));
+    edit.setValue(1, kStrokes, QVariant::fromValue(StrokeList(true)));
+    EXPECT_FALSE(InPreviewBrushControl::isLayerMaskEmpty(1, edit));
+}
