@@ -61,6 +61,7 @@ class UDisksArrivalWatcher;
 class SettingsWidget;
 class CropAndRotateControl;
 class SpotFixControl;
+class InPreviewBrushControl;
 class ToolbarControlPanel;
 class TransformParameterControl;
 class QAction;
@@ -356,4 +357,14 @@ private:
     QAction* m_cropAndTransformAction = nullptr;
     QAction* m_cropAndRotateAction = nullptr;
     QAction* m_spotHealAction = nullptr;
+    // The brush mask tool (LumivaneWindowMasks.cpp).
+public:
+    InPreviewBrushControl* brushControl() const { return m_brushControl; }
+    QAction* brushPanelAction() const { return m_brushPanelAction; }
+
+private:
+    void addBrushTool(ToolbarControlPanel* toolbar);
+    void onBrushPanelToggled(bool open);
+    InPreviewBrushControl* m_brushControl = nullptr;
+    QAction* m_brushPanelAction = nullptr;
 };

@@ -421,7 +421,7 @@ ControlPanel* LumivaneWindow::CreateToolbarPanel()
     toolbar->setSoloEnabled(false);
     m_toolbarPanel = toolbar;
     // The brush tool comes with its control.
-    passOver(QStringLiteral("InPreviewBrushControl"), QStringLiteral("the tool bar's tool"));
+    addBrushTool(toolbar);
     addGeometryTools(toolbar);
     placePanel(toolbar, true);
     logStartupTiming("LumivaneWindow::InitParameterControls After CreateToolbarPanel");

@@ -98,10 +98,9 @@ void InPreviewBrushControl::buildPanel()
     layout->setSpacing(6);
 
     // The three ways of drawing a mask, one sub-panel each.
-    auto* drawRow = new QHBoxLayout;
     auto* drawLabel = new QLabel(tr("Draw Mask"), this);
-    drawRow->addWidget(drawLabel);
-    drawRow->addStretch(1);
+    layout->addWidget(drawLabel);
+    auto* drawRow = new QHBoxLayout;
     subPanels = new QActionGroup(this);
     subPanels->setExclusive(true);
     const auto subPanelAction = [this](const QString& text, int index) {
@@ -123,6 +122,7 @@ void InPreviewBrushControl::buildPanel()
     }
     for (QAction* action : subPanels->actions())
         drawRow->addWidget(toolButton(this, action));
+    drawRow->addStretch(1);
     layout->addLayout(drawRow);
     layout->addWidget(divider(this));
 
@@ -149,18 +149,21 @@ void InPreviewBrushControl::buildPanel()
     modeRow->addWidget(brushToolButton);
     modeRow->addWidget(eraserToolButton);
     modeRow->addStretch(1);
+    layout->addLayout(modeRow);
+    auto* presetRow = new QHBoxLayout;
+    presetRow->addWidget(new QLabel(tr("Preset:"), this));
     presetButton = new QToolButton(this);
     presetButton->setObjectName(QStringLiteral("brushPresets"));
     presetButton->setPopupMode(QToolButton::InstantPopup);
     presetButton->setMenu(brushes->menu());
     presetButton->setToolTip(tr("Brush presets"));
     presetButton->setProperty("MenuIndicator", false);
-    modeRow->addWidget(presetButton);
-    layout->addLayout(modeRow);
+    presetRow->addWidget(presetButton, 1);
+    layout->addLayout(presetRow);
 
     // The brush values. The sliders have no edit key: they drive the brush
     // manager, not the image.
-    const int labelWidth = fontMetrics().horizontalAdvance(tr("Feathering")) + 6;
+    const int labelWidth = fontMetrics().horizontalAdvance(tr("Feathering")) + 10;
     sizeSlider = new DoubleSliderControl(0, tr("Size"), tr("The brush size ([ and ])"), labelWidth, 1, 0.0, 100.0,
                                          0.1);
     featheringSlider =
