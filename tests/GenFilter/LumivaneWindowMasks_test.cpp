@@ -157,6 +157,7 @@ TEST_F(LumivaneWindowMasks, APaintedMaskShowsErasesUndoesAndComesBackFromTheSide
     EXPECT_TRUE(brush->QWidget::isVisible());
     QTest::qWait(500);
     window_.grab().save(QStringLiteral("/tmp/masks-window-brush-panel.png"));
+    brush->grab().save(QStringLiteral("/tmp/masks-brushing-panel.png"));
 
     // A stroke across the middle: one undo step, the layer's mask in the edit.
     const int steps = undoer_.undoCount();

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QGraphicsRectItem>
+#include <QGraphicsSceneHoverEvent>
 #include <QGraphicsView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -409,4 +410,31 @@ TEST(InPreviewBrushControlRules, WheelStepsDiameterAndLayerMasks)
     EXPECT_TRUE(InPreviewBrushControl::isLayerMaskEmpty(1, edit));
     edit.setValue(1, kStrokes, QVariant::fromValue(StrokeList(true)));
     EXPECT_FALSE(InPreviewBrushControl::isLayerMaskEmpty(1, edit));
+}
+
+TEST_F(InPreviewBrushControlTest, TheCursorFollowsThePointerAndShowsTheEraser)
+{
+    control->brushManager()->setWidth(30);
+    control->brushManager()->setFeathering(40);
+    QTest::mouseMove(view.viewport(), at(200, 150));
+    QTest::qWait(80);
+    GraphicsBrushCursorItem* cursor = control->brushCursor();
+    EXPECT_TRUE(cursor->isVisible());
+    EXPECT_EQ(cursor->pos(), QPointF(200, 150));
+    EXPECT_FLOAT_EQ(cursor->diameter(), control->brushDiameterInPreview(30));
+    EXPECT_EQ(control->QGraphicsItem::cursor().shape(), Qt::BlankCursor);
+    // Alt held while hovering: the eraser, shown by its minus.
+    QTest::mouseMove(view.viewport(), at(210, 150));
+    QGraphicsSceneHoverEvent hover(QEvent::GraphicsSceneHoverMove);
+    hover.setPos(QPointF(210, 150));
+    hover.setModifiers(Qt::AltModifier);
+    scene.sendEvent(control, &hover);
+    EXPECT_TRUE(control->brushManager()->eraser());
+    EXPECT_TRUE(cursor->isEraser());
+    QTest::qWait(80);
+    image->setBrush(QColor(120, 140, 110));
+    view.viewport()->grab().save(QStringLiteral("/tmp/masks-brush-cursor.png"));
+
+    EXPECT_TRUE(control->QWidget::isEnabled());
+    EXPECT_TRUE(control->eraserButton()->isChecked());
 }
