@@ -62,6 +62,7 @@ class SettingsWidget;
 class CropAndRotateControl;
 class SpotFixControl;
 class InPreviewBrushControl;
+class ColorPanel;
 class ToolbarControlPanel;
 class TransformParameterControl;
 class QAction;
@@ -365,6 +366,7 @@ public:
 private:
     void addBrushTool(ToolbarControlPanel* toolbar);
     void onBrushPanelToggled(bool open);
+    void connectColorPanelToBrush(ColorPanel* panel);
     InPreviewBrushControl* m_brushControl = nullptr;
     QAction* m_brushPanelAction = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "LumivaneWindow.h"
 
 #include "BrushPresetManager.h"
+#include "ColorPanel.h"
 #include "EditValue.h"
 #include "FourCharCode.h"
 #include "InPreviewBrushControl.h"
@@ -134,4 +135,14 @@ void LumivaneWindow::onBrushPanelToggled(bool open)
     } else
         control->QGraphicsItem::setVisible(false);
     control->setPanelActive(open);
+}
+
+void LumivaneWindow::connectColorPanelToBrush(ColorPanel* panel)
+{
+    if (!panel || !m_brushControl) {
+        LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: the colour panel and the brush are not connected"));
+        return;
+    }
+    connect(panel, &ColorPanel::addColorConstraint, m_brushControl, &InPreviewBrushControl::addColorConstraint);
+    connect(m_brushControl, &InPreviewBrushControl::addColorEdit, panel, &ColorPanel::addColorEdit);
 }

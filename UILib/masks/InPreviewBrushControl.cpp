@@ -5,6 +5,8 @@
 #include "BrushManager.h"
 #include "BrushResponseCurve.h"
 #include "BrushStroke.h"
+#include "ColorEdit.h"
+#include "LCHpod.h"
 #include "EditParameterKeys.h"
 #include "FillMaskSolid.h"
 #include "FourCharCode.h"
@@ -159,6 +161,8 @@ void InPreviewBrushControl::reloadFromItem()
     }
     params = item->params();
     strokes = StrokeList::fromVariant(params.value(kStrokes, params.currentLayerIndex()));
+    if (!strokes.colorConstraints().ids().contains(activeConstraint))
+        activeConstraint = strokes.colorConstraints().ids().value(0, 1);
     QWidget::setEnabled(true);
     QGraphicsItem::setEnabled(true);
     reloading = true;
@@ -359,4 +363,65 @@ void InPreviewBrushControl::increaseBrushPressure()
     const int next = qBound(0, brushes->pressure() + 1, 100);
     if (next != brushes->pressure())
         brushes->setPressure(next);
+}
+
+void InPreviewBrushControl::prepareConstraintMask()
+{
+    // An untouched mask covers everything: a colour range alone is to
+    // define it, so it starts filled for the constraint.
+    if (strokes.indexOfFirst(Stroke::BrushKind, activeConstraint) != -1)
+        return;
+    bool used = false;
+    for (const Stroke* stroke : strokes.strokes())
+        used = used || stroke->podIndex() == activeConstraint;
+    if (used)
+        return;
+    if (strokes.isEmpty() && strokes.isInverted())
+        strokes.setInverted(false);
+    strokes.removeStrokesWithPod(activeConstraint);
+    FillMaskSolid fill;
+    fill.setPodIndex(activeConstraint);
+    fill.setDensity(100);
+    strokes.addStroke(fill);
+    if (!brushes->eraser())
+        brushes->toggleEraser();
+}
+
+void InPreviewBrushControl::addColorConstraint(const QString& colorEditJson)
+{
+    if (collapse && !collapse->isChecked())
+        collapse->trigger();
+    if (!brushPanelActive.load() || !QGraphicsItem::isEnabled()) {
+        LogToConsole(QStringLiteral("[Warning] - InPreviewBrushControl: no editable image: the colour edit does not "
+                                    "become a mask"));
+        return;
+    }
+    ColorEdit edit;
+    edit.fromJson(colorEditJson);
+    ColorConstraintSet& set = strokes.colorConstraints();
+    const bool pristine = set.constraints().isEmpty() && set.sensitivity() == 0 && set.feathering() == 0;
+    const QList<int> ids = set.ids();
+    const LCHpod first = set.constraint(ids.value(0, 1));
+    const bool unrestricted = ids.size() == 1 && !first.hue.isRestricting() && !first.sat.isRestricting()
+        && !first.lum.isRestricting();
+    if (pristine || unrestricted) {
+        prepareConstraintMask();
+        set.setConstraint(activeConstraint, edit.from);
+    } else {
+        activeConstraint = set.addConstraint(std::make_shared<LCHpod>(edit.from));
+        prepareConstraintMask();
+    }
+    params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
+    emitStrokes(true, tr("%1;;%2").arg(tr("Color Constraint"), tr("Added")));
+    if (brushes->eraser())
+        brushes->toggleEraser();
+}
+
+void InPreviewBrushControl::onCopyToColorEdit()
+{
+    const LCHpod constraint = strokes.colorConstraints().constraint(activeConstraint);
+    ColorEdit edit;
+    edit.from = constraint;
+    edit.to = constraint;
+    emit addColorEdit(edit.toJson());
 }

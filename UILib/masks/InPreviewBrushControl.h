@@ -74,9 +74,9 @@ public:
     bool isStrokeInProgress() const { return strokeInProgress; }
     BrushManager* brushManager() const { return brushes; }
     GraphicsBrushCursorItem* brushCursor() const { return cursor; }
-    // The colour constraint painted; the constraint chooser is not built, so
-    // every stroke belongs to the layer's first constraint.
-    int currentConstraintId() const { return 1; }
+    // The colour constraint new strokes belong to: the layer's first, or
+    // the one a colour edit added last.
+    int currentConstraintId() const { return activeConstraint; }
 
     QAction* showMaskAction() const { return showMask; }
     QAction* fillMaskAction() const { return fillMask; }
@@ -126,6 +126,8 @@ public:
 signals:
     void drawingToolChanged(int currentDrawingTool, int previousDrawingTool);
     void AddUndoStep(QVariant description);
+    // One colour edit as JSON text, for the colour editor.
+    void addColorEdit(QString colorEditJson);
     void strokeInProgressChanged(bool strokeInProgress);
     void showPinsPolicyChanged(int showPinsPolicy);
 
@@ -139,6 +141,10 @@ public slots:
     void decreaseBrushPressure();
     void increaseBrushPressure();
     void resetMask();
+    // A colour edit of the colour editor limits the mask to its colours.
+    void addColorConstraint(const QString& colorEditJson);
+    // The active constraint as a colour edit of the colour editor.
+    void onCopyToColorEdit();
     void onShowMaskTriggered(bool checked);
     void onFillMaskTriggered();
     void onInvertMaskTriggered();
@@ -178,6 +184,7 @@ private:
     bool handleWheel(int delta, bool inverted, Qt::KeyboardModifiers modifiers);
     void syncMaskDisplay();
     void fillMaskWith(bool addUndo);
+    void prepareConstraintMask();
     void stepWidth(double delta);
     void chooseSubPanel(int subPanel);
     void persistPanel() const;
@@ -223,4 +230,5 @@ private:
     float spacing = 0;
     bool ownChange = false;
     bool reloading = false;
+    int activeConstraint = 1;
 };

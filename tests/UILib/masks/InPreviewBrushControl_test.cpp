@@ -5,6 +5,7 @@
 
 #include "BrushManager.h"
 #include "BrushStroke.h"
+#include "ColorEdit.h"
 #include "EditParameterTable.h"
 #include "FillMaskSolid.h"
 #include "FourCharCode.h"
@@ -437,4 +438,44 @@ TEST_F(InPreviewBrushControlTest, TheCursorFollowsThePointerAndShowsTheEraser)
 
     EXPECT_TRUE(control->QWidget::isEnabled());
     EXPECT_TRUE(control->eraserButton()->isChecked());
+}
+
+TEST_F(InPreviewBrushControlTest, AColourEditLimitsTheMaskAndASecondOneAddsAConstraint)
+{
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    QSignalSpy edits(control, &InPreviewBrushControl::addColorEdit);
+    ColorEdit oranges;
+    oranges.from.hue.setDisplayPoints(20, 30, 50, 60);
+    control->brushManager()->forceEraser();
+    control->addColorConstraint(oranges.toJson());
+    StrokeList list = reported(values);
+    // The untouched mask is filled for the constraint, which holds the hues.
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.strokes().at(0)->type(), int(Stroke::FillKind));
+    EXPECT_EQ(list.strokes().at(0)->podIndex(), 1);
+    EXPECT_TRUE(list.colorConstraints().constraint(1).hue.isRestricting());
+    EXPECT_FLOAT_EQ(list.colorConstraints().constraint(1).hue.fullStart(), oranges.from.hue.fullStart());
+    EXPECT_NEAR(oranges.from.hue.fullStart(), qDegreesToRadians(30.0), 1e-4);
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Color Constraint;;Added"));
+    EXPECT_FALSE(control->brushManager()->eraser());
+
+    // A second: its own constraint and fill; new strokes belong to it.
+    ColorEdit blues;
+    blues.from.hue.setDisplayPoints(200, 210, 240, 250);
+    control->addColorConstraint(blues.toJson());
+    list = reported(values);
+    EXPECT_EQ(list.colorConstraints().ids(), (QList<int> { 1, 2 }));
+    EXPECT_EQ(control->currentConstraintId(), 2);
+    EXPECT_EQ(list.count(), 2);
+    drag({ { 100, 100 }, { 150, 100 } });
+    EXPECT_EQ(reported(values).strokes().last()->podIndex(), 2);
+
+    // The active constraint goes back to the colour editor as an edit.
+    control->onCopyToColorEdit();
+    ASSERT_EQ(edits.count(), 1);
+    ColorEdit back;
+    back.fromJson(edits.at(0).at(0).toString());
+    EXPECT_FLOAT_EQ(back.from.hue.fullStart(), blues.from.hue.fullStart());
 }
