@@ -17,6 +17,7 @@ class BrushPresetManager;
 class DoubleSliderControl;
 class GraphicsBrushCursorItem;
 class IntSliderControl;
+class LCHPickerCoordinator;
 class MainScene;
 class MediaItemsModel;
 class PresetEditor;
@@ -74,6 +75,8 @@ public:
     bool isStrokeInProgress() const { return strokeInProgress; }
     BrushManager* brushManager() const { return brushes; }
     GraphicsBrushCursorItem* brushCursor() const { return cursor; }
+    // Eyedropper picks into colour ranges, for the constraint's range tools.
+    LCHPickerCoordinator* pickerCoordinator() const { return picker; }
     // The colour constraint new strokes belong to: the layer's first, or
     // the one a colour edit added last.
     int currentConstraintId() const { return activeConstraint; }
@@ -197,6 +200,7 @@ private:
     WindowHooks hooks;
     BrushManager* brushes = nullptr;
     GraphicsBrushCursorItem* cursor = nullptr;
+    LCHPickerCoordinator* picker = nullptr;
     QPointer<QAction> collapse;
 
     QAction* showMask = nullptr;

@@ -7,7 +7,9 @@
 #include "DoubleSliderControl.h"
 #include "FourCharCode.h"
 #include "GraphicsBrushCursorItem.h"
+#include "EditWindowServices.h"
 #include "IntSliderControl.h"
+#include "LCHPickerCoordinator.h"
 #include "LogToConsole.h"
 #include "MainScene.h"
 #include "MainView.h"
@@ -62,6 +64,12 @@ InPreviewBrushControl::InPreviewBrushControl(MediaItemsModel* items, PresetEdito
     cursor = new GraphicsBrushCursorItem(this);
     cursor->setZValue(100);
     cursor->hide();
+    picker = new LCHPickerCoordinator(
+        [] {
+            EditWindowServices* services = EditWindowServices::installed();
+            return services ? services->pixelPickHandler() : nullptr;
+        },
+        this);
     cursorUpdateTimer = new QTimer(this);
     cursorUpdateTimer->setSingleShot(true);
     cursorUpdateTimer->setInterval(50);
