@@ -3,6 +3,7 @@
 #include "InPreviewBrushControl.h"
 
 #include "BrushManager.h"
+#include "BrushPin.h"
 #include "BrushResponseCurve.h"
 #include "BrushStroke.h"
 #include "ColorEdit.h"
@@ -44,6 +45,7 @@ QString brushingStep(const char* change)
 
 InPreviewBrushControl::~InPreviewBrushControl()
 {
+    removePins();
     // A panel closed with the window still active must not leave the flag.
     if (isActive())
         brushPanelActive.store(false);
@@ -152,6 +154,7 @@ void InPreviewBrushControl::reloadFromItem()
     const auto item = std::dynamic_pointer_cast<ImageMediaItem>(current.isValid() ? itemModel->mediaItem(current)
                                                                                   : MediaItemPtr());
     const bool editable = item && !item->isNull();
+    removePins();
     if (!editable) {
         params = MediaParams();
         strokes = StrokeList(true);
@@ -166,9 +169,11 @@ void InPreviewBrushControl::reloadFromItem()
     QWidget::setEnabled(true);
     QGraphicsItem::setEnabled(true);
     reloading = true;
-    // Pins, gradient regions and the selection panel follow the mask here
-    // once they are part of the panel.
+    rebuildPins();
+    // Gradient regions and the selection panel follow the mask here once
+    // they are part of the panel.
     reloading = false;
+    updateOverlayVisibility();
     syncMaskDisplay();
 }
 
@@ -267,6 +272,8 @@ void InPreviewBrushControl::resetMask()
     strokes = StrokeList(true);
     params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
     emitStrokes(true, brushingStep("Reset"));
+    rebuildPins();
+    updateOverlayVisibility();
 }
 
 void InPreviewBrushControl::rotateShowPinsPolicy()
@@ -279,6 +286,7 @@ void InPreviewBrushControl::setShowPinsPolicy(int policy)
     if (policy < 0 || policy > 3 || policy == pinsPolicy)
         return;
     pinsPolicy = policy;
+    updateOverlayVisibility();
     emit showPinsPolicyChanged(pinsPolicy);
 }
 
@@ -424,4 +432,114 @@ void InPreviewBrushControl::onCopyToColorEdit()
     edit.from = constraint;
     edit.to = constraint;
     emit addColorEdit(edit.toJson());
+}
+
+void InPreviewBrushControl::removePins()
+{
+    for (const auto& hash : qAsConst(layerPins))
+        for (BrushPin* pin : hash) {
+            pin->hide();
+            pin->setParentItem(nullptr);
+            delete pin;
+        }
+    layerPins.clear();
+}
+
+BrushPin* InPreviewBrushControl::makePin(int layer, int key)
+{
+    auto* pin = new BrushPin(this);
+    pin->setLayer(layer);
+    pin->setProperty("key", key);
+    pin->setActive(layer == params.currentLayerIndex());
+    pin->setHighlighted(pin->isActive() && key == activeConstraint);
+    connect(pin, &BrushPin::pressed, this, &InPreviewBrushControl::layerPressed);
+    connect(pin, &BrushPin::moveLayer, this, &InPreviewBrushControl::layerMoved);
+    connect(pin, &BrushPin::moveCommitLayer, this, &InPreviewBrushControl::layerMoveCommitted);
+    return pin;
+}
+
+void InPreviewBrushControl::rebuildPins()
+{
+    removePins();
+    const QSize size = imagePixelSize();
+    for (int t = 0; t < params.layerCount(); ++t) {
+        const StrokeList list = t == params.currentLayerIndex()
+            ? strokes
+            : StrokeList::fromVariant(params.value(kStrokes, t));
+        QHash<int, BrushPin*> hash;
+        for (int id : list.colorConstraints().ids()) {
+            BrushPin* pin = makePin(t, id);
+            QPointF at(-1, -1);
+            const int first = list.indexOfFirst(Stroke::BrushKind, id);
+            if (first != -1) {
+                const auto* stroke = static_cast<const BrushStroke*>(list.strokes().at(first));
+                if (!stroke->points().isEmpty())
+                    at = QPointF(stroke->points().first().x() * size.width(),
+                                 stroke->points().first().y() * size.height());
+            }
+            pin->setPos(at);
+            hash.insert(id, pin);
+        }
+        layerPins << hash;
+    }
+}
+
+void InPreviewBrushControl::updateOverlayVisibility()
+{
+    const bool policyShows = pinsPolicy == 1 || pinsPolicy == 2 || (pinsPolicy == 0 && pinsHovered);
+    const bool brushing = QGraphicsItem::isEnabled() && brushSubPanel && brushSubPanel->isChecked();
+    for (const auto& hash : qAsConst(layerPins))
+        for (BrushPin* pin : hash)
+            pin->setToolVisible(brushing && policyShows && pin->isActive());
+}
+
+void InPreviewBrushControl::layerPressed(int)
+{
+    auto* pin = qobject_cast<BrushPin*>(sender());
+    if (!pin)
+        return;
+    activeConstraint = pin->property("key").toInt();
+    for (const auto& hash : qAsConst(layerPins))
+        for (BrushPin* other : hash)
+            other->setHighlighted(other->isActive() && other->property("key").toInt() == activeConstraint);
+}
+
+void InPreviewBrushControl::layerMoved(int layer, QPointF scenePos)
+{
+    auto* pin = qobject_cast<BrushPin*>(sender());
+    if (!pin || layer < 0 || layer >= layerPins.size() || !QGraphicsItem::isEnabled())
+        return;
+    pin->setPos(mapFromScene(scenePos));
+}
+
+void InPreviewBrushControl::layerMoveCommitted(int layer, QPointF scenePos)
+{
+    auto* pin = qobject_cast<BrushPin*>(sender());
+    if (!pin || layer < 0 || layer >= layerPins.size() || !QGraphicsItem::isEnabled())
+        return;
+    const QSize size = imagePixelSize();
+    if (size.isEmpty())
+        return;
+    if (layer != params.currentLayerIndex()) {
+        // Pins show only for the layer being edited.
+        LogToConsole(QStringLiteral("[Warning] - InPreviewBrushControl: a pin of layer %1 moved while layer %2 is "
+                                    "edited; its mask stays")
+                         .arg(layer)
+                         .arg(params.currentLayerIndex()));
+        return;
+    }
+    const int key = pin->property("key").toInt();
+    const QPointF p = mapFromScene(scenePos);
+    const QPointF t(p.x() / size.width(), p.y() / size.height());
+    const int first = strokes.indexOfFirst(Stroke::BrushKind, key);
+    if (first == -1)
+        return;
+    const auto* stroke = static_cast<const BrushStroke*>(strokes.strokes().at(first));
+    if (stroke->points().isEmpty() || !qIsFinite(t.x()) || !qIsFinite(t.y()))
+        return;
+    strokes.translateBrushStrokes(t - stroke->points().first(), key);
+    params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
+    emitStrokes(true, brushingStep("Moved"));
+    rebuildPins();
+    updateOverlayVisibility();
 }

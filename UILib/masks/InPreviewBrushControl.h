@@ -6,12 +6,14 @@
 
 #include <QAction>
 #include <QPointF>
+#include <QHash>
 #include <QPointer>
 
 #include <atomic>
 #include <functional>
 
 class BrushManager;
+class BrushPin;
 class BrushPreset;
 class BrushPresetManager;
 class DoubleSliderControl;
@@ -95,6 +97,9 @@ public:
     IntSliderControl* flowControl() const { return flowSlider; }
 
     void setPanelActive(bool active);
+    // The pins of each layer of the loaded edit, by constraint id.
+    const QList<QHash<int, BrushPin*>>& pins() const { return layerPins; }
+    void updateOverlayVisibility();
     void setCollapseAction(QAction* action);
     QAction* collapseAction() const { return collapse; }
 
@@ -163,6 +168,9 @@ public slots:
     void onSceneRectChanged();
     void updateCursorPos();
     void onGeometryWillChange();
+    void layerPressed(int layer);
+    void layerMoved(int layer, QPointF scenePos);
+    void layerMoveCommitted(int layer, QPointF scenePos);
 
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
@@ -188,6 +196,9 @@ private:
     void syncMaskDisplay();
     void fillMaskWith(bool addUndo);
     void prepareConstraintMask();
+    void rebuildPins();
+    BrushPin* makePin(int layer, int key);
+    void removePins();
     void stepWidth(double delta);
     void chooseSubPanel(int subPanel);
     void persistPanel() const;
@@ -218,6 +229,9 @@ private:
     IntSliderControl* featheringSlider = nullptr;
     IntSliderControl* flowSlider = nullptr;
     QTimer* cursorUpdateTimer = nullptr;
+    QTimer* pinHoverTimer = nullptr;
+    QList<QHash<int, BrushPin*>> layerPins;
+    bool pinsHovered = false;
 
     QVector<int> parameterKeys;
     MediaParams params;

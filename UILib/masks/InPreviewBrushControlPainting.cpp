@@ -4,6 +4,7 @@
 
 #include "Analytics.h"
 #include "BrushManager.h"
+#include "BrushPin.h"
 #include "BrushResponseCurve.h"
 #include "BrushStroke.h"
 #include "DoubleSliderControl.h"
@@ -96,6 +97,17 @@ void InPreviewBrushControl::startStroke(QGraphicsSceneMouseEvent* event)
         // Erasing on an empty mask starts from a full one.
         if (strokes.isEmpty())
             strokes.setInverted(brushes->eraser());
+        const int layer = params.currentLayerIndex();
+        while (layerPins.size() <= layer)
+            layerPins << QHash<int, BrushPin*>();
+        BrushPin* pin = layerPins[layer].value(k);
+        if (!pin) {
+            pin = makePin(layer, k);
+            layerPins[layer].insert(k, pin);
+        }
+        pin->setPos(p);
+        pin->setShown(true);
+        updateOverlayVisibility();
         MediaParams meaningful = params;
         meaningful.removeDefaultValues();
         if (!meaningful.currentLayer().hasAdjustments() && hooks.showTip)
@@ -234,6 +246,11 @@ void InPreviewBrushControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
     }
     QGraphicsItem::setCursor(Qt::BlankCursor);
     cursor->show();
+    if (!pinsHovered) {
+        pinsHovered = true;
+        updateOverlayVisibility();
+    }
+    pinHoverTimer->stop();
     pendingCursorPos = event->pos();
     if (!cursorUpdateTimer->isActive())
         cursorUpdateTimer->start();
@@ -251,6 +268,7 @@ void InPreviewBrushControl::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
     }
     cursor->hide();
     cursor->setFilled(false);
+    pinHoverTimer->start();
     QGraphicsItem::update();
 }
 

@@ -70,6 +70,14 @@ InPreviewBrushControl::InPreviewBrushControl(MediaItemsModel* items, PresetEdito
             return services ? services->pixelPickHandler() : nullptr;
         },
         this);
+    // The pins stay a moment after the pointer leaves the preview.
+    pinHoverTimer = new QTimer(this);
+    pinHoverTimer->setSingleShot(true);
+    pinHoverTimer->setInterval(500);
+    connect(pinHoverTimer, &QTimer::timeout, this, [this] {
+        pinsHovered = false;
+        updateOverlayVisibility();
+    });
     cursorUpdateTimer = new QTimer(this);
     cursorUpdateTimer->setSingleShot(true);
     cursorUpdateTimer->setInterval(50);
@@ -227,7 +235,10 @@ void InPreviewBrushControl::buildPanel()
     footer->addWidget(close);
     layout->addLayout(footer);
 
-    connect(subPanels, &QActionGroup::triggered, this, [this] { persistPanel(); });
+    connect(subPanels, &QActionGroup::triggered, this, [this] {
+        persistPanel();
+        updateOverlayVisibility();
+    });
 }
 
 void InPreviewBrushControl::registerShortcuts()

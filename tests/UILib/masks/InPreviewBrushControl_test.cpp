@@ -4,6 +4,7 @@
 #include "InPreviewBrushControl.h"
 
 #include "BrushManager.h"
+#include "BrushPin.h"
 #include "BrushStroke.h"
 #include "ColorEdit.h"
 #include "EditParameterTable.h"
@@ -11,6 +12,7 @@
 #include "FourCharCode.h"
 #include "GraphicsBrushCursorItem.h"
 #include "ImageMediaItem.h"
+#include "LCHpod.h"
 #include "IntSliderControl.h"
 #include "MainScene.h"
 #include "MediaItemsModel.h"
@@ -478,4 +480,71 @@ TEST_F(InPreviewBrushControlTest, AColourEditLimitsTheMaskAndASecondOneAddsACons
     ColorEdit back;
     back.fromJson(edits.at(0).at(0).toString());
     EXPECT_FLOAT_EQ(back.from.hue.fullStart(), blues.from.hue.fullStart());
+}
+
+TEST_F(InPreviewBrushControlTest, PinsStandForEachLayersConstraintsAndADragMovesTheStrokes)
+{
+    // Layer 0 has one constraint and no stroke; layer 1 two, the first painted.
+    MediaParams edit = item->params();
+    StrokeList base(true);
+    StrokeList painted(false);
+    BrushStroke stroke(false, 50, 50, QPointF(0.25, 0.5), 1, 0.05);
+    stroke.addPoint(QPointF(0.3, 0.5));
+    painted.addStroke(stroke);
+    ColorEdit blues;
+    blues.from.hue.setDisplayPoints(200, 210, 240, 250);
+    painted.colorConstraints().addConstraint(std::make_shared<LCHpod>(blues.from));
+    edit.setValue(0, kStrokes, QVariant::fromValue(base));
+    edit.setValue(1, kStrokes, QVariant::fromValue(painted));
+    item->setParams(edit);
+    control->setPanelActive(false);
+    control->setPanelActive(true);
+    ASSERT_EQ(control->pins().size(), 2);
+    EXPECT_EQ(control->pins().at(0).size(), 1);
+    ASSERT_EQ(control->pins().at(1).size(), 2);
+    EXPECT_FALSE(control->pins().at(0).value(1)->isActive());
+    BrushPin* pin = control->pins().at(1).value(1);
+    EXPECT_TRUE(pin->isActive());
+    EXPECT_EQ(pin->pos(), QPointF(100, 150));
+    // No stroke of constraint 2: no place, hidden.
+    EXPECT_EQ(control->pins().at(1).value(2)->pos(), QPointF(-1, -1));
+    EXPECT_FALSE(control->pins().at(1).value(2)->isVisible());
+    // "Always" shows the current layer's pins only.
+    control->setShowPinsPolicy(1);
+    EXPECT_TRUE(pin->isVisible());
+    EXPECT_FALSE(control->pins().at(0).value(1)->isVisible());
+
+    // Dragged 40 px right: the constraint's strokes move by 0.1 of the width.
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(100, 150));
+    for (int x = 105; x <= 140; x += 5) {
+        QMouseEvent move(QEvent::MouseMove, at(x, 150), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &move);
+    }
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(140, 150));
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Brushing;;Moved"));
+    const StrokeList moved = reported(values);
+    ASSERT_EQ(moved.count(), 1);
+    const auto* after = static_cast<const BrushStroke*>(moved.strokes().at(0));
+    EXPECT_NEAR(after->points().at(0).x(), 0.35, 1e-6);
+    EXPECT_NEAR(after->points().at(1).x(), 0.4, 1e-6);
+    EXPECT_NEAR(after->points().at(0).y(), 0.5, 1e-6);
+    // No stroke was painted by the drag.
+    EXPECT_EQ(moved.strokes().size(), 1);
+}
+
+TEST_F(InPreviewBrushControlTest, TheFirstStrokeOfAConstraintPlacesItsPin)
+{
+    control->setShowPinsPolicy(1);
+    drag({ { 100, 100 }, { 150, 100 } });
+    ASSERT_EQ(control->pins().size(), 2);
+    BrushPin* pin = control->pins().at(1).value(1);
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(pin->pos(), QPointF(100, 100));
+    EXPECT_TRUE(pin->isVisible());
+    // A later stroke, away from the pin, leaves it where it is.
+    drag({ { 300, 200 }, { 350, 200 } });
+    EXPECT_EQ(control->pins().at(1).value(1)->pos(), QPointF(100, 100));
 }
