@@ -7,6 +7,7 @@
 #include "BrushResponseCurve.h"
 #include "BrushStroke.h"
 #include "ColorEdit.h"
+#include "ConstraintChooserWidget.h"
 #include "LCHpod.h"
 #include "EditParameterKeys.h"
 #include "FillMaskSolid.h"
@@ -173,6 +174,7 @@ void InPreviewBrushControl::reloadFromItem()
     // Gradient regions and the selection panel follow the mask here once
     // they are part of the panel.
     reloading = false;
+    refreshConstraintControls();
     updateOverlayVisibility();
     syncMaskDisplay();
 }
@@ -421,6 +423,9 @@ void InPreviewBrushControl::addColorConstraint(const QString& colorEditJson)
     }
     params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
     emitStrokes(true, tr("%1;;%2").arg(tr("Color Constraint"), tr("Added")));
+    rebuildPins();
+    refreshConstraintControls();
+    updateOverlayVisibility();
     if (brushes->eraser())
         brushes->toggleEraser();
 }
@@ -542,4 +547,60 @@ void InPreviewBrushControl::layerMoveCommitted(int layer, QPointF scenePos)
     emitStrokes(true, brushingStep("Moved"));
     rebuildPins();
     updateOverlayVisibility();
+}
+
+void InPreviewBrushControl::refreshConstraintControls()
+{
+    if (!chooser)
+        return;
+    chooser->setActiveKey(activeConstraint);
+    chooser->setColorConstraints(strokes.colorConstraints());
+    activeConstraint = chooser->activeKey();
+    for (const auto& hash : qAsConst(layerPins))
+        for (BrushPin* pin : hash)
+            pin->setHighlighted(pin->isActive() && pin->property("key").toInt() == activeConstraint);
+}
+
+void InPreviewBrushControl::publishConstraintStep(const char* change)
+{
+    params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
+    emitStrokes(true, tr("%1;;%2").arg(tr("Color Constraint"), tr(change)));
+}
+
+void InPreviewBrushControl::onAddConstraint()
+{
+    if (!QGraphicsItem::isEnabled())
+        return;
+    activeConstraint = strokes.colorConstraints().addConstraint(std::make_shared<LCHpod>());
+    publishConstraintStep("Added");
+    rebuildPins();
+    refreshConstraintControls();
+    updateOverlayVisibility();
+    if (brushes->eraser())
+        brushes->toggleEraser();
+}
+
+void InPreviewBrushControl::onResetConstraint(int key)
+{
+    if (!QGraphicsItem::isEnabled())
+        return;
+    strokes.colorConstraints().setConstraint(key, LCHpod());
+    publishConstraintStep("Reset");
+    reloadFromItem();
+}
+
+void InPreviewBrushControl::onRemoveConstraint(int key)
+{
+    if (!QGraphicsItem::isEnabled() || strokes.colorConstraints().ids().size() < 2)
+        return;
+    strokes.removePod(key);
+    activeConstraint = strokes.colorConstraints().ids().value(0, 1);
+    publishConstraintStep("Removed");
+    reloadFromItem();
+}
+
+void InPreviewBrushControl::onChangeActiveConstraint(int key)
+{
+    activeConstraint = key;
+    refreshConstraintControls();
 }

@@ -14,6 +14,7 @@
 
 class BrushManager;
 class BrushPin;
+class ConstraintChooserWidget;
 class BrushPreset;
 class BrushPresetManager;
 class DoubleSliderControl;
@@ -77,6 +78,7 @@ public:
     bool isStrokeInProgress() const { return strokeInProgress; }
     BrushManager* brushManager() const { return brushes; }
     GraphicsBrushCursorItem* brushCursor() const { return cursor; }
+    ConstraintChooserWidget* constraintChooser() const { return chooser; }
     // Eyedropper picks into colour ranges, for the constraint's range tools.
     LCHPickerCoordinator* pickerCoordinator() const { return picker; }
     // The colour constraint new strokes belong to: the layer's first, or
@@ -153,6 +155,10 @@ public slots:
     void addColorConstraint(const QString& colorEditJson);
     // The active constraint as a colour edit of the colour editor.
     void onCopyToColorEdit();
+    void onAddConstraint();
+    void onResetConstraint(int key);
+    void onRemoveConstraint(int key);
+    void onChangeActiveConstraint(int key);
     void onShowMaskTriggered(bool checked);
     void onFillMaskTriggered();
     void onInvertMaskTriggered();
@@ -197,6 +203,8 @@ private:
     void fillMaskWith(bool addUndo);
     void prepareConstraintMask();
     void rebuildPins();
+    void refreshConstraintControls();
+    void publishConstraintStep(const char* change);
     BrushPin* makePin(int layer, int key);
     void removePins();
     void stepWidth(double delta);
@@ -212,6 +220,7 @@ private:
     BrushManager* brushes = nullptr;
     GraphicsBrushCursorItem* cursor = nullptr;
     LCHPickerCoordinator* picker = nullptr;
+    ConstraintChooserWidget* chooser = nullptr;
     QPointer<QAction> collapse;
 
     QAction* showMask = nullptr;

@@ -4,6 +4,7 @@
 
 #include "BrushManager.h"
 #include "BrushPresetManager.h"
+#include "ConstraintChooserWidget.h"
 #include "DoubleSliderControl.h"
 #include "FourCharCode.h"
 #include "GraphicsBrushCursorItem.h"
@@ -200,6 +201,20 @@ void InPreviewBrushControl::buildPanel()
         slider->setParent(this);
         layout->addWidget(slider);
     }
+    layout->addWidget(divider(this));
+
+    // The colour constraints the mask is limited by; new strokes belong to
+    // the active one.
+    layout->addWidget(new QLabel(tr("Color Constraints"), this));
+    chooser = new ConstraintChooserWidget(this);
+    chooser->setObjectName(QStringLiteral("constraintChooser"));
+    connect(chooser, &ConstraintChooserWidget::addConstraint, this, &InPreviewBrushControl::onAddConstraint);
+    connect(chooser, &ConstraintChooserWidget::resetConstraint, this, &InPreviewBrushControl::onResetConstraint);
+    connect(chooser, &ConstraintChooserWidget::removeConstraint, this, &InPreviewBrushControl::onRemoveConstraint);
+    connect(chooser, &ConstraintChooserWidget::changeActiveConstraint, this,
+            &InPreviewBrushControl::onChangeActiveConstraint);
+    chooser->setColorConstraints(ColorConstraintSet());
+    layout->addWidget(chooser);
     layout->addWidget(divider(this));
 
     // The mask commands.

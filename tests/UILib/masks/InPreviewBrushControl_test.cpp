@@ -7,6 +7,7 @@
 #include "BrushPin.h"
 #include "BrushStroke.h"
 #include "ColorEdit.h"
+#include "ConstraintChooserWidget.h"
 #include "EditParameterTable.h"
 #include "FillMaskSolid.h"
 #include "FourCharCode.h"
@@ -547,4 +548,32 @@ TEST_F(InPreviewBrushControlTest, TheFirstStrokeOfAConstraintPlacesItsPin)
     // A later stroke, away from the pin, leaves it where it is.
     drag({ { 300, 200 }, { 350, 200 } });
     EXPECT_EQ(control->pins().at(1).value(1)->pos(), QPointF(100, 100));
+}
+
+TEST_F(InPreviewBrushControlTest, ConstraintsAreAddedChosenAndRemovedThroughTheChooser)
+{
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    drag({ { 100, 100 }, { 150, 100 } });
+    emit control->constraintChooser()->addConstraint();
+    EXPECT_EQ(reported(values).colorConstraints().ids(), (QList<int> { 1, 2 }));
+    EXPECT_EQ(control->currentConstraintId(), 2);
+    EXPECT_EQ(control->constraintChooser()->activeKey(), 2);
+    EXPECT_EQ(undo.last().at(0).toString(), QStringLiteral("Color Constraint;;Added"));
+    drag({ { 200, 200 }, { 250, 200 } });
+    EXPECT_EQ(reported(values).strokes().last()->podIndex(), 2);
+    // Choosing makes no step.
+    const int steps = undo.count();
+    emit control->constraintChooser()->changeActiveConstraint(1);
+    EXPECT_EQ(control->currentConstraintId(), 1);
+    EXPECT_EQ(undo.count(), steps);
+    // Removing takes the constraint's strokes along; the last one stays.
+    emit control->constraintChooser()->removeConstraint(2);
+    const StrokeList left = reported(values);
+    EXPECT_EQ(left.colorConstraints().ids(), (QList<int> { 1 }));
+    EXPECT_EQ(left.count(), 1);
+    EXPECT_EQ(undo.last().at(0).toString(), QStringLiteral("Color Constraint;;Removed"));
+    const int before = undo.count();
+    emit control->constraintChooser()->removeConstraint(1);
+    EXPECT_EQ(undo.count(), before);
 }
