@@ -8,6 +8,8 @@
 #include "BrushStroke.h"
 #include "ColorEdit.h"
 #include "ConstraintChooserWidget.h"
+#include "QuadRangeParameterControl.h"
+#include "QuadWheelParameterControl.h"
 #include "LCHpod.h"
 #include "EditParameterKeys.h"
 #include "FillMaskSolid.h"
@@ -549,6 +551,31 @@ void InPreviewBrushControl::layerMoveCommitted(int layer, QPointF scenePos)
     updateOverlayVisibility();
 }
 
+namespace {
+
+QuadValues displayValues(const TrapazoidPoints& points)
+{
+    // The factor is internal units per display unit.
+    const double factor = points.displayFactor();
+    QuadValues values;
+    values.leftFeather = points.min() / factor;
+    values.left = points.low() / factor;
+    values.right = points.high() / factor;
+    values.rightFeather = points.max() / factor;
+    return values;
+}
+
+TrapazoidPoints& axisOf(LCHpod& constraint, int axis)
+{
+    if (axis == 0)
+        return constraint.lum;
+    if (axis == 1)
+        return constraint.sat;
+    return constraint.hue;
+}
+
+} // namespace
+
 void InPreviewBrushControl::refreshConstraintControls()
 {
     if (!chooser)
@@ -556,6 +583,14 @@ void InPreviewBrushControl::refreshConstraintControls()
     chooser->setActiveKey(activeConstraint);
     chooser->setColorConstraints(strokes.colorConstraints());
     activeConstraint = chooser->activeKey();
+    LCHpod constraint = strokes.colorConstraints().constraint(activeConstraint);
+    for (int axis = 0; axis < 3; ++axis) {
+        const QuadValues values = displayValues(axisOf(constraint, axis));
+        if (auto* range = qobject_cast<QuadRangeParameterControl*>(ranges[axis]))
+            range->setValues(values);
+        else if (auto* wheel = qobject_cast<QuadWheelParameterControl*>(ranges[axis]))
+            wheel->setValues(values);
+    }
     for (const auto& hash : qAsConst(layerPins))
         for (BrushPin* pin : hash)
             pin->setHighlighted(pin->isActive() && pin->property("key").toInt() == activeConstraint);
@@ -603,4 +638,32 @@ void InPreviewBrushControl::onChangeActiveConstraint(int key)
 {
     activeConstraint = key;
     refreshConstraintControls();
+}
+
+void InPreviewBrushControl::onRangeValues(int axis, const QuadValues& values)
+{
+    if (!QGraphicsItem::isEnabled() || axis < 0 || axis > 2)
+        return;
+    LCHpod constraint = strokes.colorConstraints().constraint(activeConstraint);
+    TrapazoidPoints& points = axisOf(constraint, axis);
+    // Stored in single precision: equal within a hair is unchanged.
+    const QuadValues held = displayValues(points);
+    bool same = true;
+    for (QuadValues::Handle h : { QuadValues::LeftFeather, QuadValues::Left, QuadValues::Right, QuadValues::RightFeather })
+        same = same && qAbs(held[h] - values[h]) < 1e-3;
+    if (same)
+        return;
+    if (scene)
+        scene->animationStarts();
+    // A colour range alone can define the mask.
+    prepareConstraintMask();
+    points.setDisplayPoints(float(values.leftFeather), float(values.left), float(values.right),
+                            float(values.rightFeather));
+    strokes.colorConstraints().setConstraint(activeConstraint, constraint);
+    params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
+    emitStrokes(false);
+    if (chooser)
+        chooser->updateActiveConstraint(strokes.colorConstraints());
+    if (scene)
+        scene->animationDone();
 }

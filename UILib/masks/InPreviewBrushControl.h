@@ -15,6 +15,8 @@
 class BrushManager;
 class BrushPin;
 class ConstraintChooserWidget;
+class QuadParameterControl;
+struct QuadValues;
 class BrushPreset;
 class BrushPresetManager;
 class DoubleSliderControl;
@@ -79,6 +81,7 @@ public:
     BrushManager* brushManager() const { return brushes; }
     GraphicsBrushCursorItem* brushCursor() const { return cursor; }
     ConstraintChooserWidget* constraintChooser() const { return chooser; }
+    QuadParameterControl* rangeControl(int axis) const { return axis >= 0 && axis < 3 ? ranges[axis] : nullptr; }
     // Eyedropper picks into colour ranges, for the constraint's range tools.
     LCHPickerCoordinator* pickerCoordinator() const { return picker; }
     // The colour constraint new strokes belong to: the layer's first, or
@@ -159,6 +162,9 @@ public slots:
     void onResetConstraint(int key);
     void onRemoveConstraint(int key);
     void onChangeActiveConstraint(int key);
+    // A range control's values for axis 0 luminance, 1 saturation, 2 hue
+    // of the active constraint, in display units.
+    void onRangeValues(int axis, const QuadValues& values);
     void onShowMaskTriggered(bool checked);
     void onFillMaskTriggered();
     void onInvertMaskTriggered();
@@ -221,6 +227,7 @@ private:
     GraphicsBrushCursorItem* cursor = nullptr;
     LCHPickerCoordinator* picker = nullptr;
     ConstraintChooserWidget* chooser = nullptr;
+    QuadParameterControl* ranges[3] = { nullptr, nullptr, nullptr };
     QPointer<QAction> collapse;
 
     QAction* showMask = nullptr;

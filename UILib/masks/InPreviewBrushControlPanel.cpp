@@ -5,6 +5,9 @@
 #include "BrushManager.h"
 #include "BrushPresetManager.h"
 #include "ConstraintChooserWidget.h"
+#include "QuadRangeParameterControl.h"
+#include "QuadValues.h"
+#include "QuadWheelParameterControl.h"
 #include "DoubleSliderControl.h"
 #include "FourCharCode.h"
 #include "GraphicsBrushCursorItem.h"
@@ -204,9 +207,19 @@ void InPreviewBrushControl::buildPanel()
     layout->addWidget(divider(this));
 
     // The colour constraints the mask is limited by; new strokes belong to
-    // the active one.
-    layout->addWidget(new QLabel(tr("Color Constraints"), this));
-    chooser = new ConstraintChooserWidget(this);
+    // the active one. The section folds away.
+    auto* constraintsToggle = new QToolButton(this);
+    constraintsToggle->setObjectName(QStringLiteral("colorConstraintsToggle"));
+    constraintsToggle->setCheckable(true);
+    constraintsToggle->setAutoRaise(true);
+    constraintsToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    constraintsToggle->setText(tr("Color Constraints"));
+    layout->addWidget(constraintsToggle);
+    auto* constraints = new QWidget(this);
+    auto* constraintsLayout = new QVBoxLayout(constraints);
+    constraintsLayout->setContentsMargins(0, 0, 0, 0);
+    constraintsLayout->setSpacing(4);
+    chooser = new ConstraintChooserWidget(constraints);
     chooser->setObjectName(QStringLiteral("constraintChooser"));
     connect(chooser, &ConstraintChooserWidget::addConstraint, this, &InPreviewBrushControl::onAddConstraint);
     connect(chooser, &ConstraintChooserWidget::resetConstraint, this, &InPreviewBrushControl::onResetConstraint);
@@ -214,7 +227,62 @@ void InPreviewBrushControl::buildPanel()
     connect(chooser, &ConstraintChooserWidget::changeActiveConstraint, this,
             &InPreviewBrushControl::onChangeActiveConstraint);
     chooser->setColorConstraints(ColorConstraintSet());
-    layout->addWidget(chooser);
+    constraintsLayout->addWidget(chooser);
+    const int rangeLabelWidth = fontMetrics().horizontalAdvance(tr("Luminance")) + 14;
+    ranges[2] = new QuadWheelParameterControl(tr("Brushing"), QStringLiteral("hue"), tr("Hue"), rangeLabelWidth,
+                                              false, 360);
+    ranges[1] = new QuadRangeParameterControl(tr("Brushing"), QStringLiteral("saturation"), tr("Saturation"),
+                                              rangeLabelWidth, false, -7, 0, 70, 77);
+    ranges[0] = new QuadRangeParameterControl(tr("Brushing"), QStringLiteral("luminance"), tr("Luminance"),
+                                              rangeLabelWidth, false, -10, 0, 100, 110);
+    const char* rangeNames[3] = { "luminanceRange", "saturationRange", "hueRange" };
+    for (int axis : { 2, 1, 0 }) {
+        QuadParameterControl* range = ranges[axis];
+        range->setObjectName(QLatin1String(rangeNames[axis]));
+        range->setParent(constraints);
+        connect(range, &QuadParameterControl::updateValues, this,
+                [this, axis](const QuadValues& values) { onRangeValues(axis, values); });
+        connect(range, &QuadParameterControl::AddUndoStep, this, &InPreviewBrushControl::AddUndoStep);
+        constraintsLayout->addWidget(range);
+    }
+    // The eyedroppers: Shift keeps picking, Alt sets all three ranges.
+    auto* pickRow = new QHBoxLayout;
+    pickRow->addWidget(new QLabel(tr("Pick from image:"), constraints));
+    const char* pickTexts[3] = { QT_TR_NOOP("Luminance"), QT_TR_NOOP("Saturation"), QT_TR_NOOP("Hue") };
+    for (int axis : { 2, 1, 0 }) {
+        auto* pick = new QToolButton(constraints);
+        pick->setText(tr(pickTexts[axis]).left(1));
+        pick->setToolTip(tr("Pick the %1 range from the image (Shift+click: add picks; Alt+click: all three "
+                            "ranges)")
+                             .arg(tr(pickTexts[axis]).toLower()));
+        connect(pick, &QToolButton::clicked, this, [this, axis] { picker->startPicking(axis + 1); });
+        pickRow->addWidget(pick);
+    }
+    pickRow->addStretch(1);
+    constraintsLayout->addLayout(pickRow);
+    layout->addWidget(constraints);
+    layout->addWidget(divider(this));
+    {
+        SharedSettings settings;
+        settings.beginGroup(objectName());
+        const bool open = settings.value(QStringLiteral("colorConstraintsVisible"), false).toBool();
+        constraintsToggle->setChecked(open);
+        constraints->setVisible(open);
+        constraintsToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    }
+    connect(constraintsToggle, &QToolButton::toggled, this, [this, constraints, constraintsToggle](bool open) {
+        constraints->setVisible(open);
+        constraintsToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        SharedSettings settings;
+        settings.beginGroup(objectName());
+        settings.setValue(QStringLiteral("colorConstraintsVisible"), open);
+    });
+    connect(picker, &LCHPickerCoordinator::luminanceRangeSelected,
+            qobject_cast<QuadRangeParameterControl*>(ranges[0]), &QuadRangeParameterControl::applyRange);
+    connect(picker, &LCHPickerCoordinator::saturationRangeSelected,
+            qobject_cast<QuadRangeParameterControl*>(ranges[1]), &QuadRangeParameterControl::applyRange);
+    connect(picker, &LCHPickerCoordinator::hueRangeSelected, qobject_cast<QuadWheelParameterControl*>(ranges[2]),
+            &QuadWheelParameterControl::applyRange);
     layout->addWidget(divider(this));
 
     // The mask commands.

@@ -158,6 +158,16 @@ TEST_F(LumivaneWindowMasks, APaintedMaskShowsErasesUndoesAndComesBackFromTheSide
     QTest::qWait(500);
     window_.grab().save(QStringLiteral("/tmp/masks-window-brush-panel.png"));
     brush->grab().save(QStringLiteral("/tmp/masks-brushing-panel.png"));
+    // The colour constraints, unfolded and folded again.
+    auto* constraints = brush->findChild<QToolButton*>(QStringLiteral("colorConstraintsToggle"));
+    ASSERT_NE(constraints, nullptr);
+    const bool wasOpen = constraints->isChecked();
+    if (!wasOpen)
+        QTest::mouseClick(constraints, Qt::LeftButton);
+    QTest::qWait(100);
+    brush->grab().save(QStringLiteral("/tmp/masks-brushing-panel-constraints.png"));
+    if (!wasOpen)
+        QTest::mouseClick(constraints, Qt::LeftButton);
 
     // A stroke across the middle: one undo step, the layer's mask in the edit.
     const int steps = undoer_.undoCount();

@@ -8,6 +8,8 @@
 #include "BrushStroke.h"
 #include "ColorEdit.h"
 #include "ConstraintChooserWidget.h"
+#include "QuadParameterControl.h"
+#include "QuadValues.h"
 #include "EditParameterTable.h"
 #include "FillMaskSolid.h"
 #include "FourCharCode.h"
@@ -576,4 +578,28 @@ TEST_F(InPreviewBrushControlTest, ConstraintsAreAddedChosenAndRemovedThroughTheC
     const int before = undo.count();
     emit control->constraintChooser()->removeConstraint(1);
     EXPECT_EQ(undo.count(), before);
+}
+
+TEST_F(InPreviewBrushControlTest, ARangeAloneDefinesTheMaskOfItsConstraint)
+{
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    // Lightness 20 to 60 on an untouched mask: filled, then limited.
+    QuadValues mid;
+    mid.leftFeather = 10;
+    mid.left = 20;
+    mid.right = 60;
+    mid.rightFeather = 70;
+    emit control->rangeControl(0)->updateValues(mid);
+    const StrokeList list = reported(values);
+    ASSERT_EQ(list.count(), 1) << list.toString().toStdString() << " reports " << values.count();
+    EXPECT_EQ(list.strokes().at(0)->type(), int(Stroke::FillKind));
+    const LCHpod constraint = list.colorConstraints().constraint(1);
+    EXPECT_TRUE(constraint.lum.isRestricting());
+    EXPECT_NEAR(constraint.lum.low(), 0.2, 1e-6);
+    EXPECT_NEAR(constraint.lum.high(), 0.6, 1e-6);
+    EXPECT_FALSE(constraint.hue.isRestricting());
+    // The same values again change nothing.
+    const int reports = values.count();
+    emit control->rangeControl(0)->updateValues(mid);
+    EXPECT_EQ(values.count(), reports);
 }
