@@ -15,6 +15,7 @@
 class BrushManager;
 class BrushPin;
 class ConstraintChooserWidget;
+class DrawingTool;
 class QuadParameterControl;
 struct QuadValues;
 class BrushPreset;
@@ -81,6 +82,8 @@ public:
     BrushManager* brushManager() const { return brushes; }
     GraphicsBrushCursorItem* brushCursor() const { return cursor; }
     ConstraintChooserWidget* constraintChooser() const { return chooser; }
+    DrawingTool* drawingTool() const { return palette; }
+    QToolButton* drawingToolPopOutButton() const { return popOut; }
     QuadParameterControl* rangeControl(int axis) const { return axis >= 0 && axis < 3 ? ranges[axis] : nullptr; }
     // Eyedropper picks into colour ranges, for the constraint's range tools.
     LCHPickerCoordinator* pickerCoordinator() const { return picker; }
@@ -162,6 +165,8 @@ public slots:
     void onResetConstraint(int key);
     void onRemoveConstraint(int key);
     void onChangeActiveConstraint(int key);
+    // A click on a tool of the palette (a DrawingTool::DrawingToolType).
+    void onToolClicked(int tool);
     // A range control's values for axis 0 luminance, 1 saturation, 2 hue
     // of the active constraint, in display units.
     void onRangeValues(int axis, const QuadValues& values);
@@ -227,6 +232,9 @@ private:
     GraphicsBrushCursorItem* cursor = nullptr;
     LCHPickerCoordinator* picker = nullptr;
     ConstraintChooserWidget* chooser = nullptr;
+    DrawingTool* palette = nullptr;
+    QToolButton* popOut = nullptr;
+    bool hidingWithPanel = false;
     QuadParameterControl* ranges[3] = { nullptr, nullptr, nullptr };
     QPointer<QAction> collapse;
 

@@ -7,6 +7,7 @@
 #include "BrushPin.h"
 #include "BrushResponseCurve.h"
 #include "BrushStroke.h"
+#include "DrawingTool.h"
 #include "DoubleSliderControl.h"
 #include "FourCharCode.h"
 #include "IntSliderControl.h"
@@ -418,6 +419,8 @@ void InPreviewBrushControl::onEraserChanged(bool eraser)
     brushToolButton->setChecked(!eraser);
     eraserToolButton->setChecked(eraser);
     cursor->setEraser(eraser);
+    if (palette)
+        palette->setTool(eraser ? DrawingTool::EraserTool : DrawingTool::BrushTool);
 }
 
 void InPreviewBrushControl::onSceneRectChanged()

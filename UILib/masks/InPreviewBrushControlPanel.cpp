@@ -5,6 +5,7 @@
 #include "BrushManager.h"
 #include "BrushPresetManager.h"
 #include "ConstraintChooserWidget.h"
+#include "DrawingTool.h"
 #include "QuadRangeParameterControl.h"
 #include "QuadValues.h"
 #include "QuadWheelParameterControl.h"
@@ -143,6 +144,26 @@ void InPreviewBrushControl::buildPanel()
     for (QAction* action : subPanels->actions())
         drawRow->addWidget(toolButton(this, action));
     drawRow->addStretch(1);
+    // The floating palette of the drawing tools.
+    palette = new DrawingTool(brushes->presetManager(), this);
+    popOut = new QToolButton(this);
+    popOut->setObjectName(QStringLiteral("drawingToolPopOut"));
+    popOut->setCheckable(true);
+    popOut->setText(QStringLiteral("↗"));
+    popOut->setToolTip(tr("Pop out drawing tool"));
+    connect(popOut, &QToolButton::toggled, palette, &QWidget::setVisible);
+    connect(palette, &FloatingTool::opened, popOut, [this] { popOut->setChecked(true); });
+    connect(palette, &FloatingTool::closed, popOut, [this] {
+        // Hidden with the panel, the palette comes back with it.
+        if (!hidingWithPanel)
+            popOut->setChecked(false);
+    });
+    connect(palette, &DrawingTool::toolClicked, this, [this](DrawingTool::DrawingToolType tool) { onToolClicked(tool); });
+    connect(palette, &DrawingTool::drawingToolChanged, this,
+            [this](DrawingTool::DrawingToolType current, DrawingTool::DrawingToolType previous) {
+                emit drawingToolChanged(current, previous);
+            });
+    drawRow->addWidget(popOut);
     layout->addLayout(drawRow);
     layout->addWidget(divider(this));
 
@@ -318,6 +339,8 @@ void InPreviewBrushControl::buildPanel()
     footer->addWidget(close);
     layout->addLayout(footer);
 
+    palette->setShowMaskAction(showMask, { fillMask, invertMask, resetMaskCommand }, QSize(20, 20));
+
     connect(subPanels, &QActionGroup::triggered, this, [this] {
         persistPanel();
         updateOverlayVisibility();
@@ -475,8 +498,25 @@ void InPreviewBrushControl::setPanelActive(bool open)
         QSettings plain;
         plain.beginGroup(objectName());
         chooseSubPanel(plain.value(QStringLiteral("subPanel"), 0).toInt());
+        if (plain.value(QStringLiteral("showDrawingTool"), true).toBool()) {
+            if (!popOut->isChecked())
+                popOut->click();
+            else
+                palette->show();
+        }
     } else {
         persistPanel();
+        {
+            QSettings plain;
+            plain.beginGroup(objectName());
+            plain.setValue(QStringLiteral("showDrawingTool"), popOut->isChecked());
+        }
+        // The pop-out button stays checked: the palette returns with the panel.
+        if (popOut->isChecked()) {
+            hidingWithPanel = true;
+            palette->hide();
+            hidingWithPanel = false;
+        }
         endStrokeWithoutStep();
         if (hooks.window)
             hooks.window->removeEventFilter(this);
@@ -497,4 +537,25 @@ void InPreviewBrushControl::setPanelActive(bool open)
     brushPanelActive.store(open);
     showMask->setEnabled(open);
     setActive(open);
+}
+
+void InPreviewBrushControl::onToolClicked(int tool)
+{
+    if (tool == DrawingTool::BrushTool || tool == DrawingTool::EraserTool) {
+        if (!brushSubPanel->isChecked())
+            brushSubPanel->trigger();
+        if (tool == DrawingTool::BrushTool)
+            brushes->forceBrush();
+        else
+            brushes->forceEraser();
+        onEraserChanged(brushes->eraser());
+        return;
+    }
+    // Gradients and selections come with their own controls.
+    LogToConsole(QStringLiteral("[Warning] - InPreviewBrushControl: the %1 tool is not available in this version")
+                     .arg(DrawingTool::toolText(tool)));
+    palette->setTool(brushes->eraser() ? DrawingTool::EraserTool : DrawingTool::BrushTool);
+    for (int t : palette->tools())
+        if (QToolButton* button = palette->toolButton(t))
+            button->defaultAction()->setChecked(t == palette->tool());
 }

@@ -8,6 +8,7 @@
 #include "BrushStroke.h"
 #include "ColorEdit.h"
 #include "ConstraintChooserWidget.h"
+#include "DrawingTool.h"
 #include "QuadParameterControl.h"
 #include "QuadValues.h"
 #include "EditParameterTable.h"
@@ -602,4 +603,29 @@ TEST_F(InPreviewBrushControlTest, ARangeAloneDefinesTheMaskOfItsConstraint)
     const int reports = values.count();
     emit control->rangeControl(0)->updateValues(mid);
     EXPECT_EQ(values.count(), reports);
+}
+
+TEST_F(InPreviewBrushControlTest, ThePalettesToolsSwitchTheBrushAndItReturnsWithThePanel)
+{
+    DrawingTool* palette = control->drawingTool();
+    ASSERT_NE(palette, nullptr);
+    if (!palette->isVisible())
+        QTest::mouseClick(control->drawingToolPopOutButton(), Qt::LeftButton);
+    ASSERT_TRUE(palette->isVisible());
+    QTest::mouseClick(palette->toolButton(DrawingTool::EraserTool), Qt::LeftButton);
+    EXPECT_TRUE(control->brushManager()->eraser());
+    EXPECT_EQ(palette->tool(), DrawingTool::EraserTool);
+    // A tool this panel has no controls for leaves the brush as it was.
+    QTest::mouseClick(palette->toolButton(DrawingTool::LassoTool), Qt::LeftButton);
+    EXPECT_EQ(palette->tool(), DrawingTool::EraserTool);
+    EXPECT_TRUE(palette->toolButton(DrawingTool::EraserTool)->isChecked());
+    // The brush's own switch shows on the palette.
+    control->brushManager()->forceBrush();
+    EXPECT_EQ(palette->tool(), DrawingTool::BrushTool);
+
+    control->setPanelActive(false);
+    EXPECT_FALSE(palette->isVisible());
+    EXPECT_TRUE(control->drawingToolPopOutButton()->isChecked());
+    control->setPanelActive(true);
+    EXPECT_TRUE(palette->isVisible());
 }
