@@ -8,6 +8,9 @@
 #include "BrushStroke.h"
 #include "ColorEdit.h"
 #include "ConstraintChooserWidget.h"
+#include "PolygonPreviewControl.h"
+#include "SegmentationPanel.h"
+#include "SegmentationRegion.h"
 #include "QuadRangeParameterControl.h"
 #include "QuadWheelParameterControl.h"
 #include "LCHpod.h"
@@ -176,6 +179,7 @@ void InPreviewBrushControl::reloadFromItem()
     // Gradient regions and the selection panel follow the mask here once
     // they are part of the panel.
     reloading = false;
+    loadSelectionPanel();
     refreshConstraintControls();
     updateOverlayVisibility();
     syncMaskDisplay();
@@ -666,4 +670,45 @@ void InPreviewBrushControl::onRangeValues(int axis, const QuadValues& values)
         chooser->updateActiveConstraint(strokes.colorConstraints());
     if (scene)
         scene->animationDone();
+}
+
+void InPreviewBrushControl::loadSelectionPanel()
+{
+    if (!polygons)
+        return;
+    const int at = strokes.indexOfFirst(Stroke::SegmentationKind);
+    if (at >= 0)
+        polygons->setRegion(*static_cast<const SegmentationRegion*>(strokes.strokes().at(at)));
+    else
+        polygons->setRegion(SegmentationRegion(activeConstraint));
+    selection->refresh();
+}
+
+void InPreviewBrushControl::onSegmentationChanged(const QString& description)
+{
+    if (!QGraphicsItem::isEnabled())
+        return;
+    const int at = strokes.indexOfFirst(Stroke::SegmentationKind);
+    if (at >= 0) {
+        SegmentationRegion region = polygons->region();
+        region.setPodIndex(strokes.strokes().at(at)->podIndex());
+        region.setErasing(strokes.strokes().at(at)->isErasing());
+        strokes.replaceStroke(at, region);
+        if (region.polygons().isEmpty()) {
+            strokes.removeStrokes(Stroke::SegmentationKind);
+            strokes.colorConstraints().setSensitivity(0);
+        }
+    } else {
+        if (strokes.isEmpty() && strokes.isInverted())
+            strokes.setInverted(false);
+        SegmentationRegion region = polygons->region();
+        region.setPodIndex(activeConstraint);
+        if (!region.isErasing())
+            region.setErasing(strokes.isInverted());
+        strokes.addStroke(region);
+        strokes.colorConstraints().setSensitivity(1.5);
+    }
+    params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
+    emitStrokes(!description.isEmpty(), description);
+    reloadFromItem();
 }

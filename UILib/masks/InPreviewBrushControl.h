@@ -16,6 +16,8 @@ class BrushManager;
 class BrushPin;
 class ConstraintChooserWidget;
 class DrawingTool;
+class PolygonPreviewControl;
+class SegmentationPanel;
 class QuadParameterControl;
 struct QuadValues;
 class BrushPreset;
@@ -83,6 +85,8 @@ public:
     GraphicsBrushCursorItem* brushCursor() const { return cursor; }
     ConstraintChooserWidget* constraintChooser() const { return chooser; }
     DrawingTool* drawingTool() const { return palette; }
+    PolygonPreviewControl* polygonControl() const { return polygons; }
+    SegmentationPanel* selectionPanel() const { return selection; }
     QToolButton* drawingToolPopOutButton() const { return popOut; }
     QuadParameterControl* rangeControl(int axis) const { return axis >= 0 && axis < 3 ? ranges[axis] : nullptr; }
     // Eyedropper picks into colour ranges, for the constraint's range tools.
@@ -167,6 +171,8 @@ public slots:
     void onChangeActiveConstraint(int key);
     // A click on a tool of the palette (a DrawingTool::DrawingToolType).
     void onToolClicked(int tool);
+    // The selection panel's region changed; a description asks for a step.
+    void onSegmentationChanged(const QString& description);
     // A range control's values for axis 0 luminance, 1 saturation, 2 hue
     // of the active constraint, in display units.
     void onRangeValues(int axis, const QuadValues& values);
@@ -220,6 +226,8 @@ private:
     void removePins();
     void stepWidth(double delta);
     void chooseSubPanel(int subPanel);
+    void showSubPanel();
+    void loadSelectionPanel();
     void persistPanel() const;
     bool showsOriginal() const;
     void setStrokeInProgress(bool inProgress);
@@ -233,6 +241,9 @@ private:
     LCHPickerCoordinator* picker = nullptr;
     ConstraintChooserWidget* chooser = nullptr;
     DrawingTool* palette = nullptr;
+    PolygonPreviewControl* polygons = nullptr;
+    SegmentationPanel* selection = nullptr;
+    QWidget* brushPage = nullptr;
     QToolButton* popOut = nullptr;
     bool hidingWithPanel = false;
     QuadParameterControl* ranges[3] = { nullptr, nullptr, nullptr };

@@ -6,6 +6,10 @@
 #include "BrushPresetManager.h"
 #include "ConstraintChooserWidget.h"
 #include "DrawingTool.h"
+#include "PolygonPreviewControl.h"
+#include "SegmentationPanel.h"
+#include "SegmentationRegion.h"
+#include "StrokeList.h"
 #include "QuadRangeParameterControl.h"
 #include "QuadValues.h"
 #include "QuadWheelParameterControl.h"
@@ -135,9 +139,9 @@ void InPreviewBrushControl::buildPanel()
     gradientSubPanel = subPanelAction(tr("Gradient"), 1);
     selectionSubPanel = subPanelAction(tr("Selection"), 2);
     brushSubPanel->setChecked(true);
-    // Gradient regions and selections come with their own controls; until
-    // they are part of the panel their sub-panels stay closed.
-    for (QAction* later : { gradientSubPanel, selectionSubPanel }) {
+    // Gradient regions come with their own control; until it is part of the
+    // panel their sub-panel stays closed.
+    for (QAction* later : { gradientSubPanel }) {
         later->setEnabled(false);
         later->setToolTip(tr("Not available in this version"));
     }
@@ -167,16 +171,20 @@ void InPreviewBrushControl::buildPanel()
     layout->addLayout(drawRow);
     layout->addWidget(divider(this));
 
+    brushPage = new QWidget(this);
+    auto* brushLayout = new QVBoxLayout(brushPage);
+    brushLayout->setContentsMargins(0, 0, 0, 0);
+    brushLayout->setSpacing(6);
     // Brush or eraser, and the brush presets.
     auto* modeRow = new QHBoxLayout;
-    auto* brushAction = new QAction(tr("Brush"), this);
+    auto* brushAction = new QAction(tr("Brush"), brushPage);
     brushAction->setCheckable(true);
     brushAction->setToolTip(tr("Paint the mask"));
-    auto* eraserAction = new QAction(tr("Eraser"), this);
+    auto* eraserAction = new QAction(tr("Eraser"), brushPage);
     eraserAction->setCheckable(true);
     eraserAction->setToolTip(tr("Erase the mask (hold Alt to switch while painting)"));
-    brushToolButton = toolButton(this, brushAction);
-    eraserToolButton = toolButton(this, eraserAction);
+    brushToolButton = toolButton(brushPage, brushAction);
+    eraserToolButton = toolButton(brushPage, eraserAction);
     brushToolButton->setObjectName(QStringLiteral("brushButton"));
     eraserToolButton->setObjectName(QStringLiteral("eraserButton"));
     connect(brushAction, &QAction::triggered, this, [this] {
@@ -190,17 +198,17 @@ void InPreviewBrushControl::buildPanel()
     modeRow->addWidget(brushToolButton);
     modeRow->addWidget(eraserToolButton);
     modeRow->addStretch(1);
-    layout->addLayout(modeRow);
+    brushLayout->addLayout(modeRow);
     auto* presetRow = new QHBoxLayout;
-    presetRow->addWidget(new QLabel(tr("Preset:"), this));
-    presetButton = new QToolButton(this);
+    presetRow->addWidget(new QLabel(tr("Preset:"), brushPage));
+    presetButton = new QToolButton(brushPage);
     presetButton->setObjectName(QStringLiteral("brushPresets"));
     presetButton->setPopupMode(QToolButton::InstantPopup);
     presetButton->setMenu(brushes->menu());
     presetButton->setToolTip(tr("Brush presets"));
     presetButton->setProperty("MenuIndicator", false);
     presetRow->addWidget(presetButton, 1);
-    layout->addLayout(presetRow);
+    brushLayout->addLayout(presetRow);
 
     // The brush values. The sliders have no edit key: they drive the brush
     // manager, not the image.
@@ -222,10 +230,21 @@ void InPreviewBrushControl::buildPanel()
             [this](int, const QVariant& value) { brushes->setPressure(value.toInt()); });
     for (SliderControl* slider : { static_cast<SliderControl*>(sizeSlider), static_cast<SliderControl*>(featheringSlider),
                                    static_cast<SliderControl*>(flowSlider) }) {
-        slider->setParent(this);
-        layout->addWidget(slider);
+        slider->setParent(brushPage);
+        brushLayout->addWidget(slider);
     }
-    layout->addWidget(divider(this));
+    brushLayout->addWidget(divider(brushPage));
+
+    layout->addWidget(brushPage);
+
+    // The Selection sub-panel and its polygons over the preview.
+    polygons = new PolygonPreviewControl;
+    polygons->QGraphicsItem::setVisible(false);
+    polygons->setZValue(11);
+    selection = new SegmentationPanel(polygons, this);
+    selection->hide();
+    connect(selection, &SegmentationPanel::segmentationChanged, this, &InPreviewBrushControl::onSegmentationChanged);
+    layout->addWidget(selection);
 
     // The colour constraints the mask is limited by; new strokes belong to
     // the active one. The section folds away.
@@ -343,6 +362,7 @@ void InPreviewBrushControl::buildPanel()
 
     connect(subPanels, &QActionGroup::triggered, this, [this] {
         persistPanel();
+        showSubPanel();
         updateOverlayVisibility();
     });
 }
@@ -537,6 +557,7 @@ void InPreviewBrushControl::setPanelActive(bool open)
     brushPanelActive.store(open);
     showMask->setEnabled(open);
     setActive(open);
+    showSubPanel();
 }
 
 void InPreviewBrushControl::onToolClicked(int tool)
@@ -558,4 +579,17 @@ void InPreviewBrushControl::onToolClicked(int tool)
     for (int t : palette->tools())
         if (QToolButton* button = palette->toolButton(t))
             button->defaultAction()->setChecked(t == palette->tool());
+}
+
+void InPreviewBrushControl::showSubPanel()
+{
+    const bool selecting = selectionSubPanel->isChecked();
+    brushPage->setVisible(brushSubPanel->isChecked());
+    selection->setVisible(selecting);
+    // The polygons lie over the image, above the brush.
+    if (polygons->parentItem() != parentItem())
+        polygons->setParentItem(parentItem());
+    polygons->QGraphicsItem::setVisible(selecting && isActive() && parentItem());
+    if (!selecting)
+        cursor->hide();
 }

@@ -164,10 +164,20 @@ TEST_F(LumivaneWindowMasks, APaintedMaskShowsErasesUndoesAndComesBackFromTheSide
     const bool wasOpen = constraints->isChecked();
     if (!wasOpen)
         QTest::mouseClick(constraints, Qt::LeftButton);
+    // The Selection sub-panel, and back to the brush.
+    brush->selectionSubPanelAction()->trigger();
+    QTest::qWait(100);
+    brush->grab().save(QStringLiteral("/tmp/masks-selection-panel.png"));
+    brush->brushSubPanelAction()->trigger();
     QTest::qWait(100);
     brush->grab().save(QStringLiteral("/tmp/masks-brushing-panel-constraints.png"));
     if (!wasOpen)
         QTest::mouseClick(constraints, Qt::LeftButton);
+    // The Selection sub-panel, and back to the brush.
+    brush->selectionSubPanelAction()->trigger();
+    QTest::qWait(100);
+    brush->grab().save(QStringLiteral("/tmp/masks-selection-panel.png"));
+    brush->brushSubPanelAction()->trigger();
 
     // A stroke across the middle: one undo step, the layer's mask in the edit.
     const int steps = undoer_.undoCount();

@@ -8,7 +8,11 @@
 #include "BrushStroke.h"
 #include "ColorEdit.h"
 #include "ConstraintChooserWidget.h"
+#include "CoordinatePolygon.h"
 #include "DrawingTool.h"
+#include "PolygonPreviewControl.h"
+#include "SegmentationPanel.h"
+#include "SegmentationRegion.h"
 #include "QuadParameterControl.h"
 #include "QuadValues.h"
 #include "EditParameterTable.h"
@@ -628,4 +632,48 @@ TEST_F(InPreviewBrushControlTest, ThePalettesToolsSwitchTheBrushAndItReturnsWith
     EXPECT_TRUE(control->drawingToolPopOutButton()->isChecked());
     control->setPanelActive(true);
     EXPECT_TRUE(palette->isVisible());
+}
+
+TEST_F(InPreviewBrushControlTest, APolygonDrawnInTheSelectionSubPanelBecomesTheMasksSelection)
+{
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    control->selectionSubPanelAction()->trigger();
+    PolygonPreviewControl* polygons = control->polygonControl();
+    ASSERT_EQ(polygons->parentItem(), image);
+    EXPECT_TRUE(polygons->QGraphicsItem::isVisible());
+    EXPECT_TRUE(control->selectionPanel()->isVisibleTo(control));
+    // Three corners, then a click on the first closes it.
+    for (const QPointF& p : { QPointF(100, 75), QPointF(300, 75), QPointF(200, 225) })
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(p.x(), p.y()));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(102, 76));
+    ASSERT_EQ(undo.count(), 4);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Selection;;Point added"));
+    EXPECT_EQ(undo.at(3).at(0).toString(), QStringLiteral("Selection;;Completed"));
+    StrokeList list = reported(values);
+    const int at = list.indexOfFirst(Stroke::SegmentationKind);
+    ASSERT_GE(at, 0);
+    const auto* region = static_cast<const SegmentationRegion*>(list.strokes().at(at));
+    ASSERT_EQ(region->polygons().size(), 1);
+    const CoordinatePolygon* polygon = region->polygons().first();
+    EXPECT_TRUE(polygon->polygonComplete());
+    EXPECT_TRUE(polygon->isInclude());
+    ASSERT_EQ(polygon->coordinateCount(), 3);
+    // -1..1 across the image.
+    EXPECT_NEAR(polygon->coordinateAt(0)._coordinate.x(), -0.5, 1e-9);
+    EXPECT_NEAR(polygon->coordinateAt(0)._coordinate.y(), -0.5, 1e-9);
+    EXPECT_NEAR(polygon->coordinateAt(2)._coordinate.y(), 0.5, 1e-9);
+    EXPECT_DOUBLE_EQ(list.colorConstraints().sensitivity(), 1.5);
+    view.viewport()->grab().save(QStringLiteral("/tmp/masks-selection-polygon.png"));
+    control->resize(360, control->sizeHint().height());
+
+    // Clear: no selection left, one step.
+    QTest::mouseClick(control->selectionPanel()->clearButton(), Qt::LeftButton);
+    list = reported(values);
+    EXPECT_EQ(list.indexOfFirst(Stroke::SegmentationKind), -1);
+    EXPECT_DOUBLE_EQ(list.colorConstraints().sensitivity(), 0);
+    EXPECT_EQ(undo.last().at(0).toString(), QStringLiteral("Selection;;Clear"));
+    // Back to the brush: the polygons go from the preview.
+    control->brushSubPanelAction()->trigger();
+    EXPECT_FALSE(polygons->QGraphicsItem::isVisible());
 }
