@@ -712,3 +712,19 @@ void InPreviewBrushControl::onSegmentationChanged(const QString& description)
     emitStrokes(!description.isEmpty(), description);
     reloadFromItem();
 }
+
+void InPreviewBrushControl::deleteActiveLayer()
+{
+    if (!QGraphicsItem::isEnabled())
+        return;
+    const int k = activeConstraint;
+    // Without brush strokes there is nothing of the mask to delete; the
+    // layer itself is never deleted from here.
+    if (strokes.indexOfFirst(Stroke::BrushKind, k) == -1)
+        return;
+    strokes.removeStrokes(Stroke::BrushKind, k);
+    params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
+    emitStrokes(true, brushingStep("Cleared"));
+    rebuildPins();
+    updateOverlayVisibility();
+}

@@ -171,6 +171,8 @@ public slots:
     void onChangeActiveConstraint(int key);
     // A click on a tool of the palette (a DrawingTool::DrawingToolType).
     void onToolClicked(int tool);
+    // Delete: the active constraint's brush strokes go, as one step.
+    void deleteActiveLayer();
     // The selection panel's region changed; a description asks for a step.
     void onSegmentationChanged(const QString& description);
     // A range control's values for axis 0 luminance, 1 saturation, 2 hue

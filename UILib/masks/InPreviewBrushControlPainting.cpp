@@ -13,6 +13,7 @@
 #include "IntSliderControl.h"
 #include "GraphicsBrushCursorItem.h"
 #include "MainScene.h"
+#include "PolygonPreviewControl.h"
 #include "MainView.h"
 #include "PreviewItem.h"
 
@@ -378,6 +379,19 @@ bool InPreviewBrushControl::eventFilter(QObject* object, QEvent* event)
             }
             if (key->key() == Qt::Key_Control)
                 cursor->setFilled(pressed);
+            // Delete acts on the mask only while nothing else takes the key:
+            // a text being typed, or a polygon being drawn.
+            if (pressed && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)
+                && key->modifiers() == Qt::NoModifier && brushSubPanel->isChecked()) {
+                QWidget* focus = QApplication::focusWidget();
+                const bool typing = focus
+                    && (focus->inherits("QLineEdit") || focus->inherits("QAbstractSpinBox")
+                        || focus->inherits("QTextEdit") || focus->inherits("QPlainTextEdit"));
+                if (!typing && (!polygons || polygons->openPolygon() < 0)) {
+                    deleteActiveLayer();
+                    return true;
+                }
+            }
             return false;
         }
         case QEvent::WindowDeactivate:

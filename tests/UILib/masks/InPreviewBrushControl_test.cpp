@@ -29,6 +29,7 @@
 
 #include <QAction>
 #include <QGraphicsRectItem>
+#include <QLineEdit>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsView>
 #include <QItemSelectionModel>
@@ -676,4 +677,65 @@ TEST_F(InPreviewBrushControlTest, APolygonDrawnInTheSelectionSubPanelBecomesTheM
     // Back to the brush: the polygons go from the preview.
     control->brushSubPanelAction()->trigger();
     EXPECT_FALSE(polygons->QGraphicsItem::isVisible());
+}
+
+TEST_F(InPreviewBrushControlTest, DeleteTakesTheBrushStrokesButNotWhileTyping)
+{
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    InPreviewBrushControl::WindowHooks hooks;
+    hooks.window = &window;
+    control->setPanelActive(false);
+    control->setWindowHooks(hooks);
+    control->setPanelActive(true);
+    drag({ { 100, 100 }, { 150, 100 } });
+    control->fillMaskAction()->trigger();
+    control->brushManager()->forceBrush();
+    drag({ { 100, 200 }, { 150, 200 } });
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+
+    // Typing in a field: the key is the field's.
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    field->setFocus();
+    QApplication::setActiveWindow(&window);
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &typed);
+    EXPECT_EQ(undo.count(), 0);
+
+    field->clearFocus();
+    QApplication::setActiveWindow(&view);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &press);
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Brushing;;Cleared"));
+    // The fill stays; no brush stroke is left; the layer is still there.
+    const StrokeList list = reported(values);
+    EXPECT_EQ(list.indexOfFirst(Stroke::BrushKind), -1);
+    EXPECT_NE(list.indexOfFirst(Stroke::FillKind), -1);
+    // Nothing more to delete: nothing happens.
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &again);
+    EXPECT_EQ(undo.count(), 1);
+    EXPECT_EQ(item->params().layerCount(), 2);
+}
+
+TEST_F(InPreviewBrushControlTest, AHostileStoredMaskIsLoadedWithoutHarmAndLeftAsItIs)
+{
+    // Points that are not numbers, a negative width, an unknown constraint.
+    MediaParams edit = item->params();
+    const QString hostile = QStringLiteral(
+        "[false,[[[nan,inf],[0.1,0.2]],-5,50,10,0,7],[[[0.3,0.3]],0.05,50,10,0,1]]]");
+    edit.setValue(1, kStrokes, hostile);
+    item->setParams(edit);
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    control->setPanelActive(false);
+    control->setPanelActive(true);
+    EXPECT_EQ(strokeReports(values), 0);
+    EXPECT_EQ(item->params().value(kStrokes, 1).toString(), hostile);
+    for (const Stroke* stroke : control->strokeList().strokes())
+        if (stroke->type() == Stroke::BrushKind)
+            for (const QPointF& p : static_cast<const BrushStroke*>(stroke)->points())
+                EXPECT_TRUE(qIsFinite(p.x()) && qIsFinite(p.y()));
 }
