@@ -8,7 +8,9 @@
 #include "EditValue.h"
 #include "FourCharCode.h"
 #include "InPreviewBrushControl.h"
+#include "DisplayParams.h"
 #include "LogToConsole.h"
+#include "MediaItemsModel.h"
 #include "MainScene.h"
 #include "MainView.h"
 #include "MainWidget.h"
@@ -19,25 +21,6 @@
 #include "WindowPresets.h"
 
 #include <QAction>
-
-namespace {
-
-QAction* brushShortcut(QWidget* window, const QString& identifier, const QString& title,
-                       const QList<QKeySequence>& keys, const QStringList& categories)
-{
-    ShortcutManager* shortcuts = ShortcutManager::instance();
-    QAction* action = shortcuts->addAction(identifier, title, keys, new QAction(title, window));
-    if (!action) {
-        LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: the shortcut %1 is taken; its command is absent")
-                         .arg(identifier));
-        return nullptr;
-    }
-    shortcuts->setDefaultCategory(identifier, categories);
-    window->addAction(action);
-    return action;
-}
-
-} // namespace
 
 void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
 {
@@ -57,10 +40,18 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
     };
     control->setWindowHooks(hooks);
     registerParameterControl(control, false);
+    // The mask display asked of the items model reaches the preview.
+    if (MediaItemsModel* items = mediaItemsModel())
+        connect(items, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex&, const QModelIndex&, const QVector<int>& roles) {
+                    if (roles.contains(MediaItemsModel::DisplayModeRole)
+                        || roles.contains(MediaItemsModel::LayerToShowRole))
+                        followMaskDisplay();
+                });
 
     const QStringList toolbarCategories { tr("Navigating"), tr("Toolbar") };
-    m_brushPanelAction = brushShortcut(this, QStringLiteral("brushPanel"), tr("Brush"), { QKeySequence(Qt::Key_F5) },
-                                       toolbarCategories);
+    m_brushPanelAction = registerWindowShortcut(this, QStringLiteral("brushPanel"), tr("Brush"),
+                                                { QKeySequence(Qt::Key_F5) }, toolbarCategories, true);
     if (!m_brushPanelAction)
         m_brushPanelAction = new QAction(tr("Brush"), this);
     m_brushPanelAction->setProperty("ToolbarControlPanel", QVariant::fromValue<QObject*>(toolbar));
@@ -99,7 +90,8 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
           &InPreviewBrushControl::increaseBrushPressure },
     };
     for (const auto& row : steps) {
-        QAction* action = brushShortcut(this, QLatin1String(row.identifier), tr(row.title), row.keys, tools);
+        QAction* action =
+            registerWindowShortcut(this, QLatin1String(row.identifier), tr(row.title), row.keys, tools, false);
         if (!action)
             continue;
         const auto step = row.step;
@@ -145,4 +137,20 @@ void LumivaneWindow::connectColorPanelToBrush(ColorPanel* panel)
     }
     connect(panel, &ColorPanel::addColorConstraint, m_brushControl, &InPreviewBrushControl::addColorConstraint);
     connect(m_brushControl, &InPreviewBrushControl::addColorEdit, panel, &ColorPanel::addColorEdit);
+}
+
+void LumivaneWindow::followMaskDisplay()
+{
+    MediaItemsModel* items = mediaItemsModel();
+    MainWidget* area = previewArea();
+    MainScene* scene = area && area->mainView() ? area->mainView()->scene() : nullptr;
+    if (!items || !scene)
+        return;
+    if (items->displayParamValue(MediaItemsModel::ShowsLayerMaskRole).toBool()) {
+        scene->setDisplayParams(items->displayParamValue(MediaItemsModel::DisplayParamsRole).value<DisplayParams>());
+        m_maskShownOnPreview = true;
+    } else if (m_maskShownOnPreview) {
+        scene->clearDisplayParams();
+        m_maskShownOnPreview = false;
+    }
 }

@@ -27,6 +27,7 @@
 #include "MainScene.h"
 #include "MaskGenerationStage.h"
 #include "MediaParams.h"
+#include "PreviewMaskStage.h"
 #include "MemoryRenderCache.h"
 #include "NeverAbort.h"
 #include "ProgressUpdateSink.h"
@@ -52,12 +53,6 @@ namespace {
 constexpr int kTasks = 8;
 constexpr int kMoves = 500;
 IntRect const kPreview(0, 0, 2048, 1365);
-
-class NoProgress : public ProgressUpdateSink
-{
-public:
-    void UpdateProgress(double) override {}
-};
 
 double percentile(std::vector<double> v, double q)
 {
@@ -198,38 +193,9 @@ void BM_MoveToStrokeDrawn_ReferenceBrushOff(benchmark::State& state)
 }
 
 // One mask stage of layer 0 over the preview, with its own cache.
-struct PreviewMask
+struct PreviewMask : PreviewMaskStage
 {
-    LumivaneRenderPipeline pipeline { 0 };
-    MaskGenerationStage stage { &pipeline, 0 };
-    MediaParams params;
-    NeverAbort abort;
-    RenderParameters p;
-    MemoryRenderCache cache;
-
-    PreviewMask()
-    {
-        p.params = &params;
-        p.abortTester = &abort;
-        p.taskCount = kTasks;
-        p.inputArea = p.stageOutputArea = p.orientedArea = p.fullSourceArea = kPreview;
-        PixelOrganization organization(ColorModelRGB, 3, false);
-        organization.SetColorSpace(ColorManager::kProPhotoRGB);
-        p.currentInput = std::make_shared<BFImageBuffer>(organization, kPreview, 4);
-        pipeline.baseImage = p.currentInput;
-    }
-
-    void render(const StrokeList& list, bool cached)
-    {
-        params.setValue(0, EditKey::BrushStrokes, QVariant::fromValue(list));
-        std::shared_ptr<ActiveImageCacheEntry> entry;
-        ActiveItemRenderCacheInterface none;
-        ActiveItemRenderCacheInterface& used = cached ? cache : none;
-        if (stage.LoadFromCache(used, p, kPreview, entry))
-            return;
-        stage.Process(p, std::make_shared<NoProgress>(), used);
-        stage.StoreInCache(used, p, nullptr);
-    }
+    PreviewMask() : PreviewMaskStage(kPreview, kTasks) {}
 };
 
 // The lists the control reported during the drag, one per move.

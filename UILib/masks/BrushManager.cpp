@@ -11,11 +11,6 @@
 
 namespace {
 
-BrushPreset* brushOf(QAction* action)
-{
-    return action ? qobject_cast<BrushPreset*>(action->data().value<QObject*>()) : nullptr;
-}
-
 bool differs(double a, double b)
 {
     return qIsNaN(a) || qIsNaN(b) || a != b;
@@ -133,7 +128,7 @@ void BrushManager::setBrush(const BrushPreset& brush)
 
 void BrushManager::applyBrush(QAction* action)
 {
-    if (BrushPreset* brush = brushOf(action))
+    if (BrushPreset* brush = BrushManager::presetOf(action))
         setBrush(*brush);
 }
 
@@ -197,7 +192,7 @@ QList<BrushPreset*> BrushManager::cycleList() const
             break;
         if (action->menu())
             continue;
-        if (BrushPreset* brush = brushOf(action))
+        if (BrushPreset* brush = BrushManager::presetOf(action))
             (brush->erase() ? erasers : brushes) << brush;
     }
     return brushes + erasers;
@@ -254,21 +249,7 @@ void BrushManager::menuAboutToShow()
         if (erasers)
             brushMenu->addSeparator();
         brushMenu->addAction(erasers ? tr("Erasers") : tr("Brushes"))->setEnabled(false);
-        for (QAction* action : actions) {
-            if (action->isSeparator())
-                break;
-            if (QMenu* sub = action->menu()) {
-                auto* copy = new QMenu(sub->title(), brushMenu);
-                for (QAction* inner : sub->actions())
-                    if (BrushPreset* brush = brushOf(inner); brush && brush->erase() == erasers)
-                        copy->addAction(inner);
-                if (copy->actions().isEmpty())
-                    delete copy;
-                else
-                    brushMenu->addMenu(copy);
-            } else if (BrushPreset* brush = brushOf(action); brush && brush->erase() == erasers)
-                brushMenu->addAction(action);
-        }
+        addPresetsOfKind(*brushMenu, actions, erasers);
     }
     bool edits = false;
     for (QAction* action : actions) {
@@ -307,4 +288,28 @@ void BrushManager::saveNewPreset(const QString& identifier, const QString& name,
     presets->endUpdate();
     if (made && made->action())
         made->action()->trigger();
+}
+
+BrushPreset* BrushManager::presetOf(QAction* action)
+{
+    return action ? qobject_cast<BrushPreset*>(action->data().value<QObject*>()) : nullptr;
+}
+
+void BrushManager::addPresetsOfKind(QMenu& menu, const QList<QAction*>& actions, bool erasers)
+{
+    for (QAction* action : actions) {
+        if (action->isSeparator())
+            break;
+        if (QMenu* sub = action->menu()) {
+            auto* copy = new QMenu(sub->title(), &menu);
+            for (QAction* inner : sub->actions())
+                if (BrushPreset* brush = presetOf(inner); brush && brush->erase() == erasers)
+                    copy->addAction(inner);
+            if (copy->actions().isEmpty())
+                delete copy;
+            else
+                menu.addMenu(copy);
+        } else if (BrushPreset* brush = presetOf(action); brush && brush->erase() == erasers)
+            menu.addAction(action);
+    }
 }

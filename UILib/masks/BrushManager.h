@@ -41,6 +41,13 @@ public:
 
     void setBrush(const BrushPreset& brush);
 
+    // The brush preset an action stands for, or null.
+    static BrushPreset* presetOf(QAction* action);
+    // The presets of the given kind (brushes or erasers) from the actions of
+    // a preset menu, up to its first separator; a category's sub-menu is
+    // copied with its presets of that kind, or left out without any.
+    static void addPresetsOfKind(QMenu& menu, const QList<QAction*>& actions, bool erasers);
+
 signals:
     void widthChanged(double width);
     void featheringChanged(int feathering);

@@ -1,5 +1,6 @@
 #include "DrawingTool.h"
 
+#include "BrushManager.h"
 #include "BrushPreset.h"
 #include "BrushPresetManager.h"
 
@@ -12,11 +13,6 @@
 #include <QToolButton>
 
 namespace {
-
-BrushPreset* brushOf(QAction* action)
-{
-    return action ? qobject_cast<BrushPreset*>(action->data().value<QObject*>()) : nullptr;
-}
 
 // The short texts the buttons show while the tools have no icons.
 const char* const shortTexts[] = { "B", "E", "R", "P", "H", "P+", "P\u2212", "M+", "M\u2212", "Mb", "D", "L" };
@@ -125,21 +121,7 @@ void DrawingTool::showPresetMenu(bool erasers, const QPoint& at)
     QMenu scratch;
     presets->addActionsTo(scratch);
     QMenu menu;
-    for (QAction* action : scratch.actions()) {
-        if (action->isSeparator())
-            break;
-        if (QMenu* sub = action->menu()) {
-            auto* copy = new QMenu(sub->title(), &menu);
-            for (QAction* inner : sub->actions())
-                if (BrushPreset* brush = brushOf(inner); brush && brush->erase() == erasers)
-                    copy->addAction(inner);
-            if (copy->actions().isEmpty())
-                delete copy;
-            else
-                menu.addMenu(copy);
-        } else if (BrushPreset* brush = brushOf(action); brush && brush->erase() == erasers)
-            menu.addAction(action);
-    }
+    BrushManager::addPresetsOfKind(menu, scratch.actions(), erasers);
     if (!menu.actions().isEmpty())
         menu.exec(at);
 }

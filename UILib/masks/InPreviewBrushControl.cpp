@@ -557,18 +557,6 @@ void InPreviewBrushControl::layerMoveCommitted(int layer, QPointF scenePos)
 
 namespace {
 
-QuadValues displayValues(const TrapazoidPoints& points)
-{
-    // The factor is internal units per display unit.
-    const double factor = points.displayFactor();
-    QuadValues values;
-    values.leftFeather = points.min() / factor;
-    values.left = points.low() / factor;
-    values.right = points.high() / factor;
-    values.rightFeather = points.max() / factor;
-    return values;
-}
-
 TrapazoidPoints& axisOf(LCHpod& constraint, int axis)
 {
     if (axis == 0)
@@ -589,7 +577,7 @@ void InPreviewBrushControl::refreshConstraintControls()
     activeConstraint = chooser->activeKey();
     LCHpod constraint = strokes.colorConstraints().constraint(activeConstraint);
     for (int axis = 0; axis < 3; ++axis) {
-        const QuadValues values = displayValues(axisOf(constraint, axis));
+        const QuadValues values = QuadValues::displayedPoints(axisOf(constraint, axis));
         if (auto* range = qobject_cast<QuadRangeParameterControl*>(ranges[axis]))
             range->setValues(values);
         else if (auto* wheel = qobject_cast<QuadWheelParameterControl*>(ranges[axis]))
@@ -651,7 +639,7 @@ void InPreviewBrushControl::onRangeValues(int axis, const QuadValues& values)
     LCHpod constraint = strokes.colorConstraints().constraint(activeConstraint);
     TrapazoidPoints& points = axisOf(constraint, axis);
     // Stored in single precision: equal within a hair is unchanged.
-    const QuadValues held = displayValues(points);
+    const QuadValues held = QuadValues::displayedPoints(points);
     bool same = true;
     for (QuadValues::Handle h : { QuadValues::LeftFeather, QuadValues::Left, QuadValues::Right, QuadValues::RightFeather })
         same = same && qAbs(held[h] - values[h]) < 1e-3;

@@ -207,7 +207,9 @@ TEST_F(LumivaneWindowMasks, APaintedMaskShowsErasesUndoesAndComesBackFromTheSide
         << brightness(0.5, 0.5) << " " << brightness(0.1, 0.5);
     EXPECT_NEAR(brightness(0.5, 0.2), brightness(0.1, 0.2), 3);
 
-    // Show Mask puts the layer's mask over the preview.
+    // Show Mask asks the preview for the layer's mask. (The media cache
+    // does not return layer masks with a render yet, so the overlay itself
+    // is not drawn: the request is what is checked here.)
     brush->showMaskAction()->trigger();
     EXPECT_EQ(model_.displayParamValue(MediaItemsModel::LayerToShowRole).toInt(), 1);
     EXPECT_TRUE(model_.displayParamValue(MediaItemsModel::ShowsLayerMaskRole).toBool());
