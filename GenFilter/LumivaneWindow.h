@@ -62,6 +62,8 @@ class UDisksArrivalWatcher;
 class SettingsWidget;
 class CropAndRotateControl;
 class SpotFixControl;
+class InPreviewBrushControl;
+class ColorPanel;
 class ToolbarControlPanel;
 class TransformParameterControl;
 class QAction;
@@ -358,4 +360,23 @@ private:
     QAction* m_cropAndTransformAction = nullptr;
     QAction* m_cropAndRotateAction = nullptr;
     QAction* m_spotHealAction = nullptr;
+    // The brush mask tool (LumivaneWindowMasks.cpp).
+public:
+    InPreviewBrushControl* brushControl() const { return m_brushControl; }
+    QAction* brushPanelAction() const { return m_brushPanelAction; }
+    // Registers a window action with the shortcut manager under the
+    // identifier, or says why not (null).
+    static QAction* registerWindowShortcut(QWidget* window, const QString& identifier, const QString& title,
+                                           const QList<QKeySequence>& keys, const QStringList& categories,
+                                           bool toolTip);
+
+private:
+    void addBrushTool(ToolbarControlPanel* toolbar);
+    void onBrushPanelToggled(bool open);
+    void connectColorPanelToBrush(ColorPanel* panel);
+    // Shows the layer mask the items model asks for on the preview.
+    void followMaskDisplay();
+    bool m_maskShownOnPreview = false;
+    InPreviewBrushControl* m_brushControl = nullptr;
+    QAction* m_brushPanelAction = nullptr;
 };

@@ -35,6 +35,15 @@ namespace {
 QAction* registeredAction(QWidget* window, const QString& identifier, const QString& title,
                           const QKeySequence& keys, const QStringList& categories, bool toolTip)
 {
+    return LumivaneWindow::registerWindowShortcut(window, identifier, title, { keys }, categories, toolTip);
+}
+
+} // namespace
+
+QAction* LumivaneWindow::registerWindowShortcut(QWidget* window, const QString& identifier, const QString& title,
+                                               const QList<QKeySequence>& keys, const QStringList& categories,
+                                               bool toolTip)
+{
     ShortcutManager* shortcuts = ShortcutManager::instance();
     QAction* action = shortcuts->addAction(identifier, title, keys, new QAction(title, window));
     if (!action) {
@@ -48,8 +57,6 @@ QAction* registeredAction(QWidget* window, const QString& identifier, const QStr
     window->addAction(action);
     return action;
 }
-
-} // namespace
 
 void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
 {

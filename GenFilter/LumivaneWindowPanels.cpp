@@ -421,7 +421,7 @@ ControlPanel* LumivaneWindow::CreateToolbarPanel()
     toolbar->setSoloEnabled(false);
     m_toolbarPanel = toolbar;
     // The brush tool comes with its control.
-    passOver(QStringLiteral("InPreviewBrushControl"), QStringLiteral("the tool bar's tool"));
+    addBrushTool(toolbar);
     addGeometryTools(toolbar);
     placePanel(toolbar, true);
     logStartupTiming("LumivaneWindow::InitParameterControls After CreateToolbarPanel");
@@ -489,9 +489,8 @@ ControlPanel* LumivaneWindow::createColorPanel()
             [panel](int, const QVariant& value) { panel->setFilterMode(value.toInt()); });
     panel->setHuePicker(huePicker(this, panel, false));
     // The brush's colour ranges and the colour editor's edits pass between
-    // the mask tools and this panel once the brush control exists.
-    LogToConsole(QStringLiteral("LumivaneWindow: the colour panel and the brush control (InPreviewBrushControl) "
-                                "are not connected: that control is not built yet"));
+    // the mask tools and this panel.
+    connectColorPanelToBrush(panel);
     placePanel(panel, false);
     return panel;
 }

@@ -26,6 +26,7 @@
 #include "PeakMemory.h"
 #include "PipelineRunRequest.h"
 #include "PlanarRegion.h"
+#include "PreviewMaskStage.h"
 #include "ProgressUpdateSink.h"
 #include "RadialRegion.h"
 #include "RenderParameters.h"
@@ -44,12 +45,6 @@ namespace
 IntRect const kLarge(0, 0, 6000, 4000);
 IntRect const kPreview(0, 0, 2048, 1365);
 constexpr int kTasks = 8;
-
-class NoProgress : public ProgressUpdateSink
-{
-public:
-    void UpdateProgress(double) override {}
-};
 
 BFImageBufferPtr const& Source()
 {
@@ -136,38 +131,9 @@ void BM_ThreeLayersWithoutMasks(benchmark::State& state)
 }
 
 // One mask stage of layer 0 over the preview, with its own cache.
-struct PreviewMask
+struct PreviewMask : PreviewMaskStage
 {
-    LumivaneRenderPipeline pipeline{0};
-    MaskGenerationStage stage{&pipeline, 0};
-    MediaParams params;
-    NeverAbort abort;
-    RenderParameters p;
-    MemoryRenderCache cache;
-
-    PreviewMask()
-    {
-        p.params = &params;
-        p.abortTester = &abort;
-        p.taskCount = kTasks;
-        p.inputArea = p.stageOutputArea = p.orientedArea = p.fullSourceArea = kPreview;
-        PixelOrganization organization(ColorModelRGB, 3, false);
-        organization.SetColorSpace(ColorManager::kProPhotoRGB);
-        p.currentInput = std::make_shared<BFImageBuffer>(organization, kPreview, 4);
-        pipeline.baseImage = p.currentInput;
-    }
-
-    void render(const StrokeList& list, bool cached)
-    {
-        params.setValue(0, EditKey::BrushStrokes, QVariant::fromValue(list));
-        std::shared_ptr<ActiveImageCacheEntry> entry;
-        ActiveItemRenderCacheInterface none;
-        ActiveItemRenderCacheInterface& used = cached ? cache : none;
-        if (stage.LoadFromCache(used, p, kPreview, entry))
-            return;
-        stage.Process(p, std::make_shared<NoProgress>(), used);
-        stage.StoreInCache(used, p, nullptr);
-    }
+    PreviewMask() : PreviewMaskStage(kPreview, kTasks) {}
 };
 
 // Twelve strokes painted, then a thirteenth of 40 points.

@@ -1,5 +1,7 @@
 #include "QuadValues.h"
 
+#include "TrapazoidPoints.h"
+
 double& QuadValues::operator[](Handle handle)
 {
     switch (handle) {
@@ -23,4 +25,16 @@ bool QuadValues::operator==(const QuadValues& other) const
 {
     return leftFeather == other.leftFeather && left == other.left && right == other.right
         && rightFeather == other.rightFeather;
+}
+
+QuadValues QuadValues::displayedPoints(const TrapazoidPoints& points)
+{
+    // The factor is internal units per display unit.
+    const double factor = points.displayFactor();
+    QuadValues values;
+    values.leftFeather = points.min() / factor;
+    values.left = points.low() / factor;
+    values.right = points.high() / factor;
+    values.rightFeather = points.max() / factor;
+    return values;
 }

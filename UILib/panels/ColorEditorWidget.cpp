@@ -46,18 +46,6 @@ bool& reversedOf(ColorEdit& edit, int axis)
     }
 }
 
-QuadValues displayValues(const TrapazoidPoints& points)
-{
-    // The factor is internal units per display unit.
-    const double factor = points.displayFactor();
-    QuadValues values;
-    values.leftFeather = points.min() / factor;
-    values.left = points.low() / factor;
-    values.right = points.high() / factor;
-    values.rightFeather = points.max() / factor;
-    return values;
-}
-
 } // namespace
 
 ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent)
@@ -289,8 +277,8 @@ void ColorEditorWidget::refreshControls()
     ColorEdit edit = activeEdit();
     mode_->setCurrentIndex(mode_->findData(edit.compositingMode));
     for (int axis = 0; axis < 3; ++axis) {
-        from_[axis]->setValues(displayValues(axisOf(edit.from, axis)));
-        to_[axis]->setValues(displayValues(axisOf(edit.to, axis)));
+        from_[axis]->setValues(QuadValues::displayedPoints(axisOf(edit.from, axis)));
+        to_[axis]->setValues(QuadValues::displayedPoints(axisOf(edit.to, axis)));
         link_[axis]->setChecked(linked_[axis]);
         reverse_[axis]->setChecked(reversedOf(edit, axis));
     }

@@ -198,9 +198,20 @@ TEST_F(ParameterControlTest, AnInPreviewControlIsAlsoItsGraphicsItem)
 {
     MarkerControl control;
     EXPECT_EQ(control.qt_metacast("QGraphicsItem"), static_cast<void*>(static_cast<QGraphicsItem*>(&control)));
+    EXPECT_EQ(control.qt_metacast("InPreviewParameterControl"), static_cast<void*>(&control));
+    EXPECT_NE(control.qt_metacast("ParameterControl"), nullptr);
+    // Switched on twice and off once: two changes, each said once.
     QSignalSpy active(&control, &InPreviewParameterControl::activeChanged);
-    emit control.activeChanged(true);
-    EXPECT_EQ(active.count(), 1);
+    EXPECT_FALSE(control.isActive());
+    control.setActive(true);
+    control.setActive(true);
+    EXPECT_TRUE(control.isActive());
+    control.setActive(false);
+    ASSERT_EQ(active.count(), 2);
+    EXPECT_TRUE(active.at(0).at(0).toBool());
+    EXPECT_FALSE(active.at(1).at(0).toBool());
+    // The item part's own activation in a scene is a different thing.
+    EXPECT_FALSE(static_cast<QGraphicsItem&>(control).isActive());
     QSignalSpy changed(&control, &ParameterControl::ValueChanged);
     control.ResetToDefaults();
     EXPECT_EQ(changed.count(), 1);

@@ -1,0 +1,156 @@
+// The brush mask tool of the editing window: its place in the tool bar, the
+// "Brush" panel action (F5), the brush-step keys, and its item over the
+// preview image while the panel is open.
+#include "LumivaneWindow.h"
+
+#include "BrushPresetManager.h"
+#include "ColorPanel.h"
+#include "EditValue.h"
+#include "FourCharCode.h"
+#include "InPreviewBrushControl.h"
+#include "DisplayParams.h"
+#include "LogToConsole.h"
+#include "MediaItemsModel.h"
+#include "MainScene.h"
+#include "MainView.h"
+#include "MainWidget.h"
+#include "PreviewItem.h"
+#include "ShortcutManager.h"
+#include "TipManager.h"
+#include "ToolbarControlPanel.h"
+#include "WindowPresets.h"
+
+#include <QAction>
+
+void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
+{
+    WindowPresets* stores = presets();
+    auto* brushPresets = stores ? stores->managerOf<BrushPresetManager>() : nullptr;
+    if (!brushPresets)
+        LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no brush presets: the brush menu is empty"));
+    auto* control = new InPreviewBrushControl(mediaItemsModel(), stores ? stores->editor() : nullptr, brushPresets,
+                                              toolbar);
+    m_brushControl = control;
+    connect(control, &QObject::destroyed, this, [this] { m_brushControl = nullptr; });
+    InPreviewBrushControl::WindowHooks hooks;
+    hooks.window = this;
+    hooks.showTip = [this](const QString& identifier) {
+        if (m_tipManager && m_tipManager->shouldShowTip(identifier))
+            m_tipManager->showTip(identifier);
+    };
+    control->setWindowHooks(hooks);
+    registerParameterControl(control, false);
+    // The mask display asked of the items model reaches the preview.
+    if (MediaItemsModel* items = mediaItemsModel())
+        connect(items, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex&, const QModelIndex&, const QVector<int>& roles) {
+                    if (roles.contains(MediaItemsModel::DisplayModeRole)
+                        || roles.contains(MediaItemsModel::LayerToShowRole))
+                        followMaskDisplay();
+                });
+
+    const QStringList toolbarCategories { tr("Navigating"), tr("Toolbar") };
+    m_brushPanelAction = registerWindowShortcut(this, QStringLiteral("brushPanel"), tr("Brush"),
+                                                { QKeySequence(Qt::Key_F5) }, toolbarCategories, true);
+    if (!m_brushPanelAction)
+        m_brushPanelAction = new QAction(tr("Brush"), this);
+    m_brushPanelAction->setProperty("ToolbarControlPanel", QVariant::fromValue<QObject*>(toolbar));
+    toolbar->addTool(m_brushPanelAction, control, true);
+    control->setCollapseAction(m_brushPanelAction);
+    connect(m_brushPanelAction, &QAction::toggled, this, &LumivaneWindow::onBrushPanelToggled);
+
+    // The brush steps act on the brush while its panel is open.
+    const QStringList tools { tr("Tools") };
+    const struct
+    {
+        const char* identifier;
+        const char* title;
+        QList<QKeySequence> keys;
+        void (InPreviewBrushControl::*step)();
+    } steps[] = {
+        { "decreaseBrushSize", QT_TR_NOOP("Decrease Brush Size"),
+          { QKeySequence(Qt::Key_BracketLeft), QKeySequence(Qt::ALT + Qt::Key_BracketLeft) },
+          &InPreviewBrushControl::decreaseBrushSize },
+        { "increaseBrushSize", QT_TR_NOOP("Increase Brush Size"),
+          { QKeySequence(Qt::Key_BracketRight), QKeySequence(Qt::ALT + Qt::Key_BracketRight) },
+          &InPreviewBrushControl::increaseBrushSize },
+        { "decreaseBrushFeathering", QT_TR_NOOP("Decrease Brush Feathering"),
+          { QKeySequence(Qt::SHIFT + Qt::Key_BracketLeft), QKeySequence(Qt::SHIFT + Qt::ALT + Qt::Key_BracketLeft) },
+          &InPreviewBrushControl::decreaseBrushFeathering },
+        { "increaseBrushFeathering", QT_TR_NOOP("Increase Brush Feathering"),
+          { QKeySequence(Qt::SHIFT + Qt::Key_BracketRight),
+            QKeySequence(Qt::SHIFT + Qt::ALT + Qt::Key_BracketRight) },
+          &InPreviewBrushControl::increaseBrushFeathering },
+        { "decreaseBrushPressure", QT_TR_NOOP("Decrease Brush Flow"),
+          { QKeySequence(Qt::CTRL + Qt::Key_BracketLeft), QKeySequence(Qt::CTRL + Qt::ALT + Qt::Key_BracketLeft) },
+          &InPreviewBrushControl::decreaseBrushPressure },
+        { "increaseBrushPressure", QT_TR_NOOP("Increase Brush Flow"),
+          { QKeySequence(Qt::CTRL + Qt::Key_BracketRight),
+            QKeySequence(Qt::CTRL + Qt::ALT + Qt::Key_BracketRight) },
+          &InPreviewBrushControl::increaseBrushPressure },
+    };
+    for (const auto& row : steps) {
+        QAction* action =
+            registerWindowShortcut(this, QLatin1String(row.identifier), tr(row.title), row.keys, tools, false);
+        if (!action)
+            continue;
+        const auto step = row.step;
+        connect(action, &QAction::triggered, this, [this, step, identifier = QLatin1String(row.identifier)] {
+            if (m_brushControl && InPreviewBrushControl::isBrushPanelActive())
+                (m_brushControl->*step)();
+            else
+                // The spot-fix brush has a fixed size.
+                LogToConsole(QStringLiteral("LumivaneWindow: %1 needs the Brush panel open").arg(identifier));
+        });
+    }
+}
+
+void LumivaneWindow::onBrushPanelToggled(bool open)
+{
+    InPreviewBrushControl* control = m_brushControl;
+    if (!control)
+        return;
+    if (open) {
+        // The brush works on the preview, not on the grid.
+        ensurePreview();
+        MainWidget* area = previewArea();
+        MainScene* scene = area && area->mainView() ? area->mainView()->scene() : nullptr;
+        PreviewItem* image = scene ? scene->previewItem() : nullptr;
+        if (!image)
+            LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no preview image to brush on"));
+        else if (control->parentItem() != image) {
+            control->setParentItem(image);
+            control->setZValue(10);
+        }
+        const QVariant enabled = currentItemParams().value(fourCharCode("BRen"));
+        control->QGraphicsItem::setVisible(!enabled.isValid() || EditValue::toBool(enabled));
+    } else
+        control->QGraphicsItem::setVisible(false);
+    control->setPanelActive(open);
+}
+
+void LumivaneWindow::connectColorPanelToBrush(ColorPanel* panel)
+{
+    if (!panel || !m_brushControl) {
+        LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: the colour panel and the brush are not connected"));
+        return;
+    }
+    connect(panel, &ColorPanel::addColorConstraint, m_brushControl, &InPreviewBrushControl::addColorConstraint);
+    connect(m_brushControl, &InPreviewBrushControl::addColorEdit, panel, &ColorPanel::addColorEdit);
+}
+
+void LumivaneWindow::followMaskDisplay()
+{
+    MediaItemsModel* items = mediaItemsModel();
+    MainWidget* area = previewArea();
+    MainScene* scene = area && area->mainView() ? area->mainView()->scene() : nullptr;
+    if (!items || !scene)
+        return;
+    if (items->displayParamValue(MediaItemsModel::ShowsLayerMaskRole).toBool()) {
+        scene->setDisplayParams(items->displayParamValue(MediaItemsModel::DisplayParamsRole).value<DisplayParams>());
+        m_maskShownOnPreview = true;
+    } else if (m_maskShownOnPreview) {
+        scene->clearDisplayParams();
+        m_maskShownOnPreview = false;
+    }
+}

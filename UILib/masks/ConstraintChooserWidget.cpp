@@ -1,0 +1,155 @@
+#include "ConstraintChooserWidget.h"
+
+#include "ClickableColorConstraintWidget.h"
+#include "LCHpod.h"
+
+#include <QCursor>
+#include <QGridLayout>
+#include <QMenu>
+#include <QToolButton>
+#include <QVector>
+#include <QVBoxLayout>
+
+ConstraintChooserWidget::ConstraintChooserWidget(QWidget* parent) : QWidget(parent)
+{
+    auto* box = new QVBoxLayout(this);
+    box->setSpacing(4);
+    box->setContentsMargins(0, 0, 0, 0);
+    grid = new QGridLayout;
+    grid->setSpacing(2);
+    grid->setContentsMargins(0, 0, 0, 0);
+    for (int c = 0; c < columns; ++c) {
+        grid->setColumnStretch(c, 1);
+        auto* placeholder = new QWidget(this);
+        placeholder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        placeholder->hide();
+        placeholders << placeholder;
+    }
+    box->addLayout(grid);
+    box->addStretch(1);
+    plus = new QToolButton(this);
+    plus->setObjectName(QStringLiteral("addButton"));
+    plus->setText(QStringLiteral("+"));
+    plus->setToolTip(tr("Add another color constraint (remove by right-clicking constraints)"));
+    plus->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    plus->setFixedHeight(24);
+    connect(plus, &QToolButton::clicked, this, &ConstraintChooserWidget::addConstraint);
+}
+
+ColorEdit ConstraintChooserWidget::editOf(const LCHpod& constraint)
+{
+    ColorEdit edit;
+    edit.from = constraint;
+    edit.to = constraint;
+    return edit;
+}
+
+void ConstraintChooserWidget::setColorConstraints(const ColorConstraintSet& set)
+{
+    QHash<int, ColorEdit> edits;
+    for (int id : set.ids())
+        edits.insert(id, editOf(set.constraint(id)));
+    setConstraints(set, edits);
+}
+
+void ConstraintChooserWidget::setConstraints(const ColorConstraintSet& set, const QHash<int, ColorEdit>& edits)
+{
+    const QList<int> keys = set.ids();
+    if (keys.isEmpty())
+        active = 1;
+    else if (!keys.contains(active))
+        active = keys.first();
+    for (auto it = swatches.begin(); it != swatches.end();) {
+        if (keys.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        grid->removeWidget(it.value());
+        it.value()->hide();
+        it.value()->deleteLater();
+        it = swatches.erase(it);
+    }
+    for (int key : keys) {
+        if (swatches.contains(key))
+            continue;
+        auto* swatch = new ClickableColorConstraintWidget(this);
+        swatch->setProperty("key", key);
+        swatch->setMargin(3);
+        swatch->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        swatch->setFixedHeight(24);
+        swatch->setMinimumWidth(24);
+        swatch->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(swatch, &ClickableColorWidget::clicked, this, &ConstraintChooserWidget::onConstraintClicked);
+        connect(swatch, &QWidget::customContextMenuRequested, this,
+                &ConstraintChooserWidget::onCustomContextMenuRequested);
+        swatches.insert(key, swatch);
+    }
+    const int n = keys.size();
+    const int cells = ((n + 1 + columns - 1) / columns) * columns;
+    QVector<bool> used(columns, false);
+    for (int k = 0; k < cells; ++k) {
+        const int row = k / columns;
+        const int column = k % columns;
+        if (k < n) {
+            ClickableColorConstraintWidget* swatch = swatches.value(keys[k]);
+            swatch->setProperty("cellIndex", k);
+            swatch->setSelected(keys[k] == active);
+            swatch->setColorEdit(edits.value(keys[k], ColorEdit()));
+            grid->addWidget(swatch, row, column);
+            swatch->show();
+        } else if (k == n) {
+            grid->addWidget(plus, row, column);
+        } else {
+            grid->addWidget(placeholders[column], row, column);
+            used[column] = true;
+        }
+    }
+    for (int c = 0; c < columns; ++c)
+        placeholders[c]->setVisible(used[c]);
+}
+
+QPair<int, int> ConstraintChooserWidget::addButtonCell() const
+{
+    int row = -1;
+    int column = -1;
+    int rowSpan = 0;
+    int columnSpan = 0;
+    const int index = grid->indexOf(plus);
+    if (index >= 0)
+        grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    return qMakePair(row, column);
+}
+
+void ConstraintChooserWidget::updateActiveConstraint(const ColorConstraintSet& set)
+{
+    for (ClickableColorConstraintWidget* swatch : qAsConst(swatches))
+        if (swatch->isSelected()) {
+            swatch->setColorEdit(editOf(set.constraint(swatch->property("key").toInt())));
+            return;
+        }
+}
+
+void ConstraintChooserWidget::onConstraintClicked()
+{
+    auto* swatch = qobject_cast<ClickableColorConstraintWidget*>(sender());
+    if (!swatch)
+        return;
+    const int key = swatch->property("key").toInt();
+    if (key != active)
+        emit changeActiveConstraint(key);
+}
+
+void ConstraintChooserWidget::onCustomContextMenuRequested(const QPoint&)
+{
+    auto* swatch = qobject_cast<ClickableColorConstraintWidget*>(sender());
+    if (!swatch)
+        return;
+    const int key = swatch->property("key").toInt();
+    QMenu menu;
+    connect(menu.addAction(tr("Reset")), &QAction::triggered, this, [this, key] { emit resetConstraint(key); });
+    QAction* remove = menu.addAction(tr("Remove"));
+    // The last constraint cannot go.
+    remove->setEnabled(swatches.size() > 1);
+    connect(remove, &QAction::triggered, this, [this, key] { emit removeConstraint(key); });
+    menu.exec(QCursor::pos());
+}

@@ -1,0 +1,718 @@
+// The brush control's state: what it loads from the current image, how it
+// reports the mask back, and the whole-mask commands.
+#include "InPreviewBrushControl.h"
+
+#include "BrushManager.h"
+#include "BrushPin.h"
+#include "BrushResponseCurve.h"
+#include "BrushStroke.h"
+#include "ColorEdit.h"
+#include "ConstraintChooserWidget.h"
+#include "PolygonPreviewControl.h"
+#include "SegmentationPanel.h"
+#include "SegmentationRegion.h"
+#include "QuadRangeParameterControl.h"
+#include "QuadWheelParameterControl.h"
+#include "LCHpod.h"
+#include "EditParameterKeys.h"
+#include "FillMaskSolid.h"
+#include "FourCharCode.h"
+#include "GraphicsBrushCursorItem.h"
+#include "ImageMediaItem.h"
+#include "LogToConsole.h"
+#include "MainScene.h"
+#include "MainView.h"
+#include "MediaItemsModel.h"
+#include "ParameterRegistry.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QTimer>
+#include <QtMath>
+
+std::atomic<bool> InPreviewBrushControl::brushPanelActive { false };
+
+namespace {
+
+const int kStrokes = fourCharCode("BRst");
+const int kLassoSensitivity = fourCharCode("BRls");
+const int kLinkedMask = fourCharCode("BRlm");
+const int kLinkedMaskInverted = fourCharCode("BRli");
+// The preview's display mode that shows a layer's mask, and the plain one.
+const int kMaskDisplayMode = MediaItemsModel::LayerMaskDisplayMode;
+
+QString brushingStep(const char* change)
+{
+    return InPreviewBrushControl::tr("%1;;%2").arg(InPreviewBrushControl::tr("Brushing"),
+                                                    InPreviewBrushControl::tr(change));
+}
+
+} // namespace
+
+InPreviewBrushControl::~InPreviewBrushControl()
+{
+    removePins();
+    // A panel closed with the window still active must not leave the flag.
+    if (isActive())
+        brushPanelActive.store(false);
+    persistPanel();
+}
+
+void InPreviewBrushControl::setWindowHooks(const WindowHooks& windowHooks)
+{
+    hooks = windowHooks;
+}
+
+QVector<int> InPreviewBrushControl::GetParameterKeys() const
+{
+    return parameterKeys;
+}
+
+void InPreviewBrushControl::ResetToDefaults()
+{
+    InPreviewParameterControl::ResetToDefaults();
+    emit AddUndoStep(brushingStep("Reset"));
+}
+
+QRectF InPreviewBrushControl::boundingRect() const
+{
+    const QGraphicsItem* parent = parentItem();
+    return parent ? parent->boundingRect().adjusted(-1000, -1000, 1000, 1000) : QRectF();
+}
+
+void InPreviewBrushControl::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    // Only the child items (cursor, pins) draw.
+}
+
+QSize InPreviewBrushControl::imagePixelSize() const
+{
+    const QGraphicsItem* parent = parentItem();
+    if (!parent)
+        return QSize(0, 0);
+    const QRectF r = parent->boundingRect();
+    const auto round = [](double v) { return int(qFloor(v + 0.5)); };
+    return QSize(round(r.x() + r.width()) - round(r.x()), round(r.y() + r.height()) - round(r.y()));
+}
+
+float InPreviewBrushControl::brushDiameterInPreview(double width) const
+{
+    QSizeF area(1000, 800);
+    if (QGraphicsScene* s = QGraphicsItem::scene())
+        area = s->sceneRect().size();
+    const float d = 0.66f * float(qSqrt(area.width() * area.width() + area.height() * area.height()));
+    const float lo = 0.01f * d;
+    const float y = float(BrushResponseCurve::size().map(width));
+    return (0.99f * d - lo) * y + lo;
+}
+
+float InPreviewBrushControl::strokeSpacing(int w, int h, double strokeWidth, int flow)
+{
+    const double diagonal = qSqrt(double(w) * w + double(h) * h);
+    return float(qCeil((0.25f - 0.2f * float(flow) / 100.0f) * 2.0f * float(qMax(0.0, diagonal * strokeWidth * 0.5))));
+}
+
+int InPreviewBrushControl::wheelSteps(int delta, int scrollLines, bool natural)
+{
+    int n = delta % 40 != 0 ? delta / 3 : delta * scrollLines / 120;
+    return natural ? -n : n;
+}
+
+void InPreviewBrushControl::setScrollForBrushSizing(bool scrollForBrushSizing)
+{
+    wheelSizing = scrollForBrushSizing;
+}
+
+void InPreviewBrushControl::emitStrokes(bool addUndo, const QString& description)
+{
+    ownChange = true;
+    emit ValueChanged(kStrokes, QVariant::fromValue(strokes));
+    ownChange = false;
+    if (addUndo)
+        emit AddUndoStep(description);
+}
+
+void InPreviewBrushControl::SetValueWithKey(int key, QVariant)
+{
+    if (!brushPanelActive.load() || ownChange)
+        return;
+    if (key == kLassoSensitivity || key == kLinkedMask || key == kLinkedMaskInverted)
+        return; // Their controls (lasso, linked masks) are not part of this panel yet.
+    if (key != kStrokes)
+        return;
+    if (!itemModel || !itemModel->selectionModel() || !itemModel->selectionModel()->currentIndex().isValid())
+        return;
+    if (strokeInProgress) {
+        // Said even while the window pushes with our signals blocked: the
+        // window follows the stroke state.
+        const bool blocked = blockSignals(false);
+        setStrokeInProgress(false);
+        blockSignals(blocked);
+    }
+    reloadFromItem();
+}
+
+void InPreviewBrushControl::reloadFromItem()
+{
+    if (!itemModel || !itemModel->selectionModel())
+        return;
+    const QModelIndex current = itemModel->selectionModel()->currentIndex();
+    const auto item = std::dynamic_pointer_cast<ImageMediaItem>(current.isValid() ? itemModel->mediaItem(current)
+                                                                                  : MediaItemPtr());
+    const bool editable = item && !item->isNull();
+    removePins();
+    if (!editable) {
+        params = MediaParams();
+        strokes = StrokeList(true);
+        QWidget::setEnabled(false);
+        QGraphicsItem::setEnabled(false);
+        return;
+    }
+    params = item->params();
+    strokes = StrokeList::fromVariant(params.value(kStrokes, params.currentLayerIndex()));
+    if (!strokes.colorConstraints().ids().contains(activeConstraint))
+        activeConstraint = strokes.colorConstraints().ids().value(0, 1);
+    QWidget::setEnabled(true);
+    QGraphicsItem::setEnabled(true);
+    reloading = true;
+    rebuildPins();
+    // Gradient regions and the selection panel follow the mask here once
+    // they are part of the panel.
+    reloading = false;
+    loadSelectionPanel();
+    refreshConstraintControls();
+    updateOverlayVisibility();
+    syncMaskDisplay();
+}
+
+void InPreviewBrushControl::onCurrentChanged(const QModelIndex&, const QModelIndex&)
+{
+    if (!brushPanelActive.load())
+        return;
+    endStrokeWithoutStep();
+    reloadFromItem();
+}
+
+void InPreviewBrushControl::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                          const QVector<int>& roles)
+{
+    if (!itemModel || !showMask || !roles.contains(MediaItemsModel::DisplayModeRole))
+        return;
+    const QModelIndex current = itemModel->selectionModel() ? itemModel->selectionModel()->currentIndex()
+                                                            : QModelIndex();
+    if (!current.isValid() || current.row() < topLeft.row() || current.row() > bottomRight.row())
+        return;
+    const bool shown = itemModel->displayParamValue(MediaItemsModel::ShowsLayerMaskRole).toBool();
+    if (shown != showMask->isChecked()) {
+        const bool blocked = showMask->blockSignals(true);
+        showMask->setChecked(shown);
+        showMask->blockSignals(blocked);
+    }
+}
+
+void InPreviewBrushControl::syncMaskDisplay()
+{
+    if (!itemModel || !showMask)
+        return;
+    const int layer = params.currentLayerIndex();
+    const bool wanted = layer != -1 && showMask->isChecked();
+    QList<QPair<int, QVariant>> changes;
+    if (wanted && itemModel->displayParamValue(MediaItemsModel::LayerToShowRole).toInt() != layer)
+        changes << qMakePair(int(EditKey::LayerToShow), QVariant(layer));
+    const bool shown = itemModel->displayParamValue(MediaItemsModel::ShowsLayerMaskRole).toBool();
+    // The display mode is carried as its number: the mask's mode or plain.
+    if (wanted != shown)
+        changes << qMakePair(int(EditKey::DisplayMode), QVariant(wanted ? kMaskDisplayMode : 0));
+    ownChange = true;
+    for (const auto& change : qAsConst(changes))
+        emit ValueChanged(change.first, change.second);
+    ownChange = false;
+}
+
+void InPreviewBrushControl::onShowMaskTriggered(bool)
+{
+    syncMaskDisplay();
+}
+
+void InPreviewBrushControl::fillMaskWith(bool addUndo)
+{
+    const int k = currentConstraintId();
+    strokes.removeStrokesWithPod(k);
+    FillMaskSolid fill;
+    fill.setPodIndex(k);
+    fill.setDensity(100);
+    strokes.addStroke(fill);
+    params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
+    emitStrokes(addUndo, brushingStep("Fill Mask"));
+    reloadFromItem();
+    // After a fill the user erases.
+    if (!brushes->eraser())
+        brushes->toggleEraser();
+}
+
+void InPreviewBrushControl::onFillMaskTriggered()
+{
+    if (!QGraphicsItem::isEnabled())
+        return;
+    fillMaskWith(true);
+}
+
+void InPreviewBrushControl::onInvertMaskTriggered()
+{
+    if (!QGraphicsItem::isEnabled())
+        return;
+    // The layers model is not handed to this panel yet: the control inverts
+    // the working list itself, as one step.
+    strokes.invert();
+    params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
+    emitStrokes(true, brushingStep("Invert Mask"));
+    if (strokes.isEmpty() && brushes->eraser() != strokes.isInverted())
+        brushes->toggleEraser();
+}
+
+void InPreviewBrushControl::resetMask()
+{
+    if (!QGraphicsItem::isEnabled())
+        return;
+    const ParameterRegistry& registry = ParameterRegistry::instance();
+    emit ValueChanged(kLinkedMask, registry.defaultValue(kLinkedMask));
+    emit ValueChanged(kLinkedMaskInverted, registry.defaultValue(kLinkedMaskInverted));
+    strokes = StrokeList(true);
+    params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
+    emitStrokes(true, brushingStep("Reset"));
+    rebuildPins();
+    updateOverlayVisibility();
+}
+
+void InPreviewBrushControl::rotateShowPinsPolicy()
+{
+    setShowPinsPolicy((pinsPolicy + 1) % 4);
+}
+
+void InPreviewBrushControl::setShowPinsPolicy(int policy)
+{
+    if (policy < 0 || policy > 3 || policy == pinsPolicy)
+        return;
+    pinsPolicy = policy;
+    updateOverlayVisibility();
+    emit showPinsPolicyChanged(pinsPolicy);
+}
+
+bool InPreviewBrushControl::isLayerMaskEmpty(int layer, const MediaParams& edit)
+{
+    if (!edit.isValidLayerIndex(layer))
+        return false;
+    const QVariant value = edit.layer(layer).values.value(kStrokes);
+    if (!value.isValid())
+        return false;
+    const StrokeList list = StrokeList::fromVariant(value);
+    return list.isEmpty() && !list.isInverted();
+}
+
+void InPreviewBrushControl::transformLayerMaskOrientation(MediaParams& edit, bool turnA, bool turnB, bool mirrorA,
+                                                          bool mirrorB)
+{
+    const int layer = edit.currentLayerIndex();
+    const QVariant value = edit.value(kStrokes, layer);
+    if (!value.isValid())
+        return;
+    StrokeList list = StrokeList::fromVariant(value);
+    list.changeOrientation(turnA, turnB, mirrorA, mirrorB);
+    edit.setValue(layer, kStrokes, QVariant::fromValue(list));
+}
+
+MediaParams InPreviewBrushControl::transformLayerMask(const MediaParams& edit, const QTransform& pointTransform,
+                                                      const QTransform& regionTransform, double widthFactor,
+                                                      double regionFactor)
+{
+    MediaParams copy = edit;
+    const int layer = copy.currentLayerIndex();
+    const QVariant value = copy.value(kStrokes, layer);
+    if (!value.isValid())
+        return copy;
+    StrokeList list = StrokeList::fromVariant(value);
+    list.transform(pointTransform, regionTransform, widthFactor, regionFactor);
+    copy.setValue(layer, kStrokes, QVariant::fromValue(list));
+    return copy;
+}
+
+void InPreviewBrushControl::stepWidth(double delta)
+{
+    const double next = qBound(0.0, brushes->width() + delta, 100.0);
+    if (next != brushes->width())
+        brushes->setWidth(next);
+}
+
+void InPreviewBrushControl::decreaseBrushSize()
+{
+    stepWidth(-1.0);
+}
+
+void InPreviewBrushControl::increaseBrushSize()
+{
+    stepWidth(1.0);
+}
+
+void InPreviewBrushControl::decreaseBrushFeathering()
+{
+    const int next = qBound(0, brushes->feathering() - 1, 100);
+    if (next != brushes->feathering())
+        brushes->setFeathering(next);
+}
+
+void InPreviewBrushControl::increaseBrushFeathering()
+{
+    const int next = qBound(0, brushes->feathering() + 1, 100);
+    if (next != brushes->feathering())
+        brushes->setFeathering(next);
+}
+
+void InPreviewBrushControl::decreaseBrushPressure()
+{
+    const int next = qBound(0, brushes->pressure() - 1, 100);
+    if (next != brushes->pressure())
+        brushes->setPressure(next);
+}
+
+void InPreviewBrushControl::increaseBrushPressure()
+{
+    const int next = qBound(0, brushes->pressure() + 1, 100);
+    if (next != brushes->pressure())
+        brushes->setPressure(next);
+}
+
+void InPreviewBrushControl::prepareConstraintMask()
+{
+    // An untouched mask covers everything: a colour range alone is to
+    // define it, so it starts filled for the constraint.
+    if (strokes.indexOfFirst(Stroke::BrushKind, activeConstraint) != -1)
+        return;
+    bool used = false;
+    for (const Stroke* stroke : strokes.strokes())
+        used = used || stroke->podIndex() == activeConstraint;
+    if (used)
+        return;
+    if (strokes.isEmpty() && strokes.isInverted())
+        strokes.setInverted(false);
+    strokes.removeStrokesWithPod(activeConstraint);
+    FillMaskSolid fill;
+    fill.setPodIndex(activeConstraint);
+    fill.setDensity(100);
+    strokes.addStroke(fill);
+    if (!brushes->eraser())
+        brushes->toggleEraser();
+}
+
+void InPreviewBrushControl::addColorConstraint(const QString& colorEditJson)
+{
+    if (collapse && !collapse->isChecked())
+        collapse->trigger();
+    if (!brushPanelActive.load() || !QGraphicsItem::isEnabled()) {
+        LogToConsole(QStringLiteral("[Warning] - InPreviewBrushControl: no editable image: the colour edit does not "
+                                    "become a mask"));
+        return;
+    }
+    ColorEdit edit;
+    edit.fromJson(colorEditJson);
+    ColorConstraintSet& set = strokes.colorConstraints();
+    const bool pristine = set.constraints().isEmpty() && set.sensitivity() == 0 && set.feathering() == 0;
+    const QList<int> ids = set.ids();
+    const LCHpod first = set.constraint(ids.value(0, 1));
+    const bool unrestricted = ids.size() == 1 && !first.hue.isRestricting() && !first.sat.isRestricting()
+        && !first.lum.isRestricting();
+    if (pristine || unrestricted) {
+        prepareConstraintMask();
+        set.setConstraint(activeConstraint, edit.from);
+    } else {
+        activeConstraint = set.addConstraint(std::make_shared<LCHpod>(edit.from));
+        prepareConstraintMask();
+    }
+    params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
+    emitStrokes(true, tr("%1;;%2").arg(tr("Color Constraint"), tr("Added")));
+    rebuildPins();
+    refreshConstraintControls();
+    updateOverlayVisibility();
+    if (brushes->eraser())
+        brushes->toggleEraser();
+}
+
+void InPreviewBrushControl::onCopyToColorEdit()
+{
+    const LCHpod constraint = strokes.colorConstraints().constraint(activeConstraint);
+    ColorEdit edit;
+    edit.from = constraint;
+    edit.to = constraint;
+    emit addColorEdit(edit.toJson());
+}
+
+void InPreviewBrushControl::removePins()
+{
+    for (const auto& hash : qAsConst(layerPins))
+        for (BrushPin* pin : hash) {
+            pin->hide();
+            pin->setParentItem(nullptr);
+            delete pin;
+        }
+    layerPins.clear();
+}
+
+BrushPin* InPreviewBrushControl::makePin(int layer, int key)
+{
+    auto* pin = new BrushPin(this);
+    pin->setLayer(layer);
+    pin->setProperty("key", key);
+    pin->setActive(layer == params.currentLayerIndex());
+    pin->setHighlighted(pin->isActive() && key == activeConstraint);
+    connect(pin, &BrushPin::pressed, this, &InPreviewBrushControl::layerPressed);
+    connect(pin, &BrushPin::moveLayer, this, &InPreviewBrushControl::layerMoved);
+    connect(pin, &BrushPin::moveCommitLayer, this, &InPreviewBrushControl::layerMoveCommitted);
+    return pin;
+}
+
+void InPreviewBrushControl::rebuildPins()
+{
+    removePins();
+    const QSize size = imagePixelSize();
+    for (int t = 0; t < params.layerCount(); ++t) {
+        const StrokeList list = t == params.currentLayerIndex()
+            ? strokes
+            : StrokeList::fromVariant(params.value(kStrokes, t));
+        QHash<int, BrushPin*> hash;
+        for (int id : list.colorConstraints().ids()) {
+            BrushPin* pin = makePin(t, id);
+            QPointF at(-1, -1);
+            const int first = list.indexOfFirst(Stroke::BrushKind, id);
+            if (first != -1) {
+                const auto* stroke = static_cast<const BrushStroke*>(list.strokes().at(first));
+                if (!stroke->points().isEmpty())
+                    at = QPointF(stroke->points().first().x() * size.width(),
+                                 stroke->points().first().y() * size.height());
+            }
+            pin->setPos(at);
+            hash.insert(id, pin);
+        }
+        layerPins << hash;
+    }
+}
+
+void InPreviewBrushControl::updateOverlayVisibility()
+{
+    const bool policyShows = pinsPolicy == 1 || pinsPolicy == 2 || (pinsPolicy == 0 && pinsHovered);
+    const bool brushing = QGraphicsItem::isEnabled() && brushSubPanel && brushSubPanel->isChecked();
+    for (const auto& hash : qAsConst(layerPins))
+        for (BrushPin* pin : hash)
+            pin->setToolVisible(brushing && policyShows && pin->isActive());
+}
+
+void InPreviewBrushControl::layerPressed(int)
+{
+    auto* pin = qobject_cast<BrushPin*>(sender());
+    if (!pin)
+        return;
+    activeConstraint = pin->property("key").toInt();
+    for (const auto& hash : qAsConst(layerPins))
+        for (BrushPin* other : hash)
+            other->setHighlighted(other->isActive() && other->property("key").toInt() == activeConstraint);
+}
+
+void InPreviewBrushControl::layerMoved(int layer, QPointF scenePos)
+{
+    auto* pin = qobject_cast<BrushPin*>(sender());
+    if (!pin || layer < 0 || layer >= layerPins.size() || !QGraphicsItem::isEnabled())
+        return;
+    pin->setPos(mapFromScene(scenePos));
+}
+
+void InPreviewBrushControl::layerMoveCommitted(int layer, QPointF scenePos)
+{
+    auto* pin = qobject_cast<BrushPin*>(sender());
+    if (!pin || layer < 0 || layer >= layerPins.size() || !QGraphicsItem::isEnabled())
+        return;
+    const QSize size = imagePixelSize();
+    if (size.isEmpty())
+        return;
+    if (layer != params.currentLayerIndex()) {
+        // Pins show only for the layer being edited.
+        LogToConsole(QStringLiteral("[Warning] - InPreviewBrushControl: a pin of layer %1 moved while layer %2 is "
+                                    "edited; its mask stays")
+                         .arg(layer)
+                         .arg(params.currentLayerIndex()));
+        return;
+    }
+    const int key = pin->property("key").toInt();
+    const QPointF p = mapFromScene(scenePos);
+    const QPointF t(p.x() / size.width(), p.y() / size.height());
+    const int first = strokes.indexOfFirst(Stroke::BrushKind, key);
+    if (first == -1)
+        return;
+    const auto* stroke = static_cast<const BrushStroke*>(strokes.strokes().at(first));
+    if (stroke->points().isEmpty() || !qIsFinite(t.x()) || !qIsFinite(t.y()))
+        return;
+    strokes.translateBrushStrokes(t - stroke->points().first(), key);
+    params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
+    emitStrokes(true, brushingStep("Moved"));
+    rebuildPins();
+    updateOverlayVisibility();
+}
+
+namespace {
+
+TrapazoidPoints& axisOf(LCHpod& constraint, int axis)
+{
+    if (axis == 0)
+        return constraint.lum;
+    if (axis == 1)
+        return constraint.sat;
+    return constraint.hue;
+}
+
+} // namespace
+
+void InPreviewBrushControl::refreshConstraintControls()
+{
+    if (!chooser)
+        return;
+    chooser->setActiveKey(activeConstraint);
+    chooser->setColorConstraints(strokes.colorConstraints());
+    activeConstraint = chooser->activeKey();
+    LCHpod constraint = strokes.colorConstraints().constraint(activeConstraint);
+    for (int axis = 0; axis < 3; ++axis) {
+        const QuadValues values = QuadValues::displayedPoints(axisOf(constraint, axis));
+        if (auto* range = qobject_cast<QuadRangeParameterControl*>(ranges[axis]))
+            range->setValues(values);
+        else if (auto* wheel = qobject_cast<QuadWheelParameterControl*>(ranges[axis]))
+            wheel->setValues(values);
+    }
+    for (const auto& hash : qAsConst(layerPins))
+        for (BrushPin* pin : hash)
+            pin->setHighlighted(pin->isActive() && pin->property("key").toInt() == activeConstraint);
+}
+
+void InPreviewBrushControl::publishConstraintStep(const char* change)
+{
+    params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
+    emitStrokes(true, tr("%1;;%2").arg(tr("Color Constraint"), tr(change)));
+}
+
+void InPreviewBrushControl::onAddConstraint()
+{
+    if (!QGraphicsItem::isEnabled())
+        return;
+    activeConstraint = strokes.colorConstraints().addConstraint(std::make_shared<LCHpod>());
+    publishConstraintStep("Added");
+    rebuildPins();
+    refreshConstraintControls();
+    updateOverlayVisibility();
+    if (brushes->eraser())
+        brushes->toggleEraser();
+}
+
+void InPreviewBrushControl::onResetConstraint(int key)
+{
+    if (!QGraphicsItem::isEnabled())
+        return;
+    strokes.colorConstraints().setConstraint(key, LCHpod());
+    publishConstraintStep("Reset");
+    reloadFromItem();
+}
+
+void InPreviewBrushControl::onRemoveConstraint(int key)
+{
+    if (!QGraphicsItem::isEnabled() || strokes.colorConstraints().ids().size() < 2)
+        return;
+    strokes.removePod(key);
+    activeConstraint = strokes.colorConstraints().ids().value(0, 1);
+    publishConstraintStep("Removed");
+    reloadFromItem();
+}
+
+void InPreviewBrushControl::onChangeActiveConstraint(int key)
+{
+    activeConstraint = key;
+    refreshConstraintControls();
+}
+
+void InPreviewBrushControl::onRangeValues(int axis, const QuadValues& values)
+{
+    if (!QGraphicsItem::isEnabled() || axis < 0 || axis > 2)
+        return;
+    LCHpod constraint = strokes.colorConstraints().constraint(activeConstraint);
+    TrapazoidPoints& points = axisOf(constraint, axis);
+    // Stored in single precision: equal within a hair is unchanged.
+    const QuadValues held = QuadValues::displayedPoints(points);
+    bool same = true;
+    for (QuadValues::Handle h : { QuadValues::LeftFeather, QuadValues::Left, QuadValues::Right, QuadValues::RightFeather })
+        same = same && qAbs(held[h] - values[h]) < 1e-3;
+    if (same)
+        return;
+    if (scene)
+        scene->animationStarts();
+    // A colour range alone can define the mask.
+    prepareConstraintMask();
+    points.setDisplayPoints(float(values.leftFeather), float(values.left), float(values.right),
+                            float(values.rightFeather));
+    strokes.colorConstraints().setConstraint(activeConstraint, constraint);
+    params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
+    emitStrokes(false);
+    if (chooser)
+        chooser->updateActiveConstraint(strokes.colorConstraints());
+    if (scene)
+        scene->animationDone();
+}
+
+void InPreviewBrushControl::loadSelectionPanel()
+{
+    if (!polygons)
+        return;
+    const int at = strokes.indexOfFirst(Stroke::SegmentationKind);
+    if (at >= 0)
+        polygons->setRegion(*static_cast<const SegmentationRegion*>(strokes.strokes().at(at)));
+    else
+        polygons->setRegion(SegmentationRegion(activeConstraint));
+    selection->refresh();
+}
+
+void InPreviewBrushControl::onSegmentationChanged(const QString& description)
+{
+    if (!QGraphicsItem::isEnabled())
+        return;
+    const int at = strokes.indexOfFirst(Stroke::SegmentationKind);
+    if (at >= 0) {
+        SegmentationRegion region = polygons->region();
+        region.setPodIndex(strokes.strokes().at(at)->podIndex());
+        region.setErasing(strokes.strokes().at(at)->isErasing());
+        strokes.replaceStroke(at, region);
+        if (region.polygons().isEmpty()) {
+            strokes.removeStrokes(Stroke::SegmentationKind);
+            strokes.colorConstraints().setSensitivity(0);
+        }
+    } else {
+        if (strokes.isEmpty() && strokes.isInverted())
+            strokes.setInverted(false);
+        SegmentationRegion region = polygons->region();
+        region.setPodIndex(activeConstraint);
+        if (!region.isErasing())
+            region.setErasing(strokes.isInverted());
+        strokes.addStroke(region);
+        strokes.colorConstraints().setSensitivity(1.5);
+    }
+    params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
+    emitStrokes(!description.isEmpty(), description);
+    reloadFromItem();
+}
+
+void InPreviewBrushControl::deleteActiveLayer()
+{
+    if (!QGraphicsItem::isEnabled())
+        return;
+    const int k = activeConstraint;
+    // Without brush strokes there is nothing of the mask to delete; the
+    // layer itself is never deleted from here.
+    if (strokes.indexOfFirst(Stroke::BrushKind, k) == -1)
+        return;
+    strokes.removeStrokes(Stroke::BrushKind, k);
+    params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
+    emitStrokes(true, brushingStep("Cleared"));
+    rebuildPins();
+    updateOverlayVisibility();
+}

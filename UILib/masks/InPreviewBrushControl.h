@@ -1,0 +1,289 @@
+#pragma once
+
+#include "InPreviewParameterControl.h"
+#include "MediaParams.h"
+#include "StrokeList.h"
+
+#include <QAction>
+#include <QPointF>
+#include <QHash>
+#include <QPointer>
+
+#include <atomic>
+#include <functional>
+
+class BrushManager;
+class BrushPin;
+class ConstraintChooserWidget;
+class DrawingTool;
+class PolygonPreviewControl;
+class SegmentationPanel;
+class QuadParameterControl;
+struct QuadValues;
+class BrushPreset;
+class BrushPresetManager;
+class DoubleSliderControl;
+class GraphicsBrushCursorItem;
+class IntSliderControl;
+class LCHPickerCoordinator;
+class MainScene;
+class MediaItemsModel;
+class PresetEditor;
+class QActionGroup;
+class QGraphicsSceneMouseEvent;
+class QLabel;
+class QModelIndex;
+class QTimer;
+class QToolButton;
+class QWheelEvent;
+
+// The brush and eraser with which the mask of the current layer is painted
+// on the preview. One object is the "Brush" side panel (the widget part) and
+// an item over the preview image (the item part, a child of the preview
+// item). Every change of the mask leaves as ValueChanged("BRst", strokes)
+// under the own-change guard, followed by an undo description where a step
+// ends; changes made elsewhere come back through SetValueWithKey and the
+// control reloads from the current image.
+class InPreviewBrushControl : public InPreviewParameterControl
+{
+    Q_OBJECT
+
+public:
+    // What the control needs of the editing window, which sits above it.
+    struct WindowHooks
+    {
+        // The window: event filter for Alt and M, frozen updates.
+        QPointer<QWidget> window;
+        // True while a popup's closing click must not paint.
+        std::function<bool()> clickGuardActive;
+        // True while the preview shows the original image.
+        std::function<bool()> showsOriginal;
+        // A tip by identifier ("NeutralBrush").
+        std::function<void(const QString&)> showTip;
+        // True while the window replays an undo or a redo.
+        std::function<bool()> undoRedoInProgress;
+    };
+
+    InPreviewBrushControl(MediaItemsModel* itemModel, PresetEditor* presetEditor, BrushPresetManager* brushPresets,
+                          QWidget* parent = nullptr);
+    ~InPreviewBrushControl() override;
+
+    void setWindowHooks(const WindowHooks& hooks);
+
+    // Set while the brush panel is open; read by the window's brush steps.
+    static bool isBrushPanelActive() { return brushPanelActive.load(); }
+
+    QVector<int> GetParameterKeys() const override;
+    void ResetToDefaults() override;
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    const StrokeList& strokeList() const { return strokes; }
+    const MediaParams& loadedParams() const { return params; }
+    bool isStrokeInProgress() const { return strokeInProgress; }
+    BrushManager* brushManager() const { return brushes; }
+    GraphicsBrushCursorItem* brushCursor() const { return cursor; }
+    ConstraintChooserWidget* constraintChooser() const { return chooser; }
+    DrawingTool* drawingTool() const { return palette; }
+    PolygonPreviewControl* polygonControl() const { return polygons; }
+    SegmentationPanel* selectionPanel() const { return selection; }
+    QToolButton* drawingToolPopOutButton() const { return popOut; }
+    QuadParameterControl* rangeControl(int axis) const { return axis >= 0 && axis < 3 ? ranges[axis] : nullptr; }
+    // Eyedropper picks into colour ranges, for the constraint's range tools.
+    LCHPickerCoordinator* pickerCoordinator() const { return picker; }
+    // The colour constraint new strokes belong to: the layer's first, or
+    // the one a colour edit added last.
+    int currentConstraintId() const { return activeConstraint; }
+
+    QAction* showMaskAction() const { return showMask; }
+    QAction* fillMaskAction() const { return fillMask; }
+    QAction* invertMaskAction() const { return invertMask; }
+    QAction* resetMaskAction() const { return resetMaskCommand; }
+    QAction* brushSubPanelAction() const { return brushSubPanel; }
+    QAction* gradientSubPanelAction() const { return gradientSubPanel; }
+    QAction* selectionSubPanelAction() const { return selectionSubPanel; }
+    QToolButton* brushButton() const { return brushToolButton; }
+    QToolButton* eraserButton() const { return eraserToolButton; }
+    DoubleSliderControl* sizeControl() const { return sizeSlider; }
+    IntSliderControl* featheringControl() const { return featheringSlider; }
+    IntSliderControl* flowControl() const { return flowSlider; }
+
+    void setPanelActive(bool active);
+    // The pins of each layer of the loaded edit, by constraint id.
+    const QList<QHash<int, BrushPin*>>& pins() const { return layerPins; }
+    void updateOverlayVisibility();
+    void setCollapseAction(QAction* action);
+    QAction* collapseAction() const { return collapse; }
+
+    // Pins: 0 "Auto", 1 "Always", 2 "Active", 3 "Never".
+    int showPinsPolicy() const { return pinsPolicy; }
+    void setShowPinsPolicy(int policy);
+    bool scrollForBrushSizing() const { return wheelSizing; }
+
+    // The brush diameter in scene units for a width of 0..100.
+    float brushDiameterInPreview(double width) const;
+    // The integer pixel size of the image the strokes are normalised by.
+    QSize imagePixelSize() const;
+
+    void reloadFromItem();
+    void emitStrokes(bool addUndo, const QString& description = QString());
+
+    // The mask of layer covers nothing: the layer holds an empty,
+    // uninverted stroke list. A layer without "BRst", or no such layer: false.
+    static bool isLayerMaskEmpty(int layer, const MediaParams& edit);
+    static void transformLayerMaskOrientation(MediaParams& edit, bool turnA, bool turnB, bool mirrorA,
+                                              bool mirrorB);
+    static MediaParams transformLayerMask(const MediaParams& edit, const QTransform& pointTransform,
+                                          const QTransform& regionTransform, double widthFactor,
+                                          double regionFactor);
+    // The spacing of stroke points in image pixels for a stroke width (a
+    // fraction of the diagonal) and flow on an image of w x h pixels.
+    static float strokeSpacing(int w, int h, double strokeWidth, int flow);
+    // The width change of one wheel step of delta (natural: the pointer
+    // device reports inverted deltas).
+    static int wheelSteps(int delta, int scrollLines, bool natural);
+
+signals:
+    void drawingToolChanged(int currentDrawingTool, int previousDrawingTool);
+    void AddUndoStep(QVariant description);
+    // One colour edit as JSON text, for the colour editor.
+    void addColorEdit(QString colorEditJson);
+    void strokeInProgressChanged(bool strokeInProgress);
+    void showPinsPolicyChanged(int showPinsPolicy);
+
+public slots:
+    void setScrollForBrushSizing(bool scrollForBrushSizing);
+    void SetValueWithKey(int key, QVariant value) override;
+    void decreaseBrushSize();
+    void increaseBrushSize();
+    void decreaseBrushFeathering();
+    void increaseBrushFeathering();
+    void decreaseBrushPressure();
+    void increaseBrushPressure();
+    void resetMask();
+    // A colour edit of the colour editor limits the mask to its colours.
+    void addColorConstraint(const QString& colorEditJson);
+    // The active constraint as a colour edit of the colour editor.
+    void onCopyToColorEdit();
+    void onAddConstraint();
+    void onResetConstraint(int key);
+    void onRemoveConstraint(int key);
+    void onChangeActiveConstraint(int key);
+    // A click on a tool of the palette (a DrawingTool::DrawingToolType).
+    void onToolClicked(int tool);
+    // Delete: the active constraint's brush strokes go, as one step.
+    void deleteActiveLayer();
+    // The selection panel's region changed; a description asks for a step.
+    void onSegmentationChanged(const QString& description);
+    // A range control's values for axis 0 luminance, 1 saturation, 2 hue
+    // of the active constraint, in display units.
+    void onRangeValues(int axis, const QuadValues& values);
+    void onShowMaskTriggered(bool checked);
+    void onFillMaskTriggered();
+    void onInvertMaskTriggered();
+    void rotateShowPinsPolicy();
+    void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
+    void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
+    void onWidthChanged(double width);
+    void onFeatheringChanged(int feathering);
+    void onPressureChanged(int pressure);
+    void onEraserChanged(bool eraser);
+    void onBrushSelected(const BrushPreset& brush);
+    void updateBrushText();
+    void onSceneRectChanged();
+    void updateCursorPos();
+    void onGeometryWillChange();
+    void layerPressed(int layer);
+    void layerMoved(int layer, QPointF scenePos);
+    void layerMoveCommitted(int layer, QPointF scenePos);
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    void buildPanel();
+    void registerShortcuts();
+    void attachScene();
+    void detachScene();
+    void startStroke(QGraphicsSceneMouseEvent* event);
+    void extendStroke(QGraphicsSceneMouseEvent* event);
+    void finishStroke();
+    void endStrokeWithoutStep();
+    void updateCursorVisibility();
+    bool handleWheel(int delta, bool inverted, Qt::KeyboardModifiers modifiers);
+    void syncMaskDisplay();
+    void fillMaskWith(bool addUndo);
+    void prepareConstraintMask();
+    void rebuildPins();
+    void refreshConstraintControls();
+    void publishConstraintStep(const char* change);
+    BrushPin* makePin(int layer, int key);
+    void removePins();
+    void stepWidth(double delta);
+    void chooseSubPanel(int subPanel);
+    void showSubPanel();
+    void loadSelectionPanel();
+    void persistPanel() const;
+    bool showsOriginal() const;
+    void setStrokeInProgress(bool inProgress);
+
+    static std::atomic<bool> brushPanelActive;
+
+    QPointer<MediaItemsModel> itemModel;
+    WindowHooks hooks;
+    BrushManager* brushes = nullptr;
+    GraphicsBrushCursorItem* cursor = nullptr;
+    LCHPickerCoordinator* picker = nullptr;
+    ConstraintChooserWidget* chooser = nullptr;
+    DrawingTool* palette = nullptr;
+    PolygonPreviewControl* polygons = nullptr;
+    SegmentationPanel* selection = nullptr;
+    QWidget* brushPage = nullptr;
+    QToolButton* popOut = nullptr;
+    bool hidingWithPanel = false;
+    QuadParameterControl* ranges[3] = { nullptr, nullptr, nullptr };
+    QPointer<QAction> collapse;
+
+    QAction* showMask = nullptr;
+    QAction* fillMask = nullptr;
+    QAction* invertMask = nullptr;
+    QAction* resetMaskCommand = nullptr;
+    QAction* brushSubPanel = nullptr;
+    QAction* gradientSubPanel = nullptr;
+    QAction* selectionSubPanel = nullptr;
+    QActionGroup* subPanels = nullptr;
+    QToolButton* brushToolButton = nullptr;
+    QToolButton* eraserToolButton = nullptr;
+    QToolButton* presetButton = nullptr;
+    DoubleSliderControl* sizeSlider = nullptr;
+    IntSliderControl* featheringSlider = nullptr;
+    IntSliderControl* flowSlider = nullptr;
+    QTimer* cursorUpdateTimer = nullptr;
+    QTimer* pinHoverTimer = nullptr;
+    QList<QHash<int, BrushPin*>> layerPins;
+    bool pinsHovered = false;
+
+    QVector<int> parameterKeys;
+    MediaParams params;
+    StrokeList strokes { true };
+    QPointer<MainScene> scene;
+    int pinsPolicy = 0;
+    bool wheelSizing = true;
+    bool strokeInProgress = false;
+    bool altEraser = false;
+    bool maskHeldByKey = false;
+    QPointF lastPoint;
+    QPointF pendingCursorPos;
+    int axisLock = -1;
+    float spacing = 0;
+    bool ownChange = false;
+    bool reloading = false;
+    int activeConstraint = 1;
+};

@@ -1,0 +1,595 @@
+// The Brushing panel: its layout, actions and shortcuts, and what opening
+// and closing it does to the control.
+#include "InPreviewBrushControl.h"
+
+#include "BrushManager.h"
+#include "BrushPresetManager.h"
+#include "ConstraintChooserWidget.h"
+#include "DrawingTool.h"
+#include "PolygonPreviewControl.h"
+#include "SegmentationPanel.h"
+#include "SegmentationRegion.h"
+#include "StrokeList.h"
+#include "QuadRangeParameterControl.h"
+#include "QuadValues.h"
+#include "QuadWheelParameterControl.h"
+#include "DoubleSliderControl.h"
+#include "FourCharCode.h"
+#include "GraphicsBrushCursorItem.h"
+#include "EditWindowServices.h"
+#include "IntSliderControl.h"
+#include "LCHPickerCoordinator.h"
+#include "LogToConsole.h"
+#include "MainScene.h"
+#include "MainView.h"
+#include "MediaItemsModel.h"
+#include "SharedSettings.h"
+#include "ShortcutManager.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QGraphicsView>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QSettings>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton* toolButton(QWidget* parent, QAction* action)
+{
+    auto* button = new QToolButton(parent);
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setProperty("FilterButton", true);
+    return button;
+}
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setProperty("HorizontalDivider", true);
+    return line;
+}
+
+} // namespace
+
+InPreviewBrushControl::InPreviewBrushControl(MediaItemsModel* items, PresetEditor* presetEditor,
+                                             BrushPresetManager* brushPresets, QWidget* parent)
+    : InPreviewParameterControl(parent), itemModel(items)
+{
+    setObjectName(QStringLiteral("InPreviewBrushControl"));
+    parameterKeys = { fourCharCode("BRst"), fourCharCode("BRls"), fourCharCode("BRlm"), fourCharCode("BRli") };
+    setFlag(QGraphicsItem::ItemIsFocusable, true);
+    setAcceptHoverEvents(true);
+    QGraphicsItem::setVisible(false);
+
+    brushes = new BrushManager(presetEditor, brushPresets, this);
+    cursor = new GraphicsBrushCursorItem(this);
+    cursor->setZValue(100);
+    cursor->hide();
+    picker = new LCHPickerCoordinator(
+        [] {
+            EditWindowServices* services = EditWindowServices::installed();
+            return services ? services->pixelPickHandler() : nullptr;
+        },
+        this);
+    // The pins stay a moment after the pointer leaves the preview.
+    pinHoverTimer = new QTimer(this);
+    pinHoverTimer->setSingleShot(true);
+    pinHoverTimer->setInterval(500);
+    connect(pinHoverTimer, &QTimer::timeout, this, [this] {
+        pinsHovered = false;
+        updateOverlayVisibility();
+    });
+    cursorUpdateTimer = new QTimer(this);
+    cursorUpdateTimer->setSingleShot(true);
+    cursorUpdateTimer->setInterval(50);
+    connect(cursorUpdateTimer, &QTimer::timeout, this, &InPreviewBrushControl::updateCursorPos);
+
+    buildPanel();
+    registerShortcuts();
+
+    connect(brushes, &BrushManager::widthChanged, this, &InPreviewBrushControl::onWidthChanged);
+    connect(brushes, &BrushManager::featheringChanged, this, &InPreviewBrushControl::onFeatheringChanged);
+    connect(brushes, &BrushManager::pressureChanged, this, &InPreviewBrushControl::onPressureChanged);
+    connect(brushes, &BrushManager::eraserChanged, this, &InPreviewBrushControl::onEraserChanged);
+    connect(brushes, &BrushManager::brushSelected, this, &InPreviewBrushControl::onBrushSelected);
+    if (brushPresets)
+        connect(brushPresets->actionGroup(), &QActionGroup::triggered, this, &InPreviewBrushControl::updateBrushText);
+    onWidthChanged(brushes->width());
+    onFeatheringChanged(brushes->feathering());
+    onPressureChanged(brushes->pressure());
+    onEraserChanged(brushes->eraser());
+    updateBrushText();
+    if (itemModel)
+        connect(itemModel, &QAbstractItemModel::dataChanged, this, &InPreviewBrushControl::onDataChanged);
+
+    SharedSettings settings;
+    settings.beginGroup(objectName());
+    const int policy = settings.value(QStringLiteral("showPinsPolicy"), 0).toInt();
+    pinsPolicy = policy >= 0 && policy <= 3 ? policy : 0;
+}
+
+void InPreviewBrushControl::buildPanel()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(6);
+
+    // The three ways of drawing a mask, one sub-panel each.
+    auto* drawLabel = new QLabel(tr("Draw Mask"), this);
+    layout->addWidget(drawLabel);
+    auto* drawRow = new QHBoxLayout;
+    subPanels = new QActionGroup(this);
+    subPanels->setExclusive(true);
+    const auto subPanelAction = [this](const QString& text, int index) {
+        auto* action = new QAction(text, this);
+        action->setCheckable(true);
+        action->setProperty("subPanel", index);
+        subPanels->addAction(action);
+        return action;
+    };
+    brushSubPanel = subPanelAction(tr("Brush"), 0);
+    gradientSubPanel = subPanelAction(tr("Gradient"), 1);
+    selectionSubPanel = subPanelAction(tr("Selection"), 2);
+    brushSubPanel->setChecked(true);
+    // Gradient regions come with their own control; until it is part of the
+    // panel their sub-panel stays closed.
+    for (QAction* later : { gradientSubPanel }) {
+        later->setEnabled(false);
+        later->setToolTip(tr("Not available in this version"));
+    }
+    for (QAction* action : subPanels->actions())
+        drawRow->addWidget(toolButton(this, action));
+    drawRow->addStretch(1);
+    // The floating palette of the drawing tools.
+    palette = new DrawingTool(brushes->presetManager(), this);
+    popOut = new QToolButton(this);
+    popOut->setObjectName(QStringLiteral("drawingToolPopOut"));
+    popOut->setCheckable(true);
+    popOut->setText(QStringLiteral("↗"));
+    popOut->setToolTip(tr("Pop out drawing tool"));
+    connect(popOut, &QToolButton::toggled, palette, &QWidget::setVisible);
+    connect(palette, &FloatingTool::opened, popOut, [this] { popOut->setChecked(true); });
+    connect(palette, &FloatingTool::closed, popOut, [this] {
+        // Hidden with the panel, the palette comes back with it.
+        if (!hidingWithPanel)
+            popOut->setChecked(false);
+    });
+    connect(palette, &DrawingTool::toolClicked, this, [this](DrawingTool::DrawingToolType tool) { onToolClicked(tool); });
+    connect(palette, &DrawingTool::drawingToolChanged, this,
+            [this](DrawingTool::DrawingToolType current, DrawingTool::DrawingToolType previous) {
+                emit drawingToolChanged(current, previous);
+            });
+    drawRow->addWidget(popOut);
+    layout->addLayout(drawRow);
+    layout->addWidget(divider(this));
+
+    brushPage = new QWidget(this);
+    auto* brushLayout = new QVBoxLayout(brushPage);
+    brushLayout->setContentsMargins(0, 0, 0, 0);
+    brushLayout->setSpacing(6);
+    // Brush or eraser, and the brush presets.
+    auto* modeRow = new QHBoxLayout;
+    auto* brushAction = new QAction(tr("Brush"), brushPage);
+    brushAction->setCheckable(true);
+    brushAction->setToolTip(tr("Paint the mask"));
+    auto* eraserAction = new QAction(tr("Eraser"), brushPage);
+    eraserAction->setCheckable(true);
+    eraserAction->setToolTip(tr("Erase the mask (hold Alt to switch while painting)"));
+    brushToolButton = toolButton(brushPage, brushAction);
+    eraserToolButton = toolButton(brushPage, eraserAction);
+    brushToolButton->setObjectName(QStringLiteral("brushButton"));
+    eraserToolButton->setObjectName(QStringLiteral("eraserButton"));
+    connect(brushAction, &QAction::triggered, this, [this] {
+        brushes->forceBrush();
+        onEraserChanged(brushes->eraser());
+    });
+    connect(eraserAction, &QAction::triggered, this, [this] {
+        brushes->forceEraser();
+        onEraserChanged(brushes->eraser());
+    });
+    modeRow->addWidget(brushToolButton);
+    modeRow->addWidget(eraserToolButton);
+    modeRow->addStretch(1);
+    brushLayout->addLayout(modeRow);
+    auto* presetRow = new QHBoxLayout;
+    presetRow->addWidget(new QLabel(tr("Preset:"), brushPage));
+    presetButton = new QToolButton(brushPage);
+    presetButton->setObjectName(QStringLiteral("brushPresets"));
+    presetButton->setPopupMode(QToolButton::InstantPopup);
+    presetButton->setMenu(brushes->menu());
+    presetButton->setToolTip(tr("Brush presets"));
+    presetButton->setProperty("MenuIndicator", false);
+    presetRow->addWidget(presetButton, 1);
+    brushLayout->addLayout(presetRow);
+
+    // The brush values. The sliders have no edit key: they drive the brush
+    // manager, not the image.
+    const int labelWidth = fontMetrics().horizontalAdvance(tr("Feathering")) + 10;
+    sizeSlider = new DoubleSliderControl(0, tr("Size"), tr("The brush size ([ and ])"), labelWidth, 1, 0.0, 100.0,
+                                         0.1);
+    featheringSlider =
+        new IntSliderControl(0, tr("Feathering"), tr("The brush's soft edge (Shift+[ and Shift+])"), 0, 100, labelWidth);
+    flowSlider = new IntSliderControl(0, tr("Flow"), tr("How much each stroke adds (Ctrl+[ and Ctrl+])"), 0, 100,
+                                      labelWidth);
+    sizeSlider->setObjectName(QStringLiteral("brushSize"));
+    featheringSlider->setObjectName(QStringLiteral("brushFeathering"));
+    flowSlider->setObjectName(QStringLiteral("brushFlow"));
+    connect(sizeSlider, &ParameterControl::ValueChanged, this,
+            [this](int, const QVariant& value) { brushes->setWidth(value.toDouble()); });
+    connect(featheringSlider, &ParameterControl::ValueChanged, this,
+            [this](int, const QVariant& value) { brushes->setFeathering(value.toInt()); });
+    connect(flowSlider, &ParameterControl::ValueChanged, this,
+            [this](int, const QVariant& value) { brushes->setPressure(value.toInt()); });
+    for (SliderControl* slider : { static_cast<SliderControl*>(sizeSlider), static_cast<SliderControl*>(featheringSlider),
+                                   static_cast<SliderControl*>(flowSlider) }) {
+        slider->setParent(brushPage);
+        brushLayout->addWidget(slider);
+    }
+    brushLayout->addWidget(divider(brushPage));
+
+    layout->addWidget(brushPage);
+
+    // The Selection sub-panel and its polygons over the preview.
+    polygons = new PolygonPreviewControl;
+    polygons->QGraphicsItem::setVisible(false);
+    polygons->setZValue(11);
+    selection = new SegmentationPanel(polygons, this);
+    selection->hide();
+    connect(selection, &SegmentationPanel::segmentationChanged, this, &InPreviewBrushControl::onSegmentationChanged);
+    layout->addWidget(selection);
+
+    // The colour constraints the mask is limited by; new strokes belong to
+    // the active one. The section folds away.
+    auto* constraintsToggle = new QToolButton(this);
+    constraintsToggle->setObjectName(QStringLiteral("colorConstraintsToggle"));
+    constraintsToggle->setCheckable(true);
+    constraintsToggle->setAutoRaise(true);
+    constraintsToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    constraintsToggle->setText(tr("Color Constraints"));
+    layout->addWidget(constraintsToggle);
+    auto* constraints = new QWidget(this);
+    auto* constraintsLayout = new QVBoxLayout(constraints);
+    constraintsLayout->setContentsMargins(0, 0, 0, 0);
+    constraintsLayout->setSpacing(4);
+    chooser = new ConstraintChooserWidget(constraints);
+    chooser->setObjectName(QStringLiteral("constraintChooser"));
+    connect(chooser, &ConstraintChooserWidget::addConstraint, this, &InPreviewBrushControl::onAddConstraint);
+    connect(chooser, &ConstraintChooserWidget::resetConstraint, this, &InPreviewBrushControl::onResetConstraint);
+    connect(chooser, &ConstraintChooserWidget::removeConstraint, this, &InPreviewBrushControl::onRemoveConstraint);
+    connect(chooser, &ConstraintChooserWidget::changeActiveConstraint, this,
+            &InPreviewBrushControl::onChangeActiveConstraint);
+    chooser->setColorConstraints(ColorConstraintSet());
+    constraintsLayout->addWidget(chooser);
+    const int rangeLabelWidth = fontMetrics().horizontalAdvance(tr("Luminance")) + 14;
+    ranges[2] = new QuadWheelParameterControl(tr("Brushing"), QStringLiteral("hue"), tr("Hue"), rangeLabelWidth,
+                                              false, 360);
+    ranges[1] = new QuadRangeParameterControl(tr("Brushing"), QStringLiteral("saturation"), tr("Saturation"),
+                                              rangeLabelWidth, false, -7, 0, 70, 77);
+    ranges[0] = new QuadRangeParameterControl(tr("Brushing"), QStringLiteral("luminance"), tr("Luminance"),
+                                              rangeLabelWidth, false, -10, 0, 100, 110);
+    const char* rangeNames[3] = { "luminanceRange", "saturationRange", "hueRange" };
+    for (int axis : { 2, 1, 0 }) {
+        QuadParameterControl* range = ranges[axis];
+        range->setObjectName(QLatin1String(rangeNames[axis]));
+        range->setParent(constraints);
+        connect(range, &QuadParameterControl::updateValues, this,
+                [this, axis](const QuadValues& values) { onRangeValues(axis, values); });
+        connect(range, &QuadParameterControl::AddUndoStep, this, &InPreviewBrushControl::AddUndoStep);
+        constraintsLayout->addWidget(range);
+    }
+    // The eyedroppers: Shift keeps picking, Alt sets all three ranges.
+    auto* pickRow = new QHBoxLayout;
+    pickRow->addWidget(new QLabel(tr("Pick from image:"), constraints));
+    const char* pickTexts[3] = { QT_TR_NOOP("Luminance"), QT_TR_NOOP("Saturation"), QT_TR_NOOP("Hue") };
+    for (int axis : { 2, 1, 0 }) {
+        auto* pick = new QToolButton(constraints);
+        pick->setText(tr(pickTexts[axis]).left(1));
+        pick->setToolTip(tr("Pick the %1 range from the image (Shift+click: add picks; Alt+click: all three "
+                            "ranges)")
+                             .arg(tr(pickTexts[axis]).toLower()));
+        connect(pick, &QToolButton::clicked, this, [this, axis] { picker->startPicking(axis + 1); });
+        pickRow->addWidget(pick);
+    }
+    pickRow->addStretch(1);
+    constraintsLayout->addLayout(pickRow);
+    layout->addWidget(constraints);
+    layout->addWidget(divider(this));
+    {
+        SharedSettings settings;
+        settings.beginGroup(objectName());
+        const bool open = settings.value(QStringLiteral("colorConstraintsVisible"), false).toBool();
+        constraintsToggle->setChecked(open);
+        constraints->setVisible(open);
+        constraintsToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    }
+    connect(constraintsToggle, &QToolButton::toggled, this, [this, constraints, constraintsToggle](bool open) {
+        constraints->setVisible(open);
+        constraintsToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        SharedSettings settings;
+        settings.beginGroup(objectName());
+        settings.setValue(QStringLiteral("colorConstraintsVisible"), open);
+    });
+    connect(picker, &LCHPickerCoordinator::luminanceRangeSelected,
+            qobject_cast<QuadRangeParameterControl*>(ranges[0]), &QuadRangeParameterControl::applyRange);
+    connect(picker, &LCHPickerCoordinator::saturationRangeSelected,
+            qobject_cast<QuadRangeParameterControl*>(ranges[1]), &QuadRangeParameterControl::applyRange);
+    connect(picker, &LCHPickerCoordinator::hueRangeSelected, qobject_cast<QuadWheelParameterControl*>(ranges[2]),
+            &QuadWheelParameterControl::applyRange);
+    layout->addWidget(divider(this));
+
+    // The mask commands.
+    showMask = new QAction(tr("Show Mask"), this);
+    showMask->setCheckable(true);
+    showMask->setEnabled(false);
+    showMask->setToolTip(tr("Show the layer's mask over the image (hold M)"));
+    fillMask = new QAction(tr("Fill"), this);
+    fillMask->setToolTip(tr("Fill the whole mask, then erase what should stay unchanged"));
+    invertMask = new QAction(tr("Invert"), this);
+    invertMask->setToolTip(tr("Invert the mask"));
+    resetMaskCommand = new QAction(tr("Reset"), this);
+    resetMaskCommand->setToolTip(tr("Remove every stroke of the mask"));
+    connect(showMask, &QAction::triggered, this, &InPreviewBrushControl::onShowMaskTriggered);
+    connect(fillMask, &QAction::triggered, this, &InPreviewBrushControl::onFillMaskTriggered);
+    connect(invertMask, &QAction::triggered, this, &InPreviewBrushControl::onInvertMaskTriggered);
+    connect(resetMaskCommand, &QAction::triggered, this, &InPreviewBrushControl::resetMask);
+    auto* maskRow = new QHBoxLayout;
+    for (QAction* action : { showMask, fillMask, invertMask, resetMaskCommand })
+        maskRow->addWidget(toolButton(this, action));
+    maskRow->addStretch(1);
+    layout->addLayout(maskRow);
+
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* close = new QToolButton(this);
+    close->setText(tr("Close"));
+    close->setObjectName(QStringLiteral("closeBrushPanel"));
+    connect(close, &QToolButton::clicked, this, [this] {
+        if (collapse)
+            collapse->trigger();
+    });
+    footer->addWidget(close);
+    layout->addLayout(footer);
+
+    palette->setShowMaskAction(showMask, { fillMask, invertMask, resetMaskCommand }, QSize(20, 20));
+
+    connect(subPanels, &QActionGroup::triggered, this, [this] {
+        persistPanel();
+        showSubPanel();
+        updateOverlayVisibility();
+    });
+}
+
+void InPreviewBrushControl::registerShortcuts()
+{
+    ShortcutManager* shortcuts = ShortcutManager::instance();
+    const QStringList category { tr("Navigating"), tr("Toolbar") };
+    const struct
+    {
+        const char* identifier;
+        const char* text;
+        QKeySequence keys;
+        QAction* action;
+    } table[] = {
+        { "previousBrush", QT_TR_NOOP("Previous Brush"), QKeySequence(Qt::SHIFT + Qt::Key_Comma), nullptr },
+        { "nextBrush", QT_TR_NOOP("Next Brush"), QKeySequence(Qt::SHIFT + Qt::Key_Period), nullptr },
+        { "forceEraser", QT_TR_NOOP("Toggle Eraser"), QKeySequence(), nullptr },
+        { "resetLayer", QT_TR_NOOP("Reset Mask"), QKeySequence(), resetMaskCommand },
+        { "showMask", QT_TR_NOOP("Show Mask"), QKeySequence(Qt::SHIFT + Qt::Key_M), showMask },
+        { "fillMask", QT_TR_NOOP("Fill Mask"), QKeySequence(), fillMask },
+        { "invertMask", QT_TR_NOOP("Invert Mask"), QKeySequence(), invertMask },
+        { "rotateShowPinsPolicy", QT_TR_NOOP("Rotate Show Pins Policy"), QKeySequence(Qt::CTRL + Qt::Key_F5),
+          nullptr },
+    };
+    for (const auto& row : table) {
+        const QString identifier = QLatin1String(row.identifier);
+        QAction* given = row.action ? row.action : new QAction(tr(row.text), this);
+        QAction* action = shortcuts ? shortcuts->addAction(identifier, tr(row.text), row.keys, given) : nullptr;
+        // A second brush control, or a key taken by another program part:
+        // the command stays on its button, without the shortcut.
+        if (!action) {
+            LogToConsole(QStringLiteral("[Warning] - InPreviewBrushControl: the shortcut %1 is not available")
+                             .arg(identifier));
+            if (!row.action)
+                delete given;
+            continue;
+        }
+        shortcuts->setDefaultCategory(identifier, category);
+        shortcuts->setToolTip(identifier, QString());
+        addAction(action);
+        if (identifier == QLatin1String("previousBrush"))
+            connect(action, &QAction::triggered, brushes, &BrushManager::previousBrush);
+        else if (identifier == QLatin1String("nextBrush"))
+            connect(action, &QAction::triggered, brushes, &BrushManager::nextBrush);
+        else if (identifier == QLatin1String("forceEraser"))
+            connect(action, &QAction::triggered, brushes, &BrushManager::toggleEraser);
+        else if (identifier == QLatin1String("rotateShowPinsPolicy"))
+            connect(action, &QAction::triggered, this, &InPreviewBrushControl::rotateShowPinsPolicy);
+    }
+}
+
+void InPreviewBrushControl::setCollapseAction(QAction* action)
+{
+    if (collapse || !action)
+        return;
+    collapse = action;
+    connect(action, &QAction::triggered, brushes, &BrushManager::persist);
+}
+
+void InPreviewBrushControl::onBrushSelected(const BrushPreset& brush)
+{
+    if (!brushSubPanel->isChecked())
+        brushSubPanel->trigger();
+    sizeSlider->setFallbackDefault(brush.width());
+    featheringSlider->setFallbackDefault(brush.feather());
+    flowSlider->setFallbackDefault(brush.flow());
+    updateBrushText();
+}
+
+void InPreviewBrushControl::updateBrushText()
+{
+    const Preset* selected = brushes->presetManager() ? brushes->presetManager()->selectedPreset() : nullptr;
+    presetButton->setText(selected ? selected->displayName() : tr("None"));
+}
+
+void InPreviewBrushControl::chooseSubPanel(int subPanel)
+{
+    for (QAction* action : subPanels->actions())
+        if (action->property("subPanel").toInt() == subPanel && action->isEnabled() && !action->isChecked())
+            action->trigger();
+}
+
+void InPreviewBrushControl::persistPanel() const
+{
+    QSettings plain;
+    plain.beginGroup(objectName());
+    if (QAction* checked = subPanels ? subPanels->checkedAction() : nullptr)
+        plain.setValue(QStringLiteral("subPanel"), checked->property("subPanel").toInt());
+    SharedSettings settings;
+    settings.beginGroup(objectName());
+    settings.setValue(QStringLiteral("showPinsPolicy"), pinsPolicy);
+}
+
+void InPreviewBrushControl::attachScene()
+{
+    auto* main = qobject_cast<MainScene*>(QGraphicsItem::scene());
+    if (main == scene.data())
+        return;
+    detachScene();
+    if (!main)
+        return;
+    scene = main;
+    scene->installEventFilter(this);
+    for (QGraphicsView* view : scene->views())
+        view->viewport()->installEventFilter(this);
+    if (scene->mainView())
+        scene->mainView()->installEventFilter(this);
+    connect(scene, &QGraphicsScene::sceneRectChanged, this, &InPreviewBrushControl::onSceneRectChanged);
+}
+
+void InPreviewBrushControl::detachScene()
+{
+    if (!scene)
+        return;
+    scene->removeEventFilter(this);
+    for (QGraphicsView* view : scene->views())
+        view->viewport()->removeEventFilter(this);
+    if (scene->mainView())
+        scene->mainView()->removeEventFilter(this);
+    disconnect(scene, &QGraphicsScene::sceneRectChanged, this, &InPreviewBrushControl::onSceneRectChanged);
+    scene = nullptr;
+}
+
+QVariant InPreviewBrushControl::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (change == ItemSceneHasChanged && brushPanelActive.load() && isActive())
+        attachScene();
+    return InPreviewParameterControl::itemChange(change, value);
+}
+
+void InPreviewBrushControl::setPanelActive(bool open)
+{
+    // Opening twice would connect everything twice.
+    if (open == isActive()) {
+        brushPanelActive.store(open);
+        showMask->setEnabled(open);
+        return;
+    }
+    QItemSelectionModel* selection = itemModel ? itemModel->selectionModel() : nullptr;
+    if (open) {
+        if (hooks.window)
+            hooks.window->installEventFilter(this);
+        attachScene();
+        if (selection)
+            connect(selection, &QItemSelectionModel::currentChanged, this, &InPreviewBrushControl::onCurrentChanged,
+                    Qt::UniqueConnection);
+        onWidthChanged(brushes->width());
+        params.reset();
+        strokes.clear();
+        brushPanelActive.store(true);
+        reloadFromItem();
+        QSettings plain;
+        plain.beginGroup(objectName());
+        chooseSubPanel(plain.value(QStringLiteral("subPanel"), 0).toInt());
+        if (plain.value(QStringLiteral("showDrawingTool"), true).toBool()) {
+            if (!popOut->isChecked())
+                popOut->click();
+            else
+                palette->show();
+        }
+    } else {
+        persistPanel();
+        {
+            QSettings plain;
+            plain.beginGroup(objectName());
+            plain.setValue(QStringLiteral("showDrawingTool"), popOut->isChecked());
+        }
+        // The pop-out button stays checked: the palette returns with the panel.
+        if (popOut->isChecked()) {
+            hidingWithPanel = true;
+            palette->hide();
+            hidingWithPanel = false;
+        }
+        endStrokeWithoutStep();
+        if (hooks.window)
+            hooks.window->removeEventFilter(this);
+        detachScene();
+        if (selection)
+            disconnect(selection, &QItemSelectionModel::currentChanged, this,
+                       &InPreviewBrushControl::onCurrentChanged);
+        cursor->setFilled(false);
+        cursor->hide();
+        if (altEraser) {
+            brushes->toggleEraser();
+            altEraser = false;
+        }
+        // The mask display goes off with the panel.
+        if (showMask->isChecked())
+            showMask->trigger();
+    }
+    brushPanelActive.store(open);
+    showMask->setEnabled(open);
+    setActive(open);
+    showSubPanel();
+}
+
+void InPreviewBrushControl::onToolClicked(int tool)
+{
+    if (tool == DrawingTool::BrushTool || tool == DrawingTool::EraserTool) {
+        if (!brushSubPanel->isChecked())
+            brushSubPanel->trigger();
+        if (tool == DrawingTool::BrushTool)
+            brushes->forceBrush();
+        else
+            brushes->forceEraser();
+        onEraserChanged(brushes->eraser());
+        return;
+    }
+    // Gradients and selections come with their own controls.
+    LogToConsole(QStringLiteral("[Warning] - InPreviewBrushControl: the %1 tool is not available in this version")
+                     .arg(DrawingTool::toolText(tool)));
+    palette->setTool(brushes->eraser() ? DrawingTool::EraserTool : DrawingTool::BrushTool);
+    for (int t : palette->tools())
+        if (QToolButton* button = palette->toolButton(t))
+            button->defaultAction()->setChecked(t == palette->tool());
+}
+
+void InPreviewBrushControl::showSubPanel()
+{
+    const bool selecting = selectionSubPanel->isChecked();
+    brushPage->setVisible(brushSubPanel->isChecked());
+    selection->setVisible(selecting);
+    // The polygons lie over the image, above the brush.
+    if (polygons->parentItem() != parentItem())
+        polygons->setParentItem(parentItem());
+    polygons->QGraphicsItem::setVisible(selecting && isActive() && parentItem());
+    if (!selecting)
+        cursor->hide();
+}

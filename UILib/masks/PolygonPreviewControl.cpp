@@ -1,0 +1,141 @@
+#include "PolygonPreviewControl.h"
+
+#include "CoordinatePolygon.h"
+#include "SegmentationModel.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QtMath>
+
+namespace {
+
+// How near the first point a click closes the polygon, in view pixels.
+constexpr double kCloseDistance = 8.0;
+
+} // namespace
+
+PolygonPreviewControl::PolygonPreviewControl()
+{
+    setObjectName(QStringLiteral("PolygonPreviewControl"));
+    setFlag(QGraphicsItem::ItemIsFocusable, true);
+    polygons = new SegmentationModel(&segmentation, this);
+}
+
+PolygonPreviewControl::~PolygonPreviewControl() = default;
+
+void PolygonPreviewControl::setRegion(const SegmentationRegion& region)
+{
+    polygons->setSegmentationRegion(region, -1);
+    open = -1;
+    const QList<CoordinatePolygon*>& list = segmentation.polygons();
+    for (int i = 0; i < list.size(); ++i)
+        if (!list[i]->polygonComplete())
+            open = i;
+    QGraphicsItem::update();
+}
+
+void PolygonPreviewControl::clear()
+{
+    setRegion(SegmentationRegion(segmentation.podIndex()));
+}
+
+QPointF PolygonPreviewControl::toSelection(const QPointF& p) const
+{
+    const QRectF image = imageRect();
+    if (image.width() <= 0 || image.height() <= 0)
+        return QPointF(qQNaN(), qQNaN());
+    return QPointF(2.0 * p.x() / image.width() - 1.0, 2.0 * p.y() / image.height() - 1.0);
+}
+
+void PolygonPreviewControl::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    CoordinatePreviewControl::paint(painter, option, widget);
+    const QRectF image = imageRect();
+    if (image.isEmpty())
+        return;
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    for (int row = 0; row < polygons->rowCount(); ++row) {
+        const QModelIndex index = polygons->index(row, 0);
+        const QPolygonF shape = polygons->polygonF(index, image);
+        const CoordinatePolygon* polygon = segmentation.polygons().value(row);
+        const bool include = polygon && polygon->isInclude();
+        const QColor colour = include ? QColor(80, 200, 255) : QColor(255, 120, 80);
+        painter->setPen(QPen(QColor(0, 0, 0, 160), 3.0));
+        painter->setBrush(Qt::NoBrush);
+        if (polygon && polygon->polygonComplete())
+            painter->drawPolygon(shape);
+        else
+            painter->drawPolyline(shape);
+        painter->setPen(QPen(colour, 1.5));
+        if (polygon && polygon->polygonComplete()) {
+            QColor fill = colour;
+            fill.setAlpha(50);
+            painter->setBrush(fill);
+            painter->drawPolygon(shape);
+        } else
+            painter->drawPolyline(shape);
+        painter->setBrush(Qt::white);
+        painter->setPen(QPen(Qt::black, 1.0));
+        for (const QPointF& p : shape)
+            painter->drawRect(QRectF(p - QPointF(3, 3), QSizeF(6, 6)));
+    }
+}
+
+bool PolygonPreviewControl::closeOpenPolygon()
+{
+    if (open < 0)
+        return false;
+    CoordinatePolygon* polygon = segmentation.polygons().value(open);
+    if (!polygon || polygon->coordinateCount() < 3)
+        return false;
+    polygons->setData(polygons->index(open, 0), true, SegmentationModel::SegmentationComplete);
+    open = -1;
+    QGraphicsItem::update();
+    emit segmentationChanged(tr("Completed"), false);
+    return true;
+}
+
+void PolygonPreviewControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const QPointF at = event->pos();
+    const QPointF c = toSelection(at);
+    // Nothing shown, or a point outside the image: no point.
+    if (!qIsFinite(c.x()) || !qIsFinite(c.y()) || qAbs(c.x()) > 1.0 || qAbs(c.y()) > 1.0)
+        return;
+    if (open >= 0) {
+        const QPolygonF shape = polygons->polygonF(polygons->index(open, 0), imageRect());
+        if (shape.size() >= 3 && QLineF(shape.first(), at).length() <= kCloseDistance) {
+            closeOpenPolygon();
+            return;
+        }
+    } else {
+        const QModelIndex made = polygons->appendPolygon(CoordinatePolygon::PolygonType);
+        open = made.row();
+        polygons->setData(made, includeNext, SegmentationModel::SegmentationInclude);
+    }
+    polygons->appendCoordinate(polygons->index(open, 0), CoordinateData(c));
+    QGraphicsItem::update();
+    emit segmentationChanged(tr("Point added"), false);
+}
+
+void PolygonPreviewControl::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
+{
+    // The double click's first press added the last point.
+    event->accept();
+    closeOpenPolygon();
+}
+
+void PolygonPreviewControl::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && closeOpenPolygon()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "CoordinatePreviewControl.h"
+#include "SegmentationRegion.h"
+
+class SegmentationModel;
+
+// The selection polygons over the preview: clicks add the points of a
+// polygon that includes (or excludes) its area from the automatic
+// selection, a click on its first point or a double click closes it. Each
+// change is reported with a description for the undo step.
+class PolygonPreviewControl : public CoordinatePreviewControl
+{
+    Q_OBJECT
+
+public:
+    PolygonPreviewControl();
+    ~PolygonPreviewControl() override;
+
+    void SetValueWithKey(int, QVariant) override {}
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    const SegmentationRegion& region() const { return segmentation; }
+    void setRegion(const SegmentationRegion& region);
+    SegmentationModel* model() const { return polygons; }
+    // New polygons include their area, or exclude it.
+    void setInclude(bool include) { includeNext = include; }
+    bool includes() const { return includeNext; }
+    // The open polygon's row, or -1.
+    int openPolygon() const { return open; }
+    // A point of the image (control coordinates) in the -1..1 coordinates
+    // of a selection.
+    QPointF toSelection(const QPointF& p) const;
+    void clear();
+
+signals:
+    void segmentationChanged(const QString& description, bool bulkChange);
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool closeOpenPolygon();
+
+    SegmentationRegion segmentation;
+    SegmentationModel* polygons = nullptr;
+    bool includeNext = true;
+    int open = -1;
+};

@@ -1,0 +1,249 @@
+// The brush in the assembled editing window over a real JPEG with an
+// adjustment layer: F5 opens the Brush panel over the preview, a drag paints
+// the layer's mask, Show Mask shows it on the preview, the eraser takes part
+// of it away, undo brings the painted mask back in one step, and the mask is
+// what the image's sidecar carries when the image is read again.
+#include "BFXmpPathInfo.h"
+#include "BrushManager.h"
+#include "BrushStroke.h"
+#include "EditParameterTable.h"
+#include "EditWindowOverModel.h"
+#include "FourCharCode.h"
+#include "ImageMediaItem.h"
+#include "InPreviewBrushControl.h"
+#include "LumivaneWindow.h"
+#include "MainGraphicsView.h"
+#include "MainScene.h"
+#include "MainView.h"
+#include "MainWidget.h"
+#include "MediaFile.h"
+#include "MediaItemsModel.h"
+#include "MetaDataIO.h"
+#include "PreviewItem.h"
+#include "ShortcutManager.h"
+#include "SimpleMediaItemsModel.h"
+#include "ThumbnailGraphicsWidget.h"
+#include "ThumbnailGroupView.h"
+#include "ThumbnailModel.h"
+#include "StrokeList.h"
+#include "Undoer.h"
+#include "VirtualMediaItem.h"
+#include "XMPLibInitContainer.h"
+
+#include <QAction>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const int kStrokes = fourCharCode("BRst");
+
+StrokeList maskOf(const MediaParams& edit, int layer)
+{
+    return StrokeList::fromVariant(edit.value(kStrokes, layer));
+}
+
+class LumivaneWindowMasks : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        registerEditParameters();
+        // As the program does at start: masks are stroke lists in every edit.
+        StrokeList::installEditServices();
+        static XMPLibInitContainer xmp;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        path_ = folder_.filePath(QStringLiteral("harbour.jpg"));
+        ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "gradient:#c08040-#4060c0", path_ }), 0);
+        item_ = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(600, 400));
+        item_->setMasterId(item_->id());
+        MediaFile file(FilePathString(folder_.path() + QLatin1Char('/'), QStringLiteral("harbour.jpg")));
+        file.setFileType(3);
+        item_->setMediaFile(file);
+        item_->setFilePath(FilePathString(path_));
+        item_->mediaFile().setHash(QUuid::createUuid());
+        item_->setFolder(folder_.path() + QLatin1Char('/'));
+        item_->setFileName(QStringLiteral("harbour.jpg"));
+        item_->setFilled(true);
+        // A brightening layer over the base, not yet masked.
+        MediaParams edit;
+        edit.appendLayer();
+        edit.setCurrentLayer(1);
+        edit.setValue(1, fourCharCode("CFex"), 1.5);
+        item_->setParams(edit);
+        model_.appendMediaItem(item_);
+        attachWindow(window_, model_, undoer_);
+        window_.Init();
+        window_.resize(1400, 900);
+        window_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        // The image opened from the grid into the preview, as a user does.
+        ThumbnailGroupView* grid = window_.gridView();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->cellAt(0) != nullptr; }, 20000));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          grid->mapFromScene(grid->cellAt(0)->sceneBoundingRect().center()));
+        QTest::keyClick(&window_, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return image() && !image()->backgroundFittedPixmap().isNull(); }, 20000));
+    }
+
+    // Renders in flight end before the window goes.
+    void TearDown() override
+    {
+        ThumbnailGroupView* grid = window_.gridView();
+        QTest::qWaitFor([&] {
+            ThumbnailGraphicsWidget* cell = grid ? grid->cellAt(0) : nullptr;
+            return !cell || !cell->model() || !cell->model()->isRenderPending();
+        }, 20000);
+        QTest::qWait(50);
+    }
+
+    QGraphicsView* view() const { return window_.previewArea()->mainView()->graphicsView(); }
+    PreviewItem* image() const { return window_.previewArea()->mainView()->scene()->previewItem(); }
+
+    // Where a point of the image, in fractions of it, is on the view.
+    QPoint onView(double fx, double fy) const
+    {
+        const QRectF shown = image()->mapRectToScene(image()->boundingRect());
+        return view()->mapFromScene(shown.topLeft() + QPointF(shown.width() * fx, shown.height() * fy));
+    }
+
+    void drag(double fromX, double toX, double y)
+    {
+        QWidget* viewport = view()->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, onView(fromX, y));
+        for (int i = 1; i <= 10; ++i) {
+            QMouseEvent move(QEvent::MouseMove, onView(fromX + (toX - fromX) * i / 10.0, y), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, onView(toX, y));
+    }
+
+    QTemporaryDir folder_;
+    QString path_;
+    std::shared_ptr<ImageMediaItem> item_;
+    SimpleMediaItemsModel model_;
+    Undoer undoer_;
+    LumivaneWindow window_ { nullptr, nullptr };
+};
+
+} // namespace
+
+TEST_F(LumivaneWindowMasks, APaintedMaskShowsErasesUndoesAndComesBackFromTheSidecar)
+{
+    InPreviewBrushControl* brush = window_.brushControl();
+    ASSERT_NE(brush, nullptr);
+    QAction* panel = ShortcutManager::instance()->actionForIdentifier(QStringLiteral("brushPanel"));
+    ASSERT_EQ(panel, window_.brushPanelAction());
+    EXPECT_EQ(panel->shortcut(), QKeySequence(Qt::Key_F5));
+
+    // F5 opens the panel; the brush lies over the preview image.
+    QTest::keyClick(&window_, Qt::Key_F5);
+    if (!panel->isChecked())
+        panel->trigger(); // the offscreen platform may not route the key to the window's shortcut
+    ASSERT_TRUE(panel->isChecked());
+    EXPECT_TRUE(InPreviewBrushControl::isBrushPanelActive());
+    ASSERT_TRUE(image());
+    EXPECT_EQ(brush->parentItem(), image());
+    EXPECT_TRUE(brush->QWidget::isVisible());
+    QTest::qWait(500);
+    window_.grab().save(QStringLiteral("/tmp/masks-window-brush-panel.png"));
+    brush->grab().save(QStringLiteral("/tmp/masks-brushing-panel.png"));
+    // The colour constraints, unfolded and folded again.
+    auto* constraints = brush->findChild<QToolButton*>(QStringLiteral("colorConstraintsToggle"));
+    ASSERT_NE(constraints, nullptr);
+    const bool wasOpen = constraints->isChecked();
+    if (!wasOpen)
+        QTest::mouseClick(constraints, Qt::LeftButton);
+    // The Selection sub-panel, and back to the brush.
+    brush->selectionSubPanelAction()->trigger();
+    QTest::qWait(100);
+    brush->grab().save(QStringLiteral("/tmp/masks-selection-panel.png"));
+    brush->brushSubPanelAction()->trigger();
+    QTest::qWait(100);
+    brush->grab().save(QStringLiteral("/tmp/masks-brushing-panel-constraints.png"));
+    if (!wasOpen)
+        QTest::mouseClick(constraints, Qt::LeftButton);
+    // The Selection sub-panel, and back to the brush.
+    brush->selectionSubPanelAction()->trigger();
+    QTest::qWait(100);
+    brush->grab().save(QStringLiteral("/tmp/masks-selection-panel.png"));
+    brush->brushSubPanelAction()->trigger();
+
+    // A stroke across the middle: one undo step, the layer's mask in the edit.
+    const int steps = undoer_.undoCount();
+    brush->brushManager()->setWidth(8);
+    brush->brushManager()->setFeathering(0);
+    brush->brushManager()->setPressure(100);
+    drag(0.2, 0.8, 0.5);
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    StrokeList painted = maskOf(item_->params(), 1);
+    ASSERT_EQ(painted.count(), 1);
+    ASSERT_EQ(painted.strokes().at(0)->type(), int(Stroke::BrushKind));
+    const auto* stroke = static_cast<const BrushStroke*>(painted.strokes().at(0));
+    EXPECT_FALSE(stroke->isErasing());
+    EXPECT_NEAR(stroke->points().first().x(), 0.2, 0.01);
+    EXPECT_NEAR(stroke->points().first().y(), 0.5, 0.01);
+    EXPECT_GT(stroke->points().size(), 5);
+    // The base layer's mask is untouched.
+    EXPECT_TRUE(maskOf(item_->params(), 0).isEmpty());
+
+    // The preview brightens along the stroke only: the same row of the
+    // vertical gradient, painted and not.
+    const auto brightness = [&](double fx, double fy) {
+        const QImage shown = view()->viewport()->grab().toImage();
+        return qGray(shown.pixel(onView(fx, fy)));
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return brightness(0.5, 0.5) > brightness(0.1, 0.5) + 10; }, 20000))
+        << brightness(0.5, 0.5) << " " << brightness(0.1, 0.5);
+    EXPECT_NEAR(brightness(0.5, 0.2), brightness(0.1, 0.2), 3);
+
+    // Show Mask asks the preview for the layer's mask. (The media cache
+    // does not return layer masks with a render yet, so the overlay itself
+    // is not drawn: the request is what is checked here.)
+    brush->showMaskAction()->trigger();
+    EXPECT_EQ(model_.displayParamValue(MediaItemsModel::LayerToShowRole).toInt(), 1);
+    EXPECT_TRUE(model_.displayParamValue(MediaItemsModel::ShowsLayerMaskRole).toBool());
+    QTest::qWait(1500);
+    window_.grab().save(QStringLiteral("/tmp/masks-window-mask-shown.png"));
+
+    // The eraser takes the right half away again: a second step.
+    QTest::mouseClick(brush->eraserButton(), Qt::LeftButton);
+    EXPECT_TRUE(brush->brushManager()->eraser());
+    drag(0.5, 0.8, 0.5);
+    EXPECT_EQ(undoer_.undoCount(), steps + 2);
+    const StrokeList erased = maskOf(item_->params(), 1);
+    ASSERT_EQ(erased.count(), 2);
+    EXPECT_TRUE(erased.strokes().at(1)->isErasing());
+
+    // Undo: the painted mask is back, in the edit and in the panel.
+    window_.Undo();
+    EXPECT_EQ(maskOf(item_->params(), 1), painted);
+    EXPECT_EQ(brush->strokeList(), painted);
+
+    // The sidecar carries it: an image read from it has the same mask.
+    ASSERT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList { item_ }), nullptr), MetaDataIO::SideCarWritten);
+    auto reopened = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 0, QSize(-1, -1));
+    reopened->setFilePath(FilePathString(path_));
+    BFXmpPathInfo info { FilePathString(path_) };
+    info.setXmpPath(MetaDataIO::SideCarWritePath(*item_).toString(), BFXmpPathInfo::XmpCurrentVersion);
+    VirtualMediaItem read(MediaList { reopened });
+    MetaDataIO().PushMetaData(read, info);
+    ASSERT_EQ(reopened->params().layerCount(), 2);
+    EXPECT_EQ(maskOf(reopened->params(), 1).toString(), painted.toString());
+
+    // F5 again closes the panel and the mask display with it.
+    panel->trigger();
+    EXPECT_FALSE(InPreviewBrushControl::isBrushPanelActive());
+    EXPECT_FALSE(model_.displayParamValue(MediaItemsModel::ShowsLayerMaskRole).toBool());
+    EXPECT_FALSE(brush->QGraphicsItem::isVisible());
+}

@@ -1,0 +1,741 @@
+// The brush control over a real preview scene: a 400 x 300 image item in a
+// MainScene shown by a view, painted on with real mouse events. Strokes,
+// steps and mask commands are read back from what the control reports.
+#include "InPreviewBrushControl.h"
+
+#include "BrushManager.h"
+#include "BrushPin.h"
+#include "BrushStroke.h"
+#include "ColorEdit.h"
+#include "ConstraintChooserWidget.h"
+#include "CoordinatePolygon.h"
+#include "DrawingTool.h"
+#include "PolygonPreviewControl.h"
+#include "SegmentationPanel.h"
+#include "SegmentationRegion.h"
+#include "QuadParameterControl.h"
+#include "QuadValues.h"
+#include "EditParameterTable.h"
+#include "FillMaskSolid.h"
+#include "FourCharCode.h"
+#include "GraphicsBrushCursorItem.h"
+#include "ImageMediaItem.h"
+#include "LCHpod.h"
+#include "IntSliderControl.h"
+#include "MainScene.h"
+#include "MediaItemsModel.h"
+#include "SharedSettings.h"
+#include "SimpleMediaItemsModel.h"
+
+#include <QAction>
+#include <QGraphicsRectItem>
+#include <QLineEdit>
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QTest>
+#include <QtMath>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const int kStrokes = fourCharCode("BRst");
+
+StrokeList reported(const QSignalSpy& spy, int i = -1)
+{
+    for (int at = i < 0 ? spy.count() - 1 : i; at >= 0; --at)
+        if (spy.at(at).at(0).toInt() == kStrokes)
+            return spy.at(at).at(1).value<StrokeList>();
+    return StrokeList();
+}
+
+int strokeReports(const QSignalSpy& spy)
+{
+    int n = 0;
+    for (const auto& call : spy)
+        n += call.at(0).toInt() == kStrokes;
+    return n;
+}
+
+class InPreviewBrushControlTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        registerEditParameters();
+        StrokeList::registerMetaType();
+    }
+
+    void SetUp() override
+    {
+        SharedSettings().remove(QStringLiteral("BrushManager"));
+        // One image with an adjustment layer over its base, the layer current.
+        item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(4000, 3000));
+        item->setMasterId(item->id());
+        MediaParams edit;
+        edit.appendLayer();
+        edit.setCurrentLayer(1);
+        edit.setValue(1, fourCharCode("Expo"), 1.0);
+        item->setParams(edit);
+        model.appendMediaItem(item);
+        model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+
+        scene.setSceneRect(0, 0, 400, 300);
+        image = new QGraphicsRectItem(0, 0, 400, 300);
+        image->setPen(Qt::NoPen);
+        scene.addItem(image);
+        control = new InPreviewBrushControl(&model, nullptr, nullptr);
+        control->setParentItem(image);
+        // The window's part: a reported mask becomes the current layer's.
+        QObject::connect(control, &ParameterControl::ValueChanged, [this](int key, const QVariant& value) {
+            if (key != kStrokes)
+                return;
+            MediaParams edit = item->params();
+            edit.setValue(edit.currentLayerIndex(), key, value);
+            item->setParams(edit);
+        });
+        control->QGraphicsItem::setVisible(true);
+        view.setScene(&scene);
+        view.setFrameShape(QFrame::NoFrame);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setFixedSize(400, 300);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        control->setPanelActive(true);
+        // A known brush: width 10, feathering 50, flow 50.
+        control->brushManager()->setWidth(10);
+        control->brushManager()->setFeathering(50);
+        control->brushManager()->setPressure(50);
+    }
+
+    void TearDown() override
+    {
+        control->setPanelActive(false);
+        delete control;
+        SharedSettings().remove(QStringLiteral("BrushManager"));
+    }
+
+    QPoint at(double x, double y) const { return view.mapFromScene(QPointF(x, y)); }
+
+    void drag(const QList<QPointF>& points, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mousePress(view.viewport(), Qt::LeftButton, modifiers, at(points.first().x(), points.first().y()));
+        for (int i = 1; i < points.size(); ++i) {
+            QMouseEvent move(QEvent::MouseMove, at(points[i].x(), points[i].y()), Qt::NoButton, Qt::LeftButton,
+                             modifiers);
+            QCoreApplication::sendEvent(view.viewport(), &move);
+        }
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, modifiers, at(points.last().x(), points.last().y()));
+    }
+
+    std::shared_ptr<ImageMediaItem> item;
+    SimpleMediaItemsModel model;
+    MainScene scene { QStringLiteral("brush-test") };
+    QGraphicsRectItem* image = nullptr;
+    QGraphicsView view;
+    InPreviewBrushControl* control = nullptr;
+};
+
+} // namespace
+
+TEST_F(InPreviewBrushControlTest, AStrokeIsNormalisedSpacedAndOneUndoStep)
+{
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    QSignalSpy progress(control, &InPreviewBrushControl::strokeInProgressChanged);
+    drag({ { 100, 100 }, { 150, 100 }, { 200, 100 } });
+
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Brushing;;Stroke Added"));
+    // Press, two moves and the release each report the list.
+    EXPECT_EQ(strokeReports(values), 4);
+    ASSERT_EQ(progress.count(), 2);
+    EXPECT_TRUE(progress.at(0).at(0).toBool());
+    EXPECT_FALSE(progress.at(1).at(0).toBool());
+
+    const StrokeList list = reported(values);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_FALSE(list.isInverted());
+    ASSERT_EQ(list.strokes().at(0)->type(), int(Stroke::BrushKind));
+    const auto* stroke = static_cast<const BrushStroke*>(list.strokes().at(0));
+    EXPECT_FALSE(stroke->points().isEmpty());
+    EXPECT_DOUBLE_EQ(stroke->points().first().x(), 0.25);
+    EXPECT_NEAR(stroke->points().first().y(), 1.0 / 3.0, 1e-9);
+    // Feathering 50 and flow 50 after their curves.
+    EXPECT_EQ(stroke->feathering(), 70);
+    EXPECT_EQ(stroke->pressure(), 20);
+    // Width: the brush diameter over the image's diagonal (500 here).
+    const double diameter = control->brushDiameterInPreview(10);
+    EXPECT_NEAR(stroke->width(), diameter / 500.0, 1e-6);
+    // Points every `spacing` pixels along the 100 px drag.
+    const float spacing = InPreviewBrushControl::strokeSpacing(400, 300, stroke->width(), 20);
+    ASSERT_GT(spacing, 0);
+    const double gap = 200.0 - stroke->points().last().x() * 400;
+    EXPECT_GE(gap, 0);
+    EXPECT_LE(gap, spacing);
+    for (int i = 1; i < stroke->points().size(); ++i)
+        EXPECT_NEAR((stroke->points()[i].x() - stroke->points()[i - 1].x()) * 400, spacing, 1e-3) << i;
+    // The working copy is what was reported, and the release wrote it.
+    EXPECT_EQ(control->strokeList(), list);
+}
+
+TEST_F(InPreviewBrushControlTest, TheEraserOnAnEmptyMaskStartsFromAFullOne)
+{
+    control->brushManager()->forceEraser();
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    drag({ { 50, 50 }, { 60, 60 } });
+    const StrokeList list = reported(values);
+    EXPECT_TRUE(list.isInverted());
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_TRUE(list.strokes().at(0)->isErasing());
+}
+
+TEST_F(InPreviewBrushControlTest, ShiftLocksTheAxisOnceTheDragIsLongEnough)
+{
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, at(100, 100));
+    const int afterPress = strokeReports(values);
+    // A wobble shorter than twice the spacing adds and reports nothing.
+    QMouseEvent wobble(QEvent::MouseMove, at(101, 101), Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(view.viewport(), &wobble);
+    EXPECT_EQ(strokeReports(values), afterPress);
+    // Mostly sideways: the stroke stays on the press's row.
+    QMouseEvent far(QEvent::MouseMove, at(200, 130), Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(view.viewport(), &far);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, at(200, 130));
+    const auto* stroke = static_cast<const BrushStroke*>(reported(values).strokes().last());
+    ASSERT_GT(stroke->points().size(), 2);
+    for (const QPointF& p : stroke->points())
+        EXPECT_NEAR(p.y(), 100.0 / 300.0, 1e-9);
+}
+
+TEST_F(InPreviewBrushControlTest, ShiftClickDrawsOnFromWhereTheLastStrokeEnded)
+{
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    drag({ { 100, 100 }, { 120, 100 } });
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, at(220, 100));
+    const StrokeList list = reported(values);
+    ASSERT_EQ(list.count(), 2);
+    const auto* second = static_cast<const BrushStroke*>(list.strokes().at(1));
+    // From the press point to the end of the first stroke, spaced.
+    EXPECT_GT(second->points().size(), 3);
+    EXPECT_DOUBLE_EQ(second->points().first().x(), 220.0 / 400.0);
+}
+
+TEST_F(InPreviewBrushControlTest, NoImageUnderTheControlMeansNoStroke)
+{
+    // The image item has nothing to show yet.
+    image->setRect(0, 0, 0, 0);
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    drag({ { 10, 10 }, { 30, 30 } });
+    EXPECT_EQ(strokeReports(values), 0);
+    EXPECT_EQ(undo.count(), 0);
+    EXPECT_TRUE(control->strokeList().isEmpty());
+}
+
+TEST_F(InPreviewBrushControlTest, ValuesFromElsewhereReloadAndEndAStrokeButNotWhileClosed)
+{
+    QSignalSpy progress(control, &InPreviewBrushControl::strokeInProgressChanged);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(100, 100));
+    ASSERT_TRUE(control->isStrokeInProgress());
+    // An undo lands mid-stroke: the stroke ends, the image's mask is loaded.
+    MediaParams before = item->params();
+    before.removeValue(kStrokes, 1);
+    item->setParams(before);
+    control->blockSignals(true);
+    control->SetValueWithKey(kStrokes, QVariant());
+    control->blockSignals(false);
+    EXPECT_FALSE(control->isStrokeInProgress());
+    ASSERT_EQ(progress.count(), 2);
+    EXPECT_TRUE(control->strokeList().isEmpty());
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(100, 100));
+
+    // Closed, it takes no value.
+    MediaParams edit = item->params();
+    StrokeList painted;
+    FillMaskSolid fill;
+    painted.addStroke(fill);
+    edit.setValue(1, kStrokes, QVariant::fromValue(painted));
+    item->setParams(edit);
+    control->setPanelActive(false);
+    control->SetValueWithKey(kStrokes, QVariant());
+    EXPECT_TRUE(control->strokeList().isEmpty());
+    control->setPanelActive(true);
+    EXPECT_EQ(control->strokeList().count(), 1);
+}
+
+TEST_F(InPreviewBrushControlTest, OpeningTwiceIsOneActivation)
+{
+    QSignalSpy active(control, &InPreviewParameterControl::activeChanged);
+    control->setPanelActive(true);
+    EXPECT_EQ(active.count(), 0);
+    EXPECT_TRUE(InPreviewBrushControl::isBrushPanelActive());
+    control->setPanelActive(false);
+    control->setPanelActive(false);
+    EXPECT_EQ(active.count(), 1);
+    EXPECT_FALSE(InPreviewBrushControl::isBrushPanelActive());
+    EXPECT_FALSE(control->showMaskAction()->isEnabled());
+    control->setPanelActive(true);
+}
+
+TEST_F(InPreviewBrushControlTest, BrushStepsMoveByOneWithinTheRange)
+{
+    BrushManager* brush = control->brushManager();
+    const struct
+    {
+        double width;
+        bool up;
+        double expected;
+    } widths[] = { { 15.5, false, 14.5 }, { 15.5, true, 16.5 }, { 99.5, true, 100 }, { 0.4, false, 0 },
+                   { 100, true, 100 } };
+    for (const auto& c : widths) {
+        brush->setWidth(c.width);
+        c.up ? control->increaseBrushSize() : control->decreaseBrushSize();
+        EXPECT_DOUBLE_EQ(brush->width(), c.expected) << c.width;
+    }
+    brush->setFeathering(100);
+    QSignalSpy feathering(brush, &BrushManager::featheringChanged);
+    ASSERT_TRUE(feathering.isValid());
+    control->increaseBrushFeathering();
+    EXPECT_EQ(feathering.count(), 0);
+    brush->setPressure(0);
+    control->decreaseBrushPressure();
+    control->increaseBrushPressure();
+    EXPECT_EQ(brush->pressure(), 1);
+    // The cursor follows.
+    EXPECT_EQ(control->brushCursor()->pressure(), 1);
+    EXPECT_EQ(control->flowControl()->currentValue(), 1);
+}
+
+TEST_F(InPreviewBrushControlTest, ResetClearsTheLinkThenTheMaskInOneStep)
+{
+    drag({ { 100, 100 }, { 150, 150 } });
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    control->resetMaskAction()->trigger();
+    ASSERT_EQ(values.count(), 3);
+    EXPECT_EQ(values.at(0).at(0).toInt(), fourCharCode("BRlm"));
+    EXPECT_EQ(values.at(1).at(0).toInt(), fourCharCode("BRli"));
+    EXPECT_EQ(values.at(2).at(0).toInt(), kStrokes);
+    EXPECT_TRUE(reported(values).isEmpty());
+    EXPECT_TRUE(reported(values).isInverted());
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Brushing;;Reset"));
+}
+
+TEST_F(InPreviewBrushControlTest, FillThenEraseAndInvert)
+{
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    control->fillMaskAction()->trigger();
+    StrokeList list = reported(values);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.strokes().at(0)->type(), int(Stroke::FillKind));
+    EXPECT_EQ(undo.last().at(0).toString(), QStringLiteral("Brushing;;Fill Mask"));
+    // After a fill the brush erases.
+    EXPECT_TRUE(control->brushManager()->eraser());
+    EXPECT_TRUE(control->eraserButton()->isChecked());
+    EXPECT_FALSE(control->brushButton()->isChecked());
+
+    const bool wasInverted = list.isInverted();
+    control->invertMaskAction()->trigger();
+    list = reported(values);
+    EXPECT_NE(list.isInverted(), wasInverted);
+    EXPECT_EQ(undo.last().at(0).toString(), QStringLiteral("Brushing;;Invert Mask"));
+    EXPECT_EQ(undo.count(), 2);
+}
+
+TEST_F(InPreviewBrushControlTest, HoldingMShowsTheMaskAndRepeatsAreIgnored)
+{
+    QWidget window;
+    InPreviewBrushControl::WindowHooks hooks;
+    hooks.window = &window;
+    control->setPanelActive(false);
+    control->setWindowHooks(hooks);
+    control->setPanelActive(true);
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_M, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &press);
+    EXPECT_TRUE(control->showMaskAction()->isChecked());
+    // Auto-repeat pairs while held change nothing.
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_M, Qt::NoModifier, QString(), true);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_M, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(&window, &up);
+        QCoreApplication::sendEvent(&window, &down);
+        EXPECT_TRUE(control->showMaskAction()->isChecked()) << i;
+    }
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_M, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &release);
+    EXPECT_FALSE(control->showMaskAction()->isChecked());
+    // Shown: the layer, then the mask mode; hidden: the plain mode.
+    ASSERT_GE(values.count(), 2);
+    EXPECT_EQ(values.at(0).at(0).toInt(), fourCharCode("PDls"));
+    EXPECT_EQ(values.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(values.at(1).at(0).toInt(), fourCharCode("BKpm"));
+    EXPECT_EQ(values.at(1).at(1).toInt(), MediaItemsModel::LayerMaskDisplayMode);
+
+    // Alt toggles to the eraser once while held, and back on release.
+    QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QKeyEvent altAgain(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier, QString(), true);
+    QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &alt);
+    QCoreApplication::sendEvent(&window, &altAgain);
+    EXPECT_TRUE(control->brushManager()->eraser());
+    QCoreApplication::sendEvent(&window, &altUp);
+    EXPECT_FALSE(control->brushManager()->eraser());
+}
+
+TEST(InPreviewBrushControlRules, WheelStepsDiameterAndLayerMasks)
+{
+    const struct
+    {
+        int delta;
+        int lines;
+        bool natural;
+        int steps;
+    } wheel[] = { { 120, 3, false, 3 }, { 10, 3, false, 3 }, { -120, 3, false, -3 }, { 120, 3, true, -3 },
+                  { 240, 1, false, 2 } };
+    for (const auto& c : wheel)
+        EXPECT_EQ(InPreviewBrushControl::wheelSteps(c.delta, c.lines, c.natural), c.steps) << c.delta;
+
+    registerEditParameters();
+    SimpleMediaItemsModel model;
+    InPreviewBrushControl loose(&model, nullptr, nullptr);
+    // No scene: 1000 x 800 stands in.
+    EXPECT_NEAR(loose.brushDiameterInPreview(0), 8.45, 0.01);
+    EXPECT_NEAR(loose.brushDiameterInPreview(100), 836.76, 0.01);
+    EXPECT_EQ(loose.GetParameterKeys(), (QVector<int> { fourCharCode("BRst"), fourCharCode("BRls"),
+                                                         fourCharCode("BRlm"), fourCharCode("BRli") }));
+
+    MediaParams edit;
+    edit.appendLayer();
+    EXPECT_FALSE(InPreviewBrushControl::isLayerMaskEmpty(1, edit));
+    EXPECT_FALSE(InPreviewBrushControl::isLayerMaskEmpty(5, edit));
+    edit.setValue(1, kStrokes, QVariant::fromValue(StrokeList(false)));
+    EXPECT_TRUE(InPreviewBrushControl::isLayerMaskEmpty(1, edit));
+    edit.setValue(1, kStrokes, QVariant::fromValue(StrokeList(true)));
+    EXPECT_FALSE(InPreviewBrushControl::isLayerMaskEmpty(1, edit));
+}
+
+TEST_F(InPreviewBrushControlTest, TheCursorFollowsThePointerAndShowsTheEraser)
+{
+    control->brushManager()->setWidth(30);
+    control->brushManager()->setFeathering(40);
+    QTest::mouseMove(view.viewport(), at(200, 150));
+    QTest::qWait(80);
+    GraphicsBrushCursorItem* cursor = control->brushCursor();
+    EXPECT_TRUE(cursor->isVisible());
+    EXPECT_EQ(cursor->pos(), QPointF(200, 150));
+    EXPECT_FLOAT_EQ(cursor->diameter(), control->brushDiameterInPreview(30));
+    EXPECT_EQ(control->QGraphicsItem::cursor().shape(), Qt::BlankCursor);
+    // Alt held while hovering: the eraser, shown by its minus.
+    QTest::mouseMove(view.viewport(), at(210, 150));
+    QGraphicsSceneHoverEvent hover(QEvent::GraphicsSceneHoverMove);
+    hover.setPos(QPointF(210, 150));
+    hover.setModifiers(Qt::AltModifier);
+    scene.sendEvent(control, &hover);
+    EXPECT_TRUE(control->brushManager()->eraser());
+    EXPECT_TRUE(cursor->isEraser());
+    QTest::qWait(80);
+    image->setBrush(QColor(120, 140, 110));
+    view.viewport()->grab().save(QStringLiteral("/tmp/masks-brush-cursor.png"));
+
+    EXPECT_TRUE(control->QWidget::isEnabled());
+    EXPECT_TRUE(control->eraserButton()->isChecked());
+}
+
+TEST_F(InPreviewBrushControlTest, AColourEditLimitsTheMaskAndASecondOneAddsAConstraint)
+{
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    QSignalSpy edits(control, &InPreviewBrushControl::addColorEdit);
+    ColorEdit oranges;
+    oranges.from.hue.setDisplayPoints(20, 30, 50, 60);
+    control->brushManager()->forceEraser();
+    control->addColorConstraint(oranges.toJson());
+    StrokeList list = reported(values);
+    // The untouched mask is filled for the constraint, which holds the hues.
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.strokes().at(0)->type(), int(Stroke::FillKind));
+    EXPECT_EQ(list.strokes().at(0)->podIndex(), 1);
+    EXPECT_TRUE(list.colorConstraints().constraint(1).hue.isRestricting());
+    EXPECT_FLOAT_EQ(list.colorConstraints().constraint(1).hue.fullStart(), oranges.from.hue.fullStart());
+    EXPECT_NEAR(oranges.from.hue.fullStart(), qDegreesToRadians(30.0), 1e-4);
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Color Constraint;;Added"));
+    EXPECT_FALSE(control->brushManager()->eraser());
+
+    // A second: its own constraint and fill; new strokes belong to it.
+    ColorEdit blues;
+    blues.from.hue.setDisplayPoints(200, 210, 240, 250);
+    control->addColorConstraint(blues.toJson());
+    list = reported(values);
+    EXPECT_EQ(list.colorConstraints().ids(), (QList<int> { 1, 2 }));
+    EXPECT_EQ(control->currentConstraintId(), 2);
+    EXPECT_EQ(list.count(), 2);
+    drag({ { 100, 100 }, { 150, 100 } });
+    EXPECT_EQ(reported(values).strokes().last()->podIndex(), 2);
+
+    // The active constraint goes back to the colour editor as an edit.
+    control->onCopyToColorEdit();
+    ASSERT_EQ(edits.count(), 1);
+    ColorEdit back;
+    back.fromJson(edits.at(0).at(0).toString());
+    EXPECT_FLOAT_EQ(back.from.hue.fullStart(), blues.from.hue.fullStart());
+}
+
+TEST_F(InPreviewBrushControlTest, PinsStandForEachLayersConstraintsAndADragMovesTheStrokes)
+{
+    // Layer 0 has one constraint and no stroke; layer 1 two, the first painted.
+    MediaParams edit = item->params();
+    StrokeList base(true);
+    StrokeList painted(false);
+    BrushStroke stroke(false, 50, 50, QPointF(0.25, 0.5), 1, 0.05);
+    stroke.addPoint(QPointF(0.3, 0.5));
+    painted.addStroke(stroke);
+    ColorEdit blues;
+    blues.from.hue.setDisplayPoints(200, 210, 240, 250);
+    painted.colorConstraints().addConstraint(std::make_shared<LCHpod>(blues.from));
+    edit.setValue(0, kStrokes, QVariant::fromValue(base));
+    edit.setValue(1, kStrokes, QVariant::fromValue(painted));
+    item->setParams(edit);
+    control->setPanelActive(false);
+    control->setPanelActive(true);
+    ASSERT_EQ(control->pins().size(), 2);
+    EXPECT_EQ(control->pins().at(0).size(), 1);
+    ASSERT_EQ(control->pins().at(1).size(), 2);
+    EXPECT_FALSE(control->pins().at(0).value(1)->isActive());
+    BrushPin* pin = control->pins().at(1).value(1);
+    EXPECT_TRUE(pin->isActive());
+    EXPECT_EQ(pin->pos(), QPointF(100, 150));
+    // No stroke of constraint 2: no place, hidden.
+    EXPECT_EQ(control->pins().at(1).value(2)->pos(), QPointF(-1, -1));
+    EXPECT_FALSE(control->pins().at(1).value(2)->isVisible());
+    // "Always" shows the current layer's pins only.
+    control->setShowPinsPolicy(1);
+    EXPECT_TRUE(pin->isVisible());
+    EXPECT_FALSE(control->pins().at(0).value(1)->isVisible());
+
+    // Dragged 40 px right: the constraint's strokes move by 0.1 of the width.
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(100, 150));
+    for (int x = 105; x <= 140; x += 5) {
+        QMouseEvent move(QEvent::MouseMove, at(x, 150), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &move);
+    }
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(140, 150));
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Brushing;;Moved"));
+    const StrokeList moved = reported(values);
+    ASSERT_EQ(moved.count(), 1);
+    const auto* after = static_cast<const BrushStroke*>(moved.strokes().at(0));
+    EXPECT_NEAR(after->points().at(0).x(), 0.35, 1e-6);
+    EXPECT_NEAR(after->points().at(1).x(), 0.4, 1e-6);
+    EXPECT_NEAR(after->points().at(0).y(), 0.5, 1e-6);
+    // No stroke was painted by the drag.
+    EXPECT_EQ(moved.strokes().size(), 1);
+}
+
+TEST_F(InPreviewBrushControlTest, TheFirstStrokeOfAConstraintPlacesItsPin)
+{
+    control->setShowPinsPolicy(1);
+    drag({ { 100, 100 }, { 150, 100 } });
+    ASSERT_EQ(control->pins().size(), 2);
+    BrushPin* pin = control->pins().at(1).value(1);
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(pin->pos(), QPointF(100, 100));
+    EXPECT_TRUE(pin->isVisible());
+    // A later stroke, away from the pin, leaves it where it is.
+    drag({ { 300, 200 }, { 350, 200 } });
+    EXPECT_EQ(control->pins().at(1).value(1)->pos(), QPointF(100, 100));
+}
+
+TEST_F(InPreviewBrushControlTest, ConstraintsAreAddedChosenAndRemovedThroughTheChooser)
+{
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    drag({ { 100, 100 }, { 150, 100 } });
+    emit control->constraintChooser()->addConstraint();
+    EXPECT_EQ(reported(values).colorConstraints().ids(), (QList<int> { 1, 2 }));
+    EXPECT_EQ(control->currentConstraintId(), 2);
+    EXPECT_EQ(control->constraintChooser()->activeKey(), 2);
+    EXPECT_EQ(undo.last().at(0).toString(), QStringLiteral("Color Constraint;;Added"));
+    drag({ { 200, 200 }, { 250, 200 } });
+    EXPECT_EQ(reported(values).strokes().last()->podIndex(), 2);
+    // Choosing makes no step.
+    const int steps = undo.count();
+    emit control->constraintChooser()->changeActiveConstraint(1);
+    EXPECT_EQ(control->currentConstraintId(), 1);
+    EXPECT_EQ(undo.count(), steps);
+    // Removing takes the constraint's strokes along; the last one stays.
+    emit control->constraintChooser()->removeConstraint(2);
+    const StrokeList left = reported(values);
+    EXPECT_EQ(left.colorConstraints().ids(), (QList<int> { 1 }));
+    EXPECT_EQ(left.count(), 1);
+    EXPECT_EQ(undo.last().at(0).toString(), QStringLiteral("Color Constraint;;Removed"));
+    const int before = undo.count();
+    emit control->constraintChooser()->removeConstraint(1);
+    EXPECT_EQ(undo.count(), before);
+}
+
+TEST_F(InPreviewBrushControlTest, ARangeAloneDefinesTheMaskOfItsConstraint)
+{
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    // Lightness 20 to 60 on an untouched mask: filled, then limited.
+    QuadValues mid;
+    mid.leftFeather = 10;
+    mid.left = 20;
+    mid.right = 60;
+    mid.rightFeather = 70;
+    emit control->rangeControl(0)->updateValues(mid);
+    const StrokeList list = reported(values);
+    ASSERT_EQ(list.count(), 1) << list.toString().toStdString() << " reports " << values.count();
+    EXPECT_EQ(list.strokes().at(0)->type(), int(Stroke::FillKind));
+    const LCHpod constraint = list.colorConstraints().constraint(1);
+    EXPECT_TRUE(constraint.lum.isRestricting());
+    EXPECT_NEAR(constraint.lum.low(), 0.2, 1e-6);
+    EXPECT_NEAR(constraint.lum.high(), 0.6, 1e-6);
+    EXPECT_FALSE(constraint.hue.isRestricting());
+    // The same values again change nothing.
+    const int reports = values.count();
+    emit control->rangeControl(0)->updateValues(mid);
+    EXPECT_EQ(values.count(), reports);
+}
+
+TEST_F(InPreviewBrushControlTest, ThePalettesToolsSwitchTheBrushAndItReturnsWithThePanel)
+{
+    DrawingTool* palette = control->drawingTool();
+    ASSERT_NE(palette, nullptr);
+    if (!palette->isVisible())
+        QTest::mouseClick(control->drawingToolPopOutButton(), Qt::LeftButton);
+    ASSERT_TRUE(palette->isVisible());
+    QTest::mouseClick(palette->toolButton(DrawingTool::EraserTool), Qt::LeftButton);
+    EXPECT_TRUE(control->brushManager()->eraser());
+    EXPECT_EQ(palette->tool(), DrawingTool::EraserTool);
+    // A tool this panel has no controls for leaves the brush as it was.
+    QTest::mouseClick(palette->toolButton(DrawingTool::LassoTool), Qt::LeftButton);
+    EXPECT_EQ(palette->tool(), DrawingTool::EraserTool);
+    EXPECT_TRUE(palette->toolButton(DrawingTool::EraserTool)->isChecked());
+    // The brush's own switch shows on the palette.
+    control->brushManager()->forceBrush();
+    EXPECT_EQ(palette->tool(), DrawingTool::BrushTool);
+
+    control->setPanelActive(false);
+    EXPECT_FALSE(palette->isVisible());
+    EXPECT_TRUE(control->drawingToolPopOutButton()->isChecked());
+    control->setPanelActive(true);
+    EXPECT_TRUE(palette->isVisible());
+}
+
+TEST_F(InPreviewBrushControlTest, APolygonDrawnInTheSelectionSubPanelBecomesTheMasksSelection)
+{
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    control->selectionSubPanelAction()->trigger();
+    PolygonPreviewControl* polygons = control->polygonControl();
+    ASSERT_EQ(polygons->parentItem(), image);
+    EXPECT_TRUE(polygons->QGraphicsItem::isVisible());
+    EXPECT_TRUE(control->selectionPanel()->isVisibleTo(control));
+    // Three corners, then a click on the first closes it.
+    for (const QPointF& p : { QPointF(100, 75), QPointF(300, 75), QPointF(200, 225) })
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(p.x(), p.y()));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(102, 76));
+    ASSERT_EQ(undo.count(), 4);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Selection;;Point added"));
+    EXPECT_EQ(undo.at(3).at(0).toString(), QStringLiteral("Selection;;Completed"));
+    StrokeList list = reported(values);
+    const int at = list.indexOfFirst(Stroke::SegmentationKind);
+    ASSERT_GE(at, 0);
+    const auto* region = static_cast<const SegmentationRegion*>(list.strokes().at(at));
+    ASSERT_EQ(region->polygons().size(), 1);
+    const CoordinatePolygon* polygon = region->polygons().first();
+    EXPECT_TRUE(polygon->polygonComplete());
+    EXPECT_TRUE(polygon->isInclude());
+    ASSERT_EQ(polygon->coordinateCount(), 3);
+    // -1..1 across the image.
+    EXPECT_NEAR(polygon->coordinateAt(0)._coordinate.x(), -0.5, 1e-9);
+    EXPECT_NEAR(polygon->coordinateAt(0)._coordinate.y(), -0.5, 1e-9);
+    EXPECT_NEAR(polygon->coordinateAt(2)._coordinate.y(), 0.5, 1e-9);
+    EXPECT_DOUBLE_EQ(list.colorConstraints().sensitivity(), 1.5);
+    view.viewport()->grab().save(QStringLiteral("/tmp/masks-selection-polygon.png"));
+    control->resize(360, control->sizeHint().height());
+
+    // Clear: no selection left, one step.
+    QTest::mouseClick(control->selectionPanel()->clearButton(), Qt::LeftButton);
+    list = reported(values);
+    EXPECT_EQ(list.indexOfFirst(Stroke::SegmentationKind), -1);
+    EXPECT_DOUBLE_EQ(list.colorConstraints().sensitivity(), 0);
+    EXPECT_EQ(undo.last().at(0).toString(), QStringLiteral("Selection;;Clear"));
+    // Back to the brush: the polygons go from the preview.
+    control->brushSubPanelAction()->trigger();
+    EXPECT_FALSE(polygons->QGraphicsItem::isVisible());
+}
+
+TEST_F(InPreviewBrushControlTest, DeleteTakesTheBrushStrokesButNotWhileTyping)
+{
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    InPreviewBrushControl::WindowHooks hooks;
+    hooks.window = &window;
+    control->setPanelActive(false);
+    control->setWindowHooks(hooks);
+    control->setPanelActive(true);
+    drag({ { 100, 100 }, { 150, 100 } });
+    control->fillMaskAction()->trigger();
+    control->brushManager()->forceBrush();
+    drag({ { 100, 200 }, { 150, 200 } });
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+
+    // Typing in a field: the key is the field's.
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    field->setFocus();
+    QApplication::setActiveWindow(&window);
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &typed);
+    EXPECT_EQ(undo.count(), 0);
+
+    field->clearFocus();
+    QApplication::setActiveWindow(&view);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &press);
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Brushing;;Cleared"));
+    // The fill stays; no brush stroke is left; the layer is still there.
+    const StrokeList list = reported(values);
+    EXPECT_EQ(list.indexOfFirst(Stroke::BrushKind), -1);
+    EXPECT_NE(list.indexOfFirst(Stroke::FillKind), -1);
+    // Nothing more to delete: nothing happens.
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &again);
+    EXPECT_EQ(undo.count(), 1);
+    EXPECT_EQ(item->params().layerCount(), 2);
+}
+
+TEST_F(InPreviewBrushControlTest, AHostileStoredMaskIsLoadedWithoutHarmAndLeftAsItIs)
+{
+    // Points that are not numbers, a negative width, an unknown constraint.
+    MediaParams edit = item->params();
+    const QString hostile = QStringLiteral(
+        "[false,[[[nan,inf],[0.1,0.2]],-5,50,10,0,7],[[[0.3,0.3]],0.05,50,10,0,1]]]");
+    edit.setValue(1, kStrokes, hostile);
+    item->setParams(edit);
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    control->setPanelActive(false);
+    control->setPanelActive(true);
+    EXPECT_EQ(strokeReports(values), 0);
+    EXPECT_EQ(item->params().value(kStrokes, 1).toString(), hostile);
+    for (const Stroke* stroke : control->strokeList().strokes())
+        if (stroke->type() == Stroke::BrushKind)
+            for (const QPointF& p : static_cast<const BrushStroke*>(stroke)->points())
+                EXPECT_TRUE(qIsFinite(p.x()) && qIsFinite(p.y()));
+}
