@@ -734,8 +734,11 @@ TEST_F(InPreviewBrushControlTest, AHostileStoredMaskIsLoadedWithoutHarmAndLeftAs
     control->setPanelActive(true);
     EXPECT_EQ(strokeReports(values), 0);
     EXPECT_EQ(item->params().value(kStrokes, 1).toString(), hostile);
-    for (const Stroke* stroke : control->strokeList().strokes())
-        if (stroke->type() == Stroke::BrushKind)
-            for (const QPointF& p : static_cast<const BrushStroke*>(stroke)->points())
+    for (const Stroke* stroke : control->strokeList().strokes()) {
+        if (stroke->type() == Stroke::BrushKind) {
+            for (const QPointF& p : static_cast<const BrushStroke*>(stroke)->points()) {
                 EXPECT_TRUE(qIsFinite(p.x()) && qIsFinite(p.y()));
+            }
+        }
+    }
 }
