@@ -16,6 +16,7 @@ class ActionCatalogue;
 class BFRollUpControl;
 class BFRollUpMonitor;
 class BasicPanel;
+class ThumbnailControlMaster;
 class CameraPresetManager;
 class ControlPanel;
 class NoiseReductionPanel;
@@ -356,4 +357,13 @@ private:
     QAction* m_cropAndTransformAction = nullptr;
     QAction* m_cropAndRotateAction = nullptr;
     QAction* m_spotHealAction = nullptr;
+
+    // The thumbnails' controls and the thumbnail menu of the grid and the
+    // preview (LumivaneWindowPreview.cpp).
+public:
+    ThumbnailControlMaster* thumbnailControlMaster() const { return m_thumbnailControlMaster; }
+
+private:
+    void createThumbnailControls();
+    ThumbnailControlMaster* m_thumbnailControlMaster = nullptr;
 };

@@ -19,6 +19,7 @@ class QGraphicsItem;
 class QTimer;
 class QWindow;
 class RequestServer;
+class ThumbnailControlMaster;
 class ThumbnailModel;
 class VideoPlayer;
 
@@ -154,6 +155,9 @@ public:
     // The followed list's thumbnail of an item; null when the list has none.
     ThumbnailModel* thumbnailForId(const QUuid& id) const;
     void showViewContextMenu(const QPoint& globalPos, const QPersistentModelIndex& index, const QString& settingId);
+    // The thumbnail menu the views show, with the area's own last entry
+    // ("Customize..." of the preview) and an extra one (full screen).
+    void setControlMaster(ThumbnailControlMaster* master, QAction* lastAction = nullptr, QAction* extraAction = nullptr);
 
     // Hover colour sampling: 0 one pixel, 1 a 5 x 5 weighted average.
     int sampleSize() const { return m_sampleSize; }
@@ -294,6 +298,9 @@ private:
     std::shared_ptr<ColorManager::ColorTransformWrapper> m_hoverTransform;
     QPointer<TransformMinder> m_transformMinder;
     QPointer<QObject> m_videoPlayer;
+    QPointer<QObject> m_controlMaster;
+    QPointer<QAction> m_menuLastAction;
+    QPointer<QAction> m_menuExtraAction;
     int m_sampleSize = 1;
     QActionGroup* m_sampleSizeGroup = nullptr;
     QPointF m_hoverPos;

@@ -264,9 +264,41 @@ ThumbnailControlFrame* ThumbnailControlMaster::createControlFrame()
     freeFrames_.append(frame);
     connect(frame->metadataWidget(), &ClickableGraphicsWidget::clicked, this,
             [this] { emit metadataClicked(metadataValue_); });
+    connect(frame, &ThumbnailControlFrame::setFlag, this, [this, frame](FlagPicker::FlagState flag) {
+        applyTagging(frame, [&](MediaItemsSelectionModel* selection, bool many) {
+            return many ? selection->setFlagState(flag, true) : selection->setFlagState(QModelIndex(frame->index()), flag);
+        });
+    });
+    connect(frame, &ThumbnailControlFrame::setRating, this, [this, frame](int rating) {
+        applyTagging(frame, [&](MediaItemsSelectionModel* selection, bool many) {
+            return many ? selection->setStarRating(rating, true)
+                        : selection->setStarRating(QModelIndex(frame->index()), rating);
+        });
+    });
+    connect(frame, &ThumbnailControlFrame::setColorLabel, this, [this, frame](ColorLabelPicker::ColorLabel label) {
+        applyTagging(frame, [&](MediaItemsSelectionModel* selection, bool many) {
+            return many ? selection->setColorLabel(label, true)
+                        : selection->setColorLabel(QModelIndex(frame->index()), label);
+        });
+    });
+    connect(frame, &ThumbnailControlFrame::convertToDng, this, [this, frame] {
+        if (frame->index().isValid())
+            emit convertToDNG(frame->index());
+    });
     ClickableGraphicsWidget* line = frame->metadataWidget();
     connect(line, &ClickableGraphicsWidget::editingFinished, this, &ThumbnailControlMaster::onMetadataEditingFinished);
     return frame;
+}
+
+void ThumbnailControlMaster::applyTagging(ThumbnailControlFrame* frame,
+                                          const std::function<bool(MediaItemsSelectionModel*, bool)>& apply)
+{
+    if (!model_ || !frame->index().isValid())
+        return;
+    auto* selection = static_cast<MediaItemsSelectionModel*>(model_->selectionModel());
+    const bool many = selection->isSelected(frame->index());
+    if (!apply(selection, many))
+        frame->refreshTagging();
 }
 
 ThumbnailControlFrame* ThumbnailControlMaster::reserveControlFrame(const QModelIndex& index, bool& wasNew)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ThumbnailFrameHost.h"
+#include "ThumbnailFramePool.h"
 
 #include <QHash>
 #include <QObject>
@@ -16,6 +17,7 @@ class CopyPaster;
 class Exporter;
 class ExternalEditorModel;
 class MediaItemsModel;
+class MediaItemsSelectionModel;
 class QAction;
 class QActionGroup;
 class QGraphicsItem;
@@ -29,7 +31,7 @@ class VideoPlayer;
 // lines show, owns the actions of the thumbnail context menu and builds
 // that menu, renames from a thumbnail and opens items in external editors.
 // What it does not do itself it announces for the window and the view.
-class ThumbnailControlMaster : public QObject, public ThumbnailFrameHost
+class ThumbnailControlMaster : public QObject, public ThumbnailFrameHost, public ThumbnailFramePool
 {
     Q_OBJECT
 
@@ -63,9 +65,9 @@ public:
     void setRatingPickerSmall(QGraphicsWidget* picker, bool small) override;
 
     // The pool: the last frame given back is handed out first.
-    void setFrameParent(QGraphicsItem* item);
-    ThumbnailControlFrame* reserveControlFrame(const QModelIndex& index, bool& wasNew);
-    void releaseControlFrame(ThumbnailControlFrame* frame);
+    void setFrameParent(QGraphicsItem* item) override;
+    ThumbnailControlFrame* reserveControlFrame(const QModelIndex& index, bool& wasNew) override;
+    void releaseControlFrame(ThumbnailControlFrame* frame) override;
     int availableControlFrames() const { return freeFrames_.size(); }
     int reservedControlFrames() const { return reservedFrames_.size(); }
     int metadataValue() const { return metadataValue_; }
@@ -123,6 +125,9 @@ signals:
 private:
     QAction* addAction(const QString& key, const QString& text, void (ThumbnailControlMaster::*slot)());
     ThumbnailControlFrame* createControlFrame();
+    // A frame's flag, rating and label go to its item, or to the selection
+    // when the item is selected; a refused change shows the model's values again.
+    void applyTagging(ThumbnailControlFrame* frame, const std::function<bool(MediaItemsSelectionModel*, bool)>& apply);
     void updateFileActionsEnabled();
     void updateTagActionChecks();
     bool contextSelected() const;
