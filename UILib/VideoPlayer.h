@@ -18,6 +18,7 @@ class VideoPlayer : public QMediaPlayer
 
 public:
     enum VideoMode { Inline = 0, Window = 1, External = 2 };
+    static constexpr int kMediaItemRole = 257;
     static constexpr int kFilePathRole = 259;
     static constexpr int kFileTypeRole = 292;
     // The file-type code of a video (1 is a camera raw file).
