@@ -103,8 +103,11 @@ MetadataEditBar::MetadataEditBar(QWidget* parent)
     playerSlider_->setFixedWidth(100);
     timeEdit_ = new QLineEdit(videoHolder_);
     timeEdit_->setObjectName(QStringLiteral("videoTimeLineEdit"));
-    timeEdit_->setFixedWidth(40);
+    // 40 px, or what "00:00" needs in this font.
+    timeEdit_->setFixedWidth(qMax(40, timeEdit_->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 8));
     timeEdit_->setReadOnly(true);
+    timeEdit_->setFrame(false);
+    timeEdit_->setAlignment(Qt::AlignCenter);
     volumeButton_ = new QToolButton(videoHolder_);
     volumeButton_->setObjectName(QStringLiteral("volumeButton"));
     volumeButton_->setFixedSize(24, 24);
