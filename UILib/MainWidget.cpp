@@ -581,6 +581,15 @@ ThumbnailModel* MainWidget::thumbnailForId(const QUuid& id) const
     return nullptr;
 }
 
+bool MainWidget::preCacheAreas(const ImageMediaItem& item, IntRect& fullImageScaled, IntRect& desiredArea) const
+{
+    MainView* view = m_toolView ? m_toolView.data() : mainView();
+    if (!view || !view->scene())
+        return false;
+    view->scene()->calculateScaledAreaAndDesiredAreaForPreCaching(item, fullImageScaled, desiredArea);
+    return !fullImageScaled.IsEmpty() && !desiredArea.IsEmpty();
+}
+
 void MainWidget::setControlMaster(ThumbnailControlMaster* master, QAction* lastAction, QAction* extraAction)
 {
     m_controlMaster = master;

@@ -120,6 +120,9 @@ public:
     double currentPreviewScale() const;
     double currentScale() const { return m_currentScale; }
     void refreshViews();
+    // What the current item's view would ask first for an item: the whole
+    // image at its scale and the part of it to render. False when empty.
+    bool preCacheAreas(const ImageMediaItem& item, IntRect& fullImageScaled, IntRect& desiredArea) const;
     void invalidateItem(const std::shared_ptr<ImageMediaItem>& item);
 
     // Whether the views carry an info overlay.

@@ -1,12 +1,14 @@
 #include "PreCacheSpeculator.h"
 
 #include "ImageMediaItem.h"
+#include "MainWidget.h"
 #include "MediaCache.h"
 #include "SpeculationView.h"
 #include "ThumbnailModel.h"
 
 #include <QAbstractItemModel>
 #include <QItemSelectionModel>
+#include <QPointer>
 #include <QSettings>
 #include <QTimer>
 
@@ -63,6 +65,21 @@ void PreCacheSpeculator::setEnabled(bool enabled)
 {
     enabled_ = enabled;
     QSettings().setValue(QStringLiteral("Debug/speculationEnabled"), enabled);
+}
+
+void PreCacheSpeculator::setPreviewArea(MainWidget* area)
+{
+    QPointer<MainWidget> preview(area);
+    areas_ = [preview](const ImageMediaItem& item, IntRect& full, IntRect& desired) {
+        return preview && preview->preCacheAreas(item, full, desired);
+    };
+    if (area) {
+        profile_ = area->colorProfile();
+        connect(area, &MainWidget::colorProfileChanged, this, [this, preview] {
+            if (preview)
+                profile_ = preview->colorProfile();
+        });
+    }
 }
 
 void PreCacheSpeculator::attachGridView(SpeculationView* view)

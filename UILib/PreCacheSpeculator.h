@@ -11,6 +11,7 @@
 #include <functional>
 
 class ImageMediaItem;
+class MainWidget;
 class MediaCache;
 class QAbstractItemModel;
 class QItemSelectionModel;
@@ -44,6 +45,8 @@ public:
     // The preview's first geometry for an item, and its display profile.
     void setAreaProvider(AreaProvider provider) { areas_ = std::move(provider); }
     void setDisplayProfile(ColorManager::ColorProfilePtr profile) { profile_ = std::move(profile); }
+    // The preview whose first geometry and display profile entries take.
+    void setPreviewArea(MainWidget* area);
     // Plans also go here (tests, and the hit-ratio benchmark).
     void setHandOver(HandOver handOver) { handOver_ = std::move(handOver); }
 

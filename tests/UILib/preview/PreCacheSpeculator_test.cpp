@@ -4,6 +4,7 @@
 // rule in real time).
 #include "ImageMediaItem.h"
 #include "MediaItem.h"
+#include "MainWidget.h"
 #include "PreCacheSpeculator.h"
 #include "SpeculationView.h"
 #include "ThumbnailModel.h"
@@ -274,4 +275,21 @@ TEST_F(SpeculatorTest, TheShortCountdownPlansInRealTime)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !handed.isEmpty(); }, 3000));
     EXPECT_GE(clock.elapsed(), 450);
     EXPECT_LT(clock.elapsed(), 2000);
+}
+
+TEST_F(SpeculatorTest, EntriesTakeThePreviewsFirstGeometry)
+{
+    make(3, 0, 3);
+    makeCurrent(0);
+    items[1]->setImageSize(QSize(6000, 4000));
+    MainWidget area;
+    speculator->setPreviewArea(&area);
+    plan();
+    ASSERT_EQ(positions(), (QList<int>{0, 1, 2}));
+    // A preview not on screen asks for the pre-cache size, never more.
+    const IntRect large = speculator->queue().at(1).fullImageScaled;
+    EXPECT_LE(large.right - large.left, 2048);
+    EXPECT_LE(large.bottom - large.top, 1440);
+    EXPECT_NEAR(double(large.right - large.left) / (large.bottom - large.top), 1.5, 0.01);
+    EXPECT_FALSE(speculator->queue().at(0).desiredArea.IsEmpty());
 }
