@@ -1,6 +1,8 @@
 #include "MetadataEditBar.h"
 
+#include "BeforeAfterWidget.h"
 #include "LogToConsole.h"
+#include "MainWidget.h"
 #include "MediaItem.h"
 #include "PlatformHelpers.h"
 #include "VideoDialog.h"
@@ -136,6 +138,10 @@ MetadataEditBar::MetadataEditBar(QWidget* parent)
         transport->addWidget(w);
     row->addWidget(videoHolder_);
     row->addStretch(1);
+    beforeAfter_ = new BeforeAfterWidget(this);
+    beforeAfter_->setObjectName(QStringLiteral("beforeAfterWidget"));
+    beforeAfter_->hide();
+    row->addWidget(beforeAfter_);
 
     videoHolder_->hide();
     playButton_->setEnabled(false);
@@ -196,7 +202,19 @@ void MetadataEditBar::setMode(int mode)
     if (mode < 0 || mode > 2)
         return;
     mode_ = mode;
+    beforeAfter_->setVisible(mode == 1);
     updateVisibleControls();
+}
+
+void MetadataEditBar::setMainWidget(MainWidget* mainWidget)
+{
+    if (!mainWidget)
+        return;
+    beforeAfter_->setMainWidget(mainWidget);
+    beforeAfter_->setSplitButtonVisible(mainWidget->layout() == MainWidget::Single);
+    connect(mainWidget, &MainWidget::layoutChanged, this, [this](MainWidget::Layout layout) {
+        beforeAfter_->setSplitButtonVisible(layout == MainWidget::Single);
+    });
 }
 
 void MetadataEditBar::updateVisibleControls()

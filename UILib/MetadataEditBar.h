@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class BeforeAfterWidget;
+class MainWidget;
 class QFrame;
 class QItemSelectionModel;
 class QLabel;
@@ -26,6 +28,10 @@ public:
     ~MetadataEditBar() override;
 
     void initialize(VideoPlayer* player, QItemSelectionModel* selection);
+    // The preview the before/after strip of the preview mode drives; its
+    // split button shows only in the Single layout.
+    void setMainWidget(MainWidget* mainWidget);
+    BeforeAfterWidget* beforeAfterWidget() const { return beforeAfter_; }
     int mode() const { return mode_; }
     void setMode(int mode);
     bool isVideoControlsVisible() const;
@@ -54,6 +60,7 @@ private:
     QPointer<VideoDialog> videoWindow_;
     bool volumeOpen_ = false;
     QWidget* videoHolder_ = nullptr;
+    BeforeAfterWidget* beforeAfter_ = nullptr;
     QToolButton* playButton_ = nullptr;
     QSlider* playerSlider_ = nullptr;
     QLineEdit* timeEdit_ = nullptr;

@@ -1,6 +1,8 @@
 // The edit bar's video transport: shown in the preview mode for a video,
 // the time text, the slider following the player without seeking it, and
 // the media-status table.
+#include "BeforeAfterWidget.h"
+#include "MainWidget.h"
 #include "MetadataEditBar.h"
 #include "VideoPlayer.h"
 
@@ -108,4 +110,20 @@ TEST_F(EditBarTest, TheMediaStatusDecidesWhatIsEnabled)
     bar.onMediaStatusChanged(QMediaPlayer::NoMedia);
     EXPECT_TRUE(child<QLineEdit>("videoTimeLineEdit")->text().isEmpty());
     EXPECT_TRUE(status->pixmap(Qt::ReturnByValue).isNull());
+}
+
+TEST_F(EditBarTest, ThePreviewModeCarriesTheBeforeAfterStripWithItsSplitOnlyInSingle)
+{
+    MainWidget area;
+    bar.setMainWidget(&area);
+    BeforeAfterWidget* strip = bar.beforeAfterWidget();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_FALSE(strip->isVisibleTo(&bar));
+    bar.setMode(1);
+    EXPECT_TRUE(strip->isVisibleTo(&bar));
+    EXPECT_TRUE(strip->splitButton()->isVisibleTo(strip));
+    area.setLayout(MainWidget::Quad);
+    EXPECT_FALSE(strip->splitButton()->isVisibleTo(strip));
+    area.setLayout(MainWidget::Single);
+    EXPECT_TRUE(strip->splitButton()->isVisibleTo(strip));
 }
