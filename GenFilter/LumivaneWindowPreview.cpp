@@ -5,16 +5,19 @@
 #include "LogToConsole.h"
 #include "MainWidget.h"
 #include "MediaItemsModel.h"
+#include "MetadataEditBar.h"
 #include "ThumbnailControlMaster.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
+#include "VideoPlayer.h"
 #include "WindowPreferences.h"
 #include "WindowPresets.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QGraphicsItem>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -85,6 +88,19 @@ void LumivaneWindow::createThumbnailControls()
     gridView()->viewport()->installEventFilter(new GridMenuFilter(gridView(), master));
     if (previewArea())
         previewArea()->setControlMaster(master, master->customizeControlsAction());
+    // The bar over the preview: before/after, split and audition, and the
+    // video transport when the window has a player.
+    if (MainWidget* area = previewArea())
+        if (auto* page = area->parentWidget())
+            if (auto* column = qobject_cast<QVBoxLayout*>(page->layout())) {
+                auto* bar = new MetadataEditBar(page);
+                bar->setObjectName(QStringLiteral("metadataEditBar"));
+                bar->setMainWidget(area);
+                if (VideoPlayer* player = area->videoPlayer())
+                    bar->initialize(player, model->selectionModel());
+                bar->setMode(1);
+                column->insertWidget(0, bar);
+            }
     connect(master, &ThumbnailControlMaster::renameRefused, this,
             [](const QString& reason) { LogToConsole(QStringLiteral("Rename refused: %1").arg(reason)); });
 }

@@ -84,8 +84,13 @@ MetadataEditBar::MetadataEditBar(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("MetadataEditBar"));
+    // One row of controls: the bar never takes the preview's height.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedHeight(28);
+    setProperty("FixedTopDock", true);
+    setAttribute(Qt::WA_StyledBackground);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(0);
     videoHolder_ = new QWidget(this);
     videoHolder_->setObjectName(QStringLiteral("videoHolder"));

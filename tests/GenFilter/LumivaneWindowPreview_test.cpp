@@ -12,6 +12,8 @@
 #include "MainWidget.h"
 #include "MediaFile.h"
 #include "MediaItemsSelectionModel.h"
+#include "MetadataEditBar.h"
+#include "BeforeAfterWidget.h"
 #include "PreviewItem.h"
 #include "SimpleMediaItemsModel.h"
 #include "StarRatingGraphicsWidget.h"
@@ -161,6 +163,12 @@ TEST_F(LumivaneWindowPreview, APickedImageFillsSingleThenQuadKeepsAPinnedViewWhi
         return preview && !preview->backgroundFittedPixmap().isNull();
     }));
     area->grab().save(QStringLiteral("/tmp/preview-quad-pinned.png"));
+    // The bar over the preview offers the split only in Single.
+    auto* bar = window_.findChild<MetadataEditBar*>(QStringLiteral("metadataEditBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->beforeAfterWidget()->isVisibleTo(bar));
+    EXPECT_FALSE(bar->beforeAfterWidget()->splitButton()->isVisibleTo(bar));
+    area->parentWidget()->grab().save(QStringLiteral("/tmp/preview-page-with-bar.png"));
 }
 
 TEST_F(LumivaneWindowPreview, ARatingClickedOnAThumbnailsHoverStarsReachesTheItem)
