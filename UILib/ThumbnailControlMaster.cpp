@@ -698,66 +698,66 @@ QStringList ThumbnailControlMaster::actionTexts(const QMenu* menu)
 
 // --- item and selection handlers ---
 
-void ThumbnailControlMaster::onSetFlag()
+void ThumbnailControlMaster::emitForContext(void (ThumbnailControlMaster::*signal)(QModelIndex))
+{
+    if (contextIndex_.isValid())
+        emit(this->*signal)(contextIndex_);
+}
+
+void ThumbnailControlMaster::tagFromMenu(bool (MediaItemsSelectionModel::*many)(int, bool),
+                                         bool (MediaItemsSelectionModel::*one)(const QModelIndex&, int))
 {
     auto* a = qobject_cast<QAction*>(sender());
     if (!a || !model_ || !contextIndex_.isValid())
         return;
     auto* selection = static_cast<MediaItemsSelectionModel*>(model_->selectionModel());
+    // A selected thumbnail tags the selection; any other only itself.
     if (contextSelected())
-        selection->setFlagState(a->data().toInt(), true);
+        (selection->*many)(a->data().toInt(), true);
     else
-        selection->setFlagState(QModelIndex(contextIndex_), a->data().toInt());
+        (selection->*one)(QModelIndex(contextIndex_), a->data().toInt());
+}
+
+void ThumbnailControlMaster::onSetFlag()
+{
+    tagFromMenu(&MediaItemsSelectionModel::setFlagState, &MediaItemsSelectionModel::setFlagState);
 }
 
 void ThumbnailControlMaster::onSetRating()
 {
-    auto* a = qobject_cast<QAction*>(sender());
-    if (!a || !model_ || !contextIndex_.isValid())
-        return;
-    auto* selection = static_cast<MediaItemsSelectionModel*>(model_->selectionModel());
-    if (contextSelected())
-        selection->setStarRating(a->data().toInt(), true);
-    else
-        selection->setStarRating(QModelIndex(contextIndex_), a->data().toInt());
+    tagFromMenu(&MediaItemsSelectionModel::setStarRating, &MediaItemsSelectionModel::setStarRating);
 }
 
 void ThumbnailControlMaster::onSetColorLabel()
 {
+    tagFromMenu(&MediaItemsSelectionModel::setColorLabel, &MediaItemsSelectionModel::setColorLabel);
+}
+
+void ThumbnailControlMaster::matchFromMenu(bool select)
+{
     auto* a = qobject_cast<QAction*>(sender());
     if (!a || !model_ || !contextIndex_.isValid())
         return;
     auto* selection = static_cast<MediaItemsSelectionModel*>(model_->selectionModel());
-    if (contextSelected())
-        selection->setColorLabel(a->data().toInt(), true);
+    const int role = a->data().toInt();
+    QVariant value = contextIndex_.data(role);
+    // Times match to the chosen unit ("Match Times By").
+    if (value.type() == QVariant::DateTime)
+        value = selection->truncateToSelectByUnit(value.toDateTime());
+    if (select)
+        selection->selectIf(role, value);
     else
-        selection->setColorLabel(QModelIndex(contextIndex_), a->data().toInt());
+        selection->deselectIf(role, value);
 }
 
 void ThumbnailControlMaster::onSelectMatchingSingle()
 {
-    auto* a = qobject_cast<QAction*>(sender());
-    if (!a || !model_ || !contextIndex_.isValid())
-        return;
-    auto* selection = static_cast<MediaItemsSelectionModel*>(model_->selectionModel());
-    const int role = a->data().toInt();
-    QVariant value = contextIndex_.data(role);
-    if (value.type() == QVariant::DateTime)
-        value = selection->truncateToSelectByUnit(value.toDateTime());
-    selection->selectIf(role, value);
+    matchFromMenu(true);
 }
 
 void ThumbnailControlMaster::onDeselectMatchingSingle()
 {
-    auto* a = qobject_cast<QAction*>(sender());
-    if (!a || !model_ || !contextIndex_.isValid())
-        return;
-    auto* selection = static_cast<MediaItemsSelectionModel*>(model_->selectionModel());
-    const int role = a->data().toInt();
-    QVariant value = contextIndex_.data(role);
-    if (value.type() == QVariant::DateTime)
-        value = selection->truncateToSelectByUnit(value.toDateTime());
-    selection->deselectIf(role, value);
+    matchFromMenu(false);
 }
 
 void ThumbnailControlMaster::onJumpToFolderSelected()
@@ -838,20 +838,17 @@ void ThumbnailControlMaster::onAddToQuickCollectionSingle()
 
 void ThumbnailControlMaster::onJumpToFolderSingle()
 {
-    if (contextIndex_.isValid())
-        emit jumpToFolder(contextIndex_);
+    emitForContext(&ThumbnailControlMaster::jumpToFolder);
 }
 
 void ThumbnailControlMaster::onJumpToMasterSingle()
 {
-    if (contextIndex_.isValid())
-        emit jumpToMaster(contextIndex_);
+    emitForContext(&ThumbnailControlMaster::jumpToMaster);
 }
 
 void ThumbnailControlMaster::onAuditionSingle()
 {
-    if (contextIndex_.isValid())
-        emit audition(contextIndex_);
+    emitForContext(&ThumbnailControlMaster::audition);
 }
 
 void ThumbnailControlMaster::onDeleteSingleFile()
@@ -874,8 +871,7 @@ void ThumbnailControlMaster::onShowInShellSingle()
 
 void ThumbnailControlMaster::onConvertToDNGSingle()
 {
-    if (contextIndex_.isValid())
-        emit convertToDNG(contextIndex_);
+    emitForContext(&ThumbnailControlMaster::convertToDNG);
 }
 
 void ThumbnailControlMaster::onCreateVirtualCopySingle()
@@ -890,24 +886,20 @@ void ThumbnailControlMaster::onCreateVirtualCopySingle()
 
 void ThumbnailControlMaster::onRotateLeft()
 {
-    if (contextIndex_.isValid())
-        emit rotateLeft(contextIndex_);
+    emitForContext(&ThumbnailControlMaster::rotateLeft);
 }
 
 void ThumbnailControlMaster::onRotateRight()
 {
-    if (contextIndex_.isValid())
-        emit rotateRight(contextIndex_);
+    emitForContext(&ThumbnailControlMaster::rotateRight);
 }
 
 void ThumbnailControlMaster::onFlipHorizontal()
 {
-    if (contextIndex_.isValid())
-        emit flipHorizontal(contextIndex_);
+    emitForContext(&ThumbnailControlMaster::flipHorizontal);
 }
 
 void ThumbnailControlMaster::onFlipVertical()
 {
-    if (contextIndex_.isValid())
-        emit flipVertical(contextIndex_);
+    emitForContext(&ThumbnailControlMaster::flipVertical);
 }

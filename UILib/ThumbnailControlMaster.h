@@ -166,6 +166,11 @@ private:
     void onShowInShellSingle();
     void onConvertToDNGSingle();
     void onCreateVirtualCopySingle();
+    void tagFromMenu(bool (MediaItemsSelectionModel::*many)(int, bool),
+                     bool (MediaItemsSelectionModel::*one)(const QModelIndex&, int));
+    void matchFromMenu(bool select);
+    // The signal with the menu's item, while there is one.
+    void emitForContext(void (ThumbnailControlMaster::*signal)(QModelIndex));
     void onSetFlag();
     void onSetRating();
     void onSetColorLabel();

@@ -24,6 +24,7 @@
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
 #include "Undoer.h"
+#include "WindowTestItems.h"
 
 #include <QMenu>
 #include <QProcess>
@@ -37,27 +38,7 @@ namespace {
 
 bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
-
-std::shared_ptr<ImageMediaItem> jpegItem(const QString& folder, const QString& name, QSize size)
-{
-    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, size);
-    item->setMasterId(item->id());
-    MediaFile file(FilePathString(folder + QLatin1Char('/'), name));
-    file.setFileType(3);
-    item->setMediaFile(file);
-    item->setFolder(folder + QLatin1Char('/'));
-    item->setFileName(name);
-    item->setFilled(true);
-    return item;
+    return waitForCondition(condition, milliseconds);
 }
 
 class LumivaneWindowPreview : public ::testing::Test
@@ -74,7 +55,7 @@ protected:
             ASSERT_EQ(QProcess::execute("convert", {"-size", "300x200", QStringLiteral("xc:%1").arg(QLatin1String(colours[i])),
                                                     folder_.filePath(name)}),
                       0);
-            items_ << jpegItem(folder_.path(), name, QSize(300, 200));
+            items_ << scannedJpegItem(folder_.path(), name, QSize(300, 200));
             model_.appendMediaItem(items_.last());
         }
         attachWindow(window_, model_, undoer_);
@@ -87,14 +68,7 @@ protected:
 
     void TearDown() override
     {
-        ThumbnailGroupView* grid = window_.gridView();
-        EXPECT_TRUE(waitFor([&] {
-            for (int position = 0; grid && position < items_.size(); ++position)
-                if (ThumbnailGraphicsWidget* cell = grid->cellAt(position))
-                    if (cell->model() && cell->model()->isRenderPending())
-                        return false;
-            return true;
-        }));
+        EXPECT_TRUE(waitForThumbnailRenders(window_.gridView(), items_.size()));
         QTest::qWait(50);
     }
 
