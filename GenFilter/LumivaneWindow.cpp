@@ -139,6 +139,7 @@ void LumivaneWindow::InitControls()
         { "banners", &LumivaneWindow::createBanners },
         { "card copy", &LumivaneWindow::createCardCopy },
         { "export commands", &LumivaneWindow::createExportCommands },
+        { "thumbnail controls", &LumivaneWindow::createThumbnailControls },
     };
     // What the window cannot make yet, each said once.
     passOver(QStringLiteral("CachePurger"), QStringLiteral("the cache purger"));

@@ -16,6 +16,7 @@ class ActionCatalogue;
 class BFRollUpControl;
 class BFRollUpMonitor;
 class BasicPanel;
+class ThumbnailControlMaster;
 class CameraPresetManager;
 class ControlPanel;
 class NoiseReductionPanel;
@@ -379,4 +380,11 @@ private:
     bool m_maskShownOnPreview = false;
     InPreviewBrushControl* m_brushControl = nullptr;
     QAction* m_brushPanelAction = nullptr;
+
+    // The thumbnails' controls and the thumbnail menu of the grid and the
+    // preview (LumivaneWindowPreview.cpp).
+    ThumbnailControlMaster* thumbnailControlMaster() const { return m_thumbnailControlMaster; }
+
+    void createThumbnailControls();
+    ThumbnailControlMaster* m_thumbnailControlMaster = nullptr;
 };

@@ -204,7 +204,14 @@ void InfoOverlay::updateText()
 
 void InfoOverlay::renderPixmap()
 {
-    const QSize logical = sizeHint();
+    QTextDocument document;
+    document.setDefaultFont(font());
+    const QString html = QStringLiteral("<font color='%1'>%2</font>");
+    document.setHtml(html.arg(QStringLiteral("#000000"), text()));
+    // The drawn text and its outline decide the width; the label's own
+    // measure leaves out the document's margins and clipped the last letter.
+    const QSize drawn(int(std::ceil(document.idealWidth())) + 2, int(std::ceil(document.size().height())) + 2);
+    const QSize logical = sizeHint().expandedTo(drawn);
     const QSize device(int(std::round(logical.width() * m_devicePixelRatio)),
                        int(std::round(logical.height() * m_devicePixelRatio)));
     m_rendered = QPixmap(device.expandedTo(QSize(1, 1)));
@@ -212,9 +219,6 @@ void InfoOverlay::renderPixmap()
     m_rendered.fill(Qt::transparent);
     QPainter painter(&m_rendered);
     painter.setRenderHint(QPainter::Antialiasing);
-    QTextDocument document;
-    document.setDefaultFont(font());
-    const QString html = QStringLiteral("<font color='%1'>%2</font>");
     // A one-pixel dark outline keeps the text legible over any image.
     document.setHtml(html.arg(styleColour(QStringLiteral("COLOR5"), QColor(0x1d, 0x1d, 0x1d)).name(), text()));
     for (const QPoint& offset :

@@ -1,5 +1,7 @@
 #include "MainWidget.h"
 
+#include "ThumbnailControlMaster.h"
+
 #include "InfoOverlay.h"
 #include "MainScene.h"
 #include "MainView.h"
@@ -579,10 +581,32 @@ ThumbnailModel* MainWidget::thumbnailForId(const QUuid& id) const
     return nullptr;
 }
 
-void MainWidget::showViewContextMenu(const QPoint& globalPos, const QPersistentModelIndex&, const QString&)
+bool MainWidget::preCacheAreas(const ImageMediaItem& item, IntRect& fullImageScaled, IntRect& desiredArea) const
 {
-    // The view's menu is the thumbnail menu, which comes with the thumbnail controls.
-    qWarning() << "MainWidget: the thumbnail context menu is not built; no menu at" << globalPos;
+    MainView* view = m_toolView ? m_toolView.data() : mainView();
+    if (!view || !view->scene())
+        return false;
+    view->scene()->calculateScaledAreaAndDesiredAreaForPreCaching(item, fullImageScaled, desiredArea);
+    return !fullImageScaled.IsEmpty() && !desiredArea.IsEmpty();
+}
+
+void MainWidget::setControlMaster(ThumbnailControlMaster* master, QAction* lastAction, QAction* extraAction)
+{
+    m_controlMaster = master;
+    m_menuLastAction = lastAction;
+    m_menuExtraAction = extraAction;
+}
+
+void MainWidget::showViewContextMenu(const QPoint& globalPos, const QPersistentModelIndex& index,
+                                     const QString& settingId)
+{
+    auto* master = qobject_cast<ThumbnailControlMaster*>(m_controlMaster.data());
+    if (!master) {
+        qWarning() << "MainWidget: no thumbnail menu was handed to the preview; no menu at" << globalPos;
+        return;
+    }
+    master->showContextMenu(this, globalPos, QModelIndex(index), m_menuLastAction, m_menuExtraAction, nullptr,
+                            settingId);
 }
 
 void MainWidget::setSampleSize(int size)

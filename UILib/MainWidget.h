@@ -19,6 +19,7 @@ class QGraphicsItem;
 class QTimer;
 class QWindow;
 class RequestServer;
+class ThumbnailControlMaster;
 class ThumbnailModel;
 class VideoPlayer;
 
@@ -119,6 +120,9 @@ public:
     double currentPreviewScale() const;
     double currentScale() const { return m_currentScale; }
     void refreshViews();
+    // What the current item's view would ask first for an item: the whole
+    // image at its scale and the part of it to render. False when empty.
+    bool preCacheAreas(const ImageMediaItem& item, IntRect& fullImageScaled, IntRect& desiredArea) const;
     void invalidateItem(const std::shared_ptr<ImageMediaItem>& item);
 
     // Whether the views carry an info overlay.
@@ -154,6 +158,9 @@ public:
     // The followed list's thumbnail of an item; null when the list has none.
     ThumbnailModel* thumbnailForId(const QUuid& id) const;
     void showViewContextMenu(const QPoint& globalPos, const QPersistentModelIndex& index, const QString& settingId);
+    // The thumbnail menu the views show, with the area's own last entry
+    // ("Customize..." of the preview) and an extra one (full screen).
+    void setControlMaster(ThumbnailControlMaster* master, QAction* lastAction = nullptr, QAction* extraAction = nullptr);
 
     // Hover colour sampling: 0 one pixel, 1 a 5 x 5 weighted average.
     int sampleSize() const { return m_sampleSize; }
@@ -294,6 +301,9 @@ private:
     std::shared_ptr<ColorManager::ColorTransformWrapper> m_hoverTransform;
     QPointer<TransformMinder> m_transformMinder;
     QPointer<QObject> m_videoPlayer;
+    QPointer<QObject> m_controlMaster;
+    QPointer<QAction> m_menuLastAction;
+    QPointer<QAction> m_menuExtraAction;
     int m_sampleSize = 1;
     QActionGroup* m_sampleSizeGroup = nullptr;
     QPointF m_hoverPos;

@@ -1,5 +1,9 @@
 #include "VideoPlayer.h"
 
+#include "MediaItem.h"
+
+#include <QDir>
+
 #include <QAbstractItemModel>
 #include <QItemSelectionModel>
 #include <QMediaContent>
@@ -62,7 +66,11 @@ void VideoPlayer::onCurrentChanged(const QModelIndex& current, const QModelIndex
     m_currentIndex = current;
     if (current.data(kFileTypeRole).toInt() != kVideoFileType)
         return;
-    const QString path = current.data(kFilePathRole).toString();
+    QString path = current.data(kFilePathRole).toString();
+    // The browser's model holds the path as a folder and a name.
+    if (path.isEmpty())
+        if (const MediaItemPtr item = current.data(kMediaItemRole).value<MediaItemPtr>())
+            path = QDir(item->filePath().folder()).filePath(item->filePath().fileName());
     if (path.isEmpty())
         return;
     setMedia(QMediaContent(QUrl::fromLocalFile(path)));

@@ -18,9 +18,11 @@ class VideoPlayer : public QMediaPlayer
 
 public:
     enum VideoMode { Inline = 0, Window = 1, External = 2 };
+    static constexpr int kMediaItemRole = 257;
     static constexpr int kFilePathRole = 259;
     static constexpr int kFileTypeRole = 292;
-    static constexpr int kVideoFileType = 1;
+    // The file-type code of a video (1 is a camera raw file).
+    static constexpr int kVideoFileType = 8;
 
     // selection: whose current index is followed; model: where it points.
     VideoPlayer(QAbstractItemModel* model, QItemSelectionModel* selection, QObject* parent = nullptr);

@@ -1,11 +1,27 @@
 // The pixmaps all thumbnail frames share, and every image the panels and
 // widgets of this part name.
+#include "ClickableGraphicsWidget.h"
+#include <QGraphicsPixmapItem>
+#include "GraphicsSpacerItem.h"
+#include "MediaItem.h"
+#include "StarRatingGraphicsWidget.h"
 #include "ThumbnailControlFrame.h"
+#include "ThumbnailControlState.h"
+#include "ThumbnailFrameHost.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QFile>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QTest>
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
 #include <QPixmap>
+#include <QSignalSpy>
+#include <QStandardItemModel>
 
 namespace {
 
@@ -61,4 +77,282 @@ TEST(Resources, EveryImageThePanelsNameShipsWithItsDoubleTwin)
         EXPECT_TRUE(QFile::exists(QStringLiteral(":/res/%1.png").arg(QLatin1String(arrow)))) << arrow;
 }
 
+
+// A master's answers, with a real rating item.
+class FrameHost : public ThumbnailFrameHost
+{
+public:
+    ThumbnailControlState state{QStringLiteral("FrameTest"), true};
+    bool standalone = false;
+    int menus = 0;
+    QPoint menuAt;
+
+    ThumbnailControlState* controlState() const override { return const_cast<ThumbnailControlState*>(&state); }
+    bool isStandalone() const override { return standalone; }
+    bool fileOperationInProgress() const override { return false; }
+    void showContextMenu(QWidget*, const QPoint& globalPos, const QPersistentModelIndex&,
+                         ThumbnailControlFrame*) override
+    {
+        ++menus;
+        menuAt = globalPos;
+    }
+    QGraphicsWidget* createRatingPicker(QGraphicsItem* parent) override
+    {
+        return new StarRatingGraphicsWidget(parent);
+    }
+    void setRatingPickerSmall(QGraphicsWidget* picker, bool small) override
+    {
+        static_cast<StarRatingGraphicsWidget*>(picker)->setSmall(small);
+    }
+};
+
+class ThumbnailFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MediaItem::registerMetaType();
+        auto* row = new QStandardItem(QStringLiteral("IMG_0001.JPG"));
+        row->setData(0, 278);
+        row->setData(QString(), 279);
+        row->setData(0, 280);
+        model.appendRow(row);
+        model.appendRow(new QStandardItem(QStringLiteral("IMG_0002.JPG")));
+        scene.addItem(frame);
+        frame->setModel(&model);
+    }
+
+    // Writes a role without the model's own announcement, so that each
+    // test names the roles it reports.
+    void quietly(int row, int role, const QVariant& value)
+    {
+        QSignalBlocker blocker(&model);
+        model.setData(model.index(row, 0), value, role);
+    }
+    void hover(bool on)
+    {
+        QGraphicsSceneHoverEvent event(on ? QEvent::GraphicsSceneHoverEnter : QEvent::GraphicsSceneHoverLeave);
+        scene.sendEvent(frame, &event);
+    }
+    bool shown(QGraphicsItem* item) const { return item && item->isVisibleTo(frame); }
+
+    FrameHost host;
+    QStandardItemModel model;
+    QGraphicsScene scene;
+    ThumbnailControlFrame* frame = new ThumbnailControlFrame(&host);
+};
+
+TEST_F(ThumbnailFrameTest, TheCellHeightChoosesMiniOrRegularControlsAndWhetherAnyFit)
+{
+    struct Case
+    {
+        ThumbnailControlState::ControlSizeMode mode;
+        qreal height;
+        bool small;
+        bool fit;
+    };
+    const Case cases[] = {
+        {ThumbnailControlState::Auto, 180, true, true},      {ThumbnailControlState::Auto, 181, false, true},
+        {ThumbnailControlState::Auto, 179.9, true, true},    {ThumbnailControlState::Auto, 90, true, true},
+        {ThumbnailControlState::Auto, 89, true, false},      {ThumbnailControlState::Regular, 159, false, false},
+        {ThumbnailControlState::Regular, 160, false, true},  {ThumbnailControlState::Mini, 89, true, false},
+        {ThumbnailControlState::Mini, 90, true, true},       {ThumbnailControlState::Mini, 400, true, true},
+    };
+    frame->setIndex(QPersistentModelIndex(model.index(0, 0)));
+    for (const Case& c : cases) {
+        host.state.setControlSizeMode(c.mode);
+        frame->setFixedSize(QSizeF(200, c.height));
+        EXPECT_EQ(frame->usesSmallControls(), c.small) << c.mode << " " << c.height;
+        EXPECT_EQ(frame->isMetadataVisible(), c.fit) << c.mode << " " << c.height;
+        const qreal gap = frame->rotateGap()->minimumWidth();
+        EXPECT_EQ(gap, c.small ? 4 : 8);
+        EXPECT_EQ(frame->flipGap()->minimumWidth(), c.small ? 2 : 4);
+        const QPixmap icon = frame->button(ThumbnailControlFrame::RotateLeft)->pixmapItem()->pixmap();
+        EXPECT_EQ(icon.height() / icon.devicePixelRatio(), c.small ? 12 : 20);
+        EXPECT_EQ(frame->ratingPicker()->size(), QSizeF(5, 1) * (c.small ? 12 : 20));
+    }
+    // A resize that keeps the answer applies nothing again.
+    host.state.setControlSizeMode(ThumbnailControlState::Auto);
+    frame->setFixedSize(QSizeF(200, 300));
+    const int applied = frame->sizeModeApplications();
+    frame->setFixedSize(QSizeF(220, 310));
+    host.state.setControlSizeMode(ThumbnailControlState::Regular);
+    EXPECT_EQ(frame->sizeModeApplications(), applied);
+}
+
+TEST_F(ThumbnailFrameTest, PickersShowOnHoverOrWhileTheyHoldAValueAndARatingClickIsReported)
+{
+    host.state.setControlSizeMode(ThumbnailControlState::Regular);
+    frame->setFixedSize(QSizeF(240, 200));
+    frame->setIndex(QPersistentModelIndex(model.index(0, 0)));
+    EXPECT_FALSE(shown(frame->flagPicker()));
+    EXPECT_FALSE(shown(frame->ratingPicker()));
+    EXPECT_FALSE(shown(frame->colorLabelPicker()));
+    EXPECT_FALSE(shown(frame->button(ThumbnailControlFrame::FlipVertical)));
+
+    hover(true);
+    EXPECT_TRUE(shown(frame->flagPicker()));
+    EXPECT_TRUE(shown(frame->ratingPicker()));
+    EXPECT_TRUE(shown(frame->colorLabelPicker()));
+    EXPECT_TRUE(shown(frame->button(ThumbnailControlFrame::FlipVertical)));
+    // The flag at the left, the label at the right edge, the rating between.
+    frame->layout()->activate();
+    EXPECT_LT(frame->flagPicker()->scenePos().x(), frame->ratingPicker()->scenePos().x());
+    EXPECT_LT(frame->ratingPicker()->scenePos().x(), frame->colorLabelPicker()->scenePos().x());
+
+    QSignalSpy rated(frame, &ThumbnailControlFrame::setRating);
+    auto* stars = qobject_cast<StarRatingGraphicsWidget*>(frame->ratingPicker());
+    ASSERT_NE(stars, nullptr);
+    // The pointer over the fourth star of five, and a click, through a real view.
+    QGraphicsView view(&scene);
+    view.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    view.resize(300, 260);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QPoint fourth = view.mapFromScene(
+        stars->mapToScene(QPointF(stars->size().width() * 0.7, stars->size().height() / 2)));
+    QTest::mouseMove(view.viewport(), fourth);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, fourth);
+    ASSERT_EQ(rated.count(), 1);
+    EXPECT_EQ(rated.first().at(0).toInt(), 4);
+
+    QSignalSpy flagged(frame, &ThumbnailControlFrame::setFlag);
+    emit frame->flagPicker()->clicked();
+    ASSERT_EQ(flagged.count(), 1);
+    EXPECT_EQ(flagged.first().at(0).value<FlagPicker::FlagState>(), FlagPicker::FlagPick);
+
+    // A flag held in the model keeps its picker without hover; unset hides it.
+    hover(false);
+    quietly(0, 280, 1);
+    frame->onDataChanged(model.index(0, 0), model.index(0, 0), {280});
+    EXPECT_TRUE(shown(frame->flagPicker()));
+    EXPECT_TRUE(shown(frame->ratingPicker())) << "it holds the clicked rating";
+    EXPECT_FALSE(shown(frame->colorLabelPicker()));
+    quietly(0, 280, 0);
+    frame->onDataChanged(model.index(0, 0), model.index(0, 0), {280});
+    EXPECT_FALSE(shown(frame->flagPicker()));
+}
+
+TEST_F(ThumbnailFrameTest, EachRoleUpdatesOnlyItsControls)
+{
+    frame->setFixedSize(QSizeF(240, 240));
+    frame->setIndex(QPersistentModelIndex(model.index(0, 0)));
+    frame->setImageRect(QRectF(10, 30, 200, 150));
+    struct Case
+    {
+        QVector<int> roles;
+        bool rating, label, flag, badge;
+    };
+    const Case cases[] = {
+        {{278}, true, false, false, false}, {{288}, false, false, false, true},
+        {{}, true, true, true, true},       {{320}, true, true, true, true},
+        {{300}, false, false, false, false},
+    };
+    int step = 0;
+    for (const Case& c : cases) {
+        ++step;
+        quietly(0, 278, step % 5 + 1);
+        quietly(0, 279, ColorLabelPicker::colorLabelName(step % 5 + 1));
+        quietly(0, 280, step % 2 + 1);
+        quietly(0, 297, step % 2 == 1);
+        const int ratingBefore = frame->starRating();
+        const int labelBefore = frame->colorLabel();
+        const int flagBefore = frame->flagState();
+        const bool badgeBefore = shown(frame->modifiedBadge());
+        frame->onDataChanged(model.index(0, 0), model.index(0, 0), c.roles);
+        EXPECT_EQ(frame->starRating(), c.rating ? step % 5 + 1 : ratingBefore) << step;
+        EXPECT_EQ(frame->colorLabel(), c.label ? step % 5 + 1 : labelBefore) << step;
+        EXPECT_EQ(frame->flagState(), c.flag ? step % 2 + 1 : flagBefore) << step;
+        EXPECT_EQ(shown(frame->modifiedBadge()), c.badge ? step % 2 == 1 : badgeBefore) << step;
+    }
+    // Other rows and other parents change nothing.
+    quietly(0, 278, 2);
+    frame->onDataChanged(model.index(1, 0), model.index(1, 0), {278});
+    auto* child = new QStandardItem(QStringLiteral("child"));
+    model.item(1)->appendRow(child);
+    frame->onDataChanged(child->index(), child->index(), {278});
+    EXPECT_NE(frame->starRating(), 2);
+    frame->onDataChanged(model.index(0, 0), model.index(1, 0), {278});
+    EXPECT_EQ(frame->starRating(), 2);
+}
+
+TEST_F(ThumbnailFrameTest, BadgesCoverTheImageCornersAndFollowTheirOwnRules)
+{
+    quietly(0, 296, true);
+    quietly(0, 297, true);
+    const qreal badge = frame->modifiedBadge()->preferredSize().height();
+    frame->setFixedSize(QSizeF(200, 2 * badge));
+    frame->setIndex(QPersistentModelIndex(model.index(0, 0)));
+    frame->setImageRect(QRectF(10, 20, 100, 80));
+    EXPECT_FALSE(shown(frame->modifiedBadge())) << "a frame exactly twice a badge high";
+    EXPECT_FALSE(shown(frame->virtualCopyBadge()));
+    frame->setFixedSize(QSizeF(200, 2 * badge + 1));
+    frame->setImageRect(QRectF(10, 20, 100, 80));
+    ASSERT_TRUE(shown(frame->modifiedBadge()));
+    ASSERT_TRUE(shown(frame->virtualCopyBadge()));
+    const QSizeF m = frame->modifiedBadge()->preferredSize();
+    EXPECT_EQ(frame->modifiedBadge()->pos(), QPointF(111 - m.width(), 101 - m.height()));
+    EXPECT_EQ(frame->virtualCopyBadge()->pos(), QPointF(9, 101 - frame->virtualCopyBadge()->preferredSize().height()));
+    EXPECT_FALSE(frame->modifiedBadge()->acceptedMouseButtons());
+
+    // The "Modified Indicator" switch hides only the modified badge.
+    host.state.actions().at(ThumbnailControlFrame::ModifiedControl)->trigger();
+    EXPECT_FALSE(shown(frame->modifiedBadge()));
+    EXPECT_TRUE(shown(frame->virtualCopyBadge()));
+}
+
+TEST_F(ThumbnailFrameTest, AnInvalidIndexLeavesTheFrameIdleButSelected)
+{
+    quietly(0, 280, 2);
+    quietly(0, 278, 5);
+    quietly(0, 279, QStringLiteral("Purple"));
+    quietly(0, 296, true);
+    frame->setFixedSize(QSizeF(200, 200));
+    frame->setIndex(QPersistentModelIndex(model.index(0, 0)));
+    frame->setImageRect(QRectF(0, 0, 150, 150));
+    frame->setSelected(true);
+    frame->setCurrent(true);
+    frame->setToolTip(QStringLiteral("tip"));
+    hover(true);
+    EXPECT_EQ(frame->virtualCopyPixmap(), ThumbnailControlFrame::pixmap(36));
+
+    frame->setIndex(QPersistentModelIndex());
+    EXPECT_EQ(frame->flagState(), FlagPicker::FlagUnset);
+    EXPECT_EQ(frame->starRating(), 0);
+    EXPECT_EQ(frame->colorLabel(), ColorLabelPicker::ColorLabelUnset);
+    EXPECT_FALSE(frame->isCurrent());
+    EXPECT_FALSE(frame->isHovered());
+    EXPECT_TRUE(frame->isSelected());
+    EXPECT_FALSE(shown(frame->virtualCopyBadge()));
+    EXPECT_TRUE(frame->toolTip().isEmpty());
+    EXPECT_EQ(frame->imageRect(), QRectF(0, 0, 0, 0));
+    // Asked after the item went: nothing to read.
+    frame->refreshTagging();
+    EXPECT_EQ(frame->starRating(), 0);
+}
+
+TEST_F(ThumbnailFrameTest, ARawFileThatFailedToReadOffersConversionOnlyInTheStandaloneProgram)
+{
+    auto item = std::make_shared<MediaItem>();
+    item->setFilePath(FilePathString(QStringLiteral("/photos"), QStringLiteral("IMG_0001.CR2")));
+    item->mediaFile().setValidity(2);
+    quietly(0, 257, QVariant::fromValue(MediaItemPtr(item)));
+    frame->setFixedSize(QSizeF(240, 200));
+    host.state.setControlSizeMode(ThumbnailControlState::Regular);
+    for (const bool standalone : {false, true}) {
+        host.standalone = standalone;
+        frame->setIndex(QPersistentModelIndex(model.index(0, 0)));
+        hover(true);
+        EXPECT_TRUE(frame->isConvertible());
+        EXPECT_EQ(shown(frame->convertButton()), standalone);
+        EXPECT_EQ(shown(frame->flagPicker()), !standalone);
+        EXPECT_EQ(shown(frame->ratingPicker()), !standalone);
+        hover(false);
+    }
+    item->mediaFile().setValidity(0);
+    frame->onDataChanged(model.index(0, 0), model.index(0, 0), {320});
+    EXPECT_FALSE(frame->isConvertible());
+}
+
 } // namespace
+

@@ -21,6 +21,8 @@ protected:
         add(QStringLiteral("/clips/a.mp4"), VideoPlayer::kVideoFileType);
         add(QStringLiteral("/photos/b.jpg"), 0);
         add(QStringLiteral("/clips/c.mov"), VideoPlayer::kVideoFileType);
+        // A camera raw file's code is 1: never a video.
+        add(QStringLiteral("/photos/d.CR2"), 1);
     }
     void add(const QString& path, int type)
     {

@@ -1,0 +1,334 @@
+// Renaming from a thumbnail and handing items to external editors.
+#include "ThumbnailControlMaster.h"
+
+#include "ClickableGraphicsWidget.h"
+#include "EditableGraphicsTextItem.h"
+#include "Exporter.h"
+#include "ExternalEditorModel.h"
+#include "FileTypes.h"
+#include "ImageSaveOptions.h"
+#include "LogToConsole.h"
+#include "LvInputDialog.h"
+#include "MediaItem.h"
+#include "MediaItemsModel.h"
+#include "PlatformHelpers.h"
+#include "ThumbnailControlFrame.h"
+#include "VideoPlayer.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QTextCursor>
+
+namespace {
+
+QString extensionOf(const QString& name)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.mid(dot);
+}
+
+bool extensionsAgree(QString a, QString b)
+{
+    a = a.toLower();
+    b = b.toLower();
+    if (a.startsWith(QLatin1Char('.')))
+        a.remove(0, 1);
+    if (b.startsWith(QLatin1Char('.')))
+        b.remove(0, 1);
+    const auto pair = [&](const char* x, const char* y) {
+        return (a == QLatin1String(x) && b == QLatin1String(y)) || (a == QLatin1String(y) && b == QLatin1String(x));
+    };
+    return a == b || pair("jpg", "jpeg") || pair("tif", "tiff");
+}
+
+} // namespace
+
+QString ThumbnailControlMaster::filePathOf(const QModelIndex& index)
+{
+    const MediaItemPtr item = index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+    if (!item)
+        return QString();
+    const FilePathString& path = item->filePath();
+    return QDir(path.folder()).filePath(path.fileName());
+}
+
+QString ThumbnailControlMaster::fileNameProblem(const QString& name)
+{
+    if (name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
+        return tr("A file name cannot contain \"/\".");
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return tr("\"%1\" cannot be a file name.").arg(name);
+    if (name.toUtf8().size() > 255)
+        return tr("The name is too long.");
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (name.trimmed().isEmpty() || dot == 0)
+        return tr("The name needs more than an extension.");
+    return QString();
+}
+
+QString ThumbnailControlMaster::nameWithExtension(const QString& typed, const QString& original)
+{
+    const QString oldExtension = extensionOf(original);
+    const bool hasOld = original.contains(QLatin1Char('.'));
+    if (!hasOld)
+        return typed;
+    const QString newExtension = extensionOf(typed);
+    if (typed.contains(QLatin1Char('.')) && extensionsAgree(newExtension, oldExtension))
+        return typed;
+    return typed + oldExtension;
+}
+
+void ThumbnailControlMaster::renameFile(const QModelIndex& index, const QString& newName)
+{
+    if (!model_ || !index.isValid() || newName.isEmpty())
+        return;
+    const QString current = index.data(MediaItemsModel::FileNameRole).toString();
+    const QString name = nameWithExtension(newName, current);
+    if (name.normalized(QString::NormalizationForm_C) == current.normalized(QString::NormalizationForm_C))
+        return;
+    QString problem = fileNameProblem(name);
+    if (problem.isEmpty() && !fileNameProblem(newName).isEmpty())
+        problem = fileNameProblem(newName);
+    // The new name stays in the folder and takes no file's place; on Linux
+    // "A.CR2" and "a.CR2" are two files.
+    const QString path = filePathOf(index);
+    const QString target = QFileInfo(path).dir().filePath(name);
+    if (problem.isEmpty() && QFileInfo::exists(target))
+        problem = tr("\"%1\" already exists.").arg(name);
+    if (!problem.isEmpty()) {
+        LogToConsole(QStringLiteral("ThumbnailControlMaster: rename of %1 refused: %2").arg(path, problem));
+        emit renameRefused(problem);
+        return;
+    }
+    if (!model_->renameItemFile(index, name))
+        emit renameRefused(tr("\"%1\" could not be renamed.").arg(current));
+}
+
+void ThumbnailControlMaster::onRenameSingle()
+{
+    startRename(contextIndex_, contextFrame_, false);
+}
+
+void ThumbnailControlMaster::renameCurrent()
+{
+    if (!model_)
+        return;
+    const QModelIndex current = model_->selectionModel()->currentIndex();
+    ThumbnailControlFrame* frame = nullptr;
+    for (ThumbnailControlFrame* reserved : qAsConst(reservedFrames_))
+        if (reserved->index() == current) {
+            frame = reserved;
+            break;
+        }
+    startRename(current, frame, true);
+}
+
+void ThumbnailControlMaster::startRename(const QModelIndex& index, ThumbnailControlFrame* frame, bool giveFocus)
+{
+    if (!index.isValid())
+        return;
+    if (inlineEditor_ && inlineEditor_->isEditingMode())
+        inlineEditor_->setEditingMode(false);
+    const bool isCopy = index.data(MediaItemsModel::IsVirtualCopyRole).toBool();
+    if (frame && frame->isMetadataVisible() && !isCopy) {
+        if (metadataValue_ != MediaItemsModel::FileNameRole)
+            emit metadataClicked(MediaItemsModel::FileNameRole);
+        editingIndex_ = QPersistentModelIndex(index);
+        inlineEditor_ = frame->metadataWidget();
+        // The line edits the bare file name.
+        inlineEditor_->setText(index.data(MediaItemsModel::FileNameRole).toString(), Qt::ElideNone);
+        inlineEditor_->setEditingMode(true);
+        EditableGraphicsTextItem* text = inlineEditor_->textItem();
+        QTextCursor cursor(text->document());
+        cursor.setPosition(0);
+        const int dot = text->toPlainText().lastIndexOf(QLatin1Char('.'));
+        cursor.setPosition(dot < 0 ? text->toPlainText().size() : dot, QTextCursor::KeepAnchor);
+        text->setTextCursor(cursor);
+        if (giveFocus)
+            text->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    LvInputDialog dialog(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    const QString value = isCopy ? index.data(MediaItemsModel::CopyNameRole).toString()
+                                 : index.data(MediaItemsModel::FileNameRole).toString();
+    dialog.setLabelText(isCopy ? tr("Copy Name:") : tr("Filename:"));
+    dialog.setTextValue(value);
+    const QSize hint = dialog.sizeHint();
+    const QPoint pointer = QCursor::pos();
+    dialog.move(pointer.x() - hint.width() / 2, pointer.y() - hint.height());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (isCopy)
+        model_->setData(index, dialog.textValue(), MediaItemsModel::CopyNameRole);
+    else
+        renameFile(index, dialog.textValue());
+}
+
+void ThumbnailControlMaster::onMetadataEditingFinished(bool committed, const QString& newText)
+{
+    auto* editor = qobject_cast<ClickableGraphicsWidget*>(sender());
+    if (!editor || editor != inlineEditor_)
+        return;
+    const QPersistentModelIndex index = editingIndex_;
+    inlineEditor_ = nullptr;
+    editingIndex_ = QPersistentModelIndex();
+    if (committed)
+        renameFile(index, newText.trimmed());
+}
+
+// --- external editors ---
+
+void ThumbnailControlMaster::openInEditor(int editorRow, const QStringList& files)
+{
+    if (!editors_ || editorRow < 0 || editorRow >= editors_->rowCount() || files.isEmpty())
+        return;
+    const QString path = editors_->path(editorRow);
+    if (!QFileInfo::exists(path)) {
+        LogToConsole(QStringLiteral("ThumbnailControlMaster: could not find the editor %1 at %2")
+                         .arg(editors_->name(editorRow), path));
+        emit editorLaunchFailed(editors_->name(editorRow));
+        return;
+    }
+    QStringList native;
+    for (const QString& file : files)
+        native << QDir::toNativeSeparators(file);
+    // "Single Batch" hands every file to one process; "Per Image" starts one
+    // process a file, last file first, without waiting between them.
+    const bool batch = editors_->data(editors_->index(editorRow, ExternalEditorModel::OpenMode)).toInt() == 1;
+    bool started = true;
+    if (batch) {
+        started = openFilesWithApplication(path, native);
+    } else {
+        for (auto file = native.crbegin(); file != native.crend(); ++file)
+            started = openFilesWithApplication(path, {*file}) && started;
+    }
+    if (!started) {
+        LogToConsole(QStringLiteral("ThumbnailControlMaster: unable to open %1 with %2").arg(native.join(QLatin1Char(' ')), path));
+        emit editorLaunchFailed(editors_->name(editorRow));
+    }
+}
+
+void ThumbnailControlMaster::editSelectedOriginals(int editorRow)
+{
+    if (!model_)
+        return;
+    QStringList files;
+    int copies = 0;
+    for (const QModelIndex& index : model_->selectionModel()->selectedIndexes()) {
+        if (index.data(MediaItemsModel::IsVirtualCopyRole).toBool()) {
+            ++copies;
+            continue;
+        }
+        const QString file = filePathOf(index);
+        if (!file.isEmpty() && !files.contains(file))
+            files << file;
+    }
+    // A virtual copy has no file of its own to open: the originals go alone.
+    if (copies)
+        LogToConsole(QStringLiteral("ThumbnailControlMaster: %1 virtual copies are not opened; use Edit Copy in").arg(copies));
+    openInEditor(editorRow, files);
+}
+
+QStringList ThumbnailControlMaster::uniqueCopyNames(const QStringList& sources, const QString& extension)
+{
+    QStringList names;
+    QSet<QString> taken;
+    for (const QString& source : sources) {
+        const QFileInfo info(source);
+        const QString base = info.dir().filePath(info.completeBaseName());
+        QString candidate = QStringLiteral("%1.%2").arg(base, extension);
+        for (int n = 1; taken.contains(candidate) || QFileInfo::exists(candidate); ++n)
+            candidate = QStringLiteral("%1 (%2).%3").arg(base).arg(n).arg(extension);
+        taken.insert(candidate);
+        names << candidate;
+    }
+    return names;
+}
+
+void ThumbnailControlMaster::editSelectedCopies(int editorRow)
+{
+    if (!model_ || !exporter_ || !editors_ || editorRow < 0 || editorRow >= editors_->rowCount())
+        return;
+    if (exporter_->isExporting()) {
+        LogToConsole(QStringLiteral("ThumbnailControlMaster: an export job is in progress; no copies made"));
+        return;
+    }
+    const QString path = editors_->path(editorRow);
+    if (!QFileInfo::exists(path)) {
+        emit editorLaunchFailed(editors_->name(editorRow));
+        return;
+    }
+    QList<MediaItemPtr> items;
+    QStringList sources;
+    const QModelIndexList indexes = contextIndex_.isValid() && !contextSelected()
+                                        ? QModelIndexList{contextIndex_}
+                                        : model_->selectionModel()->selectedIndexes();
+    for (const QModelIndex& index : indexes) {
+        const MediaItemPtr item = index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+        if (!item)
+            continue;
+        items << item;
+        sources << filePathOf(index);
+    }
+    if (items.isEmpty())
+        return;
+    const int format = editors_->formatId(editorRow);
+    QString extension = format ? fileFormatExtension(format) : QString();
+    if (extension.isEmpty())
+        extension = QFileInfo(sources.first()).suffix();
+    const QStringList targets = uniqueCopyNames(sources, extension);
+    ImageSaveOptions options;
+    options.fileType = format;
+    options.bytesPerChannel = editors_->bitDepthId(editorRow) >= 16 ? 2 : 1;
+    options.colorSpace = editors_->data(editors_->index(editorRow, ExternalEditorModel::ColorSpaceID)).toInt();
+    options.jpegQuality = editors_->data(editors_->index(editorRow, ExternalEditorModel::JpegQuality)).toInt();
+    options.tiffCompression = editors_->data(editors_->index(editorRow, ExternalEditorModel::TiffCompressionType)).toString();
+    options.resolution = editors_->data(editors_->index(editorRow, ExternalEditorModel::Resolution)).toInt();
+    options.resolutionUnit = editors_->data(editors_->index(editorRow, ExternalEditorModel::ResolutionUnit)).toInt();
+    options.reservedFlag = true;
+    // A copy never takes an existing file's place.
+    options.replaceExisting = false;
+    copyEditorPath_ = path;
+    copyEditorBatch_ = editors_->data(editors_->index(editorRow, ExternalEditorModel::OpenMode)).toInt() == 1;
+    pendingCopies_ = QSet<QString>(targets.begin(), targets.end());
+    connect(exporter_, &Exporter::finishedRenderingPaths, this, &ThumbnailControlMaster::onExportCompleteForExternalEditor,
+            Qt::UniqueConnection);
+    if (!exporter_->exportItemsToPaths(items, targets, options)) {
+        LogToConsole(QStringLiteral("ThumbnailControlMaster: the copies for %1 could not be exported").arg(path));
+        pendingCopies_.clear();
+        copyEditorPath_.clear();
+    }
+}
+
+void ThumbnailControlMaster::onExportCompleteForExternalEditor(const QStringList& paths)
+{
+    // Only the copies this run asked for; other exports never reach the editor.
+    QStringList mine;
+    for (const QString& path : paths)
+        if (pendingCopies_.remove(path))
+            mine << QDir::toNativeSeparators(path);
+    if (mine.isEmpty() || copyEditorPath_.isEmpty())
+        return;
+    bool started = true;
+    if (copyEditorBatch_)
+        started = openFilesWithApplication(copyEditorPath_, mine);
+    else
+        for (auto file = mine.crbegin(); file != mine.crend(); ++file)
+            started = openFilesWithApplication(copyEditorPath_, {*file}) && started;
+    if (!started)
+        emit editorLaunchFailed(copyEditorPath_);
+    if (pendingCopies_.isEmpty())
+        copyEditorPath_.clear();
+}
+
+void ThumbnailControlMaster::onEditVideoSingle()
+{
+    if (!contextIndex_.isValid() || !videoPlayer_ || videoPlayer_->editorPath().isEmpty())
+        return;
+    const QString file = QDir::toNativeSeparators(filePathOf(contextIndex_));
+    if (!openFilesWithApplication(videoPlayer_->editorPath(), {file}))
+        emit editorLaunchFailed(videoPlayer_->editorPath());
+}

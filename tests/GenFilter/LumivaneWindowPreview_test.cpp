@@ -1,0 +1,205 @@
+// The window's preview and thumbnail controls over a folder of real JPEGs:
+// an image picked in the grid fills Single, then Quad with a pinned view
+// that stays while the current image steps on; a rating clicked on a
+// thumbnail's hover stars reaches the item; right clicks open the thumbnail
+// menu in the grid and in the preview.
+#include "EditParameterTable.h"
+#include "EditWindowOverModel.h"
+#include "ImageMediaItem.h"
+#include "LumivaneWindow.h"
+#include "MainScene.h"
+#include "MainView.h"
+#include "MainWidget.h"
+#include "MediaFile.h"
+#include "MediaItemsSelectionModel.h"
+#include "MetadataEditBar.h"
+#include "BeforeAfterWidget.h"
+#include "PreviewItem.h"
+#include "SimpleMediaItemsModel.h"
+#include "StarRatingGraphicsWidget.h"
+#include "TestParameters.h"
+#include "ThumbnailControlFrame.h"
+#include "ThumbnailControlMaster.h"
+#include "ThumbnailGraphicsWidget.h"
+#include "ThumbnailGroupView.h"
+#include "ThumbnailModel.h"
+#include "Undoer.h"
+#include "WindowTestItems.h"
+
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000)
+{
+    return waitForCondition(condition, milliseconds);
+}
+
+class LumivaneWindowPreview : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { registerEditParameters(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        const char* const colours[] = {"#202020", "#404040", "#606060", "#808080", "#a0a0a0", "#c0c0c0"};
+        for (int i = 0; i < 6; ++i) {
+            const QString name = QStringLiteral("IMG_%1.jpg").arg(i);
+            ASSERT_EQ(QProcess::execute("convert", {"-size", "300x200", QStringLiteral("xc:%1").arg(QLatin1String(colours[i])),
+                                                    folder_.filePath(name)}),
+                      0);
+            items_ << scannedJpegItem(folder_.path(), name, QSize(300, 200));
+            model_.appendMediaItem(items_.last());
+        }
+        attachWindow(window_, model_, undoer_);
+        window_.Init();
+        window_.resize(1400, 900);
+        window_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        ASSERT_TRUE(waitFor([&] { return window_.gridView()->cellAt(0) && window_.gridView()->cellAt(5); }));
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(waitForThumbnailRenders(window_.gridView(), items_.size()));
+        QTest::qWait(50);
+    }
+
+    QPoint cellCentre(int position) const
+    {
+        ThumbnailGroupView* grid = window_.gridView();
+        return grid->mapFromScene(grid->cellAt(position)->sceneBoundingRect().center());
+    }
+    int rowOf(MainView* view) const
+    {
+        return view->thumbnailModel() ? view->thumbnailModel()->persistentIndex().row() : -1;
+    }
+    QList<int> shown() const
+    {
+        QList<int> rows;
+        MainWidget* area = window_.previewArea();
+        for (int i = 0; i < MainWidget::viewCount(area->layout()); ++i)
+            rows << rowOf(area->views().at(i));
+        return rows;
+    }
+
+    QTemporaryDir folder_;
+    QList<std::shared_ptr<ImageMediaItem>> items_;
+    SimpleMediaItemsModel model_;
+    Undoer undoer_;
+    LumivaneWindow window_{nullptr, nullptr};
+};
+
+} // namespace
+
+TEST_F(LumivaneWindowPreview, APickedImageFillsSingleThenQuadKeepsAPinnedViewWhileStepping)
+{
+    ThumbnailGroupView* grid = window_.gridView();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(1));
+    QTest::keyClick(&window_, Qt::Key_Return);
+    MainWidget* area = window_.previewArea();
+    ASSERT_TRUE(area->isActive());
+    ASSERT_TRUE(waitFor([&] {
+        PreviewItem* preview = area->mainView()->scene()->previewItem();
+        return preview && !preview->backgroundFittedPixmap().isNull();
+    }));
+    EXPECT_EQ(area->layout(), MainWidget::Single);
+    EXPECT_EQ(shown(), QList<int>{1});
+
+    area->setLayout(MainWidget::Quad);
+    EXPECT_EQ(shown(), (QList<int>{1, 2, 3, 4}));
+    auto* pin = area->views().at(0)->findChild<QToolButton*>(QStringLiteral("pinButton"));
+    ASSERT_NE(pin, nullptr);
+    QTest::mouseClick(pin, Qt::LeftButton);
+    ASSERT_TRUE(area->views().at(0)->isPinned());
+    // Stepping within the shown images moves no view.
+    for (int step = 0; step < 2; ++step)
+        grid->moveCurrent(Qt::Horizontal, true);
+    EXPECT_EQ(model_.selectionModel()->currentIndex().row(), 3);
+    EXPECT_EQ(shown(), (QList<int>{1, 2, 3, 4}));
+    // Past them the free views follow; the pinned view keeps image 1.
+    for (int step = 0; step < 2; ++step)
+        grid->moveCurrent(Qt::Horizontal, true);
+    EXPECT_EQ(model_.selectionModel()->currentIndex().row(), 5);
+    const QList<int> rows = shown();
+    EXPECT_EQ(rows.first(), 1);
+    EXPECT_TRUE(rows.contains(5)) << rows.size();
+    EXPECT_EQ(rows.count(1), 1);
+    ASSERT_TRUE(waitFor([&] {
+        PreviewItem* preview = area->views().at(1)->scene()->previewItem();
+        return preview && !preview->backgroundFittedPixmap().isNull();
+    }));
+    area->grab().save(QStringLiteral("/tmp/preview-quad-pinned.png"));
+    // The bar over the preview offers the split only in Single.
+    auto* bar = window_.findChild<MetadataEditBar*>(QStringLiteral("metadataEditBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->beforeAfterWidget()->isVisibleTo(bar));
+    EXPECT_FALSE(bar->beforeAfterWidget()->splitButton()->isVisibleTo(bar));
+    area->parentWidget()->grab().save(QStringLiteral("/tmp/preview-page-with-bar.png"));
+}
+
+TEST_F(LumivaneWindowPreview, ARatingClickedOnAThumbnailsHoverStarsReachesTheItem)
+{
+    ThumbnailControlMaster* master = window_.thumbnailControlMaster();
+    ASSERT_NE(master, nullptr);
+    ThumbnailGroupView* grid = window_.gridView();
+    ThumbnailGraphicsWidget* cell = grid->cellAt(2);
+    ThumbnailModel* thumbnail = cell->model();
+    ASSERT_NE(thumbnail, nullptr);
+    // The frame on the cell, as the grid hands frames to revealed thumbnails.
+    master->setFrameParent(nullptr);
+    bool wasNew = false;
+    ThumbnailControlFrame* frame = master->reserveControlFrame(thumbnail->persistentIndex(), wasNew);
+    cell->detach();
+    cell->attach(thumbnail, frame);
+    frame->setFixedSize(cell->size());
+    QTest::mouseMove(grid->viewport(), cellCentre(2));
+    ASSERT_TRUE(waitFor([&] { return frame->isHovered(); }, 2000));
+    QGraphicsWidget* stars = frame->ratingPicker();
+    ASSERT_TRUE(stars && stars->isVisible());
+    const QPoint fourth =
+        grid->mapFromScene(stars->mapToScene(QPointF(stars->size().width() * 0.7, stars->size().height() / 2)));
+    QTest::mouseMove(grid->viewport(), fourth);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, fourth);
+    ASSERT_TRUE(waitFor([&] { return items_.at(2)->starRating() == 4; }, 2000));
+    EXPECT_EQ(model_.index(2, 0).data(MediaItemsModel::StarRatingRole).toInt(), 4);
+    EXPECT_EQ(items_.at(1)->starRating(), 0);
+    grid->grab().save(QStringLiteral("/tmp/preview-frame-hover.png"));
+    master->releaseControlFrame(cell->detach());
+    cell->attach(thumbnail, nullptr);
+}
+
+TEST_F(LumivaneWindowPreview, RightClicksOpenTheThumbnailMenuInTheGridAndThePreview)
+{
+    ThumbnailControlMaster* master = window_.thumbnailControlMaster();
+    ASSERT_NE(master, nullptr);
+    QStringList texts;
+    master->setMenuInspector([&](QMenu* menu) {
+        texts = ThumbnailControlMaster::actionTexts(menu);
+        menu->adjustSize();
+        menu->grab().save(QStringLiteral("/tmp/preview-thumbnail-menu.png"));
+    });
+    ThumbnailGroupView* grid = window_.gridView();
+    QContextMenuEvent onCell(QContextMenuEvent::Mouse, cellCentre(4), grid->viewport()->mapToGlobal(cellCentre(4)));
+    QApplication::sendEvent(grid->viewport(), &onCell);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.first(), QStringLiteral("IMG_4.jpg"));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Set Rating >")));
+
+    texts.clear();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(0));
+    QTest::keyClick(&window_, Qt::Key_Return);
+    MainWidget* area = window_.previewArea();
+    ASSERT_TRUE(area->isActive());
+    area->showViewContextMenu(QPoint(100, 100), area->mainView()->thumbnailModel()->persistentIndex(), QString());
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.first(), QStringLiteral("IMG_0.jpg"));
+    master->setMenuInspector(nullptr);
+}

@@ -1,0 +1,114 @@
+// The centre grid page: the grid or the empty page by the filtered count,
+// its messages, the remembered column count, the outer scroll bar by the
+// "Scrollbar" control, and the page picture without that bar.
+#include "../FrameworkLib/models/support/BrowserTestItems.h"
+#include "CenterGrid.h"
+#include "FilterSortSettings.h"
+#include "MediaItemsCountTracker.h"
+#include "SharedSettings.h"
+#include "SimpleMediaItemsModel.h"
+#include "ThumbnailControlMaster.h"
+#include "ThumbnailControlState.h"
+#include "ThumbnailGroupView.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTest>
+
+namespace {
+
+class CenterGridTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SharedSettings().remove(QStringLiteral("CenterGrid"));
+        while (model.rowCount() > 0)
+            model.removeMediaItemAt(model.index(0, 0));
+        deliverQueuedEvents();
+    }
+    void fill(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            model.appendMediaItem(browserItem(QStringLiteral("/p/IMG_%1.JPG").arg(i)));
+        deliverQueuedEvents();
+    }
+    SimpleMediaItemsModel model;
+};
+
+} // namespace
+
+TEST_F(CenterGridTest, AnEmptyBrowserShowsWhyAndTheGridComesWithItems)
+{
+    CenterGrid page;
+    page.initialize(&model, nullptr, nullptr, nullptr, nullptr, true, nullptr);
+    EXPECT_EQ(page.stack()->currentIndex(), 1);
+    EXPECT_EQ(page.emptyMessage(), QStringLiteral("No images"));
+    page.onStartedSearching();
+    page.onStartedScanning();
+    EXPECT_EQ(page.emptyMessage(), QStringLiteral("Scanning..."));
+    page.onDoneScanning();
+    EXPECT_EQ(page.emptyMessage(), QStringLiteral("Searching..."));
+    page.onDoneSearching();
+    EXPECT_EQ(page.emptyMessage(), QStringLiteral("No images"));
+    fill(3);
+    EXPECT_EQ(page.stack()->currentIndex(), 0);
+    // Flags changed while the grid shows leave the message alone.
+    page.onStartedScanning();
+    EXPECT_EQ(page.emptyMessage(), QStringLiteral("No images"));
+    ASSERT_NE(page.controlMaster(), nullptr);
+    EXPECT_EQ(page.controlMaster()->objectName(), QStringLiteral("ThumbnailControlMaster-CenterGrid"));
+    // A second initialisation changes nothing.
+    ThumbnailControlMaster* master = page.controlMaster();
+    page.initialize(&model, nullptr, nullptr, nullptr, nullptr, true, nullptr);
+    EXPECT_EQ(page.controlMaster(), master);
+}
+
+TEST_F(CenterGridTest, TheColumnCountIsKeptAndClamped)
+{
+    struct Case
+    {
+        QVariant stored;
+        int columns;
+    };
+    for (const Case& c : {Case{QVariant(), 6}, Case{1, 2}, Case{50, 20}, Case{7, 7}}) {
+        SharedSettings settings;
+        if (c.stored.isValid())
+            settings.setValue(QStringLiteral("CenterGrid/numColumns"), c.stored);
+        else
+            settings.remove(QStringLiteral("CenterGrid/numColumns"));
+        CenterGrid page;
+        page.initialize(&model, nullptr, nullptr, nullptr, nullptr, true, nullptr);
+        EXPECT_EQ(page.grid()->numColumns(), c.columns) << c.stored.toString().toStdString();
+    }
+    CenterGrid page;
+    page.initialize(&model, nullptr, nullptr, nullptr, nullptr, true, nullptr);
+    page.grid()->setNumColumns(9);
+    EXPECT_EQ(SharedSettings().value(QStringLiteral("CenterGrid/numColumns")).toInt(), 9);
+}
+
+TEST_F(CenterGridTest, TheOuterScrollBarFollowsItsControlAndStaysOutOfThePicture)
+{
+    fill(2);
+    CenterGrid page;
+    page.resize(400, 300);
+    page.initialize(&model, nullptr, nullptr, nullptr, nullptr, true, nullptr);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ThumbnailControlState* state = page.controlMaster()->controlState();
+    ASSERT_NE(state, nullptr);
+    auto* bar = page.findChild<QScrollBar*>(QStringLiteral("scrollBar"));
+    ASSERT_NE(bar, nullptr);
+    if (!state->isControlVisible(6))
+        state->actions().at(6)->trigger();
+    EXPECT_TRUE(bar->isVisible());
+    const QPixmap withBar = page.renderToPixmap();
+    EXPECT_EQ(withBar.width() / withBar.devicePixelRatio(), 400 - bar->width());
+    state->actions().at(6)->trigger();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(page.renderToPixmap().width() / withBar.devicePixelRatio(), 400);
+    page.grab().save(QStringLiteral("/tmp/preview-centergrid.png"));
+}

@@ -1,0 +1,391 @@
+// The thumbnail control master: its frame pool, the shared metadata field,
+// the context menu by item kind and browsing place, tagging from the menu,
+// the borrowed Delete key, renaming rules and external-editor launches.
+#include "../FrameworkLib/models/support/BrowserTestItems.h"
+#include "ExternalEditorModel.h"
+#include "FilterSortSettings.h"
+#include "MediaFileOperations.h"
+#include "LvInputDialog.h"
+#include "MediaItemsSelectionModel.h"
+#include "ExternalEditorDefinition.h"
+#include "SharedSettings.h"
+#include "ShortcutManager.h"
+#include "SimpleMediaItemsModel.h"
+#include "ThumbnailControlFrame.h"
+#include "ThumbnailControlMaster.h"
+#include "VirtualPath.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QGraphicsRectItem>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Readable failures: the entries one a line.
+std::string lines(const QStringList& texts)
+{
+    return texts.join(QLatin1Char('\n')).toStdString();
+}
+
+QStringList menuTexts(ThumbnailControlMaster& master, const QModelIndex& index, const QString& settingId = QString())
+{
+    QStringList texts;
+    master.setMenuInspector([&](QMenu* menu) { texts = ThumbnailControlMaster::actionTexts(menu); });
+    master.showContextMenu(nullptr, QPoint(10, 10), index, nullptr, nullptr, nullptr, settingId);
+    master.setMenuInspector(nullptr);
+    return texts;
+}
+
+class ThumbnailMasterTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The application's keyed commands, told apart from the master's own.
+        for (const char* id : {"export", "rename", "duplicate", "createVirtualCopy", "auditionPresets", "deleteSelected",
+                               "addToQuickCollection", "editExternalEditor", "rotateLeft", "rotateRight",
+                               "flipHorizontal", "flipVertical"}) {
+            const QString identifier = QLatin1String(id);
+            if (!ShortcutManager::instance()->actionForIdentifier(identifier))
+                ShortcutManager::instance()->addAction(identifier, QStringLiteral("key:") + identifier,
+                                                       identifier == QLatin1String("deleteSelected")
+                                                           ? QKeySequence(Qt::Key_Delete)
+                                                           : QKeySequence());
+            ShortcutManager::instance()->actionForIdentifier(identifier)->setText(QStringLiteral("key:") + identifier);
+        }
+    }
+
+    void SetUp() override
+    {
+        while (model.rowCount() > 0)
+            model.removeMediaItemAt(model.index(0, 0));
+        for (const char* path : {"/p/IMG_1.CR2", "/p/IMG_2.JPG", "/p/IMG_3.JPG"})
+            model.appendMediaItem(browserItem(QLatin1String(path)));
+        deliverQueuedEvents();
+        master.setModel(&model);
+        selection()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    }
+
+    MediaItemsSelectionModel* selection() { return static_cast<MediaItemsSelectionModel*>(model.selectionModel()); }
+
+    SimpleMediaItemsModel model;
+    ThumbnailControlMaster master{QStringLiteral("CenterGrid"), nullptr};
+};
+
+} // namespace
+
+TEST_F(ThumbnailMasterTest, ThePoolHandsOutTheLastFrameGivenBack)
+{
+    QGraphicsRectItem parent;
+    master.setFrameParent(&parent);
+    EXPECT_EQ(master.availableControlFrames(), 0);
+    bool wasNew = false;
+    ThumbnailControlFrame* first = master.reserveControlFrame(model.index(0, 0), wasNew);
+    EXPECT_TRUE(wasNew);
+    ThumbnailControlFrame* second = master.reserveControlFrame(model.index(1, 0), wasNew);
+    EXPECT_TRUE(wasNew);
+    EXPECT_EQ(master.reservedControlFrames(), 2);
+    EXPECT_EQ(first->index(), QPersistentModelIndex(model.index(0, 0)));
+
+    QGraphicsRectItem thumbnail;
+    first->setParentItem(&thumbnail);
+    master.releaseControlFrame(first);
+    EXPECT_EQ(master.availableControlFrames(), 1);
+    EXPECT_EQ(master.reservedControlFrames(), 1);
+    EXPECT_FALSE(first->index().isValid());
+    EXPECT_EQ(first->parentItem(), &parent);
+    EXPECT_EQ(master.reserveControlFrame(model.index(2, 0), wasNew), first);
+    EXPECT_FALSE(wasNew);
+    master.releaseControlFrame(first);
+    master.releaseControlFrame(second);
+    EXPECT_EQ(master.availableControlFrames(), 2);
+    EXPECT_EQ(master.reservedControlFrames(), 0);
+
+    // A new parent drops the idle frames only.
+    ThumbnailControlFrame* kept = master.reserveControlFrame(model.index(0, 0), wasNew);
+    kept->setParentItem(&thumbnail);
+    master.setFrameParent(nullptr);
+    EXPECT_EQ(master.availableControlFrames(), 0);
+    EXPECT_EQ(master.reservedControlFrames(), 1);
+    EXPECT_EQ(kept->index(), QPersistentModelIndex(model.index(0, 0)));
+    delete kept;
+}
+
+TEST_F(ThumbnailMasterTest, TheMetadataChoiceIsSharedAndKeptPerView)
+{
+    emit master.metadataClicked(281);
+    EXPECT_EQ(master.metadataValue(), 281);
+    {
+        ThumbnailControlMaster filmstrip(QStringLiteral("Filmstrip"), nullptr);
+        emit filmstrip.metadataClicked(270);
+    }
+    ThumbnailControlMaster* again = nullptr;
+    {
+        ThumbnailControlMaster grid(QStringLiteral("CenterGrid"), nullptr);
+        emit grid.metadataClicked(283);
+    }
+    again = new ThumbnailControlMaster(QStringLiteral("CenterGrid"), nullptr);
+    EXPECT_EQ(again->metadataValue(), 283);
+    EXPECT_EQ(again->objectName(), QStringLiteral("ThumbnailControlMaster-CenterGrid"));
+    delete again;
+    ThumbnailControlMaster filmstrip(QStringLiteral("Filmstrip"), nullptr);
+    EXPECT_EQ(filmstrip.metadataValue(), 270);
+}
+
+TEST_F(ThumbnailMasterTest, TheMenuFollowsTheItemAndThePlaceBrowsed)
+{
+    // The first item is current; the second is another original.
+    const QStringList current = menuTexts(master, model.index(0, 0));
+    const QStringList other = menuTexts(master, model.index(1, 0));
+    const QStringList tagging{QStringLiteral("-"), QStringLiteral("Set Flag >"), QStringLiteral("Set Rating >"),
+                              QStringLiteral("Set Color Label >"), QStringLiteral("Transform >"), QStringLiteral("-"),
+                              QStringLiteral("Select Matching >"), QStringLiteral("Deselect Matching >"),
+                              QStringLiteral("Match Times By >")};
+    EXPECT_EQ(lines(current), lines(QStringList({QStringLiteral("IMG_1.CR2"), QStringLiteral("-"), QStringLiteral("key:export"),
+                                    QStringLiteral("-"), QStringLiteral("Rename..."), QStringLiteral("key:rename"),
+                                    QStringLiteral("key:duplicate"), QStringLiteral("-"),
+                                    QStringLiteral("key:createVirtualCopy"), QStringLiteral("key:auditionPresets"),
+                                    QStringLiteral("Show in File Manager"), QStringLiteral("Move to the Trash"),
+                                    QStringLiteral("-"), QStringLiteral("key:addToQuickCollection"),
+                                    QStringLiteral("Convert to DNG")})
+                                 + tagging));
+    EXPECT_EQ(lines(other), lines(QStringList({QStringLiteral("IMG_2.JPG"), QStringLiteral("-"), QStringLiteral("Export..."),
+                                  QStringLiteral("-"), QStringLiteral("Rename..."), QStringLiteral("Bulk Rename..."),
+                                  QStringLiteral("Duplicate"), QStringLiteral("Copy File"), QStringLiteral("Cut File"),
+                                  QStringLiteral("-"), QStringLiteral("Create Virtual Copy"),
+                                  QStringLiteral("Audition Presets"), QStringLiteral("Show in File Manager"),
+                                  QStringLiteral("Move to the Trash"), QStringLiteral("-"),
+                                  QStringLiteral("Add to Quick Collection"), QStringLiteral("Convert to DNG")})
+                               + tagging));
+
+    // A plain collection takes "Remove from Collection" for the trash, and
+    // offers no cut of files.
+    model.filterSortSettings()->setPathsFilter({VirtualPath(VirtualPath::CollectionScheme, QStringLiteral("Trip"))});
+    const QStringList collection = menuTexts(master, model.index(1, 0));
+    EXPECT_TRUE(collection.contains(QStringLiteral("Remove from Collection")));
+    EXPECT_TRUE(collection.contains(QStringLiteral("Jump to Folder")));
+    EXPECT_FALSE(collection.contains(QStringLiteral("Move to the Trash")));
+    EXPECT_FALSE(collection.contains(QStringLiteral("Cut File")));
+    model.filterSortSettings()->setPathsFilter({VirtualPath(VirtualPath::KeywordScheme, QStringLiteral("Sea"))});
+    const QStringList keyword = menuTexts(master, model.index(1, 0));
+    EXPECT_TRUE(keyword.contains(QStringLiteral("Remove Keyword")));
+    EXPECT_TRUE(keyword.contains(QStringLiteral("Move to the Trash")));
+    model.filterSortSettings()->setPathsFilter({});
+
+    // Several selected: the count first; without the file part outside the
+    // catalog program.
+    selection()->select(model.index(2, 0), QItemSelectionModel::Select);
+    const QStringList several = menuTexts(master, model.index(2, 0));
+    ASSERT_FALSE(several.isEmpty());
+    EXPECT_EQ(several.first(), QStringLiteral("2 Images"));
+    EXPECT_TRUE(several.contains(QStringLiteral("Move to the Trash")));
+    master.setStandalone(false);
+    EXPECT_EQ(menuTexts(master, model.index(2, 0)).mid(1, 3),
+              QStringList({QStringLiteral("Set Flag >"), QStringLiteral("Set Rating >"),
+                           QStringLiteral("Set Color Label >")}));
+    EXPECT_FALSE(menuTexts(master, model.index(2, 0)).contains(QStringLiteral("Move to the Trash")));
+}
+
+TEST_F(ThumbnailMasterTest, AVirtualCopyHasNoFileEntries)
+{
+    MediaItemPtr copy = model.createVirtualCopy(model.index(1, 0), false);
+    ASSERT_TRUE(copy);
+    deliverQueuedEvents();
+    QModelIndex copyIndex;
+    for (int row = 0; row < model.rowCount(); ++row)
+        if (model.index(row, 0).data(MediaItemsModel::IsVirtualCopyRole).toBool())
+            copyIndex = model.index(row, 0);
+    ASSERT_TRUE(copyIndex.isValid());
+    const QStringList texts = menuTexts(master, copyIndex);
+    for (const char* absent : {"Bulk Rename...", "Duplicate", "Copy File", "Cut File", "Convert to DNG",
+                               "Move to the Trash"})
+        EXPECT_FALSE(texts.contains(QLatin1String(absent))) << absent;
+    for (const char* present : {"Rename...", "Jump to Master", "Delete Virtual Copy"})
+        EXPECT_TRUE(texts.contains(QLatin1String(present))) << present;
+}
+
+TEST_F(ThumbnailMasterTest, TaggingAnUnselectedItemLeavesTheSelectionAlone)
+{
+    selection()->select(model.index(1, 0), QItemSelectionModel::Select);
+    const auto rate = [&](int row, int stars) {
+        master.setMenuInspector([&](QMenu* menu) {
+            for (QAction* a : menu->actions())
+                if (a->menu() && a->text() == QStringLiteral("Set Rating"))
+                    a->menu()->actions().at(stars)->trigger();
+        });
+        master.showContextMenu(nullptr, QPoint(), model.index(row, 0), nullptr, nullptr, nullptr, QString());
+        deliverQueuedEvents();
+    };
+    rate(2, 4);
+    EXPECT_EQ(model.index(2, 0).data(MediaItemsModel::StarRatingRole).toInt(), 4);
+    EXPECT_EQ(model.index(0, 0).data(MediaItemsModel::StarRatingRole).toInt(), 0);
+    EXPECT_EQ(model.index(1, 0).data(MediaItemsModel::StarRatingRole).toInt(), 0);
+    rate(1, 2);
+    EXPECT_EQ(model.index(0, 0).data(MediaItemsModel::StarRatingRole).toInt(), 2);
+    EXPECT_EQ(model.index(1, 0).data(MediaItemsModel::StarRatingRole).toInt(), 2);
+    EXPECT_EQ(model.index(2, 0).data(MediaItemsModel::StarRatingRole).toInt(), 4);
+}
+
+TEST_F(ThumbnailMasterTest, TheDeleteKeyIsLentToTheMenuAndAlwaysComesBack)
+{
+    QAction* deleteSelected = ShortcutManager::instance()->actionForIdentifier(QStringLiteral("deleteSelected"));
+    QList<QKeySequence> during;
+    QList<QKeySequence> ownerDuring;
+    master.setMenuInspector([&](QMenu* menu) {
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("Move to the Trash"))
+                during = a->shortcuts();
+        ownerDuring = deleteSelected->shortcuts();
+    });
+    master.showContextMenu(nullptr, QPoint(), model.index(0, 0), nullptr, nullptr, nullptr, QString());
+    EXPECT_EQ(during, QList<QKeySequence>{QKeySequence(Qt::Key_Delete)});
+    EXPECT_TRUE(ownerDuring.isEmpty());
+    EXPECT_EQ(deleteSelected->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::Key_Delete)});
+    EXPECT_TRUE(master.action(QStringLiteral("trash"))->shortcuts().isEmpty());
+
+    // Not for another item, nor while a focused widget holds the key.
+    master.setMenuInspector([&](QMenu*) { ownerDuring = deleteSelected->shortcuts(); });
+    master.showContextMenu(nullptr, QPoint(), model.index(1, 0), nullptr, nullptr, nullptr, QString());
+    EXPECT_FALSE(ownerDuring.isEmpty());
+    master.setDeleteKeyTakenCheck([] { return true; });
+    master.showContextMenu(nullptr, QPoint(), model.index(0, 0), nullptr, nullptr, nullptr, QString());
+    EXPECT_FALSE(ownerDuring.isEmpty());
+}
+
+TEST_F(ThumbnailMasterTest, ANewNameKeepsTheExtensionAndIsRefusedWhenUnsafe)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* original;
+        const char* result;
+    };
+    for (const Case& c : {Case{"Beach", "IMG_1.CR2", "Beach.CR2"}, Case{"Beach.cr2", "IMG_1.CR2", "Beach.cr2"},
+                          Case{"Beach.png", "IMG_1.CR2", "Beach.png.CR2"}, Case{"Beach.jpeg", "a.jpg", "Beach.jpeg"},
+                          Case{"Beach.TIF", "a.tiff", "Beach.TIF"}, Case{"Beach", "README", "Beach"}})
+        EXPECT_EQ(ThumbnailControlMaster::nameWithExtension(QLatin1String(c.typed), QLatin1String(c.original)),
+                  QLatin1String(c.result))
+            << c.typed;
+    for (const QString& bad : {QStringLiteral("a/b.jpg"), QStringLiteral("."), QStringLiteral(".."),
+                               QStringLiteral(".jpg"), QStringLiteral("   "), QString(300, QLatin1Char('x')),
+                               QStringLiteral("a") + QChar(0) + QStringLiteral("b")})
+        EXPECT_FALSE(ThumbnailControlMaster::fileNameProblem(bad).isEmpty()) << bad.left(20).toStdString();
+    EXPECT_TRUE(ThumbnailControlMaster::fileNameProblem(QStringLiteral("Beach.CR2")).isEmpty());
+}
+
+TEST_F(ThumbnailMasterTest, RenamingFromTheMenuReachesTheFileOnlyForARealChange)
+{
+    QTemporaryDir folder;
+    for (const char* name : {"IMG_1.CR2", "A.CR2"})
+        QFile(folder.filePath(QLatin1String(name))).open(QIODevice::WriteOnly);
+    while (model.rowCount() > 0)
+        model.removeMediaItemAt(model.index(0, 0));
+    model.appendMediaItem(browserItem(folder.filePath(QStringLiteral("IMG_1.CR2"))));
+    model.appendMediaItem(browserItem(folder.filePath(QStringLiteral("Caf\u00e9.CR2"))));
+    deliverQueuedEvents();
+    QStringList renamed;
+    MediaFileOperations operations;
+    operations.renameItemFile = [&](const MediaItem&, const QString& name) {
+        renamed << name;
+        return true;
+    };
+    model.setFileOperations(operations);
+    QSignalSpy refused(&master, &ThumbnailControlMaster::renameRefused);
+
+    const auto renameTo = [&](int row, const QString& typed) {
+        LvInputDialog::setAnswerer([typed](LvInputDialog& dialog) {
+            dialog.setTextValue(typed);
+            dialog.accept();
+        });
+        master.setMenuInspector([&](QMenu* menu) {
+            for (QAction* a : menu->actions())
+                if (a->text() == QStringLiteral("Rename..."))
+                    a->trigger();
+        });
+        master.showContextMenu(nullptr, QPoint(), model.index(row, 0), nullptr, nullptr, nullptr, QString());
+        LvInputDialog::setAnswerer(nullptr);
+    };
+    renameTo(0, QStringLiteral("Beach"));
+    renameTo(0, QStringLiteral("IMG_1"));
+    renameTo(0, QStringLiteral("img_1"));
+    renameTo(1, QStringLiteral("Cafe\u0301"));
+    renameTo(0, QStringLiteral("A"));
+    renameTo(0, QStringLiteral("../escaped"));
+    EXPECT_EQ(lines(renamed), lines(QStringList({QStringLiteral("Beach.CR2"), QStringLiteral("img_1.CR2")})));
+    EXPECT_EQ(refused.count(), 2) << "an existing A.CR2 and a name with a slash";
+}
+
+TEST_F(ThumbnailMasterTest, CopyNamesOfABatchNeverMeet)
+{
+    QTemporaryDir folder;
+    QFile(folder.filePath(QStringLiteral("IMG_2.tiff"))).open(QIODevice::WriteOnly);
+    const QStringList names = ThumbnailControlMaster::uniqueCopyNames(
+        {folder.filePath(QStringLiteral("IMG_1.CR2")), folder.filePath(QStringLiteral("IMG_1.JPG")),
+         folder.filePath(QStringLiteral("IMG_2.CR2"))},
+        QStringLiteral("tiff"));
+    EXPECT_EQ(names, QStringList({folder.filePath(QStringLiteral("IMG_1.tiff")),
+                                  folder.filePath(QStringLiteral("IMG_1 (1).tiff")),
+                                  folder.filePath(QStringLiteral("IMG_2 (1).tiff"))}));
+}
+
+TEST_F(ThumbnailMasterTest, EditorsGetTheirFilesAsArgumentsOnePerProcessOrInOneBatch)
+{
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("calls.txt"));
+    const QString editor = folder.filePath(QStringLiteral("editor.sh"));
+    {
+        QFile script(editor);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s|' \"$@\" >> '%1'\necho >> '%1'\n").arg(log).toUtf8());
+    }
+    QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ExternalEditorModel editors;
+    ExternalEditorDefinition definition;
+    editors.addEditor(definition);
+    editors.setName(0, QStringLiteral("Fake"));
+    editors.setPath(0, editor);
+    master.setExternalEditorModel(&editors);
+    selection()->select(model.index(1, 0), QItemSelectionModel::Select);
+    MediaItemPtr copy = model.createVirtualCopy(model.index(1, 0), false);
+    deliverQueuedEvents();
+    for (int row = 0; row < model.rowCount(); ++row)
+        if (model.index(row, 0).data(MediaItemsModel::IsVirtualCopyRole).toBool())
+            selection()->select(model.index(row, 0), QItemSelectionModel::Select);
+
+    const auto calls = [&] {
+        QStringList lines;
+        for (int i = 0; i < 100 && lines.size() < 2; ++i) {
+            QTest::qWait(20);
+            QFile file(log);
+            if (file.open(QIODevice::ReadOnly))
+                lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        }
+        QFile::remove(log);
+        lines.sort();
+        return lines;
+    };
+    editors.setData(editors.index(0, ExternalEditorModel::OpenMode), 0);
+    master.editSelectedOriginals(0);
+    EXPECT_EQ(lines(calls()), lines(QStringList({QStringLiteral("/p/IMG_1.CR2|"), QStringLiteral("/p/IMG_2.JPG|")})))
+        << "one process a file; the virtual copy has no file of its own";
+    editors.setData(editors.index(0, ExternalEditorModel::OpenMode), 1);
+    master.editSelectedOriginals(0);
+    const QStringList batch = calls();
+    ASSERT_EQ(batch.size(), 1);
+    EXPECT_TRUE(batch.first() == QStringLiteral("/p/IMG_1.CR2|/p/IMG_2.JPG|")
+                || batch.first() == QStringLiteral("/p/IMG_2.JPG|/p/IMG_1.CR2|"))
+        << batch.first().toStdString();
+
+    // A missing editor starts nothing and says so.
+    QSignalSpy failed(&master, &ThumbnailControlMaster::editorLaunchFailed);
+    editors.setPath(0, folder.filePath(QStringLiteral("gone")));
+    master.editSelectedOriginals(0);
+    EXPECT_EQ(failed.count(), 1);
+}

@@ -1,0 +1,129 @@
+// The edit bar's video transport: shown in the preview mode for a video,
+// the time text, the slider following the player without seeking it, and
+// the media-status table.
+#include "BeforeAfterWidget.h"
+#include "MainWidget.h"
+#include "MetadataEditBar.h"
+#include "VideoPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStandardItemModel>
+#include <QToolButton>
+
+namespace {
+
+class EditBarTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSettings().remove(QStringLiteral("VideoPlayer"));
+        for (const auto& row : {std::make_pair("/clips/a.mp4", VideoPlayer::kVideoFileType), std::make_pair("/photos/b.jpg", 3)}) {
+            auto* cell = new QStandardItem;
+            cell->setData(QLatin1String(row.first), VideoPlayer::kFilePathRole);
+            cell->setData(row.second, VideoPlayer::kFileTypeRole);
+            model.appendRow(cell);
+        }
+        player = std::make_unique<VideoPlayer>(&model, &selection);
+        bar.initialize(player.get(), &selection);
+    }
+    template <typename T> T* child(const char* name) const { return bar.findChild<T*>(QLatin1String(name)); }
+
+    QStandardItemModel model;
+    QItemSelectionModel selection{&model};
+    std::unique_ptr<VideoPlayer> player;
+    MetadataEditBar bar;
+};
+
+} // namespace
+
+TEST(EditBarTimeText, MinutesAndSecondsToTheNearestSecond)
+{
+    const std::pair<qint64, const char*> cases[] = {{5000, "0:05"}, {61499, "1:01"}, {61500, "1:02"},
+                                                    {62000, "1:02"}, {720000, "12:00"}, {0, "0:00"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MetadataEditBar::timeText(c.first), QLatin1String(c.second)) << c.first;
+}
+
+TEST_F(EditBarTest, TheTransportShowsOnlyInThePreviewModeForAVideo)
+{
+    selection.setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
+    EXPECT_FALSE(bar.isVideoControlsVisible());
+    bar.setMode(1);
+    EXPECT_TRUE(bar.isVideoControlsVisible());
+    bar.resize(320, 28);
+    bar.grab().save(QStringLiteral("/tmp/preview-editbar-video.png"));
+    selection.setCurrentIndex(model.index(1, 0), QItemSelectionModel::NoUpdate);
+    EXPECT_FALSE(bar.isVideoControlsVisible());
+    selection.setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
+    bar.setMode(2);
+    EXPECT_FALSE(bar.isVideoControlsVisible());
+    bar.setMode(7);
+    EXPECT_EQ(bar.mode(), 2);
+}
+
+TEST_F(EditBarTest, APositionTickMovesTheSliderWithoutSeeking)
+{
+    auto* slider = child<QSlider>("playerSlider");
+    ASSERT_NE(slider, nullptr);
+    QSignalSpy moved(slider, &QSlider::valueChanged);
+    QSignalSpy seeks(player.get(), &QMediaPlayer::positionChanged);
+    bar.onDurationChanged(0);
+    EXPECT_EQ(slider->maximum(), 10000);
+    bar.onPositionChanged(3000);
+    EXPECT_EQ(slider->value(), 3000);
+    EXPECT_EQ(moved.count(), 0) << "the value is set silently";
+    EXPECT_EQ(seeks.count(), 0);
+    EXPECT_EQ(child<QLineEdit>("videoTimeLineEdit")->text(), QStringLiteral("0:03"));
+    // Past an unknown duration the range grows.
+    bar.onPositionChanged(12000);
+    EXPECT_EQ(slider->maximum(), 17000);
+    bar.onDurationChanged(60000);
+    EXPECT_EQ(slider->maximum(), 60000);
+}
+
+TEST_F(EditBarTest, TheMediaStatusDecidesWhatIsEnabled)
+{
+    auto* play = child<QToolButton>("playButton");
+    auto* slider = child<QSlider>("playerSlider");
+    auto* status = child<QLabel>("statusLabel");
+    bar.onMediaStatusChanged(QMediaPlayer::LoadedMedia);
+    EXPECT_TRUE(play->isEnabled());
+    EXPECT_TRUE(slider->isEnabled());
+    EXPECT_EQ(child<QLineEdit>("videoTimeLineEdit")->text(), QStringLiteral("0:00"));
+    bar.onMediaStatusChanged(QMediaPlayer::BufferingMedia);
+    EXPECT_FALSE(status->pixmap(Qt::ReturnByValue).isNull());
+    for (const int mode : {VideoPlayer::Inline, VideoPlayer::External}) {
+        player->setVideoMode(mode);
+        bar.onMediaStatusChanged(QMediaPlayer::InvalidMedia);
+        EXPECT_EQ(play->isEnabled(), mode == VideoPlayer::External);
+        EXPECT_FALSE(slider->isEnabled());
+        EXPECT_FALSE(status->pixmap(Qt::ReturnByValue).isNull());
+    }
+    bar.onMediaStatusChanged(QMediaPlayer::NoMedia);
+    EXPECT_TRUE(child<QLineEdit>("videoTimeLineEdit")->text().isEmpty());
+    EXPECT_TRUE(status->pixmap(Qt::ReturnByValue).isNull());
+}
+
+TEST_F(EditBarTest, ThePreviewModeCarriesTheBeforeAfterStripWithItsSplitOnlyInSingle)
+{
+    MainWidget area;
+    bar.setMainWidget(&area);
+    BeforeAfterWidget* strip = bar.beforeAfterWidget();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_FALSE(strip->isVisibleTo(&bar));
+    bar.setMode(1);
+    EXPECT_TRUE(strip->isVisibleTo(&bar));
+    EXPECT_TRUE(strip->splitButton()->isVisibleTo(strip));
+    area.setLayout(MainWidget::Quad);
+    EXPECT_FALSE(strip->splitButton()->isVisibleTo(strip));
+    area.setLayout(MainWidget::Single);
+    EXPECT_TRUE(strip->splitButton()->isVisibleTo(strip));
+}
