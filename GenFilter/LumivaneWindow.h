@@ -381,10 +381,13 @@ private:
     InPreviewBrushControl* m_brushControl = nullptr;
     QAction* m_brushPanelAction = nullptr;
 
+
     // The thumbnails' controls and the thumbnail menu of the grid and the
     // preview (LumivaneWindowPreview.cpp).
+public:
     ThumbnailControlMaster* thumbnailControlMaster() const { return m_thumbnailControlMaster; }
 
+private:
     void createThumbnailControls();
     ThumbnailControlMaster* m_thumbnailControlMaster = nullptr;
 };
