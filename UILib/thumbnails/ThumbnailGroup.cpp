@@ -101,7 +101,8 @@ void ThumbnailGroup::setSize(const QSizeF& size)
 
 void ThumbnailGroup::setModel(QAbstractItemModel* model)
 {
-    if (m_model && isGroupedModel(m_model))
+    // A tracker belongs to the model it counts, even one already gone.
+    if (m_tracker)
         deleteTracker();
     m_model = model;
     if (isGroupedModel(model)) {
