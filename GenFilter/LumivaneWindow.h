@@ -53,6 +53,8 @@ class WindowPresets;
 class WindowPreferences;
 class WorkspacePresetManager;
 class FoldersPanel;
+// The thumbnail grid's commands (LumivaneWindowGrid.cpp).
+class CopyPaster;
 class FolderMonitor;
 class DNGConversionManager;
 class FilePrecopier;
@@ -116,6 +118,8 @@ public:
     FoldersPanel* foldersPanel() const { return m_foldersPanel; }
     VolumeManager* volumeManager() const override;
     FolderMonitor* folderMonitor() const { return m_folderMonitor; }
+    // Copy, cut and paste of the grid's files; null outside the catalog program.
+    CopyPaster* copyPaster() const { return m_copyPaster; }
     // The preference pages, by key name, built over this window's objects
     // (LumivaneWindowPreferences.cpp). Null when no builder is listed for
     // the name, or the window lacks what the page edits (said in the log).
@@ -233,6 +237,8 @@ private:
     // The Folders panel and folder monitoring, wired to the browser.
     void createFoldersPanel();
     void createCardCopy();
+    // The grid's remembered columns, its copy and paste of files (LumivaneWindowGrid.cpp).
+    void createGridCommands();
 
     // Panel construction.
     void placePanel(ControlPanel* panel, bool top);
@@ -330,6 +336,7 @@ private:
 
     FoldersPanel* m_foldersPanel = nullptr;
     FolderMonitor* m_folderMonitor = nullptr;
+    CopyPaster* m_copyPaster = nullptr;
     FilePrecopier* m_precopier = nullptr;
     DNGConversionManager* m_dngConversion = nullptr;
     UDisksArrivalWatcher* m_udisksWatcher = nullptr;

@@ -1,0 +1,52 @@
+// The centre grid's own settings and commands: its column count kept as it
+// changes, and copy, cut and paste of its files, pasted into the folder the
+// grid shows.
+#include "LumivaneWindow.h"
+
+#include "CopyPaster.h"
+#include "FilterSortSettings.h"
+#include "IHostAdapter.h"
+#include "LogToConsole.h"
+#include "MediaItemsModel.h"
+#include "ThumbnailGroupView.h"
+
+#include <QAction>
+#include <QSettings>
+
+void LumivaneWindow::createGridCommands()
+{
+    ThumbnailGroupView* grid = gridView();
+    MediaItemsModel* model = mediaItemsModel();
+    if (!grid || !model) {
+        passOver(QStringLiteral("ThumbnailGroupView commands"), QStringLiteral("the thumbnail grid"));
+        return;
+    }
+    // Saved as it changes: a crash keeps the last choice.
+    const QString columnsKey = grid->objectName() + QStringLiteral("/numColumns");
+    grid->setNumColumns(QSettings().value(columnsKey, grid->numColumns()).toInt());
+    connect(grid, &ThumbnailGroupView::numColumnsChanged, this,
+            [columnsKey](int columns) { QSettings().setValue(columnsKey, columns); });
+
+    // Only the catalog program moves files about.
+    if (launchMode() != IHostAdapter::Standalone)
+        return;
+    m_copyPaster = new CopyPaster(model, this);
+    grid->setCopyPaster(m_copyPaster);
+    for (QAction* action : { m_copyPaster->copyAction(), m_copyPaster->cutAction(), m_copyPaster->pasteAction() }) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    // Paste goes into the folder or collection the grid shows.
+    if (FilterSortSettings* settings = model->filterSortSettings()) {
+        auto follow = [this](const VirtualPathSet& paths) {
+            m_copyPaster->setCurrentTarget(paths.size() == 1 ? *paths.begin() : VirtualPath());
+        };
+        follow(settings->pathsFilter());
+        connect(settings, &FilterSortSettings::pathsFilterChanged, m_copyPaster, follow);
+    }
+    LogToConsole(QStringLiteral("Grid: %1 columns; copy and paste of files on %2, %3, %4")
+                     .arg(grid->numColumns())
+                     .arg(m_copyPaster->copyAction()->shortcut().toString(QKeySequence::PortableText),
+                          m_copyPaster->cutAction()->shortcut().toString(QKeySequence::PortableText),
+                          m_copyPaster->pasteAction()->shortcut().toString(QKeySequence::PortableText)));
+}
