@@ -4,6 +4,8 @@
 #include "AbstractMediaItemHandler.h"
 #include "BrowserTestItems.h"
 #include "FilterSortSettings.h"
+#include "GroupHeaderManager.h"
+#include "ThumbnailGridGroupHeader.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsUpdaterPrivate.h"
 #include "ScriptedGroupedModel.h"
@@ -356,6 +358,54 @@ TEST_F(ThumbnailGroupViewTest, ADraggedSelectionCarriesItemIdsAndFilesAndABadged
     EXPECT_EQ(payloads.at(1).tag, QStringLiteral("specifiedImages"));
     EXPECT_EQ(payloads.at(1).ids, QList<QUuid>({ view.modelList()->at(5)->id() }));
     EXPECT_EQ(payloads.at(1).urls, QList<QUrl>({ QUrl::fromLocalFile(QStringLiteral("/p/00005.jpg")) }));
+}
+
+}  // namespace
+
+namespace {
+
+// A grouped grid by capture day on screen: a header over each group's
+// banner with its count, selected and current cells told apart. The picture
+// goes to /tmp for a look.
+TEST_F(ThumbnailGroupViewTest, AGroupedGridShowsAHeaderOverEachBanner)
+{
+    QLocale::setDefault(QLocale::English);
+    pool.clear();
+    const int days[] = { 0, 1, 1, 1, 2, 2, 3, 3, 3, 3, 3 };
+    for (int i = 0; i < 11; ++i)
+        pool.append(timedItem(QStringLiteral("/p/%1.jpg").arg(i), i % 6, days[i]));
+    ScriptedGroupedModel model(&pool);
+    model.filterSortSettings()->setPathsFilter({ VirtualPath::parseFolder(QStringLiteral("/p/")) });
+    model.filterSortSettings()->setSortField(281);
+    model.filterSortSettings()->setGroupBy(0);
+    ThumbnailGroupView view;
+    showView(view, &model, QSize(520, 720));
+    view.selectPosition(1, QItemSelectionModel::ClearAndSelect);
+    view.extendSelectionTo(4);
+    deliverQueuedEvents(30);
+    auto* grid = qobject_cast<ThumbnailGridGroup*>(view.group());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(grid->headerManager(), nullptr);
+    const auto& headers = grid->headerManager()->visibleHeaders();
+    ASSERT_EQ(headers.size(), 4);
+    // Each header sits on the banner just above its group's first tile.
+    const int firsts[] = { 0, 1, 4, 6 };
+    const int counts[] = { 1, 3, 2, 5 };
+    for (int g = 0; g < 4; ++g) {
+        SCOPED_TRACE(g);
+        ASSERT_TRUE(headers.contains(g));
+        const QRectF header = headers.value(g)->sceneBoundingRect();
+        EXPECT_NEAR(header.bottom(), grid->geometryFor(firsts[g]).top(), 1.5);
+        EXPECT_EQ(headers.value(g)->countText(), counts[g] == 1 ? QStringLiteral("1 Image")
+                                                                 : QStringLiteral("%1 Images").arg(counts[g]));
+    }
+    const QImage picture = view.grab().toImage();
+    picture.save(QStringLiteral("/tmp/grid-groups.png"));
+    // A selected tile's background differs from an unselected one's.
+    const QRectF selected = grid->geometryFor(2);
+    const QRectF plain = grid->geometryFor(5);
+    EXPECT_NE(picture.pixel(int(selected.left()) + 2, int(selected.top()) + 2),
+              picture.pixel(int(plain.left()) + 2, int(plain.top()) + 2));
 }
 
 }  // namespace
