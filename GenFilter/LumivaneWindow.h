@@ -55,6 +55,8 @@ class WorkspacePresetManager;
 class FoldersPanel;
 // The thumbnail grid's commands (LumivaneWindowGrid.cpp).
 class CopyPaster;
+class FilmstripDock;
+class FilterSortDock;
 class FolderMonitor;
 class DNGConversionManager;
 class FilePrecopier;
@@ -120,6 +122,10 @@ public:
     FolderMonitor* folderMonitor() const { return m_folderMonitor; }
     // Copy, cut and paste of the grid's files; null outside the catalog program.
     CopyPaster* copyPaster() const { return m_copyPaster; }
+    // The filter and sort bar under the grid, and the filmstrip (hidden until
+    // the window's layout shows it); null outside the catalog program.
+    FilterSortDock* filterSortDock() const { return m_filterSortDock; }
+    FilmstripDock* filmstripDock() const { return m_filmstripDock; }
     // The preference pages, by key name, built over this window's objects
     // (LumivaneWindowPreferences.cpp). Null when no builder is listed for
     // the name, or the window lacks what the page edits (said in the log).
@@ -337,6 +343,8 @@ private:
     FoldersPanel* m_foldersPanel = nullptr;
     FolderMonitor* m_folderMonitor = nullptr;
     CopyPaster* m_copyPaster = nullptr;
+    FilterSortDock* m_filterSortDock = nullptr;
+    FilmstripDock* m_filmstripDock = nullptr;
     FilePrecopier* m_precopier = nullptr;
     DNGConversionManager* m_dngConversion = nullptr;
     UDisksArrivalWatcher* m_udisksWatcher = nullptr;

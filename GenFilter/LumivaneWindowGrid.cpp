@@ -4,11 +4,16 @@
 #include "LumivaneWindow.h"
 
 #include "CopyPaster.h"
+#include "DockMaster.h"
+#include "FilmstripDock.h"
+#include "FilterSortBar.h"
+#include "FilterSortDock.h"
 #include "FilterSortSettings.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
 #include "ThumbnailGroupView.h"
+#include "ThumbnailRenderer.h"
 
 #include <QAction>
 #include <QSettings>
@@ -44,6 +49,29 @@ void LumivaneWindow::createGridCommands()
         follow(settings->pathsFilter());
         connect(settings, &FilterSortSettings::pathsFilterChanged, m_copyPaster, follow);
     }
+
+    // The filter and sort bar sits in the bottom dock, under the grid.
+    if (m_dockMaster) {
+        m_filterSortDock = new FilterSortDock;
+        m_filterSortDock->filterSortBar()->setMediaItemsModel(model);
+        m_dockMaster->setDockWidget(DockSide::DockBottom, m_filterSortDock);
+        m_dockMaster->setDockVisible(DockSide::DockBottom, true);
+        connect(m_filterSortDock->filterSortBar(), &FilterSortBar::dockOpen, this,
+                [this] { m_dockMaster->setDockVisible(DockSide::DockBottom, true); });
+    } else {
+        passOver(QStringLiteral("FilterSortDock"), QStringLiteral("the panel docks"));
+    }
+    // The strip shares the grid's renderer; the window's layout shows it.
+    m_filmstripDock = new FilmstripDock(this);
+    m_filmstripDock->hide();
+    m_filmstripDock->initialize(model, m_thumbnailRenderer,
+                                model->filterSortSettings() ? model->filterSortSettings()->filmstripState() : nullptr,
+                                m_copyPaster);
+    // The strip's thumbnails ask the renderer to the end: they go first.
+    connect(m_thumbnailRenderer, &QObject::destroyed, this, [this] {
+        delete m_filmstripDock;
+        m_filmstripDock = nullptr;
+    });
     LogToConsole(QStringLiteral("Grid: %1 columns; copy and paste of files on %2, %3, %4")
                      .arg(grid->numColumns())
                      .arg(m_copyPaster->copyAction()->shortcut().toString(QKeySequence::PortableText),

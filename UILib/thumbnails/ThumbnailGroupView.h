@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColorManager.h"
+#include "CopyPaster.h"
 
 #include <QGraphicsView>
 #include <QHash>
@@ -12,7 +13,6 @@
 
 #include <functional>
 
-class CopyPaster;
 class GraphicsSpacerItem;
 class MediaItemsModel;
 class QDrag;
@@ -217,7 +217,7 @@ private:
     ThumbnailGroup* m_group = nullptr;
     GraphicsSpacerItem* m_poolParent = nullptr;
     MediaItemsModel* m_model = nullptr;
-    CopyPaster* m_copyPaster = nullptr;
+    QPointer<CopyPaster> m_copyPaster;
     bool m_updating = false;
     ThumbnailRenderer* m_renderer = nullptr;
     ThumbnailControlState* m_controlState = nullptr;

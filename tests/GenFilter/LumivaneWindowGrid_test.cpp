@@ -6,6 +6,8 @@
 #include "EditParameterTable.h"
 #include "EditWindowOverModel.h"
 #include "FileManager.h"
+#include "FilterSortBar.h"
+#include "FilterSortDock.h"
 #include "ImageMediaItem.h"
 #include "LumivaneWindow.h"
 #include "FilePathString.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -119,6 +122,18 @@ TEST_F(LumivaneWindowGrid, AThousandPhotosScrollToTheEndAndARangeIsFlaggedCopied
     ASSERT_TRUE(waitUntil([&] { return grid->cellAt(0) && grid->cellAt(0)->model()->hasRenderedImage(); }));
     // Cells only for what is on screen, of a thousand.
     EXPECT_LT(grid->revealedThumbnails().size(), 100);
+    // The bar under the grid counts them.
+    ASSERT_NE(window_.filterSortDock(), nullptr);
+    EXPECT_TRUE(waitUntil([&] {
+        return window_.filterSortDock()->filterSortBar()->countLabel()->text().endsWith(QStringLiteral("1000 Total"));
+    }, 5000)) << window_.filterSortDock()->filterSortBar()->countLabel()->text().toStdString();
+    waitUntil([&] {
+        for (ThumbnailModel* thumbnail : grid->revealedThumbnails())
+            if (!thumbnail->hasRenderedImage())
+                return false;
+        return true;
+    }, 20000);
+    window_.grab().save(QStringLiteral("/tmp/grid-window.png"));
 
     grid->scrollLastPage();
     ASSERT_TRUE(waitUntil([&] {
