@@ -22,7 +22,9 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -31,6 +33,17 @@ constexpr int Items = 10000;
 // 20 columns of 100 px and 15 rows: 300 cells on screen.
 const QSize ViewSize(2000, 1500);
 constexpr int Columns = 20;
+
+// Resident memory now, in MB.
+double residentMB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
 
 void fill(SimpleMediaItemsModel& model)
 {
@@ -82,6 +95,7 @@ void BM_GridScroll10kWith300Cells(benchmark::State& state)
     SimpleMediaItemsModel model;
     fill(model);
     ThumbnailControlState controls(QStringLiteral("BenchGrid"), true);
+    const double before = residentMB();
     ThumbnailGroupView view;
     view.createGroup(true);
     view.setControlState(&controls);
@@ -91,6 +105,8 @@ void BM_GridScroll10kWith300Cells(benchmark::State& state)
     view.show();
     view.ready();
     QApplication::processEvents();
+    // The grid's own memory for 10,000 items: thumbnail models, cells, scene.
+    state.counters["grid_resident_MB"] = residentMB() - before;
     scrollFrames(view, state);
     state.counters["revealed"] = double(view.revealedThumbnails().size());
 }
