@@ -28,7 +28,11 @@ void LumivaneWindow::createGridCommands()
     }
     // Saved as it changes: a crash keeps the last choice.
     const QString columnsKey = grid->objectName() + QStringLiteral("/numColumns");
-    grid->setNumColumns(QSettings().value(columnsKey, grid->numColumns()).toInt());
+    // A stored count is clamped to 2-20; one that is no number is ignored.
+    bool stored = false;
+    const int columns = QSettings().value(columnsKey).toInt(&stored);
+    if (stored)
+        grid->setNumColumns(columns);
     connect(grid, &ThumbnailGroupView::numColumnsChanged, this,
             [columnsKey](int columns) { QSettings().setValue(columnsKey, columns); });
 

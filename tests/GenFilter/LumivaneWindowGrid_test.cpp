@@ -184,3 +184,31 @@ TEST_F(LumivaneWindowGrid, TheColumnsChosenWithCtrlAndTheWheelAreKept)
 }
 
 }  // namespace
+
+namespace {
+
+// What the settings hold for the column count: clamped, or ignored when it
+// is no number.
+TEST(LumivaneWindowGridColumns, AStoredCountIsClampedAndANonNumberIgnored)
+{
+    registerEditParameters();
+    const struct
+    {
+        QVariant stored;
+        int shown;
+    } cases[] = { { 9, 9 }, { 1, 2 }, { 40, 20 }, { QStringLiteral("many"), 6 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        QSettings().setValue(QStringLiteral("ThumbnailGroupView/numColumns"), c.stored);
+        SimpleMediaItemsModel model;
+        Undoer undoer;
+        LumivaneWindow window(nullptr, nullptr);
+        attachWindow(window, model, undoer);
+        window.Init();
+        ASSERT_NE(window.gridView(), nullptr);
+        EXPECT_EQ(window.gridView()->numColumns(), c.shown);
+    }
+    QSettings().remove(QStringLiteral("ThumbnailGroupView/numColumns"));
+}
+
+}  // namespace
