@@ -4,6 +4,8 @@
 // scrolls 300 rectangles; and a model reset of 10,000 items, which reuses
 // the thumbnail models by id, beside creating the models afresh.
 #include "BenchHome.h"
+#include "FrameTimes.h"
+#include "PeakMemory.h"
 #include "ImageMediaItem.h"
 #include "MediaFile.h"
 #include "SimpleMediaItemsModel.h"
@@ -34,16 +36,6 @@ constexpr int Items = 10000;
 const QSize ViewSize(2000, 1500);
 constexpr int Columns = 20;
 
-// Resident memory now, in MB.
-double residentMB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
 
 void fill(SimpleMediaItemsModel& model)
 {
@@ -66,13 +58,11 @@ void scrollFrames(QGraphicsView& view, benchmark::State& state)
             timer.start();
             bar->setValue(value);
             view.viewport()->repaint();
-            frames.push_back(timer.nsecsElapsed() / 1e6);
+            frames.push_back(elapsedMs(timer));
         }
     }
-    std::sort(frames.begin(), frames.end());
     state.counters["frames"] = double(frames.size());
-    state.counters["p50_ms"] = frames.empty() ? 0 : frames[frames.size() / 2];
-    state.counters["p95_ms"] = frames.empty() ? 0 : frames[frames.size() * 95 / 100];
+    reportP95(state, frames);
 }
 
 void BM_ReferencePlainViewScroll300Rects(benchmark::State& state)
@@ -95,7 +85,7 @@ void BM_GridScroll10kWith300Cells(benchmark::State& state)
     SimpleMediaItemsModel model;
     fill(model);
     ThumbnailControlState controls(QStringLiteral("BenchGrid"), true);
-    const double before = residentMB();
+    const double before = residentMemoryMB();
     ThumbnailGroupView view;
     view.createGroup(true);
     view.setControlState(&controls);
@@ -106,7 +96,7 @@ void BM_GridScroll10kWith300Cells(benchmark::State& state)
     view.ready();
     QApplication::processEvents();
     // The grid's own memory for 10,000 items: thumbnail models, cells, scene.
-    state.counters["grid_resident_MB"] = residentMB() - before;
+    state.counters["grid_resident_MB"] = residentMemoryMB() - before;
     scrollFrames(view, state);
     state.counters["revealed"] = double(view.revealedThumbnails().size());
 }

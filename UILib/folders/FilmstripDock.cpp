@@ -1,10 +1,9 @@
 #include "FilmstripDock.h"
 
-#include "DockScrollArea.h"
 #include "FilterSortBar.h"
+#include "FilterSortDock.h"
 #include "LogToConsole.h"
 #include "ScrollBarLinker.h"
-#include "ScrollButtons.h"
 #include "ThumbnailControlState.h"
 #include "ThumbnailGroupView.h"
 
@@ -16,7 +15,6 @@
 
 namespace {
 
-constexpr int BarHolderHeight = 40;
 // The "Scrollbar" control of the strip's control state.
 constexpr int ScrollBarControl = 6;
 
@@ -41,38 +39,15 @@ FilmstripDock::FilmstripDock(QWidget* parent)
     column->setSpacing(0);
     column->setContentsMargins(0, 0, 0, 0);
 
-    auto* barHolder = new QWidget(holder);
-    barHolder->setObjectName(QStringLiteral("filterSortHolder"));
-    barHolder->setMinimumHeight(BarHolderHeight);
-    barHolder->setMaximumHeight(BarHolderHeight);
-    barHolder->setProperty("FixedTopDock", true);
-    auto* barRow = new QHBoxLayout(barHolder);
-    barRow->setObjectName(QStringLiteral("horizontalLayout"));
-    barRow->setSpacing(0);
-    barRow->setContentsMargins(0, 0, 0, 0);
-    auto* area = new DockScrollArea(barHolder);
-    area->setObjectName(QStringLiteral("filterSortScrollArea"));
-    area->setFixedHeight(BarHolderHeight);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setWidgetResizable(true);
-    auto* contents = new QWidget;
-    contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
-    contents->setGeometry(0, 0, 246, BarHolderHeight);
-    auto* contentsColumn = new QVBoxLayout(contents);
-    contentsColumn->setObjectName(QStringLiteral("verticalLayout_2"));
-    contentsColumn->setSpacing(0);
-    contentsColumn->setContentsMargins(0, 0, 0, 0);
-    m_bar = new FilterSortBar(contents);
-    m_bar->setObjectName(QStringLiteral("filterSortBar"));
-    contentsColumn->addWidget(m_bar);
-    area->setWidget(contents);
-    barRow->addWidget(area);
-    auto* buttons = new ScrollButtons(barHolder);
-    buttons->setObjectName(QStringLiteral("scrollButtons"));
-    barRow->addWidget(buttons);
-    column->addWidget(barHolder);
+    // The bar scrolls sideways in its holder as it does in the bottom dock.
+    auto* barDock = new FilterSortDock(holder);
+    barDock->setObjectName(QStringLiteral("filterSortHolder"));
+    if (auto* barHolder = barDock->findChild<QWidget*>(QStringLiteral("holder"))) {
+        barHolder->setProperty("FixedBottomDock", false);
+        barHolder->setProperty("FixedTopDock", true);
+    }
+    m_bar = barDock->filterSortBar();
+    column->addWidget(barDock);
 
     m_strip = new ThumbnailGroupView(holder);
     m_strip->setObjectName(QStringLiteral("filmstrip"));
@@ -83,11 +58,9 @@ FilmstripDock::FilmstripDock(QWidget* parent)
     m_scrollBar->setContextMenuPolicy(Qt::NoContextMenu);
     column->addWidget(m_scrollBar);
 
-    buttons->attach(barHolder, area);
     // The thin bar mirrors the strip's hidden one and scrolls it.
     auto* linker = new ScrollBarLinker(m_strip);
     linker->addScrollBar(m_scrollBar);
-    connect(m_bar, &FilterSortBar::ensureWidgetVisible, area, &QScrollArea::ensureWidgetVisible);
 }
 
 void FilmstripDock::initialize(MediaItemsModel* itemsModel, ThumbnailRenderer* renderer,

@@ -190,6 +190,7 @@ private:
     void scrollToPosition(int position);
     void setThumbnailRevealed(ThumbnailModel* thumbnail, int position, bool revealed);
     void setThumbnailNear(ThumbnailModel* thumbnail, bool near);
+    void scheduleRerender(ThumbnailModel* thumbnail);
     void hideFrom(int from, int to = -1);
     void toggleThumbnailSelection(ThumbnailModel* thumbnail);
     void applyToSelectionOr(ThumbnailModel* thumbnail, const std::function<void(ThumbnailModel*)>& run);
@@ -201,6 +202,7 @@ private:
     void endBatchUpdate();
     void insertThumbnail(const QModelIndex& index, int position);
     void removeThumbnailAt(int position);
+    void poolThumbnail(ThumbnailModel* thumbnail);
     void clearThumbnails();
     void pruneModelPool();
     void deletePool();

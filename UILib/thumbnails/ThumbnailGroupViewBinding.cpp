@@ -153,6 +153,12 @@ void ThumbnailGroupView::removeThumbnailAt(int position)
     m_kept.remove(thumbnail);
     m_modelList->removeAt(position);
     m_group->removeRow();
+    poolThumbnail(thumbnail);
+}
+
+void ThumbnailGroupView::poolThumbnail(ThumbnailModel* thumbnail)
+{
+    // Kept unbound under its item's id for the next resets; one without an id goes.
     const QUuid id = thumbnail->id();
     if (id.isNull()) {
         delete thumbnail;
@@ -177,19 +183,8 @@ void ThumbnailGroupView::clearThumbnails()
     m_stale.clear();
     m_batch.clear();
     m_kept.clear();
-    for (int position = 0; position < m_modelList->count(); ++position) {
-        ThumbnailModel* thumbnail = m_modelList->at(position);
-        const QUuid id = thumbnail->id();
-        if (id.isNull()) {
-            delete thumbnail;
-            continue;
-        }
-        thumbnail->reset();
-        PooledThumbnail& entry = m_modelPool[id];
-        if (entry.model && entry.model != thumbnail)
-            delete entry.model;
-        entry = { thumbnail, m_generation };
-    }
+    for (int position = 0; position < m_modelList->count(); ++position)
+        poolThumbnail(m_modelList->at(position));
     m_modelList->clear();
     if (m_group)
         m_group->clearRows();

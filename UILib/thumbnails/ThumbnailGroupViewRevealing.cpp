@@ -226,15 +226,8 @@ void ThumbnailGroupView::onDataChanged(const QModelIndex& topLeft, const QModelI
         if (!thumbnail)
             continue;
         const bool rerender = thumbnail->isRevealed() && (image || (path && !thumbnail->hasRenderedImage()));
-        if (rerender) {
-            if (isVisible()) {
-                m_batch.insert(thumbnail);
-                if (!m_batchTimer->isActive())
-                    m_batchTimer->start();
-            } else {
-                m_stale.insert(thumbnail);
-            }
-        }
+        if (rerender)
+            scheduleRerender(thumbnail);
         if (tagging)
             thumbnail->notifyTaggingDataChanged();
     }
@@ -244,16 +237,21 @@ void ThumbnailGroupView::onItemInvalidated(QUuid itemID)
 {
     for (auto it = m_revealed.cbegin(); it != m_revealed.cend(); ++it) {
         ThumbnailModel* thumbnail = it.key();
-        if (thumbnail->id() != itemID || thumbnail->isRenderPending() || m_batch.contains(thumbnail))
-            continue;
-        if (isVisible()) {
-            m_batch.insert(thumbnail);
-            if (!m_batchTimer->isActive())
-                m_batchTimer->start();
-        } else {
-            m_stale.insert(thumbnail);
-        }
+        if (thumbnail->id() == itemID && !thumbnail->isRenderPending() && !m_batch.contains(thumbnail))
+            scheduleRerender(thumbnail);
     }
+}
+
+void ThumbnailGroupView::scheduleRerender(ThumbnailModel* thumbnail)
+{
+    // A hidden view renders when it is shown again.
+    if (!isVisible()) {
+        m_stale.insert(thumbnail);
+        return;
+    }
+    m_batch.insert(thumbnail);
+    if (!m_batchTimer->isActive())
+        m_batchTimer->start();
 }
 
 void ThumbnailGroupView::refreshRevealed()

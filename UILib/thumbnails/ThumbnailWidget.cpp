@@ -184,10 +184,7 @@ void ThumbnailWidget::setPaused(bool paused)
     if (paused == m_paused)
         return;
     m_paused = paused;
-    if (!m_paused && m_expanded && m_deferred) {
-        m_deferred = false;
-        NewRenderedImageOfSelectedItem();
-    }
+    resumeIfDeferred();
 }
 
 void ThumbnailWidget::setExpanded(bool expanded)
@@ -195,6 +192,12 @@ void ThumbnailWidget::setExpanded(bool expanded)
     if (expanded == m_expanded)
         return;
     m_expanded = expanded;
+    resumeIfDeferred();
+}
+
+void ThumbnailWidget::resumeIfDeferred()
+{
+    // The render held back while paused or collapsed goes out once both lift.
     if (!m_paused && m_expanded && m_deferred) {
         m_deferred = false;
         NewRenderedImageOfSelectedItem();

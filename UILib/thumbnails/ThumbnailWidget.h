@@ -66,6 +66,7 @@ protected:
 private:
     static bool isRenderable(const std::shared_ptr<ImageMediaItem>& item);
     void recentre(const QPoint& at, bool press);
+    void resumeIfDeferred();
     double devicePixelRatioShown() const;
 
     QPointer<QWindow> m_window;
