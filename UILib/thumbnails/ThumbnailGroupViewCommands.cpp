@@ -11,6 +11,7 @@
 #include "ThumbnailModel.h"
 #include "ThumbnailModelList.h"
 
+#include <QDataStream>
 #include <QDrag>
 #include <QGraphicsSceneHelpEvent>
 #include <QGraphicsSceneMouseEvent>
@@ -172,6 +173,12 @@ QMimeData* ThumbnailGroupView::dragMimeData(ThumbnailModel* thumbnail) const
     }
     auto* mime = new QMimeData;
     payload.writeTo(*mime);
+    // The preview reads the same ids as a plain stream under its own name.
+    QByteArray plainIds;
+    QDataStream stream(&plainIds, QIODevice::WriteOnly);
+    for (const QUuid& id : qAsConst(payload.ids))
+        stream << id;
+    mime->setData(QStringLiteral("serializedThumbnailModelPointers"), plainIds);
     return mime;
 }
 

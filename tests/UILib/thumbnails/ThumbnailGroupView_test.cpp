@@ -25,6 +25,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QDataStream>
 #include <QDrag>
 #include <QMimeData>
 #include <QScrollBar>
@@ -340,8 +341,17 @@ TEST_F(ThumbnailGroupViewTest, ADraggedSelectionCarriesItemIdsAndFilesAndABadged
     ThumbnailGroupView view;
     showView(view, &model);
     QList<ThumbnailDragPayload> payloads;
+    QList<QUuid> previewIds;
     view.setDragRunner([&](QDrag* drag) {
         payloads << ThumbnailDragPayload::readFrom(*drag->mimeData(), &view);
+        // The preview's own reading: a plain stream of ids.
+        QDataStream stream(drag->mimeData()->data(QStringLiteral("serializedThumbnailModelPointers")));
+        previewIds.clear();
+        while (!stream.atEnd()) {
+            QUuid id;
+            stream >> id;
+            previewIds << id;
+        }
         EXPECT_EQ(drag->pixmap().size(), QSize(64, 64));
     });
     view.selectPosition(1, QItemSelectionModel::ClearAndSelect);
@@ -355,6 +365,7 @@ TEST_F(ThumbnailGroupViewTest, ADraggedSelectionCarriesItemIdsAndFilesAndABadged
     QSet<QUuid> ids(payloads.at(0).ids.cbegin(), payloads.at(0).ids.cend());
     for (int position = 1; position <= 3; ++position)
         EXPECT_TRUE(ids.contains(view.modelList()->at(position)->id()));
+    EXPECT_EQ(previewIds, payloads.at(1).ids);
     EXPECT_EQ(payloads.at(1).tag, QStringLiteral("specifiedImages"));
     EXPECT_EQ(payloads.at(1).ids, QList<QUuid>({ view.modelList()->at(5)->id() }));
     EXPECT_EQ(payloads.at(1).urls, QList<QUrl>({ QUrl::fromLocalFile(QStringLiteral("/p/00005.jpg")) }));
