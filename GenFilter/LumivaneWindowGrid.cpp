@@ -36,6 +36,11 @@ void LumivaneWindow::createGridCommands()
     connect(grid, &ThumbnailGroupView::numColumnsChanged, this,
             [columnsKey](int columns) { QSettings().setValue(columnsKey, columns); });
 
+    // Embedded thumbnails first, then detailed renders. Those wait only while
+    // the preview's pre-cache renders, and the window has no pre-cache yet.
+    grid->onSpeculatorRenderingChanged(false);
+    passOver(QStringLiteral("Grid detail during pre-caching"), QStringLiteral("the pre-cache speculator"));
+
     // Only the catalog program moves files about.
     if (launchMode() != IHostAdapter::Standalone)
         return;

@@ -104,6 +104,9 @@ public:
 public slots:
     void ready();
     void unready();
+    // Detailed thumbnails wait while the preview's pre-cache renders.
+    void onSpeculatorRenderingChanged(bool rendering);
+    void onDetailedRenderingCompleteForItem(QUuid ID);
     void setNumColumns(int numColumns);
     void moveCurrent(Qt::Orientation direction, bool forward, bool extendSelection = false);
     void scrollFirstPage();

@@ -287,6 +287,18 @@ void ThumbnailGroupView::onMarkChanged(const QList<QUuid>& unmarked, const QList
     }
 }
 
+void ThumbnailGroupView::onSpeculatorRenderingChanged(bool rendering)
+{
+    if (m_renderer)
+        m_renderer->setDetailedThumbnailsPermitted(!rendering);
+}
+
+void ThumbnailGroupView::onDetailedRenderingCompleteForItem(QUuid ID)
+{
+    if (m_renderer)
+        m_renderer->setDetailedThumbnailPermittedFor(ID);
+}
+
 void ThumbnailGroupView::onInProgressChanged(bool inProgress)
 {
     if (inProgress)

@@ -15,6 +15,7 @@
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
+#include "ThumbnailRenderer.h"
 #include "Undoer.h"
 #include "VirtualPath.h"
 
@@ -119,6 +120,9 @@ TEST_F(LumivaneWindowGrid, AThousandPhotosScrollToTheEndAndARangeIsFlaggedCopied
     ThumbnailGroupView* grid = window_.gridView();
     ASSERT_NE(grid, nullptr);
     ASSERT_EQ(grid->numThumbnails(), Photos);
+    // Detailed thumbnails follow the embedded ones.
+    ASSERT_NE(grid->renderer(), nullptr);
+    EXPECT_TRUE(grid->renderer()->isDetailedThumbnailsPermitted());
     ASSERT_TRUE(waitUntil([&] { return grid->cellAt(0) && grid->cellAt(0)->model()->hasRenderedImage(); }));
     // Cells only for what is on screen, of a thousand.
     EXPECT_LT(grid->revealedThumbnails().size(), 100);
