@@ -17,6 +17,7 @@
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGridGroup.h"
 #include "ThumbnailGroupView.h"
+#include "ThumbnailLinearGroup.h"
 #include "ThumbnailModel.h"
 #include "ThumbnailModelList.h"
 #include "WaitFor.h"
@@ -417,6 +418,52 @@ TEST_F(ThumbnailGroupViewTest, AGroupedGridShowsAHeaderOverEachBanner)
     const QRectF plain = grid->geometryFor(5);
     EXPECT_NE(picture.pixel(int(selected.left()) + 2, int(selected.top()) + 2),
               picture.pixel(int(plain.left()) + 2, int(plain.top()) + 2));
+}
+
+}  // namespace
+
+namespace {
+
+// The thumbnails after one in circular list order, never the one itself;
+// and a strip whose visible part lies before its start meets nothing.
+TEST_F(ThumbnailGroupViewTest, ThumbnailsAfterOneComeInCircularOrderWithoutIt)
+{
+    SimpleMediaItemsModel model;
+    fillFlat(model, 5);
+    ThumbnailGroupView view;
+    showView(view, &model);
+    ThumbnailModelList* list = view.modelList();
+    const struct
+    {
+        int start;
+        int count;
+        QList<int> positions;
+    } cases[] = {
+        { 1, 2, { 2, 3 } }, { 3, 3, { 4, 0, 1 } }, { 4, 10, { 0, 1, 2, 3 } }, { 0, 0, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        QList<ThumbnailModel*> out;
+        view.thumbnailModelsFrom(out, list->at(c.start), c.count);
+        QList<int> positions;
+        for (ThumbnailModel* thumbnail : out)
+            positions << view.positionForIndex(thumbnail->persistentIndex());
+        EXPECT_EQ(positions, c.positions);
+    }
+    QList<ThumbnailModel*> none;
+    view.thumbnailModelsFrom(none, nullptr, 3);
+    EXPECT_TRUE(none.isEmpty());
+
+    ThumbnailLinearGroup strip;
+    strip.setViewportSize(QSize(400, 100));
+    for (int i = 0; i < 5; ++i)
+        strip.addRow();
+    int first = -1;
+    int last = -1;
+    EXPECT_EQ(strip.thumbnailsIntersecting(QRectF(-300, 0, 200, 100), first, last), 0);
+    EXPECT_EQ(strip.thumbnailsIntersecting(QRectF(-50, 0, 200, 100), first, last), 2);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 1);
 }
 
 }  // namespace
