@@ -156,12 +156,15 @@ TEST_F(LumivaneWindowGrid, AThousandPhotosScrollToTheEndAndARangeIsFlaggedCopied
 
     CopyPaster* paster = window_.copyPaster();
     ASSERT_NE(paster, nullptr);
-    paster->copyAction()->trigger();
+    // Ctrl+C and Ctrl+V typed into the grid.
+    grid->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(grid->viewport(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(paster->markedIds().size(), 4);
     paster->setCurrentTarget(VirtualPath::parseFolder(toFolderPath(target_.path())));
     QApplication::processEvents();
     ASSERT_TRUE(paster->pasteAction()->isEnabled());
-    paster->pasteAction()->trigger();
+    QTest::keyClick(grid->viewport(), Qt::Key_V, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] {
         return QDir(target_.path()).entryList(QDir::Files).size() == 4 && !FileManager::hasActiveOperations();
     }));
