@@ -57,6 +57,7 @@ class FoldersPanel;
 class CopyPaster;
 class FilmstripDock;
 class FilterSortDock;
+class ThumbnailWidget;
 class FolderMonitor;
 class DNGConversionManager;
 class FilePrecopier;
@@ -126,6 +127,9 @@ public:
     // the window's layout shows it); null outside the catalog program.
     FilterSortDock* filterSortDock() const { return m_filterSortDock; }
     FilmstripDock* filmstripDock() const { return m_filmstripDock; }
+    // The navigator, following the current image and the preview's visible
+    // part; placed by the window's panels once they have a Navigator panel.
+    ThumbnailWidget* navigator() const { return m_navigator; }
     // The preference pages, by key name, built over this window's objects
     // (LumivaneWindowPreferences.cpp). Null when no builder is listed for
     // the name, or the window lacks what the page edits (said in the log).
@@ -345,6 +349,7 @@ private:
     CopyPaster* m_copyPaster = nullptr;
     FilterSortDock* m_filterSortDock = nullptr;
     FilmstripDock* m_filmstripDock = nullptr;
+    ThumbnailWidget* m_navigator = nullptr;
     FilePrecopier* m_precopier = nullptr;
     DNGConversionManager* m_dngConversion = nullptr;
     UDisksArrivalWatcher* m_udisksWatcher = nullptr;

@@ -11,11 +11,15 @@
 #include "FilterSortSettings.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
+#include "MainWidget.h"
+#include "MediaCache.h"
 #include "MediaItemsModel.h"
 #include "ThumbnailGroupView.h"
 #include "ThumbnailRenderer.h"
+#include "ThumbnailWidget.h"
 
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QSettings>
 
 void LumivaneWindow::createGridCommands()
@@ -40,6 +44,23 @@ void LumivaneWindow::createGridCommands()
     // the preview's pre-cache renders, and the window has no pre-cache yet.
     grid->onSpeculatorRenderingChanged(false);
     passOver(QStringLiteral("Grid detail during pre-caching"), QStringLiteral("the pre-cache speculator"));
+
+    // The navigator follows the current image and what the preview shows.
+    m_navigator = new ThumbnailWidget(model, 240, MediaCache::instance(), this);
+    m_navigator->hide();
+    // Renders wait until a panel shows it.
+    m_navigator->setExpanded(false);
+    m_navigator->setToolTip(tr("Movable box shows how much of your image is visible in the preview window"));
+    if (MainWidget* preview = previewArea()) {
+        connect(preview, &MainWidget::currentRectangleChanged, m_navigator, &ThumbnailWidget::setCurrentRectangle);
+        m_navigator->setFallbackProfile([preview] { return preview->colorProfile(); });
+    }
+    if (QItemSelectionModel* selection = model->selectionModel())
+        connect(selection, &QItemSelectionModel::currentChanged, m_navigator, [this, model](const QModelIndex& current) {
+            m_navigator->currentImageChanged(current.isValid() ? model->mediaItem(current) : MediaItemPtr(), QPixmap());
+        });
+    passOver(QStringLiteral("Navigator recentring"), QStringLiteral("the preview's recentring"));
+    passOver(QStringLiteral("Navigator panel"), QStringLiteral("the Navigator panel"));
 
     // Only the catalog program moves files about.
     if (launchMode() != IHostAdapter::Standalone)

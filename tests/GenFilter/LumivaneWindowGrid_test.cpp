@@ -16,6 +16,7 @@
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
 #include "ThumbnailRenderer.h"
+#include "ThumbnailWidget.h"
 #include "Undoer.h"
 #include "VirtualPath.h"
 
@@ -146,6 +147,9 @@ TEST_F(LumivaneWindowGrid, AThousandPhotosScrollToTheEndAndARangeIsFlaggedCopied
     EXPECT_EQ(grid->cellAt(0), nullptr);
 
     click(grid, Photos - 5);
+    // The navigator shows the current image.
+    ASSERT_NE(window_.navigator(), nullptr);
+    EXPECT_TRUE(window_.navigator()->imageRect().isValid());
     click(grid, Photos - 2, Qt::ShiftModifier);
     QItemSelectionModel* selection = model_.selectionModel();
     ASSERT_EQ(selection->selectedIndexes().size(), 4);
