@@ -187,7 +187,7 @@ void FilterSortBar::setMediaItemsModel(MediaItemsModel* model)
     if (!settings)
         return;
     if (MediaItemsCountTracker* counts = model->countTracker()) {
-        onCountChanged(counts->numSelected(), counts->numFiltered(), counts->numTotal(), false);
+        onCountChanged(counts->numSelected(), counts->numFiltered(), counts->numTotal(), counts->activeFilter());
         m_connections << connect(counts, &MediaItemsCountTracker::countChanged, this, &FilterSortBar::onCountChanged);
     }
     updateControlVisibility();

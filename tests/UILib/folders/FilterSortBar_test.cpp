@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -160,6 +161,28 @@ TEST(FilmstripDock, SquareTilesOfTheStripsHeightAndTheThinBarAtTheControlsSay)
     strip->scrollLastPage();
     EXPECT_EQ(strip->revealedThumbnails().size(), revealed);
     EXPECT_EQ(strip->cellAt(39), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The bar opened over a model that already filters shows the long count at once.
+TEST(FilterSortBar, AttachedToAFilteredModelItCountsTheMatchesAtOnce)
+{
+    SimpleMediaItemsModel model;
+    fill(model, 6);
+    FilterSortSettings* settings = model.filterSortSettings();
+    settings->setSearchText(QStringLiteral("0.jpg"));
+    QCoreApplication::processEvents();
+    FilterSortBar bar;
+    bar.setMediaItemsModel(&model);
+    EXPECT_TRUE(bar.countLabel()->text().contains(QStringLiteral("Matching")))
+        << bar.countLabel()->text().toStdString();
+    settings->setSearchText(QString());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar.countLabel()->text().contains(QStringLiteral("Matching")))
+        << bar.countLabel()->text().toStdString();
 }
 
 }  // namespace
