@@ -117,8 +117,10 @@ void ThumbnailGroup::setModel(QAbstractItemModel* model)
 
 void ThumbnailGroup::deleteTracker()
 {
-    delete m_tracker;
-    m_tracker = nullptr;
+    // Told first, so a grid lets its headers go with the tracker.
+    GroupTracker* tracker = m_tracker;
+    setGroupTracker(nullptr);
+    delete tracker;
 }
 
 void ThumbnailGroup::onModelAboutToBeReset()

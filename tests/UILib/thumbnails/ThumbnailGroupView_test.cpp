@@ -467,3 +467,38 @@ TEST_F(ThumbnailGroupViewTest, ThumbnailsAfterOneComeInCircularOrderWithoutIt)
 }
 
 }  // namespace
+
+namespace {
+
+// A grouped model replaced by a flat one, or gone before the view: the
+// headers go with the groups, and scrolling afterwards touches none.
+TEST_F(ThumbnailGroupViewTest, HeadersGoWithTheirGroupedModel)
+{
+    pool.clear();
+    for (int i = 0; i < 6; ++i)
+        pool.append(timedItem(QStringLiteral("/p/%1.jpg").arg(i), 0, i % 3));
+    SimpleMediaItemsModel flat;
+    fillFlat(flat, 30);
+    ThumbnailGroupView view;
+    {
+        ScriptedGroupedModel grouped(&pool);
+        grouped.filterSortSettings()->setPathsFilter({ VirtualPath::parseFolder(QStringLiteral("/p/")) });
+        grouped.filterSortSettings()->setSortField(281);
+        grouped.filterSortSettings()->setGroupBy(0);
+        showView(view, &grouped);
+        deliverQueuedEvents(10);
+        auto* grid = qobject_cast<ThumbnailGridGroup*>(view.group());
+        ASSERT_NE(grid->headerManager(), nullptr);
+        EXPECT_EQ(grid->headerManager()->visibleHeaders().size(), 3);
+    }
+    auto* grid = qobject_cast<ThumbnailGridGroup*>(view.group());
+    EXPECT_EQ(grid->headerManager(), nullptr);
+    EXPECT_EQ(view.numThumbnails(), 0);
+    view.setModel(&flat);
+    view.scrollLastPage();
+    deliverQueuedEvents(10);
+    EXPECT_EQ(grid->headerManager(), nullptr);
+    EXPECT_TRUE(listEqualsModel(view, flat));
+}
+
+}  // namespace
