@@ -129,6 +129,7 @@ void LumivaneWindow::InitControls()
         { "collections", &LumivaneWindow::createCollections },
         { "browser views", &LumivaneWindow::createBrowserViews },
         { "folders", &LumivaneWindow::createFoldersPanel },
+        { "grid commands", &LumivaneWindow::createGridCommands },
         { "actions", &LumivaneWindow::createActions },
         { "main buttons", &LumivaneWindow::createMainButtons },
         { "parameter controls", &LumivaneWindow::InitParameterControls },

@@ -55,6 +55,11 @@ class WindowPreferences;
 class WorkspacePresetManager;
 class FoldersPanel;
 class FolderView;
+// The thumbnail grid's commands (LumivaneWindowGrid.cpp).
+class CopyPaster;
+class FilmstripDock;
+class FilterSortDock;
+class ThumbnailWidget;
 class FolderMonitor;
 class DNGConversionManager;
 class FilePrecopier;
@@ -121,6 +126,15 @@ public:
     VolumeManager* volumeManager() const override;
     FolderView* importFolderView() const override;
     FolderMonitor* folderMonitor() const { return m_folderMonitor; }
+    // Copy, cut and paste of the grid's files; null outside the catalog program.
+    CopyPaster* copyPaster() const { return m_copyPaster; }
+    // The filter and sort bar under the grid, and the filmstrip (hidden until
+    // the window's layout shows it); null outside the catalog program.
+    FilterSortDock* filterSortDock() const { return m_filterSortDock; }
+    FilmstripDock* filmstripDock() const { return m_filmstripDock; }
+    // The navigator, following the current image and the preview's visible
+    // part; placed by the window's panels once they have a Navigator panel.
+    ThumbnailWidget* navigator() const { return m_navigator; }
     // The preference pages, by key name, built over this window's objects
     // (LumivaneWindowPreferences.cpp). Null when no builder is listed for
     // the name, or the window lacks what the page edits (said in the log).
@@ -238,6 +252,8 @@ private:
     // The Folders panel and folder monitoring, wired to the browser.
     void createFoldersPanel();
     void createCardCopy();
+    // The grid's remembered columns, its copy and paste of files (LumivaneWindowGrid.cpp).
+    void createGridCommands();
 
     // Panel construction.
     void placePanel(ControlPanel* panel, bool top);
@@ -335,6 +351,10 @@ private:
 
     FoldersPanel* m_foldersPanel = nullptr;
     FolderMonitor* m_folderMonitor = nullptr;
+    CopyPaster* m_copyPaster = nullptr;
+    FilterSortDock* m_filterSortDock = nullptr;
+    FilmstripDock* m_filmstripDock = nullptr;
+    ThumbnailWidget* m_navigator = nullptr;
     FilePrecopier* m_precopier = nullptr;
     DNGConversionManager* m_dngConversion = nullptr;
     UDisksArrivalWatcher* m_udisksWatcher = nullptr;

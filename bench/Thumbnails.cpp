@@ -8,6 +8,7 @@
 // - the render cache at its maximum: inserts that keep pruning, and the
 //   memory it holds (pixels times four bytes), beside filling a plain hash.
 #include "BenchHome.h"
+#include "PeakMemory.h"
 #include "GroupTracker.h"
 #include "ThumbnailGridGroup.h"
 #include "ThumbnailModel.h"
@@ -33,16 +34,6 @@ namespace {
 
 constexpr int SortedItems = 50000;
 
-// Resident memory now, in MB: what the objects made in a run still hold.
-double residentMB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
 
 void BM_ReferenceSortKeys50k(benchmark::State& state)
 {
@@ -156,7 +147,7 @@ void BM_RenderCacheAtItsMaximum(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        const double before = residentMB();
+        const double before = residentMemoryMB();
         ThumbnailRenderCache cache;
         cache.setMax(10000000);
         state.ResumeTiming();
@@ -170,7 +161,7 @@ void BM_RenderCacheAtItsMaximum(benchmark::State& state)
         state.counters["entries"] = cache.count();
         state.counters["pixels_M"] = cache.size() / 1e6;
         state.counters["bound_MB"] = cache.max() * 4 / 1048576.0;
-        state.counters["resident_growth_MB"] = residentMB() - before;
+        state.counters["resident_growth_MB"] = residentMemoryMB() - before;
         state.ResumeTiming();
     }
 }
@@ -185,7 +176,7 @@ void BM_TenThousandHiddenThumbnails(benchmark::State& state)
         items.appendRow(new QStandardItem);
     for (auto _ : state) {
         state.PauseTiming();
-        const double before = residentMB();
+        const double before = residentMemoryMB();
         state.ResumeTiming();
         std::vector<std::unique_ptr<ThumbnailModel>> models;
         ThumbnailModelList list;
@@ -194,7 +185,7 @@ void BM_TenThousandHiddenThumbnails(benchmark::State& state)
             list.insert(i, models.back().get());
         }
         state.PauseTiming();
-        state.counters["resident_growth_MB"] = residentMB() - before;
+        state.counters["resident_growth_MB"] = residentMemoryMB() - before;
         state.ResumeTiming();
     }
 }

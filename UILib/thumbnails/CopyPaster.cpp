@@ -8,7 +8,11 @@
 #include "UniPath.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
 #include <QItemSelectionModel>
 #include <QKeySequence>
 
@@ -16,6 +20,15 @@ namespace {
 
 constexpr int MediaItemRole = 257;
 constexpr int IsVirtualCopyRole = 296;
+const char* const GnomeCopiedFiles = "x-special/gnome-copied-files";
+const char* const ClipboardStamp = "x-lumivane/copy-paster";
+
+// Marks what this process put on the clipboard; another program's copy lacks it.
+const QByteArray& processStamp()
+{
+    static const QByteArray stamp = QUuid::createUuid().toByteArray();
+    return stamp;
+}
 
 MediaItemPtr itemAt(const QModelIndex& index)
 {
@@ -29,6 +42,9 @@ CopyPaster::CopyPaster(MediaItemsModel* model, QObject* parent) : QObject(parent
     m_updateTimer.setSingleShot(true);
     m_updateTimer.setInterval(0);
     connect(&m_updateTimer, &QTimer::timeout, this, &CopyPaster::updateActions);
+    // Files copied in the file manager can be pasted here.
+    if (QGuiApplication::clipboard())
+        connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &CopyPaster::batchUpdateActions);
 
     m_copy = makeAction(QStringLiteral("copyFiles"), tr("Copy Files"), QKeySequence(Qt::CTRL | Qt::Key_C));
     m_cut = makeAction(QStringLiteral("cutFiles"), tr("Cut Files"), QKeySequence(Qt::CTRL | Qt::Key_X));
@@ -116,6 +132,11 @@ void CopyPaster::markFiles(const QModelIndexList& modelIndexes, bool cut)
         m_markedFiles.append(item->filePath().toString());
     }
     markIds(ids);
+    if (m_systemClipboard && QGuiApplication::clipboard() && !m_markedFiles.isEmpty()) {
+        QMimeData* mime = clipboardData(m_markedFiles, cut);
+        mime->setData(QLatin1String(ClipboardStamp), processStamp());
+        QGuiApplication::clipboard()->setMimeData(mime);
+    }
     if (skippedCopy)
         emit tipRequested(QStringLiteral("VirtualCopiesIgnored"));
     if (m_clipboard && m_currentTarget.isValid() && !items.isEmpty()) {
@@ -154,8 +175,75 @@ void CopyPaster::markIds(const QList<QUuid>& ids)
     emit markChanged(unmarked, marked);
 }
 
+QMimeData* CopyPaster::clipboardData(const QStringList& files, bool cut)
+{
+    auto* mime = new QMimeData;
+    QList<QUrl> urls;
+    QByteArray gnome = cut ? "cut" : "copy";
+    for (const QString& file : files) {
+        const QUrl url = QUrl::fromLocalFile(file);
+        urls << url;
+        gnome += '\n' + url.toEncoded();
+    }
+    mime->setUrls(urls);
+    mime->setData(QLatin1String(GnomeCopiedFiles), gnome);
+    mime->setText(files.join(QLatin1Char('\n')));
+    return mime;
+}
+
+QStringList CopyPaster::clipboardFiles(const QMimeData& mime, bool* cut)
+{
+    if (cut)
+        *cut = false;
+    QList<QUrl> urls;
+    const QByteArray gnome = mime.data(QLatin1String(GnomeCopiedFiles));
+    if (!gnome.isEmpty()) {
+        const QList<QByteArray> lines = gnome.split('\n');
+        const QByteArray verb = lines.first().trimmed();
+        if (verb != "copy" && verb != "cut")
+            return {};
+        if (cut)
+            *cut = verb == "cut";
+        for (int i = 1; i < lines.size() && urls.size() < MaxClipboardFiles; ++i)
+            if (!lines.at(i).trimmed().isEmpty())
+                urls << QUrl::fromEncoded(lines.at(i).trimmed(), QUrl::StrictMode);
+    } else if (mime.hasUrls()) {
+        urls = mime.urls().mid(0, MaxClipboardFiles);
+    }
+    QStringList files;
+    for (const QUrl& url : qAsConst(urls)) {
+        // Only whole local paths: no relative names, no remote places.
+        if (!url.isValid() || !url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        if (QFileInfo(path).isAbsolute() && !path.contains(QChar(0)))
+            files << path;
+    }
+    return files;
+}
+
+bool CopyPaster::hasForeignClipboardFiles() const
+{
+    const QMimeData* mime = m_systemClipboard && QGuiApplication::clipboard()
+                                ? QGuiApplication::clipboard()->mimeData()
+                                : nullptr;
+    return mime && mime->data(QLatin1String(ClipboardStamp)) != processStamp()
+           && !clipboardFiles(*mime, nullptr).isEmpty();
+}
+
 void CopyPaster::paste()
 {
+    // Files another program copied since this one's own copy are pasted
+    // instead: the desktop's clipboard holds the latest.
+    const QMimeData* mime = m_systemClipboard && QGuiApplication::clipboard()
+                                ? QGuiApplication::clipboard()->mimeData()
+                                : nullptr;
+    if (mime && mime->data(QLatin1String(ClipboardStamp)) != processStamp()) {
+        bool cut = false;
+        const QStringList files = clipboardFiles(*mime, &cut);
+        if (!files.isEmpty())
+            markFiles(files, cut);
+    }
     if (m_markedFiles.isEmpty())
         return;
     pasteInto(m_currentTarget);
@@ -268,7 +356,7 @@ void CopyPaster::updateActions()
     m_copy->setEnabled(selected > 0 && !m_fileOperation);
     m_cut->setEnabled(selected > 0 && !m_fileOperation && !inCollection);
     const bool marked = !m_markedFiles.isEmpty();
-    m_paste->setEnabled(marked && !m_fileOperation && !inSmartCollection && canPasteInto(m_currentTarget));
+    m_paste->setEnabled((marked || hasForeignClipboardFiles()) && !m_fileOperation && !inSmartCollection && canPasteInto(m_currentTarget));
     m_pasteTo->setEnabled(marked && !m_fileOperation);
     m_pasteTo->setVisible(marked);
     m_addToCollection->setEnabled(marked);

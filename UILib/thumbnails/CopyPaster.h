@@ -13,6 +13,7 @@
 #include <QUuid>
 
 class QAction;
+class QMimeData;
 
 // Copy, cut and paste of media files in the browser: the marked files and
 // their item ids, the actions that mark and paste, and pasting into the
@@ -44,6 +45,17 @@ public:
     bool currentTargetIsSmart() const { return m_currentTarget.isDynamic(); }
     void setClipboard(MediaItemsClipboardModel* clipboard) { m_clipboard = clipboard; }
 
+    // The desktop's clipboard form of marked files, as file managers read
+    // and write it: "text/uri-list", "x-special/gnome-copied-files" ("copy"
+    // or "cut", then one URI a line) and the paths as plain text.
+    static QMimeData* clipboardData(const QStringList& files, bool cut);
+    // The local files another program put on the clipboard, at most MaxClipboardFiles;
+    // cut is set from the GNOME entry. Anything else is no file.
+    static QStringList clipboardFiles(const QMimeData& mime, bool* cut);
+    static constexpr int MaxClipboardFiles = 100000;
+    // Whether the desktop's clipboard is used (off in tests that share one).
+    void setUsesSystemClipboard(bool uses) { m_systemClipboard = uses; }
+
 signals:
     void markChanged(QList<QUuid> unmarked, QList<QUuid> marked);
     void tipRequested(QString tip);
@@ -63,6 +75,7 @@ private:
     void pasteInto(const VirtualPath& target);
     bool canPasteInto(const VirtualPath& target) const;
     void unmarkMovedFiles();
+    bool hasForeignClipboardFiles() const;
     QAction* makeAction(const QString& identifier, const QString& text, const QKeySequence& key);
 
     QPointer<MediaItemsModel> m_model;
@@ -80,4 +93,5 @@ private:
     VirtualPath m_currentTarget;
     VirtualPath m_contextTarget;
     QTimer m_updateTimer;
+    bool m_systemClipboard = true;
 };

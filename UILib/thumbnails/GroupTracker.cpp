@@ -65,9 +65,10 @@ void GroupTracker::onRowsInserted(const QModelIndex& parent, int first, int last
         if (parent.row() < m_sizes.size())
             m_sizes[parent.row()] += last - first + 1;
     } else {
-        // A new group row arrives empty; its items follow as a second insert.
+        // A new group row may arrive with its items or empty, its items
+        // following as inserts of their own: it holds what it holds now.
         for (int g = first; g <= last; ++g)
-            m_sizes.insert(qBound(0, g, m_sizes.size()), 0);
+            m_sizes.insert(qBound(0, g, m_sizes.size()), m_model ? m_model->rowCount(m_model->index(g, 0)) : 0);
     }
     announceLater();
 }
@@ -119,6 +120,8 @@ void GroupTracker::clearNow()
 
 void GroupTracker::rebuildNow()
 {
+    // Counted afresh: a second reset must not add the groups again.
+    m_sizes.clear();
     if (m_model) {
         const int groups = m_model->rowCount();
         for (int g = 0; g < groups; ++g)

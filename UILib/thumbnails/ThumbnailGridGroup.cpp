@@ -99,7 +99,9 @@ int ThumbnailGridGroup::thumbnailsIntersecting(const QRectF& rect, int& first, i
         // A zero-width viewport gives zero tiles: nothing can meet them.
         if (tile <= 0)
             return 0;
-        first = m_columns * int(rect.y() / tile);
+        if (rect.bottom() <= 0)
+            return 0;
+        first = m_columns * qMax(0, int(rect.y() / tile));
         last = (int((rect.y() + rect.height() - 1) / tile) + 1) * m_columns - 1;
         if (first < count() && last >= count())
             last = count() - 1;

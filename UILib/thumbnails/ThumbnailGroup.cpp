@@ -101,7 +101,8 @@ void ThumbnailGroup::setSize(const QSizeF& size)
 
 void ThumbnailGroup::setModel(QAbstractItemModel* model)
 {
-    if (m_model && isGroupedModel(m_model))
+    // A tracker belongs to the model it counts, even one already gone.
+    if (m_tracker)
         deleteTracker();
     m_model = model;
     if (isGroupedModel(model)) {
@@ -116,8 +117,10 @@ void ThumbnailGroup::setModel(QAbstractItemModel* model)
 
 void ThumbnailGroup::deleteTracker()
 {
-    delete m_tracker;
-    m_tracker = nullptr;
+    // Told first, so a grid lets its headers go with the tracker.
+    GroupTracker* tracker = m_tracker;
+    setGroupTracker(nullptr);
+    delete tracker;
 }
 
 void ThumbnailGroup::onModelAboutToBeReset()

@@ -17,7 +17,9 @@ int ThumbnailLinearGroup::thumbnailsIntersecting(const QRectF& rect, int& first,
     const double height = size().height();
     if (height <= 0)
         return 0;
-    first = int(rect.x() / height);
+    if (rect.right() <= 0 || rect.width() <= 0)
+        return 0;
+    first = qMax(0, int(rect.x() / height));
     last = int((rect.x() + rect.width() - 1) / height);
     if (first >= count())
         return 0;

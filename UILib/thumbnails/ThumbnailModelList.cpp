@@ -107,6 +107,12 @@ void ThumbnailModelList::endBatch()
 
 int ThumbnailModelList::currentPosition() const
 {
+    if (!m_current)
+        return -1;
+    // Its index says where it is; a scan only while the list is out of step.
+    const int position = positionOf(m_current->persistentIndex());
+    if (at(position) == m_current)
+        return position;
     for (int i = 0; i < m_models.size(); ++i)
         if (m_models.at(i)->isCurrent())
             return i;

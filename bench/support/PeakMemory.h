@@ -19,3 +19,14 @@ inline double peakMemoryMB()
             return std::stod(line.substr(6)) / 1024.0;
     return 0;
 }
+
+// The process's resident memory now (VmRSS): what the objects made so far hold.
+inline double residentMemoryMB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}

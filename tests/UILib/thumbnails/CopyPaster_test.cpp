@@ -13,7 +13,10 @@
 
 #include <QAction>
 #include <QDir>
+#include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QProcess>
@@ -189,6 +192,53 @@ TEST_F(CopyPasterTest, NothingIsPastedIntoASmartCollection)
     QCoreApplication::processEvents();
     EXPECT_TRUE(QDir(path("dst")).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(paster.markedIds().size(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The desktop's clipboard: what a file manager reads of a copy, files a file
+// manager cut pasted (and so moved) here, and entries that name no local file.
+TEST_F(CopyPasterTest, TheDesktopsClipboardCarriesCopiesBothWays)
+{
+    select({0, 2});
+    paster.copyAction()->trigger();
+    const QMimeData* ours = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(ours, nullptr);
+    const QByteArray gnome = ours->data("x-special/gnome-copied-files");
+    EXPECT_TRUE(gnome.startsWith("copy\nfile://")) << gnome.constData();
+    bool cut = true;
+    EXPECT_EQ(CopyPaster::clipboardFiles(*ours, &cut), QStringList({ path("src/IMG_1.JPG"), path("src/b.jpg") }));
+    EXPECT_FALSE(cut);
+
+    // A file manager cuts img_1.jpg: Paste moves that file, not the marked ones.
+    QGuiApplication::clipboard()->setMimeData(CopyPaster::clipboardData({ path("src/img_1.jpg") }, true));
+    QCoreApplication::processEvents();
+    paster.paste();
+    ASSERT_TRUE(waitFor([this] {
+        return QFileInfo::exists(path("dst/img_1.jpg")) && !FileManager::hasActiveOperations();
+    }));
+    EXPECT_FALSE(QFileInfo::exists(path("src/img_1.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(path("dst/IMG_1.JPG")));
+    EXPECT_TRUE(QFileInfo::exists(path("src/IMG_1.JPG")));
+
+    const struct
+    {
+        const char* gnome;
+        int files;
+    } entries[] = {
+        { "move\nfile:///tmp/a.jpg", 0 },           // an unknown verb
+        { "copy\nhttp://example.com/a.jpg", 0 },    // not a local file
+        { "copy\nfile:relative.jpg", 0 },           // not a whole path
+        { "cut\n\nfile:///tmp/a.jpg\n", 1 },        // blank lines are skipped
+        { "copy\nfile:///tmp/a%00b.jpg", 0 },       // a NUL in the name
+    };
+    for (const auto& entry : entries) {
+        QMimeData mime;
+        mime.setData("x-special/gnome-copied-files", entry.gnome);
+        EXPECT_EQ(CopyPaster::clipboardFiles(mime, nullptr).size(), entry.files) << entry.gnome;
+    }
 }
 
 }  // namespace

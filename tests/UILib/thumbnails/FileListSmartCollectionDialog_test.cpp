@@ -80,7 +80,7 @@ TEST(FileListSmartCollectionDialog, OkWaitsForANameAndAFile)
     QTest::keyClicks(dialog.fileListEdit(), "a.jpg");
     EXPECT_TRUE(dialog.okButton()->isEnabled());
     const UiGrab filled = UiGrab::of(dialog);
-    EXPECT_EQ(filled.size(), dialog.size());
+    EXPECT_EQ(filled.size(), dialog.size() * dialog.devicePixelRatioF());
     dialog.nameEdit()->selectAll();
     QTest::keyClicks(dialog.nameEdit(), "x|y");
     EXPECT_FALSE(dialog.okButton()->isEnabled());

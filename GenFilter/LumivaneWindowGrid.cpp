@@ -1,0 +1,110 @@
+// The centre grid's own settings and commands: its column count kept as it
+// changes, and copy, cut and paste of its files, pasted into the folder the
+// grid shows.
+#include "LumivaneWindow.h"
+
+#include "CopyPaster.h"
+#include "DockMaster.h"
+#include "FilmstripDock.h"
+#include "FilterSortBar.h"
+#include "FilterSortDock.h"
+#include "FilterSortSettings.h"
+#include "IHostAdapter.h"
+#include "LogToConsole.h"
+#include "MainWidget.h"
+#include "MediaCache.h"
+#include "MediaItemsModel.h"
+#include "ThumbnailGroupView.h"
+#include "ThumbnailRenderer.h"
+#include "ThumbnailWidget.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QSettings>
+
+void LumivaneWindow::createGridCommands()
+{
+    ThumbnailGroupView* grid = gridView();
+    MediaItemsModel* model = mediaItemsModel();
+    if (!grid || !model) {
+        passOver(QStringLiteral("ThumbnailGroupView commands"), QStringLiteral("the thumbnail grid"));
+        return;
+    }
+    // Saved as it changes: a crash keeps the last choice.
+    const QString columnsKey = grid->objectName() + QStringLiteral("/numColumns");
+    // A stored count is clamped to 2-20; one that is no number is ignored.
+    bool stored = false;
+    const int columns = QSettings().value(columnsKey).toInt(&stored);
+    if (stored)
+        grid->setNumColumns(columns);
+    connect(grid, &ThumbnailGroupView::numColumnsChanged, this,
+            [columnsKey](int columns) { QSettings().setValue(columnsKey, columns); });
+
+    // Embedded thumbnails first, then detailed renders. Those wait only while
+    // the preview's pre-cache renders, and the window has no pre-cache yet.
+    grid->onSpeculatorRenderingChanged(false);
+    passOver(QStringLiteral("Grid detail during pre-caching"), QStringLiteral("the pre-cache speculator"));
+
+    // The navigator follows the current image and what the preview shows.
+    m_navigator = new ThumbnailWidget(model, 240, MediaCache::instance(), this);
+    m_navigator->hide();
+    // Renders wait until a panel shows it.
+    m_navigator->setExpanded(false);
+    m_navigator->setToolTip(tr("Movable box shows how much of your image is visible in the preview window"));
+    if (MainWidget* preview = previewArea()) {
+        connect(preview, &MainWidget::currentRectangleChanged, m_navigator, &ThumbnailWidget::setCurrentRectangle);
+        m_navigator->setFallbackProfile([preview] { return preview->colorProfile(); });
+    }
+    if (QItemSelectionModel* selection = model->selectionModel())
+        connect(selection, &QItemSelectionModel::currentChanged, m_navigator, [this, model](const QModelIndex& current) {
+            m_navigator->currentImageChanged(current.isValid() ? model->mediaItem(current) : MediaItemPtr(), QPixmap());
+        });
+    passOver(QStringLiteral("Navigator recentring"), QStringLiteral("the preview's recentring"));
+    passOver(QStringLiteral("Navigator panel"), QStringLiteral("the Navigator panel"));
+
+    // Only the catalog program moves files about.
+    if (launchMode() != IHostAdapter::Standalone)
+        return;
+    m_copyPaster = new CopyPaster(model, this);
+    grid->setCopyPaster(m_copyPaster);
+    for (QAction* action : { m_copyPaster->copyAction(), m_copyPaster->cutAction(), m_copyPaster->pasteAction() }) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    // Paste goes into the folder or collection the grid shows.
+    if (FilterSortSettings* settings = model->filterSortSettings()) {
+        auto follow = [this](const VirtualPathSet& paths) {
+            m_copyPaster->setCurrentTarget(paths.size() == 1 ? *paths.begin() : VirtualPath());
+        };
+        follow(settings->pathsFilter());
+        connect(settings, &FilterSortSettings::pathsFilterChanged, m_copyPaster, follow);
+    }
+
+    // The filter and sort bar sits in the bottom dock, under the grid.
+    if (m_dockMaster) {
+        m_filterSortDock = new FilterSortDock;
+        m_filterSortDock->filterSortBar()->setMediaItemsModel(model);
+        m_dockMaster->setDockWidget(DockSide::DockBottom, m_filterSortDock);
+        m_dockMaster->setDockVisible(DockSide::DockBottom, true);
+        connect(m_filterSortDock->filterSortBar(), &FilterSortBar::dockOpen, this,
+                [this] { m_dockMaster->setDockVisible(DockSide::DockBottom, true); });
+    } else {
+        passOver(QStringLiteral("FilterSortDock"), QStringLiteral("the panel docks"));
+    }
+    // The strip shares the grid's renderer; the window's layout shows it.
+    m_filmstripDock = new FilmstripDock(this);
+    m_filmstripDock->hide();
+    m_filmstripDock->initialize(model, m_thumbnailRenderer,
+                                model->filterSortSettings() ? model->filterSortSettings()->filmstripState() : nullptr,
+                                m_copyPaster);
+    // The strip's thumbnails ask the renderer to the end: they go first.
+    connect(m_thumbnailRenderer, &QObject::destroyed, this, [this] {
+        delete m_filmstripDock;
+        m_filmstripDock = nullptr;
+    });
+    LogToConsole(QStringLiteral("Grid: %1 columns; copy and paste of files on %2, %3, %4")
+                     .arg(grid->numColumns())
+                     .arg(m_copyPaster->copyAction()->shortcut().toString(QKeySequence::PortableText),
+                          m_copyPaster->cutAction()->shortcut().toString(QKeySequence::PortableText),
+                          m_copyPaster->pasteAction()->shortcut().toString(QKeySequence::PortableText)));
+}

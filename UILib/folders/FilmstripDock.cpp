@@ -1,0 +1,100 @@
+#include "FilmstripDock.h"
+
+#include "FilterSortBar.h"
+#include "FilterSortDock.h"
+#include "LogToConsole.h"
+#include "ScrollBarLinker.h"
+#include "ThumbnailControlState.h"
+#include "ThumbnailGroupView.h"
+
+#include <QHBoxLayout>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVariant>
+#include <QVBoxLayout>
+
+namespace {
+
+// The "Scrollbar" control of the strip's control state.
+constexpr int ScrollBarControl = 6;
+
+}  // namespace
+
+FilmstripDock::FilmstripDock(QWidget* parent)
+    : QWidget(parent)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("FilmstripDock"));
+    resize(256, 248);
+    auto* outer = new QHBoxLayout(this);
+    outer->setObjectName(QStringLiteral("mainLayout"));
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* holder = new QWidget(this);
+    holder->setObjectName(QStringLiteral("holder"));
+    holder->setProperty("ThumbnailGroupView", true);
+    outer->addWidget(holder);
+    auto* column = new QVBoxLayout(holder);
+    column->setObjectName(QStringLiteral("verticalLayout"));
+    column->setSpacing(0);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    // The bar scrolls sideways in its holder as it does in the bottom dock.
+    auto* barDock = new FilterSortDock(holder);
+    barDock->setObjectName(QStringLiteral("filterSortHolder"));
+    if (auto* barHolder = barDock->findChild<QWidget*>(QStringLiteral("holder"))) {
+        barHolder->setProperty("FixedBottomDock", false);
+        barHolder->setProperty("FixedTopDock", true);
+    }
+    m_bar = barDock->filterSortBar();
+    column->addWidget(barDock);
+
+    m_strip = new ThumbnailGroupView(holder);
+    m_strip->setObjectName(QStringLiteral("filmstrip"));
+    column->addWidget(m_strip, 1);
+    m_scrollBar = new QScrollBar(Qt::Horizontal, holder);
+    m_scrollBar->setObjectName(QStringLiteral("scrollBar"));
+    m_scrollBar->setProperty("MiniScrollBar", true);
+    m_scrollBar->setContextMenuPolicy(Qt::NoContextMenu);
+    column->addWidget(m_scrollBar);
+
+    // The thin bar mirrors the strip's hidden one and scrolls it.
+    auto* linker = new ScrollBarLinker(m_strip);
+    linker->addScrollBar(m_scrollBar);
+}
+
+void FilmstripDock::initialize(MediaItemsModel* itemsModel, ThumbnailRenderer* renderer,
+                               ThumbnailControlState* controlState, CopyPaster* copyPaster)
+{
+    // The thumbnails' overlay controls come with their control master.
+    LogToConsole(QStringLiteral("FilmstripDock: the thumbnails' overlay controls are not available yet"));
+    m_controlState = controlState;
+    m_strip->createGroup(false);
+    m_strip->setControlState(controlState);
+    m_strip->setRenderer(renderer);
+    m_strip->setCopyPaster(copyPaster);
+    m_strip->setModel(itemsModel);
+    m_bar->setMediaItemsModel(itemsModel);
+    onControlVisibilityChanged();
+    if (controlState)
+        connect(controlState, &ThumbnailControlState::controlVisibilityChanged, this,
+                &FilmstripDock::onControlVisibilityChanged);
+}
+
+void FilmstripDock::onControlVisibilityChanged()
+{
+    m_scrollBar->setVisible(!m_controlState || m_controlState->isControlVisible(ScrollBarControl));
+}
+
+void FilmstripDock::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_strip->onShown();
+    QTimer::singleShot(0, m_strip, &ThumbnailGroupView::ready);
+}
+
+void FilmstripDock::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_strip->unready();
+}

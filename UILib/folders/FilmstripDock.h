@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+class CopyPaster;
+class FilterSortBar;
+class MediaItemsModel;
+class QScrollBar;
+class ThumbnailControlState;
+class ThumbnailGroupView;
+class ThumbnailRenderer;
+
+// The browser's thumbnails as one horizontal strip, with the filter and sort
+// bar above it and a thin scroll bar below, which the "Filmstrip" controls'
+// scroll-bar choice shows or hides. The strip reveals nothing while the dock
+// is hidden.
+class FilmstripDock : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FilmstripDock(QWidget* parent = nullptr);
+
+    // The model and renderer are the centre grid's; the control state is
+    // the model's "Filmstrip" one, and copyPaster may be null.
+    void initialize(MediaItemsModel* itemsModel, ThumbnailRenderer* renderer, ThumbnailControlState* controlState,
+                    CopyPaster* copyPaster);
+    ThumbnailGroupView* filmstrip() const { return m_strip; }
+    FilterSortBar* filterSortBar() const { return m_bar; }
+    QScrollBar* miniScrollBar() const { return m_scrollBar; }
+
+signals:
+    void fileOperationInProgressChanged(bool inProgress);
+
+public slots:
+    void onControlVisibilityChanged();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    FilterSortBar* m_bar = nullptr;
+    ThumbnailGroupView* m_strip = nullptr;
+    QScrollBar* m_scrollBar = nullptr;
+    ThumbnailControlState* m_controlState = nullptr;
+};

@@ -1,0 +1,253 @@
+// What the cells' commands do (on the selection when the thumbnail is in
+// it, else on that one alone), dragging thumbnails out, and the scene.
+#include "ThumbnailGroupView.h"
+
+#include "MediaItemsModel.h"
+#include "MediaItemsSelectionModel.h"
+#include "StyleManager.h"
+#include "ThumbnailDragPayload.h"
+#include "ThumbnailGraphicsWidget.h"
+#include "ThumbnailGroupScene.h"
+#include "ThumbnailModel.h"
+#include "ThumbnailModelList.h"
+
+#include <QDataStream>
+#include <QDrag>
+#include <QGraphicsSceneHelpEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QToolTip>
+
+namespace {
+
+constexpr int DragPixmapSize = 64;
+constexpr int DragImageSize = 60;
+
+QColor styleColor(const QString& name, const QColor& fallback)
+{
+    StyleManager* style = StyleManager::instance();
+    const QColor color = style ? style->color(name) : QColor();
+    return color.isValid() ? color : fallback;
+}
+
+}  // namespace
+
+ThumbnailGroupView::ThumbnailGroupScene::ThumbnailGroupScene(ThumbnailGroupView* view)
+    : QGraphicsScene(view), m_view(view)
+{
+    setStickyFocus(true);
+}
+
+void ThumbnailGroupView::ThumbnailGroupScene::helpEvent(QGraphicsSceneHelpEvent* event)
+{
+    for (QGraphicsItem* item : items(event->scenePos(), Qt::IntersectsItemShape, Qt::DescendingOrder)) {
+        auto* cell = dynamic_cast<ThumbnailGraphicsWidget*>(item);
+        if (!cell || !cell->model() || !m_view->model())
+            continue;
+        QToolTip::showText(event->screenPos(), m_view->model()->toolTip(cell->model()->persistentIndex()));
+        return;
+    }
+    QGraphicsScene::helpEvent(event);
+}
+
+void ThumbnailGroupView::ThumbnailGroupScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsScene::mouseReleaseEvent(event);
+    if (event->isAccepted() && mouseGrabberItem())
+        return;
+    for (QGraphicsItem* item : items(event->scenePos()))
+        if (dynamic_cast<ThumbnailGraphicsWidget*>(item))
+            return;
+    const QPoint inView = m_view->mapFromScene(event->scenePos());
+    if (!m_view->isGrid() || !m_view->viewport()->rect().contains(inView) || !m_view->model())
+        return;
+    if (auto* selection = qobject_cast<MediaItemsSelectionModel*>(m_view->model()->selectionModel()))
+        selection->deselectAll();
+}
+
+void ThumbnailGroupView::applyToSelectionOr(ThumbnailModel* thumbnail,
+                                            const std::function<void(ThumbnailModel*)>& run)
+{
+    QItemSelectionModel* selection = selectionModel();
+    if (!thumbnail || !selection)
+        return;
+    if (!selection->isSelected(thumbnail->persistentIndex())) {
+        run(thumbnail);
+        return;
+    }
+    QList<ThumbnailModel*> selected;
+    selectedThumbnailModels(selected);
+    for (ThumbnailModel* each : qAsConst(selected))
+        run(each);
+}
+
+void ThumbnailGroupView::onSetFlag(int flagState)
+{
+    if (auto* selection = qobject_cast<MediaItemsSelectionModel*>(selectionModel()))
+        selection->setFlagState(flagState, true);
+}
+
+void ThumbnailGroupView::onSetRating(int rating)
+{
+    if (auto* selection = qobject_cast<MediaItemsSelectionModel*>(selectionModel()))
+        selection->setStarRating(rating, true);
+}
+
+void ThumbnailGroupView::onSetColorLabel(int colorLabel)
+{
+    if (auto* selection = qobject_cast<MediaItemsSelectionModel*>(selectionModel()))
+        selection->setColorLabel(colorLabel, true);
+}
+
+void ThumbnailGroupView::onRotateSelectedLeft()
+{
+    QList<ThumbnailModel*> selected;
+    selectedThumbnailModels(selected);
+    for (ThumbnailModel* thumbnail : qAsConst(selected))
+        thumbnail->onRotateLeft();
+}
+
+void ThumbnailGroupView::onRotateSelectedRight()
+{
+    QList<ThumbnailModel*> selected;
+    selectedThumbnailModels(selected);
+    for (ThumbnailModel* thumbnail : qAsConst(selected))
+        thumbnail->onRotateRight();
+}
+
+void ThumbnailGroupView::onFlipSelectedVertical()
+{
+    QList<ThumbnailModel*> selected;
+    selectedThumbnailModels(selected);
+    for (ThumbnailModel* thumbnail : qAsConst(selected))
+        thumbnail->onFlipVertically();
+}
+
+void ThumbnailGroupView::onFlipSelectedHorizontal()
+{
+    QList<ThumbnailModel*> selected;
+    selectedThumbnailModels(selected);
+    for (ThumbnailModel* thumbnail : qAsConst(selected))
+        thumbnail->onFlipHorizontally();
+}
+
+void ThumbnailGroupView::onRotateModelIndexLeft(const QModelIndex& modelIndex)
+{
+    applyToSelectionOr(m_modelList->modelForIndex(modelIndex), [](ThumbnailModel* t) { t->onRotateLeft(); });
+}
+
+void ThumbnailGroupView::onRotateModelIndexRight(const QModelIndex& modelIndex)
+{
+    applyToSelectionOr(m_modelList->modelForIndex(modelIndex), [](ThumbnailModel* t) { t->onRotateRight(); });
+}
+
+void ThumbnailGroupView::onFlipModelIndexHorizontal(const QModelIndex& modelIndex)
+{
+    applyToSelectionOr(m_modelList->modelForIndex(modelIndex), [](ThumbnailModel* t) { t->onFlipHorizontally(); });
+}
+
+void ThumbnailGroupView::onFlipModelIndexVertical(const QModelIndex& modelIndex)
+{
+    applyToSelectionOr(m_modelList->modelForIndex(modelIndex), [](ThumbnailModel* t) { t->onFlipVertically(); });
+}
+
+QMimeData* ThumbnailGroupView::dragMimeData(ThumbnailModel* thumbnail) const
+{
+    QItemSelectionModel* selection = selectionModel();
+    if (!thumbnail || !selection)
+        return nullptr;
+    // Ids, never addresses: a drop resolves them through its own model.
+    ThumbnailDragPayload payload;
+    const bool selected = selection->isSelected(thumbnail->persistentIndex());
+    payload.tag = QLatin1String(selected ? "selectedImages" : "specifiedImages");
+    const QModelIndexList indexes = selected ? selection->selectedIndexes()
+                                             : QModelIndexList{ thumbnail->persistentIndex() };
+    for (const QModelIndex& index : indexes) {
+        const MediaItemPtr item = m_model->mediaItem(index);
+        if (!item)
+            continue;
+        payload.ids << item->id();
+        if (!item->filePath().isEmpty())
+            payload.urls << QUrl::fromLocalFile(item->filePath().toString());
+    }
+    auto* mime = new QMimeData;
+    payload.writeTo(*mime);
+    // The preview reads the same ids as a plain stream under its own name.
+    QByteArray plainIds;
+    QDataStream stream(&plainIds, QIODevice::WriteOnly);
+    for (const QUuid& id : qAsConst(payload.ids))
+        stream << id;
+    mime->setData(QStringLiteral("serializedThumbnailModelPointers"), plainIds);
+    return mime;
+}
+
+QPixmap ThumbnailGroupView::dragPixmap(ThumbnailModel* thumbnail) const
+{
+    QPixmap pixmap(DragPixmapSize, DragPixmapSize);
+    pixmap.fill(styleColor(QStringLiteral("BackgroundSelectedCurrent"), QColor(0x5a, 0x5a, 0x5a)));
+    QItemSelectionModel* selection = selectionModel();
+    const bool selected = thumbnail && selection && selection->isSelected(thumbnail->persistentIndex());
+    ThumbnailModel* source = selected ? m_modelList->current() : thumbnail;
+    QPainter painter(&pixmap);
+    const QRect box = pixmap.rect();
+    if (source && source->hasRenderedImage() && !source->isShowingPlaceholder()) {
+        QPixmap image = source->renderedPixmap();
+        image.setDevicePixelRatio(1.0);
+        image = image.scaled(DragImageSize, DragImageSize, Qt::KeepAspectRatio, Qt::FastTransformation);
+        const int left = (box.left() + box.right()) / 2 - (image.width() - 1) / 2;
+        const int top = (box.top() + box.bottom()) / 2 - (image.height() - 1) / 2;
+        painter.drawPixmap(left, top, image);
+    }
+    const int count = selected ? selection->selectedIndexes().size() : 0;
+    if (count > 1) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        const int cx = (box.left() + box.right()) / 2;
+        const int cy = (box.top() + box.bottom()) / 2;
+        const QRect textBox(QPoint(cx - 10, cy), QPoint(cx + 29, cy + 39));
+        const QString text = QString::number(count);
+        QRect badge = painter.boundingRect(textBox, Qt::AlignCenter, text);
+        if (badge.height() > badge.width()) {
+            const QPoint centre = badge.center();
+            badge.setWidth(badge.height());
+            badge.moveCenter(centre);
+        }
+        badge.adjust(-2, -2, 2, 2);
+        painter.setBrush(styleColor(QStringLiteral("Action"), QColor(0x2f, 0x7c, 0xd8)));
+        painter.drawEllipse(badge);
+        painter.drawText(textBox, Qt::AlignCenter, text);
+    }
+    return pixmap;
+}
+
+void ThumbnailGroupView::onStartDrag(ThumbnailModel* thumbnailModel)
+{
+    if (!thumbnailModel)
+        return;
+    QMimeData* mime = dragMimeData(thumbnailModel);
+    if (!mime)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->setPixmap(dragPixmap(thumbnailModel));
+    // Drop targets act on their own; the result is not needed here.
+    if (m_dragRunner)
+        m_dragRunner(drag);
+    else
+        drag->exec(Qt::CopyAction | Qt::MoveAction);
+    drag->deleteLater();
+}
+
+QPair<double, double> ThumbnailGroupView::imagePointAt(bool, double x, double y) const
+{
+    const QPoint local = viewport()->mapFromGlobal(QPoint(int(x), int(y)));
+    const QPointF scenePoint = mapToScene(local);
+    for (QGraphicsItem* item : scene()->items(scenePoint)) {
+        auto* cell = dynamic_cast<ThumbnailGraphicsWidget*>(item);
+        if (cell && cell->isAttached()) {
+            const QPointF relative = cell->relativeImagePosition(scenePoint);
+            return { relative.x(), relative.y() };
+        }
+    }
+    return { -1.0, -1.0 };
+}

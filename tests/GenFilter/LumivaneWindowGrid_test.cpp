@@ -1,0 +1,225 @@
+// The grid of the editing window over a folder of 1,000 real JPEGs: the
+// thumbnails fill in, the grid scrolls to its end, a Shift-selected range is
+// flagged from the grid, copied and pasted into another folder, and the
+// column count chosen with Ctrl and the wheel is remembered.
+#include "CopyPaster.h"
+#include "EditParameterTable.h"
+#include "EditWindowOverModel.h"
+#include "FileManager.h"
+#include "FilterSortBar.h"
+#include "FilterSortDock.h"
+#include "ImageMediaItem.h"
+#include "LumivaneWindow.h"
+#include "FilePathString.h"
+#include "MediaFile.h"
+#include "ThumbnailGraphicsWidget.h"
+#include "ThumbnailGroupView.h"
+#include "ThumbnailModel.h"
+#include "ThumbnailRenderer.h"
+#include "ThumbnailWidget.h"
+#include "Undoer.h"
+#include "VirtualPath.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr int Photos = 1000;
+
+bool waitUntil(const std::function<bool()>& condition, int milliseconds = 60000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > milliseconds)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+QString photoName(int i)
+{
+    return QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+}
+
+class LumivaneWindowGrid : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { registerEditParameters(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(source_.isValid() && target_.isValid());
+        // One photograph made by ImageMagick, copied under a thousand names.
+        const QString first = source_.filePath(photoName(0));
+        ASSERT_EQ(QProcess::execute("convert", { "-size", "300x200", "gradient:#c04040-#4040c0", first }), 0);
+        for (int i = 0; i < Photos; ++i) {
+            if (i > 0)
+                ASSERT_TRUE(QFile::copy(first, source_.filePath(photoName(i))));
+            auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(300, 200));
+            item->setMasterId(item->id());
+            MediaFile file(FilePathString(source_.path() + QLatin1Char('/'), photoName(i)));
+            file.setFileType(3);
+            item->setMediaFile(file);
+            item->setFolder(source_.path() + QLatin1Char('/'));
+            item->setFileName(photoName(i));
+            item->setFilled(true);
+            model_.appendMediaItem(item);
+        }
+        attachWindow(window_, model_, undoer_);
+        window_.Init();
+        window_.resize(1400, 900);
+        window_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    }
+
+    // No render in flight when the window goes.
+    void TearDown() override
+    {
+        ThumbnailGroupView* grid = window_.gridView();
+        EXPECT_TRUE(waitUntil([&] {
+            for (ThumbnailModel* thumbnail : grid->revealedThumbnails())
+                if (thumbnail->isRenderPending())
+                    return false;
+            for (ThumbnailModel* thumbnail : grid->nearThumbnails())
+                if (thumbnail->isRenderPending())
+                    return false;
+            return true;
+        }));
+        QTest::qWait(50);
+    }
+
+    void click(ThumbnailGroupView* grid, int position, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        ThumbnailGraphicsWidget* cell = grid->cellAt(position);
+        ASSERT_NE(cell, nullptr) << position;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers,
+                          grid->mapFromScene(cell->sceneBoundingRect().center()));
+    }
+
+    QTemporaryDir source_;
+    QTemporaryDir target_;
+    SimpleMediaItemsModel model_;
+    Undoer undoer_;
+    LumivaneWindow window_ { nullptr, nullptr };
+};
+
+TEST_F(LumivaneWindowGrid, AThousandPhotosScrollToTheEndAndARangeIsFlaggedCopiedAndPasted)
+{
+    ThumbnailGroupView* grid = window_.gridView();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->numThumbnails(), Photos);
+    // Detailed thumbnails follow the embedded ones.
+    ASSERT_NE(grid->renderer(), nullptr);
+    EXPECT_TRUE(grid->renderer()->isDetailedThumbnailsPermitted());
+    ASSERT_TRUE(waitUntil([&] { return grid->cellAt(0) && grid->cellAt(0)->model()->hasRenderedImage(); }));
+    // Cells only for what is on screen, of a thousand.
+    EXPECT_LT(grid->revealedThumbnails().size(), 100);
+    // The bar under the grid counts them.
+    ASSERT_NE(window_.filterSortDock(), nullptr);
+    EXPECT_TRUE(waitUntil([&] {
+        return window_.filterSortDock()->filterSortBar()->countLabel()->text().endsWith(QStringLiteral("1000 Total"));
+    }, 5000)) << window_.filterSortDock()->filterSortBar()->countLabel()->text().toStdString();
+    waitUntil([&] {
+        for (ThumbnailModel* thumbnail : grid->revealedThumbnails())
+            if (!thumbnail->hasRenderedImage())
+                return false;
+        return true;
+    }, 20000);
+    window_.grab().save(QStringLiteral("/tmp/grid-window.png"));
+
+    grid->scrollLastPage();
+    ASSERT_TRUE(waitUntil([&] {
+        return grid->cellAt(Photos - 1) && grid->cellAt(Photos - 1)->model()->hasRenderedImage();
+    }));
+    EXPECT_EQ(grid->cellAt(0), nullptr);
+
+    click(grid, Photos - 5);
+    // The navigator shows the current image.
+    ASSERT_NE(window_.navigator(), nullptr);
+    EXPECT_TRUE(window_.navigator()->imageRect().isValid());
+    click(grid, Photos - 2, Qt::ShiftModifier);
+    QItemSelectionModel* selection = model_.selectionModel();
+    ASSERT_EQ(selection->selectedIndexes().size(), 4);
+    grid->onSetFlag(1);
+    for (int i = Photos - 5; i < Photos - 1; ++i)
+        EXPECT_EQ(model_.indexForFlatRow(i).data(MediaItemsModel::PickFlagRole).toInt(), 1) << i;
+    EXPECT_EQ(model_.indexForFlatRow(Photos - 1).data(MediaItemsModel::PickFlagRole).toInt(), 0);
+
+    CopyPaster* paster = window_.copyPaster();
+    ASSERT_NE(paster, nullptr);
+    // Ctrl+C and Ctrl+V typed into the grid.
+    grid->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(grid->viewport(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(paster->markedIds().size(), 4);
+    paster->setCurrentTarget(VirtualPath::parseFolder(toFolderPath(target_.path())));
+    QApplication::processEvents();
+    ASSERT_TRUE(paster->pasteAction()->isEnabled());
+    QTest::keyClick(grid->viewport(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] {
+        return QDir(target_.path()).entryList(QDir::Files).size() == 4 && !FileManager::hasActiveOperations();
+    }));
+    for (int i = Photos - 5; i < Photos - 1; ++i) {
+        QFile copied(target_.filePath(photoName(i)));
+        QFile original(source_.filePath(photoName(i)));
+        ASSERT_TRUE(copied.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly)) << i;
+        EXPECT_EQ(copied.readAll(), original.readAll()) << i;
+    }
+    // A copy leaves its source where it was.
+    EXPECT_EQ(QDir(source_.path()).entryList(QDir::Files).size(), Photos);
+}
+
+TEST_F(LumivaneWindowGrid, TheColumnsChosenWithCtrlAndTheWheelAreKept)
+{
+    ThumbnailGroupView* grid = window_.gridView();
+    const int before = grid->numColumns();
+    QApplication::setWheelScrollLines(3);
+    QWheelEvent wheel(QPointF(50, 50), grid->viewport()->mapToGlobal(QPoint(50, 50)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid->viewport(), &wheel);
+    ASSERT_TRUE(waitUntil([&] { return grid->numColumns() == before + 1; }, 2000));
+    EXPECT_EQ(QSettings().value(grid->objectName() + QStringLiteral("/numColumns")).toInt(), before + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// What the settings hold for the column count: clamped, or ignored when it
+// is no number.
+TEST(LumivaneWindowGridColumns, AStoredCountIsClampedAndANonNumberIgnored)
+{
+    registerEditParameters();
+    const struct
+    {
+        QVariant stored;
+        int shown;
+    } cases[] = { { 9, 9 }, { 1, 2 }, { 40, 20 }, { QStringLiteral("many"), 6 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        QSettings().setValue(QStringLiteral("ThumbnailGroupView/numColumns"), c.stored);
+        SimpleMediaItemsModel model;
+        Undoer undoer;
+        LumivaneWindow window(nullptr, nullptr);
+        attachWindow(window, model, undoer);
+        window.Init();
+        ASSERT_NE(window.gridView(), nullptr);
+        EXPECT_EQ(window.gridView()->numColumns(), c.shown);
+    }
+    QSettings().remove(QStringLiteral("ThumbnailGroupView/numColumns"));
+}
+
+}  // namespace

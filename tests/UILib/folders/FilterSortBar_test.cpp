@@ -1,0 +1,188 @@
+// The filter and sort bar over a real browser model: its controls follow the
+// model's settings and write the user's clicks back, the count reads as the
+// photographer expects, the show flags hide controls, the dock's scroll
+// buttons appear only when the bar does not fit, and the filmstrip dock's
+// strip shows square tiles with its thin scroll bar at the controls' say.
+#include "FilmstripDock.h"
+#include "FilterSortBar.h"
+#include "FilterSortDock.h"
+#include "FilterSortSettings.h"
+#include "ImageMediaItem.h"
+#include "MediaFile.h"
+#include "ScrollButtons.h"
+#include "SearchLineEdit.h"
+#include "SimpleMediaItemsModel.h"
+#include "StarRatingWidget.h"
+#include "ThumbnailControlState.h"
+#include "ThumbnailGraphicsWidget.h"
+#include "ThumbnailGroup.h"
+#include "ThumbnailGroupView.h"
+#include "ThumbnailModelList.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+void fill(SimpleMediaItemsModel& model, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(60, 40));
+        item->setMediaFile(MediaFile(FilePathString(QStringLiteral("/p/"), QStringLiteral("%1.jpg").arg(i))));
+        item->setFilled(true);
+        model.appendMediaItem(item);
+    }
+}
+
+TEST(FilterSortBar, ControlsFollowTheSettingsAndWriteTheUsersClicksBack)
+{
+    SimpleMediaItemsModel model;
+    FilterSortSettings* settings = model.filterSortSettings();
+    ASSERT_NE(settings, nullptr);
+    settings->setSortOrder(Qt::DescendingOrder);
+    FilterSortBar bar;
+    bar.setMediaItemsModel(&model);
+    bar.resize(900, 28);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    EXPECT_TRUE(bar.sortDirectionButton()->isChecked());
+    QTest::mouseClick(bar.sortDirectionButton(), Qt::LeftButton);
+    EXPECT_EQ(settings->sortOrder(), Qt::AscendingOrder);
+    settings->setSortOrder(Qt::DescendingOrder);
+    EXPECT_TRUE(bar.sortDirectionButton()->isChecked());
+
+    settings->setSearchText(QStringLiteral("beach"));
+    EXPECT_EQ(bar.searchText()->text(), QStringLiteral("beach"));
+    bar.searchText()->clear();
+    QTest::keyClicks(bar.searchText(), QStringLiteral("dunes"));
+    QTest::keyClick(bar.searchText(), Qt::Key_Return);
+    EXPECT_EQ(settings->searchText(), QStringLiteral("dunes"));
+
+    settings->setRating(3);
+    // The control shows what the settings hold; the settings keep theirs.
+    bar.setMediaItemsModel(nullptr);
+    settings->setRating(1);
+    EXPECT_EQ(settings->rating(), 1);
+    // The settings are kept between runs: leave them as they were.
+    settings->setRating(0);
+    settings->setSearchText(QString());
+    settings->setSortOrder(Qt::AscendingOrder);
+}
+
+TEST(FilterSortBar, TheCountAndTheShowFlags)
+{
+    SimpleMediaItemsModel model;
+    FilterSortBar bar;
+    bar.setMediaItemsModel(&model);
+    bar.onCountChanged(3, 120, 120, false);
+    EXPECT_EQ(bar.countLabel()->text(), QStringLiteral("3 Selected / 120 Total"));
+    bar.onCountChanged(3, 40, 120, true);
+    EXPECT_EQ(bar.countLabel()->text(), QStringLiteral("3 Selected / 40 Matching / 120 Total"));
+    FilterSortSettings* settings = model.filterSortSettings();
+    const struct
+    {
+        void (FilterSortSettings::*set)(bool);
+        QWidget* widget;
+    } flags[] = {
+        { &FilterSortSettings::setShowRating, bar.starWidget() },
+        { &FilterSortSettings::setShowKeywords, bar.keywordsButton() },
+        { &FilterSortSettings::setShowSearchText, bar.searchText() },
+        { &FilterSortSettings::setShowCounter, bar.countLabel() },
+    };
+    for (const auto& flag : flags) {
+        SCOPED_TRACE(flag.widget->objectName().toStdString());
+        (settings->*flag.set)(false);
+        EXPECT_FALSE(flag.widget->isVisibleTo(&bar));
+        (settings->*flag.set)(true);
+        EXPECT_TRUE(flag.widget->isVisibleTo(&bar));
+    }
+}
+
+TEST(FilterSortDock, ScrollButtonsShowOnlyWhenTheBarDoesNotFit)
+{
+    SimpleMediaItemsModel model;
+    FilterSortDock dock;
+    dock.filterSortBar()->setMediaItemsModel(&model);
+    dock.resize(1400, 40);
+    dock.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dock));
+    QTest::qWait(20);
+    dock.grab().save(QStringLiteral("/tmp/grid-filterbar.png"));
+    EXPECT_FALSE(dock.scrollButtons()->isVisible());
+    dock.resize(300, 40);
+    QTest::qWait(20);
+    EXPECT_TRUE(dock.scrollButtons()->isVisible());
+}
+
+TEST(FilmstripDock, SquareTilesOfTheStripsHeightAndTheThinBarAtTheControlsSay)
+{
+    SimpleMediaItemsModel model;
+    fill(model, 40);
+    ThumbnailControlState controls(QStringLiteral("FilmstripTest"), true);
+    FilmstripDock dock;
+    dock.initialize(&model, nullptr, &controls, nullptr);
+    dock.resize(900, 220);
+    dock.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dock));
+    ThumbnailGroupView* strip = dock.filmstrip();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->cellAt(0) != nullptr; }));
+    const QRectF tile = strip->group()->geometryFor(1);
+    EXPECT_DOUBLE_EQ(tile.width(), tile.height());
+    EXPECT_DOUBLE_EQ(tile.height(), strip->viewport()->height());
+    EXPECT_DOUBLE_EQ(tile.left(), tile.width());
+    EXPECT_FALSE(strip->isGrid());
+    EXPECT_EQ(strip->numColumns(), 6);
+    // A vertical wheel turn scrolls the strip sideways.
+    QWheelEvent wheel(QPointF(50, 50), strip->viewport()->mapToGlobal(QPoint(50, 50)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(strip->viewport(), &wheel);
+    EXPECT_GT(strip->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(dock.miniScrollBar()->value(), strip->horizontalScrollBar()->value());
+    dock.grab().save(QStringLiteral("/tmp/grid-filmstrip.png"));
+    EXPECT_TRUE(dock.miniScrollBar()->isVisibleTo(&dock));
+    QAction* scrollBarControl = controls.actions().value(6);
+    ASSERT_NE(scrollBarControl, nullptr);
+    scrollBarControl->trigger();
+    EXPECT_EQ(dock.miniScrollBar()->isVisibleTo(&dock), controls.isControlVisible(6));
+    EXPECT_FALSE(controls.isControlVisible(6));
+    scrollBarControl->trigger();
+    EXPECT_TRUE(dock.miniScrollBar()->isVisibleTo(&dock));
+    // Hidden, the strip reveals nothing new.
+    dock.hide();
+    const int revealed = strip->revealedThumbnails().size();
+    strip->scrollLastPage();
+    EXPECT_EQ(strip->revealedThumbnails().size(), revealed);
+    EXPECT_EQ(strip->cellAt(39), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The bar opened over a model that already filters shows the long count at once.
+TEST(FilterSortBar, AttachedToAFilteredModelItCountsTheMatchesAtOnce)
+{
+    SimpleMediaItemsModel model;
+    fill(model, 6);
+    FilterSortSettings* settings = model.filterSortSettings();
+    settings->setSearchText(QStringLiteral("0.jpg"));
+    QCoreApplication::processEvents();
+    FilterSortBar bar;
+    bar.setMediaItemsModel(&model);
+    EXPECT_TRUE(bar.countLabel()->text().contains(QStringLiteral("Matching")))
+        << bar.countLabel()->text().toStdString();
+    settings->setSearchText(QString());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar.countLabel()->text().contains(QStringLiteral("Matching")))
+        << bar.countLabel()->text().toStdString();
+}
+
+}  // namespace

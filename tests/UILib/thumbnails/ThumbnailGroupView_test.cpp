@@ -1,0 +1,504 @@
+// The grid view over real browser models: its list follows a grouped model
+// through random changes, only what is in view has cells, and keys, clicks
+// and the wheel move the current item and the selection.
+#include "AbstractMediaItemHandler.h"
+#include "BrowserTestItems.h"
+#include "FilterSortSettings.h"
+#include "GroupHeaderManager.h"
+#include "ThumbnailGridGroupHeader.h"
+#include "MediaItemPropertyID.h"
+#include "MediaItemsUpdaterPrivate.h"
+#include "ScriptedGroupedModel.h"
+#include "SharedSettings.h"
+#include "SimpleMediaItemsModel.h"
+#include "TemporaryHome.h"
+#include "ThumbnailControlState.h"
+#include "ThumbnailDragPayload.h"
+#include "ThumbnailGraphicsWidget.h"
+#include "ThumbnailGridGroup.h"
+#include "ThumbnailGroupView.h"
+#include "ThumbnailLinearGroup.h"
+#include "ThumbnailModel.h"
+#include "ThumbnailModelList.h"
+#include "WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QDataStream>
+#include <QDrag>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
+
+#include <random>
+
+namespace {
+
+std::shared_ptr<ImageMediaItem> timedItem(const QString& path, int stars, int day)
+{
+    auto item = browserItem(path, stars);
+    item->setProperty(MPR_CaptureTime, QDateTime(QDate(2024, 1, 1).addDays(day), QTime(12, 0), Qt::UTC));
+    return item;
+}
+
+// Every entry of the list is the item at its flat position, and the layout
+// has one row per entry.
+::testing::AssertionResult listEqualsModel(const ThumbnailGroupView& view, const MediaItemsModel& model)
+{
+    if (view.numThumbnails() != model.mediaItemCount())
+        return ::testing::AssertionFailure()
+               << view.numThumbnails() << " thumbnails for " << model.mediaItemCount() << " items";
+    if (view.group()->count() != view.numThumbnails())
+        return ::testing::AssertionFailure() << "the layout has " << view.group()->count() << " rows";
+    for (int position = 0; position < model.mediaItemCount(); ++position) {
+        ThumbnailModel* thumbnail = view.modelList()->at(position);
+        const QModelIndex expected = model.indexForFlatRow(position);
+        if (QModelIndex(thumbnail->persistentIndex()) != expected)
+            return ::testing::AssertionFailure() << "position " << position << " shows another item";
+        if (thumbnail->id() != model.mediaItem(expected)->id())
+            return ::testing::AssertionFailure() << "position " << position << " carries another id";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class ThumbnailGroupViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SharedSettings::updateFilePath(); }
+    void TearDown() override { SharedSettings::updateFilePath(); }
+
+    void showView(ThumbnailGroupView& view, MediaItemsModel* model, QSize size = QSize(400, 300))
+    {
+        view.createGroup(true);
+        view.setControlState(&controls);
+        view.setModel(model);
+        view.setNumColumns(4);
+        view.resize(size);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.ready();
+    }
+    void fillFlat(SimpleMediaItemsModel& model, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            model.appendMediaItem(browserItem(QStringLiteral("/p/%1.jpg").arg(i, 5, 10, QLatin1Char('0'))));
+    }
+    void addToPool(const MediaItemPtr& item)
+    {
+        pool.append(item);
+        AbstractMediaItemHandler::notifyBatch(9, { item }, AbstractMediaItemHandler::ItemsAdded);
+    }
+    QList<int> selectedPositions(ThumbnailGroupView& view)
+    {
+        QList<int> positions;
+        for (const QModelIndex& index : view.model()->selectionModel()->selectedIndexes())
+            positions << view.positionForIndex(index);
+        std::sort(positions.begin(), positions.end());
+        return positions;
+    }
+    int currentPosition(ThumbnailGroupView& view)
+    {
+        return view.positionForIndex(view.model()->selectionModel()->currentIndex());
+    }
+
+    TemporaryHome home;
+    MediaList pool;
+    ThumbnailControlState controls { QStringLiteral("GridViewTest"), true };
+};
+
+TEST_F(ThumbnailGroupViewTest, TheListFollowsAGroupedModelThroughRandomChangesAndReusesItsThumbnailsById)
+{
+    for (unsigned seed : { 3u, 11u }) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return int(random() % unsigned(n)); };
+        pool.clear();
+        for (int i = 0; i < 40; ++i)
+            pool.append(timedItem(QStringLiteral("/p/%1.jpg").arg(i), pick(6), pick(20)));
+        ScriptedGroupedModel model(&pool);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        model.filterSortSettings()->setPathsFilter({ VirtualPath::parseFolder(QStringLiteral("/p/")) });
+        model.filterSortSettings()->setSortField(281);
+        model.filterSortSettings()->setGroupBy(0);
+        ThumbnailGroupView view;
+        showView(view, &model, QSize(300, 260));
+        int next = 100;
+        for (int step = 0; step < 80; ++step) {
+            SCOPED_TRACE(step);
+            const MediaItemPtr any = pool.isEmpty() ? MediaItemPtr() : pool.at(pick(pool.size()));
+            FilterSortSettings* settings = model.filterSortSettings();
+            const int change = pick(6);
+            SCOPED_TRACE(change);
+            switch (change) {
+            case 0:
+                addToPool(timedItem(QStringLiteral("/p/%1.jpg").arg(next++), pick(6), pick(20)));
+                break;
+            case 1:
+                if (any) {
+                    pool.removeOne(any);
+                    AbstractMediaItemHandler::notifyBatch(9, { any }, AbstractMediaItemHandler::ItemsRemoved);
+                }
+                break;
+            case 2:
+                // A new capture time moves the item, often into another group.
+                if (any)
+                    MediaItemsUpdaterPrivate::updateMediaItemProperty(
+                        nullptr, any, MPR_EditedCaptureTime,
+                        QDateTime(QDate(2024, 1, 1).addDays(pick(20)), QTime(9, 0), Qt::UTC));
+                break;
+            case 3:
+                settings->setSortOrder(pick(2) ? Qt::AscendingOrder : Qt::DescendingOrder);
+                break;
+            case 4:
+                settings->setSortField(pick(2) ? 278 : 281);
+                break;
+            case 5:
+                view.verticalScrollBar()->setValue(pick(qMax(1, view.verticalScrollBar()->maximum() + 1)));
+                break;
+            }
+            deliverQueuedEvents(5);
+            ASSERT_TRUE(listEqualsModel(view, model));
+            // Cells only for the thumbnails in view, each at its own place.
+            ASSERT_LE(view.revealedThumbnails().size(), 3 * 4 + 4);
+            for (ThumbnailModel* thumbnail : view.revealedThumbnails()) {
+                const int position = view.positionForIndex(thumbnail->persistentIndex());
+                ASSERT_GE(position, 0);
+                ASSERT_EQ(view.cellAt(position)->model(), thumbnail);
+                ASSERT_EQ(view.cellAt(position)->index(), position);
+            }
+        }
+        // A reset brings the same items back on the same thumbnail objects.
+        QHash<QUuid, ThumbnailModel*> before;
+        for (int position = 0; position < view.numThumbnails(); ++position)
+            before.insert(view.modelList()->at(position)->id(), view.modelList()->at(position));
+        model.resetModel();
+        deliverQueuedEvents(5);
+        ASSERT_TRUE(listEqualsModel(view, model));
+        for (int position = 0; position < view.numThumbnails(); ++position) {
+            ThumbnailModel* thumbnail = view.modelList()->at(position);
+            EXPECT_EQ(before.value(thumbnail->id()), thumbnail);
+        }
+    }
+}
+
+TEST_F(ThumbnailGroupViewTest, APooledThumbnailIsDeletedAfterTenResetsWithoutItsItem)
+{
+    pool.clear();
+    for (int i = 0; i < 3; ++i)
+        pool.append(timedItem(QStringLiteral("/p/%1.jpg").arg(i), 0, i));
+    ScriptedGroupedModel model(&pool);
+    model.filterSortSettings()->setPathsFilter({ VirtualPath::parseFolder(QStringLiteral("/p/")) });
+    ThumbnailGroupView view;
+    showView(view, &model);
+    EXPECT_EQ(view.numThumbnails(), 3);
+    const MediaItemPtr gone = pool.takeLast();
+    AbstractMediaItemHandler::notifyBatch(9, { gone }, AbstractMediaItemHandler::ItemsRemoved);
+    deliverQueuedEvents(5);
+    EXPECT_EQ(view.numThumbnails(), 2);
+    EXPECT_EQ(view.pooledThumbnailCount(), 1);
+    for (int reset = 1; reset <= 10; ++reset) {
+        model.resetModel();
+        // Nine resets later the pool still holds it; the tenth lets it go.
+        EXPECT_EQ(view.pooledThumbnailCount(), reset < 10 ? 1 : 0) << reset;
+    }
+    EXPECT_TRUE(listEqualsModel(view, model));
+}
+
+TEST_F(ThumbnailGroupViewTest, OnlyTheThumbnailsInViewHaveCellsAndThePageAheadIsNear)
+{
+    SimpleMediaItemsModel model;
+    fillFlat(model, 10000);
+    ThumbnailGroupView view;
+    showView(view, &model, QSize(400, 300));
+    // Four columns of 100: three rows show, the page below is near.
+    EXPECT_EQ(view.revealedThumbnails().size(), 12);
+    EXPECT_EQ(view.nearThumbnails().size(), 12);
+    EXPECT_EQ(view.group()->liveCellCount(), 12);
+    view.scrollLastPage();
+    EXPECT_TRUE(view.revealedThumbnails().contains(view.modelList()->at(9999)));
+    EXPECT_FALSE(view.revealedThumbnails().contains(view.modelList()->at(0)));
+    EXPECT_LE(view.group()->liveCellCount(), 16);
+    EXPECT_LE(view.group()->liveCellCount() + view.group()->spareCellCount(), 32);
+    // At the end there is no page ahead.
+    EXPECT_TRUE(view.nearThumbnails().isEmpty());
+}
+
+TEST_F(ThumbnailGroupViewTest, ArrowKeysMoveAndExtendAndWrapAroundAsTheControlStateSays)
+{
+    SimpleMediaItemsModel model;
+    fillFlat(model, 12);
+    ThumbnailGroupView view;
+    showView(view, &model);
+    QWidget* keys = view.viewport();
+    model.selectionModel()->clear();
+    // Nothing current: Right starts at the first candidate.
+    QTest::keyClick(keys, Qt::Key_Right);
+    EXPECT_EQ(currentPosition(view), 0);
+    controls.setWraparound(false);
+    QTest::keyClick(keys, Qt::Key_Left);
+    EXPECT_EQ(currentPosition(view), 0);
+    controls.setWraparound(true);
+    QTest::keyClick(keys, Qt::Key_Left);
+    EXPECT_EQ(currentPosition(view), 11);
+    EXPECT_EQ(selectedPositions(view), QList<int>({ 11 }));
+    // Down goes one row in a grid of four columns.
+    QTest::keyClick(keys, Qt::Key_Right);
+    QTest::keyClick(keys, Qt::Key_Down);
+    EXPECT_EQ(currentPosition(view), 4);
+    // Shift+Right three times from 5 selects 5 to 8, 5 still current.
+    QTest::keyClick(keys, Qt::Key_Right);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(keys, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(selectedPositions(view), QList<int>({ 5, 6, 7, 8 }));
+    EXPECT_EQ(currentPosition(view), 5);
+    QTest::keyClick(keys, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(selectedPositions(view), QList<int>({ 5, 6, 7 }));
+    // With several selected, Right cycles through the selection only.
+    QTest::keyClick(keys, Qt::Key_Right);
+    EXPECT_EQ(currentPosition(view), 6);
+    EXPECT_EQ(selectedPositions(view), QList<int>({ 5, 6, 7 }));
+    // The list mirrors it for the cells.
+    EXPECT_EQ(view.modelList()->currentPosition(), 6);
+    EXPECT_EQ(view.modelList()->selectedPositions(), QList<int>({ 5, 6, 7 }));
+}
+
+TEST_F(ThumbnailGroupViewTest, AShiftClickSelectsAcrossGroupsAndAClickOnTheBackgroundClearsTheSelection)
+{
+    pool.clear();
+    // Groups of 1, 3, 2 and 1 by capture day.
+    const int days[] = { 0, 1, 1, 1, 2, 2, 3 };
+    for (int i = 0; i < 7; ++i)
+        pool.append(timedItem(QStringLiteral("/p/%1.jpg").arg(i), 0, days[i]));
+    ScriptedGroupedModel model(&pool);
+    model.filterSortSettings()->setPathsFilter({ VirtualPath::parseFolder(QStringLiteral("/p/")) });
+    model.filterSortSettings()->setSortField(281);
+    model.filterSortSettings()->setGroupBy(0);
+    ThumbnailGroupView view;
+    showView(view, &model, QSize(400, 900));
+    ASSERT_EQ(model.rowCount(), 4);
+    ASSERT_EQ(view.numThumbnails(), 7);
+    auto click = [&](int position, Qt::KeyboardModifiers modifiers) {
+        ThumbnailGraphicsWidget* cell = view.cellAt(position);
+        ASSERT_NE(cell, nullptr);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers,
+                          view.mapFromScene(cell->sceneBoundingRect().center()));
+    };
+    click(0, Qt::NoModifier);
+    click(5, Qt::ShiftModifier);
+    EXPECT_EQ(selectedPositions(view), QList<int>({ 0, 1, 2, 3, 4, 5 }));
+    // The groups between are whole: every item of group 2.
+    EXPECT_TRUE(model.selectionModel()->isSelected(model.index(0, 0, model.index(1, 0))));
+    EXPECT_TRUE(model.selectionModel()->isSelected(model.index(2, 0, model.index(1, 0))));
+    click(2, Qt::ControlModifier);
+    EXPECT_EQ(selectedPositions(view), QList<int>({ 0, 1, 3, 4, 5 }));
+    // Below the last group's row nothing lies.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(390, 890));
+    EXPECT_TRUE(model.selectionModel()->selectedIndexes().isEmpty());
+}
+
+TEST_F(ThumbnailGroupViewTest, CtrlWheelChangesTheColumnsAndSmallDeltasAddUpFirst)
+{
+    SimpleMediaItemsModel model;
+    fillFlat(model, 50);
+    ThumbnailGroupView view;
+    showView(view, &model);
+    QApplication::setWheelScrollLines(3);
+    auto wheel = [&](int delta) {
+        QWheelEvent event(QPointF(50, 50), view.viewport()->mapToGlobal(QPoint(50, 50)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &event);
+        deliverQueuedEvents(5);
+    };
+    wheel(120);
+    EXPECT_EQ(view.numColumns(), 5);
+    // Three steps each: six events make 18, the seventh passes 20.
+    for (int i = 0; i < 6; ++i)
+        wheel(10);
+    EXPECT_EQ(view.numColumns(), 5);
+    wheel(10);
+    EXPECT_EQ(view.numColumns(), 6);
+    // The one step left over counts against the way back.
+    wheel(-120);
+    EXPECT_EQ(view.numColumns(), 6);
+    wheel(-10);
+    EXPECT_EQ(view.numColumns(), 5);
+    const struct
+    {
+        int asked;
+        int set;
+    } columns[] = { { 1, 2 }, { 25, 20 }, { 7, 7 } };
+    for (const auto& c : columns) {
+        view.setNumColumns(c.asked);
+        EXPECT_EQ(view.numColumns(), c.set) << c.asked;
+    }
+}
+
+TEST_F(ThumbnailGroupViewTest, ADraggedSelectionCarriesItemIdsAndFilesAndABadgedPicture)
+{
+    SimpleMediaItemsModel model;
+    fillFlat(model, 6);
+    ThumbnailGroupView view;
+    showView(view, &model);
+    QList<ThumbnailDragPayload> payloads;
+    QList<QUuid> previewIds;
+    view.setDragRunner([&](QDrag* drag) {
+        payloads << ThumbnailDragPayload::readFrom(*drag->mimeData(), &view);
+        // The preview's own reading: a plain stream of ids.
+        QDataStream stream(drag->mimeData()->data(QStringLiteral("serializedThumbnailModelPointers")));
+        previewIds.clear();
+        while (!stream.atEnd()) {
+            QUuid id;
+            stream >> id;
+            previewIds << id;
+        }
+        EXPECT_EQ(drag->pixmap().size(), QSize(64, 64));
+    });
+    view.selectPosition(1, QItemSelectionModel::ClearAndSelect);
+    view.extendSelectionTo(3);
+    view.startDrag(view.modelList()->at(2));
+    view.startDrag(view.modelList()->at(5));
+    ASSERT_EQ(payloads.size(), 2);
+    EXPECT_EQ(payloads.at(0).tag, QStringLiteral("selectedImages"));
+    ASSERT_EQ(payloads.at(0).ids.size(), 3);
+    EXPECT_EQ(payloads.at(0).urls.size(), 3);
+    QSet<QUuid> ids(payloads.at(0).ids.cbegin(), payloads.at(0).ids.cend());
+    for (int position = 1; position <= 3; ++position)
+        EXPECT_TRUE(ids.contains(view.modelList()->at(position)->id()));
+    EXPECT_EQ(previewIds, payloads.at(1).ids);
+    EXPECT_EQ(payloads.at(1).tag, QStringLiteral("specifiedImages"));
+    EXPECT_EQ(payloads.at(1).ids, QList<QUuid>({ view.modelList()->at(5)->id() }));
+    EXPECT_EQ(payloads.at(1).urls, QList<QUrl>({ QUrl::fromLocalFile(QStringLiteral("/p/00005.jpg")) }));
+}
+
+}  // namespace
+
+namespace {
+
+// A grouped grid by capture day on screen: a header over each group's
+// banner with its count, selected and current cells told apart. The picture
+// goes to /tmp for a look.
+TEST_F(ThumbnailGroupViewTest, AGroupedGridShowsAHeaderOverEachBanner)
+{
+    QLocale::setDefault(QLocale::English);
+    pool.clear();
+    const int days[] = { 0, 1, 1, 1, 2, 2, 3, 3, 3, 3, 3 };
+    for (int i = 0; i < 11; ++i)
+        pool.append(timedItem(QStringLiteral("/p/%1.jpg").arg(i), i % 6, days[i]));
+    ScriptedGroupedModel model(&pool);
+    model.filterSortSettings()->setPathsFilter({ VirtualPath::parseFolder(QStringLiteral("/p/")) });
+    model.filterSortSettings()->setSortField(281);
+    model.filterSortSettings()->setGroupBy(0);
+    ThumbnailGroupView view;
+    showView(view, &model, QSize(520, 720));
+    view.selectPosition(1, QItemSelectionModel::ClearAndSelect);
+    view.extendSelectionTo(4);
+    deliverQueuedEvents(30);
+    auto* grid = qobject_cast<ThumbnailGridGroup*>(view.group());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(grid->headerManager(), nullptr);
+    const auto& headers = grid->headerManager()->visibleHeaders();
+    ASSERT_EQ(headers.size(), 4);
+    // Each header sits on the banner just above its group's first tile.
+    const int firsts[] = { 0, 1, 4, 6 };
+    const int counts[] = { 1, 3, 2, 5 };
+    for (int g = 0; g < 4; ++g) {
+        SCOPED_TRACE(g);
+        ASSERT_TRUE(headers.contains(g));
+        const QRectF header = headers.value(g)->sceneBoundingRect();
+        EXPECT_NEAR(header.bottom(), grid->geometryFor(firsts[g]).top(), 1.5);
+        EXPECT_EQ(headers.value(g)->countText(), counts[g] == 1 ? QStringLiteral("1 Image")
+                                                                 : QStringLiteral("%1 Images").arg(counts[g]));
+    }
+    const QImage picture = view.grab().toImage();
+    picture.save(QStringLiteral("/tmp/grid-groups.png"));
+    // A selected tile's background differs from an unselected one's.
+    const QRectF selected = grid->geometryFor(2);
+    const QRectF plain = grid->geometryFor(5);
+    EXPECT_NE(picture.pixel(int(selected.left()) + 2, int(selected.top()) + 2),
+              picture.pixel(int(plain.left()) + 2, int(plain.top()) + 2));
+}
+
+}  // namespace
+
+namespace {
+
+// The thumbnails after one in circular list order, never the one itself;
+// and a strip whose visible part lies before its start meets nothing.
+TEST_F(ThumbnailGroupViewTest, ThumbnailsAfterOneComeInCircularOrderWithoutIt)
+{
+    SimpleMediaItemsModel model;
+    fillFlat(model, 5);
+    ThumbnailGroupView view;
+    showView(view, &model);
+    ThumbnailModelList* list = view.modelList();
+    const struct
+    {
+        int start;
+        int count;
+        QList<int> positions;
+    } cases[] = {
+        { 1, 2, { 2, 3 } }, { 3, 3, { 4, 0, 1 } }, { 4, 10, { 0, 1, 2, 3 } }, { 0, 0, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        QList<ThumbnailModel*> out;
+        view.thumbnailModelsFrom(out, list->at(c.start), c.count);
+        QList<int> positions;
+        for (ThumbnailModel* thumbnail : out)
+            positions << view.positionForIndex(thumbnail->persistentIndex());
+        EXPECT_EQ(positions, c.positions);
+    }
+    QList<ThumbnailModel*> none;
+    view.thumbnailModelsFrom(none, nullptr, 3);
+    EXPECT_TRUE(none.isEmpty());
+
+    ThumbnailLinearGroup strip;
+    strip.setViewportSize(QSize(400, 100));
+    for (int i = 0; i < 5; ++i)
+        strip.addRow();
+    int first = -1;
+    int last = -1;
+    EXPECT_EQ(strip.thumbnailsIntersecting(QRectF(-300, 0, 200, 100), first, last), 0);
+    EXPECT_EQ(strip.thumbnailsIntersecting(QRectF(-50, 0, 200, 100), first, last), 2);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A grouped model replaced by a flat one, or gone before the view: the
+// headers go with the groups, and scrolling afterwards touches none.
+TEST_F(ThumbnailGroupViewTest, HeadersGoWithTheirGroupedModel)
+{
+    pool.clear();
+    for (int i = 0; i < 6; ++i)
+        pool.append(timedItem(QStringLiteral("/p/%1.jpg").arg(i), 0, i % 3));
+    SimpleMediaItemsModel flat;
+    fillFlat(flat, 30);
+    ThumbnailGroupView view;
+    {
+        ScriptedGroupedModel grouped(&pool);
+        grouped.filterSortSettings()->setPathsFilter({ VirtualPath::parseFolder(QStringLiteral("/p/")) });
+        grouped.filterSortSettings()->setSortField(281);
+        grouped.filterSortSettings()->setGroupBy(0);
+        showView(view, &grouped);
+        deliverQueuedEvents(10);
+        auto* grid = qobject_cast<ThumbnailGridGroup*>(view.group());
+        ASSERT_NE(grid->headerManager(), nullptr);
+        EXPECT_EQ(grid->headerManager()->visibleHeaders().size(), 3);
+    }
+    auto* grid = qobject_cast<ThumbnailGridGroup*>(view.group());
+    EXPECT_EQ(grid->headerManager(), nullptr);
+    EXPECT_EQ(view.numThumbnails(), 0);
+    view.setModel(&flat);
+    view.scrollLastPage();
+    deliverQueuedEvents(10);
+    EXPECT_EQ(grid->headerManager(), nullptr);
+    EXPECT_TRUE(listEqualsModel(view, flat));
+}
+
+}  // namespace
