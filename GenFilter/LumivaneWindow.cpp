@@ -137,6 +137,7 @@ void LumivaneWindow::InitControls()
         { "banners", &LumivaneWindow::createBanners },
         { "card copy", &LumivaneWindow::createCardCopy },
         { "export commands", &LumivaneWindow::createExportCommands },
+        { "layout", &LumivaneWindow::deployLayout },
     };
     // What the window cannot make yet, each said once.
     passOver(QStringLiteral("CachePurger"), QStringLiteral("the cache purger"));

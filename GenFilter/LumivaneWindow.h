@@ -48,6 +48,7 @@ class QLabel;
 class TipManager;
 class Undoer;
 class WindowConfiguration;
+class SecondaryWindow;
 class WindowExportServices;
 class WindowPresets;
 class WindowPreferences;
@@ -356,4 +357,13 @@ private:
     QAction* m_cropAndTransformAction = nullptr;
     QAction* m_cropAndRotateAction = nullptr;
     QAction* m_spotHealAction = nullptr;
+    // The layout: panels where the user left them, the window configuration's
+    // full-screen and secondary-display actions carried out.
+public:
+    SecondaryWindow* secondaryWindow() const { return m_secondaryWindow; }
+
+private:
+    void deployLayout();
+    void showSecondaryDisplay(bool shown);
+    SecondaryWindow* m_secondaryWindow = nullptr;
 };
