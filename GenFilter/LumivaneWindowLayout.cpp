@@ -1,20 +1,61 @@
 #include "LumivaneWindow.h"
 
+#include "IHostAdapter.h"
 #include "LogToConsole.h"
+#include "MainWidget.h"
+#include "MediaItemsModel.h"
 #include "PanelMaster.h"
+#include "SecondaryWindow.h"
+#include "WindowConfiguration.h"
+
+#include <QAction>
 
 void LumivaneWindow::deployLayout()
 {
     if (!m_panelMaster) {
         LogToConsole(QStringLiteral("FilterWindow: no panel master; the panels are not laid out"));
-        return;
+    } else {
+        // Every panel is registered by now: they go where the user left them.
+        m_panelMaster->deployPanels();
+        connect(this, &FilterWindow::mainWindowClosed, m_panelMaster, &PanelMaster::aboutToClose);
     }
-    // Every panel is registered by now: they go where the user left them.
-    m_panelMaster->deployPanels();
-    connect(this, &FilterWindow::mainWindowClosed, m_panelMaster, &PanelMaster::aboutToClose);
+    WindowConfiguration* configuration = m_windowConfiguration;
+    if (!configuration)
+        return;
+    configuration->setMainWidget(previewArea());
+    // The window's placeholder until the secondary display existed.
+    disconnect(configuration->dualWindowsAction(), &QAction::toggled, this, nullptr);
+    connect(configuration->dualWindowsAction(), &QAction::toggled, this, &LumivaneWindow::showSecondaryDisplay);
+    configuration->connectActions();
+    // Their keys work from either window.
+    addActions({configuration->dualWindowsAction(), configuration->primaryFullScreenAction(),
+                configuration->secondaryFullScreenAction(), configuration->fullScreenPreviewAction()});
+    connect(this, &FilterWindow::mainWindowClosed, this, [this] {
+        if (m_secondaryWindow)
+            m_secondaryWindow->closeForShutdown();
+    });
+    if (configuration->dualWindowsAction()->isChecked())
+        showSecondaryDisplay(true);
 }
 
 void LumivaneWindow::showSecondaryDisplay(bool shown)
 {
-    Q_UNUSED(shown);
+    if (m_secondaryWindow) {
+        m_secondaryWindow->setDisplayed(shown);
+        return;
+    }
+    if (!shown)
+        return;
+    // Made on first use and kept: hiding it gives back what it borrowed.
+    m_secondaryWindow = new SecondaryWindow(m_windowConfiguration, m_panelMaster, this);
+    if (MediaItemsModel* model = mediaItemsModel()) {
+        auto* preview = new MainWidget(nullptr, nullptr, launchMode() != IHostAdapter::PluginServer);
+        preview->setObjectName(QStringLiteral("secondaryPreview"));
+        preview->init(model);
+        m_secondaryWindow->setPreview(preview);
+    } else {
+        LogToConsole(QStringLiteral("FilterWindow: no browser model; the secondary display shows no preview"));
+    }
+    connect(m_secondaryWindow, &SecondaryWindow::enterPressed, this, &LumivaneWindow::OnEnterKey);
+    m_secondaryWindow->init();
 }
