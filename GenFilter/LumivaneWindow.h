@@ -49,6 +49,7 @@ class TipManager;
 class Undoer;
 class WindowConfiguration;
 class SecondaryWindow;
+class LayersPanel;
 class WindowExportServices;
 class WindowPresets;
 class WindowPreferences;
@@ -361,9 +362,11 @@ private:
     // full-screen and secondary-display actions carried out.
 public:
     SecondaryWindow* secondaryWindow() const { return m_secondaryWindow; }
+    LayersPanel* layersPanel() const { return m_layersPanel; }
 
 private:
     void deployLayout();
     void showSecondaryDisplay(bool shown);
     SecondaryWindow* m_secondaryWindow = nullptr;
+    LayersPanel* m_layersPanel = nullptr;
 };

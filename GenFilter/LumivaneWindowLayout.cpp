@@ -1,6 +1,8 @@
 #include "LumivaneWindow.h"
 
 #include "IHostAdapter.h"
+#include "LayersPanel.h"
+#include "LayersTableModel.h"
 #include "LogToConsole.h"
 #include "MainWidget.h"
 #include "MediaItemsModel.h"
@@ -15,6 +17,14 @@ void LumivaneWindow::deployLayout()
     if (!m_panelMaster) {
         LogToConsole(QStringLiteral("FilterWindow: no panel master; the panels are not laid out"));
     } else {
+        if (mediaItemsModel() && m_renderManager) {
+            m_layersPanel = new LayersPanel(QStringLiteral("Layers"), tr("Layers"), mediaItemsModel(), m_renderManager,
+                                            nullptr, m_panelMaster->panelContainer(DockTopRight));
+            m_layersPanel->layersModel()->setUndoStepsSuppressed(false);
+            m_panelMaster->addPanel(m_layersPanel, DockTopRight);
+            // The preset browser takes no preset from a drop yet.
+            passOver(QStringLiteral("LayersPanel preset drops"), QStringLiteral("the preset browser's selection"));
+        }
         // Every panel is registered by now: they go where the user left them.
         m_panelMaster->deployPanels();
         connect(this, &FilterWindow::mainWindowClosed, m_panelMaster, &PanelMaster::aboutToClose);

@@ -1,0 +1,187 @@
+#include "LayersComponent.h"
+
+#include "IntSliderControl.h"
+#include "LayersTableModel.h"
+#include "OpacityPopover.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kSmallThumbnail = 24;
+constexpr int kRowPadding = 5;
+
+void repolish(QWidget* widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+} // namespace
+
+LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& index, int serial, QWidget* parent)
+    : QWidget(parent), m_model(model), m_index(index), m_serial(serial)
+{
+    setObjectName(QStringLiteral("LayersComponent-%1").arg(serial));
+    setProperty("LayersComponent", true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_divider = new QFrame(this);
+    m_divider->setObjectName(QStringLiteral("rowDivider"));
+    m_divider->setFrameShape(QFrame::HLine);
+    m_divider->setFixedHeight(2);
+    layout->addWidget(m_divider);
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("thumbnailContainer"));
+    layout->addWidget(m_body, 1);
+    auto* row = new QHBoxLayout(m_body);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(4);
+    m_visibility = new QToolButton(m_body);
+    m_visibility->setObjectName(QStringLiteral("visibilityButton"));
+    m_visibility->setCheckable(true);
+    m_visibility->setText(QStringLiteral("\u25C9"));
+    m_visibility->setToolTip(tr("Show or hide this layer"));
+    m_visibility->setAutoRaise(true);
+    row->addWidget(m_visibility);
+    m_name = new QLabel(m_body);
+    m_name->setObjectName(QStringLiteral("nameLabel"));
+    row->addWidget(m_name, 1);
+    m_opacity = new QToolButton(m_body);
+    m_opacity->setObjectName(QStringLiteral("opacityButton"));
+    m_opacity->setToolTip(tr("Opacity of this layer"));
+    m_opacity->setAutoRaise(true);
+    row->addWidget(m_opacity);
+    m_body->installEventFilter(this);
+    m_name->installEventFilter(this);
+
+    connect(m_visibility, &QToolButton::clicked, this, [this](bool visible) {
+        if (!m_model || !m_index.isValid())
+            return;
+        m_model->setData(m_index, visible, LayersTableModel::VisibleRole);
+        m_model->addUndoStep();
+    });
+    connect(m_opacity, &QToolButton::clicked, this, &LayersComponent::showOpacityPopover);
+    if (model) {
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                    if (m_index.isValid() && topLeft.row() <= m_index.row() && m_index.row() <= bottomRight.row())
+                        refresh();
+                });
+        connect(model, &LayersTableModel::currentLayerChanged, this, &LayersComponent::refresh);
+        connect(model, &LayersTableModel::thumbnailSizeChanged, this, &LayersComponent::refresh);
+    }
+    refresh();
+}
+
+LayersComponent::~LayersComponent()
+{
+    // A popover still open must not outlive its layer.
+    if (m_popover)
+        m_popover->close();
+}
+
+bool LayersComponent::isCropAndTransform() const
+{
+    return m_index.isValid() && m_index.data(LayersTableModel::TransformLayerRole).toBool();
+}
+
+void LayersComponent::refresh()
+{
+    if (!m_model || !m_index.isValid())
+        return;
+    const QString name = m_index.data(LayersTableModel::NameRole).toString();
+    m_name->setText(name);
+    m_name->setToolTip(name);
+    // Follows the layer both ways: a hidden layer must show as hidden after
+    // an undo or on the next image.
+    // A layer without a stored visibility is shown.
+    const QVariant visible = m_index.data(LayersTableModel::VisibleRole);
+    m_visibility->setChecked(!visible.isValid() || visible.toBool());
+    const QVariant intensity = m_index.data(LayersTableModel::IntensityRole);
+    m_opacity->setText(QStringLiteral("%1%").arg(intensity.isValid() ? qRound(intensity.toDouble()) : 100));
+    m_opacity->setVisible(!isCropAndTransform());
+    const bool current = m_model->currentLayer() == m_index.row();
+    if (property("IsCurrentLayer").toBool() != current) {
+        setProperty("IsCurrentLayer", current);
+        repolish(m_name);
+    }
+    const int height = isCropAndTransform() ? kSmallThumbnail : m_model->thumbnailSize().height();
+    setFixedHeight(height + kRowPadding);
+}
+
+void LayersComponent::setDropIndicator(int kind)
+{
+    m_dropIndicator = kind;
+    m_divider->setProperty("DropIndicator", kind == 2);
+    m_body->setProperty("DropIndicator", kind == 1);
+    repolish(m_divider);
+    repolish(m_body);
+}
+
+void LayersComponent::showOpacityPopover()
+{
+    if (!m_model || !m_index.isValid() || m_popover)
+        return;
+    const QVariant intensity = m_index.data(LayersTableModel::IntensityRole);
+    auto* popover = new OpacityPopover(m_body->width(), intensity.isValid() ? qRound(intensity.toDouble()) : 100,
+                                       this);
+    m_popover = popover;
+    IntSliderControl* slider = popover->slider();
+    const QPersistentModelIndex index = m_index;
+    QPointer<LayersTableModel> model = m_model;
+    connect(slider, &IntSliderControl::ValueChanged, this, [model, index](int, const QVariant& value) {
+        if (model && index.isValid())
+            model->setData(index, value.toInt(), LayersTableModel::IntensityRole);
+    });
+    // One undo step per drag or typed value, not per move.
+    connect(slider, &IntSliderControl::AddUndoStep, this, [model] {
+        if (model)
+            model->addUndoStep();
+    });
+    popover->exec(QRect(m_body->mapToGlobal(QPoint(0, 0)), m_body->size()));
+    if (popover == m_popover.data())
+        delete popover;
+}
+
+bool LayersComponent::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            m_pressed = true;
+            m_pressPosition = mouse->globalPos();
+            emit grabDeleteContext();
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (m_pressed && (mouse->buttons() & Qt::LeftButton) &&
+            (mouse->globalPos() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
+            m_pressed = false;
+            emit startDrag(mouse->modifiers());
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (m_pressed && m_model && m_index.isValid())
+            m_model->setCurrentLayer(m_index.row());
+        m_pressed = false;
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
