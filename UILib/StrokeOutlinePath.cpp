@@ -28,11 +28,24 @@ StrokeOutlinePath::StrokeOutlinePath(const QLine& extent, const QList<QPointF>& 
         const auto heading = [&](int i) {
             return std::atan2(points[i].y() - points[i - 1].y(), points[i].x() - points[i - 1].x());
         };
+        // A turn between headings near pi and -pi is small, not almost 2 pi.
+        const auto turn = [](double from, double to) {
+            double difference = std::remainder(to - from, 2 * M_PI);
+            if (difference <= -M_PI)
+                difference += 2 * M_PI;
+            return difference;
+        };
         double reference = heading(1);
-        for (int i = 1; i < n - 1; ++i) {
+        int kept = 0;
+        for (int i = 2; i < n; ++i) {
             const double a = heading(i);
-            if (std::fabs(a - reference) > 0.02) {
-                addPoint(points[i]);
+            // The corner is where the turning segment starts: keeping its
+            // end instead would let the band cut across the corner.
+            if (std::fabs(turn(reference, a)) > 0.02) {
+                if (i - 1 != kept) {
+                    addPoint(points[i - 1]);
+                    kept = i - 1;
+                }
                 reference = a;
             }
         }

@@ -13,8 +13,9 @@ class StrokeOutlinePath
 {
 public:
     StrokeOutlinePath(const QLine& extent, double radius);
-    // The whole list, keeping the first and last point and the points where
-    // the stroke turns by more than 0.02 radians from the last kept heading.
+    // The whole list, keeping the first and last point and the corners: the
+    // points after which the stroke turns by more than 0.02 radians from the
+    // last kept heading.
     StrokeOutlinePath(const QLine& extent, const QList<QPointF>& points, double radius);
 
     void addPoint(QPointF point);
