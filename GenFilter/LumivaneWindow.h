@@ -50,6 +50,7 @@ class Undoer;
 class WindowConfiguration;
 class SecondaryWindow;
 class LayersPanel;
+class GetStartedWidget;
 class WindowExportServices;
 class WindowPresets;
 class WindowPreferences;
@@ -363,10 +364,13 @@ private:
 public:
     SecondaryWindow* secondaryWindow() const { return m_secondaryWindow; }
     LayersPanel* layersPanel() const { return m_layersPanel; }
+    GetStartedWidget* getStartedPage() const { return m_getStarted; }
 
 private:
     void deployLayout();
     void showSecondaryDisplay(bool shown);
+    void showGetStartedWhileNoFolder();
     SecondaryWindow* m_secondaryWindow = nullptr;
     LayersPanel* m_layersPanel = nullptr;
+    GetStartedWidget* m_getStarted = nullptr;
 };

@@ -1,5 +1,8 @@
 #include "LumivaneWindow.h"
 
+#include "FolderView.h"
+#include "FoldersPanel.h"
+#include "GetStartedWidget.h"
 #include "IHostAdapter.h"
 #include "LayersPanel.h"
 #include "LayersTableModel.h"
@@ -11,6 +14,8 @@
 #include "WindowConfiguration.h"
 
 #include <QAction>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 
 void LumivaneWindow::deployLayout()
 {
@@ -29,6 +34,7 @@ void LumivaneWindow::deployLayout()
         m_panelMaster->deployPanels();
         connect(this, &FilterWindow::mainWindowClosed, m_panelMaster, &PanelMaster::aboutToClose);
     }
+    showGetStartedWhileNoFolder();
     WindowConfiguration* configuration = m_windowConfiguration;
     if (!configuration)
         return;
@@ -68,4 +74,35 @@ void LumivaneWindow::showSecondaryDisplay(bool shown)
     }
     connect(m_secondaryWindow, &SecondaryWindow::enterPressed, this, &LumivaneWindow::OnEnterKey);
     m_secondaryWindow->init();
+}
+
+void LumivaneWindow::showGetStartedWhileNoFolder()
+{
+    FolderView* folders = m_foldersPanel ? m_foldersPanel->folderView() : nullptr;
+    auto* pages = findChild<QStackedWidget*>(QStringLiteral("centralPages"));
+    QWidget* page = pageWidget(GetStartedPage);
+    if (!folders || !pages || !page)
+        return;
+    m_getStarted = new GetStartedWidget(page);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_getStarted);
+    connect(m_getStarted, &GetStartedWidget::requestStandardRootFolder, folders, &FolderView::addStandardRootFolder);
+    // The grid while there is something to show, the page while there is
+    // neither a folder nor an item; the preview is left alone.
+    MediaItemsModel* model = mediaItemsModel();
+    const auto follow = [pages, folders, model] {
+        const bool anything = folders->hasRootFolders() || (model && model->rowCount() > 0);
+        if (anything && pages->currentIndex() == GetStartedPage)
+            pages->setCurrentIndex(GridPage);
+        else if (!anything && pages->currentIndex() == GridPage)
+            pages->setCurrentIndex(GetStartedPage);
+    };
+    connect(folders, &FolderView::hasRootFoldersChanged, this, follow);
+    if (model) {
+        connect(model, &QAbstractItemModel::rowsInserted, this, follow);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, follow);
+        connect(model, &QAbstractItemModel::modelReset, this, follow);
+    }
+    follow();
 }

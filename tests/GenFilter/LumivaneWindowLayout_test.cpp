@@ -5,10 +5,14 @@
 #include "ControlPanel.h"
 #include "DockMaster.h"
 #include "EditWindowOverModel.h"
+#include "FolderView.h"
+#include "FoldersPanel.h"
+#include "GetStartedWidget.h"
 #include "LumivaneWindow.h"
 #include "LvPushButton.h"
 #include "PanelDock.h"
 #include "PanelMaster.h"
+#include "PicklistWidget.h"
 #include "SecondaryWindow.h"
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
@@ -18,6 +22,7 @@
 #include <QAction>
 #include <QDir>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -126,6 +131,26 @@ TEST_F(LumivaneWindowLayout, CtrlF11ShowsTheSecondaryDisplayWithTheRightPanelsAn
     EXPECT_TRUE(run.window.isAncestorOf(right));
     EXPECT_TRUE(run.window.dockMaster()->isDockVisible(DockSide::DockRight));
     configuration->rightDockAction()->setChecked(false);
+}
+
+TEST_F(LumivaneWindowLayout, AnEmptyCatalogShowsTheGetStartedPageUntilAStandardLocationIsPicked)
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    WindowRun run;
+    GetStartedWidget* page = run.window.getStartedPage();
+    ASSERT_TRUE(page);
+    FolderView* folders = run.window.foldersPanel()->folderView();
+    ASSERT_FALSE(folders->hasRootFolders());
+    EXPECT_EQ(run.window.centralPage(), int(FilterWindow::GetStartedPage));
+    EXPECT_TRUE(page->isVisible());
+    page->grab().save(QDir::temp().filePath(QStringLiteral("layout-get-started-in-window.png")));
+
+    PicklistWidget* locations = page->locationPicklist();
+    locations->editCurrentIndex(locations->findText(QStringLiteral("Pictures")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return folders->hasRootFolders(); }, 3000));
+    EXPECT_EQ(run.window.centralPage(), int(FilterWindow::GridPage));
+    EXPECT_EQ(locations->currentText(), QStringLiteral("Select..."));
 }
 
 } // namespace
