@@ -1,17 +1,25 @@
 #include "LayersComponent.h"
 
+#include "Analytics.h"
 #include "IntSliderControl.h"
+#include "LayerClipboard.h"
 #include "LayersTableModel.h"
 #include "OpacityPopover.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -63,6 +71,7 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
     row->addWidget(m_opacity);
     m_body->installEventFilter(this);
     m_name->installEventFilter(this);
+    buildMenus();
 
     connect(m_visibility, &QToolButton::clicked, this, [this](bool visible) {
         if (!m_model || !m_index.isValid())
@@ -175,6 +184,23 @@ bool LayersComponent::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
+    case QEvent::MouseButtonDblClick:
+        if (watched == m_name) {
+            m_pressed = false;
+            beginNameEdit();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        if (watched == m_nameEditor && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            endNameEdit(false);
+            return true;
+        }
+        break;
+    case QEvent::FocusOut:
+        if (watched == m_nameEditor)
+            endNameEdit(true);
+        break;
     case QEvent::MouseButtonRelease:
         if (m_pressed && m_model && m_index.isValid())
             m_model->setCurrentLayer(m_index.row());
@@ -184,4 +210,114 @@ bool LayersComponent::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void LayersComponent::buildMenus()
+{
+    const auto add = [this](QMenu* menu, const QString& text, std::function<void(LayersTableModel*, int)> effect) {
+        QAction* action = menu->addAction(text);
+        connect(action, &QAction::triggered, this, [this, effect] {
+            if (m_model && m_index.isValid())
+                effect(m_model, row());
+        });
+        return action;
+    };
+    m_adjustmentsMenu = new QMenu(tr("Adjustments"), this);
+    add(m_adjustmentsMenu, tr("Copy Adjustments"), [](LayersTableModel* m, int r) { m->copyLayerAdjustments(r); });
+    m_pasteAdjustments =
+        add(m_adjustmentsMenu, tr("Paste Adjustments"), [](LayersTableModel* m, int r) { m->pasteLayerAdjustments(r); });
+    add(m_adjustmentsMenu, tr("Reset Adjustments"), [](LayersTableModel* m, int r) { m->resetLayerAdjustments(r); });
+    m_maskMenu = new QMenu(tr("Mask"), this);
+    add(m_maskMenu, tr("Copy Mask"), [](LayersTableModel* m, int r) { m->copyLayerMask(r); });
+    m_pasteMask = add(m_maskMenu, tr("Paste Mask"), [](LayersTableModel* m, int r) { m->pasteLayerMask(r); });
+    add(m_maskMenu, tr("Invert Mask"), [](LayersTableModel* m, int r) { m->invertLayerMask(r); });
+    add(m_maskMenu, tr("Reset Mask"), [](LayersTableModel* m, int r) { m->resetLayerMask(r); });
+
+    m_layerMenu = new QMenu(tr("Layer"), this);
+    m_adjustmentLayerOnly << add(m_layerMenu, tr("Copy Layer"), [](LayersTableModel* m, int r) { m->copyLayer(r); });
+    QAction* paste = add(m_layerMenu, tr("Paste Layer"), [](LayersTableModel* m, int r) { m->pasteLayer(r); });
+    m_adjustmentLayerOnly << paste;
+    m_adjustmentLayerOnly << add(m_layerMenu, tr("Insert Layer"),
+                                 [](LayersTableModel* m, int r) { m->insertLayer(r, false, QString()); });
+    QAction* insertCopied = add(m_layerMenu, tr("Insert Layer from Clipboard"),
+                                [](LayersTableModel* m, int r) { m->insertLayerFromClipboard(r); });
+    m_adjustmentLayerOnly << insertCopied;
+    m_needsClipboard << paste << insertCopied;
+    m_adjustmentLayerOnly << add(m_layerMenu, tr("Reset Layer"), [](LayersTableModel* m, int r) { m->resetLayer(r); });
+    m_renameAction = m_layerMenu->addAction(tr("Rename Layer"));
+    connect(m_renameAction, &QAction::triggered, this, &LayersComponent::beginNameEdit);
+    m_adjustmentLayerOnly << m_renameAction;
+    m_adjustmentLayerOnly << add(m_layerMenu, tr("Duplicate Layer"), [](LayersTableModel* m, int r) {
+        Analytics::track(QStringLiteral("Layers"), QStringLiteral("Duplicate"));
+        m->duplicateLayer(r);
+    });
+    m_deleteAction = add(m_layerMenu, tr("Delete Layer"), [](LayersTableModel* m, int r) {
+        Analytics::track(QStringLiteral("Layers"), QStringLiteral("Delete"));
+        m->removeRows(r, 1);
+    });
+    m_layerMenu->addSeparator();
+    m_layerMenu->addMenu(m_adjustmentsMenu);
+    m_layerMenu->addMenu(m_maskMenu);
+    connect(m_layerMenu, &QMenu::aboutToShow, this, &LayersComponent::updateMenus);
+    connect(m_adjustmentsMenu, &QMenu::aboutToShow, this, &LayersComponent::updateMenus);
+    connect(m_maskMenu, &QMenu::aboutToShow, this, &LayersComponent::updateMenus);
+}
+
+void LayersComponent::updateMenus()
+{
+    if (!m_model || !m_index.isValid())
+        return;
+    const bool crop = isCropAndTransform();
+    LayerClipboard* clipboard = m_model->clipboard();
+    const bool hasMask = clipboard && clipboard->hasMask();
+    const bool hasSettings = clipboard && clipboard->hasSettings();
+    for (QAction* action : qAsConst(m_adjustmentLayerOnly))
+        action->setVisible(!crop);
+    for (QAction* action : qAsConst(m_needsClipboard))
+        action->setEnabled(hasMask || hasSettings);
+    m_pasteAdjustments->setEnabled(hasSettings);
+    m_pasteMask->setEnabled(hasMask);
+    // The crop layer may always go; an adjustment layer only while another
+    // remains.
+    m_deleteAction->setEnabled(crop || m_model->layerCount() > 1);
+    m_adjustmentsMenu->menuAction()->setVisible(!crop);
+    m_maskMenu->menuAction()->setVisible(!crop);
+}
+
+void LayersComponent::contextMenuEvent(QContextMenuEvent* event)
+{
+    updateMenus();
+    m_layerMenu->popup(event->globalPos());
+}
+
+void LayersComponent::beginNameEdit()
+{
+    if (!m_model || !m_index.isValid() || m_nameEditor || isCropAndTransform())
+        return;
+    m_nameEditor = new QLineEdit(m_name->text(), m_body);
+    m_nameEditor->setObjectName(QStringLiteral("nameEditor"));
+    m_nameEditor->setGeometry(m_name->geometry());
+    m_nameEditor->selectAll();
+    m_nameEditor->installEventFilter(this);
+    connect(m_nameEditor, &QLineEdit::returnPressed, this, [this] { endNameEdit(true); });
+    m_nameEditor->show();
+    m_nameEditor->setFocus();
+}
+
+void LayersComponent::endNameEdit(bool commit)
+{
+    if (!m_nameEditor)
+        return;
+    QLineEdit* editor = m_nameEditor;
+    m_nameEditor = nullptr;
+    const QString name = editor->text().trimmed();
+    editor->removeEventFilter(this);
+    editor->hide();
+    editor->deleteLater();
+    // An empty name would leave the layer nameless: the old one stays.
+    if (commit && !name.isEmpty() && m_model && m_index.isValid() &&
+        name != m_index.data(LayersTableModel::NameRole).toString()) {
+        m_model->setData(m_index, name, LayersTableModel::NameRole);
+        m_model->addUndoStep();
+    }
 }

@@ -10,6 +10,8 @@
 class LayersTableModel;
 class QFrame;
 class QLabel;
+class QLineEdit;
+class QMenu;
 class QToolButton;
 
 // One row of the layers panel: a layer's visibility, name and opacity over
@@ -37,6 +39,14 @@ public:
     OpacityPopover* opacityPopover() const { return m_popover; }
     // Brings the row in line with its layer.
     void refresh();
+    // The row's menu: the layer's operations, with its adjustments and mask
+    // as submenus; entries enabled for the present clipboard and layers.
+    QMenu* layerMenu() const { return m_layerMenu; }
+    QAction* deleteAction() const { return m_deleteAction; }
+    QAction* renameAction() const { return m_renameAction; }
+    // Renaming in place; an empty name keeps the old one.
+    void beginNameEdit();
+    QLineEdit* nameEditor() const { return m_nameEditor; }
 
 signals:
     void startDrag(Qt::KeyboardModifiers modifiers);
@@ -44,9 +54,14 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void showOpacityPopover();
+    void buildMenus();
+    void updateMenus();
+    void endNameEdit(bool commit);
+    int row() const { return m_index.row(); }
 
     QPointer<LayersTableModel> m_model;
     QPersistentModelIndex m_index;
@@ -57,6 +72,16 @@ private:
     QLabel* m_name;
     QToolButton* m_opacity;
     QPointer<OpacityPopover> m_popover;
+    QMenu* m_layerMenu = nullptr;
+    QMenu* m_adjustmentsMenu = nullptr;
+    QMenu* m_maskMenu = nullptr;
+    QAction* m_pasteAdjustments = nullptr;
+    QAction* m_pasteMask = nullptr;
+    QList<QAction*> m_adjustmentLayerOnly;
+    QList<QAction*> m_needsClipboard;
+    QAction* m_renameAction = nullptr;
+    QAction* m_deleteAction = nullptr;
+    QLineEdit* m_nameEditor = nullptr;
     int m_dropIndicator = 0;
     QPoint m_pressPosition;
     bool m_pressed = false;

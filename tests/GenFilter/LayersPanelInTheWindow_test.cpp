@@ -22,12 +22,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QProcess>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QLabel>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -264,6 +266,44 @@ TEST_F(LayersPanelInTheWindow, AHiddenLayerShowsHiddenAfterAnUndoAndDeleteKeepsT
     EXPECT_EQ(layers()->rowCount(), 1);
     panel->deleteActiveLayer();
     EXPECT_EQ(layers()->rowCount(), 1);
+}
+
+TEST_F(LayersPanelInTheWindow, ARowIsRenamedInPlaceAndItsMenuKeepsTheLastLayer)
+{
+    LayersComponent* row = panel->rows().at(0);
+    const QString before = names().at(0);
+    // A double click on the name edits it; an empty name keeps the old one.
+    QTest::mouseDClick(row->nameLabel(), Qt::LeftButton);
+    ASSERT_TRUE(row->nameEditor());
+    row->nameEditor()->clear();
+    QTest::keyClick(row->nameEditor(), Qt::Key_Return);
+    EXPECT_EQ(names().at(0), before);
+    const int steps = undoer.undoCount();
+    QTest::mouseDClick(panel->rows().at(0)->nameLabel(), Qt::LeftButton);
+    ASSERT_TRUE(panel->rows().at(0)->nameEditor());
+    panel->rows().at(0)->nameEditor()->selectAll();
+    QTest::keyClicks(panel->rows().at(0)->nameEditor(), QStringLiteral("Sky"));
+    QTest::keyClick(panel->rows().at(0)->nameEditor(), Qt::Key_Return);
+    EXPECT_EQ(names().at(0), QStringLiteral("Sky"));
+    EXPECT_EQ(panel->rows().at(0)->nameLabel()->text(), QStringLiteral("Sky"));
+    EXPECT_EQ(undoer.undoCount(), steps + 1);
+    // Escape leaves the name as it was.
+    QTest::mouseDClick(panel->rows().at(0)->nameLabel(), Qt::LeftButton);
+    QTest::keyClicks(panel->rows().at(0)->nameEditor(), QStringLiteral("x"));
+    QTest::keyClick(panel->rows().at(0)->nameEditor(), Qt::Key_Escape);
+    EXPECT_EQ(names().at(0), QStringLiteral("Sky"));
+
+    // The menu's Delete keeps the last adjustment layer; with two it goes.
+    QMenu* menu = panel->rows().at(0)->layerMenu();
+    emit menu->aboutToShow();
+    EXPECT_FALSE(panel->rows().at(0)->deleteAction()->isEnabled());
+    layers()->appendLayer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 3000));
+    emit panel->rows().at(0)->layerMenu()->aboutToShow();
+    ASSERT_TRUE(panel->rows().at(0)->deleteAction()->isEnabled());
+    panel->rows().at(0)->deleteAction()->trigger();
+    EXPECT_EQ(layers()->rowCount(), 1);
+    EXPECT_NE(names().at(0), QStringLiteral("Sky"));
 }
 
 } // namespace
