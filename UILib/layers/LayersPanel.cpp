@@ -11,7 +11,6 @@
 #include <QDragEnterEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -24,7 +23,6 @@
 
 namespace {
 
-const QString kJson = QStringLiteral("application/json");
 constexpr int kEdge = 6;
 constexpr int kSmallThumbnail = 24;
 constexpr int kRowPadding = 5;
@@ -338,14 +336,9 @@ void LayersPanel::onStartDrag(Qt::KeyboardModifiers modifiers)
         return;
     if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier)
         return;
-    QJsonObject drag;
-    drag.insert(QStringLiteral("dragType"), QStringLiteral("layer"));
-    drag.insert(QStringLiteral("overwrite"), modifiers == Qt::ShiftModifier);
-    drag.insert(QStringLiteral("isCropAndTransform"), row->isCropAndTransform());
-    drag.insert(QStringLiteral("row"), row->index().row());
-    drag.insert(QStringLiteral("count"), 1);
     auto* mime = new QMimeData;
-    mime->setData(kJson, QJsonDocument(drag).toJson(QJsonDocument::Compact));
+    mime->setData(LayerDragData::mimeType(),
+                  LayerDragData::layerJson(row->index().row(), modifiers == Qt::ShiftModifier, row->isCropAndTransform()));
     auto* running = new QDrag(this);
     running->setMimeData(mime);
     running->setPixmap(row->grab().scaled(150, 28, Qt::KeepAspectRatio));
@@ -359,56 +352,33 @@ void LayersPanel::onStartDrag(Qt::KeyboardModifiers modifiers)
     running->deleteLater();
 }
 
-bool LayersPanel::parseDrag(const QMimeData* mime, QJsonObject* drag)
+bool LayersPanel::isOwnLayerDrag(const QMimeData* mime, const LayerDragData& drag) const
 {
-    if (!mime || !mime->hasFormat(kJson))
+    if (drag.kind != LayerDragData::Layer || !m_outgoing || mime != m_outgoing.data() ||
+        m_outgoingGeneration != m_generation)
         return false;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(mime->data(kJson), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return false;
-    *drag = document.object();
-    const QString type = drag->value(QStringLiteral("dragType")).toString();
-    return type == QLatin1String("layer") || type == QLatin1String("preset");
-}
-
-bool LayersPanel::isOwnLayerDrag(const QMimeData* mime, const QJsonObject& drag) const
-{
-    for (const char* key : {"overwrite", "isCropAndTransform", "row", "count"})
-        if (!drag.contains(QLatin1String(key)))
-            return false;
-    if (!m_outgoing || mime != m_outgoing.data() || m_outgoingGeneration != m_generation)
-        return false;
-    const int row = drag.value(QStringLiteral("row")).toInt(-1);
-    return drag.value(QStringLiteral("count")).toInt() == 1 && row >= 0 && row < m_model->rowCount();
-}
-
-int LayersPanel::rowOf(const QJsonObject& drag) const
-{
-    return drag.value(QStringLiteral("row")).toInt(-1);
+    return drag.count == 1 && drag.row >= 0 && drag.row < m_model->rowCount();
 }
 
 LayersPanel::DropTarget LayersPanel::computeDropTarget(const QDropEvent* event) const
 {
     DropTarget result;
-    QJsonObject drag;
-    if (!parseDrag(event->mimeData(), &drag))
-        return result;
-    const bool layer = drag.value(QStringLiteral("dragType")).toString() == QLatin1String("layer");
-    if (layer && !isOwnLayerDrag(event->mimeData(), drag))
+    const LayerDragData drag = LayerDragData::read(event->mimeData());
+    const bool layer = drag.kind == LayerDragData::Layer;
+    if (drag.kind == LayerDragData::None || (layer && !isOwnLayerDrag(event->mimeData(), drag)))
         return result;
     // A preset drop names a preset that exists.
-    if (!layer && !(m_presetExists && m_presetExists(drag.value(QStringLiteral("settingId")).toString())))
+    if (!layer && !(m_presetExists && m_presetExists(drag.settingId)))
         return result;
     result.drag = drag;
     const QPoint point = event->pos();
     const QPoint inContent = m_content->mapFrom(this, point);
     if (m_addContainer->geometry().contains(inContent)) {
-        if (!(layer && drag.value(QStringLiteral("isCropAndTransform")).toBool()))
+        if (!(layer && drag.isCropAndTransform))
             result.target = -1;
         return result;
     }
-    const bool overwrite = drag.value(QStringLiteral("overwrite")).toBool();
+    const bool overwrite = drag.overwrite;
     for (LayersComponent* row : m_rows) {
         const QPoint inRow = row->mapFrom(this, point);
         const QRect rect = row->rect();
@@ -453,8 +423,7 @@ void LayersPanel::setPanelDropIndicator(int kind)
 
 void LayersPanel::dragEnterEvent(QDragEnterEvent* event)
 {
-    QJsonObject drag;
-    if (!m_rows.isEmpty() && parseDrag(event->mimeData(), &drag))
+    if (!m_rows.isEmpty() && LayerDragData::read(event->mimeData()).kind != LayerDragData::None)
         event->acceptProposedAction();
 }
 
@@ -467,13 +436,13 @@ void LayersPanel::dragMoveEvent(QDragMoveEvent* event)
         return;
     }
     event->acceptProposedAction();
-    if (target.drag.value(QStringLiteral("dragType")).toString() == QLatin1String("layer")) {
-        const int source = rowOf(target.drag);
+    if (target.drag.kind == LayerDragData::Layer) {
+        const int source = target.drag.row;
         if (target.target == source)
             setDropIndicator(-2, 0);
         else if (target.target == -1)
             setDropIndicator(-1, 1);
-        else if (target.drag.value(QStringLiteral("overwrite")).toBool())
+        else if (target.drag.overwrite)
             setDropIndicator(target.target, 1);
         else
             setDropIndicator(target.target < source ? target.target - 1 : target.target, 2);
@@ -503,8 +472,8 @@ void LayersPanel::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    if (target.drag.value(QStringLiteral("dragType")).toString() == QLatin1String("layer")) {
-        const int source = rowOf(target.drag);
+    if (target.drag.kind == LayerDragData::Layer) {
+        const int source = target.drag.row;
         if (target.target == source) {
             event->ignore();
             return;
@@ -512,7 +481,7 @@ void LayersPanel::dropEvent(QDropEvent* event)
         if (target.target == -1) {
             m_model->copyLayer(source);
             m_model->appendLayerFromClipboard();
-        } else if (target.drag.value(QStringLiteral("overwrite")).toBool()) {
+        } else if (target.drag.overwrite) {
             m_model->copyLayer(source);
             m_model->pasteLayer(target.target);
         } else {
@@ -533,6 +502,6 @@ void LayersPanel::dropEvent(QDropEvent* event)
     }
     if (m_model->currentLayer() != layer)
         m_model->setCurrentLayer(layer);
-    emit settingSelected(target.drag.value(QStringLiteral("settingId")).toString(), false, true);
+    emit settingSelected(target.drag.settingId, false, true);
     event->acceptProposedAction();
 }

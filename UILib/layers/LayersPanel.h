@@ -2,7 +2,8 @@
 
 #include "ControlPanel.h"
 
-#include <QJsonObject>
+#include "LayerDragData.h"
+
 #include <QList>
 #include <QPointer>
 
@@ -83,7 +84,7 @@ private slots:
 private:
     struct DropTarget
     {
-        QJsonObject drag;
+        LayerDragData drag;
         int target = -2;
         int position = 0;
     };
@@ -94,12 +95,10 @@ private:
     void updateListHeight();
     void setDropIndicator(int index, int kind);
     void setPanelDropIndicator(int kind);
-    static bool parseDrag(const QMimeData* mime, QJsonObject* drag);
     // A layer drag counts only when this panel started it and the layers
     // have not been replaced since; its row and count must fit the model.
-    bool isOwnLayerDrag(const QMimeData* mime, const QJsonObject& drag) const;
+    bool isOwnLayerDrag(const QMimeData* mime, const LayerDragData& drag) const;
     DropTarget computeDropTarget(const QDropEvent* event) const;
-    int rowOf(const QJsonObject& drag) const;
 
     LayersTableModel* m_model;
     QWidget* m_content;
