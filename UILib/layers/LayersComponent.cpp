@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -61,6 +62,17 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
     m_visibility->setToolTip(tr("Show or hide this layer"));
     m_visibility->setAutoRaise(true);
     row->addWidget(m_visibility);
+    // The layer's picture and its mask, at the panel's thumbnail size.
+    m_thumbnail = new QLabel(m_body);
+    m_thumbnail->setObjectName(QStringLiteral("thumbnailButton"));
+    m_thumbnail->setProperty("LayerThumbnail", true);
+    m_thumbnail->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_thumbnail);
+    m_mask = new QLabel(m_body);
+    m_mask->setObjectName(QStringLiteral("maskButton"));
+    m_mask->setProperty("LayerThumbnail", true);
+    m_mask->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_mask);
     m_name = new QLabel(m_body);
     m_name->setObjectName(QStringLiteral("nameLabel"));
     row->addWidget(m_name, 1);
@@ -126,6 +138,19 @@ void LayersComponent::refresh()
     }
     const int height = isCropAndTransform() ? kSmallThumbnail : m_model->thumbnailSize().height();
     setFixedHeight(height + kRowPadding);
+    const QSize size(height, height);
+    for (QLabel* label : {m_thumbnail, m_mask}) {
+        label->setFixedSize(size);
+        const QPixmap pixmap =
+            m_index.data(label == m_thumbnail ? LayersTableModel::LayerThumbnailRole : LayersTableModel::MaskThumbnailRole)
+                .value<QPixmap>();
+        label->setPixmap(pixmap.isNull() ? QPixmap()
+                                         : pixmap.scaled(size * label->devicePixelRatioF(), Qt::KeepAspectRatio,
+                                                         Qt::SmoothTransformation));
+    }
+    // The crop layer has no picture or mask of its own.
+    m_thumbnail->setVisible(!isCropAndTransform());
+    m_mask->setVisible(!isCropAndTransform());
 }
 
 void LayersComponent::setDropIndicator(int kind)

@@ -34,6 +34,8 @@ public:
     QToolButton* visibilityButton() const { return m_visibility; }
     QToolButton* opacityButton() const { return m_opacity; }
     QLabel* nameLabel() const { return m_name; }
+    QLabel* thumbnailLabel() const { return m_thumbnail; }
+    QLabel* maskLabel() const { return m_mask; }
     QWidget* body() const { return m_body; }
     // The open opacity popover, or null.
     OpacityPopover* opacityPopover() const { return m_popover; }
@@ -70,6 +72,8 @@ private:
     QWidget* m_body;
     QToolButton* m_visibility;
     QLabel* m_name;
+    QLabel* m_thumbnail;
+    QLabel* m_mask;
     QToolButton* m_opacity;
     QPointer<OpacityPopover> m_popover;
     QMenu* m_layerMenu = nullptr;

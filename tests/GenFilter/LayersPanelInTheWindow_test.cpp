@@ -17,6 +17,7 @@
 #include "SimpleMediaItemsModel.h"
 #include "Undoer.h"
 
+#include <QActionGroup>
 #include <QDir>
 #include <QDrag>
 #include <QJsonDocument>
@@ -266,6 +267,24 @@ TEST_F(LayersPanelInTheWindow, AHiddenLayerShowsHiddenAfterAnUndoAndDeleteKeepsT
     EXPECT_EQ(layers()->rowCount(), 1);
     panel->deleteActiveLayer();
     EXPECT_EQ(layers()->rowCount(), 1);
+}
+
+TEST_F(LayersPanelInTheWindow, TheListIsAsHighAsItsRowsAtTheChosenThumbnailSize)
+{
+    layers()->appendLayer();
+    layers()->appendLayer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 3; }, 3000));
+    QAction* medium = nullptr;
+    for (QAction* action : panel->thumbnailSizeActions()->actions())
+        if (action->property("thumbnailSize").toSize() == QSize(60, 60))
+            medium = action;
+    ASSERT_TRUE(medium);
+    medium->trigger();
+    EXPECT_EQ(panel->listArea()->height(), 3 * 65);
+    EXPECT_EQ(panel->rows().at(0)->height(), 65);
+    EXPECT_EQ(panel->rows().at(0)->thumbnailLabel()->size(), QSize(60, 60));
+    QTest::qWait(300);
+    panel->grab().save(QDir::temp().filePath(QStringLiteral("layout-layers-medium.png")));
 }
 
 TEST_F(LayersPanelInTheWindow, ARowIsRenamedInPlaceAndItsMenuKeepsTheLastLayer)
