@@ -5,8 +5,17 @@
 // beside a plain line edit. Goals: panels < 300 ms, outline < 1 ms a point,
 // criterion row < 100 ms.
 #include "BenchHome.h"
+#include "ImageMediaItem.h"
+#include "LayersComponent.h"
+#include "LayersPanel.h"
+#include "LayersTableModel.h"
+#include "LumivaneWindow.h"
+#include "SimpleMediaItemsModel.h"
+#include "Undoer.h"
 #include "ControlPanel.h"
 #include "DockMaster.h"
+#include "EditWindowOverModel.h"
+#include "EditParameterTable.h"
 #include "MediaItemPropertyID.h"
 #include "PanelMaster.h"
 #include "SVDRange.h"
@@ -16,6 +25,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -147,6 +160,67 @@ void BM_LineEditOpens_Reference(benchmark::State& state)
 }
 BENCHMARK(BM_LineEditOpens_Reference)->Unit(benchmark::kMillisecond);
 
+// A layer dragged from the top to the bottom of twenty in the editing
+// window: the move, one undo step and the rows built again.
+void BM_LayerDropWithTwentyLayers(benchmark::State& state)
+{
+    SimpleMediaItemsModel model;
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(600, 400));
+    item->setMasterId(item->id());
+    item->setFilled(true);
+    model.appendMediaItem(item);
+    Undoer undoer;
+    LumivaneWindow window(nullptr, nullptr);
+    attachWindow(window, model, undoer);
+    window.Init();
+    window.resize(1400, 900);
+    window.show();
+    model.selectionModel()->select(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
+    LayersPanel* panel = window.layersPanel();
+    if (!panel) {
+        state.SkipWithError("no layers panel");
+        return;
+    }
+    panel->setExpanded(true, false);
+    for (int i = 0; i < 40 && panel->layersModel()->rowCount() < 20; ++i)
+        panel->layersModel()->appendLayer();
+    QApplication::processEvents();
+    if (panel->rows().size() < 20) {
+        state.SkipWithError("the layers did not come");
+        return;
+    }
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        panel->setDragRunner([&](QDrag* drag) {
+            LayersComponent* target = panel->rows().at(0);
+            const QPoint at = target->mapTo(panel, target->rect().center());
+            QDragEnterEvent enter(at, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(panel, &enter);
+            clock.start();
+            QDropEvent drop(at, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(panel, &drop);
+            QApplication::processEvents();
+        });
+        QWidget* body = panel->rows().last()->body();
+        const QPoint start = body->rect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, start, body->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(body, &press);
+        QMouseEvent move(QEvent::MouseMove, start + QPoint(0, 30), body->mapToGlobal(start + QPoint(0, 30)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(body, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, start, body->mapToGlobal(start), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(body, &release);
+        QApplication::processEvents();
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+    }
+    state.counters["layers"] = panel->layersModel()->rowCount();
+    state.counters["undoSteps"] = undoer.undoCount();
+}
+BENCHMARK(BM_LayerDropWithTwentyLayers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -154,6 +228,7 @@ int main(int argc, char** argv)
     BenchHome home;
     QApplication application(argc, argv);
     home.settle();
+    registerEditParameters();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

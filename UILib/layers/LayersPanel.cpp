@@ -233,6 +233,12 @@ void LayersPanel::onRowsAboutToBeRemoved(const QModelIndex&, int first, int last
 
 void LayersPanel::onRowsMoved()
 {
+    // Dropped by a drag this panel runs: the row that started it is still
+    // inside its mouse handler, so the rows are rebuilt once the drag is over.
+    if (m_outgoing) {
+        m_rebuildAfterDrag = true;
+        return;
+    }
     const QSize size = m_content->size();
     m_content->setFixedSize(size);
     clearRows();
@@ -350,6 +356,10 @@ void LayersPanel::onStartDrag(Qt::KeyboardModifiers modifiers)
         running->exec(Qt::MoveAction);
     m_outgoing = nullptr;
     running->deleteLater();
+    if (m_rebuildAfterDrag) {
+        m_rebuildAfterDrag = false;
+        onRowsMoved();
+    }
 }
 
 bool LayersPanel::isOwnLayerDrag(const QMimeData* mime, const LayerDragData& drag) const

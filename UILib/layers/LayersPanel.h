@@ -121,6 +121,7 @@ private:
     // The drag this panel has running and the layers it was started over.
     QPointer<QMimeData> m_outgoing;
     int m_outgoingGeneration = -1;
+    bool m_rebuildAfterDrag = false;
     int m_generation = 0;
     std::function<void(QDrag*)> m_dragRunner;
     std::function<bool(const QString&)> m_presetExists;
