@@ -26,7 +26,8 @@ void LumivaneWindow::deployLayout()
             m_layersPanel = new LayersPanel(QStringLiteral("Layers"), tr("Layers"), mediaItemsModel(), m_renderManager,
                                             nullptr, m_panelMaster->panelContainer(DockTopRight));
             m_layersPanel->layersModel()->setUndoStepsSuppressed(false);
-            m_panelMaster->addPanel(m_layersPanel, DockTopRight);
+            // Above the toolbar, whichever was made first.
+            m_panelMaster->addPanel(m_layersPanel, DockTopRight, QStringLiteral("Toolbar"));
             // The preset browser takes no preset from a drop yet.
             passOver(QStringLiteral("LayersPanel preset drops"), QStringLiteral("the preset browser's selection"));
         }

@@ -87,7 +87,7 @@ int PanelMaster::sideOfLocation(int location)
     return location == DockTopLeft || location == DockBottomLeft ? int(DockSide::DockLeft) : int(DockSide::DockRight);
 }
 
-void PanelMaster::addPanel(ControlPanel* panel, DockCorner location)
+void PanelMaster::addPanel(ControlPanel* panel, DockCorner location, const QString& before)
 {
     if (!panel)
         return;
@@ -98,7 +98,9 @@ void PanelMaster::addPanel(ControlPanel* panel, DockCorner location)
         return;
     }
     m_panels.insert(panel->identifier(), panel);
-    m_defaultOrder[location].append(panel->identifier());
+    QStringList& defaults = m_defaultOrder[location];
+    const int at = before.isEmpty() ? -1 : defaults.indexOf(before);
+    defaults.insert(at < 0 ? defaults.size() : at, panel->identifier());
     PanelGroup* target = group(location);
     if (m_deployed && target) {
         // A late panel joins its default location at once.

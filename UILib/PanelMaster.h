@@ -41,10 +41,11 @@ public:
     DockMaster* dockMaster() const { return m_dockMaster; }
     QAction* customizeWorkspacesAction() const { return m_customizeWorkspaces; }
 
-    // Registers the panel with its default location. It is placed by
-    // deployPanels, or at once when the layout is deployed already. A second
-    // panel under a taken identifier is refused (and logged).
-    void addPanel(ControlPanel* panel, DockCorner location);
+    // Registers the panel with its default location, last there or before
+    // the panel named. It is placed by deployPanels, or at once when the
+    // layout is deployed already. A second panel under a taken identifier is
+    // refused (and logged).
+    void addPanel(ControlPanel* panel, DockCorner location, const QString& before = QString());
     // The widget a panel of the location is created under; null for DockNone.
     QWidget* panelContainer(int location) const;
     // The registered panel of the identifier, or null.

@@ -2,6 +2,7 @@
 
 #include "DockMaster.h"
 #include "LogToConsole.h"
+#include "MainWidget.h"
 #include "PanelDock.h"
 #include "PanelMaster.h"
 #include "WindowConfiguration.h"
@@ -209,6 +210,10 @@ void SecondaryWindow::returnPanels(int side)
 void SecondaryWindow::setDisplayed(bool on)
 {
     if (on) {
+        // The second preview shows the current image while the display is on.
+        if (auto* preview = qobject_cast<MainWidget*>(m_preview.data()))
+            if (!preview->isActive())
+                preview->activate();
         if (m_configuration) {
             if (m_configuration->bottomDockAction()->isChecked() && !m_filmstrip)
                 takeFilmstrip();
@@ -226,6 +231,9 @@ void SecondaryWindow::setDisplayed(bool on)
         }
         return;
     }
+    if (auto* preview = qobject_cast<MainWidget*>(m_preview.data()))
+        if (preview->isActive())
+            preview->deactivate();
     if (m_filmstrip)
         returnFilmstrip();
     for (const int side : m_borrowedPanels.keys())

@@ -118,6 +118,23 @@ TEST_F(PanelMasterTest, AFirstStartPlacesEveryPanelInItsDefaultPlaceAndWritesNot
     EXPECT_EQ(run.panels->panelContainer(DockNone), nullptr);
 }
 
+TEST_F(PanelMasterTest, APanelMadeLateCanTakeItsDefaultPlaceBeforeAnother)
+{
+    QMainWindow window;
+    auto* docks = new DockMaster(QStringLiteral("MainWindow"), QStringLiteral("Main Window"), &window);
+    QAction customize;
+    PanelMaster panels(docks, &customize);
+    for (const char* identifier : {"Overall Intensity", "Toolbar"})
+        panels.addPanel(new ControlPanel(identifier, identifier, panels.panelContainer(DockTopRight)), DockTopRight);
+    panels.addPanel(new ControlPanel("Layers", "Layers", panels.panelContainer(DockTopRight)), DockTopRight,
+                    QStringLiteral("Toolbar"));
+    panels.addPanel(new ControlPanel("Extra", "Extra", panels.panelContainer(DockTopRight)), DockTopRight,
+                    QStringLiteral("Nothing"));
+    panels.deployPanels();
+    EXPECT_EQ(panels.panelIdentifiers(DockTopRight, false),
+              (QStringList{"Overall Intensity", "Layers", "Toolbar", "Extra"}));
+}
+
 // Stored lists of earlier versions, the lists the restore leaves and the
 // panels it introduces. "Full" lists hold every panel of their location.
 TEST_F(PanelMasterTest, StoredLayoutsOfEarlierVersionsAreBroughtUpToDate)
