@@ -3,6 +3,8 @@
 // the first layer and undoes each step; drags that this panel did not start
 // over these layers are refused, and the Delete key keeps the last
 // adjustment layer.
+#include "ContextGrabber.h"
+#include "ContextGrabberTable.h"
 #include "ControlPanel.h"
 #include "EditWindowOverModel.h"
 #include "ImageMediaItem.h"
@@ -259,13 +261,17 @@ TEST_F(LayersPanelInTheWindow, AHiddenLayerShowsHiddenAfterAnUndoAndDeleteKeepsT
     layers()->setData(layers()->index(0, 0), true, LayersTableModel::VisibleRole);
     EXPECT_TRUE(panel->rows().at(0)->visibilityButton()->isChecked());
 
-    panel->deleteActiveLayer();
+    // Delete reaches the panel through its context once a row was pressed.
+    QTest::mouseClick(panel->rows().at(0)->body(), Qt::LeftButton);
+    ContextGrabber* grabber = ContextGrabberTable::instance().grabber(QStringLiteral("Delete"));
+    ASSERT_TRUE(grabber);
+    grabber->requestAction(Qt::Key_Delete, Qt::NoModifier);
     EXPECT_EQ(layers()->rowCount(), 1);
     layers()->appendLayer();
     ASSERT_EQ(layers()->rowCount(), 2);
-    panel->deleteActiveLayer();
+    grabber->requestAction(Qt::Key_Delete, Qt::NoModifier);
     EXPECT_EQ(layers()->rowCount(), 1);
-    panel->deleteActiveLayer();
+    grabber->requestAction(Qt::Key_Delete, Qt::NoModifier);
     EXPECT_EQ(layers()->rowCount(), 1);
 }
 
