@@ -7,16 +7,15 @@
 #include "ContextGrabberTable.h"
 #include "ControlPanel.h"
 #include "EditWindowOverModel.h"
-#include "ImageMediaItem.h"
 #include "IntSliderControl.h"
 #include "LayersComponent.h"
 #include "LayersPanel.h"
 #include "LayersTableModel.h"
 #include "LumivaneWindow.h"
-#include "MediaFile.h"
 #include "OpacityPopover.h"
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
+#include "TestItems.h"
 #include "Undoer.h"
 
 #include <QActionGroup>
@@ -39,19 +38,6 @@
 
 namespace {
 
-std::shared_ptr<ImageMediaItem> jpeg(const QString& folder, const QString& name)
-{
-    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(300, 200));
-    item->setMasterId(item->id());
-    MediaFile file(FilePathString(folder + QLatin1Char('/'), name));
-    file.setFileType(3);
-    item->setMediaFile(file);
-    item->setFolder(folder + QLatin1Char('/'));
-    item->setFileName(name);
-    item->setFilled(true);
-    return item;
-}
-
 class LayersPanelInTheWindow : public ::testing::Test
 {
 protected:
@@ -60,7 +46,9 @@ protected:
         SharedSettings().remove(QStringLiteral("PanelMaster-MainWindow"));
         ASSERT_TRUE(folder.isValid());
         ASSERT_EQ(QProcess::execute("convert", {"-size", "300x200", "xc:#607080", folder.filePath("sky.jpg")}), 0);
-        model.appendMediaItem(jpeg(folder.path(), QStringLiteral("sky.jpg")));
+        auto sky = makeItem(folder.path() + QLatin1Char('/'), QStringLiteral("sky.jpg"));
+        sky->setFilled(true);
+        model.appendMediaItem(sky);
         attachWindow(window, model, undoer);
         window.Init();
         window.resize(1400, 900);
