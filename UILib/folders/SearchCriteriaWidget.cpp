@@ -1,7 +1,9 @@
 #include "SearchCriteriaWidget.h"
 
+#include "FlagMultiSelect.h"
 #include "LvMessageBox.h"
 #include "MediaItemPropertyID.h"
+#include "SVDIntSet.h"
 #include "SVDRange.h"
 #include "SVDSimple.h"
 #include "SVDString.h"
@@ -24,7 +26,7 @@ namespace {
 
 // Comparison entries: ratings take the first three, texts the rest.
 enum Comparison { AtLeast = 0, AtMost, Exactly, Contains, NotContains, Is, IsNot, StartsWith, EndsWith, AllOf, AnyOf,
-                  NoneOf, InRange, IsTrue, ExposureIs };
+                  NoneOf, InRange, IsTrue, ExposureIs, FlagAnyOf, FlagNoneOf };
 
 bool isNumberProperty(qint64 property)
 {
@@ -65,7 +67,7 @@ const int KeptProperty = -2;
 
 QList<qint64> SearchCriteriaWidget::editableProperties()
 {
-    return { MPR_StarRating, MPR_Keywords, MPR_Collections, MPR_FileName, MPR_Title, MPR_Description, MPR_CopyrightString, MPR_ContactName,
+    return { MPR_PickFlag, MPR_StarRating, MPR_Keywords, MPR_Collections, MPR_FileName, MPR_Title, MPR_Description, MPR_CopyrightString, MPR_ContactName,
              MPR_CameraMake, MPR_CameraModel, MPR_LensName, MPR_FullText, MPR_ExposureTime, MPR_FStop, MPR_ISO,
              MPR_FocalLength, MPR_HasEdits, MPR_IsVirtualCopy };
 }
@@ -73,6 +75,7 @@ QList<qint64> SearchCriteriaWidget::editableProperties()
 QString SearchCriteriaWidget::propertyName(qint64 property)
 {
     switch (property) {
+    case MPR_PickFlag: return tr("Flag");
     case MPR_StarRating: return tr("Rating");
     case MPR_Keywords: return tr("Keywords");
     case MPR_Collections: return tr("Collections");
@@ -167,6 +170,9 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     boolean_->setObjectName(QStringLiteral("booleanPicklist"));
     boolean_->addItem(tr("true"), true);
     boolean_->addItem(tr("false"), false);
+    flags_ = new FlagMultiSelect(values_);
+    flags_->setObjectName(QStringLiteral("flagMultiSelect"));
+    values_->addWidget(flags_);
     values_->addWidget(ratingRange_);
     values_->addWidget(text_);
     values_->addWidget(keptLabel_);
@@ -206,6 +212,10 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
         } else {
             comparison = -1;
         }
+    } else if (term.property == MPR_PickFlag && dynamic_cast<const SVDIntSet*>(data)) {
+        const auto* set = static_cast<const SVDIntSet*>(data);
+        comparison = set->negated ? FlagNoneOf : FlagAnyOf;
+        flags_->setSelection(set->values);
     } else if (isNumberProperty(term.property)) {
         if (!loadNumber(term.property, data, &comparison))
             comparison = -1;
@@ -227,7 +237,8 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
         text_->setText(names.join(QStringLiteral(", ")));
     } else if (editableProperties().contains(term.property) && term.property != MPR_StarRating
                && !isPathProperty(term.property) && !isNumberProperty(term.property)
-               && !isBooleanProperty(term.property) && term.property != MPR_ExposureTime && text
+               && !isBooleanProperty(term.property) && term.property != MPR_ExposureTime
+               && term.property != MPR_PickFlag && text
                && text->caseSensitivity == Qt::CaseInsensitive) {
         static const QHash<int, int> byMode { { int(StringMatchMode::Contains), Contains },
                                              { int(StringMatchMode::NotContains), NotContains },
@@ -326,6 +337,9 @@ void SearchCriteriaWidget::updateVisibility()
                 edit->setValidator(validator);
             }
         }
+    } else if (property_->currentData().toLongLong() == MPR_PickFlag) {
+        comparison_->addItem(tr("any of"), FlagAnyOf);
+        comparison_->addItem(tr("none of"), FlagNoneOf);
     } else if (isBooleanProperty(property_->currentData().toLongLong())) {
         comparison_->addItem(tr("is"), IsTrue);
     } else if (property_->currentData().toLongLong() == MPR_ExposureTime) {
@@ -347,6 +361,8 @@ void SearchCriteriaWidget::updateVisibility()
         shown = numberPanel_;
     else if (isBooleanProperty(property))
         shown = boolean_;
+    else if (property == MPR_PickFlag)
+        shown = flags_;
     else if (property == MPR_ExposureTime)
         shown = exposure_;
     values_->setCurrentWidget(shown);
@@ -403,6 +419,10 @@ MediaItemsQuery::Term SearchCriteriaWidget::term() const
         term.value = SearchValue(std::make_unique<SVDSimple>(QVariant(boolean_->currentData().toBool()), false));
         return term;
     }
+    if (term.property == MPR_PickFlag) {
+        term.value = SearchValue(std::make_unique<SVDIntSet>(flags_->selection(), comparison == FlagNoneOf));
+        return term;
+    }
     if (term.property == MPR_ExposureTime) {
         term.value = SearchValue(std::make_unique<SVDString>(exposure_->text().trimmed() + kSeconds,
                                                             StringMatchMode::Equal, Qt::CaseInsensitive));
@@ -435,6 +455,12 @@ bool SearchCriteriaWidget::validate(QWidget* dialog) const
     const qint64 property = property_->currentData().toLongLong();
     if (isBooleanProperty(property))
         return true;
+    if (property == MPR_PickFlag) {
+        if (!flags_->selection().isEmpty())
+            return true;
+        LvMessageBox::warning(dialog, tr("No Flag"), tr("Choose at least one flag"));
+        return false;
+    }
     if (property == MPR_ExposureTime) {
         if (exposurePattern().match(exposure_->text().trimmed()).hasMatch())
             return true;

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class CollectionManager;
+class FlagMultiSelect;
 class FolderItemsModel;
 class KeywordManager;
 class QComboBox;
@@ -50,6 +51,7 @@ public:
     QLineEdit* toNumberEdit() const { return toNumber_; }
     QLineEdit* exposureTimeEdit() const { return exposure_; }
     QComboBox* booleanPicker() const { return boolean_; }
+    FlagMultiSelect* flagSelect() const { return flags_; }
     QToolButton* removeButton() const { return remove_; }
 
 signals:
@@ -86,6 +88,7 @@ private:
     QLabel* toNumberSuffix_ = nullptr;
     QLineEdit* exposure_ = nullptr;
     QComboBox* boolean_ = nullptr;
+    FlagMultiSelect* flags_ = nullptr;
     QLocale locale_;
     QToolButton* remove_ = nullptr;
 };

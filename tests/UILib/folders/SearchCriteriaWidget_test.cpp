@@ -3,6 +3,8 @@
 // what the row cannot take is refused with its warning.
 #include "LvMessageBox.h"
 #include "MediaItemPropertyID.h"
+#include "FlagMultiSelect.h"
+#include "SVDIntSet.h"
 #include "SVDRange.h"
 #include "SVDSimple.h"
 #include "SVDString.h"
@@ -104,6 +106,11 @@ TEST(SearchCriteriaWidget, EveryEditableKindOfTermComesBackAsItWasUnderACommaLoc
              return QString::number(row.ratingBox()->value()) + '|' + QString::number(row.toRatingBox()->value());
          },
          "2|4"},
+        {"picked or unflagged", {MPR_PickFlag, SearchValue(std::make_unique<SVDIntSet>(QSet<int>{1, 0}, false))},
+         "any of", [](const SearchCriteriaWidget& row) { return QString::number(row.flagSelect()->selection().size()); },
+         "2"},
+        {"not rejected", {MPR_PickFlag, SearchValue(std::make_unique<SVDIntSet>(QSet<int>{2}, true))}, "none of",
+         [](const SearchCriteriaWidget& row) { return QString::number(row.flagSelect()->selection().size()); }, "1"},
         {"title", text(MPR_Title, "Glacier", StringMatchMode::StartsWith), "starts with",
          [](const SearchCriteriaWidget& row) { return row.textEdit()->text(); }, "Glacier"},
     };
