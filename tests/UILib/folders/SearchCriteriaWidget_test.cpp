@@ -8,6 +8,7 @@
 #include "SVDRange.h"
 #include "SVDSimple.h"
 #include "SVDString.h"
+#include "RecordedBoxes.h"
 #include "SearchCriteriaWidget.h"
 
 #include <QComboBox>
@@ -50,29 +51,6 @@ private:
     QLocale previous_;
 };
 
-class RecordedBoxes
-{
-public:
-    RecordedBoxes()
-    {
-        previous_ = LvMessageBox::setAnswerer([this](LvMessageBox& box) {
-            shown << box.windowTitle() + QLatin1String(": ") + box.text();
-            box.done(QMessageBox::Ok);
-        });
-    }
-    ~RecordedBoxes() { LvMessageBox::setAnswerer(previous_); }
-    QStringList shown;
-
-private:
-    LvMessageBox::Answerer previous_;
-};
-
-void type(QLineEdit* edit, const QString& value)
-{
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, value);
-}
 
 TEST(SearchCriteriaWidget, EveryEditableKindOfTermComesBackAsItWasUnderACommaLocale)
 {
