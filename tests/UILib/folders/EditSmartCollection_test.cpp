@@ -35,7 +35,6 @@
 
 namespace {
 
-
 class EditSmartCollectionTest : public ::testing::Test
 {
 protected:
