@@ -141,6 +141,7 @@ void LumivaneWindow::InitControls()
         { "card copy", &LumivaneWindow::createCardCopy },
         { "export commands", &LumivaneWindow::createExportCommands },
         { "thumbnail controls", &LumivaneWindow::createThumbnailControls },
+        { "layout", &LumivaneWindow::deployLayout },
     };
     // What the window cannot make yet, each said once.
     passOver(QStringLiteral("CachePurger"), QStringLiteral("the cache purger"));

@@ -49,6 +49,9 @@ class QLabel;
 class TipManager;
 class Undoer;
 class WindowConfiguration;
+class SecondaryWindow;
+class LayersPanel;
+class GetStartedWidget;
 class WindowExportServices;
 class WindowPresets;
 class WindowPreferences;
@@ -410,4 +413,18 @@ public:
 private:
     void createThumbnailControls();
     ThumbnailControlMaster* m_thumbnailControlMaster = nullptr;
+    // The layout: panels where the user left them, the window configuration's
+    // full-screen and secondary-display actions carried out.
+public:
+    SecondaryWindow* secondaryWindow() const { return m_secondaryWindow; }
+    LayersPanel* layersPanel() const { return m_layersPanel; }
+    GetStartedWidget* getStartedPage() const { return m_getStarted; }
+
+private:
+    void deployLayout();
+    void showSecondaryDisplay(bool shown);
+    void showGetStartedWhileNoFolder();
+    SecondaryWindow* m_secondaryWindow = nullptr;
+    LayersPanel* m_layersPanel = nullptr;
+    GetStartedWidget* m_getStarted = nullptr;
 };

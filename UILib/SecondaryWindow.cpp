@@ -1,12 +1,304 @@
 #include "SecondaryWindow.h"
 
 #include "DockMaster.h"
+#include "LogToConsole.h"
+#include "MainWidget.h"
+#include "PanelDock.h"
+#include "PanelMaster.h"
+#include "WindowConfiguration.h"
 
-SecondaryWindow::SecondaryWindow(QWidget* parent) : QMainWindow(parent, Qt::Window)
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QScreen>
+#include <QSettings>
+#include <QStackedLayout>
+#include <QTimer>
+
+namespace {
+
+const QSize kDefaultSize(640, 480);
+constexpr int kHideAfterFullScreenMs = 2000;
+
+} // namespace
+
+SecondaryWindow::SecondaryWindow(WindowConfiguration* configuration, PanelMaster* panels, QWidget* parent)
+    : QMainWindow(parent, Qt::Window), m_configuration(configuration), m_panels(panels)
 {
     setObjectName(QStringLiteral("SecondaryWindow"));
     setWindowTitle(tr("Secondary Display"));
     dockMaster = new DockMaster(QStringLiteral("SecondaryWindow"), tr("Secondary Display"), this);
+    m_centre = new QWidget(dockMaster);
+    m_centre->setObjectName(QStringLiteral("secondaryCentre"));
+    m_centre->setMinimumSize(180, 180);
+    m_centreLayout = new QStackedLayout(m_centre);
+    m_centreLayout->setContentsMargins(0, 0, 0, 0);
+    m_centreLayout->setSpacing(0);
+    dockMaster->setCenterWidget(m_centre);
+    for (const DockSide side : allDockSides())
+        dockMaster->setDockVisible(side, false);
+    if (panels)
+        connect(dockMaster, &DockMaster::cornerTriggered, panels, [panels](DockCorner corner, bool dismissOnHover) {
+            QMetaObject::invokeMethod(panels, "navigationRequested", Q_ARG(DockCorner, corner),
+                                      Q_ARG(bool, dismissOnHover));
+        });
 }
 
 SecondaryWindow::~SecondaryWindow() = default;
+
+void SecondaryWindow::setFilmstripHooks(std::function<QWidget*()> take, std::function<void()> restore)
+{
+    m_takeFilmstrip = std::move(take);
+    m_restoreFilmstrip = std::move(restore);
+}
+
+void SecondaryWindow::setPreview(QWidget* preview)
+{
+    if (m_preview == preview)
+        return;
+    if (m_preview)
+        m_centreLayout->removeWidget(m_preview);
+    m_preview = preview;
+    if (preview)
+        m_centreLayout->addWidget(preview);
+}
+
+void SecondaryWindow::init()
+{
+    restoreWindowGeometry();
+    if (!m_configuration) {
+        LogToConsole(QStringLiteral("SecondaryWindow: no window configuration; the window stays hidden"));
+        return;
+    }
+    // The metadata edit bar is not built yet: the top dock stays empty.
+    onSecondaryTopDockChanged(m_configuration->topDockAction()->isChecked());
+    connect(m_configuration->topDockAction(), &QAction::toggled, this, &SecondaryWindow::onSecondaryTopDockChanged);
+    onSecondaryBottomDockChanged(m_configuration->bottomDockAction()->isChecked());
+    connect(m_configuration->bottomDockAction(), &QAction::toggled, this,
+            &SecondaryWindow::onSecondaryBottomDockChanged);
+    onSecondaryLeftDockChanged(m_configuration->leftDockAction()->isChecked());
+    connect(m_configuration->leftDockAction(), &QAction::toggled, this, &SecondaryWindow::onSecondaryLeftDockChanged);
+    onSecondaryRightDockChanged(m_configuration->rightDockAction()->isChecked());
+    connect(m_configuration->rightDockAction(), &QAction::toggled, this,
+            &SecondaryWindow::onSecondaryRightDockChanged);
+    updateMinimumSize();
+    layout()->activate();
+    m_configuration->setSecondaryWindow(this);
+    setDisplayed(m_configuration->dualWindowsAction()->isChecked());
+    connect(m_configuration, &WindowConfiguration::wasReset, this, &SecondaryWindow::onConfigurationWasReset);
+}
+
+void SecondaryWindow::restoreWindowGeometry()
+{
+    QSettings settings;
+    settings.beginGroup(objectName());
+    const QByteArray stored = settings.value(QStringLiteral("geometry")).toByteArray();
+    if (stored.isEmpty() || !restoreGeometry(stored)) {
+        resize(kDefaultSize);
+        m_defaultPlacement = true;
+    }
+}
+
+void SecondaryWindow::saveWindowGeometry()
+{
+    QSettings settings;
+    settings.beginGroup(objectName());
+    if (m_defaultPlacement)
+        settings.remove(QStringLiteral("geometry"));
+    else
+        settings.setValue(QStringLiteral("geometry"), saveGeometry());
+}
+
+void SecondaryWindow::updateMinimumSize()
+{
+    int width = 300;
+    int height = 300;
+    if (dockMaster->isDockVisible(DockSide::DockLeft))
+        width += 320;
+    if (dockMaster->isDockVisible(DockSide::DockRight))
+        width += 320;
+    if (dockMaster->isDockVisible(DockSide::DockTop))
+        height += 60;
+    if (dockMaster->isDockVisible(DockSide::DockBottom))
+        height += 140;
+    setMinimumSize(width, height);
+}
+
+void SecondaryWindow::onSecondaryTopDockChanged(bool secondaryTopDock)
+{
+    dockMaster->setDockVisible(DockSide::DockTop, secondaryTopDock);
+    updateMinimumSize();
+}
+
+void SecondaryWindow::onSecondaryBottomDockChanged(bool secondaryBottomDock)
+{
+    if (secondaryBottomDock && m_configuration && m_configuration->dualWindowsAction()->isChecked())
+        takeFilmstrip();
+    else if (!secondaryBottomDock && m_filmstrip)
+        returnFilmstrip();
+    updateMinimumSize();
+}
+
+void SecondaryWindow::onSecondaryLeftDockChanged(bool secondaryLeftDock)
+{
+    sideDockChanged(int(DockSide::DockLeft), secondaryLeftDock);
+}
+
+void SecondaryWindow::onSecondaryRightDockChanged(bool secondaryRightDock)
+{
+    sideDockChanged(int(DockSide::DockRight), secondaryRightDock);
+}
+
+void SecondaryWindow::sideDockChanged(int side, bool on)
+{
+    if (!on)
+        returnPanels(side);
+    else if (m_configuration && m_configuration->dualWindowsAction()->isChecked())
+        borrowPanels(side);
+    updateMinimumSize();
+}
+
+void SecondaryWindow::takeFilmstrip()
+{
+    if (m_filmstrip)
+        return;
+    if (!m_takeFilmstrip) {
+        LogToConsole(QStringLiteral("SecondaryWindow: the main window lends no filmstrip; the bottom dock stays empty"));
+        return;
+    }
+    m_filmstrip = m_takeFilmstrip();
+    if (!m_filmstrip)
+        return;
+    dockMaster->setDockWidget(DockSide::DockBottom, m_filmstrip);
+    dockMaster->setDockVisible(DockSide::DockBottom, true);
+}
+
+void SecondaryWindow::returnFilmstrip()
+{
+    dockMaster->setDockWidget(DockSide::DockBottom, nullptr);
+    dockMaster->setDockVisible(DockSide::DockBottom, false);
+    if (m_restoreFilmstrip)
+        m_restoreFilmstrip();
+    m_filmstrip = nullptr;
+}
+
+void SecondaryWindow::borrowPanels(int side)
+{
+    if (m_borrowedPanels.contains(side) || !m_panels)
+        return;
+    PanelDock* panels = m_panels->takePanelDock(DockSide(side));
+    if (!panels)
+        return;
+    m_borrowedPanels.insert(side, panels);
+    dockMaster->setDockWidget(DockSide(side), panels);
+    dockMaster->setDockVisible(DockSide(side), true);
+}
+
+void SecondaryWindow::returnPanels(int side)
+{
+    if (!m_borrowedPanels.contains(side))
+        return;
+    dockMaster->setDockWidget(DockSide(side), nullptr);
+    dockMaster->setDockVisible(DockSide(side), false);
+    m_borrowedPanels.remove(side);
+    if (m_panels)
+        m_panels->returnPanelDock(DockSide(side));
+}
+
+void SecondaryWindow::setDisplayed(bool on)
+{
+    if (on) {
+        // The second preview shows the current image while the display is on.
+        if (auto* preview = qobject_cast<MainWidget*>(m_preview.data()))
+            if (!preview->isActive())
+                preview->activate();
+        if (m_configuration) {
+            if (m_configuration->bottomDockAction()->isChecked() && !m_filmstrip)
+                takeFilmstrip();
+            if (m_configuration->leftDockAction()->isChecked())
+                borrowPanels(int(DockSide::DockLeft));
+            if (m_configuration->rightDockAction()->isChecked())
+                borrowPanels(int(DockSide::DockRight));
+        }
+        updateMinimumSize();
+        if (m_defaultPlacement) {
+            m_defaultPlacement = false;
+            placeOnOtherScreen();
+        } else {
+            show();
+        }
+        return;
+    }
+    if (auto* preview = qobject_cast<MainWidget*>(m_preview.data()))
+        if (preview->isActive())
+            preview->deactivate();
+    if (m_filmstrip)
+        returnFilmstrip();
+    for (const int side : m_borrowedPanels.keys())
+        returnPanels(side);
+    if (isFullScreen()) {
+        // Leaving full screen first lets the window manager give the screen
+        // back before the window goes.
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
+        QPointer<SecondaryWindow> self(this);
+        QTimer::singleShot(kHideAfterFullScreenMs, this, [self] {
+            if (self && !(self->m_configuration && self->m_configuration->dualWindowsAction()->isChecked()))
+                self->hide();
+        });
+    } else {
+        hide();
+    }
+}
+
+void SecondaryWindow::placeOnOtherScreen()
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QWidget* primary = m_configuration ? static_cast<QWidget*>(m_configuration->primaryWindow()) : nullptr;
+    if (screens.size() < 2 || !primary) {
+        show();
+        return;
+    }
+    const QRect main = primary->geometry();
+    const QPoint centre((main.left() + main.right()) / 2, (main.top() + main.bottom()) / 2);
+    for (QScreen* screen : screens) {
+        const QRect available = screen->availableGeometry();
+        if (available.contains(centre))
+            continue;
+        move(available.center() - QPoint(width() / 2, height() / 2));
+        showMaximized();
+        return;
+    }
+    show();
+}
+
+void SecondaryWindow::closeForShutdown()
+{
+    if (m_configuration && m_configuration->fullScreenPreviewAction()->isChecked())
+        m_configuration->fullScreenPreviewAction()->trigger();
+    saveWindowGeometry();
+    hide();
+}
+
+void SecondaryWindow::onConfigurationWasReset()
+{
+    m_defaultPlacement = true;
+    updateMinimumSize();
+    resize(kDefaultSize);
+}
+
+void SecondaryWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        emit enterPressed();
+    QMainWindow::keyPressEvent(event);
+}
+
+void SecondaryWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing the window is turning the secondary display off.
+    event->ignore();
+    if (m_configuration && m_configuration->dualWindowsAction()->isChecked())
+        m_configuration->dualWindowsAction()->setChecked(false);
+}

@@ -13,19 +13,28 @@ class StrokeOutlinePath
 {
 public:
     StrokeOutlinePath(const QLine& extent, double radius);
-    // The whole list, keeping the first and last point and the points where
-    // the stroke turns by more than 0.02 radians from the last kept heading.
+    // The whole list, keeping the first and last point and the corners: the
+    // points after which the stroke turns by more than 0.02 radians from the
+    // last kept heading.
     StrokeOutlinePath(const QLine& extent, const QList<QPointF>& points, double radius);
 
     void addPoint(QPointF point);
-    QPainterPath path() const { return outline; }
+    QPainterPath path() const;
     QPointF lastPoint() const { return last; }
     // The next point starts a new piece, with no band from the last one.
-    void clear() { outline = QPainterPath(); }
+    void clear()
+    {
+        outline = QPainterPath();
+        pieces.clear();
+    }
 
 private:
     QPointF last;
-    QPainterPath outline;
+    // The discs and bands not yet united into the outline: uniting each with
+    // the whole outline as it comes costs the square of the stroke's length,
+    // so they are united among themselves in pairs when the path is asked.
+    mutable QPainterPath outline;
+    mutable QList<QPainterPath> pieces;
     QLine extent;
     double radius;
 };

@@ -205,7 +205,7 @@ void WorkspacePresetManager::captureState()
     DockMaster* secondaryDocks = dockMasterOf(m_windowConfiguration->secondaryWindow());
 
     for (int location : m_panelLocations) {
-        for (const QString& identifier : m_panelMaster->panelOrder(location, false)) {
+        for (const QString& identifier : m_panelMaster->panelIdentifiers(location, false)) {
             ControlPanel* panel = m_panelMaster->panel(identifier);
             if (panel && panel->isCollapsible())
                 state->panelExpanded.insert(identifier, panel->isExpanded());
@@ -233,7 +233,7 @@ void WorkspacePresetManager::captureState()
 void WorkspacePresetManager::applySettings(WorkspacePreset* workspace)
 {
     if (m_panelMaster)
-        m_panelMaster->setDesiredOrder(workspace->desiredOrder());
+        m_panelMaster->setPanelOrder(workspace->desiredOrder());
     if (m_windowConfiguration) {
         for (const SecondaryChoice& choice : secondaryChoices(*m_windowConfiguration))
             triggerWhenDifferent(choice.action, (workspace->*choice.get)());
@@ -333,7 +333,7 @@ void WorkspacePresetManager::captureSettings(WorkspacePreset* workspace)
     if (m_panelMaster) {
         QMap<int, QStringList> order;
         for (int location : m_panelLocations)
-            order.insert(location, m_panelMaster->panelOrder(location, false));
+            order.insert(location, m_panelMaster->panelIdentifiers(location, false));
         workspace->setDesiredOrder(order);
     }
     if (m_windowConfiguration) {
@@ -429,7 +429,7 @@ void WorkspacePresetManager::recordDefaultPanelStates()
     if (!m_panelMaster)
         return;
     for (int location : m_panelLocations) {
-        for (const QString& identifier : m_panelMaster->panelOrder(location, true)) {
+        for (const QString& identifier : m_panelMaster->panelIdentifiers(location, true)) {
             ControlPanel* panel = m_panelMaster->panel(identifier);
             if (panel && panel->isCollapsible())
                 m_defaultState.panelExpanded.insert(identifier, panel->defaultExpanded());

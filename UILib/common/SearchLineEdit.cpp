@@ -9,14 +9,29 @@ SearchLineEdit::SearchLineEdit(QWidget* parent) : QLineEdit(parent), pause_(new 
     connect(this, &QLineEdit::editingFinished, this, &SearchLineEdit::report);
     // Emptied (by the clear button, say): everything shows again at once.
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (text.isEmpty())
+        if (text.isEmpty() && !settingText_)
             report();
     });
 }
 
 void SearchLineEdit::onTextEdited(const QString& text)
 {
-    pause_->start(text.size() == 1 ? kSingleCharacterDelayMs : kDelayMs);
+    pause_->start(text.size() == 1 ? singleCharacterDelay_ : delay_);
+}
+
+void SearchLineEdit::setSearchDelays(int singleCharacterDelay, int delay)
+{
+    singleCharacterDelay_ = qMax(0, singleCharacterDelay);
+    delay_ = qMax(0, delay);
+}
+
+void SearchLineEdit::setSearchText(const QString& searchText)
+{
+    if (searchText == text())
+        return;
+    settingText_ = true;
+    setText(searchText);
+    settingText_ = false;
 }
 
 void SearchLineEdit::report()

@@ -16,6 +16,15 @@ public:
     static constexpr int kSingleCharacterDelayMs = 2000;
     static constexpr int kDelayMs = 500;
 
+    // Shorter pauses for fields whose filtering is cheap (a folder tree).
+    void setSearchDelays(int singleCharacterDelay, int delay);
+    int singleCharacterDelay() const { return singleCharacterDelay_; }
+    int delay() const { return delay_; }
+
+public slots:
+    // Puts a text in from outside; nothing is reported.
+    void setSearchText(const QString& searchText);
+
 signals:
     void searchTextChanged(const QString& searchText);
 
@@ -24,4 +33,7 @@ private:
     void report();
 
     QTimer* pause_;
+    int singleCharacterDelay_ = kSingleCharacterDelayMs;
+    int delay_ = kDelayMs;
+    bool settingText_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "FileSystemWatcher.h"
 #include "FolderView.h"
+#include "SearchLineEdit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,10 +43,12 @@ void FoldersPanel::initialize(MediaItemsModel* mediaModel, CollectionManager* co
     auto* filterRow = new QHBoxLayout;
     filterRow->setSpacing(0);
     filterRow->setContentsMargins(4, 0, 4, 0);
-    filterField_ = new QLineEdit(contents);
+    auto* filter = new SearchLineEdit(contents);
+    // Filtering the tree is cheap: short pauses.
+    filter->setSearchDelays(100, 50);
+    filterField_ = filter;
     filterField_->setObjectName(QStringLiteral("folderFilter"));
     filterField_->setPlaceholderText(tr("Filter"));
-    filterField_->setClearButtonEnabled(true);
     filterRow->addWidget(filterField_);
     layout->addLayout(filterRow);
 
@@ -105,17 +108,9 @@ void FoldersPanel::initialize(MediaItemsModel* mediaModel, CollectionManager* co
     layout->addStretch();
 
     // One character filters after 100 ms, more after 50 ms.
-    filterTimer_ = new QTimer(this);
-    filterTimer_->setSingleShot(true);
     filterField_->setText(folderView_->filterText());
-    connect(filterField_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        filterTimer_->start(text.size() == 1 ? 100 : 50);
-    });
-    connect(filterTimer_, &QTimer::timeout, this, [this] { folderView_->setFilterText(filterField_->text()); });
-    connect(folderView_, &FolderView::filterChanged, this, [this](const QString& text) {
-        if (filterField_->text() != text)
-            filterField_->setText(text);
-    });
+    connect(filter, &SearchLineEdit::searchTextChanged, folderView_, &FolderView::setFilterText);
+    connect(folderView_, &FolderView::filterChanged, filter, &SearchLineEdit::setSearchText);
 
     setControlBarWidget(folderView_->headerBar());
     setContentWidget(contents);

@@ -53,7 +53,6 @@ public slots:
 
 private:
     QLineEdit* filterField_ = nullptr;
-    QTimer* filterTimer_ = nullptr;
     FolderView* folderView_ = nullptr;
     QLabel* initialScanNotice_ = nullptr;
     QLabel* metadataCacheNotice_ = nullptr;

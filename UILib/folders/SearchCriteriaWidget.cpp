@@ -1,24 +1,55 @@
 #include "SearchCriteriaWidget.h"
 
+#include "FlagMultiSelect.h"
 #include "LvMessageBox.h"
 #include "MediaItemPropertyID.h"
+#include "SVDIntSet.h"
 #include "SVDRange.h"
+#include "SVDSimple.h"
 #include "SVDString.h"
 #include "SVDVirtualPaths.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QIntValidator>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace {
 
 // Comparison entries: ratings take the first three, texts the rest.
 enum Comparison { AtLeast = 0, AtMost, Exactly, Contains, NotContains, Is, IsNot, StartsWith, EndsWith, AllOf, AnyOf,
-                  NoneOf };
+                  NoneOf, InRange, IsTrue, ExposureIs, FlagAnyOf, FlagNoneOf };
+
+bool isNumberProperty(qint64 property)
+{
+    return property == MPR_FStop || property == MPR_ISO || property == MPR_FocalLength;
+}
+
+bool isDecimalProperty(qint64 property)
+{
+    return property == MPR_FStop || property == MPR_FocalLength;
+}
+
+bool isBooleanProperty(qint64 property)
+{
+    return property == MPR_HasEdits || property == MPR_IsVirtualCopy;
+}
+
+const QRegularExpression& exposurePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d+(\\.\\d+)?(/\\d+)?$"));
+    return pattern;
+}
+
+const QString kSeconds = QStringLiteral(" s");
 
 bool isPathProperty(qint64 property)
 {
@@ -36,13 +67,15 @@ const int KeptProperty = -2;
 
 QList<qint64> SearchCriteriaWidget::editableProperties()
 {
-    return { MPR_StarRating, MPR_Keywords, MPR_Collections, MPR_FileName, MPR_Title, MPR_Description, MPR_CopyrightString, MPR_ContactName,
-             MPR_CameraMake, MPR_CameraModel, MPR_LensName, MPR_FullText };
+    return { MPR_PickFlag, MPR_StarRating, MPR_Keywords, MPR_Collections, MPR_FileName, MPR_Title, MPR_Description, MPR_CopyrightString, MPR_ContactName,
+             MPR_CameraMake, MPR_CameraModel, MPR_LensName, MPR_FullText, MPR_ExposureTime, MPR_FStop, MPR_ISO,
+             MPR_FocalLength, MPR_HasEdits, MPR_IsVirtualCopy };
 }
 
 QString SearchCriteriaWidget::propertyName(qint64 property)
 {
     switch (property) {
+    case MPR_PickFlag: return tr("Flag");
     case MPR_StarRating: return tr("Rating");
     case MPR_Keywords: return tr("Keywords");
     case MPR_Collections: return tr("Collections");
@@ -55,6 +88,12 @@ QString SearchCriteriaWidget::propertyName(qint64 property)
     case MPR_CameraModel: return tr("Camera Model");
     case MPR_LensName: return tr("Lens");
     case MPR_FullText: return tr("Any Text");
+    case MPR_ExposureTime: return tr("Exposure Time");
+    case MPR_FStop: return tr("F-Stop");
+    case MPR_ISO: return tr("ISO");
+    case MPR_FocalLength: return tr("Focal Length");
+    case MPR_HasEdits: return tr("Has Edits");
+    case MPR_IsVirtualCopy: return tr("Is Virtual Copy");
     default: return QString();
     }
 }
@@ -82,9 +121,64 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     keptLabel_ = new QLabel(values_);
     keptLabel_->setObjectName(QStringLiteral("keptLabel"));
     keptLabel_->setToolTip(tr("This criterion is kept as it is"));
-    values_->addWidget(rating_);
+    ratingRange_ = new QWidget(values_);
+    auto* ratingLayout = new QHBoxLayout(ratingRange_);
+    ratingLayout->setContentsMargins(0, 0, 0, 0);
+    ratingLayout->addWidget(rating_);
+    ratingTo_ = new QWidget(ratingRange_);
+    auto* ratingToLayout = new QHBoxLayout(ratingTo_);
+    ratingToLayout->setContentsMargins(0, 0, 0, 0);
+    ratingToLayout->addWidget(new QLabel(tr("to"), ratingTo_));
+    toRating_ = new QSpinBox(ratingTo_);
+    toRating_->setObjectName(QStringLiteral("toRatingSpinBox"));
+    toRating_->setRange(0, 5);
+    toRating_->setValue(5);
+    toRating_->setSuffix(tr(" stars"));
+    ratingToLayout->addWidget(toRating_);
+    ratingLayout->addWidget(ratingTo_);
+    ratingLayout->addStretch();
+    locale_.setNumberOptions(QLocale::OmitGroupSeparator);
+    numberPanel_ = new QWidget(values_);
+    numberPanel_->setObjectName(QStringLiteral("numberWidget"));
+    auto* numberLayout = new QHBoxLayout(numberPanel_);
+    numberLayout->setContentsMargins(0, 0, 0, 0);
+    numberPrefix_ = new QLabel(numberPanel_);
+    numberPrefix_->setObjectName(QStringLiteral("numberPrefixLabel"));
+    number_ = new QLineEdit(numberPanel_);
+    number_->setObjectName(QStringLiteral("numberLineEdit"));
+    numberSuffix_ = new QLabel(numberPanel_);
+    numberSuffix_->setObjectName(QStringLiteral("numberSuffixLabel"));
+    numberTo_ = new QWidget(numberPanel_);
+    auto* toLayout = new QHBoxLayout(numberTo_);
+    toLayout->setContentsMargins(0, 0, 0, 0);
+    toLayout->addWidget(new QLabel(tr("to"), numberTo_));
+    toNumber_ = new QLineEdit(numberTo_);
+    toNumber_->setObjectName(QStringLiteral("toNumberLineEdit"));
+    toLayout->addWidget(toNumber_);
+    toNumberSuffix_ = new QLabel(numberTo_);
+    toLayout->addWidget(toNumberSuffix_);
+    numberLayout->addWidget(numberPrefix_);
+    numberLayout->addWidget(number_, 1);
+    numberLayout->addWidget(numberSuffix_);
+    numberLayout->addWidget(numberTo_, 1);
+    exposure_ = new QLineEdit(values_);
+    exposure_->setObjectName(QStringLiteral("exposureTimeLineEdit"));
+    exposure_->setPlaceholderText(tr("1/100"));
+    exposure_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\d+(\\.\\d+)?(/\\d+)?")), exposure_));
+    boolean_ = new QComboBox(values_);
+    boolean_->setObjectName(QStringLiteral("booleanPicklist"));
+    boolean_->addItem(tr("true"), true);
+    boolean_->addItem(tr("false"), false);
+    flags_ = new FlagMultiSelect(values_);
+    flags_->setObjectName(QStringLiteral("flagMultiSelect"));
+    values_->addWidget(flags_);
+    values_->addWidget(ratingRange_);
     values_->addWidget(text_);
     values_->addWidget(keptLabel_);
+    values_->addWidget(numberPanel_);
+    values_->addWidget(exposure_);
+    values_->addWidget(boolean_);
     remove_ = new QToolButton(this);
     remove_->setObjectName(QStringLiteral("removeButton"));
     remove_->setText(QStringLiteral("\u2212"));
@@ -111,9 +205,29 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
         } else if (range->hasUpper && !range->hasLower && range->upperInclusive) {
             comparison = AtMost;
             rating_->setValue(range->upper.toInt());
+        } else if (range->hasLower && range->hasUpper && range->lowerInclusive && range->upperInclusive) {
+            comparison = InRange;
+            rating_->setValue(range->lower.toInt());
+            toRating_->setValue(range->upper.toInt());
         } else {
             comparison = -1;
         }
+    } else if (term.property == MPR_PickFlag && dynamic_cast<const SVDIntSet*>(data)) {
+        const auto* set = static_cast<const SVDIntSet*>(data);
+        comparison = set->negated ? FlagNoneOf : FlagAnyOf;
+        flags_->setSelection(set->values);
+    } else if (isNumberProperty(term.property)) {
+        if (!loadNumber(term.property, data, &comparison))
+            comparison = -1;
+    } else if (term.property == MPR_ExposureTime && text && text->mode == StringMatchMode::Equal
+               && text->text.endsWith(kSeconds)) {
+        comparison = ExposureIs;
+        exposure_->setText(text->text.chopped(kSeconds.size()));
+    } else if (isBooleanProperty(term.property) && dynamic_cast<const SVDSimple*>(data)
+               && !static_cast<const SVDSimple*>(data)->negated
+               && static_cast<const SVDSimple*>(data)->value.type() == QVariant::Bool) {
+        comparison = IsTrue;
+        boolean_->setCurrentIndex(boolean_->findData(static_cast<const SVDSimple*>(data)->value.toBool()));
     } else if (isPathProperty(term.property) && dynamic_cast<const SVDVirtualPaths*>(data)) {
         const auto* paths = static_cast<const SVDVirtualPaths*>(data);
         comparison = paths->setMode == SetMatchMode::All ? AllOf : paths->setMode == SetMatchMode::Any ? AnyOf : NoneOf;
@@ -122,7 +236,9 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
             names << path.displayString();
         text_->setText(names.join(QStringLiteral(", ")));
     } else if (editableProperties().contains(term.property) && term.property != MPR_StarRating
-               && !isPathProperty(term.property) && text
+               && !isPathProperty(term.property) && !isNumberProperty(term.property)
+               && !isBooleanProperty(term.property) && term.property != MPR_ExposureTime
+               && term.property != MPR_PickFlag && text
                && text->caseSensitivity == Qt::CaseInsensitive) {
         static const QHash<int, int> byMode { { int(StringMatchMode::Contains), Contains },
                                              { int(StringMatchMode::NotContains), NotContains },
@@ -159,6 +275,12 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
         comparison_->setCurrentIndex(qMax(0, comparison_->findData(comparison)));
     connect(property_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &SearchCriteriaWidget::updateVisibility);
+    connect(comparison_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+        // The second bound only for a range.
+        const bool range = comparison_->currentData().toInt() == InRange;
+        ratingTo_->setVisible(range);
+        numberTo_->setVisible(range);
+    });
     connect(remove_, &QToolButton::clicked, this, &SearchCriteriaWidget::remove);
 }
 
@@ -190,6 +312,38 @@ void SearchCriteriaWidget::updateVisibility()
         comparison_->addItem(tr("is at least"), AtLeast);
         comparison_->addItem(tr("is at most"), AtMost);
         comparison_->addItem(tr("is"), Exactly);
+        comparison_->addItem(tr("is in the range"), InRange);
+    } else if (isNumberProperty(property_->currentData().toLongLong())) {
+        const qint64 property = property_->currentData().toLongLong();
+        comparison_->addItem(tr("equal to"), Exactly);
+        comparison_->addItem(tr("at least"), AtLeast);
+        comparison_->addItem(tr("at most"), AtMost);
+        comparison_->addItem(tr("in the range"), InRange);
+        const QString prefix = property == MPR_FStop ? QStringLiteral("\u0192 /") : property == MPR_ISO ? tr("ISO") : QString();
+        const QString suffix = property == MPR_FocalLength ? tr("mm") : QString();
+        numberPrefix_->setText(prefix);
+        numberSuffix_->setText(suffix);
+        toNumberSuffix_->setText(suffix);
+        for (QLineEdit* edit : {number_, toNumber_}) {
+            if (isDecimalProperty(property)) {
+                auto* validator = new QDoubleValidator(0, 1e9, 3, edit);
+                validator->setNotation(QDoubleValidator::StandardNotation);
+                validator->setLocale(locale_);
+                edit->setValidator(validator);
+            } else {
+                auto* validator = new QIntValidator(edit);
+                validator->setBottom(0);
+                validator->setLocale(locale_);
+                edit->setValidator(validator);
+            }
+        }
+    } else if (property_->currentData().toLongLong() == MPR_PickFlag) {
+        comparison_->addItem(tr("any of"), FlagAnyOf);
+        comparison_->addItem(tr("none of"), FlagNoneOf);
+    } else if (isBooleanProperty(property_->currentData().toLongLong())) {
+        comparison_->addItem(tr("is"), IsTrue);
+    } else if (property_->currentData().toLongLong() == MPR_ExposureTime) {
+        comparison_->addItem(tr("is"), ExposureIs);
     } else {
         comparison_->addItem(tr("contains"), Contains);
         comparison_->addItem(tr("does not contain"), NotContains);
@@ -199,7 +353,22 @@ void SearchCriteriaWidget::updateVisibility()
         comparison_->addItem(tr("ends with"), EndsWith);
     }
     comparison_->setCurrentIndex(qMax(0, comparison_->findData(previous)));
-    values_->setCurrentWidget(rating ? static_cast<QWidget*>(rating_) : text_);
+    const qint64 property = property_->currentData().toLongLong();
+    QWidget* shown = text_;
+    if (rating)
+        shown = ratingRange_;
+    else if (isNumberProperty(property))
+        shown = numberPanel_;
+    else if (isBooleanProperty(property))
+        shown = boolean_;
+    else if (property == MPR_PickFlag)
+        shown = flags_;
+    else if (property == MPR_ExposureTime)
+        shown = exposure_;
+    values_->setCurrentWidget(shown);
+    const bool range = comparison_->currentData().toInt() == InRange;
+    ratingTo_->setVisible(range);
+    numberTo_->setVisible(range);
 }
 
 void SearchCriteriaWidget::setRemoveEnabled(bool enabled)
@@ -220,8 +389,43 @@ MediaItemsQuery::Term SearchCriteriaWidget::term() const
             term.value = SearchValue(std::make_unique<SVDRange>(QVariant(), false, false, stars, true, true));
         else if (comparison == Exactly)
             term.value = SearchValue(std::make_unique<SVDRange>(stars, true, true, stars, true, true));
+        else if (comparison == InRange)
+            term.value = SearchValue(std::make_unique<SVDRange>(QVariant(qMin(rating_->value(), toRating_->value())),
+                                                                true, true,
+                                                                QVariant(qMax(rating_->value(), toRating_->value())),
+                                                                true, true));
         else
             term.value = SearchValue(std::make_unique<SVDRange>(stars, true, true, QVariant(), false, false));
+        return term;
+    }
+    if (isNumberProperty(term.property)) {
+        bool ok = false;
+        QVariant value = parseNumber(term.property, number_->text(), &ok);
+        if (comparison == Exactly) {
+            term.value = SearchValue(std::make_unique<SVDSimple>(value, false));
+        } else if (comparison == AtLeast) {
+            term.value = SearchValue(std::make_unique<SVDRange>(value, true, true, QVariant(), false, false));
+        } else if (comparison == AtMost) {
+            term.value = SearchValue(std::make_unique<SVDRange>(QVariant(), false, false, value, true, true));
+        } else {
+            QVariant upper = parseNumber(term.property, toNumber_->text(), &ok);
+            if (upper.toDouble() < value.toDouble())
+                std::swap(value, upper);
+            term.value = SearchValue(std::make_unique<SVDRange>(value, true, true, upper, true, true));
+        }
+        return term;
+    }
+    if (isBooleanProperty(term.property)) {
+        term.value = SearchValue(std::make_unique<SVDSimple>(QVariant(boolean_->currentData().toBool()), false));
+        return term;
+    }
+    if (term.property == MPR_PickFlag) {
+        term.value = SearchValue(std::make_unique<SVDIntSet>(flags_->selection(), comparison == FlagNoneOf));
+        return term;
+    }
+    if (term.property == MPR_ExposureTime) {
+        term.value = SearchValue(std::make_unique<SVDString>(exposure_->text().trimmed() + kSeconds,
+                                                            StringMatchMode::Equal, Qt::CaseInsensitive));
         return term;
     }
     if (isPathProperty(term.property)) {
@@ -249,6 +453,39 @@ bool SearchCriteriaWidget::validate(QWidget* dialog) const
     if (isKept() || isRating())
         return true;
     const qint64 property = property_->currentData().toLongLong();
+    if (isBooleanProperty(property))
+        return true;
+    if (property == MPR_PickFlag) {
+        if (!flags_->selection().isEmpty())
+            return true;
+        LvMessageBox::warning(dialog, tr("No Flag"), tr("Choose at least one flag"));
+        return false;
+    }
+    if (property == MPR_ExposureTime) {
+        if (exposurePattern().match(exposure_->text().trimmed()).hasMatch())
+            return true;
+        LvMessageBox::warning(dialog, tr("Exposure Time"),
+                              tr("Exposure time must be specified as a number or a fraction (e.g., 1.2 or 1/100)"));
+        exposure_->setFocus();
+        return false;
+    }
+    if (isNumberProperty(property)) {
+        QList<QLineEdit*> edits{number_};
+        if (comparison_->currentData().toInt() == InRange)
+            edits << toNumber_;
+        for (QLineEdit* edit : edits) {
+            bool ok = false;
+            parseNumber(property, edit->text(), &ok);
+            if (ok)
+                continue;
+            LvMessageBox::warning(dialog, tr("Invalid Number"),
+                                  tr("%1 must be a valid number").arg(property_->currentText()));
+            edit->selectAll();
+            edit->setFocus();
+            return false;
+        }
+        return true;
+    }
     if (isPathProperty(property)) {
         if (!VirtualPath::parseList(schemeOf(property), text_->text()).isEmpty())
             return true;
@@ -260,6 +497,54 @@ bool SearchCriteriaWidget::validate(QWidget* dialog) const
     }
     if (text_->text().trimmed().isEmpty()) {
         LvMessageBox::warning(dialog, tr("Empty Text"), tr("Text cannot be empty"));
+        return false;
+    }
+    return true;
+}
+
+QString SearchCriteriaWidget::formatNumber(qint64 property, const QVariant& value) const
+{
+    if (isDecimalProperty(property))
+        return locale_.toString(double(value.toFloat()), 'g', 6);
+    return locale_.toString(value.toInt());
+}
+
+QVariant SearchCriteriaWidget::parseNumber(qint64 property, const QString& text, bool* ok) const
+{
+    const QString trimmed = text.trimmed();
+    if (isDecimalProperty(property)) {
+        const float value = locale_.toFloat(trimmed, ok);
+        *ok = *ok && value >= 0 && std::isfinite(value);
+        return QVariant(*ok ? value : 0.0f);
+    }
+    const int value = locale_.toInt(trimmed, ok);
+    *ok = *ok && value >= 0;
+    return QVariant(*ok ? value : 0);
+}
+
+bool SearchCriteriaWidget::loadNumber(qint64 property, const SearchValueData* data, int* comparison)
+{
+    if (const auto* simple = dynamic_cast<const SVDSimple*>(data)) {
+        if (simple->negated)
+            return false;
+        *comparison = Exactly;
+        number_->setText(formatNumber(property, simple->value));
+        return true;
+    }
+    const auto* range = dynamic_cast<const SVDRange*>(data);
+    if (!range)
+        return false;
+    if (range->hasLower && range->hasUpper && range->lowerInclusive && range->upperInclusive) {
+        *comparison = InRange;
+        number_->setText(formatNumber(property, range->lower));
+        toNumber_->setText(formatNumber(property, range->upper));
+    } else if (range->hasLower && !range->hasUpper && range->lowerInclusive) {
+        *comparison = AtLeast;
+        number_->setText(formatNumber(property, range->lower));
+    } else if (range->hasUpper && !range->hasLower && range->upperInclusive) {
+        *comparison = AtMost;
+        number_->setText(formatNumber(property, range->upper));
+    } else {
         return false;
     }
     return true;

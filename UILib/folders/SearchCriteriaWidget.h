@@ -2,9 +2,11 @@
 
 #include "MediaItemsQuery.h"
 
+#include <QLocale>
 #include <QWidget>
 
 class CollectionManager;
+class FlagMultiSelect;
 class FolderItemsModel;
 class KeywordManager;
 class QComboBox;
@@ -44,6 +46,12 @@ public:
     QComboBox* comparisonPicker() const { return comparison_; }
     QSpinBox* ratingBox() const { return rating_; }
     QLineEdit* textEdit() const { return text_; }
+    QSpinBox* toRatingBox() const { return toRating_; }
+    QLineEdit* numberEdit() const { return number_; }
+    QLineEdit* toNumberEdit() const { return toNumber_; }
+    QLineEdit* exposureTimeEdit() const { return exposure_; }
+    QComboBox* booleanPicker() const { return boolean_; }
+    FlagMultiSelect* flagSelect() const { return flags_; }
     QToolButton* removeButton() const { return remove_; }
 
 signals:
@@ -55,6 +63,11 @@ public slots:
 private:
     bool isRating() const;
     bool isKept() const;
+    // Numbers are written and read back with one locale, so a decimal
+    // comma never turns 2.8 into 28.
+    QString formatNumber(qint64 property, const QVariant& value) const;
+    QVariant parseNumber(qint64 property, const QString& text, bool* ok) const;
+    bool loadNumber(qint64 property, const SearchValueData* data, int* comparison);
 
     MediaItemsQuery::Term kept_;
     QComboBox* property_ = nullptr;
@@ -63,5 +76,19 @@ private:
     QSpinBox* rating_ = nullptr;
     QLineEdit* text_ = nullptr;
     QLabel* keptLabel_ = nullptr;
+    QSpinBox* toRating_ = nullptr;
+    QWidget* ratingRange_ = nullptr;
+    QWidget* ratingTo_ = nullptr;
+    QWidget* numberPanel_ = nullptr;
+    QLabel* numberPrefix_ = nullptr;
+    QLabel* numberSuffix_ = nullptr;
+    QLineEdit* number_ = nullptr;
+    QWidget* numberTo_ = nullptr;
+    QLineEdit* toNumber_ = nullptr;
+    QLabel* toNumberSuffix_ = nullptr;
+    QLineEdit* exposure_ = nullptr;
+    QComboBox* boolean_ = nullptr;
+    FlagMultiSelect* flags_ = nullptr;
+    QLocale locale_;
     QToolButton* remove_ = nullptr;
 };

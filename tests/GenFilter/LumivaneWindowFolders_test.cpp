@@ -106,7 +106,7 @@ TEST_F(LumivaneWindowFolders, AClickedFolderBecomesTheBrowsersFilterAndUndoGoesB
 {
     // The panel is the left dock's, and the dock is shown.
     EXPECT_EQ(window_.panelMaster()->panel(QStringLiteral("Folders")), window_.foldersPanel());
-    EXPECT_TRUE(window_.panelMaster()->panelOrder(DockTopLeft, false).contains(QStringLiteral("Folders")));
+    EXPECT_TRUE(window_.panelMaster()->panelIdentifiers(DockTopLeft, false).contains(QStringLiteral("Folders")));
     EXPECT_TRUE(window_.foldersPanel()->isVisibleTo(&window_));
     EXPECT_TRUE(waitFor([&] { return window_.foldersPanel()->isExpanded(); }));
     EXPECT_GE(window_.dockMaster()->dockDimension(DockSide::DockLeft), 260);

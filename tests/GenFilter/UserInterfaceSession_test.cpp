@@ -319,8 +319,8 @@ TEST(LumivaneWindowLook, ScreenshotOfTheAssembledWindow)
     // Kept for a look in the test's build folder, not in the temporary one.
     EXPECT_TRUE(shot.save(QDir::current().filePath("appui-assembled-window.png")));
     // The menu titles are drawn along the top and the main buttons at the
-    // foot of the right dock, while the empty pages in the middle are one
-    // colour.
+    // foot of the right dock, while the middle of an empty catalog shows
+    // the get-started page.
     const QImage image = shot.toImage();
     const qreal ratio = shot.devicePixelRatio();
     auto varies = [&image, ratio](const QRect& logical) {
@@ -341,7 +341,8 @@ TEST(LumivaneWindowLook, ScreenshotOfTheAssembledWindow)
     QWidget* pages = window.findChild<QWidget*>("centralPages");
     ASSERT_NE(pages, nullptr);
     const QRect centre(pages->mapTo(&window, QPoint(0, 0)), pages->size());
-    EXPECT_FALSE(varies(centre.adjusted(20, 20, -20, -20)));
+    EXPECT_EQ(window.centralPage(), int(FilterWindow::GetStartedPage));
+    EXPECT_TRUE(varies(centre.adjusted(20, 20, -20, -20)));
 }
 
 } // namespace

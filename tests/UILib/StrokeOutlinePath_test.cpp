@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include <cmath>
 
 namespace {
@@ -44,11 +47,14 @@ TEST(StrokeOutlinePath, TwoPointsMakeOneAreaAndTheListKeepsOnlyTurns)
                                   QPointF(14, 50), QPointF(86, 50)}),
               QList<bool>({true, true, true, false, false, false}));
 
-    // A corner at (0.2, 0) is not kept: the band cuts across it.
+    // The corner at (0.2, 0) is kept: the outline covers what was brushed.
     const StrokeOutlinePath corner(
         extent, {QPointF(0, 0), QPointF(0.1, 0), QPointF(0.2, 0), QPointF(0.2, 0.1), QPointF(0.2, 0.2)}, 2);
-    EXPECT_FALSE(corner.path().contains(QPointF(20, 0)));
-    EXPECT_TRUE(corner.path().contains(QPointF(10, 5)));
+    EXPECT_TRUE(corner.path().contains(QPointF(20, 0)));
+    EXPECT_TRUE(corner.path().contains(QPointF(21, 1)));
+    // Nothing the brush did not pass over: no band across the corner.
+    EXPECT_FALSE(corner.path().contains(QPointF(10, 5)));
+    EXPECT_TRUE(corner.path().contains(QPointF(10, 1)));
     EXPECT_TRUE(corner.path().contains(QPointF(20, 15)));
     EXPECT_EQ(corner.lastPoint(), QPointF(20, 20));
 
@@ -57,20 +63,20 @@ TEST(StrokeOutlinePath, TwoPointsMakeOneAreaAndTheListKeepsOnlyTurns)
     const StrokeOutlinePath ends(extent, {QPointF(0.1, 0.1), QPointF(0.5, 0.5)}, 3);
     EXPECT_EQ(straight.path().boundingRect(), ends.path().boundingRect());
 
-    // The filter's kept points, as if added one by one: a corner point is
-    // dropped, and headings near pi and -pi count as a turn of almost 2 pi.
+    // The filter's kept points, as if added one by one: the corner point
+    // stays, and headings either side of pi are a small turn, not almost 2 pi.
     const auto byHand = [](const QLine& e, const QList<QPointF>& kept, double r) {
         StrokeOutlinePath outline(e, r);
         for (const QPointF& p : kept)
             outline.addPoint(p);
         return outline.path();
     };
-    EXPECT_EQ(corner.path(), byHand(extent, {QPointF(0, 0), QPointF(0.2, 0.1), QPointF(0.2, 0.2)}, 2));
+    EXPECT_EQ(corner.path(), byHand(extent, {QPointF(0, 0), QPointF(0.2, 0), QPointF(0.2, 0.2)}, 2));
     const QLine wide(0, 0, 1000, 1000);
     EXPECT_EQ(StrokeOutlinePath(wide, {QPointF(1, 0.5), QPointF(0.9, 0.5), QPointF(0.8, 0.4999), QPointF(0.7, 0.4999)},
                                 1)
                   .path(),
-              byHand(wide, {QPointF(1, 0.5), QPointF(0.8, 0.4999), QPointF(0.7, 0.4999)}, 1));
+              byHand(wide, {QPointF(1, 0.5), QPointF(0.7, 0.4999)}, 1));
 }
 
 TEST(StrokeOutlinePath, RepeatsAddNoBandAndClearStartsAnew)
@@ -88,4 +94,36 @@ TEST(StrokeOutlinePath, RepeatsAddNoBandAndClearStartsAnew)
     EXPECT_FALSE(outline.path().contains(QPointF(20, 20)));
     EXPECT_FALSE(outline.path().contains(QPointF(50, 50)));
     EXPECT_NEAR(outline.path().boundingRect().width(), 10, 1e-6);
+}
+
+// The area the outline covers, counted on a raster of the path.
+int coveredPixels(const QPainterPath& path, const QSize& size)
+{
+    QImage image(size, QImage::Format_Grayscale8);
+    image.fill(0);
+    QPainter painter(&image);
+    painter.fillPath(path, Qt::white);
+    painter.end();
+    int count = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            count += qGray(image.pixel(x, y)) > 127;
+    return count;
+}
+
+TEST(StrokeOutlinePath, ATurningStrokesListOutlineCoversWhatItsEveryPointWould)
+{
+    // A zig-zag of sharp turns: the filtered outline must cover the area
+    // of the outline of every point.
+    QList<QPointF> points;
+    for (int i = 0; i <= 40; ++i)
+        points << QPointF(0.05 + 0.02 * i, (i / 5) % 2 ? 0.2 + 0.1 * (i % 5) : 0.6 - 0.1 * (i % 5));
+    const QLine extent(0, 0, 200, 200);
+    StrokeOutlinePath every(extent, 4);
+    for (const QPointF& p : points)
+        every.addPoint(p);
+    const StrokeOutlinePath filtered(extent, points, 4);
+    const int all = coveredPixels(every.path(), QSize(200, 200));
+    EXPECT_GT(all, 0);
+    EXPECT_NEAR(coveredPixels(filtered.path(), QSize(200, 200)), all, all / 100);
 }

@@ -5,6 +5,7 @@
 #include "PanelGroup.h"
 #include "PanelGroupSplitter.h"
 #include "PanelMaster.h"
+#include "SharedSettings.h"
 #include "Preset.h"
 #include "ThumbnailControlState.h"
 #include "WindowConfiguration.h"
@@ -39,6 +40,7 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         QSettings().remove(kGroup);
+        SharedSettings().remove(QStringLiteral("PanelMaster-MainWindow"));
         docks = new DockMaster(QStringLiteral("MainWindow"), QStringLiteral("Main Window"), &window);
         preview = new MainWidget;
         docks->setCenterWidget(preview);
@@ -47,6 +49,7 @@ protected:
         addPanel("Basic", true, true, DockTopRight);
         addPanel("Detail", false, true, DockTopRight);
         addPanel("Layers", true, false, DockBottomRight);
+        panels->deployPanels();
         configuration.setPrimaryWindow(&window);
         configuration.setMainWidget(preview);
         window.resize(1200, 800);
@@ -95,7 +98,7 @@ TEST_F(WorkspaceTest, LeavingAWorkspaceAndComingBackBringsItsGeometryBack)
     auto manager = makeManager();
     manager->setFilterSortSettings(&settings);
     // The default states follow the desired order of the panels.
-    panels->setDesiredOrder({{DockTopLeft, {"Navigator"}},
+    panels->setPanelOrder({{DockTopLeft, {"Navigator"}},
                              {DockTopRight, {"Basic", "Detail"}},
                              {DockBottomRight, {"Layers"}}});
     manager->recordDefaultPanelStates();
@@ -218,7 +221,7 @@ TEST_F(WorkspaceTest, DefaultsResetsTheWindowsChoicesAndLatchesEveryDock)
     ASSERT_EQ(sizes.size(), 2);
     EXPECT_EQ(sizes.at(0), splitter->topGroup()->fitHeight());
     // Its panel order is empty, so the panels stay where they are.
-    EXPECT_EQ(panels->panelOrder(DockTopRight, false), (QStringList{"Basic", "Detail"}));
+    EXPECT_EQ(panels->panelIdentifiers(DockTopRight, false), (QStringList{"Basic", "Detail"}));
 }
 
 TEST_F(WorkspaceTest, SavingCapturesTheWindowOnlyWithFilterSettingsAndOnlyForItsOwnStore)
@@ -255,9 +258,9 @@ TEST_F(WorkspaceTest, SavingCapturesTheWindowOnlyWithFilterSettingsAndOnlyForIts
     bare->setDesiredOrder(order);
     manager->defaultPreset()->action()->trigger();
     bare->action()->trigger();
-    EXPECT_EQ(panels->panelOrder(DockTopRight, false), (QStringList{"Detail", "Basic"}));
-    EXPECT_EQ(panels->panelOrder(DockTopLeft, false), (QStringList{"Navigator", "Layers"}));
-    EXPECT_TRUE(panels->panelOrder(DockBottomRight, false).isEmpty());
+    EXPECT_EQ(panels->panelIdentifiers(DockTopRight, false), (QStringList{"Detail", "Basic"}));
+    EXPECT_EQ(panels->panelIdentifiers(DockTopLeft, false), (QStringList{"Navigator", "Layers"}));
+    EXPECT_TRUE(panels->panelIdentifiers(DockBottomRight, false).isEmpty());
 }
 
 TEST_F(WorkspaceTest, RememberedGeometryOutlivesTheManagerButNotItsWorkspace)

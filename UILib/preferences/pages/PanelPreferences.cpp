@@ -249,7 +249,7 @@ void PanelPreferences::fillLists()
         return;
     const bool testPanelShown = QSettings().value(QStringLiteral("Debug/ShowTestPanel"), false).toBool();
     for (auto it = lists_.cbegin(); it != lists_.cend(); ++it) {
-        for (const QString& identifier : panels_->panelOrder(it.key(), false)) {
+        for (const QString& identifier : panels_->panelIdentifiers(it.key(), false)) {
             if (identifier == kTestPanel && !testPanelShown)
                 continue;
             ControlPanel* panel = panels_->panel(identifier);
@@ -322,8 +322,8 @@ void PanelPreferences::updatePanels()
     const bool testPanelShown = QSettings().value(QStringLiteral("Debug/ShowTestPanel"), false).toBool();
     if (!testPanelShown) {
         for (auto it = order.begin(); it != order.end(); ++it)
-            if (panels_->panelOrder(it.key(), false).contains(kTestPanel) && !it->contains(kTestPanel))
+            if (panels_->panelIdentifiers(it.key(), false).contains(kTestPanel) && !it->contains(kTestPanel))
                 it->append(kTestPanel);
     }
-    panels_->setDesiredOrder(order);
+    panels_->setPanelOrder(order);
 }

@@ -38,4 +38,27 @@ TEST(SearchLineEdit, ReportsWhenTypingPausesLongerAfterALoneCharacter)
     EXPECT_EQ(reported.last().first().toString(), QString());
 }
 
+TEST(SearchLineEdit, ShorterPausesAndATextPutInFromOutsideAreNotReported)
+{
+    SearchLineEdit field;
+    field.show();
+    field.setSearchDelays(100, 50);
+    auto* pause = field.findChild<QTimer*>();
+    ASSERT_NE(pause, nullptr);
+    QSignalSpy reported(&field, &SearchLineEdit::searchTextChanged);
+    QTest::keyClicks(&field, "a");
+    EXPECT_EQ(pause->interval(), 100);
+    QTest::keyClicks(&field, "b");
+    EXPECT_EQ(pause->interval(), 50);
+    ASSERT_TRUE(reported.wait(2000));
+    EXPECT_EQ(reported.takeFirst().first().toString(), "ab");
+
+    field.setSearchText("ab");
+    field.setSearchText("sky");
+    field.setSearchText(QString());
+    EXPECT_FALSE(pause->isActive());
+    EXPECT_TRUE(reported.isEmpty());
+    EXPECT_TRUE(field.text().isEmpty());
+}
+
 } // namespace

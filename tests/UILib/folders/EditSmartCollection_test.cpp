@@ -15,6 +15,7 @@
 #include "SVDRange.h"
 #include "SVDString.h"
 #include "SVDVirtualPaths.h"
+#include "RecordedBoxes.h"
 #include "SearchCriteriaWidget.h"
 #include "TestItems.h"
 #include "UiTestApplication.h"
@@ -33,31 +34,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Records every message box and answers it with OK.
-class RecordedBoxes
-{
-public:
-    RecordedBoxes()
-    {
-        previous_ = LvMessageBox::setAnswerer([this](LvMessageBox& box) {
-            shown << box.windowTitle() + QLatin1String(": ") + box.text();
-            box.done(QMessageBox::Ok);
-        });
-    }
-    ~RecordedBoxes() { LvMessageBox::setAnswerer(previous_); }
-    QStringList shown;
-
-private:
-    LvMessageBox::Answerer previous_;
-};
-
-void type(QLineEdit* edit, const QString& text)
-{
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
 
 class EditSmartCollectionTest : public ::testing::Test
 {

@@ -10,6 +10,7 @@
 #include "DockTypes.h"
 #include "FilterSortSettings.h"
 #include "PanelMaster.h"
+#include "SharedSettings.h"
 #include "PanelPreferences.h"
 #include "ThumbnailControlState.h"
 #include "UiGrab.h"
@@ -35,6 +36,7 @@ protected:
     void SetUp() override
     {
         QSettings().remove("Debug/ShowTestPanel");
+        SharedSettings().remove("PanelMaster-MainWindow");
         docks = new DockMaster(QStringLiteral("MainWindow"), QStringLiteral("Main Window"), &window);
         panels = std::make_unique<PanelMaster>(docks, &customize);
         for (const char* identifier : { "Navigator", "Test" })
@@ -43,6 +45,7 @@ protected:
             panels->addPanel(new ControlPanel(identifier, identifier), DockTopRight);
         panels->addPanel(new ControlPanel("Layers", "Layers"), DockBottomRight);
         panels->addPanel(new ControlPanel("Spare", "Spare"), DockNone);
+        panels->deployPanels();
         configuration.setPrimaryWindow(&window);
         workspaces = std::make_unique<WorkspacePresetManager>(panels.get(), &configuration);
         workspaces->setFilterSortSettings(&filters);
@@ -107,11 +110,11 @@ TEST_F(PanelPreferencesTest, ADragBecomesOneNewOrderOfTheCorners)
     ASSERT_TRUE(UiTestApplication::waitUntil([&] { return changed.count() > 0; }, 2000));
     QTest::qWait(100);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(panels->panelOrder(DockBottomRight, false), (QStringList{ "Basic", "Layers" }));
-    EXPECT_EQ(panels->panelOrder(DockTopRight, false), QStringList{ "Detail" });
+    EXPECT_EQ(panels->panelIdentifiers(DockBottomRight, false), (QStringList{ "Basic", "Layers" }));
+    EXPECT_EQ(panels->panelIdentifiers(DockTopRight, false), QStringList{ "Detail" });
     // The hidden test panel keeps its corner.
-    EXPECT_EQ(panels->panelOrder(DockTopLeft, false), (QStringList{ "Navigator", "Spare", "Test" }));
-    EXPECT_TRUE(panels->panelOrder(DockNone, false).isEmpty());
+    EXPECT_EQ(panels->panelIdentifiers(DockTopLeft, false), (QStringList{ "Navigator", "Spare", "Test" }));
+    EXPECT_TRUE(panels->panelIdentifiers(DockNone, false).isEmpty());
     EXPECT_EQ(texts(page.list(DockTopLeft)), (QStringList{ "Navigator", "Spare" }));
     // Panels leave "Unassigned" for a corner; none is dropped there.
     EXPECT_FALSE(page.list(DockNone)->viewport()->acceptDrops());
@@ -120,7 +123,7 @@ TEST_F(PanelPreferencesTest, ADragBecomesOneNewOrderOfTheCorners)
     // Once hidden, a refill from elsewhere is not taken for a drag.
     page.hide();
     const int before = changed.count();
-    panels->setDesiredOrder({ { DockTopLeft, { "Layers" } } });
+    panels->setPanelOrder({ { DockTopLeft, { "Layers" } } });
     QTest::qWait(100);
     EXPECT_EQ(changed.count(), before + 1);
 }

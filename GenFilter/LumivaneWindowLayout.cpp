@@ -1,0 +1,109 @@
+#include "LumivaneWindow.h"
+
+#include "FolderView.h"
+#include "FoldersPanel.h"
+#include "GetStartedWidget.h"
+#include "IHostAdapter.h"
+#include "LayersPanel.h"
+#include "LayersTableModel.h"
+#include "LogToConsole.h"
+#include "MainWidget.h"
+#include "MediaItemsModel.h"
+#include "PanelMaster.h"
+#include "SecondaryWindow.h"
+#include "WindowConfiguration.h"
+
+#include <QAction>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+void LumivaneWindow::deployLayout()
+{
+    if (!m_panelMaster) {
+        LogToConsole(QStringLiteral("FilterWindow: no panel master; the panels are not laid out"));
+    } else {
+        if (mediaItemsModel() && m_renderManager) {
+            m_layersPanel = new LayersPanel(QStringLiteral("Layers"), tr("Layers"), mediaItemsModel(), m_renderManager,
+                                            nullptr, m_panelMaster->panelContainer(DockTopRight));
+            m_layersPanel->layersModel()->setUndoStepsSuppressed(false);
+            // Above the toolbar, whichever was made first.
+            m_panelMaster->addPanel(m_layersPanel, DockTopRight, QStringLiteral("Toolbar"));
+            // The preset browser takes no preset from a drop yet.
+            passOver(QStringLiteral("LayersPanel preset drops"), QStringLiteral("the preset browser's selection"));
+        }
+        // Every panel is registered by now: they go where the user left them.
+        m_panelMaster->deployPanels();
+        connect(this, &FilterWindow::mainWindowClosed, m_panelMaster, &PanelMaster::aboutToClose);
+    }
+    showGetStartedWhileNoFolder();
+    WindowConfiguration* configuration = m_windowConfiguration;
+    if (!configuration)
+        return;
+    configuration->setMainWidget(previewArea());
+    // The window's placeholder until the secondary display existed.
+    disconnect(configuration->dualWindowsAction(), &QAction::toggled, this, nullptr);
+    connect(configuration->dualWindowsAction(), &QAction::toggled, this, &LumivaneWindow::showSecondaryDisplay);
+    configuration->connectActions();
+    // Their keys work from either window.
+    addActions({configuration->dualWindowsAction(), configuration->primaryFullScreenAction(),
+                configuration->secondaryFullScreenAction(), configuration->fullScreenPreviewAction()});
+    connect(this, &FilterWindow::mainWindowClosed, this, [this] {
+        if (m_secondaryWindow)
+            m_secondaryWindow->closeForShutdown();
+    });
+    if (configuration->dualWindowsAction()->isChecked())
+        showSecondaryDisplay(true);
+}
+
+void LumivaneWindow::showSecondaryDisplay(bool shown)
+{
+    if (m_secondaryWindow) {
+        m_secondaryWindow->setDisplayed(shown);
+        return;
+    }
+    if (!shown)
+        return;
+    // Made on first use and kept: hiding it gives back what it borrowed.
+    m_secondaryWindow = new SecondaryWindow(m_windowConfiguration, m_panelMaster, this);
+    if (MediaItemsModel* model = mediaItemsModel()) {
+        auto* preview = new MainWidget(nullptr, nullptr, launchMode() != IHostAdapter::PluginServer);
+        preview->setObjectName(QStringLiteral("secondaryPreview"));
+        preview->init(model);
+        m_secondaryWindow->setPreview(preview);
+    } else {
+        LogToConsole(QStringLiteral("FilterWindow: no browser model; the secondary display shows no preview"));
+    }
+    connect(m_secondaryWindow, &SecondaryWindow::enterPressed, this, &LumivaneWindow::OnEnterKey);
+    m_secondaryWindow->init();
+}
+
+void LumivaneWindow::showGetStartedWhileNoFolder()
+{
+    FolderView* folders = m_foldersPanel ? m_foldersPanel->folderView() : nullptr;
+    auto* pages = findChild<QStackedWidget*>(QStringLiteral("centralPages"));
+    QWidget* page = pageWidget(GetStartedPage);
+    if (!folders || !pages || !page)
+        return;
+    m_getStarted = new GetStartedWidget(page);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_getStarted);
+    connect(m_getStarted, &GetStartedWidget::requestStandardRootFolder, folders, &FolderView::addStandardRootFolder);
+    // The grid while there is something to show, the page while there is
+    // neither a folder nor an item; the preview is left alone.
+    MediaItemsModel* model = mediaItemsModel();
+    const auto follow = [pages, folders, model] {
+        const bool anything = folders->hasRootFolders() || (model && model->rowCount() > 0);
+        if (anything && pages->currentIndex() == GetStartedPage)
+            pages->setCurrentIndex(GridPage);
+        else if (!anything && pages->currentIndex() == GridPage)
+            pages->setCurrentIndex(GetStartedPage);
+    };
+    connect(folders, &FolderView::hasRootFoldersChanged, this, follow);
+    if (model) {
+        connect(model, &QAbstractItemModel::rowsInserted, this, follow);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, follow);
+        connect(model, &QAbstractItemModel::modelReset, this, follow);
+    }
+    follow();
+}

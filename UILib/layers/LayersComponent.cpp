@@ -1,0 +1,348 @@
+#include "LayersComponent.h"
+
+#include "Analytics.h"
+#include "IntSliderControl.h"
+#include "LayerClipboard.h"
+#include "LayersTableModel.h"
+#include "OpacityPopover.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+constexpr int kSmallThumbnail = 24;
+constexpr int kRowPadding = 5;
+
+void repolish(QWidget* widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+} // namespace
+
+LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& index, int serial, QWidget* parent)
+    : QWidget(parent), m_model(model), m_index(index), m_serial(serial)
+{
+    setObjectName(QStringLiteral("LayersComponent-%1").arg(serial));
+    setProperty("LayersComponent", true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_divider = new QFrame(this);
+    m_divider->setObjectName(QStringLiteral("rowDivider"));
+    m_divider->setFrameShape(QFrame::HLine);
+    m_divider->setFixedHeight(2);
+    layout->addWidget(m_divider);
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("thumbnailContainer"));
+    layout->addWidget(m_body, 1);
+    auto* row = new QHBoxLayout(m_body);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(4);
+    m_visibility = new QToolButton(m_body);
+    m_visibility->setObjectName(QStringLiteral("visibilityButton"));
+    m_visibility->setCheckable(true);
+    m_visibility->setText(QStringLiteral("\u25C9"));
+    m_visibility->setToolTip(tr("Show or hide this layer"));
+    m_visibility->setAutoRaise(true);
+    row->addWidget(m_visibility);
+    // The layer's picture and its mask, at the panel's thumbnail size.
+    m_thumbnail = new QLabel(m_body);
+    m_thumbnail->setObjectName(QStringLiteral("thumbnailButton"));
+    m_thumbnail->setProperty("LayerThumbnail", true);
+    m_thumbnail->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_thumbnail);
+    m_mask = new QLabel(m_body);
+    m_mask->setObjectName(QStringLiteral("maskButton"));
+    m_mask->setProperty("LayerThumbnail", true);
+    m_mask->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_mask);
+    m_name = new QLabel(m_body);
+    m_name->setObjectName(QStringLiteral("nameLabel"));
+    row->addWidget(m_name, 1);
+    m_opacity = new QToolButton(m_body);
+    m_opacity->setObjectName(QStringLiteral("opacityButton"));
+    m_opacity->setToolTip(tr("Opacity of this layer"));
+    m_opacity->setAutoRaise(true);
+    row->addWidget(m_opacity);
+    m_body->installEventFilter(this);
+    m_name->installEventFilter(this);
+    buildMenus();
+
+    connect(m_visibility, &QToolButton::clicked, this, [this](bool visible) {
+        if (!m_model || !m_index.isValid())
+            return;
+        m_model->setData(m_index, visible, LayersTableModel::VisibleRole);
+        m_model->addUndoStep();
+    });
+    connect(m_opacity, &QToolButton::clicked, this, &LayersComponent::showOpacityPopover);
+    if (model) {
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                    if (m_index.isValid() && topLeft.row() <= m_index.row() && m_index.row() <= bottomRight.row())
+                        refresh();
+                });
+        connect(model, &LayersTableModel::currentLayerChanged, this, &LayersComponent::refresh);
+        connect(model, &LayersTableModel::thumbnailSizeChanged, this, &LayersComponent::refresh);
+    }
+    refresh();
+}
+
+LayersComponent::~LayersComponent()
+{
+    // A popover still open must not outlive its layer.
+    if (m_popover)
+        m_popover->close();
+}
+
+bool LayersComponent::isCropAndTransform() const
+{
+    return m_index.isValid() && m_index.data(LayersTableModel::TransformLayerRole).toBool();
+}
+
+void LayersComponent::refresh()
+{
+    if (!m_model || !m_index.isValid())
+        return;
+    const QString name = m_index.data(LayersTableModel::NameRole).toString();
+    m_name->setText(name);
+    m_name->setToolTip(name);
+    // Follows the layer both ways: a hidden layer must show as hidden after
+    // an undo or on the next image.
+    // A layer without a stored visibility is shown.
+    const QVariant visible = m_index.data(LayersTableModel::VisibleRole);
+    m_visibility->setChecked(!visible.isValid() || visible.toBool());
+    const QVariant intensity = m_index.data(LayersTableModel::IntensityRole);
+    m_opacity->setText(QStringLiteral("%1%").arg(intensity.isValid() ? qRound(intensity.toDouble()) : 100));
+    m_opacity->setVisible(!isCropAndTransform());
+    const bool current = m_model->currentLayer() == m_index.row();
+    if (property("IsCurrentLayer").toBool() != current) {
+        setProperty("IsCurrentLayer", current);
+        repolish(m_name);
+    }
+    const int height = isCropAndTransform() ? kSmallThumbnail : m_model->thumbnailSize().height();
+    setFixedHeight(height + kRowPadding);
+    const QSize size(height, height);
+    for (QLabel* label : {m_thumbnail, m_mask}) {
+        label->setFixedSize(size);
+        const QPixmap pixmap =
+            m_index.data(label == m_thumbnail ? LayersTableModel::LayerThumbnailRole : LayersTableModel::MaskThumbnailRole)
+                .value<QPixmap>();
+        label->setPixmap(pixmap.isNull() ? QPixmap()
+                                         : pixmap.scaled(size * label->devicePixelRatioF(), Qt::KeepAspectRatio,
+                                                         Qt::SmoothTransformation));
+    }
+    // The crop layer has no picture or mask of its own.
+    m_thumbnail->setVisible(!isCropAndTransform());
+    m_mask->setVisible(!isCropAndTransform());
+}
+
+void LayersComponent::setDropIndicator(int kind)
+{
+    m_dropIndicator = kind;
+    m_divider->setProperty("DropIndicator", kind == 2);
+    m_body->setProperty("DropIndicator", kind == 1);
+    repolish(m_divider);
+    repolish(m_body);
+}
+
+void LayersComponent::showOpacityPopover()
+{
+    if (!m_model || !m_index.isValid() || m_popover)
+        return;
+    const QVariant intensity = m_index.data(LayersTableModel::IntensityRole);
+    auto* popover = new OpacityPopover(m_body->width(), intensity.isValid() ? qRound(intensity.toDouble()) : 100,
+                                       this);
+    m_popover = popover;
+    IntSliderControl* slider = popover->slider();
+    const QPersistentModelIndex index = m_index;
+    QPointer<LayersTableModel> model = m_model;
+    connect(slider, &IntSliderControl::ValueChanged, this, [model, index](int, const QVariant& value) {
+        if (model && index.isValid())
+            model->setData(index, value.toInt(), LayersTableModel::IntensityRole);
+    });
+    // One undo step per drag or typed value, not per move.
+    connect(slider, &IntSliderControl::AddUndoStep, this, [model] {
+        if (model)
+            model->addUndoStep();
+    });
+    popover->exec(QRect(m_body->mapToGlobal(QPoint(0, 0)), m_body->size()));
+    if (popover == m_popover.data())
+        delete popover;
+}
+
+bool LayersComponent::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            m_pressed = true;
+            m_pressPosition = mouse->globalPos();
+            emit grabDeleteContext();
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (m_pressed && (mouse->buttons() & Qt::LeftButton) &&
+            (mouse->globalPos() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
+            m_pressed = false;
+            emit startDrag(mouse->modifiers());
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        if (watched == m_name) {
+            m_pressed = false;
+            beginNameEdit();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        if (watched == m_nameEditor && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            endNameEdit(false);
+            return true;
+        }
+        break;
+    case QEvent::FocusOut:
+        if (watched == m_nameEditor)
+            endNameEdit(true);
+        break;
+    case QEvent::MouseButtonRelease:
+        if (m_pressed && m_model && m_index.isValid())
+            m_model->setCurrentLayer(m_index.row());
+        m_pressed = false;
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LayersComponent::buildMenus()
+{
+    const auto add = [this](QMenu* menu, const QString& text, std::function<void(LayersTableModel*, int)> effect) {
+        QAction* action = menu->addAction(text);
+        connect(action, &QAction::triggered, this, [this, effect] {
+            if (m_model && m_index.isValid())
+                effect(m_model, row());
+        });
+        return action;
+    };
+    m_adjustmentsMenu = new QMenu(tr("Adjustments"), this);
+    add(m_adjustmentsMenu, tr("Copy Adjustments"), [](LayersTableModel* m, int r) { m->copyLayerAdjustments(r); });
+    m_pasteAdjustments =
+        add(m_adjustmentsMenu, tr("Paste Adjustments"), [](LayersTableModel* m, int r) { m->pasteLayerAdjustments(r); });
+    add(m_adjustmentsMenu, tr("Reset Adjustments"), [](LayersTableModel* m, int r) { m->resetLayerAdjustments(r); });
+    m_maskMenu = new QMenu(tr("Mask"), this);
+    add(m_maskMenu, tr("Copy Mask"), [](LayersTableModel* m, int r) { m->copyLayerMask(r); });
+    m_pasteMask = add(m_maskMenu, tr("Paste Mask"), [](LayersTableModel* m, int r) { m->pasteLayerMask(r); });
+    add(m_maskMenu, tr("Invert Mask"), [](LayersTableModel* m, int r) { m->invertLayerMask(r); });
+    add(m_maskMenu, tr("Reset Mask"), [](LayersTableModel* m, int r) { m->resetLayerMask(r); });
+
+    m_layerMenu = new QMenu(tr("Layer"), this);
+    m_adjustmentLayerOnly << add(m_layerMenu, tr("Copy Layer"), [](LayersTableModel* m, int r) { m->copyLayer(r); });
+    QAction* paste = add(m_layerMenu, tr("Paste Layer"), [](LayersTableModel* m, int r) { m->pasteLayer(r); });
+    m_adjustmentLayerOnly << paste;
+    m_adjustmentLayerOnly << add(m_layerMenu, tr("Insert Layer"),
+                                 [](LayersTableModel* m, int r) { m->insertLayer(r, false, QString()); });
+    QAction* insertCopied = add(m_layerMenu, tr("Insert Layer from Clipboard"),
+                                [](LayersTableModel* m, int r) { m->insertLayerFromClipboard(r); });
+    m_adjustmentLayerOnly << insertCopied;
+    m_needsClipboard << paste << insertCopied;
+    m_adjustmentLayerOnly << add(m_layerMenu, tr("Reset Layer"), [](LayersTableModel* m, int r) { m->resetLayer(r); });
+    m_renameAction = m_layerMenu->addAction(tr("Rename Layer"));
+    connect(m_renameAction, &QAction::triggered, this, &LayersComponent::beginNameEdit);
+    m_adjustmentLayerOnly << m_renameAction;
+    m_adjustmentLayerOnly << add(m_layerMenu, tr("Duplicate Layer"), [](LayersTableModel* m, int r) {
+        Analytics::track(QStringLiteral("Layers"), QStringLiteral("Duplicate"));
+        m->duplicateLayer(r);
+    });
+    m_deleteAction = add(m_layerMenu, tr("Delete Layer"), [](LayersTableModel* m, int r) {
+        Analytics::track(QStringLiteral("Layers"), QStringLiteral("Delete"));
+        m->removeRows(r, 1);
+    });
+    m_layerMenu->addSeparator();
+    m_layerMenu->addMenu(m_adjustmentsMenu);
+    m_layerMenu->addMenu(m_maskMenu);
+    connect(m_layerMenu, &QMenu::aboutToShow, this, &LayersComponent::updateMenus);
+    connect(m_adjustmentsMenu, &QMenu::aboutToShow, this, &LayersComponent::updateMenus);
+    connect(m_maskMenu, &QMenu::aboutToShow, this, &LayersComponent::updateMenus);
+}
+
+void LayersComponent::updateMenus()
+{
+    if (!m_model || !m_index.isValid())
+        return;
+    const bool crop = isCropAndTransform();
+    LayerClipboard* clipboard = m_model->clipboard();
+    const bool hasMask = clipboard && clipboard->hasMask();
+    const bool hasSettings = clipboard && clipboard->hasSettings();
+    for (QAction* action : qAsConst(m_adjustmentLayerOnly))
+        action->setVisible(!crop);
+    for (QAction* action : qAsConst(m_needsClipboard))
+        action->setEnabled(hasMask || hasSettings);
+    m_pasteAdjustments->setEnabled(hasSettings);
+    m_pasteMask->setEnabled(hasMask);
+    // The crop layer may always go; an adjustment layer only while another
+    // remains.
+    m_deleteAction->setEnabled(crop || m_model->layerCount() > 1);
+    m_adjustmentsMenu->menuAction()->setVisible(!crop);
+    m_maskMenu->menuAction()->setVisible(!crop);
+}
+
+void LayersComponent::contextMenuEvent(QContextMenuEvent* event)
+{
+    updateMenus();
+    m_layerMenu->popup(event->globalPos());
+}
+
+void LayersComponent::beginNameEdit()
+{
+    if (!m_model || !m_index.isValid() || m_nameEditor || isCropAndTransform())
+        return;
+    m_nameEditor = new QLineEdit(m_name->text(), m_body);
+    m_nameEditor->setObjectName(QStringLiteral("nameEditor"));
+    m_nameEditor->setGeometry(m_name->geometry());
+    m_nameEditor->selectAll();
+    m_nameEditor->installEventFilter(this);
+    connect(m_nameEditor, &QLineEdit::returnPressed, this, [this] { endNameEdit(true); });
+    m_nameEditor->show();
+    m_nameEditor->setFocus();
+}
+
+void LayersComponent::endNameEdit(bool commit)
+{
+    if (!m_nameEditor)
+        return;
+    QLineEdit* editor = m_nameEditor;
+    m_nameEditor = nullptr;
+    const QString name = editor->text().trimmed();
+    editor->removeEventFilter(this);
+    editor->hide();
+    editor->deleteLater();
+    // An empty name would leave the layer nameless: the old one stays.
+    if (commit && !name.isEmpty() && m_model && m_index.isValid() &&
+        name != m_index.data(LayersTableModel::NameRole).toString()) {
+        m_model->setData(m_index, name, LayersTableModel::NameRole);
+        m_model->addUndoStep();
+    }
+}

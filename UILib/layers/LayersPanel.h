@@ -1,0 +1,128 @@
+#pragma once
+
+#include "ControlPanel.h"
+
+#include "LayerDragData.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <functional>
+
+class ContextGrabber;
+class LayersComponent;
+class LayersTableModel;
+class MediaItemsModel;
+class QActionGroup;
+class QDrag;
+class QDropEvent;
+class QFrame;
+class QLabel;
+class QMenu;
+class QMimeData;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class RenderManager;
+
+// The side panel of the current image's layers, one row per layer with the
+// last layer on top. Layers are added with the add button, reordered by
+// dragging a row onto another, duplicated by dragging it onto the add strip
+// and overwritten by Shift-dragging; a dragged preset applies to the layer
+// it is dropped on. Every edit goes through the layers model.
+class LayersPanel : public ControlPanel
+{
+    Q_OBJECT
+
+public:
+    LayersPanel(const QString& identifier, const QString& displayName, MediaItemsModel* itemsModel,
+                RenderManager* renderManager, QAction* brushPanelAction, QWidget* parent = nullptr);
+    ~LayersPanel() override;
+
+    LayersTableModel* layersModel() const { return m_model; }
+    QActionGroup* thumbnailSizeActions() const { return m_thumbnailSizes; }
+    // The rows in model order (index i is model row i).
+    QList<LayersComponent*> rows() const { return m_rows; }
+    QToolButton* addLayerButton() const { return m_addButton; }
+    QWidget* addLayerContainer() const { return m_addContainer; }
+    QScrollArea* listArea() const { return m_listArea; }
+    QFrame* divider() const { return m_divider; }
+    QLabel* nameLabel() const { return m_nameLabel; }
+    int dropIndicatorIndex() const { return m_dropIndex; }
+    // How a started drag runs; QDrag::exec unless a test hands one in.
+    void setDragRunner(std::function<void(QDrag*)> runner) { m_dragRunner = std::move(runner); }
+    // Whether a dropped preset identifier names a preset; without it preset
+    // drops are refused.
+    void setPresetLookup(std::function<bool(const QString&)> exists) { m_presetExists = std::move(exists); }
+
+signals:
+    void settingSelected(QString settingId, bool currentChanged, bool layerHandled);
+
+public slots:
+    void hoveringPreviewChanged(bool hoveringPreview);
+    // The Delete key: the current layer goes, unless it is the last
+    // adjustment layer.
+    void deleteActiveLayer();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private slots:
+    void onModelAboutToBeReset();
+    void onModelReset();
+    void onRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
+    void onRowsInserted(const QModelIndex& parent, int first, int last);
+    void onRowsMoved();
+    void onStartDrag(Qt::KeyboardModifiers modifiers);
+    void onCurrentLayerChanged();
+
+private:
+    struct DropTarget
+    {
+        LayerDragData drag;
+        int target = -2;
+        int position = 0;
+    };
+
+    LayersComponent* createLayerRow(int row);
+    void clearRows();
+    void buildRows();
+    void updateListHeight();
+    void setDropIndicator(int index, int kind);
+    void setPanelDropIndicator(int kind);
+    // A layer drag counts only when this panel started it and the layers
+    // have not been replaced since; its row and count must fit the model.
+    bool isOwnLayerDrag(const QMimeData* mime, const LayerDragData& drag) const;
+    DropTarget computeDropTarget(const QDropEvent* event) const;
+
+    LayersTableModel* m_model;
+    QWidget* m_content;
+    QWidget* m_addContainer;
+    QToolButton* m_addButton;
+    QToolButton* m_menuButton;
+    QMenu* m_menu;
+    QActionGroup* m_thumbnailSizes;
+    QAction* m_newFromClipboard;
+    QScrollArea* m_listArea;
+    QWidget* m_layersWidget;
+    QVBoxLayout* m_rowsLayout;
+    QFrame* m_divider;
+    QLabel* m_nameLabel;
+    ContextGrabber* m_deleteGrabber;
+    QList<LayersComponent*> m_rows;
+    int m_serial = 0;
+    int m_dropIndex = -2;
+    bool m_hoveringPreview = false;
+    // The drag this panel has running and the layers it was started over.
+    QPointer<QMimeData> m_outgoing;
+    int m_outgoingGeneration = -1;
+    bool m_rebuildAfterDrag = false;
+    int m_generation = 0;
+    std::function<void(QDrag*)> m_dragRunner;
+    std::function<bool(const QString&)> m_presetExists;
+};

@@ -1,0 +1,322 @@
+// The layers panel in the assembled window over a real JPEG: a user adds a
+// layer with the add button, sets its opacity in the popover, drags it below
+// the first layer and undoes each step; drags that this panel did not start
+// over these layers are refused, and the Delete key keeps the last
+// adjustment layer.
+#include "ContextGrabber.h"
+#include "ContextGrabberTable.h"
+#include "ControlPanel.h"
+#include "EditWindowOverModel.h"
+#include "IntSliderControl.h"
+#include "LayersComponent.h"
+#include "LayersPanel.h"
+#include "LayersTableModel.h"
+#include "LumivaneWindow.h"
+#include "OpacityPopover.h"
+#include "SharedSettings.h"
+#include "SimpleMediaItemsModel.h"
+#include "TestItems.h"
+#include "Undoer.h"
+
+#include <QActionGroup>
+#include <QDir>
+#include <QDrag>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QProcess>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QLabel>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LayersPanelInTheWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SharedSettings().remove(QStringLiteral("PanelMaster-MainWindow"));
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_EQ(QProcess::execute("convert", {"-size", "300x200", "xc:#607080", folder.filePath("sky.jpg")}), 0);
+        auto sky = makeItem(folder.path() + QLatin1Char('/'), QStringLiteral("sky.jpg"));
+        sky->setFilled(true);
+        model.appendMediaItem(sky);
+        attachWindow(window, model, undoer);
+        window.Init();
+        window.resize(1400, 900);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QItemSelectionModel* selection = model.selectionModel();
+        selection->select(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+        selection->setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
+        panel = window.layersPanel();
+        ASSERT_TRUE(panel);
+        panel->setExpanded(true, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 1 && panel->isVisible(); }, 5000));
+    }
+
+    void TearDown() override { SharedSettings().remove(QStringLiteral("PanelMaster-MainWindow")); }
+
+    QStringList names() const
+    {
+        QStringList result;
+        for (int row = 0; row < layers()->rowCount(); ++row)
+            result << layers()->index(row, 0).data(LayersTableModel::NameRole).toString();
+        return result;
+    }
+    LayersTableModel* layers() const { return panel->layersModel(); }
+    // A layer that never had its opacity set is fully opaque.
+    int opacity(int row) const
+    {
+        const QVariant value = layers()->index(row, 0).data(LayersTableModel::IntensityRole);
+        return value.isValid() ? qRound(value.toDouble()) : 100;
+    }
+
+    // Presses on the row and moves past the drag distance; the drag the
+    // panel starts is handed to the runner instead of the platform's loop.
+    void dragRow(int row, std::function<void(QDrag*)> runner, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        panel->setDragRunner(std::move(runner));
+        QWidget* body = panel->rows().at(row)->body();
+        const QPoint start = body->rect().center();
+        QTest::mousePress(body, Qt::LeftButton, modifiers, start);
+        QMouseEvent move(QEvent::MouseMove, start + QPoint(0, 30), body->mapToGlobal(start + QPoint(0, 30)),
+                         Qt::NoButton, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(body, &move);
+        QTest::mouseRelease(body, Qt::LeftButton, modifiers, start + QPoint(0, 30));
+        panel->setDragRunner(nullptr);
+    }
+
+    // Drags the mime data over the panel to the point of the target row
+    // (rows counted in model order) and drops it there.
+    bool dropOn(const QMimeData* mime, int row, int dy = 0)
+    {
+        LayersComponent* target = panel->rows().at(row);
+        const QPoint at = target->mapTo(panel, target->rect().center() + QPoint(0, dy));
+        QDragEnterEvent enter(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel, &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel, &move);
+        lastIndicator = panel->dropIndicatorIndex();
+        QDropEvent drop(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel, &drop);
+        return drop.isAccepted();
+    }
+
+    QTemporaryDir folder;
+    SimpleMediaItemsModel model;
+    Undoer undoer;
+    LumivaneWindow window{nullptr, nullptr};
+    LayersPanel* panel = nullptr;
+    int lastIndicator = -2;
+};
+
+TEST_F(LayersPanelInTheWindow, ALayerAddedGivenAnOpacityAndDraggedBelowUndoesStepByStep)
+{
+    const QStringList original = names();
+    ASSERT_EQ(original.size(), 1);
+    const int steps = undoer.undoCount();
+
+    QTest::mouseClick(panel->addLayerButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 3000));
+    const QStringList added = names();
+    EXPECT_EQ(layers()->currentLayer(), 1);
+    EXPECT_EQ(undoer.undoCount(), steps + 1);
+    // The newest layer is on top.
+    EXPECT_LT(panel->rows().at(1)->y(), panel->rows().at(0)->y());
+
+    // The opacity typed into the popover of the new layer's row.
+    LayersComponent* row = panel->rows().at(1);
+    EXPECT_EQ(row->opacityButton()->text(), QStringLiteral("100%"));
+    QTimer::singleShot(0, [&] {
+        OpacityPopover* popover = row->opacityPopover();
+        ASSERT_TRUE(popover);
+        auto* edit = popover->slider()->findChild<QLineEdit*>();
+        ASSERT_TRUE(edit);
+        EXPECT_EQ(edit->text(), QStringLiteral("100"));
+        popover->grab().save(QDir::temp().filePath(QStringLiteral("layout-opacity-popover.png")));
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("35"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        popover->close();
+    });
+    QTest::mouseClick(row->opacityButton(), Qt::LeftButton);
+    EXPECT_EQ(opacity(1), 35);
+    EXPECT_EQ(panel->rows().at(1)->opacityButton()->text(), QStringLiteral("35%"));
+    EXPECT_EQ(undoer.undoCount(), steps + 2);
+    QTest::qWait(300);
+    panel->grab().save(QDir::temp().filePath(QStringLiteral("layout-layers-panel.png")));
+
+    // Dragged onto the first layer: it goes below it.
+    bool accepted = false;
+    dragRow(1, [&](QDrag* drag) { accepted = dropOn(drag->mimeData(), 0); });
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(lastIndicator, -1);
+    EXPECT_EQ(names(), (QStringList{added.at(1), added.at(0)}));
+    EXPECT_EQ(opacity(0), 35);
+    EXPECT_EQ(undoer.undoCount(), steps + 3);
+
+    ASSERT_TRUE(undoer.undo());
+    EXPECT_EQ(names(), added);
+    EXPECT_EQ(opacity(1), 35);
+    ASSERT_TRUE(undoer.undo());
+    EXPECT_EQ(opacity(1), 100);
+    EXPECT_EQ(panel->rows().at(1)->opacityButton()->text(), QStringLiteral("100%"));
+    ASSERT_TRUE(undoer.undo());
+    EXPECT_EQ(names(), original);
+    EXPECT_EQ(panel->rows().size(), 1);
+}
+
+TEST_F(LayersPanelInTheWindow, OnlyThisPanelsOwnDragOverTheseLayersMovesThem)
+{
+    layers()->appendLayer();
+    layers()->appendLayer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 3; }, 3000));
+    const QStringList before = names();
+
+    // The same data from another program, or made up.
+    QJsonObject forged{{"dragType", "layer"}, {"overwrite", false}, {"isCropAndTransform", false},
+                       {"row", 2}, {"count", 1}};
+    QMimeData foreign;
+    foreign.setData("application/json", QJsonDocument(forged).toJson(QJsonDocument::Compact));
+    EXPECT_FALSE(dropOn(&foreign, 0));
+
+    // The panel's own drag with its row out of range or two rows.
+    for (const QJsonObject& changed : {QJsonObject{{"row", 7}}, QJsonObject{{"count", 2}}, QJsonObject{{"row", -1}}}) {
+        bool accepted = true;
+        dragRow(2, [&](QDrag* drag) {
+            QJsonObject data = QJsonDocument::fromJson(drag->mimeData()->data("application/json")).object();
+            for (auto it = changed.begin(); it != changed.end(); ++it)
+                data.insert(it.key(), it.value());
+            drag->mimeData()->setData("application/json", QJsonDocument(data).toJson(QJsonDocument::Compact));
+            accepted = dropOn(drag->mimeData(), 0);
+        });
+        EXPECT_FALSE(accepted);
+    }
+    // Its own drag after the layers were replaced (another image, say).
+    bool accepted = true;
+    dragRow(2, [&](QDrag* drag) {
+        QMetaObject::invokeMethod(panel, "onModelAboutToBeReset");
+        QMetaObject::invokeMethod(panel, "onModelReset");
+        accepted = dropOn(drag->mimeData(), 0);
+    });
+    EXPECT_FALSE(accepted);
+    // A drag with Ctrl held does not start.
+    bool started = false;
+    dragRow(2, [&](QDrag*) { started = true; }, Qt::ControlModifier);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(names(), before);
+
+    // Dragged onto the add strip is a duplicate on top.
+    dragRow(0, [&](QDrag* drag) {
+        const QPoint at = panel->addLayerContainer()->mapTo(panel, panel->addLayerContainer()->rect().center());
+        QDragEnterEvent enter(at, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel, &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel, &move);
+        EXPECT_EQ(panel->dropIndicatorIndex(), -1);
+        QDropEvent drop(at, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel, &drop);
+        accepted = drop.isAccepted();
+    });
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(names().size(), 4);
+}
+
+TEST_F(LayersPanelInTheWindow, AHiddenLayerShowsHiddenAfterAnUndoAndDeleteKeepsTheLastLayer)
+{
+    LayersComponent* row = panel->rows().at(0);
+    ASSERT_TRUE(row->visibilityButton()->isChecked());
+    QTest::mouseClick(row->visibilityButton(), Qt::LeftButton);
+    EXPECT_FALSE(layers()->index(0, 0).data(LayersTableModel::VisibleRole).toBool());
+    EXPECT_FALSE(panel->rows().at(0)->visibilityButton()->isChecked());
+    ASSERT_TRUE(undoer.undo());
+    EXPECT_TRUE(panel->rows().at(0)->visibilityButton()->isChecked());
+    QTest::mouseClick(panel->rows().at(0)->visibilityButton(), Qt::LeftButton);
+    ASSERT_TRUE(undoer.undo());
+    ASSERT_TRUE(panel->rows().at(0)->visibilityButton()->isChecked());
+    // Redoing by hand: hidden again, then shown by the model's own change.
+    layers()->setData(layers()->index(0, 0), false, LayersTableModel::VisibleRole);
+    EXPECT_FALSE(panel->rows().at(0)->visibilityButton()->isChecked());
+    layers()->setData(layers()->index(0, 0), true, LayersTableModel::VisibleRole);
+    EXPECT_TRUE(panel->rows().at(0)->visibilityButton()->isChecked());
+
+    // Delete reaches the panel through its context once a row was pressed.
+    QTest::mouseClick(panel->rows().at(0)->body(), Qt::LeftButton);
+    ContextGrabber* grabber = ContextGrabberTable::instance().grabber(QStringLiteral("Delete"));
+    ASSERT_TRUE(grabber);
+    grabber->requestAction(Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_EQ(layers()->rowCount(), 1);
+    layers()->appendLayer();
+    ASSERT_EQ(layers()->rowCount(), 2);
+    grabber->requestAction(Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_EQ(layers()->rowCount(), 1);
+    grabber->requestAction(Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_EQ(layers()->rowCount(), 1);
+}
+
+TEST_F(LayersPanelInTheWindow, TheListIsAsHighAsItsRowsAtTheChosenThumbnailSize)
+{
+    layers()->appendLayer();
+    layers()->appendLayer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 3; }, 3000));
+    QAction* medium = nullptr;
+    for (QAction* action : panel->thumbnailSizeActions()->actions())
+        if (action->property("thumbnailSize").toSize() == QSize(60, 60))
+            medium = action;
+    ASSERT_TRUE(medium);
+    medium->trigger();
+    EXPECT_EQ(panel->listArea()->height(), 3 * 65);
+    EXPECT_EQ(panel->rows().at(0)->height(), 65);
+    EXPECT_EQ(panel->rows().at(0)->thumbnailLabel()->size(), QSize(60, 60));
+    QTest::qWait(300);
+    panel->grab().save(QDir::temp().filePath(QStringLiteral("layout-layers-medium.png")));
+}
+
+TEST_F(LayersPanelInTheWindow, ARowIsRenamedInPlaceAndItsMenuKeepsTheLastLayer)
+{
+    LayersComponent* row = panel->rows().at(0);
+    const QString before = names().at(0);
+    // A double click on the name edits it; an empty name keeps the old one.
+    QTest::mouseDClick(row->nameLabel(), Qt::LeftButton);
+    ASSERT_TRUE(row->nameEditor());
+    row->nameEditor()->clear();
+    QTest::keyClick(row->nameEditor(), Qt::Key_Return);
+    EXPECT_EQ(names().at(0), before);
+    const int steps = undoer.undoCount();
+    QTest::mouseDClick(panel->rows().at(0)->nameLabel(), Qt::LeftButton);
+    ASSERT_TRUE(panel->rows().at(0)->nameEditor());
+    panel->rows().at(0)->nameEditor()->selectAll();
+    QTest::keyClicks(panel->rows().at(0)->nameEditor(), QStringLiteral("Sky"));
+    QTest::keyClick(panel->rows().at(0)->nameEditor(), Qt::Key_Return);
+    EXPECT_EQ(names().at(0), QStringLiteral("Sky"));
+    EXPECT_EQ(panel->rows().at(0)->nameLabel()->text(), QStringLiteral("Sky"));
+    EXPECT_EQ(undoer.undoCount(), steps + 1);
+    // Escape leaves the name as it was.
+    QTest::mouseDClick(panel->rows().at(0)->nameLabel(), Qt::LeftButton);
+    QTest::keyClicks(panel->rows().at(0)->nameEditor(), QStringLiteral("x"));
+    QTest::keyClick(panel->rows().at(0)->nameEditor(), Qt::Key_Escape);
+    EXPECT_EQ(names().at(0), QStringLiteral("Sky"));
+
+    // The menu's Delete keeps the last adjustment layer; with two it goes.
+    QMenu* menu = panel->rows().at(0)->layerMenu();
+    emit menu->aboutToShow();
+    EXPECT_FALSE(panel->rows().at(0)->deleteAction()->isEnabled());
+    layers()->appendLayer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 3000));
+    emit panel->rows().at(0)->layerMenu()->aboutToShow();
+    ASSERT_TRUE(panel->rows().at(0)->deleteAction()->isEnabled());
+    panel->rows().at(0)->deleteAction()->trigger();
+    EXPECT_EQ(layers()->rowCount(), 1);
+    EXPECT_NE(names().at(0), QStringLiteral("Sky"));
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+// The editing window's layout across a real restart of the window: panels
+// the user moved and opened are where they were left, and the secondary
+// display opens on Ctrl+F11 with the right panel dock borrowed from the
+// main window and handed back when it closes.
+#include "ControlPanel.h"
+#include "DockMaster.h"
+#include "EditWindowOverModel.h"
+#include "FolderView.h"
+#include "FoldersPanel.h"
+#include "GetStartedWidget.h"
+#include "LumivaneWindow.h"
+#include "LvPushButton.h"
+#include "PanelDock.h"
+#include "PanelMaster.h"
+#include "PicklistWidget.h"
+#include "SecondaryWindow.h"
+#include "SharedSettings.h"
+#include "SimpleMediaItemsModel.h"
+#include "Undoer.h"
+#include "WindowConfiguration.h"
+
+#include <QAction>
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+void forgetLayout()
+{
+    SharedSettings().remove(QStringLiteral("PanelMaster-MainWindow"));
+    SharedSettings().remove(QStringLiteral("ControlPanel-Noise Reduction"));
+    SharedSettings().remove(QStringLiteral("ControlPanel-Tone Curve"));
+    QSettings().remove(QStringLiteral("WindowConfiguration"));
+    QSettings().remove(QStringLiteral("SecondaryWindow"));
+}
+
+// One run of the program's window over an empty model.
+struct WindowRun
+{
+    WindowRun()
+    {
+        attachWindow(window, model, undoer);
+        window.Init();
+        window.resize(1400, 900);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    ~WindowRun() { window.close(); }
+
+    SimpleMediaItemsModel model;
+    Undoer undoer;
+    LumivaneWindow window{nullptr, nullptr};
+};
+
+class LumivaneWindowLayout : public ::testing::Test
+{
+protected:
+    void SetUp() override { forgetLayout(); }
+    void TearDown() override { forgetLayout(); }
+};
+
+TEST_F(LumivaneWindowLayout, PanelsAreWhereTheUserLeftThemAfterARestart)
+{
+    QStringList bottomRight;
+    bool noiseReductionExpanded = false;
+    {
+        WindowRun first;
+        PanelMaster* panels = first.window.panelMaster();
+        ASSERT_TRUE(panels && panels->isDeployed());
+        ControlPanel* toneCurve = panels->panel(QStringLiteral("Tone Curve"));
+        ControlPanel* noiseReduction = panels->panel(QStringLiteral("Noise Reduction"));
+        ASSERT_TRUE(toneCurve && noiseReduction);
+        // Tone Curve moves to the top of the right dock, as the panel page
+        // of the preferences does it.
+        PanelLayout layout;
+        for (const int location : {0, 1, 2, 3})
+            layout.insert(location, panels->panelIdentifiers(location, false));
+        layout[DockBottomRight].removeAll(QStringLiteral("Tone Curve"));
+        layout[DockTopRight].prepend(QStringLiteral("Tone Curve"));
+        panels->setPanelOrder(layout);
+        bottomRight = panels->panelIdentifiers(DockBottomRight, false);
+        // The user opens or closes Noise Reduction with a click on its header.
+        const bool before = noiseReduction->expanded();
+        QTest::mouseClick(noiseReduction->expanderButton(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return noiseReduction->expanded() != before; }, 2000));
+        noiseReductionExpanded = noiseReduction->expanded();
+        first.window.close();
+    }
+    WindowRun second;
+    PanelMaster* panels = second.window.panelMaster();
+    EXPECT_EQ(panels->panelIdentifiers(DockTopRight, false).value(0), QStringLiteral("Tone Curve"));
+    EXPECT_EQ(panels->panelIdentifiers(DockBottomRight, false), bottomRight);
+    EXPECT_EQ(panels->panel(QStringLiteral("Noise Reduction"))->expanded(), noiseReductionExpanded);
+    EXPECT_TRUE(panels->introducedPanels().isEmpty());
+}
+
+TEST_F(LumivaneWindowLayout, CtrlF11ShowsTheSecondaryDisplayWithTheRightPanelsAndClosingItGivesThemBack)
+{
+    WindowRun run;
+    WindowConfiguration* configuration = run.window.windowConfiguration();
+    PanelMaster* panels = run.window.panelMaster();
+    ASSERT_TRUE(configuration && panels);
+    PanelDock* right = panels->panelDock(int(DockSide::DockRight));
+    configuration->rightDockAction()->setChecked(true);
+    EXPECT_EQ(run.window.secondaryWindow(), nullptr);
+
+    QTest::keyClick(&run.window, Qt::Key_F11, Qt::ControlModifier);
+    SecondaryWindow* secondary = run.window.secondaryWindow();
+    ASSERT_TRUE(secondary);
+    EXPECT_TRUE(configuration->dualWindowsAction()->isChecked());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(secondary));
+    EXPECT_EQ(configuration->secondaryWindow(), secondary);
+    EXPECT_TRUE(secondary->holdsPanels(int(DockSide::DockRight)));
+    EXPECT_TRUE(secondary->isAncestorOf(right));
+    EXPECT_FALSE(run.window.dockMaster()->isDockVisible(DockSide::DockRight));
+    // One image shown, one side dock: 300 + 320 wide, 300 high.
+    EXPECT_EQ(secondary->minimumSize(), QSize(620, 300));
+    ASSERT_TRUE(secondary->preview());
+    secondary->grab().save(QDir::temp().filePath(QStringLiteral("layout-secondary-window.png")));
+
+    // Closing the window turns the display off and brings the panels home.
+    secondary->close();
+    EXPECT_FALSE(configuration->dualWindowsAction()->isChecked());
+    EXPECT_FALSE(secondary->isVisible());
+    EXPECT_TRUE(run.window.isAncestorOf(right));
+    EXPECT_TRUE(run.window.dockMaster()->isDockVisible(DockSide::DockRight));
+    configuration->rightDockAction()->setChecked(false);
+}
+
+TEST_F(LumivaneWindowLayout, AnEmptyCatalogShowsTheGetStartedPageUntilAStandardLocationIsPicked)
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    WindowRun run;
+    GetStartedWidget* page = run.window.getStartedPage();
+    ASSERT_TRUE(page);
+    FolderView* folders = run.window.foldersPanel()->folderView();
+    ASSERT_FALSE(folders->hasRootFolders());
+    EXPECT_EQ(run.window.centralPage(), int(FilterWindow::GetStartedPage));
+    EXPECT_TRUE(page->isVisible());
+    page->grab().save(QDir::temp().filePath(QStringLiteral("layout-get-started-in-window.png")));
+
+    PicklistWidget* locations = page->locationPicklist();
+    locations->editCurrentIndex(locations->findText(QStringLiteral("Pictures")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return folders->hasRootFolders(); }, 3000));
+    EXPECT_EQ(run.window.centralPage(), int(FilterWindow::GridPage));
+    EXPECT_EQ(locations->currentText(), QStringLiteral("Select..."));
+}
+
+} // namespace

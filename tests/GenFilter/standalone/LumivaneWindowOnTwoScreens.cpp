@@ -1,0 +1,97 @@
+// The editing window on a real X server of two screens side by side: the
+// secondary display opens on the screen the main window is not on, and the
+// full-screen preview spreads over the main window's screen and gives the
+// secondary window back its place. A program of its own, since the X server
+// must exist before the application does.
+#include "EditWindowOverModel.h"
+#include "LumivaneWindow.h"
+#include "SecondaryWindow.h"
+#include "SharedSettings.h"
+#include "WindowConfiguration.h"
+#include "XvfbServer.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+XvfbServer& server()
+{
+    static XvfbServer xvfb({ { 1024, 768 }, { 1024, 768 } });
+    return xvfb;
+}
+
+const bool onX = [] {
+    if (!server().running())
+        return false;
+    setenv("DISPLAY", server().display().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return true;
+}();
+
+TEST(LumivaneWindowOnTwoScreens, TheSecondaryDisplayOpensOnTheOtherScreenAndThePreviewGivesItBack)
+{
+    LV_REQUIRE_XVFB(server());
+    ASSERT_TRUE(onX);
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    QSettings().remove(QStringLiteral("WindowConfiguration"));
+    QSettings().remove(QStringLiteral("SecondaryWindow"));
+    SimpleMediaItemsModel model;
+    Undoer undoer;
+    LumivaneWindow window(nullptr, nullptr);
+    attachWindow(window, model, undoer);
+    window.Init();
+    const QRect first = QGuiApplication::screens().at(0)->geometry();
+    const QRect second = QGuiApplication::screens().at(1)->geometry();
+    window.setGeometry(first.adjusted(40, 40, -40, -40));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    WindowConfiguration* configuration = window.windowConfiguration();
+    ASSERT_TRUE(configuration);
+
+    configuration->dualWindowsAction()->trigger();
+    SecondaryWindow* secondary = window.secondaryWindow();
+    ASSERT_TRUE(secondary);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(secondary));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.contains(secondary->geometry().center()); }, 3000))
+        << secondary->geometry().x() << "," << secondary->geometry().y();
+    EXPECT_FALSE(secondary->defaultPlacement());
+    // Without a window manager the state, not the final geometry, tells.
+    secondary->showNormal();
+    secondary->setGeometry(second.adjusted(100, 100, -300, -200));
+    QTest::qWait(200);
+    const QRect placed = secondary->geometry();
+
+    configuration->fullScreenPreviewAction()->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return secondary->windowState() & Qt::WindowFullScreen; }, 3000));
+    // The display was on already: the preview spreads over its own screen.
+    EXPECT_TRUE(second.contains(secondary->geometry().center()));
+    configuration->fullScreenPreviewAction()->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !(secondary->windowState() & Qt::WindowFullScreen); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return secondary->geometry() == placed; }, 3000))
+        << secondary->geometry().x() << "," << secondary->geometry().y();
+    EXPECT_TRUE(secondary->isVisible());
+    EXPECT_TRUE(configuration->dualWindowsAction()->isChecked());
+
+    // Started with the display off, the preview fills the main window's
+    // screen and closes the display again after.
+    configuration->dualWindowsAction()->trigger();
+    EXPECT_FALSE(secondary->isVisible());
+    configuration->fullScreenPreviewAction()->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return secondary->isVisible() && first.contains(secondary->geometry().center()); },
+                                3000));
+    configuration->fullScreenPreviewAction()->trigger();
+    EXPECT_FALSE(configuration->dualWindowsAction()->isChecked());
+    window.close();
+    QSettings().remove(QStringLiteral("WindowConfiguration"));
+    QSettings().remove(QStringLiteral("SecondaryWindow"));
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+// A criterion row over every kind of term it edits: each comes back as the
+// very term it was shown with, numbers survive a comma-decimal locale, and
+// what the row cannot take is refused with its warning.
+#include "LvMessageBox.h"
+#include "MediaItemPropertyID.h"
+#include "FlagMultiSelect.h"
+#include "SVDIntSet.h"
+#include "SVDRange.h"
+#include "SVDSimple.h"
+#include "SVDString.h"
+#include "RecordedBoxes.h"
+#include "SearchCriteriaWidget.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using Term = MediaItemsQuery::Term;
+
+Term range(qint64 property, const QVariant& lower, const QVariant& upper)
+{
+    return {property, SearchValue(std::make_unique<SVDRange>(lower, lower.isValid(), lower.isValid(), upper,
+                                                             upper.isValid(), upper.isValid()))};
+}
+
+Term simple(qint64 property, const QVariant& value)
+{
+    return {property, SearchValue(std::make_unique<SVDSimple>(value, false))};
+}
+
+Term text(qint64 property, const QString& value, StringMatchMode mode)
+{
+    return {property, SearchValue(std::make_unique<SVDString>(value, mode, Qt::CaseInsensitive))};
+}
+
+class LocaleScope
+{
+public:
+    explicit LocaleScope(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~LocaleScope() { QLocale::setDefault(previous_); }
+
+private:
+    QLocale previous_;
+};
+
+
+TEST(SearchCriteriaWidget, EveryEditableKindOfTermComesBackAsItWasUnderACommaLocale)
+{
+    const LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+    struct Case
+    {
+        const char* name;
+        Term term;
+        QString comparison;
+        std::function<QString(const SearchCriteriaWidget&)> shown;
+        QString expected;
+    };
+    const auto number = [](const SearchCriteriaWidget& row) { return row.numberEdit()->text(); };
+    const auto numbers = [](const SearchCriteriaWidget& row) {
+        return row.numberEdit()->text() + QLatin1Char('|') + row.toNumberEdit()->text();
+    };
+    const QList<Case> cases = {
+        {"f-stop equal", simple(MPR_FStop, 2.8f), "equal to", number, "2,8"},
+        {"f-stop at least", range(MPR_FStop, 5.6f, QVariant()), "at least", number, "5,6"},
+        {"focal length range", range(MPR_FocalLength, 24.5f, 70.0f), "in the range", numbers, "24,5|70"},
+        {"iso at most", range(MPR_ISO, QVariant(), 1600), "at most", number, "1600"},
+        {"iso equal", simple(MPR_ISO, 3200), "equal to", number, "3200"},
+        {"exposure", text(MPR_ExposureTime, "1/100 s", StringMatchMode::Equal), "is",
+         [](const SearchCriteriaWidget& row) { return row.exposureTimeEdit()->text(); }, "1/100"},
+        {"has edits", simple(MPR_HasEdits, true), "is",
+         [](const SearchCriteriaWidget& row) { return row.booleanPicker()->currentText(); }, "true"},
+        {"virtual copy", simple(MPR_IsVirtualCopy, false), "is",
+         [](const SearchCriteriaWidget& row) { return row.booleanPicker()->currentText(); }, "false"},
+        {"rating range", range(MPR_StarRating, 2, 4), "is in the range",
+         [](const SearchCriteriaWidget& row) {
+             return QString::number(row.ratingBox()->value()) + '|' + QString::number(row.toRatingBox()->value());
+         },
+         "2|4"},
+        {"picked or unflagged", {MPR_PickFlag, SearchValue(std::make_unique<SVDIntSet>(QSet<int>{1, 0}, false))},
+         "any of", [](const SearchCriteriaWidget& row) { return QString::number(row.flagSelect()->selection().size()); },
+         "2"},
+        {"not rejected", {MPR_PickFlag, SearchValue(std::make_unique<SVDIntSet>(QSet<int>{2}, true))}, "none of",
+         [](const SearchCriteriaWidget& row) { return QString::number(row.flagSelect()->selection().size()); }, "1"},
+        {"title", text(MPR_Title, "Glacier", StringMatchMode::StartsWith), "starts with",
+         [](const SearchCriteriaWidget& row) { return row.textEdit()->text(); }, "Glacier"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchCriteriaWidget row(c.term, nullptr, nullptr, nullptr);
+        EXPECT_TRUE(row.propertyPicker()->isEnabled());
+        EXPECT_EQ(row.comparisonPicker()->currentText(), c.comparison);
+        EXPECT_EQ(c.shown(row), c.expected);
+        RecordedBoxes boxes;
+        EXPECT_TRUE(row.validate(nullptr));
+        EXPECT_TRUE(boxes.shown.isEmpty());
+        const Term back = row.term();
+        EXPECT_EQ(back.property, c.term.property);
+        EXPECT_TRUE(MediaItemsQuery::equalSearchValues(back.value, c.term.value)) << back.value.toText().toStdString();
+    }
+}
+
+TEST(SearchCriteriaWidget, TypedNumbersAndTimesAreReadWithTheLocaleAndBadOnesRefused)
+{
+    const LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+    SearchCriteriaWidget row(simple(MPR_FStop, 4.0f), nullptr, nullptr, nullptr);
+    row.show();
+    // "2,8" is f/2.8 here, not 28.
+    type(row.numberEdit(), QStringLiteral("2,8"));
+    EXPECT_TRUE(MediaItemsQuery::equalSearchValues(row.term().value, simple(MPR_FStop, 2.8f).value));
+    // A range typed high to low is put in order.
+    row.comparisonPicker()->setCurrentIndex(row.comparisonPicker()->findText(QStringLiteral("in the range")));
+    EXPECT_TRUE(row.toNumberEdit()->isVisibleTo(&row));
+    type(row.numberEdit(), QStringLiteral("11"));
+    type(row.toNumberEdit(), QStringLiteral("5,6"));
+    EXPECT_TRUE(MediaItemsQuery::equalSearchValues(row.term().value, range(MPR_FStop, 5.6f, 11.0f).value));
+    row.resize(560, row.sizeHint().height());
+    row.grab().save(QDir::temp().filePath(QStringLiteral("layout-criterion-editor.png")));
+    // An empty second bound is named and focused.
+    row.toNumberEdit()->clear();
+    {
+        RecordedBoxes boxes;
+        EXPECT_FALSE(row.validate(nullptr));
+        EXPECT_EQ(boxes.shown, QStringList{QStringLiteral("Invalid Number: F-Stop must be a valid number")});
+    }
+
+    SearchCriteriaWidget exposure(text(MPR_ExposureTime, "1/60 s", StringMatchMode::Equal), nullptr, nullptr, nullptr);
+    for (const char* bad : {"", "1/", ".5"}) {
+        exposure.exposureTimeEdit()->setText(QLatin1String(bad));
+        RecordedBoxes boxes;
+        EXPECT_FALSE(exposure.validate(nullptr)) << bad;
+        EXPECT_EQ(boxes.shown.size(), 1);
+    }
+    for (const char* good : {"1.2", "1/100", "30"}) {
+        exposure.exposureTimeEdit()->setText(QLatin1String(good));
+        EXPECT_TRUE(exposure.validate(nullptr)) << good;
+    }
+    exposure.exposureTimeEdit()->setText(QStringLiteral("1/100"));
+    EXPECT_TRUE(MediaItemsQuery::equalSearchValues(exposure.term().value,
+                                                   text(MPR_ExposureTime, "1/100 s", StringMatchMode::Equal).value));
+}
+
+TEST(SearchCriteriaWidget, ATermTheRowCannotShowExactlyIsKeptAsItStands)
+{
+    // A half-open ISO range, a negated f-stop and an unknown property.
+    const Term halfOpen{MPR_ISO, SearchValue(std::make_unique<SVDRange>(100, true, true, 800, true, false))};
+    const Term negated{MPR_FStop, SearchValue(std::make_unique<SVDSimple>(2.8f, true))};
+    const Term unknown = simple(0x65786a00, 7);
+    for (const Term& term : {halfOpen, negated, unknown}) {
+        SearchCriteriaWidget row(term, nullptr, nullptr, nullptr);
+        EXPECT_FALSE(row.propertyPicker()->isEnabled());
+        EXPECT_TRUE(row.validate(nullptr));
+        EXPECT_EQ(row.term().property, term.property);
+        EXPECT_TRUE(MediaItemsQuery::equalSearchValues(row.term().value, term.value));
+    }
+}
+
+} // namespace
