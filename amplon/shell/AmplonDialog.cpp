@@ -25,6 +25,8 @@
 
 #include <cmath>
 
+#include "AmplonComboNoWheel.h"
+#include "AmplonDoubleValidator.h"
 #include "AmplonModeSwitchView.h"
 #include "AmplonPreferencesDialog.h"
 #include "AmplonOutputSharpenView.h"
@@ -43,6 +45,8 @@
 #include "ParameterReaders.h"
 #include "SettingsTreeWidget.h"
 #include "ShellMessages.h"
+#include "ImageSize.h"
+#include "SizeLineEdit.h"
 #include "ZoomLineEdit.h"
 
 namespace amplon {
@@ -85,10 +89,17 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     factorySettings->setObjectName(QStringLiteral("factorySettings"));
     userSettings = new SettingsTreeWidget(SettingsTreeWidget::User, true);
     userSettings->setObjectName(QStringLiteral("userSettings"));
-    saveSettingButton = new QPushButton(tr("Save Setting..."), central);
+    saveSettingButton = new QPushButton(tr("&Save Setting..."), central);
     saveSettingButton->setObjectName(QStringLiteral("saveSettingButton"));
     saveSettingButton->setToolTip(tr("Save the current setting among your own"));
+    // Labelled with mnemonics: Alt+B and Alt+Y reach the lists.
+    auto* factoryLabel = new QLabel(tr("&Built-in settings"), central);
+    factoryLabel->setBuddy(factorySettings);
+    auto* userLabel = new QLabel(tr("&Your settings"), central);
+    userLabel->setBuddy(userSettings);
+    settingsPane->addWidget(factoryLabel);
     settingsPane->addWidget(factorySettings, 1);
+    settingsPane->addWidget(userLabel);
     settingsPane->addWidget(userSettings, 1);
     settingsPane->addWidget(saveSettingButton);
     columns->addLayout(settingsPane, 2);
@@ -126,6 +137,11 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     unitBox->setObjectName(QStringLiteral("unitBox"));
     unitBox->addItem(tr("Percent"), int(SizeChoice::Percent));
     unitBox->addItem(tr("Pixels"), int(SizeChoice::Pixels));
+    unitBox->addItem(tr("Inches"), int(SizeChoice::Inches));
+    unitBox->addItem(tr("Centimetres"), int(SizeChoice::Centimetres));
+    unitBox->addItem(tr("Millimetres"), int(SizeChoice::Millimetres));
+    unitBox->addItem(tr("Points"), int(SizeChoice::Points));
+    unitBox->addItem(tr("Picas"), int(SizeChoice::Picas));
     widthBox = new QDoubleSpinBox(sizeGroup);
     widthBox->setObjectName(QStringLiteral("widthBox"));
     heightBox = new QDoubleSpinBox(sizeGroup);
@@ -149,6 +165,29 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     sizeForm->addRow(tr("Width:"), widthBox);
     sizeForm->addRow(tr("Height:"), heightBox);
     sizeForm->addRow(QString(), linkBox);
+    resolutionPresets = new AmplonComboNoWheel(sizeGroup);
+    resolutionPresets->setObjectName(QStringLiteral("resolutionPresets"));
+    resolutionField = new SizeLineEdit(resolutionPresets);
+    resolutionField->setObjectName(QStringLiteral("resolutionField"));
+    resolutionField->setAlignment(Qt::AlignRight);
+    resolutionField->setMaxLength(7);
+    resolutionPresets->setEditable(true);
+    resolutionPresets->setLineEdit(resolutionField);
+    resolutionPresets->setInsertPolicy(QComboBox::NoInsert);
+    resolutionPresets->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    resolutionPresets->setMinimumContentsLength(6);
+    resolutionPresets->setValidator(new AmplonDoubleValidator(1.0, 4800.0, 2, resolutionPresets));
+    resolutionPresets->setToolTip(tr("Type to set a new resolution or choose one from the menu"));
+    resolutionUnitBox = new ComboBox(sizeGroup);
+    resolutionUnitBox->setObjectName(QStringLiteral("resolutionUnitBox"));
+    resolutionUnitBox->addItems({tr("pixels/in"), tr("pixels/cm")});
+    resolutionUnitBox->setToolTip(tr("The unit used to measure the image resolution"));
+    auto* resolutionRow = new QHBoxLayout;
+    resolutionRow->addWidget(resolutionPresets);
+    resolutionRow->addWidget(resolutionUnitBox);
+    resolutionRow->addStretch(1);
+    sizeForm->addRow(tr("Resolution:"), resolutionRow);
+    fillResolutionPresets();
     sizeForm->addRow(tr("Result:"), resultLabel);
     report = new AmplonResizeReportView;
     report->setObjectName(QStringLiteral("report"));
@@ -264,6 +303,14 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     connect(widthBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &AmplonDialog::widthEdited);
     connect(heightBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &AmplonDialog::heightEdited);
     connect(linkBox, &QCheckBox::toggled, this, &AmplonDialog::showResult);
+    // Applied when the edit is done, not at every digit: "240" never passes
+    // through 2 pixels per inch.
+    connect(resolutionField, &QLineEdit::editingFinished, this, &AmplonDialog::resolutionEdited);
+    connect(resolutionPresets, QOverload<int>::of(&QComboBox::activated), this, &AmplonDialog::resolutionEdited);
+    connect(resolutionUnitBox, &ComboBox::sanitizedCurrentIndexChanged, this, &AmplonDialog::resolutionUnitChanged);
+    setTabOrder(linkBox, resolutionPresets);
+    setTabOrder(resolutionPresets, resolutionUnitBox);
+    showResolution();
     connect(suffixButton, &QRadioButton::toggled, suffixEdit, &QLineEdit::setEnabled);
     showUnit();
     showResult();
@@ -277,6 +324,8 @@ SizeChoice AmplonDialog::sizeChoice() const
     choice.height = heightBox->value();
     choice.linked = linkBox->isChecked();
     choice.widthLeads = widthLeads;
+    choice.resolution = resolutionPerInch;
+    choice.resolutionUnit = resolutionUnitBox->currentIndex() == 1 ? 1 : 0;
     return choice;
 }
 
@@ -502,23 +551,95 @@ void AmplonDialog::markModified()
 
 void AmplonDialog::showSizeFrom(ParameterMap const& parameters)
 {
+    // A setting's resolution, at least 1 pixel per inch; a setting without
+    // one keeps the resolution shown.
+    if (parameters.contains(keys::ResizedResolution))
+    {
+        resolutionPerInch = std::max(1.0, parameterAsDouble(parameters, keys::ResizedResolution));
+        showResolution();
+    }
     // A setting's size: percent as such, anything else as the pixels it
-    // stands for; a size never set ("-1") leaves the fields alone.
-    int const unit = parameterAsInt(parameters, keys::ResizeUnit);
-    double const w = unit == 1 ? parameterAsDouble(parameters, keys::WidthPercentage)
-                               : parameterAsDouble(parameters, keys::Width);
-    double const h = unit == 1 ? parameterAsDouble(parameters, keys::HeightPercentage)
-                               : parameterAsDouble(parameters, keys::Height);
+    // stands for, shown in its unit; a size never set ("-1") leaves the
+    // fields alone.
+    int unit = parameterAsInt(parameters, keys::ResizeUnit);
+    if (unit < SizeChoice::Pixels || unit > SizeChoice::Picas)
+        unit = SizeChoice::Pixels;
+    double w = unit == 1 ? parameterAsDouble(parameters, keys::WidthPercentage) : parameterAsDouble(parameters, keys::Width);
+    double h = unit == 1 ? parameterAsDouble(parameters, keys::HeightPercentage) : parameterAsDouble(parameters, keys::Height);
     if (!(w > 0.0) || !(h > 0.0))
         return;
+    if (ImageSize::IsPhysical(unit))
+    {
+        w = ImageSize(SizeChoice::Pixels, 0, 0.0, w, resolutionPerInch).ValueIn(unit);
+        h = ImageSize(SizeChoice::Pixels, 0, 0.0, h, resolutionPerInch).ValueIn(unit);
+    }
     updating = true;
     widthLeads = parameters.value(keys::WidthLastTouched, true).toBool();
-    shownUnit = unit == 1 ? SizeChoice::Percent : SizeChoice::Pixels;
+    shownUnit = SizeChoice::Unit(unit);
     unitBox->setCurrentIndex(unitBox->findData(int(shownUnit)));
     showUnit();
     widthBox->setValue(w);
     heightBox->setValue(h);
     updating = false;
+}
+
+void AmplonDialog::fillResolutionPresets()
+{
+    QSignalBlocker const blocker(resolutionPresets);
+    QString const text = resolutionField->text();
+    resolutionPresets->clear();
+    if (resolutionUnitBox->currentIndex() == 1)
+        resolutionPresets->addItems({QStringLiteral("28"), QStringLiteral("38"), QStringLiteral("59"),
+                                     QStringLiteral("100"), QStringLiteral("118")});
+    else
+        resolutionPresets->addItems({QStringLiteral("72"), QStringLiteral("100"), QStringLiteral("240"),
+                                     QStringLiteral("250"), QStringLiteral("300"), QStringLiteral("360")});
+    resolutionPresets->setCurrentIndex(-1);
+    resolutionField->setText(text);
+}
+
+void AmplonDialog::showResolution()
+{
+    double const shown = resolutionUnitBox->currentIndex() == 1 ? resolutionPerInch / 2.54 : resolutionPerInch;
+    // At most one decimal, in the C locale: 300 per inch shows 118.1 per cm.
+    double const rounded = std::round(shown * 10.0) / 10.0;
+    shownResolution = QLocale::c().toString(rounded, 'f', rounded == std::floor(rounded) ? 0 : 1);
+    resolutionField->setText(shownResolution);
+}
+
+void AmplonDialog::resolutionUnitChanged(int)
+{
+    fillResolutionPresets();
+    showResolution();
+}
+
+void AmplonDialog::resolutionEdited()
+{
+    QString const text = resolutionField->text().trimmed();
+    if (text == shownResolution)
+        return;
+    bool ok = false;
+    double const typed = QLocale::c().toDouble(text, &ok);
+    if (!ok)
+    {
+        // Nothing usable typed: the resolution stays.
+        showResolution();
+        return;
+    }
+    double const perInch = std::max(1.0, ImageSize::ResolutionToPerInch(resolutionUnitBox->currentIndex() == 1 ? 1 : 0, typed));
+    if (std::abs(perInch - resolutionPerInch) <= 0.001 * (resolutionUnitBox->currentIndex() == 1 ? 2.54 : 1.0))
+    {
+        showResolution();
+        return;
+    }
+    // The fields hold the size in their unit: a physical size stays, and so
+    // its pixels follow the resolution; pixels and percent keep theirs.
+    resolutionPerInch = perInch;
+    showResolution();
+    fitCropToOutput();
+    showResult();
+    markModified();
+    AddStepToUndoStack();
 }
 
 void AmplonDialog::showSharpeningFrom(ParameterMap const& parameters)
@@ -655,8 +776,8 @@ void AmplonDialog::unitChanged()
     {
         Vector2<int> const out = before.For(image);
         updating = true;
-        widthBox->setValue(shownUnit == SizeChoice::Pixels ? out.x : 100.0 * out.x / image.x);
-        heightBox->setValue(shownUnit == SizeChoice::Pixels ? out.y : 100.0 * out.y / image.y);
+        widthBox->setValue(ImageSize(SizeChoice::Pixels, 0, image.x, out.x, resolutionPerInch).ValueIn(shownUnit));
+        heightBox->setValue(ImageSize(SizeChoice::Pixels, 0, image.y, out.y, resolutionPerInch).ValueIn(shownUnit));
         updating = false;
     }
     showResult();
@@ -664,9 +785,40 @@ void AmplonDialog::unitChanged()
 
 void AmplonDialog::showUnit()
 {
-    QString const suffix = shownUnit == SizeChoice::Percent ? QStringLiteral(" %") : tr(" px");
-    widthBox->setSuffix(suffix);
-    heightBox->setSuffix(suffix);
+    QString suffix;
+    switch (shownUnit)
+    {
+    case SizeChoice::Percent:
+        suffix = QStringLiteral(" %");
+        break;
+    case SizeChoice::Pixels:
+        suffix = tr(" px");
+        break;
+    case SizeChoice::Inches:
+        suffix = tr(" in");
+        break;
+    case SizeChoice::Centimetres:
+        suffix = tr(" cm");
+        break;
+    case SizeChoice::Millimetres:
+        suffix = tr(" mm");
+        break;
+    case SizeChoice::Points:
+        suffix = tr(" pt");
+        break;
+    case SizeChoice::Picas:
+        suffix = tr(" pc");
+        break;
+    }
+    // Physical sizes need finer steps than pixels and percent.
+    bool const physical = ImageSize::IsPhysical(shownUnit);
+    for (QDoubleSpinBox* box : {widthBox, heightBox})
+    {
+        QSignalBlocker const blocker(box);
+        box->setSuffix(suffix);
+        box->setDecimals(physical ? 3 : 1);
+        box->setMinimum(physical ? 0.001 : 1.0);
+    }
 }
 
 void AmplonDialog::widthEdited()
@@ -687,7 +839,7 @@ void AmplonDialog::sideEdited(bool width)
     if (linkBox->isChecked())
     {
         // The other side follows: the same percentage, or the image's
-        // proportions in pixels.
+        // proportions in pixels and in the physical units.
         QDoubleSpinBox* typed = width ? widthBox : heightBox;
         QDoubleSpinBox* other = width ? heightBox : widthBox;
         Vector2<int> const image = currentSize();
@@ -695,13 +847,14 @@ void AmplonDialog::sideEdited(bool width)
         updating = true;
         if (shownUnit == SizeChoice::Percent)
             other->setValue(typed->value());
-        else if (along > 0)
+        else if (along > 0 && shownUnit == SizeChoice::Pixels)
             other->setValue(std::round(typed->value() * across / along));
+        else if (along > 0)
+            other->setValue(typed->value() * across / along);
         updating = false;
     }
     showResult();
 }
-
 void AmplonDialog::showResult()
 {
     Vector2<int> const image = keptSize();

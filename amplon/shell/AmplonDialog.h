@@ -25,6 +25,9 @@ class AmplonResizeReportView;
 class CropPreview;
 class SettingsTreeWidget;
 class ZoomLineEdit;
+class AmplonComboNoWheel;
+class ComboBox;
+class SizeLineEdit;
 class PreviewPane;
 
 // The enlargement dialog: the images of the run, the output size in pixels
@@ -48,6 +51,11 @@ public:
     QDoubleSpinBox* heightBox;
     QCheckBox* linkBox;
     QLabel* resultLabel;
+    // The output resolution: typed or picked from the presets, shown per
+    // inch or per centimetre; it reaches the saved files.
+    AmplonComboNoWheel* resolutionPresets;
+    SizeLineEdit* resolutionField;
+    ComboBox* resolutionUnitBox;
     QRadioButton* suffixButton;
     QLineEdit* suffixEdit;
     QRadioButton* replaceButton;
@@ -104,6 +112,13 @@ private:
     void heightEdited();
     void sideEdited(bool width);
     void showResult();
+    // The resolution text applied once its edit is finished: a size in a
+    // physical unit keeps its physical size, pixels and percent their
+    // pixels.
+    void resolutionEdited();
+    void resolutionUnitChanged(int unit);
+    void showResolution();
+    void fillResolutionPresets();
     Vector2<int> currentSize() const;
     // The part of the image that is enlarged: the crop in the crop mode,
     // else the whole image.
@@ -123,6 +138,10 @@ private:
     bool renderRunning = false;
     bool updating = false;
     SizeChoice::Unit shownUnit = SizeChoice::Percent;
+    double resolutionPerInch = 300.0;
+    // The resolution as the field shows it, rounded: reading it back is no
+    // change.
+    QString shownResolution;
     int shownImage = -1;
     // Values pushed into the controls are not changes of the user's.
     bool copyingToControls = false;

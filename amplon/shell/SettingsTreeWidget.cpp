@@ -86,6 +86,13 @@ SettingsTreeWidget::SettingsTreeWidget(int kind, bool autoRotateOption)
     setColumnCount(1);
     connect(this, &QTreeWidget::itemSelectionChanged, this, &SettingsTreeWidget::NewItemSelected);
     connect(this, &QTreeWidget::itemClicked, this, &SettingsTreeWidget::ItemClicked);
+    // Return on the current entry picks it, as a click does: the list's
+    // first entry is current without being selected when the keyboard
+    // arrives.
+    connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+        if (item && !item->isSelected())
+            item->setSelected(true);
+    });
 }
 
 SettingsTreeWidget::~SettingsTreeWidget() = default;

@@ -176,6 +176,21 @@ TEST_F(SettingsListsTest, ClicksLoadAndTheListsShareOneSelection)
     EXPECT_EQ(Sharpen(), 21);
 }
 
+// From the keyboard: the entry the focus lands on is current but not
+// picked; Return picks and loads it, as a click does.
+TEST_F(SettingsListsTest, ReturnPicksTheCurrentEntry)
+{
+    custom->show();
+    custom->setFocus();
+    custom->setCurrentItem(custom->findSettingItem("Mine", "Prints"), 0, QItemSelectionModel::NoUpdate);
+    ASSERT_TRUE(custom->selectedItems().isEmpty());
+    int const before = Sharpen();
+    QTest::keyClick(custom->viewport(), Qt::Key_Return);
+    EXPECT_EQ(Sharpen(), 21);
+    EXPECT_NE(before, 21);
+    EXPECT_EQ(custom->selectedItems().size(), 1);
+}
+
 // Next and previous walk through the categories' settings and stop at the
 // ends.
 TEST_F(SettingsListsTest, StepsWalkThroughCategoriesAndStopAtTheEnds)

@@ -50,6 +50,10 @@
 #include "ShellTestFiles.h"
 #include "UiWait.h"
 #include "ZoomLineEdit.h"
+#include "AmplonComboNoWheel.h"
+#include "ComboBox.h"
+#include "SizeLineEdit.h"
+#include "SizeChoice.h"
 #include "StandaloneHostAdapter.h"
 
 using namespace amplon;
@@ -623,4 +627,68 @@ TEST_F(StandaloneFlowTest, WindowPlaceComesBackOnlyOnTheSameScreens)
     StandaloneRun run({photo});
     EXPECT_EQ(run.dialog->width(), 1100);
     EXPECT_EQ(run.dialog->pos(), QPoint(100, 100));
+}
+
+// A print size: 300 x 200 pixels at 300 ppi are 1 x 0.667 inches. Typing
+// "240" digit by digit keeps those inches, so the pixels shrink to 240 x 160
+// in one undo step, and the file carries 240 ppi. Under a German desktop
+// the point still types the decimals.
+TEST_F(StandaloneFlowTest, ResolutionTypedDigitByDigitKeepsThePrintSizeInOneStep)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    EXPECT_EQ(d.resolutionField->text(), QStringLiteral("300"));
+    d.unitBox->setCurrentIndex(d.unitBox->findData(int(SizeChoice::Inches)));
+    TypeInto(d.widthBox, "1");
+    EXPECT_NEAR(d.heightBox->value(), 0.667, 0.001);
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
+    int const steps = d.undoSize();
+    d.resolutionField->setFocus();
+    QTest::keyClick(d.resolutionField, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(d.resolutionField, QStringLiteral("240"));
+    // Nothing applies while typing: no 2 ppi on the way.
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
+    QTest::keyClick(d.resolutionField, Qt::Key_Return);
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("240 x 160 pixels (from 300 x 200)"));
+    EXPECT_DOUBLE_EQ(d.widthBox->value(), 1.0);
+    EXPECT_EQ(d.undoSize(), steps + 1);
+    EXPECT_TRUE(GeneralFilter::instance()->parameters.value(keys::SettingModified).toBool());
+
+    // Per centimetre shows 94.5 for 240 per inch and changes nothing.
+    d.resolutionUnitBox->setCurrentIndex(1);
+    EXPECT_EQ(d.resolutionField->text(), QStringLiteral("94.5"));
+    EXPECT_EQ(d.undoSize(), steps + 1);
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("240 x 160 pixels (from 300 x 200)"));
+
+    // Undo brings 300 ppi back.
+    QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
+    QTest::keyClick(d.imageList, Qt::Key_Y, Qt::ControlModifier);
+    QLocale::setDefault(QLocale::c());
+
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+    QString const out = dir.filePath("photo_enlarged.jpg");
+    EXPECT_EQ(ToolTag(out, "-ImageSize"), QStringLiteral("240 160"));
+    EXPECT_EQ(ToolTag(out, "-XResolution"), QStringLiteral("240"));
+}
+
+// In pixels a new resolution keeps the pixels; a preset picked from the list
+// applies at once.
+TEST_F(StandaloneFlowTest, AResolutionPresetKeepsPixelSizes)
+{
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    d.unitBox->setCurrentIndex(d.unitBox->findData(int(SizeChoice::Pixels)));
+    EXPECT_DOUBLE_EQ(d.widthBox->value(), 600.0);
+    int const at = d.resolutionPresets->findText(QStringLiteral("72"));
+    ASSERT_GE(at, 0);
+    d.resolutionPresets->setCurrentIndex(at);
+    emit d.resolutionPresets->activated(at);
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("600 x 400 pixels (from 300 x 200)"));
+    EXPECT_DOUBLE_EQ(GeneralFilter::instance()->parameters.value(keys::ResizedResolution).toDouble(), 72.0);
+    // Inches at 72 ppi: 600 pixels are 8.333 inches.
+    d.unitBox->setCurrentIndex(d.unitBox->findData(int(SizeChoice::Inches)));
+    EXPECT_NEAR(d.widthBox->value(), 8.333, 0.001);
 }
