@@ -15,6 +15,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSettings>
@@ -83,7 +85,9 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     }
 
     auto* central = new QWidget(this);
-    auto* columns = new QHBoxLayout(central);
+    auto* rows = new QVBoxLayout(central);
+    auto* columns = new QHBoxLayout;
+    rows->addLayout(columns, 1);
     auto* settingsPane = new QVBoxLayout;
     factorySettings = new SettingsTreeWidget(SettingsTreeWidget::Factory, false);
     factorySettings->setObjectName(QStringLiteral("factorySettings"));
@@ -118,8 +122,19 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     }
     else
         columns->addWidget(cropPreview, 4);
-    auto* layout = new QVBoxLayout;
-    columns->addLayout(layout, 3);
+    // The controls scroll on a short screen; OK and Cancel below them stay
+    // in sight.
+    auto* controls = new QWidget;
+    controls->setObjectName(QStringLiteral("controls"));
+    auto* layout = new QVBoxLayout(controls);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* controlsScroll = new QScrollArea(central);
+    controlsScroll->setObjectName(QStringLiteral("controlsScroll"));
+    controlsScroll->setWidgetResizable(true);
+    controlsScroll->setFrameShape(QFrame::NoFrame);
+    controlsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    controlsScroll->setWidget(controls);
+    columns->addWidget(controlsScroll, 3);
     imageList = new QListWidget(central);
     imageList->setObjectName(QStringLiteral("imageList"));
     // Every change reaches every selected image; all are selected when they
@@ -219,6 +234,9 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     saveForm->addRow(replaceButton);
     saveForm->addRow(tr("JPEG quality:"), qualityBox);
     layout->addWidget(saveGroup);
+    // As wide as the controls need, with room for the scroll bar.
+    controlsScroll->setMinimumWidth(controls->minimumSizeHint().width() +
+                                    controlsScroll->verticalScrollBar()->sizeHint().width());
 
     auto* buttons = new QDialogButtonBox(central);
     okButton = buttons->addButton(QDialogButtonBox::Ok);
@@ -228,7 +246,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     okButton->setText(tr("&OK"));
     cancelButton->setText(tr("&Cancel"));
     okButton->setDefault(true);
-    layout->addWidget(buttons);
+    rows->addWidget(buttons);
     setCentralWidget(central);
     resize(1100, 640);
     if (GeneralFilter* general = GeneralFilter::instance())
