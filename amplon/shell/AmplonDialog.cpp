@@ -49,6 +49,7 @@
 #include "ShellMessages.h"
 #include "ImageSize.h"
 #include "SizeLineEdit.h"
+#include "StandaloneHostAdapter.h"
 #include "ZoomLineEdit.h"
 
 namespace amplon {
@@ -317,6 +318,8 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     connect(cancelButton, &QPushButton::clicked, this, &FilterWindow::onCancel);
     connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &FilterWindow::onCancel);
     connect(imageList, &QListWidget::currentRowChanged, this, &AmplonDialog::makeCurrent);
+    if (auto* standalone = qobject_cast<StandaloneHostAdapter*>(Adapter()))
+        connect(standalone, &StandaloneHostAdapter::currentImageReady, this, &AmplonDialog::imageReady);
     connect(unitBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &AmplonDialog::unitChanged);
     connect(widthBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &AmplonDialog::widthEdited);
     connect(heightBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &AmplonDialog::heightEdited);
@@ -397,6 +400,10 @@ void AmplonDialog::updateImagesFromHost()
         item->setToolTip(name);
         imageList->addItem(item);
     }
+    // The image shown stays current when it is still in the batch.
+    for (int row = 0; row < imageList->count(); ++row)
+        if (imageList->item(row)->data(Qt::UserRole).toInt() == shownImage && shownImage == adapter->currentImageID())
+            imageList->setCurrentRow(row);
     updating = false;
     if (imageList->count() > 0 && imageList->currentRow() < 0)
         imageList->setCurrentRow(0);
@@ -412,18 +419,45 @@ void AmplonDialog::makeCurrent(int row)
     if (updating || !adapter || !general || row < 0 || row >= imageList->count())
         return;
     int const id = imageList->item(row)->data(Qt::UserRole).toInt();
-    if (id == shownImage)
+    if (id == shownImage && pendingImage < 0)
         return;
-    // The image left keeps its own parameters; the next one shows its own,
-    // or the current setting over its whole area.
-    if (shownImage >= 0 && adapter->imageIDs().contains(shownImage))
-        adapter->setImageParameters(shownImage, parametersForImage());
-    if (adapter->isStandalone() && adapter->currentImageID() != id && !adapter->setCurrentImage(id, true))
+    // A file is read on the pool; the window shows the image left until the
+    // one asked for is there.
+    auto* standalone = qobject_cast<StandaloneHostAdapter*>(adapter);
+    if (standalone && adapter->currentImageID() != id)
     {
-        shownImage = -1;
+        pendingImage = id;
+        standalone->requestCurrentImage(id);
+        return;
+    }
+    pendingImage = -1;
+    showImage(id);
+}
+
+void AmplonDialog::imageReady(ImageID id, bool loaded)
+{
+    if (id != pendingImage)
+        return;
+    pendingImage = -1;
+    if (!loaded)
+    {
         updateImagesFromHost();
         return;
     }
+    showImage(id);
+}
+
+void AmplonDialog::showImage(int id)
+{
+    IHostAdapter* adapter = Adapter();
+    GeneralFilter* general = GeneralFilter::instance();
+    if (!adapter || !general)
+        return;
+    // The image left keeps its own parameters, edits made while the next
+    // one was read among them; the next one shows its own, or the current
+    // setting over its whole area.
+    if (shownImage >= 0 && shownImage != id && adapter->imageIDs().contains(shownImage))
+        adapter->setImageParameters(shownImage, parametersForImage());
     shownImage = id;
     ParameterMap const own = adapter->imageParameters(id);
     // An image seen for the first time starts from the current setting with

@@ -43,6 +43,8 @@ public:
     ~AmplonDialog() override;
 
     SizeChoice sizeChoice() const;
+    // An image asked for is still being read.
+    bool isLoadingImage() const { return pendingImage >= 0; }
     SaveOptions saveOptions() const;
 
     QListWidget* imageList;
@@ -96,6 +98,8 @@ protected:
 
 private:
     void makeCurrent(int row);
+    void imageReady(int id, bool loaded);
+    void showImage(int id);
     // Fits the crop to a fixed output aspect, around the centre of interest
     // or the middle by the "Crop Mode" preference.
     void fitCropToOutput();
@@ -143,6 +147,7 @@ private:
     // change.
     QString shownResolution;
     int shownImage = -1;
+    int pendingImage = -1;
     // Values pushed into the controls are not changes of the user's.
     bool copyingToControls = false;
 };

@@ -25,6 +25,8 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QElapsedTimer>
 
 #include <memory>
 
@@ -83,6 +85,8 @@ public:
         dialog->prepareToShow();
         dialog->show();
         QApplication::processEvents();
+        // The first image is read off the GUI thread.
+        UiWait([this] { return !dialog->isLoadingImage(); });
     }
 
     StandaloneHostAdapter adapter;
@@ -292,6 +296,7 @@ TEST_F(StandaloneFlowTest, SettingSizeCropBatchSaveAndOkGiveTheEnlargedFiles)
     QListWidgetItem* second = d.imageList->item(1);
     QTest::mouseClick(d.imageList->viewport(), Qt::LeftButton, {}, d.imageList->visualItemRect(second).center());
     ASSERT_EQ(d.imageList->currentRow(), 1);
+    ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
     EXPECT_EQ(d.resultLabel->text(), QStringLiteral("480 x 640 pixels (from 240 x 320)"));
 
     // Saved as the user's own under the name typed.
@@ -517,6 +522,7 @@ TEST_F(StandaloneFlowTest, ChangesReachTheSelectedImagesEachKeepingItsCrop)
     QListWidgetItem* item = d.imageList->item(1);
     QTest::mouseClick(d.imageList->viewport(), Qt::LeftButton, {}, d.imageList->visualItemRect(item).center());
     ASSERT_EQ(d.imageList->selectedItems().size(), 1);
+    ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
     EXPECT_EQ(d.resultLabel->text(), QStringLiteral("600 x 300 pixels (from 200 x 100)"));
     // The second image's centre is its own, measured when it was shown.
     EXPECT_GE(run.filter->parameters.value(keys::SmartCropCenterX).toDouble(), 0.0);
@@ -691,4 +697,57 @@ TEST_F(StandaloneFlowTest, AResolutionPresetKeepsPixelSizes)
     // Inches at 72 ppi: 600 pixels are 8.333 inches.
     d.unitBox->setCurrentIndex(d.unitBox->findData(int(SizeChoice::Inches)));
     EXPECT_NEAR(d.widthBox->value(), 8.333, 0.001);
+}
+
+// A large photograph is read off the GUI thread: the window keeps turning
+// its event loop meanwhile, a second click before the read ends wins, and a
+// file that does not read leaves the batch with its message while the image
+// shown stays.
+TEST_F(StandaloneFlowTest, ImagesAreReadOffTheGuiThreadAndTheLastClickWins)
+{
+    QString const large = dir.filePath("large.tif");
+    RunTool("convert", {"-size", "5000x4000", "gradient:red-blue", "-depth", "16", large});
+    QString const small = dir.filePath("small.jpg");
+    RunTool("convert", {"-size", "240x320", "gradient:red-blue", small});
+    QString const broken = dir.filePath("broken.jpg");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    StandaloneRun run({photo, large, small, broken});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_EQ(d.imageList->count(), 4);
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("600 x 400 pixels (from 300 x 200)"));
+    auto click = [&d](int row) {
+        QTest::mouseClick(d.imageList->viewport(), Qt::LeftButton, {},
+                          d.imageList->visualItemRect(d.imageList->item(row)).center());
+    };
+
+    click(1);
+    ASSERT_TRUE(d.isLoadingImage());
+    // The image left is still the one shown while the next is read.
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("600 x 400 pixels (from 300 x 200)"));
+    int turns = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&turns] { ++turns; });
+    ticks.start(1);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_GT(turns, 3);
+    click(2);
+    ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
+    // Long enough for the large read to have answered too.
+    QTest::qWait(500);
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("480 x 640 pixels (from 240 x 320)"));
+    EXPECT_EQ(run.adapter.currentImageName(), QStringLiteral("small.jpg")) << messages.join('|').toStdString();
+
+    click(3);
+    ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[0].startsWith("Unable to load '" + broken + "'")) << messages[0].toStdString();
+    EXPECT_EQ(d.imageList->count(), 3);
+    EXPECT_EQ(run.adapter.currentImageName(), QStringLiteral("small.jpg"));
 }
