@@ -7,6 +7,9 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QImageReader>
+#include <QtConcurrent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -39,6 +42,7 @@
 #include "GeneralFilter.h"
 #include "ImageFocusPoint.h"
 #include "InPreviewCropRectangle.h"
+#include "MultipleThumbnailsWidget.h"
 #include "EnlargementGeometry.h"
 #include "IHostAdapter.h"
 #include "Image.h"
@@ -55,6 +59,27 @@
 namespace amplon {
 
 namespace {
+
+// The file at most side pixels a side, upright; null when it does not read
+// (its own load says why, when it is shown or rendered).
+QImage ThumbnailOf(QString const& path, int side)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QSize const full = reader.size();
+    if (full.isValid() && !full.isEmpty())
+    {
+        QSize scaled = full.scaled(QSize(side, side), Qt::KeepAspectRatio);
+        // The reader scales while decoding; an exact reduction is done by
+        // Qt after.
+        reader.setScaledSize(reader.transformation() & QImageIOHandler::TransformationRotate90 ? scaled.transposed()
+                                                                                                  : scaled);
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return image;
+    return image.convertToFormat(QImage::Format_RGB888);
+}
 
 IHostAdapter* Adapter()
 {
@@ -136,13 +161,19 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     controlsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     controlsScroll->setWidget(controls);
     columns->addWidget(controlsScroll, 3);
-    imageList = new QListWidget(central);
+    imageList = new MultipleThumbnailsWidget(central, 50);
     imageList->setObjectName(QStringLiteral("imageList"));
+    imageList->setFixedHeight(96);
     // Every change reaches every selected image; all are selected when they
     // arrive, and a click narrows the batch to one.
     imageList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layout->addWidget(new QLabel(tr("Images"), central));
-    layout->addWidget(imageList, 1);
+    layout->addWidget(imageList);
+    connect(imageList, &MultipleThumbnailsWidget::MaximumItemSizeChanged, this, [this] {
+        thumbnails.clear();
+        imageList->queueAll();
+        renderNextThumbnail();
+    });
 
     auto* sizeGroup = new QGroupBox(tr("Output size"), central);
     auto* sizeForm = new QFormLayout(sizeGroup);
@@ -395,14 +426,12 @@ void AmplonDialog::updateImagesFromHost()
     for (int id : adapter->imageIDs())
     {
         QString const name = adapter->imageName(id);
-        auto* item = new QListWidgetItem(name.isEmpty() ? adapter->currentImageName() : QFileInfo(name).fileName());
-        item->setData(Qt::UserRole, id);
-        item->setToolTip(name);
-        imageList->addItem(item);
+        imageList->addImage(id, thumbnails.value(id), name.isEmpty() ? adapter->currentImageName() : QFileInfo(name).fileName(),
+                            name);
     }
     // The image shown stays current when it is still in the batch.
     for (int row = 0; row < imageList->count(); ++row)
-        if (imageList->item(row)->data(Qt::UserRole).toInt() == shownImage && shownImage == adapter->currentImageID())
+        if (imageList->fileIndexAt(row) == shownImage && shownImage == adapter->currentImageID())
             imageList->setCurrentRow(row);
     updating = false;
     if (imageList->count() > 0 && imageList->currentRow() < 0)
@@ -410,6 +439,37 @@ void AmplonDialog::updateImagesFromHost()
     imageList->selectAll();
     okButton->setEnabled(!renderRunning && imageList->count() > 0);
     showResult();
+    renderNextThumbnail();
+}
+
+void AmplonDialog::renderNextThumbnail()
+{
+    auto* standalone = qobject_cast<StandaloneHostAdapter*>(Adapter());
+    if (!standalone || thumbnailRunning)
+        return;
+    int id = imageList->takeNearestPending();
+    while (id >= 0 && thumbnails.contains(id))
+        id = imageList->takeNearestPending();
+    if (id < 0)
+        return;
+    // One file at a time on the pool, nearest to the current image first;
+    // the window only draws the result.
+    thumbnailRunning = true;
+    QString const path = standalone->imageName(id);
+    int const side = imageList->maximumItemSize();
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, id] {
+        QImage const thumbnail = watcher->result();
+        watcher->deleteLater();
+        thumbnailRunning = false;
+        if (!thumbnail.isNull())
+        {
+            thumbnails.insert(id, thumbnail);
+            imageList->updateImage(id, thumbnail);
+        }
+        renderNextThumbnail();
+    });
+    watcher->setFuture(QtConcurrent::run([path, side] { return ThumbnailOf(path, side); }));
 }
 
 void AmplonDialog::makeCurrent(int row)

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QHash>
+#include <QImage>
+
 #include <memory>
 
 #include "FilterWindow.h"
+#include "MultipleThumbnailsWidget.h"
 #include "SaveOptions.h"
 #include "SizeChoice.h"
 
@@ -25,6 +29,7 @@ class AmplonResizeReportView;
 class CropPreview;
 class SettingsTreeWidget;
 class ZoomLineEdit;
+
 class AmplonComboNoWheel;
 class ComboBox;
 class SizeLineEdit;
@@ -47,7 +52,7 @@ public:
     bool isLoadingImage() const { return pendingImage >= 0; }
     SaveOptions saveOptions() const;
 
-    QListWidget* imageList;
+    MultipleThumbnailsWidget* imageList;
     QComboBox* unitBox;
     QDoubleSpinBox* widthBox;
     QDoubleSpinBox* heightBox;
@@ -99,6 +104,8 @@ protected:
 private:
     void makeCurrent(int row);
     void imageReady(int id, bool loaded);
+    // The strip's next thumbnail, rendered on the pool.
+    void renderNextThumbnail();
     void showImage(int id);
     // Fits the crop to a fixed output aspect, around the centre of interest
     // or the middle by the "Crop Mode" preference.
@@ -148,6 +155,8 @@ private:
     QString shownResolution;
     int shownImage = -1;
     int pendingImage = -1;
+    QHash<int, QImage> thumbnails;
+    bool thumbnailRunning = false;
     // Values pushed into the controls are not changes of the user's.
     bool copyingToControls = false;
 };

@@ -751,3 +751,25 @@ TEST_F(StandaloneFlowTest, ImagesAreReadOffTheGuiThreadAndTheLastClickWins)
     EXPECT_EQ(d.imageList->count(), 3);
     EXPECT_EQ(run.adapter.currentImageName(), QStringLiteral("small.jpg"));
 }
+
+// The strip shows each photograph's own picture once its thumbnail, made on
+// the pool, is there; until then the empty base square.
+TEST_F(StandaloneFlowTest, TheStripShowsEachPhotographsThumbnail)
+{
+    QString const red = dir.filePath("red.jpg");
+    RunTool("convert", {"-size", "400x300", "xc:red", red});
+    StandaloneRun run({photo, red});
+    AmplonDialog& d = *run.dialog;
+    auto centre = [&d](int row) {
+        QIcon const icon = d.imageList->item(row)->icon();
+        QImage const picture = icon.pixmap(icon.actualSize(QSize(1000, 1000))).toImage();
+        return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    };
+    QColor const empty = MultipleThumbnailsWidget::placeholderIcon(80).pixmap(80, 80).toImage().pixelColor(40, 40);
+    ASSERT_TRUE(UiWait([&] { return centre(1) != empty; }, 20000));
+    QColor const shown = centre(1);
+    EXPECT_GT(shown.red(), 200);
+    EXPECT_LT(shown.green(), 60);
+    EXPECT_EQ(d.imageList->pendingCount(), 0);
+    EXPECT_EQ(d.imageList->item(1)->toolTip(), red);
+}
