@@ -19,7 +19,11 @@ AmplonPreviewPane::AmplonPreviewPane(QWidget* parent)
     step2.setInterval(500);
     connect(&step1, &QTimer::timeout, scene, &Preview::RunFilterStep1);
     connect(&step2, &QTimer::timeout, scene, &Preview::RunFilterStep2);
-    connect(view, &PreviewView::geometryChanged, this, [this] { parametersChanged(); });
+    connect(view, &PreviewView::geometryChanged, this, [this] {
+        parametersChanged();
+        if (zoomChanged)
+            zoomChanged(this->view->zoom());
+    });
     connect(scene, &Preview::forcePipelineRerun, this, [this] { parametersChanged(); });
 }
 
@@ -46,6 +50,21 @@ void AmplonPreviewPane::imageChanged()
     scene->waitForRenderingToStop();
     view->resetView();
     parametersChanged();
+}
+
+double AmplonPreviewPane::zoom() const
+{
+    return view->zoom();
+}
+
+void AmplonPreviewPane::setZoom(double zoom)
+{
+    view->setZoomLevel(zoom);
+}
+
+void AmplonPreviewPane::zoomFit()
+{
+    view->ZoomFit();
 }
 
 void AmplonPreviewPane::install()

@@ -26,6 +26,9 @@ public:
     QWidget* widget() override;
     void parametersChanged() override;
     void imageChanged() override;
+    double zoom() const override;
+    void setZoom(double zoom) override;
+    void zoomFit() override;
 
     // Makes every enlargement window show this preview.
     static void install();

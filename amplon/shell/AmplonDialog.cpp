@@ -140,6 +140,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         // The enlargement as it will be, beside the crop on the original.
         previewPane = PreviewPane::factory()(central);
         auto* views = new QTabWidget(central);
+        previewTabs = views;
         views->setObjectName(QStringLiteral("previewTabs"));
         views->addTab(previewPane->widget(), tr("Preview"));
         views->addTab(cropPreview, tr("Crop"));
@@ -641,7 +642,12 @@ void AmplonDialog::OnNewSettingLoaded()
     CopyParametersToSelection();
 }
 
-AmplonDialog::~AmplonDialog() = default;
+AmplonDialog::~AmplonDialog()
+{
+    // The pane outlives this body; its reports must not reach the fields.
+    if (previewPane)
+        previewPane->zoomChanged = nullptr;
+}
 
 void AmplonDialog::markModified()
 {
@@ -774,11 +780,25 @@ void AmplonDialog::addZoomControls()
     QAction* fitAction = new QAction(tr("Fit"), this);
     fitAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+0")));
     fitAction->setToolTip(tr("Shrink the image to fit in the preview window"));
-    connect(fitAction, &QAction::triggered, cropPreview, &CropPreview::ZoomFit);
+    // The zoom field, Fit and 1:1 act on the view in sight: the enlargement
+    // in the preview tab, the photograph under the crop otherwise.
+    auto previewShown = [this] { return previewPane && previewTabs && previewTabs->currentIndex() == 0; };
+    connect(fitAction, &QAction::triggered, this, [this, previewShown] {
+        if (previewShown())
+            previewPane->zoomFit();
+        else
+            cropPreview->ZoomFit();
+    });
     QAction* oneToOne = new QAction(tr("1:1"), this);
     oneToOne->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+0")));
     oneToOne->setToolTip(tr("Zoom to the actual pixels"));
-    connect(oneToOne, &QAction::triggered, cropPreview, [this] { cropPreview->setZoomLevel(1.0); });
+    auto zoomTo = [this, previewShown](double zoom) {
+        if (previewShown())
+            previewPane->setZoom(zoom);
+        else
+            cropPreview->setZoomLevel(zoom);
+    };
+    connect(oneToOne, &QAction::triggered, this, [zoomTo] { zoomTo(1.0); });
     zoomBox = new QComboBox(bar);
     zoomBox->setObjectName(QStringLiteral("zoomBox"));
     zoomField = new ZoomLineEdit(zoomBox);
@@ -792,15 +812,28 @@ void AmplonDialog::addZoomControls()
     zoomBox->setMinimumWidth(90);
     zoomBox->setToolTip(tr("Type to set a new zoom level or choose one from the menu"));
     connect(zoomBox, QOverload<int>::of(&QComboBox::activated), zoomField, &ZoomLineEdit::textModified);
-    connect(zoomField, &ZoomLineEdit::NewZoomLevel, cropPreview, &CropPreview::setZoomLevel);
-    connect(cropPreview, &CropPreview::CurrentZoomChanged, zoomField, &ZoomLineEdit::newZoomValue);
+    connect(zoomField, &ZoomLineEdit::NewZoomLevel, this, zoomTo);
+    connect(cropPreview, &CropPreview::CurrentZoomChanged, this, [this, previewShown](double zoom) {
+        if (!previewShown())
+            zoomField->newZoomValue(zoom);
+    });
+    if (previewPane)
+    {
+        previewPane->zoomChanged = [this, previewShown](double zoom) {
+            if (previewShown())
+                zoomField->newZoomValue(zoom);
+        };
+        connect(previewTabs, &QTabWidget::currentChanged, this, [this, previewShown] {
+            zoomField->newZoomValue(previewShown() ? previewPane->zoom() : cropPreview->zoom());
+        });
+    }
     QAction* first = bar->actions().isEmpty() ? nullptr : bar->actions().first();
     bar->insertAction(first, oneToOne);
     bar->insertAction(first, fitAction);
     bar->insertWidget(first, zoomBox);
     addAction(fitAction);
     addAction(oneToOne);
-    zoomField->newZoomValue(cropPreview->zoom());
+    zoomField->newZoomValue(previewShown() ? previewPane->zoom() : cropPreview->zoom());
 }
 
 PreferencesDialog* AmplonDialog::createPreferencesDialog()

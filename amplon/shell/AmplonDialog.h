@@ -80,6 +80,7 @@ public:
     ZoomLineEdit* zoomField = nullptr;
     // The progressive preview beside the crop, when one is installed.
     std::unique_ptr<PreviewPane> previewPane;
+    class QTabWidget* previewTabs = nullptr;
 
 public slots:
     void onOK() override;

@@ -18,6 +18,13 @@ public:
     virtual QWidget* widget() = 0;
     virtual void parametersChanged() = 0;
     virtual void imageChanged() = 0;
+    // The view's zoom, for the window's zoom field: 1 is one pixel of the
+    // enlargement to one of the screen.
+    virtual double zoom() const = 0;
+    virtual void setZoom(double zoom) = 0;
+    virtual void zoomFit() = 0;
+    // Told every change of the view's zoom.
+    std::function<void(double)> zoomChanged;
 
     using Factory = std::function<std::unique_ptr<PreviewPane>(QWidget* parent)>;
     static Factory& factory();

@@ -12,6 +12,11 @@
 
 #include "AmplonDialog.h"
 #include "AmplonPreviewPane.h"
+#include "CropPreview.h"
+#include "ZoomLineEdit.h"
+
+#include <QTabWidget>
+#include <QTest>
 #include "GeneralFilter.h"
 #include "ParameterKeys.h"
 #include "Preview.h"
@@ -70,6 +75,17 @@ TEST(AmplonWindowPreview, SizeChangeShowsTheCoarseThenTheFullPreview)
     QPixmap* shown = pane->scene->renderer.displayPixmap(QPoint());
     ASSERT_TRUE(shown && !shown->isNull());
     EXPECT_TRUE(pane->scene->renderer.fullResTile.resultValid());
+
+    // The zoom field follows the view in sight and sets its zoom.
+    EXPECT_DOUBLE_EQ(dialog->zoomField->zoom, pane->view->zoom());
+    dialog->zoomField->setFocus();
+    dialog->zoomField->selectAll();
+    QTest::keyClicks(dialog->zoomField, QStringLiteral("50"));
+    QTest::keyClick(dialog->zoomField, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(pane->view->zoom(), 0.5);
+    dialog->previewTabs->setCurrentIndex(1);
+    EXPECT_DOUBLE_EQ(dialog->zoomField->zoom, dialog->cropPreview->zoom());
+    EXPECT_DOUBLE_EQ(pane->view->zoom(), 0.5);
     dialog.reset();
     PreviewPane::factory() = nullptr;
 }
