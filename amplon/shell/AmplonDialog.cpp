@@ -212,7 +212,18 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     sizeForm->addRow(tr("Unit:"), unitBox);
     sizeForm->addRow(tr("Width:"), widthBox);
     sizeForm->addRow(tr("Height:"), heightBox);
-    sizeForm->addRow(QString(), linkBox);
+    swapButton = new QPushButton(tr("Swap"), sizeGroup);
+    swapButton->setObjectName(QStringLiteral("swapButton"));
+    swapButton->setToolTip(tr("Exchange the image width and height (only without kept proportions)"));
+    resetButton = new QPushButton(tr("Reset"), sizeGroup);
+    resetButton->setObjectName(QStringLiteral("resetButton"));
+    resetButton->setToolTip(tr("Reset the image width and height to their original values"));
+    auto* linkRow = new QHBoxLayout;
+    linkRow->addWidget(linkBox);
+    linkRow->addStretch(1);
+    linkRow->addWidget(swapButton);
+    linkRow->addWidget(resetButton);
+    sizeForm->addRow(QString(), linkRow);
     resolutionPresets = new AmplonComboNoWheel(sizeGroup);
     resolutionPresets->setObjectName(QStringLiteral("resolutionPresets"));
     resolutionField = new SizeLineEdit(resolutionPresets);
@@ -356,6 +367,11 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     connect(widthBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &AmplonDialog::widthEdited);
     connect(heightBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &AmplonDialog::heightEdited);
     connect(linkBox, &QCheckBox::toggled, this, &AmplonDialog::showResult);
+    // With the proportions kept a swap would be undone at once.
+    connect(linkBox, &QCheckBox::toggled, swapButton, [this](bool linked) { swapButton->setEnabled(!linked); });
+    swapButton->setEnabled(!linkBox->isChecked());
+    connect(swapButton, &QPushButton::clicked, this, &AmplonDialog::swapSides);
+    connect(resetButton, &QPushButton::clicked, this, &AmplonDialog::resetSides);
     // Applied when the edit is done, not at every digit: "240" never passes
     // through 2 pixels per inch.
     connect(resolutionField, &QLineEdit::editingFinished, this, &AmplonDialog::resolutionEdited);
@@ -1000,6 +1016,35 @@ void AmplonDialog::sideEdited(bool width)
     }
     showResult();
 }
+void AmplonDialog::swapSides()
+{
+    double const w = widthBox->value(), h = heightBox->value();
+    updating = true;
+    widthBox->setValue(h);
+    heightBox->setValue(w);
+    updating = false;
+    fitCropToOutput();
+    showResult();
+    markModified();
+    AddStepToUndoStack();
+}
+
+void AmplonDialog::resetSides()
+{
+    // The kept part of the image at its own size, in the unit shown.
+    Vector2<int> const kept = keptSize();
+    if (kept.x <= 0 || kept.y <= 0)
+        return;
+    updating = true;
+    widthBox->setValue(ImageSize(SizeChoice::Pixels, 0, kept.x, kept.x, resolutionPerInch).ValueIn(shownUnit));
+    heightBox->setValue(ImageSize(SizeChoice::Pixels, 0, kept.y, kept.y, resolutionPerInch).ValueIn(shownUnit));
+    updating = false;
+    fitCropToOutput();
+    showResult();
+    markModified();
+    AddStepToUndoStack();
+}
+
 void AmplonDialog::showResult()
 {
     Vector2<int> const image = keptSize();

@@ -57,6 +57,8 @@ public:
     QDoubleSpinBox* widthBox;
     QDoubleSpinBox* heightBox;
     QCheckBox* linkBox;
+    QPushButton* swapButton;
+    QPushButton* resetButton;
     QLabel* resultLabel;
     // The output resolution: typed or picked from the presets, shown per
     // inch or per centimetre; it reaches the saved files.
@@ -128,6 +130,10 @@ private:
     // physical unit keeps its physical size, pixels and percent their
     // pixels.
     void resolutionEdited();
+    // Width and height exchanged, for the other orientation.
+    void swapSides();
+    // Width and height back to the kept part's own size.
+    void resetSides();
     void resolutionUnitChanged(int unit);
     void showResolution();
     void fillResolutionPresets();

@@ -773,3 +773,28 @@ TEST_F(StandaloneFlowTest, TheStripShowsEachPhotographsThumbnail)
     EXPECT_EQ(d.imageList->pendingCount(), 0);
     EXPECT_EQ(d.imageList->item(1)->toolTip(), red);
 }
+
+// Swap gives the other orientation once the proportions are free; Reset
+// brings back the photograph's own size, 100 % or its pixels.
+TEST_F(StandaloneFlowTest, SwapAndResetTheSides)
+{
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    // Stretched, so that no crop takes the typed proportions.
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetStretch), Qt::LeftButton);
+    EXPECT_FALSE(d.swapButton->isEnabled());
+    QTest::mouseClick(d.linkBox, Qt::LeftButton, {}, QPoint(8, d.linkBox->height() / 2));
+    ASSERT_FALSE(d.linkBox->isChecked());
+    ASSERT_TRUE(d.swapButton->isEnabled());
+    d.unitBox->setCurrentIndex(d.unitBox->findData(int(SizeChoice::Pixels)));
+    TypeInto(d.widthBox, "900");
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("900 x 400 pixels (from 300 x 200)"));
+    int const steps = d.undoSize();
+    QTest::mouseClick(d.swapButton, Qt::LeftButton);
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("400 x 900 pixels (from 300 x 200)"));
+    EXPECT_EQ(d.undoSize(), steps + 1);
+    QTest::mouseClick(d.resetButton, Qt::LeftButton);
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
+    QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("400 x 900 pixels (from 300 x 200)"));
+}
