@@ -58,9 +58,6 @@ FilterWindow::FilterWindow(QWidget* parent) : QMainWindow(parent, mainWindowFlag
     shortcut(QKeySequence(QStringLiteral("Ctrl+Z")), Qt::ApplicationShortcut, &FilterWindow::Undo);
     shortcut(QKeySequence(QStringLiteral("Ctrl+Y")), Qt::ApplicationShortcut, &FilterWindow::Redo);
     shortcut(QKeySequence(QStringLiteral("Ctrl+S")), Qt::WindowShortcut, &FilterWindow::SaveCurrentSettings);
-    shortcut(QKeySequence(QStringLiteral("Ctrl+Q")), Qt::WindowShortcut, &FilterWindow::onCancel);
-    shortcut(QKeySequence(QStringLiteral("Ctrl+/")), Qt::WindowShortcut, &FilterWindow::Help);
-    shortcut(QKeySequence(QStringLiteral("Ctrl+K")), Qt::WindowShortcut, &FilterWindow::ShowPreferences);
     shortcut(QKeySequence(QStringLiteral("Ctrl+L")), Qt::WindowShortcut, &FilterWindow::LoadLastSettings);
     shortcut(QKeySequence(QStringLiteral("Ctrl+R")), Qt::WindowShortcut, &FilterWindow::LoadNeutralSettings);
 
@@ -75,13 +72,23 @@ FilterWindow::FilterWindow(QWidget* parent) : QMainWindow(parent, mainWindowFlag
     helpButton->setPopupMode(QToolButton::InstantPopup);
     helpButton->setToolTip(tr("Configuration and help options"));
     helpMenu = new QMenu(tr("Help"), helpButton);
-    QAction* help = helpMenu->addAction(tr("Online Help..."), this, &FilterWindow::Help);
-    help->setShortcut(QKeySequence::HelpContents);
-    help->setShortcutContext(Qt::WindowShortcut);
-    addAction(help);
+    // The menu's entries carry the window's keys, so that the menu lists
+    // them: F1 and Ctrl+/ for help, Ctrl+K, Ctrl+Q.
+    auto entry = [this](QString const& text, QList<QKeySequence> const& keys, auto slot) {
+        QAction* action = helpMenu->addAction(text, this, slot);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        return action;
+    };
+    QList<QKeySequence> helpKeys = QKeySequence::keyBindings(QKeySequence::HelpContents);
+    helpKeys.append(QKeySequence(QStringLiteral("Ctrl+/")));
+    entry(tr("Online Help..."), helpKeys, &FilterWindow::Help);
     helpMenu->addSeparator();
-    helpMenu->addAction(tr("Preferences..."), this, &FilterWindow::ShowPreferences);
+    entry(tr("Preferences..."), {QKeySequence(QStringLiteral("Ctrl+K"))}, &FilterWindow::ShowPreferences);
     helpMenu->addAction(tr("About %1...").arg(ProductIdentity::productFamilyName()), this, &FilterWindow::showAboutBox);
+    helpMenu->addSeparator();
+    entry(tr("Cancel and Close"), {QKeySequence(QStringLiteral("Ctrl+Q"))}, &FilterWindow::onCancel);
     helpButton->setMenu(helpMenu);
     auto* spacer = new QWidget(toolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

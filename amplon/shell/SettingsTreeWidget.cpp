@@ -540,7 +540,8 @@ void SettingsTreeWidget::onSaveCurrentSetting()
     for (auto it = current.constBegin(); it != current.constEnd(); ++it)
         parameters.insert(it.key(), it.value());
     QString name = parameters.value(keys::SettingName).toString();
-    if (name == QLatin1String("Factory Default"))
+    // A setting without a name of its own is offered one to type over.
+    if (name.isEmpty() || name == QLatin1String("Factory Default"))
         name = tr("New Setting");
     QString category = parameters.value(keys::SettingCategory).toString();
     QString description = parameters.value(keys::SettingDescription).toString();

@@ -255,16 +255,20 @@ TEST_F(SettingsListsTest, SaveWritesTheFileAndAsksBeforeReplacing)
 // The proposal over the built-in default is "New Setting".
 TEST_F(SettingsListsTest, SavingTheFactoryDefaultProposesNewSetting)
 {
-    general->parameters.insert(keys::SettingName, "Factory Default");
-    QString proposed;
-    WhenModalOpens([&](QWidget* modal) {
-        auto* d = qobject_cast<EditSettingsDlg*>(modal);
-        proposed = d->nameEdit->text();
-        QTest::mouseClick(d->cancelButton, Qt::LeftButton);
-    });
-    custom->onSaveCurrentSetting();
-    EXPECT_EQ(proposed, "New Setting");
-    EXPECT_EQ(QDir(userFolder).entryList(QDir::Files).size(), 2);
+    // The neutral setting, or one without any name, as a first run has it.
+    for (char const* name : {"Factory Default", ""})
+    {
+        general->parameters.insert(keys::SettingName, QString::fromLatin1(name));
+        QString proposed;
+        WhenModalOpens([&](QWidget* modal) {
+            auto* d = qobject_cast<EditSettingsDlg*>(modal);
+            proposed = d->nameEdit->text();
+            QTest::mouseClick(d->cancelButton, Qt::LeftButton);
+        });
+        custom->onSaveCurrentSetting();
+        EXPECT_EQ(proposed, "New Setting") << name;
+        EXPECT_EQ(QDir(userFolder).entryList(QDir::Files).size(), 2);
+    }
 }
 
 // A write that fails (a folder stands where the file goes, which holds even

@@ -400,7 +400,12 @@ TEST_F(StandaloneFlowTest, AboutBoxFromTheHelpMenuAndCtrlQCancels)
     QStringList entries;
     for (QAction* a : d.helpMenu->actions())
         entries << a->text();
-    EXPECT_EQ(entries, (QStringList{"Online Help...", "", "Preferences...", "About Amplon..."}));
+    EXPECT_EQ(entries, (QStringList{"Online Help...", "", "Preferences...", "About Amplon...", "", "Cancel and Close"}));
+    // Each entry lists its keys.
+    EXPECT_EQ(d.helpMenu->actions().at(0)->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::Key_F1), QKeySequence(QStringLiteral("Ctrl+/"))}));
+    EXPECT_EQ(d.helpMenu->actions().at(2)->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
+    EXPECT_EQ(d.helpMenu->actions().at(5)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
     bool closedByLeft = false, openAfterRight = false;
     QString qtVersion;
     WhenModalOpens([&](QWidget* modal) {
@@ -412,7 +417,7 @@ TEST_F(StandaloneFlowTest, AboutBoxFromTheHelpMenuAndCtrlQCancels)
         QTest::mouseClick(static_cast<AboutBox*>(box)->legalNotice, Qt::LeftButton);
         closedByLeft = !box->isVisible();
     });
-    d.helpMenu->actions().last()->trigger();
+    d.helpMenu->actions().at(3)->trigger();
     EXPECT_TRUE(openAfterRight);
     EXPECT_TRUE(closedByLeft);
     EXPECT_EQ(qtVersion, QStringLiteral("Qt Version: <b>%1</b>").arg(qVersion()));
