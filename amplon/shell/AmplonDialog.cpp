@@ -770,10 +770,7 @@ void AmplonDialog::resolutionEdited()
     // its pixels follow the resolution; pixels and percent keep theirs.
     resolutionPerInch = perInch;
     showResolution();
-    fitCropToOutput();
-    showResult();
-    markModified();
-    AddStepToUndoStack();
+    sizeEdited();
 }
 
 void AmplonDialog::showSharpeningFrom(ParameterMap const& parameters)
@@ -1016,6 +1013,14 @@ void AmplonDialog::sideEdited(bool width)
     }
     showResult();
 }
+void AmplonDialog::sizeEdited()
+{
+    fitCropToOutput();
+    showResult();
+    markModified();
+    AddStepToUndoStack();
+}
+
 void AmplonDialog::swapSides()
 {
     double const w = widthBox->value(), h = heightBox->value();
@@ -1023,10 +1028,7 @@ void AmplonDialog::swapSides()
     widthBox->setValue(h);
     heightBox->setValue(w);
     updating = false;
-    fitCropToOutput();
-    showResult();
-    markModified();
-    AddStepToUndoStack();
+    sizeEdited();
 }
 
 void AmplonDialog::resetSides()
@@ -1039,10 +1041,7 @@ void AmplonDialog::resetSides()
     widthBox->setValue(ImageSize(SizeChoice::Pixels, 0, kept.x, kept.x, resolutionPerInch).ValueIn(shownUnit));
     heightBox->setValue(ImageSize(SizeChoice::Pixels, 0, kept.y, kept.y, resolutionPerInch).ValueIn(shownUnit));
     updating = false;
-    fitCropToOutput();
-    showResult();
-    markModified();
-    AddStepToUndoStack();
+    sizeEdited();
 }
 
 void AmplonDialog::showResult()

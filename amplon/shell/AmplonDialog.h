@@ -130,6 +130,9 @@ private:
     // physical unit keeps its physical size, pixels and percent their
     // pixels.
     void resolutionEdited();
+    // A finished change of the size: the crop, the result, the title and
+    // one undo step follow it.
+    void sizeEdited();
     // Width and height exchanged, for the other orientation.
     void swapSides();
     // Width and height back to the kept part's own size.

@@ -58,6 +58,17 @@ Outcome RunProgram(QStringList const& arguments, QString const& home)
     return {program.exitCode(), QString::fromLocal8Bit(program.readAllStandardError())};
 }
 
+// Starts amplon3 with arguments on the X server, its home at home.
+::testing::AssertionResult StartUnder(XvfbServer& server, QProcess& program, QString const& home,
+                                      QStringList const& arguments)
+{
+    program.setProcessEnvironment(ProgramEnvironment(home, "xcb", QString::fromStdString(server.display())));
+    program.start(AMPLON3_PROGRAM, arguments);
+    if (!program.waitForStarted())
+        return ::testing::AssertionFailure() << "amplon3 did not start";
+    return ::testing::AssertionSuccess();
+}
+
 // Waits for the program's window on the display and gives it the keyboard;
 // tool is left set up for further xdotool commands there.
 ::testing::AssertionResult FocusProgramWindow(QProcess& tool, QProcess& program, std::string const& display)
@@ -118,9 +129,7 @@ TEST(AmplonProgram, OpenEnlargeTwiceAndSaveUnderARealXServer)
     QString const photo = home.filePath("photo.jpg");
     RunTool("convert", {"-size", "320x240", "plasma:", photo});
     QProcess program;
-    program.setProcessEnvironment(ProgramEnvironment(home.path(), "xcb", QString::fromStdString(server.display())));
-    program.start(AMPLON3_PROGRAM, {photo});
-    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
 
     QProcess tool;
     ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
@@ -162,9 +171,7 @@ TEST(AmplonProgram, TwoPhotosAndASettingsFileUnderARealXServer)
                    .toUtf8());
     file.close();
     QProcess program;
-    program.setProcessEnvironment(ProgramEnvironment(home.path(), "xcb", QString::fromStdString(server.display())));
-    program.start(AMPLON3_PROGRAM, {"-s:" + setting, first, second});
-    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(StartUnder(server, program, home.path(), {"-s:" + setting, first, second}));
 
     QProcess tool;
     ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
@@ -203,13 +210,10 @@ TEST(AmplonProgram, ASavedSettingComesBackAfterARestartAndRendersItsSize)
     RunTool("convert", {"-size", "320x240", "plasma:", photo});
     {
         QProcess program;
-        program.setProcessEnvironment(ProgramEnvironment(home.path(), "xcb", QString::fromStdString(server.display())));
-        program.start(AMPLON3_PROGRAM, {photo});
-        ASSERT_TRUE(program.waitForStarted());
+        ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
         QProcess tool;
         ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
-        // Tab twice reaches the width (percent); the device type is Alt+D,
-        // two steps down is "Inkjet Matte Paper".
+        // Tab twice reaches the width (percent); the device type is Alt+D.
         ASSERT_TRUE(Xdo(tool, {"key", "Tab", "Tab", "ctrl+a"}));
         ASSERT_TRUE(Xdo(tool, {"type", "300"}));
         ASSERT_TRUE(Xdo(tool, {"key", "Tab", "alt+d"}));
@@ -240,9 +244,7 @@ TEST(AmplonProgram, ASavedSettingComesBackAfterARestartAndRendersItsSize)
 
     {
         QProcess program;
-        program.setProcessEnvironment(ProgramEnvironment(home.path(), "xcb", QString::fromStdString(server.display())));
-        program.start(AMPLON3_PROGRAM, {photo});
-        ASSERT_TRUE(program.waitForStarted());
+        ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
         QProcess tool;
         ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
         // Alt+Y reaches the user's list; Return picks its one setting, and
