@@ -519,6 +519,13 @@ void AmplonDialog::imageReady(ImageID id, bool loaded)
     if (!loaded)
     {
         updateImagesFromHost();
+        // Nothing left to enlarge: say so before the program ends.
+        if (IHostAdapter* adapter = Adapter(); adapter && adapter->imageIDs().isEmpty())
+        {
+            ShellMessages::warning(this, tr("None of the images could be read, so there is nothing to enlarge. "
+                                            "Amplon 3 closes."));
+            onCancel();
+        }
         return;
     }
     showImage(id);

@@ -803,3 +803,23 @@ TEST_F(StandaloneFlowTest, SwapAndResetTheSides)
     QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(d.resultLabel->text(), QStringLiteral("400 x 900 pixels (from 300 x 200)"));
 }
+
+// A run on one file that does not read says why, then that nothing is left,
+// and closes as a cancel: nothing is written.
+TEST_F(StandaloneFlowTest, AnOnlyImageThatDoesNotReadIsExplainedBeforeTheEnd)
+{
+    QString const broken = dir.filePath("broken.jpg");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    StandaloneRun run({broken});
+    ASSERT_TRUE(UiWait([&] { return run.closed; }, 10000));
+    EXPECT_TRUE(run.dialog->cancelled());
+    ASSERT_EQ(messages.size(), 2) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[0].startsWith("Unable to load '" + broken + "'"));
+    EXPECT_TRUE(messages[1].startsWith("None of the images could be read"));
+    EXPECT_FALSE(run.rendered);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2); // the photo and the broken file
+}
