@@ -67,6 +67,24 @@ void AmplonPreviewPane::zoomFit()
     view->ZoomFit();
 }
 
+void AmplonPreviewPane::chooseTool(Tool tool)
+{
+    if (tool == HandTool)
+        view->useHandDrag();
+    else if (tool == ZoomTool)
+        view->useZoomTool();
+    else
+        view->useInPreviewTool();
+}
+
+void AmplonPreviewPane::lendHand(bool held)
+{
+    if (held)
+        view->spacePressed();
+    else
+        view->spaceReleased();
+}
+
 void AmplonPreviewPane::install()
 {
     PreviewPane::factory() = [](QWidget* parent) -> std::unique_ptr<PreviewPane> {

@@ -29,6 +29,8 @@ public:
     double zoom() const override;
     void setZoom(double zoom) override;
     void zoomFit() override;
+    void chooseTool(Tool tool) override;
+    void lendHand(bool held) override;
 
     // Makes every enlargement window show this preview.
     static void install();

@@ -856,6 +856,21 @@ void AmplonDialog::addZoomControls()
     zoomField->newZoomValue(previewShown() ? previewPane->zoom() : cropPreview->zoom());
 }
 
+void AmplonDialog::toolKey(int key)
+{
+    if (!previewPane)
+        return;
+    previewPane->chooseTool(key == Qt::Key_H   ? PreviewPane::HandTool
+                            : key == Qt::Key_Z ? PreviewPane::ZoomTool
+                                               : PreviewPane::InPreviewTool);
+}
+
+void AmplonDialog::spaceHeld(bool held)
+{
+    if (previewPane)
+        previewPane->lendHand(held);
+}
+
 PreferencesDialog* AmplonDialog::createPreferencesDialog()
 {
     auto* dialog = new AmplonPreferencesDialog(this);

@@ -100,6 +100,8 @@ public slots:
 
 protected:
     PreferencesDialog* createPreferencesDialog() override;
+    void toolKey(int key) override;
+    void spaceHeld(bool held) override;
     SettingsTreeWidget* factorySettingsList() const override { return factorySettings; }
     // The enlargement's three columns need more than the base's.
     QSize defaultSize() const override { return QSize(1100, 640); }

@@ -1,5 +1,7 @@
 #include "FilterWindow.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,6 +30,7 @@
 #include "ParameterKeys.h"
 #include "SettingsFile.h"
 #include "SettingsTreeWidget.h"
+#include "SizeLineEdit.h"
 #include "IHostAdapter.h"
 #include "ProductIdentity.h"
 
@@ -351,6 +354,34 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
                 else
                     moveToNextSetting();
             }
+            return true;
+        }
+    }
+    // The tool letters and Space, where nothing takes them as typing or a
+    // press.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && isActiveWindow() &&
+        watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)
+    {
+        auto* key = static_cast<QKeyEvent*>(event);
+        QWidget const* focus = QApplication::focusWidget();
+        auto typedInto = [](QObject const* o) {
+            return qobject_cast<QLineEdit const*>(o) || qobject_cast<QTextEdit const*>(o) ||
+                   qobject_cast<QComboBox const*>(o) || qobject_cast<QAbstractSpinBox const*>(o);
+        };
+        bool const plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        bool const free = plain && !key->isAutoRepeat() && !typedInto(focus) && watched == focus;
+        bool const letter = key->key() == Qt::Key_A || key->key() == Qt::Key_H || key->key() == Qt::Key_Z;
+        // A size field hands the letters on to the widgets around it.
+        bool const handedOn = plain && SizeLineEdit::handingOn();
+        if ((free || handedOn) && letter && event->type() == QEvent::KeyPress)
+        {
+            toolKey(key->key());
+            return true;
+        }
+        if (free && key->key() == Qt::Key_Space && !qobject_cast<QAbstractButton const*>(focus) &&
+            !qobject_cast<QAbstractItemView const*>(focus))
+        {
+            spaceHeld(event->type() == QEvent::KeyPress);
             return true;
         }
     }

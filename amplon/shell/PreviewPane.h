@@ -23,6 +23,16 @@ public:
     virtual double zoom() const = 0;
     virtual void setZoom(double zoom) = 0;
     virtual void zoomFit() = 0;
+    // The view's tools, chosen by the window's letters A, H and Z; Space
+    // lends the hand while it is held.
+    enum Tool
+    {
+        InPreviewTool,
+        HandTool,
+        ZoomTool,
+    };
+    virtual void chooseTool(Tool tool) = 0;
+    virtual void lendHand(bool held) = 0;
     // Told every change of the view's zoom.
     std::function<void(double)> zoomChanged;
 

@@ -5,6 +5,17 @@
 
 namespace amplon {
 
+namespace {
+
+bool handing = false;
+
+} // namespace
+
+bool SizeLineEdit::handingOn()
+{
+    return handing;
+}
+
 SizeLineEdit::SizeLineEdit(QWidget* parent) : QLineEdit(parent)
 {
     for (int key : {Qt::Key_Backspace, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Delete, Qt::Key_Down,
@@ -21,7 +32,11 @@ void SizeLineEdit::keyPressEvent(QKeyEvent* event)
     {
         QWidget* around = parentWidget() ? parentWidget()->parentWidget() : nullptr;
         if (around)
+        {
+            handing = true;
             QCoreApplication::sendEvent(around, event);
+            handing = false;
+        }
         event->accept();
         return;
     }

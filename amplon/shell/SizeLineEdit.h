@@ -15,6 +15,8 @@ class SizeLineEdit : public QLineEdit
 
 public:
     explicit SizeLineEdit(QWidget* parent = nullptr);
+    // A key is being handed on to the widgets around a field.
+    static bool handingOn();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -13,10 +13,10 @@
 #include "AmplonDialog.h"
 #include "AmplonPreviewPane.h"
 #include "CropPreview.h"
+#include "SizeLineEdit.h"
 #include "ZoomLineEdit.h"
 
-#include <QTabWidget>
-#include <QTest>
+#include <QApplication>
 #include "GeneralFilter.h"
 #include "ParameterKeys.h"
 #include "Preview.h"
@@ -86,6 +86,50 @@ TEST(AmplonWindowPreview, SizeChangeShowsTheCoarseThenTheFullPreview)
     dialog->previewTabs->setCurrentIndex(1);
     EXPECT_DOUBLE_EQ(dialog->zoomField->zoom, dialog->cropPreview->zoom());
     EXPECT_DOUBLE_EQ(pane->view->zoom(), 0.5);
+    dialog.reset();
+    PreviewPane::factory() = nullptr;
+}
+
+// H, Z and A outside fields choose the preview's tools, and Space lends the
+// hand while it is held; typed into a field the letters stay text.
+TEST(AmplonWindowPreview, ToolLettersAndSpaceReachThePreview)
+{
+    QTemporaryDir folder;
+    QString const photo = folder.filePath(QStringLiteral("photo.jpg"));
+    QImage image(400, 300, QImage::Format_RGB888);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(photo, "JPEG", 90));
+    AmplonPreviewPane::install();
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+    adapter.addFiles({photo});
+    auto dialog = std::make_unique<AmplonDialog>();
+    auto* pane = static_cast<AmplonPreviewPane*>(dialog->previewPane.get());
+    dialog->prepareToShow();
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    ASSERT_TRUE(waitFor([&] { return !dialog->isLoadingImage(); }, 30000));
+    pane->view->setFocus();
+    QTest::keyClick(pane->view, Qt::Key_H);
+    EXPECT_EQ(pane->view->chosenTool(), PreviewView::HandTool);
+    QTest::keyClick(pane->view, Qt::Key_Z);
+    EXPECT_EQ(pane->view->chosenTool(), PreviewView::ZoomInTool);
+    QTest::keyPress(pane->view, Qt::Key_Space);
+    EXPECT_EQ(pane->view->currentTool(), PreviewView::HandTool);
+    QTest::keyRelease(pane->view, Qt::Key_Space);
+    EXPECT_EQ(pane->view->currentTool(), PreviewView::ZoomInTool);
+    // The resolution field drops the letter and hands it on.
+    dialog->resolutionField->setFocus();
+    QTest::keyClick(dialog->resolutionField, Qt::Key_H);
+    EXPECT_EQ(pane->view->chosenTool(), PreviewView::HandTool);
+    EXPECT_FALSE(dialog->resolutionField->text().contains('h'));
+    // A spin box takes letters as typing: no tool.
+    QTest::keyClick(dialog->widthBox, Qt::Key_A);
+    EXPECT_EQ(pane->view->chosenTool(), PreviewView::HandTool);
+    pane->view->setFocus();
+    QTest::keyClick(pane->view, Qt::Key_A);
+    EXPECT_EQ(pane->view->chosenTool(), PreviewView::InPreviewTool);
     dialog.reset();
     PreviewPane::factory() = nullptr;
 }
