@@ -1081,7 +1081,7 @@ void AmplonDialog::showResult()
         general->parameters = parametersForImage();
     report->UpdateWidthFromUI(out.x, image.x);
     report->UpdateHeightFromUI(out.y, image.y);
-    report->update();
+    report->scheduleRefresh();
     if (previewPane)
         previewPane->parametersChanged();
 }
