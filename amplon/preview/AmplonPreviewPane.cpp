@@ -3,6 +3,7 @@
 #include "GeneralFilter.h"
 #include "Preview.h"
 #include "PreviewView.h"
+#include "ThumbnailWidget.h"
 
 namespace amplon {
 
@@ -25,6 +26,10 @@ AmplonPreviewPane::AmplonPreviewPane(QWidget* parent)
             zoomChanged(this->view->zoom());
     });
     connect(scene, &Preview::forcePipelineRerun, this, [this] { parametersChanged(); });
+    navigator = new ThumbnailWidget(adapter);
+    navigator->setParent(parent);
+    connect(scene, &Preview::CurrentRectangleChanged, navigator, &ThumbnailWidget::setCurrentRectangle);
+    connect(navigator, &ThumbnailWidget::viewRecentered, view, &PreviewView::recenterView);
 }
 
 AmplonPreviewPane::~AmplonPreviewPane()
@@ -39,6 +44,11 @@ QWidget* AmplonPreviewPane::widget()
     return view;
 }
 
+QWidget* AmplonPreviewPane::navigatorWidget()
+{
+    return navigator;
+}
+
 void AmplonPreviewPane::parametersChanged()
 {
     step1.start();
@@ -49,6 +59,7 @@ void AmplonPreviewPane::imageChanged()
 {
     scene->waitForRenderingToStop();
     view->resetView();
+    navigator->NewImage();
     parametersChanged();
 }
 

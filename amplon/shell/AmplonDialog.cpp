@@ -48,6 +48,7 @@
 #include "Image.h"
 #include "ParameterKeys.h"
 #include "PasteToImage.h"
+#include "RgbPicture.h"
 #include "ParameterReaders.h"
 #include "SettingsTreeWidget.h"
 #include "ShellMessages.h"
@@ -132,6 +133,8 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     settingsPane->addWidget(userLabel);
     settingsPane->addWidget(userSettings, 1);
     settingsPane->addWidget(saveSettingButton);
+    // Set below the lists once the preview pane is made.
+    QVBoxLayout* navigatorPlace = settingsPane;
     columns->addLayout(settingsPane, 2);
     cropPreview = new CropPreview(central);
     cropPreview->setObjectName(QStringLiteral("cropPreview"));
@@ -146,6 +149,8 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         views->addTab(cropPreview, tr("Crop"));
         columns->addWidget(views, 4);
         connect(this, &FilterWindow::StepAdded, this, [this] { previewPane->parametersChanged(); });
+        if (QWidget* navigator = previewPane->navigatorWidget())
+            navigatorPlace->addWidget(navigator);
     }
     else
         columns->addWidget(cropPreview, 4);
@@ -593,20 +598,7 @@ void AmplonDialog::showPreviewOfCurrentImage()
         cropPreview->setImage(QImage());
         return;
     }
-    QImage picture(size.x, size.y, QImage::Format_RGB888);
-    int const first = organization.ColorStart();
-    bool const grey = organization.colorChannels < 3;
-    for (int y = 0; y < size.y; ++y)
-    {
-        unsigned char const* p = pixels.PixelAt(0, y);
-        uchar* out = picture.scanLine(y);
-        for (int x = 0; x < size.x; ++x, p += pixels.pixelStep, out += 3)
-        {
-            out[0] = p[first];
-            out[1] = grey ? p[first] : p[first + 1];
-            out[2] = grey ? p[first] : p[first + 2];
-        }
-    }
+    QImage const picture = RgbPicture(pixels, organization);
     // The centre of interest is measured once per image and kept with it.
     if (parameterAsDouble(general->parameters, keys::SmartCropCenterX) < -1e-6 ||
         parameterAsDouble(general->parameters, keys::SmartCropCenterY) < -1e-6)

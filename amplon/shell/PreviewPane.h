@@ -16,6 +16,8 @@ class PreviewPane
 public:
     virtual ~PreviewPane() = default;
     virtual QWidget* widget() = 0;
+    // The navigator over the whole image, when the pane has one.
+    virtual QWidget* navigatorWidget() { return nullptr; }
     virtual void parametersChanged() = 0;
     virtual void imageChanged() = 0;
     // The view's zoom, for the window's zoom field: 1 is one pixel of the

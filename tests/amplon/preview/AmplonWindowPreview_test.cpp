@@ -22,6 +22,7 @@
 #include "Preview.h"
 #include "PreviewView.h"
 #include "StandaloneHostAdapter.h"
+#include "ThumbnailWidget.h"
 #include "WaitFor.h"
 
 using namespace amplon;
@@ -130,6 +131,56 @@ TEST(AmplonWindowPreview, ToolLettersAndSpaceReachThePreview)
     pane->view->setFocus();
     QTest::keyClick(pane->view, Qt::Key_A);
     EXPECT_EQ(pane->view->chosenTool(), PreviewView::InPreviewTool);
+    dialog.reset();
+    PreviewPane::factory() = nullptr;
+}
+
+// The navigator shows the whole photograph reduced, centred, never
+// enlarged; the red box follows the preview's visible part, and a press
+// re-centres the preview where it lands.
+TEST(AmplonWindowPreview, TheNavigatorShowsTheWholeImageAndRecentresThePreview)
+{
+    QTemporaryDir folder;
+    QString const photo = folder.filePath(QStringLiteral("photo.jpg"));
+    QImage image(1200, 600, QImage::Format_RGB888);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(photo, "JPEG", 95));
+    AmplonPreviewPane::install();
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+    adapter.addFiles({photo});
+    auto dialog = std::make_unique<AmplonDialog>();
+    auto* pane = static_cast<AmplonPreviewPane*>(dialog->previewPane.get());
+    dialog->prepareToShow();
+    dialog->show();
+    ASSERT_TRUE(waitFor([&] { return !dialog->isLoadingImage() && pane->navigator->hasImage(); }, 30000));
+    ThumbnailWidget& nav = *pane->navigator;
+    QRect const placed = nav.placedThumbnail();
+    int const aw = nav.contentsRect().width() - 1, ah = nav.contentsRect().height() - 1;
+    // 1200 x 600 into the area: the width binds; centred.
+    EXPECT_EQ(placed.width(), std::min(aw, int(1200 / std::max(1200.0 / aw, 600.0 / ah))));
+    EXPECT_EQ(placed.left(), (aw - placed.width()) / 2);
+    EXPECT_EQ(placed.top(), (ah - placed.height()) / 2);
+    QImage const grab = nav.grab().toImage();
+    QColor const middle = grab.pixelColor(nav.contentsRect().center());
+    EXPECT_GT(middle.blue(), 200);
+    EXPECT_LT(middle.red(), 60);
+
+    // A quarter of the image visible: the box is a quarter of the thumbnail.
+    nav.setCurrentRectangle(QRectF(0, 0, 600, 300));
+    EXPECT_NEAR(nav.boxRectangle().width(), placed.width() / 2.0, 1e-9);
+    EXPECT_NEAR(nav.boxRectangle().height(), placed.height() / 2.0, 1e-9);
+
+    QSignalSpy recentred(&nav, &ThumbnailWidget::viewRecentered);
+    QPoint const at = nav.contentsRect().topLeft() + QPoint(placed.left() + placed.width() / 4, placed.center().y());
+    QTest::mousePress(&nav, Qt::LeftButton, {}, at);
+    ASSERT_EQ(recentred.count(), 1);
+    EXPECT_NEAR(recentred.at(0).at(0).toDouble(), 0.25, 0.02);
+    EXPECT_NEAR(recentred.at(0).at(1).toDouble(), 0.5, 0.02);
+    QTest::mouseRelease(&nav, Qt::LeftButton, {}, at);
+    // A right press says nothing.
+    QTest::mousePress(&nav, Qt::RightButton, {}, at);
+    EXPECT_EQ(recentred.count(), 1);
     dialog.reset();
     PreviewPane::factory() = nullptr;
 }
