@@ -947,10 +947,8 @@ void AmplonDialog::unitChanged()
     if (image.x > 0 && image.y > 0)
     {
         Vector2<int> const out = before.For(image);
-        updating = true;
-        widthBox->setValue(ImageSize(SizeChoice::Pixels, 0, image.x, out.x, resolutionPerInch).ValueIn(shownUnit));
-        heightBox->setValue(ImageSize(SizeChoice::Pixels, 0, image.y, out.y, resolutionPerInch).ValueIn(shownUnit));
-        updating = false;
+        setSides(ImageSize(SizeChoice::Pixels, 0, image.x, out.x, resolutionPerInch).ValueIn(shownUnit),
+                 ImageSize(SizeChoice::Pixels, 0, image.y, out.y, resolutionPerInch).ValueIn(shownUnit));
     }
     showResult();
 }
@@ -1027,6 +1025,14 @@ void AmplonDialog::sideEdited(bool width)
     }
     showResult();
 }
+void AmplonDialog::setSides(double width, double height)
+{
+    updating = true;
+    widthBox->setValue(width);
+    heightBox->setValue(height);
+    updating = false;
+}
+
 void AmplonDialog::sizeEdited()
 {
     fitCropToOutput();
@@ -1037,11 +1043,7 @@ void AmplonDialog::sizeEdited()
 
 void AmplonDialog::swapSides()
 {
-    double const w = widthBox->value(), h = heightBox->value();
-    updating = true;
-    widthBox->setValue(h);
-    heightBox->setValue(w);
-    updating = false;
+    setSides(heightBox->value(), widthBox->value());
     sizeEdited();
 }
 
@@ -1051,10 +1053,8 @@ void AmplonDialog::resetSides()
     Vector2<int> const kept = keptSize();
     if (kept.x <= 0 || kept.y <= 0)
         return;
-    updating = true;
-    widthBox->setValue(ImageSize(SizeChoice::Pixels, 0, kept.x, kept.x, resolutionPerInch).ValueIn(shownUnit));
-    heightBox->setValue(ImageSize(SizeChoice::Pixels, 0, kept.y, kept.y, resolutionPerInch).ValueIn(shownUnit));
-    updating = false;
+    setSides(ImageSize(SizeChoice::Pixels, 0, kept.x, kept.x, resolutionPerInch).ValueIn(shownUnit),
+             ImageSize(SizeChoice::Pixels, 0, kept.y, kept.y, resolutionPerInch).ValueIn(shownUnit));
     sizeEdited();
 }
 

@@ -135,6 +135,8 @@ private:
     // A finished change of the size: the crop, the result, the title and
     // one undo step follow it.
     void sizeEdited();
+    // Both fields shown without either counting as typed.
+    void setSides(double width, double height);
     // Width and height exchanged, for the other orientation.
     void swapSides();
     // Width and height back to the kept part's own size.

@@ -91,23 +91,49 @@ TEST(AmplonWindowPreview, SizeChangeShowsTheCoarseThenTheFullPreview)
     PreviewPane::factory() = nullptr;
 }
 
+namespace {
+
+// The enlargement window with the progressive preview on one photograph of
+// one colour, shown and its image read.
+struct PreviewWindow
+{
+    PreviewWindow(QSize size, QColor colour)
+    {
+        QImage image(size, QImage::Format_RGB888);
+        image.fill(colour);
+        photo = folder.filePath(QStringLiteral("photo.jpg"));
+        image.save(photo, "JPEG", 95);
+        AmplonPreviewPane::install();
+        general.reset(createGeneralFilter(&adapter));
+        adapter.addFiles({photo});
+        dialog = std::make_unique<AmplonDialog>();
+        pane = static_cast<AmplonPreviewPane*>(dialog->previewPane.get());
+        dialog->prepareToShow();
+        dialog->show();
+    }
+    ~PreviewWindow()
+    {
+        dialog.reset();
+        PreviewPane::factory() = nullptr;
+    }
+
+    QTemporaryDir folder;
+    QString photo;
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> general;
+    std::unique_ptr<AmplonDialog> dialog;
+    AmplonPreviewPane* pane = nullptr;
+};
+
+} // namespace
+
 // H, Z and A outside fields choose the preview's tools, and Space lends the
 // hand while it is held; typed into a field the letters stay text.
 TEST(AmplonWindowPreview, ToolLettersAndSpaceReachThePreview)
 {
-    QTemporaryDir folder;
-    QString const photo = folder.filePath(QStringLiteral("photo.jpg"));
-    QImage image(400, 300, QImage::Format_RGB888);
-    image.fill(Qt::darkGreen);
-    ASSERT_TRUE(image.save(photo, "JPEG", 90));
-    AmplonPreviewPane::install();
-    StandaloneHostAdapter adapter;
-    std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
-    adapter.addFiles({photo});
-    auto dialog = std::make_unique<AmplonDialog>();
-    auto* pane = static_cast<AmplonPreviewPane*>(dialog->previewPane.get());
-    dialog->prepareToShow();
-    dialog->show();
+    PreviewWindow window(QSize(400, 300), Qt::darkGreen);
+    auto& dialog = window.dialog;
+    AmplonPreviewPane* pane = window.pane;
     QApplication::setActiveWindow(dialog.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     ASSERT_TRUE(waitFor([&] { return !dialog->isLoadingImage(); }, 30000));
@@ -131,8 +157,6 @@ TEST(AmplonWindowPreview, ToolLettersAndSpaceReachThePreview)
     pane->view->setFocus();
     QTest::keyClick(pane->view, Qt::Key_A);
     EXPECT_EQ(pane->view->chosenTool(), PreviewView::InPreviewTool);
-    dialog.reset();
-    PreviewPane::factory() = nullptr;
 }
 
 // The navigator shows the whole photograph reduced, centred, never
@@ -140,19 +164,9 @@ TEST(AmplonWindowPreview, ToolLettersAndSpaceReachThePreview)
 // re-centres the preview where it lands.
 TEST(AmplonWindowPreview, TheNavigatorShowsTheWholeImageAndRecentresThePreview)
 {
-    QTemporaryDir folder;
-    QString const photo = folder.filePath(QStringLiteral("photo.jpg"));
-    QImage image(1200, 600, QImage::Format_RGB888);
-    image.fill(Qt::blue);
-    ASSERT_TRUE(image.save(photo, "JPEG", 95));
-    AmplonPreviewPane::install();
-    StandaloneHostAdapter adapter;
-    std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
-    adapter.addFiles({photo});
-    auto dialog = std::make_unique<AmplonDialog>();
-    auto* pane = static_cast<AmplonPreviewPane*>(dialog->previewPane.get());
-    dialog->prepareToShow();
-    dialog->show();
+    PreviewWindow window(QSize(1200, 600), Qt::blue);
+    auto& dialog = window.dialog;
+    AmplonPreviewPane* pane = window.pane;
     ASSERT_TRUE(waitFor([&] { return !dialog->isLoadingImage() && pane->navigator->hasImage(); }, 30000));
     ThumbnailWidget& nav = *pane->navigator;
     QRect const placed = nav.placedThumbnail();
@@ -181,6 +195,4 @@ TEST(AmplonWindowPreview, TheNavigatorShowsTheWholeImageAndRecentresThePreview)
     // A right press says nothing.
     QTest::mousePress(&nav, Qt::RightButton, {}, at);
     EXPECT_EQ(recentred.count(), 1);
-    dialog.reset();
-    PreviewPane::factory() = nullptr;
 }
