@@ -1,9 +1,11 @@
 // Amplon 3's window: drawn with 200 of the user's settings (goal: under 1 s
 // warm), the next setting loaded from the list (goal: under 50 ms of GUI
-// thread), and the smart-crop analysis at 1024 pixels of a 24-megapixel
-// image (goal: under 20 ms). Beside each, in the same run, its floor: a
-// plain tree of 200 entries, one read of a settings file, and the 1024
-// pixel reduction the analysis reads.
+// thread), the smart-crop analysis at 1024 pixels of a 24-megapixel image
+// (goal: under 20 ms), and the GUI thread's waits while the strip's 50
+// thumbnails are made (goal: p95 at most 16 ms). Beside each, in the same
+// run, its floor: a plain tree of 200 entries, one read of a settings file,
+// the 1024 pixel reduction the analysis reads, and the same 50 reads on the
+// pool under a bare event loop.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,11 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QFile>
+#include <QImageReader>
+#include <QTimer>
+#include <QtConcurrent>
+
 
 #include <memory>
 #include <random>
@@ -131,6 +138,112 @@ void ReadOneSettingsFile(benchmark::State& state)
     }
 }
 
+// 50 photographs of 12 megapixels, one file copied.
+QStringList const& FiftyPhotos()
+{
+    static QStringList const files = [] {
+        QStringList paths;
+        QImage image(4000, 3000, QImage::Format_RGB888);
+        for (int y = 0; y < image.height(); ++y)
+        {
+            uchar* p = image.scanLine(y);
+            for (int x = 0; x < image.width(); ++x, p += 3)
+            {
+                p[0] = uchar(x / 16);
+                p[1] = uchar(y / 12);
+                p[2] = ((x / 100) ^ (y / 100)) & 1 ? 220 : 30;
+            }
+        }
+        QString const first = Home().filePath("photo-00.jpg");
+        image.save(first, "JPEG", 90);
+        paths.append(first);
+        for (int i = 1; i < 50; ++i)
+        {
+            QString const path = Home().filePath(QStringLiteral("photo-%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+            QFile::copy(first, path);
+            paths.append(path);
+        }
+        return paths;
+    }();
+    return files;
+}
+
+// The GUI thread's waits between 1 ms ticks while work runs, as p95 and
+// max.
+template <typename Busy>
+void TickGaps(benchmark::State& state, Busy busy)
+{
+    std::vector<double> gaps;
+    QElapsedTimer clock;
+    QTimer ticks;
+    double last = 0.0;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        double const now = elapsedMs(clock);
+        gaps.push_back(now - last);
+        last = now;
+    });
+    clock.start();
+    ticks.start(1);
+    busy();
+    ticks.stop();
+    state.counters["max_ms"] = gaps.empty() ? 0.0 : *std::max_element(gaps.begin(), gaps.end());
+    reportP95(state, gaps);
+}
+
+// The window on 50 photographs while their strip thumbnails are made.
+void StallWhile50ThumbnailsRender(benchmark::State& state)
+{
+    QStringList const files = FiftyPhotos();
+    for (auto _ : state)
+    {
+        StandaloneHostAdapter adapter;
+        std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+        adapter.addFiles(files);
+        AmplonDialog dialog;
+        dialog.prepareToShow();
+        dialog.show();
+        QElapsedTimer whole;
+        whole.start();
+        TickGaps(state, [&] {
+            // Done once nothing is pending and the last result had time to
+            // come back.
+            QElapsedTimer settle;
+            while (whole.elapsed() < 120000 && !(settle.isValid() && settle.elapsed() > 300))
+            {
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+                if (dialog.imageList->pendingCount() == 0 && !settle.isValid())
+                    settle.start();
+            }
+        });
+        state.counters["strip_ms"] = double(whole.elapsed());
+    }
+}
+
+// The reference: the same 50 thumbnails read by the same reader on the pool
+// with the GUI thread only ticking.
+void StallWhile50PlainReads(benchmark::State& state)
+{
+    QStringList const files = FiftyPhotos();
+    for (auto _ : state)
+    {
+        QElapsedTimer whole;
+        whole.start();
+        TickGaps(state, [&] {
+            QFuture<void> reads = QtConcurrent::run([files] {
+                for (QString const& path : files)
+                {
+                    QImageReader reader(path);
+                    reader.setScaledSize(QSize(160, 120));
+                    benchmark::DoNotOptimize(reader.read().width());
+                }
+            });
+            while (!reads.isFinished())
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+        });
+        state.counters["strip_ms"] = double(whole.elapsed());
+    }
+}
+
 // A 6000 x 4000 photograph-like image: smooth with some detail.
 Image<unsigned char> const& Photo()
 {
@@ -181,6 +294,8 @@ BENCHMARK(NextSetting)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(ReadOneSettingsFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(SmartCropAnalysisAt1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReductionTo1024)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(StallWhile50ThumbnailsRender)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(StallWhile50PlainReads)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

@@ -3,6 +3,7 @@
 #include "GeneralFilter.h"
 #include "Preview.h"
 #include "PreviewView.h"
+#include "ThumbnailWidget.h"
 
 namespace amplon {
 
@@ -19,8 +20,16 @@ AmplonPreviewPane::AmplonPreviewPane(QWidget* parent)
     step2.setInterval(500);
     connect(&step1, &QTimer::timeout, scene, &Preview::RunFilterStep1);
     connect(&step2, &QTimer::timeout, scene, &Preview::RunFilterStep2);
-    connect(view, &PreviewView::geometryChanged, this, [this] { parametersChanged(); });
+    connect(view, &PreviewView::geometryChanged, this, [this] {
+        parametersChanged();
+        if (zoomChanged)
+            zoomChanged(this->view->zoom());
+    });
     connect(scene, &Preview::forcePipelineRerun, this, [this] { parametersChanged(); });
+    navigator = new ThumbnailWidget(adapter);
+    navigator->setParent(parent);
+    connect(scene, &Preview::CurrentRectangleChanged, navigator, &ThumbnailWidget::setCurrentRectangle);
+    connect(navigator, &ThumbnailWidget::viewRecentered, view, &PreviewView::recenterView);
 }
 
 AmplonPreviewPane::~AmplonPreviewPane()
@@ -35,6 +44,11 @@ QWidget* AmplonPreviewPane::widget()
     return view;
 }
 
+QWidget* AmplonPreviewPane::navigatorWidget()
+{
+    return navigator;
+}
+
 void AmplonPreviewPane::parametersChanged()
 {
     step1.start();
@@ -45,7 +59,41 @@ void AmplonPreviewPane::imageChanged()
 {
     scene->waitForRenderingToStop();
     view->resetView();
+    navigator->NewImage();
     parametersChanged();
+}
+
+double AmplonPreviewPane::zoom() const
+{
+    return view->zoom();
+}
+
+void AmplonPreviewPane::setZoom(double zoom)
+{
+    view->setZoomLevel(zoom);
+}
+
+void AmplonPreviewPane::zoomFit()
+{
+    view->ZoomFit();
+}
+
+void AmplonPreviewPane::chooseTool(Tool tool)
+{
+    if (tool == HandTool)
+        view->useHandDrag();
+    else if (tool == ZoomTool)
+        view->useZoomTool();
+    else
+        view->useInPreviewTool();
+}
+
+void AmplonPreviewPane::lendHand(bool held)
+{
+    if (held)
+        view->spacePressed();
+    else
+        view->spaceReleased();
 }
 
 void AmplonPreviewPane::install()

@@ -11,6 +11,7 @@ namespace amplon {
 
 class Preview;
 class PreviewView;
+class ThumbnailWidget;
 
 // The progressive preview in the enlargement window: the scene and its
 // view, and the window's two redraw steps, the first 10 ms and the second
@@ -24,14 +25,21 @@ public:
     ~AmplonPreviewPane() override;
 
     QWidget* widget() override;
+    QWidget* navigatorWidget() override;
     void parametersChanged() override;
     void imageChanged() override;
+    double zoom() const override;
+    void setZoom(double zoom) override;
+    void zoomFit() override;
+    void chooseTool(Tool tool) override;
+    void lendHand(bool held) override;
 
     // Makes every enlargement window show this preview.
     static void install();
 
     Preview* scene;
     PreviewView* view;
+    ThumbnailWidget* navigator;
 
 private:
     QTimer step1, step2;

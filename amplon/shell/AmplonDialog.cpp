@@ -7,6 +7,9 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QImageReader>
+#include <QtConcurrent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,6 +18,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSettings>
@@ -25,6 +30,8 @@
 
 #include <cmath>
 
+#include "AmplonComboNoWheel.h"
+#include "AmplonDoubleValidator.h"
 #include "AmplonModeSwitchView.h"
 #include "AmplonPreferencesDialog.h"
 #include "AmplonOutputSharpenView.h"
@@ -35,19 +42,45 @@
 #include "GeneralFilter.h"
 #include "ImageFocusPoint.h"
 #include "InPreviewCropRectangle.h"
+#include "MultipleThumbnailsWidget.h"
 #include "EnlargementGeometry.h"
 #include "IHostAdapter.h"
 #include "Image.h"
 #include "ParameterKeys.h"
 #include "PasteToImage.h"
+#include "RgbPicture.h"
 #include "ParameterReaders.h"
 #include "SettingsTreeWidget.h"
 #include "ShellMessages.h"
+#include "ImageSize.h"
+#include "SizeLineEdit.h"
+#include "StandaloneHostAdapter.h"
 #include "ZoomLineEdit.h"
 
 namespace amplon {
 
 namespace {
+
+// The file at most side pixels a side, upright; null when it does not read
+// (its own load says why, when it is shown or rendered).
+QImage ThumbnailOf(QString const& path, int side)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QSize const full = reader.size();
+    if (full.isValid() && !full.isEmpty())
+    {
+        QSize scaled = full.scaled(QSize(side, side), Qt::KeepAspectRatio);
+        // The reader scales while decoding; an exact reduction is done by
+        // Qt after.
+        reader.setScaledSize(reader.transformation() & QImageIOHandler::TransformationRotate90 ? scaled.transposed()
+                                                                                                  : scaled);
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return image;
+    return image.convertToFormat(QImage::Format_RGB888);
+}
 
 IHostAdapter* Adapter()
 {
@@ -79,18 +112,29 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     }
 
     auto* central = new QWidget(this);
-    auto* columns = new QHBoxLayout(central);
+    auto* rows = new QVBoxLayout(central);
+    auto* columns = new QHBoxLayout;
+    rows->addLayout(columns, 1);
     auto* settingsPane = new QVBoxLayout;
     factorySettings = new SettingsTreeWidget(SettingsTreeWidget::Factory, false);
     factorySettings->setObjectName(QStringLiteral("factorySettings"));
     userSettings = new SettingsTreeWidget(SettingsTreeWidget::User, true);
     userSettings->setObjectName(QStringLiteral("userSettings"));
-    saveSettingButton = new QPushButton(tr("Save Setting..."), central);
+    saveSettingButton = new QPushButton(tr("&Save Setting..."), central);
     saveSettingButton->setObjectName(QStringLiteral("saveSettingButton"));
     saveSettingButton->setToolTip(tr("Save the current setting among your own"));
+    // Labelled with mnemonics: Alt+B and Alt+Y reach the lists.
+    auto* factoryLabel = new QLabel(tr("&Built-in settings"), central);
+    factoryLabel->setBuddy(factorySettings);
+    auto* userLabel = new QLabel(tr("&Your settings"), central);
+    userLabel->setBuddy(userSettings);
+    settingsPane->addWidget(factoryLabel);
     settingsPane->addWidget(factorySettings, 1);
+    settingsPane->addWidget(userLabel);
     settingsPane->addWidget(userSettings, 1);
     settingsPane->addWidget(saveSettingButton);
+    // Set below the lists once the preview pane is made.
+    QVBoxLayout* navigatorPlace = settingsPane;
     columns->addLayout(settingsPane, 2);
     cropPreview = new CropPreview(central);
     cropPreview->setObjectName(QStringLiteral("cropPreview"));
@@ -99,23 +143,43 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         // The enlargement as it will be, beside the crop on the original.
         previewPane = PreviewPane::factory()(central);
         auto* views = new QTabWidget(central);
+        previewTabs = views;
         views->setObjectName(QStringLiteral("previewTabs"));
         views->addTab(previewPane->widget(), tr("Preview"));
         views->addTab(cropPreview, tr("Crop"));
         columns->addWidget(views, 4);
         connect(this, &FilterWindow::StepAdded, this, [this] { previewPane->parametersChanged(); });
+        if (QWidget* navigator = previewPane->navigatorWidget())
+            navigatorPlace->addWidget(navigator);
     }
     else
         columns->addWidget(cropPreview, 4);
-    auto* layout = new QVBoxLayout;
-    columns->addLayout(layout, 3);
-    imageList = new QListWidget(central);
+    // The controls scroll on a short screen; OK and Cancel below them stay
+    // in sight.
+    auto* controls = new QWidget;
+    controls->setObjectName(QStringLiteral("controls"));
+    auto* layout = new QVBoxLayout(controls);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* controlsScroll = new QScrollArea(central);
+    controlsScroll->setObjectName(QStringLiteral("controlsScroll"));
+    controlsScroll->setWidgetResizable(true);
+    controlsScroll->setFrameShape(QFrame::NoFrame);
+    controlsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    controlsScroll->setWidget(controls);
+    columns->addWidget(controlsScroll, 3);
+    imageList = new MultipleThumbnailsWidget(central, 50);
     imageList->setObjectName(QStringLiteral("imageList"));
+    imageList->setFixedHeight(96);
     // Every change reaches every selected image; all are selected when they
     // arrive, and a click narrows the batch to one.
     imageList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layout->addWidget(new QLabel(tr("Images"), central));
-    layout->addWidget(imageList, 1);
+    layout->addWidget(imageList);
+    connect(imageList, &MultipleThumbnailsWidget::MaximumItemSizeChanged, this, [this] {
+        thumbnails.clear();
+        imageList->queueAll();
+        renderNextThumbnail();
+    });
 
     auto* sizeGroup = new QGroupBox(tr("Output size"), central);
     auto* sizeForm = new QFormLayout(sizeGroup);
@@ -126,6 +190,11 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     unitBox->setObjectName(QStringLiteral("unitBox"));
     unitBox->addItem(tr("Percent"), int(SizeChoice::Percent));
     unitBox->addItem(tr("Pixels"), int(SizeChoice::Pixels));
+    unitBox->addItem(tr("Inches"), int(SizeChoice::Inches));
+    unitBox->addItem(tr("Centimetres"), int(SizeChoice::Centimetres));
+    unitBox->addItem(tr("Millimetres"), int(SizeChoice::Millimetres));
+    unitBox->addItem(tr("Points"), int(SizeChoice::Points));
+    unitBox->addItem(tr("Picas"), int(SizeChoice::Picas));
     widthBox = new QDoubleSpinBox(sizeGroup);
     widthBox->setObjectName(QStringLiteral("widthBox"));
     heightBox = new QDoubleSpinBox(sizeGroup);
@@ -148,7 +217,41 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     sizeForm->addRow(tr("Unit:"), unitBox);
     sizeForm->addRow(tr("Width:"), widthBox);
     sizeForm->addRow(tr("Height:"), heightBox);
-    sizeForm->addRow(QString(), linkBox);
+    swapButton = new QPushButton(tr("Swap"), sizeGroup);
+    swapButton->setObjectName(QStringLiteral("swapButton"));
+    swapButton->setToolTip(tr("Exchange the image width and height (only without kept proportions)"));
+    resetButton = new QPushButton(tr("Reset"), sizeGroup);
+    resetButton->setObjectName(QStringLiteral("resetButton"));
+    resetButton->setToolTip(tr("Reset the image width and height to their original values"));
+    auto* linkRow = new QHBoxLayout;
+    linkRow->addWidget(linkBox);
+    linkRow->addStretch(1);
+    linkRow->addWidget(swapButton);
+    linkRow->addWidget(resetButton);
+    sizeForm->addRow(QString(), linkRow);
+    resolutionPresets = new AmplonComboNoWheel(sizeGroup);
+    resolutionPresets->setObjectName(QStringLiteral("resolutionPresets"));
+    resolutionField = new SizeLineEdit(resolutionPresets);
+    resolutionField->setObjectName(QStringLiteral("resolutionField"));
+    resolutionField->setAlignment(Qt::AlignRight);
+    resolutionField->setMaxLength(7);
+    resolutionPresets->setEditable(true);
+    resolutionPresets->setLineEdit(resolutionField);
+    resolutionPresets->setInsertPolicy(QComboBox::NoInsert);
+    resolutionPresets->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    resolutionPresets->setMinimumContentsLength(6);
+    resolutionPresets->setValidator(new AmplonDoubleValidator(1.0, 4800.0, 2, resolutionPresets));
+    resolutionPresets->setToolTip(tr("Type to set a new resolution or choose one from the menu"));
+    resolutionUnitBox = new ComboBox(sizeGroup);
+    resolutionUnitBox->setObjectName(QStringLiteral("resolutionUnitBox"));
+    resolutionUnitBox->addItems({tr("pixels/in"), tr("pixels/cm")});
+    resolutionUnitBox->setToolTip(tr("The unit used to measure the image resolution"));
+    auto* resolutionRow = new QHBoxLayout;
+    resolutionRow->addWidget(resolutionPresets);
+    resolutionRow->addWidget(resolutionUnitBox);
+    resolutionRow->addStretch(1);
+    sizeForm->addRow(tr("Resolution:"), resolutionRow);
+    fillResolutionPresets();
     sizeForm->addRow(tr("Result:"), resultLabel);
     report = new AmplonResizeReportView;
     report->setObjectName(QStringLiteral("report"));
@@ -180,6 +283,9 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     saveForm->addRow(replaceButton);
     saveForm->addRow(tr("JPEG quality:"), qualityBox);
     layout->addWidget(saveGroup);
+    // As wide as the controls need, with room for the scroll bar.
+    controlsScroll->setMinimumWidth(controls->minimumSizeHint().width() +
+                                    controlsScroll->verticalScrollBar()->sizeHint().width());
 
     auto* buttons = new QDialogButtonBox(central);
     okButton = buttons->addButton(QDialogButtonBox::Ok);
@@ -189,7 +295,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     okButton->setText(tr("&OK"));
     cancelButton->setText(tr("&Cancel"));
     okButton->setDefault(true);
-    layout->addWidget(buttons);
+    rows->addWidget(buttons);
     setCentralWidget(central);
     resize(1100, 640);
     if (GeneralFilter* general = GeneralFilter::instance())
@@ -260,10 +366,25 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     connect(cancelButton, &QPushButton::clicked, this, &FilterWindow::onCancel);
     connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &FilterWindow::onCancel);
     connect(imageList, &QListWidget::currentRowChanged, this, &AmplonDialog::makeCurrent);
+    if (auto* standalone = qobject_cast<StandaloneHostAdapter*>(Adapter()))
+        connect(standalone, &StandaloneHostAdapter::currentImageReady, this, &AmplonDialog::imageReady);
     connect(unitBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &AmplonDialog::unitChanged);
     connect(widthBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &AmplonDialog::widthEdited);
     connect(heightBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &AmplonDialog::heightEdited);
     connect(linkBox, &QCheckBox::toggled, this, &AmplonDialog::showResult);
+    // With the proportions kept a swap would be undone at once.
+    connect(linkBox, &QCheckBox::toggled, swapButton, [this](bool linked) { swapButton->setEnabled(!linked); });
+    swapButton->setEnabled(!linkBox->isChecked());
+    connect(swapButton, &QPushButton::clicked, this, &AmplonDialog::swapSides);
+    connect(resetButton, &QPushButton::clicked, this, &AmplonDialog::resetSides);
+    // Applied when the edit is done, not at every digit: "240" never passes
+    // through 2 pixels per inch.
+    connect(resolutionField, &QLineEdit::editingFinished, this, &AmplonDialog::resolutionEdited);
+    connect(resolutionPresets, QOverload<int>::of(&QComboBox::activated), this, &AmplonDialog::resolutionEdited);
+    connect(resolutionUnitBox, &ComboBox::sanitizedCurrentIndexChanged, this, &AmplonDialog::resolutionUnitChanged);
+    setTabOrder(linkBox, resolutionPresets);
+    setTabOrder(resolutionPresets, resolutionUnitBox);
+    showResolution();
     connect(suffixButton, &QRadioButton::toggled, suffixEdit, &QLineEdit::setEnabled);
     showUnit();
     showResult();
@@ -277,6 +398,8 @@ SizeChoice AmplonDialog::sizeChoice() const
     choice.height = heightBox->value();
     choice.linked = linkBox->isChecked();
     choice.widthLeads = widthLeads;
+    choice.resolution = resolutionPerInch;
+    choice.resolutionUnit = resolutionUnitBox->currentIndex() == 1 ? 1 : 0;
     return choice;
 }
 
@@ -325,17 +448,50 @@ void AmplonDialog::updateImagesFromHost()
     for (int id : adapter->imageIDs())
     {
         QString const name = adapter->imageName(id);
-        auto* item = new QListWidgetItem(name.isEmpty() ? adapter->currentImageName() : QFileInfo(name).fileName());
-        item->setData(Qt::UserRole, id);
-        item->setToolTip(name);
-        imageList->addItem(item);
+        imageList->addImage(id, thumbnails.value(id), name.isEmpty() ? adapter->currentImageName() : QFileInfo(name).fileName(),
+                            name);
     }
+    // The image shown stays current when it is still in the batch.
+    for (int row = 0; row < imageList->count(); ++row)
+        if (imageList->fileIndexAt(row) == shownImage && shownImage == adapter->currentImageID())
+            imageList->setCurrentRow(row);
     updating = false;
     if (imageList->count() > 0 && imageList->currentRow() < 0)
         imageList->setCurrentRow(0);
     imageList->selectAll();
     okButton->setEnabled(!renderRunning && imageList->count() > 0);
     showResult();
+    renderNextThumbnail();
+}
+
+void AmplonDialog::renderNextThumbnail()
+{
+    auto* standalone = qobject_cast<StandaloneHostAdapter*>(Adapter());
+    if (!standalone || thumbnailRunning)
+        return;
+    int id = imageList->takeNearestPending();
+    while (id >= 0 && thumbnails.contains(id))
+        id = imageList->takeNearestPending();
+    if (id < 0)
+        return;
+    // One file at a time on the pool, nearest to the current image first;
+    // the window only draws the result.
+    thumbnailRunning = true;
+    QString const path = standalone->imageName(id);
+    int const side = imageList->maximumItemSize();
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, id] {
+        QImage const thumbnail = watcher->result();
+        watcher->deleteLater();
+        thumbnailRunning = false;
+        if (!thumbnail.isNull())
+        {
+            thumbnails.insert(id, thumbnail);
+            imageList->updateImage(id, thumbnail);
+        }
+        renderNextThumbnail();
+    });
+    watcher->setFuture(QtConcurrent::run([path, side] { return ThumbnailOf(path, side); }));
 }
 
 void AmplonDialog::makeCurrent(int row)
@@ -345,18 +501,52 @@ void AmplonDialog::makeCurrent(int row)
     if (updating || !adapter || !general || row < 0 || row >= imageList->count())
         return;
     int const id = imageList->item(row)->data(Qt::UserRole).toInt();
-    if (id == shownImage)
+    if (id == shownImage && pendingImage < 0)
         return;
-    // The image left keeps its own parameters; the next one shows its own,
-    // or the current setting over its whole area.
-    if (shownImage >= 0 && adapter->imageIDs().contains(shownImage))
-        adapter->setImageParameters(shownImage, parametersForImage());
-    if (adapter->isStandalone() && adapter->currentImageID() != id && !adapter->setCurrentImage(id, true))
+    // A file is read on the pool; the window shows the image left until the
+    // one asked for is there.
+    auto* standalone = qobject_cast<StandaloneHostAdapter*>(adapter);
+    if (standalone && adapter->currentImageID() != id)
     {
-        shownImage = -1;
-        updateImagesFromHost();
+        pendingImage = id;
+        standalone->requestCurrentImage(id);
         return;
     }
+    pendingImage = -1;
+    showImage(id);
+}
+
+void AmplonDialog::imageReady(ImageID id, bool loaded)
+{
+    if (id != pendingImage)
+        return;
+    pendingImage = -1;
+    if (!loaded)
+    {
+        updateImagesFromHost();
+        // Nothing left to enlarge: say so before the program ends.
+        if (IHostAdapter* adapter = Adapter(); adapter && adapter->imageIDs().isEmpty())
+        {
+            ShellMessages::warning(this, tr("None of the images could be read, so there is nothing to enlarge. "
+                                            "Amplon 3 closes."));
+            onCancel();
+        }
+        return;
+    }
+    showImage(id);
+}
+
+void AmplonDialog::showImage(int id)
+{
+    IHostAdapter* adapter = Adapter();
+    GeneralFilter* general = GeneralFilter::instance();
+    if (!adapter || !general)
+        return;
+    // The image left keeps its own parameters, edits made while the next
+    // one was read among them; the next one shows its own, or the current
+    // setting over its whole area.
+    if (shownImage >= 0 && shownImage != id && adapter->imageIDs().contains(shownImage))
+        adapter->setImageParameters(shownImage, parametersForImage());
     shownImage = id;
     ParameterMap const own = adapter->imageParameters(id);
     // An image seen for the first time starts from the current setting with
@@ -408,20 +598,7 @@ void AmplonDialog::showPreviewOfCurrentImage()
         cropPreview->setImage(QImage());
         return;
     }
-    QImage picture(size.x, size.y, QImage::Format_RGB888);
-    int const first = organization.ColorStart();
-    bool const grey = organization.colorChannels < 3;
-    for (int y = 0; y < size.y; ++y)
-    {
-        unsigned char const* p = pixels.PixelAt(0, y);
-        uchar* out = picture.scanLine(y);
-        for (int x = 0; x < size.x; ++x, p += pixels.pixelStep, out += 3)
-        {
-            out[0] = p[first];
-            out[1] = grey ? p[first] : p[first + 1];
-            out[2] = grey ? p[first] : p[first + 2];
-        }
-    }
+    QImage const picture = RgbPicture(pixels, organization);
     // The centre of interest is measured once per image and kept with it.
     if (parameterAsDouble(general->parameters, keys::SmartCropCenterX) < -1e-6 ||
         parameterAsDouble(general->parameters, keys::SmartCropCenterY) < -1e-6)
@@ -480,7 +657,12 @@ void AmplonDialog::OnNewSettingLoaded()
     CopyParametersToSelection();
 }
 
-AmplonDialog::~AmplonDialog() = default;
+AmplonDialog::~AmplonDialog()
+{
+    // The pane outlives this body; its reports must not reach the fields.
+    if (previewPane)
+        previewPane->zoomChanged = nullptr;
+}
 
 void AmplonDialog::markModified()
 {
@@ -502,23 +684,92 @@ void AmplonDialog::markModified()
 
 void AmplonDialog::showSizeFrom(ParameterMap const& parameters)
 {
+    // A setting's resolution, at least 1 pixel per inch; a setting without
+    // one keeps the resolution shown.
+    if (parameters.contains(keys::ResizedResolution))
+    {
+        resolutionPerInch = std::max(1.0, parameterAsDouble(parameters, keys::ResizedResolution));
+        showResolution();
+    }
     // A setting's size: percent as such, anything else as the pixels it
-    // stands for; a size never set ("-1") leaves the fields alone.
-    int const unit = parameterAsInt(parameters, keys::ResizeUnit);
-    double const w = unit == 1 ? parameterAsDouble(parameters, keys::WidthPercentage)
-                               : parameterAsDouble(parameters, keys::Width);
-    double const h = unit == 1 ? parameterAsDouble(parameters, keys::HeightPercentage)
-                               : parameterAsDouble(parameters, keys::Height);
+    // stands for, shown in its unit; a size never set ("-1") leaves the
+    // fields alone.
+    int unit = parameterAsInt(parameters, keys::ResizeUnit);
+    if (unit < SizeChoice::Pixels || unit > SizeChoice::Picas)
+        unit = SizeChoice::Pixels;
+    double w = unit == 1 ? parameterAsDouble(parameters, keys::WidthPercentage) : parameterAsDouble(parameters, keys::Width);
+    double h = unit == 1 ? parameterAsDouble(parameters, keys::HeightPercentage) : parameterAsDouble(parameters, keys::Height);
     if (!(w > 0.0) || !(h > 0.0))
         return;
+    if (ImageSize::IsPhysical(unit))
+    {
+        w = ImageSize(SizeChoice::Pixels, 0, 0.0, w, resolutionPerInch).ValueIn(unit);
+        h = ImageSize(SizeChoice::Pixels, 0, 0.0, h, resolutionPerInch).ValueIn(unit);
+    }
     updating = true;
     widthLeads = parameters.value(keys::WidthLastTouched, true).toBool();
-    shownUnit = unit == 1 ? SizeChoice::Percent : SizeChoice::Pixels;
+    shownUnit = SizeChoice::Unit(unit);
     unitBox->setCurrentIndex(unitBox->findData(int(shownUnit)));
     showUnit();
     widthBox->setValue(w);
     heightBox->setValue(h);
     updating = false;
+}
+
+void AmplonDialog::fillResolutionPresets()
+{
+    QSignalBlocker const blocker(resolutionPresets);
+    QString const text = resolutionField->text();
+    resolutionPresets->clear();
+    if (resolutionUnitBox->currentIndex() == 1)
+        resolutionPresets->addItems({QStringLiteral("28"), QStringLiteral("38"), QStringLiteral("59"),
+                                     QStringLiteral("100"), QStringLiteral("118")});
+    else
+        resolutionPresets->addItems({QStringLiteral("72"), QStringLiteral("100"), QStringLiteral("240"),
+                                     QStringLiteral("250"), QStringLiteral("300"), QStringLiteral("360")});
+    resolutionPresets->setCurrentIndex(-1);
+    resolutionField->setText(text);
+}
+
+void AmplonDialog::showResolution()
+{
+    double const shown = resolutionUnitBox->currentIndex() == 1 ? resolutionPerInch / 2.54 : resolutionPerInch;
+    // At most one decimal, in the C locale: 300 per inch shows 118.1 per cm.
+    double const rounded = std::round(shown * 10.0) / 10.0;
+    shownResolution = QLocale::c().toString(rounded, 'f', rounded == std::floor(rounded) ? 0 : 1);
+    resolutionField->setText(shownResolution);
+}
+
+void AmplonDialog::resolutionUnitChanged(int)
+{
+    fillResolutionPresets();
+    showResolution();
+}
+
+void AmplonDialog::resolutionEdited()
+{
+    QString const text = resolutionField->text().trimmed();
+    if (text == shownResolution)
+        return;
+    bool ok = false;
+    double const typed = QLocale::c().toDouble(text, &ok);
+    if (!ok)
+    {
+        // Nothing usable typed: the resolution stays.
+        showResolution();
+        return;
+    }
+    double const perInch = std::max(1.0, ImageSize::ResolutionToPerInch(resolutionUnitBox->currentIndex() == 1 ? 1 : 0, typed));
+    if (std::abs(perInch - resolutionPerInch) <= 0.001 * (resolutionUnitBox->currentIndex() == 1 ? 2.54 : 1.0))
+    {
+        showResolution();
+        return;
+    }
+    // The fields hold the size in their unit: a physical size stays, and so
+    // its pixels follow the resolution; pixels and percent keep theirs.
+    resolutionPerInch = perInch;
+    showResolution();
+    sizeEdited();
 }
 
 void AmplonDialog::showSharpeningFrom(ParameterMap const& parameters)
@@ -541,11 +792,25 @@ void AmplonDialog::addZoomControls()
     QAction* fitAction = new QAction(tr("Fit"), this);
     fitAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+0")));
     fitAction->setToolTip(tr("Shrink the image to fit in the preview window"));
-    connect(fitAction, &QAction::triggered, cropPreview, &CropPreview::ZoomFit);
+    // The zoom field, Fit and 1:1 act on the view in sight: the enlargement
+    // in the preview tab, the photograph under the crop otherwise.
+    auto previewShown = [this] { return previewPane && previewTabs && previewTabs->currentIndex() == 0; };
+    connect(fitAction, &QAction::triggered, this, [this, previewShown] {
+        if (previewShown())
+            previewPane->zoomFit();
+        else
+            cropPreview->ZoomFit();
+    });
     QAction* oneToOne = new QAction(tr("1:1"), this);
     oneToOne->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+0")));
     oneToOne->setToolTip(tr("Zoom to the actual pixels"));
-    connect(oneToOne, &QAction::triggered, cropPreview, [this] { cropPreview->setZoomLevel(1.0); });
+    auto zoomTo = [this, previewShown](double zoom) {
+        if (previewShown())
+            previewPane->setZoom(zoom);
+        else
+            cropPreview->setZoomLevel(zoom);
+    };
+    connect(oneToOne, &QAction::triggered, this, [zoomTo] { zoomTo(1.0); });
     zoomBox = new QComboBox(bar);
     zoomBox->setObjectName(QStringLiteral("zoomBox"));
     zoomField = new ZoomLineEdit(zoomBox);
@@ -559,15 +824,43 @@ void AmplonDialog::addZoomControls()
     zoomBox->setMinimumWidth(90);
     zoomBox->setToolTip(tr("Type to set a new zoom level or choose one from the menu"));
     connect(zoomBox, QOverload<int>::of(&QComboBox::activated), zoomField, &ZoomLineEdit::textModified);
-    connect(zoomField, &ZoomLineEdit::NewZoomLevel, cropPreview, &CropPreview::setZoomLevel);
-    connect(cropPreview, &CropPreview::CurrentZoomChanged, zoomField, &ZoomLineEdit::newZoomValue);
+    connect(zoomField, &ZoomLineEdit::NewZoomLevel, this, zoomTo);
+    connect(cropPreview, &CropPreview::CurrentZoomChanged, this, [this, previewShown](double zoom) {
+        if (!previewShown())
+            zoomField->newZoomValue(zoom);
+    });
+    if (previewPane)
+    {
+        previewPane->zoomChanged = [this, previewShown](double zoom) {
+            if (previewShown())
+                zoomField->newZoomValue(zoom);
+        };
+        connect(previewTabs, &QTabWidget::currentChanged, this, [this, previewShown] {
+            zoomField->newZoomValue(previewShown() ? previewPane->zoom() : cropPreview->zoom());
+        });
+    }
     QAction* first = bar->actions().isEmpty() ? nullptr : bar->actions().first();
     bar->insertAction(first, oneToOne);
     bar->insertAction(first, fitAction);
     bar->insertWidget(first, zoomBox);
     addAction(fitAction);
     addAction(oneToOne);
-    zoomField->newZoomValue(cropPreview->zoom());
+    zoomField->newZoomValue(previewShown() ? previewPane->zoom() : cropPreview->zoom());
+}
+
+void AmplonDialog::toolKey(int key)
+{
+    if (!previewPane)
+        return;
+    previewPane->chooseTool(key == Qt::Key_H   ? PreviewPane::HandTool
+                            : key == Qt::Key_Z ? PreviewPane::ZoomTool
+                                               : PreviewPane::InPreviewTool);
+}
+
+void AmplonDialog::spaceHeld(bool held)
+{
+    if (previewPane)
+        previewPane->lendHand(held);
 }
 
 PreferencesDialog* AmplonDialog::createPreferencesDialog()
@@ -654,19 +947,48 @@ void AmplonDialog::unitChanged()
     if (image.x > 0 && image.y > 0)
     {
         Vector2<int> const out = before.For(image);
-        updating = true;
-        widthBox->setValue(shownUnit == SizeChoice::Pixels ? out.x : 100.0 * out.x / image.x);
-        heightBox->setValue(shownUnit == SizeChoice::Pixels ? out.y : 100.0 * out.y / image.y);
-        updating = false;
+        setSides(ImageSize(SizeChoice::Pixels, 0, image.x, out.x, resolutionPerInch).ValueIn(shownUnit),
+                 ImageSize(SizeChoice::Pixels, 0, image.y, out.y, resolutionPerInch).ValueIn(shownUnit));
     }
     showResult();
 }
 
 void AmplonDialog::showUnit()
 {
-    QString const suffix = shownUnit == SizeChoice::Percent ? QStringLiteral(" %") : tr(" px");
-    widthBox->setSuffix(suffix);
-    heightBox->setSuffix(suffix);
+    QString suffix;
+    switch (shownUnit)
+    {
+    case SizeChoice::Percent:
+        suffix = QStringLiteral(" %");
+        break;
+    case SizeChoice::Pixels:
+        suffix = tr(" px");
+        break;
+    case SizeChoice::Inches:
+        suffix = tr(" in");
+        break;
+    case SizeChoice::Centimetres:
+        suffix = tr(" cm");
+        break;
+    case SizeChoice::Millimetres:
+        suffix = tr(" mm");
+        break;
+    case SizeChoice::Points:
+        suffix = tr(" pt");
+        break;
+    case SizeChoice::Picas:
+        suffix = tr(" pc");
+        break;
+    }
+    // Physical sizes need finer steps than pixels and percent.
+    bool const physical = ImageSize::IsPhysical(shownUnit);
+    for (QDoubleSpinBox* box : {widthBox, heightBox})
+    {
+        QSignalBlocker const blocker(box);
+        box->setSuffix(suffix);
+        box->setDecimals(physical ? 3 : 1);
+        box->setMinimum(physical ? 0.001 : 1.0);
+    }
 }
 
 void AmplonDialog::widthEdited()
@@ -687,7 +1009,7 @@ void AmplonDialog::sideEdited(bool width)
     if (linkBox->isChecked())
     {
         // The other side follows: the same percentage, or the image's
-        // proportions in pixels.
+        // proportions in pixels and in the physical units.
         QDoubleSpinBox* typed = width ? widthBox : heightBox;
         QDoubleSpinBox* other = width ? heightBox : widthBox;
         Vector2<int> const image = currentSize();
@@ -695,11 +1017,45 @@ void AmplonDialog::sideEdited(bool width)
         updating = true;
         if (shownUnit == SizeChoice::Percent)
             other->setValue(typed->value());
-        else if (along > 0)
+        else if (along > 0 && shownUnit == SizeChoice::Pixels)
             other->setValue(std::round(typed->value() * across / along));
+        else if (along > 0)
+            other->setValue(typed->value() * across / along);
         updating = false;
     }
     showResult();
+}
+void AmplonDialog::setSides(double width, double height)
+{
+    updating = true;
+    widthBox->setValue(width);
+    heightBox->setValue(height);
+    updating = false;
+}
+
+void AmplonDialog::sizeEdited()
+{
+    fitCropToOutput();
+    showResult();
+    markModified();
+    AddStepToUndoStack();
+}
+
+void AmplonDialog::swapSides()
+{
+    setSides(heightBox->value(), widthBox->value());
+    sizeEdited();
+}
+
+void AmplonDialog::resetSides()
+{
+    // The kept part of the image at its own size, in the unit shown.
+    Vector2<int> const kept = keptSize();
+    if (kept.x <= 0 || kept.y <= 0)
+        return;
+    setSides(ImageSize(SizeChoice::Pixels, 0, kept.x, kept.x, resolutionPerInch).ValueIn(shownUnit),
+             ImageSize(SizeChoice::Pixels, 0, kept.y, kept.y, resolutionPerInch).ValueIn(shownUnit));
+    sizeEdited();
 }
 
 void AmplonDialog::showResult()
@@ -717,7 +1073,7 @@ void AmplonDialog::showResult()
         general->parameters = parametersForImage();
     report->UpdateWidthFromUI(out.x, image.x);
     report->UpdateHeightFromUI(out.y, image.y);
-    report->update();
+    report->scheduleRefresh();
     if (previewPane)
         previewPane->parametersChanged();
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QHash>
+#include <QImage>
+
 #include <memory>
 
 #include "FilterWindow.h"
+#include "MultipleThumbnailsWidget.h"
 #include "SaveOptions.h"
 #include "SizeChoice.h"
 
@@ -25,6 +29,10 @@ class AmplonResizeReportView;
 class CropPreview;
 class SettingsTreeWidget;
 class ZoomLineEdit;
+
+class AmplonComboNoWheel;
+class ComboBox;
+class SizeLineEdit;
 class PreviewPane;
 
 // The enlargement dialog: the images of the run, the output size in pixels
@@ -40,14 +48,23 @@ public:
     ~AmplonDialog() override;
 
     SizeChoice sizeChoice() const;
+    // An image asked for is still being read.
+    bool isLoadingImage() const { return pendingImage >= 0; }
     SaveOptions saveOptions() const;
 
-    QListWidget* imageList;
+    MultipleThumbnailsWidget* imageList;
     QComboBox* unitBox;
     QDoubleSpinBox* widthBox;
     QDoubleSpinBox* heightBox;
     QCheckBox* linkBox;
+    QPushButton* swapButton;
+    QPushButton* resetButton;
     QLabel* resultLabel;
+    // The output resolution: typed or picked from the presets, shown per
+    // inch or per centimetre; it reaches the saved files.
+    AmplonComboNoWheel* resolutionPresets;
+    SizeLineEdit* resolutionField;
+    ComboBox* resolutionUnitBox;
     QRadioButton* suffixButton;
     QLineEdit* suffixEdit;
     QRadioButton* replaceButton;
@@ -65,6 +82,7 @@ public:
     ZoomLineEdit* zoomField = nullptr;
     // The progressive preview beside the crop, when one is installed.
     std::unique_ptr<PreviewPane> previewPane;
+    class QTabWidget* previewTabs = nullptr;
 
 public slots:
     void onOK() override;
@@ -82,12 +100,18 @@ public slots:
 
 protected:
     PreferencesDialog* createPreferencesDialog() override;
+    void toolKey(int key) override;
+    void spaceHeld(bool held) override;
     SettingsTreeWidget* factorySettingsList() const override { return factorySettings; }
     // The enlargement's three columns need more than the base's.
     QSize defaultSize() const override { return QSize(1100, 640); }
 
 private:
     void makeCurrent(int row);
+    void imageReady(int id, bool loaded);
+    // The strip's next thumbnail, rendered on the pool.
+    void renderNextThumbnail();
+    void showImage(int id);
     // Fits the crop to a fixed output aspect, around the centre of interest
     // or the middle by the "Crop Mode" preference.
     void fitCropToOutput();
@@ -104,6 +128,22 @@ private:
     void heightEdited();
     void sideEdited(bool width);
     void showResult();
+    // The resolution text applied once its edit is finished: a size in a
+    // physical unit keeps its physical size, pixels and percent their
+    // pixels.
+    void resolutionEdited();
+    // A finished change of the size: the crop, the result, the title and
+    // one undo step follow it.
+    void sizeEdited();
+    // Both fields shown without either counting as typed.
+    void setSides(double width, double height);
+    // Width and height exchanged, for the other orientation.
+    void swapSides();
+    // Width and height back to the kept part's own size.
+    void resetSides();
+    void resolutionUnitChanged(int unit);
+    void showResolution();
+    void fillResolutionPresets();
     Vector2<int> currentSize() const;
     // The part of the image that is enlarged: the crop in the crop mode,
     // else the whole image.
@@ -123,7 +163,14 @@ private:
     bool renderRunning = false;
     bool updating = false;
     SizeChoice::Unit shownUnit = SizeChoice::Percent;
+    double resolutionPerInch = 300.0;
+    // The resolution as the field shows it, rounded: reading it back is no
+    // change.
+    QString shownResolution;
     int shownImage = -1;
+    int pendingImage = -1;
+    QHash<int, QImage> thumbnails;
+    bool thumbnailRunning = false;
     // Values pushed into the controls are not changes of the user's.
     bool copyingToControls = false;
 };

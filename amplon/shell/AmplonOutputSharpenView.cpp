@@ -1,6 +1,7 @@
 #include "AmplonOutputSharpenView.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "ComboBox.h"
@@ -42,7 +43,15 @@ AmplonOutputSharpenView::AmplonOutputSharpenView()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
+    // Named with mnemonics, so that the keyboard reaches both combos.
+    auto* typeLabel = new QLabel(tr("&Device:"), this);
+    typeLabel->setBuddy(typeBox);
+    auto* amountLabel = new QLabel(tr("A&mount:"), this);
+    amountLabel->setBuddy(amountBox);
+    row->addWidget(typeLabel);
     row->addWidget(typeBox, 0, Qt::AlignRight);
+    row->addSpacing(8);
+    row->addWidget(amountLabel);
     row->addWidget(amountBox, 0, Qt::AlignRight);
     layout->addLayout(row);
     layout->addSpacing(10);

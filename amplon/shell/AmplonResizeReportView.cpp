@@ -1,5 +1,7 @@
 #include "AmplonResizeReportView.h"
 
+#include <QTimer>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -67,12 +69,15 @@ QString AmplonResizeReportView::PercentText(double value)
     return QString::number(value, 'f', 0) + QLatin1Char('%');
 }
 
-void AmplonResizeReportView::paintEvent(QPaintEvent* event)
+void AmplonResizeReportView::scheduleRefresh()
 {
-    // Labels ignore an unchanged text, so this refresh does not repaint
-    // again.
-    emit NeedMode();
-    QWidget::paintEvent(event);
+    if (refreshPending)
+        return;
+    refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        refreshPending = false;
+        emit NeedMode();
+    });
 }
 
 void AmplonResizeReportView::UpdateMode(int mode)

@@ -38,13 +38,15 @@ public slots:
     // An output side in pixels and the source side it is measured against.
     void UpdateWidthFromUI(double pixels, double originalPixels);
     void UpdateHeightFromUI(double pixels, double originalPixels);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    // Asks for the mode once the parameters pushed now have settled, and
+    // refreshes the table from them then: painting never refreshes it.
+    void scheduleRefresh();
 
 private:
     void UpdateFromOriginalSize();
     void updateSide(double pixels, double originalPixels, QLabel* source, QLabel* output, QLabel* percent);
+
+    bool refreshPending = false;
 };
 
 } // namespace amplon

@@ -1,5 +1,7 @@
 #include "FilterWindow.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,6 +30,7 @@
 #include "ParameterKeys.h"
 #include "SettingsFile.h"
 #include "SettingsTreeWidget.h"
+#include "SizeLineEdit.h"
 #include "IHostAdapter.h"
 #include "ProductIdentity.h"
 
@@ -58,9 +61,6 @@ FilterWindow::FilterWindow(QWidget* parent) : QMainWindow(parent, mainWindowFlag
     shortcut(QKeySequence(QStringLiteral("Ctrl+Z")), Qt::ApplicationShortcut, &FilterWindow::Undo);
     shortcut(QKeySequence(QStringLiteral("Ctrl+Y")), Qt::ApplicationShortcut, &FilterWindow::Redo);
     shortcut(QKeySequence(QStringLiteral("Ctrl+S")), Qt::WindowShortcut, &FilterWindow::SaveCurrentSettings);
-    shortcut(QKeySequence(QStringLiteral("Ctrl+Q")), Qt::WindowShortcut, &FilterWindow::onCancel);
-    shortcut(QKeySequence(QStringLiteral("Ctrl+/")), Qt::WindowShortcut, &FilterWindow::Help);
-    shortcut(QKeySequence(QStringLiteral("Ctrl+K")), Qt::WindowShortcut, &FilterWindow::ShowPreferences);
     shortcut(QKeySequence(QStringLiteral("Ctrl+L")), Qt::WindowShortcut, &FilterWindow::LoadLastSettings);
     shortcut(QKeySequence(QStringLiteral("Ctrl+R")), Qt::WindowShortcut, &FilterWindow::LoadNeutralSettings);
 
@@ -75,13 +75,23 @@ FilterWindow::FilterWindow(QWidget* parent) : QMainWindow(parent, mainWindowFlag
     helpButton->setPopupMode(QToolButton::InstantPopup);
     helpButton->setToolTip(tr("Configuration and help options"));
     helpMenu = new QMenu(tr("Help"), helpButton);
-    QAction* help = helpMenu->addAction(tr("Online Help..."), this, &FilterWindow::Help);
-    help->setShortcut(QKeySequence::HelpContents);
-    help->setShortcutContext(Qt::WindowShortcut);
-    addAction(help);
+    // The menu's entries carry the window's keys, so that the menu lists
+    // them: F1 and Ctrl+/ for help, Ctrl+K, Ctrl+Q.
+    auto entry = [this](QString const& text, QList<QKeySequence> const& keys, auto slot) {
+        QAction* action = helpMenu->addAction(text, this, slot);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        return action;
+    };
+    QList<QKeySequence> helpKeys = QKeySequence::keyBindings(QKeySequence::HelpContents);
+    helpKeys.append(QKeySequence(QStringLiteral("Ctrl+/")));
+    entry(tr("Online Help..."), helpKeys, &FilterWindow::Help);
     helpMenu->addSeparator();
-    helpMenu->addAction(tr("Preferences..."), this, &FilterWindow::ShowPreferences);
+    entry(tr("Preferences..."), {QKeySequence(QStringLiteral("Ctrl+K"))}, &FilterWindow::ShowPreferences);
     helpMenu->addAction(tr("About %1...").arg(ProductIdentity::productFamilyName()), this, &FilterWindow::showAboutBox);
+    helpMenu->addSeparator();
+    entry(tr("Cancel and Close"), {QKeySequence(QStringLiteral("Ctrl+Q"))}, &FilterWindow::onCancel);
     helpButton->setMenu(helpMenu);
     auto* spacer = new QWidget(toolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -344,6 +354,34 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
                 else
                     moveToNextSetting();
             }
+            return true;
+        }
+    }
+    // The tool letters and Space, where nothing takes them as typing or a
+    // press.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && isActiveWindow() &&
+        watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)
+    {
+        auto* key = static_cast<QKeyEvent*>(event);
+        QWidget const* focus = QApplication::focusWidget();
+        auto typedInto = [](QObject const* o) {
+            return qobject_cast<QLineEdit const*>(o) || qobject_cast<QTextEdit const*>(o) ||
+                   qobject_cast<QComboBox const*>(o) || qobject_cast<QAbstractSpinBox const*>(o);
+        };
+        bool const plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        bool const free = plain && !key->isAutoRepeat() && !typedInto(focus) && watched == focus;
+        bool const letter = key->key() == Qt::Key_A || key->key() == Qt::Key_H || key->key() == Qt::Key_Z;
+        // A size field hands the letters on to the widgets around it.
+        bool const handedOn = plain && SizeLineEdit::handingOn();
+        if ((free || handedOn) && letter && event->type() == QEvent::KeyPress)
+        {
+            toolKey(key->key());
+            return true;
+        }
+        if (free && key->key() == Qt::Key_Space && !qobject_cast<QAbstractButton const*>(focus) &&
+            !qobject_cast<QAbstractItemView const*>(focus))
+        {
+            spaceHeld(event->type() == QEvent::KeyPress);
             return true;
         }
     }

@@ -91,6 +91,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
+    // The tool letters A, H and Z, and Space held and let go, typed outside
+    // any field.
+    virtual void toolKey(int) {}
+    virtual void spaceHeld(bool) {}
     // The built-in list, where the neutral setting is looked for.
     virtual class SettingsTreeWidget* factorySettingsList() const { return nullptr; }
     // The preferences dialog of this window, its settings loaded.

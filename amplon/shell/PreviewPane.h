@@ -16,8 +16,27 @@ class PreviewPane
 public:
     virtual ~PreviewPane() = default;
     virtual QWidget* widget() = 0;
+    // The navigator over the whole image, when the pane has one.
+    virtual QWidget* navigatorWidget() { return nullptr; }
     virtual void parametersChanged() = 0;
     virtual void imageChanged() = 0;
+    // The view's zoom, for the window's zoom field: 1 is one pixel of the
+    // enlargement to one of the screen.
+    virtual double zoom() const = 0;
+    virtual void setZoom(double zoom) = 0;
+    virtual void zoomFit() = 0;
+    // The view's tools, chosen by the window's letters A, H and Z; Space
+    // lends the hand while it is held.
+    enum Tool
+    {
+        InPreviewTool,
+        HandTool,
+        ZoomTool,
+    };
+    virtual void chooseTool(Tool tool) = 0;
+    virtual void lendHand(bool held) = 0;
+    // Told every change of the view's zoom.
+    std::function<void(double)> zoomChanged;
 
     using Factory = std::function<std::unique_ptr<PreviewPane>(QWidget* parent)>;
     static Factory& factory();

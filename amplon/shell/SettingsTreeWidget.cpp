@@ -86,6 +86,13 @@ SettingsTreeWidget::SettingsTreeWidget(int kind, bool autoRotateOption)
     setColumnCount(1);
     connect(this, &QTreeWidget::itemSelectionChanged, this, &SettingsTreeWidget::NewItemSelected);
     connect(this, &QTreeWidget::itemClicked, this, &SettingsTreeWidget::ItemClicked);
+    // Return on the current entry picks it, as a click does: the list's
+    // first entry is current without being selected when the keyboard
+    // arrives.
+    connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+        if (item && !item->isSelected())
+            item->setSelected(true);
+    });
 }
 
 SettingsTreeWidget::~SettingsTreeWidget() = default;
@@ -533,7 +540,8 @@ void SettingsTreeWidget::onSaveCurrentSetting()
     for (auto it = current.constBegin(); it != current.constEnd(); ++it)
         parameters.insert(it.key(), it.value());
     QString name = parameters.value(keys::SettingName).toString();
-    if (name == QLatin1String("Factory Default"))
+    // A setting without a name of its own is offered one to type over.
+    if (name.isEmpty() || name == QLatin1String("Factory Default"))
         name = tr("New Setting");
     QString category = parameters.value(keys::SettingCategory).toString();
     QString description = parameters.value(keys::SettingDescription).toString();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ImageSize.h"
 #include "ParameterKeys.h"
 
 namespace amplon {
@@ -25,11 +26,19 @@ Vector2<int> SizeChoice::For(Vector2<int> imageSize) const
         double const pw = linked ? leading : width, ph = linked ? leading : height;
         return Vector2<int>(Side(w * pw / 100.0), Side(h * ph / 100.0));
     }
+    double const pw = PixelsOf(width), ph = PixelsOf(height);
     if (!linked)
-        return Vector2<int>(Side(width), Side(height));
+        return Vector2<int>(Side(pw), Side(ph));
     if (widthLeads)
-        return Vector2<int>(Side(width), Side(width * h / w));
-    return Vector2<int>(Side(height * w / h), Side(height));
+        return Vector2<int>(Side(pw), Side(pw * h / w));
+    return Vector2<int>(Side(ph * w / h), Side(ph));
+}
+
+double SizeChoice::PixelsOf(double value) const
+{
+    if (unit == Pixels || unit == Percent)
+        return value;
+    return ImageSize(unit, 0, 0.0, value, resolution).Pixels();
 }
 
 ParameterMap SizeChoice::Applied(ParameterMap parameters, Vector2<int> imageSize, Vector2<int> basis) const
@@ -43,6 +52,7 @@ ParameterMap SizeChoice::Applied(ParameterMap parameters, Vector2<int> imageSize
     parameters.insert(keys::WidthPercentage, 100.0 * out.x / std::max(basis.x, 1));
     parameters.insert(keys::HeightPercentage, 100.0 * out.y / std::max(basis.y, 1));
     parameters.insert(keys::WidthLastTouched, widthLeads);
+    parameters.insert(keys::ResizedResolution, resolution);
     parameters.insert(keys::OriginalWidth, imageSize.x);
     parameters.insert(keys::OriginalHeight, imageSize.y);
     return parameters;

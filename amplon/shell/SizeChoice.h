@@ -14,6 +14,12 @@ struct SizeChoice
     {
         Pixels = 0,
         Percent = 1,
+        // The physical units, at the output resolution.
+        Inches = 2,
+        Centimetres = 3,
+        Millimetres = 4,
+        Points = 5,
+        Picas = 6,
     };
 
     // The output size for an image of the given size (at least 1 x 1).
@@ -24,9 +30,16 @@ struct SizeChoice
     ParameterMap Applied(ParameterMap parameters, Vector2<int> imageSize, Vector2<int> basis = Vector2<int>(0, 0)) const;
 
     Unit unit = Percent;
-    double width = 200.0;  // pixels or percent
+    double width = 200.0;  // in the unit
     double height = 200.0;
+    // The output resolution in pixels per inch ("SSrr"), and the unit it is
+    // shown in ("pixels/in" 0, "pixels/cm" 1).
+    double resolution = 300.0;
+    int resolutionUnit = 0;
     bool linked = true;
+    // A side's pixels for a value in the unit (physical units at the
+    // resolution, clamped to 4..300000 px).
+    double PixelsOf(double value) const;
     // Which side the user typed last: it leads when linked.
     bool widthLeads = true;
 };

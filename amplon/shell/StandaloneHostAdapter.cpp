@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
+#include <QFutureWatcher>
+#include <QtConcurrent>
 #include <QThread>
 
 #include <lcms2.h>
@@ -134,6 +136,75 @@ bool StandaloneHostAdapter::setCurrentImage(ImageID id, bool loadNow)
         BuildImagePyramid();
     }
     return true;
+}
+
+namespace {
+
+struct LoadedImage
+{
+    std::shared_ptr<ImageIO> reader;
+    std::shared_ptr<Image<unsigned char>> working;
+    QString failure;
+};
+
+} // namespace
+
+void StandaloneHostAdapter::requestCurrentImage(ImageID id)
+{
+    auto const entry = images.constFind(id);
+    int const request = ++loadRequest;
+    if (entry == images.constEnd())
+    {
+        loading = false;
+        emit currentImageReady(id, false);
+        return;
+    }
+    loading = true;
+    QString const path = entry->path;
+    PixelOrganization const rgb = RgbOrganization(false), rgba = RgbOrganization(true);
+    auto* watcher = new QFutureWatcher<LoadedImage>(this);
+    connect(watcher, &QFutureWatcher<LoadedImage>::finished, this, [this, watcher, request, id] {
+        LoadedImage loaded = watcher->result();
+        watcher->deleteLater();
+        if (request != loadRequest)
+            return;
+        loading = false;
+        if (!loaded.reader)
+        {
+            removeImages({id});
+            ShellMessages::warning(nullptr, loaded.failure);
+            emit currentImageReady(id, false);
+            return;
+        }
+        currentID = id;
+        DestroyImagePyramid();
+        imageIO = loaded.reader;
+        currentInput = loaded.reader->image;
+        workingImage = loaded.working;
+        BuildImagePyramid();
+        emit currentImageReady(id, true);
+    });
+    watcher->setFuture(QtConcurrent::run([path, rgb, rgba] {
+        LoadedImage loaded;
+        try
+        {
+            auto reader = std::make_shared<ImageIO>();
+            reader->read(path);
+            std::shared_ptr<BFImageBuffer> const& input = reader->image;
+            bool const alpha = input && input->pixelStride / std::max(1, input->bytesPerSample) == 4;
+            if (input && input->bytesPerSample == 2)
+                loaded.working = std::make_shared<Image<unsigned char>>(*EightBitCopy::Of(*input));
+            else if (input && input->bytesPerSample == 1)
+                loaded.working = std::make_shared<Image<unsigned char>>(BFImageBuffer(input, alpha ? rgba : rgb));
+            loaded.reader = reader;
+        }
+        catch (...)
+        {
+            loaded.reader.reset();
+            loaded.failure = LoadFailure(path, std::current_exception());
+        }
+        return loaded;
+    }));
 }
 
 void StandaloneHostAdapter::BuildWorkingImage()

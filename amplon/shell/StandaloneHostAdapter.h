@@ -55,6 +55,12 @@ public:
     int imageCount() override { return images.size(); }
     ImageID currentImageID() override { return currentID; }
     bool setCurrentImage(ImageID id, bool loadNow) override;
+    // Reads the image and its 8-bit working copy on the pool, then makes it
+    // current on this object's thread and says so with currentImageReady;
+    // a later request supersedes an earlier one, whose answer never comes.
+    // A file that does not read leaves the batch with its message.
+    void requestCurrentImage(ImageID id);
+    bool isLoadingImage() const { return loading; }
     void setImageParameters(ImageID id, ParameterMap const& parameters) override;
     ParameterMap imageParameters(ImageID id) override;
     QString imageName(ImageID id) override;
@@ -71,6 +77,9 @@ public:
     // The output buffer of the current image: for an empty area the one held
     // (made over the input's bounds when there is none), else a new one.
     std::shared_ptr<BFImageBuffer> outputBufferFor(IntRect const& area);
+
+signals:
+    void currentImageReady(amplon::ImageID id, bool loaded);
 
 public slots:
     void onOK() override;
@@ -90,6 +99,8 @@ private:
     QMap<ImageID, ImageEntry> images;
     ImageID currentID = -1;
     int nextID = 0;
+    int loadRequest = 0;
+    bool loading = false;
 };
 
 } // namespace amplon

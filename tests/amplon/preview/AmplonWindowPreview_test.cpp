@@ -12,11 +12,17 @@
 
 #include "AmplonDialog.h"
 #include "AmplonPreviewPane.h"
+#include "CropPreview.h"
+#include "SizeLineEdit.h"
+#include "ZoomLineEdit.h"
+
+#include <QApplication>
 #include "GeneralFilter.h"
 #include "ParameterKeys.h"
 #include "Preview.h"
 #include "PreviewView.h"
 #include "StandaloneHostAdapter.h"
+#include "ThumbnailWidget.h"
 #include "WaitFor.h"
 
 using namespace amplon;
@@ -70,6 +76,123 @@ TEST(AmplonWindowPreview, SizeChangeShowsTheCoarseThenTheFullPreview)
     QPixmap* shown = pane->scene->renderer.displayPixmap(QPoint());
     ASSERT_TRUE(shown && !shown->isNull());
     EXPECT_TRUE(pane->scene->renderer.fullResTile.resultValid());
+
+    // The zoom field follows the view in sight and sets its zoom.
+    EXPECT_DOUBLE_EQ(dialog->zoomField->zoom, pane->view->zoom());
+    dialog->zoomField->setFocus();
+    dialog->zoomField->selectAll();
+    QTest::keyClicks(dialog->zoomField, QStringLiteral("50"));
+    QTest::keyClick(dialog->zoomField, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(pane->view->zoom(), 0.5);
+    dialog->previewTabs->setCurrentIndex(1);
+    EXPECT_DOUBLE_EQ(dialog->zoomField->zoom, dialog->cropPreview->zoom());
+    EXPECT_DOUBLE_EQ(pane->view->zoom(), 0.5);
     dialog.reset();
     PreviewPane::factory() = nullptr;
+}
+
+namespace {
+
+// The enlargement window with the progressive preview on one photograph of
+// one colour, shown and its image read.
+struct PreviewWindow
+{
+    PreviewWindow(QSize size, QColor colour)
+    {
+        QImage image(size, QImage::Format_RGB888);
+        image.fill(colour);
+        photo = folder.filePath(QStringLiteral("photo.jpg"));
+        image.save(photo, "JPEG", 95);
+        AmplonPreviewPane::install();
+        general.reset(createGeneralFilter(&adapter));
+        adapter.addFiles({photo});
+        dialog = std::make_unique<AmplonDialog>();
+        pane = static_cast<AmplonPreviewPane*>(dialog->previewPane.get());
+        dialog->prepareToShow();
+        dialog->show();
+    }
+    ~PreviewWindow()
+    {
+        dialog.reset();
+        PreviewPane::factory() = nullptr;
+    }
+
+    QTemporaryDir folder;
+    QString photo;
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> general;
+    std::unique_ptr<AmplonDialog> dialog;
+    AmplonPreviewPane* pane = nullptr;
+};
+
+} // namespace
+
+// H, Z and A outside fields choose the preview's tools, and Space lends the
+// hand while it is held; typed into a field the letters stay text.
+TEST(AmplonWindowPreview, ToolLettersAndSpaceReachThePreview)
+{
+    PreviewWindow window(QSize(400, 300), Qt::darkGreen);
+    auto& dialog = window.dialog;
+    AmplonPreviewPane* pane = window.pane;
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    ASSERT_TRUE(waitFor([&] { return !dialog->isLoadingImage(); }, 30000));
+    pane->view->setFocus();
+    QTest::keyClick(pane->view, Qt::Key_H);
+    EXPECT_EQ(pane->view->chosenTool(), PreviewView::HandTool);
+    QTest::keyClick(pane->view, Qt::Key_Z);
+    EXPECT_EQ(pane->view->chosenTool(), PreviewView::ZoomInTool);
+    QTest::keyPress(pane->view, Qt::Key_Space);
+    EXPECT_EQ(pane->view->currentTool(), PreviewView::HandTool);
+    QTest::keyRelease(pane->view, Qt::Key_Space);
+    EXPECT_EQ(pane->view->currentTool(), PreviewView::ZoomInTool);
+    // The resolution field drops the letter and hands it on.
+    dialog->resolutionField->setFocus();
+    QTest::keyClick(dialog->resolutionField, Qt::Key_H);
+    EXPECT_EQ(pane->view->chosenTool(), PreviewView::HandTool);
+    EXPECT_FALSE(dialog->resolutionField->text().contains('h'));
+    // A spin box takes letters as typing: no tool.
+    QTest::keyClick(dialog->widthBox, Qt::Key_A);
+    EXPECT_EQ(pane->view->chosenTool(), PreviewView::HandTool);
+    pane->view->setFocus();
+    QTest::keyClick(pane->view, Qt::Key_A);
+    EXPECT_EQ(pane->view->chosenTool(), PreviewView::InPreviewTool);
+}
+
+// The navigator shows the whole photograph reduced, centred, never
+// enlarged; the red box follows the preview's visible part, and a press
+// re-centres the preview where it lands.
+TEST(AmplonWindowPreview, TheNavigatorShowsTheWholeImageAndRecentresThePreview)
+{
+    PreviewWindow window(QSize(1200, 600), Qt::blue);
+    auto& dialog = window.dialog;
+    AmplonPreviewPane* pane = window.pane;
+    ASSERT_TRUE(waitFor([&] { return !dialog->isLoadingImage() && pane->navigator->hasImage(); }, 30000));
+    ThumbnailWidget& nav = *pane->navigator;
+    QRect const placed = nav.placedThumbnail();
+    int const aw = nav.contentsRect().width() - 1, ah = nav.contentsRect().height() - 1;
+    // 1200 x 600 into the area: the width binds; centred.
+    EXPECT_EQ(placed.width(), std::min(aw, int(1200 / std::max(1200.0 / aw, 600.0 / ah))));
+    EXPECT_EQ(placed.left(), (aw - placed.width()) / 2);
+    EXPECT_EQ(placed.top(), (ah - placed.height()) / 2);
+    QImage const grab = nav.grab().toImage();
+    QColor const middle = grab.pixelColor(nav.contentsRect().center());
+    EXPECT_GT(middle.blue(), 200);
+    EXPECT_LT(middle.red(), 60);
+
+    // A quarter of the image visible: the box is a quarter of the thumbnail.
+    nav.setCurrentRectangle(QRectF(0, 0, 600, 300));
+    EXPECT_NEAR(nav.boxRectangle().width(), placed.width() / 2.0, 1e-9);
+    EXPECT_NEAR(nav.boxRectangle().height(), placed.height() / 2.0, 1e-9);
+
+    QSignalSpy recentred(&nav, &ThumbnailWidget::viewRecentered);
+    QPoint const at = nav.contentsRect().topLeft() + QPoint(placed.left() + placed.width() / 4, placed.center().y());
+    QTest::mousePress(&nav, Qt::LeftButton, {}, at);
+    ASSERT_EQ(recentred.count(), 1);
+    EXPECT_NEAR(recentred.at(0).at(0).toDouble(), 0.25, 0.02);
+    EXPECT_NEAR(recentred.at(0).at(1).toDouble(), 0.5, 0.02);
+    QTest::mouseRelease(&nav, Qt::LeftButton, {}, at);
+    // A right press says nothing.
+    QTest::mousePress(&nav, Qt::RightButton, {}, at);
+    EXPECT_EQ(recentred.count(), 1);
 }

@@ -4,13 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QFile>
+#include <QSettings>
 #include <QPoint>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include "ParameterKeys.h"
+#include "ParameterReaders.h"
+#include "GeneralFilter.h"
+#include "SettingsFile.h"
+#include "StandaloneHostAdapter.h"
+
+#include <memory>
 #include "ShellTestFiles.h"
 #include "XvfbServer.h"
 
@@ -48,6 +56,17 @@ Outcome RunProgram(QStringList const& arguments, QString const& home)
         return {-100, "did not end"};
     }
     return {program.exitCode(), QString::fromLocal8Bit(program.readAllStandardError())};
+}
+
+// Starts amplon3 with arguments on the X server, its home at home.
+::testing::AssertionResult StartUnder(XvfbServer& server, QProcess& program, QString const& home,
+                                      QStringList const& arguments)
+{
+    program.setProcessEnvironment(ProgramEnvironment(home, "xcb", QString::fromStdString(server.display())));
+    program.start(AMPLON3_PROGRAM, arguments);
+    if (!program.waitForStarted())
+        return ::testing::AssertionFailure() << "amplon3 did not start";
+    return ::testing::AssertionSuccess();
 }
 
 // Waits for the program's window on the display and gives it the keyboard;
@@ -110,9 +129,7 @@ TEST(AmplonProgram, OpenEnlargeTwiceAndSaveUnderARealXServer)
     QString const photo = home.filePath("photo.jpg");
     RunTool("convert", {"-size", "320x240", "plasma:", photo});
     QProcess program;
-    program.setProcessEnvironment(ProgramEnvironment(home.path(), "xcb", QString::fromStdString(server.display())));
-    program.start(AMPLON3_PROGRAM, {photo});
-    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
 
     QProcess tool;
     ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
@@ -154,9 +171,7 @@ TEST(AmplonProgram, TwoPhotosAndASettingsFileUnderARealXServer)
                    .toUtf8());
     file.close();
     QProcess program;
-    program.setProcessEnvironment(ProgramEnvironment(home.path(), "xcb", QString::fromStdString(server.display())));
-    program.start(AMPLON3_PROGRAM, {"-s:" + setting, first, second});
-    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(StartUnder(server, program, home.path(), {"-s:" + setting, first, second}));
 
     QProcess tool;
     ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
@@ -167,6 +182,98 @@ TEST(AmplonProgram, TwoPhotosAndASettingsFileUnderARealXServer)
     EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
     EXPECT_EQ(ToolTag(home.filePath("first_enlarged.jpg"), "-ImageSize"), QStringLiteral("450 300"));
     EXPECT_EQ(ToolTag(home.filePath("second_enlarged.jpg"), "-ImageSize"), QStringLiteral("360 480"));
+}
+
+namespace {
+
+// Runs one xdotool command on the display and waits for it.
+::testing::AssertionResult Xdo(QProcess& tool, QStringList const& arguments)
+{
+    tool.start("xdotool", arguments);
+    if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
+        return ::testing::AssertionFailure() << "xdotool " << arguments.join(' ').toStdString() << " failed";
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// A user opens a photograph, types 300 %, picks matte inkjet sharpening and saves
+// that as "Big prints", then leaves. Started again, the program lists the
+// setting; picked from the list with the keyboard it brings back its size
+// and its sharpening, and OK writes the photograph three times as large.
+TEST(AmplonProgram, ASavedSettingComesBackAfterARestartAndRendersItsSize)
+{
+    XvfbServer server({{1280, 800}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const photo = home.filePath("photo.jpg");
+    RunTool("convert", {"-size", "320x240", "plasma:", photo});
+    {
+        QProcess program;
+        ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
+        QProcess tool;
+        ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+        // Tab twice reaches the width (percent); the device type is Alt+D.
+        ASSERT_TRUE(Xdo(tool, {"key", "Tab", "Tab", "ctrl+a"}));
+        ASSERT_TRUE(Xdo(tool, {"type", "300"}));
+        ASSERT_TRUE(Xdo(tool, {"key", "Tab", "alt+d"}));
+        // The first type starting so is "Inkjet Matte Paper" (a space would open the list).
+        ASSERT_TRUE(Xdo(tool, {"type", "Inkjet"}));
+        QThread::msleep(300);
+        ASSERT_TRUE(Xdo(tool, {"key", "alt+s"}));
+        ASSERT_TRUE(Xdo(tool, {"search", "--sync", "--onlyvisible", "--name", "^Settings Properties$", "windowfocus",
+                               "--sync"}));
+        QThread::msleep(300);
+        ASSERT_TRUE(Xdo(tool, {"key", "ctrl+a"}));
+        ASSERT_TRUE(Xdo(tool, {"type", "Big prints"}));
+        ASSERT_TRUE(Xdo(tool, {"key", "Return"}));
+        // Back in the window once the dialog has gone, then leave.
+        QThread::msleep(500);
+        ASSERT_TRUE(Xdo(tool, {"search", "--sync", "--onlyvisible", "--name", "^Lumivane Software Amplon 3 \\| Amplon",
+                               "windowfocus", "--sync"}));
+        ASSERT_TRUE(Xdo(tool, {"key", "ctrl+q"}));
+        ASSERT_TRUE(program.waitForFinished(30000)) << "amplon3 did not end on Ctrl+Q";
+        EXPECT_FALSE(QFile::exists(home.filePath("photo_enlarged.jpg")));
+    }
+    QStringList saved;
+    for (QDirIterator it(home.path(), {"*.r1o"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+        saved.append(it.next());
+    ASSERT_EQ(saved.size(), 1) << saved.join(' ').toStdString();
+    EXPECT_TRUE(saved.first().endsWith("/Big prints.r1o")) << saved.first().toStdString();
+    EXPECT_TRUE(saved.first().startsWith(home.filePath(".local/share/"))) << saved.first().toStdString();
+
+    {
+        QProcess program;
+        ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
+        QProcess tool;
+        ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+        // Alt+Y reaches the user's list; Return picks its one setting, and
+        // the title names it.
+        ASSERT_TRUE(Xdo(tool, {"key", "alt+y", "Return"}));
+        EXPECT_TRUE(Xdo(tool, {"search", "--sync", "--onlyvisible", "--name", "Big prints$"}));
+        ASSERT_TRUE(Xdo(tool, {"key", "alt+o"}));
+        ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after OK";
+        EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    }
+    EXPECT_EQ(ToolTag(home.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("960 720"));
+    // What the OK run used, as the program keeps it for the next run.
+    QString lastUsed;
+    for (QDirIterator it(home.filePath(".config"), {"*.conf"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+    {
+        QSettings ini(it.next(), QSettings::IniFormat);
+        if (ini.contains("FilterDialog/Amplon/last used"))
+            lastUsed = ini.value("FilterDialog/Amplon/last used").toString();
+    }
+    ASSERT_FALSE(lastUsed.isEmpty());
+    // Read as the program reads it, by the filter's registered types.
+    amplon::StandaloneHostAdapter adapter;
+    std::unique_ptr<amplon::GeneralFilter> general(amplon::createGeneralFilter(&adapter));
+    amplon::ParameterMap used;
+    general->parametersFromSettingsText(used, lastUsed);
+    ASSERT_TRUE(amplon::SettingsFile::chooseSettingLanguage(used));
+    EXPECT_EQ(amplon::parameterAsInt(used, amplon::keys::OutputSharpeningMethod), 2);
+    EXPECT_DOUBLE_EQ(amplon::parameterAsDouble(used, amplon::keys::WidthPercentage), 300.0);
+    EXPECT_EQ(used.value(amplon::keys::SettingName).toString(), QStringLiteral("Big prints"));
 }
 
 namespace {

@@ -290,3 +290,20 @@ TEST(CropFixUps, RefitToTheOutputsProportionsOnlyWithKnownSizes)
     flat.insert(keys::CropBottom, 0.0);
     EXPECT_FALSE(FixUpCropRectangle(flat, Vector2<double>(0.5, 0.5)));
 }
+
+// The table follows the parameters through a refresh asked for after they
+// were pushed, once the event loop turns; painting alone asks nothing.
+TEST(ResizeReport, RefreshesAfterPushesNeverFromPainting)
+{
+    AmplonResizeReportView report;
+    QSignalSpy asked(&report, &AmplonResizeReportView::NeedMode);
+    report.show();
+    report.repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(asked.count(), 0);
+    report.scheduleRefresh();
+    report.scheduleRefresh(); // folded into one
+    EXPECT_EQ(asked.count(), 0);
+    QApplication::processEvents();
+    EXPECT_EQ(asked.count(), 1);
+}

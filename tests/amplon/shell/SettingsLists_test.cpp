@@ -176,6 +176,21 @@ TEST_F(SettingsListsTest, ClicksLoadAndTheListsShareOneSelection)
     EXPECT_EQ(Sharpen(), 21);
 }
 
+// From the keyboard: the entry the focus lands on is current but not
+// picked; Return picks and loads it, as a click does.
+TEST_F(SettingsListsTest, ReturnPicksTheCurrentEntry)
+{
+    custom->show();
+    custom->setFocus();
+    custom->setCurrentItem(custom->findSettingItem("Mine", "Prints"), 0, QItemSelectionModel::NoUpdate);
+    ASSERT_TRUE(custom->selectedItems().isEmpty());
+    int const before = Sharpen();
+    QTest::keyClick(custom->viewport(), Qt::Key_Return);
+    EXPECT_EQ(Sharpen(), 21);
+    EXPECT_NE(before, 21);
+    EXPECT_EQ(custom->selectedItems().size(), 1);
+}
+
 // Next and previous walk through the categories' settings and stop at the
 // ends.
 TEST_F(SettingsListsTest, StepsWalkThroughCategoriesAndStopAtTheEnds)
@@ -240,16 +255,20 @@ TEST_F(SettingsListsTest, SaveWritesTheFileAndAsksBeforeReplacing)
 // The proposal over the built-in default is "New Setting".
 TEST_F(SettingsListsTest, SavingTheFactoryDefaultProposesNewSetting)
 {
-    general->parameters.insert(keys::SettingName, "Factory Default");
-    QString proposed;
-    WhenModalOpens([&](QWidget* modal) {
-        auto* d = qobject_cast<EditSettingsDlg*>(modal);
-        proposed = d->nameEdit->text();
-        QTest::mouseClick(d->cancelButton, Qt::LeftButton);
-    });
-    custom->onSaveCurrentSetting();
-    EXPECT_EQ(proposed, "New Setting");
-    EXPECT_EQ(QDir(userFolder).entryList(QDir::Files).size(), 2);
+    // The neutral setting, or one without any name, as a first run has it.
+    for (char const* name : {"Factory Default", ""})
+    {
+        general->parameters.insert(keys::SettingName, QString::fromLatin1(name));
+        QString proposed;
+        WhenModalOpens([&](QWidget* modal) {
+            auto* d = qobject_cast<EditSettingsDlg*>(modal);
+            proposed = d->nameEdit->text();
+            QTest::mouseClick(d->cancelButton, Qt::LeftButton);
+        });
+        custom->onSaveCurrentSetting();
+        EXPECT_EQ(proposed, "New Setting") << name;
+        EXPECT_EQ(QDir(userFolder).entryList(QDir::Files).size(), 2);
+    }
 }
 
 // A write that fails (a folder stands where the file goes, which holds even

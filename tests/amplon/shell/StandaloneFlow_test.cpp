@@ -25,6 +25,8 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QElapsedTimer>
 
 #include <memory>
 
@@ -50,6 +52,10 @@
 #include "ShellTestFiles.h"
 #include "UiWait.h"
 #include "ZoomLineEdit.h"
+#include "AmplonComboNoWheel.h"
+#include "ComboBox.h"
+#include "SizeLineEdit.h"
+#include "SizeChoice.h"
 #include "StandaloneHostAdapter.h"
 
 using namespace amplon;
@@ -79,6 +85,8 @@ public:
         dialog->prepareToShow();
         dialog->show();
         QApplication::processEvents();
+        // The first image is read off the GUI thread.
+        UiWait([this] { return !dialog->isLoadingImage(); });
     }
 
     StandaloneHostAdapter adapter;
@@ -288,6 +296,7 @@ TEST_F(StandaloneFlowTest, SettingSizeCropBatchSaveAndOkGiveTheEnlargedFiles)
     QListWidgetItem* second = d.imageList->item(1);
     QTest::mouseClick(d.imageList->viewport(), Qt::LeftButton, {}, d.imageList->visualItemRect(second).center());
     ASSERT_EQ(d.imageList->currentRow(), 1);
+    ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
     EXPECT_EQ(d.resultLabel->text(), QStringLiteral("480 x 640 pixels (from 240 x 320)"));
 
     // Saved as the user's own under the name typed.
@@ -391,7 +400,12 @@ TEST_F(StandaloneFlowTest, AboutBoxFromTheHelpMenuAndCtrlQCancels)
     QStringList entries;
     for (QAction* a : d.helpMenu->actions())
         entries << a->text();
-    EXPECT_EQ(entries, (QStringList{"Online Help...", "", "Preferences...", "About Amplon..."}));
+    EXPECT_EQ(entries, (QStringList{"Online Help...", "", "Preferences...", "About Amplon...", "", "Cancel and Close"}));
+    // Each entry lists its keys.
+    EXPECT_EQ(d.helpMenu->actions().at(0)->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::Key_F1), QKeySequence(QStringLiteral("Ctrl+/"))}));
+    EXPECT_EQ(d.helpMenu->actions().at(2)->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
+    EXPECT_EQ(d.helpMenu->actions().at(5)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
     bool closedByLeft = false, openAfterRight = false;
     QString qtVersion;
     WhenModalOpens([&](QWidget* modal) {
@@ -403,7 +417,7 @@ TEST_F(StandaloneFlowTest, AboutBoxFromTheHelpMenuAndCtrlQCancels)
         QTest::mouseClick(static_cast<AboutBox*>(box)->legalNotice, Qt::LeftButton);
         closedByLeft = !box->isVisible();
     });
-    d.helpMenu->actions().last()->trigger();
+    d.helpMenu->actions().at(3)->trigger();
     EXPECT_TRUE(openAfterRight);
     EXPECT_TRUE(closedByLeft);
     EXPECT_EQ(qtVersion, QStringLiteral("Qt Version: <b>%1</b>").arg(qVersion()));
@@ -513,6 +527,7 @@ TEST_F(StandaloneFlowTest, ChangesReachTheSelectedImagesEachKeepingItsCrop)
     QListWidgetItem* item = d.imageList->item(1);
     QTest::mouseClick(d.imageList->viewport(), Qt::LeftButton, {}, d.imageList->visualItemRect(item).center());
     ASSERT_EQ(d.imageList->selectedItems().size(), 1);
+    ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
     EXPECT_EQ(d.resultLabel->text(), QStringLiteral("600 x 300 pixels (from 200 x 100)"));
     // The second image's centre is its own, measured when it was shown.
     EXPECT_GE(run.filter->parameters.value(keys::SmartCropCenterX).toDouble(), 0.0);
@@ -623,4 +638,188 @@ TEST_F(StandaloneFlowTest, WindowPlaceComesBackOnlyOnTheSameScreens)
     StandaloneRun run({photo});
     EXPECT_EQ(run.dialog->width(), 1100);
     EXPECT_EQ(run.dialog->pos(), QPoint(100, 100));
+}
+
+// A print size: 300 x 200 pixels at 300 ppi are 1 x 0.667 inches. Typing
+// "240" digit by digit keeps those inches, so the pixels shrink to 240 x 160
+// in one undo step, and the file carries 240 ppi. Under a German desktop
+// the point still types the decimals.
+TEST_F(StandaloneFlowTest, ResolutionTypedDigitByDigitKeepsThePrintSizeInOneStep)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    EXPECT_EQ(d.resolutionField->text(), QStringLiteral("300"));
+    d.unitBox->setCurrentIndex(d.unitBox->findData(int(SizeChoice::Inches)));
+    TypeInto(d.widthBox, "1");
+    EXPECT_NEAR(d.heightBox->value(), 0.667, 0.001);
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
+    int const steps = d.undoSize();
+    d.resolutionField->setFocus();
+    QTest::keyClick(d.resolutionField, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(d.resolutionField, QStringLiteral("240"));
+    // Nothing applies while typing: no 2 ppi on the way.
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
+    QTest::keyClick(d.resolutionField, Qt::Key_Return);
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("240 x 160 pixels (from 300 x 200)"));
+    EXPECT_DOUBLE_EQ(d.widthBox->value(), 1.0);
+    EXPECT_EQ(d.undoSize(), steps + 1);
+    EXPECT_TRUE(GeneralFilter::instance()->parameters.value(keys::SettingModified).toBool());
+
+    // Per centimetre shows 94.5 for 240 per inch and changes nothing.
+    d.resolutionUnitBox->setCurrentIndex(1);
+    EXPECT_EQ(d.resolutionField->text(), QStringLiteral("94.5"));
+    EXPECT_EQ(d.undoSize(), steps + 1);
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("240 x 160 pixels (from 300 x 200)"));
+
+    // Undo brings 300 ppi back.
+    QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
+    QTest::keyClick(d.imageList, Qt::Key_Y, Qt::ControlModifier);
+    QLocale::setDefault(QLocale::c());
+
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+    QString const out = dir.filePath("photo_enlarged.jpg");
+    EXPECT_EQ(ToolTag(out, "-ImageSize"), QStringLiteral("240 160"));
+    EXPECT_EQ(ToolTag(out, "-XResolution"), QStringLiteral("240"));
+}
+
+// In pixels a new resolution keeps the pixels; a preset picked from the list
+// applies at once.
+TEST_F(StandaloneFlowTest, AResolutionPresetKeepsPixelSizes)
+{
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    d.unitBox->setCurrentIndex(d.unitBox->findData(int(SizeChoice::Pixels)));
+    EXPECT_DOUBLE_EQ(d.widthBox->value(), 600.0);
+    int const at = d.resolutionPresets->findText(QStringLiteral("72"));
+    ASSERT_GE(at, 0);
+    d.resolutionPresets->setCurrentIndex(at);
+    emit d.resolutionPresets->activated(at);
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("600 x 400 pixels (from 300 x 200)"));
+    EXPECT_DOUBLE_EQ(GeneralFilter::instance()->parameters.value(keys::ResizedResolution).toDouble(), 72.0);
+    // Inches at 72 ppi: 600 pixels are 8.333 inches.
+    d.unitBox->setCurrentIndex(d.unitBox->findData(int(SizeChoice::Inches)));
+    EXPECT_NEAR(d.widthBox->value(), 8.333, 0.001);
+}
+
+// A large photograph is read off the GUI thread: the window keeps turning
+// its event loop meanwhile, a second click before the read ends wins, and a
+// file that does not read leaves the batch with its message while the image
+// shown stays.
+TEST_F(StandaloneFlowTest, ImagesAreReadOffTheGuiThreadAndTheLastClickWins)
+{
+    QString const large = dir.filePath("large.tif");
+    RunTool("convert", {"-size", "5000x4000", "gradient:red-blue", "-depth", "16", large});
+    QString const small = dir.filePath("small.jpg");
+    RunTool("convert", {"-size", "240x320", "gradient:red-blue", small});
+    QString const broken = dir.filePath("broken.jpg");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    StandaloneRun run({photo, large, small, broken});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_EQ(d.imageList->count(), 4);
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("600 x 400 pixels (from 300 x 200)"));
+    auto click = [&d](int row) {
+        QTest::mouseClick(d.imageList->viewport(), Qt::LeftButton, {},
+                          d.imageList->visualItemRect(d.imageList->item(row)).center());
+    };
+
+    click(1);
+    ASSERT_TRUE(d.isLoadingImage());
+    // The image left is still the one shown while the next is read.
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("600 x 400 pixels (from 300 x 200)"));
+    int turns = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&turns] { ++turns; });
+    ticks.start(1);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_GT(turns, 3);
+    click(2);
+    ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
+    // Long enough for the large read to have answered too.
+    QTest::qWait(500);
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("480 x 640 pixels (from 240 x 320)"));
+    EXPECT_EQ(run.adapter.currentImageName(), QStringLiteral("small.jpg")) << messages.join('|').toStdString();
+
+    click(3);
+    ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[0].startsWith("Unable to load '" + broken + "'")) << messages[0].toStdString();
+    EXPECT_EQ(d.imageList->count(), 3);
+    EXPECT_EQ(run.adapter.currentImageName(), QStringLiteral("small.jpg"));
+}
+
+// The strip shows each photograph's own picture once its thumbnail, made on
+// the pool, is there; until then the empty base square.
+TEST_F(StandaloneFlowTest, TheStripShowsEachPhotographsThumbnail)
+{
+    QString const red = dir.filePath("red.jpg");
+    RunTool("convert", {"-size", "400x300", "xc:red", red});
+    StandaloneRun run({photo, red});
+    AmplonDialog& d = *run.dialog;
+    auto centre = [&d](int row) {
+        QIcon const icon = d.imageList->item(row)->icon();
+        QImage const picture = icon.pixmap(icon.actualSize(QSize(1000, 1000))).toImage();
+        return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    };
+    QColor const empty = MultipleThumbnailsWidget::placeholderIcon(80).pixmap(80, 80).toImage().pixelColor(40, 40);
+    ASSERT_TRUE(UiWait([&] { return centre(1) != empty; }, 20000));
+    QColor const shown = centre(1);
+    EXPECT_GT(shown.red(), 200);
+    EXPECT_LT(shown.green(), 60);
+    EXPECT_EQ(d.imageList->pendingCount(), 0);
+    EXPECT_EQ(d.imageList->item(1)->toolTip(), red);
+}
+
+// Swap gives the other orientation once the proportions are free; Reset
+// brings back the photograph's own size, 100 % or its pixels.
+TEST_F(StandaloneFlowTest, SwapAndResetTheSides)
+{
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    // Stretched, so that no crop takes the typed proportions.
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetStretch), Qt::LeftButton);
+    EXPECT_FALSE(d.swapButton->isEnabled());
+    QTest::mouseClick(d.linkBox, Qt::LeftButton, {}, QPoint(8, d.linkBox->height() / 2));
+    ASSERT_FALSE(d.linkBox->isChecked());
+    ASSERT_TRUE(d.swapButton->isEnabled());
+    d.unitBox->setCurrentIndex(d.unitBox->findData(int(SizeChoice::Pixels)));
+    TypeInto(d.widthBox, "900");
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("900 x 400 pixels (from 300 x 200)"));
+    int const steps = d.undoSize();
+    QTest::mouseClick(d.swapButton, Qt::LeftButton);
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("400 x 900 pixels (from 300 x 200)"));
+    EXPECT_EQ(d.undoSize(), steps + 1);
+    QTest::mouseClick(d.resetButton, Qt::LeftButton);
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
+    QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("400 x 900 pixels (from 300 x 200)"));
+}
+
+// A run on one file that does not read says why, then that nothing is left,
+// and closes as a cancel: nothing is written.
+TEST_F(StandaloneFlowTest, AnOnlyImageThatDoesNotReadIsExplainedBeforeTheEnd)
+{
+    QString const broken = dir.filePath("broken.jpg");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    StandaloneRun run({broken});
+    ASSERT_TRUE(UiWait([&] { return run.closed; }, 10000));
+    EXPECT_TRUE(run.dialog->cancelled());
+    ASSERT_EQ(messages.size(), 2) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[0].startsWith("Unable to load '" + broken + "'"));
+    EXPECT_TRUE(messages[1].startsWith("None of the images could be read"));
+    EXPECT_FALSE(run.rendered);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2); // the photo and the broken file
 }

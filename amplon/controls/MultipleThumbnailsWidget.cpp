@@ -1,0 +1,386 @@
+#include "MultipleThumbnailsWidget.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace amplon {
+
+namespace {
+
+int const kFileIndexRole = Qt::UserRole;
+
+// The base square an item's picture lies on: light for the normal state,
+// the selection colour for the selected one.
+QPixmap BasePicture(int size, bool selected, QPalette const& palette)
+{
+    QPixmap base(size, size);
+    base.fill(Qt::transparent);
+    QPainter painter(&base);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor const fill = selected ? palette.color(QPalette::Highlight) : QColor(0xe4, 0xe4, 0xe4);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    double const r = std::max(2.0, size * 0.06);
+    painter.drawRoundedRect(QRectF(1, 1, size - 2, size - 2), r, r);
+    return base;
+}
+
+void DrawImageFrame(QPainter& painter, QRect const& place, QSize const& picture)
+{
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    int const free = std::min(picture.width() - place.width(), picture.height() - place.height());
+    if (free > 15)
+    {
+        QPen white(Qt::white, free >= 20 ? 2 : 1);
+        white.setCosmetic(true);
+        white.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(white);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(QPoint(place.left() - 2, place.top() - 2), QPoint(place.right() + 2, place.bottom() + 2)));
+    }
+    QPen black(Qt::black, 1);
+    black.setCosmetic(true);
+    black.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(black);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(QPoint(place.left() - 1, place.top() - 1), QPoint(place.right() + 1, place.bottom() + 1)));
+}
+
+} // namespace
+
+MultipleThumbnailsWidget::MultipleThumbnailsWidget(QWidget* parent, int minimumItemSize)
+    : QListWidget(parent), maximumSize(std::max(2 * minimumItemSize, 1))
+{
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setFlow(QListView::LeftToRight);
+    setWrapping(false);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setViewMode(QListView::IconMode);
+    setUniformItemSizes(true);
+    setResizeMode(QListView::Adjust);
+    setMovement(QListView::Static);
+    setSpacing(0);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideMiddle);
+    setStyleSheet(QStringLiteral("QListView::item {border: 0px none #000000;}"));
+    setMinimumHeight(minimumItemSize + 2);
+    updateSizes(size());
+}
+
+QRect MultipleThumbnailsWidget::fitRect(QRect const& image, QSize const& size, double fx, double fy, double* scale)
+{
+    if (image.isEmpty())
+        return QRect();
+    double const s = std::min(size.width() * fx / image.width(), size.height() * fy / image.height());
+    if (scale)
+        *scale = s;
+    auto edge = [s](int v) { return int(std::floor(v * s + 0.5)); };
+    int const left = edge(image.left()), top = edge(image.top());
+    int right = edge(image.left() + image.width()), bottom = edge(image.top() + image.height());
+    if (right <= left)
+        right = left + 1;
+    if (bottom <= top)
+        bottom = top + 1;
+    return QRect(left, top, right - left, bottom - top);
+}
+
+QIcon MultipleThumbnailsWidget::placeholderIcon(int size)
+{
+    QIcon icon;
+    QPalette const palette;
+    for (bool selected : {false, true})
+        icon.addPixmap(BasePicture(std::max(size, 1), selected, palette), selected ? QIcon::Selected : QIcon::Normal,
+                       QIcon::Off);
+    return icon;
+}
+
+QIcon MultipleThumbnailsWidget::makeIcon(QImage const& image, int size)
+{
+    if (image.isNull() || size < 1)
+        return QIcon();
+    QRect const fitted = fitRect(image.rect(), QSize(size, size), 0.9, 0.9);
+    QImage const shown = image.size() == fitted.size()
+                             ? image
+                             : image.scaled(fitted.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QRect const place((size - shown.width()) / 2, (size - shown.height()) / 2, shown.width(), shown.height());
+    QIcon icon;
+    QPalette const palette;
+    for (bool selected : {false, true})
+    {
+        QPixmap picture = BasePicture(size, selected, palette);
+        QPainter painter(&picture);
+        DrawImageFrame(painter, place, picture.size());
+        painter.drawImage(place.topLeft(), shown);
+        painter.end();
+        icon.addPixmap(picture, selected ? QIcon::Selected : QIcon::Normal, QIcon::Off);
+    }
+    return icon;
+}
+
+void MultipleThumbnailsWidget::addImage(int fileIndex, QImage const& image, QString const& name, QString const& toolTip)
+{
+    auto* item = new QListWidgetItem;
+    item->setData(kFileIndexRole, fileIndex);
+    item->setToolTip(toolTip.isEmpty() ? name : toolTip);
+    // The name is for screen readers; the strip shows no captions.
+    item->setData(Qt::AccessibleTextRole, name);
+    // Until its thumbnail comes, the item shows its empty base square.
+    item->setIcon(image.isNull() ? placeholderIcon(maximumSize) : makeIcon(image, maximumSize));
+    item->setSizeHint(gridSize());
+    addItem(item);
+    pending.append(item);
+}
+
+void MultipleThumbnailsWidget::updateImage(int fileIndex, QImage const& image)
+{
+    int const row = rowOf(fileIndex);
+    if (row < 0)
+        return;
+    QIcon const icon = makeIcon(image, maximumSize);
+    if (!icon.isNull())
+        item(row)->setIcon(icon);
+}
+
+void MultipleThumbnailsWidget::queueAll()
+{
+    pending.clear();
+    for (int row = 0; row < count(); ++row)
+        pending.append(item(row));
+}
+
+void MultipleThumbnailsWidget::queueImage(int fileIndex)
+{
+    int const row = rowOf(fileIndex);
+    if (row >= 0 && !pending.contains(item(row)))
+        pending.append(item(row));
+}
+
+int MultipleThumbnailsWidget::takeNearestPending()
+{
+    if (pending.isEmpty())
+        return -1;
+    int const current = std::max(0, currentRow());
+    int best = 0;
+    for (int i = 1; i < pending.size(); ++i)
+        if (std::abs(row(pending.at(i)) - current) < std::abs(row(pending.at(best)) - current))
+            best = i;
+    return pending.takeAt(best)->data(kFileIndexRole).toInt();
+}
+
+int MultipleThumbnailsWidget::fileIndexAt(int r) const
+{
+    QListWidgetItem const* at = item(r);
+    return at ? at->data(kFileIndexRole).toInt() : -1;
+}
+
+int MultipleThumbnailsWidget::rowOf(int fileIndex) const
+{
+    for (int r = 0; r < count(); ++r)
+        if (item(r)->data(kFileIndexRole).toInt() == fileIndex)
+            return r;
+    return -1;
+}
+
+QList<int> MultipleThumbnailsWidget::selectedFileIndexes() const
+{
+    QList<int> indexes;
+    for (QListWidgetItem const* selected : selectedItems())
+        indexes.append(selected->data(kFileIndexRole).toInt());
+    return indexes;
+}
+
+void MultipleThumbnailsWidget::setCurrentRowSelecting(int r, QItemSelectionModel::SelectionFlags flags, bool emitChange,
+                                                     bool force)
+{
+    if (r < 0 || r >= count())
+        return;
+    int const former = currentRow();
+    if (r != former || force)
+    {
+        setCurrentRow(r, flags);
+        if (emitChange && former >= 0 && item(former) && item(r))
+            emit CurrentItemChangedSignal(fileIndexAt(former), fileIndexAt(r));
+    }
+    scrollToItem(currentItem(), QAbstractItemView::EnsureVisible);
+}
+
+void MultipleThumbnailsWidget::GotoNextImage()
+{
+    int const target = std::min(currentRow() + 1, count() - 1);
+    if (target != currentRow() && target >= 0)
+        setCurrentRowSelecting(target, QItemSelectionModel::ClearAndSelect, true, false);
+}
+
+void MultipleThumbnailsWidget::GotoPreviousImage()
+{
+    int const target = std::max(currentRow() - 1, 0);
+    if (target != currentRow() && target < count())
+        setCurrentRowSelecting(target, QItemSelectionModel::ClearAndSelect, true, false);
+}
+
+void MultipleThumbnailsWidget::filesRemoved(QList<int> fileIndexes)
+{
+    int remembered = -1;
+    for (int r = 0; r < count();)
+    {
+        QListWidgetItem* at = item(r);
+        if (!fileIndexes.contains(at->data(kFileIndexRole).toInt()))
+        {
+            ++r;
+            continue;
+        }
+        pending.removeAll(at);
+        if (remembered == -1)
+            remembered = r - 1;
+        delete takeItem(r);
+    }
+    if (count() == 0)
+    {
+        emit CurrentItemChangedSignal(0, 0);
+        return;
+    }
+    setCurrentRowSelecting(std::max(remembered, 0), QItemSelectionModel::ClearAndSelect, true, true);
+}
+
+void MultipleThumbnailsWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (event->isAutoRepeat())
+        return;
+    switch (event->key())
+    {
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        event->accept();
+        GotoNextImage();
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        event->accept();
+        GotoPreviousImage();
+        return;
+    default:
+        // Ctrl+A selects the whole batch as in any list.
+        if (event->matches(QKeySequence::SelectAll))
+        {
+            selectAll();
+            event->accept();
+            return;
+        }
+        event->ignore();
+    }
+}
+
+void MultipleThumbnailsWidget::mousePressEvent(QMouseEvent* event)
+{
+    dragging = false;
+    pressAt = event->pos();
+    pressValue = horizontalScrollBar()->value();
+    event->accept();
+}
+
+void MultipleThumbnailsWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    int const along = event->pos().x() - pressAt.x();
+    if (!dragging && std::abs(along) <= 10)
+        return;
+    // Dragged, the strip follows the pointer.
+    dragging = true;
+    horizontalScrollBar()->setValue(pressValue - along);
+}
+
+void MultipleThumbnailsWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (dragging)
+    {
+        dragging = false;
+        return;
+    }
+    QListWidgetItem* clicked = itemAt(event->pos());
+    if (!clicked)
+        return;
+    int const r = row(clicked);
+    Qt::KeyboardModifiers const modifiers = event->modifiers();
+    if (modifiers == Qt::ShiftModifier)
+    {
+        int const from = std::min(currentRow(), r), to = std::max(currentRow(), r);
+        {
+            // One report for the whole range.
+            QSignalBlocker const blocker(this);
+            for (int i = 0; i < count(); ++i)
+                item(i)->setSelected(i >= from && i <= to);
+        }
+        emit itemSelectionChanged();
+    }
+    else if (modifiers == Qt::ControlModifier)
+    {
+        if (r != currentRow())
+        {
+            clicked->setSelected(!clicked->isSelected());
+            emit itemSelectionChanged();
+        }
+    }
+    else if (modifiers == Qt::NoModifier)
+    {
+        if (selectedItems().size() == 1 && r == currentRow())
+            return;
+        setCurrentRowSelecting(r, QItemSelectionModel::ClearAndSelect, true, true);
+    }
+}
+
+void MultipleThumbnailsWidget::updateSizes(QSize s)
+{
+    if (s.width() < 1 || s.height() < 1)
+        return;
+    int const edge = std::max(1, s.height() - 2 - frameWidth() * 2);
+    setIconSize(QSize(edge, edge));
+    setGridSize(QSize(edge, edge));
+    for (int r = 0; r < count(); ++r)
+        item(r)->setSizeHint(gridSize());
+}
+
+void MultipleThumbnailsWidget::resizeEvent(QResizeEvent* event)
+{
+    QListWidget::resizeEvent(event);
+    updateSizes(event->size());
+    int const edge = iconSize().height();
+    if (edge > maximumSize)
+    {
+        // Grown past the pictures: rebuild them 20 % larger than needed, so
+        // that growing on costs few rebuilds.
+        maximumSize = int(std::floor(edge * 1.2 + 0.5));
+        for (int r = 0; r < count(); ++r)
+        {
+            QIcon const old = item(r)->icon();
+            if (old.isNull())
+                continue;
+            QIcon grown;
+            for (QIcon::Mode mode : {QIcon::Normal, QIcon::Selected})
+                grown.addPixmap(old.pixmap(old.actualSize(QSize(100000, 100000)), mode)
+                                    .scaled(maximumSize, maximumSize, Qt::IgnoreAspectRatio, Qt::FastTransformation),
+                                mode, QIcon::Off);
+            item(r)->setIcon(grown);
+        }
+        emit MaximumItemSizeChanged(maximumSize);
+    }
+    else if (edge < int(std::floor(maximumSize / 1.2 + 0.5)))
+    {
+        maximumSize = edge;
+        emit MaximumItemSizeChanged(edge);
+    }
+    if (currentItem())
+        scrollToItem(currentItem(), QAbstractItemView::EnsureVisible);
+}
+
+} // namespace amplon

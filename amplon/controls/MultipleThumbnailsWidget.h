@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <QList>
+#include <QListWidget>
+
+namespace amplon {
+
+// The strip of a batch's images: one item a file index, its picture drawn
+// on a base square and framed; the current item and the selection; a queue
+// of items whose thumbnails are still to come, nearest to the current item
+// first; pictures that grow in 20 % steps as the strip grows. Arrow keys
+// step, Shift and Ctrl clicks select. Rendering the thumbnails is the
+// window's business.
+class MultipleThumbnailsWidget : public QListWidget
+{
+    Q_OBJECT
+
+public:
+    MultipleThumbnailsWidget(QWidget* parent, int minimumItemSize);
+
+    // The item of fileIndex at the end, its picture from image when there
+    // is one; it is queued for its thumbnail.
+    void addImage(int fileIndex, QImage const& image, QString const& name, QString const& toolTip);
+    void updateImage(int fileIndex, QImage const& image);
+    void queueAll();
+    void queueImage(int fileIndex);
+    // The pending item nearest to the current row, taken off the queue; -1
+    // when none is left.
+    int takeNearestPending();
+    int pendingCount() const { return pending.size(); }
+    int maximumItemSize() const { return maximumSize; }
+    int fileIndexAt(int row) const;
+    int rowOf(int fileIndex) const;
+    QList<int> selectedFileIndexes() const;
+    // Makes row current, selecting by flags, saying so when asked.
+    void setCurrentRowSelecting(int row, QItemSelectionModel::SelectionFlags flags, bool emitChange, bool force);
+    // A scale and the image's rectangle fitted into fractions of size.
+    static QRect fitRect(QRect const& image, QSize const& size, double fx, double fy, double* scale = nullptr);
+    static QIcon makeIcon(QImage const& image, int size);
+    static QIcon placeholderIcon(int size);
+
+signals:
+    void CurrentItemChangedSignal(int oldIndex, int newIndex);
+    void MaximumItemSizeChanged(int newMaximumItemSize);
+
+public slots:
+    void filesRemoved(QList<int> fileIndexes);
+    void GotoNextImage();
+    void GotoPreviousImage();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateSizes(QSize size);
+
+    int maximumSize;
+    QList<QListWidgetItem*> pending;
+    QPoint pressAt;
+    int pressValue = 0;
+    bool dragging = false;
+};
+
+} // namespace amplon

@@ -1,0 +1,145 @@
+#include "ThumbnailWidget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "HostReadDepth.h"
+#include "IHostAdapter.h"
+#include "Image.h"
+#include "RgbPicture.h"
+
+namespace amplon {
+
+ThumbnailWidget::ThumbnailWidget(IHostAdapter* adapter) : host(adapter)
+{
+    setObjectName(QStringLiteral("navigator"));
+    setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
+    setMinimumHeight(200);
+    setMaximumHeight(200);
+    setToolTip(tr("Movable red box shows how much of your image is visible in the preview window"));
+}
+
+void ThumbnailWidget::NewImage()
+{
+    if (!host || host->imageCount() == 0 || host->currentImageID() == -1)
+        return;
+    HostReadScope const scope;
+    if (!scope.outermost())
+    {
+        // Inside another host read: come back once it has ended.
+        QTimer::singleShot(0, this, &ThumbnailWidget::NewImage);
+        return;
+    }
+    loadNeeded = false;
+    QRect const contents = contentsRect();
+    int const aw = contents.width() - 1, ah = contents.height() - 1;
+    bounds = host->layerArea();
+    int const iw = bounds.Width(), ih = bounds.Height();
+    if (aw < 2 || ah < 2 || iw <= 0 || ih <= 0)
+        return;
+    int tw = iw, th = ih;
+    if (iw > aw || ih > ah)
+    {
+        // Reduced to fit, at least 2 pixels a side; never enlarged.
+        double const s = std::max(double(iw) / aw, double(ih) / ah);
+        tw = std::max(2, std::min(aw, int(iw / s)));
+        th = std::max(2, std::min(ah, int(ih / s)));
+    }
+    PixelOrganization const organization = host->inputPixelOrganization();
+    Image<unsigned char> pixels(organization, IntRect(0, 0, tw, th));
+    if (host->readScaledInputPixelsFromPyramid(pixels, Vector2<int>(tw, th), true) != 0)
+        return;
+    QImage shown(aw, ah, QImage::Format_RGB888);
+    shown.fill(QColor(192, 192, 192));
+    int const dx = (aw - tw) / 2, dy = (ah - th) / 2;
+    {
+        QPainter painter(&shown);
+        painter.drawImage(dx, dy, RgbPicture(pixels, organization));
+    }
+    picture = shown;
+    placed = QRect(dx, dy, tw, th);
+    box = QRectF(placed.x(), placed.y(), placed.width(), placed.height());
+    update();
+}
+
+void ThumbnailWidget::setCurrentRectangle(QRectF footprint)
+{
+    if (bounds.Width() <= 0 || bounds.Height() <= 0)
+        return;
+    double const sx = double(placed.width()) / bounds.Width(), sy = double(placed.height()) / bounds.Height();
+    QRect const contents = contentsRect();
+    QRectF next(footprint.x() * sx + placed.left() + contents.left(), footprint.y() * sy + placed.top() + contents.top(),
+                footprint.width() * sx, footprint.height() * sy);
+    if (!(next.width() > 0 && next.height() > 0))
+        next.setSize(QSizeF(0, 0));
+    if (next == box)
+        return;
+    box = next;
+    QTimer::singleShot(0, this, [this] { update(); });
+}
+
+void ThumbnailWidget::paintEvent(QPaintEvent* event)
+{
+    HostReadScope const scope;
+    if (!scope.outermost())
+    {
+        update();
+        return;
+    }
+    QRect const contents = contentsRect();
+    if (!picture.isNull())
+    {
+        QPainter painter(this);
+        painter.drawImage(contents, picture, picture.rect());
+        QPen pen(QColor(255, 74, 74), 2);
+        painter.setPen(pen);
+        QRectF const bounds =
+            QRectF(contents.left() + 1, contents.top() + 1, contents.width() - 2, contents.height() - 2)
+                .intersected(QRectF(contents.left() + 1, contents.top() + 1, picture.width() - 2, picture.height() - 2));
+        auto clampX = [&bounds](double x) { return std::clamp(x, bounds.left(), bounds.right()); };
+        auto clampY = [&bounds](double y) { return std::clamp(y, bounds.top(), bounds.bottom()); };
+        QPointF const a(clampX(box.left()), clampY(box.top())), b(clampX(box.right()), clampY(box.bottom()));
+        QRectF const drawn(a, b);
+        if (contents.contains(drawn.toAlignedRect()))
+        {
+            painter.drawLine(drawn.topLeft(), drawn.topRight());
+            painter.drawLine(drawn.topRight(), drawn.bottomRight());
+            painter.drawLine(drawn.bottomRight(), drawn.bottomLeft());
+            painter.drawLine(drawn.bottomLeft(), drawn.topLeft());
+        }
+        painter.end();
+        QFrame::paintEvent(event);
+    }
+    else if (loadNeeded)
+        QTimer::singleShot(0, this, &ThumbnailWidget::NewImage);
+}
+
+void ThumbnailWidget::recentre(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || placed.width() <= 0 || placed.height() <= 0)
+    {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QPoint const at = event->pos() - contentsRect().topLeft();
+    QPointF const centre = QRectF(placed).center();
+    double const rx = std::clamp((at.x() - centre.x()) / placed.width() + 0.5, 0.0, 1.0);
+    double const ry = std::clamp((at.y() - centre.y()) / placed.height() + 0.5, 0.0, 1.0);
+    emit viewRecentered(rx, ry);
+}
+
+void ThumbnailWidget::mousePressEvent(QMouseEvent* event)
+{
+    recentre(event);
+}
+
+void ThumbnailWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    recentre(event);
+}
+
+} // namespace amplon

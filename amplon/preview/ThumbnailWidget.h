@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QFrame>
+#include <QImage>
+#include <QRectF>
+
+#include "IntRect.h"
+
+namespace amplon {
+
+class IHostAdapter;
+
+// The navigator: the whole current image reduced to fit, never enlarged,
+// with a red box round the part the preview shows. A press or a drag with
+// the left button re-centres the preview there.
+class ThumbnailWidget : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit ThumbnailWidget(IHostAdapter* adapter);
+
+    QRect placedThumbnail() const { return placed; }
+    QRectF boxRectangle() const { return box; }
+    bool hasImage() const { return !picture.isNull(); }
+
+signals:
+    void viewRecentered(double RelativeX, double RelativeY);
+
+public slots:
+    // The visible part of the image, in the current image's pixels.
+    void setCurrentRectangle(QRectF Footprint);
+    // Rebuilds the thumbnail from the host's current image.
+    void NewImage();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void recentre(QMouseEvent* event);
+
+    IHostAdapter* host;
+    QImage picture;
+    QRectF box;
+    QRect placed = QRect(QPoint(0, 0), QPoint(-1, -1));
+    IntRect bounds = IntRect(0, 0, 0, 0);
+    bool loadNeeded = true;
+};
+
+} // namespace amplon

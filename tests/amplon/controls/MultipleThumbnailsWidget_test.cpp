@@ -1,0 +1,133 @@
+// The batch's strip: the queue of thumbnails still to come, nearest to the
+// current image first; stepping with the keys; clicks with and without
+// modifiers; removals; pictures that grow in steps.
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <cmath>
+#include <QTest>
+
+#include "MultipleThumbnailsWidget.h"
+
+using namespace amplon;
+
+namespace {
+
+QImage Picture(int w, int h, QColor colour)
+{
+    QImage image(w, h, QImage::Format_RGB888);
+    image.fill(colour);
+    return image;
+}
+
+struct Strip
+{
+    explicit Strip(int items)
+    {
+        strip.resize(600, 80);
+        for (int i = 0; i < items; ++i)
+            strip.addImage(100 + i, QImage(), QStringLiteral("photo %1.jpg").arg(i), QString());
+        strip.show();
+        strip.setCurrentRowSelecting(0, QItemSelectionModel::ClearAndSelect, false, false);
+    }
+    void click(int row, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(strip.viewport(), Qt::LeftButton, modifiers, strip.visualItemRect(strip.item(row)).center());
+    }
+    MultipleThumbnailsWidget strip{nullptr, 50};
+};
+
+} // namespace
+
+TEST(MultipleThumbnailsWidget, PendingThumbnailsComeNearestToTheCurrentFirst)
+{
+    Strip s(10);
+    s.strip.queueAll();
+    for (int i = 0; i < 10; ++i)
+        if (i != 0 && i != 5 && i != 9)
+            s.strip.queueImage(100 + i); // already pending: no second entry
+    EXPECT_EQ(s.strip.pendingCount(), 10);
+    // Only rows 0, 5 and 9 left pending.
+    while (s.strip.pendingCount() > 0)
+        s.strip.takeNearestPending();
+    for (int row : {0, 5, 9})
+        s.strip.queueImage(100 + row);
+    s.strip.setCurrentRowSelecting(6, QItemSelectionModel::ClearAndSelect, false, false);
+    EXPECT_EQ(s.strip.takeNearestPending(), 105);
+    EXPECT_EQ(s.strip.takeNearestPending(), 109);
+    EXPECT_EQ(s.strip.takeNearestPending(), 100);
+    EXPECT_EQ(s.strip.takeNearestPending(), -1);
+}
+
+TEST(MultipleThumbnailsWidget, KeysStepAndStopAtTheEnds)
+{
+    Strip s(3);
+    QSignalSpy changed(&s.strip, &MultipleThumbnailsWidget::CurrentItemChangedSignal);
+    s.strip.setFocus();
+    QTest::keyClick(&s.strip, Qt::Key_Left);
+    EXPECT_EQ(changed.count(), 0);
+    QTest::keyClick(&s.strip, Qt::Key_Right);
+    QTest::keyClick(&s.strip, Qt::Key_Down);
+    QTest::keyClick(&s.strip, Qt::Key_Right); // at the end
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.at(1), (QList<QVariant>{101, 102}));
+    EXPECT_EQ(s.strip.selectedFileIndexes(), QList<int>{102});
+    QTest::keyClick(&s.strip, Qt::Key_Up);
+    EXPECT_EQ(s.strip.currentRow(), 1);
+}
+
+TEST(MultipleThumbnailsWidget, ClicksSelectByTheirModifiers)
+{
+    Strip s(5);
+    QSignalSpy changed(&s.strip, &MultipleThumbnailsWidget::CurrentItemChangedSignal);
+    s.click(0); // the current one, alone selected: nothing
+    EXPECT_EQ(changed.count(), 0);
+    s.click(3, Qt::ShiftModifier);
+    EXPECT_EQ(s.strip.selectedFileIndexes().size(), 4);
+    EXPECT_EQ(s.strip.currentRow(), 0);
+    s.click(2, Qt::ControlModifier);
+    EXPECT_EQ(s.strip.selectedFileIndexes().size(), 3);
+    // Several selected: a click on the current one narrows to it.
+    s.click(0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0), (QList<QVariant>{100, 100}));
+    EXPECT_EQ(s.strip.selectedFileIndexes(), QList<int>{100});
+    s.click(4);
+    EXPECT_EQ(changed.at(1), (QList<QVariant>{100, 104}));
+}
+
+TEST(MultipleThumbnailsWidget, RemovalsMoveTheCurrentAndTheLastSaysSo)
+{
+    Strip s(4);
+    s.strip.setCurrentRowSelecting(2, QItemSelectionModel::ClearAndSelect, false, false);
+    QSignalSpy changed(&s.strip, &MultipleThumbnailsWidget::CurrentItemChangedSignal);
+    s.strip.filesRemoved({102, 103});
+    EXPECT_EQ(s.strip.count(), 2);
+    EXPECT_EQ(s.strip.currentRow(), 1);
+    s.strip.filesRemoved({100, 101});
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_EQ(changed.last(), (QList<QVariant>{0, 0}));
+    EXPECT_EQ(s.strip.takeNearestPending(), -1);
+}
+
+TEST(MultipleThumbnailsWidget, PicturesGrowInStepsAndFitNinetyPercent)
+{
+    Strip s(2);
+    QSignalSpy grown(&s.strip, &MultipleThumbnailsWidget::MaximumItemSizeChanged);
+    int const before = s.strip.maximumItemSize();
+    s.strip.resize(600, before + 40);
+    ASSERT_EQ(grown.count(), 1);
+    EXPECT_EQ(s.strip.maximumItemSize(), int(std::floor(s.strip.iconSize().height() * 1.2 + 0.5)));
+    s.strip.resize(600, before + 42); // within the step: no rebuild
+    EXPECT_EQ(grown.count(), 1);
+
+    // 90 % of the square, centred; a thin image keeps one pixel.
+    EXPECT_EQ(MultipleThumbnailsWidget::fitRect(QRect(0, 0, 300, 200), QSize(100, 100), 0.9, 0.9), QRect(0, 0, 90, 60));
+    EXPECT_EQ(MultipleThumbnailsWidget::fitRect(QRect(0, 0, 1000, 1), QSize(100, 100), 0.9, 0.9).height(), 1);
+    EXPECT_TRUE(MultipleThumbnailsWidget::makeIcon(QImage(), 100).isNull());
+    QPixmap const shown = MultipleThumbnailsWidget::makeIcon(Picture(300, 200, Qt::red), 100).pixmap(100, 100);
+    QImage const picture = shown.toImage();
+    EXPECT_EQ(picture.pixelColor(50, 50), QColor(Qt::red));
+    EXPECT_NE(picture.pixelColor(50, 10), QColor(Qt::red)); // outside the 90 x 60 place
+}
