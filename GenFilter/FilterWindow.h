@@ -462,6 +462,8 @@ protected:
     virtual CollectionManager* collectionManager() const { return nullptr; }
     // The volumes of the Folders panel's view; null without the panel.
     virtual VolumeManager* volumeManager() const { return nullptr; }
+    // The window of the secondary display; none in the base window.
+    virtual QWidget* secondaryDisplay() const { return nullptr; }
     // The folder tree that imports handed-over files; null without the library.
     virtual FolderView* importFolderView() const { return nullptr; }
     // Selects imported files once their items arrive; set with the catalog's model.

@@ -155,7 +155,8 @@ void FilterWindow::Init2()
     logStartupTiming("FilterWindow::Init2 before deployPanels");
     passOver(QStringLiteral("deployPanels"), QStringLiteral("the window's docks and panels"));
     logStartupTiming("FilterWindow::Init2 before SecondaryWindow");
-    passOver(QStringLiteral("SecondaryWindow"), QStringLiteral("the secondary display"));
+    if (!secondaryDisplay())
+        passOver(QStringLiteral("SecondaryWindow"), QStringLiteral("the secondary display"));
     logStartupTiming("FilterWindow::Init2 before InitParameterControls2");
     InitParameterControls2();
     startAutomaticUpdateCheck();

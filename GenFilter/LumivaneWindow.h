@@ -417,6 +417,7 @@ private:
     // full-screen and secondary-display actions carried out.
 public:
     SecondaryWindow* secondaryWindow() const { return m_secondaryWindow; }
+    QWidget* secondaryDisplay() const override;
     LayersPanel* layersPanel() const { return m_layersPanel; }
     GetStartedWidget* getStartedPage() const { return m_getStarted; }
 

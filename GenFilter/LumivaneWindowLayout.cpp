@@ -107,3 +107,8 @@ void LumivaneWindow::showGetStartedWhileNoFolder()
     }
     follow();
 }
+
+QWidget* LumivaneWindow::secondaryDisplay() const
+{
+    return m_secondaryWindow;
+}

@@ -66,8 +66,9 @@ protected:
         const QString first = source_.filePath(photoName(0));
         ASSERT_EQ(QProcess::execute("convert", { "-size", "300x200", "gradient:#c04040-#4040c0", first }), 0);
         for (int i = 0; i < Photos; ++i) {
-            if (i > 0)
+            if (i > 0) {
                 ASSERT_TRUE(QFile::copy(first, source_.filePath(photoName(i))));
+            }
             auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(300, 200));
             item->setMasterId(item->id());
             MediaFile file(FilePathString(source_.path() + QLatin1Char('/'), photoName(i)));

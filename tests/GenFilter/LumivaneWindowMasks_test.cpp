@@ -99,7 +99,7 @@ protected:
     void TearDown() override
     {
         ThumbnailGroupView* grid = window_.gridView();
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             ThumbnailGraphicsWidget* cell = grid ? grid->cellAt(0) : nullptr;
             return !cell || !cell->model() || !cell->model()->isRenderPending();
         }, 20000);

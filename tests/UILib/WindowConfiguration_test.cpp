@@ -145,8 +145,9 @@ TEST_F(WindowConfigurationTest, TheFullScreenPreviewGivesBackExactlyWhatItChange
         EXPECT_EQ(checkedStates(), before);
         EXPECT_EQ(secondary.isVisible(), start.dual);
         EXPECT_EQ(secondary.isFullScreen(), start.secondaryFull);
-        if (!start.secondaryFull)
+        if (!start.secondaryFull) {
             EXPECT_EQ(secondary.geometry(), geometry);
+        }
 
         if (start.secondaryFull)
             configuration->secondaryFullScreenAction()->trigger();
