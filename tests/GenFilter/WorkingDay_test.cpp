@@ -321,7 +321,7 @@ void WorkingDay::step1()
     ASSERT_NE(grid, nullptr);
     EXPECT_TRUE(waitFor([&] { return grid->cellAt(0) && grid->cellAt(0)->model()->hasRenderedImage(); }, 90000))
         << "first thumbnail: " << (grid->cellAt(0) ? (grid->cellAt(0)->model()->isRenderPending() ? "render pending" : "no render asked") : "no cell")
-        << "; rendered cells " << [&] { int n = 0; for (int i = 0; i < kPhotographs; ++i) if (grid->cellAt(i) && grid->cellAt(i)->model()->hasRenderedImage()) ++n; return n; }();
+        << "; grid visible " << grid->isVisible() << ", page " << window_->centralPage() << "; rendered cells " << [&] { int n = 0; for (int i = 0; i < kPhotographs; ++i) if (grid->cellAt(i) && grid->cellAt(i)->model()->hasRenderedImage()) ++n; return n; }();
     // The reconciler stays to follow the folder; its queue runs dry.
     EXPECT_TRUE(waitFor([] { return Scanner::stateText() == QLatin1String("Idle"); }, 60000))
         << "the first scan did not end: " << Scanner::stateDetails().join(" / ").toStdString();
@@ -552,6 +552,7 @@ TEST_F(WorkingDay, Step7_AfterARestartTheFolderSelectionAndEditsComeBack)
     WALK(step2);
     WALK(step3);
     WALK(step4);
+    WALK(step6);
     std::shared_ptr<ImageMediaItem> item = currentItem();
     ASSERT_TRUE(item);
     const QString name = currentName();
