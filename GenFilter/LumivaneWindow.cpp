@@ -137,6 +137,7 @@ void LumivaneWindow::InitControls()
         { "banners", &LumivaneWindow::createBanners },
         { "card copy", &LumivaneWindow::createCardCopy },
         { "export commands", &LumivaneWindow::createExportCommands },
+        { "metadata", &LumivaneWindow::createMetadata },
     };
     // What the window cannot make yet, each said once.
     passOver(QStringLiteral("CachePurger"), QStringLiteral("the cache purger"));

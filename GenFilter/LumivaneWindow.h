@@ -38,6 +38,9 @@ class VignettePanel;
 struct RollUpOptions;
 class BrowserServices;
 class CollectionManager;
+class KeywordManager;
+class MetadataPanel;
+class PrintManager;
 class DockMaster;
 class ExportProgress;
 class IngestProgress;
@@ -356,4 +359,16 @@ private:
     QAction* m_cropAndTransformAction = nullptr;
     QAction* m_cropAndRotateAction = nullptr;
     QAction* m_spotHealAction = nullptr;
+
+    // Metadata, keywords and printing (LumivaneWindowMetadata.cpp).
+public:
+    KeywordManager* keywordManager() const { return m_keywords; }
+    MetadataPanel* metadataPanel() const { return m_metadataPanel; }
+    PrintManager* printManager() const { return m_printManager; }
+
+private:
+    void createMetadata();
+    KeywordManager* m_keywords = nullptr;
+    MetadataPanel* m_metadataPanel = nullptr;
+    PrintManager* m_printManager = nullptr;
 };

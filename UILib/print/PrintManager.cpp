@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QSettings>
+#include <QWidget>
 
 PrintManager::PrintManager(SelectedImages selectedImages, RenderManager* renderManager, Pause pausePrecache,
                            QObject* parent)
@@ -40,7 +41,8 @@ void PrintManager::print()
     if (pausePrecache_)
         pausePrecache_(true);
     {
-        PrintDialog dialog(images, renderManager_, printDebug_);
+        // Over the window that owns the command, when there is one.
+        PrintDialog dialog(images, renderManager_, printDebug_, qobject_cast<QWidget*>(parent()));
         runner_(dialog);
     }
     if (pausePrecache_)

@@ -1,0 +1,108 @@
+// The window's metadata side: the Metadata panel over the browser's items
+// with the keyword library, the capture-time dialog it opens, and the
+// File menu's Print command over the selected images.
+#include "LumivaneWindow.h"
+
+#include "AdjustCaptureTime.h"
+#include "DockMaster.h"
+#include "IHostAdapter.h"
+#include "ImageMediaItem.h"
+#include "KeywordManager.h"
+#include "LogToConsole.h"
+#include "MediaItemsModel.h"
+#include "MetadataPanel.h"
+#include "PanelMaster.h"
+#include "ProductFolders.h"
+#include "PrintManager.h"
+#include "Undoer.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+// The File menu of the bar, by its title; null in launches without one.
+QMenu* fileMenu(QMenuBar* bar)
+{
+    for (QAction* action : bar->actions())
+        if (action->menu() && action->text() == QCoreApplication::translate("FilterWindow", "File"))
+            return action->menu();
+    return nullptr;
+}
+
+} // namespace
+
+void LumivaneWindow::createMetadata()
+{
+    // Only the catalog program browses and tags many images; the editor
+    // launches work on the one image their host gave.
+    MediaItemsModel* model = mediaItemsModel();
+    if (launchMode() != IHostAdapter::Standalone || !model)
+        return;
+
+    if (!m_panelMaster) {
+        passOver(QStringLiteral("MetadataPanel"), QStringLiteral("the panel docks"));
+    } else {
+        // The model is the manager's parent.
+        m_keywords = new KeywordManager(userProductFolder(), model);
+        // Keyword changes are steps of the catalog's undo.
+        if (Undoer* undo = undoer()) {
+            undo->registerUndoable(m_keywords);
+            connect(m_keywords, &KeywordManager::undoableChanged, undo, &Undoer::commit);
+        }
+        m_metadataPanel = new MetadataPanel(true);
+        m_metadataPanel->setModel(model);
+        m_metadataPanel->setKeywordManager(m_keywords);
+        m_metadataPanel->setCollectionManager(m_collections);
+        // Below the Folders panel in the left dock, collapsed until the user
+        // opens it: a collapsed panel does not follow the model.
+        m_panelMaster->addPanel(m_metadataPanel, DockBottomLeft);
+        m_dockMaster->setDockVisible(DockSide::DockLeft, true);
+        // Ctrl+Shift+K and the collection focus reach the panel from
+        // anywhere in the window.
+        for (QAction* action : m_metadataPanel->actions())
+            addAction(action);
+        connect(m_metadataPanel, &MetadataPanel::adjustCaptureTimeClicked, this,
+                [this, model] { AdjustCaptureTime::adjustCaptureTime(model, this); });
+        connect(m_metadataPanel, &MetadataPanel::renameRefused, this,
+                [this](const QString& reason) { showUIActionNotification(reason, 3000); });
+    }
+
+    // Print over the selection, the dialog's renders through the window's
+    // render manager.
+    auto selected = [model] {
+        QList<ImageMediaItemPtr> images;
+        for (const MediaItemPtr& item : model->selectedMediaItems())
+            if (auto image = std::dynamic_pointer_cast<ImageMediaItem>(item))
+                images << image;
+        return images;
+    };
+    // The preview's pre-cache speculator is not in this window yet, so there
+    // is nothing to pause while printing.
+    passOver(QStringLiteral("PrintManager precache pause"), QStringLiteral("the pre-cache speculator"));
+    m_printManager = new PrintManager(selected, m_renderManager, nullptr, this);
+    QAction* print = m_printManager->printAction();
+    addAction(print);
+    if (QItemSelectionModel* selection = model->selectionModel()) {
+        auto follow = [print, selection] { print->setEnabled(selection->hasSelection()); };
+        connect(selection, &QItemSelectionModel::selectionChanged, print, follow);
+        connect(model, &QAbstractItemModel::modelReset, print, follow);
+        follow();
+    }
+    if (QMenu* file = fileMenu(menuBar())) {
+        // Above the final separator and Quit.
+        QAction* before = nullptr;
+        const QList<QAction*> entries = file->actions();
+        for (int i = entries.size() - 1; i >= 0; --i)
+            if (entries.at(i)->isSeparator()) {
+                before = entries.at(i);
+                break;
+            }
+        file->insertAction(before, print);
+    } else {
+        LogToConsole(QStringLiteral("FilterWindow: no File menu for Print"));
+    }
+}
