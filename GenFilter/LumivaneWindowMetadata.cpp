@@ -3,7 +3,10 @@
 // File menu's Print command over the selected images.
 #include "LumivaneWindow.h"
 
-#include "AdjustCaptureTime.h"
+#include "FileCopyDialog.h"
+#include "FolderMonitor.h"
+#include "FolderView.h"
+#include "FoldersPanel.h"
 #include "DockMaster.h"
 #include "IHostAdapter.h"
 #include "ImageMediaItem.h"
@@ -11,10 +14,13 @@
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
 #include "MetadataPanel.h"
+#include "MetadataPresetManager.h"
 #include "PanelMaster.h"
+#include "PresetEditor.h"
 #include "ProductFolders.h"
 #include "PrintManager.h"
 #include "Undoer.h"
+#include "WindowPresets.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -65,10 +71,30 @@ void LumivaneWindow::createMetadata()
         // anywhere in the window.
         for (QAction* action : m_metadataPanel->actions())
             addAction(action);
-        connect(m_metadataPanel, &MetadataPanel::adjustCaptureTimeClicked, this,
-                [this, model] { AdjustCaptureTime::adjustCaptureTime(model, this); });
         connect(m_metadataPanel, &MetadataPanel::renameRefused, this,
                 [this](const QString& reason) { showUIActionNotification(reason, 3000); });
+        connect(m_metadataPanel, &MetadataPanel::notificationRequested, this,
+                [this](const QString& text, int ms) { showUIActionNotification(text, ms); });
+        // The gear menu's presets; the copy and monitor dialogs save their
+        // own while they run.
+        if (m_presets) {
+            m_metadataPanel->setMetadataPresets(m_presets->managerOf<MetadataPresetManager>(), [this] {
+                return FileCopyDialog::isOpen() || (m_folderMonitor && m_folderMonitor->isMonitoring());
+            });
+            if (PresetEditor* editor = m_presets->editor())
+                connect(editor, &PresetEditor::saveNewRequested, m_metadataPanel, &MetadataPanel::saveNewMetadataPreset);
+        }
+        connect(m_metadataPanel, &MetadataPanel::selectSetting, this,
+                [this](const QModelIndexList& indexes, const QSet<QString>& ids, bool asCopy, bool applyName) {
+                    onSelectSetting(indexes, ids, asCopy, applyName);
+                });
+        if (m_foldersPanel) {
+            FolderView* folders = m_foldersPanel->folderView();
+            m_metadataPanel->setFolderItemsModel(folders->folderModel());
+            connect(m_metadataPanel, &MetadataPanel::jumpToVirtualPath, folders, &FolderView::selectCollection);
+        } else {
+            passOver(QStringLiteral("MetadataPanel collections"), QStringLiteral("the Folders panel"));
+        }
     }
 
     // Print over the selection, the dialog's renders through the window's
