@@ -72,6 +72,7 @@ KeywordsExtendedWidget::KeywordsExtendedWidget(const QString& name, QWidget* par
     connect(filter_, &QLineEdit::textChanged, this, &KeywordsExtendedWidget::onFilter);
     connect(add_, &QLineEdit::returnPressed, this, &KeywordsExtendedWidget::onAddLine);
     setView(AllView);
+    buildContextActions();
 }
 
 KeywordsExtendedWidget::~KeywordsExtendedWidget()

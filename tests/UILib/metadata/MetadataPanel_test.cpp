@@ -16,6 +16,7 @@
 #include "UiGrab.h"
 #include "Undoer.h"
 #include "VirtualPathsPoolPrivate.h"
+#include "WaitFor.h"
 #include "XMPLibInitContainer.h"
 
 #include <QApplication>
@@ -371,7 +372,7 @@ TEST_F(MetadataPanelTest, TheKeywordMenuCopiesRemovesAndCollectsTheCurrentKeywor
     keywords->addKeywordsToImages({ kw({ "Sky", "Blue" }), kw({ "apple" }), kw({ "Zoo" }) }, { model.index(0, 0) });
     keywords->addKeywordsToImages({ kw({ "Zoo" }), kw({ "Sea" }) }, { model.index(1, 0) });
     keywords->addKeywordsToSet({ kw({ "Sea" }) }, QStringLiteral("Default"));
-    QTRY_VERIFY(keywords->keywordSetNames().contains(QStringLiteral("Default")));
+    EXPECT_TRUE(waitFor([&] { return keywords->keywordSetNames().contains(QStringLiteral("Default")); }));
     QMenu* menu = panel->keywordMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(entryTexts(menu), (QStringList{ "Remove All Keywords", "Copy Keywords to Clipboard", "-",
@@ -407,7 +408,7 @@ TEST_F(MetadataPanelTest, TheKeywordMenuCopiesRemovesAndCollectsTheCurrentKeywor
     });
     entry(addToSet, QStringLiteral("New Set..."))->trigger();
     LvInputDialog::setAnswerer(previous);
-    QTRY_VERIFY(keywords->keywordSetNames().contains(QStringLiteral("Walk")));
+    EXPECT_TRUE(waitFor([&] { return keywords->keywordSetNames().contains(QStringLiteral("Walk")); }));
     EXPECT_TRUE(entryTexts(apply).contains(QStringLiteral("Walk")));
 
     // Remove All takes the current image's three off both images; the
@@ -416,7 +417,7 @@ TEST_F(MetadataPanelTest, TheKeywordMenuCopiesRemovesAndCollectsTheCurrentKeywor
     EXPECT_TRUE(items.at(0)->virtualPaths().keywords().isEmpty());
     EXPECT_EQ(items.at(1)->virtualPaths().keywords(), KeywordPaths{ kw({ "Sea" }) });
     // Nothing left to collect.
-    QTRY_VERIFY(panel->keywordLibrary()->currentKeywords()->keywords().isEmpty());
+    EXPECT_TRUE(waitFor([&] { return panel->keywordLibrary()->currentKeywords()->keywords().isEmpty(); }));
     QMetaObject::invokeMethod(menu, "aboutToShow");
     EXPECT_FALSE(addToSet->isEnabled());
 }

@@ -12,6 +12,7 @@
 #include "KeywordWidget.h"
 #include "KeywordsExtendedWidget.h"
 #include "VirtualPathsPoolPrivate.h"
+#include "WaitFor.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -206,8 +207,7 @@ TEST_F(KeywordDragOnXvfb, ACurrentKeywordDroppedOnASetRowJoinsThatSet)
     ASSERT_FALSE(target.isNull());
     EXPECT_FALSE(manager->keywordsOfSet(QStringLiteral("Colors")).contains(kw({ "Places", "Europe", "Rome" })));
     carryPointer(pointer, rome->mapToGlobal(rome->rect().center()), target);
-    QTRY_VERIFY_WITH_TIMEOUT(manager->keywordsOfSet(QStringLiteral("Colors")).contains(kw({ "Places", "Europe", "Rome" })),
-                             10000);
+    EXPECT_TRUE(waitFor([&] { return manager->keywordsOfSet(QStringLiteral("Colors")).contains(kw({ "Places", "Europe", "Rome" })); }, 10000));
     EXPECT_GE(entries.count, 1);
     ASSERT_TRUE(pointer.waitForFinished(10000));
     // Only that set took it.
@@ -230,7 +230,7 @@ TEST_F(KeywordDragOnXvfb, AKeywordDraggedInFromAnotherProgramIsRefused)
     // The peer's square is up once the pointer finds a window at the corner.
     QTest::qWait(1500);
     carryPointer(pointer, QPoint(kPeerSize / 2, kPeerSize / 2), target);
-    QTRY_VERIFY_WITH_TIMEOUT(pointer.state() == QProcess::NotRunning, 15000);
+    EXPECT_TRUE(waitFor([&] { return pointer.state() == QProcess::NotRunning; }, 15000));
     QTest::qWait(500);
     // The drag reached the view, which took nothing from it.
     EXPECT_GE(entries.count, 1);
