@@ -38,6 +38,7 @@ class VignettePanel;
 struct RollUpOptions;
 class BrowserServices;
 class CollectionManager;
+class CachePurger;
 class KeywordManager;
 class MetadataPanel;
 class PrintManager;
@@ -365,10 +366,14 @@ public:
     KeywordManager* keywordManager() const { return m_keywords; }
     MetadataPanel* metadataPanel() const { return m_metadataPanel; }
     PrintManager* printManager() const { return m_printManager; }
+    // The caches of every version, for the performance preferences'
+    // CachePurgerWidget.
+    CachePurger* cachePurger() const { return m_cachePurger; }
 
 private:
     void createMetadata();
     KeywordManager* m_keywords = nullptr;
     MetadataPanel* m_metadataPanel = nullptr;
     PrintManager* m_printManager = nullptr;
+    CachePurger* m_cachePurger = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "FolderMonitor.h"
 #include "FolderView.h"
 #include "FoldersPanel.h"
+#include "CachePurger.h"
 #include "DockMaster.h"
 #include "IHostAdapter.h"
 #include "ImageMediaItem.h"
@@ -49,6 +50,9 @@ void LumivaneWindow::createMetadata()
     if (launchMode() != IHostAdapter::Standalone || !model)
         return;
 
+    // Kept for the window's life: the preferences show and purge through it.
+    m_cachePurger = CachePurger::forThisUser(this);
+
     if (!m_panelMaster) {
         passOver(QStringLiteral("MetadataPanel"), QStringLiteral("the panel docks"));
     } else {
@@ -88,6 +92,12 @@ void LumivaneWindow::createMetadata()
                 [this](const QModelIndexList& indexes, const QSet<QString>& ids, bool asCopy, bool applyName) {
                     onSelectSetting(indexes, ids, asCopy, applyName);
                 });
+        // The browser's filter bar belongs to the grid; until it takes a
+        // keyword, the request is said in the log.
+        connect(m_metadataPanel, &MetadataPanel::filterByKeywordRequested, this, [this](const VirtualPath& keyword) {
+            passOver(QStringLiteral("MetadataPanel filter by keyword"), QStringLiteral("the filter bar's keyword filter"));
+            LogToConsole(QStringLiteral("FilterWindow: filter by %1 not applied").arg(keyword.displayString()));
+        });
         if (m_foldersPanel) {
             FolderView* folders = m_foldersPanel->folderView();
             m_metadataPanel->setFolderItemsModel(folders->folderModel());

@@ -207,6 +207,10 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
             if (keywords_)
                 keywords_->addKeywordsToImages(paths, selectedIndexes());
         });
+        connect(library_, &KeywordsExtendedWidget::createKeywordCollectionRequested, this,
+                &MetadataPanel::onCreateKeywordCollectionRequested);
+        connect(library_, &KeywordsExtendedWidget::filterByKeywordRequested, this,
+                &MetadataPanel::filterByKeywordRequested);
         keywordChips_ = library_->currentKeywords();
         grid->addWidget(library_, next++, 0, 1, 2);
     } else if (isEntryLine(role)) {

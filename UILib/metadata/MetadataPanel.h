@@ -81,6 +81,8 @@ signals:
     void selectSetting(QModelIndexList modelIndexes, QSet<QString> settingIds, bool asVirtualCopy, bool applyName);
     // The window shows this virtual path (a collection) in the browser.
     void jumpToVirtualPath(VirtualPath path);
+    // The browser should show only the images carrying keyword.
+    void filterByKeywordRequested(VirtualPath keyword);
     // A short notice for the window's status line.
     void notificationRequested(QString text, int milliseconds);
 

@@ -114,6 +114,7 @@ TEST(LumivaneWindowMetadataOverTheCatalog, ThePanelCaptionsTheSelectionAndPrintM
     MetadataPanel* panel = window.metadataPanel();
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(window.keywordManager(), nullptr);
+    ASSERT_NE(window.cachePurger(), nullptr);
     EXPECT_TRUE(window.panelMaster()->panelOrder(DockBottomLeft, false).contains(panel->identifier()));
     const QStringList file = menuTexts(window.menuBar(), QStringLiteral("File"));
     ASSERT_GE(file.size(), 3);
