@@ -21,6 +21,7 @@
 #include "ProductFolders.h"
 #include "PrintManager.h"
 #include "Undoer.h"
+#include "WatermarkPresetManager.h"
 #include "WindowPresets.h"
 
 #include <QAction>
@@ -120,6 +121,8 @@ void LumivaneWindow::createMetadata()
     // is nothing to pause while printing.
     passOver(QStringLiteral("PrintManager precache pause"), QStringLiteral("the pre-cache speculator"));
     m_printManager = new PrintManager(selected, m_renderManager, nullptr, this);
+    if (m_presets)
+        m_printManager->setWatermarks(m_presets->managerOf<WatermarkPresetManager>());
     QAction* print = m_printManager->printAction();
     addAction(print);
     if (QItemSelectionModel* selection = model->selectionModel()) {

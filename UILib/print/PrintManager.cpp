@@ -43,6 +43,9 @@ void PrintManager::print()
     {
         // Over the window that owns the command, when there is one.
         PrintDialog dialog(images, renderManager_, printDebug_, qobject_cast<QWidget*>(parent()));
+        // The watermark editor belongs to the export dialogs; until it takes
+        // a host here, the menu offers the presets only.
+        dialog.setWatermarks(watermarks_);
         runner_(dialog);
     }
     if (pausePrecache_)
