@@ -1,4 +1,7 @@
 #include "BrowserTestItems.h"
+#include "CollectionManager.h"
+#include "IngestMetadata.h"
+#include "MetadataWidget.h"
 #include "FlagPicker.h"
 #include "KeywordFlowWidget.h"
 #include "KeywordWidget.h"
@@ -420,4 +423,32 @@ TEST_F(MetadataPanelTest, TheKeywordMenuCopiesRemovesAndCollectsTheCurrentKeywor
     EXPECT_TRUE(waitFor([&] { return panel->keywordLibrary()->currentKeywords()->keywords().isEmpty(); }));
     QMetaObject::invokeMethod(menu, "aboutToShow");
     EXPECT_FALSE(addToSet->isEnabled());
+}
+
+// The batch editor of the copy and monitor dialogs: what is typed changes
+// the batch only; the library gets the new keywords and collections when
+// the host takes the batch.
+TEST_F(MetadataPanelTest, TheBatchEditorCreatesTypedKeywordsAndCollectionsOnlyWhenTheHostTakesThem)
+{
+    CollectionManager collections(keywordFolder.path(), &model);
+    IngestMetadata batch;
+    MetadataWidget editor;
+    editor.initialize(&batch, keywords.get(), &collections, nullptr);
+    editor.show();
+    auto* typedKeywords = editor.findChild<QLineEdit*>(QStringLiteral("keywordsEdit"));
+    auto* typedCollections = editor.findChild<QLineEdit*>(QStringLiteral("collectionsEdit"));
+    ASSERT_TRUE(typedKeywords && typedCollections);
+    QTest::keyClicks(typedKeywords, QStringLiteral("Sky > Blue, Sea"));
+    QTest::keyClick(typedKeywords, Qt::Key_Return);
+    EXPECT_TRUE(editor.isAddingEntry());
+    QTest::keyClicks(typedCollections, QStringLiteral("Trips > Rome"));
+    const VirtualPath rome(VirtualPath::CollectionScheme, QStringList{ "Trips", "Rome" });
+    EXPECT_EQ(batch.keywords, (QSet<VirtualPath>{ kw({ "Sky", "Blue" }), kw({ "Sea" }) }));
+    EXPECT_EQ(batch.collections, QSet<VirtualPath>{ rome });
+    deliverQueuedEvents();
+    EXPECT_FALSE(keywords->containsKeyword(kw({ "Sky", "Blue" })));
+    EXPECT_FALSE(collections.containsCollection(rome));
+    editor.createTypedEntries();
+    EXPECT_TRUE(waitFor([&] { return keywords->containsKeyword(kw({ "Sky", "Blue" })) && keywords->containsKeyword(kw({ "Sea" })); }));
+    EXPECT_TRUE(waitFor([&] { return collections.containsCollection(rome); }));
 }
