@@ -211,6 +211,9 @@ TEST_F(KeywordLibraryMenus, AddToSetAndARightClickOnAChip)
 {
     // The All view's chip opens the keyword menu with the view as its group.
     library->setView(KeywordsExtendedWidget::AllView);
+    library->setCurrentKeywords({ kw({ "Travel", "Italy" }) });
+    deliver();
+    library->grab().save(QStringLiteral("/tmp/keyword-library-all.png"));
     KeywordWidget* rome = library->allKeywords()->chipFor(kw({ "Places", "Europe", "Rome" }));
     ASSERT_NE(rome, nullptr);
     choice = QStringLiteral("Colors");
