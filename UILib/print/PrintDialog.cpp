@@ -120,7 +120,10 @@ void PrintDialog::buildForm()
     preview_ = new AdjustablePrintPreviewWidget(&printer_, this);
     preview_->setObjectName(QStringLiteral("previewWidget"));
     preview_->setMinimumSize(360, 420);
-    top->addWidget(preview_, 1);
+    auto* previewColumn = new QVBoxLayout;
+    previewColumn->addWidget(preview_, 1);
+    previewColumn->addWidget(buildPreviewControls());
+    top->addLayout(previewColumn, 1);
 
     controlsHolder_ = new QWidget(this);
     controlsHolder_->setObjectName(QStringLiteral("controlsHolder"));

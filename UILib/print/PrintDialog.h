@@ -72,6 +72,8 @@ public:
     void setWatermarks(WatermarkPresetManager* watermarks, WatermarkEditor editor = nullptr);
     QUuid selectedWatermark() const { return selectedWatermark_; }
     QMenu* watermarkMenu() const { return watermarkMenu_; }
+    // "2 of 3" under the preview.
+    QString navigationText() const;
     // What the printer-sized renders get: the chosen watermark and, when
     // Output Sharpening is on, its amount and radius (amount 0 when off).
     DisplayParams renderParams(const ImageMediaItemPtr& item, int stage) const;
@@ -145,6 +147,9 @@ private:
 
     void buildForm();
     void buildOutputRows(QFormLayout* form);
+    // Page navigation and zoom under the preview.
+    QWidget* buildPreviewControls();
+    void onPreviewChanged();
     void rebuildWatermarkMenu();
     void refreshRenders();
     void connectControls();
@@ -235,6 +240,10 @@ private:
     QDoubleSpinBox* radius_ = nullptr;
     QPushButton* radiusReset_ = nullptr;
     QList<QWidget*> sharpeningRows_;
+    QToolButton* prevButton_ = nullptr;
+    QToolButton* nextButton_ = nullptr;
+    QLabel* navLabel_ = nullptr;
+    QToolButton* singleOverview_ = nullptr;
     int dragCell_ = -1;
     int dragPage_ = -1;
     int dragImage_ = -1;

@@ -5,6 +5,7 @@
 #include "UiGrab.h"
 #include "WatermarkPreset.h"
 #include "WatermarkPresetManager.h"
+#include "WaitFor.h"
 #include "WhenModal.h"
 
 #include <QAction>
@@ -575,4 +576,31 @@ TEST_F(PrintDialogTest, TheWatermarkAndOutputSharpeningReachTheRenders)
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("printSharpeningRadiusReset")), Qt::LeftButton);
     EXPECT_EQ(media->currentText(), QStringLiteral("Glossy"));
     EXPECT_DOUBLE_EQ(radius->value(), 1.75);
+}
+
+// Three images one to a page: the arrows under the preview step through
+// them and stop at either end.
+TEST_F(PrintDialogTest, TheArrowsStepThroughThePagesAndStopAtTheEnds)
+{
+    PrintRun images(3);
+    FakeRenderManager manager;
+    PrintDialog dialog(images.items, &manager, false);
+    dialog.resize(900, 700);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_EQ(dialog.pageCount(), 3);
+    auto* next = dialog.findChild<QToolButton*>(QStringLiteral("nextButton"));
+    auto* previous = dialog.findChild<QToolButton*>(QStringLiteral("prevButton"));
+    ASSERT_TRUE(next && previous);
+    EXPECT_TRUE(waitFor([&] { return dialog.navigationText() == QStringLiteral("1 of 3"); }))
+        << dialog.navigationText().toStdString();
+    EXPECT_FALSE(previous->isEnabled());
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(dialog.navigationText(), QStringLiteral("2 of 3"));
+    EXPECT_TRUE(previous->isEnabled());
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(dialog.navigationText(), QStringLiteral("3 of 3"));
+    EXPECT_FALSE(next->isEnabled());
+    QTest::mouseClick(previous, Qt::LeftButton);
+    EXPECT_EQ(dialog.navigationText(), QStringLiteral("2 of 3"));
 }
