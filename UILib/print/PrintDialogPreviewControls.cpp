@@ -41,7 +41,11 @@ QWidget* PrintDialog::buildPreviewControls()
     nextButton_ = button("nextButton", QStringLiteral(">"));
     nextButton_->setIcon(arrow(QStringLiteral("R")));
     nextButton_->setIconSize(QSize(11, 11));
+    // Easy to hit, whatever the icons' size.
+    for (QToolButton* arrowButton : { prevButton_, nextButton_ })
+        arrowButton->setFixedSize(24, 22);
     navLabel_ = new QLabel(controls);
+    navLabel_->setContentsMargins(6, 0, 0, 0);
     navLabel_->setObjectName(QStringLiteral("navLabel"));
     row->addWidget(navLabel_);
     row->addStretch();
