@@ -11,6 +11,7 @@
 #include "KeywordTestPaths.h"
 #include "KeywordWidget.h"
 #include "KeywordsExtendedWidget.h"
+#include "SampleKeywordLibrary.h"
 #include "VirtualPathsPoolPrivate.h"
 #include "WaitFor.h"
 #include "XvfbServer.h"
@@ -142,16 +143,12 @@ protected:
                 FAIL() << "Xvfb could not be started";
             GTEST_SKIP() << "no Xvfb";
         }
-        VirtualPathsPoolPrivate::reset();
-        manager = std::make_unique<KeywordManager>(store.path(), nullptr);
-        deliver();
-        manager->createKeywords({ kw({ "Places", "Europe", "Rome" }), kw({ "Travel", "Italy" }) });
-        ASSERT_TRUE(manager->importKeywordSetText(QStringLiteral("Travel"), { QStringLiteral("Italy") }));
-        ASSERT_TRUE(manager->importKeywordSetText(QStringLiteral("Colors"), { QStringLiteral("Blue") }));
-        deliver();
+        sample = std::make_unique<SampleKeywordLibrary>();
+        ASSERT_TRUE(sample->filled);
+        manager = sample->manager.get();
         library = std::make_unique<KeywordsExtendedWidget>(QStringLiteral("Drag"));
         library->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        library->initialize(manager.get());
+        library->initialize(manager);
         library->setCurrentKeywords({ kw({ "Places", "Europe", "Rome" }) });
         library->setView(KeywordsExtendedWidget::SetsView);
         library->setGeometry(300, 40, 320, 560);
@@ -167,15 +164,10 @@ protected:
         if (pointer.state() != QProcess::NotRunning)
             pointer.waitForFinished(10000);
         library.reset();
-        manager.reset();
-        VirtualPathsPoolPrivate::reset();
+        sample.reset();
     }
 
-    static void deliver()
-    {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-    }
+    static void deliver() { deliverKeywordEvents(); }
 
     QPoint colorsRow() const
     {
@@ -189,8 +181,8 @@ protected:
         return QPoint();
     }
 
-    QTemporaryDir store;
-    std::unique_ptr<KeywordManager> manager;
+    std::unique_ptr<SampleKeywordLibrary> sample;
+    KeywordManager* manager = nullptr;
     std::unique_ptr<KeywordsExtendedWidget> library;
     DragEntries entries;
     QProcess pointer;

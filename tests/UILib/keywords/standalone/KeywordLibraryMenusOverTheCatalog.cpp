@@ -12,6 +12,7 @@
 #include "KeywordsExtendedWidget.h"
 #include "LvInputDialog.h"
 #include "LvMessageBox.h"
+#include "SampleKeywordLibrary.h"
 #include "VirtualPathsPoolPrivate.h"
 #include "WaitFor.h"
 
@@ -65,15 +66,11 @@ protected:
 
     void SetUp() override
     {
-        VirtualPathsPoolPrivate::reset();
-        manager = std::make_unique<KeywordManager>(store.path(), nullptr);
-        deliver();
-        manager->createKeywords({ kw({ "Places", "Europe", "Rome" }), kw({ "Travel", "Italy" }) });
-        ASSERT_TRUE(manager->importKeywordSetText(QStringLiteral("Travel"), { QStringLiteral("Italy") }));
-        ASSERT_TRUE(manager->importKeywordSetText(QStringLiteral("Colors"), { QStringLiteral("Blue") }));
-        deliver();
+        sample = std::make_unique<SampleKeywordLibrary>();
+        ASSERT_TRUE(sample->filled);
+        manager = sample->manager.get();
         library = std::make_unique<KeywordsExtendedWidget>(QStringLiteral("Test"));
-        library->initialize(manager.get());
+        library->initialize(manager);
         library->resize(320, 500);
         library->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(library.get()));
@@ -92,14 +89,9 @@ protected:
         LvInputDialog::setAnswerer({});
         LvMessageBox::setAnswerer({});
         library.reset();
-        manager.reset();
-        VirtualPathsPoolPrivate::reset();
+        sample.reset();
     }
-    static void deliver()
-    {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-    }
+    static void deliver() { deliverKeywordEvents(); }
     void type(const QString& text)
     {
         LvInputDialog::setAnswerer([text](LvInputDialog& dialog) {
@@ -114,8 +106,8 @@ protected:
         deliver();
     }
 
-    QTemporaryDir store;
-    std::unique_ptr<KeywordManager> manager;
+    std::unique_ptr<SampleKeywordLibrary> sample;
+    KeywordManager* manager = nullptr;
     std::unique_ptr<KeywordsExtendedWidget> library;
     QList<QStringList> shown;
     QString choice;
