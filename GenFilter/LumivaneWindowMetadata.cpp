@@ -8,6 +8,7 @@
 #include "FolderView.h"
 #include "FoldersPanel.h"
 #include "CachePurger.h"
+#include "ControlPanel.h"
 #include "DockMaster.h"
 #include "IHostAdapter.h"
 #include "ImageMediaItem.h"
@@ -20,12 +21,14 @@
 #include "PresetEditor.h"
 #include "ProductFolders.h"
 #include "PrintManager.h"
+#include "ShortcutManager.h"
 #include "Undoer.h"
 #include "WatermarkPresetManager.h"
 #include "WindowPresets.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QHash>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
@@ -68,14 +71,32 @@ void LumivaneWindow::createMetadata()
         m_metadataPanel->setModel(model);
         m_metadataPanel->setKeywordManager(m_keywords);
         m_metadataPanel->setCollectionManager(m_collections);
-        // Below the Folders panel in the left dock, collapsed until the user
+        // After the Folders and Presets panels in the left dock, collapsed until the user
         // opens it: a collapsed panel does not follow the model.
-        m_panelMaster->addPanel(m_metadataPanel, DockBottomLeft);
+        // Placing a panel places them all again, collapsed: the others keep
+        // the state they had.
+        QHash<ControlPanel*, bool> expanded;
+        for (int corner : { DockTopLeft, DockTopRight, DockBottomRight, DockBottomLeft, DockNone }) {
+            for (const QString& identifier : m_panelMaster->panelOrder(corner, false)) {
+                if (ControlPanel* placed = m_panelMaster->panel(identifier))
+                    expanded.insert(placed, placed->isExpanded());
+            }
+        }
+        m_panelMaster->addPanel(m_metadataPanel, DockTopLeft);
+        for (auto it = expanded.cbegin(); it != expanded.cend(); ++it) {
+            if (it.key()->isExpanded() != it.value())
+                it.key()->setExpanded(it.value(), false);
+        }
         m_dockMaster->setDockVisible(DockSide::DockLeft, true);
         // Ctrl+Shift+K and the collection focus reach the panel from
         // anywhere in the window.
-        for (QAction* action : m_metadataPanel->actions())
+        // They are the user's to change, like every other command's.
+        ShortcutManager* shortcuts = ShortcutManager::instance();
+        for (QAction* action : m_metadataPanel->actions()) {
             addAction(action);
+            if (shortcuts && !shortcuts->addAction(action->objectName(), action->text(), action->shortcut(), action))
+                LogToConsole(QStringLiteral("MetadataPanel: the command identifier \"%1\" is taken").arg(action->objectName()));
+        }
         connect(m_metadataPanel, &MetadataPanel::renameRefused, this,
                 [this](const QString& reason) { showUIActionNotification(reason, 3000); });
         connect(m_metadataPanel, &MetadataPanel::notificationRequested, this,

@@ -147,7 +147,7 @@ TEST_F(CachePurgerTest, TheWidgetOffersOnlyWhatMayBePurgedAndPurgesTheCheckedBox
     EXPECT_EQ(render->objectName(), QStringLiteral("CacheCheckBoxLumivane_X7"));
     EXPECT_TRUE(waitFor([&] { return render->text() == QStringLiteral("1.5 KB"); })) << render->text().toStdString();
     EXPECT_TRUE(waitFor([&] { return old->text() == QStringLiteral("2.9 KB"); })) << old->text().toStdString();
-    EXPECT_EQ(running->text(), QStringLiteral("6.8 KB"));
+    EXPECT_TRUE(waitFor([&] { return running->text() == QStringLiteral("6.8 KB"); })) << running->text().toStdString();
     EXPECT_FALSE(running->isEnabled());
     // A link is never offered, whatever lies behind it.
     EXPECT_TRUE(waitFor([&] { return linked->text() != QStringLiteral("Calculating..."); }));

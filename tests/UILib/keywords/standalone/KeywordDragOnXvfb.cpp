@@ -201,7 +201,8 @@ TEST_F(KeywordDragOnXvfb, ACurrentKeywordDroppedOnASetRowJoinsThatSet)
     carryPointer(pointer, rome->mapToGlobal(rome->rect().center()), target);
     EXPECT_TRUE(waitFor([&] { return manager->keywordsOfSet(QStringLiteral("Colors")).contains(kw({ "Places", "Europe", "Rome" })); }, 10000));
     EXPECT_GE(entries.count, 1);
-    ASSERT_TRUE(pointer.waitForFinished(10000));
+    // Done already, or about to be.
+    ASSERT_TRUE(pointer.state() == QProcess::NotRunning || pointer.waitForFinished(10000));
     library->grab().save(QStringLiteral("/tmp/keyword-library-sets.png"));
     // Only that set took it.
     EXPECT_FALSE(manager->keywordsOfSet(QStringLiteral("Travel")).contains(kw({ "Places", "Europe", "Rome" })));
