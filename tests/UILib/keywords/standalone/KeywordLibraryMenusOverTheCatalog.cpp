@@ -6,6 +6,7 @@
 #include "KeywordFlowWidget.h"
 #include "KeywordManager.h"
 #include "KeywordParentPopover.h"
+#include "KeywordSetProxyModel.h"
 #include "KeywordSetView.h"
 #include "KeywordTestPaths.h"
 #include "KeywordWidget.h"
@@ -255,4 +256,20 @@ TEST_F(KeywordLibraryMenus, TheParentPopoverMovesAKeywordUnderTheClickedOne)
     });
     keywordMenu(kw({ "Travel", "Europe" }), 2, QStringLiteral("All"), QStringLiteral("Select Parent..."));
     EXPECT_TRUE(waitFor([&] { return manager->containsKeyword(kw({ "Europe", "Rome" })); }));
+}
+
+// A search typed in the parent popover narrows its tree only while it is
+// open: the library's Sets view, which shares the tree, gets it back whole.
+TEST_F(KeywordLibraryMenus, TheParentPopoversSearchEndsWithIt)
+{
+    QTimer::singleShot(0, [this] {
+        auto* popover = qobject_cast<KeywordParentPopover*>(QApplication::activePopupWidget());
+        ASSERT_NE(popover, nullptr);
+        manager->keywordSetProxyModel()->setFilter(QStringLiteral("rom"));
+        popover->close();
+    });
+    keywordMenu(kw({ "Travel", "Italy" }), 2, QStringLiteral("All"), QStringLiteral("Select Parent..."));
+    EXPECT_TRUE(manager->keywordSetProxyModel()->filter().isEmpty());
+    // Closed without a choice: nothing moved.
+    EXPECT_TRUE(manager->containsKeyword(kw({ "Travel", "Italy" })));
 }
