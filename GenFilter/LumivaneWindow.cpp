@@ -141,10 +141,9 @@ void LumivaneWindow::InitControls()
         { "card copy", &LumivaneWindow::createCardCopy },
         { "export commands", &LumivaneWindow::createExportCommands },
         { "thumbnail controls", &LumivaneWindow::createThumbnailControls },
+        { "metadata", &LumivaneWindow::createMetadata },
         { "layout", &LumivaneWindow::deployLayout },
     };
-    // What the window cannot make yet, each said once.
-    passOver(QStringLiteral("CachePurger"), QStringLiteral("the cache purger"));
     for (const Step& step : steps) {
         logStartupTiming((QByteArray("FilterWindow::InitControls Before ") + step.name).constData());
         (this->*step.run)();
@@ -152,8 +151,6 @@ void LumivaneWindow::InitControls()
     m_preferences = new WindowPreferences(this, launchMode(), launchMode() == IHostAdapter::Standalone);
     // Two actions on one key: Qt fires neither. Said once the window is built.
     ShortcutManager::instance()->logConflicts();
-    passOver(QStringLiteral("MetadataPanel"), QStringLiteral("the metadata panel"));
-    passOver(QStringLiteral("PrintManager"), QStringLiteral("printing"));
     // The tips and the first push of the current item's edit.
     FilterWindow::InitControls();
     LogToConsole(QStringLiteral("FilterWindow: assembled for launch mode %1: menus %2; buttons %3")

@@ -39,6 +39,10 @@ class VignettePanel;
 struct RollUpOptions;
 class BrowserServices;
 class CollectionManager;
+class CachePurger;
+class KeywordManager;
+class MetadataPanel;
+class PrintManager;
 class DockMaster;
 class ExportProgress;
 class IngestProgress;
@@ -428,4 +432,20 @@ private:
     SecondaryWindow* m_secondaryWindow = nullptr;
     LayersPanel* m_layersPanel = nullptr;
     GetStartedWidget* m_getStarted = nullptr;
+
+    // Metadata, keywords and printing (LumivaneWindowMetadata.cpp).
+public:
+    KeywordManager* keywordManager() const { return m_keywords; }
+    MetadataPanel* metadataPanel() const { return m_metadataPanel; }
+    PrintManager* printManager() const { return m_printManager; }
+    // The caches of every version, for the performance preferences'
+    // CachePurgerWidget.
+    CachePurger* cachePurger() const { return m_cachePurger; }
+
+private:
+    void createMetadata();
+    KeywordManager* m_keywords = nullptr;
+    MetadataPanel* m_metadataPanel = nullptr;
+    PrintManager* m_printManager = nullptr;
+    CachePurger* m_cachePurger = nullptr;
 };

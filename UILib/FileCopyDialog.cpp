@@ -1026,6 +1026,9 @@ void FileCopyDialog::onOkClicked()
     for (const QModelIndex& index : dirTreeView_->selectionModel()->selectedIndexes())
         settings->devicePaths << folderOf(index);
     updateRecents();
+    // Typed keywords and collections join the library only now.
+    if (settings->ingestMetadata.alterMetadata)
+        metadataWidget_->createTypedEntries();
     accept();
 }
 

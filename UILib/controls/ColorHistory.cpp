@@ -33,3 +33,15 @@ void ColorHistory::add(const BFColor& colour)
     for (int i = 0; i < kSize; ++i)
         settings.setValue(QString::number(i), colours_.at(i).toString());
 }
+
+QVector<BFColor> ColorHistory::loadColorHistory()
+{
+    const ColorHistory stored;
+    return stored.colours_;
+}
+
+void ColorHistory::addColorToHistory(const BFColor& colour)
+{
+    ColorHistory stored;
+    stored.add(colour);
+}

@@ -17,6 +17,11 @@ public:
     // To the front; the others move down and the sixth drops out.
     void add(const BFColor& colour);
 
+    // The stored six, newest first; unset entries are default colours.
+    static QVector<BFColor> loadColorHistory();
+    // Stores colour at the front for every control to see.
+    static void addColorToHistory(const BFColor& colour);
+
 private:
     QVector<BFColor> colours_;
 };

@@ -4,6 +4,7 @@
 #include "KeywordDrag.h"
 #include "KeywordWidget.h"
 
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -57,6 +58,20 @@ void KeywordFlowWidget::setCheckable(bool checkable)
         chip->setChecked(checkable && checked_.contains(chip->keyword()));
         chip->setSelected(!checkable && selection_.contains(chip->keyword()));
     }
+}
+
+void KeywordFlowWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The chip under the pointer, or the chip a child of it belongs to.
+    for (QWidget* under = childAt(event->pos()); under && under != this; under = under->parentWidget()) {
+        if (auto* chip = qobject_cast<KeywordWidget*>(under)) {
+            emit contextKeywordMenuRequested(chip->keyword(), ancestorType_, ancestorText_, event->globalPos(),
+                                             QRect(chip->mapToGlobal(QPoint(0, 0)), chip->size()));
+            event->accept();
+            return;
+        }
+    }
+    event->ignore();
 }
 
 void KeywordFlowWidget::setAncestor(int type, const QString& text)

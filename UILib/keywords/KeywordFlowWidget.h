@@ -70,8 +70,12 @@ public slots:
 signals:
     void addKeywordsRequested(QSet<VirtualPath> keywords);
     void removeKeywordsRequested(QSet<VirtualPath> keywords);
+    // A chip's context menu; position and rectangle are global.
+    void contextKeywordMenuRequested(VirtualPath keyword, int ancestorType, QString ancestorText, QPoint globalPos,
+                                     QRect itemGlobalRect);
 
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 

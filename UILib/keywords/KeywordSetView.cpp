@@ -3,9 +3,11 @@
 #include "KeywordDrag.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -30,6 +32,36 @@ KeywordSetView::KeywordSetView(QWidget* parent)
     viewport()->setAcceptDrops(true);
     connect(this, &QTreeView::expanded, this, &KeywordSetView::recalculateHeight);
     connect(this, &QTreeView::collapsed, this, &KeywordSetView::recalculateHeight);
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.data(KindRole).toInt() != KeywordKind)
+            return;
+        const VirtualPath keyword = index.data(PathRole).value<VirtualPath>();
+        if (checked_.contains(keyword))
+            emit removeKeywordsRequested({ keyword });
+        else
+            emit addKeywordsRequested({ keyword });
+        // The picked rows, not the clicked one, stay selected.
+        setCheckedKeywords(checked_);
+    });
+}
+
+void KeywordSetView::setCheckedKeywords(const QSet<VirtualPath>& keywords)
+{
+    checked_ = keywords;
+    QItemSelectionModel* selection = selectionModel();
+    if (!model() || !selection)
+        return;
+    QItemSelection picked;
+    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+        for (int row = 0; row < model()->rowCount(parent); ++row) {
+            const QModelIndex index = model()->index(row, 0, parent);
+            if (index.data(KindRole).toInt() == KeywordKind && checked_.contains(index.data(PathRole).value<VirtualPath>()))
+                picked.select(index, index);
+            walk(index);
+        }
+    };
+    walk(QModelIndex());
+    selection->select(picked, QItemSelectionModel::ClearAndSelect);
 }
 
 QSize KeywordSetView::sizeHint() const
@@ -95,6 +127,23 @@ KeywordSetView::Drop KeywordSetView::decideDrop(const VirtualPath& keyword, int 
 bool KeywordSetView::acceptsDrag(const QDropEvent* event, VirtualPath* keyword, int* setType, QString* setName) const
 {
     return sourceCheck_(event) && KeywordDrag::read(event->mimeData(), keyword, setType, setName);
+}
+
+void KeywordSetView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid())
+        return;
+    const QRect rect(viewport()->mapToGlobal(visualRect(index).topLeft()), visualRect(index).size());
+    int kind = 0;
+    QString text;
+    topLevelAncestor(index, &kind, &text);
+    const int rowKind = index.data(KindRole).toInt();
+    if (rowKind == KeywordKind)
+        emit contextKeywordMenuRequested(index.data(PathRole).value<VirtualPath>(), kind, text, event->globalPos(), rect);
+    else
+        emit contextMenuRequested(rowKind, index.data(Qt::DisplayRole).toString(), kind, text, event->globalPos(), rect);
+    event->accept();
 }
 
 void KeywordSetView::mousePressEvent(QMouseEvent* event)

@@ -43,6 +43,10 @@ public:
     // The kind and name of the group a row belongs to.
     void topLevelAncestor(const QModelIndex& index, int* kind, QString* text) const;
     QPersistentModelIndex dropTarget() const { return dropTarget_; }
+    // The keywords shown as picked (selected rows); a click on a keyword row
+    // asks to add it when it is not picked, to remove it when it is.
+    void setCheckedKeywords(const QSet<VirtualPath>& keywords);
+    QSet<VirtualPath> checkedKeywords() const { return checked_; }
 
     // What a drop of keyword (dragged from the group setType/setName) on a
     // row of rowKind/rowPath in the group ancestorKind/ancestorText does.
@@ -54,9 +58,18 @@ public slots:
 
 signals:
     void moveKeywordRequested(VirtualPath from, VirtualPath to);
+    void addKeywordsRequested(QSet<VirtualPath> keywords);
+    void removeKeywordsRequested(QSet<VirtualPath> keywords);
     void addKeywordsToSetRequested(QSet<VirtualPath> keywords, QString setName);
+    // A context menu for a group row (Recent, All or a set) and for a
+    // keyword row; positions and rectangles are global.
+    void contextMenuRequested(int type, QString text, int ancestorType, QString ancestorText, QPoint globalPos,
+                              QRect itemGlobalRect);
+    void contextKeywordMenuRequested(VirtualPath keyword, int ancestorType, QString ancestorText, QPoint globalPos,
+                                     QRect itemGlobalRect);
 
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -74,5 +87,6 @@ private:
     QPersistentModelIndex dropTarget_;
     QSize sizeHint_;
     DragRunner dragRunner_;
+    QSet<VirtualPath> checked_;
     SourceCheck sourceCheck_;
 };

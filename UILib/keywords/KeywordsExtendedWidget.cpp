@@ -72,6 +72,7 @@ KeywordsExtendedWidget::KeywordsExtendedWidget(const QString& name, QWidget* par
     connect(filter_, &QLineEdit::textChanged, this, &KeywordsExtendedWidget::onFilter);
     connect(add_, &QLineEdit::returnPressed, this, &KeywordsExtendedWidget::onAddLine);
     setView(AllView);
+    buildContextActions();
 }
 
 KeywordsExtendedWidget::~KeywordsExtendedWidget()
@@ -94,6 +95,12 @@ void KeywordsExtendedWidget::initialize(KeywordManager* manager)
     managerConnections_ << connect(manager, &KeywordManager::keywordRemoved, queue_,
                                    &KeywordChangeQueue::keywordRemoved);
     managerConnections_ << connect(manager, &KeywordManager::keywordMoved, queue_, &KeywordChangeQueue::keywordMoved);
+    // What a drop in the set view decided, done in the library.
+    managerConnections_ << connect(sets_, &KeywordSetView::moveKeywordRequested, manager, &KeywordManager::moveKeyword);
+    managerConnections_ << connect(sets_, &KeywordSetView::addKeywordsToSetRequested, manager,
+                                   [manager](const QSet<VirtualPath>& keywords, const QString& set) {
+                                       manager->addKeywordsToSet(keywords, set);
+                                   });
 }
 
 void KeywordsExtendedWidget::deinitialize()

@@ -2,14 +2,19 @@
 
 #include "VirtualPath.h"
 
+#include <QRect>
 #include <QSet>
 #include <QWidget>
+
+#include <functional>
 
 class KeywordChangeQueue;
 class KeywordFlowWidget;
 class KeywordManager;
 class KeywordSetView;
+class QAction;
 class QComboBox;
+class QMenu;
 class QLineEdit;
 class QStackedWidget;
 
@@ -41,11 +46,41 @@ public:
     KeywordSetView* setView() const { return sets_; }
     KeywordChangeQueue* changeQueue() const { return queue_; }
 
+    // Runs a context menu at a global position; by default QMenu::exec.
+    using MenuRunner = std::function<void(QMenu& menu, const QPoint& globalPos)>;
+    void setMenuRunner(MenuRunner runner) { menuRunner_ = std::move(runner); }
+
 signals:
     void addKeywordsRequested(QSet<VirtualPath> keywords);
     void removeKeywordsRequested(QSet<VirtualPath> keywords);
+    // The host makes the smart collection of the images carrying keyword.
+    void createKeywordCollectionRequested(VirtualPath keyword);
+    // The host narrows the browser to the images carrying keyword.
+    void filterByKeywordRequested(VirtualPath keyword);
+
+public slots:
+    // The menu of a group row: type 1 Recent, 2 All, 3 a keyword set.
+    void onContextMenuRequested(int type, const QString& text, int ancestorType, const QString& ancestorText,
+                                const QPoint& globalPos, const QRect& itemGlobalRect);
+    void onContextKeywordMenuRequested(const VirtualPath& keyword, int ancestorType, const QString& ancestorText,
+                                       const QPoint& globalPos, const QRect& itemGlobalRect);
 
 private:
+    void buildContextActions();
+    void runMenu(QMenu& menu, const QPoint& globalPos);
+    void resetContext();
+    void onAddKeywordToSetMenuAboutToShow();
+    void contextExportSet(bool asText);
+    void contextRenameSet();
+    void contextDeleteSet();
+    void contextRenameKeyword();
+    void contextSelectParent();
+    void contextCreateChildKeyword();
+    void contextDeleteKeyword();
+    void contextRemoveKeywordFromSet();
+    // The text typed in a frameless name dialog above the pointer; empty
+    // when cancelled.
+    QString askName(const QString& label, const QString& text);
     void onAddLine();
     void onFilter(const QString& text);
 
@@ -60,4 +95,28 @@ private:
     QLineEdit* filter_;
     QLineEdit* add_;
     QList<QMetaObject::Connection> managerConnections_;
+
+    // What the open context menu is about.
+    struct Context
+    {
+        int type = -1;
+        QString text;
+        VirtualPath keyword;
+        int ancestorType = -1;
+        QString ancestorText;
+        QRect itemRect;
+    } context_;
+    MenuRunner menuRunner_;
+    QMenu* addToSetMenu_ = nullptr;
+    QAction* exportSetAction_ = nullptr;
+    QAction* exportTextAction_ = nullptr;
+    QAction* renameSetAction_ = nullptr;
+    QAction* deleteSetAction_ = nullptr;
+    QAction* renameKeywordAction_ = nullptr;
+    QAction* selectParentAction_ = nullptr;
+    QAction* createChildAction_ = nullptr;
+    QAction* createCollectionAction_ = nullptr;
+    QAction* filterByAction_ = nullptr;
+    QAction* deleteKeywordAction_ = nullptr;
+    QAction* removeFromSetAction_ = nullptr;
 };

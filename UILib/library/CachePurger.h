@@ -39,6 +39,12 @@ public:
     // folder outside the roots, an unknown product or folder).
     bool purgeCache(const QString& product, const QString& whichFolder);
     bool isPurging() const { return !pendingPurges_.isEmpty(); }
+    // Whether purgeCache would take the folder.
+    bool canPurge(const QString& product, const QString& whichFolder) const
+    {
+        QString path;
+        return isPurgeable(product, whichFolder, &path);
+    }
     QString folderPath(const QString& product, const QString& whichFolder) const;
     QString runningProduct() const;
 

@@ -11,6 +11,7 @@
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
 #include "MediaItemsSelectionModel.h"
+#include "MetadataPresetManager.h"
 #include "VirtualPath.h"
 
 #include <QAction>
@@ -80,6 +81,8 @@ MetadataPanel::MetadataPanel(bool standalone, QWidget* parent)
     , contents_(new QWidget(this))
 {
     setObjectName(QStringLiteral("MetadataPanel"));
+    if (standalone_)
+        buildMenus();
     buildRows();
     setContentWidget(contents_);
     connect(this, &ControlPanel::expandedChanged, this, &MetadataPanel::onExpandedChanged);
@@ -178,6 +181,15 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
         });
         row->addWidget(adjustCaptureTime_);
         grid->addWidget(holder, line, 1);
+    } else if (role == Roles::CopyrightStringRole && metadataActionButton_) {
+        grid->addWidget(withButton(editor, metadataActionButton_), line, 1);
+    } else if (role == Roles::KeywordsRole && keywordMenu_) {
+        grid->addWidget(withButton(editor, menuButton(QStringLiteral("keywordButton"), tr("Keyword actions"), keywordMenu_)),
+                        line, 1);
+    } else if (role == Roles::CollectionsRole && collectionMenu_) {
+        grid->addWidget(withButton(editor, menuButton(QStringLiteral("collectionButton"), tr("Collections of the selected images"),
+                                                      collectionMenu_)),
+                        line, 1);
     } else {
         grid->addWidget(editor, line, 1);
     }
@@ -195,6 +207,10 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
             if (keywords_)
                 keywords_->addKeywordsToImages(paths, selectedIndexes());
         });
+        connect(library_, &KeywordsExtendedWidget::createKeywordCollectionRequested, this,
+                &MetadataPanel::onCreateKeywordCollectionRequested);
+        connect(library_, &KeywordsExtendedWidget::filterByKeywordRequested, this,
+                &MetadataPanel::filterByKeywordRequested);
         keywordChips_ = library_->currentKeywords();
         grid->addWidget(library_, next++, 0, 1, 2);
     } else if (isEntryLine(role)) {
@@ -266,8 +282,13 @@ void MetadataPanel::attach()
                                  });
     modelConnections_ << connect(model_, &QAbstractItemModel::modelReset, this, &MetadataPanel::updateRows);
     if (QItemSelectionModel* selection = model_->selectionModel())
-        modelConnections_ << connect(selection, &QItemSelectionModel::currentChanged, this,
-                                     &MetadataPanel::updateRows);
+        modelConnections_ << connect(selection, &QItemSelectionModel::currentChanged, this, [this] {
+            // "Save Changes" only for a preset chosen since this image became
+            // current.
+            if (presets_ && currentIndex().isValid())
+                presets_->selectPreset(QUuid());
+            updateRows();
+        });
     updateRows();
 }
 
@@ -297,6 +318,11 @@ QModelIndexList MetadataPanel::selectedIndexes() const
 
 void MetadataPanel::setEditorsEnabled(bool enabled)
 {
+    // The menu buttons work on the shown item.
+    for (QToolButton* button : contents_->findChildren<QToolButton*>(QString(), Qt::FindChildrenRecursively)) {
+        if (button->menu())
+            button->setEnabled(enabled);
+    }
     for (QWidget* editor : qAsConst(editors_)) {
         if (auto* edit = qobject_cast<QLineEdit*>(editor))
             edit->setReadOnly(!enabled || edit->property(kRole).toInt() == Roles::PathRole);

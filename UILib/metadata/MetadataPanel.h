@@ -9,13 +9,21 @@
 #include <QModelIndex>
 #include <QSet>
 
+#include <functional>
+
 class CollectionManager;
+class FolderItemsModel;
 class KeywordFlowWidget;
 class KeywordManager;
 class KeywordsExtendedWidget;
 class MediaItemsModel;
+class MetadataPreset;
+class MetadataPresetManager;
+class QAction;
+class QActionGroup;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QToolButton;
 
 // The "Metadata" side panel: the current image's file, capture and
@@ -36,6 +44,18 @@ public:
     void setModel(MediaItemsModel* model);
     void setKeywordManager(KeywordManager* manager);
     void setCollectionManager(CollectionManager* manager) { collections_ = manager; }
+    // The metadata presets of the Copyright row's gear menu (may be null).
+    // The preset editor's "Save as New Preset" reaches
+    // saveNewMetadataPreset; savingElsewhere tells when a copy or monitor
+    // dialog is the one saving, so the panel keeps out.
+    void setMetadataPresets(MetadataPresetManager* presets, std::function<bool()> savingElsewhere = nullptr);
+    // Where the collection menu takes the collection tree from.
+    void setFolderItemsModel(FolderItemsModel* folders) { folders_ = folders; }
+
+    QToolButton* metadataActionButton() const { return metadataActionButton_; }
+    QMenu* keywordMenu() const { return keywordMenu_; }
+    QMenu* collectionMenu() const { return collectionMenu_; }
+    KeywordsExtendedWidget* keywordLibrary() const { return library_; }
 
     bool isAttached() const { return attached_; }
     bool isStandalone() const { return standalone_; }
@@ -56,6 +76,27 @@ signals:
     void adjustCaptureTimeClicked();
     // A typed file name was refused; the text says why.
     void renameRefused(QString reason);
+    // The window applies these edit presets to the listed images (to new
+    // virtual copies of them with asVirtualCopy).
+    void selectSetting(QModelIndexList modelIndexes, QSet<QString> settingIds, bool asVirtualCopy, bool applyName);
+    // The window shows this virtual path (a collection) in the browser.
+    void jumpToVirtualPath(VirtualPath path);
+    // The browser should show only the images carrying keyword.
+    void filterByKeywordRequested(VirtualPath keyword);
+    // A short notice for the window's status line.
+    void notificationRequested(QString text, int milliseconds);
+
+public slots:
+    void applyMetadataPreset(QAction* action);
+    void saveNewMetadataPreset(const QString& identifier, const QString& name, const QString& category,
+                               const QString& description);
+    void saveExistingMetadataPreset();
+    void removeAllKeywords();
+    void copyKeywordsToClipboard();
+    void onAddToSetActionTriggered(QAction* action);
+    void onAddToNewSet();
+    void onCollectionActionTriggered(QAction* action);
+    void onCreateKeywordCollectionRequested(const VirtualPath& keyword);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,6 +108,19 @@ private slots:
 
 private:
     void buildRows();
+    // The row's editor with a menu button beside it.
+    QWidget* withButton(QWidget* editor, QToolButton* button);
+    QToolButton* menuButton(const QString& name, const QString& toolTip, QMenu* menu);
+    void buildMenus();
+    void metadataActionMenuAboutToShow();
+    void metadataActionMenuAboutToHide();
+    void onKeywordMenuAboutToShow();
+    void onApplySetMenuAboutToShow();
+    void onAddToSetMenuAboutToShow();
+    void onCollectionMenuAboutToShow();
+    // The current image's values copied into a metadata preset.
+    void copyCurrentInto(MetadataPreset* preset) const;
+    QSet<VirtualPath> shownKeywords() const;
     void addRow(int role, QWidget* editor, bool divider);
     QLineEdit* lineEdit(int role);
     void attach();
@@ -92,4 +146,18 @@ private:
     KeywordFlowWidget* keywordChips_ = nullptr;
     KeywordFlowWidget* collectionChips_ = nullptr;
     QList<QMetaObject::Connection> modelConnections_;
+
+    MetadataPresetManager* presets_ = nullptr;
+    std::function<bool()> savingElsewhere_;
+    FolderItemsModel* folders_ = nullptr;
+    QToolButton* metadataActionButton_ = nullptr;
+    QMenu* presetsMenu_ = nullptr;
+    QList<QMetaObject::Connection> presetMenuRoutes_;
+    QMenu* keywordMenu_ = nullptr;
+    QMenu* applySetMenu_ = nullptr;
+    QMenu* addToSetMenu_ = nullptr;
+    QActionGroup* addToSetGroup_ = nullptr;
+    QAction* newSetAction_ = nullptr;
+    QMenu* collectionMenu_ = nullptr;
+    QActionGroup* collectionGroup_ = nullptr;
 };

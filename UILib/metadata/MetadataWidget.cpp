@@ -1,6 +1,8 @@
 #include "MetadataWidget.h"
 
+#include "CollectionManager.h"
 #include "IngestMetadata.h"
+#include "KeywordManager.h"
 #include "MetadataPreset.h"
 #include "VirtualPath.h"
 
@@ -54,9 +56,12 @@ QLineEdit* MetadataWidget::addField(const char* name, const QString& label)
     return edit;
 }
 
-void MetadataWidget::initialize(IngestMetadata* metadata, KeywordManager*, CollectionManager*, FolderItemsModel*)
+void MetadataWidget::initialize(IngestMetadata* metadata, KeywordManager* keywords, CollectionManager* collections,
+                                FolderItemsModel*)
 {
     metadata_ = metadata;
+    keywordManager_ = keywords;
+    collectionManager_ = collections;
     updateFromModel();
 }
 
@@ -89,6 +94,23 @@ void MetadataWidget::storeFields()
     metadata_->keywords = VirtualPath::parseList(VirtualPath::KeywordScheme, keywords_->text());
     metadata_->collections = VirtualPath::parseList(VirtualPath::CollectionScheme, collections_->text());
     emit metadataChanged();
+}
+
+void MetadataWidget::createTypedEntries()
+{
+    if (!metadata_)
+        return;
+    // Typed keywords take the library's spelling, and the new ones join it.
+    if (keywordManager_ && !metadata_->keywords.isEmpty()) {
+        metadata_->keywords = keywordManager_->canonicalKeywordPaths(metadata_->keywords);
+        keywordManager_->createKeywords(metadata_->keywords);
+    }
+    if (collectionManager_) {
+        for (const VirtualPath& collection : qAsConst(metadata_->collections)) {
+            if (!collectionManager_->containsCollection(collection))
+                collectionManager_->addCollection(collection);
+        }
+    }
 }
 
 bool MetadataWidget::isAddingEntry() const

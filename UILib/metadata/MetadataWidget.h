@@ -33,6 +33,10 @@ public:
     // entry, so that the Return does not also press the dialog's default
     // button.
     bool isAddingEntry() const;
+    // The typed keywords and collections that the library does not hold yet
+    // are created: called by the host on its OK, so that a cancelled dialog
+    // leaves the library as it was.
+    void createTypedEntries();
     // Copies every field, the presets too, into the preset.
     void saveToPreset(MetadataPreset* preset) const;
 
@@ -49,6 +53,8 @@ private:
     void storeFields();
 
     IngestMetadata* metadata_ = nullptr;
+    KeywordManager* keywordManager_ = nullptr;
+    CollectionManager* collectionManager_ = nullptr;
     bool updating_ = false;
     QTimer* entryTimer_;
     QLineEdit* copyright_;

@@ -120,7 +120,10 @@ void PrintDialog::buildForm()
     preview_ = new AdjustablePrintPreviewWidget(&printer_, this);
     preview_->setObjectName(QStringLiteral("previewWidget"));
     preview_->setMinimumSize(360, 420);
-    top->addWidget(preview_, 1);
+    auto* previewColumn = new QVBoxLayout;
+    previewColumn->addWidget(preview_, 1);
+    previewColumn->addWidget(buildPreviewControls());
+    top->addLayout(previewColumn, 1);
 
     controlsHolder_ = new QWidget(this);
     controlsHolder_->setObjectName(QStringLiteral("controlsHolder"));
@@ -176,6 +179,7 @@ void PrintDialog::buildForm()
     dpiPicklist_ = new QComboBox(controlsHolder_);
     dpiPicklist_->setObjectName(QStringLiteral("dpiPicklist"));
     form->addRow(tr("PPI"), dpiPicklist_);
+    buildOutputRows(form);
     top->addWidget(controlsHolder_);
 
     auto* bottom = new QHBoxLayout;
@@ -441,6 +445,16 @@ void PrintDialog::restoreSettings(bool& restored)
     zoomPicklist_->setCurrentIndex(qBound(0, stored.zoom(), 1));
     matchOrientation_->setChecked(stored.matchOrientation());
     repeatPerPage_->setChecked(stored.repeatPerPage());
+    selectedWatermark_ = stored.watermarkPreset();
+    sharpening_->setChecked(stored.sharpeningEnable());
+    const int amountIndex = sharpeningAmount_->findData(stored.sharpeningAmount());
+    if (amountIndex >= 0)
+        sharpeningAmount_->setCurrentIndex(amountIndex);
+    const int mediaIndex = mediaType_->findData(stored.sharpeningMediaType());
+    if (mediaIndex >= 0)
+        mediaType_->setCurrentIndex(mediaIndex);
+    // The spin box keeps the radius in its range.
+    radius_->setValue(stored.sharpeningRadius());
     const int dpiIndex = dpiPicklist_->findData(stored.dpi());
     if (dpiIndex >= 0) {
         dpiPicklist_->setCurrentIndex(dpiIndex);
@@ -471,6 +485,11 @@ void PrintDialog::saveSettings()
     current.setMatchOrientation(matchOrientation_->isChecked());
     current.setRepeatPerPage(repeatPerPage_->isChecked());
     current.setDpi(dpiPicklist_->currentData().toInt());
+    current.setWatermarkPreset(selectedWatermark_);
+    current.setSharpeningEnable(sharpening_->isChecked());
+    current.setSharpeningAmount(sharpeningAmount_->currentData().toInt());
+    current.setSharpeningMediaType(mediaType_->currentData().toInt());
+    current.setSharpeningRadius(radius_->value());
     QJsonObject object;
     current.toJson(object);
     settings.setValue(QStringLiteral("PrintSettings"), QJsonDocument(object).toJson(QJsonDocument::Compact));

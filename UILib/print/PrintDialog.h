@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DisplayParams.h"
 #include "ImageMediaItem.h"
 #include "PrintCropAdjustments.h"
 #include "PrintItem.h"
@@ -15,11 +16,18 @@
 #include <QSet>
 #include <QThreadPool>
 #include <QTimer>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
 
 class AdjustablePrintPreviewWidget;
+class QAction;
+class QActionGroup;
+class QFormLayout;
+class QMenu;
+class QToolButton;
+class WatermarkPresetManager;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -57,6 +65,18 @@ public:
     const PrintCropAdjustments& cropAdjustments() const { return crops_; }
     bool isPrintPending() const { return printPending_; }
     int pageCount() const;
+
+    // The watermark presets of the Watermark menu, and the editor its "Edit
+    // Watermarks..." opens over the dialog's images (true when accepted).
+    using WatermarkEditor = std::function<bool(const QList<ImageMediaItemPtr>& images, QWidget* parent)>;
+    void setWatermarks(WatermarkPresetManager* watermarks, WatermarkEditor editor = nullptr);
+    QUuid selectedWatermark() const { return selectedWatermark_; }
+    QMenu* watermarkMenu() const { return watermarkMenu_; }
+    // "2 of 3" under the preview.
+    QString navigationText() const;
+    // What the printer-sized renders get: the chosen watermark and, when
+    // Output Sharpening is on, its amount and radius (amount 0 when off).
+    DisplayParams renderParams(const ImageMediaItemPtr& item, int stage) const;
 
     // How a saved PDF is shown to the user (the file manager by default).
     void setRevealer(std::function<void(const QString&)> revealer) { revealer_ = std::move(revealer); }
@@ -110,6 +130,12 @@ private slots:
     void onDragMoved(const QPointF& pos);
     void onDragEnded();
     void onDoubleClicked(int page, const QPointF& pos);
+    void onWatermarkActionGroupTriggered(QAction* action);
+    void editWatermarks();
+    void onPrintSharpeningCheckBoxToggled(bool checked);
+    void onPrintSharpeningMediaTypeCurrentIndexEdited();
+    void onPrintSharpeningRadiusSliderChanged();
+    void onPrintSharpeningRadiusSliderReset();
 
 private:
     struct PendingCellRender
@@ -120,6 +146,12 @@ private:
     };
 
     void buildForm();
+    void buildOutputRows(QFormLayout* form);
+    // Page navigation and zoom under the preview.
+    QWidget* buildPreviewControls();
+    void onPreviewChanged();
+    void rebuildWatermarkMenu();
+    void refreshRenders();
     void connectControls();
     void populateDpiPicklist();
     void resetMarginsToMinimum();
@@ -193,6 +225,25 @@ private:
     QPushButton* pageSetupButton_ = nullptr;
     bool showing_ = false;
     // The image dragged in its cell, -1 while none is.
+    // Watermark and output sharpening.
+    WatermarkPresetManager* watermarks_ = nullptr;
+    WatermarkEditor watermarkEditor_;
+    QUuid selectedWatermark_;
+    QMenu* watermarkMenu_ = nullptr;
+    QActionGroup* watermarkGroup_ = nullptr;
+    QAction* noWatermark_ = nullptr;
+    QAction* editWatermarks_ = nullptr;
+    QToolButton* watermarkPicklist_ = nullptr;
+    QCheckBox* sharpening_ = nullptr;
+    QComboBox* sharpeningAmount_ = nullptr;
+    QComboBox* mediaType_ = nullptr;
+    QDoubleSpinBox* radius_ = nullptr;
+    QPushButton* radiusReset_ = nullptr;
+    QList<QWidget*> sharpeningRows_;
+    QToolButton* prevButton_ = nullptr;
+    QToolButton* nextButton_ = nullptr;
+    QLabel* navLabel_ = nullptr;
+    QToolButton* singleOverview_ = nullptr;
     int dragCell_ = -1;
     int dragPage_ = -1;
     int dragImage_ = -1;

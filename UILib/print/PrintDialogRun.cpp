@@ -225,7 +225,7 @@ int PrintDialog::requestCellRender(int stage, int image, double adjustment, doub
     request.allowThumbnailData = stage == 1;
     if (stage == 3)
         request.colorSpace = kPrinterColourSpace;
-    return renderManager_->requestRender(item.item, request, renderManager_->displayParams(item.item));
+    return renderManager_->requestRender(item.item, request, renderParams(item.item, stage));
 }
 
 void PrintDialog::cancelRenders()

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QSettings>
+#include <QWidget>
 
 PrintManager::PrintManager(SelectedImages selectedImages, RenderManager* renderManager, Pause pausePrecache,
                            QObject* parent)
@@ -40,7 +41,11 @@ void PrintManager::print()
     if (pausePrecache_)
         pausePrecache_(true);
     {
-        PrintDialog dialog(images, renderManager_, printDebug_);
+        // Over the window that owns the command, when there is one.
+        PrintDialog dialog(images, renderManager_, printDebug_, qobject_cast<QWidget*>(parent()));
+        // The watermark editor belongs to the export dialogs; until it takes
+        // a host here, the menu offers the presets only.
+        dialog.setWatermarks(watermarks_);
         runner_(dialog);
     }
     if (pausePrecache_)

@@ -10,6 +10,7 @@
 class QAction;
 class QDialog;
 class RenderManager;
+class WatermarkPresetManager;
 
 // Owns the "Print..." command (Ctrl+P): runs the print dialog over the
 // images selected in the browser, with the preview's speculative renders
@@ -33,6 +34,8 @@ public:
     bool isPrintDebug() const { return printDebug_; }
     void setPrintDebug(bool debug) { printDebug_ = debug; }
     void setDialogRunner(DialogRunner runner) { runner_ = std::move(runner); }
+    // The watermark presets each dialog offers (may be null).
+    void setWatermarks(WatermarkPresetManager* watermarks) { watermarks_ = watermarks; }
 
 public slots:
     void print();
@@ -42,6 +45,7 @@ private:
     RenderManager* renderManager_;
     Pause pausePrecache_;
     DialogRunner runner_;
+    WatermarkPresetManager* watermarks_ = nullptr;
     QAction* action_;
     bool printDebug_ = false;
 };

@@ -76,7 +76,7 @@ const QStringList kPreferences = { "-", QString::fromUtf8("Preferences\u2026") }
 const ModeCase kModes[] = {
     { IHostAdapter::Standalone,
       { "File", "Edit", "Window", "Help" },
-      { "Export", "Quick Export...", "Copy Photos From Card", "-", "Quit" },
+      { "Export", "Quick Export...", "Copy Photos From Card", "Print...", "-", "Quit" },
       kEditCommon + QStringList{ "-" } + kSelection + QStringList{ "Create Virtual Copy", "-" } + kPaste
           + QStringList{ "-", "Transform >" } + kPreferences,
       { "previousButton", "resetButton", "workspaceButton" },

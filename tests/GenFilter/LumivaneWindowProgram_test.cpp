@@ -240,7 +240,8 @@ TEST_F(LumivaneWindowProgram, AShortcutReboundInThePreferencesIsBoundAfterAResta
     };
     ASSERT_TRUE(typeInto("^Preferences$", { "Down", "Down", "Return" })) << log().toStdString();
     QThread::msleep(1000);
-    for (const char* key : { "ctrl+shift+k", "Return" }) {
+    // A key no command holds (Ctrl+Shift+K focuses the keywords).
+    for (const char* key : { "ctrl+alt+q", "Return" }) {
         xdotool({ "key", key });
         QThread::msleep(500);
     }
@@ -250,14 +251,14 @@ TEST_F(LumivaneWindowProgram, AShortcutReboundInThePreferencesIsBoundAfterAResta
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
     {
         QSettings stored(root.filePath("config/Lumivane Software/lumivanex7.conf"), QSettings::IniFormat);
-        EXPECT_TRUE(stored.value("ShortcutManager/Shortcuts").toByteArray().contains("\"quit\":[\"Ctrl+Shift+K\""))
+        EXPECT_TRUE(stored.value("ShortcutManager/Shortcuts").toByteArray().contains("\"quit\":[\"Ctrl+Alt+Q\""))
             << stored.value("ShortcutManager/Shortcuts").toByteArray().toStdString();
     }
 
     main.start(program, photos);
     ASSERT_TRUE(main.waitForStarted());
     ASSERT_TRUE(waitForLog("FilterWindow: assembled for launch mode 1"));
-    ASSERT_TRUE(pressInWindow({ "ctrl+shift+k" }));
+    ASSERT_TRUE(pressInWindow({ "ctrl+alt+q" }));
     ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
     EXPECT_EQ(main.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(main.exitCode(), 0);

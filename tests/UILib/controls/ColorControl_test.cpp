@@ -175,4 +175,16 @@ TEST(ColorHistory, StoredColoursOutOfRangeAreBroughtIntoIt)
     SharedSettings().remove(QStringLiteral("ColorHistory"));
 }
 
+TEST(ColorHistory, SevenAdditionsLeaveTheNewestSixFirst)
+{
+    SharedSettings().remove(QStringLiteral("ColorHistory"));
+    for (int i = 1; i <= 7; ++i)
+        ColorHistory::addColorToHistory(BFColor(QColor(i * 10, 0, 0)));
+    const QVector<BFColor> history = ColorHistory::loadColorHistory();
+    ASSERT_EQ(history.size(), ColorHistory::kSize);
+    for (int i = 0; i < ColorHistory::kSize; ++i)
+        EXPECT_EQ(history.at(i).toQColor(), QColor((7 - i) * 10, 0, 0)) << i;
+    SharedSettings().remove(QStringLiteral("ColorHistory"));
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 #include "KeywordManager.h"
 #include "KeywordSetProxyModel.h"
 #include "KeywordSetView.h"
+#include "SampleKeywordLibrary.h"
 #include "KeywordTestPaths.h"
 #include "VirtualPathsPoolPrivate.h"
 
@@ -29,13 +30,9 @@ class KeywordSetViewTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        VirtualPathsPoolPrivate::reset();
-        manager = std::make_unique<KeywordManager>(store.path(), nullptr);
-        deliver();
-        manager->createKeywords({ kw({ "Places", "Europe", "Rome" }), kw({ "Travel", "Italy" }) });
-        ASSERT_TRUE(manager->importKeywordSetText(QStringLiteral("Travel"), { QStringLiteral("Italy") }));
-        ASSERT_TRUE(manager->importKeywordSetText(QStringLiteral("Colors"), { QStringLiteral("Blue") }));
-        deliver();
+        sample = std::make_unique<SampleKeywordLibrary>();
+        ASSERT_TRUE(sample->filled);
+        manager = sample->manager.get();
         view.setModel(manager->keywordSetProxyModel());
         view.expandAll();
         view.resize(300, 600);
@@ -45,14 +42,9 @@ protected:
     void TearDown() override
     {
         view.setModel(nullptr);
-        manager.reset();
-        VirtualPathsPoolPrivate::reset();
+        sample.reset();
     }
-    static void deliver()
-    {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-    }
+    static void deliver() { deliverKeywordEvents(); }
     QModelIndex row(const QString& text, const QModelIndex& parent = QModelIndex()) const
     {
         const QAbstractItemModel* model = view.model();
@@ -95,8 +87,8 @@ protected:
         view.setSourceCheck([](const QDropEvent*) { return true; });
     }
 
-    QTemporaryDir store;
-    std::unique_ptr<KeywordManager> manager;
+    std::unique_ptr<SampleKeywordLibrary> sample;
+    KeywordManager* manager = nullptr;
     KeywordSetView view;
 };
 

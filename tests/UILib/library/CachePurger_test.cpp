@@ -1,4 +1,10 @@
 #include "CachePurger.h"
+#include "CachePurgerWidget.h"
+#include "WaitFor.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
 
 #include <QDir>
 #include <QFile>
@@ -119,4 +125,49 @@ TEST(CachePurgerSizes, BytesUpToOneKibibyteThenOneDecimal)
     EXPECT_EQ(CachePurger::sizeText(1048576, english), QStringLiteral("1,024.0 KB"));
     EXPECT_EQ(CachePurger::sizeText(1048577, english), QStringLiteral("1.0 MB"));
     EXPECT_EQ(CachePurger::sizeText(1073741825, english), QStringLiteral("1.0 GB"));
+}
+
+// The widget over the same fake root: the open catalog and empty or linked
+// caches cannot be checked, a click on a size and on Purge empties that
+// cache, and the user's files behind the link stay.
+TEST_F(CachePurgerTest, TheWidgetOffersOnlyWhatMayBePurgedAndPurgesTheCheckedBoxes)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    CachePurger purger(data, cache);
+    CachePurgerWidget widget;
+    widget.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_FALSE(widget.purgeButton()->isEnabled());
+    widget.setCachePurger(&purger);
+    purger.calculateUsage();
+    QCheckBox* running = widget.checkBox(QStringLiteral("Lumivane X7"), QStringLiteral("db"));
+    QCheckBox* render = widget.checkBox(QStringLiteral("Lumivane X7"), QStringLiteral("cache"));
+    QCheckBox* old = widget.checkBox(QStringLiteral("Lumivane X3"), QStringLiteral("db"));
+    QCheckBox* linked = widget.checkBox(QStringLiteral("Lumivane X6"), QStringLiteral("cache"));
+    ASSERT_TRUE(running && render && old && linked);
+    EXPECT_EQ(render->objectName(), QStringLiteral("CacheCheckBoxLumivane_X7"));
+    EXPECT_TRUE(waitFor([&] { return render->text() == QStringLiteral("1.5 KB"); })) << render->text().toStdString();
+    EXPECT_TRUE(waitFor([&] { return old->text() == QStringLiteral("2.9 KB"); })) << old->text().toStdString();
+    EXPECT_TRUE(waitFor([&] { return running->text() == QStringLiteral("6.8 KB"); })) << running->text().toStdString();
+    EXPECT_FALSE(running->isEnabled());
+    // A link is never offered, whatever lies behind it.
+    EXPECT_TRUE(waitFor([&] { return linked->text() != QStringLiteral("Calculating..."); }));
+    EXPECT_FALSE(linked->isEnabled());
+    widget.resize(420, 160);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    widget.grab().save(QStringLiteral("/tmp/cache-purger-widget.png"));
+
+    QTest::mouseClick(render, Qt::LeftButton, {}, QPoint(6, render->height() / 2));
+    EXPECT_TRUE(render->isChecked());
+    EXPECT_TRUE(widget.purgeButton()->isEnabled());
+    QTest::mouseClick(widget.purgeButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return render->text() == QStringLiteral("Empty"); }));
+    EXPECT_FALSE(render->isChecked());
+    EXPECT_FALSE(widget.purgeButton()->isEnabled());
+    EXPECT_EQ(widget.purgeButton()->text(), QStringLiteral("Purge"));
+    EXPECT_TRUE(QDir(cache + QStringLiteral("/Lumivane Software/Lumivane X7/cache")).isEmpty());
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("photos/keep.jpg"))));
+    EXPECT_TRUE(QFile::exists(data + QStringLiteral("/Lumivane Software/Lumivane X7/db/catalog.db")));
+    EXPECT_FALSE(widget.failedLabel()->isVisible());
+    QLocale::setDefault(QLocale::system());
 }

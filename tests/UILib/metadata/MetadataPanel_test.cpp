@@ -1,9 +1,16 @@
 #include "BrowserTestItems.h"
+#include "CollectionManager.h"
+#include "IngestMetadata.h"
+#include "MetadataWidget.h"
 #include "FlagPicker.h"
 #include "KeywordFlowWidget.h"
 #include "KeywordWidget.h"
 #include "KeywordManager.h"
 #include "KeywordTestPaths.h"
+#include "KeywordsExtendedWidget.h"
+#include "LvInputDialog.h"
+#include "MetadataPreset.h"
+#include "MetadataPresetManager.h"
 #include "MediaItemsSelectionModel.h"
 #include "MetaDataIO.h"
 #include "MetadataPanel.h"
@@ -12,9 +19,13 @@
 #include "UiGrab.h"
 #include "Undoer.h"
 #include "VirtualPathsPoolPrivate.h"
+#include "WaitFor.h"
 #include "XMPLibInitContainer.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
+#include <QMenu>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -253,4 +264,191 @@ TEST_F(MetadataPanelTest, TheFlagPickerFlagsEverySelectedImage)
     EXPECT_EQ(items.at(2)->pickFlag(), 0);
     // The panel shows what the catalog holds.
     EXPECT_EQ(flag->flagState(), FlagPicker::FlagPick);
+}
+
+namespace {
+
+// The entry of a menu with this text, after the menu filled itself.
+QAction* entry(QMenu* menu, const QString& text)
+{
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+QStringList entryTexts(QMenu* menu)
+{
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+} // namespace
+
+// A metadata preset from the Copyright row's gear writes only its filled
+// texts, adds its keywords to those the images carry, and asks the window
+// for its edit presets; chosen from another menu it reaches no image.
+TEST_F(MetadataPanelTest, AGearMenuPresetWritesItsFilledFieldsAndOnlyFromThatMenu)
+{
+    model.setIndexesData({ model.index(0, 0), model.index(1, 0) }, QStringLiteral("Old title"), Roles::TitleRole);
+    keywords->addKeywordsToImages({ kw({ "Sea" }) }, { model.index(1, 0) });
+    MetadataPresetManager presets;
+    auto* studio = qobject_cast<MetadataPreset*>(presets.createPreset(true));
+    ASSERT_TRUE(studio);
+    studio->setPresetName(QStringLiteral("Studio"));
+    studio->setCopyright(QStringLiteral("(c) Ana"));
+    studio->setKeywords({ kw({ "Sky" }) });
+    studio->setPresets({ QStringLiteral("warm") });
+    auto* three = qobject_cast<MetadataPreset*>(presets.createPreset(true));
+    three->setPresetName(QStringLiteral("Three looks"));
+    three->setPresets({ QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") });
+    panel->setMetadataPresets(&presets);
+    QList<QPair<int, bool>> settings;
+    QObject::connect(panel.get(), &MetadataPanel::selectSetting,
+                     [&](const QModelIndexList& indexes, const QSet<QString>&, bool asCopy, bool applyName) {
+                         EXPECT_TRUE(applyName);
+                         settings << qMakePair(int(indexes.size()), asCopy);
+                     });
+    QToolButton* gear = panel->metadataActionButton();
+    ASSERT_NE(gear, nullptr);
+    EXPECT_TRUE(gear->isEnabled());
+    QMenu* menu = gear->menu();
+    EXPECT_EQ(menu->objectName(), QStringLiteral("metadataPresetsMenu"));
+    QAction* choose = entry(menu, QStringLiteral("Studio"));
+    ASSERT_NE(choose, nullptr);
+    choose->trigger();
+    QMetaObject::invokeMethod(menu, "aboutToHide");
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(model.data(model.index(i, 0), Roles::CopyrightStringRole).toString(), QStringLiteral("(c) Ana"));
+        EXPECT_EQ(model.data(model.index(i, 0), Roles::TitleRole).toString(), QStringLiteral("Old title"));
+    }
+    EXPECT_EQ(items.at(0)->virtualPaths().keywords(), KeywordPaths{ kw({ "Sky" }) });
+    EXPECT_EQ(items.at(1)->virtualPaths().keywords(), (KeywordPaths{ kw({ "Sky" }), kw({ "Sea" }) }));
+    EXPECT_TRUE(model.data(model.index(2, 0), Roles::CopyrightStringRole).toString().isEmpty());
+    entry(menu, QStringLiteral("Three looks"))->trigger();
+    EXPECT_EQ(settings, (QList<QPair<int, bool>>{ { 2, false }, { 2, true } }));
+
+    // Closed a turn ago: the same preset chosen elsewhere writes nothing here.
+    QMetaObject::invokeMethod(menu, "aboutToHide");
+    deliverQueuedEvents();
+    model.setIndexesData({ model.index(0, 0) }, QStringLiteral("mine"), Roles::CopyrightStringRole);
+    studio->action()->trigger();
+    EXPECT_EQ(model.data(model.index(0, 0), Roles::CopyrightStringRole).toString(), QStringLiteral("mine"));
+    EXPECT_EQ(settings.size(), 2);
+}
+
+// "Save as New Preset" keeps the current image's fields and keywords; it
+// stays out while a copy or monitor dialog saves presets of its own.
+TEST_F(MetadataPanelTest, ANewPresetTakesTheCurrentImagesFieldsUnlessAnotherDialogSaves)
+{
+    model.setIndexesData({ model.index(0, 0) }, QStringLiteral("Harbour"), Roles::TitleRole);
+    keywords->addKeywordsToImages({ kw({ "Sea" }) }, { model.index(0, 0) });
+    MetadataPresetManager presets;
+    bool copying = true;
+    panel->setMetadataPresets(&presets, [&] { return copying; });
+    const int before = presets.presets().size();
+    panel->saveNewMetadataPreset(presets.name(), QStringLiteral("Coast"), QString(), QString());
+    EXPECT_EQ(presets.presets().size(), before);
+    copying = false;
+    // Another manager's request is not the panel's.
+    panel->saveNewMetadataPreset(QStringLiteral("NotMetadata"), QStringLiteral("Coast"), QString(), QString());
+    EXPECT_EQ(presets.presets().size(), before);
+    panel->saveNewMetadataPreset(presets.name(), QStringLiteral("Coast"), QStringLiteral("Trips"), QString());
+    ASSERT_EQ(presets.presets().size(), before + 1);
+    auto* coast = qobject_cast<MetadataPreset*>(presets.selectedPreset());
+    ASSERT_NE(coast, nullptr);
+    EXPECT_EQ(coast->presetName(), QStringLiteral("Coast"));
+    EXPECT_EQ(coast->title(), QStringLiteral("Harbour"));
+    EXPECT_EQ(coast->keywords(), QSet<VirtualPath>{ kw({ "Sea" }) });
+}
+
+// The keyword menu works on the current image's keywords, for every
+// selected image.
+TEST_F(MetadataPanelTest, TheKeywordMenuCopiesRemovesAndCollectsTheCurrentKeywords)
+{
+    keywords->addKeywordsToImages({ kw({ "Sky", "Blue" }), kw({ "apple" }), kw({ "Zoo" }) }, { model.index(0, 0) });
+    keywords->addKeywordsToImages({ kw({ "Zoo" }), kw({ "Sea" }) }, { model.index(1, 0) });
+    keywords->addKeywordsToSet({ kw({ "Sea" }) }, QStringLiteral("Default"));
+    EXPECT_TRUE(waitFor([&] { return keywords->keywordSetNames().contains(QStringLiteral("Default")); }));
+    QMenu* menu = panel->keywordMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(entryTexts(menu), (QStringList{ "Remove All Keywords", "Copy Keywords to Clipboard", "-",
+                                              "Apply Keyword Set...", "Add All Keywords to Set..." }));
+    QStringList notices;
+    QObject::connect(panel.get(), &MetadataPanel::notificationRequested,
+                     [&](const QString& text, int ms) { notices << QStringLiteral("%1 %2").arg(text).arg(ms); });
+    QApplication::clipboard()->clear();
+    entry(menu, QStringLiteral("Copy Keywords to Clipboard"))->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("apple, Sky > Blue, Zoo"));
+    EXPECT_EQ(notices, QStringList{ "Copied 2000" });
+
+    // "Default" takes keywords but is no set to apply.
+    QMenu* addToSet = entry(menu, QStringLiteral("Add All Keywords to Set..."))->menu();
+    QMenu* apply = entry(menu, QStringLiteral("Apply Keyword Set..."))->menu();
+    const QStringList addable = entryTexts(addToSet);
+    EXPECT_TRUE(addable.contains(QStringLiteral("Default"))) << addable.join('|').toStdString();
+    EXPECT_EQ(addable.mid(addable.size() - 2), (QStringList{ "-", "New Set..." }));
+    EXPECT_FALSE(entryTexts(apply).contains(QStringLiteral("Default")));
+
+    // A blank set name makes nothing; a typed one takes all three keywords.
+    const auto previous = LvInputDialog::setAnswerer([](LvInputDialog& dialog) {
+        dialog.setTextValue(QStringLiteral("   "));
+        dialog.accept();
+    });
+    entry(addToSet, QStringLiteral("New Set..."))->trigger();
+    EXPECT_FALSE(keywords->keywordSetNames().contains(QStringLiteral("   ")));
+    EXPECT_FALSE(keywords->keywordSetNames().contains(QString()));
+    LvInputDialog::setAnswerer([](LvInputDialog& dialog) {
+        EXPECT_EQ(dialog.labelText(), QStringLiteral("Set Name:"));
+        dialog.setTextValue(QStringLiteral(" Walk "));
+        dialog.accept();
+    });
+    entry(addToSet, QStringLiteral("New Set..."))->trigger();
+    LvInputDialog::setAnswerer(previous);
+    EXPECT_TRUE(waitFor([&] { return keywords->keywordSetNames().contains(QStringLiteral("Walk")); }));
+    EXPECT_TRUE(entryTexts(apply).contains(QStringLiteral("Walk")));
+
+    // Remove All takes the current image's three off both images; the
+    // second keeps its own Sea.
+    entry(menu, QStringLiteral("Remove All Keywords"))->trigger();
+    EXPECT_TRUE(items.at(0)->virtualPaths().keywords().isEmpty());
+    EXPECT_EQ(items.at(1)->virtualPaths().keywords(), KeywordPaths{ kw({ "Sea" }) });
+    // Nothing left to collect.
+    EXPECT_TRUE(waitFor([&] { return panel->keywordLibrary()->currentKeywords()->keywords().isEmpty(); }));
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+    EXPECT_FALSE(addToSet->isEnabled());
+}
+
+// The batch editor of the copy and monitor dialogs: what is typed changes
+// the batch only; the library gets the new keywords and collections when
+// the host takes the batch.
+TEST_F(MetadataPanelTest, TheBatchEditorCreatesTypedKeywordsAndCollectionsOnlyWhenTheHostTakesThem)
+{
+    CollectionManager collections(keywordFolder.path(), &model);
+    IngestMetadata batch;
+    MetadataWidget editor;
+    editor.initialize(&batch, keywords.get(), &collections, nullptr);
+    editor.show();
+    auto* typedKeywords = editor.findChild<QLineEdit*>(QStringLiteral("keywordsEdit"));
+    auto* typedCollections = editor.findChild<QLineEdit*>(QStringLiteral("collectionsEdit"));
+    ASSERT_TRUE(typedKeywords && typedCollections);
+    QTest::keyClicks(typedKeywords, QStringLiteral("Sky > Blue, Sea"));
+    QTest::keyClick(typedKeywords, Qt::Key_Return);
+    EXPECT_TRUE(editor.isAddingEntry());
+    QTest::keyClicks(typedCollections, QStringLiteral("Trips > Rome"));
+    const VirtualPath rome(VirtualPath::CollectionScheme, QStringList{ "Trips", "Rome" });
+    EXPECT_EQ(batch.keywords, (QSet<VirtualPath>{ kw({ "Sky", "Blue" }), kw({ "Sea" }) }));
+    EXPECT_EQ(batch.collections, QSet<VirtualPath>{ rome });
+    deliverQueuedEvents();
+    EXPECT_FALSE(keywords->containsKeyword(kw({ "Sky", "Blue" })));
+    EXPECT_FALSE(collections.containsCollection(rome));
+    editor.createTypedEntries();
+    EXPECT_TRUE(waitFor([&] { return keywords->containsKeyword(kw({ "Sky", "Blue" })) && keywords->containsKeyword(kw({ "Sea" })); }));
+    EXPECT_TRUE(waitFor([&] { return collections.containsCollection(rome); }));
 }

@@ -3,12 +3,18 @@
 #include "PrintDialog.h"
 #include "PrintManager.h"
 #include "UiGrab.h"
+#include "WatermarkPreset.h"
+#include "WatermarkPresetManager.h"
+#include "WaitFor.h"
 #include "WhenModal.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QMenu>
+#include <QToolButton>
 #include <QFile>
 #include <QGraphicsItem>
 #include <QGraphicsView>
@@ -472,4 +478,129 @@ TEST_F(PrintDialogTest, ADragInTheFilledPreviewMovesTheCropAndADoubleClickCentre
     EXPECT_EQ(dialog.printItems().at(0).renderStage, 1);
     emit preview->doubleClicked(1, centre);
     EXPECT_EQ(dialog.cropAdjustments().value(0), 0.0);
+}
+
+namespace {
+
+QStringList menuTexts(const QMenu* menu)
+{
+    QStringList out;
+    for (QAction* action : menu->actions())
+        out << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return out;
+}
+
+QAction* menuEntry(const QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The watermark menu lists the presets between No Watermark and the editor;
+// a chosen one reaches every render, and one deleted in a cancelled editor
+// falls back to none. Output sharpening reaches only the printer-sized
+// renders, and only while it is on; the radius follows the paper.
+TEST_F(PrintDialogTest, TheWatermarkAndOutputSharpeningReachTheRenders)
+{
+    PrintRun images(1);
+    FakeRenderManager manager;
+    WatermarkPresetManager watermarks;
+    auto* signature = qobject_cast<WatermarkPreset*>(watermarks.createPreset(true));
+    ASSERT_NE(signature, nullptr);
+    signature->setPresetName(QStringLiteral("Signature"));
+    WatermarkItemSettings text;
+    text.text = QStringLiteral("(c) Ana");
+    signature->setItems({ text });
+    PrintDialog dialog(images.items, &manager, false);
+    bool editorAccepts = false;
+    dialog.setWatermarks(&watermarks, [&](const QList<ImageMediaItemPtr>& shown, QWidget*) {
+        EXPECT_EQ(shown.size(), 1);
+        watermarks.deletePreset(signature);
+        return editorAccepts;
+    });
+    QMenu* menu = dialog.watermarkMenu();
+    const QStringList entries = menuTexts(menu);
+    ASSERT_GE(entries.size(), 5);
+    EXPECT_EQ(entries.mid(0, 2), (QStringList{ "No Watermark", "-" }));
+    EXPECT_TRUE(entries.contains(QStringLiteral("Signature")));
+    EXPECT_EQ(entries.mid(entries.size() - 2), (QStringList{ "-", "Edit Watermarks..." }));
+    EXPECT_TRUE(menuEntry(menu, QStringLiteral("No Watermark"))->isChecked());
+    auto* picklist = dialog.findChild<QToolButton*>(QStringLiteral("watermarkPicklist"));
+    EXPECT_EQ(picklist->text(), QStringLiteral("No Watermark"));
+    EXPECT_TRUE(dialog.renderParams(images.items.first(), 3).watermarkItems().isEmpty());
+
+    menuEntry(menu, QStringLiteral("Signature"))->trigger();
+    EXPECT_EQ(dialog.selectedWatermark(), signature->uuid());
+    EXPECT_EQ(picklist->text(), QStringLiteral("Signature"));
+    ASSERT_EQ(dialog.renderParams(images.items.first(), 2).watermarkItems().size(), 1);
+    EXPECT_EQ(dialog.renderParams(images.items.first(), 3).watermarkItems().first().text, QStringLiteral("(c) Ana"));
+
+    // Deleted in the editor, which is then cancelled.
+    menuEntry(menu, QStringLiteral("Edit Watermarks..."))->trigger();
+    EXPECT_TRUE(dialog.selectedWatermark().isNull());
+    EXPECT_EQ(picklist->text(), QStringLiteral("No Watermark"));
+    EXPECT_TRUE(dialog.renderParams(images.items.first(), 3).watermarkItems().isEmpty());
+
+    // Sharpening.
+    auto* sharpen = dialog.findChild<QCheckBox*>(QStringLiteral("printSharpeningCheckBox"));
+    auto* amount = dialog.findChild<QComboBox*>(QStringLiteral("printSharpeningAmountPicklist"));
+    auto* media = dialog.findChild<QComboBox*>(QStringLiteral("printSharpeningMediaTypePicklist"));
+    auto* radius = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("printSharpeningRadiusSlider"));
+    ASSERT_TRUE(sharpen && amount && media && radius);
+    EXPECT_EQ(media->currentText(), QStringLiteral("Glossy"));
+    EXPECT_DOUBLE_EQ(radius->value(), 1.75);
+    EXPECT_FALSE(amount->isEnabled());
+    amount->setCurrentIndex(amount->findData(3));
+    EXPECT_EQ(dialog.renderParams(images.items.first(), 3).outputSharpening().level, 0);
+    dialog.show();
+    QTest::mouseClick(sharpen, Qt::LeftButton, {}, QPoint(6, sharpen->height() / 2));
+    EXPECT_TRUE(amount->isEnabled());
+    EXPECT_EQ(dialog.renderParams(images.items.first(), 3).outputSharpening().level, 3);
+    EXPECT_EQ(dialog.renderParams(images.items.first(), 2).outputSharpening().level, 0);
+    // Matte proposes its radius; a typed radius makes the paper Custom,
+    // which keeps it; Reset gives Glossy again.
+    media->setCurrentIndex(media->findData(0));
+    QMetaObject::invokeMethod(media, "activated", Q_ARG(int, media->currentIndex()));
+    EXPECT_DOUBLE_EQ(radius->value(), 3.25);
+    radius->setValue(5.0);
+    QMetaObject::invokeMethod(radius, "editingFinished");
+    EXPECT_EQ(media->currentText(), QStringLiteral("Custom"));
+    QMetaObject::invokeMethod(media, "activated", Q_ARG(int, media->currentIndex()));
+    EXPECT_DOUBLE_EQ(radius->value(), 5.0);
+    EXPECT_FLOAT_EQ(dialog.renderParams(images.items.first(), 3).outputSharpening().radius, 5.0f);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("printSharpeningRadiusReset")), Qt::LeftButton);
+    EXPECT_EQ(media->currentText(), QStringLiteral("Glossy"));
+    EXPECT_DOUBLE_EQ(radius->value(), 1.75);
+}
+
+// Three images one to a page: the arrows under the preview step through
+// them and stop at either end.
+TEST_F(PrintDialogTest, TheArrowsStepThroughThePagesAndStopAtTheEnds)
+{
+    PrintRun images(3);
+    FakeRenderManager manager;
+    PrintDialog dialog(images.items, &manager, false);
+    dialog.resize(900, 700);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_EQ(dialog.pageCount(), 3);
+    auto* next = dialog.findChild<QToolButton*>(QStringLiteral("nextButton"));
+    auto* previous = dialog.findChild<QToolButton*>(QStringLiteral("prevButton"));
+    ASSERT_TRUE(next && previous);
+    EXPECT_TRUE(waitFor([&] { return dialog.navigationText() == QStringLiteral("1 of 3"); }))
+        << dialog.navigationText().toStdString();
+    EXPECT_FALSE(previous->isEnabled());
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(dialog.navigationText(), QStringLiteral("2 of 3"));
+    EXPECT_TRUE(previous->isEnabled());
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(dialog.navigationText(), QStringLiteral("3 of 3"));
+    EXPECT_FALSE(next->isEnabled());
+    QTest::mouseClick(previous, Qt::LeftButton);
+    EXPECT_EQ(dialog.navigationText(), QStringLiteral("2 of 3"));
 }

@@ -1,0 +1,168 @@
+// The window's metadata side: the Metadata panel over the browser's items
+// with the keyword library, the capture-time dialog it opens, and the
+// File menu's Print command over the selected images.
+#include "LumivaneWindow.h"
+
+#include "FileCopyDialog.h"
+#include "FolderMonitor.h"
+#include "FolderView.h"
+#include "FoldersPanel.h"
+#include "CachePurger.h"
+#include "ControlPanel.h"
+#include "DockMaster.h"
+#include "IHostAdapter.h"
+#include "ImageMediaItem.h"
+#include "KeywordManager.h"
+#include "LogToConsole.h"
+#include "MediaItemsModel.h"
+#include "MetadataPanel.h"
+#include "MetadataPresetManager.h"
+#include "PanelMaster.h"
+#include "PresetEditor.h"
+#include "ProductFolders.h"
+#include "PrintManager.h"
+#include "ShortcutManager.h"
+#include "Undoer.h"
+#include "WatermarkPresetManager.h"
+#include "WindowPresets.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QHash>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+// The File menu of the bar, by its title; null in launches without one.
+QMenu* fileMenu(QMenuBar* bar)
+{
+    for (QAction* action : bar->actions())
+        if (action->menu() && action->text() == QCoreApplication::translate("FilterWindow", "File"))
+            return action->menu();
+    return nullptr;
+}
+
+} // namespace
+
+void LumivaneWindow::createMetadata()
+{
+    // Only the catalog program browses and tags many images; the editor
+    // launches work on the one image their host gave.
+    MediaItemsModel* model = mediaItemsModel();
+    if (launchMode() != IHostAdapter::Standalone || !model)
+        return;
+
+    // Kept for the window's life: the preferences show and purge through it.
+    m_cachePurger = CachePurger::forThisUser(this);
+
+    if (!m_panelMaster) {
+        passOver(QStringLiteral("MetadataPanel"), QStringLiteral("the panel docks"));
+    } else {
+        // The model is the manager's parent.
+        m_keywords = new KeywordManager(userProductFolder(), model);
+        // Keyword changes are steps of the catalog's undo.
+        if (Undoer* undo = undoer()) {
+            undo->registerUndoable(m_keywords);
+            connect(m_keywords, &KeywordManager::undoableChanged, undo, &Undoer::commit);
+        }
+        m_metadataPanel = new MetadataPanel(true);
+        m_metadataPanel->setModel(model);
+        m_metadataPanel->setKeywordManager(m_keywords);
+        m_metadataPanel->setCollectionManager(m_collections);
+        // After the Folders and Presets panels in the left dock, collapsed until the user
+        // opens it: a collapsed panel does not follow the model.
+        // Placing a panel places them all again, collapsed: the others keep
+        // the state they had.
+        QHash<ControlPanel*, bool> expanded;
+        for (int corner : { DockTopLeft, DockTopRight, DockBottomRight, DockBottomLeft, DockNone }) {
+            for (const QString& identifier : m_panelMaster->panelOrder(corner, false)) {
+                if (ControlPanel* placed = m_panelMaster->panel(identifier))
+                    expanded.insert(placed, placed->isExpanded());
+            }
+        }
+        m_panelMaster->addPanel(m_metadataPanel, DockTopLeft);
+        for (auto it = expanded.cbegin(); it != expanded.cend(); ++it) {
+            if (it.key()->isExpanded() != it.value())
+                it.key()->setExpanded(it.value(), false);
+        }
+        m_dockMaster->setDockVisible(DockSide::DockLeft, true);
+        // Ctrl+Shift+K and the collection focus reach the panel from
+        // anywhere in the window.
+        // They are the user's to change, like every other command's.
+        ShortcutManager* shortcuts = ShortcutManager::instance();
+        for (QAction* action : m_metadataPanel->actions()) {
+            addAction(action);
+            if (shortcuts && !shortcuts->addAction(action->objectName(), action->text(), action->shortcut(), action))
+                LogToConsole(QStringLiteral("MetadataPanel: the command identifier \"%1\" is taken").arg(action->objectName()));
+        }
+        connect(m_metadataPanel, &MetadataPanel::renameRefused, this,
+                [this](const QString& reason) { showUIActionNotification(reason, 3000); });
+        connect(m_metadataPanel, &MetadataPanel::notificationRequested, this,
+                [this](const QString& text, int ms) { showUIActionNotification(text, ms); });
+        // The gear menu's presets; the copy and monitor dialogs save their
+        // own while they run.
+        if (m_presets) {
+            m_metadataPanel->setMetadataPresets(m_presets->managerOf<MetadataPresetManager>(), [this] {
+                return FileCopyDialog::isOpen() || (m_folderMonitor && m_folderMonitor->isMonitoring());
+            });
+            if (PresetEditor* editor = m_presets->editor())
+                connect(editor, &PresetEditor::saveNewRequested, m_metadataPanel, &MetadataPanel::saveNewMetadataPreset);
+        }
+        connect(m_metadataPanel, &MetadataPanel::selectSetting, this,
+                [this](const QModelIndexList& indexes, const QSet<QString>& ids, bool asCopy, bool applyName) {
+                    onSelectSetting(indexes, ids, asCopy, applyName);
+                });
+        // The browser's filter bar belongs to the grid; until it takes a
+        // keyword, the request is said in the log.
+        connect(m_metadataPanel, &MetadataPanel::filterByKeywordRequested, this, [this](const VirtualPath& keyword) {
+            passOver(QStringLiteral("MetadataPanel filter by keyword"), QStringLiteral("the filter bar's keyword filter"));
+            LogToConsole(QStringLiteral("FilterWindow: filter by %1 not applied").arg(keyword.displayString()));
+        });
+        if (m_foldersPanel) {
+            FolderView* folders = m_foldersPanel->folderView();
+            m_metadataPanel->setFolderItemsModel(folders->folderModel());
+            connect(m_metadataPanel, &MetadataPanel::jumpToVirtualPath, folders, &FolderView::selectCollection);
+        } else {
+            passOver(QStringLiteral("MetadataPanel collections"), QStringLiteral("the Folders panel"));
+        }
+    }
+
+    // Print over the selection, the dialog's renders through the window's
+    // render manager.
+    auto selected = [model] {
+        QList<ImageMediaItemPtr> images;
+        for (const MediaItemPtr& item : model->selectedMediaItems())
+            if (auto image = std::dynamic_pointer_cast<ImageMediaItem>(item))
+                images << image;
+        return images;
+    };
+    // The preview's pre-cache speculator is not in this window yet, so there
+    // is nothing to pause while printing.
+    passOver(QStringLiteral("PrintManager precache pause"), QStringLiteral("the pre-cache speculator"));
+    m_printManager = new PrintManager(selected, m_renderManager, nullptr, this);
+    if (m_presets)
+        m_printManager->setWatermarks(m_presets->managerOf<WatermarkPresetManager>());
+    QAction* print = m_printManager->printAction();
+    addAction(print);
+    if (QItemSelectionModel* selection = model->selectionModel()) {
+        auto follow = [print, selection] { print->setEnabled(selection->hasSelection()); };
+        connect(selection, &QItemSelectionModel::selectionChanged, print, follow);
+        connect(model, &QAbstractItemModel::modelReset, print, follow);
+        follow();
+    }
+    if (QMenu* file = fileMenu(menuBar())) {
+        // Above the final separator and Quit.
+        QAction* before = nullptr;
+        const QList<QAction*> entries = file->actions();
+        for (int i = entries.size() - 1; i >= 0; --i)
+            if (entries.at(i)->isSeparator()) {
+                before = entries.at(i);
+                break;
+            }
+        file->insertAction(before, print);
+    } else {
+        LogToConsole(QStringLiteral("FilterWindow: no File menu for Print"));
+    }
+}

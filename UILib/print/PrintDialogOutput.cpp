@@ -1,0 +1,222 @@
+// The print dialog's watermark menu and output sharpening controls, and
+// what they give the renders.
+#include "PrintDialog.h"
+
+#include "AdjustablePrintPreviewWidget.h"
+#include "OutputSharpen.h"
+#include "RenderManager.h"
+#include "WatermarkPreset.h"
+#include "WatermarkPresetManager.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+namespace {
+
+float defaultRadius(int mediaType)
+{
+    return OutputSharpen::defaultRadiusByMediaType().value(mediaType, 0.0f);
+}
+
+} // namespace
+
+void PrintDialog::buildOutputRows(QFormLayout* form)
+{
+    watermarkMenu_ = new QMenu(this);
+    watermarkMenu_->setObjectName(QStringLiteral("watermarkMenu"));
+    watermarkGroup_ = new QActionGroup(this);
+    watermarkGroup_->setExclusive(true);
+    noWatermark_ = new QAction(tr("No Watermark"), this);
+    noWatermark_->setCheckable(true);
+    noWatermark_->setData(QVariant::fromValue(QUuid()));
+    editWatermarks_ = new QAction(tr("Edit Watermarks..."), this);
+    connect(editWatermarks_, &QAction::triggered, this, &PrintDialog::editWatermarks);
+    connect(watermarkGroup_, &QActionGroup::triggered, this, &PrintDialog::onWatermarkActionGroupTriggered);
+    watermarkPicklist_ = new QToolButton(controlsHolder_);
+    watermarkPicklist_->setObjectName(QStringLiteral("watermarkPicklist"));
+    watermarkPicklist_->setPopupMode(QToolButton::InstantPopup);
+    watermarkPicklist_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    watermarkPicklist_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    watermarkPicklist_->setMenu(watermarkMenu_);
+    form->addRow(tr("Watermark"), watermarkPicklist_);
+    rebuildWatermarkMenu();
+
+    sharpening_ = new QCheckBox(tr("Output Sharpening"), controlsHolder_);
+    sharpening_->setObjectName(QStringLiteral("printSharpeningCheckBox"));
+    form->addRow(QString(), sharpening_);
+    sharpeningAmount_ = new QComboBox(controlsHolder_);
+    sharpeningAmount_->setObjectName(QStringLiteral("printSharpeningAmountPicklist"));
+    for (int amount = 1; amount <= 3; ++amount)
+        sharpeningAmount_->addItem(OutputSharpen::amountName(amount), amount);
+    mediaType_ = new QComboBox(controlsHolder_);
+    mediaType_->setObjectName(QStringLiteral("printSharpeningMediaTypePicklist"));
+    for (int type = 0; type <= 3; ++type)
+        mediaType_->addItem(OutputSharpen::mediaTypeName(type), type);
+    mediaType_->setCurrentIndex(mediaType_->findData(OutputSharpen::defaultMediaType()));
+    radius_ = new QDoubleSpinBox(controlsHolder_);
+    radius_->setObjectName(QStringLiteral("printSharpeningRadiusSlider"));
+    radius_->setRange(0.5, 30.0);
+    radius_->setDecimals(2);
+    radius_->setSingleStep(1.0);
+    radius_->setToolTip(tr("Controls size of details that are sharpened (lower values sharpen only fine details)"));
+    radius_->setValue(defaultRadius(OutputSharpen::defaultMediaType()));
+    radiusReset_ = new QPushButton(tr("Reset"), controlsHolder_);
+    radiusReset_->setObjectName(QStringLiteral("printSharpeningRadiusReset"));
+    auto* radiusRow = new QWidget(controlsHolder_);
+    auto* radiusLayout = new QHBoxLayout(radiusRow);
+    radiusLayout->setContentsMargins(0, 0, 0, 0);
+    radiusLayout->addWidget(radius_, 1);
+    radiusLayout->addWidget(radiusReset_);
+    const QString labels[3] = { tr("Amount"), tr("Media Type"), tr("Radius") };
+    QWidget* fields[3] = { sharpeningAmount_, mediaType_, radiusRow };
+    for (int i = 0; i < 3; ++i) {
+        auto* label = new QLabel(labels[i], controlsHolder_);
+        form->addRow(label, fields[i]);
+        sharpeningRows_ << label << fields[i];
+    }
+    connect(sharpening_, &QCheckBox::toggled, this, &PrintDialog::onPrintSharpeningCheckBoxToggled);
+    connect(sharpening_, &QCheckBox::clicked, this, &PrintDialog::refreshRenders);
+    connect(sharpeningAmount_, QOverload<int>::of(&QComboBox::activated), this, &PrintDialog::refreshRenders);
+    connect(mediaType_, QOverload<int>::of(&QComboBox::activated), this,
+            &PrintDialog::onPrintSharpeningMediaTypeCurrentIndexEdited);
+    connect(radius_, &QDoubleSpinBox::editingFinished, this, &PrintDialog::onPrintSharpeningRadiusSliderChanged);
+    connect(radiusReset_, &QPushButton::clicked, this, &PrintDialog::onPrintSharpeningRadiusSliderReset);
+    onPrintSharpeningCheckBoxToggled(false);
+}
+
+void PrintDialog::setWatermarks(WatermarkPresetManager* watermarks, WatermarkEditor editor)
+{
+    watermarks_ = watermarks;
+    watermarkEditor_ = std::move(editor);
+    // A stored choice whose preset is gone is no choice.
+    if (!selectedWatermark_.isNull() && (!watermarks_ || !watermarks_->findPreset(selectedWatermark_)))
+        selectedWatermark_ = QUuid();
+    rebuildWatermarkMenu();
+    refreshRenders();
+}
+
+void PrintDialog::rebuildWatermarkMenu()
+{
+    for (QAction* action : watermarkGroup_->actions()) {
+        watermarkGroup_->removeAction(action);
+        if (action != noWatermark_)
+            action->deleteLater();
+    }
+    watermarkMenu_->clear();
+    watermarkMenu_->addAction(noWatermark_);
+    watermarkMenu_->addSeparator();
+    watermarkGroup_->addAction(noWatermark_);
+    if (watermarks_) {
+        QMenu presets;
+        QActionGroup scratch(&presets);
+        watermarks_->addActionsTo(presets, &scratch, [](Preset*) { return false; });
+        PresetManager::copyMenu(&presets, watermarkMenu_, watermarkGroup_);
+    }
+    watermarkMenu_->addSeparator();
+    watermarkMenu_->addAction(editWatermarks_);
+    editWatermarks_->setEnabled(watermarks_ && watermarkEditor_);
+    // The chosen one shows checked and names the picklist.
+    QAction* chosen = noWatermark_;
+    for (QAction* action : watermarkGroup_->actions()) {
+        if (action->data().toUuid() == selectedWatermark_)
+            chosen = action;
+    }
+    chosen->setChecked(true);
+    watermarkPicklist_->setText(chosen->text());
+}
+
+void PrintDialog::onWatermarkActionGroupTriggered(QAction* action)
+{
+    selectedWatermark_ = action ? action->data().toUuid() : QUuid();
+    watermarkPicklist_->setText(action ? action->text() : noWatermark_->text());
+    refreshRenders();
+}
+
+void PrintDialog::editWatermarks()
+{
+    if (!watermarks_ || !watermarkEditor_)
+        return;
+    watermarks_->selectPreset(selectedWatermark_);
+    QList<ImageMediaItemPtr> images;
+    for (const PrintItem& item : qAsConst(items_))
+        images << item.item;
+    if (watermarkEditor_(images, this)) {
+        Preset* selected = watermarks_->selectedPreset();
+        selectedWatermark_ = selected ? selected->uuid() : QUuid();
+    } else if (!watermarks_->findPreset(selectedWatermark_)) {
+        // The chosen watermark was deleted in the editor.
+        selectedWatermark_ = QUuid();
+    }
+    rebuildWatermarkMenu();
+    refreshRenders();
+}
+
+void PrintDialog::onPrintSharpeningCheckBoxToggled(bool checked)
+{
+    for (QWidget* widget : qAsConst(sharpeningRows_))
+        widget->setEnabled(checked);
+}
+
+void PrintDialog::onPrintSharpeningMediaTypeCurrentIndexEdited()
+{
+    const float radius = defaultRadius(mediaType_->currentData().toInt());
+    // Custom keeps the radius.
+    if (radius > 0) {
+        const QSignalBlocker blocker(radius_);
+        radius_->setValue(radius);
+    }
+    refreshRenders();
+}
+
+void PrintDialog::onPrintSharpeningRadiusSliderChanged()
+{
+    {
+        const QSignalBlocker blocker(mediaType_);
+        mediaType_->setCurrentIndex(mediaType_->findData(3));
+    }
+    invalidateLayout(true);
+}
+
+void PrintDialog::onPrintSharpeningRadiusSliderReset()
+{
+    const int type = OutputSharpen::defaultMediaType();
+    {
+        const QSignalBlocker blocker(mediaType_);
+        mediaType_->setCurrentIndex(mediaType_->findData(type));
+    }
+    {
+        const QSignalBlocker blocker(radius_);
+        radius_->setValue(defaultRadius(type) > 0 ? defaultRadius(type) : radius_->minimum());
+    }
+    invalidateLayout(true);
+}
+
+void PrintDialog::refreshRenders()
+{
+    invalidateLayout(false);
+}
+
+DisplayParams PrintDialog::renderParams(const ImageMediaItemPtr& item, int stage) const
+{
+    DisplayParams params = renderManager_ ? renderManager_->displayParams(item) : DisplayParams();
+    if (!selectedWatermark_.isNull() && watermarks_) {
+        if (auto* preset = qobject_cast<WatermarkPreset*>(watermarks_->findPreset(selectedWatermark_)))
+            params.setWatermarkItems(preset->items());
+    }
+    // Sharpening is for the paper: the printer-sized renders only.
+    DisplayParams::OutputSharpening sharpening;
+    sharpening.level = sharpening_->isChecked() && stage == 3 ? sharpeningAmount_->currentData().toInt() : 0;
+    sharpening.radius = float(radius_->value());
+    params.setOutputSharpening(sharpening);
+    return params;
+}

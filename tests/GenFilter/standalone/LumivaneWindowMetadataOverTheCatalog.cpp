@@ -1,0 +1,227 @@
+// The catalog window's metadata side over the real catalog, scanner and
+// render manager: the Metadata panel in the left dock captions every
+// selected image from typed keys, and File > Print prints the selection of
+// four flat-coloured photos two by two into a PDF whose cells hold their
+// colours. A program of its own, since a process makes its pool once.
+#include "DBManager.h"
+#include "FileReconcilerThread.h"
+#include "FolderItemsModel.h"
+#include "FolderItemsProxyModel.h"
+#include "FolderView.h"
+#include "FoldersPanel.h"
+#include "GroupedMediaItemsModel.h"
+#include "KeywordManager.h"
+#include "LumivaneWindow.h"
+#include "MediaItemsModel.h"
+#include "MetadataPanel.h"
+#include "PanelMaster.h"
+#include "PrintDialog.h"
+#include "PrintManager.h"
+#include "Scanner.h"
+#include "ScanningService.h"
+#include "SharedSettings.h"
+#include "TestGraphicsApplication.h"
+#include "Undoer.h"
+#include "WaitFor.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Swatch
+{
+    const char* name;
+    QRgb rgb;
+};
+const Swatch kSwatches[] = { { "a.jpg", qRgb(220, 30, 30) },
+                             { "b.jpg", qRgb(30, 200, 40) },
+                             { "c.jpg", qRgb(30, 40, 220) },
+                             { "d.jpg", qRgb(230, 220, 30) } };
+
+int distance(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+}
+
+QModelIndexList imageIndexes(const MediaItemsModel& model)
+{
+    QModelIndexList indexes;
+    for (int group = 0; group < model.rowCount(); ++group) {
+        const QModelIndex parent = model.index(group, 0);
+        for (int row = 0; row < model.rowCount(parent); ++row)
+            indexes << model.index(row, 0, parent);
+    }
+    return indexes;
+}
+
+QStringList menuTexts(QMenuBar* bar, const QString& title)
+{
+    QStringList texts;
+    for (QAction* menu : bar->actions())
+        if (menu->menu() && menu->text() == title)
+            for (QAction* entry : menu->menu()->actions())
+                texts << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
+    return texts;
+}
+
+} // namespace
+
+TEST(LumivaneWindowMetadataOverTheCatalog, ThePanelCaptionsTheSelectionAndPrintMakesATwoByTwoPdf)
+{
+    SharedSettings::updateFilePath();
+    QSettings().setValue(QStringLiteral("Background Reconciling Speed"), 0);
+    ASSERT_TRUE(DBManager::initialize(DBManager::WaitForThreads));
+    auto service = std::make_shared<ScanningService>(false, std::make_unique<FileReconcilerThread>("7.0.test"));
+    Scanner::installService(service);
+
+    QTemporaryDir dir(TestGraphicsApplication::testHome() + QStringLiteral("/window-metadata-XXXXXX"));
+    const QString root = QDir::cleanPath(dir.path());
+    const QString shots = root + QStringLiteral("/shots");
+    ASSERT_TRUE(QDir().mkpath(shots));
+    for (const Swatch& swatch : kSwatches) {
+        // 3:2 landscape photos of one colour each.
+        QImage image(600, 400, QImage::Format_RGB32);
+        image.fill(swatch.rgb);
+        ASSERT_TRUE(image.save(shots + QLatin1Char('/') + QLatin1String(swatch.name), "JPEG", 95));
+    }
+
+    GroupedMediaItemsModel model;
+    Undoer undoer;
+    LumivaneWindow window(nullptr, nullptr);
+    window.setMediaItemsModel(&model);
+    window.setUndoer(&undoer);
+    window.Init();
+    window.resize(1400, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // The panel sits in the left dock with the keyword manager; Print sits
+    // above Quit and waits for a selection.
+    MetadataPanel* panel = window.metadataPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(window.keywordManager(), nullptr);
+    ASSERT_NE(window.cachePurger(), nullptr);
+    EXPECT_TRUE(window.panelMaster()->panelOrder(DockTopLeft, false).contains(panel->identifier()));
+    const QStringList file = menuTexts(window.menuBar(), QStringLiteral("File"));
+    ASSERT_GE(file.size(), 3);
+    EXPECT_EQ(file.mid(file.size() - 3), (QStringList{ QStringLiteral("Print..."), QStringLiteral("-"), QStringLiteral("Quit") }))
+        << file.join(QLatin1Char('|')).toStdString();
+    QAction* print = window.printManager()->printAction();
+    EXPECT_FALSE(print->isEnabled());
+
+    // The folder's four photos fill the grid and are all selected.
+    FolderView* view = window.foldersPanel()->folderView();
+    ASSERT_TRUE(view->addRootPath(shots).isValid());
+    QModelIndex node;
+    ASSERT_TRUE(waitFor([&] {
+        const QModelIndex source = view->folderModel()->indexForPath(shots, 0);
+        if (source.isValid() && source.data(FolderItemsModel::FolderPathRole).toString() == shots)
+            node = view->proxyModel()->mapFromSource(source);
+        return node.isValid();
+    }));
+    ASSERT_TRUE(waitFor([&] { return window.foldersPanel()->isExpanded(); }));
+    QApplication::processEvents();
+    view->scrollTo(node);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(node).center());
+    ASSERT_TRUE(waitFor([&] { return imageIndexes(model).size() == 4; }, 60000));
+    QModelIndexList images = imageIndexes(model);
+    std::sort(images.begin(), images.end(), [](const QModelIndex& a, const QModelIndex& b) {
+        return a.data(MediaItemsModel::FileNameRole).toString() < b.data(MediaItemsModel::FileNameRole).toString();
+    });
+    QItemSelectionModel* selection = model.selectionModel();
+    selection->setCurrentIndex(images.first(), QItemSelectionModel::ClearAndSelect);
+    for (const QModelIndex& index : images)
+        selection->select(index, QItemSelectionModel::Select);
+    // The selection model takes a selection on its next turn.
+    ASSERT_TRUE(waitFor([&] { return selection->selectedIndexes().size() == 4; }));
+    EXPECT_TRUE(print->isEnabled());
+
+    // A caption typed in the expanded panel reaches all four.
+    panel->setExpanded(true, false);
+    ASSERT_TRUE(waitFor([&] { return panel->isAttached(); }));
+    auto* caption = qobject_cast<QLineEdit*>(panel->editorFor(MediaItemsModel::DescriptionRole));
+    ASSERT_NE(caption, nullptr);
+    ASSERT_TRUE(waitFor([&] { return caption->isEnabled(); }));
+    caption->setFocus();
+    QTest::keyClicks(caption, QStringLiteral("Harbour at dusk"));
+    EXPECT_EQ(caption->text(), QStringLiteral("Harbour at dusk"));
+    QTest::keyClick(caption, Qt::Key_Return);
+    for (const QModelIndex& index : images)
+        EXPECT_TRUE(waitFor([&] { return index.data(MediaItemsModel::DescriptionRole).toString() == QStringLiteral("Harbour at dusk"); }))
+            << index.data(MediaItemsModel::FileNameRole).toString().toStdString() << " holds \""
+            << index.data(MediaItemsModel::DescriptionRole).toString().toStdString() << "\"";
+    panel->grab().save(QStringLiteral("/tmp/metadata-panel-window.png"));
+
+    // File > Print over the selection, two by two at 150 dpi, to a PDF.
+    const QString pdf = root + QStringLiteral("/grid.pdf");
+    QRectF cells[4];
+    QSize sheet;
+    bool ran = false;
+    window.printManager()->setDialogRunner([&](QDialog& shown) {
+        auto& dialog = static_cast<PrintDialog&>(shown);
+        ran = true;
+        dialog.setRevealer([](const QString&) {});
+        auto* dpi = dialog.findChild<QComboBox*>(QStringLiteral("dpiPicklist"));
+        dpi->setCurrentIndex(dpi->findData(150));
+        QMetaObject::invokeMethod(dpi, "activated", Q_ARG(int, dpi->currentIndex()));
+        dialog.findChild<QSpinBox*>(QStringLiteral("rowSlider"))->setValue(2);
+        dialog.findChild<QSpinBox*>(QStringLiteral("columnSlider"))->setValue(2);
+        dialog.resize(1000, 720);
+        dialog.show();
+        QTest::qWait(PrintDialog::LayoutDelayMs + 100);
+        EXPECT_EQ(dialog.pageCount(), 1);
+        for (int i = 0; i < 4; ++i)
+            cells[i] = dialog.geometry().cellRect(i);
+        sheet = dialog.printer().pageLayout().fullRectPixels(150).size();
+        dialog.printToPdf(pdf);
+        // Print waits for the printer-sized renders of the real manager.
+        EXPECT_TRUE(waitFor([&] { return QFile::exists(pdf) && !dialog.isPrintPending(); }, 60000));
+        dialog.grab().save(QStringLiteral("/tmp/print-dialog-window.png"));
+    });
+    print->trigger();
+    ASSERT_TRUE(ran);
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString prefix = root + QStringLiteral("/page");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
+                                { QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"), pdf, prefix }),
+              0);
+    const QImage page(prefix + QStringLiteral("-1.png"));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_FALSE(QFile::exists(prefix + QStringLiteral("-2.png")));
+    page.save(QStringLiteral("/tmp/print-window-page.png"));
+    EXPECT_NEAR(page.width(), sheet.width(), 1);
+    // Each colour fills the middle of its own cell, in the selection's order.
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(kSwatches[i].name);
+        const QPointF c = cells[i].center();
+        for (const QPointF& offset : { QPointF(0, 0), QPointF(cells[i].width() / 4, 0), QPointF(-cells[i].width() / 4, 0) })
+            EXPECT_LT(distance(page.pixel((c + offset).toPoint()), kSwatches[i].rgb), 60)
+                << QColor(page.pixel((c + offset).toPoint())).name().toStdString();
+    }
+
+    // The layout comes back on the next run.
+    bool reopened = false;
+    window.printManager()->setDialogRunner([&](QDialog& shown) {
+        auto& dialog = static_cast<PrintDialog&>(shown);
+        reopened = true;
+        EXPECT_EQ(dialog.lengths().rows(), 2);
+        EXPECT_EQ(dialog.lengths().columns(), 2);
+    });
+    print->trigger();
+    EXPECT_TRUE(reopened);
+    window.close();
+}

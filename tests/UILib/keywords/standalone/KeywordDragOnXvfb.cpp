@@ -1,0 +1,236 @@
+// Keyword drags with the real pointer on a real X server of the test's own
+// (Xvfb, moved by xdotool): a chip of the current keywords dropped on a set
+// row of the set view adds its keyword to that set in the library, and the
+// same payload dragged in from another process is refused. A process of its
+// own: the display is chosen before the application starts, and the same
+// program started again with LV_KEYWORD_DRAG_PEER is that other process.
+#include "KeywordDrag.h"
+#include "KeywordFlowWidget.h"
+#include "KeywordManager.h"
+#include "KeywordSetView.h"
+#include "KeywordTestPaths.h"
+#include "KeywordWidget.h"
+#include "KeywordsExtendedWidget.h"
+#include "SampleKeywordLibrary.h"
+#include "VirtualPathsPoolPrivate.h"
+#include "WaitFor.h"
+#include "XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDrag>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int kPeerSize = 80;
+
+bool listingOnly()
+{
+    QFile command(QStringLiteral("/proc/self/cmdline"));
+    return command.open(QIODevice::ReadOnly) && command.readAll().contains("--gtest_list_tests");
+}
+
+// The other program: a square at the screen's corner that starts a keyword
+// drag when pressed, then quits a little later.
+class PeerSquare : public QLabel
+{
+protected:
+    void mousePressEvent(QMouseEvent*) override
+    {
+        auto* drag = new QDrag(this);
+        auto* data = new QMimeData;
+        data->setData(QString::fromLatin1(KeywordDrag::MimeType),
+                      KeywordDrag::payload(kw({ "Places", "Europe", "Rome" }), 2, QStringLiteral("All")));
+        drag->setMimeData(data);
+        drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+        // The target asks for the data after the drop: the peer stays to
+        // hand it over.
+        QTimer::singleShot(3000, qApp, &QApplication::quit);
+    }
+};
+
+[[noreturn]] void runPeer()
+{
+    static int argc = 1;
+    static char name[] = "keyword-drag-peer";
+    static char* argv[] = { name, nullptr };
+    QApplication app(argc, argv);
+    PeerSquare square;
+    square.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    square.setGeometry(0, 0, kPeerSize, kPeerSize);
+    square.show();
+    // Gone by itself when nobody presses it.
+    QTimer::singleShot(15000, &app, &QApplication::quit);
+    app.exec();
+    std::_Exit(0);
+}
+
+struct Display
+{
+    Display()
+    {
+        if (qEnvironmentVariableIsSet("LV_KEYWORD_DRAG_PEER"))
+            runPeer();
+        if (listingOnly())
+            return;
+        server = std::make_unique<XvfbServer>(std::vector<XvfbServer::Screen>{ { 1024, 700 } });
+        if (!server->running())
+            return;
+        qputenv("DISPLAY", QByteArray::fromStdString(server->display()));
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    std::unique_ptr<XvfbServer> server;
+};
+
+Display& display()
+{
+    static Display shown;
+    return shown;
+}
+
+[[maybe_unused]] const bool started = (display(), true);
+
+// xdotool moves the real pointer: pressed at one point, carried to the
+// other in small steps, released there. It runs beside the event loop,
+// which the drag's own loop takes over meanwhile.
+void carryPointer(QProcess& pointer, const QPoint& from, const QPoint& to)
+{
+    QStringList script{ QStringLiteral("xdotool mousemove %1 %2").arg(from.x()).arg(from.y()),
+                        QStringLiteral("sleep 0.3"), QStringLiteral("xdotool mousedown 1"), QStringLiteral("sleep 0.3") };
+    for (int step = 1; step <= 10; ++step) {
+        const QPoint at = from + (to - from) * step / 10;
+        script << QStringLiteral("xdotool mousemove %1 %2").arg(at.x()).arg(at.y()) << QStringLiteral("sleep 0.05");
+    }
+    script << QStringLiteral("sleep 0.3") << QStringLiteral("xdotool mouseup 1");
+    pointer.start(QStringLiteral("sh"), { QStringLiteral("-c"), script.join(QStringLiteral("; ")) });
+}
+
+// Counts the drags that reach a widget, taken or not.
+class DragEntries : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::DragEnter)
+            ++count;
+        return false;
+    }
+};
+
+class KeywordDragOnXvfb : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!display().server || !display().server->running()) {
+            if (XvfbServer::required())
+                FAIL() << "Xvfb could not be started";
+            GTEST_SKIP() << "no Xvfb";
+        }
+        sample = std::make_unique<SampleKeywordLibrary>();
+        ASSERT_TRUE(sample->filled);
+        manager = sample->manager.get();
+        library = std::make_unique<KeywordsExtendedWidget>(QStringLiteral("Drag"));
+        library->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        library->initialize(manager);
+        library->setCurrentKeywords({ kw({ "Places", "Europe", "Rome" }) });
+        library->setView(KeywordsExtendedWidget::SetsView);
+        library->setGeometry(300, 40, 320, 560);
+        library->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(library.get()));
+        library->setView()->expandAll();
+        deliver();
+        library->setView()->viewport()->installEventFilter(&entries);
+    }
+
+    void TearDown() override
+    {
+        if (pointer.state() != QProcess::NotRunning)
+            pointer.waitForFinished(10000);
+        library.reset();
+        sample.reset();
+    }
+
+    static void deliver() { deliverKeywordEvents(); }
+
+    QPoint colorsRow() const
+    {
+        KeywordSetView* view = library->setView();
+        const QAbstractItemModel* model = view->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QModelIndex index = model->index(r, 0);
+            if (index.data().toString() == QStringLiteral("Colors"))
+                return view->viewport()->mapToGlobal(view->visualRect(index).center());
+        }
+        return QPoint();
+    }
+
+    std::unique_ptr<SampleKeywordLibrary> sample;
+    KeywordManager* manager = nullptr;
+    std::unique_ptr<KeywordsExtendedWidget> library;
+    DragEntries entries;
+    QProcess pointer;
+};
+
+} // namespace
+
+TEST_F(KeywordDragOnXvfb, ACurrentKeywordDroppedOnASetRowJoinsThatSet)
+{
+    KeywordWidget* rome = library->currentKeywords()->chipFor(kw({ "Places", "Europe", "Rome" }));
+    ASSERT_NE(rome, nullptr);
+    ASSERT_TRUE(rome->isVisible());
+    const QPoint target = colorsRow();
+    ASSERT_FALSE(target.isNull());
+    EXPECT_FALSE(manager->keywordsOfSet(QStringLiteral("Colors")).contains(kw({ "Places", "Europe", "Rome" })));
+    carryPointer(pointer, rome->mapToGlobal(rome->rect().center()), target);
+    EXPECT_TRUE(waitFor([&] { return manager->keywordsOfSet(QStringLiteral("Colors")).contains(kw({ "Places", "Europe", "Rome" })); }, 10000));
+    EXPECT_GE(entries.count, 1);
+    // Done already, or about to be.
+    ASSERT_TRUE(pointer.state() == QProcess::NotRunning || pointer.waitForFinished(10000));
+    library->grab().save(QStringLiteral("/tmp/keyword-library-sets.png"));
+    // Only that set took it.
+    EXPECT_FALSE(manager->keywordsOfSet(QStringLiteral("Travel")).contains(kw({ "Places", "Europe", "Rome" })));
+}
+
+TEST_F(KeywordDragOnXvfb, AKeywordDraggedInFromAnotherProgramIsRefused)
+{
+    QSignalSpy added(library->setView(), &KeywordSetView::addKeywordsToSetRequested);
+    QSignalSpy moved(library->setView(), &KeywordSetView::moveKeywordRequested);
+    const QPoint target = colorsRow();
+    ASSERT_FALSE(target.isNull());
+    QProcess peer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LV_KEYWORD_DRAG_PEER"), QStringLiteral("1"));
+    peer.setProcessEnvironment(environment);
+    peer.setProcessChannelMode(QProcess::ForwardedChannels);
+    peer.start(QCoreApplication::applicationFilePath(), QStringList());
+    ASSERT_TRUE(peer.waitForStarted(10000));
+    // The peer's square is up once the pointer finds a window at the corner.
+    QTest::qWait(1500);
+    carryPointer(pointer, QPoint(kPeerSize / 2, kPeerSize / 2), target);
+    EXPECT_TRUE(waitFor([&] { return pointer.state() == QProcess::NotRunning; }, 15000));
+    QTest::qWait(500);
+    // The drag reached the view, which took nothing from it.
+    EXPECT_GE(entries.count, 1);
+    EXPECT_EQ(added.count() + moved.count(), 0);
+    EXPECT_FALSE(manager->keywordsOfSet(QStringLiteral("Colors")).contains(kw({ "Places", "Europe", "Rome" })));
+    // Its drag ended and it quit by itself.
+    EXPECT_TRUE(peer.state() == QProcess::NotRunning || peer.waitForFinished(20000));
+    EXPECT_EQ(peer.exitCode(), 0);
+}
