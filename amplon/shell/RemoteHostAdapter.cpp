@@ -721,21 +721,44 @@ BFResult RemoteHostAdapter::writeOutputPixels(BFImageBuffer& rendered)
     }
 }
 
-void RemoteHostAdapter::convertColor(int fromSpace, HostColour const& in, int toSpace, HostColour& out)
+bool RemoteHostAdapter::convertColor(int fromSpace, HostColour const& in, int toSpace, HostColour& out)
 {
     if (fromSpace == toSpace)
     {
         out = in;
-        return;
+        return true;
+    }
+    if (fromSpace < 0 || fromSpace > 255 || toSpace < 0 || toSpace > 255 || isBroken())
+    {
+        Log(QStringLiteral("a colour from space %1 to space %2 cannot be asked of the host").arg(fromSpace).arg(toSpace));
+        return false;
     }
     plugin::Colour request;
     request.sourceSpace = uint8_t(fromSpace);
     request.targetSpace = uint8_t(toSpace);
     for (int i = 0; i < 4; ++i)
         request.colour[i] = uint16_t(in.components[i]);
-    auto const answer = callRemoteFunction<plugin::Colour, plugin::Colour>(request, kAnswerTimeoutMs, false);
-    for (int i = 0; i < 4; ++i)
-        out.components[i] = int16_t(answer->colour[i]);
+    try
+    {
+        auto const answer = callRemoteFunction<plugin::Colour, plugin::Colour>(request, kAnswerTimeoutMs, false);
+        // The plug-in answers with its input and a nonzero result when
+        // neither the host nor its own fallbacks convert the pair.
+        if (answer->result != 0)
+        {
+            Log(QStringLiteral("the host could not convert a colour from space %1 to space %2")
+                    .arg(fromSpace)
+                    .arg(toSpace));
+            return false;
+        }
+        for (int i = 0; i < 4; ++i)
+            out.components[i] = int16_t(answer->colour[i]);
+        return true;
+    }
+    catch (std::exception const& e)
+    {
+        Log(QStringLiteral("a colour conversion through the host failed: %1").arg(e.what()));
+        return false;
+    }
 }
 
 void RemoteHostAdapter::colorCorrect(Image<unsigned char>&, Vector2<int>, void*)

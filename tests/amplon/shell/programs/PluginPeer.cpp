@@ -17,6 +17,11 @@
 //              and leave no shared object of the channel behind.
 //   die        a render, and at its first write this program prints
 //              "writing" and waits to be killed.
+//   colours    starts no program: prints "channel NAME", opens the channel
+//              of its parent (which makes a server-side adapter on NAME) and
+//              answers its colour conversions as a host would: RGB to grey
+//              is the brightest of the three components, every other pair
+//              is refused with the colour as it came. Ends at quit.
 // It prints "app PID" once amplon3 runs. Exit code 0 when all was right.
 
 #include <QByteArray>
@@ -24,6 +29,7 @@
 #include <QString>
 #include <QtEndian>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -419,6 +425,54 @@ int Die(Peer& peer)
     return 1;
 }
 
+// The host's side of colour conversions, for a server in the parent process.
+int Colours(Peer& peer)
+{
+    peer.channel = "amplontest" + std::to_string(getpid());
+    peer.proxy = std::make_unique<PeerProxy>(peer.channel);
+    std::printf("channel %s\n", peer.channel.c_str());
+    std::fflush(stdout);
+    bool quit = false;
+    for (int waited = 0;; waited += 20)
+    {
+        try
+        {
+            peer.proxy->connectTo(int(getppid()));
+            break;
+        }
+        catch (std::exception const&)
+        {
+            if (waited > 30000)
+                throw;
+            usleep(20000);
+        }
+    }
+    peer.proxy->mapSelectorToFunction(Quit, [&quit](msgBase*) { quit = true; });
+    peer.proxy->mapSelectorToFunction(ConvertColor, [&peer](msgBase* m) {
+        Colour answer = *reinterpret_cast<Colour const*>(m);
+        if (answer.sourceSpace == 0 && answer.targetSpace == 4)
+        {
+            uint16_t const grey = std::max({answer.colour[0], answer.colour[1], answer.colour[2]});
+            std::fill(std::begin(answer.colour), std::end(answer.colour), uint16_t(0));
+            answer.colour[0] = grey;
+            answer.result = 0;
+        }
+        else
+            answer.result = -1;
+        peer.proxy->sendResponse(answer);
+    });
+    for (int waited = 0; !quit; waited += 20)
+    {
+        if (waited > 120000)
+        {
+            peer.fail("no quit came");
+            return 1;
+        }
+        peer.proxy->checkAndServeOneRequest(20);
+    }
+    return peer.failures == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -432,6 +486,8 @@ int main(int argc, char** argv)
     Peer peer;
     try
     {
+        if (mode == "colours")
+            return Colours(peer);
         peer.start(argv[2], argv[3]);
         if (mode == "show")
             return Show(peer);
