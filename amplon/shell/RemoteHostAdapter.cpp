@@ -285,7 +285,11 @@ void RemoteHostAdapter::onSetParameters(msgBase* m)
     else if (buffer && current())
     {
         QByteArray const bytes(static_cast<char const*>(buffer->GetAddress()), int(buffer->GetSize()));
+        // Keys the host leaves out take the filter's defaults, as they do
+        // for an image opened on its own; an empty map would read as zeros.
         ParameterMap parameters;
+        if (GeneralFilter* general = GeneralFilter::instance())
+            general->filter->DefaultParameters(parameters);
         QString why;
         if (FlattenedSettings::Read(bytes, parameters, why))
         {

@@ -350,6 +350,11 @@ int Malformed(Peer& peer)
         if (bytes == size && (result != 0 || !read || back.value(keys::Width).toDouble() != kWidth * 1.5 ||
                               !back.value(FourCharCode("NLnl")).toBool()))
             peer.fail("the settings did not come back: " + why.toStdString());
+        // The enlargement's settings name no output sharpening: the
+        // standalone default, "Screen (web)", fills it in.
+        else if (bytes == size && (!back.contains(keys::OutputSharpeningMethod) ||
+                                   back.value(keys::OutputSharpeningMethod).toInt() != 1))
+            peer.fail("a key the host left out did not take its default");
     }
     // Unknown selectors and short garbage do not stop it.
     peer.proxy->sendMessage(SelectorOnly<21>{});
