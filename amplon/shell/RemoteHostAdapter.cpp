@@ -16,6 +16,7 @@
 #include "GeneralFilter.h"
 #include "InterProcessException.h"
 #include "MessageText.h"
+#include "ParameterKeys.h"
 #include "ProxyChannel.h"
 #include "ScaleBuffer.h"
 #include "ShellMessages.h"
@@ -34,6 +35,14 @@ WireRect ToWire(IntRect const& r)
 void Log(QString const& text)
 {
     qWarning().noquote() << "plug-in link:" << text;
+}
+
+// The four keys with which a host keeps a setting by its category, kind and
+// name rather than by its values.
+bool NamesAStoredSetting(ParameterMap const& parameters)
+{
+    return parameters.size() == 4 && parameters.contains(keys::SettingCategory) &&
+           parameters.contains(keys::SettingUserMade) && parameters.contains(keys::SettingName);
 }
 
 // The selectors served while a render runs: ping, write answers, abort.
@@ -285,14 +294,23 @@ void RemoteHostAdapter::onSetParameters(msgBase* m)
     else if (buffer && current())
     {
         QByteArray const bytes(static_cast<char const*>(buffer->GetAddress()), int(buffer->GetSize()));
-        // Keys the host leaves out take the filter's defaults, as they do
-        // for an image opened on its own; an empty map would read as zeros.
         ParameterMap parameters;
-        if (GeneralFilter* general = GeneralFilter::instance())
-            general->filter->DefaultParameters(parameters);
         QString why;
         if (FlattenedSettings::Read(bytes, parameters, why))
         {
+            // Keys the host leaves out take the filter's defaults, as they
+            // do for an image opened on its own; missing ones would read as
+            // zeros. A stored setting named by its folder and name stays as
+            // it came, for the general filter to load from its file.
+            GeneralFilter* general = GeneralFilter::instance();
+            if (general && !NamesAStoredSetting(parameters))
+            {
+                ParameterMap filled;
+                general->filter->DefaultParameters(filled);
+                for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
+                    filled.insert(it.key(), it.value());
+                parameters = filled;
+            }
             setImageParameters(currentImage, parameters);
             answer.value = 0;
         }

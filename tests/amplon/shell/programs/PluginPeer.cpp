@@ -356,6 +356,33 @@ int Malformed(Peer& peer)
                                    back.value(keys::OutputSharpeningMethod).toInt() != 1))
             peer.fail("a key the host left out did not take its default");
     }
+    // A setting kept by its name comes back as it went, not filled in, so
+    // that it is still loaded from its file.
+    ParameterMap named;
+    named.insert(keys::SettingCategory, QStringLiteral("Portraits"));
+    named.insert(keys::SettingUserMade, true);
+    named.insert(keys::SettingName, QStringLiteral("Soft"));
+    named.insert(FourCharCode("NLnl"), true);
+    if (peer.sendSettings(FlattenedSettings::Write(named)) != 0)
+        peer.fail("a setting kept by its name was refused");
+    else
+    {
+        int const namedSize =
+            peer.proxy
+                ->callRemoteFunction<SelectorOnly<GetParametersSize>, SelectorAndValue<GetParametersSizeResponse>>(
+                    SelectorOnly<GetParametersSize>{}, 30000, false)
+                ->value;
+        IPCMemoryBuffer buffer("Named", peer.channel, std::max(namedSize, 1), false);
+        BufferName message;
+        message.selector = GetParameters;
+        MessageText::writeName(message.name, buffer.currentName());
+        peer.proxy->callRemoteFunction<BufferName, SelectorAndValue<GetParametersResponse>>(message, 30000, false);
+        ParameterMap back;
+        QString why;
+        FlattenedSettings::Read(QByteArray(static_cast<char const*>(buffer.GetAddress()), namedSize), back, why);
+        if (back.keys() != named.keys())
+            peer.fail("a setting kept by its name came back with " + std::to_string(back.size()) + " keys");
+    }
     // Unknown selectors and short garbage do not stop it.
     peer.proxy->sendMessage(SelectorOnly<21>{});
     SelectorOnly<Ping> ping;
