@@ -201,7 +201,9 @@ struct Colour
     uint8_t sourceSpace = 0;
     uint8_t pad5 = 0;
     uint16_t colour[4] = {};
-    uint8_t pad14[6] = {};
+    uint8_t pad14[2] = {};
+    // 0 in an answer when the colour was converted.
+    int32_t result = 0;
     uint8_t targetSpace = 0;
     uint8_t pad21[3] = {};
 };
@@ -233,7 +235,8 @@ static_assert(sizeof(WriteOutput) == 76 && offsetof(WriteOutput, bufferName) == 
 static_assert(sizeof(FinishedRendering) == 12 && sizeof(Progress) == 16, "small records");
 static_assert(sizeof(NewLayerParameters) == 200 && offsetof(NewLayerParameters, description) == 70,
               "new-layer layout");
-static_assert(sizeof(Colour) == 24 && offsetof(Colour, colour) == 6 && offsetof(Colour, targetSpace) == 20,
+static_assert(sizeof(Colour) == 24 && offsetof(Colour, colour) == 6 && offsetof(Colour, result) == 16 &&
+                  offsetof(Colour, targetSpace) == 20,
               "colour layout");
 
 } // namespace amplon::plugin

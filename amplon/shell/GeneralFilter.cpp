@@ -10,6 +10,8 @@
 #include <exception>
 
 #include "AdapterColourHost.h"
+#include "BFColorConverter.h"
+#include "ConvertColorThroughHost.h"
 #include "CreateFilter.h"
 #include "FilterParameterRegistry.h"
 #include "IHostAdapter.h"
@@ -33,13 +35,18 @@ GeneralFilter::GeneralFilter(IHostAdapter* hostAdapter, std::shared_ptr<Filter> 
     registered.store(this);
     // Colour controls take the host's colours and picker from the adapter.
     ColourHost::install(std::make_shared<AdapterColourHost>());
+    // The imaging core's colour conversions go to the host as well.
+    BFColorConverter::install(&convertColorThroughHost);
 }
 
 GeneralFilter::~GeneralFilter()
 {
     GeneralFilter* self = this;
     if (registered.compare_exchange_strong(self, nullptr))
+    {
         ColourHost::install(nullptr);
+        BFColorConverter::install(nullptr);
+    }
 }
 
 GeneralFilter* GeneralFilter::instance()

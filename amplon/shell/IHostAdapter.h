@@ -44,7 +44,8 @@ public:
                                                  bool usePyramid) = 0;
     virtual int readScaledMaskPixels(BFImageBuffer& out, Vector2<int> const& scaledSize) = 0;
     virtual PixelOrganization inputPixelOrganization(BFImageBuffer const* image = nullptr) = 0;
-    virtual void convertColor(int fromSpace, HostColour const& in, int toSpace, HostColour& out) = 0;
+    // False when the colour cannot be converted; out is then unchanged.
+    virtual bool convertColor(int fromSpace, HostColour const& in, int toSpace, HostColour& out) = 0;
     // The system colour dialog; 1 when cancelled.
     virtual int pickColor(int& space, HostColour& colour);
     virtual void foregroundColor(int& space, HostColour& out) = 0;

@@ -16,6 +16,7 @@
 #include "GeneralFilter.h"
 #include "InterProcessException.h"
 #include "MessageText.h"
+#include "ParameterKeys.h"
 #include "ProxyChannel.h"
 #include "ScaleBuffer.h"
 #include "ShellMessages.h"
@@ -34,6 +35,14 @@ WireRect ToWire(IntRect const& r)
 void Log(QString const& text)
 {
     qWarning().noquote() << "plug-in link:" << text;
+}
+
+// The four keys with which a host keeps a setting by its category, kind and
+// name rather than by its values.
+bool NamesAStoredSetting(ParameterMap const& parameters)
+{
+    return parameters.size() == 4 && parameters.contains(keys::SettingCategory) &&
+           parameters.contains(keys::SettingUserMade) && parameters.contains(keys::SettingName);
 }
 
 // The selectors served while a render runs: ping, write answers, abort.
@@ -289,6 +298,19 @@ void RemoteHostAdapter::onSetParameters(msgBase* m)
         QString why;
         if (FlattenedSettings::Read(bytes, parameters, why))
         {
+            // Keys the host leaves out take the filter's defaults, as they
+            // do for an image opened on its own; missing ones would read as
+            // zeros. A stored setting named by its folder and name stays as
+            // it came, for the general filter to load from its file.
+            GeneralFilter* general = GeneralFilter::instance();
+            if (general && !NamesAStoredSetting(parameters))
+            {
+                ParameterMap filled;
+                general->filter->DefaultParameters(filled);
+                for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
+                    filled.insert(it.key(), it.value());
+                parameters = filled;
+            }
             setImageParameters(currentImage, parameters);
             answer.value = 0;
         }
@@ -721,21 +743,44 @@ BFResult RemoteHostAdapter::writeOutputPixels(BFImageBuffer& rendered)
     }
 }
 
-void RemoteHostAdapter::convertColor(int fromSpace, HostColour const& in, int toSpace, HostColour& out)
+bool RemoteHostAdapter::convertColor(int fromSpace, HostColour const& in, int toSpace, HostColour& out)
 {
     if (fromSpace == toSpace)
     {
         out = in;
-        return;
+        return true;
+    }
+    if (fromSpace < 0 || fromSpace > 255 || toSpace < 0 || toSpace > 255 || isBroken())
+    {
+        Log(QStringLiteral("a colour from space %1 to space %2 cannot be asked of the host").arg(fromSpace).arg(toSpace));
+        return false;
     }
     plugin::Colour request;
     request.sourceSpace = uint8_t(fromSpace);
     request.targetSpace = uint8_t(toSpace);
     for (int i = 0; i < 4; ++i)
         request.colour[i] = uint16_t(in.components[i]);
-    auto const answer = callRemoteFunction<plugin::Colour, plugin::Colour>(request, kAnswerTimeoutMs, false);
-    for (int i = 0; i < 4; ++i)
-        out.components[i] = int16_t(answer->colour[i]);
+    try
+    {
+        auto const answer = callRemoteFunction<plugin::Colour, plugin::Colour>(request, kAnswerTimeoutMs, false);
+        // The plug-in answers with its input and a nonzero result when
+        // neither the host nor its own fallbacks convert the pair.
+        if (answer->result != 0)
+        {
+            Log(QStringLiteral("the host could not convert a colour from space %1 to space %2")
+                    .arg(fromSpace)
+                    .arg(toSpace));
+            return false;
+        }
+        for (int i = 0; i < 4; ++i)
+            out.components[i] = int16_t(answer->colour[i]);
+        return true;
+    }
+    catch (std::exception const& e)
+    {
+        Log(QStringLiteral("a colour conversion through the host failed: %1").arg(e.what()));
+        return false;
+    }
 }
 
 void RemoteHostAdapter::colorCorrect(Image<unsigned char>&, Vector2<int>, void*)

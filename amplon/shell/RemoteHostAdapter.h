@@ -58,7 +58,7 @@ public:
                                          bool usePyramid) override;
     int readScaledMaskPixels(BFImageBuffer& out, Vector2<int> const& scaledSize) override;
     PixelOrganization inputPixelOrganization(BFImageBuffer const* image = nullptr) override;
-    void convertColor(int fromSpace, HostColour const& in, int toSpace, HostColour& out) override;
+    bool convertColor(int fromSpace, HostColour const& in, int toSpace, HostColour& out) override;
     void foregroundColor(int& space, HostColour& out) override;
     void backgroundColor(int& space, HostColour& out) override;
     bool outputOnNewLayerAvailable() override;

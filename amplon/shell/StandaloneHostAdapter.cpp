@@ -1,6 +1,7 @@
 #include "StandaloneHostAdapter.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFutureWatcher>
@@ -419,7 +420,7 @@ std::shared_ptr<BFImageBuffer> StandaloneHostAdapter::loadImage(ImageID id, Pixe
     }
 }
 
-void StandaloneHostAdapter::convertColor(int fromSpace, HostColour const& in, int toSpace, HostColour& out)
+bool StandaloneHostAdapter::convertColor(int fromSpace, HostColour const& in, int toSpace, HostColour& out)
 {
     int16_t const* c = in.components;
     if (fromSpace == toSpace)
@@ -442,6 +443,14 @@ void StandaloneHostAdapter::convertColor(int fromSpace, HostColour const& in, in
         }
         out.components[3] = 255;
     }
+    else
+    {
+        qWarning().noquote() << QStringLiteral("No conversion of a colour from space %1 to space %2 without a host")
+                                    .arg(fromSpace)
+                                    .arg(toSpace);
+        return false;
+    }
+    return true;
 }
 
 void StandaloneHostAdapter::foregroundColor(int& space, HostColour& out)

@@ -46,7 +46,7 @@ public:
                                          bool usePyramid) override;
     int readScaledMaskPixels(BFImageBuffer&, Vector2<int> const&) override { return 0; }
     PixelOrganization inputPixelOrganization(BFImageBuffer const* image = nullptr) override;
-    void convertColor(int fromSpace, HostColour const& in, int toSpace, HostColour& out) override;
+    bool convertColor(int fromSpace, HostColour const& in, int toSpace, HostColour& out) override;
     void foregroundColor(int& space, HostColour& out) override;
     void backgroundColor(int& space, HostColour& out) override;
     bool outputOnNewLayerAvailable() override { return false; }

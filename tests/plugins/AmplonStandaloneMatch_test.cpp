@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace hostplugin;
@@ -104,9 +105,15 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return ::testing::AssertionSuccess();
 }
 
+// The output sharpening method named on both sides, or (-1) left out of
+// both, so that each side takes its default.
+class AmplonStandaloneMatch : public ::testing::TestWithParam<int>
+{
+};
+
 } // namespace
 
-TEST(AmplonStandaloneMatch, TheHostsTwiceEnlargedDocumentIsAmplonsOwnRenderSampleForSample)
+TEST_P(AmplonStandaloneMatch, TheHostsTwiceEnlargedDocumentIsAmplonsOwnRenderSampleForSample)
 {
     ASSERT_TRUE(QFileInfo(QStringLiteral(LV_AMPLON_BINARY)).isExecutable());
     XvfbServer server({{1280, 800}});
@@ -117,9 +124,11 @@ TEST(AmplonStandaloneMatch, TheHostsTwiceEnlargedDocumentIsAmplonsOwnRenderSampl
     // The same settings both ways: twice the size, some sharpening, no grain
     // (grain is random), the usual texture (a settings file always has it).
     const int sharpen = 20;
-    // Output sharpening by its usual method, named: the application takes
-    // another when the host's parameters leave it out.
-    const int outputMethod = 1;
+    const int outputMethod = GetParam();
+    const QString outputMethodParam = outputMethod < 0 ? QString()
+                                                       : QStringLiteral("<param keyid=\"%1\">%2</param>")
+                                                             .arg(fourCharCode("SSom"))
+                                                             .arg(outputMethod);
     QByteArray raw;
     raw.reserve(int(samples.size() * 2));
     for (uint16_t v : samples)
@@ -140,15 +149,14 @@ TEST(AmplonStandaloneMatch, TheHostsTwiceEnlargedDocumentIsAmplonsOwnRenderSampl
                        "<languages><lang locale=\"en_US\" name=\"Twice\" category=\"\" desc=\"\"/></languages>\n"
                        "<parameters><param keyid=\"%1\">1</param><param keyid=\"%2\">200</param>"
                        "<param keyid=\"%3\">200</param><param keyid=\"%4\">%5</param><param keyid=\"%6\">0</param>"
-                       "<param keyid=\"%7\">%8</param></parameters></setting>\n")
+                       "%7</parameters></setting>\n")
             .arg(fourCharCode("SSru"))
             .arg(fourCharCode("SSpw"))
             .arg(fourCharCode("SSph"))
             .arg(fourCharCode("SSha"))
             .arg(sharpen)
             .arg(fourCharCode("Ssgr"))
-            .arg(fourCharCode("SSom"))
-            .arg(outputMethod)
+            .arg(outputMethodParam)
             .toUtf8()));
     ASSERT_TRUE(renderStandalone(run.root.path(), QString::fromStdString(server.display()), run.file("source.tif"),
                                  setting));
@@ -178,7 +186,8 @@ TEST(AmplonStandaloneMatch, TheHostsTwiceEnlargedDocumentIsAmplonsOwnRenderSampl
     stored.set(fourCharCode("SSha"), int32_t(sharpen));
     stored.set(fourCharCode("Ssgr"), int32_t(0));
     stored.set(fourCharCode("Ssta"), int32_t(50));
-    stored.set(fourCharCode("SSom"), int32_t(outputMethod));
+    if (outputMethod >= 0)
+        stored.set(fourCharCode("SSom"), int32_t(outputMethod));
     ASSERT_TRUE(FilterCallRun::writeParameters(run.file("params.in"), stored));
     run.run({QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so")),
              QStringLiteral("entry=AmplonEntryPoint"), QStringLiteral("area=0,0,%1,%2").arg(2 * Width).arg(2 * Height),
@@ -221,3 +230,10 @@ TEST(AmplonStandaloneMatch, TheHostsTwiceEnlargedDocumentIsAmplonsOwnRenderSampl
     for (int pid : run.applications())
         EXPECT_TRUE(FilterCallRun::gone(pid));
 }
+
+// Method 1 named, a method other than the default named, and none named.
+INSTANTIATE_TEST_SUITE_P(OutputSharpening, AmplonStandaloneMatch, ::testing::Values(1, 2, -1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param < 0 ? std::string("MethodLeftOut")
+                                                   : "Method" + std::to_string(info.param);
+                         });

@@ -61,15 +61,16 @@ TEST(StandaloneHostAdapter, ColoursMaskAndParameters)
 {
     StandaloneHostAdapter adapter;
     HostColour out;
-    adapter.convertColor(0, HostColour{{10, 20, 31, 0}}, 4, out);
+    EXPECT_TRUE(adapter.convertColor(0, HostColour{{10, 20, 31, 0}}, 4, out));
     EXPECT_EQ((std::vector<int>(out.components, out.components + 4)), (std::vector<int>{20, 20, 20, 20}));
     // The host's CMYK counts ink down from 255: (255, 0, 0, 255) is no cyan,
     // full magenta and yellow, no black: c' = 0, m' = y' = 1, k' = 0, so red
     // 1 - min(1, 0) = 1 and green, blue 1 - min(1, 1) = 0.
-    adapter.convertColor(2, HostColour{{255, 0, 0, 255}}, 0, out);
+    EXPECT_TRUE(adapter.convertColor(2, HostColour{{255, 0, 0, 255}}, 0, out));
     EXPECT_EQ((std::vector<int>(out.components, out.components + 4)), (std::vector<int>{255, 0, 0, 255}));
     HostColour unchanged{{1, 2, 3, 4}};
-    adapter.convertColor(4, HostColour{{9, 9, 9, 9}}, 2, unchanged);
+    // A pair it has no rule for is refused, never guessed.
+    EXPECT_FALSE(adapter.convertColor(4, HostColour{{9, 9, 9, 9}}, 2, unchanged));
     EXPECT_EQ(unchanged.components[0], 1);
     int space = -1;
     adapter.foregroundColor(space, out);

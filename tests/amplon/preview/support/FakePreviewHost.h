@@ -80,7 +80,11 @@ public:
         return 0;
     }
     PixelOrganization inputPixelOrganization(BFImageBuffer const* = nullptr) override { return RGB(); }
-    void convertColor(int, HostColour const& in, int, HostColour& out) override { out = in; }
+    bool convertColor(int, HostColour const& in, int, HostColour& out) override
+    {
+        out = in;
+        return true;
+    }
     void foregroundColor(int&, HostColour&) override {}
     void backgroundColor(int&, HostColour&) override {}
     bool outputOnNewLayerAvailable() override { return false; }

@@ -17,6 +17,11 @@
 //              and leave no shared object of the channel behind.
 //   die        a render, and at its first write this program prints
 //              "writing" and waits to be killed.
+//   colours    starts no program: prints "channel NAME", opens the channel
+//              of its parent (which makes a server-side adapter on NAME) and
+//              answers its colour conversions as a host would: RGB to grey
+//              is the brightest of the three components, every other pair
+//              is refused with the colour as it came. Ends at quit.
 // It prints "app PID" once amplon3 runs. Exit code 0 when all was right.
 
 #include <QByteArray>
@@ -24,6 +29,7 @@
 #include <QString>
 #include <QtEndian>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -344,6 +350,38 @@ int Malformed(Peer& peer)
         if (bytes == size && (result != 0 || !read || back.value(keys::Width).toDouble() != kWidth * 1.5 ||
                               !back.value(FourCharCode("NLnl")).toBool()))
             peer.fail("the settings did not come back: " + why.toStdString());
+        // The enlargement's settings name no output sharpening: the
+        // standalone default, "Screen (web)", fills it in.
+        else if (bytes == size && (!back.contains(keys::OutputSharpeningMethod) ||
+                                   back.value(keys::OutputSharpeningMethod).toInt() != 1))
+            peer.fail("a key the host left out did not take its default");
+    }
+    // A setting kept by its name comes back as it went, not filled in, so
+    // that it is still loaded from its file.
+    ParameterMap named;
+    named.insert(keys::SettingCategory, QStringLiteral("Portraits"));
+    named.insert(keys::SettingUserMade, true);
+    named.insert(keys::SettingName, QStringLiteral("Soft"));
+    named.insert(FourCharCode("NLnl"), true);
+    if (peer.sendSettings(FlattenedSettings::Write(named)) != 0)
+        peer.fail("a setting kept by its name was refused");
+    else
+    {
+        int const namedSize =
+            peer.proxy
+                ->callRemoteFunction<SelectorOnly<GetParametersSize>, SelectorAndValue<GetParametersSizeResponse>>(
+                    SelectorOnly<GetParametersSize>{}, 30000, false)
+                ->value;
+        IPCMemoryBuffer buffer("Named", peer.channel, std::max(namedSize, 1), false);
+        BufferName message;
+        message.selector = GetParameters;
+        MessageText::writeName(message.name, buffer.currentName());
+        peer.proxy->callRemoteFunction<BufferName, SelectorAndValue<GetParametersResponse>>(message, 30000, false);
+        ParameterMap back;
+        QString why;
+        FlattenedSettings::Read(QByteArray(static_cast<char const*>(buffer.GetAddress()), namedSize), back, why);
+        if (back.keys() != named.keys())
+            peer.fail("a setting kept by its name came back with " + std::to_string(back.size()) + " keys");
     }
     // Unknown selectors and short garbage do not stop it.
     peer.proxy->sendMessage(SelectorOnly<21>{});
@@ -419,6 +457,54 @@ int Die(Peer& peer)
     return 1;
 }
 
+// The host's side of colour conversions, for a server in the parent process.
+int Colours(Peer& peer)
+{
+    peer.channel = "amplontest" + std::to_string(getpid());
+    peer.proxy = std::make_unique<PeerProxy>(peer.channel);
+    std::printf("channel %s\n", peer.channel.c_str());
+    std::fflush(stdout);
+    bool quit = false;
+    for (int waited = 0;; waited += 20)
+    {
+        try
+        {
+            peer.proxy->connectTo(int(getppid()));
+            break;
+        }
+        catch (std::exception const&)
+        {
+            if (waited > 30000)
+                throw;
+            usleep(20000);
+        }
+    }
+    peer.proxy->mapSelectorToFunction(Quit, [&quit](msgBase*) { quit = true; });
+    peer.proxy->mapSelectorToFunction(ConvertColor, [&peer](msgBase* m) {
+        Colour answer = *reinterpret_cast<Colour const*>(m);
+        if (answer.sourceSpace == 0 && answer.targetSpace == 4)
+        {
+            uint16_t const grey = std::max({answer.colour[0], answer.colour[1], answer.colour[2]});
+            std::fill(std::begin(answer.colour), std::end(answer.colour), uint16_t(0));
+            answer.colour[0] = grey;
+            answer.result = 0;
+        }
+        else
+            answer.result = -1;
+        peer.proxy->sendResponse(answer);
+    });
+    for (int waited = 0; !quit; waited += 20)
+    {
+        if (waited > 120000)
+        {
+            peer.fail("no quit came");
+            return 1;
+        }
+        peer.proxy->checkAndServeOneRequest(20);
+    }
+    return peer.failures == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -432,6 +518,8 @@ int main(int argc, char** argv)
     Peer peer;
     try
     {
+        if (mode == "colours")
+            return Colours(peer);
         peer.start(argv[2], argv[3]);
         if (mode == "show")
             return Show(peer);
