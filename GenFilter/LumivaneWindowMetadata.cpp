@@ -73,20 +73,7 @@ void LumivaneWindow::createMetadata()
         m_metadataPanel->setCollectionManager(m_collections);
         // After the Folders and Presets panels in the left dock, collapsed until the user
         // opens it: a collapsed panel does not follow the model.
-        // Placing a panel places them all again, collapsed: the others keep
-        // the state they had.
-        QHash<ControlPanel*, bool> expanded;
-        for (int corner : { DockTopLeft, DockTopRight, DockBottomRight, DockBottomLeft, DockNone }) {
-            for (const QString& identifier : m_panelMaster->panelOrder(corner, false)) {
-                if (ControlPanel* placed = m_panelMaster->panel(identifier))
-                    expanded.insert(placed, placed->isExpanded());
-            }
-        }
         m_panelMaster->addPanel(m_metadataPanel, DockTopLeft);
-        for (auto it = expanded.cbegin(); it != expanded.cend(); ++it) {
-            if (it.key()->isExpanded() != it.value())
-                it.key()->setExpanded(it.value(), false);
-        }
         m_dockMaster->setDockVisible(DockSide::DockLeft, true);
         // Ctrl+Shift+K and the collection focus reach the panel from
         // anywhere in the window.

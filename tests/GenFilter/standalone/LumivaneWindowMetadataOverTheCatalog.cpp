@@ -115,7 +115,7 @@ TEST(LumivaneWindowMetadataOverTheCatalog, ThePanelCaptionsTheSelectionAndPrintM
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(window.keywordManager(), nullptr);
     ASSERT_NE(window.cachePurger(), nullptr);
-    EXPECT_TRUE(window.panelMaster()->panelOrder(DockTopLeft, false).contains(panel->identifier()));
+    EXPECT_TRUE(window.panelMaster()->panelIdentifiers(DockTopLeft, false).contains(panel->identifier()));
     const QStringList file = menuTexts(window.menuBar(), QStringLiteral("File"));
     ASSERT_GE(file.size(), 3);
     EXPECT_EQ(file.mid(file.size() - 3), (QStringList{ QStringLiteral("Print..."), QStringLiteral("-"), QStringLiteral("Quit") }))
