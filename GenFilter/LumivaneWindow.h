@@ -62,6 +62,7 @@ class WindowPreferences;
 class WorkspacePresetManager;
 class FoldersPanel;
 class FolderView;
+class DCPPresetManager;
 // The thumbnail grid's commands (LumivaneWindowGrid.cpp).
 class CopyPaster;
 class FilmstripDock;
@@ -102,6 +103,8 @@ public:
 
     // Made by Init; null before.
     WindowPresets* presets() const { return m_presets; }
+    // The camera profiles the Basic panel offers besides the standard one.
+    DCPPresetManager* dcpPresetManager() const override;
     WindowConfiguration* windowConfiguration() const { return m_windowConfiguration; }
     NotificationManager* notificationManager() const { return m_notificationManager; }
     TipManager* tipManager() const { return m_tipManager; }

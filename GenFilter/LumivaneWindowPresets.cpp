@@ -108,3 +108,8 @@ PreferencesPane* LumivaneWindow::createCameraPresetsPane()
     }
     return page;
 }
+
+DCPPresetManager* LumivaneWindow::dcpPresetManager() const
+{
+    return m_presets ? m_presets->managerOf<DCPPresetManager>() : nullptr;
+}
