@@ -265,3 +265,58 @@ TEST_F(MediaFileScannerThreadTest, ReadsInTurnRunTogetherAndAnswerInOrder)
     QMutexLocker lock(&mutex);
     EXPECT_EQ(answers.mid(12), QStringList{QStringLiteral("g.jpg:2")});
 }
+
+namespace {
+
+// Requests posted from another thread in a burst, as the reconciler hands
+// them on: each is answered once, in the order posted, and a lock waits for
+// every one posted before it, even those the scanner's thread had not yet
+// taken when the lock came.
+TEST_F(MediaFileScannerThreadTest, PostedRequestsAreEachAnsweredOnceInTheOrderPosted)
+{
+    MediaFileScannerThread scanner("1", [](VirtualMediaItem& vmi) {
+        // Uneven reads, so that they end out of order.
+        QThread::usleep(unsigned(qHash(vmi.item()->mediaFile().path().fileName()) % 500));
+        vmi.item()->mediaFile().setHash(QUuid::createUuid());
+        return true;
+    });
+    QMutex mutex;
+    QStringList answers;
+    QObject::connect(&scanner, &MediaFileScannerThread::scanned, &scanner, [&](MediaFile mf, VirtualMediaItem) {
+        QMutexLocker lock(&mutex);
+        answers << mf.path().fileName();
+    }, Qt::DirectConnection);
+    QObject::connect(&scanner, &MediaFileScannerThread::scanFailed, &scanner, [&](MediaFile mf, int reason) {
+        QMutexLocker lock(&mutex);
+        answers << mf.path().fileName() + QStringLiteral(":") + QString::number(reason);
+    }, Qt::DirectConnection);
+    scanner.start();
+
+    QStringList asked;
+    for (int i = 0; i < 300; ++i) {
+        const QString name = QStringLiteral("p%1.jpg").arg(i);
+        // Every 50th file is not there: it fails as missing (3) in its place.
+        const bool there = i % 50 != 7;
+        const MediaFile mf = there ? fileWith(name, "data") : MediaFile(FilePathString(folder.toString(), name));
+        asked << (there ? name : name + QStringLiteral(":3"));
+        scanner.postInTurn(mf, QUuid());
+    }
+    QMetaObject::invokeMethod(&scanner, "lockPath", Qt::BlockingQueuedConnection, Q_ARG(FolderString, folder),
+                              Q_ARG(FolderString, FolderString()), Q_ARG(bool, false), Q_ARG(bool, false));
+    {
+        QMutexLocker lock(&mutex);
+        EXPECT_EQ(answers, asked);
+    }
+    // Posted after the lock: refused as locked (2).
+    scanner.postInTurn(fileWith("q.jpg", "data"), QUuid());
+    EXPECT_TRUE(waitFor([&] {
+        QMutexLocker lock(&mutex);
+        return answers.size() == 301;
+    }));
+    scanner.quit();
+    EXPECT_TRUE(scanner.wait(10000));
+    QMutexLocker lock(&mutex);
+    EXPECT_EQ(answers.mid(300), QStringList{QStringLiteral("q.jpg:2")});
+}
+
+} // namespace
