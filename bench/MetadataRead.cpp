@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -104,10 +105,25 @@ const QStringList& filesOf(int kind)
     return kind == 0 ? files().jpegs : kind == 1 ? files().tiffs : files().dngs;
 }
 
+// Bytes the process has read through read() and its kin, from the page cache
+// or the disk alike: what a read costs on a card, where the disk is the limit.
+qint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return 0;
+}
+
 void BM_PushMetaData(benchmark::State& state)
 {
     const QStringList& paths = filesOf(int(state.range(0)));
     MetaDataIO reader;
+    const qint64 before = bytesRead();
     for (auto _ : state) {
         for (const QString& path : paths) {
             auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 0, QSize(-1, -1));
@@ -116,6 +132,9 @@ void BM_PushMetaData(benchmark::State& state)
         }
     }
     state.SetItemsProcessed(state.iterations() * paths.size());
+    // Beside the file's own size, below.
+    state.counters["read_kB_per_file"] = double(bytesRead() - before) / 1024.0 / double(state.iterations() * paths.size());
+    state.counters["file_kB"] = double(QFileInfo(paths.first()).size()) / 1024.0;
 }
 
 void BM_ReferenceBareExiv2(benchmark::State& state)
