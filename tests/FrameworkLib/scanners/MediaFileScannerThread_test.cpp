@@ -41,6 +41,34 @@ struct TestReader
     }
 };
 
+// A scanner's answers in the order given, as they come on its thread: the
+// file's name, or the name and ":reason" of a failure.
+class AnswerLog
+{
+public:
+    explicit AnswerLog(MediaFileScannerThread& scanner)
+    {
+        QObject::connect(&scanner, &MediaFileScannerThread::scanned, &scanner, [this](MediaFile mf, VirtualMediaItem) {
+            QMutexLocker lock(&m_mutex);
+            m_answers << mf.path().fileName();
+        }, Qt::DirectConnection);
+        QObject::connect(&scanner, &MediaFileScannerThread::scanFailed, &scanner, [this](MediaFile mf, int reason) {
+            QMutexLocker lock(&m_mutex);
+            m_answers << mf.path().fileName() + QStringLiteral(":") + QString::number(reason);
+        }, Qt::DirectConnection);
+    }
+
+    QStringList answers() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_answers;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_answers;
+};
+
 class MediaFileScannerThreadTest : public ::testing::Test
 {
 protected:
@@ -221,16 +249,7 @@ TEST_F(MediaFileScannerThreadTest, ReadsInTurnRunTogetherAndAnswerInOrder)
         --reading;
         return true;
     });
-    QMutex mutex;
-    QStringList answers;
-    QObject::connect(&scanner, &MediaFileScannerThread::scanned, &scanner, [&](MediaFile mf, VirtualMediaItem) {
-        QMutexLocker lock(&mutex);
-        answers << mf.path().fileName();
-    }, Qt::DirectConnection);
-    QObject::connect(&scanner, &MediaFileScannerThread::scanFailed, &scanner, [&](MediaFile mf, int reason) {
-        QMutexLocker lock(&mutex);
-        answers << mf.path().fileName() + QStringLiteral(":") + QString::number(reason);
-    }, Qt::DirectConnection);
+    AnswerLog log(scanner);
     scanner.start();
 
     QStringList asked;
@@ -245,10 +264,7 @@ TEST_F(MediaFileScannerThreadTest, ReadsInTurnRunTogetherAndAnswerInOrder)
     // Blocks until the twelve reads before it have answered.
     QMetaObject::invokeMethod(&scanner, "lockPath", Qt::BlockingQueuedConnection, Q_ARG(FolderString, folder),
                               Q_ARG(FolderString, FolderString()), Q_ARG(bool, false), Q_ARG(bool, false));
-    {
-        QMutexLocker lock(&mutex);
-        EXPECT_EQ(answers, asked);
-    }
+    EXPECT_EQ(log.answers(), asked);
     EXPECT_GE(mostAtOnce.load(), 2);
     EXPECT_LE(mostAtOnce.load(), MediaFileScannerThread::kParallelReads);
 
@@ -256,14 +272,10 @@ TEST_F(MediaFileScannerThreadTest, ReadsInTurnRunTogetherAndAnswerInOrder)
     const MediaFile locked = fileWith("g.jpg", "data");
     QMetaObject::invokeMethod(&scanner, "scanInTurn", Qt::QueuedConnection, Q_ARG(MediaFile, locked),
                               Q_ARG(QUuid, QUuid()));
-    EXPECT_TRUE(waitFor([&] {
-        QMutexLocker lock(&mutex);
-        return answers.size() == 13;
-    }));
+    EXPECT_TRUE(waitFor([&] { return log.answers().size() == 13; }));
     scanner.quit();
     EXPECT_TRUE(scanner.wait(10000));
-    QMutexLocker lock(&mutex);
-    EXPECT_EQ(answers.mid(12), QStringList{QStringLiteral("g.jpg:2")});
+    EXPECT_EQ(log.answers().mid(12), QStringList{QStringLiteral("g.jpg:2")});
 }
 
 namespace {
@@ -280,16 +292,7 @@ TEST_F(MediaFileScannerThreadTest, PostedRequestsAreEachAnsweredOnceInTheOrderPo
         vmi.item()->mediaFile().setHash(QUuid::createUuid());
         return true;
     });
-    QMutex mutex;
-    QStringList answers;
-    QObject::connect(&scanner, &MediaFileScannerThread::scanned, &scanner, [&](MediaFile mf, VirtualMediaItem) {
-        QMutexLocker lock(&mutex);
-        answers << mf.path().fileName();
-    }, Qt::DirectConnection);
-    QObject::connect(&scanner, &MediaFileScannerThread::scanFailed, &scanner, [&](MediaFile mf, int reason) {
-        QMutexLocker lock(&mutex);
-        answers << mf.path().fileName() + QStringLiteral(":") + QString::number(reason);
-    }, Qt::DirectConnection);
+    AnswerLog log(scanner);
     scanner.start();
 
     QStringList asked;
@@ -303,20 +306,13 @@ TEST_F(MediaFileScannerThreadTest, PostedRequestsAreEachAnsweredOnceInTheOrderPo
     }
     QMetaObject::invokeMethod(&scanner, "lockPath", Qt::BlockingQueuedConnection, Q_ARG(FolderString, folder),
                               Q_ARG(FolderString, FolderString()), Q_ARG(bool, false), Q_ARG(bool, false));
-    {
-        QMutexLocker lock(&mutex);
-        EXPECT_EQ(answers, asked);
-    }
+    EXPECT_EQ(log.answers(), asked);
     // Posted after the lock: refused as locked (2).
     scanner.postInTurn(fileWith("q.jpg", "data"), QUuid());
-    EXPECT_TRUE(waitFor([&] {
-        QMutexLocker lock(&mutex);
-        return answers.size() == 301;
-    }));
+    EXPECT_TRUE(waitFor([&] { return log.answers().size() == 301; }));
     scanner.quit();
     EXPECT_TRUE(scanner.wait(10000));
-    QMutexLocker lock(&mutex);
-    EXPECT_EQ(answers.mid(300), QStringList{QStringLiteral("q.jpg:2")});
+    EXPECT_EQ(log.answers().mid(300), QStringList{QStringLiteral("q.jpg:2")});
 }
 
 } // namespace
