@@ -31,16 +31,12 @@ void FileReconcilerThread::connectMediaFileScanQueue()
             &FileReconcilerThread::onMediaFileScanFinished, direct);
     connect(queue, &MediaFileScannerQueue::ondemandScanFinished, this, &FileReconcilerThread::ondemandScanFinished,
             queued);
-    // Requests and answers travel through each side's inbox: a run of them
-    // costs one wake of the other thread, not one event each. The scanner
-    // stops (in cleanup) before the queue goes.
-    MediaFileScannerThread* scanner = mediaFileScanner_;
-    connect(queue, &MediaFileScannerQueue::scanMediaFile, scanner,
-            [scanner](MediaFile mf, QUuid id) { scanner->postInTurn(mf, id); }, direct);
-    connect(scanner, &MediaFileScannerThread::scanned, queue,
-            [queue](MediaFile mf, VirtualMediaItem vmi) { queue->postScanned(mf, vmi); }, direct);
-    connect(scanner, &MediaFileScannerThread::scanFailed, queue,
-            [queue](MediaFile mf, int reason) { queue->postScanFailed(mf, reason); }, direct);
+    connect(queue, &MediaFileScannerQueue::scanMediaFile, mediaFileScanner_,
+            &MediaFileScannerThread::scanInTurn, queued);
+    connect(mediaFileScanner_, &MediaFileScannerThread::scanned, queue, &MediaFileScannerQueue::onMediaFileScanned,
+            queued);
+    connect(mediaFileScanner_, &MediaFileScannerThread::scanFailed, queue,
+            &MediaFileScannerQueue::onMediaFileScanFailed, queued);
 }
 
 void FileReconcilerThread::onMediaItemFill(MediaFile mf, VirtualMediaItem vmi)

@@ -93,37 +93,3 @@ void MediaFileScannerQueue::onMediaFileScanFailed(MediaFile mf, int reason)
     }
     emit mediaFileScanFinished(mf, false);
 }
-
-void MediaFileScannerQueue::postScanned(const MediaFile& mf, const VirtualMediaItem& vmi)
-{
-    post(Answer{mf, vmi, -1});
-}
-
-void MediaFileScannerQueue::postScanFailed(const MediaFile& mf, int reason)
-{
-    post(Answer{mf, VirtualMediaItem(), reason});
-}
-
-void MediaFileScannerQueue::post(Answer answer)
-{
-    QMutexLocker lock(&postedMutex_);
-    const bool wake = posted_.empty();
-    posted_.push_back(std::move(answer));
-    if (wake)
-        QMetaObject::invokeMethod(this, [this] { takePosted(); }, Qt::QueuedConnection);
-}
-
-void MediaFileScannerQueue::takePosted()
-{
-    std::vector<Answer> taken;
-    {
-        QMutexLocker lock(&postedMutex_);
-        taken.swap(posted_);
-    }
-    for (Answer& answer : taken) {
-        if (answer.failure >= 0)
-            onMediaFileScanFailed(answer.mf, answer.failure);
-        else
-            onMediaFileScanned(answer.mf, answer.vmi);
-    }
-}

@@ -6,10 +6,7 @@
 #include "VirtualMediaItem.h"
 
 #include <QHash>
-#include <QMutex>
 #include <QObject>
-
-#include <vector>
 
 // The media-file scans in flight, keyed by file path. Lives in the
 // reconciler's thread: it hands each request to the media-file scanner thread
@@ -40,12 +37,6 @@ public:
     // there is none.
     MediaFileScanRequest take(const FilePathString& path);
 
-    // Thread-safe: the scanner's answers, handled on the queue's thread in
-    // the order posted as onMediaFileScanned and onMediaFileScanFailed. A
-    // run of answers wakes that thread once rather than once each.
-    void postScanned(const MediaFile& mf, const VirtualMediaItem& vmi);
-    void postScanFailed(const MediaFile& mf, int reason);
-
 public slots:
     void onMediaFileScanned(MediaFile mf, VirtualMediaItem vmi);
     void onMediaFileScanFailed(MediaFile mf, int reason);
@@ -61,15 +52,5 @@ signals:
     void scanMediaFile(MediaFile mf, QUuid id);
 
 private:
-    struct Answer {
-        MediaFile mf;
-        VirtualMediaItem vmi;
-        int failure = -1;
-    };
-    void post(Answer answer);
-    void takePosted();
-
     QHash<FilePathString, MediaFileScanRequest> requests_;
-    QMutex postedMutex_;
-    std::vector<Answer> posted_;
 };

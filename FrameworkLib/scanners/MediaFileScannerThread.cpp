@@ -48,8 +48,6 @@ MediaFileScannerThread::~MediaFileScannerThread()
 
 void MediaFileScannerThread::lockPath(FolderString src, FolderString dst, bool recursive, bool canScan)
 {
-    // Requests posted before the lock are its "asked before".
-    takePosted();
     drainReads();
     locked_.source = src;
     locked_.destination = dst;
@@ -141,7 +139,7 @@ bool MediaFileScannerThread::scan(MediaFile mf, QUuid id)
     return finish(mf, vmi, read, elapsed.elapsed());
 }
 
-void MediaFileScannerThread::queueInTurn(MediaFile mf, QUuid id)
+void MediaFileScannerThread::scanInTurn(MediaFile mf, QUuid id)
 {
     auto pending = std::make_shared<Pending>();
     pending->failure = prepare(mf, id, pending->vmi);
@@ -149,39 +147,8 @@ void MediaFileScannerThread::queueInTurn(MediaFile mf, QUuid id)
     if (pending->failure >= 0)
         pending->done = true;
     inTurn_.push_back(pending);
-}
-
-void MediaFileScannerThread::scanInTurn(MediaFile mf, QUuid id)
-{
-    takePosted();
-    queueInTurn(std::move(mf), id);
     startReads();
     reportDone();
-}
-
-void MediaFileScannerThread::postInTurn(const MediaFile& mf, QUuid id)
-{
-    QMutexLocker lock(&postedMutex_);
-    const bool wake = posted_.empty();
-    posted_.emplace_back(mf, id);
-    if (wake) {
-        QMetaObject::invokeMethod(this, [this] {
-            takePosted();
-            startReads();
-            reportDone();
-        }, Qt::QueuedConnection);
-    }
-}
-
-void MediaFileScannerThread::takePosted()
-{
-    std::vector<std::pair<MediaFile, QUuid>> taken;
-    {
-        QMutexLocker lock(&postedMutex_);
-        taken.swap(posted_);
-    }
-    for (auto& each : taken)
-        queueInTurn(std::move(each.first), each.second);
 }
 
 void MediaFileScannerThread::startReads()
@@ -200,8 +167,7 @@ void MediaFileScannerThread::startReads()
             pending->read = reader_(pending->vmi);
             pending->ms = elapsed.elapsed();
             pending->done.store(true, std::memory_order_release);
-            if (!reportPosted_.exchange(true, std::memory_order_acq_rel))
-                QMetaObject::invokeMethod(this, [this] { reportInTurn(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] { reportInTurn(); }, Qt::QueuedConnection);
         }));
     }
 }
@@ -220,9 +186,6 @@ void MediaFileScannerThread::reportDone()
 
 void MediaFileScannerThread::reportInTurn()
 {
-    // Cleared before looking, so a read that ends after the look posts again.
-    reportPosted_.exchange(false, std::memory_order_acq_rel);
-    takePosted();
     reportDone();
     startReads();
 }
@@ -236,23 +199,12 @@ void MediaFileScannerThread::drainReads()
     }
 }
 
-void MediaFileScannerThread::initialize()
-{
-    ScannerThread::initialize();
-    // Requests posted while the thread did not run had no one to wake.
-    takePosted();
-    startReads();
-}
-
 void MediaFileScannerThread::cleanup()
 {
-    // Posted requests not yet taken are answered too, as stopping.
-    takePosted();
     readers_.waitForDone();
     reportDone();
     for (const std::shared_ptr<Pending>& pending : inTurn_)
         fail(pending->mf, MediaFileScanRequest::FailStopping);
     inTurn_.clear();
-    reportPosted_.store(false);
     ScannerThread::cleanup();
 }

@@ -6,7 +6,6 @@
 #include "LockedFolderPair.h"
 #include "VirtualMediaItem.h"
 
-#include <QMutex>
 #include <QThreadPool>
 #include <QUuid>
 
@@ -14,8 +13,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <utility>
-#include <vector>
 
 // Turns one media file into a fresh catalog item, on its own thread: checks
 // that the file may be read, refreshes its record (time, size, the version of
@@ -49,11 +46,6 @@ public:
     // Requests read ahead of the one answered next.
     static constexpr int kReadsAhead = 32;
 
-    // Thread-safe: as scanInTurn, taken on the scanner's thread together
-    // with every other request posted before it looks, so a run of requests
-    // wakes that thread once rather than once each.
-    void postInTurn(const MediaFile& mf, QUuid id);
-
 public slots:
     bool scan(MediaFile mf, QUuid id);
     bool scan(MediaFile mf) { return scan(mf, QUuid()); }
@@ -69,7 +61,6 @@ signals:
 
 protected:
     void extract() override {}
-    void initialize() override;
     // Reads in flight are waited for and answered; those not started fail
     // as stopping.
     void cleanup() override;
@@ -92,10 +83,6 @@ private:
     int prepare(MediaFile& mf, QUuid id, VirtualMediaItem& vmi);
     // Reports a read that ran.
     bool finish(const MediaFile& mf, VirtualMediaItem& vmi, bool read, qint64 ms);
-    // Prepares the request and queues it behind those in turn.
-    void queueInTurn(MediaFile mf, QUuid id);
-    // Queues every posted request, in the order posted.
-    void takePosted();
     void startReads();
     // Answers the leading requests whose reads are done.
     void reportDone();
@@ -107,10 +94,5 @@ private:
     QString scannerVersion_;
     MetadataReader reader_;
     std::deque<std::shared_ptr<Pending>> inTurn_;
-    QMutex postedMutex_;
-    std::vector<std::pair<MediaFile, QUuid>> posted_;
-    // A report of finished reads is on its way to the scanner's thread;
-    // reads finishing meanwhile ride on it.
-    std::atomic<bool> reportPosted_{false};
     QThreadPool readers_;
 };

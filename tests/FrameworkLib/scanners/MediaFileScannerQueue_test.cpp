@@ -2,12 +2,8 @@
 
 #include "ScannerTestApplication.h"
 
-#include <QCoreApplication>
 #include <QSignalSpy>
-#include <QThread>
 #include <gtest/gtest.h>
-
-#include <thread>
 
 namespace {
 
@@ -190,38 +186,4 @@ TEST_F(MediaFileScannerQueueTest, RemoveAllUnderDropsTheTreeButNotExcludedOrSibl
     SignalLog log(queue);
     queue.onMediaFileScanned(MediaFile(FilePathString("/a/b/", "f.jpg")), VirtualMediaItem());
     EXPECT_EQ(log.names, QStringList({"notInQueue", "finished:false"}));
-}
-
-// Answers posted from the scanner's thread, a burst of them at once, are
-// handled on the queue's own thread once it looks, each in the order
-// posted, a failure in its place.
-TEST_F(MediaFileScannerQueueTest, PostedAnswersAreHandledOnTheQueuesThreadInTheOrderPosted)
-{
-    MediaFileScannerQueue queue;
-    QStringList handled;
-    QObject::connect(&queue, &MediaFileScannerQueue::mediaFileScanFinished, &queue, [&](MediaFile mf, bool ok) {
-        EXPECT_EQ(QThread::currentThread(), queue.thread());
-        handled << mf.path().fileName() + (ok ? QString() : QStringLiteral(":failed"));
-    });
-    QStringList expected;
-    for (int i = 0; i < 100; ++i) {
-        const QString name = QStringLiteral("f%1.jpg").arg(i);
-        queue.enqueue(requestFor("/p/", name, 0));
-        expected << (i % 10 == 3 ? name + QStringLiteral(":failed") : name);
-    }
-    std::thread scanner([&] {
-        for (int i = 0; i < 100; ++i) {
-            const MediaFile mf(FilePathString("/p/", QStringLiteral("f%1.jpg").arg(i)));
-            if (i % 10 == 3)
-                queue.postScanFailed(mf, MediaFileScanRequest::FailMissing);
-            else
-                queue.postScanned(mf, VirtualMediaItem());
-        }
-    });
-    scanner.join();
-    // Nothing is handled on the scanner's thread; all of it at the next look.
-    EXPECT_TRUE(handled.isEmpty());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(handled, expected);
-    EXPECT_TRUE(queue.isEmpty());
 }

@@ -41,34 +41,6 @@ struct TestReader
     }
 };
 
-// A scanner's answers in the order given, as they come on its thread: the
-// file's name, or the name and ":reason" of a failure.
-class AnswerLog
-{
-public:
-    explicit AnswerLog(MediaFileScannerThread& scanner)
-    {
-        QObject::connect(&scanner, &MediaFileScannerThread::scanned, &scanner, [this](MediaFile mf, VirtualMediaItem) {
-            QMutexLocker lock(&m_mutex);
-            m_answers << mf.path().fileName();
-        }, Qt::DirectConnection);
-        QObject::connect(&scanner, &MediaFileScannerThread::scanFailed, &scanner, [this](MediaFile mf, int reason) {
-            QMutexLocker lock(&m_mutex);
-            m_answers << mf.path().fileName() + QStringLiteral(":") + QString::number(reason);
-        }, Qt::DirectConnection);
-    }
-
-    QStringList answers() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_answers;
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QStringList m_answers;
-};
-
 class MediaFileScannerThreadTest : public ::testing::Test
 {
 protected:
@@ -249,7 +221,16 @@ TEST_F(MediaFileScannerThreadTest, ReadsInTurnRunTogetherAndAnswerInOrder)
         --reading;
         return true;
     });
-    AnswerLog log(scanner);
+    QMutex mutex;
+    QStringList answers;
+    QObject::connect(&scanner, &MediaFileScannerThread::scanned, &scanner, [&](MediaFile mf, VirtualMediaItem) {
+        QMutexLocker lock(&mutex);
+        answers << mf.path().fileName();
+    }, Qt::DirectConnection);
+    QObject::connect(&scanner, &MediaFileScannerThread::scanFailed, &scanner, [&](MediaFile mf, int reason) {
+        QMutexLocker lock(&mutex);
+        answers << mf.path().fileName() + QStringLiteral(":") + QString::number(reason);
+    }, Qt::DirectConnection);
     scanner.start();
 
     QStringList asked;
@@ -264,7 +245,10 @@ TEST_F(MediaFileScannerThreadTest, ReadsInTurnRunTogetherAndAnswerInOrder)
     // Blocks until the twelve reads before it have answered.
     QMetaObject::invokeMethod(&scanner, "lockPath", Qt::BlockingQueuedConnection, Q_ARG(FolderString, folder),
                               Q_ARG(FolderString, FolderString()), Q_ARG(bool, false), Q_ARG(bool, false));
-    EXPECT_EQ(log.answers(), asked);
+    {
+        QMutexLocker lock(&mutex);
+        EXPECT_EQ(answers, asked);
+    }
     EXPECT_GE(mostAtOnce.load(), 2);
     EXPECT_LE(mostAtOnce.load(), MediaFileScannerThread::kParallelReads);
 
@@ -272,47 +256,12 @@ TEST_F(MediaFileScannerThreadTest, ReadsInTurnRunTogetherAndAnswerInOrder)
     const MediaFile locked = fileWith("g.jpg", "data");
     QMetaObject::invokeMethod(&scanner, "scanInTurn", Qt::QueuedConnection, Q_ARG(MediaFile, locked),
                               Q_ARG(QUuid, QUuid()));
-    EXPECT_TRUE(waitFor([&] { return log.answers().size() == 13; }));
+    EXPECT_TRUE(waitFor([&] {
+        QMutexLocker lock(&mutex);
+        return answers.size() == 13;
+    }));
     scanner.quit();
     EXPECT_TRUE(scanner.wait(10000));
-    EXPECT_EQ(log.answers().mid(12), QStringList{QStringLiteral("g.jpg:2")});
+    QMutexLocker lock(&mutex);
+    EXPECT_EQ(answers.mid(12), QStringList{QStringLiteral("g.jpg:2")});
 }
-
-namespace {
-
-// Requests posted from another thread in a burst, as the reconciler hands
-// them on: each is answered once, in the order posted, and a lock waits for
-// every one posted before it, even those the scanner's thread had not yet
-// taken when the lock came.
-TEST_F(MediaFileScannerThreadTest, PostedRequestsAreEachAnsweredOnceInTheOrderPosted)
-{
-    MediaFileScannerThread scanner("1", [](VirtualMediaItem& vmi) {
-        // Uneven reads, so that they end out of order.
-        QThread::usleep(unsigned(qHash(vmi.item()->mediaFile().path().fileName()) % 500));
-        vmi.item()->mediaFile().setHash(QUuid::createUuid());
-        return true;
-    });
-    AnswerLog log(scanner);
-    scanner.start();
-
-    QStringList asked;
-    for (int i = 0; i < 300; ++i) {
-        const QString name = QStringLiteral("p%1.jpg").arg(i);
-        // Every 50th file is not there: it fails as missing (3) in its place.
-        const bool there = i % 50 != 7;
-        const MediaFile mf = there ? fileWith(name, "data") : MediaFile(FilePathString(folder.toString(), name));
-        asked << (there ? name : name + QStringLiteral(":3"));
-        scanner.postInTurn(mf, QUuid());
-    }
-    QMetaObject::invokeMethod(&scanner, "lockPath", Qt::BlockingQueuedConnection, Q_ARG(FolderString, folder),
-                              Q_ARG(FolderString, FolderString()), Q_ARG(bool, false), Q_ARG(bool, false));
-    EXPECT_EQ(log.answers(), asked);
-    // Posted after the lock: refused as locked (2).
-    scanner.postInTurn(fileWith("q.jpg", "data"), QUuid());
-    EXPECT_TRUE(waitFor([&] { return log.answers().size() == 301; }));
-    scanner.quit();
-    EXPECT_TRUE(scanner.wait(10000));
-    EXPECT_EQ(log.answers().mid(300), QStringList{QStringLiteral("q.jpg:2")});
-}
-
-} // namespace
