@@ -1,5 +1,6 @@
-// Reading what the catalog keeps of 1,000 JPEGs and 1,000 TIFFs into their
-// items, beside two references in the same run: bare Exiv2 reads of the
+// Reading what the catalog keeps of 1,000 JPEGs, 1,000 16-bit TIFFs and
+// 1,000 DNGs (16-bit TIFFs with DNG's version tags and a raw's camera
+// model, named .dng) into their items, beside two references in the same run: bare Exiv2 reads of the
 // same files (open and readMetadata, the least any read needs) and one
 // `exiftool -fast` over the folder. The files are made by ImageMagick and
 // given their metadata through Exiv2 once, before the timing.
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -30,13 +32,21 @@ struct Files
     QTemporaryDir dir;
     QStringList jpegs;
     QStringList tiffs;
+    QStringList dngs;
 };
 
 QString makeOne(const QString& folder, const char* suffix)
 {
-    const QString path = folder + QStringLiteral("/seed.") + QLatin1String(suffix);
+    // A DNG starts as a TIFF; its tags are added with the rest.
+    const bool dng = qstrcmp(suffix, "dng") == 0;
+    const QString made = folder + QStringLiteral("/seed.") + QLatin1String(dng ? "dng.tif" : suffix);
     QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("64x48"),
-                                                  QStringLiteral("gradient:orange-blue"), path});
+                                                  QStringLiteral("gradient:orange-blue"), QStringLiteral("-depth"),
+                                                  QStringLiteral("16"), made});
+    if (!dng)
+        return made;
+    const QString path = folder + QStringLiteral("/seed.dng");
+    QFile::rename(made, path);
     return path;
 }
 
@@ -58,6 +68,15 @@ QStringList copiesWithMetadata(const QString& seed, const QString& folder, const
             exif["Exif.Photo.FNumber"] = Exiv2::URational(28, 10);
             exif["Exif.Photo.ISOSpeedRatings"] = uint16_t(400);
             exif["Exif.Photo.LensSpecification"] = "24/1 70/1 28/10 28/10";
+            if (qstrcmp(suffix, "dng") == 0) {
+                Exiv2::DataValue version(Exiv2::unsignedByte);
+                version.read("1 4 0 0");
+                exif.add(Exiv2::ExifKey("Exif.Image.DNGVersion"), &version);
+                Exiv2::DataValue backward(Exiv2::unsignedByte);
+                backward.read("1 1 0 0");
+                exif.add(Exiv2::ExifKey("Exif.Image.DNGBackwardVersion"), &backward);
+                exif["Exif.Image.UniqueCameraModel"] = "Nikon D850";
+            }
             image->xmpData()["Xmp.xmp.Rating"] = std::to_string(i % 6);
             image->xmpData()["Xmp.dc.title"] = "lang=x-default A title";
             image->writeMetadata();
@@ -75,6 +94,7 @@ Files& files()
         const QString folder = f->dir.path();
         f->jpegs = copiesWithMetadata(makeOne(folder, "jpg"), folder, "jpg");
         f->tiffs = copiesWithMetadata(makeOne(folder, "tif"), folder, "tif");
+        f->dngs = copiesWithMetadata(makeOne(folder, "dng"), folder, "dng");
         return f;
     }();
     return *made;
@@ -82,13 +102,28 @@ Files& files()
 
 const QStringList& filesOf(int kind)
 {
-    return kind == 0 ? files().jpegs : files().tiffs;
+    return kind == 0 ? files().jpegs : kind == 1 ? files().tiffs : files().dngs;
+}
+
+// Bytes the process has read through read() and its kin, from the page cache
+// or the disk alike: what a read costs on a card, where the disk is the limit.
+qint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return 0;
 }
 
 void BM_PushMetaData(benchmark::State& state)
 {
     const QStringList& paths = filesOf(int(state.range(0)));
     MetaDataIO reader;
+    const qint64 before = bytesRead();
     for (auto _ : state) {
         for (const QString& path : paths) {
             auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 0, QSize(-1, -1));
@@ -97,6 +132,9 @@ void BM_PushMetaData(benchmark::State& state)
         }
     }
     state.SetItemsProcessed(state.iterations() * paths.size());
+    // Beside the file's own size, below.
+    state.counters["read_kB_per_file"] = double(bytesRead() - before) / 1024.0 / double(state.iterations() * paths.size());
+    state.counters["file_kB"] = double(QFileInfo(paths.first()).size()) / 1024.0;
 }
 
 void BM_ReferenceBareExiv2(benchmark::State& state)
@@ -130,10 +168,10 @@ void BM_ReferenceExiftoolFast(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * paths.size());
 }
 
-// 0: JPEG, 1: TIFF. Wall time: exiftool works in a process of its own.
-BENCHMARK(BM_PushMetaData)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReferenceBareExiv2)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReferenceExiftoolFast)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+// 0: JPEG, 1: TIFF, 2: DNG. Wall time: exiftool works in a process of its own.
+BENCHMARK(BM_PushMetaData)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReferenceBareExiv2)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReferenceExiftoolFast)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 } // namespace
 

@@ -13,8 +13,9 @@
 // file.
 //
 // Each scan reports its wall time, the process's CPU time (every thread),
-// that of the catalog's writer, of the pool and of the metadata readers, and
-// the files per second. The media-file scanner reads each file with the
+// that of the catalog's writer, of the pool and of the metadata readers, the
+// files per second, and how often a thread waited (voluntary context
+// switches). The media-file scanner reads each file with the
 // program's metadata reader. LV_BENCH_FILES sets another number of files
 // (for profiling).
 #include "AbstractMediaItemsPoolPrivate.h"
@@ -59,6 +60,15 @@ double processCpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// How often the process's threads gave up the processor to wait: each
+// hand-off through an idle event loop or a lock costs one.
+long voluntaryWaits()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
 }
 
 // User and system time of the process's threads whose name begins with
@@ -332,6 +342,7 @@ void BM_FirstScanIntoTheCatalog(benchmark::State& state)
     const double writerBefore = threadCpuSeconds(QStringLiteral("main_dbWriter"));
     const double poolBefore = threadCpuSeconds(QStringLiteral("MediaItemsPool"));
     const double readersBefore = threadCpuSeconds(QStringLiteral("Thread (pooled)"));
+    const long waitsBefore = voluntaryWaits();
     QElapsedTimer wall;
     wall.start();
     for (auto _ : state)
@@ -344,6 +355,7 @@ void BM_FirstScanIntoTheCatalog(benchmark::State& state)
     state.counters["pool_cpu_s"] = threadCpuSeconds(QStringLiteral("MediaItemsPool")) - poolBefore;
     state.counters["readers_cpu_s"] = threadCpuSeconds(QStringLiteral("Thread (pooled)")) - readersBefore;
     state.counters["files_per_s"] = tree.files.size() / seconds;
+    state.counters["waits"] = double(voluntaryWaits() - waitsBefore);
     state.counters["wal_MB"] = walBytes() / 1e6;
     state.counters["catalog_MB"] = QFileInfo(catalogPath()).size() / 1e6;
     state.counters["wal_frames_left"] = walFramesLeft();

@@ -15,6 +15,8 @@ bool CatalogLogLimit::install(sqlite3* connection)
     if (sqlite3_exec(connection, limit.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
     sqlite3_wal_hook(connection, &CatalogLogLimit::afterCommit, this);
+    m_connection = connection;
+    m_behind = false;
     return true;
 }
 
@@ -26,12 +28,21 @@ int CatalogLogLimit::afterCommit(void* self, sqlite3* connection, const char* da
 
 void CatalogLogLimit::checkpoint(sqlite3* connection, const char* database, int frames)
 {
+    // Below SQLite's threshold the log stays as SQLite leaves it; a small
+    // write does not cost a checkpoint.
     if (frames < kFoldFrames)
         return;
+    m_connection = connection;
+    m_database = database ? database : "main";
     int log = 0;
     int folded = 0;
     if (frames < m_nextRestart) {
-        sqlite3_wal_checkpoint_v2(connection, database, SQLITE_CHECKPOINT_PASSIVE, &log, &folded);
+        if (m_busy && m_busy()) {
+            m_behind = true;
+            return;
+        }
+        const int rc = sqlite3_wal_checkpoint_v2(connection, database, SQLITE_CHECKPOINT_PASSIVE, &log, &folded);
+        m_behind = rc != SQLITE_OK || folded < log;
         return;
     }
     // Waits through the connection's busy handler, then starts the log again
@@ -40,12 +51,32 @@ void CatalogLogLimit::checkpoint(sqlite3* connection, const char* database, int 
     const int rc = sqlite3_wal_checkpoint_v2(connection, database, SQLITE_CHECKPOINT_TRUNCATE, &log, &folded);
     if (rc == SQLITE_OK) {
         m_nextRestart = kRestartFrames;
+        m_behind = false;
         return;
     }
     m_nextRestart = frames + kRestartFrames;
+    m_behind = true;
     LogToConsole(QStringLiteral("The catalog's log holds %1 frames, %2 folded back: a reader kept it from starting "
                                 "again (%3).")
                      .arg(log)
                      .arg(folded)
                      .arg(QString::fromUtf8(sqlite3_errstr(rc))));
+}
+
+bool CatalogLogLimit::catchUp()
+{
+    if (!m_behind || !m_connection)
+        return true;
+    int log = 0;
+    int folded = 0;
+    const int rc =
+        sqlite3_wal_checkpoint_v2(m_connection, m_database.c_str(), SQLITE_CHECKPOINT_PASSIVE, &log, &folded);
+    m_behind = rc != SQLITE_OK || folded < log;
+    return !m_behind;
+}
+
+void CatalogLogLimit::forget()
+{
+    m_connection = nullptr;
+    m_behind = false;
 }

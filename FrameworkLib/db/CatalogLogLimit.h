@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 struct sqlite3;
 
 // Keeps a catalog's write-ahead log bounded on the connection that writes
@@ -26,6 +29,22 @@ public:
     // file's size limit. False when the limit could not be set.
     bool install(sqlite3* connection);
 
+    // While `busy` says more writes wait, a commit leaves its passive
+    // checkpoint for later: folding the log back after every one of a run of
+    // transactions copies the same pages again and again. The log is still
+    // emptied past kRestartFrames.
+    void deferWhile(std::function<bool()> busy) { m_busy = std::move(busy); }
+    bool defers() const { return bool(m_busy); }
+    // Whether the file is behind its log: a checkpoint was left for later,
+    // or one a reader held up did not fold every frame back. Cleared once a
+    // checkpoint folds the whole log back.
+    bool isBehind() const { return m_behind; }
+    // Folds the log back into the file as far as its readers allow, without
+    // waiting for them; true when the file has caught up with its log.
+    bool catchUp();
+    // The connection closes: nothing is left to catch up on it.
+    void forget();
+
 private:
     static int afterCommit(void* self, sqlite3* connection, const char* database, int frames);
     void checkpoint(sqlite3* connection, const char* database, int frames);
@@ -33,4 +52,9 @@ private:
     // After a wait that failed, the next one only once the log has grown by
     // another step: a reader that never lets go must not stall every commit.
     int m_nextRestart = kRestartFrames;
+    std::function<bool()> m_busy;
+    // The connection and schema of the last commit, for catchUp.
+    sqlite3* m_connection = nullptr;
+    std::string m_database = "main";
+    bool m_behind = false;
 };

@@ -16,6 +16,7 @@ DBConnection::DBConnection(const QString& connectionName, const DBOperationParam
 DBConnection::~DBConnection()
 {
     if (m_database.isValid()) {
+        m_logLimit.forget();
         m_database.close();
         m_database = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
@@ -56,6 +57,7 @@ bool DBConnection::open()
 
 void DBConnection::close()
 {
+    m_logLimit.forget();
     if (m_database.isValid())
         m_database.close();
 }

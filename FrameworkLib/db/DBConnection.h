@@ -28,6 +28,8 @@ public:
     bool open();
     void close();
     bool isOpen() const { return m_database.isValid() && m_database.isOpen(); }
+    // The bound on the connection's write-ahead log.
+    CatalogLogLimit& logLimit() { return m_logLimit; }
 
     // A new, closed connection to the same file under another name, with the
     // same settings. Call it on the thread that will use the clone.

@@ -100,17 +100,23 @@ bool DBQueryProcessor::processNextQueryGroup()
         return false;
     DBQueryGroup group;
     int remaining = 0;
+    bool emptied = false;
     {
         // Finding the queue empty and marking the thread idle happen under
         // one lock, so a group queued meanwhile always gets its extract().
         QMutexLocker lock(&m_queueMutex);
         if (m_queue.isEmpty()) {
             thread->setIdle(true);
-            return false;
+            emptied = true;
+        } else {
+            group = takeNextGroup();
+            remaining = m_queue.size();
+            thread->setIdle(false);
         }
-        group = takeNextGroup();
-        remaining = m_queue.size();
-        thread->setIdle(false);
+    }
+    if (emptied) {
+        onQueueEmptied();
+        return false;
     }
     const QString tail = stateSuffix();
     setThreadState(QStringLiteral("Executing query group. Size: %1 Queue size: %2.").arg(group.size()).arg(remaining) +

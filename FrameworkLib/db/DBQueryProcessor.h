@@ -41,6 +41,8 @@ public slots:
 protected slots:
     virtual void onThreadStarted() {}
     virtual void onAboutToFinish() {}
+    // Run on the thread each time a turn finds the queue empty.
+    virtual void onQueueEmptied() {}
 
 protected:
     // Starts the thread; called by the subclass once it is constructed.

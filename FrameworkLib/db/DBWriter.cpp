@@ -6,6 +6,9 @@
 
 #include <QMutexLocker>
 #include <QSqlError>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 const int kChunkSize = 50;
@@ -16,6 +19,15 @@ DBWriter::DBWriter(std::shared_ptr<DBThread> thread)
     : DBQueryProcessor(std::move(thread))
 {
     start();
+}
+
+DBWriter::~DBWriter()
+{
+    // The connection may outlive the writer; its commits must not ask a
+    // writer that is gone.
+    auto thread = m_thread.lock();
+    if (thread && thread->connection())
+        thread->connection()->logLimit().deferWhile({});
 }
 
 int DBWriter::insertionPoint(const DBQueryGroup& group) const
@@ -70,8 +82,51 @@ bool DBWriter::beginTransaction()
         m_transactionOpen = false;
         return false;
     }
+    CatalogLogLimit& limit = thread->connection()->logLimit();
+    // A run of transactions folds the log back once the queue has emptied
+    // (onQueueEmptied), not after each.
+    if (!limit.defers())
+        limit.deferWhile([this] { return !isIdle(); });
     m_transactionOpen = thread->connection()->database().transaction();
     return m_transactionOpen;
+}
+
+CatalogLogLimit* DBWriter::logLimit()
+{
+    auto thread = m_thread.lock();
+    if (!thread || !thread->connection() || !thread->connection()->isOpen())
+        return nullptr;
+    return &thread->connection()->logLimit();
+}
+
+void DBWriter::onQueueEmptied()
+{
+    catchUpLog();
+}
+
+void DBWriter::catchUpLog()
+{
+    CatalogLogLimit* limit = logLimit();
+    if (!limit || !isIdle())
+        return;
+    if (limit->catchUp()) {
+        if (m_catchUpTimer) {
+            m_catchUpTimer->stop();
+            m_catchUpTimer->setInterval(kCatchUpFirstMs);
+        }
+        return;
+    }
+    if (!m_catchUpTimer) {
+        m_catchUpTimer = new QTimer(this);
+        m_catchUpTimer->setSingleShot(true);
+        m_catchUpTimer->setInterval(kCatchUpFirstMs);
+        connect(m_catchUpTimer, &QTimer::timeout, this, [this] {
+            m_catchUpTimer->setInterval(std::min(kCatchUpLastMs, m_catchUpTimer->interval() * 2));
+            catchUpLog();
+        });
+    }
+    if (!m_catchUpTimer->isActive())
+        m_catchUpTimer->start();
 }
 
 bool DBWriter::commitTransaction()
@@ -228,4 +283,11 @@ void DBWriter::onAboutToFinish()
     }
     for (const DBQueryGroup& group : qAsConst(left))
         execQueryGroup(group);
+    if (m_catchUpTimer)
+        m_catchUpTimer->stop();
+    // The last chance before the connection closes; SQLite folds the rest
+    // itself when the last connection to the file closes.
+    CatalogLogLimit* limit = logLimit();
+    if (limit && !limit->catchUp())
+        LogToConsole(QStringLiteral("DBWriter: a reader kept the catalog's log from being folded back at the end"));
 }

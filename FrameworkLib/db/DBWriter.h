@@ -5,6 +5,9 @@
 #include <QSet>
 #include <QSqlQuery>
 
+class CatalogLogLimit;
+class QTimer;
+
 // Runs every group that writes, each in one transaction; groups that wait in
 // the queue behind it join that transaction, up to kBatchQueries queries.
 // A query that fails is rolled back alone and its watchers hear failed();
@@ -19,14 +22,21 @@ class DBWriter : public DBQueryProcessor
     Q_OBJECT
 public:
     explicit DBWriter(std::shared_ptr<DBThread> thread);
+    ~DBWriter() override;
 
     static constexpr int kBatchQueries = 2000;
 
     bool queueQueryGroup(const DBQueryGroup& group) override;
     int execQueryGroup(const DBQueryGroup& group) override;
 
+    // The log's catch-up is tried again this often while readers hold it
+    // back, the wait doubling from the first up to the last.
+    static constexpr int kCatchUpFirstMs = 50;
+    static constexpr int kCatchUpLastMs = 1000;
+
 protected slots:
     void onAboutToFinish() override;
+    void onQueueEmptied() override;
 
 protected:
     QString stateSuffix() const override { return QStringLiteral(" "); }
@@ -49,5 +59,11 @@ private:
     bool commitTransaction();
     bool rollbackTransaction();
 
+    // Once nothing waits, folds back what the commits left in the log; while
+    // a reader holds frames back, tries again later.
+    void catchUpLog();
+    CatalogLogLimit* logLimit();
+
     bool m_transactionOpen = false;
+    QTimer* m_catchUpTimer = nullptr;
 };

@@ -16,6 +16,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 #include "DngCameraProfile.h"
 #include "DngColorRender.h"
 #include "DngColorSpec.h"
@@ -479,41 +481,59 @@ ReadImageResult ImageIODNG::readImageSize(QSize& size, bool)
     return result;
 }
 
-bool ImageIODNG::readWhiteXY(double& x, double& y)
+ImageIODNG::ColourFacts ImageIODNG::colourFacts()
 {
+    struct stat status {};
+    const std::string local = localPath(path);
+    if (::stat(local.c_str(), &status) != 0)
+        return ColourFacts();
+    const long long time = (long long)status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec;
+    std::lock_guard<std::mutex> lock(m_factsMutex);
+    if (m_factsSize == (long long)status.st_size && m_factsTime == time)
+        return m_facts;
+    ColourFacts facts;
     try {
         DngTagReader tags;
-        if (tags.readFile(localPath(path))) {
+        if (tags.readFile(local)) {
             DngNegative negative;
             tags.fillNegative(negative);
-            DngCameraProfile profile;
-            tags.fillCameraProfile(profile);
-            whitePoint(negative, profile, x, y);
-            return true;
+            const DngVector& neutral = negative.cameraNeutral();
+            facts.hasNeutral = neutral.size() >= 3;
+            for (int i = 0; facts.hasNeutral && i < 3; ++i)
+                facts.neutral[i] = neutral[i];
+            // A profile that cannot be read costs the white point only.
+            try {
+                DngCameraProfile profile;
+                tags.fillCameraProfile(profile);
+                whitePoint(negative, profile, facts.whiteX, facts.whiteY);
+                facts.dng = true;
+            } catch (...) {
+            }
         }
     } catch (...) {
+        facts = ColourFacts();
     }
-    x = kUnknownWhiteX;
-    y = kUnknownWhiteY;
-    return false;
+    m_facts = facts;
+    m_factsSize = (long long)status.st_size;
+    m_factsTime = time;
+    return facts;
+}
+
+bool ImageIODNG::readWhiteXY(double& x, double& y)
+{
+    const ColourFacts facts = colourFacts();
+    x = facts.dng ? facts.whiteX : kUnknownWhiteX;
+    y = facts.dng ? facts.whiteY : kUnknownWhiteY;
+    return facts.dng;
 }
 
 bool ImageIODNG::readCameraNeutral(double& r, double& g, double& b)
 {
-    try {
-        DngTagReader tags;
-        if (!tags.readFile(localPath(path)))
-            return false;
-        DngNegative negative;
-        tags.fillNegative(negative);
-        const DngVector& neutral = negative.cameraNeutral();
-        if (neutral.size() < 3)
-            return false;
-        r = neutral[0];
-        g = neutral[1];
-        b = neutral[2];
-        return true;
-    } catch (...) {
+    const ColourFacts facts = colourFacts();
+    if (!facts.hasNeutral)
         return false;
-    }
+    r = facts.neutral[0];
+    g = facts.neutral[1];
+    b = facts.neutral[2];
+    return true;
 }

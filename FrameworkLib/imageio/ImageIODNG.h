@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <mutex>
 #include <string>
 
 #include "ImageIO2.h"
@@ -77,5 +78,22 @@ public:
     static bool developsOwn(int colors, bool mosaic, const std::string& cellColors, const std::string& model);
 
 private:
+    // The white point and neutral of the file, read in one pass for a
+    // metadata read that asks for one after the other (the tag reader reads
+    // the whole file); read again when the file's size or time changed.
+    struct ColourFacts {
+        bool dng = false;
+        double whiteX = 0;
+        double whiteY = 0;
+        bool hasNeutral = false;
+        double neutral[3] = {0, 0, 0};
+    };
+    ColourFacts colourFacts();
+
     ImageSaveOptions m_saveOptions;
+    std::mutex m_factsMutex;
+    ColourFacts m_facts;
+    // The size and modification time (ns) the facts were read at.
+    long long m_factsSize = -1;
+    long long m_factsTime = -1;
 };

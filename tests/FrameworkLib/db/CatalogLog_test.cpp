@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -88,6 +89,73 @@ TEST(CatalogLog, StaysBoundedWhileReadersComeAndGo)
     // it then; without that it grows while any reader is inside it (70 to
     // 115 MB here).
     EXPECT_LT(largest, qint64(40) << 20) << "largest log: " << largest;
+}
+
+// Whether the catalog's file alone, copied without its log, holds `rows`
+// folders under "/": the file has caught up with its log.
+bool fileAloneHolds(const QString& path, int rows)
+{
+    QTemporaryDir copyDir;
+    const QString copy = QDir(copyDir.path()).filePath(QStringLiteral("alone.db"));
+    if (!QFile::copy(path, copy))
+        return false;
+    return CatalogInspector(copy).value(QStringLiteral("SELECT COUNT(*) FROM Folders WHERE Path LIKE '/%'")).toInt() ==
+           rows;
+}
+
+// Queues `groups` groups of 50 inserts of about 1 kB each at once, so that
+// the writer runs them as a run of transactions.
+void queueBurst(Database& database, int groups, const QString& tag)
+{
+    const QString padding(1000, QLatin1Char('p'));
+    for (int g = 0; g < groups; ++g) {
+        DBQueryGroup group;
+        for (int r = 0; r < 50; ++r)
+            group.addQuery(DBQuery(QStringLiteral("INSERT INTO Folders(Path) VALUES ('/%1/%2/%3/%4')")
+                                       .arg(tag)
+                                       .arg(g)
+                                       .arg(r)
+                                       .arg(padding)));
+        database.execQueryGroup(group);
+    }
+}
+
+// A run of transactions leaves the log's checkpoint to its end; once the
+// writer has nothing queued the catalog's file itself holds every row. Both
+// while short reads come and go during the run (each can hold a checkpoint
+// back), and after a reader held its snapshot across a run long enough that
+// the log's restart had to wait for it and gave up: once that reader lets
+// go, the idle writer folds the log back without another write.
+TEST(CatalogLog, TheFileCatchesUpWithItsLogOnceTheWriterIsIdle)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("lumivane.db"));
+    Database database(QStringLiteral("main_db"), DBOperationParams::catalogParams());
+    ASSERT_TRUE(openWithWriter(database, path));
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM Folders WHERE Path LIKE '/%'");
+
+    // About 6 MB, polled by a reader while it runs.
+    queueBurst(database, 120, QStringLiteral("a"));
+    const int first = 120 * 50;
+    ASSERT_TRUE(waitFor([&] { return CatalogInspector(path).value(count).toInt() == first; }, 60000));
+    EXPECT_TRUE(waitFor([&] { return fileAloneHolds(path, first); }, 10000));
+
+    // A reader inside a read transaction across about 35 MB (rows and their
+    // index), past the size at which a commit waits for the log's readers,
+    // and for longer than that wait (SQLite's busy timeout, 5 s) lasts.
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM Folders", nullptr, nullptr, nullptr), SQLITE_OK);
+    queueBurst(database, 120, QStringLiteral("b"));
+    const int second = first + 120 * 50;
+    ASSERT_TRUE(waitFor([&] { return CatalogInspector(path).value(count).toInt() == second; }, 120000));
+    QThread::sleep(6);
+    // Held back by the reader: nothing it may still read is overwritten.
+    EXPECT_FALSE(fileAloneHolds(path, second));
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    EXPECT_TRUE(waitFor([&] { return fileAloneHolds(path, second); }, 30000));
+    database.shutdown();
 }
 
 // The frames of a catalog's log a passive checkpoint through a connection

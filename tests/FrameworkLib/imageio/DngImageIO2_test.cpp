@@ -14,6 +14,7 @@
 #include "TestApplication.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -769,6 +770,40 @@ TEST_F(DngImageIO2Test, ColourFacts)
     ASSERT_TRUE(grey.readWhiteXY(x, y));
     EXPECT_DOUBLE_EQ(x, 0.3324);
     EXPECT_DOUBLE_EQ(y, 0.3474);
+}
+
+// One reader asked for the neutral, then the white point, as a metadata read
+// does: both come from one reading of the file, and a file rewritten under
+// the same reader is read again.
+TEST_F(DngImageIO2Test, ColourFactsFollowTheFileWhenItChanges)
+{
+    const QString path = file("changing.dng", DngLayout());
+    ImageIODNG reader(path);
+    double r = 0, g = 0, b = 0;
+    ASSERT_TRUE(reader.readCameraNeutral(r, g, b));
+    EXPECT_NEAR(r, 0.5, 1e-6);
+    double x = 0, y = 0;
+    ASSERT_TRUE(reader.readWhiteXY(x, y));
+
+    // The same path, now without a neutral and a day older.
+    DngLayout noNeutral;
+    noNeutral.neutral = false;
+    ASSERT_TRUE(writeDng(path, noNeutral));
+    QFile touched(path);
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTimeUtc().addDays(-1), QFileDevice::FileModificationTime));
+    touched.close();
+    r = g = b = -1;
+    EXPECT_FALSE(reader.readCameraNeutral(r, g, b));
+    EXPECT_EQ(r, -1);
+
+    // And then no DNG at all.
+    ASSERT_TRUE(QFile::remove(path));
+    QFile other(path);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("not a tiff at all");
+    other.close();
+    EXPECT_FALSE(reader.readWhiteXY(x, y));
 }
 
 TEST(ImageIODNGRules, RenderColorStateValues)

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -342,3 +344,89 @@ TEST_F(FileReconcilerThreadTest, HotScanHintsMoveFilesBetweenThePendingAndHotSca
 }
 
 } // namespace
+
+namespace {
+
+// The folder's live files in the catalog, each counted once per row:
+// (file name, hash or empty) pairs, sorted.
+QStringList catalogRowsUnder(const QString& folder)
+{
+    QStringList rows;
+    QSqlDatabase db = openCatalogReader(QDir(ScannerTestCatalog::folder()).filePath("lumivane.db"));
+    {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("SELECT m.FileName, m.Hash FROM Edits e JOIN MediaFiles m ON m.Id = e.MediaFileId "
+                                     "JOIN FolderEdits fe ON fe.EditId = e.Id JOIN Folders f ON f.Id = fe.FolderId "
+                                     "WHERE e.Deleted = 0 AND e.Id = e.Master AND (f.Path = ? OR f.Path = ?)"));
+        query.addBindValue(folder);
+        query.addBindValue(folder.chopped(1));
+        query.exec();
+        while (query.next()) {
+            const QUuid hash(query.value(1).toString());
+            rows << query.value(0).toString() + QLatin1Char(' ') + (hash.isNull() ? QString() : hash.toString());
+        }
+    }
+    db.close();
+    rows.sort();
+    return rows;
+}
+
+} // namespace
+
+// The program's own metadata reader over more files than are read at once,
+// with a file of garbage and a cut-off JPEG among them: every file gets
+// exactly one row, the good ones with their hash, and the scan goes on past
+// the damaged ones. A rescan of the unchanged folder reads
+// nothing again and leaves the rows as they were.
+TEST_F(FileReconcilerThreadTest, AFirstScanGivesEachFileOneRowAndARescanChangesNothing)
+{
+    ASSERT_TRUE(makeTestJpeg(root + "model.jpg", "orange"));
+    QFile model(root + "model.jpg");
+    ASSERT_TRUE(model.open(QIODevice::ReadOnly));
+    const QByteArray bytes = model.readAll();
+    model.close();
+    ASSERT_TRUE(QFile::remove(root + "model.jpg"));
+    const int kGood = 150;
+    for (int i = 0; i < kGood; ++i) {
+        QFile copy(root + QStringLiteral("IMG_%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        // Bytes of its own after the image's end: a content of its own.
+        copy.write(bytes + QByteArray::number(i));
+    }
+    QFile garbage(root + "IMG_bad.jpg");
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(4096, '\x5a'));
+    garbage.close();
+    QFile cut(root + "IMG_cut.jpg");
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() / 3));
+    cut.close();
+
+    reconciler = std::make_unique<FileReconcilerThread>(kVersion);
+    int fills = 0;
+    QObject::connect(reconciler.get(), &FileReconcilerThread::reconciled, reconciler.get(),
+                     [this](ReconcileRequest req) { reconciled << req; }, Qt::DirectConnection);
+    QObject::connect(reconciler.get(), &FileReconcilerThread::fillFinished, reconciler.get(),
+                     [&](MediaFile, VirtualMediaItem) { ++fills; }, Qt::DirectConnection);
+    reconciler->start();
+    ASSERT_TRUE(scan(root));
+    QStringList rows;
+    ASSERT_TRUE(waitFor([&] {
+        rows = catalogRowsUnder(root);
+        return rows.filter(QRegularExpression(QStringLiteral("^IMG_\\d+\\.jpg \\{"))).size() == kGood;
+    }, 60000)) << rows.join('\n').toStdString();
+    QStringList names;
+    for (const QString& row : rows)
+        names << row.section(QLatin1Char(' '), 0, 0);
+    EXPECT_EQ(names.removeDuplicates(), 0) << "a file has more than one row";
+    // The damaged files are in the catalog too, once each, as files the
+    // program could not read.
+    EXPECT_EQ(rows.size(), kGood + 2);
+    EXPECT_TRUE(names.contains(QStringLiteral("IMG_bad.jpg")));
+    EXPECT_TRUE(names.contains(QStringLiteral("IMG_cut.jpg")));
+
+    const int firstFills = fills;
+    ASSERT_TRUE(scan(root));
+    EXPECT_EQ(fills, firstFills) << "the rescan read files again";
+    EXPECT_EQ(catalogRowsUnder(root), rows);
+}

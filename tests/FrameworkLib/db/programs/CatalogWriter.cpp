@@ -2,6 +2,10 @@
 // reported on stdout once its watcher heard the commit, then one group that
 // stops half-way through its transaction and waits there. With "direct" as
 // its second argument, that group's statements run through SQLite itself.
+// With "burst", a run of large transactions is queued at once, and the stuck
+// group behind its tail once 100 of its 120 groups are in: the writer stops
+// within a run whose checkpoints it leaves for later. "burst committed N"
+// says N groups of the run are in.
 #include "DBQueryGroup.h"
 #include "DBQueryWatcher.h"
 #include "Database.h"
@@ -47,8 +51,40 @@ int main(int argc, char** argv)
         return 3;
     database.createWriter(QStringLiteral("main_dbWriter"));
 
+    const bool burst = argc > 2 && qstrcmp(argv[2], "burst") == 0;
     int committed = 0;
     QList<DBQueryWatcher*> watchers;
+    if (burst) {
+        // 120 groups of 50 inserts of about 1 kB, queued at once: the writer
+        // joins them into transactions of up to 2000 queries, each past the
+        // size at which a commit folds the log back. Once 100 groups are in,
+        // the stuck group goes behind the rest.
+        const QString padding(1000, QLatin1Char('p'));
+        for (int g = 0; g < 120; ++g) {
+            DBQueryGroup group;
+            for (int r = 0; r < 50; ++r) {
+                DBQuery query(QStringLiteral("INSERT INTO Folders (Path) VALUES (:path)"));
+                if (r == 49) {
+                    auto* watcher = new DBQueryWatcher(query, &app);
+                    QObject::connect(watcher, &DBQueryWatcher::commited, [&] {
+                        std::printf("burst committed %d\n", ++committed);
+                        std::fflush(stdout);
+                        if (committed == 100) {
+                            DBQueryGroup stuck;
+                            stuck.addQuery(DBQuery(kHalfDone, [](BasicQueryGroup&, int index, QHash<QString, QVariant>&) {
+                                return waitAfterFirst(index);
+                            }));
+                            database.execQueryGroup(stuck);
+                        }
+                    });
+                }
+                group.addQuery(query, { { QStringLiteral(":path"),
+                                          QStringLiteral("/burst/%1/%2/%3").arg(g).arg(r).arg(padding) } });
+            }
+            database.execQueryGroup(group);
+        }
+        return app.exec();
+    }
     auto queueHalfDone = [&] {
         const bool direct = argc > 2 && qstrcmp(argv[2], "direct") == 0;
         DBQuery stuck = direct ? DBQuery(kHalfDone, &waitAfterFirstDirect)
