@@ -234,7 +234,8 @@ private:
     QActionGroup* profileActionGroup_ = nullptr;
     QAction* importProfileAction_ = nullptr;
     QAction* triggeredProfileAction_ = nullptr;
-    DCPPresetManager* dcpPresetManager_ = nullptr;
+    // The window's presets may go before the panel does.
+    QPointer<DCPPresetManager> dcpPresetManager_;
     QUuid standardProfileId_;
     QAction* standardProfileAction_ = nullptr;
     QHash<QString, QList<QUuid> > recentProfiles_;

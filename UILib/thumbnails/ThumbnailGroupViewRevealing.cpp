@@ -215,6 +215,8 @@ void ThumbnailGroupView::onDataChanged(const QModelIndex& topLeft, const QModelI
     const bool image = all || MediaItemsModel::rolesAffectImage(roles)
                        || roles.contains(MediaItemsModel::OverallValidityRole);
     const bool path = all || roles.contains(MediaItemsModel::FilePathRole);
+    // An item revealed before its file was read could not be rendered then.
+    const bool filled = roles.contains(MediaItemsModel::ItemFilledRole);
     if (!tagging && !image && !path)
         return;
     const int from = positionForIndex(topLeft);
@@ -225,7 +227,8 @@ void ThumbnailGroupView::onDataChanged(const QModelIndex& topLeft, const QModelI
         ThumbnailModel* thumbnail = m_modelList->at(position);
         if (!thumbnail)
             continue;
-        const bool rerender = thumbnail->isRevealed() && (image || (path && !thumbnail->hasRenderedImage()));
+        const bool rerender = thumbnail->isRevealed()
+                              && (image || ((path || filled) && !thumbnail->hasRenderedImage()));
         if (rerender)
             scheduleRerender(thumbnail);
         if (tagging)

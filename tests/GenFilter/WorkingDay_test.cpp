@@ -319,7 +319,10 @@ void WorkingDay::step1()
         << filledItems() << " of " << kPhotographs << " photographs in the grid";
     ThumbnailGroupView* grid = window_->gridView();
     ASSERT_NE(grid, nullptr);
-    EXPECT_TRUE(waitFor([&] { return grid->cellAt(0) != nullptr; }, 30000));
+    EXPECT_TRUE(waitFor([&] { return grid->cellAt(0) && grid->cellAt(0)->model()->hasRenderedImage(); }, 90000))
+        << "first thumbnail: "
+        << (grid->cellAt(0) ? (grid->cellAt(0)->model()->isRenderPending() ? "render pending" : "no render asked")
+                            : "no cell");
     // The reconciler stays to follow the folder; its queue runs dry.
     EXPECT_TRUE(waitFor([] { return Scanner::stateText() == QLatin1String("Idle"); }, 60000))
         << "the first scan did not end: " << Scanner::stateDetails().join(" / ").toStdString();
