@@ -100,7 +100,11 @@ void FilterWindow::invalidateThisItem(QUuid itemID)
 {
     const QModelIndex index = m_model ? m_model->indexForUuid(itemID) : QModelIndex();
     const MediaItemPtr item = index.isValid() ? m_model->mediaItem(index) : MediaItemPtr();
-    if (const auto image = std::dynamic_pointer_cast<ImageMediaItem>(item))
+    const auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
+    // The preview forgets what it shows of the item, its size included.
+    if (image && !itemID.isNull() && previewArea())
+        previewArea()->invalidateItem(image);
+    if (image)
         MediaCache::instance()->invalidate(*image);
     emit itemInvalidated(itemID);
 }

@@ -325,12 +325,22 @@ void MainView::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bott
     const QPersistentModelIndex& index = m_thumbnail->persistentIndex();
     if (topLeft.parent() != index.parent() || index.row() < topLeft.row() || index.row() > bottomRight.row())
         return;
-    if (roles.isEmpty() || MediaItemsModel::rolesAffectImage(roles) || roles.contains(MediaItemsModel::FileNameRole))
+    const bool imageChanged = roles.isEmpty() || MediaItemsModel::rolesAffectImage(roles);
+    if (imageChanged || roles.contains(MediaItemsModel::FileNameRole))
         m_scene->triggerRedraw();
     if (roles.isEmpty() || roles.contains(MediaItemsModel::FileNameRole) || roles.contains(MediaItemsModel::CopyNameRole))
         updateFilenameLabel();
-    if (roles.contains(kWholeItemRole))
+    // An edit that crops differently changes the shape of the picture: the
+    // item takes its new size before it asks for renders.
+    if (roles.contains(kWholeItemRole) || (imageChanged && croppedSizeChanged()))
         m_scene->mediaItemChanged(m_scene->mediaItem());
+}
+
+bool MainView::croppedSizeChanged() const
+{
+    const std::shared_ptr<ImageMediaItem> item = m_scene->mediaItem();
+    PreviewItem* preview = m_scene->previewItem();
+    return item && preview && item->isRenderable() && item->croppedSize() != preview->originalSize();
 }
 
 void MainView::updateFilenameLabel()

@@ -128,6 +128,8 @@ private slots:
     void highlightTimeout();
 
 private:
+    // The shown item's edit now crops it to another size than the picture has.
+    bool croppedSizeChanged() const;
     void disconnectThumbnail();
     void placeFailedNotice();
     QToolButton* addBarButton(const QString& name, const QString& text, const QString& toolTip);

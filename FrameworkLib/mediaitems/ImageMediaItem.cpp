@@ -183,6 +183,9 @@ QVariant ImageMediaItem::setProperty(int id, const QVariant& value)
     }
     case MPR_EditHistory:
         setHistory(value.value<MediaParamsHistory>());
+        // A new edit may crop differently: the grid and the preview size
+        // the item by its cropped size.
+        updateCropCache(0);
         return previous;
     case MPR_Name:
         m.name = value.toString();

@@ -303,6 +303,7 @@ QVariant MediaItemsUpdaterPrivate::setMediaItemProperty(const MediaItemPtr& item
             return QVariant();
         const QVariant previous = QVariant::fromValue(image->params());
         image->setParams(value.value<MediaParams>());
+        image->updateCropCache(0);
         return previous;
     }
     return item->setProperty(id, value);

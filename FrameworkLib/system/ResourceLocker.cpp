@@ -49,16 +49,18 @@ private:
     QHash<Key, ResourceLocker::Handle> m_entries;
 };
 
+// The registries are never destroyed: caches that static destructors empty
+// at exit still lock their files after this file's statics have gone.
 LockRegistry<QString>& textRegistry()
 {
-    static LockRegistry<QString> registry;
-    return registry;
+    static auto* registry = new LockRegistry<QString>;
+    return *registry;
 }
 
 LockRegistry<quint64>& addressRegistry()
 {
-    static LockRegistry<quint64> registry;
-    return registry;
+    static auto* registry = new LockRegistry<quint64>;
+    return *registry;
 }
 }  // namespace
 

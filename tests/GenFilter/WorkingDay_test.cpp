@@ -6,52 +6,74 @@
 #include "TestGraphicsApplication.h"
 
 #include "AbstractMediaItemsPoolPrivate.h"
+#include "BaseGraphicsApplication.h"
 #include "BasicPanel.h"
+#include "BrushManager.h"
+#include "ControlPanel.h"
 #include "CustomSlider.h"
 #include "DBManager.h"
+#include "DestinationSettings.h"
+#include "EditParameterKeys.h"
 #include "EditParameterTable.h"
+#include "Exporter.h"
 #include "FileReconcilerThread.h"
+#include "FilterSortBar.h"
+#include "FilterSortDock.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
+#include "InPreviewBrushControl.h"
+#include "LayersPanel.h"
 #include "LumivaneWindow.h"
 #include "MainGraphicsView.h"
 #include "MainScene.h"
 #include "MainView.h"
 #include "MainWidget.h"
 #include "MediaItemsModel.h"
+#include "MediaParams.h"
+#include "MetadataPanel.h"
+#include "PicklistWidget.h"
 #include "PreviewItem.h"
 #include "RawTestFiles.h"
+#include "SaveDialog.h"
 #include "Scanner.h"
 #include "ScanningService.h"
+#include "SearchLineEdit.h"
+#include "SettingsManager.h"
+#include "SettingsScene.h"
+#include "SettingsWidget.h"
+#include "SettingThumbnail.h"
 #include "SharedSettings.h"
-#include "BaseGraphicsApplication.h"
-#include "DestinationSettings.h"
-#include "Exporter.h"
-#include "PicklistWidget.h"
-#include "SaveDialog.h"
-#include "WhenModal.h"
+#include "ShortcutManager.h"
 #include "SliderControl.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
+#include "TransformParameterControl.h"
+#include "TransformParameters.h"
+#include "TransformPreviewControl.h"
+#include "UiInput.h"
 #include "Undoer.h"
 #include "UserInterfaceSession.h"
-#include "UiInput.h"
 #include "WaitFor.h"
+#include "WhenModal.h"
+#include "WindowPresets.h"
 #include "XMPLibInitContainer.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGraphicsView>
 #include <QImage>
 #include <QItemSelectionModel>
-#include <QPointer>
-#include <QProcess>
-#include <QStyleOptionSlider>
-#include <QTest>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +82,11 @@
 namespace {
 
 constexpr int Exposure = fourCharCode("CFex");
+// The brush strokes of a layer's mask.
+constexpr int kStrokes = fourCharCode("BRst");
+constexpr int kVignette = fourCharCode("EXva");
+// The user preset the day applies from the browser.
+constexpr const char* kPresetName = "Dark Corners";
 
 bool run(const QString& program, const QStringList& arguments)
 {
@@ -224,6 +251,14 @@ protected:
         xmp_ = std::make_unique<XMPLibInitContainer>();
         makePhotographs();
         ASSERT_TRUE(madeAll_) << "the home folder's photographs could not be made";
+        // A look of the photographer's own, for the browser to offer.
+        const QString presets = SettingsManager::defaultUserSettingsFolder();
+        ASSERT_TRUE(QDir().mkpath(presets));
+        MediaParams look;
+        look.setValue(kVignette, 45);
+        look.setSettingInfo(QLatin1String(kPresetName), QStringLiteral("Looks"), QString());
+        ASSERT_TRUE(look.saveToFile(presets + QStringLiteral("/Looks__%1.r1o").arg(QLatin1String(kPresetName)),
+                                    QStringLiteral("Lumivane")));
         startSession();
         ASSERT_TRUE(window_);
     }
@@ -299,6 +334,7 @@ protected:
     void step2();
     void step3();
     void step4();
+    void step5();
     void exportCurrent(int fileType, int bitDepth, const QString& folder);
     void step6();
 
@@ -412,8 +448,9 @@ void WorkingDay::step3()
 // Step 7: after a quit and a new start the folder, the current photograph
 // and its edit come back.
 
-// Step 4: three stars and a red label from the keyboard reach the sidecar,
-// as exiftool reads it.
+// Step 4: three stars and a red label from the keyboard and a keyword typed
+// into the Metadata panel reach the sidecar, as exiftool reads it; the
+// filter bar's search finds the photograph by its keyword.
 void WorkingDay::step4()
 {
     const QString name = currentName();
@@ -425,9 +462,176 @@ void WorkingDay::step4()
     EXPECT_TRUE(waitFor([&] { return exiftoolTag("XMP-xmp:Rating", sidecar) == QLatin1String("3"); }, 20000))
         << sidecar.toStdString() << ": rating '" << exiftoolTag("XMP-xmp:Rating", sidecar).toStdString() << "'";
     EXPECT_EQ(exiftoolTag("XMP-xmp:Label", sidecar), QStringLiteral("Red"));
+
+    // A keyword typed into the Metadata panel reaches the sidecar too.
+    MetadataPanel* metadata = window_->metadataPanel();
+    ASSERT_NE(metadata, nullptr);
+    metadata->setExpanded(true, false);
+    ASSERT_TRUE(waitFor([&] { return metadata->isAttached(); }, 5000));
+    auto* keywords = qobject_cast<QLineEdit*>(metadata->editorFor(MediaItemsModel::KeywordsRole));
+    ASSERT_NE(keywords, nullptr);
+    ASSERT_TRUE(waitFor([&] { return keywords->isEnabled(); }, 5000));
+    keywords->setFocus();
+    QTest::keyClicks(keywords, QStringLiteral("Lighthouse"));
+    QTest::keyClick(keywords, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return exiftoolTag("XMP-dc:Subject", sidecar) == QLatin1String("Lighthouse"); }, 20000))
+        << "subject '" << exiftoolTag("XMP-dc:Subject", sidecar).toStdString() << "'";
+
+    // The filter bar's search asks the catalog: only this photograph holds
+    // the word; cleared, the whole folder is back.
+    ASSERT_NE(window_->filterSortDock(), nullptr);
+    SearchLineEdit* search = window_->filterSortDock()->filterSortBar()->searchText();
+    ASSERT_NE(search, nullptr);
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("Lighthouse"));
+    EXPECT_TRUE(waitFor([&] { return model()->mediaItemCount() == 1; }, 20000))
+        << model()->mediaItemCount() << " photographs found";
+    if (model()->mediaItemCount() == 1) {
+        EXPECT_EQ(model()->mediaItem(model()->indexForFlatRow(0))->filePath().fileName(), name);
+    }
+    keepPicture("step4-search");
+    search->selectAll();
+    QTest::keyClick(search, Qt::Key_Backspace);
+    EXPECT_TRUE(waitFor([&] { return model()->mediaItemCount() == kPhotographs; }, 20000))
+        << model()->mediaItemCount() << " photographs after the search was cleared";
+    // The photograph found stays the current one.
+    EXPECT_TRUE(waitFor([&] { return currentName() == name; }, 5000))
+        << "current after the search: '" << currentName().toStdString() << "'";
     keepPicture("step4");
 }
 
+
+// Step 5: a preset from the browser, a crop with the crop tool, and a new
+// layer at exposure -1 brushed in across the left half's middle: the
+// preview takes the crop's size and darkens along the stroke only.
+void WorkingDay::step5()
+{
+    std::shared_ptr<ImageMediaItem> item = currentItem();
+    ASSERT_TRUE(item);
+    window_->ZoomFit(false);
+    ASSERT_TRUE(waitFor([&] { return scene()->mediaItem() == item && !shownPreview().isNull(); }, 30000));
+    settledPreview();
+    QGraphicsView* view = window_->previewArea()->mainView()->graphicsView();
+    QWidget* viewport = view->viewport();
+    const auto onView = [&](double fx, double fy) {
+        PreviewItem* image = scene()->previewItem();
+        const QRectF shown = image->mapRectToScene(image->boundingRect());
+        return view->mapFromScene(shown.topLeft() + QPointF(shown.width() * fx, shown.height() * fy));
+    };
+    const auto greyAt = [&](double fx, double fy) { return qGray(viewport->grab().toImage().pixel(onView(fx, fy))); };
+    // The picture without the layer, on the stroke's path and across from it.
+    activate();
+    Undoer* undo = window_->undoer();
+    ASSERT_NE(undo, nullptr);
+
+    // A click on a preset's tile in the browser: one undo step named after it.
+    SettingsWidget* browser = window_->presetBrowser();
+    ASSERT_NE(browser, nullptr);
+    window_->presetBrowserPanel()->setExpanded(true, false);
+    window_->presetBrowserPanel()->show();
+    browser->show();
+    SettingsManager* library = window_->presets()->settingsLibrary();
+    ASSERT_TRUE(waitFor([&] { return !library->isVerifying(); }, 20000));
+    SettingThumbnail* tile = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const QString& key : browser->scene()->settingKeys())
+                if (browser->scene()->thumbnail(key)->name() == QLatin1String(kPresetName))
+                    tile = browser->scene()->thumbnail(key);
+            return tile != nullptr;
+        },
+        10000))
+        << "no tile for the preset";
+    QGraphicsView* tiles = browser->view();
+    tiles->ensureVisible(tile);
+    const int beforePreset = undo->undoCount();
+    QTest::mouseClick(tiles->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      tiles->mapFromScene(tile->sceneBoundingRect().center()));
+    EXPECT_EQ(item->params().value(kVignette).toInt(), 45);
+    EXPECT_EQ(undo->undoCount(), beforePreset + 1);
+    EXPECT_EQ(item->history().entries().list.last().description, QLatin1String(kPresetName));
+
+    // F2, a drag of the crop's lower right corner towards the middle, F2:
+    // the crop is kept and the preview takes its size.
+    const QRectF uncropped = scene()->previewItem()->boundingRect();
+    QTest::keyClick(window_, Qt::Key_F2);
+    TransformParameterControl* transform = window_->transformControl();
+    ASSERT_NE(transform, nullptr);
+    TransformPreviewControl* crop = transform->previewControl();
+    ASSERT_NE(crop, nullptr);
+    ASSERT_TRUE(waitFor([&] { return crop->isToolActive() && !crop->cropRect().isEmpty(); }, 20000));
+    QTest::qWait(300);
+    const QRectF frame = crop->cropRect();
+    const QPoint corner = view->mapFromScene(crop->mapToScene(frame.bottomRight() - QPointF(2, 2)));
+    const QPoint inward = view->mapFromScene(crop->mapToScene(frame.center() + (frame.bottomRight() - frame.center()) * 0.2));
+    UiInput::drag(viewport, corner, inward, 8);
+    keepPicture("step5-crop");
+    QTest::keyClick(window_, Qt::Key_F2);
+    ASSERT_TRUE(waitFor([&] { return !crop->isToolActive(); }, 5000));
+    TransformParameters kept;
+    kept.fromJsonString(item->params().value(EditKey::Transform, item->params().findLayerWithKey(EditKey::Transform)).toString());
+    EXPECT_TRUE(kept.hasAdjustedSize()) << "no crop was kept";
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const QRectF shown = scene()->previewItem()->boundingRect();
+            return shown.width() < uncropped.width() * 0.9 && shown.height() < uncropped.height() * 0.9;
+        },
+        20000))
+        << "the preview keeps the uncropped size";
+    settledPreview();
+    // The crop kept the picture's upper left; the preview shows no canvas there.
+    EXPECT_GT(greyAt(0.05, 0.05), 20) << "the cropped preview's corner is empty";
+
+    const int plainLeft = greyAt(0.25, 0.5);
+    const int plainRight = greyAt(0.75, 0.5);
+
+    LayersPanel* layers = window_->layersPanel();
+    ASSERT_NE(layers, nullptr);
+    layers->setExpanded(true, false);
+    const int rows = layers->rows().size();
+    QTest::mouseClick(layers->addLayerButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return layers->rows().size() == rows + 1; }, 5000));
+    const int layer = item->params().currentLayerIndex();
+    ASSERT_GT(layer, 0);
+
+    // Shift+D twice on the Basic panel: -1 on the new layer.
+    BasicPanel* basic = window_->basicPanel();
+    basic->setExpanded(true, false);
+    activate();
+    basic->setFocus();
+    QTest::keyClick(basic, Qt::Key_D, Qt::ShiftModifier);
+    QTest::keyClick(basic, Qt::Key_D, Qt::ShiftModifier);
+    ASSERT_TRUE(waitFor([&] { return item->params().value(Exposure, layer).toDouble() == -1.0; }, 3000))
+        << item->params().value(Exposure, layer).toDouble();
+
+    QAction* panel = ShortcutManager::instance()->actionForIdentifier(QStringLiteral("brushPanel"));
+    ASSERT_NE(panel, nullptr);
+    if (!panel->isChecked())
+        panel->trigger();
+    InPreviewBrushControl* brush = window_->brushControl();
+    ASSERT_NE(brush, nullptr);
+    ASSERT_TRUE(waitFor([&] { return brush->parentItem() == scene()->previewItem(); }, 5000));
+    QTest::qWait(500);
+    brush->brushManager()->setWidth(40);
+    brush->brushManager()->setFeathering(0);
+    brush->brushManager()->setPressure(100);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, onView(0.05, 0.5));
+    for (int i = 1; i <= 12; ++i) {
+        QMouseEvent move(QEvent::MouseMove, onView(0.05 + 0.4 * i / 12.0, 0.5), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, onView(0.45, 0.5));
+    ASSERT_TRUE(item->params().value(kStrokes, layer).isValid()) << "no stroke in the layer's mask";
+    // Painted, the layer darkens the stroke's path only; across from it the
+    // picture is as it was without the layer.
+    EXPECT_TRUE(waitFor([&] { return greyAt(0.25, 0.5) < plainLeft - 10; }, 20000))
+        << "on the stroke: " << greyAt(0.25, 0.5) << " against " << plainLeft << " without the layer";
+    settledPreview();
+    EXPECT_NEAR(greyAt(0.75, 0.5), plainRight, 3);
+    keepPicture("step5");
+    panel->trigger();
+}
 
 // Exports the current photograph through the window's export dialog, with
 // the file type and bit depth picked in it, into the folder.
@@ -466,17 +670,28 @@ void WorkingDay::exportCurrent(int fileType, int bitDepth, const QString& folder
     exporter->setLaunchModeQuery({});
 }
 
+// The mean grey of a band of an image, in fractions of its size.
+double bandGrey(const QImage& image, double left, double right, double top, double bottom)
+{
+    const QRect band(QPoint(int(image.width() * left), int(image.height() * top)),
+                     QPoint(int(image.width() * right), int(image.height() * bottom)));
+    return meanGrey(image.copy(band));
+}
+
 // Step 6: the edited photograph goes out as JPEG and as 16-bit TIFF at its
-// size, with its Exif.
+// cropped size, the brushed stroke darker than the rows beside it, with its
+// Exif and its keyword.
 void WorkingDay::step6()
 {
     const QString name = currentName();
     ASSERT_FALSE(name.isEmpty());
-    const QString source = folder_ + QLatin1Char('/') + name;
-    QProcess identify;
-    identify.start("identify", {"-format", "%w %h", source});
-    ASSERT_TRUE(identify.waitForFinished(30000));
-    const QString sourceSize = QString::fromUtf8(identify.readAllStandardOutput()).trimmed();
+    std::shared_ptr<ImageMediaItem> item = currentItem();
+    ASSERT_TRUE(item);
+    // The crop of step 5, as the photograph is seen (its Exif orientation).
+    QSize cropped = item->croppedSize();
+    if (item->orientation() >= 5)
+        cropped.transpose();
+    const QString expectedSize = QStringLiteral("%1 %2").arg(cropped.width()).arg(cropped.height());
 
     const struct
     {
@@ -498,9 +713,26 @@ void WorkingDay::step6()
         check.start("identify", {"-format", "%m %z %w %h", file});
         ASSERT_TRUE(check.waitForFinished(30000));
         EXPECT_EQ(QString::fromUtf8(check.readAllStandardOutput()).trimmed(),
-                  QString::fromLatin1(output.format) + QLatin1Char(' ') + sourceSize)
+                  QString::fromLatin1(output.format) + QLatin1Char(' ') + expectedSize)
             << file.toStdString();
         EXPECT_EQ(exiftoolTag("Artist", file), QStringLiteral("Day Photographer")) << file.toStdString();
+        EXPECT_EQ(exiftoolTag("Subject", file), QStringLiteral("Lighthouse")) << file.toStdString();
+
+        // ImageMagick reads it; the stroke along the middle of the left half
+        // is darker than the rows above and below it.
+        const QString png = file + QStringLiteral(".png");
+        ASSERT_TRUE(run("convert", {file, "-depth", "8", png})) << file.toStdString();
+        const QImage picture(png);
+        ASSERT_FALSE(picture.isNull());
+        const double stroke = bandGrey(picture, 0.15, 0.35, 0.49, 0.51);
+        const double beside = (bandGrey(picture, 0.15, 0.35, 0.30, 0.34) + bandGrey(picture, 0.15, 0.35, 0.66, 0.70)) / 2;
+        EXPECT_LT(stroke, beside * 0.8) << file.toStdString() << ": stroke " << stroke << ", beside " << beside;
+        // The crop kept the picture's upper left: nothing there is canvas.
+        EXPECT_GT(bandGrey(picture, 0.0, 0.1, 0.0, 0.1), 20) << file.toStdString() << ": the corner is empty";
+        const double right = bandGrey(picture, 0.65, 0.85, 0.49, 0.51);
+        const double rightBeside = (bandGrey(picture, 0.65, 0.85, 0.30, 0.34) + bandGrey(picture, 0.65, 0.85, 0.66, 0.70)) / 2;
+        EXPECT_GT(right, rightBeside * 0.8) << file.toStdString() << ": the right half is darkened too";
+        QFile::remove(png);
     }
     keepPicture("step6");
 }
@@ -530,7 +762,7 @@ TEST_F(WorkingDay, Step3_ExposureBrightensThePreviewAndUndoGivesItBack)
     step3();
 }
 
-TEST_F(WorkingDay, Step4_ARatingAndALabelReachTheSidecar)
+TEST_F(WorkingDay, Step4_RatingLabelAndKeywordReachTheSidecarAndTheSearchFindsIt)
 {
     WALK(step1);
     WALK(step2);
@@ -538,12 +770,22 @@ TEST_F(WorkingDay, Step4_ARatingAndALabelReachTheSidecar)
     step4();
 }
 
-TEST_F(WorkingDay, Step6_ThePhotographGoesOutAsJpegAndSixteenBitTiff)
+TEST_F(WorkingDay, Step5_APresetACropAndABrushedLayerShowInThePreview)
 {
     WALK(step1);
     WALK(step2);
     WALK(step3);
     WALK(step4);
+    step5();
+}
+
+TEST_F(WorkingDay, Step6_TheEditedPhotographGoesOutAsJpegAndSixteenBitTiff)
+{
+    WALK(step1);
+    WALK(step2);
+    WALK(step3);
+    WALK(step4);
+    WALK(step5);
     step6();
 }
 
@@ -553,6 +795,7 @@ TEST_F(WorkingDay, Step7_AfterARestartTheFolderSelectionAndEditsComeBack)
     WALK(step2);
     WALK(step3);
     WALK(step4);
+    WALK(step5);
     WALK(step6);
     std::shared_ptr<ImageMediaItem> item = currentItem();
     ASSERT_TRUE(item);

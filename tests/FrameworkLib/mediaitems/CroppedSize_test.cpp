@@ -2,6 +2,7 @@
 #include "EditParameterKeys.h"
 #include "ImageMediaItem.h"
 #include "MediaItemPropertyID.h"
+#include "MediaParamsHistory.h"
 #include "BrushStroke.h"
 #include "SegmentationRegion.h"
 #include "Stroke.h"
@@ -119,6 +120,24 @@ TEST(CroppedSize, WithATransformLayerTheOlderCropKeysLeaveTheCache)
     EXPECT_EQ(item->croppedSize(), QSize(7, 7));
     item->updateCropCache(EditKey::Transform);
     EXPECT_EQ(item->croppedSize(), QSize(1500, 1000));
+}
+
+TEST(CroppedSize, ANewEditCropsTheItemAtOnce)
+{
+    // The crop tool commits through the item's edit history; the preview
+    // and the grid size the item by its cropped size straight after.
+    const auto item = image({ 6000, 4000 });
+    MediaParams edit;
+    edit.appendLayer();
+    edit.setValue(1, EditKey::Transform, transformCroppedTo({ 3000, 2000 }));
+    edit.setValue(1, EditKey::LayerVisible, true);
+    const MediaParamsHistory history(edit, QStringLiteral("Crop"));
+    item->setProperty(MPR_EditHistory, QVariant::fromValue(history));
+    EXPECT_EQ(item->croppedSize(), QSize(3000, 2000));
+
+    // Undone: the whole frame again.
+    item->setProperty(MPR_EditHistory, QVariant::fromValue(MediaParamsHistory()));
+    EXPECT_EQ(item->croppedSize(), QSize(6000, 4000));
 }
 
 TEST(CroppedSize, SegmentationRegionsAreFoundInAnyLayer)

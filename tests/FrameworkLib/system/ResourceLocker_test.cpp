@@ -1,5 +1,7 @@
 #include "ResourceLocker.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +111,18 @@ TEST(ResourceLockerTest, EmptyTextKeyLeavesOneEntryHeldByTheRegistry)
     EXPECT_FALSE(watch.expired());
     EXPECT_LE(ResourceLocker::textEntryCount(), before + 1);
     EXPECT_GE(ResourceLocker::textEntryCount(), 1);
+}
+
+
+// A cache held in a function's static and emptied at exit still locks
+// the files it writes.
+TEST(ResourceLockerTest, StaticDestructorsMayLockAtExit)
+{
+    QProcess program;
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/FrameworkSystem_LocksAtExit"), QStringList());
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 }  // namespace
