@@ -8,6 +8,7 @@
 #include "ExportSpec.h"
 #include "LvMessageBox.h"
 #include "PicklistWidget.h"
+#include "PresetControls.h"
 #include "UiGrab.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,27 @@ TEST_F(ExportPreferencesTest, ABlankNameKeepsThePreferencesOpen)
     name->setText("   ");
     EXPECT_FALSE(page.validate());
     EXPECT_EQ(warnings, QStringList{"Name cannot be blank"});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExportPreferencesTest, ThePresetRowServesThePartTypeShown)
+{
+    ExportPreferences page({}, &profiles, &quick);
+    page.show();
+    auto* type = page.findChild<PicklistWidget*>("presetTypePicklist");
+    PresetControls* row = page.presetControls();
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->presetButton()->isVisibleTo(&page));
+    EXPECT_EQ(row->presetManager(), nullptr);
+    type->editCurrentIndex(type->findData(int(ExportPresetType::FileType) + 1));
+    EXPECT_EQ(row->presetManager(), &managers.fileTypes);
+    type->editCurrentIndex(type->findData(int(ExportPresetType::Destination) + 1));
+    EXPECT_EQ(row->presetManager(), &destinations);
+    type->editCurrentIndex(0);
+    EXPECT_EQ(row->presetManager(), nullptr);
 }
 
 } // namespace
