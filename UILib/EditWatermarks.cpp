@@ -185,6 +185,7 @@ void EditWatermarks::buildForm()
     scrollArea->setObjectName(QStringLiteral("scrollArea"));
     scrollArea->setFixedWidth(480);
     scrollArea->setWidgetResizable(true);
+    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* contents = new QWidget;
     contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
     contents->setGeometry(0, 0, 477, 430);

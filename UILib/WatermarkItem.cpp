@@ -428,10 +428,12 @@ void WatermarkItem::buildMoveRotate(QWidget* holder)
     horizontalLayout_4->setObjectName(QStringLiteral("horizontalLayout_4"));
     horizontalLayout_4->setSpacing(4);
     horizontalLayout_4->setContentsMargins(0, 0, 0, 4);
-    horizontalLayout_4->addSpacing(126);
+    // The gaps centre Move/Rotate and give way in a narrow list.
+    horizontalLayout_4->addSpacerItem(new QSpacerItem(126, 0, QSizePolicy::Preferred, QSizePolicy::Minimum));
     auto* widget_2 = new QWidget(holder);
     widget_2->setObjectName(QStringLiteral("widget_2"));
-    widget_2->setFixedWidth(100);
+    widget_2->setMaximumWidth(100);
+    widget_2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     horizontalLayout_4->addWidget(widget_2);
     moveRotateLabel_ = new ClickableLabel(holder);
     moveRotateLabel_->setObjectName(QStringLiteral("moveRotateLabel"));
@@ -447,7 +449,7 @@ void WatermarkItem::buildMoveRotate(QWidget* holder)
     horizontalLayout_4->addWidget(moveRotateButton_);
     auto* widget = new QWidget(holder);
     widget->setObjectName(QStringLiteral("widget"));
-    widget->setFixedWidth(100);
+    widget->setMaximumWidth(100);
     auto* resetRow = new QHBoxLayout(widget);
     resetRow->setContentsMargins(16, 0, 0, 0);
     resetLabel_ = new ClickableLabel(widget);
@@ -456,7 +458,7 @@ void WatermarkItem::buildMoveRotate(QWidget* holder)
     resetLabel_->setVisible(false);
     resetRow->addWidget(resetLabel_);
     horizontalLayout_4->addWidget(widget);
-    horizontalLayout_4->addSpacing(125);
+    horizontalLayout_4->addSpacerItem(new QSpacerItem(125, 0, QSizePolicy::Preferred, QSizePolicy::Minimum));
 }
 
 void WatermarkItem::fillPicklists()

@@ -3,7 +3,9 @@
 // with a text and a logo watermark; the goal is under 10 % extra for the
 // watermarks (the file encoding, which would make the share smaller, is
 // left out). Beside them, opening "Export to Folder" with its restore and
-// summaries (goal under 100 ms).
+// summaries (goal under 100 ms), and dragging the watermark editor's handle
+// until its preview shows the item in the new place (goal p95 under 100 ms),
+// beside the same preview drawn again for a change without a watermark.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,13 @@
 #include "OffscreenApplication.h"
 #include "RequestClient.h"
 #include "SaveDialog.h"
+#include "EditWatermarks.h"
+#include "MainScene.h"
+#include "PositionRotationGraphicsItem.h"
+#include "PreviewItem.h"
+#include "WatermarkItem.h"
+#include "WatermarkPreset.h"
+#include "WatermarkPresetManager.h"
 #include "WatermarkItemSettings.h"
 #include "ApplyWatermarks.h"
 #include "MediaParams.h"
@@ -27,6 +36,11 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QToolButton>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 #include <cstring>
 #include <memory>
@@ -203,6 +217,83 @@ void OpenSaveDialog(benchmark::State& state)
     }
 }
 BENCHMARK(OpenSaveDialog)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Waits for the editor's preview to be drawn again; false after 10 s.
+bool waitForPreview(MainScene* scene, const std::function<void()>& change)
+{
+    bool drawn = false;
+    const QMetaObject::Connection connection =
+        QObject::connect(scene, &MainScene::mainPixmapChanged, [&drawn] { drawn = true; });
+    change();
+    QElapsedTimer waited;
+    waited.start();
+    while (!drawn && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QObject::disconnect(connection);
+    return drawn;
+}
+
+// Arg 1: a move of the handle of a text item (with its shadow) to the
+// preview drawn with the item there. Arg 0, the reference: the same preview
+// drawn again for a display change with no watermark item.
+void EditorHandleDrag(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (!s.ready) {
+        state.SkipWithError("ImageMagick could not make the files");
+        return;
+    }
+    const bool drag = state.range(0) == 1;
+    WatermarkPresetManager manager;
+    manager.updateImageFolder(s.files.path());
+    EditWatermarks editor({s.item}, &manager, nullptr, s.cache.get());
+    editor.resize(1000, 600);
+    MainScene* scene = editor.previewScene();
+    if (!waitForPreview(scene, [&editor] { editor.show(); })) {
+        state.SkipWithError("the editor's preview was not drawn");
+        return;
+    }
+    if (drag) {
+        editor.scratchPreset()->prependWatermarkItem();
+        editor.scratchPreset()->setShadowEnable(0, true);
+        editor.itemWidget(0)->findChild<QToolButton*>("moveRotateButton")->click();
+        waitForPreview(scene, [] {});
+    }
+    std::vector<double> times;
+    bool grain = false;
+    int step = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const bool drawn = waitForPreview(scene, [&] {
+            if (drag) {
+                // What the handle's signals carry during a drag.
+                editor.onMoveBegin();
+                editor.onMoveDelta(QPointF(step % 2 ? -40 : 40, 0), Qt::NoModifier);
+                editor.onMoveEnd();
+            } else {
+                DisplayParams display;
+                display.setGrain(grain = !grain);
+                scene->setDisplayParams(display);
+            }
+        });
+        ++step;
+        if (!drawn) {
+            state.SkipWithError("the preview was not drawn again");
+            return;
+        }
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        state.SetIterationTime(times.back() / 1000.0);
+    }
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) {
+        state.counters["p95_ms"] = times[std::min(times.size() - 1, size_t(times.size() * 0.95))];
+        state.counters["median_ms"] = times[times.size() / 2];
+    }
+    if (drag && qEnvironmentVariableIsSet("LV_BENCH_GRAB"))
+        editor.grab().save(qEnvironmentVariable("LV_BENCH_GRAB"));
+}
+BENCHMARK(EditorHandleDrag)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 
 } // namespace
 
