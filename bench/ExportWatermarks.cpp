@@ -122,7 +122,11 @@ QList<WatermarkItemSettings> watermarks(int kind)
         logo.type = WatermarkImage;
         logo.image = QStringLiteral("logo.png");
         logo.size = 15;
-        logo.anchor = 12;
+        // Kind 3 puts the logo in the text's corner: the stage's float work
+        // then covers one corner instead of the box spanning both.
+        logo.anchor = kind == 3 ? 33 : 12;
+        if (kind == 3)
+            logo.offsetY = -20;
         items.append(logo);
     }
     return items;
@@ -164,7 +168,69 @@ void ExportRender(benchmark::State& state)
         waiter.last = QVariant();
     }
 }
-BENCHMARK(ExportRender)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+BENCHMARK(ExportRender)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+
+// The same three exports taken in turn, round after round, so that a busy
+// machine's drift falls on all of them alike: the medians and the extra of
+// each watermark kind over the plain export of the same rounds.
+void ExportRenderInTurn(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (!s.ready) {
+        state.SkipWithError("ImageMagick could not make the files");
+        return;
+    }
+    const int kinds[] = {0, 1, 2, 3};
+    std::vector<double> times[4];
+    Waiter waiter;
+    waiter.attachServer(s.cache.get());
+    for (auto _ : state) {
+        for (int kind : kinds) {
+            DisplayParams display;
+            display.setWatermarkItems(watermarks(kind));
+            MediaCacheRequest request;
+            request.kind = MediaCacheRequest::FinalRendering;
+            request.targetSize = QSize(kWidth, kHeight);
+            request.targetArea = IntRect(0, 0, kWidth, kHeight);
+            request.wholeImage = true;
+            request.applyCurrentEdit = true;
+            request.colorSpace = 1000;
+            request.maxChannelValue = 255;
+            request.dropAlpha = true;
+            waiter.done = false;
+            QElapsedTimer timer;
+            timer.start();
+            if (!s.cache->submitRequest(std::dynamic_pointer_cast<ImageMediaItem>(MediaItem::detachedCopy(s.item)),
+                                        display, request, &waiter, QVariant(), nullptr)) {
+                state.SkipWithError("the render could not be requested");
+                return;
+            }
+            while (!waiter.done)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            times[kind].push_back(timer.nsecsElapsed() / 1e6);
+            if (!waiter.last.value<BFImageBufferPtr>()) {
+                state.SkipWithError("the render failed");
+                return;
+            }
+            waiter.last = QVariant();
+        }
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double plain = median(times[0]);
+    state.counters["none_ms"] = plain;
+    state.counters["text_ms"] = median(times[1]);
+    state.counters["text_logo_ms"] = median(times[2]);
+    state.counters["logo_by_text_ms"] = median(times[3]);
+    if (plain > 0) {
+        state.counters["text_extra_pct"] = 100.0 * (median(times[1]) - plain) / plain;
+        state.counters["text_logo_extra_pct"] = 100.0 * (median(times[2]) - plain) / plain;
+        state.counters["logo_by_text_extra_pct"] = 100.0 * (median(times[3]) - plain) / plain;
+    }
+}
+BENCHMARK(ExportRenderInTurn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
 // The watermark stage alone on a finished 24-megapixel 8-bit render: the
 // whole of the extra work a watermark adds to an export.
@@ -183,7 +249,7 @@ void WatermarksOnAFinishedRender(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(ApplyWatermarks(render, render->area, 8, params, nullptr, nullptr));
 }
-BENCHMARK(WatermarksOnAFinishedRender)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WatermarksOnAFinishedRender)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor of the stage: converting the same render into the 16-bit
 // ProPhoto form a watermarked result has.

@@ -39,6 +39,7 @@ public:
     void setWatermarks(WatermarkPresetManager* watermarks) { watermarks_ = watermarks; }
     // What the dialog's "Edit Watermarks..." runs (the editor lives above).
     void setWatermarkEditor(PrintDialog::WatermarkEditor editor) { watermarkEditor_ = std::move(editor); }
+    const PrintDialog::WatermarkEditor& watermarkEditor() const { return watermarkEditor_; }
 
 public slots:
     void print();
