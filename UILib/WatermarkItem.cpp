@@ -3,6 +3,7 @@
 #include "ClickableLabel.h"
 #include "ClickableWidget.h"
 #include "ExportSectionParts.h"
+#include "IconToolButton.h"
 #include "IntSliderControl.h"
 #include "MediaItemsModel.h"
 #include "PicklistWidget.h"
@@ -56,16 +57,6 @@ QToolButton* toolButton(QWidget* parent, const char* objectName, int side, int i
     button->setIcon(icon);
     button->setAutoRaise(true);
     button->setProperty("MenuIndicator", false);
-    return button;
-}
-
-QToolButton* rowButton(QWidget* parent, const char* objectName, const QString& stem, const QString& toolTip)
-{
-    const QString base = QStringLiteral(":/res/%1-").arg(stem);
-    auto* button = toolButton(parent, objectName, 22, 18,
-                              threeStateIcon(base + QStringLiteral("normal.png"), base + QStringLiteral("disabled.png"),
-                                             base + QStringLiteral("active.png")));
-    button->setToolTip(toolTip);
     return button;
 }
 
@@ -272,9 +263,11 @@ void WatermarkItem::buildHeader(QWidget* controlBar)
     horizontalLayout_12->addWidget(metadataControls_);
     horizontalLayout->addWidget(typeControls_, 1);
 
-    moveUpButton_ = rowButton(controlBar, "moveUpButton", QStringLiteral("move-up"), tr("Move up"));
-    moveDownButton_ = rowButton(controlBar, "moveDownButton", QStringLiteral("move-down"), tr("Move down"));
-    removeButton_ = rowButton(controlBar, "removeButton", QStringLiteral("trash-icon"), tr("Remove this item"));
+    moveUpButton_ = makeIconToolButton(controlBar, QStringLiteral("moveUpButton"), QStringLiteral("move-up"), tr("Move up"));
+    moveDownButton_ =
+        makeIconToolButton(controlBar, QStringLiteral("moveDownButton"), QStringLiteral("move-down"), tr("Move down"));
+    removeButton_ = makeIconToolButton(controlBar, QStringLiteral("removeButton"), QStringLiteral("trash-icon"),
+                                       tr("Remove this item"));
     horizontalLayout->addWidget(moveUpButton_);
     horizontalLayout->addWidget(moveDownButton_);
     horizontalLayout->addWidget(removeButton_);
@@ -298,10 +291,8 @@ void WatermarkItem::buildOptions(QWidget* optionsHolder)
     customFormatTextEdit_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     customFormatTextEdit_->setToolTip(tr("Specify the Date/Time format using yyyy, MM, etc."));
     row->addWidget(customFormatTextEdit_);
-    formatHelpButton_ = toolButton(formatControls_, "formatHelpButton", 22, 18,
-                                   threeStateIcon(QStringLiteral(":/res/help-normal.png"), QString(),
-                                                  QStringLiteral(":/res/help-active.png")));
-    formatHelpButton_->setToolTip(tr("Get help on Date/Time format"));
+    formatHelpButton_ = makeIconToolButton(formatControls_, QStringLiteral("formatHelpButton"), QStringLiteral("help"),
+                                           tr("Get help on Date/Time format"));
     row->addWidget(formatHelpButton_);
     row->addStretch();
     gridLayout->addWidget(formatLabel_, 0, 0);

@@ -132,6 +132,29 @@ QList<WatermarkItemSettings> watermarks(int kind)
     return items;
 }
 
+// One whole export render of the photograph; the failure, or null.
+const char* exportOnce(Setup& s, const DisplayParams& display, Waiter& waiter)
+{
+    MediaCacheRequest request;
+    request.kind = MediaCacheRequest::FinalRendering;
+    request.targetSize = QSize(kWidth, kHeight);
+    request.targetArea = IntRect(0, 0, kWidth, kHeight);
+    request.wholeImage = true;
+    request.applyCurrentEdit = true;
+    request.colorSpace = 1000;
+    request.maxChannelValue = 255;
+    request.dropAlpha = true;
+    waiter.done = false;
+    if (!s.cache->submitRequest(std::dynamic_pointer_cast<ImageMediaItem>(MediaItem::detachedCopy(s.item)), display,
+                                request, &waiter, QVariant(), nullptr))
+        return "the render could not be requested";
+    while (!waiter.done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const bool made = bool(waiter.last.value<BFImageBufferPtr>());
+    waiter.last = QVariant();
+    return made ? nullptr : "the render failed";
+}
+
 void ExportRender(benchmark::State& state)
 {
     Setup& s = setup();
@@ -144,28 +167,10 @@ void ExportRender(benchmark::State& state)
     Waiter waiter;
     waiter.attachServer(s.cache.get());
     for (auto _ : state) {
-        MediaCacheRequest request;
-        request.kind = MediaCacheRequest::FinalRendering;
-        request.targetSize = QSize(kWidth, kHeight);
-        request.targetArea = IntRect(0, 0, kWidth, kHeight);
-        request.wholeImage = true;
-        request.applyCurrentEdit = true;
-        request.colorSpace = 1000;
-        request.maxChannelValue = 255;
-        request.dropAlpha = true;
-        waiter.done = false;
-        if (!s.cache->submitRequest(std::dynamic_pointer_cast<ImageMediaItem>(MediaItem::detachedCopy(s.item)),
-                                    display, request, &waiter, QVariant(), nullptr)) {
-            state.SkipWithError("the render could not be requested");
+        if (const char* failure = exportOnce(s, display, waiter)) {
+            state.SkipWithError(failure);
             return;
         }
-        while (!waiter.done)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!waiter.last.value<BFImageBufferPtr>()) {
-            state.SkipWithError("the render failed");
-            return;
-        }
-        waiter.last = QVariant();
     }
 }
 BENCHMARK(ExportRender)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
@@ -188,31 +193,13 @@ void ExportRenderInTurn(benchmark::State& state)
         for (int kind : kinds) {
             DisplayParams display;
             display.setWatermarkItems(watermarks(kind));
-            MediaCacheRequest request;
-            request.kind = MediaCacheRequest::FinalRendering;
-            request.targetSize = QSize(kWidth, kHeight);
-            request.targetArea = IntRect(0, 0, kWidth, kHeight);
-            request.wholeImage = true;
-            request.applyCurrentEdit = true;
-            request.colorSpace = 1000;
-            request.maxChannelValue = 255;
-            request.dropAlpha = true;
-            waiter.done = false;
             QElapsedTimer timer;
             timer.start();
-            if (!s.cache->submitRequest(std::dynamic_pointer_cast<ImageMediaItem>(MediaItem::detachedCopy(s.item)),
-                                        display, request, &waiter, QVariant(), nullptr)) {
-                state.SkipWithError("the render could not be requested");
+            if (const char* failure = exportOnce(s, display, waiter)) {
+                state.SkipWithError(failure);
                 return;
             }
-            while (!waiter.done)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             times[kind].push_back(timer.nsecsElapsed() / 1e6);
-            if (!waiter.last.value<BFImageBufferPtr>()) {
-                state.SkipWithError("the render failed");
-                return;
-            }
-            waiter.last = QVariant();
         }
     }
     const auto median = [](std::vector<double> v) {
