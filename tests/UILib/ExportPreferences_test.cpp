@@ -9,6 +9,7 @@
 #include "LvMessageBox.h"
 #include "PicklistWidget.h"
 #include "PresetControls.h"
+#include "ElidedLabel.h"
 #include "UiGrab.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,8 @@ TEST_F(ExportPreferencesTest, ThePresetRowServesThePartTypeShown)
     EXPECT_EQ(row->presetManager(), nullptr);
     type->editCurrentIndex(type->findData(int(ExportPresetType::FileType) + 1));
     EXPECT_EQ(row->presetManager(), &managers.fileTypes);
+    EXPECT_EQ(row->nameLabel()->text(), "Defaults");
+    UiGrab::of(page, "file-settings-presets");
     type->editCurrentIndex(type->findData(int(ExportPresetType::Destination) + 1));
     EXPECT_EQ(row->presetManager(), &destinations);
     type->editCurrentIndex(0);
