@@ -489,6 +489,10 @@ void WatermarkItem::fillPicklists()
             metadataTypePicklist_->addItem(roleName(field.role, field.fallback), field.data);
     }
 
+    // The format table is made with the first watermark preset; an item
+    // shown before any preset exists makes it so.
+    if (WatermarkPreset::dateTimeFormats().isEmpty())
+        const WatermarkPreset tableMaker{QString()};
     static const QRegularExpression named(QStringLiteral("^%.*%$"));
     for (const auto& format : WatermarkPreset::dateTimeFormats()) {
         const QString text = named.match(format.first).hasMatch()
