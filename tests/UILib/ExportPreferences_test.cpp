@@ -151,3 +151,37 @@ TEST_F(ExportPreferencesTest, ThePresetRowServesThePartTypeShown)
 }
 
 } // namespace
+
+#include "EditWatermarks.h"
+#include "MetadataExportWidget.h"
+#include "WhenModal.h"
+
+namespace {
+
+TEST_F(ExportPreferencesTest, TheWatermarkEditorKeepsTheChoiceOnCancelAndClearsItWithNoneSelected)
+{
+    Preset* logo = managers.watermarks.createPreset(true);
+    logo->setPresetName("Logo");
+    ExportPreferences page({}, &profiles, &quick);
+    page.show();
+    auto* section = page.findChild<MetadataExportWidget*>("metadataExportWidget");
+    ASSERT_TRUE(section);
+    section->setWatermarkPreset(logo->uuid());
+    QString startedFrom;
+    whenModal<EditWatermarks>([&startedFrom](EditWatermarks* editor) {
+        startedFrom = editor->presetControls()->nameLabel()->text();
+        editor->reject();
+    });
+    emit section->editWatermarksRequested();
+    EXPECT_EQ(startedFrom, "Logo");
+    EXPECT_EQ(section->watermarkPreset(), logo->uuid());
+
+    whenModal<EditWatermarks>([this](EditWatermarks* editor) {
+        managers.watermarks.selectPreset(QUuid());
+        editor->accept();
+    });
+    emit section->editWatermarksRequested();
+    EXPECT_TRUE(section->watermarkPreset().isNull());
+}
+
+} // namespace
