@@ -142,6 +142,7 @@ void LumivaneWindow::InitControls()
         { "export commands", &LumivaneWindow::createExportCommands },
         { "thumbnail controls", &LumivaneWindow::createThumbnailControls },
         { "metadata", &LumivaneWindow::createMetadata },
+        { "watermark editor", &LumivaneWindow::createWatermarkEditorHosts },
         { "layout", &LumivaneWindow::deployLayout },
     };
     for (const Step& step : steps) {

@@ -251,6 +251,8 @@ private:
     void createWorkspaces();
     void createBanners();
     void createExportCommands();
+    // The print dialog's "Edit Watermarks..." runs the watermark editor.
+    void createWatermarkEditorHosts();
     void createUndo();
     void createModel();
     void createCollections();

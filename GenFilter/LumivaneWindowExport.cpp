@@ -1,9 +1,11 @@
 // The window's export commands: quick export of the selection with the
-// export profiles, and the folder monitor stopped only as an export starts.
+// export profiles, the folder monitor stopped only as an export starts, and
+// the watermark editor for the print dialog.
 #include "LumivaneWindow.h"
 
 #include "ActionCatalogue.h"
 #include "BaseGraphicsApplication.h"
+#include "EditWatermarks.h"
 #include "ExportPreferences.h"
 #include "ExportPresetManager.h"
 #include "Exporter.h"
@@ -13,7 +15,9 @@
 #include "MediaItemsModel.h"
 #include "PreferencePanes.h"
 #include "PreferencesManager.h"
+#include "PrintManager.h"
 #include "QuickExport.h"
+#include "WatermarkPresetManager.h"
 #include "WindowExportServices.h"
 #include "WindowPreferences.h"
 #include "WindowPresets.h"
@@ -67,4 +71,17 @@ PreferencesPane* LumivaneWindow::exportPreferencesPane()
     return new ExportPreferences(model ? model->selectedMediaItems() : MediaList(),
                                  m_presets ? m_presets->managerOf<ExportPresetManager>() : nullptr,
                                  m_actions ? m_actions->action(QStringLiteral("quickExport")) : nullptr);
+}
+
+void LumivaneWindow::createWatermarkEditorHosts()
+{
+    auto* watermarks = m_presets ? m_presets->managerOf<WatermarkPresetManager>() : nullptr;
+    if (!m_printManager || !watermarks) {
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: the print dialog gets no watermark editor"));
+        return;
+    }
+    m_printManager->setWatermarkEditor([watermarks](const QList<ImageMediaItemPtr>& images, QWidget* parent) {
+        EditWatermarks editor(images, watermarks, parent);
+        return editor.exec() == QDialog::Accepted;
+    });
 }

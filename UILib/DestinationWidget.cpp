@@ -250,9 +250,12 @@ void DestinationWidget::onReset()
         return;
     onBaseLocationChanged();
     standardLocationPicklist_->setCurrentIndex(standardLocationPicklist_->findData(int(settings_->standardLocation())));
-    // A folder inside the home folder reads relative to it.
+    // A folder inside the home folder reads "~/..."; only the leading home
+    // folder is shortened, never a later part that looks like it.
     QString folder = QDir::cleanPath(QDir::fromNativeSeparators(settings_->destinationPath()));
-    folder.remove(QDir::homePath() + QLatin1Char('/'));
+    const QString home = QDir::homePath() + QLatin1Char('/');
+    if (folder.startsWith(home))
+        folder = QStringLiteral("~/") + folder.mid(home.size());
     folderLineEdit_->setText(settings_->destinationPath().isEmpty() ? QString() : QDir::toNativeSeparators(folder));
     backupCheckBox_->setChecked(settings_->backupCopies());
     if (backupLineEdit_->text() != settings_->backupDirectory())
@@ -288,16 +291,14 @@ void DestinationWidget::onBrowseClicked()
 {
     if (!settings_)
         return;
+    const QString start = startFolder(settings_->destinationPath());
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("Browse For Folder"), start,
+                                                             QFileDialog::ShowDirsOnly);
+    // A cancelled dialog leaves the destination as it was.
+    if (folder.isEmpty())
+        return;
     if (settings_->baseLocation() != DestinationSettings::DestinationOtherLocation)
         settings_->setBaseLocation(DestinationSettings::DestinationOtherLocation);
-    const QString start = startFolder(settings_->destinationPath());
-    QString folder = QFileDialog::getExistingDirectory(this, tr("Browse For Folder"), start,
-                                                       QFileDialog::ShowDirsOnly);
-    if (folder.isEmpty()) {
-        if (!settings_->destinationPath().isEmpty())
-            return;
-        folder = start;
-    }
     settings_->setDestinationPath(QDir::fromNativeSeparators(folder) + QLatin1Char('/'));
 }
 

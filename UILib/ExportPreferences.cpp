@@ -3,6 +3,7 @@
 #include "DestinationPresetManager.h"
 #include "DestinationSettings.h"
 #include "DestinationWidget.h"
+#include "EditWatermarks.h"
 #include "ExportPreset.h"
 #include "ExportPresetManager.h"
 #include "ExportSpec.h"
@@ -11,7 +12,6 @@
 #include "FileNamingWidget.h"
 #include "FileTypePresetManager.h"
 #include "FileTypeWidget.h"
-#include "GearButton.h"
 #include "ImageMediaItem.h"
 #include "ImageSizingPresetManager.h"
 #include "ImageSizingWidget.h"
@@ -22,6 +22,8 @@
 #include "MetadataExportWidget.h"
 #include "PicklistWidget.h"
 #include "Preset.h"
+#include "PresetControls.h"
+#include "WatermarkPresetManager.h"
 
 #include <QAction>
 #include <QFrame>
@@ -130,22 +132,12 @@ ExportPreferences::ExportPreferences(const QList<MediaItemPtr>& items, ExportPre
     line_2->setFrameShadow(QFrame::Sunken);
     line_2->setProperty("HorizontalDivider", true);
     verticalLayout_9->addWidget(line_2);
-    // The presets of the part type shown: save, rename, update and manage
-    // through the type's preset menu.
-    auto* presetControls = new QWidget(m_stackHolder);
-    presetControls->setObjectName(QStringLiteral("presetControls"));
-    presetControls->setProperty("PresetControls", true);
-    auto* presetRow = new QHBoxLayout(presetControls);
-    presetRow->setContentsMargins(0, 0, 0, 0);
-    presetRow->addWidget(new QLabel(tr("Presets:"), presetControls));
-    m_presetButton = makeGearButton(presetControls, QStringLiteral("presetButton"), tr("Manage the presets of this kind"));
-    presetRow->addWidget(m_presetButton);
-    presetRow->addStretch();
-    attachPresetMenu(m_presetButton, QStringLiteral("presetMenu"), [this]() -> PresetManager* {
-        const int type = m_presetTypePicklist->currentData().toInt();
-        return type > 0 && m_manager ? m_manager->partManager(ExportPresetType(type - 1)) : nullptr;
-    });
-    verticalLayout_9->addWidget(presetControls);
+    // The presets of the part type shown: which is selected, save as new,
+    // save changes and rename; the gear stays hidden on this page.
+    m_presetControls = new PresetControls(m_stackHolder);
+    m_presetControls->setObjectName(QStringLiteral("presetControls"));
+    m_presetControls->setPresetButtonVisible(false);
+    verticalLayout_9->addWidget(m_presetControls);
     verticalLayout->addWidget(m_stackHolder);
     verticalLayout->addSpacing(20);
 
@@ -291,6 +283,10 @@ void ExportPreferences::onPresetTypePicklistEdited()
     m_presetStack->currentWidget()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_stackHolder->setVisible(type != 0);
     m_presetStack->adjustSize();
+    if (m_presetControls->presetManager())
+        m_presetControls->clearPresetManager();
+    if (type != 0 && m_manager)
+        m_presetControls->setPresetManager(m_manager->partManager(ExportPresetType(type - 1)));
 }
 
 void ExportPreferences::addExportSpec()
@@ -316,8 +312,22 @@ void ExportPreferences::onManage()
 
 void ExportPreferences::onEditWatermarksRequested()
 {
-    LogToConsole(QStringLiteral("ExportPreferences: \"Edit Watermarks...\" needs the watermark editor, which this "
-                                "build does not have yet"));
+    auto* metadata = m_manager ? qobject_cast<MetadataExportPresetManager*>(
+                                     m_manager->partManager(ExportPresetType::MetadataExport))
+                               : nullptr;
+    WatermarkPresetManager* watermarks = metadata ? metadata->watermarkPresetManager() : nullptr;
+    if (!watermarks) {
+        LogToConsole(QStringLiteral("ExportPreferences: \"Edit Watermarks...\" has no watermark presets to edit"));
+        return;
+    }
+    QUuid id = m_metadataExportWidget->watermarkPreset();
+    watermarks->selectPreset(id);
+    EditWatermarks editor(EditWatermarks::imagesOf(m_items), watermarks, this);
+    if (editor.exec() == QDialog::Accepted) {
+        Preset* selected = watermarks->selectedPreset();
+        id = selected ? selected->uuid() : QUuid();
+    }
+    m_metadataExportWidget->setWatermarkPreset(id);
 }
 
 bool ExportPreferences::validate()

@@ -17,6 +17,7 @@ class FileTypeWidget;
 class ImageSizingWidget;
 class MetadataExportWidget;
 class PicklistWidget;
+class PresetControls;
 class QAction;
 class QStackedWidget;
 class QToolButton;
@@ -36,6 +37,7 @@ public:
     ~ExportPreferences() override;
 
     bool validate() override;
+    PresetControls* presetControls() const { return m_presetControls; }
 
 public slots:
     void addExportSpec();
@@ -59,7 +61,7 @@ private:
     PicklistWidget* m_presetTypePicklist;
     QWidget* m_stackHolder;
     QStackedWidget* m_presetStack;
-    QToolButton* m_presetButton;
+    PresetControls* m_presetControls;
     DestinationWidget* m_destinationWidget;
     FileNamingWidget* m_fileNamingWidget;
     FileTypeWidget* m_fileTypeWidget;

@@ -58,6 +58,8 @@ public:
     void clearToolItems();
     void setDisplayParams(const DisplayParams& params);
     void clearDisplayParams();
+    // The display parameters the preview renders with (when set).
+    const DisplayParams& displayParams() const { return m_displayParams; }
     void setSplitMode(SPLITMODE mode);
     SPLITMODE splitMode() const { return m_splitMode; }
     void setAuditionSettingId(const QString& id);

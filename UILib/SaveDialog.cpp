@@ -7,6 +7,7 @@
 #include "FileTypePreset.h"
 #include "FileTypeWidget.h"
 #include "FileTypes.h"
+#include "EditWatermarks.h"
 #include "ImageMediaItem.h"
 #include "ImageSizingWidget.h"
 #include "LogToConsole.h"
@@ -198,10 +199,8 @@ SaveDialog::SaveDialog(QWidget* parent, const MediaList& items, DestinationPrese
     connect(&m_saveOptions.naming, &FileNamingSettings::dataChanged, this, &SaveDialog::updateSummaries);
     connect(m_fileTypeWidget, &FileTypeWidget::dataChanged, this, &SaveDialog::readSections);
     connect(m_metadataWidget, &MetadataExportWidget::dataChanged, this, &SaveDialog::readSections);
-    connect(m_metadataWidget, &MetadataExportWidget::editWatermarksRequested, this, [] {
-        LogToConsole(QStringLiteral("SaveDialog: \"Edit Watermarks...\" needs the watermark editor, which this "
-                                    "build does not have yet"));
-    });
+    connect(m_metadataWidget, &MetadataExportWidget::editWatermarksRequested, this,
+            &SaveDialog::onEditWatermarksRequested);
     connect(m_imageSizingWidget, &ImageSizingWidget::dataChanged, this, &SaveDialog::readSections);
     updateSummaries();
 }
@@ -409,6 +408,23 @@ void SaveDialog::OnSaveClicked(bool checked)
         return;
     if (m_saveOptions.validate(QString(), this))
         accept();
+}
+
+void SaveDialog::onEditWatermarksRequested()
+{
+    if (!m_watermarkPresetManager) {
+        LogToConsole(QStringLiteral("SaveDialog: \"Edit Watermarks...\" has no watermark presets to edit"));
+        return;
+    }
+    m_watermarkPresetManager->selectPreset(m_saveOptions.watermarkPreset);
+    EditWatermarks editor(EditWatermarks::imagesOf(m_items), m_watermarkPresetManager, this);
+    if (editor.exec() == QDialog::Accepted) {
+        Preset* selected = m_watermarkPresetManager->selectedPreset();
+        m_saveOptions.watermarkPreset = selected ? selected->uuid() : QUuid();
+    } else if (!m_watermarkPresetManager->findPreset(m_saveOptions.watermarkPreset)) {
+        m_saveOptions.watermarkPreset = QUuid();
+    }
+    m_metadataWidget->setSaveOptions(m_saveOptions);
 }
 
 void SaveDialog::OnCancelClicked(bool checked)

@@ -46,6 +46,9 @@ public:
 public slots:
     void OnSaveClicked(bool checked = false);
     void OnCancelClicked(bool checked = false);
+    // Runs the watermark editor over the items, starting from the record's
+    // watermark; the record takes what the editor selected.
+    void onEditWatermarksRequested();
 
 private:
     // A titled section with its summary and, when given, its editor.

@@ -3,7 +3,9 @@
 // with a text and a logo watermark; the goal is under 10 % extra for the
 // watermarks (the file encoding, which would make the share smaller, is
 // left out). Beside them, opening "Export to Folder" with its restore and
-// summaries (goal under 100 ms).
+// summaries (goal under 100 ms), and dragging the watermark editor's handle
+// until its preview shows the item in the new place (goal p95 under 100 ms),
+// beside the same preview drawn again for a change without a watermark.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,13 @@
 #include "OffscreenApplication.h"
 #include "RequestClient.h"
 #include "SaveDialog.h"
+#include "EditWatermarks.h"
+#include "MainScene.h"
+#include "PositionRotationGraphicsItem.h"
+#include "PreviewItem.h"
+#include "WatermarkItem.h"
+#include "WatermarkPreset.h"
+#include "WatermarkPresetManager.h"
 #include "WatermarkItemSettings.h"
 #include "ApplyWatermarks.h"
 #include "MediaParams.h"
@@ -27,6 +36,11 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QToolButton>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 #include <cstring>
 #include <memory>
@@ -108,10 +122,37 @@ QList<WatermarkItemSettings> watermarks(int kind)
         logo.type = WatermarkImage;
         logo.image = QStringLiteral("logo.png");
         logo.size = 15;
-        logo.anchor = 12;
+        // Kind 3 puts the logo in the text's corner: the stage's float work
+        // then covers one corner instead of the box spanning both.
+        logo.anchor = kind == 3 ? 33 : 12;
+        if (kind == 3)
+            logo.offsetY = -20;
         items.append(logo);
     }
     return items;
+}
+
+// One whole export render of the photograph; the failure, or null.
+const char* exportOnce(Setup& s, const DisplayParams& display, Waiter& waiter)
+{
+    MediaCacheRequest request;
+    request.kind = MediaCacheRequest::FinalRendering;
+    request.targetSize = QSize(kWidth, kHeight);
+    request.targetArea = IntRect(0, 0, kWidth, kHeight);
+    request.wholeImage = true;
+    request.applyCurrentEdit = true;
+    request.colorSpace = 1000;
+    request.maxChannelValue = 255;
+    request.dropAlpha = true;
+    waiter.done = false;
+    if (!s.cache->submitRequest(std::dynamic_pointer_cast<ImageMediaItem>(MediaItem::detachedCopy(s.item)), display,
+                                request, &waiter, QVariant(), nullptr))
+        return "the render could not be requested";
+    while (!waiter.done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const bool made = bool(waiter.last.value<BFImageBufferPtr>());
+    waiter.last = QVariant();
+    return made ? nullptr : "the render failed";
 }
 
 void ExportRender(benchmark::State& state)
@@ -126,31 +167,57 @@ void ExportRender(benchmark::State& state)
     Waiter waiter;
     waiter.attachServer(s.cache.get());
     for (auto _ : state) {
-        MediaCacheRequest request;
-        request.kind = MediaCacheRequest::FinalRendering;
-        request.targetSize = QSize(kWidth, kHeight);
-        request.targetArea = IntRect(0, 0, kWidth, kHeight);
-        request.wholeImage = true;
-        request.applyCurrentEdit = true;
-        request.colorSpace = 1000;
-        request.maxChannelValue = 255;
-        request.dropAlpha = true;
-        waiter.done = false;
-        if (!s.cache->submitRequest(std::dynamic_pointer_cast<ImageMediaItem>(MediaItem::detachedCopy(s.item)),
-                                    display, request, &waiter, QVariant(), nullptr)) {
-            state.SkipWithError("the render could not be requested");
+        if (const char* failure = exportOnce(s, display, waiter)) {
+            state.SkipWithError(failure);
             return;
         }
-        while (!waiter.done)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!waiter.last.value<BFImageBufferPtr>()) {
-            state.SkipWithError("the render failed");
-            return;
-        }
-        waiter.last = QVariant();
     }
 }
-BENCHMARK(ExportRender)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+BENCHMARK(ExportRender)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+
+// The same three exports taken in turn, round after round, so that a busy
+// machine's drift falls on all of them alike: the medians and the extra of
+// each watermark kind over the plain export of the same rounds.
+void ExportRenderInTurn(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (!s.ready) {
+        state.SkipWithError("ImageMagick could not make the files");
+        return;
+    }
+    const int kinds[] = {0, 1, 2, 3};
+    std::vector<double> times[4];
+    Waiter waiter;
+    waiter.attachServer(s.cache.get());
+    for (auto _ : state) {
+        for (int kind : kinds) {
+            DisplayParams display;
+            display.setWatermarkItems(watermarks(kind));
+            QElapsedTimer timer;
+            timer.start();
+            if (const char* failure = exportOnce(s, display, waiter)) {
+                state.SkipWithError(failure);
+                return;
+            }
+            times[kind].push_back(timer.nsecsElapsed() / 1e6);
+        }
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double plain = median(times[0]);
+    state.counters["none_ms"] = plain;
+    state.counters["text_ms"] = median(times[1]);
+    state.counters["text_logo_ms"] = median(times[2]);
+    state.counters["logo_by_text_ms"] = median(times[3]);
+    if (plain > 0) {
+        state.counters["text_extra_pct"] = 100.0 * (median(times[1]) - plain) / plain;
+        state.counters["text_logo_extra_pct"] = 100.0 * (median(times[2]) - plain) / plain;
+        state.counters["logo_by_text_extra_pct"] = 100.0 * (median(times[3]) - plain) / plain;
+    }
+}
+BENCHMARK(ExportRenderInTurn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
 // The watermark stage alone on a finished 24-megapixel 8-bit render: the
 // whole of the extra work a watermark adds to an export.
@@ -169,7 +236,7 @@ void WatermarksOnAFinishedRender(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(ApplyWatermarks(render, render->area, 8, params, nullptr, nullptr));
 }
-BENCHMARK(WatermarksOnAFinishedRender)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WatermarksOnAFinishedRender)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor of the stage: converting the same render into the 16-bit
 // ProPhoto form a watermarked result has.
@@ -203,6 +270,83 @@ void OpenSaveDialog(benchmark::State& state)
     }
 }
 BENCHMARK(OpenSaveDialog)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Waits for the editor's preview to be drawn again; false after 10 s.
+bool waitForPreview(MainScene* scene, const std::function<void()>& change)
+{
+    bool drawn = false;
+    const QMetaObject::Connection connection =
+        QObject::connect(scene, &MainScene::mainPixmapChanged, [&drawn] { drawn = true; });
+    change();
+    QElapsedTimer waited;
+    waited.start();
+    while (!drawn && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QObject::disconnect(connection);
+    return drawn;
+}
+
+// Arg 1: a move of the handle of a text item (with its shadow) to the
+// preview drawn with the item there. Arg 0, the reference: the same preview
+// drawn again for a display change with no watermark item.
+void EditorHandleDrag(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (!s.ready) {
+        state.SkipWithError("ImageMagick could not make the files");
+        return;
+    }
+    const bool drag = state.range(0) == 1;
+    WatermarkPresetManager manager;
+    manager.updateImageFolder(s.files.path());
+    EditWatermarks editor({s.item}, &manager, nullptr, s.cache.get());
+    editor.resize(1000, 600);
+    MainScene* scene = editor.previewScene();
+    if (!waitForPreview(scene, [&editor] { editor.show(); })) {
+        state.SkipWithError("the editor's preview was not drawn");
+        return;
+    }
+    if (drag) {
+        editor.scratchPreset()->prependWatermarkItem();
+        editor.scratchPreset()->setShadowEnable(0, true);
+        editor.itemWidget(0)->findChild<QToolButton*>("moveRotateButton")->click();
+        waitForPreview(scene, [] {});
+    }
+    std::vector<double> times;
+    bool grain = false;
+    int step = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const bool drawn = waitForPreview(scene, [&] {
+            if (drag) {
+                // What the handle's signals carry during a drag.
+                editor.onMoveBegin();
+                editor.onMoveDelta(QPointF(step % 2 ? -40 : 40, 0), Qt::NoModifier);
+                editor.onMoveEnd();
+            } else {
+                DisplayParams display;
+                display.setGrain(grain = !grain);
+                scene->setDisplayParams(display);
+            }
+        });
+        ++step;
+        if (!drawn) {
+            state.SkipWithError("the preview was not drawn again");
+            return;
+        }
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        state.SetIterationTime(times.back() / 1000.0);
+    }
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) {
+        state.counters["p95_ms"] = times[std::min(times.size() - 1, size_t(times.size() * 0.95))];
+        state.counters["median_ms"] = times[times.size() / 2];
+    }
+    if (drag && qEnvironmentVariableIsSet("LV_BENCH_GRAB"))
+        editor.grab().save(qEnvironmentVariable("LV_BENCH_GRAB"));
+}
+BENCHMARK(EditorHandleDrag)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 
 } // namespace
 

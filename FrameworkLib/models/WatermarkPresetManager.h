@@ -29,6 +29,7 @@ public:
     void updateImageFolder(const QString &folder);
     void setEditedPreset(WatermarkPreset *preset) { m_editedPreset = preset; }
     void setPrompter(WatermarkImagePrompter *prompter) { m_prompter = prompter; }
+    WatermarkImagePrompter *prompter() const { return m_prompter; }
     // Image files of the folder (readable, by name ignoring case), without
     // those about to be removed.
     QStringList imageFileNames() const;

@@ -46,6 +46,8 @@ void PrintManager::print()
         // The watermark editor belongs to the export dialogs; until it takes
         // a host here, the menu offers the presets only.
         dialog.setWatermarks(watermarks_);
+        if (watermarkEditor_)
+            dialog.setWatermarks(watermarks_, watermarkEditor_);
         runner_(dialog);
     }
     if (pausePrecache_)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImageMediaItem.h"
+#include "PrintDialog.h"
 
 #include <QList>
 #include <QObject>
@@ -36,6 +37,9 @@ public:
     void setDialogRunner(DialogRunner runner) { runner_ = std::move(runner); }
     // The watermark presets each dialog offers (may be null).
     void setWatermarks(WatermarkPresetManager* watermarks) { watermarks_ = watermarks; }
+    // What the dialog's "Edit Watermarks..." runs (the editor lives above).
+    void setWatermarkEditor(PrintDialog::WatermarkEditor editor) { watermarkEditor_ = std::move(editor); }
+    const PrintDialog::WatermarkEditor& watermarkEditor() const { return watermarkEditor_; }
 
 public slots:
     void print();
@@ -46,6 +50,7 @@ private:
     Pause pausePrecache_;
     DialogRunner runner_;
     WatermarkPresetManager* watermarks_ = nullptr;
+    PrintDialog::WatermarkEditor watermarkEditor_;
     QAction* action_;
     bool printDebug_ = false;
 };

@@ -14,6 +14,8 @@
 #include "PreferencesManager.h"
 #include "WindowPreferences.h"
 #include "SaveDialog.h"
+#include "EditWatermarks.h"
+#include "PrintManager.h"
 #include "WhenModal.h"
 #include "UserInterfaceSession.h"
 #include "WaitFor.h"
@@ -126,6 +128,20 @@ TEST_F(WindowExport, ThePreferencesHaveTheExportPage)
     });
     manager->showPreferences("Export");
     EXPECT_TRUE(shown);
+}
+
+TEST_F(WindowExport, ThePrintDialogsEditWatermarksRunsTheWatermarkEditor)
+{
+    ASSERT_TRUE(window->printManager());
+    const PrintDialog::WatermarkEditor& editor = window->printManager()->watermarkEditor();
+    ASSERT_TRUE(editor);
+    QString title;
+    whenModal<EditWatermarks>([&title](EditWatermarks* dialog) {
+        title = dialog->windowTitle();
+        dialog->reject();
+    });
+    EXPECT_FALSE(editor({jpeg("print.jpg")}, window));
+    EXPECT_EQ(title, "Edit Watermarks");
 }
 
 } // namespace

@@ -109,3 +109,46 @@ TEST_F(DestinationWidgetTest, ARelativeBackupFolderIsNotCreated)
 }
 
 } // namespace
+
+#include "WhenModal.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+TEST_F(DestinationWidgetTest, ACancelledBrowseLeavesTheDestinationAsItWas)
+{
+    for (const QString& path : {QString(), QStringLiteral("/photos/out/")}) {
+        settings.setBaseLocation(DestinationSettings::DestinationStandardLocation);
+        settings.setDestinationPath(path);
+        whenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+        child<QPushButton>("browseButton")->click();
+        EXPECT_EQ(settings.baseLocation(), DestinationSettings::DestinationStandardLocation) << path.toStdString();
+        EXPECT_EQ(settings.destinationPath(), path);
+    }
+}
+
+TEST_F(DestinationWidgetTest, OnlyTheLeadingHomeFolderIsShortened)
+{
+    const QString home = QDir::homePath();
+    struct Case {
+        QString path;
+        QString shown;
+    };
+    const Case cases[] = {
+        {home + "/Exports/", "~/Exports"},
+        // A later part that spells the home folder again stays as it is.
+        {home + "/backup" + home + "/x/", "~/backup" + home + "/x"},
+        {"/elsewhere" + home + "/Exports/", "/elsewhere" + home + "/Exports"},
+        {home + "/", home},
+    };
+    settings.setBaseLocation(DestinationSettings::DestinationOtherLocation);
+    for (const Case& c : cases) {
+        settings.setDestinationPath(c.path);
+        EXPECT_EQ(child<QLineEdit>("folderLineEdit")->text(), QDir::toNativeSeparators(c.shown)) << c.path.toStdString();
+    }
+}
+
+} // namespace

@@ -8,6 +8,8 @@
 #include "ExportSpec.h"
 #include "LvMessageBox.h"
 #include "PicklistWidget.h"
+#include "PresetControls.h"
+#include "ElidedLabel.h"
 #include "UiGrab.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +125,63 @@ TEST_F(ExportPreferencesTest, ABlankNameKeepsThePreferencesOpen)
     name->setText("   ");
     EXPECT_FALSE(page.validate());
     EXPECT_EQ(warnings, QStringList{"Name cannot be blank"});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExportPreferencesTest, ThePresetRowServesThePartTypeShown)
+{
+    ExportPreferences page({}, &profiles, &quick);
+    page.show();
+    auto* type = page.findChild<PicklistWidget*>("presetTypePicklist");
+    PresetControls* row = page.presetControls();
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->presetButton()->isVisibleTo(&page));
+    EXPECT_EQ(row->presetManager(), nullptr);
+    type->editCurrentIndex(type->findData(int(ExportPresetType::FileType) + 1));
+    EXPECT_EQ(row->presetManager(), &managers.fileTypes);
+    EXPECT_EQ(row->nameLabel()->text(), "Defaults");
+    UiGrab::of(page, "file-settings-presets");
+    type->editCurrentIndex(type->findData(int(ExportPresetType::Destination) + 1));
+    EXPECT_EQ(row->presetManager(), &destinations);
+    type->editCurrentIndex(0);
+    EXPECT_EQ(row->presetManager(), nullptr);
+}
+
+} // namespace
+
+#include "EditWatermarks.h"
+#include "MetadataExportWidget.h"
+#include "WhenModal.h"
+
+namespace {
+
+TEST_F(ExportPreferencesTest, TheWatermarkEditorKeepsTheChoiceOnCancelAndClearsItWithNoneSelected)
+{
+    Preset* logo = managers.watermarks.createPreset(true);
+    logo->setPresetName("Logo");
+    ExportPreferences page({}, &profiles, &quick);
+    page.show();
+    auto* section = page.findChild<MetadataExportWidget*>("metadataExportWidget");
+    ASSERT_TRUE(section);
+    section->setWatermarkPreset(logo->uuid());
+    QString startedFrom;
+    whenModal<EditWatermarks>([&startedFrom](EditWatermarks* editor) {
+        startedFrom = editor->presetControls()->nameLabel()->text();
+        editor->reject();
+    });
+    emit section->editWatermarksRequested();
+    EXPECT_EQ(startedFrom, "Logo");
+    EXPECT_EQ(section->watermarkPreset(), logo->uuid());
+
+    whenModal<EditWatermarks>([this](EditWatermarks* editor) {
+        managers.watermarks.selectPreset(QUuid());
+        editor->accept();
+    });
+    emit section->editWatermarksRequested();
+    EXPECT_TRUE(section->watermarkPreset().isNull());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "FileTypePresetManager.h"
 #include "ImageSizingPresetManager.h"
 #include "MetadataExportPresetManager.h"
+#include "WatermarkPresetManager.h"
 
 #include <QDir>
 #include <QString>
@@ -32,12 +33,16 @@ struct ExportProfileManagers
              std::initializer_list<PresetManager*>{&destinations, &namings, &fileTypes, &metadata, &sizings})
             part->load(true, user, factory);
         profiles.load(false, user, factory);
+        watermarks.updateImageFolder(QDir(user).filePath("WatermarkPreset"));
+        watermarks.load(false, user, QString());
     }
 
     DestinationPresetManager destinations{nullptr, nullptr};
     FileNamingPresetManager namings{nullptr};
     FileTypePresetManager fileTypes;
-    MetadataExportPresetManager metadata{nullptr};
+    // The metadata presets' watermarks, kept in the user folder.
+    WatermarkPresetManager watermarks;
+    MetadataExportPresetManager metadata{&watermarks};
     ImageSizingPresetManager sizings;
     ExportPresetManager profiles;
 };
