@@ -9,9 +9,9 @@
 #include "CustomListWidget.h"
 #include "DockTypes.h"
 #include "FilterSortSettings.h"
-#include "LogToConsole.h"
 #include "PanelMaster.h"
 #include "PreferencesPaneLayout.h"
+#include "PresetControls.h"
 #include "ThumbnailControlState.h"
 #include "WindowConfiguration.h"
 #include "WorkspacePresetManager.h"
@@ -69,11 +69,12 @@ PanelPreferences::PanelPreferences(WorkspacePresetManager* manager, PanelMaster*
     auto* column = new QVBoxLayout(holder);
     column->setSpacing(8);
     column->setContentsMargins(0, 0, 0, 0);
-    // The workspace presets' picker row belongs to the preset controls,
-    // which this build does not have.
-    LogToConsole(QStringLiteral("[Warning] - PanelPreferences: the workspace preset row is not built; the page "
-                                "shows the layout only"));
+    presetControls_ = new PresetControls(holder);
+    presetControls_->setObjectName(QStringLiteral("presetControls"));
+    presetControls_->setPresetManager(manager_);
+    column->addWidget(presetControls_);
     column->addWidget(divider(holder));
+    column->addSpacing(8);
     auto* info = new QLabel(tr("Drag panels to reorder or move to another corner"), holder);
     info->setProperty("Information", true);
     column->addWidget(info);
@@ -326,4 +327,6 @@ void PanelPreferences::updatePanels()
                 it->append(kTestPanel);
     }
     panels_->setPanelOrder(order);
+    // The docks' division follows the panels they now hold.
+    panels_->refitSplitters();
 }

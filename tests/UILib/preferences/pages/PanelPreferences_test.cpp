@@ -12,6 +12,10 @@
 #include "PanelMaster.h"
 #include "SharedSettings.h"
 #include "PanelPreferences.h"
+#include "ElidedLabel.h"
+#include "LvPushButton.h"
+#include "Preset.h"
+#include "PresetControls.h"
 #include "ThumbnailControlState.h"
 #include "UiGrab.h"
 #include "UiTestApplication.h"
@@ -19,9 +23,11 @@
 #include "WorkspacePresetManager.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMainWindow>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -155,6 +161,50 @@ TEST_F(PanelPreferencesTest, TheDisplayAndBarChoicesDriveTheirActions)
     ASSERT_TRUE(search);
     EXPECT_EQ(search->action(), filters.searchTextAction());
     EXPECT_EQ(page.checkBox("secondaryShowCheckbox")->action(), configuration.dualWindowsAction());
+}
+
+// The workspace presets' row over the window's workspace presets: it
+// names the selected workspace, offers Save Changes and Rename only for a
+// user's workspace, and its buttons are the manager's requests.
+TEST_F(PanelPreferencesTest, ThePresetRowNamesTheSelectedWorkspaceAndRaisesTheManagersRequests)
+{
+    QTemporaryDir folder;
+    workspaces->load(true, folder.path(), QString());
+    PanelPreferences page(workspaces.get(), panels.get(), &configuration);
+    page.show();
+    PresetControls* row = page.presetControls();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->presetManager(), workspaces.get());
+    EXPECT_EQ(row->nameLabel()->text(), QStringLiteral("None Selected"));
+    EXPECT_TRUE(row->nameLabel()->property("Information").toBool());
+    EXPECT_FALSE(row->saveChangesButton()->isVisible());
+    EXPECT_TRUE(row->saveAsButton()->isVisible());
+
+    QSignalSpy saveNew(workspaces.get(), &PresetManager::saveNewRequested);
+    QTest::mouseClick(row->saveAsButton(), Qt::LeftButton);
+    EXPECT_EQ(saveNew.count(), 1);
+    workspaces->saveNew(workspaces->name(), QStringLiteral("Editing"), QString(), QString());
+    EXPECT_EQ(row->nameLabel()->text(), QStringLiteral("Editing"));
+    EXPECT_FALSE(row->nameLabel()->property("Information").toBool());
+    EXPECT_TRUE(row->saveChangesButton()->isVisible());
+    EXPECT_TRUE(row->renameButton()->isVisible());
+    UiGrab::of(page, "preset-row");
+
+    QSignalSpy saveExisting(workspaces.get(), &PresetManager::saveExistingRequested);
+    QSignalSpy edit(workspaces.get(), &PresetManager::editRequested);
+    QTest::mouseClick(row->saveChangesButton(), Qt::LeftButton);
+    QTest::mouseClick(row->renameButton(), Qt::LeftButton);
+    EXPECT_EQ(saveExisting.count(), 1);
+    EXPECT_EQ(edit.count(), 1);
+    EXPECT_TRUE(row->changesSavedLabel()->isVisible());
+
+    // A second manager is refused; once cleared, the first no longer reaches the row.
+    WorkspacePresetManager other(panels.get(), &configuration);
+    row->setPresetManager(&other);
+    EXPECT_EQ(row->presetManager(), workspaces.get());
+    row->clearPresetManager();
+    QTest::mouseClick(row->saveAsButton(), Qt::LeftButton);
+    EXPECT_EQ(saveNew.count(), 1);
 }
 
 } // namespace
