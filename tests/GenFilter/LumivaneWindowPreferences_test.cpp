@@ -82,8 +82,9 @@ TEST_F(WindowPreferencesTest, CtrlCommaUnderEditOpensThePagesOfTheWindow)
     QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
     ASSERT_TRUE(seen);
     // Every page this window has the objects for, in the table's order.
-    EXPECT_EQ(shown, (QStringList{ "General", "Performance", "Workspaces", "Controls", "Shortcuts", "Export",
-                                   "External Editors", "Camera Presets", "DNG" }));
+    EXPECT_EQ(shown, (QStringList{ "General", "Performance", "Workspaces", "Controls", "Shortcuts", "Preview",
+                                   "Export", "External Editors", "Video", "Paste Previous", "Camera Presets",
+                                   "DNG" }));
 }
 
 TEST_F(WindowPreferencesTest, CustomizeWorkspacesOpensTheLayoutPage)
