@@ -226,6 +226,10 @@ protected:
     bool hasCameraPresets() const override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // "Paste Settings from Previous" takes only the adjustments its page of
+    // the preferences chose; other pastes take the whole edit
+    // (LumivaneWindowPreferences.cpp).
+    void prepareParametersForPaste(const MediaParams& source, MediaParams& target) override;
 
 signals:
     // Camera presets earned by arriving images, applied a turn of the

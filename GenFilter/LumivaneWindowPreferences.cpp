@@ -258,3 +258,13 @@ PreferencesPane* LumivaneWindow::createPreferencesPane(const QString& name)
             return builder.build(*this);
     return nullptr;
 }
+
+void LumivaneWindow::prepareParametersForPaste(const MediaParams& source, MediaParams& target)
+{
+    // The previous item's edit is the one this window keeps for that command.
+    PastePreviousManager* manager = findChild<PastePreviousManager*>();
+    if (manager && &source == &previousItemParams())
+        target = manager->pasteParams(source);
+    else
+        FilterWindow::prepareParametersForPaste(source, target);
+}
