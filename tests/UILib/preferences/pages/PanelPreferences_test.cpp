@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -189,6 +190,16 @@ TEST_F(PanelPreferencesTest, ThePresetRowNamesTheSelectedWorkspaceAndRaisesTheMa
     EXPECT_TRUE(row->saveChangesButton()->isVisible());
     EXPECT_TRUE(row->renameButton()->isVisible());
     UiGrab::of(page, "preset-row");
+    // The gear menu is filled as it opens, with the workspaces and the commands.
+    emit row->presetMenu()->aboutToShow();
+    QStringList entries;
+    for (QAction* action : row->presetMenu()->actions())
+        entries << action->text();
+    EXPECT_TRUE(entries.contains("Editing")) << entries.join(", ").toStdString();
+    EXPECT_TRUE(entries.contains("Manage Presets...")) << entries.join(", ").toStdString();
+    emit row->presetMenu()->aboutToHide();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(row->presetMenu()->actions().isEmpty());
 
     QSignalSpy saveExisting(workspaces.get(), &PresetManager::saveExistingRequested);
     QSignalSpy edit(workspaces.get(), &PresetManager::editRequested);
