@@ -219,6 +219,10 @@ PanelPreferences::PanelPreferences(WorkspacePresetManager* manager, PanelMaster*
         list->setMinimumHeight(150);
         list->setFocusPolicy(Qt::NoFocus);
         coordinator_->addView(list);
+        // A drag while shown is written, even when the page hides before
+        // the coordinator's 50 ms are up.
+        connect(list->model(), &QAbstractItemModel::rowsInserted, this, [this] { pending_ = armed_; });
+        connect(list->model(), &QAbstractItemModel::rowsMoved, this, [this] { pending_ = armed_; });
     }
     // The panel registry keeps a panel it is not told about in its corner,
     // so a panel dropped on "Unassigned" would only jump back: the list
@@ -288,6 +292,8 @@ void PanelPreferences::hideEvent(QHideEvent* event)
     PreferencesPane::hideEvent(event);
     if (!armed_)
         return;
+    if (pending_)
+        updatePanels();
     coordinator_->setNotifying(false);
     armed_ = false;
     emptyLists();
@@ -301,13 +307,17 @@ void PanelPreferences::refresh()
     coordinator_->setNotifying(false);
     emptyLists();
     fillLists();
+    pending_ = false;
     coordinator_->setNotifying(true);
 }
 
 void PanelPreferences::updatePanels()
 {
-    if (!panels_)
+    // Hidden, the lists are empty: written, they would take every panel
+    // out of the docks.
+    if (!panels_ || !armed_)
         return;
+    pending_ = false;
     QMap<int, QStringList> order;
     for (int location : { int(DockTopLeft), int(DockTopRight), int(DockBottomRight), int(DockBottomLeft) }) {
         CustomListWidget* list = lists_.value(location);

@@ -66,4 +66,6 @@ private:
     QList<ActionCheckBox*> checkBoxes_;
     QList<ActionPicklist*> picklists_;
     bool armed_ = false;
+    // A drag not written yet.
+    bool pending_ = false;
 };

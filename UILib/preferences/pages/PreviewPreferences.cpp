@@ -144,6 +144,10 @@ void PreviewPreferences::setUpOverlaySection()
     for (CustomListWidget* list : { shownFields_, notShownFields_ }) {
         list->setFocusPolicy(Qt::NoFocus);
         coordinator_->addView(list);
+        // A drag while shown reaches the preview, even when the page hides
+        // before the coordinator's 50 ms are up.
+        connect(list->model(), &QAbstractItemModel::rowsInserted, this, [this] { pending_ = armed_; });
+        connect(list->model(), &QAbstractItemModel::rowsMoved, this, [this] { pending_ = armed_; });
     }
 }
 
@@ -177,8 +181,10 @@ void PreviewPreferences::emptyFields()
 
 void PreviewPreferences::updateFields()
 {
-    if (!mainWidget_)
+    // Hidden, the lists are empty; the preview keeps its fields.
+    if (!mainWidget_ || !armed_)
         return;
+    pending_ = false;
     QList<int> fields;
     for (int row = 0; row < shownFields_->count(); ++row)
         fields << shownFields_->item(row)->data(kFieldRole).toInt();
@@ -202,6 +208,8 @@ void PreviewPreferences::hideEvent(QHideEvent* event)
     // the preview an empty field list.
     if (!overlayFieldsEnabled_ || !armed_)
         return;
+    if (pending_)
+        updateFields();
     coordinator_->setNotifying(false);
     armed_ = false;
     emptyFields();

@@ -56,6 +56,8 @@ private:
     QPointer<MainWidget> mainWidget_;
     bool overlayFieldsEnabled_ = false;
     bool armed_ = false;
+    // A drag not handed to the preview yet.
+    bool pending_ = false;
     QWidget* infoOverlaySection_ = nullptr;
     DisplayStatePicklist* displayStatePicklist_ = nullptr;
     CustomListWidget* shownFields_ = nullptr;

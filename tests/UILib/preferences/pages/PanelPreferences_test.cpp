@@ -218,4 +218,18 @@ TEST_F(PanelPreferencesTest, ThePresetRowNamesTheSelectedWorkspaceAndRaisesTheMa
     EXPECT_EQ(saveNew.count(), 1);
 }
 
+// A drag and, before its 50 ms are up, a switch to another page: the drag
+// is written, and the emptied lists never are (every panel would go).
+TEST_F(PanelPreferencesTest, ADragJustBeforeThePageHidesIsWrittenAndTheEmptiedListsAreNot)
+{
+    PanelPreferences page(workspaces.get(), panels.get(), &configuration);
+    page.show();
+    move(page.list(DockTopRight), 0, page.list(DockBottomRight), 0);
+    page.hide();
+    QTest::qWait(150);
+    EXPECT_EQ(panels->panelIdentifiers(DockBottomRight, false), (QStringList{ "Basic", "Layers" }));
+    EXPECT_EQ(panels->panelIdentifiers(DockTopRight, false), QStringList{ "Detail" });
+    EXPECT_EQ(panels->panelIdentifiers(DockTopLeft, false), (QStringList{ "Navigator", "Test" }));
+}
+
 } // namespace

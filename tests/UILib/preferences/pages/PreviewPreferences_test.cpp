@@ -161,4 +161,18 @@ TEST_F(PreviewPreferencesTest, AStoredWarningOutsideItsChoicesReadsAsEveryTime)
     }
 }
 
+// A field dragged just before the page hides reaches the preview; the
+// emptied lists never do.
+TEST_F(PreviewPreferencesTest, ADragJustBeforeThePageHidesIsKeptAndTheEmptiedListsAreNot)
+{
+    auto widget = area(true);
+    widget->setShownSummaryFields({ Role::FileNameRole });
+    PreviewPreferences page(widget.get());
+    page.show();
+    page.shownFields()->addItem(page.notShownFields()->takeItem(0));
+    page.hide();
+    QTest::qWait(150);
+    EXPECT_EQ(widget->shownSummaryFields(), (QList<int>{ Role::FileNameRole, Role::CaptureTimeRole }));
+}
+
 } // namespace
