@@ -224,10 +224,6 @@ PanelPreferences::PanelPreferences(WorkspacePresetManager* manager, PanelMaster*
         connect(list->model(), &QAbstractItemModel::rowsInserted, this, [this] { pending_ = armed_; });
         connect(list->model(), &QAbstractItemModel::rowsMoved, this, [this] { pending_ = armed_; });
     }
-    // The panel registry keeps a panel it is not told about in its corner,
-    // so a panel dropped on "Unassigned" would only jump back: the list
-    // gives panels to the corners and takes none.
-    unassigned->viewport()->setAcceptDrops(false);
     if (panels_)
         connect(panels_, &PanelMaster::panelOrderChanged, this, &PanelPreferences::refresh);
 }

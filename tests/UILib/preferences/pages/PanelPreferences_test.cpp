@@ -123,9 +123,17 @@ TEST_F(PanelPreferencesTest, ADragBecomesOneNewOrderOfTheCorners)
     EXPECT_EQ(panels->panelIdentifiers(DockTopLeft, false), (QStringList{ "Navigator", "Spare", "Test" }));
     EXPECT_TRUE(panels->panelIdentifiers(DockNone, false).isEmpty());
     EXPECT_EQ(texts(page.list(DockTopLeft)), (QStringList{ "Navigator", "Spare" }));
-    // Panels leave "Unassigned" for a corner; none is dropped there.
-    EXPECT_FALSE(page.list(DockNone)->viewport()->acceptDrops());
-    EXPECT_TRUE(page.list(DockTopLeft)->viewport()->acceptDrops());
+    // Dropped on "Unassigned", a panel leaves every corner; dragged back
+    // out, it goes where it was dropped.
+    EXPECT_TRUE(page.list(DockNone)->viewport()->acceptDrops());
+    move(page.list(DockTopRight), 0, page.list(DockNone), 0);
+    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return changed.count() > 1; }, 2000));
+    EXPECT_TRUE(panels->panelIdentifiers(DockTopRight, false).isEmpty());
+    EXPECT_EQ(panels->panelIdentifiers(DockNone, false), QStringList{ "Detail" });
+    EXPECT_EQ(texts(page.list(DockNone)), QStringList{ "Detail" });
+    move(page.list(DockNone), 0, page.list(DockBottomRight), 1);
+    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return changed.count() > 2; }, 2000));
+    EXPECT_EQ(panels->panelIdentifiers(DockBottomRight, false), (QStringList{ "Basic", "Detail", "Layers" }));
 
     // Once hidden, a refill from elsewhere is not taken for a drag.
     page.hide();
