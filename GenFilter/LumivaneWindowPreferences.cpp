@@ -221,12 +221,14 @@ void LumivaneWindow::importEarlierUserSettings()
                          .arg(report.toPlainText()));
         const bool failures = results.contains(GeneralPreferences::tr("The automated settings upgrader failed on "
                                                                       "the following settings:"));
+        const bool upgraded =
+            results.contains(GeneralPreferences::tr("The following settings were automatically upgraded:"));
+        const QString text = !failures ? tr("Presets of your earlier version were brought in")
+                             : upgraded ? tr("Presets of your earlier version were brought in; some could not be "
+                                             "read (see the log)")
+                                        : tr("Presets of your earlier version could not be read (see the log)");
         if (notices)
-            notices->showNotification(QStringLiteral("userSettingsImport"),
-                                      failures ? tr("Presets of your earlier version were brought in; some could "
-                                                    "not be read (see the log)")
-                                               : tr("Presets of your earlier version were brought in"),
-                                      8000);
+            notices->showNotification(QStringLiteral("userSettingsImport"), text, 8000);
     };
     GeneralPreferences page(launch, this);
     page.setWindowFlags(Qt::Widget);
