@@ -128,6 +128,7 @@ void LumivaneWindow::InitControls()
         { "model", &LumivaneWindow::createModel },
         { "collections", &LumivaneWindow::createCollections },
         { "browser views", &LumivaneWindow::createBrowserViews },
+        { "preferences", &LumivaneWindow::createPreferenceObjects },
         { "folders", &LumivaneWindow::createFoldersPanel },
         { "grid commands", &LumivaneWindow::createGridCommands },
         { "actions", &LumivaneWindow::createActions },

@@ -153,6 +153,11 @@ public:
     // Imports an earlier version's presets without showing the preferences,
     // as the first start does; the preset library then rescans its folders.
     void importEarlierUserSettings();
+    // The objects the Paste Previous and Video pages edit (made unless
+    // another part of the window made them), and at the first start (the
+    // shared "User Settings Imported" still false) the import, 200 ms after
+    // the controls are built.
+    void createPreferenceObjects();
 
     // The identifiers of the adjustment panels in their fixed order, and
     // those this build made (a panel whose class is absent is not made).
@@ -221,6 +226,10 @@ protected:
     bool hasCameraPresets() const override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // "Paste Settings from Previous" takes only the adjustments its page of
+    // the preferences chose; other pastes take the whole edit
+    // (LumivaneWindowPreferences.cpp).
+    void prepareParametersForPaste(const MediaParams& source, MediaParams& target) override;
 
 signals:
     // Camera presets earned by arriving images, applied a turn of the

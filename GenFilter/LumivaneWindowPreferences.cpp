@@ -16,21 +16,27 @@
 #include "LogToConsole.h"
 #include "MainWidget.h"
 #include "MediaItemsModel.h"
+#include "NotificationManager.h"
 #include "PanelPreferences.h"
 #include "PastePreviousManager.h"
 #include "PastePreviousPreferences.h"
 #include "PerformancePreferences.h"
+#include "PresetGroupbox.h"
+#include "PreviewPreferences.h"
 #include "SettingsManager.h"
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
 #include "ShortcutsPreferences.h"
 #include "TaggingPreferences.h"
+#include "ThumbnailRenderer.h"
 #include "TipManager.h"
 #include "VideoPlayer.h"
 #include "VideoPreferences.h"
 #include "WindowPresets.h"
 
 #include <QPointer>
+#include <QTextDocument>
+#include <QTimer>
 
 #include <functional>
 
@@ -61,6 +67,12 @@ GeneralPreferences::Launch launchFacts(LumivaneWindow& window)
     launch.requestRestart = [] {
         if (BaseGraphicsApplication* running = BaseGraphicsApplication::app())
             running->requestRestart();
+    };
+    launch.presetGroupKeys = [](const QString& category, QList<int>& keys) {
+        PresetGroupbox* box = PresetGroupbox::find(category);
+        if (box)
+            keys = box->controlledKeys();
+        return box != nullptr;
     };
     QPointer<LumivaneWindow> lumivane = &window;
     launch.showAllTips = [lumivane] {
@@ -121,8 +133,14 @@ PreferencesPane* video(LumivaneWindow& window)
 PreferencesPane* controls(LumivaneWindow& window)
 {
     FilterSortSettings* settings = window.mediaItemsModel() ? window.mediaItemsModel()->filterSortSettings() : nullptr;
-    return settings ? new TaggingPreferences(settings)
+    return settings ? new TaggingPreferences(settings, window.panelMaster())
                     : missing(QStringLiteral("Controls"), QStringLiteral("browser filter settings"));
+}
+
+PreferencesPane* preview(LumivaneWindow& window)
+{
+    MainWidget* area = window.previewArea();
+    return area ? new PreviewPreferences(area) : missing(QStringLiteral("Preview"), QStringLiteral("preview area"));
 }
 
 PreferencesPane* pastePrevious(LumivaneWindow& window)
@@ -162,7 +180,10 @@ const struct
     Builder build;
 } kBuilders[] = {
     { "General", general },
-    { "Performance", [](LumivaneWindow&) -> PreferencesPane* { return new PerformancePreferences; } },
+    { "Performance",
+      [](LumivaneWindow& window) -> PreferencesPane* {
+          return new PerformancePreferences(window.cachePurger(), window.findChild<ThumbnailRenderer*>());
+      } },
     { "Shortcuts",
       [](LumivaneWindow&) -> PreferencesPane* { return new ShortcutsPreferences(ShortcutManager::instance()); } },
     { "DNG", dng },
@@ -174,6 +195,7 @@ const struct
     { "External Editors", externalEditors },
     { "Export", &LumivaneWindow::exportPreferencesPane },
     { "Camera Presets", &LumivaneWindow::createCameraPresetsPane },
+    { "Preview", preview },
 };
 
 } // namespace
@@ -188,11 +210,47 @@ bool LumivaneWindow::hasPreferencesPaneBuilder(const QString& name)
 
 void LumivaneWindow::importEarlierUserSettings()
 {
-    // A page that is never shown runs the import; its report is parented to it.
-    GeneralPreferences page(launchFacts(*this), this);
+    // A page that is never shown runs the import. Its report does not stop
+    // the user at start: a notice says what came in, the log holds it all.
+    GeneralPreferences::Launch launch = launchFacts(*this);
+    QPointer<NotificationManager> notices = m_notificationManager;
+    launch.showImportReport = [notices](const QString& results) {
+        QTextDocument report;
+        report.setHtml(results);
+        LogToConsole(QStringLiteral("FilterWindow: the import of an earlier version's presets reports:\n%1")
+                         .arg(report.toPlainText()));
+        const bool failures = results.contains(GeneralPreferences::tr("The automated settings upgrader failed on "
+                                                                      "the following settings:"));
+        const bool upgraded =
+            results.contains(GeneralPreferences::tr("The following settings were automatically upgraded:"));
+        const QString text = !failures ? tr("Presets of your earlier version were brought in")
+                             : upgraded ? tr("Presets of your earlier version were brought in; some could not be "
+                                             "read (see the log)")
+                                        : tr("Presets of your earlier version could not be read (see the log)");
+        if (notices)
+            notices->showNotification(QStringLiteral("userSettingsImport"), text, 8000);
+    };
+    GeneralPreferences page(launch, this);
     page.setWindowFlags(Qt::Widget);
     followImports(*this, &page);
     page.doUpdate();
+}
+
+void LumivaneWindow::createPreferenceObjects()
+{
+    // The selection "Paste Settings from Previous" takes, kept across runs.
+    if (!findChild<PastePreviousManager*>())
+        new PastePreviousManager(this);
+    // One player per window, following the current item.
+    MainWidget* area = previewArea();
+    if (area && !area->videoPlayer() && mediaItemsModel()) {
+        auto* player = new VideoPlayer(mediaItemsModel(), mediaItemsModel()->selectionModel(), this);
+        area->setVideoPlayer(player);
+    }
+    if (!SharedSettings().value(QStringLiteral("FilterDialog/") + QLatin1String(SettingsKey::UserSettingsImported),
+                                false)
+             .toBool())
+        QTimer::singleShot(200, this, &LumivaneWindow::importEarlierUserSettings);
 }
 
 PreferencesPane* LumivaneWindow::createPreferencesPane(const QString& name)
@@ -201,4 +259,14 @@ PreferencesPane* LumivaneWindow::createPreferencesPane(const QString& name)
         if (name == QLatin1String(builder.name))
             return builder.build(*this);
     return nullptr;
+}
+
+void LumivaneWindow::prepareParametersForPaste(const MediaParams& source, MediaParams& target)
+{
+    // The previous item's edit is the one this window keeps for that command.
+    PastePreviousManager* manager = findChild<PastePreviousManager*>();
+    if (manager && &source == &previousItemParams())
+        target = manager->pasteParams(source);
+    else
+        FilterWindow::prepareParametersForPaste(source, target);
 }

@@ -13,7 +13,7 @@ struct Row
     Launches launches;
 };
 
-// Numbers 2 and 6 belong to panes of other parts of the program.
+// Number 2 belongs to a pane of another part of the program.
 const Row kPanes[] = {
     { "General", 0, Always },
     { "Performance", 1, Always },
@@ -27,6 +27,8 @@ const Row kPanes[] = {
     { "Camera Presets", 11, Always },
     { "GPU", 12, Always },
     { "DNG", 13, StandaloneHost },
+    // The preview area's own page.
+    { "Preview", 6, Always },
 };
 
 bool exists(Launches launches, int launchMode, bool standalone)

@@ -310,4 +310,23 @@ private:
     QPointer<QObject> m_hoverScene;
     bool m_hoverPending = false;
     int m_hoverSamples = 0;
+
+    // What the Preview page of the preferences edits (MainWidgetPreferences.cpp).
+public:
+    // The preview's ground; an equal brush changes nothing, another one
+    // goes to every view at once.
+    QBrush backgroundBrush() const { return m_backgroundBrush; }
+    void setBackgroundBrush(const QBrush& brush);
+    // How often the warning about editing several selected images shows:
+    // 0 every time, 1 once per session, 2 briefly, 3 never. Kept in the
+    // settings as soon as it changes.
+    int multipleSelectionWarn() const { return m_multipleSelectionWarn; }
+    void setMultipleSelectionWarn(int warn);
+    // The fields the info overlay can show (the items model's summary
+    // fields), before the rating, colour label and flag.
+    QList<int> availableSummaryFields() const;
+
+private:
+    static int storedMultipleSelectionWarn();
+    int m_multipleSelectionWarn = storedMultipleSelectionWarn();
 };

@@ -1,13 +1,13 @@
 #include "PresetControls.h"
 
 #include "ElidedLabel.h"
-#include "GearButton.h"
 #include "LvPushButton.h"
 #include "Preset.h"
 #include "PresetManager.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QStyle>
@@ -17,11 +17,10 @@
 
 namespace {
 
-LvPushButton* flatButton(QWidget* parent, const char* objectName, const QString& text)
+LvPushButton* flatButton(const QString& text, const char* name, QWidget* parent)
 {
-    auto* button = new LvPushButton(parent);
-    button->setObjectName(QLatin1String(objectName));
-    button->setText(text);
+    auto* button = new LvPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
     button->setFlat(true);
     button->setAutoDefault(false);
     return button;
@@ -30,66 +29,67 @@ LvPushButton* flatButton(QWidget* parent, const char* objectName, const QString&
 } // namespace
 
 PresetControls::PresetControls(QWidget* parent)
-    : QWidget(parent), savedTimer_(new QTimer(this))
+    : QWidget(parent), presetMenu_(new QMenu(this)), savedTimer_(new QTimer(this))
 {
     setObjectName(QStringLiteral("PresetControls"));
     resize(574, 236);
-    auto* verticalLayout = new QVBoxLayout(this);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setSpacing(0);
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
-
-    auto* presetNameHolder = new QWidget(this);
-    presetNameHolder->setObjectName(QStringLiteral("presetNameHolder"));
-    auto* horizontalLayout = new QHBoxLayout(presetNameHolder);
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->setSpacing(4);
-    horizontalLayout->setContentsMargins(0, 0, 0, 0);
-    presetButton_ = makeGearButton(presetNameHolder, QStringLiteral("presetButton"), tr("Manage presets"));
-    presetMenu_ = new QMenu(this);
     presetMenu_->setObjectName(QStringLiteral("presetMenu"));
     presetMenu_->setToolTipsVisible(true);
+    savedTimer_->setSingleShot(true);
+    savedTimer_->setInterval(4000);
+
+    auto* column = new QVBoxLayout(this);
+    column->setObjectName(QStringLiteral("verticalLayout"));
+    column->setSpacing(0);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* nameHolder = new QWidget(this);
+    nameHolder->setObjectName(QStringLiteral("presetNameHolder"));
+    auto* nameRow = new QHBoxLayout(nameHolder);
+    nameRow->setSpacing(4);
+    nameRow->setContentsMargins(0, 0, 0, 0);
+    presetButton_ = new QToolButton(nameHolder);
+    presetButton_->setObjectName(QStringLiteral("presetButton"));
+    presetButton_->setFixedSize(24, 24);
+    QIcon gear;
+    gear.addFile(QStringLiteral(":/res/gear_normal.png"), QSize(), QIcon::Normal, QIcon::Off);
+    gear.addFile(QStringLiteral(":/res/gear_active.png"), QSize(), QIcon::Active, QIcon::Off);
+    presetButton_->setIcon(gear);
+    presetButton_->setIconSize(QSize(20, 20));
+    presetButton_->setPopupMode(QToolButton::InstantPopup);
+    presetButton_->setAutoRaise(true);
+    presetButton_->setProperty("MenuIndicator", false);
+    presetButton_->setToolTip(tr("Manage presets"));
     presetButton_->setMenu(presetMenu_);
-    horizontalLayout->addWidget(presetButton_);
-    auto* label_3 = new QLabel(tr("Preset:"), presetNameHolder);
-    label_3->setObjectName(QStringLiteral("label_3"));
-    horizontalLayout->addWidget(label_3);
-    nameLabel_ = new ElidedLabel(presetNameHolder);
+    nameRow->addWidget(presetButton_);
+    nameRow->addWidget(new QLabel(tr("Preset:"), nameHolder));
+    nameLabel_ = new ElidedLabel(nameHolder);
     nameLabel_->setObjectName(QStringLiteral("nameLabel"));
     nameLabel_->setProperty("DataField", true);
     nameLabel_->topMargin = 1;
-    horizontalLayout->addWidget(nameLabel_, 1);
-    verticalLayout->addWidget(presetNameHolder);
+    nameRow->addWidget(nameLabel_, 1);
+    column->addWidget(nameHolder);
 
-    auto* presetButtonHolder = new QWidget(this);
-    presetButtonHolder->setObjectName(QStringLiteral("presetButtonHolder"));
-    auto* horizontalLayout_5 = new QHBoxLayout(presetButtonHolder);
-    horizontalLayout_5->setObjectName(QStringLiteral("horizontalLayout_5"));
-    horizontalLayout_5->setSpacing(8);
-    horizontalLayout_5->setContentsMargins(0, 0, 0, 0);
-    saveAsButton_ = flatButton(presetButtonHolder, "saveAsButton", tr("Save as..."));
-    horizontalLayout_5->addWidget(saveAsButton_);
-    saveChangesButton_ = flatButton(presetButtonHolder, "saveChangesButton", tr("Save Changes"));
-    horizontalLayout_5->addWidget(saveChangesButton_);
-    changesSavedLabel_ = new QLabel(tr("Changes Saved"), presetButtonHolder);
+    auto* buttonHolder = new QWidget(this);
+    buttonHolder->setObjectName(QStringLiteral("presetButtonHolder"));
+    auto* buttonRow = new QHBoxLayout(buttonHolder);
+    buttonRow->setSpacing(8);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    saveAsButton_ = flatButton(tr("Save as..."), "saveAsButton", buttonHolder);
+    saveChangesButton_ = flatButton(tr("Save Changes"), "saveChangesButton", buttonHolder);
+    changesSavedLabel_ = new QLabel(tr("Changes Saved"), buttonHolder);
     changesSavedLabel_->setObjectName(QStringLiteral("changesSavedLabel"));
     changesSavedLabel_->hide();
-    horizontalLayout_5->addWidget(changesSavedLabel_);
-    horizontalLayout_5->addStretch();
-    renameButton_ = flatButton(presetButtonHolder, "renameButton", tr("Rename..."));
-    horizontalLayout_5->addWidget(renameButton_);
-    verticalLayout->addWidget(presetButtonHolder);
+    renameButton_ = flatButton(tr("Rename..."), "renameButton", buttonHolder);
+    buttonRow->addWidget(saveAsButton_);
+    buttonRow->addWidget(saveChangesButton_);
+    buttonRow->addWidget(changesSavedLabel_);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(renameButton_);
+    column->addWidget(buttonHolder);
 
-    savedTimer_->setSingleShot(true);
-    savedTimer_->setInterval(4000);
     connect(savedTimer_, &QTimer::timeout, changesSavedLabel_, &QWidget::hide);
     connect(presetMenu_, &QMenu::aboutToShow, this, &PresetControls::onPresetMenuAboutToShow);
     connect(presetMenu_, &QMenu::aboutToHide, this, &PresetControls::onPresetMenuAboutToHide);
-}
-
-PresetControls::~PresetControls()
-{
-    clearPresetManager();
 }
 
 void PresetControls::setPresetManager(PresetManager* manager)
@@ -98,28 +98,22 @@ void PresetControls::setPresetManager(PresetManager* manager)
         return;
     manager_ = manager;
     updatePresetControls();
-    connections_.push_back(connect(saveAsButton_, &QPushButton::clicked, manager, &PresetManager::saveNewRequested));
-    connections_.push_back(connect(saveChangesButton_, &QPushButton::clicked, this, &PresetControls::saveChangesClicked));
-    connections_.push_back(connect(renameButton_, &QPushButton::clicked, manager, &PresetManager::editRequested));
-    connections_.push_back(
-        connect(manager->actionGroup(), &QActionGroup::triggered, this, &PresetControls::updatePresetControls));
-    connections_.push_back(
-        connect(manager, &PresetManager::presetNameChanged, this, &PresetControls::updatePresetControls));
-    connections_.push_back(
-        connect(manager, &PresetManager::presetCategoryChanged, this, &PresetControls::updatePresetControls));
-    connections_.push_back(connect(manager, &PresetManager::presetRemoved, this, &PresetControls::updatePresetControls));
-    // A manager that goes first leaves the row detached, never dangling.
-    connections_.push_back(connect(manager, &QObject::destroyed, this, [this] {
-        connections_.clear();
-        manager_ = nullptr;
-    }));
+    connections_ << connect(saveAsButton_, &QPushButton::clicked, manager, &PresetManager::saveNewRequested)
+                 << connect(saveChangesButton_, &QPushButton::clicked, this, &PresetControls::saveChangesClicked)
+                 << connect(renameButton_, &QPushButton::clicked, manager, &PresetManager::editRequested)
+                 << connect(manager->actionGroup(), &QActionGroup::triggered, this,
+                            &PresetControls::updatePresetControls)
+                 << connect(manager, &PresetManager::presetNameChanged, this, &PresetControls::updatePresetControls)
+                 << connect(manager, &PresetManager::presetCategoryChanged, this,
+                            &PresetControls::updatePresetControls)
+                 << connect(manager, &PresetManager::presetRemoved, this, &PresetControls::updatePresetControls);
 }
 
 void PresetControls::clearPresetManager()
 {
     if (!manager_)
         return;
-    for (const QMetaObject::Connection& connection : connections_)
+    for (const QMetaObject::Connection& connection : qAsConst(connections_))
         disconnect(connection);
     connections_.clear();
     manager_ = nullptr;
@@ -130,10 +124,26 @@ void PresetControls::setPresetButtonVisible(bool visible)
     presetButton_->setVisible(visible);
 }
 
+void PresetControls::updatePresetControls()
+{
+    if (!manager_)
+        return;
+    Preset* selected = manager_->selectedPreset();
+    nameLabel_->setText(selected ? selected->displayName() : tr("None Selected"));
+    nameLabel_->setProperty("Information", !selected);
+    const bool editable = selected && !selected->isFactory();
+    saveChangesButton_->setVisible(editable);
+    renameButton_->setVisible(editable);
+    // Rules keyed on the property apply at once.
+    nameLabel_->style()->unpolish(nameLabel_);
+    nameLabel_->style()->polish(nameLabel_);
+}
+
 void PresetControls::saveChangesClicked()
 {
-    if (manager_)
-        emit manager_->saveExistingRequested();
+    if (!manager_)
+        return;
+    emit manager_->saveExistingRequested();
     changesSavedLabel_->show();
     savedTimer_->start();
 }
@@ -146,27 +156,10 @@ void PresetControls::onPresetMenuAboutToShow()
 
 void PresetControls::onPresetMenuAboutToHide()
 {
-    presetMenu_->clear();
-}
-
-void PresetControls::updatePresetControls()
-{
-    if (!manager_)
-        return;
-    Preset* preset = manager_->selectedPreset();
-    const bool information = !preset;
-    if (preset) {
-        nameLabel_->setText(preset->displayName());
-        saveChangesButton_->setVisible(!preset->isFactory());
-        renameButton_->setVisible(!preset->isFactory());
-    } else {
-        nameLabel_->setText(tr("None Selected"));
-        saveChangesButton_->hide();
-        renameButton_->hide();
-    }
-    if (nameLabel_->property("Information").toBool() != information || !nameLabel_->property("Information").isValid()) {
-        nameLabel_->setProperty("Information", information);
-        nameLabel_->style()->unpolish(nameLabel_);
-        nameLabel_->style()->polish(nameLabel_);
-    }
+    // A turn later: the chosen entry (perhaps in a submenu the clearing
+    // deletes) is triggered after the menu hides.
+    QTimer::singleShot(0, presetMenu_, [menu = presetMenu_] {
+        if (!menu->isVisible())
+            menu->clear();
+    });
 }

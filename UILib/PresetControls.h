@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
-
-#include <vector>
 
 class ElidedLabel;
 class LvPushButton;
@@ -13,19 +13,19 @@ class QMenu;
 class QTimer;
 class QToolButton;
 
-// The row above a group of settings that belong to one preset family: which
-// preset is selected, a gear menu of the presets and their commands, and
-// "Save as...", "Save Changes" and "Rename...". The buttons only raise the
-// manager's requests; whoever owns the family answers them.
+// The row a dialog puts above settings of one preset family: which preset
+// of the manager is selected, a gear menu of its presets and preset
+// commands, and "Save as...", "Save Changes" and "Rename...". It edits no
+// preset itself: its buttons raise the manager's requests, which the
+// preset editor and the row's owner answer.
 class PresetControls : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit PresetControls(QWidget* parent = nullptr);
-    ~PresetControls() override;
 
-    // Ignored for null or while a manager is attached (clear first to switch).
+    // Once: a second manager is ignored until clearPresetManager.
     void setPresetManager(PresetManager* manager);
     void clearPresetManager();
     PresetManager* presetManager() const { return manager_; }
@@ -37,6 +37,7 @@ public:
     LvPushButton* saveChangesButton() const { return saveChangesButton_; }
     LvPushButton* renameButton() const { return renameButton_; }
     QLabel* changesSavedLabel() const { return changesSavedLabel_; }
+    QMenu* presetMenu() const { return presetMenu_; }
 
 public slots:
     void saveChangesClicked();
@@ -45,14 +46,14 @@ public slots:
     void updatePresetControls();
 
 private:
+    QMenu* presetMenu_;
+    QPointer<PresetManager> manager_;
+    QTimer* savedTimer_;
     QToolButton* presetButton_;
     ElidedLabel* nameLabel_;
     LvPushButton* saveAsButton_;
     LvPushButton* saveChangesButton_;
     LvPushButton* renameButton_;
     QLabel* changesSavedLabel_;
-    QMenu* presetMenu_;
-    PresetManager* manager_ = nullptr;
-    QTimer* savedTimer_;
-    std::vector<QMetaObject::Connection> connections_;
+    QList<QMetaObject::Connection> connections_;
 };

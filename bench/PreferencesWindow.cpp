@@ -1,10 +1,15 @@
 // What a user feels of the preferences: opening the window at the
 // "Shortcuts" page with 500 registered actions (228 with keys of their own,
 // five sharing one) until it is on screen (goal
-// under 200 ms, beside opening it with a plain page), and one keystroke of
+// under 200 ms, beside opening it with a plain page), one keystroke of
 // the shortcut search over 2,000 actions until the tree has its rows (goal
-// under 50 ms). Each reports its 95th percentile in milliseconds as p95_ms.
+// under 50 ms), and the window's frames while the General page copies a
+// 1 GB user folder (goal: a frame every 16 ms, beside the same frames with
+// nothing copied). Each reports its 95th percentile in milliseconds as
+// p95_ms.
 #include "BenchHome.h"
+#include "GeneralPreferences.h"
+#include "LvMessageBox.h"
 #include "Percentile95.h"
 #include "Preferences.h"
 #include "PreferencesManager.h"
@@ -15,8 +20,14 @@
 #include "ShortcutsPreferences.h"
 #include "StyleManager.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QTimer>
 #include <QTreeView>
@@ -24,6 +35,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -136,6 +148,96 @@ void BM_SearchKeystroke2000Actions(benchmark::State& state)
     reportP95(state, times);
 }
 BENCHMARK(BM_SearchKeystroke2000Actions)->Unit(benchmark::kMillisecond)->Iterations(44);
+
+// The gaps between the ticks of a 16 ms timer of the window's thread (its
+// frames) while `work` runs there.
+std::vector<double> frameGaps(const std::function<void()>& work)
+{
+    std::vector<double> gaps;
+    QElapsedTimer clock;
+    QTimer frames;
+    frames.setTimerType(Qt::PreciseTimer);
+    frames.setInterval(16);
+    QObject::connect(&frames, &QTimer::timeout, [&] {
+        gaps.push_back(elapsedMs(clock));
+        clock.restart();
+    });
+    clock.start();
+    frames.start();
+    work();
+    frames.stop();
+    return gaps;
+}
+
+// A product folder of 1 GB: 100 presets folders' worth of 10 MB files.
+void fillUserFolder(const QString& product)
+{
+    const QByteArray block(10 * 1024 * 1024, 'p');
+    for (int i = 0; i < 100; ++i) {
+        const QString folder = product + QStringLiteral("/Textures%1").arg(i % 10);
+        QDir().mkpath(folder);
+        QFile file(folder + QStringLiteral("/texture%1.png").arg(i));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(block);
+    }
+}
+
+void BM_FramesWhileCopyingA1GBUserFolder(benchmark::State& state)
+{
+    QTemporaryDir root;
+    const QString oldFolder = root.filePath(QStringLiteral("old"));
+    const auto product = [](const QString& folder) {
+        return folder + QStringLiteral("/Lumivane Software/Lumivane X7");
+    };
+    fillUserFolder(product(oldFolder));
+    LvMessageBox::setAnswerer([](LvMessageBox& box) {
+        for (QAbstractButton* button : box.buttons())
+            if (button->text() == QLatin1String("Copy")) {
+                button->click();
+                return;
+            }
+        box.done(0);
+    });
+    std::vector<double> gaps;
+    int run = 0;
+    for (auto _ : state) {
+        QSettings().setValue(QStringLiteral("User Folder"), oldFolder);
+        const QString newFolder = root.filePath(QStringLiteral("new%1").arg(run++));
+        GeneralPreferences::Launch launch;
+        launch.chooseFolder = [newFolder](QWidget*, const QString&, const QString&) { return newFolder; };
+        GeneralPreferences page(launch);
+        page.show();
+        QApplication::processEvents();
+        const std::vector<double> copy = frameGaps([&] { page.OnChangeUserFolder(); });
+        gaps.insert(gaps.end(), copy.begin(), copy.end());
+        state.PauseTiming();
+        QDir(newFolder).removeRecursively();
+        state.ResumeTiming();
+    }
+    LvMessageBox::setAnswerer({});
+    QSettings().remove(QStringLiteral("User Folder"));
+    state.counters["frames"] = double(gaps.size());
+    reportP95(state, gaps);
+}
+BENCHMARK(BM_FramesWhileCopyingA1GBUserFolder)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FramesWithNothingCopied_Reference(benchmark::State& state)
+{
+    std::vector<double> gaps;
+    for (auto _ : state) {
+        GeneralPreferences page(GeneralPreferences::Launch{});
+        page.show();
+        const std::vector<double> idle = frameGaps([] {
+            QEventLoop loop;
+            QTimer::singleShot(1500, &loop, &QEventLoop::quit);
+            loop.exec();
+        });
+        gaps.insert(gaps.end(), idle.begin(), idle.end());
+    }
+    state.counters["frames"] = double(gaps.size());
+    reportP95(state, gaps);
+}
+BENCHMARK(BM_FramesWithNothingCopied_Reference)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

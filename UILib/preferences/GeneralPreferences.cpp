@@ -1,6 +1,5 @@
 #include "GeneralPreferences.h"
 
-#include "LogToConsole.h"
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
 #include "PreferencesPaneLayout.h"
@@ -11,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QUrl>
 #include <QVariant>
 #include <QVBoxLayout>
 
@@ -542,7 +543,16 @@ void GeneralPreferences::applyUserFolderChange()
     emit UserFolderPathChanged();
 }
 
+QString GeneralPreferences::userFolderHelpAddress()
+{
+    return QStringLiteral("https://www.lumivane.com/safelinks/lumivane-x7/user-folder/");
+}
+
 void GeneralPreferences::OnLearnMore()
 {
-    LogToConsole(QStringLiteral("[Warning] - GeneralPreferences: the user folder's help page is not built yet"));
+    const QString address = userFolderHelpAddress();
+    const bool opened =
+        launch_.openUrl ? launch_.openUrl(address) : QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
+    if (!opened)
+        LvMessageBox::warning(this, tr("Lumivane"), tr("Unable to open '%1'.").arg(address), QMessageBox::Ok);
 }

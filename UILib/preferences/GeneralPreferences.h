@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+class MediaParams;
 class PicklistWidget;
 class QCheckBox;
 class QLineEdit;
@@ -35,6 +36,17 @@ public:
         std::function<void()> showAllTips;
         // The folder chooser (the system's by default; a test's answer).
         std::function<QString(QWidget* parent, const QString& title, const QString& start)> chooseFolder;
+        // The parameter keys of the panel group's preset box registered
+        // under a partial-preset category; false when no box is (the
+        // window's panels know them). An imported partial preset gains the
+        // defaults of the group's keys it lacks.
+        std::function<bool(const QString& category, QList<int>& keys)> presetGroupKeys;
+        // Opens an address in the browser; false when it could not (the
+        // system's URL handler by default).
+        std::function<bool(const QString& address)> openUrl;
+        // Where an import's report (HTML) goes; empty: the results dialog.
+        // The first start's import reports without stopping the user.
+        std::function<void(const QString& results)> showImportReport;
     };
 
     explicit GeneralPreferences(const Launch& launch, QWidget* parent = nullptr);
@@ -50,6 +62,8 @@ public:
     // The user folder to store for a chosen folder: a company folder (or a
     // folder below it) stands for the folder that holds it.
     static QString userFolderForChoice(const QString& chosen);
+    // The help page on the user folder ("Learn More").
+    static QString userFolderHelpAddress();
 
     // The import of an earlier version's presets, one step per folder: each
     // appends its part of the report to results and says whether it brought
@@ -101,6 +115,9 @@ private:
     };
     QCheckBox* addBox(QLayout* layout, const QString& objectName, const QString& text, const QString& toolTip);
     void emitHistory();
+    // The keys of the category's panel group that the preset lacks, at
+    // their defaults, so the preset sets its whole group.
+    void completeWithGroupDefaults(const QString& category, MediaParams& params) const;
     void applyUserFolderChange();
 
     Launch launch_;

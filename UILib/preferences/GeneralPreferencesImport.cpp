@@ -9,6 +9,7 @@
 #include "LogToConsole.h"
 #include "LvPushButton.h"
 #include "MediaParams.h"
+#include "ParameterRegistry.h"
 #include "SettingsManager.h"
 #include "SharedSettings.h"
 
@@ -124,7 +125,9 @@ void GeneralPreferences::doUpdate()
     SharedSettings().setValue(kImportedKey, true);
     QApplication::restoreOverrideCursor();
 
-    if (!results.isEmpty()) {
+    if (!results.isEmpty() && launch_.showImportReport) {
+        launch_.showImportReport(results);
+    } else if (!results.isEmpty()) {
         QDialog dialog(this, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         dialog.setObjectName(QStringLiteral("resultsDialog"));
         dialog.setWindowTitle(QStringLiteral("Lumivane"));
@@ -270,6 +273,7 @@ bool GeneralPreferences::updatePartialPresetFolder(const QString& category, QStr
         // A brush preset carries its effect, never the strokes it was made with.
         if (category == QLatin1String("BrushEffect"))
             params.removeValueFromAllLayers(fourCharCode("BRst"));
+        completeWithGroupDefaults(category, params);
         if (QFileInfo::exists(target))
             continue;
         if (params.saveToFile(target, filterName.isEmpty() ? filter->FilterName() : filterName))
@@ -279,6 +283,21 @@ bool GeneralPreferences::updatePartialPresetFolder(const QString& category, QStr
     }
     appendUpdateReport(results, category, succeeded, failed, requested);
     return !succeeded.isEmpty();
+}
+
+void GeneralPreferences::completeWithGroupDefaults(const QString& category, MediaParams& params) const
+{
+    QList<int> keys;
+    if (!launch_.presetGroupKeys || !launch_.presetGroupKeys(category, keys))
+        return;
+    // The split-toning box's filter mode is the edit's, not the preset's.
+    if (category == QLatin1String("SplitToning"))
+        keys.removeAll(fourCharCode("FiMO"));
+    const ParameterRegistry& registry = ParameterRegistry::instance();
+    const MediaParams::Layer current = params.currentLayer();
+    for (int key : qAsConst(keys))
+        if (!current.values.contains(key) && !params.global().values.contains(key))
+            params.setValue(key, registry.defaultValue(key));
 }
 
 void GeneralPreferences::appendUpdateReport(QString& results, const QString& folderName, const QString& succeeded,

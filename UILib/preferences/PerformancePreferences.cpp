@@ -1,5 +1,7 @@
 #include "PerformancePreferences.h"
 
+#include "CachePurger.h"
+#include "CachePurgerWidget.h"
 #include "CanUseBlockIO.h"
 #include "DiskCache.h"
 #include "IntSliderControl.h"
@@ -10,6 +12,8 @@
 #include "RamCacheBudget.h"
 #include "SharedSettings.h"
 #include "Slider.h"
+#include "ThumbnailRenderCache.h"
+#include "ThumbnailRenderer.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -24,6 +28,9 @@ namespace {
 const QString kReconcilingKey = QStringLiteral("Background Reconciling Speed");
 constexpr int kDefaultSpeedFactor = 50;
 constexpr int kDefaultReconcilingPosition = 2;
+// The thumbnail cache's slider counts in steps of ten million pixels.
+constexpr qint64 kThumbnailPixelStep = 10000000;
+constexpr int kDefaultThumbnailSteps = 10;
 
 Slider* tickedSlider(int maximum, int interval, const QString& toolTip, QWidget* parent)
 {
@@ -59,7 +66,8 @@ int PerformancePreferences::reconcilingPositionForValue(int value)
     }
 }
 
-PerformancePreferences::PerformancePreferences(QWidget* parent) : PreferencesPane(parent)
+PerformancePreferences::PerformancePreferences(CachePurger* purger, ThumbnailRenderer* renderer, QWidget* parent)
+    : PreferencesPane(parent), cachePurger_(purger), thumbnailRenderer_(renderer)
 {
     setObjectName(QStringLiteral("PerformancePreferences"));
     QSettings settings;
@@ -109,6 +117,8 @@ PerformancePreferences::PerformancePreferences(QWidget* parent) : PreferencesPan
     disk->addWidget(diskLabel);
     disk->addWidget(diskCacheSpinBox_);
     disk->addStretch(1);
+    if (thumbnailRenderer_)
+        addThumbnailCacheRow(layout);
 
     QHBoxLayout* metadata = PreferencesPaneLayout::row(layout, 4);
     metadata->addWidget(new QLabel(tr("Metadata processing:"), this));
@@ -143,7 +153,95 @@ PerformancePreferences::PerformancePreferences(QWidget* parent) : PreferencesPan
     connect(defaults, &QPushButton::clicked, this, &PerformancePreferences::onFactoryDefaults);
     buttons->addWidget(defaults);
     buttons->addStretch(1);
+    addUsageSections(layout);
     layout->addStretch(1);
+}
+
+PerformancePreferences::~PerformancePreferences()
+{
+    if (cachePurger_)
+        cachePurger_->cancelUsageCalculation();
+}
+
+void PerformancePreferences::addThumbnailCacheRow(QVBoxLayout* layout)
+{
+    QHBoxLayout* thumbnails = PreferencesPaneLayout::row(layout, 4);
+    thumbnails->addWidget(new QLabel(tr("Thumbnail Cache Size:"), this));
+    thumbnails->addWidget(new QLabel(tr("Small"), this));
+    thumbnailCacheSizeSlider_ =
+        tickedSlider(100, 1, tr("Move the slider to the right to use more RAM to cache thumbnails for the Grid and "
+                                "Filmstrip"),
+                     this);
+    thumbnailCacheSizeSlider_->setObjectName(QStringLiteral("thumbnailCacheSizeSlider"));
+    thumbnailCacheSizeSlider_->setMinimum(1);
+    thumbnailCacheSizeSlider_->setValue(int(thumbnailRenderer_->renderCache()->max() / kThumbnailPixelStep));
+    thumbnails->addWidget(thumbnailCacheSizeSlider_, 1);
+    thumbnails->addWidget(new QLabel(tr("Large"), this));
+    connect(thumbnailCacheSizeSlider_, &QSlider::valueChanged, this, [this](int step) {
+        if (!thumbnailRenderer_)
+            return;
+        thumbnailRenderer_->setCacheMax(qint64(step) * kThumbnailPixelStep);
+        updateThumbnailCacheUsage();
+    });
+    connect(thumbnailCacheSizeSlider_, &Slider::doubleClicked, this,
+            [this] { thumbnailCacheSizeSlider_->setValue(kDefaultThumbnailSteps); });
+}
+
+void PerformancePreferences::addUsageSections(QVBoxLayout* layout)
+{
+    if (cachePurger_) {
+        layout->addSpacing(26);
+        layout->addWidget(PreferencesPaneLayout::sectionLabel(tr("Cache Disk Usage"), this));
+        QHBoxLayout* usage = PreferencesPaneLayout::row(layout, 0);
+        cachePurgerWidget_ = new CachePurgerWidget(this);
+        cachePurgerWidget_->setObjectName(QStringLiteral("cachePurgerWidget"));
+        cachePurgerWidget_->setCachePurger(cachePurger_);
+        usage->addWidget(cachePurgerWidget_);
+        usage->addStretch(9);
+    }
+    if (thumbnailRenderer_) {
+        layout->addSpacing(16);
+        layout->addWidget(PreferencesPaneLayout::sectionLabel(tr("Thumbnail Cache Usage"), this));
+        QHBoxLayout* current = PreferencesPaneLayout::row(layout, 4);
+        current->addWidget(new QLabel(tr("Current Usage:"), this));
+        thumbnailUsageLabel_ = new QLabel(this);
+        thumbnailUsageLabel_->setObjectName(QStringLiteral("thumbnailUsageLabel"));
+        current->addWidget(thumbnailUsageLabel_);
+        current->addStretch(1);
+        updateThumbnailCacheUsage();
+        QHBoxLayout* clear = PreferencesPaneLayout::row(layout, 0);
+        auto* clearButton = new LvPushButton(tr("Clear"), this);
+        clearButton->setObjectName(QStringLiteral("thumbnailClearButton"));
+        connect(clearButton, &QPushButton::clicked, this, &PerformancePreferences::clearThumbnailCache);
+        clear->addWidget(clearButton);
+        clear->addStretch(1);
+    }
+}
+
+void PerformancePreferences::updateThumbnailCacheUsage()
+{
+    if (!thumbnailRenderer_ || !thumbnailUsageLabel_)
+        return;
+    const ThumbnailRenderCache* cache = thumbnailRenderer_->renderCache();
+    const double share = cache->max() > 0 ? double(cache->size()) * 100.0 / double(cache->max()) : 0.0;
+    thumbnailUsageLabel_->setText(QString::number(share, 'f', 1) + QLatin1Char('%'));
+}
+
+void PerformancePreferences::clearThumbnailCache()
+{
+    if (thumbnailRenderer_)
+        thumbnailRenderer_->renderCache()->clear();
+    updateThumbnailCacheUsage();
+}
+
+void PerformancePreferences::showEvent(QShowEvent* event)
+{
+    PreferencesPane::showEvent(event);
+    // The folders of every version, then their sizes, in the background.
+    if (cachePurger_) {
+        cachePurger_->refreshProductList();
+        cachePurger_->calculateUsage();
+    }
 }
 
 void PerformancePreferences::onMemoryVsSpeedValueChanged(int value)
@@ -175,6 +273,8 @@ void PerformancePreferences::onFactoryDefaults()
     QSettings().setValue(QLatin1String(SettingsKey::RamCacheSize), ram);
     if (DiskCache* cache = DiskCache::instance())
         diskCacheSpinBox_->setValue(cache->defaultMaxSizeGB());
+    if (thumbnailCacheSizeSlider_)
+        thumbnailCacheSizeSlider_->setValue(kDefaultThumbnailSteps);
     backgroundReconcilingSlider_->setValue(kDefaultReconcilingPosition);
     QSettings().setValue(QLatin1String(CanUseBlockIOKey), true);
     ResetCanUseBlockIOCache();

@@ -227,4 +227,39 @@ TEST_F(GeneralPreferencesImport, PartialPresetsKeepOnlyTheirOwnParameters)
     EXPECT_EQ(read(root.filePath("current/BrushEffect/Kept.png")), QByteArray("the user's picture"));
 }
 
+TEST_F(GeneralPreferencesImport, APartialPresetGainsTheDefaultsOfItsGroupsOtherKeys)
+{
+    auto preset = [](double exposure) {
+        MediaParams params;
+        params.setVersion(20210901);
+        params.setValue(0, fourCharCode("CFex"), exposure);
+        return params.toJson(QStringLiteral("Lumivane"), true);
+    };
+    write(earlier(6, true, "Tone") + "/Warm.r1o", preset(0.25));
+    write(earlier(6, true, "SplitToning") + "/Cool.r1o", preset(0.5));
+    write(earlier(6, true, "Grain") + "/Fine.r1o", preset(0.75));
+    // The panel groups' preset boxes as the window's panels register them;
+    // Grain has none.
+    launch.presetGroupKeys = [](const QString& category, QList<int>& keys) {
+        const QList<int> group{ fourCharCode("CFex"), fourCharCode("CFsa"), fourCharCode("FiMO") };
+        if (category != "Tone" && category != "SplitToning")
+            return false;
+        keys = group;
+        return true;
+    };
+    GeneralPreferences page(launch);
+    run(page);
+    const QByteArray tone = read(root.filePath("current/Tone/Warm.r1o"));
+    EXPECT_TRUE(tone.contains("\"CFex\": 0.25")) << tone.toStdString();
+    EXPECT_TRUE(tone.contains("\"CFsa\""));
+    EXPECT_TRUE(tone.contains("\"FiMO\""));
+    // Split toning leaves the filter mode to the edit.
+    const QByteArray split = read(root.filePath("current/SplitToning/Cool.r1o"));
+    EXPECT_TRUE(split.contains("\"CFsa\"")) << split.toStdString();
+    EXPECT_FALSE(split.contains("\"FiMO\""));
+    const QByteArray grain = read(root.filePath("current/Grain/Fine.r1o"));
+    EXPECT_TRUE(grain.contains("\"CFex\": 0.75"));
+    EXPECT_FALSE(grain.contains("\"CFsa\""));
+}
+
 } // namespace

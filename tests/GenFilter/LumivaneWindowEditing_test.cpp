@@ -2,6 +2,7 @@
 // their thumbnails, clicks select them, the preview shows the current one,
 // and a key on the Basic panel edits both selected images as one undo step.
 // Also the panels' order and the controls that follow other values.
+#include "ActionCatalogue.h"
 #include "BasicPanel.h"
 #include "CenterPickButton.h"
 #include "ControlPanel.h"
@@ -17,6 +18,9 @@
 #include "MediaItemsSelectionModel.h"
 #include "MediaParams.h"
 #include "ParameterControl.h"
+#include "AdjustmentCategory.h"
+#include "PastePreviousManager.h"
+#include "SelectAdjustmentsSettings.h"
 #include "PicklistWidget.h"
 #include "PixelPickHandler.h"
 #include "PreviewItem.h"
@@ -531,6 +535,44 @@ TEST_F(LumivaneWindowOverAFolder, ControlsFollowTheValuesTheyDependOn)
     window_.updateDependentControls(fourCharCode("FiMO"), fourCharCode("e4cf"));
     EXPECT_TRUE(window_.grayToneCurveControl()->isHidden());
     EXPECT_FALSE(window_.sharpenBrightnessOnlyControl()->isHidden());
+}
+
+// "Paste Settings from Previous" takes the adjustments its preferences page
+// chose from the image that was current before, and nothing else.
+TEST_F(LumivaneWindowOverAFolder, PasteSettingsFromPreviousTakesOnlyTheChosenAdjustments)
+{
+    ThumbnailGroupView* grid = window_.gridView();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(waitFor([&] { return grid->cellAt(0) && grid->cellAt(1); }));
+    auto* manager = window_.findChild<PastePreviousManager*>();
+    ASSERT_NE(manager, nullptr);
+    // The layer category of the choice that holds the exposure.
+    int basic = -1;
+    for (const AdjustmentCategory* category : SelectAdjustmentsSettings::categories())
+        if (!category->isBase() && category->keys().contains(Exposure))
+            basic = category->id();
+    ASSERT_NE(basic, -1);
+    QAction* paste = window_.actions()->action("pasteSettingsFromPrevious");
+    ASSERT_NE(paste, nullptr);
+
+    clickCell(grid, 0);
+    BasicPanel* panel = window_.basicPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->setExpanded(true, false);
+    panel->activateWindow();
+    panel->setFocus();
+    QTest::keyClick(panel, Qt::Key_F);
+    ASSERT_DOUBLE_EQ(items_.at(0)->params().value(Exposure).toDouble(), 0.1);
+    clickCell(grid, 1);
+
+    // The basic adjustments left out: the exposure stays.
+    manager->selectAdjustmentsSettings()->setLayerAdjustments({ SelectLayerAdjustments(true, { { basic, false } }) });
+    paste->trigger();
+    EXPECT_DOUBLE_EQ(items_.at(1)->params().value(Exposure).toDouble(), 0.0);
+    // The default choice takes the layer's adjustments.
+    manager->resetToDefaults();
+    paste->trigger();
+    EXPECT_DOUBLE_EQ(items_.at(1)->params().value(Exposure).toDouble(), 0.1);
 }
 
 } // namespace

@@ -426,19 +426,19 @@ TEST(LumivaneWindowLaunchModes, EachLaunchRegistersItsPreferencePanes)
 {
     const QStringList all = { "General", "Performance",    "Workspaces",     "Controls",
                               "External Editors", "Export", "Shortcuts",     "Video",
-                              "Paste Previous", "Camera Presets", "GPU", "DNG" };
+                              "Paste Previous", "Camera Presets", "GPU", "DNG", "Preview" };
     EXPECT_EQ(PreferencePanes::identifiers(IHostAdapter::Standalone, true), all);
     QStringList external = all;
     external.removeOne("DNG");
     EXPECT_EQ(PreferencePanes::identifiers(IHostAdapter::ExternalEditor, false), external);
     EXPECT_EQ(PreferencePanes::identifiers(IHostAdapter::PluginServer, false),
-              QStringList({ "General", "Performance", "Workspaces", "Shortcuts", "Camera Presets", "GPU" }));
+              QStringList({ "General", "Performance", "Workspaces", "Shortcuts", "Camera Presets", "GPU", "Preview" }));
     // The DNG pane follows the host's word on standalone, not the mode.
     EXPECT_TRUE(PreferencePanes::identifiers(IHostAdapter::ExternalEditor, true).contains("DNG"));
     QList<int> numbers;
     for (const PreferencePanes::Pane& pane : PreferencePanes::forLaunch(IHostAdapter::Standalone, true))
         numbers << pane.number;
-    EXPECT_EQ(numbers, (QList<int>{ 0, 1, 3, 4, 8, 7, 5, 9, 10, 11, 12, 13 }));
+    EXPECT_EQ(numbers, (QList<int>{ 0, 1, 3, 4, 8, 7, 5, 9, 10, 11, 12, 13, 6 }));
 }
 
 } // namespace

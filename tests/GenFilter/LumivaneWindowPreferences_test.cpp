@@ -5,7 +5,13 @@
 #include "StartedWindowSession.h"
 #include "GPUBanner.h"
 #include "GPUOptions.h"
+#include "CustomSlider.h"
 #include "LumivaneWindow.h"
+#include "MainWidget.h"
+#include "PastePreviousPreferences.h"
+#include "PreviewPreferences.h"
+#include "VideoPlayer.h"
+#include "VideoPreferences.h"
 #include "PanelMaster.h"
 #include "Preferences.h"
 #include "PreferencesManager.h"
@@ -26,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -82,8 +89,9 @@ TEST_F(WindowPreferencesTest, CtrlCommaUnderEditOpensThePagesOfTheWindow)
     QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
     ASSERT_TRUE(seen);
     // Every page this window has the objects for, in the table's order.
-    EXPECT_EQ(shown, (QStringList{ "General", "Performance", "Workspaces", "Controls", "Shortcuts", "Export",
-                                   "External Editors", "Camera Presets", "DNG" }));
+    EXPECT_EQ(shown, (QStringList{ "General", "Performance", "Workspaces", "Controls", "Shortcuts", "Preview",
+                                   "Export", "External Editors", "Video", "Paste Previous", "Camera Presets",
+                                   "DNG" }));
 }
 
 TEST_F(WindowPreferencesTest, CustomizeWorkspacesOpensTheLayoutPage)
@@ -111,6 +119,27 @@ TEST_F(WindowPreferencesTest, TheGPUBannersOptionsRunTheOptionsDialog)
     options->click();
     ASSERT_TRUE(seen);
     EXPECT_EQ(title, QStringLiteral("GPU Options"));
+}
+
+// The pages over the window's own preview, paste-previous choice and video
+// player edit those very objects.
+TEST_F(WindowPreferencesTest, ThePreviewPasteAndVideoPagesEditTheWindowsOwnObjects)
+{
+    ASSERT_TRUE(window);
+    std::unique_ptr<PreferencesPane> preview(window->createPreferencesPane("Preview"));
+    auto* page = qobject_cast<PreviewPreferences*>(preview.get());
+    ASSERT_TRUE(page);
+    page->show();
+    page->backgroundColorSlider()->setValue(90);
+    EXPECT_EQ(window->previewArea()->backgroundBrush(), QBrush(QColor(90, 90, 90)));
+    page->onResetClicked();
+    EXPECT_EQ(window->previewArea()->backgroundBrush(), QBrush(QColor(34, 34, 34)));
+    std::unique_ptr<PreferencesPane> paste(window->createPreferencesPane("Paste Previous"));
+    EXPECT_TRUE(qobject_cast<PastePreviousPreferences*>(paste.get()));
+    std::unique_ptr<PreferencesPane> video(window->createPreferencesPane("Video"));
+    EXPECT_TRUE(qobject_cast<VideoPreferences*>(video.get()));
+    ASSERT_TRUE(window->previewArea()->videoPlayer());
+    EXPECT_EQ(window->previewArea()->videoPlayer()->parent(), window);
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 // (Ctrl+Q, or Escape in a plug-in run) ends it with status 0 and no process
 // left behind.
 #include "ChildProgram.h"
+#include "EditParameterKeys.h"
+#include "FourCharCode.h"
+#include "MediaParams.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -342,6 +345,71 @@ TEST_F(LumivaneWindowProgram, AKillDuringEditsLeavesCatalogSidecarsAndPhotograph
         EXPECT_EQ(exiftool.exitCode(), 0) << name.toStdString();
         EXPECT_EQ(exiftool.readAllStandardOutput().trimmed(), QByteArray("XMP")) << name.toStdString();
     }
+}
+
+// The first start in a home that holds an earlier version's presets brings
+// them in by itself, says so in a notice and the log instead of a dialog
+// (Ctrl+Q reaches the window), keeps the user's newer preset of the same
+// name, and never runs again.
+TEST_F(LumivaneWindowProgram, TheFirstStartBringsInAnEarlierVersionsPresetsWithoutADialog)
+{
+    auto setting = [](const QString& name, double exposure) {
+        MediaParams params;
+        params.setVersion(20210901);
+        params.setValue(0, EditKey::SettingName, name);
+        params.setValue(0, EditKey::SettingCategory, QStringLiteral("Portraits"));
+        params.setValue(0, fourCharCode("CFex"), exposure);
+        return params.toJson(QStringLiteral("Lumivane"), true);
+    };
+    const QString earlier = root.filePath("data/Lumivane Software/Lumivane X6/Lumivane");
+    const QString current = ChildProgram::productDataFolder(root.path()) + "/Lumivane";
+    QDir().mkpath(earlier);
+    QDir().mkpath(current);
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(earlier + "/Portraits__Warm.r1o", setting("Warm", 0.5));
+    write(earlier + "/Portraits__Mine.r1o", setting("Mine", 0.25));
+    write(earlier + "/Broken.r1o", "[{\"header\": ");
+    write(current + "/Portraits__Mine.r1o", "edited in this version");
+
+    main.setProcessEnvironment(env);
+    main.start(program, makePhotos(root.filePath("photos"), 1));
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("the import of an earlier version's presets reports")) << log().toStdString();
+    EXPECT_TRUE(log().contains("The automated settings upgrader failed on the following settings:"));
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+
+    QFile warm(current + "/Portraits__Warm.r1o");
+    ASSERT_TRUE(warm.open(QIODevice::ReadOnly)) << log().toStdString();
+    EXPECT_TRUE(warm.readAll().contains("\"CFex\": 0.5"));
+    QFile mine(current + "/Portraits__Mine.r1o");
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mine.readAll(), QByteArray("edited in this version"));
+    EXPECT_FALSE(QFile::exists(current + "/Broken.r1o"));
+    {
+        QSettings shared(ChildProgram::productDataFolder(root.path()) + "/SharedSettings.ini", QSettings::IniFormat);
+        EXPECT_TRUE(shared.value("FilterDialog/User Settings Imported").toBool());
+    }
+
+    // Once only: a preset added to the earlier folder since stays there.
+    write(earlier + "/Portraits__Later.r1o", setting("Later", 0.75));
+    const int firstRun = log().size();
+    main.start(program, QStringList());
+    ASSERT_TRUE(main.waitForStarted());
+    QDeadlineTimer started(60000);
+    while (!log().mid(firstRun).contains("FilterWindow: assembled for launch mode 1") && !started.hasExpired())
+        QThread::msleep(50);
+    ASSERT_TRUE(log().mid(firstRun).contains("FilterWindow: assembled for launch mode 1"));
+    QThread::msleep(1500);
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
+    EXPECT_FALSE(log().mid(firstRun).contains("the import of an earlier version's presets reports"));
+    EXPECT_FALSE(QFile::exists(current + "/Portraits__Later.r1o"));
 }
 
 } // namespace

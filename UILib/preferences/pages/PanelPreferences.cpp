@@ -9,9 +9,9 @@
 #include "CustomListWidget.h"
 #include "DockTypes.h"
 #include "FilterSortSettings.h"
-#include "LogToConsole.h"
 #include "PanelMaster.h"
 #include "PreferencesPaneLayout.h"
+#include "PresetControls.h"
 #include "ThumbnailControlState.h"
 #include "WindowConfiguration.h"
 #include "WorkspacePresetManager.h"
@@ -69,11 +69,12 @@ PanelPreferences::PanelPreferences(WorkspacePresetManager* manager, PanelMaster*
     auto* column = new QVBoxLayout(holder);
     column->setSpacing(8);
     column->setContentsMargins(0, 0, 0, 0);
-    // The workspace presets' picker row belongs to the preset controls,
-    // which this build does not have.
-    LogToConsole(QStringLiteral("[Warning] - PanelPreferences: the workspace preset row is not built; the page "
-                                "shows the layout only"));
+    presetControls_ = new PresetControls(holder);
+    presetControls_->setObjectName(QStringLiteral("presetControls"));
+    presetControls_->setPresetManager(manager_);
+    column->addWidget(presetControls_);
     column->addWidget(divider(holder));
+    column->addSpacing(8);
     auto* info = new QLabel(tr("Drag panels to reorder or move to another corner"), holder);
     info->setProperty("Information", true);
     column->addWidget(info);
@@ -218,11 +219,11 @@ PanelPreferences::PanelPreferences(WorkspacePresetManager* manager, PanelMaster*
         list->setMinimumHeight(150);
         list->setFocusPolicy(Qt::NoFocus);
         coordinator_->addView(list);
+        // A drag while shown is written, even when the page hides before
+        // the coordinator's 50 ms are up.
+        connect(list->model(), &QAbstractItemModel::rowsInserted, this, [this] { pending_ = armed_; });
+        connect(list->model(), &QAbstractItemModel::rowsMoved, this, [this] { pending_ = armed_; });
     }
-    // The panel registry keeps a panel it is not told about in its corner,
-    // so a panel dropped on "Unassigned" would only jump back: the list
-    // gives panels to the corners and takes none.
-    unassigned->viewport()->setAcceptDrops(false);
     if (panels_)
         connect(panels_, &PanelMaster::panelOrderChanged, this, &PanelPreferences::refresh);
 }
@@ -287,6 +288,8 @@ void PanelPreferences::hideEvent(QHideEvent* event)
     PreferencesPane::hideEvent(event);
     if (!armed_)
         return;
+    if (pending_)
+        updatePanels();
     coordinator_->setNotifying(false);
     armed_ = false;
     emptyLists();
@@ -300,13 +303,17 @@ void PanelPreferences::refresh()
     coordinator_->setNotifying(false);
     emptyLists();
     fillLists();
+    pending_ = false;
     coordinator_->setNotifying(true);
 }
 
 void PanelPreferences::updatePanels()
 {
-    if (!panels_)
+    // Hidden, the lists are empty: written, they would take every panel
+    // out of the docks.
+    if (!panels_ || !armed_)
         return;
+    pending_ = false;
     QMap<int, QStringList> order;
     for (int location : { int(DockTopLeft), int(DockTopRight), int(DockBottomRight), int(DockBottomLeft) }) {
         CustomListWidget* list = lists_.value(location);
@@ -326,4 +333,6 @@ void PanelPreferences::updatePanels()
                 it->append(kTestPanel);
     }
     panels_->setPanelOrder(order);
+    // The docks' division follows the panels they now hold.
+    panels_->refitSplitters();
 }

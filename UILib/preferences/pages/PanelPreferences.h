@@ -13,13 +13,15 @@ class CustomListCoordinator;
 class CustomListWidget;
 class FilterSortSettings;
 class PanelMaster;
+class PresetControls;
 class WindowConfiguration;
 class WorkspacePresetManager;
 
-// The "Workspaces" page: which side panels sit in which corner of the two
-// panel docks, dragged between five lists (the four corners and the panels
-// placed nowhere); the secondary display and the display each dock lives
-// on; what the edit bar and the filter bar show. Every choice goes at once
+// The "Workspaces" page: the workspace presets' row; which side panels sit
+// in which corner of the two panel docks, dragged between five lists (the
+// four corners and the panels placed nowhere); the secondary display and
+// the display each dock lives on; what the edit bar and the filter bar
+// show. Every choice goes at once
 // to the object that keeps it: the panel registry, the window
 // configuration's actions, the filter settings' actions.
 class PanelPreferences : public PreferencesPane
@@ -36,6 +38,8 @@ public:
     CustomListCoordinator* coordinator() const { return coordinator_; }
     ActionCheckBox* checkBox(const QString& objectName) const;
     ActionPicklist* dockPicklist(const QString& objectName) const;
+    // The workspace presets' row.
+    PresetControls* presetControls() const { return presetControls_; }
 
 public slots:
     // The four corner lists, top down, become the registry's order.
@@ -54,6 +58,7 @@ private:
     PanelMaster* panels_;
     WindowConfiguration* configuration_;
     CustomListCoordinator* coordinator_;
+    PresetControls* presetControls_ = nullptr;
     QIcon dragIcon_;
     QFont shownFont_;
     QFont hiddenFont_;
@@ -61,4 +66,6 @@ private:
     QList<ActionCheckBox*> checkBoxes_;
     QList<ActionPicklist*> picklists_;
     bool armed_ = false;
+    // A drag not written yet.
+    bool pending_ = false;
 };

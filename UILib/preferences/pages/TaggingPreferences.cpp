@@ -1,16 +1,18 @@
 #include "TaggingPreferences.h"
 
 #include "FilterSortSettings.h"
-#include "LogToConsole.h"
 #include "LvPushButton.h"
+#include "PanelMaster.h"
+#include "PicklistWidget.h"
 #include "TaggingThumbnailPreferences.h"
 #include "ThumbnailControlState.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
-TaggingPreferences::TaggingPreferences(FilterSortSettings* settings, QWidget* parent)
-    : PreferencesPane(parent), settings_(settings)
+TaggingPreferences::TaggingPreferences(FilterSortSettings* settings, PanelMaster* panels, QWidget* parent)
+    : PreferencesPane(parent), settings_(settings), panels_(panels)
 {
     setObjectName(QStringLiteral("TaggingPreferences"));
     setWindowTitle(tr("Controls"));
@@ -37,6 +39,26 @@ TaggingPreferences::TaggingPreferences(FilterSortSettings* settings, QWidget* pa
     boxes->addStretch(1);
     column->addWidget(thumbnails);
     column->addSpacing(8);
+    if (panels_) {
+        auto* scrollbarHolder = new QWidget(holder);
+        scrollbarHolder->setObjectName(QStringLiteral("scrollbarPositionHolder"));
+        auto* row = new QHBoxLayout(scrollbarHolder);
+        row->setSpacing(4);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(new QLabel(tr("Scrollbar Position:"), scrollbarHolder));
+        scrollbarPositionPicklist_ = new PicklistWidget(scrollbarHolder);
+        scrollbarPositionPicklist_->setObjectName(QStringLiteral("scrollbarPositionPicklist"));
+        scrollbarPositionPicklist_->addItem(tr("Outside"), 0);
+        scrollbarPositionPicklist_->addItem(tr("Inside"), 1);
+        scrollbarPositionPicklist_->addItem(tr("Left"), 2);
+        scrollbarPositionPicklist_->addItem(tr("Right"), 3);
+        row->addWidget(scrollbarPositionPicklist_);
+        row->addStretch(1);
+        column->addWidget(scrollbarHolder);
+        connect(scrollbarPositionPicklist_, &PicklistWidget::currentIndexEdited, this, [this] {
+            panels_->setScrollbarPosition(scrollbarPositionPicklist_->currentData().toInt());
+        });
+    }
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(0);
     buttons->setContentsMargins(0, 24, 0, 0);
@@ -50,18 +72,29 @@ TaggingPreferences::TaggingPreferences(FilterSortSettings* settings, QWidget* pa
 
     grid_->bind(tr("Grid Controls"), settings_ ? settings_->centerGridState() : nullptr);
     filmstrip_->bind(tr("Filmstrip Controls"), settings_ ? settings_->filmstripState() : nullptr);
-    // The panel groups keep no scroll bar position of their own yet, so the
-    // page has no row for it.
-    LogToConsole(QStringLiteral("[Warning] - TaggingPreferences: the panel groups' scroll bar position is not "
-                                "built; the page leaves it out"));
     connect(factoryDefaultsButton_, &QPushButton::clicked, this, &TaggingPreferences::restoreDefaults);
+}
+
+void TaggingPreferences::showEvent(QShowEvent* event)
+{
+    PreferencesPane::showEvent(event);
+    // The registry's position now, not what an earlier opening picked.
+    if (!scrollbarPositionPicklist_)
+        return;
+    const int current = scrollbarPositionPicklist_->findData(panels_->scrollbarPosition());
+    if (current >= 0)
+        scrollbarPositionPicklist_->setCurrentIndex(current);
 }
 
 void TaggingPreferences::restoreDefaults()
 {
-    if (!settings_)
-        return;
-    for (ThumbnailControlState* state : { settings_->centerGridState(), settings_->filmstripState() })
-        if (state)
-            state->restoreDefaultVisibility();
+    if (settings_) {
+        for (ThumbnailControlState* state : { settings_->centerGridState(), settings_->filmstripState() })
+            if (state)
+                state->restoreDefaultVisibility();
+    }
+    if (scrollbarPositionPicklist_) {
+        panels_->setScrollbarPosition(0);
+        scrollbarPositionPicklist_->setCurrentIndex(scrollbarPositionPicklist_->findData(0));
+    }
 }

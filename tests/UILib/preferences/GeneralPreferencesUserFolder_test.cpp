@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,27 @@ TEST_F(UserFolderMove, StopOrAFailedCopySwitchesNothingUnlessTheUserAgrees)
     page.OnChangeUserFolder();
     EXPECT_EQ(userFolder(), newFolder);
     EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(UserFolderMove, LearnMoreOpensTheHelpPageAndSaysSoWhenItCannot)
+{
+    QStringList opened;
+    bool works = true;
+    launch.openUrl = [&](const QString& address) {
+        opened << address;
+        return works;
+    };
+    GeneralPreferences page(launch);
+    page.show();
+    auto* learnMore = page.findChild<QPushButton*>("learnMoreButton");
+    ASSERT_TRUE(learnMore);
+    answer({ "OK" });
+    QTest::mouseClick(learnMore, Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{ GeneralPreferences::userFolderHelpAddress() });
+    EXPECT_TRUE(asked.isEmpty());
+    works = false;
+    QTest::mouseClick(learnMore, Qt::LeftButton);
+    EXPECT_EQ(asked, QStringList{ "Unable to open '" + GeneralPreferences::userFolderHelpAddress() + "'." });
 }
 
 } // namespace

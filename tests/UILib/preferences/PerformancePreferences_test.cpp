@@ -1,6 +1,9 @@
 // The "Performance" page over the native settings of the test's home: what
 // it shows of the stored values, what each control stores, what its hide
-// tells, and Reset to Defaults.
+// tells, and Reset to Defaults; the thumbnail cache and the caches' disk
+// usage over a real renderer and cache purger.
+#include "CachePurger.h"
+#include "CachePurgerWidget.h"
 #include "CanUseBlockIO.h"
 #include "IntSliderControl.h"
 #include "PerformancePreferences.h"
@@ -8,10 +11,19 @@
 #include "RamCacheBudget.h"
 #include "SharedSettings.h"
 #include "Slider.h"
+#include "ThumbnailRenderCache.h"
+#include "ThumbnailRenderer.h"
 #include "UiGrab.h"
 #include "UiTestApplication.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUuid>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -122,6 +134,48 @@ TEST(PerformancePreferences, AStoredSizeOutsideTheRangeIsShownClampedAndKept)
     page.hide();
     EXPECT_EQ(QSettings().value(SettingsKey::RamCacheSize).toInt(), 1);
     clearStored();
+}
+
+TEST(PerformancePreferences, TheThumbnailCacheIsSizedAndClearedAtOnceAndTheCachesDiskUsageIsMeasured)
+{
+    clearStored();
+    QSettings().remove("ThumbnailRenderer");
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString earlierCatalog = root.filePath("data/Lumivane Software/Lumivane X6/db");
+    QDir().mkpath(earlierCatalog);
+    QFile catalog(earlierCatalog + "/catalog.sqlite");
+    ASSERT_TRUE(catalog.open(QIODevice::WriteOnly));
+    catalog.write(QByteArray(4096, 'x'));
+    catalog.close();
+    CachePurger purger(root.filePath("data"), root.filePath("cache"));
+    ThumbnailRenderer renderer(nullptr);
+    QPixmap thumbnail(1000, 1000);
+    renderer.renderCache()->insert(QUuid::createUuid(), thumbnail, false, false);
+
+    PerformancePreferences page(&purger, &renderer);
+    QSignalSpy measured(&purger, &CachePurger::usageCalculated);
+    page.show();
+    // 100,000,000 pixels by default, in steps of ten million; a million held.
+    EXPECT_EQ(page.thumbnailCacheSizeSlider()->value(), 10);
+    EXPECT_EQ(page.thumbnailUsageLabel()->text(), QStringLiteral("1.0%"));
+    page.thumbnailCacheSizeSlider()->setValue(1);
+    EXPECT_EQ(renderer.renderCache()->max(), 10000000);
+    EXPECT_EQ(page.thumbnailUsageLabel()->text(), QStringLiteral("10.0%"));
+    EXPECT_EQ(QSettings().value("ThumbnailRenderer/cacheMax").toLongLong(), 10000000);
+    ASSERT_TRUE(page.cachePurgerWidget());
+    ASSERT_TRUE(measured.count() > 0 || measured.wait(5000));
+    EXPECT_EQ(purger.usage(QStringLiteral("Lumivane X6"), QLatin1String(CachePurger::Catalog)), 4096);
+    UiGrab::of(page, "caches");
+
+    QTest::mouseClick(page.findChild<QPushButton*>("thumbnailClearButton"), Qt::LeftButton);
+    EXPECT_EQ(renderer.renderCache()->size(), 0);
+    EXPECT_EQ(page.thumbnailUsageLabel()->text(), QStringLiteral("0.0%"));
+    page.onFactoryDefaults();
+    EXPECT_EQ(renderer.renderCache()->max(), 100000000);
+    page.hide();
+    clearStored();
+    QSettings().remove("ThumbnailRenderer");
 }
 
 } // namespace

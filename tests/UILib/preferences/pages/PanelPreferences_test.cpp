@@ -12,6 +12,10 @@
 #include "PanelMaster.h"
 #include "SharedSettings.h"
 #include "PanelPreferences.h"
+#include "ElidedLabel.h"
+#include "LvPushButton.h"
+#include "Preset.h"
+#include "PresetControls.h"
 #include "ThumbnailControlState.h"
 #include "UiGrab.h"
 #include "UiTestApplication.h"
@@ -19,9 +23,12 @@
 #include "WorkspacePresetManager.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -116,9 +123,17 @@ TEST_F(PanelPreferencesTest, ADragBecomesOneNewOrderOfTheCorners)
     EXPECT_EQ(panels->panelIdentifiers(DockTopLeft, false), (QStringList{ "Navigator", "Spare", "Test" }));
     EXPECT_TRUE(panels->panelIdentifiers(DockNone, false).isEmpty());
     EXPECT_EQ(texts(page.list(DockTopLeft)), (QStringList{ "Navigator", "Spare" }));
-    // Panels leave "Unassigned" for a corner; none is dropped there.
-    EXPECT_FALSE(page.list(DockNone)->viewport()->acceptDrops());
-    EXPECT_TRUE(page.list(DockTopLeft)->viewport()->acceptDrops());
+    // Dropped on "Unassigned", a panel leaves every corner; dragged back
+    // out, it goes where it was dropped.
+    EXPECT_TRUE(page.list(DockNone)->viewport()->acceptDrops());
+    move(page.list(DockTopRight), 0, page.list(DockNone), 0);
+    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return changed.count() > 1; }, 2000));
+    EXPECT_TRUE(panels->panelIdentifiers(DockTopRight, false).isEmpty());
+    EXPECT_EQ(panels->panelIdentifiers(DockNone, false), QStringList{ "Detail" });
+    EXPECT_EQ(texts(page.list(DockNone)), QStringList{ "Detail" });
+    move(page.list(DockNone), 0, page.list(DockBottomRight), 1);
+    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return changed.count() > 2; }, 2000));
+    EXPECT_EQ(panels->panelIdentifiers(DockBottomRight, false), (QStringList{ "Basic", "Detail", "Layers" }));
 
     // Once hidden, a refill from elsewhere is not taken for a drag.
     page.hide();
@@ -155,6 +170,74 @@ TEST_F(PanelPreferencesTest, TheDisplayAndBarChoicesDriveTheirActions)
     ASSERT_TRUE(search);
     EXPECT_EQ(search->action(), filters.searchTextAction());
     EXPECT_EQ(page.checkBox("secondaryShowCheckbox")->action(), configuration.dualWindowsAction());
+}
+
+// The workspace presets' row over the window's workspace presets: it
+// names the selected workspace, offers Save Changes and Rename only for a
+// user's workspace, and its buttons are the manager's requests.
+TEST_F(PanelPreferencesTest, ThePresetRowNamesTheSelectedWorkspaceAndRaisesTheManagersRequests)
+{
+    QTemporaryDir folder;
+    workspaces->load(true, folder.path(), QString());
+    PanelPreferences page(workspaces.get(), panels.get(), &configuration);
+    page.show();
+    PresetControls* row = page.presetControls();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->presetManager(), workspaces.get());
+    EXPECT_EQ(row->nameLabel()->text(), QStringLiteral("None Selected"));
+    EXPECT_TRUE(row->nameLabel()->property("Information").toBool());
+    EXPECT_FALSE(row->saveChangesButton()->isVisible());
+    EXPECT_TRUE(row->saveAsButton()->isVisible());
+
+    QSignalSpy saveNew(workspaces.get(), &PresetManager::saveNewRequested);
+    QTest::mouseClick(row->saveAsButton(), Qt::LeftButton);
+    EXPECT_EQ(saveNew.count(), 1);
+    workspaces->saveNew(workspaces->name(), QStringLiteral("Editing"), QString(), QString());
+    EXPECT_EQ(row->nameLabel()->text(), QStringLiteral("Editing"));
+    EXPECT_FALSE(row->nameLabel()->property("Information").toBool());
+    EXPECT_TRUE(row->saveChangesButton()->isVisible());
+    EXPECT_TRUE(row->renameButton()->isVisible());
+    UiGrab::of(page, "preset-row");
+    // The gear menu is filled as it opens, with the workspaces and the commands.
+    emit row->presetMenu()->aboutToShow();
+    QStringList entries;
+    for (QAction* action : row->presetMenu()->actions())
+        entries << action->text();
+    EXPECT_TRUE(entries.contains("Editing")) << entries.join(", ").toStdString();
+    EXPECT_TRUE(entries.contains("Manage Presets...")) << entries.join(", ").toStdString();
+    emit row->presetMenu()->aboutToHide();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(row->presetMenu()->actions().isEmpty());
+
+    QSignalSpy saveExisting(workspaces.get(), &PresetManager::saveExistingRequested);
+    QSignalSpy edit(workspaces.get(), &PresetManager::editRequested);
+    QTest::mouseClick(row->saveChangesButton(), Qt::LeftButton);
+    QTest::mouseClick(row->renameButton(), Qt::LeftButton);
+    EXPECT_EQ(saveExisting.count(), 1);
+    EXPECT_EQ(edit.count(), 1);
+    EXPECT_TRUE(row->changesSavedLabel()->isVisible());
+
+    // A second manager is refused; once cleared, the first no longer reaches the row.
+    WorkspacePresetManager other(panels.get(), &configuration);
+    row->setPresetManager(&other);
+    EXPECT_EQ(row->presetManager(), workspaces.get());
+    row->clearPresetManager();
+    QTest::mouseClick(row->saveAsButton(), Qt::LeftButton);
+    EXPECT_EQ(saveNew.count(), 1);
+}
+
+// A drag and, before its 50 ms are up, a switch to another page: the drag
+// is written, and the emptied lists never are (every panel would go).
+TEST_F(PanelPreferencesTest, ADragJustBeforeThePageHidesIsWrittenAndTheEmptiedListsAreNot)
+{
+    PanelPreferences page(workspaces.get(), panels.get(), &configuration);
+    page.show();
+    move(page.list(DockTopRight), 0, page.list(DockBottomRight), 0);
+    page.hide();
+    QTest::qWait(150);
+    EXPECT_EQ(panels->panelIdentifiers(DockBottomRight, false), (QStringList{ "Basic", "Layers" }));
+    EXPECT_EQ(panels->panelIdentifiers(DockTopRight, false), QStringList{ "Detail" });
+    EXPECT_EQ(panels->panelIdentifiers(DockTopLeft, false), (QStringList{ "Navigator", "Test" }));
 }
 
 } // namespace

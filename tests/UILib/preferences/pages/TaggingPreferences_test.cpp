@@ -1,9 +1,14 @@
-// The "Controls" page over the browser's real control states: the two
-// boxes edit their own state, follow changes made elsewhere, and Reset
-// brings back only the shown controls.
+// The "Controls" page over the browser's real control states and a real
+// panel registry: the two boxes edit their own state, follow changes made
+// elsewhere, the scroll bar row shows and sets the registry's position, and
+// Reset brings back only the shown controls and the scroll bar position.
 #include "ActionCheckBox.h"
+#include "DockMaster.h"
 #include "FilterSortSettings.h"
 #include "LvPushButton.h"
+#include "PanelGroup.h"
+#include "PanelMaster.h"
+#include "PicklistWidget.h"
 #include "SharedSettings.h"
 #include "TaggingPreferences.h"
 #include "TaggingThumbnailPreferences.h"
@@ -12,6 +17,7 @@
 #include "UiTestApplication.h"
 
 #include <QAction>
+#include <QMainWindow>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
@@ -84,6 +90,36 @@ TEST_F(TaggingPreferencesTest, ResetRestoresOnlyTheShownControlsOfEnabledActions
     EXPECT_EQ(grid->controlSizeMode(), ThumbnailControlState::Regular);
     EXPECT_FALSE(grid->wraparound());
     EXPECT_TRUE(page.gridPreferences()->sizeButton(ThumbnailControlState::Regular)->isChecked());
+}
+
+TEST_F(TaggingPreferencesTest, TheScrollBarRowShowsTheRegistrysPositionAndResetPutsItOutside)
+{
+    SharedSettings().remove("PanelMaster-MainWindow");
+    QMainWindow window;
+    QAction customize("Customize Workspaces...");
+    auto* docks = new DockMaster(QStringLiteral("MainWindow"), QStringLiteral("Main Window"), &window);
+    PanelMaster panels(docks, &customize);
+    FilterSortSettings settings;
+    {
+        TaggingPreferences first(&settings, &panels);
+        first.show();
+        PicklistWidget* picklist = first.scrollbarPositionPicklist();
+        ASSERT_TRUE(picklist);
+        EXPECT_EQ(picklist->currentText(), QStringLiteral("Outside"));
+        picklist->editCurrentIndex(picklist->findData(2));
+        EXPECT_EQ(panels.scrollbarPosition(), 2);
+        EXPECT_EQ(panels.group(DockTopRight)->scrollbarPosition(), 2);
+        UiGrab::of(first, "scrollbar");
+    }
+    // Changed elsewhere: the next opening shows the registry's position.
+    panels.setScrollbarPosition(3);
+    TaggingPreferences page(&settings, &panels);
+    page.show();
+    EXPECT_EQ(page.scrollbarPositionPicklist()->currentText(), QStringLiteral("Right"));
+    click(page.factoryDefaultsButton());
+    EXPECT_EQ(panels.scrollbarPosition(), 0);
+    EXPECT_EQ(panels.group(DockBottomLeft)->scrollbarPosition(), 0);
+    EXPECT_EQ(page.scrollbarPositionPicklist()->currentText(), QStringLiteral("Outside"));
 }
 
 } // namespace
