@@ -411,8 +411,9 @@ public slots:
 
     // The coming series of changes redraws the preview once.
     void startBatchedChange();
-    // Brings in the settings of the user's earlier versions.
-    void runUserSettingsImport();
+    // Brings in the settings of the user's earlier versions; the catalog
+    // window does, the others say they cannot.
+    virtual void runUserSettingsImport();
     void copySetting();
     void pasteSetting();
     void pastePreviousSetting();

@@ -153,6 +153,7 @@ public:
     // Imports an earlier version's presets without showing the preferences,
     // as the first start does; the preset library then rescans its folders.
     void importEarlierUserSettings();
+    void runUserSettingsImport() override { importEarlierUserSettings(); }
     // The objects the Paste Previous and Video pages edit (made unless
     // another part of the window made them), and at the first start (the
     // shared "User Settings Imported" still false) the import, 200 ms after

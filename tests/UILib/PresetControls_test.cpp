@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -93,7 +94,10 @@ TEST(PresetControls, TheButtonsRaiseTheManagersRequests)
     for (QAction* action : menu->actions())
         listed = listed || action->text() == "Mine";
     EXPECT_TRUE(listed);
+    // Emptied a turn after it hides, once the chosen entry has fired.
     emit menu->aboutToHide();
+    EXPECT_TRUE(listed && !menu->actions().isEmpty());
+    QCoreApplication::processEvents();
     EXPECT_TRUE(menu->actions().isEmpty());
     row.setPresetButtonVisible(false);
     EXPECT_FALSE(shown(row.presetButton()));
