@@ -83,8 +83,6 @@ void FilterWindow::Init()
     }
     m_initialised = true;
 
-    logStartupTiming("FilterWindow::Init PastePreviousManager");
-    passOver(QStringLiteral("PastePreviousManager"), QStringLiteral("the paste-previous choice"));
 
     logStartupTiming("FilterWindow::Init DiskArrivalHelper");
     m_diskArrival = new DiskArrivalHelper(this);
