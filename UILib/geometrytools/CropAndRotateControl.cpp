@@ -1,5 +1,6 @@
 #include "CropAndRotateControl.h"
 
+#include "Analytics.h"
 #include "CropRatio.h"
 #include "DoubleSliderControl.h"
 #include "EditParameterKeys.h"
@@ -231,6 +232,7 @@ bool CropAndRotateControl::onStart()
         return false;
     }
     cropping = true;
+    Analytics::track(QStringLiteral("Toolbar"), QStringLiteral("Crop Started"));
     qApp->installEventFilter(this);
     currentIndex = model->selectionModel()->currentIndex();
     gatherOriginalParameters();
@@ -310,6 +312,7 @@ void CropAndRotateControl::finishItems(const QList<QUuid>& ids, bool write)
     }
     model->setUndoableChangeSuppressed(suppressed);
     if (!changed.isEmpty()) {
+        Analytics::track(QStringLiteral("Toolbar"), QStringLiteral("Crop Applied"));
         const QString text = QStringLiteral("%1;;%2").arg(tr("Crop and Rotate"), tr("Changed"));
         model->setItemsRenderParams(changed, text, false);
         emit AddUndoStep(text);

@@ -1,19 +1,24 @@
 #include "SpotFixControl.h"
 
+#include "Analytics.h"
 #include "BrushStroke.h"
 #include "DoubleSliderControl.h"
 #include "EditParameterKeys.h"
 #include "ImageMediaItem.h"
+#include "MainScene.h"
 #include "MediaItemsModel.h"
 #include "MediaParams.h"
 #include "BrushResponseCurve.h"
 #include "SpotFinder.h"
 #include "SpotFixModel.h"
+#include "SharedSettings.h"
 #include "SpotPinManager.h"
 
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
+#include <QApplication>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsSceneWheelEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -23,10 +28,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFinder, QWidget* parent)
     : InPreviewParameterControl(parent), model(itemsModel), finder(spotFinder ? spotFinder : SpotFinder::instance())
 {
     setObjectName(QStringLiteral("SpotFixControl"));
+    {
+        SharedSettings settings;
+        settings.beginGroup(QLatin1String(SettingsKey::FilterDialog));
+        wheelSizes = settings.value(QLatin1String(SettingsKey::ScrollForBrushSizingEnabled), true).toBool();
+    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     auto* row = new QHBoxLayout;
@@ -44,6 +56,9 @@ SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFind
                                          100, 1);
     featherSlider = new DoubleSliderControl(0, tr("Feather"), tr("Decrease or increase feathering"), width, 0, 0, 100, 1);
     opacitySlider = new DoubleSliderControl(0, tr("Opacity"), tr("Decrease or increase opacity"), width, 0, 0, 100, 1);
+    sizeSlider->setObjectName(QStringLiteral("brushSizeSlider"));
+    featherSlider->setObjectName(QStringLiteral("brushFeatherSlider"));
+    opacitySlider->setObjectName(QStringLiteral("brushOpacitySlider"));
     sizeSlider->SetValueWithKey(0, 20.0);
     featherSlider->SetValueWithKey(0, 0.0);
     opacitySlider->SetValueWithKey(0, 100.0);
@@ -109,6 +124,87 @@ SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFind
         list.clear();
         publish(QStringLiteral("%1;;%2").arg(tr("Spot Heal"), tr("Reset")));
     });
+}
+
+void SpotFixControl::stepSlider(DoubleSliderControl* slider, double step)
+{
+    const double now = slider->currentValue();
+    const double next = std::clamp(now + step, 0.0, 100.0);
+    if (next == now)
+        return;
+    slider->SetValueWithKey(0, next);
+    // The brush cursor shows the new size.
+    QGraphicsItem::update();
+}
+
+int SpotFixControl::wheelSteps(int delta, bool inverted, int scrollLines)
+{
+    const int step = delta % 40 != 0 ? delta / 3 : scrollLines * delta / 120;
+    return inverted ? -step : step;
+}
+
+QVariant SpotFixControl::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (change == ItemSceneHasChanged) {
+        if (filteredScene)
+            filteredScene->removeEventFilter(this);
+        filteredScene = QGraphicsItem::scene();
+        if (filteredScene)
+            filteredScene->installEventFilter(this);
+    }
+    return InPreviewParameterControl::itemChange(change, value);
+}
+
+bool SpotFixControl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != filteredScene || event->type() != QEvent::GraphicsSceneWheel || !QGraphicsItem::isVisible())
+        return InPreviewParameterControl::eventFilter(watched, event);
+    // A stroke under way keeps its size.
+    if (drawing)
+        return true;
+    if (!wheelSizes)
+        return false;
+    auto* wheel = static_cast<QGraphicsSceneWheelEvent*>(event);
+    auto* preview = qobject_cast<MainScene*>(filteredScene.data());
+    const int step = wheelSteps(wheel->delta(), preview && preview->notedWheelInverted(),
+                                QApplication::wheelScrollLines());
+    if (wheel->modifiers() & Qt::ShiftModifier)
+        stepSlider(featherSlider, step == 0 ? 1 : step);
+    else if (wheel->modifiers() & Qt::ControlModifier)
+        stepSlider(opacitySlider, step == 0 ? 1 : step);
+    else
+        stepSlider(sizeSlider, step);
+    return true;
+}
+
+void SpotFixControl::decreaseBrushSize()
+{
+    stepSlider(sizeSlider, -1);
+}
+
+void SpotFixControl::increaseBrushSize()
+{
+    stepSlider(sizeSlider, 1);
+}
+
+void SpotFixControl::decreaseBrushFeathering()
+{
+    stepSlider(featherSlider, -1);
+}
+
+void SpotFixControl::increaseBrushFeathering()
+{
+    stepSlider(featherSlider, 1);
+}
+
+void SpotFixControl::decreaseBrushPressure()
+{
+    stepSlider(opacitySlider, -1);
+}
+
+void SpotFixControl::increaseBrushPressure()
+{
+    stepSlider(opacitySlider, 1);
 }
 
 SpotFixControl::~SpotFixControl()
@@ -197,6 +293,7 @@ void SpotFixControl::finishStroke(const BrushStroke& stroke, const QPointF& sour
     spot.setBlend(blendBox->currentData().toInt());
     const QPointF picked = armed ? manualSource : source;
     const QSize size = current.data(MediaItemsModel::OrientedSizeRole).toSize();
+    Analytics::track(QStringLiteral("Toolbar"), QStringLiteral("Spot Heal Added"));
     if (picked.x() != -1 && picked.y() != -1 && !size.isEmpty()) {
         spot.setStroke(stroke, picked, size);
         disarmSource();

@@ -16,6 +16,7 @@ class BrushStroke;
 class DoubleSliderControl;
 class MediaItemsModel;
 class QGraphicsItem;
+class QGraphicsScene;
 class QToolButton;
 class SpotFinder;
 class SpotFixModel;
@@ -56,6 +57,12 @@ public:
     // The diameter of the next stroke as a fraction of the image diagonal.
     double strokeSize() const;
     bool isDrawing() const { return drawing; }
+    // The wheel over the preview sizes the brush (Shift: feathering, Ctrl:
+    // opacity) instead of zooming.
+    bool scrollForBrushSizing() const { return wheelSizes; }
+    // One wheel event's steps: lines for whole notches, a third of the delta
+    // for fine devices, reversed when the platform inverted the event.
+    static int wheelSteps(int delta, bool inverted, int scrollLines);
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
@@ -82,6 +89,15 @@ public slots:
     void SetValueWithKey(int key, QVariant value) override;
     // Drops queued and running searches before the image or the program goes.
     void onQuitApp();
+    // The brush of the next stroke by one step ([ and ], with Shift the
+    // feathering, with Ctrl the opacity).
+    void setScrollForBrushSizing(bool on) { wheelSizes = on; }
+    void decreaseBrushSize();
+    void increaseBrushSize();
+    void decreaseBrushFeathering();
+    void increaseBrushFeathering();
+    void decreaseBrushPressure();
+    void increaseBrushPressure();
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -92,6 +108,9 @@ protected:
     // Arrows nudge the active spot, Delete and Backspace remove it.
     void keyPressEvent(QKeyEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+    // Follows the preview scene, whose wheel events it filters.
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void onSearchDone(const SpotFixInfo& spot, const QUuid& itemId);
@@ -104,6 +123,7 @@ private:
     void takeModelList(const QString& description);
     void placeLayer();
     void startNextSearch();
+    void stepSlider(DoubleSliderControl* slider, double step);
     QUuid currentItemId() const;
 
     QPointer<MediaItemsModel> model;
@@ -133,4 +153,6 @@ private:
     QGraphicsItem* layer = nullptr;
     SpotPinManager* pins = nullptr;
     bool syncing = false;
+    bool wheelSizes = true;
+    QPointer<QGraphicsScene> filteredScene;
 };

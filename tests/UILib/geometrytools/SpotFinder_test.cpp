@@ -10,11 +10,13 @@
 #include "MediaFile.h"
 #include "SimpleMediaItemsModel.h"
 #include "SceneViewInput.h"
+#include "SliderControl.h"
 #include "SpotFixControl.h"
 #include "Undoer.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QGraphicsSceneWheelEvent>
 #include <QGraphicsView>
 #include <QMouseEvent>
 #include <QItemSelectionModel>
@@ -248,5 +250,64 @@ TEST(SpotFixControl, StrokesArePaintedOnThePreviewWithRealEvents)
 
     QCoreApplication::processEvents();
     view.grab().save(QDir::temp().filePath(QStringLiteral("spot-fix.png")));
+    scene.removeItem(&control);
+}
+
+TEST(SpotFixControl, TheWheelAndTheBracketStepsSizeTheBrush)
+{
+    // Whole notches scroll by lines, fine devices by a third of the delta,
+    // and an inverted event the other way.
+    const struct
+    {
+        int delta;
+        bool inverted;
+        int lines, steps;
+    } cases[] = {{120, false, 3, 3}, {-120, false, 3, -3}, {240, false, 1, 2}, {7, false, 3, 2},
+                 {2, false, 3, 0}, {120, true, 3, -3}, {-7, true, 3, 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SpotFixControl::wheelSteps(c.delta, c.inverted, c.lines), c.steps) << c.delta << " " << c.inverted;
+
+    SimpleMediaItemsModel model;
+    MainScene scene(QStringLiteral("spot-wheel"));
+    SpotFixControl control(&model);
+    scene.addItem(&control);
+    control.QGraphicsItem::setVisible(true);
+    auto* size = control.findChild<SliderControl*>(QStringLiteral("brushSizeSlider"));
+    auto* feather = control.findChild<SliderControl*>(QStringLiteral("brushFeatherSlider"));
+    auto* opacity = control.findChild<SliderControl*>(QStringLiteral("brushOpacitySlider"));
+    ASSERT_TRUE(size && feather && opacity);
+    const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+        QGraphicsSceneWheelEvent event(QEvent::GraphicsSceneWheel);
+        event.setDelta(delta);
+        event.setModifiers(modifiers);
+        event.setAccepted(false);
+        return QApplication::sendEvent(&scene, &event);
+    };
+    const int lines = QApplication::wheelScrollLines();
+    wheel(120, Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(size->currentValue(), 20 + lines);
+    // Shift takes the feathering, Ctrl the opacity; a tiny delta is one step.
+    wheel(2, Qt::ShiftModifier);
+    EXPECT_DOUBLE_EQ(feather->currentValue(), 1);
+    wheel(-120, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(opacity->currentValue(), 100 - lines);
+
+    // [ and ] step by one and stop at the ends.
+    control.decreaseBrushSize();
+    EXPECT_DOUBLE_EQ(size->currentValue(), 19 + lines);
+    for (int i = 0; i < 200; ++i)
+        control.increaseBrushSize();
+    EXPECT_DOUBLE_EQ(size->currentValue(), 100);
+    control.decreaseBrushFeathering();
+    control.decreaseBrushFeathering();
+    EXPECT_DOUBLE_EQ(feather->currentValue(), 0);
+    control.increaseBrushPressure();
+    EXPECT_DOUBLE_EQ(opacity->currentValue(), 101 - lines);
+
+    // Off in the preferences, the wheel goes on to the preview.
+    control.setScrollForBrushSizing(false);
+    wheel(120, Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(size->currentValue(), 100);
+    control.decreaseBrushSize();
     scene.removeItem(&control);
 }

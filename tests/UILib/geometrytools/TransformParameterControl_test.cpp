@@ -26,6 +26,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDir>
+#include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QMouseEvent>
 #include <QItemSelectionModel>
@@ -98,6 +99,7 @@ struct Tool
     QGraphicsView view;
     std::unique_ptr<TransformParameterControl> panel;
     QList<std::shared_ptr<ImageMediaItem>> items;
+    QGraphicsRectItem* imageItem = nullptr;
 
     Tool()
     {
@@ -111,8 +113,10 @@ struct Tool
 
         view.setBackgroundBrush(QColor(60, 60, 60));
         panel = std::make_unique<TransformParameterControl>(&model, true);
-        scene.addItem(panel->previewControl());
-        panel->previewControl()->setImageRect(kShown);
+        // The overlay rides on the image item, as on the preview.
+        imageItem = scene.addRect(QRectF(QPointF(0, 0), kShown.size()), Qt::NoPen);
+        imageItem->setPos(kShown.topLeft());
+        panel->previewControl()->setParentItem(imageItem);
         QImage picture(300, 200, QImage::Format_ARGB32);
         QPainter painter(&picture);
         QLinearGradient gradient(0, 0, 300, 200);
@@ -256,7 +260,7 @@ TEST(TransformParameterControl, TheOverlayRefusesAPlainScene)
     QGraphicsScene plain;
     plain.addItem(panel.previewControl());
     EXPECT_FALSE(panel.previewControl()->setToolActive(true));
-    EXPECT_FALSE(panel.previewControl()->isVisible());
+    EXPECT_FALSE(panel.previewControl()->QGraphicsItem::isVisible());
 }
 
 TEST(TransformParameterControl, TheOverlayFadesWhatTheCropLeavesOut)
@@ -275,13 +279,106 @@ TEST(TransformParameterControl, TheOverlayFadesWhatTheCropLeavesOut)
     const QPoint inside = tool.toView(QPointF(crop.center().x() - 13, crop.top() + 6));
     const double faded = qGray(shot.pixel(outside)), plain = qGray(shot.pixel(inside));
     EXPECT_GT(plain, 60);
-    EXPECT_NEAR(faded / plain, 0.3, 0.08);
-    // The frame is drawn in near-white along the crop's edge.
-    const QPoint edge = tool.toView(QPointF(crop.center().x() - 13, crop.top()));
-    bool frame = false;
-    for (int dy = -1; dy <= 1; ++dy)
-        frame = frame || qGray(shot.pixel(edge + QPoint(0, dy))) > 200;
-    EXPECT_TRUE(frame);
+    // Faded 70 % towards the background (60, 60, 60).
+    EXPECT_NEAR(faded, 0.3 * plain + 0.7 * 60, 8);
+    // Where neither the crop nor the image lies: the background alone.
+    const QPoint beyond = tool.toView(QPointF(kShown.left() - 40, kShown.center().y()));
+    EXPECT_EQ(QColor(shot.pixel(beyond)), QColor(60, 60, 60));
+}
+
+TEST(TransformParameterControl, TheOverlayRidesOnTheImageItemAtAnyZoom)
+{
+    Tool tool;
+    tool.panel->expandedChanged(true);
+    TransformPreviewControl* overlay = tool.panel->previewControl();
+    EXPECT_EQ(overlay->imageRect(), QRectF(QPointF(0, 0), kShown.size()));
+    // Zoomed out to half: the overlay keeps its unit, the image shrinks.
+    tool.imageItem->setScale(0.5);
+    overlay->updateTransformedImageRect();
+    EXPECT_EQ(overlay->imageRect(), QRectF(0, 0, 300, 200));
+    EXPECT_EQ(overlay->cropRect().size(), QSizeF(300, 200));
+    EXPECT_EQ(overlay->boundingRect().topLeft(), -kShown.topLeft());
+    EXPECT_EQ(overlay->boundingRect().size(), tool.scene.sceneRect().size());
+    EXPECT_EQ(overlay->GetParameterKeys(), QVector<int>({int(EditKey::Transform)}));
+    tool.panel->expandedChanged(false);
+}
+
+TEST(TransformParameterControl, ArrowKeysNudgeTheCropAndAltArrowsTurnIt)
+{
+    Tool tool;
+    tool.panel->expandedChanged(true);
+    TransformPreviewControl* overlay = tool.panel->previewControl();
+    ASSERT_TRUE(overlay->QGraphicsItem::hasFocus());
+    const auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(&tool.scene, &event);
+    };
+    const QRectF start = overlay->cropRect();
+    // A step is 0.5 % of the image, 5 % with Shift; each arrow moves the frame its way.
+    press(Qt::Key_Left, Qt::NoModifier);
+    EXPECT_NEAR(overlay->cropRect().left(), start.left() - 3, 1e-6);
+    press(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_NEAR(overlay->cropRect().top(), start.top() + 20, 1e-6);
+    EXPECT_NEAR(storedTransform(*tool.items[0])->offset(1).x(), 0.01, 1e-9);
+    EXPECT_NEAR(storedTransform(*tool.items[2])->offset(1).y(), -0.1, 1e-9);
+    const double turned = tool.panel->parameters().rotation(1);
+    press(Qt::Key_Right, Qt::AltModifier);
+    EXPECT_NEAR(tool.panel->parameters().rotation(1), turned + 0.1, 1e-9);
+    press(Qt::Key_Up, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_NEAR(tool.panel->parameters().rotation(1), turned - 0.9, 1e-9);
+
+    // At the limit a further nudge changes nothing and writes nothing.
+    tool.panel->parameters().setOffset(1, QPointF(2, 0));
+    tool.panel->applyToSelection();
+    const QString stored = storedTransform(*tool.items[1])->toJsonString();
+    press(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(tool.panel->parameters().offset(1), QPointF(2, 0));
+    EXPECT_EQ(storedTransform(*tool.items[1])->toJsonString(), stored);
+    tool.panel->expandedChanged(false);
+}
+
+TEST(TransformParameterControl, TheOverlaysDisplaySettingsAreReadDefensivelyAndKept)
+{
+    struct Case
+    {
+        QVariant cropRectangle, alignmentOption, gridSize;
+        int guide, option, grid;
+    };
+    const Case cases[] = {
+        {7, 3, 10, 1, 1, 50},
+        {-1, -1, 101, 1, 1, 50},
+        {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"), 1, 1, 50},
+        {4, 0, 80, 4, 0, 80},
+        {0, 2, 20, 0, 2, 20},
+    };
+    SimpleMediaItemsModel model;
+    for (const Case& c : cases) {
+        {
+            QSettings settings;
+            settings.beginGroup(QStringLiteral("TransformPreviewControl"));
+            settings.setValue(QStringLiteral("cropRectangle"), c.cropRectangle);
+            settings.setValue(QStringLiteral("alignmentOption"), c.alignmentOption);
+            settings.setValue(QStringLiteral("gridSize"), c.gridSize);
+            settings.setValue(QStringLiteral("mirror"), true);
+        }
+        TransformParameterControl panel(&model, true);
+        TransformPreviewControl* overlay = panel.previewControl();
+        EXPECT_EQ(overlay->cropRectangleGuide(), c.guide) << c.cropRectangle.toString().toStdString();
+        EXPECT_EQ(overlay->alignmentOptionShown(), c.option) << c.alignmentOption.toString().toStdString();
+        EXPECT_EQ(overlay->gridCellSize(), c.grid) << c.gridSize.toString().toStdString();
+        EXPECT_TRUE(overlay->isMirrored());
+    }
+    {
+        TransformParameterControl panel(&model, true);
+        panel.previewControl()->setGridSize(19);
+        EXPECT_EQ(panel.previewControl()->gridCellSize(), 20);
+        panel.previewControl()->setGridSize(100);
+        panel.previewControl()->setFlip(true);
+    }
+    QSettings settings;
+    EXPECT_EQ(settings.value(QStringLiteral("TransformPreviewControl/gridSize")).toInt(), 100);
+    EXPECT_TRUE(settings.value(QStringLiteral("TransformPreviewControl/flip")).toBool());
+    settings.remove(QStringLiteral("TransformPreviewControl"));
 }
 
 TEST(TransformParameterControl, ThePanelShowsTheCurrentImagesTransform)
@@ -293,7 +390,7 @@ TEST(TransformParameterControl, ThePanelShowsTheCurrentImagesTransform)
     QCoreApplication::processEvents();
     tool.panel->grab().save(QDir::temp().filePath(QStringLiteral("crop-and-transform-panel.png")));
     // Image A is turned by 5 degrees: the rotation slider shows it.
-    auto* rotation = tool.panel->findChild<SliderControl*>(QStringLiteral("transformSlider4"));
+    auto* rotation = tool.panel->findChild<SliderControl*>(QStringLiteral("rotationSlider"));
     ASSERT_TRUE(rotation);
     EXPECT_DOUBLE_EQ(rotation->currentValue(), 5.0);
     // Dragging it is a slide: one start, one end, whatever the steps.
@@ -390,7 +487,7 @@ TEST(TransformParameterControl, HeldKeysArmTheToolsAndIgnoreAutoRepeat)
         QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
         QCoreApplication::sendEvent(&tool.scene, &event);
     };
-    ASSERT_TRUE(overlay->hasFocus());
+    ASSERT_TRUE(overlay->QGraphicsItem::hasFocus());
     send(QEvent::KeyPress, Qt::Key_Control, false);
     EXPECT_TRUE(tool.panel->levelButton()->isChecked());
     // X11 repeats a held key as release and press pairs.
@@ -602,4 +699,35 @@ TEST(TransformParameterControl, ATransformPresetIsCommittedToTheSelectionInOneSt
         EXPECT_NEAR(storedTransform(*item)->rotation(1), 12, 1e-9);
         EXPECT_FALSE(storedTransform(*item)->isPreviewOnly());
     }
+}
+
+TEST(TransformParameterControl, ANewPresetTakesTheCurrentTransformAsCommitted)
+{
+    Tool tool;
+    TransformPresetManager presets;
+    tool.panel->setPresetManagers(&presets, nullptr);
+    tool.panel->expandedChanged(true);
+    tool.rotate(10);
+    ASSERT_TRUE(storedTransform(*tool.items[0])->isPreviewOnly());
+    const int before = presets.presets().size();
+
+    // Another family's name is not the panel's business.
+    tool.panel->saveNewPreset(QStringLiteral("LensPreset"), QStringLiteral("Other"), QString(), QString());
+    EXPECT_EQ(presets.presets().size(), before);
+
+    tool.panel->saveNewPreset(presets.name(), QStringLiteral("Level 15"), QStringLiteral("Mine"),
+                              QStringLiteral("A turn"));
+    ASSERT_EQ(presets.presets().size(), before + 1);
+    auto* made = qobject_cast<PartialPreset*>(presets.selectedPreset());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->presetName(), QStringLiteral("Level 15"));
+    EXPECT_EQ(made->presetCategory(), QStringLiteral("Mine"));
+    EXPECT_EQ(made->presetDescription(), QStringLiteral("A turn"));
+    TransformParameters kept;
+    ASSERT_TRUE(kept.fromJsonString(made->values().value(quint32(EditKey::Transform)).toString()));
+    EXPECT_NEAR(kept.rotation(1), 15, 0.05);
+    // The tool's preview state stays out of the preset.
+    EXPECT_FALSE(kept.isPreviewOnly());
+    EXPECT_FALSE(kept.hasReferenceParameters());
+    tool.panel->expandedChanged(false);
 }
