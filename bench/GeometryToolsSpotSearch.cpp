@@ -81,7 +81,7 @@ Photo& photo()
 
 BrushStroke strokeAt(const QPointF& normalised)
 {
-    BrushStroke stroke(QPolygonF({normalised, normalised + QPointF(0.01, 0.004)}));
+    BrushStroke stroke(QPolygonF(QVector<QPointF>{normalised, normalised + QPointF(0.01, 0.004)}));
     stroke.setWidth(0.02);
     stroke.setFeathering(30);
     stroke.setPressure(100);

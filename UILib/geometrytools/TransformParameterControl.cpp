@@ -672,15 +672,20 @@ void TransformParameterControl::onSliderValue(int which, double value)
     }
     switch (which) {
     case XScale:
-        params.setXScale(o, value);
-        if (stretchLockButton->isChecked())
-            params.setYScale(o, value);
-        break;
-    case YScale:
-        params.setYScale(o, value);
-        if (stretchLockButton->isChecked())
+    case YScale: {
+        // Locked, both scales move together.
+        const bool locked = stretchLockButton->isChecked();
+        if (which == XScale || locked)
             params.setXScale(o, value);
+        if (which == YScale || locked)
+            params.setYScale(o, value);
+        if (locked) {
+            updatingControls = true;
+            sliders[which == XScale ? YScale : XScale]->SetValueWithKey(0, value);
+            updatingControls = false;
+        }
         break;
+    }
     case VerticalKeystone:
         params.setVerticalKeystone(o, value);
         break;

@@ -474,17 +474,22 @@ void TransformPreviewControl::paint(QPainter* painter, const QStyleOptionGraphic
 
     // The straighten line, drawn alone while the level tool is armed.
     const bool drawing = !pressPosition.isNull() && !currentPosition.isNull();
-    if (panel->levelButton()->isChecked() && hovered) {
+    const auto levelLine = [&] {
+        if (!panel->levelButton()->isChecked() || !hovered)
+            return false;
         if (drawing)
             for (const QPen& pen : {thickHalo, thickLine}) {
                 painter->setPen(pen);
                 painter->drawLine(pressPosition, currentPosition);
             }
-        painter->restore();
-        return;
-    }
+        return true;
+    };
 
     if (quadEditing) {
+        if (levelLine()) {
+            painter->restore();
+            return;
+        }
         const QPolygonF quad = quadInPreview();
         const double ext = QLineF(image.topLeft(), image.bottomRight()).length() / 10;
         for (const QPen& pen : {halo, line}) {
@@ -508,6 +513,10 @@ void TransformPreviewControl::paint(QPainter* painter, const QStyleOptionGraphic
             painter->setPen(pen);
             painter->drawRect(e);
         }
+    if (levelLine()) {
+        painter->restore();
+        return;
+    }
     if (panel->drawCropButton()->isChecked() && hovered) {
         if (drawing)
             for (const QPen& pen : {halo, line}) {

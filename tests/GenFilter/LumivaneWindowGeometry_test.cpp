@@ -16,6 +16,7 @@
 #include "MainWidget.h"
 #include "MediaFile.h"
 #include "MediaItemsSelectionModel.h"
+#include "PreviewItem.h"
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
 #include "SliderControl.h"
@@ -130,7 +131,7 @@ TEST_F(LumivaneWindowGeometry, F2OpensCropAndTransformAndClosingCommitsBothImage
     MainScene* scene = window_.previewArea()->mainView()->scene();
     EXPECT_EQ(overlay->scene(), scene);
     // It rides on the preview image.
-    EXPECT_EQ(overlay->parentItem(), scene->previewItem());
+    EXPECT_EQ(overlay->parentItem(), static_cast<QGraphicsItem*>(scene->previewItem()));
     EXPECT_TRUE(overlay->isToolActive());
     // The overlay's picture is the image rendered without its transform.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay->warpedImage().isNull(); }, 20000));
@@ -163,7 +164,7 @@ TEST_F(LumivaneWindowGeometry, F2OpensCropAndTransformAndClosingCommitsBothImage
     model_.selectionModel()->setCurrentIndex(model_.index(1, 0), QItemSelectionModel::NoUpdate);
     scene->setMediaItem(items_[1], QPixmap());
     ASSERT_FALSE(kept.isNull());
-    EXPECT_EQ(kept->parentItem(), scene->previewItem());
+    EXPECT_EQ(kept->parentItem(), static_cast<QGraphicsItem*>(scene->previewItem()));
     shortcut("cropTool")->trigger();
     EXPECT_TRUE(kept->isToolActive());
     shortcut("cropTool")->trigger();

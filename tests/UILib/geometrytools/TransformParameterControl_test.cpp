@@ -24,6 +24,8 @@
 #include "Undoer.h"
 
 #include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QGraphicsRectItem>
@@ -730,4 +732,77 @@ TEST(TransformParameterControl, ANewPresetTakesTheCurrentTransformAsCommitted)
     EXPECT_FALSE(kept.isPreviewOnly());
     EXPECT_FALSE(kept.hasReferenceParameters());
     tool.panel->expandedChanged(false);
+}
+
+TEST(TransformParameterControl, TheDisplayOptionsDriveTheOverlayAndTheLockSyncsTheStretch)
+{
+    Tool tool;
+    TransformPreviewControl* overlay = tool.panel->previewControl();
+    auto* guides = tool.panel->findChild<QComboBox*>(QStringLiteral("cropRectanglePicklist"));
+    auto* disclosure = tool.panel->findChild<QToolButton*>(QStringLiteral("displayOptionsDisclosureButton"));
+    ASSERT_TRUE(guides && disclosure);
+    EXPECT_FALSE(guides->isVisibleTo(tool.panel.get()));
+    disclosure->click();
+    EXPECT_TRUE(guides->isVisibleTo(tool.panel.get()));
+    const auto flagsShown = [&] {
+        QStringList shown;
+        for (QCheckBox* box : tool.panel->findChildren<QCheckBox*>())
+            if (box->text() != QStringLiteral("Constrain Crop") && box->isVisibleTo(tool.panel.get()))
+                shown << box->text();
+        return shown;
+    };
+    const struct
+    {
+        int guide;
+        QStringList flags;
+    } cases[] = {{4, {"Stretch", "Mirror", "Flip"}}, {5, {"Mirror"}}, {6, {}}, {1, {}}};
+    for (const auto& c : cases) {
+        const int at = guides->findData(c.guide);
+        ASSERT_GE(at, 0) << c.guide;
+        guides->setCurrentIndex(at);
+        emit guides->activated(at);
+        EXPECT_EQ(overlay->cropRectangleGuide(), c.guide);
+        EXPECT_EQ(flagsShown(), c.flags) << c.guide;
+    }
+
+    // Dragging the grid size shows the grid, then what showed before.
+    auto* grid = tool.panel->findChild<SliderControl*>(QStringLiteral("gridSizeSlider"));
+    ASSERT_NE(grid, nullptr);
+    overlay->setAlignmentOption(2);
+    grid->setValueQuietly(80);
+    EXPECT_EQ(overlay->gridCellSize(), 80);
+    EXPECT_TRUE(overlay->alignmentGuideActive());
+    EXPECT_EQ(overlay->alignmentOptionShown(), 1);
+    emit grid->mouseWasReleased();
+    EXPECT_FALSE(overlay->alignmentGuideActive());
+    EXPECT_EQ(overlay->alignmentOptionShown(), 2);
+
+    // Locked, one scale slider moves both.
+    tool.panel->expandedChanged(true);
+    auto* lock = tool.panel->findChild<QToolButton*>(QStringLiteral("stretchLockButton"));
+    auto* x = tool.panel->findChild<SliderControl*>(QStringLiteral("xScaleSlider"));
+    auto* y = tool.panel->findChild<SliderControl*>(QStringLiteral("yScaleSlider"));
+    ASSERT_TRUE(lock && x && y);
+    lock->setChecked(true);
+    x->setValueQuietly(1.5);
+    emit x->mouseWasReleased();
+    EXPECT_DOUBLE_EQ(tool.panel->parameters().xScale(1), 1.5);
+    EXPECT_DOUBLE_EQ(tool.panel->parameters().yScale(1), 1.5);
+    EXPECT_DOUBLE_EQ(y->currentValue(), 1.5);
+    EXPECT_DOUBLE_EQ(storedTransform(*tool.items[2])->yScale(1), 1.5);
+    lock->setChecked(false);
+    disclosure->click();
+    tool.panel->expandedChanged(false);
+}
+
+TEST(TransformParameterControl, WithoutTheCropThePanelHidesItsCropControlsOnly)
+{
+    SimpleMediaItemsModel model;
+    TransformParameterControl panel(&model, false);
+    for (const char* name : {"constrainCheckBox", "drawCropButton", "aspectRatioPicklist", "transposeButton",
+                             "canvasChangeButton", "canvasResetButton"})
+        EXPECT_FALSE(panel.findChild<QWidget*>(QLatin1String(name))->isVisibleTo(&panel)) << name;
+    for (const char* name : {"levelButton", "rotationSlider", "xOffsetSlider", "stretchLockButton", "widthLabel",
+                             "resetButton", "closeButton"})
+        EXPECT_TRUE(panel.findChild<QWidget*>(QLatin1String(name))->isVisibleTo(&panel)) << name;
 }
