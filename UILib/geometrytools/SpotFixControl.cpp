@@ -137,6 +137,21 @@ void SpotFixControl::stepSlider(DoubleSliderControl* slider, double step)
     QGraphicsItem::update();
 }
 
+MediaParams SpotFixControl::transformSpotFixes(const MediaParams& params, const QTransform& transform, QSize from,
+                                               QSize to, double scale)
+{
+    // Held in the current layer or the edit's own values; a default does not count.
+    if (!params.currentLayer().values.contains(EditKey::SpotHeal) &&
+        !params.global().values.contains(EditKey::SpotHeal))
+        return MediaParams();
+    const QVariant stored = params.value(EditKey::SpotHeal);
+    SpotFixInfoList list = stored.value<SpotFixInfoList>();
+    SpotFixInfoList::transform(list, transform, from, to, scale);
+    MediaParams moved;
+    moved.setValue(EditKey::SpotHeal, QVariant::fromValue(list));
+    return moved;
+}
+
 int SpotFixControl::wheelSteps(int delta, bool inverted, int scrollLines)
 {
     const int step = delta % 40 != 0 ? delta / 3 : scrollLines * delta / 120;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InPreviewParameterControl.h"
+#include "MediaParams.h"
 #include "SpotFixInfoList.h"
 
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QPersistentModelIndex>
 #include <QPointF>
 #include <QPointer>
+#include <QTransform>
 #include <QUuid>
 
 #include <memory>
@@ -63,6 +65,11 @@ public:
     // One wheel event's steps: lines for whole notches, a third of the delta
     // for fine devices, reversed when the platform inverted the event.
     static int wheelSteps(int delta, bool inverted, int scrollLines);
+    // The edit's spot fixes ("SptF") moved with the image content by a
+    // geometric change, as an edit holding that key alone; an empty edit when
+    // params has none.
+    static MediaParams transformSpotFixes(const MediaParams& params, const QTransform& transform, QSize from,
+                                          QSize to, double scale);
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;

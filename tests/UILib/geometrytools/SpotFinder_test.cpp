@@ -311,3 +311,30 @@ TEST(SpotFixControl, TheWheelAndTheBracketStepsSizeTheBrush)
     control.decreaseBrushSize();
     scene.removeItem(&control);
 }
+
+TEST(SpotFixControl, AGeometricChangeMovesTheSpotsAlone)
+{
+    registerEditParameters();
+    const QSize size(640, 480);
+    SpotFixInfo spot = spotAt(QPointF(0.5, 0.5));
+    spot.setStroke(spot.stroke(), QPointF(0.2, 0.3), size);
+    MediaParams edit;
+    edit.setValue(EditKey::SpotHeal, QVariant::fromValue(SpotFixInfoList{spot}));
+    edit.setValue(EditKey::Transform, QStringLiteral("{}"));
+    const QTransform shift = QTransform::fromTranslate(0.125, 0);
+    const MediaParams moved = SpotFixControl::transformSpotFixes(edit, shift, size, size, 1.0);
+    const SpotFixInfoList list = moved.value(EditKey::SpotHeal).value<SpotFixInfoList>();
+    ASSERT_EQ(list.size(), 1);
+    SpotFixInfo expected = spot;
+    expected.transform(shift, size, size, 1.0);
+    EXPECT_EQ(list.first(), expected);
+    EXPECT_NE(list.first(), spot);
+    // Only the spot fixes travel.
+    const auto holds = [](const MediaParams& p, int key) {
+        return p.currentLayer().values.contains(key) || p.global().values.contains(key);
+    };
+    EXPECT_TRUE(holds(moved, EditKey::SpotHeal));
+    EXPECT_FALSE(holds(moved, EditKey::Transform));
+    // An edit without spot fixes gives an empty edit.
+    EXPECT_FALSE(holds(SpotFixControl::transformSpotFixes(MediaParams(), shift, size, size, 1.0), EditKey::SpotHeal));
+}
