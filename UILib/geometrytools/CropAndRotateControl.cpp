@@ -588,9 +588,42 @@ void CropAndRotateControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 
 void CropAndRotateControl::mouseReleaseEvent(QGraphicsSceneMouseEvent*)
 {
+    const bool panned = dragging && dragZone == CropDragZone::Move;
     dragging = false;
     sliderRotating = false;
+    if (panned)
+        propagateMoveToSelection();
     repaint();
+}
+
+void CropAndRotateControl::propagateMoveToSelection()
+{
+    if (!model || !model->selectionModel())
+        return;
+    keepPending();
+    // The frame's centre in whole hundredths, as the others take it.
+    const auto hundredths = [](double x) { return std::trunc(x * 100) / 100; };
+    const QPointF centre(hundredths((current.left + current.right) / 2), hundredths((current.top + current.bottom) / 2));
+    const QUuid shown = idOf(currentIndex);
+    for (const QModelIndex& index : model->selectionModel()->selectedIndexes()) {
+        const QUuid id = idOf(index);
+        // The current image keeps its own pan exactly.
+        if (id.isNull() || id == shown || !originalCrop.contains(id))
+            continue;
+        const QSize pixels = index.data(MediaItemsModel::OrientedSizeRole).toSize();
+        // An item without a pixel size has no place to centre on.
+        if (!pixels.isValid() || pixels.isEmpty())
+            continue;
+        const QString text = pendingCrop.contains(id) ? pendingCrop.value(id) : originalCrop.value(id);
+        const CropRotateValue before(normalized(text), true);
+        // The whole image has nowhere to go.
+        if (!before.isModified())
+            continue;
+        const CropRotateValue moved = CropBoxGeometry::centredOn(before, centre, pixels);
+        pendingCrop.insert(id, CropRotateValue::sanitized(moved.toString()));
+        if (!pendingAspect.contains(id))
+            pendingAspect.insert(id, originalAspect.value(id));
+    }
 }
 
 void CropAndRotateControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)

@@ -93,6 +93,8 @@ private:
     void gatherOriginalParameters();
     void loadCurrent();
     void keepPending();
+    // After a pan, the other selected images' crops move to the frame's centre.
+    void propagateMoveToSelection();
     void finishItems(const QList<QUuid>& ids, bool write);
     void applyRatio();
     void placePreview();

@@ -264,3 +264,28 @@ TEST(CropAndRotateControl, TheSixAngleShortcutsTurnTheCropOnlyInCropMode)
     EXPECT_NEAR(tool.control.value().angle, -45, 1e-9);
     tool.control.onCancel();
 }
+
+TEST(CropAndRotateControl, APanCentresTheOtherSelectedCropsOnTheFrame)
+{
+    CropTool tool;
+    ASSERT_TRUE(tool.control.onStart());
+    // A narrower frame on the first image (see the apply test), then moved
+    // 30 scene pixels left: 125 image pixels.
+    QRectF frame = tool.control.frameRect();
+    tool.drag(QPointF(frame.right(), frame.center().y()), QPointF(frame.right() - 60, frame.center().y()));
+    frame = tool.control.frameRect();
+    tool.drag(frame.center(), frame.center() - QPointF(30, 0));
+    const CropRotateValue a = tool.control.value();
+    EXPECT_NEAR((a.left + a.right) / 2, 0.5 - 125.0 / 3000, 2e-3);
+    tool.control.onApply();
+
+    // The turned second image follows, to the hundredth, and keeps its turn;
+    // the third, uncropped, stays so.
+    const CropRotateValue b(storedCrop(*tool.items[1]), true);
+    ASSERT_TRUE(b.isSet);
+    EXPECT_NEAR((b.left + b.right) / 2, std::trunc((a.left + a.right) / 2 * 100) / 100, 1e-4);
+    EXPECT_NEAR((b.top + b.bottom) / 2, 0.5, 1e-4);
+    EXPECT_DOUBLE_EQ(b.angle, 5);
+    EXPECT_NEAR(b.right - b.left, 0.6, 1e-4);
+    EXPECT_TRUE(storedCrop(*tool.items[2]).isEmpty());
+}
