@@ -605,6 +605,9 @@ void TransformPreviewControl::nudge(int key, Qt::KeyboardModifiers modifiers)
         if (next == now)
             return;
         p.setRotation(o, next);
+        // A constrained crop stays on image pixels, as with the slider.
+        if (p.isConstrained())
+            constrainPanelParameters();
         panel->applyToSelection();
         return;
     }
@@ -619,6 +622,10 @@ void TransformPreviewControl::nudge(int key, Qt::KeyboardModifiers modifiers)
     default: return;
     }
     next = QPointF(std::clamp(next.x(), -2.0, 2.0), std::clamp(next.y(), -2.0, 2.0));
+    if (p.isConstrained() && !panel->imageSize().isEmpty() &&
+        !TransformGeometry::constrainCropOffset(displayParameters, p, panel->transformer(), o, panel->imageSize(),
+                                                next))
+        return;
     if (next == now)
         return;
     p.setOffset(o, next);

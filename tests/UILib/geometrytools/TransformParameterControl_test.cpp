@@ -315,8 +315,10 @@ TEST(TransformParameterControl, ArrowKeysNudgeTheCropAndAltArrowsTurnIt)
         QKeyEvent event(QEvent::KeyPress, key, modifiers);
         QCoreApplication::sendEvent(&tool.scene, &event);
     };
+    // Free first: a step is 0.5 % of the image, 5 % with Shift; each arrow
+    // moves the frame its way.
+    tool.panel->parameters().setConstrained(false);
     const QRectF start = overlay->cropRect();
-    // A step is 0.5 % of the image, 5 % with Shift; each arrow moves the frame its way.
     press(Qt::Key_Left, Qt::NoModifier);
     EXPECT_NEAR(overlay->cropRect().left(), start.left() - 3, 1e-6);
     press(Qt::Key_Down, Qt::ShiftModifier);
@@ -336,6 +338,27 @@ TEST(TransformParameterControl, ArrowKeysNudgeTheCropAndAltArrowsTurnIt)
     press(Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(tool.panel->parameters().offset(1), QPointF(2, 0));
     EXPECT_EQ(storedTransform(*tool.items[1])->toJsonString(), stored);
+
+    // Constrained, nudges stop where the crop would leave the turned image,
+    // and a turn keeps the crop on image pixels.
+    TransformParameters& p = tool.panel->parameters();
+    p.setOffset(1, QPointF());
+    p.setConstrained(true);
+    tool.panel->constrainToImage();
+    tool.panel->applyToSelection();
+    const QSize constrained = p.adjustedSize(1);
+    for (int i = 0; i < 30; ++i)
+        press(Qt::Key_Left, Qt::ShiftModifier);
+    const double stopped = p.offset(1).x();
+    EXPECT_GT(stopped, 0);
+    EXPECT_LT(stopped, 2);
+    press(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_DOUBLE_EQ(p.offset(1).x(), stopped);
+    p.setOffset(1, QPointF());
+    for (int i = 0; i < 5; ++i)
+        press(Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
+    const QSize smaller = p.adjustedSize(1);
+    EXPECT_LT(qint64(smaller.width()) * smaller.height(), qint64(constrained.width()) * constrained.height());
     tool.panel->expandedChanged(false);
 }
 
