@@ -442,21 +442,32 @@ void TransformPreviewControl::paint(QPainter* painter, const QStyleOptionGraphic
         !currentPosition.isNull();
     const QRectF drawn = drawingCrop ? drawnCropRect() : QRectF();
     const QRectF hole = drawn.width() > 0 && drawn.height() > 0 ? drawn : crop;
-    QPainterPath outside;
-    outside.addRect(all);
-    QPainterPath inside;
-    inside.addRect(hole);
-    QPainterPath pictured;
+    // Within the image only: beyond it the background is already there.
     if (!warped.isNull()) {
         const QSize shownSize(TransformGeometry::rnd(image.width()), TransformGeometry::rnd(image.height()));
+        QPainterPath uncovered;
+        uncovered.addRect(image);
+        QPainterPath pictured;
         pictured.addPolygon(panel->transformer().transformedOutline(displayParameters, std::max(1, panel->orientation()),
                                                                      shownSize));
         pictured.closeSubpath();
+        QPainterPath kept;
+        kept.addRect(hole);
+        painter->fillPath(uncovered.subtracted(pictured).subtracted(kept), background);
     }
-    painter->fillPath(outside.subtracted(inside).subtracted(pictured), background);
+    // The fade: four bands around the hole, no path arithmetic.
     QColor fade = background;
     fade.setAlphaF(0.7);
-    painter->fillPath(outside.subtracted(inside), fade);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    const QRectF band = hole.intersected(all);
+    if (band.isEmpty())
+        painter->fillRect(all, fade);
+    else {
+        painter->fillRect(QRectF(all.left(), all.top(), all.width(), band.top() - all.top()), fade);
+        painter->fillRect(QRectF(all.left(), band.bottom(), all.width(), all.bottom() - band.bottom()), fade);
+        painter->fillRect(QRectF(all.left(), band.top(), band.left() - all.left(), band.height()), fade);
+        painter->fillRect(QRectF(band.right(), band.top(), all.right() - band.right(), band.height()), fade);
+    }
     painter->restore();
 
     CoordinatePreviewControl::paint(painter, option, widget);
