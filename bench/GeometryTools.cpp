@@ -9,9 +9,8 @@
 // stall of closing the tool over 20 selected images (the commit of all of
 // them as one undo step) as max_ms, beside one plain setItemsRenderParams of
 // the same 20 edits.
-#include "BenchHome.h"
+#include "EditBenchMain.h"
 #include "EditParameterKeys.h"
-#include "EditParameterTable.h"
 #include "ImageMediaItem.h"
 #include "MainScene.h"
 #include "MediaFile.h"
@@ -108,6 +107,16 @@ struct TurnedImages
         panel->expandedChanged(true);
     }
     ~TurnedImages() { panel->expandedChanged(false); }
+
+    // The panel's rotation slider; null, with the benchmark skipped, when
+    // the panel has none.
+    SliderControl* rotationSlider(benchmark::State& state) const
+    {
+        auto* slider = panel->findChild<SliderControl*>(QStringLiteral("rotationSlider"));
+        if (!slider)
+            state.SkipWithError("the panel has no rotation slider");
+        return slider;
+    }
 };
 
 void BM_TransformOverlayCornerDrag(benchmark::State& state)
@@ -149,11 +158,9 @@ BENCHMARK(BM_TransformOverlayCornerDrag)->Arg(0)->Arg(1)->Unit(benchmark::kMilli
 void BM_TransformSliderStepRepaint(benchmark::State& state)
 {
     TurnedImages images(picture());
-    auto* rotation = images.panel->findChild<SliderControl*>(QStringLiteral("rotationSlider"));
-    if (!rotation) {
-        state.SkipWithError("the panel has no rotation slider");
+    SliderControl* rotation = images.rotationSlider(state);
+    if (!rotation)
         return;
-    }
     std::vector<double> times;
     int step = 0;
     for (auto _ : state) {
@@ -174,12 +181,10 @@ BENCHMARK(BM_TransformSliderStepRepaint)->Unit(benchmark::kMillisecond)->Iterati
 void BM_TransformFullPixmapAfterPause(benchmark::State& state)
 {
     TurnedImages images(picture().scaled(1800, 1200));
-    auto* rotation = images.panel->findChild<SliderControl*>(QStringLiteral("rotationSlider"));
+    SliderControl* rotation = images.rotationSlider(state);
     TransformPreviewControl* overlay = images.panel->previewControl();
-    if (!rotation) {
-        state.SkipWithError("the panel has no rotation slider");
+    if (!rotation)
         return;
-    }
     std::vector<double> times;
     int step = 0;
     for (auto _ : state) {
@@ -312,11 +317,5 @@ BENCHMARK(BM_SetTwentyEdits_Reference)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char** argv)
 {
-    BenchHome home;
-    QApplication application(argc, argv);
-    home.settle();
-    registerEditParameters();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runEditBenchmarks(argc, argv, [] { return 0; });
 }

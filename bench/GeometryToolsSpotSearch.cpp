@@ -5,9 +5,8 @@
 // search). Beside it in the same run, the read alone, which is the part of
 // the wait the search cannot shorten. Each reports its 95th percentile in
 // milliseconds as p95_ms.
-#include "BenchHome.h"
 #include "BrushStroke.h"
-#include "EditParameterTable.h"
+#include "EditBenchMain.h"
 #include "ImageMediaItem.h"
 #include "MediaCache.h"
 #include "MediaCacheActiveItems.h"
@@ -154,18 +153,9 @@ BENCHMARK(BM_ReadWorkingImage_Reference)->Unit(benchmark::kMillisecond)->Iterati
 
 int main(int argc, char** argv)
 {
-    BenchHome home;
-    QApplication application(argc, argv);
-    home.settle();
-    registerEditParameters();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    auto made = std::make_unique<Photo>();
-    thePhoto = made.get();
-    benchmark::RunSpecifiedBenchmarks();
-    thePhoto = nullptr;
-    made.reset();
-    benchmark::Shutdown();
-    return 0;
+    return runEditBenchmarks(argc, argv, [] {
+        auto made = std::make_unique<Photo>();
+        thePhoto = made.get();
+        return made;
+    });
 }

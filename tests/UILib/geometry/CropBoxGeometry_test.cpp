@@ -117,16 +117,8 @@ TEST(CropBoxGeometry, ASliderDragTurnsBackToItsStartingBox)
 
 TEST(CropBoxGeometry, CentringMovesTheBoxAndKeepsItInTheImage)
 {
-    const auto value = [](double angle, double l, double t, double r, double b) {
-        CropRotateValue v;
-        v.angle = angle;
-        v.left = l;
-        v.top = t;
-        v.right = r;
-        v.bottom = b;
-        v.isSet = true;
-        return v;
-    };
+    // Angle, left, top, right, bottom as the stored text has them.
+    const auto value = [](const char* text) { return CropRotateValue(QLatin1String(text), false); };
     const QSize pixels(3000, 2000);
     const struct
     {
@@ -135,13 +127,13 @@ TEST(CropBoxGeometry, CentringMovesTheBoxAndKeepsItInTheImage)
         QSize pixels;
         CropRotateValue expected;
     } cases[] = {
-        {value(0, 0.1, 0.1, 0.5, 0.5), {0.5, 0.5}, pixels, value(0, 0.3, 0.3, 0.7, 0.7)},
+        {value("{0,0.1,0.1,0.5,0.5}"), {0.5, 0.5}, pixels, value("{0,0.3,0.3,0.7,0.7}")},
         // Past the right edge: back in.
-        {value(0, 0.1, 0.1, 0.5, 0.5), {0.9, 0.5}, pixels, value(0, 0.6, 0.3, 1.0, 0.7)},
+        {value("{0,0.1,0.1,0.5,0.5}"), {0.9, 0.5}, pixels, value("{0,0.6,0.3,1,0.7}")},
         // Past the top and left edges: back in.
-        {value(0, 0.1, 0.1, 0.5, 0.5), {0.1, 0.05}, pixels, value(0, 0, 0, 0.4, 0.4)},
+        {value("{0,0.1,0.1,0.5,0.5}"), {0.1, 0.05}, pixels, value("{0,0,0,0.4,0.4}")},
         // No pixel size: left as it was.
-        {value(0, 0.1, 0.1, 0.5, 0.5), {0.9, 0.5}, QSize(), value(0, 0.1, 0.1, 0.5, 0.5)},
+        {value("{0,0.1,0.1,0.5,0.5}"), {0.9, 0.5}, QSize(), value("{0,0.1,0.1,0.5,0.5}")},
     };
     for (const auto& c : cases) {
         const CropRotateValue v = CropBoxGeometry::centredOn(c.start, c.centre, c.pixels);
@@ -151,7 +143,7 @@ TEST(CropBoxGeometry, CentringMovesTheBoxAndKeepsItInTheImage)
         EXPECT_NEAR(v.bottom, c.expected.bottom, 1e-4) << c.centre.x();
     }
     // A turned box sticking out at the right comes back with its corner on the edge.
-    const CropRotateValue turned = CropBoxGeometry::centredOn(value(10, 0.3, 0.3, 0.7, 0.7), {0.95, 0.5}, pixels);
+    const CropRotateValue turned = CropBoxGeometry::centredOn(value("{10,0.3,0.3,0.7,0.7}"), {0.95, 0.5}, pixels);
     EXPECT_DOUBLE_EQ(turned.angle, 10);
     const CroppedAndRotatedEdges e = turned.parameters().getCroppedAndRotatedEdges(IntRect(0, 0, 3000, 2000));
     double right = 0;
