@@ -84,6 +84,30 @@ QHash<int, QCursor> makeZoneCursors()
     return c;
 }
 
+// The picture warped by params on a canvas three times its size in each
+// direction, the picture in the middle cell and the rest in the fill
+// colour: what the transform pulls in from beyond the picture's edges shows
+// too.
+QImage warpOnCanvas(const Transformer& transformer, const TransformParameters& params, int orientation,
+                    const QImage& picture)
+{
+    const int w = picture.width(), h = picture.height();
+    if (w <= 0 || h <= 0)
+        return QImage();
+    QImage canvas(3 * w, 3 * h, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(params.fillColor());
+    const cv::Mat m = transformer.matrix(params, orientation, w, h, w, h);
+    const auto at = [&m](int r, int c) { return m.at<double>(r, c); };
+    // OpenCV's column vectors in Qt's row-vector form.
+    const QTransform warp(at(0, 0), at(1, 0), at(2, 0), at(0, 1), at(1, 1), at(2, 1), at(0, 2), at(1, 2), at(2, 2));
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setTransform(warp);
+    painter.drawImage(QPointF(w, h), picture);
+    painter.end();
+    return canvas;
+}
+
 // Nudges of the crop offset (half image sizes) and of the rotation (degrees).
 constexpr double kOffsetStep = 0.01;
 constexpr double kLargeOffsetStep = 0.1;
@@ -168,16 +192,15 @@ void TransformPreviewControl::startFullWarp()
     // Plain values across threads: the parameters travel as their text.
     const QString wanted = displayParameters.toJsonString();
     const int o = std::max(1, panel->orientation());
-    const QSize size = panel->imageSize().isEmpty() ? fullImage.size() : panel->imageSize();
     const QImage picture = fullImage;
     auto result = std::make_shared<QImage>();
     QPointer<TransformPreviewControl> self(this);
     fullJob = BackgroundComputation::start(
         QStringLiteral("TransformPreviewControl::updateTransformedPixmap"),
-        [wanted, o, size, picture, result](int) {
+        [wanted, o, picture, result](int) {
             TransformParameters params;
             params.fromJsonString(wanted);
-            Transformer().transformImage(params, o, size, picture, *result);
+            *result = warpOnCanvas(Transformer(), params, o, picture);
         },
         [self, wanted, result](int id) {
             if (!self || id != self->fullJob)
@@ -268,16 +291,13 @@ void TransformPreviewControl::rewarp()
         warped = QImage();
         return;
     }
-    const QSize size = panel->imageSize().isEmpty() ? source.size() : panel->imageSize();
-    QImage out;
     fullResolution = false;
     BackgroundComputation::cancel(fullJob);
     fullJob = 0;
     fullTimer->start();
     warpedWhileSliding = panel->isSlideInProgress();
-    panel->transformer().transformImage(displayParameters, std::max(1, panel->orientation()), size,
-                                        warpedWhileSliding ? dragSource : source, out);
-    warped = out;
+    warped = warpOnCanvas(panel->transformer(), displayParameters, std::max(1, panel->orientation()),
+                          warpedWhileSliding ? dragSource : source);
 }
 
 void TransformPreviewControl::transformParametersChanged()
@@ -433,8 +453,9 @@ void TransformPreviewControl::paint(QPainter* painter, const QStyleOptionGraphic
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->fillRect(all, background);
+    // The canvas spans three times the image each way, the image in its middle.
     if (!warped.isNull())
-        painter->drawImage(image, warped);
+        painter->drawImage(image.adjusted(-image.width(), -image.height(), image.width(), image.height()), warped);
 
     // What the crop leaves out fades towards the background; where neither
     // the crop nor the picture lies only the background shows.
@@ -442,11 +463,11 @@ void TransformPreviewControl::paint(QPainter* painter, const QStyleOptionGraphic
         !currentPosition.isNull();
     const QRectF drawn = drawingCrop ? drawnCropRect() : QRectF();
     const QRectF hole = drawn.width() > 0 && drawn.height() > 0 ? drawn : crop;
-    // Within the image only: beyond it the background is already there.
+    // Within the canvas only: beyond it the background is already there.
     if (!warped.isNull()) {
         const QSize shownSize(TransformGeometry::rnd(image.width()), TransformGeometry::rnd(image.height()));
         QPainterPath uncovered;
-        uncovered.addRect(image);
+        uncovered.addRect(image.adjusted(-image.width(), -image.height(), image.width(), image.height()));
         QPainterPath pictured;
         pictured.addPolygon(panel->transformer().transformedOutline(displayParameters, std::max(1, panel->orientation()),
                                                                      shownSize));

@@ -38,6 +38,8 @@ public:
     bool isToolActive() const { return toolActive; }
     // The preview picture without the transform.
     void setImage(const QImage& image);
+    // The picture warped on a canvas three times its size each way, the
+    // picture in the middle cell.
     const QImage& warpedImage() const { return warped; }
     // The warp shown is of the whole preview picture, not of the proxy: a
     // second after the last change it is computed in the background.

@@ -544,9 +544,10 @@ TEST(TransformParameterControl, TheWholePictureIsWarpedASecondAfterTheLastChange
     // At once: the proxy.
     tool.rotate(5);
     EXPECT_FALSE(overlay->isFullResolution());
-    EXPECT_LE(overlay->warpedImage().width(), 640);
+    // On a canvas three times the picture each way.
+    EXPECT_LE(overlay->warpedImage().width(), 3 * 640);
     QTRY_VERIFY_WITH_TIMEOUT(overlay->isFullResolution(), 10000);
-    EXPECT_EQ(overlay->warpedImage().size(), QSize(1200, 800));
+    EXPECT_EQ(overlay->warpedImage().size(), QSize(3600, 2400));
     // A change takes the proxy again until the next quiet second.
     tool.rotate(3);
     EXPECT_FALSE(overlay->isFullResolution());
@@ -828,4 +829,25 @@ TEST(TransformParameterControl, WithoutTheCropThePanelHidesItsCropControlsOnly)
     for (const char* name : {"levelButton", "rotationSlider", "xOffsetSlider", "stretchLockButton", "widthLabel",
                              "resetButton", "closeButton"})
         EXPECT_TRUE(panel.findChild<QWidget*>(QLatin1String(name))->isVisibleTo(&panel)) << name;
+}
+
+TEST(TransformParameterControl, WithoutATransformTheCanvasHoldsThePictureInItsMiddle)
+{
+    Tool tool;
+    QImage picture(300, 200, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(200, 40, 90));
+    for (int x = 0; x < 300; x += 30)
+        for (int y = 0; y < 200; ++y)
+            picture.setPixelColor(x, y, QColor(20, 220, 60));
+    tool.panel->previewControl()->setImage(picture);
+    tool.panel->expandedChanged(true);
+    tool.panel->reset();
+    const QImage canvas = tool.panel->previewControl()->warpedImage();
+    ASSERT_EQ(canvas.size(), QSize(900, 600));
+    EXPECT_EQ(canvas.copy(300, 200, 300, 200), picture);
+    // Around it, the fill colour.
+    const QColor fill = tool.panel->parameters().fillColor();
+    EXPECT_EQ(canvas.pixelColor(10, 10).rgba(), fill.rgba());
+    EXPECT_EQ(canvas.pixelColor(890, 590).rgba(), fill.rgba());
+    tool.panel->expandedChanged(false);
 }
