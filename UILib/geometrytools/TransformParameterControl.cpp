@@ -237,9 +237,63 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
     layout->addLayout(rotateRow);
     layout->addWidget(sliders[Rotation]);
     layout->addSpacing(8);
-    layout->addWidget(new QLabel(tr("Keystone"), this));
-    layout->addWidget(sliders[VerticalKeystone]);
-    layout->addWidget(sliders[HorizontalKeystone]);
+    // Perspective: keystones, or (a developer's switch) a four-corner quad.
+    const bool debugMode = QSettings().value(QStringLiteral("Debug/CropAndTransform"), false).toBool();
+    QHBoxLayout* perspectiveRow = row(4);
+    auto* perspectiveLabel = new QLabel(tr("Perspective Correction:"), this);
+    perspectivePicklist = new QComboBox(this);
+    perspectivePicklist->setObjectName(QStringLiteral("perspectivePicklist"));
+    perspectivePicklist->setFocusPolicy(Qt::NoFocus);
+    for (int type : TransformParameters::perspectiveTypes())
+        perspectivePicklist->addItem(TransformParameters::perspectiveTypeName(type), type);
+    auto* keystoneLabel = new QLabel(tr("Keystone"), this);
+    perspectiveRow->addWidget(perspectiveLabel);
+    perspectiveRow->addWidget(perspectivePicklist);
+    perspectiveRow->addWidget(keystoneLabel);
+    perspectiveRow->addStretch();
+    perspectiveLabel->setVisible(debugMode);
+    perspectivePicklist->setVisible(debugMode);
+    keystoneLabel->setVisible(!debugMode);
+    layout->addLayout(perspectiveRow);
+    keystoneHolder = new QWidget(this);
+    auto* keystones = new QVBoxLayout(keystoneHolder);
+    keystones->setContentsMargins(0, 0, 0, 0);
+    keystones->setSpacing(0);
+    keystones->addWidget(sliders[VerticalKeystone]);
+    keystones->addWidget(sliders[HorizontalKeystone]);
+    layout->addWidget(keystoneHolder);
+    quadHolder = new QWidget(this);
+    auto* quad = new QVBoxLayout(quadHolder);
+    quad->setContentsMargins(0, 0, 0, 0);
+    quad->setSpacing(0);
+    QHBoxLayout* quadButtons = row();
+    quadEditButton = new QToolButton(quadHolder);
+    quadEditButton->setObjectName(QStringLiteral("quadEditButton"));
+    quadEditButton->setText(tr("Edit"));
+    quadApplyButton = new QToolButton(quadHolder);
+    quadApplyButton->setObjectName(QStringLiteral("quadApplyButton"));
+    quadApplyButton->setText(tr("Apply"));
+    quadButtons->addWidget(quadEditButton);
+    quadButtons->addSpacing(8);
+    quadButtons->addWidget(quadApplyButton);
+    quadButtons->addStretch();
+    quad->addLayout(quadButtons);
+    quadInfoLabel = new QLabel(tr("Surround object to straighten"), quadHolder);
+    quadInfoLabel->setProperty("Information", true);
+    quad->addWidget(quadInfoLabel);
+    layout->addWidget(quadHolder);
+    connect(perspectivePicklist, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
+        const int type = perspectivePicklist->itemData(i).toInt();
+        params.setPerspectiveType(type);
+        applyToSelection();
+        updateControls();
+        // Choosing the quad starts marking it at once.
+        if (type == 1)
+            QTimer::singleShot(0, quadEditButton, &QToolButton::click);
+    });
+    connect(quadEditButton, &QToolButton::clicked, this, [this] { setQuadEditing(true); });
+    connect(quadApplyButton, &QToolButton::clicked, this, &TransformParameterControl::applyQuad);
+    showQuadState();
     layout->addSpacing(8);
 
     // Stretch, with both scales locked together when asked.
@@ -365,6 +419,29 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
     if (!withCrop)
         params.setConstrained(false);
     updateControls();
+}
+
+void TransformParameterControl::setQuadEditing(bool on)
+{
+    if (overlay)
+        overlay->setQuadEditing(on);
+    showQuadState();
+}
+
+void TransformParameterControl::applyQuad()
+{
+    setQuadEditing(false);
+    if (params.isConstrained())
+        constrainToImage();
+    applyToSelection();
+}
+
+void TransformParameterControl::showQuadState()
+{
+    const bool editing = overlay && overlay->isQuadEditing();
+    quadEditButton->setEnabled(!editing);
+    quadApplyButton->setVisible(editing);
+    quadInfoLabel->setVisible(editing);
 }
 
 QIcon TransformParameterControl::toolIcon()
@@ -646,6 +723,11 @@ void TransformParameterControl::updateControls()
             sliders[i]->SetValueWithKey(0, values[i]);
     constrainBox->setChecked(params.isConstrained());
     aspectButton->setText(aspectRatioText());
+    const int type = params.perspectiveType();
+    keystoneHolder->setVisible(type == 0);
+    quadHolder->setVisible(type == 1);
+    perspectivePicklist->setCurrentIndex(std::max(0, perspectivePicklist->findData(type)));
+    showQuadState();
     // The crop's size in pixels, as the image comes out of it.
     const QSize cropSize = currentSize.isEmpty() ? QSize() : params.adjustedSizeWithin(o, currentSize);
     widthLabel->setText(cropSize.isEmpty() ? QString() : QString::number(cropSize.width()));
@@ -794,7 +876,7 @@ void TransformParameterControl::onEnter()
         return;
     }
     if (overlay && overlay->isQuadEditing()) {
-        overlay->setQuadEditing(false);
+        applyQuad();
         return;
     }
     if (toolAction)
@@ -907,7 +989,7 @@ void TransformParameterControl::onSelectionChanged(const QItemSelection& selecte
 void TransformParameterControl::onCurrentChanged(const QModelIndex& now, const QModelIndex& previous)
 {
     if ((previous.isValid() || current.isValid()) && overlay) {
-        overlay->setQuadEditing(false);
+        setQuadEditing(false);
         overlay->setToolActive(false);
     }
     if (previous.isValid() || current.isValid()) {

@@ -147,6 +147,11 @@ private:
     enum Slider { XScale, YScale, VerticalKeystone, HorizontalKeystone, Rotation, XOffset, YOffset, SliderCount };
 
     void connectDisplayOptions();
+    // Marking the perspective quad on the preview, and the buttons that say so.
+    void setQuadEditing(bool on);
+    void showQuadState();
+    // Leaves quad editing with the quad applied, the crop constrained.
+    void applyQuad();
     void restoreSettings();
     void saveSettings() const;
     void connectModelSignals();
@@ -200,6 +205,12 @@ private:
     QActionGroup* defaultRatioGroup = nullptr;
     QAction* createRatioAction = nullptr;
     QMetaObject::Connection ratioMenuConnection;
+    QComboBox* perspectivePicklist = nullptr;
+    QWidget* keystoneHolder = nullptr;
+    QWidget* quadHolder = nullptr;
+    QToolButton* quadEditButton = nullptr;
+    QToolButton* quadApplyButton = nullptr;
+    QLabel* quadInfoLabel = nullptr;
     QLabel* widthLabel = nullptr;
     QLabel* heightLabel = nullptr;
     QToolButton* stretchLockButton = nullptr;

@@ -851,3 +851,30 @@ TEST(TransformParameterControl, WithoutATransformTheCanvasHoldsThePictureInItsMi
     EXPECT_EQ(canvas.pixelColor(890, 590).rgba(), fill.rgba());
     tool.panel->expandedChanged(false);
 }
+
+TEST(TransformParameterControl, ChoosingTheQuadStartsMarkingItAndApplyEndsIt)
+{
+    Tool tool;
+    tool.panel->expandedChanged(true);
+    TransformPreviewControl* overlay = tool.panel->previewControl();
+    auto* types = tool.panel->findChild<QComboBox*>(QStringLiteral("perspectivePicklist"));
+    auto* keystones = tool.panel->findChild<SliderControl*>(QStringLiteral("verticalKeystoneSlider"));
+    auto* apply = tool.panel->findChild<QToolButton*>(QStringLiteral("quadApplyButton"));
+    ASSERT_TRUE(types && keystones && apply);
+    EXPECT_TRUE(keystones->isVisibleTo(tool.panel.get()));
+    EXPECT_FALSE(apply->isVisibleTo(tool.panel.get()));
+    const int quad = types->findData(1);
+    ASSERT_GE(quad, 0);
+    types->setCurrentIndex(quad);
+    emit types->activated(quad);
+    EXPECT_EQ(tool.panel->parameters().perspectiveType(), 1);
+    EXPECT_FALSE(keystones->isVisibleTo(tool.panel.get()));
+    // The quad is marked at once, on the picture as it is.
+    QTRY_VERIFY(overlay->isQuadEditing());
+    EXPECT_TRUE(apply->isVisibleTo(tool.panel.get()));
+    apply->click();
+    EXPECT_FALSE(overlay->isQuadEditing());
+    EXPECT_FALSE(apply->isVisibleTo(tool.panel.get()));
+    EXPECT_EQ(storedTransform(*tool.items[0])->perspectiveType(), 1);
+    tool.panel->expandedChanged(false);
+}
