@@ -23,6 +23,7 @@
 #include <QSettings>
 #include <QPushButton>
 #include <QFrame>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -320,6 +322,49 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
     layout->addWidget(sliders[YOffset]);
     layout->addSpacing(8);
 
+    // What shows where the transform pulls in beyond the picture.
+    fillPicklist = new QComboBox(this);
+    fillPicklist->setObjectName(QStringLiteral("fillPicklist"));
+    fillPicklist->setFocusPolicy(Qt::NoFocus);
+    fillPicklist->addItem(tr("Color"), false);
+    fillPicklist->addItem(tr("Greyscale"), true);
+    QHBoxLayout* fillRow = row(4);
+    fillRow->addWidget(new QLabel(tr("Background Fill:"), this));
+    fillRow->addWidget(fillPicklist);
+    fillRow->addStretch();
+    layout->addLayout(fillRow);
+    fillColorButton = new QToolButton(this);
+    fillColorButton->setObjectName(QStringLiteral("fillColorControl"));
+    fillColorButton->setToolTip(tr("Choose the fill colour"));
+    fillColorButton->setFixedSize(40, 18);
+    layout->addWidget(fillColorButton);
+    greyscaleSlider = new DoubleSliderControl(0, QString(), QString(), 0, 0, 0, 255, 1);
+    greyscaleSlider->setObjectName(QStringLiteral("greyscaleSlider"));
+    greyscaleSlider->setProperty("GreyscaleSlider", true);
+    layout->addWidget(greyscaleSlider);
+    connect(fillPicklist, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
+        // Greyscale starts from black, colour from red.
+        const QColor fill = fillPicklist->itemData(i).toBool() ? QColor(Qt::black) : QColor(Qt::red);
+        setFill(fill);
+    });
+    connect(fillColorButton, &QToolButton::clicked, this, [this] {
+        const QColor chosen = QColorDialog::getColor(params.fillColor(), this, tr("Background Fill"),
+                                                     QColorDialog::ShowAlphaChannel);
+        if (chosen.isValid())
+            setFill(chosen);
+    });
+    connect(greyscaleSlider, &ParameterControl::ValueChanged, this, [this](int, const QVariant& value) {
+        if (updatingControls)
+            return;
+        if (!slideInProgress)
+            setSlideInProgress(true);
+        const int v = std::clamp(qRound(value.toDouble()), 0, 255);
+        params.setFillColor(QColor(v, v, v, 255));
+        applyToSelection();
+    });
+    connect(greyscaleSlider, &SliderControl::mouseWasReleased, this, [this] { setSlideInProgress(false); });
+    layout->addSpacing(8);
+
     // What the overlay shows over the crop.
     displayOptionsButton = new QToolButton(this);
     displayOptionsButton->setObjectName(QStringLiteral("displayOptionsDisclosureButton"));
@@ -426,6 +471,28 @@ void TransformParameterControl::setQuadEditing(bool on)
     if (overlay)
         overlay->setQuadEditing(on);
     showQuadState();
+}
+
+void TransformParameterControl::setFill(const QColor& fill)
+{
+    params.setFillColor(fill);
+    applyToSelection();
+    updateControls();
+}
+
+void TransformParameterControl::showFill()
+{
+    const QColor fill = params.fillColor();
+    const bool grey = fill.hue() == -1;
+    fillPicklist->setCurrentIndex(fillPicklist->findData(grey));
+    fillColorButton->setVisible(!grey);
+    greyscaleSlider->setVisible(grey);
+    if (grey)
+        greyscaleSlider->SetValueWithKey(0, double(fill.value()));
+    QPixmap swatch(32, 12);
+    swatch.fill(fill);
+    fillColorButton->setIcon(QIcon(swatch));
+    fillColorButton->setIconSize(swatch.size());
 }
 
 void TransformParameterControl::applyQuad()
@@ -723,6 +790,7 @@ void TransformParameterControl::updateControls()
             sliders[i]->SetValueWithKey(0, values[i]);
     constrainBox->setChecked(params.isConstrained());
     aspectButton->setText(aspectRatioText());
+    showFill();
     const int type = params.perspectiveType();
     keystoneHolder->setVisible(type == 0);
     quadHolder->setVisible(type == 1);

@@ -152,6 +152,10 @@ private:
     void showQuadState();
     // Leaves quad editing with the quad applied, the crop constrained.
     void applyQuad();
+    // The background fill: stored in the selection, shown as a grey level or
+    // a colour.
+    void setFill(const QColor& fill);
+    void showFill();
     void restoreSettings();
     void saveSettings() const;
     void connectModelSignals();
@@ -206,6 +210,9 @@ private:
     QAction* createRatioAction = nullptr;
     QMetaObject::Connection ratioMenuConnection;
     QComboBox* perspectivePicklist = nullptr;
+    QComboBox* fillPicklist = nullptr;
+    QToolButton* fillColorButton = nullptr;
+    DoubleSliderControl* greyscaleSlider = nullptr;
     QWidget* keystoneHolder = nullptr;
     QWidget* quadHolder = nullptr;
     QToolButton* quadEditButton = nullptr;

@@ -878,3 +878,32 @@ TEST(TransformParameterControl, ChoosingTheQuadStartsMarkingItAndApplyEndsIt)
     EXPECT_EQ(storedTransform(*tool.items[0])->perspectiveType(), 1);
     tool.panel->expandedChanged(false);
 }
+
+TEST(TransformParameterControl, TheBackgroundFillIsAColourOrAGrey)
+{
+    Tool tool;
+    tool.panel->expandedChanged(true);
+    auto* fill = tool.panel->findChild<QComboBox*>(QStringLiteral("fillPicklist"));
+    auto* grey = tool.panel->findChild<SliderControl*>(QStringLiteral("greyscaleSlider"));
+    auto* colour = tool.panel->findChild<QToolButton*>(QStringLiteral("fillColorControl"));
+    ASSERT_TRUE(fill && grey && colour);
+    // Greyscale starts from black, its slider sets the grey.
+    const int greyscale = fill->findData(true);
+    fill->setCurrentIndex(greyscale);
+    emit fill->activated(greyscale);
+    EXPECT_EQ(tool.panel->parameters().fillColor(), QColor(Qt::black));
+    EXPECT_TRUE(grey->isVisibleTo(tool.panel.get()));
+    EXPECT_FALSE(colour->isVisibleTo(tool.panel.get()));
+    grey->setValueQuietly(128);
+    emit grey->mouseWasReleased();
+    EXPECT_EQ(tool.panel->parameters().fillColor(), QColor(128, 128, 128));
+    EXPECT_EQ(storedTransform(*tool.items[1])->fillColor(), QColor(128, 128, 128));
+    // Colour starts from red.
+    const int colours = fill->findData(false);
+    fill->setCurrentIndex(colours);
+    emit fill->activated(colours);
+    EXPECT_EQ(tool.panel->parameters().fillColor(), QColor(Qt::red));
+    EXPECT_FALSE(grey->isVisibleTo(tool.panel.get()));
+    EXPECT_TRUE(colour->isVisibleTo(tool.panel.get()));
+    tool.panel->expandedChanged(false);
+}
