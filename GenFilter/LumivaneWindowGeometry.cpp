@@ -199,8 +199,10 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
             showGeometryTool(tool);
             tool->QGraphicsItem::setVisible(true);
             tool->QGraphicsItem::setFocus();
-        } else
+        } else {
             tool->QGraphicsItem::setVisible(false);
+            tool->saveBrush();
+        }
     });
 
     // The brush steps ([ and ], with Shift and Ctrl) size the spot brush

@@ -29,6 +29,14 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The spot brush's settings, named as brushes name theirs.
+constexpr char kBrushGroup[] = "Brush-Spot Fix";
+
+} // namespace
 
 SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFinder, QWidget* parent)
     : InPreviewParameterControl(parent), model(itemsModel), finder(spotFinder ? spotFinder : SpotFinder::instance())
@@ -59,9 +67,19 @@ SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFind
     sizeSlider->setObjectName(QStringLiteral("brushSizeSlider"));
     featherSlider->setObjectName(QStringLiteral("brushFeatherSlider"));
     opacitySlider->setObjectName(QStringLiteral("brushOpacitySlider"));
-    sizeSlider->SetValueWithKey(0, 20.0);
-    featherSlider->SetValueWithKey(0, 0.0);
-    opacitySlider->SetValueWithKey(0, 100.0);
+    // The spot brush as it was left, each value read defensively.
+    {
+        SharedSettings settings;
+        settings.beginGroup(QLatin1String(kBrushGroup));
+        const auto stored = [&](const char* key, double fallback) {
+            bool ok = false;
+            const double v = settings.value(QLatin1String(key), fallback).toDouble(&ok);
+            return ok && std::isfinite(v) && v >= 0 && v <= 100 ? v : fallback;
+        };
+        sizeSlider->SetValueWithKey(0, stored("width", 20.0));
+        featherSlider->SetValueWithKey(0, stored("feathering", 0.0));
+        opacitySlider->SetValueWithKey(0, stored("pressure", 100.0));
+    }
     layout->addWidget(sizeSlider);
     layout->addWidget(featherSlider);
     layout->addWidget(opacitySlider);
@@ -222,8 +240,18 @@ void SpotFixControl::increaseBrushPressure()
     stepSlider(opacitySlider, 1);
 }
 
+void SpotFixControl::saveBrush() const
+{
+    SharedSettings settings;
+    settings.beginGroup(QLatin1String(kBrushGroup));
+    settings.setValue(QStringLiteral("width"), sizeSlider->currentValue());
+    settings.setValue(QStringLiteral("feathering"), qRound(featherSlider->currentValue()));
+    settings.setValue(QStringLiteral("pressure"), qRound(opacitySlider->currentValue()));
+}
+
 SpotFixControl::~SpotFixControl()
 {
+    saveBrush();
     onQuitApp();
     // The pins go before the model they follow.
     if (pins)

@@ -99,6 +99,9 @@ public slots:
     // The brush of the next stroke by one step ([ and ], with Shift the
     // feathering, with Ctrl the opacity).
     void setScrollForBrushSizing(bool on) { wheelSizes = on; }
+    // The brush's width, feathering and opacity kept for the next run (also
+    // when the tool closes).
+    void saveBrush() const;
     void decreaseBrushSize();
     void increaseBrushSize();
     void decreaseBrushFeathering();

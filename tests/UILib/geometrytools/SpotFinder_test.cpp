@@ -10,6 +10,7 @@
 #include "MediaFile.h"
 #include "SimpleMediaItemsModel.h"
 #include "SceneViewInput.h"
+#include "SharedSettings.h"
 #include "SliderControl.h"
 #include "SpotFixControl.h"
 #include "Undoer.h"
@@ -310,6 +311,41 @@ TEST(SpotFixControl, TheWheelAndTheBracketStepsSizeTheBrush)
     EXPECT_DOUBLE_EQ(size->currentValue(), 100);
     control.decreaseBrushSize();
     scene.removeItem(&control);
+}
+
+TEST(SpotFixControl, TheBrushIsKeptForTheNextRunAndReadDefensively)
+{
+    SharedSettings().remove(QStringLiteral("Brush-Spot Fix"));
+    SimpleMediaItemsModel model;
+    const auto sliders = [](const SpotFixControl& control) {
+        QList<double> values;
+        for (const char* name : {"brushSizeSlider", "brushFeatherSlider", "brushOpacitySlider"})
+            values << control.findChild<SliderControl*>(QLatin1String(name))->currentValue();
+        return values;
+    };
+    {
+        SpotFixControl control(&model);
+        EXPECT_EQ(sliders(control), QList<double>({20, 0, 100}));
+        control.increaseBrushSize();
+        control.increaseBrushFeathering();
+        control.decreaseBrushPressure();
+    }
+    {
+        SpotFixControl control(&model);
+        EXPECT_EQ(sliders(control), QList<double>({21, 1, 99}));
+    }
+    {
+        SharedSettings settings;
+        settings.beginGroup(QStringLiteral("Brush-Spot Fix"));
+        settings.setValue(QStringLiteral("width"), QStringLiteral("nan"));
+        settings.setValue(QStringLiteral("feathering"), 500);
+        settings.setValue(QStringLiteral("pressure"), QStringLiteral("a lot"));
+    }
+    {
+        SpotFixControl control(&model);
+        EXPECT_EQ(sliders(control), QList<double>({20, 0, 100}));
+    }
+    SharedSettings().remove(QStringLiteral("Brush-Spot Fix"));
 }
 
 TEST(SpotFixControl, AGeometricChangeMovesTheSpotsAlone)
