@@ -492,6 +492,23 @@ void SpotFixControl::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setClipRect(boundingRect());
     auto at = [&](const QPointF& n) { return QPointF(n.x() * size.width(), n.y() * size.height()); };
+    // The brush under the pointer: its diameter, the feather's inner edge,
+    // and a cross while Alt picks a source.
+    if (pointerOver) {
+        const double radius = std::max(1.0, strokeSize() * diagonal / 2);
+        const double feather = BrushResponseCurve::featherFromSlider(featherSlider->currentValue()) / 100.0;
+        for (const QPen& pen : {QPen(QColor(0, 0, 0, 160), 3), QPen(QColor(255, 255, 255, 230), 1)}) {
+            painter->setPen(pen);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawEllipse(pointerPos, radius, radius);
+            if (feather > 0.02 && radius * (1 - feather) > 2)
+                painter->drawEllipse(pointerPos, radius * (1 - feather), radius * (1 - feather));
+            if (sourcePicking) {
+                painter->drawLine(pointerPos - QPointF(6, 0), pointerPos + QPointF(6, 0));
+                painter->drawLine(pointerPos - QPointF(0, 6), pointerPos + QPointF(0, 6));
+            }
+        }
+    }
     // Stored spots are drawn by their pins; here only the stroke being made.
     if (drawing && !strokePoints.isEmpty()) {
         const double width = std::max(1.0, strokeSize() * diagonal);
@@ -540,8 +557,11 @@ void SpotFixControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
 
 void SpotFixControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (!drawing)
+    pointerPos = event->pos();
+    if (!drawing) {
+        QGraphicsItem::update();
         return;
+    }
     const QSizeF size = shownRect.size();
     QLineF segment(lastPointerPos, event->pos());
     while (segment.length() > pointSpacing) {
@@ -577,16 +597,30 @@ void SpotFixControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     QGraphicsItem::update();
 }
 
-void SpotFixControl::hoverEnterEvent(QGraphicsSceneHoverEvent*)
+void SpotFixControl::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
 {
     if (pins)
         pins->setAutoShow(true);
+    hoverMoveEvent(event);
+}
+
+void SpotFixControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+{
+    // The brush stands in for the pointer over the image.
+    pointerOver = true;
+    pointerPos = event->pos();
+    sourcePicking = (event->modifiers() & Qt::AltModifier) || pickSourceButton->isChecked();
+    QGraphicsItem::setCursor(Qt::BlankCursor);
+    QGraphicsItem::update();
 }
 
 void SpotFixControl::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
 {
     if (pins)
         pins->setAutoShow(false);
+    pointerOver = false;
+    QGraphicsItem::unsetCursor();
+    QGraphicsItem::update();
 }
 
 void SpotFixControl::keyPressEvent(QKeyEvent* event)

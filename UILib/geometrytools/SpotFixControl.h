@@ -115,6 +115,8 @@ protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     // The outlines show under the Auto policy while the pointer is over the image.
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    // The brush cursor follows the pointer.
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     // Arrows nudge the active spot, Delete and Backspace remove it.
     void keyPressEvent(QKeyEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
@@ -164,5 +166,8 @@ private:
     SpotPinManager* pins = nullptr;
     bool syncing = false;
     bool wheelSizes = true;
+    bool pointerOver = false;
+    bool sourcePicking = false;
+    QPointF pointerPos;
     QPointer<QGraphicsScene> filteredScene;
 };

@@ -249,7 +249,24 @@ TEST(SpotFixControl, StrokesArePaintedOnThePreviewWithRealEvents)
     EXPECT_EQ(control.pendingSearches(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(control.spots().size(), 2, 10000);
 
+    // Over the image the brush stands in for the pointer: a ring of its size.
+    const QImage before = view.grab().toImage();
+    const QPointF at(560, 420);
+    QTest::mouseMove(view.viewport(), view.mapFromScene(at));
     QCoreApplication::processEvents();
+    EXPECT_EQ(control.QGraphicsItem::cursor().shape(), Qt::BlankCursor);
+    const QImage after = view.grab().toImage();
+    const double radius = control.strokeSize() * 800 / 2;
+    ASSERT_GT(radius, 3);
+    int changed = 0;
+    for (int dx = -1; dx <= 1; ++dx) {
+        const QPoint ring = view.mapFromScene(at + QPointF(radius + dx, 0));
+        changed += before.pixel(ring) != after.pixel(ring);
+    }
+    EXPECT_GT(changed, 0);
+    // Well inside the ring the image shows unchanged.
+    const QPoint inside = view.mapFromScene(at + QPointF(radius / 3, 0));
+    EXPECT_EQ(before.pixel(inside), after.pixel(inside));
     view.grab().save(QDir::temp().filePath(QStringLiteral("spot-fix.png")));
     scene.removeItem(&control);
 }
