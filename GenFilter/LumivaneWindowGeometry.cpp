@@ -12,6 +12,7 @@
 #include "MainView.h"
 #include "MainWidget.h"
 #include "MediaItemsModel.h"
+#include "PresetEditor.h"
 #include "PreviewHooks.h"
 #include "PreviewItem.h"
 #include "RenderManager.h"
@@ -105,10 +106,15 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
     if (!renderManager())
         LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no render manager: the transform overlay gets no "
                                     "preview picture"));
-    if (WindowPresets* stores = presets())
+    if (WindowPresets* stores = presets()) {
         transform->setPresetManagers(stores->managerOf<TransformPresetManager>(),
                                      stores->managerOf<AspectRatioPresetManager>());
-    else
+        if (PresetEditor* editor = stores->editor())
+            connect(editor, &PresetEditor::saveNewRequested, transform, &TransformParameterControl::saveNewPreset);
+        else
+            LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no preset editor: the transform panel saves no "
+                                        "new presets"));
+    } else
         LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no preset stores: the transform panel offers no "
                                     "presets or aspect ratios"));
     registerParameterControl(transform, false);
@@ -193,9 +199,38 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
             showGeometryTool(tool);
             tool->QGraphicsItem::setVisible(true);
             tool->QGraphicsItem::setFocus();
-        } else
+        } else {
             tool->QGraphicsItem::setVisible(false);
+            tool->saveBrush();
+        }
     });
+
+    // The brush steps ([ and ], with Shift and Ctrl) size the spot brush
+    // while Spot Heal is open; the Brush panel registered them.
+    const struct
+    {
+        const char* identifier;
+        void (SpotFixControl::*step)();
+    } spotSteps[] = {
+        { "decreaseBrushSize", &SpotFixControl::decreaseBrushSize },
+        { "increaseBrushSize", &SpotFixControl::increaseBrushSize },
+        { "decreaseBrushFeathering", &SpotFixControl::decreaseBrushFeathering },
+        { "increaseBrushFeathering", &SpotFixControl::increaseBrushFeathering },
+        { "decreaseBrushPressure", &SpotFixControl::decreaseBrushPressure },
+        { "increaseBrushPressure", &SpotFixControl::increaseBrushPressure },
+    };
+    for (const auto& row : spotSteps) {
+        QAction* action = ShortcutManager::instance()->actionForIdentifier(QLatin1String(row.identifier));
+        if (!action) {
+            LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no %1 shortcut for the spot brush")
+                             .arg(QLatin1String(row.identifier)));
+            continue;
+        }
+        connect(action, &QAction::triggered, this, [this, step = row.step] {
+            if (m_spotFixControl && m_spotHealAction && m_spotHealAction->isChecked())
+                (m_spotFixControl->*step)();
+        });
+    }
 
     // Ctrl+F4 closes documents in many programs; the shortcut manager
     // reports it when another action takes it.
@@ -235,6 +270,23 @@ void LumivaneWindow::showGeometryTool(QGraphicsItem* overlay)
         LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no preview to show the tool on"));
         return;
     }
+    if (m_transformControl && overlay == m_transformControl->previewControl()) {
+        // The overlay works relative to the image: it rides on the preview
+        // item, and on every preview item that takes the image's place.
+        TransformPreviewControl* control = m_transformControl->previewControl();
+        if (!control->property("followsToolView").toBool()) {
+            control->setProperty("followsToolView", true);
+            area->addToolItem(overlay);
+        }
+        QList<QGraphicsItem*> tools = scene->toolItems();
+        if (!tools.contains(overlay)) {
+            tools.append(overlay);
+            scene->setToolItems(tools);
+        }
+        if (!scene->previewItem())
+            LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no preview image to transform"));
+        return;
+    }
     if (overlay->scene() != scene) {
         if (overlay->scene())
             overlay->scene()->removeItem(overlay);
@@ -246,9 +298,7 @@ void LumivaneWindow::showGeometryTool(QGraphicsItem* overlay)
         if (!image)
             return;
         const QRectF shown = image->sceneBoundingRect();
-        if (m_transformControl && overlay == m_transformControl->previewControl())
-            m_transformControl->previewControl()->setImageRect(shown);
-        else if (m_spotFixControl && overlay == static_cast<QGraphicsItem*>(m_spotFixControl))
+        if (m_spotFixControl && overlay == static_cast<QGraphicsItem*>(m_spotFixControl))
             m_spotFixControl->setImageRect(shown);
         else if (m_cropAndRotateControl && overlay == static_cast<QGraphicsItem*>(m_cropAndRotateControl)) {
             const QPixmap whole = image->backgroundFittedPixmap();

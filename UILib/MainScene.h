@@ -56,6 +56,8 @@ public:
 
     void setToolItems(const QList<QGraphicsItem*>& items);
     void clearToolItems();
+    // The tools the preview item adopts, and every one that follows it.
+    QList<QGraphicsItem*> toolItems() const { return m_toolItems; }
     void setDisplayParams(const DisplayParams& params);
     void clearDisplayParams();
     // The display parameters the preview renders with (when set).
@@ -98,6 +100,8 @@ public:
     // The view tells what Qt's scene wheel event does not carry: the delta
     // of whichever axis moved, and whether the platform inverted it.
     void noteWheel(int delta, bool inverted);
+    // Whether the platform inverted the wheel event being delivered now.
+    bool notedWheelInverted() const { return m_hasNotedWheel && m_notedWheelInverted; }
 
     void saveZoomState();
     void restoreZoomState();

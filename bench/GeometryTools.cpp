@@ -1,5 +1,6 @@
 // What a user feels of the crop and transform tool: the frame time of a crop
-// corner drag (/0) and of a rotation drag (/1) on a 24 MP image turned by 30 degrees with a vertical keystone
+// corner drag (/0) and of a rotation drag (/1), and of a rotation slider
+// step (the full picture's warp after the pause apart), on a 24 MP image turned by 30 degrees with a vertical keystone
 // of 0.6, the crop constrained to the image, on three selected images (each
 // move: the drag geometry, the preview edits of the three items, the warp
 // of the overlay's proxy and the repaint of the view), beside the repaint of
@@ -8,20 +9,22 @@
 // stall of closing the tool over 20 selected images (the commit of all of
 // them as one undo step) as max_ms, beside one plain setItemsRenderParams of
 // the same 20 edits.
-#include "BenchHome.h"
+#include "EditBenchMain.h"
 #include "EditParameterKeys.h"
-#include "EditParameterTable.h"
 #include "ImageMediaItem.h"
 #include "MainScene.h"
 #include "MediaFile.h"
 #include "Percentile95.h"
 #include "SimpleMediaItemsModel.h"
+#include "SliderControl.h"
 #include "TransformParameterControl.h"
 #include "TransformPreviewControl.h"
+#include "Transformer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
@@ -73,27 +76,54 @@ struct View
     }
 };
 
-void BM_TransformOverlayCornerDrag(benchmark::State& state)
+// Three selected 24 MP images turned by 30 degrees with a vertical keystone
+// of 0.6, the panel with its overlay on an image item of the view.
+struct TurnedImages
 {
     SimpleMediaItemsModel model;
-    for (int i = 0; i < 3; ++i) {
-        auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(6000, 4000));
-        item->setMediaFile(MediaFile(FilePathString(QStringLiteral("/bench/"), QStringLiteral("%1.jpg").arg(i))));
-        item->setFilled(true);
-        TransformParameters t;
-        t.setRotation(1, 30);
-        t.setVerticalKeystone(1, 0.6);
-        item->params().setValue(0, EditKey::Transform, t.toJsonString());
-        model.appendMediaItem(item);
-    }
-    model.selectionModel()->select(QItemSelection(model.index(0, 0), model.index(2, 0)), QItemSelectionModel::Select);
-    model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
     View v;
-    TransformParameterControl panel(&model, true);
-    v.scene.addItem(panel.previewControl());
-    panel.previewControl()->setImageRect(kShown);
-    panel.previewControl()->setImage(picture());
-    panel.expandedChanged(true);
+    std::unique_ptr<TransformParameterControl> panel;
+    explicit TurnedImages(const QImage& shown)
+    {
+        for (int i = 0; i < 3; ++i) {
+            auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(6000, 4000));
+            item->setMediaFile(
+                MediaFile(FilePathString(QStringLiteral("/bench/"), QStringLiteral("%1.jpg").arg(i))));
+            item->setFilled(true);
+            TransformParameters t;
+            t.setRotation(1, 30);
+            t.setVerticalKeystone(1, 0.6);
+            item->params().setValue(0, EditKey::Transform, t.toJsonString());
+            model.appendMediaItem(item);
+        }
+        model.selectionModel()->select(QItemSelection(model.index(0, 0), model.index(2, 0)),
+                                       QItemSelectionModel::Select);
+        model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
+        panel = std::make_unique<TransformParameterControl>(&model, true);
+        QGraphicsRectItem* image = v.scene.addRect(QRectF(QPointF(0, 0), kShown.size()), Qt::NoPen);
+        image->setPos(kShown.topLeft());
+        panel->previewControl()->setParentItem(image);
+        panel->previewControl()->setImage(shown);
+        panel->expandedChanged(true);
+    }
+    ~TurnedImages() { panel->expandedChanged(false); }
+
+    // The panel's rotation slider; null, with the benchmark skipped, when
+    // the panel has none.
+    SliderControl* rotationSlider(benchmark::State& state) const
+    {
+        auto* slider = panel->findChild<SliderControl*>(QStringLiteral("rotationSlider"));
+        if (!slider)
+            state.SkipWithError("the panel has no rotation slider");
+        return slider;
+    }
+};
+
+void BM_TransformOverlayCornerDrag(benchmark::State& state)
+{
+    TurnedImages images(picture());
+    View& v = images.v;
+    TransformParameterControl& panel = *images.panel;
     const QRectF crop = panel.previewControl()->cropRect().translated(kShown.topLeft());
     // range 0: the crop's corner; 1: outside the frame, a rotation (every
     // move warps the proxy again).
@@ -118,10 +148,80 @@ void BM_TransformOverlayCornerDrag(benchmark::State& state)
     QMouseEvent up(QEvent::MouseButtonRelease, press, v.view.viewport()->mapToGlobal(press), Qt::LeftButton,
                    Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(v.view.viewport(), &up);
-    panel.expandedChanged(false);
     reportP95(state, times);
 }
 BENCHMARK(BM_TransformOverlayCornerDrag)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// A step of the rotation slider while it is dragged, until the view has
+// repainted the overlay with the proxy warped anew (the three previews
+// written on the way).
+void BM_TransformSliderStepRepaint(benchmark::State& state)
+{
+    TurnedImages images(picture());
+    SliderControl* rotation = images.rotationSlider(state);
+    if (!rotation)
+        return;
+    std::vector<double> times;
+    int step = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        rotation->setValueQuietly(25 + (step++ % 100) * 0.1);
+        images.v.view.viewport()->repaint();
+        times.push_back(elapsedMs(clock));
+    }
+    emit rotation->mouseWasReleased();
+    reportP95(state, times);
+}
+BENCHMARK(BM_TransformSliderStepRepaint)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// After the pause that follows the last step, the whole preview picture
+// (1800 x 1200, a HiDPI preview of the 24 MP image) warped in the background
+// until the view shows it: the time past the one-second pause.
+void BM_TransformFullPixmapAfterPause(benchmark::State& state)
+{
+    TurnedImages images(picture().scaled(1800, 1200));
+    SliderControl* rotation = images.rotationSlider(state);
+    TransformPreviewControl* overlay = images.panel->previewControl();
+    if (!rotation)
+        return;
+    std::vector<double> times;
+    int step = 0;
+    for (auto _ : state) {
+        rotation->setValueQuietly(25 + (step++ % 10));
+        emit rotation->mouseWasReleased();
+        QElapsedTimer clock;
+        clock.start();
+        while (!overlay->isFullResolution() && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        images.v.view.viewport()->repaint();
+        times.push_back(elapsedMs(clock) - 1000.0);
+    }
+    reportP95(state, times);
+}
+BENCHMARK(BM_TransformFullPixmapAfterPause)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// The same warp of the whole picture made directly on this thread.
+void BM_WarpWholePicture_Reference(benchmark::State& state)
+{
+    const QImage shown = picture().scaled(1800, 1200);
+    TransformParameters t;
+    t.setVerticalKeystone(1, 0.6);
+    Transformer transformer;
+    std::vector<double> times;
+    int step = 0;
+    for (auto _ : state) {
+        t.setRotation(1, 25 + (step++ % 10));
+        QElapsedTimer clock;
+        clock.start();
+        QImage out;
+        transformer.transformImage(t, 1, QSize(6000, 4000), shown, out);
+        benchmark::DoNotOptimize(out);
+        times.push_back(elapsedMs(clock));
+    }
+    reportP95(state, times);
+}
+BENCHMARK(BM_WarpWholePicture_Reference)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void BM_MovedPixmapRepaint_Reference(benchmark::State& state)
 {
@@ -169,8 +269,9 @@ void BM_CloseToolOverTwentyImages(benchmark::State& state)
     TwentyImages images;
     View v;
     TransformParameterControl panel(&images.model, true);
-    v.scene.addItem(panel.previewControl());
-    panel.previewControl()->setImageRect(kShown);
+    QGraphicsRectItem* image = v.scene.addRect(QRectF(QPointF(0, 0), kShown.size()), Qt::NoPen);
+    image->setPos(kShown.topLeft());
+    panel.previewControl()->setParentItem(image);
     panel.previewControl()->setImage(picture());
     std::vector<double> times;
     int turn = 0;
@@ -216,11 +317,5 @@ BENCHMARK(BM_SetTwentyEdits_Reference)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char** argv)
 {
-    BenchHome home;
-    QApplication application(argc, argv);
-    home.settle();
-    registerEditParameters();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runEditBenchmarks(argc, argv, [] { return 0; });
 }

@@ -1,5 +1,8 @@
 #include "CropBoxGeometry.h"
 
+#include "CroppedAndRotatedEdges.h"
+#include "IntRect.h"
+
 #include <QLineF>
 
 #include <algorithm>
@@ -79,4 +82,47 @@ void CropBoxGeometry::fitInsideImage(CropRotateValue& v, const QSizeF& image)
     v.top = ntl.y() / H;
     v.right = nbr.x() / W;
     v.bottom = nbr.y() / H;
+}
+
+CropRotateValue CropBoxGeometry::centredOn(const CropRotateValue& value, const QPointF& centre, const QSize& pixels)
+{
+    if (pixels.width() <= 0 || pixels.height() <= 0)
+        return value;
+    CropRotateValue v = value;
+    const double dx = centre.x() - (v.left + v.right) / 2;
+    const double dy = centre.y() - (v.top + v.bottom) / 2;
+    v.left += dx;
+    v.right += dx;
+    v.top += dy;
+    v.bottom += dy;
+    const double w = pixels.width(), h = pixels.height();
+    const CroppedAndRotatedEdges e = v.parameters().getCroppedAndRotatedEdges(IntRect(0, 0, pixels.width(), pixels.height()));
+    // The crop plane's y grows upward from the image's top side.
+    const Vector2<float> corners[4] = {e.top.line.PointAlongLine(e.top.tMin), e.top.line.PointAlongLine(e.top.tMax),
+                                       e.bottom.line.PointAlongLine(e.bottom.tMin),
+                                       e.bottom.line.PointAlongLine(e.bottom.tMax)};
+    double minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vector2<float>& c : corners) {
+        minX = std::min(minX, double(c.x));
+        maxX = std::max(maxX, double(c.x));
+        minY = std::min(minY, double(c.y));
+        maxY = std::max(maxY, double(c.y));
+    }
+    if (maxY > 0) {
+        v.top += maxY / h;
+        v.bottom += maxY / h;
+    }
+    if (minY < -h) {
+        v.top -= (-minY - h) / h;
+        v.bottom -= (-minY - h) / h;
+    }
+    if (minX < 0) {
+        v.left += -minX / w;
+        v.right += -minX / w;
+    }
+    if (maxX > w) {
+        v.left -= (maxX - w) / w;
+        v.right -= (maxX - w) / w;
+    }
+    return v;
 }

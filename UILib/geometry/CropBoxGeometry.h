@@ -3,6 +3,7 @@
 #include "CropRotateValue.h"
 
 #include <QPointF>
+#include <QSize>
 #include <QSizeF>
 
 // A crop box of the crop-and-rotate tool: centre in image pixels (y down),
@@ -29,6 +30,10 @@ public:
     // False when value is the current angle.
     static bool turn(CropRotateValue& current, double value, bool dragging, const CropFrame* saved,
                      const QSizeF& image);
+    // The box of value moved so that its centre is centre (image
+    // fractions), then back inside an image of pixels where a corner left
+    // it. Unchanged for an image without a pixel size.
+    static CropRotateValue centredOn(const CropRotateValue& value, const QPointF& centre, const QSize& pixels);
     // Shrinks the box about its centre until its corners lie in the image.
     static void fitInsideImage(CropRotateValue& current, const QSizeF& image);
 };

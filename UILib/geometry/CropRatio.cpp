@@ -45,11 +45,13 @@ QStringList CropRatio::addCustom(const QStringList& list, const QString& name)
 {
     double a = 0, b = 0;
     QStringList out;
-    const QString added = name.trimmed();
+    // A custom name is marked by one leading blank (" 3x2").
+    const auto custom = [](const QString& text) { return QLatin1Char(' ') + text.trimmed(); };
+    const QString added = custom(name);
     if (parse(added, a, b))
         out.append(added);
     for (const QString& entry : list) {
-        const QString e = entry.trimmed();
+        const QString e = custom(entry);
         if (out.size() >= kMaxCustomRatios)
             break;
         if (!out.contains(e) && parse(e, a, b))

@@ -21,6 +21,7 @@ public:
     // do not read. "Original" is the image's own ratio.
     static double ratioFor(const QString& name, const QSizeF& boxSize, const QSizeF& imageSize);
     // The custom list with name added at the top: a name already there moves
-    // up, names that do not read are dropped, and at most six are kept.
+    // up, names that do not read are dropped, and at most six are kept. Each
+    // comes back in the custom form, one leading blank (" 3x2").
     static QStringList addCustom(const QStringList& list, const QString& name);
 };

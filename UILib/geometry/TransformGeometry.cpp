@@ -254,3 +254,48 @@ QSize TransformGeometry::sizeForRatio(const QSize& current, QSize ratio, const Q
         s = s.scaled(bound, Qt::KeepAspectRatio);
     return s;
 }
+
+QRectF TransformGeometry::drawnCropRect(const QPointF& press, const QPointF& current, const QSize& aspect,
+                                        const QSize& imageSize, const QRectF& rect)
+{
+    if (aspect.width() < 0 || aspect.height() < 0) {
+        QRectF spanned = QRectF(press, current).normalized();
+        spanned.setWidth(std::min(spanned.width(), rect.width()));
+        spanned.setHeight(std::min(spanned.height(), rect.height()));
+        return spanned;
+    }
+    const QSize ratio = aspect.width() != 0 && aspect.height() != 0 ? aspect : imageSize;
+    const double x = ratio.width(), y = ratio.height();
+    constexpr double kDegrees = 57.29577951;
+    // The diagonals of an x:y rectangle, landscape and portrait.
+    const double candidates[8] = {std::atan2(y, x),  std::atan2(-y, x), std::atan2(y, -x), std::atan2(-y, -x),
+                                  std::atan2(x, y),  std::atan2(-x, y), std::atan2(x, -y), std::atan2(-x, -y)};
+    const QLineF drag(press, current);
+    QLineF chosen;
+    double nearest = 0;
+    for (int i = 0; i < 8; ++i) {
+        QLineF turned = drag;
+        turned.setAngle(candidates[i] * kDegrees);
+        // From the angles themselves, so that a drag exactly between two
+        // diagonals finds them equally far.
+        double distance = std::fmod(std::abs(candidates[i] * kDegrees - drag.angle()), 360.0);
+        if (distance > 180)
+            distance = 360 - distance;
+        if (i == 0 || distance < nearest) {
+            chosen = turned;
+            nearest = distance;
+        }
+    }
+    QRectF spanned = QRectF(press, chosen.p2()).normalized();
+    if (spanned.width() <= rect.width() && spanned.height() <= rect.height())
+        return spanned;
+    const QSizeF fitted = spanned.size().scaled(rect.size(), Qt::KeepAspectRatio);
+    // The corner at the press stays where it is.
+    if (fuzzyEqual(press, spanned.topRight()))
+        return QRectF(QPointF(press.x() - fitted.width(), press.y()), fitted);
+    if (fuzzyEqual(press, spanned.bottomLeft()))
+        return QRectF(QPointF(press.x(), press.y() - fitted.height()), fitted);
+    if (fuzzyEqual(press, spanned.bottomRight()))
+        return QRectF(press - QPointF(fitted.width(), fitted.height()), fitted);
+    return QRectF(press, fitted);
+}

@@ -78,6 +78,14 @@ public:
                                     const Transformer& transformer, int orientation, const QSize& imageSize,
                                     QPointF& offset);
 
+    // The rectangle a draw-crop drag from press to current spans on rect:
+    // with an aspect ratio (sides of 0: the image's own) its corner follows
+    // the nearest diagonal of that ratio in either orientation; it is kept
+    // within rect's size with the press corner in place. A negative side
+    // means no ratio.
+    static QRectF drawnCropRect(const QPointF& press, const QPointF& current, const QSize& aspect,
+                                const QSize& imageSize, const QRectF& rect);
+
     // The angle a level line drawn at lineAngle (Qt degrees) corrects by.
     static double levelCorrection(double lineAngle);
 

@@ -1,6 +1,8 @@
 #include "CropAndRotateControl.h"
 
+#include "Analytics.h"
 #include "CropRatio.h"
+#include "SharedSettings.h"
 #include "DoubleSliderControl.h"
 #include "EditParameterKeys.h"
 #include "MainScene.h"
@@ -22,7 +24,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QSettings>
+#include <QDialog>
+#include <QDoubleValidator>
+#include <QLocale>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -84,15 +89,15 @@ CropAndRotateControl::CropAndRotateControl(QWidget* parent) : InPreviewParameter
     ratioBox = new QComboBox(this);
     ratioBox->setObjectName(QStringLiteral("ratio"));
     ratioBox->setToolTip(tr("Select an aspect ratio"));
-    ratioBox->addItem(tr("Free"), QStringLiteral("Free"));
-    ratioBox->addItem(tr("Original"), QStringLiteral("Original"));
-    for (const char* name : {"1x1", "4x5", "5x7", "2x3", "16x9"})
-        ratioBox->addItem(QString::fromLatin1(name), QString::fromLatin1(name));
-    // The user's own ratios come from the settings file: only those that read.
-    const QStringList custom =
-        CropRatio::addCustom(QSettings().value(QStringLiteral("FilterDialog/custom ratios")).toStringList(), QString());
-    for (const QString& name : custom)
-        ratioBox->addItem(name, name);
+    {
+        SharedSettings settings;
+        settings.beginGroup(QLatin1String(SettingsKey::FilterDialog));
+        // Only "Free" is remembered; anything else means the image's own ratio.
+        preferredRatio = settings.value(QStringLiteral("preferredRatio")).toString();
+        if (preferredRatio != QLatin1String("Free"))
+            preferredRatio.clear();
+    }
+    populateRatioList();
     ratioBox->setEnabled(false);
     first->addWidget(ratioBox, 1);
     swapButton = new QToolButton(this);
@@ -126,7 +131,15 @@ CropAndRotateControl::CropAndRotateControl(QWidget* parent) : InPreviewParameter
     layout->addLayout(third);
 
     connect(ratioBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this](int) { setRatioName(ratioBox->currentData().toString()); });
+            [this](int) { onRatioChosen(ratioBox->currentData().toString()); });
+    // The user's own choice between free and the image's ratio is kept.
+    connect(ratioBox, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
+        const QString name = ratioBox->itemData(i).toString();
+        if (name == QLatin1String("Free"))
+            preferredRatio = name;
+        else if (name.isEmpty() || name == QLatin1String("Original"))
+            preferredRatio.clear();
+    });
     connect(swapButton, &QToolButton::clicked, this, &CropAndRotateControl::swapOrientation);
     connect(rotationSlider, &ParameterControl::ValueChanged, this,
             [this](int, const QVariant& v) { onRotationChanged(v.toDouble(), true); });
@@ -140,6 +153,11 @@ CropAndRotateControl::CropAndRotateControl(QWidget* parent) : InPreviewParameter
 
 CropAndRotateControl::~CropAndRotateControl()
 {
+    {
+        SharedSettings settings;
+        settings.beginGroup(QLatin1String(SettingsKey::FilterDialog));
+        settings.setValue(QStringLiteral("preferredRatio"), preferredRatio);
+    }
     if (cropping)
         onCancel();
 }
@@ -231,6 +249,7 @@ bool CropAndRotateControl::onStart()
         return false;
     }
     cropping = true;
+    Analytics::track(QStringLiteral("Toolbar"), QStringLiteral("Crop Started"));
     qApp->installEventFilter(this);
     currentIndex = model->selectionModel()->currentIndex();
     gatherOriginalParameters();
@@ -263,8 +282,16 @@ void CropAndRotateControl::loadCurrent()
     const QUuid id = idOf(currentIndex);
     const QString text = pendingCrop.contains(id) ? pendingCrop.value(id) : originalCrop.value(id);
     current = CropRotateValue(normalized(text), true);
-    const QString name = pendingAspect.contains(id) ? pendingAspect.value(id) : originalAspect.value(id);
-    const int i = ratioBox->findData(name.isEmpty() ? QStringLiteral("Free") : name);
+    QString name = pendingAspect.contains(id) ? pendingAspect.value(id) : originalAspect.value(id);
+    // An uncropped image starts with the ratio the user last preferred.
+    if (!current.isModified() &&
+        (name.isEmpty() || name == QLatin1String("Free") || name == QLatin1String("Original")))
+        name = preferredRatio.isEmpty() ? QStringLiteral("Original") : preferredRatio;
+    int i = ratioBox->findData(name.isEmpty() ? QStringLiteral("Original") : name);
+    if (i < 0 && name.startsWith(QLatin1Char(' '))) {
+        addCustomRatio(name);
+        i = ratioBox->findData(name);
+    }
     {
         const QSignalBlocker block(ratioBox);
         ratioBox->setCurrentIndex(std::max(0, i));
@@ -310,6 +337,7 @@ void CropAndRotateControl::finishItems(const QList<QUuid>& ids, bool write)
     }
     model->setUndoableChangeSuppressed(suppressed);
     if (!changed.isEmpty()) {
+        Analytics::track(QStringLiteral("Toolbar"), QStringLiteral("Crop Applied"));
         const QString text = QStringLiteral("%1;;%2").arg(tr("Crop and Rotate"), tr("Changed"));
         model->setItemsRenderParams(changed, text, false);
         emit AddUndoStep(text);
@@ -411,23 +439,174 @@ void CropAndRotateControl::setRatioName(const QString& name)
     repaint();
 }
 
+CropRotateValue CropAndRotateControl::fittedToRatio(const CropRotateValue& value, const QString& name,
+                                                   const QSizeF& image, float* ratio)
+{
+    if (image.isEmpty())
+        return value;
+    const CropFrame f = CropBoxGeometry::frameOf(value, image);
+    const double r = CropRatio::ratioFor(name, QSizeF(f.width, f.height), image);
+    if (ratio)
+        *ratio = float(r);
+    if (r <= 0 || f.width <= 0 || f.height <= 0)
+        return value;
+    // The largest box of the ratio inside the present one, about its centre.
+    double w = f.width, h = f.height;
+    if (w / h > r)
+        w = h * r;
+    else
+        h = w / r;
+    CropRotateValue fitted =
+        CropRotateValue::fromBox(f.centre.x(), f.centre.y(), w, h, value.angle, image.width(), image.height());
+    CropBoxGeometry::fitInsideImage(fitted, image);
+    return fitted;
+}
+
 void CropAndRotateControl::applyRatio()
 {
     const QSizeF image = imageSize();
     if (image.isEmpty())
         return;
-    const CropFrame f = CropBoxGeometry::frameOf(current, image);
-    aspectRatio = float(CropRatio::ratioFor(ratioName, QSizeF(f.width, f.height), image));
-    if (aspectRatio <= 0 || f.width <= 0 || f.height <= 0)
+    current = fittedToRatio(current, ratioName, image, &aspectRatio);
+}
+
+void CropAndRotateControl::onRatioChosen(const QString& name)
+{
+    if (name != QLatin1String("Custom...")) {
+        setRatioName(name);
+        if (!name.isEmpty() && name != QLatin1String("Original") && name != QLatin1String("Free") &&
+            CropRatio::ratioFor(name, QSizeF(1, 1), QSizeF(1, 1)) > 0)
+            lastRatioName = name;
+        rememberRatioForSelection();
         return;
-    // The largest box of the ratio inside the present one, about its centre.
-    double w = f.width, h = f.height;
-    if (w / h > aspectRatio)
-        w = h * aspectRatio;
-    else
-        h = w / aspectRatio;
-    current = CropRotateValue::fromBox(f.centre.x(), f.centre.y(), w, h, current.angle, image.width(), image.height());
-    CropBoxGeometry::fitInsideImage(current, image);
+    }
+    double w = 0, h = 0;
+    if (askCustomRatio(w, h) && w > 0 && h > 0) {
+        const QString made = QStringLiteral(" %1x%2").arg(w, 0, 'g', -1).arg(h, 0, 'g', -1);
+        addCustomRatio(made);
+        onRatioChosen(made);
+        return;
+    }
+    // Given up: the choice before.
+    setRatioName(lastRatioName);
+}
+
+bool CropAndRotateControl::askCustomRatio(double& w, double& h)
+{
+    QDialog dialog(this, Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    dialog.setObjectName(QStringLiteral("aspectRatioDialog"));
+    dialog.setWindowTitle(tr("Aspect Ratio"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(12);
+    auto* sides = new QHBoxLayout;
+    sides->setSpacing(8);
+    auto* validator = new QDoubleValidator(1, 10000, 10, &dialog);
+    validator->setNotation(QDoubleValidator::StandardNotation);
+    auto* width = new QLineEdit(&dialog);
+    width->setObjectName(QStringLiteral("ratioWidth"));
+    auto* height = new QLineEdit(&dialog);
+    height->setObjectName(QStringLiteral("ratioHeight"));
+    for (QLineEdit* edit : {width, height}) {
+        edit->setFixedWidth(80);
+        edit->setValidator(validator);
+    }
+    sides->addWidget(new QLabel(tr("Width:"), &dialog));
+    sides->addWidget(width);
+    sides->addStretch();
+    sides->addWidget(new QLabel(tr("Height:"), &dialog));
+    sides->addWidget(height);
+    layout->addLayout(sides);
+    layout->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch();
+    auto* cancel = new QPushButton(tr("Cancel"), &dialog);
+    auto* ok = new QPushButton(tr("OK"), &dialog);
+    ok->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    dialog.setFixedSize(dialog.minimumSizeHint());
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (!accepted)
+        return false;
+    // An empty side reads as 0, which the caller refuses.
+    w = QLocale().toDouble(width->text());
+    h = QLocale().toDouble(height->text());
+    return true;
+}
+
+QStringList CropAndRotateControl::customRatios()
+{
+    SharedSettings settings;
+    settings.beginGroup(QLatin1String(SettingsKey::FilterDialog));
+    // Names from the settings file count only when they read.
+    return CropRatio::addCustom(settings.value(QStringLiteral("custom ratios")).toStringList(), QString());
+}
+
+void CropAndRotateControl::addCustomRatio(const QString& name)
+{
+    const QStringList stored = customRatios();
+    if (stored.contains(name))
+        return;
+    const QStringList kept = CropRatio::addCustom(stored, name);
+    {
+        SharedSettings settings;
+        settings.beginGroup(QLatin1String(SettingsKey::FilterDialog));
+        settings.setValue(QStringLiteral("custom ratios"), kept);
+        settings.sync();
+    }
+    const QSignalBlocker block(ratioBox);
+    const QString shown = ratioBox->currentData().toString();
+    populateRatioList();
+    ratioBox->setCurrentIndex(std::max(0, ratioBox->findData(shown)));
+}
+
+void CropAndRotateControl::populateRatioList()
+{
+    ratioBox->clear();
+    ratioBox->addItem(tr("Free"), QStringLiteral("Free"));
+    ratioBox->addItem(tr("Original"), QStringLiteral("Original"));
+    const std::pair<const char*, const char*> printed[] = {
+        {"1x1", "1x1"}, {"4x5 / 8x10", "8x10"}, {"8.5x11", "8.5x11"}, {"5x7", "5x7"}, {"2x3 / 4x6", "2x3"}};
+    const std::pair<const char*, const char*> screens[] = {
+        {"4x3 / 1024x768", "4x3"}, {"16x9 / 1920x1080", "16x9"}, {"16x10 / 1280x800", "16x10"}};
+    ratioBox->insertSeparator(ratioBox->count());
+    for (const auto& r : printed)
+        ratioBox->addItem(QLatin1String(r.first), QLatin1String(r.second));
+    ratioBox->insertSeparator(ratioBox->count());
+    for (const auto& r : screens)
+        ratioBox->addItem(QLatin1String(r.first), QLatin1String(r.second));
+    ratioBox->insertSeparator(ratioBox->count());
+    ratioBox->addItem(tr("Custom..."), QStringLiteral("Custom..."));
+    for (const QString& name : customRatios())
+        ratioBox->addItem(name, name);
+}
+
+void CropAndRotateControl::rememberRatioForSelection()
+{
+    if (!cropping || !model || !model->selectionModel())
+        return;
+    keepPending();
+    const QUuid shown = idOf(currentIndex);
+    const QString stored = ratioName == QLatin1String("Original") ? QString() : ratioName;
+    for (const QModelIndex& index : model->selectionModel()->selectedIndexes()) {
+        const QUuid id = idOf(index);
+        if (id.isNull() || id == shown || !originalCrop.contains(id))
+            continue;
+        pendingAspect.insert(id, stored);
+        const QSize pixels = index.data(MediaItemsModel::OrientedSizeRole).toSize();
+        if (ratioName == QLatin1String("Free") || !pixels.isValid() || pixels.isEmpty())
+            continue;
+        // Each image's own box, refitted to the ratio ("Original": its own).
+        const QString text = pendingCrop.contains(id) ? pendingCrop.value(id) : originalCrop.value(id);
+        const CropRotateValue fitted =
+            fittedToRatio(CropRotateValue(normalized(text), true), ratioName, QSizeF(pixels), nullptr);
+        pendingCrop.insert(id, CropRotateValue::sanitized(fitted.toString()));
+    }
 }
 
 void CropAndRotateControl::swapOrientation()
@@ -585,9 +764,42 @@ void CropAndRotateControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 
 void CropAndRotateControl::mouseReleaseEvent(QGraphicsSceneMouseEvent*)
 {
+    const bool panned = dragging && dragZone == CropDragZone::Move;
     dragging = false;
     sliderRotating = false;
+    if (panned)
+        propagateMoveToSelection();
     repaint();
+}
+
+void CropAndRotateControl::propagateMoveToSelection()
+{
+    if (!model || !model->selectionModel())
+        return;
+    keepPending();
+    // The frame's centre in whole hundredths, as the others take it.
+    const auto hundredths = [](double x) { return std::trunc(x * 100) / 100; };
+    const QPointF centre(hundredths((current.left + current.right) / 2), hundredths((current.top + current.bottom) / 2));
+    const QUuid shown = idOf(currentIndex);
+    for (const QModelIndex& index : model->selectionModel()->selectedIndexes()) {
+        const QUuid id = idOf(index);
+        // The current image keeps its own pan exactly.
+        if (id.isNull() || id == shown || !originalCrop.contains(id))
+            continue;
+        const QSize pixels = index.data(MediaItemsModel::OrientedSizeRole).toSize();
+        // An item without a pixel size has no place to centre on.
+        if (!pixels.isValid() || pixels.isEmpty())
+            continue;
+        const QString text = pendingCrop.contains(id) ? pendingCrop.value(id) : originalCrop.value(id);
+        const CropRotateValue before(normalized(text), true);
+        // The whole image has nowhere to go.
+        if (!before.isModified())
+            continue;
+        const CropRotateValue moved = CropBoxGeometry::centredOn(before, centre, pixels);
+        pendingCrop.insert(id, CropRotateValue::sanitized(moved.toString()));
+        if (!pendingAspect.contains(id))
+            pendingAspect.insert(id, originalAspect.value(id));
+    }
 }
 
 void CropAndRotateControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)

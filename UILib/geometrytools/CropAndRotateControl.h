@@ -93,6 +93,21 @@ private:
     void gatherOriginalParameters();
     void loadCurrent();
     void keepPending();
+    // The picklist: free, the image's own, print and screen ratios, "Custom..."
+    // and the user's own, newest first.
+    void populateRatioList();
+    void onRatioChosen(const QString& name);
+    bool askCustomRatio(double& w, double& h);
+    void addCustomRatio(const QString& name);
+    static QStringList customRatios();
+    // The chosen ratio goes to the other selected images with their boxes
+    // refitted.
+    void rememberRatioForSelection();
+    // The largest box of the named ratio inside value's, about its centre.
+    static CropRotateValue fittedToRatio(const CropRotateValue& value, const QString& name, const QSizeF& image,
+                                         float* ratio);
+    // After a pan, the other selected images' crops move to the frame's centre.
+    void propagateMoveToSelection();
     void finishItems(const QList<QUuid>& ids, bool write);
     void applyRatio();
     void placePreview();
@@ -124,6 +139,9 @@ private:
     QHash<QUuid, QString> pendingAspect;
 
     QComboBox* ratioBox = nullptr;
+    QString preferredRatio;
+    QString lastRatioName = QStringLiteral("Free");
+
     QToolButton* swapButton = nullptr;
     DoubleSliderControl* rotationSlider = nullptr;
     QList<QAction*> angleActions;

@@ -1,19 +1,24 @@
 #include "SpotFixControl.h"
 
+#include "Analytics.h"
 #include "BrushStroke.h"
 #include "DoubleSliderControl.h"
 #include "EditParameterKeys.h"
 #include "ImageMediaItem.h"
+#include "MainScene.h"
 #include "MediaItemsModel.h"
 #include "MediaParams.h"
 #include "BrushResponseCurve.h"
 #include "SpotFinder.h"
 #include "SpotFixModel.h"
+#include "SharedSettings.h"
 #include "SpotPinManager.h"
 
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
+#include <QApplication>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsSceneWheelEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -23,10 +28,25 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The spot brush's settings, named as brushes name theirs.
+constexpr char kBrushGroup[] = "Brush-Spot Fix";
+
+} // namespace
+
 SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFinder, QWidget* parent)
     : InPreviewParameterControl(parent), model(itemsModel), finder(spotFinder ? spotFinder : SpotFinder::instance())
 {
     setObjectName(QStringLiteral("SpotFixControl"));
+    {
+        SharedSettings settings;
+        settings.beginGroup(QLatin1String(SettingsKey::FilterDialog));
+        wheelSizes = settings.value(QLatin1String(SettingsKey::ScrollForBrushSizingEnabled), true).toBool();
+    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     auto* row = new QHBoxLayout;
@@ -44,9 +64,22 @@ SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFind
                                          100, 1);
     featherSlider = new DoubleSliderControl(0, tr("Feather"), tr("Decrease or increase feathering"), width, 0, 0, 100, 1);
     opacitySlider = new DoubleSliderControl(0, tr("Opacity"), tr("Decrease or increase opacity"), width, 0, 0, 100, 1);
-    sizeSlider->SetValueWithKey(0, 20.0);
-    featherSlider->SetValueWithKey(0, 0.0);
-    opacitySlider->SetValueWithKey(0, 100.0);
+    sizeSlider->setObjectName(QStringLiteral("brushSizeSlider"));
+    featherSlider->setObjectName(QStringLiteral("brushFeatherSlider"));
+    opacitySlider->setObjectName(QStringLiteral("brushOpacitySlider"));
+    // The spot brush as it was left, each value read defensively.
+    {
+        SharedSettings settings;
+        settings.beginGroup(QLatin1String(kBrushGroup));
+        const auto stored = [&](const char* key, double fallback) {
+            bool ok = false;
+            const double v = settings.value(QLatin1String(key), fallback).toDouble(&ok);
+            return ok && std::isfinite(v) && v >= 0 && v <= 100 ? v : fallback;
+        };
+        sizeSlider->SetValueWithKey(0, stored("width", 20.0));
+        featherSlider->SetValueWithKey(0, stored("feathering", 0.0));
+        opacitySlider->SetValueWithKey(0, stored("pressure", 100.0));
+    }
     layout->addWidget(sizeSlider);
     layout->addWidget(featherSlider);
     layout->addWidget(opacitySlider);
@@ -111,8 +144,114 @@ SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFind
     });
 }
 
+void SpotFixControl::stepSlider(DoubleSliderControl* slider, double step)
+{
+    const double now = slider->currentValue();
+    const double next = std::clamp(now + step, 0.0, 100.0);
+    if (next == now)
+        return;
+    slider->SetValueWithKey(0, next);
+    // The brush cursor shows the new size.
+    QGraphicsItem::update();
+}
+
+MediaParams SpotFixControl::transformSpotFixes(const MediaParams& params, const QTransform& transform, QSize from,
+                                               QSize to, double scale)
+{
+    // Held in the current layer or the edit's own values; a default does not count.
+    if (!params.currentLayer().values.contains(EditKey::SpotHeal) &&
+        !params.global().values.contains(EditKey::SpotHeal))
+        return MediaParams();
+    const QVariant stored = params.value(EditKey::SpotHeal);
+    SpotFixInfoList list = stored.value<SpotFixInfoList>();
+    SpotFixInfoList::transform(list, transform, from, to, scale);
+    MediaParams moved;
+    moved.setValue(EditKey::SpotHeal, QVariant::fromValue(list));
+    return moved;
+}
+
+int SpotFixControl::wheelSteps(int delta, bool inverted, int scrollLines)
+{
+    const int step = delta % 40 != 0 ? delta / 3 : scrollLines * delta / 120;
+    return inverted ? -step : step;
+}
+
+QVariant SpotFixControl::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (change == ItemSceneHasChanged) {
+        if (filteredScene)
+            filteredScene->removeEventFilter(this);
+        filteredScene = QGraphicsItem::scene();
+        if (filteredScene)
+            filteredScene->installEventFilter(this);
+    }
+    return InPreviewParameterControl::itemChange(change, value);
+}
+
+bool SpotFixControl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != filteredScene || event->type() != QEvent::GraphicsSceneWheel || !QGraphicsItem::isVisible())
+        return InPreviewParameterControl::eventFilter(watched, event);
+    // A stroke under way keeps its size.
+    if (drawing)
+        return true;
+    if (!wheelSizes)
+        return false;
+    auto* wheel = static_cast<QGraphicsSceneWheelEvent*>(event);
+    auto* preview = qobject_cast<MainScene*>(filteredScene.data());
+    const int step = wheelSteps(wheel->delta(), preview && preview->notedWheelInverted(),
+                                QApplication::wheelScrollLines());
+    if (wheel->modifiers() & Qt::ShiftModifier)
+        stepSlider(featherSlider, step == 0 ? 1 : step);
+    else if (wheel->modifiers() & Qt::ControlModifier)
+        stepSlider(opacitySlider, step == 0 ? 1 : step);
+    else
+        stepSlider(sizeSlider, step);
+    return true;
+}
+
+void SpotFixControl::decreaseBrushSize()
+{
+    stepSlider(sizeSlider, -1);
+}
+
+void SpotFixControl::increaseBrushSize()
+{
+    stepSlider(sizeSlider, 1);
+}
+
+void SpotFixControl::decreaseBrushFeathering()
+{
+    stepSlider(featherSlider, -1);
+}
+
+void SpotFixControl::increaseBrushFeathering()
+{
+    stepSlider(featherSlider, 1);
+}
+
+void SpotFixControl::decreaseBrushPressure()
+{
+    stepSlider(opacitySlider, -1);
+}
+
+void SpotFixControl::increaseBrushPressure()
+{
+    stepSlider(opacitySlider, 1);
+}
+
+void SpotFixControl::saveBrush() const
+{
+    SharedSettings settings;
+    settings.beginGroup(QLatin1String(kBrushGroup));
+    settings.setValue(QStringLiteral("width"), sizeSlider->currentValue());
+    settings.setValue(QStringLiteral("feathering"), qRound(featherSlider->currentValue()));
+    settings.setValue(QStringLiteral("pressure"), qRound(opacitySlider->currentValue()));
+}
+
 SpotFixControl::~SpotFixControl()
 {
+    saveBrush();
     onQuitApp();
     // The pins go before the model they follow.
     if (pins)
@@ -197,6 +336,7 @@ void SpotFixControl::finishStroke(const BrushStroke& stroke, const QPointF& sour
     spot.setBlend(blendBox->currentData().toInt());
     const QPointF picked = armed ? manualSource : source;
     const QSize size = current.data(MediaItemsModel::OrientedSizeRole).toSize();
+    Analytics::track(QStringLiteral("Toolbar"), QStringLiteral("Spot Heal Added"));
     if (picked.x() != -1 && picked.y() != -1 && !size.isEmpty()) {
         spot.setStroke(stroke, picked, size);
         disarmSource();
@@ -352,6 +492,23 @@ void SpotFixControl::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setClipRect(boundingRect());
     auto at = [&](const QPointF& n) { return QPointF(n.x() * size.width(), n.y() * size.height()); };
+    // The brush under the pointer: its diameter, the feather's inner edge,
+    // and a cross while Alt picks a source.
+    if (pointerOver) {
+        const double radius = std::max(1.0, strokeSize() * diagonal / 2);
+        const double feather = BrushResponseCurve::featherFromSlider(featherSlider->currentValue()) / 100.0;
+        for (const QPen& pen : {QPen(QColor(0, 0, 0, 160), 3), QPen(QColor(255, 255, 255, 230), 1)}) {
+            painter->setPen(pen);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawEllipse(pointerPos, radius, radius);
+            if (feather > 0.02 && radius * (1 - feather) > 2)
+                painter->drawEllipse(pointerPos, radius * (1 - feather), radius * (1 - feather));
+            if (sourcePicking) {
+                painter->drawLine(pointerPos - QPointF(6, 0), pointerPos + QPointF(6, 0));
+                painter->drawLine(pointerPos - QPointF(0, 6), pointerPos + QPointF(0, 6));
+            }
+        }
+    }
     // Stored spots are drawn by their pins; here only the stroke being made.
     if (drawing && !strokePoints.isEmpty()) {
         const double width = std::max(1.0, strokeSize() * diagonal);
@@ -400,8 +557,11 @@ void SpotFixControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
 
 void SpotFixControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (!drawing)
+    pointerPos = event->pos();
+    if (!drawing) {
+        QGraphicsItem::update();
         return;
+    }
     const QSizeF size = shownRect.size();
     QLineF segment(lastPointerPos, event->pos());
     while (segment.length() > pointSpacing) {
@@ -437,16 +597,30 @@ void SpotFixControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     QGraphicsItem::update();
 }
 
-void SpotFixControl::hoverEnterEvent(QGraphicsSceneHoverEvent*)
+void SpotFixControl::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
 {
     if (pins)
         pins->setAutoShow(true);
+    hoverMoveEvent(event);
+}
+
+void SpotFixControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+{
+    // The brush stands in for the pointer over the image.
+    pointerOver = true;
+    pointerPos = event->pos();
+    sourcePicking = (event->modifiers() & Qt::AltModifier) || pickSourceButton->isChecked();
+    QGraphicsItem::setCursor(Qt::BlankCursor);
+    QGraphicsItem::update();
 }
 
 void SpotFixControl::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
 {
     if (pins)
         pins->setAutoShow(false);
+    pointerOver = false;
+    QGraphicsItem::unsetCursor();
+    QGraphicsItem::update();
 }
 
 void SpotFixControl::keyPressEvent(QKeyEvent* event)

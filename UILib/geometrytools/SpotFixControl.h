@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InPreviewParameterControl.h"
+#include "MediaParams.h"
 #include "SpotFixInfoList.h"
 
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QPersistentModelIndex>
 #include <QPointF>
 #include <QPointer>
+#include <QTransform>
 #include <QUuid>
 
 #include <memory>
@@ -16,6 +18,7 @@ class BrushStroke;
 class DoubleSliderControl;
 class MediaItemsModel;
 class QGraphicsItem;
+class QGraphicsScene;
 class QToolButton;
 class SpotFinder;
 class SpotFixModel;
@@ -56,6 +59,17 @@ public:
     // The diameter of the next stroke as a fraction of the image diagonal.
     double strokeSize() const;
     bool isDrawing() const { return drawing; }
+    // The wheel over the preview sizes the brush (Shift: feathering, Ctrl:
+    // opacity) instead of zooming.
+    bool scrollForBrushSizing() const { return wheelSizes; }
+    // One wheel event's steps: lines for whole notches, a third of the delta
+    // for fine devices, reversed when the platform inverted the event.
+    static int wheelSteps(int delta, bool inverted, int scrollLines);
+    // The edit's spot fixes ("SptF") moved with the image content by a
+    // geometric change, as an edit holding that key alone; an empty edit when
+    // params has none.
+    static MediaParams transformSpotFixes(const MediaParams& params, const QTransform& transform, QSize from,
+                                          QSize to, double scale);
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
@@ -82,6 +96,18 @@ public slots:
     void SetValueWithKey(int key, QVariant value) override;
     // Drops queued and running searches before the image or the program goes.
     void onQuitApp();
+    // The brush of the next stroke by one step ([ and ], with Shift the
+    // feathering, with Ctrl the opacity).
+    void setScrollForBrushSizing(bool on) { wheelSizes = on; }
+    // The brush's width, feathering and opacity kept for the next run (also
+    // when the tool closes).
+    void saveBrush() const;
+    void decreaseBrushSize();
+    void increaseBrushSize();
+    void decreaseBrushFeathering();
+    void increaseBrushFeathering();
+    void decreaseBrushPressure();
+    void increaseBrushPressure();
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -89,9 +115,14 @@ protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     // The outlines show under the Auto policy while the pointer is over the image.
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    // The brush cursor follows the pointer.
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     // Arrows nudge the active spot, Delete and Backspace remove it.
     void keyPressEvent(QKeyEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+    // Follows the preview scene, whose wheel events it filters.
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void onSearchDone(const SpotFixInfo& spot, const QUuid& itemId);
@@ -104,6 +135,7 @@ private:
     void takeModelList(const QString& description);
     void placeLayer();
     void startNextSearch();
+    void stepSlider(DoubleSliderControl* slider, double step);
     QUuid currentItemId() const;
 
     QPointer<MediaItemsModel> model;
@@ -133,4 +165,9 @@ private:
     QGraphicsItem* layer = nullptr;
     SpotPinManager* pins = nullptr;
     bool syncing = false;
+    bool wheelSizes = true;
+    bool pointerOver = false;
+    bool sourcePicking = false;
+    QPointF pointerPos;
+    QPointer<QGraphicsScene> filteredScene;
 };

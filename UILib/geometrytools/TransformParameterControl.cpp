@@ -5,6 +5,7 @@
 #include "AspectRatioPresetManager.h"
 #include "CanvasSizeDialog.h"
 #include "DoubleSliderControl.h"
+#include "SliderControl.h"
 #include "PartialPreset.h"
 #include "TransformPresetManager.h"
 #include "EditParameterKeys.h"
@@ -19,12 +20,18 @@
 #include <QActionGroup>
 #include <QMenu>
 #include <QCheckBox>
+#include <QSettings>
+#include <QPushButton>
+#include <QFrame>
+#include <QColorDialog>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,76 +69,109 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
     renderTimer->setInterval(0);
     connect(renderTimer, &QTimer::timeout, this, &TransformParameterControl::renderPreview);
 
+    // One column, every slider label as wide as the widest, so that the
+    // panel fits the side bar.
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(4);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(0);
+    const auto row = [](int spacing = 0) {
+        auto* r = new QHBoxLayout;
+        r->setContentsMargins(0, 0, 0, 0);
+        r->setSpacing(spacing);
+        return r;
+    };
+    const auto iconButton = [this](const char* name, const QString& tip, const char* normal, const char* active,
+                                   int iconSide) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(tip);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        QIcon icon;
+        icon.addFile(QStringLiteral("res:%1.png").arg(QLatin1String(normal)), QSize(), QIcon::Normal, QIcon::Off);
+        icon.addFile(QStringLiteral("res:%1.png").arg(QLatin1String(active)), QSize(), QIcon::Active, QIcon::Off);
+        b->setIcon(icon);
+        b->setIconSize(QSize(iconSide, iconSide));
+        return b;
+    };
+    const float keystone = 0.6f;
     const struct {
+        const char* name;
         QString label;
         int decimals;
-        double minimum, maximum, step;
+        double minimum, maximum, step, fallback;
     } rows[SliderCount] = {
-        {tr("Horizontal Stretch"), 2, 0.5, 2, 0.01},
-        {tr("Vertical Stretch"), 2, 0.5, 2, 0.01},
-        {tr("Vertical Keystone"), 2, -0.6, 0.6, 0.01},
-        {tr("Horizontal Keystone"), 2, -0.6, 0.6, 0.01},
-        {tr("Rotation"), 1, -60, 60, 0.1},
-        {tr("Horizontal Position"), 2, -2, 2, 0.01},
-        {tr("Vertical Position"), 2, -2, 2, 0.01},
+        {"xScaleSlider", tr("Scale X"), 2, 0.5, 2, 0.01, 1},
+        {"yScaleSlider", tr("Scale Y"), 2, 0.5, 2, 0.01, 1},
+        {"verticalKeystoneSlider", tr("Vertical"), 2, -double(keystone), double(keystone), 0.01, 0},
+        {"horizontalKeystoneSlider", tr("Horizontal"), 2, -double(keystone), double(keystone), 0.01, 0},
+        {"rotationSlider", tr("Rotation"), 2, -60, 60, 0.1, 0},
+        {"xOffsetSlider", tr("Offset X"), 2, -2, 2, 0.01, 0},
+        {"yOffsetSlider", tr("Offset Y"), 2, -2, 2, 0.01, 0},
     };
-    int labelWidth = 0;
-    for (const auto& row : rows)
-        labelWidth = std::max(labelWidth, fontMetrics().horizontalAdvance(row.label) + 6);
+    int labelWidth = fontMetrics().horizontalAdvance(tr("Size")) + 6;
+    for (const auto& r : rows)
+        labelWidth = std::max(labelWidth, fontMetrics().horizontalAdvance(r.label) + 6);
     for (int i = 0; i < SliderCount; ++i) {
-        if (!withCrop && (i == XOffset || i == YOffset)) {
-            sliders[i] = nullptr;
-            continue;
-        }
-        sliders[i] = new DoubleSliderControl(0, rows[i].label, QString(), labelWidth, rows[i].decimals, rows[i].minimum,
-                                             rows[i].maximum, rows[i].step);
-        sliders[i]->setObjectName(QStringLiteral("transformSlider%1").arg(i));
-        layout->addWidget(sliders[i]);
+        sliders[i] = new DoubleSliderControl(0, rows[i].label, QString(), labelWidth, rows[i].decimals,
+                                             rows[i].minimum, rows[i].maximum, rows[i].step);
+        sliders[i]->setObjectName(QLatin1String(rows[i].name));
+        sliders[i]->setStepSizes(0.01, 0.1, 0.5);
+        sliders[i]->setFallbackDefault(rows[i].fallback);
+        sliders[i]->ResetToDefaults();
+        if (i == Rotation || i == VerticalKeystone || i == HorizontalKeystone)
+            sliders[i]->setCenteredStyleDisabled(true);
         connect(sliders[i], &ParameterControl::ValueChanged, this,
                 [this, i](int, const QVariant& value) { onSliderValue(i, value.toDouble()); });
         connect(sliders[i], &SliderControl::mouseWasReleased, this, &TransformParameterControl::endSlide);
     }
 
-    auto* buttons = new QHBoxLayout;
-    levelToolButton = new QToolButton(this);
-    levelToolButton->setText(tr("Level"));
-    levelToolButton->setToolTip(tr("Draw a line along the horizon to straighten (hold Ctrl)"));
-    levelToolButton->setCheckable(true);
-    buttons->addWidget(levelToolButton);
-    drawCropToolButton = new QToolButton(this);
-    drawCropToolButton->setText(tr("Draw Crop"));
-    drawCropToolButton->setToolTip(tr("Draw a new crop rectangle (hold Shift)"));
-    drawCropToolButton->setCheckable(true);
-    drawCropToolButton->setVisible(withCrop);
-    buttons->addWidget(drawCropToolButton);
-    auto* resetButton = new QToolButton(this);
-    resetButton->setText(tr("Reset"));
-    buttons->addWidget(resetButton);
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    connect(resetButton, &QToolButton::clicked, this, &TransformParameterControl::reset);
-    connect(levelToolButton, &QToolButton::toggled, overlay, [this] { overlay->update(); });
-    connect(drawCropToolButton, &QToolButton::toggled, overlay, [this] { overlay->update(); });
-
-    // Presets, the aspect ratio, the crop's turn and the canvas.
-    auto* sizes = new QHBoxLayout;
-    presetButton = new QToolButton(this);
-    presetButton->setObjectName(QStringLiteral("transformPresets"));
-    presetButton->setText(tr("Presets"));
+    constrainBox = new QCheckBox(tr("Constrain Crop"), this);
+    constrainBox->setObjectName(QStringLiteral("constrainCheckBox"));
+    constrainBox->setToolTip(tr("Constrain crop to only valid image pixels"));
+    connect(constrainBox, &QCheckBox::clicked, this, &TransformParameterControl::onConstrainClicked);
+    presetButton = iconButton("presetButton", QString(), "gear_normal", "gear_active", 20);
+    presetButton->setFixedSize(22, 22);
     presetButton->setPopupMode(QToolButton::InstantPopup);
+    presetButton->setProperty("MenuIndicator", false);
+    presetButton->setFocusPolicy(Qt::ClickFocus);
     transformPresetMenu = new QMenu(presetButton);
+    transformPresetMenu->setObjectName(QStringLiteral("transformPresetsMenu"));
+    transformPresetMenu->setToolTipsVisible(true);
     presetButton->setMenu(transformPresetMenu);
     connect(transformPresetMenu, &QMenu::aboutToShow, this, &TransformParameterControl::presetMenuAboutToShow);
     connect(transformPresetMenu, &QMenu::aboutToHide, this, &TransformParameterControl::presetMenuAboutToHide);
-    sizes->addWidget(presetButton);
+    QHBoxLayout* top = row();
+    top->addWidget(constrainBox);
+    top->addStretch();
+    top->addWidget(presetButton);
+    layout->addLayout(top);
+    layout->addSpacing(8);
+
+    // The crop: drawn, its ratio and orientation, its size and the canvas.
+    drawCropToolButton = iconButton("drawCropButton",
+                                    tr("Drag a rectangle from one corner to the other to specify the crop region"),
+                                    "crop-draw-normal", "crop-draw-active", 20);
+    drawCropToolButton->setCheckable(true);
+    if (drawCropToolButton->icon().isNull())
+        drawCropToolButton->setText(tr("Draw"));
+    auto* canvasLabel = new QLabel(tr("Canvas"), this);
+    QHBoxLayout* canvasRow = row();
+    canvasRow->addWidget(canvasLabel);
+    canvasRow->addStretch();
+    canvasRow->addWidget(drawCropToolButton);
+    layout->addLayout(canvasRow);
+    auto* aspectLabel = new QLabel(tr("Aspect Ratio:"), this);
     aspectButton = new QToolButton(this);
-    aspectButton->setObjectName(QStringLiteral("aspectRatio"));
+    aspectButton->setObjectName(QStringLiteral("aspectRatioPicklist"));
     aspectButton->setToolTip(tr("Select an aspect ratio"));
     aspectButton->setPopupMode(QToolButton::InstantPopup);
+    aspectButton->setFocusPolicy(Qt::NoFocus);
+    aspectButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    aspectButton->setMinimumWidth(40);
     ratioMenu = new QMenu(aspectButton);
+    ratioMenu->setObjectName(QStringLiteral("aspectRatioMenu"));
+    ratioMenu->setToolTipsVisible(true);
     aspectButton->setMenu(ratioMenu);
     defaultRatioGroup = new QActionGroup(this);
     createRatioAction = new QAction(tr("Create Custom Aspect Ratio..."), this);
@@ -142,45 +182,410 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
         if (ratioPresets)
             ratioPresets->setDefaultAspectRatio(action->data().toUuid());
     });
-    sizes->addWidget(aspectButton);
-    auto* transposeButton = new QToolButton(this);
-    transposeButton->setObjectName(QStringLiteral("transposeButton"));
-    transposeButton->setText(tr("Swap"));
-    transposeButton->setToolTip(tr("Switch crop region orientation between portrait and landscape"));
+    auto* transposeButton = iconButton("transposeButton",
+                                       tr("Switch crop region orientation between portrait and landscape"),
+                                       "orientation-normal", "orientation-active", 18);
+    QIcon turn = transposeButton->icon();
+    turn.addFile(QStringLiteral("res:orientation-disabled.png"), QSize(), QIcon::Disabled, QIcon::Off);
+    transposeButton->setIcon(turn);
+    transposeButton->setFixedSize(22, 22);
     connect(transposeButton, &QToolButton::clicked, this, &TransformParameterControl::swapOrientation);
-    sizes->addWidget(transposeButton);
-    sizes->addStretch();
-    layout->addLayout(sizes);
-    auto* canvas = new QHBoxLayout;
+    QHBoxLayout* aspectRow = row(4);
+    aspectRow->addWidget(aspectLabel);
+    aspectRow->addWidget(aspectButton, 10000);
+    aspectRow->addWidget(transposeButton);
+    aspectRow->addStretch();
+    layout->addLayout(aspectRow);
+    widthLabel = new QLabel(this);
+    widthLabel->setObjectName(QStringLiteral("widthLabel"));
+    heightLabel = new QLabel(this);
+    heightLabel->setObjectName(QStringLiteral("heightLabel"));
+    auto* times = new QLabel(QStringLiteral("x"), this);
     auto* canvasChange = new QToolButton(this);
     canvasChange->setObjectName(QStringLiteral("canvasChangeButton"));
-    canvasChange->setText(tr("Canvas..."));
+    canvasChange->setText(tr("Change"));
+    canvasChange->setFocusPolicy(Qt::NoFocus);
     connect(canvasChange, &QToolButton::clicked, this, &TransformParameterControl::onCanvasChangeClicked);
-    canvas->addWidget(canvasChange);
     auto* canvasReset = new QToolButton(this);
     canvasReset->setObjectName(QStringLiteral("canvasResetButton"));
-    canvasReset->setText(tr("Whole Image"));
+    canvasReset->setText(tr("Reset"));
+    canvasReset->setFocusPolicy(Qt::NoFocus);
     connect(canvasReset, &QToolButton::clicked, this, &TransformParameterControl::onCanvasResetClicked);
-    canvas->addWidget(canvasReset);
-    canvas->addStretch();
-    for (QToolButton* b : {aspectButton, transposeButton, canvasChange, canvasReset})
-        b->setVisible(withCrop);
-    layout->addLayout(canvas);
+    QHBoxLayout* sizeRow = row();
+    sizeRow->addWidget(widthLabel);
+    sizeRow->addWidget(times);
+    sizeRow->addWidget(heightLabel);
+    sizeRow->addStretch();
+    sizeRow->addWidget(canvasChange);
+    sizeRow->addWidget(canvasReset);
+    layout->addLayout(sizeRow);
+    for (QWidget* w : std::initializer_list<QWidget*>{constrainBox, drawCropToolButton, aspectLabel, aspectButton,
+                                                      transposeButton, canvasChange, canvasReset})
+        w->setVisible(withCrop);
+    layout->addSpacing(8);
 
-    constrainBox = new QCheckBox(tr("Constrain Crop"), this);
-    constrainBox->setToolTip(tr("Keep the crop on image pixels"));
-    constrainBox->setVisible(withCrop);
-    layout->addWidget(constrainBox);
-    connect(constrainBox, &QCheckBox::clicked, this, &TransformParameterControl::onConstrainClicked);
+    // Rotation and straightening.
+    levelToolButton = iconButton("levelButton",
+                                 tr("Straighten an image by drawing a line that represents what should be "
+                                    "horizontal or vertical"),
+                                 "level-normal", "level-active", 20);
+    levelToolButton->setCheckable(true);
+    if (levelToolButton->icon().isNull())
+        levelToolButton->setText(tr("Level"));
+    QHBoxLayout* rotateRow = row();
+    rotateRow->addWidget(new QLabel(tr("Rotate"), this));
+    rotateRow->addStretch();
+    rotateRow->addWidget(levelToolButton);
+    layout->addLayout(rotateRow);
+    layout->addWidget(sliders[Rotation]);
+    layout->addSpacing(8);
+    // Perspective: keystones, or (a developer's switch) a four-corner quad.
+    const bool debugMode = QSettings().value(QStringLiteral("Debug/CropAndTransform"), false).toBool();
+    QHBoxLayout* perspectiveRow = row(4);
+    auto* perspectiveLabel = new QLabel(tr("Perspective Correction:"), this);
+    perspectivePicklist = new QComboBox(this);
+    perspectivePicklist->setObjectName(QStringLiteral("perspectivePicklist"));
+    perspectivePicklist->setFocusPolicy(Qt::NoFocus);
+    for (int type : TransformParameters::perspectiveTypes())
+        perspectivePicklist->addItem(TransformParameters::perspectiveTypeName(type), type);
+    auto* keystoneLabel = new QLabel(tr("Keystone"), this);
+    perspectiveRow->addWidget(perspectiveLabel);
+    perspectiveRow->addWidget(perspectivePicklist);
+    perspectiveRow->addWidget(keystoneLabel);
+    perspectiveRow->addStretch();
+    perspectiveLabel->setVisible(debugMode);
+    perspectivePicklist->setVisible(debugMode);
+    keystoneLabel->setVisible(!debugMode);
+    layout->addLayout(perspectiveRow);
+    keystoneHolder = new QWidget(this);
+    auto* keystones = new QVBoxLayout(keystoneHolder);
+    keystones->setContentsMargins(0, 0, 0, 0);
+    keystones->setSpacing(0);
+    keystones->addWidget(sliders[VerticalKeystone]);
+    keystones->addWidget(sliders[HorizontalKeystone]);
+    layout->addWidget(keystoneHolder);
+    quadHolder = new QWidget(this);
+    auto* quad = new QVBoxLayout(quadHolder);
+    quad->setContentsMargins(0, 0, 0, 0);
+    quad->setSpacing(0);
+    QHBoxLayout* quadButtons = row();
+    quadEditButton = new QToolButton(quadHolder);
+    quadEditButton->setObjectName(QStringLiteral("quadEditButton"));
+    quadEditButton->setText(tr("Edit"));
+    quadApplyButton = new QToolButton(quadHolder);
+    quadApplyButton->setObjectName(QStringLiteral("quadApplyButton"));
+    quadApplyButton->setText(tr("Apply"));
+    quadButtons->addWidget(quadEditButton);
+    quadButtons->addSpacing(8);
+    quadButtons->addWidget(quadApplyButton);
+    quadButtons->addStretch();
+    quad->addLayout(quadButtons);
+    quadInfoLabel = new QLabel(tr("Surround object to straighten"), quadHolder);
+    quadInfoLabel->setProperty("Information", true);
+    quad->addWidget(quadInfoLabel);
+    layout->addWidget(quadHolder);
+    connect(perspectivePicklist, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
+        const int type = perspectivePicklist->itemData(i).toInt();
+        params.setPerspectiveType(type);
+        applyToSelection();
+        updateControls();
+        // Choosing the quad starts marking it at once.
+        if (type == 1)
+            QTimer::singleShot(0, quadEditButton, &QToolButton::click);
+    });
+    connect(quadEditButton, &QToolButton::clicked, this, [this] { setQuadEditing(true); });
+    connect(quadApplyButton, &QToolButton::clicked, this, &TransformParameterControl::applyQuad);
+    showQuadState();
+    layout->addSpacing(8);
+
+    // Stretch, with both scales locked together when asked.
+    stretchLockButton = iconButton("stretchLockButton", tr("Sync stretch in both dimensions"), "unlocked-normal",
+                                   "unlocked-active", 20);
+    QIcon lock = stretchLockButton->icon();
+    lock.addFile(QStringLiteral("res:locked-normal.png"), QSize(), QIcon::Normal, QIcon::On);
+    lock.addFile(QStringLiteral("res:locked-active.png"), QSize(), QIcon::Active, QIcon::On);
+    stretchLockButton->setIcon(lock);
+    stretchLockButton->setCheckable(true);
+    if (lock.isNull())
+        stretchLockButton->setText(tr("Lock"));
+    QHBoxLayout* stretchRow = row();
+    stretchRow->addWidget(new QLabel(tr("Stretch"), this));
+    stretchRow->addStretch();
+    stretchRow->addWidget(stretchLockButton);
+    layout->addLayout(stretchRow);
+    layout->addWidget(sliders[XScale]);
+    layout->addWidget(sliders[YScale]);
+    layout->addSpacing(8);
+    auto* moveLabel = new QLabel(tr("Move"), this);
+    layout->addWidget(moveLabel);
+    layout->addWidget(sliders[XOffset]);
+    layout->addWidget(sliders[YOffset]);
+    layout->addSpacing(8);
+
+    // What shows where the transform pulls in beyond the picture.
+    fillPicklist = new QComboBox(this);
+    fillPicklist->setObjectName(QStringLiteral("fillPicklist"));
+    fillPicklist->setFocusPolicy(Qt::NoFocus);
+    fillPicklist->addItem(tr("Color"), false);
+    fillPicklist->addItem(tr("Greyscale"), true);
+    QHBoxLayout* fillRow = row(4);
+    fillRow->addWidget(new QLabel(tr("Background Fill:"), this));
+    fillRow->addWidget(fillPicklist);
+    fillRow->addStretch();
+    layout->addLayout(fillRow);
+    fillColorButton = new QToolButton(this);
+    fillColorButton->setObjectName(QStringLiteral("fillColorControl"));
+    fillColorButton->setToolTip(tr("Choose the fill colour"));
+    fillColorButton->setFixedSize(40, 18);
+    layout->addWidget(fillColorButton);
+    greyscaleSlider = new DoubleSliderControl(0, QString(), QString(), 0, 0, 0, 255, 1);
+    greyscaleSlider->setObjectName(QStringLiteral("greyscaleSlider"));
+    greyscaleSlider->setProperty("GreyscaleSlider", true);
+    layout->addWidget(greyscaleSlider);
+    connect(fillPicklist, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
+        // Greyscale starts from black, colour from red.
+        const QColor fill = fillPicklist->itemData(i).toBool() ? QColor(Qt::black) : QColor(Qt::red);
+        setFill(fill);
+    });
+    connect(fillColorButton, &QToolButton::clicked, this, [this] {
+        const QColor chosen = QColorDialog::getColor(params.fillColor(), this, tr("Background Fill"),
+                                                     QColorDialog::ShowAlphaChannel);
+        if (chosen.isValid())
+            setFill(chosen);
+    });
+    connect(greyscaleSlider, &ParameterControl::ValueChanged, this, [this](int, const QVariant& value) {
+        if (updatingControls)
+            return;
+        if (!slideInProgress)
+            setSlideInProgress(true);
+        const int v = std::clamp(qRound(value.toDouble()), 0, 255);
+        params.setFillColor(QColor(v, v, v, 255));
+        applyToSelection();
+    });
+    connect(greyscaleSlider, &SliderControl::mouseWasReleased, this, [this] { setSlideInProgress(false); });
+    layout->addSpacing(8);
+
+    // What the overlay shows over the crop.
+    displayOptionsButton = new QToolButton(this);
+    displayOptionsButton->setObjectName(QStringLiteral("displayOptionsDisclosureButton"));
+    displayOptionsButton->setFocusPolicy(Qt::NoFocus);
+    displayOptionsButton->setFixedSize(22, 22);
+    displayOptionsButton->setCheckable(true);
+    displayOptionsButton->setIconSize(QSize(18, 18));
+    QIcon disclosure;
+    disclosure.addFile(QStringLiteral("res:R-Arrow-Side-Passive.png"), QSize(), QIcon::Normal, QIcon::Off);
+    disclosure.addFile(QStringLiteral("res:D-Arrow-Side-Passive.png"), QSize(), QIcon::Normal, QIcon::On);
+    disclosure.addFile(QStringLiteral("res:R-Arrow-Side-Hover.png"), QSize(), QIcon::Active, QIcon::Off);
+    disclosure.addFile(QStringLiteral("res:D-Arrow-Side-Hover.png"), QSize(), QIcon::Active, QIcon::On);
+    displayOptionsButton->setIcon(disclosure);
+    auto* displayOptionsLabel = new QPushButton(tr("Display Options"), this);
+    displayOptionsLabel->setFlat(true);
+    displayOptionsLabel->setFocusPolicy(Qt::NoFocus);
+    connect(displayOptionsLabel, &QPushButton::clicked, displayOptionsButton, &QToolButton::click);
+    QHBoxLayout* disclosureRow = row();
+    disclosureRow->addWidget(displayOptionsButton);
+    disclosureRow->addWidget(displayOptionsLabel);
+    disclosureRow->addStretch();
+    layout->addLayout(disclosureRow);
+    displayOptions = new QWidget(this);
+    auto* options = new QVBoxLayout(displayOptions);
+    options->setContentsMargins(0, 0, 0, 0);
+    options->setSpacing(4);
+    cropRectanglePicklist = new QComboBox(displayOptions);
+    cropRectanglePicklist->setObjectName(QStringLiteral("cropRectanglePicklist"));
+    cropRectanglePicklist->setFocusPolicy(Qt::NoFocus);
+    const std::pair<QString, int> guides[] = {
+        {tr("Rule of Thirds"), 1}, {tr("Golden Ratio"), 3}, {tr("Golden Spiral"), 4}, {tr("Golden Triangle"), 5},
+        {tr("Diagonal"), 6}, {tr("Alignment Grid"), 2}, {tr("None"), 0}};
+    for (const auto& g : guides)
+        cropRectanglePicklist->addItem(g.first, g.second);
+    QHBoxLayout* guideRow = row(4);
+    guideRow->addWidget(new QLabel(tr("Composition Guide:"), displayOptions));
+    guideRow->addWidget(cropRectanglePicklist, 1);
+    options->addLayout(guideRow);
+    auto* guideFlags = new QVBoxLayout;
+    guideFlags->setContentsMargins(20, 0, 0, 0);
+    guideFlags->setSpacing(0);
+    stretchCheckBox = new QCheckBox(tr("Stretch"), displayOptions);
+    mirrorCheckBox = new QCheckBox(tr("Mirror"), displayOptions);
+    flipCheckBox = new QCheckBox(tr("Flip"), displayOptions);
+    for (QCheckBox* box : {stretchCheckBox, mirrorCheckBox, flipCheckBox}) {
+        box->setFocusPolicy(Qt::NoFocus);
+        guideFlags->addWidget(box);
+    }
+    options->addLayout(guideFlags);
+    alignmentGuidePicklist = new QComboBox(displayOptions);
+    alignmentGuidePicklist->setObjectName(QStringLiteral("alignmentGuidePicklist"));
+    alignmentGuidePicklist->setFocusPolicy(Qt::NoFocus);
+    alignmentGuidePicklist->addItem(tr("Alignment Grid"), 1);
+    alignmentGuidePicklist->addItem(tr("Composition Guide"), 2);
+    alignmentGuidePicklist->addItem(tr("None"), 0);
+    QHBoxLayout* alignmentRow = row(4);
+    alignmentRow->addWidget(new QLabel(tr("Alignment Guide:"), displayOptions));
+    alignmentRow->addWidget(alignmentGuidePicklist, 1);
+    options->addLayout(alignmentRow);
+    options->addSpacing(4);
+    options->addWidget(new QLabel(tr("Alignment Grid"), displayOptions));
+    gridSizeSlider = new DoubleSliderControl(0, tr("Size"), QString(), labelWidth, 0, 20, 100, 1);
+    gridSizeSlider->setObjectName(QStringLiteral("gridSizeSlider"));
+    options->addWidget(gridSizeSlider);
+    layout->addWidget(displayOptions);
+    layout->addSpacing(8);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setProperty("HorizontalDivider", true);
+    layout->addWidget(divider);
+
+    auto* resetButton = new QToolButton(this);
+    resetButton->setObjectName(QStringLiteral("resetButton"));
+    resetButton->setText(tr("Reset"));
+    resetButton->setToolTip(tr("Reset controls in this panel to their default state"));
+    resetButton->setAutoRaise(true);
+    auto* closeButton = new QToolButton(this);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    closeButton->setText(tr("Close"));
+    closeButton->setAutoRaise(true);
+    QHBoxLayout* buttons = row();
+    buttons->addWidget(resetButton);
+    buttons->addStretch();
+    buttons->addWidget(closeButton);
+    layout->addLayout(buttons);
     layout->addStretch();
+    connect(resetButton, &QToolButton::clicked, this, &TransformParameterControl::reset);
+    connect(closeButton, &QToolButton::clicked, this, [this] {
+        if (toolAction)
+            toolAction->trigger();
+    });
+    connect(levelToolButton, &QToolButton::toggled, overlay, [this] { overlay->QGraphicsItem::update(); });
+    connect(drawCropToolButton, &QToolButton::toggled, overlay, [this] { overlay->QGraphicsItem::update(); });
+    connectDisplayOptions();
+    restoreSettings();
 
     if (!withCrop)
         params.setConstrained(false);
     updateControls();
 }
 
+void TransformParameterControl::setQuadEditing(bool on)
+{
+    if (overlay)
+        overlay->setQuadEditing(on);
+    showQuadState();
+}
+
+void TransformParameterControl::setFill(const QColor& fill)
+{
+    params.setFillColor(fill);
+    applyToSelection();
+    updateControls();
+}
+
+void TransformParameterControl::showFill()
+{
+    const QColor fill = params.fillColor();
+    const bool grey = fill.hue() == -1;
+    fillPicklist->setCurrentIndex(fillPicklist->findData(grey));
+    fillColorButton->setVisible(!grey);
+    greyscaleSlider->setVisible(grey);
+    if (grey)
+        greyscaleSlider->SetValueWithKey(0, double(fill.value()));
+    QPixmap swatch(32, 12);
+    swatch.fill(fill);
+    fillColorButton->setIcon(QIcon(swatch));
+    fillColorButton->setIconSize(swatch.size());
+}
+
+void TransformParameterControl::applyQuad()
+{
+    setQuadEditing(false);
+    if (params.isConstrained())
+        constrainToImage();
+    applyToSelection();
+}
+
+void TransformParameterControl::showQuadState()
+{
+    const bool editing = overlay && overlay->isQuadEditing();
+    quadEditButton->setEnabled(!editing);
+    quadApplyButton->setVisible(editing);
+    quadInfoLabel->setVisible(editing);
+}
+
+QIcon TransformParameterControl::toolIcon()
+{
+    QIcon icon;
+    icon.addFile(QStringLiteral("res:crop-normal.png"), QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(QStringLiteral("res:crop-active.png"), QSize(), QIcon::Active, QIcon::Off);
+    icon.addFile(QStringLiteral("res:crop-selected.png"), QSize(), QIcon::Normal, QIcon::On);
+    return icon;
+}
+
+void TransformParameterControl::connectDisplayOptions()
+{
+    const auto select = [](QComboBox* box, int value) {
+        const int at = box->findData(value);
+        if (at >= 0)
+            box->setCurrentIndex(at);
+    };
+    const auto showGuideFlags = [this](int guide) {
+        stretchCheckBox->setVisible(guide == 4);
+        mirrorCheckBox->setVisible(guide == 4 || guide == 5);
+        flipCheckBox->setVisible(guide == 4);
+    };
+    select(cropRectanglePicklist, overlay->cropRectangleGuide());
+    select(alignmentGuidePicklist, overlay->alignmentOptionShown());
+    showGuideFlags(overlay->cropRectangleGuide());
+    stretchCheckBox->setChecked(overlay->isStretched());
+    mirrorCheckBox->setChecked(overlay->isMirrored());
+    flipCheckBox->setChecked(overlay->isFlipped());
+    gridSizeSlider->SetValueWithKey(0, double(overlay->gridCellSize()));
+    connect(displayOptionsButton, &QToolButton::clicked, displayOptions, &QWidget::setVisible);
+    connect(cropRectanglePicklist, QOverload<int>::of(&QComboBox::activated), this, [this, showGuideFlags](int i) {
+        const int guide = cropRectanglePicklist->itemData(i).toInt();
+        overlay->setCropRectangleGuide(guide);
+        showGuideFlags(guide);
+    });
+    connect(alignmentGuidePicklist, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int i) { overlay->setAlignmentOption(alignmentGuidePicklist->itemData(i).toInt()); });
+    connect(stretchCheckBox, &QCheckBox::clicked, overlay, &TransformPreviewControl::setStretch);
+    connect(mirrorCheckBox, &QCheckBox::clicked, overlay, &TransformPreviewControl::setMirror);
+    connect(flipCheckBox, &QCheckBox::clicked, overlay, &TransformPreviewControl::setFlip);
+    // While the size is dragged the grid shows; then what showed before.
+    connect(gridSizeSlider, &ParameterControl::ValueChanged, this, [this](int, const QVariant& value) {
+        if (!overlay->alignmentGuideActive()) {
+            savedAlignmentGuide = overlay->alignmentOptionShown();
+            overlay->setAlignmentOption(1);
+            overlay->setAlignmentGuideActive(true);
+        }
+        overlay->setGridSize(qRound(value.toDouble()));
+    });
+    connect(gridSizeSlider, &SliderControl::mouseWasReleased, this, [this] {
+        overlay->setAlignmentGuideActive(false);
+        overlay->setAlignmentOption(savedAlignmentGuide);
+        savedAlignmentGuide = 1;
+    });
+}
+
+void TransformParameterControl::restoreSettings()
+{
+    QSettings settings;
+    settings.beginGroup(objectName());
+    stretchLockButton->setChecked(settings.value(QStringLiteral("stretchLock"), stretchLockButton->isChecked()).toBool());
+    displayOptionsButton->setChecked(settings.value(QStringLiteral("displayOptionsVisible"), false).toBool());
+    displayOptions->setVisible(displayOptionsButton->isChecked());
+}
+
+void TransformParameterControl::saveSettings() const
+{
+    QSettings settings;
+    settings.beginGroup(objectName());
+    settings.setValue(QStringLiteral("stretchLock"), stretchLockButton->isChecked());
+    settings.setValue(QStringLiteral("displayOptionsVisible"), displayOptionsButton->isChecked());
+}
+
 TransformParameterControl::~TransformParameterControl()
 {
+    saveSettings();
     // Nothing the preview hid may stay hidden.
     if (expanded)
         expandedChanged(false);
@@ -385,6 +790,16 @@ void TransformParameterControl::updateControls()
             sliders[i]->SetValueWithKey(0, values[i]);
     constrainBox->setChecked(params.isConstrained());
     aspectButton->setText(aspectRatioText());
+    showFill();
+    const int type = params.perspectiveType();
+    keystoneHolder->setVisible(type == 0);
+    quadHolder->setVisible(type == 1);
+    perspectivePicklist->setCurrentIndex(std::max(0, perspectivePicklist->findData(type)));
+    showQuadState();
+    // The crop's size in pixels, as the image comes out of it.
+    const QSize cropSize = currentSize.isEmpty() ? QSize() : params.adjustedSizeWithin(o, currentSize);
+    widthLabel->setText(cropSize.isEmpty() ? QString() : QString::number(cropSize.width()));
+    heightLabel->setText(cropSize.isEmpty() ? QString() : QString::number(cropSize.height()));
     if (overlay)
         overlay->transformParametersChanged();
     updatingControls = false;
@@ -407,11 +822,20 @@ void TransformParameterControl::onSliderValue(int which, double value)
     }
     switch (which) {
     case XScale:
-        params.setXScale(o, value);
+    case YScale: {
+        // Locked, both scales move together.
+        const bool locked = stretchLockButton->isChecked();
+        if (which == XScale || locked)
+            params.setXScale(o, value);
+        if (which == YScale || locked)
+            params.setYScale(o, value);
+        if (locked) {
+            updatingControls = true;
+            sliders[which == XScale ? YScale : XScale]->SetValueWithKey(0, value);
+            updatingControls = false;
+        }
         break;
-    case YScale:
-        params.setYScale(o, value);
-        break;
+    }
     case VerticalKeystone:
         params.setVerticalKeystone(o, value);
         break;
@@ -520,7 +944,7 @@ void TransformParameterControl::onEnter()
         return;
     }
     if (overlay && overlay->isQuadEditing()) {
-        overlay->setQuadEditing(false);
+        applyQuad();
         return;
     }
     if (toolAction)
@@ -633,7 +1057,7 @@ void TransformParameterControl::onSelectionChanged(const QItemSelection& selecte
 void TransformParameterControl::onCurrentChanged(const QModelIndex& now, const QModelIndex& previous)
 {
     if ((previous.isValid() || current.isValid()) && overlay) {
-        overlay->setQuadEditing(false);
+        setQuadEditing(false);
         overlay->setToolActive(false);
     }
     if (previous.isValid() || current.isValid()) {
@@ -840,6 +1264,30 @@ void TransformParameterControl::applyPreset(QAction* action)
     emit presetApplied();
 }
 
+namespace {
+
+// The current image's edit as a preset takes it: the transform's layer
+// current, and the transform as it is committed, never the tool's preview
+// (a preset applied elsewhere would otherwise leave a transform nothing
+// renders).
+MediaParams presetSource(const QPersistentModelIndex& index)
+{
+    MediaParams edit = index.data(MediaItemsModel::RenderParamsRole).value<MediaParams>();
+    const int layer = edit.findLayerWithKey(EditKey::Transform);
+    if (layer < 0)
+        return edit;
+    edit.setCurrentLayer(layer);
+    TransformParameters stored;
+    if (stored.fromJsonString(edit.value(EditKey::Transform, layer).toString()) && stored.isPreviewOnly()) {
+        stored.setPreviewOnly(false);
+        stored.clearReferenceParameters();
+        edit.setValue(layer, EditKey::Transform, stored.toJsonString());
+    }
+    return edit;
+}
+
+} // namespace
+
 void TransformParameterControl::saveExistingPreset()
 {
     if (!transformPresets || !current.isValid())
@@ -847,13 +1295,33 @@ void TransformParameterControl::saveExistingPreset()
     auto* preset = qobject_cast<PartialPreset*>(transformPresets->selectedPreset());
     if (!preset)
         return;
-    MediaParams edit = current.data(MediaItemsModel::RenderParamsRole).value<MediaParams>();
-    const int layer = edit.findLayerWithKey(EditKey::Transform);
-    if (layer >= 0)
-        edit.setCurrentLayer(layer);
+    const MediaParams edit = presetSource(current);
     transformPresets->beginUpdate();
     preset->captureValues(edit);
     transformPresets->endUpdate();
+}
+
+void TransformParameterControl::saveNewPreset(const QString& identifier, const QString& name,
+                                              const QString& category, const QString& description)
+{
+    if (!transformPresets || identifier != transformPresets->name() || !current.isValid())
+        return;
+    const MediaParams edit = presetSource(current);
+    transformPresets->beginUpdate();
+    auto* preset = qobject_cast<PartialPreset*>(transformPresets->createPreset(true));
+    if (preset) {
+        preset->setPresetName(name);
+        preset->setPresetCategory(category);
+        preset->setPresetDescription(description);
+        preset->captureValues(edit);
+    }
+    transformPresets->endUpdate();
+    if (!preset) {
+        qWarning("The transform preset store made no new preset");
+        return;
+    }
+    if (preset->action())
+        preset->action()->trigger();
 }
 
 void TransformParameterControl::aspectRatioMenuAboutToShow()

@@ -7,6 +7,7 @@
 #include "Transformer.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QItemSelection>
 #include <QModelIndex>
 #include <QPersistentModelIndex>
@@ -26,6 +27,8 @@ class MediaParams;
 class MediaItemsModel;
 class QAction;
 class QCheckBox;
+class QComboBox;
+class QLabel;
 class QTimer;
 class QToolButton;
 class RenderManager;
@@ -71,6 +74,8 @@ public:
     static bool repairPreviewTransform(MediaParams& edit);
 
     void setToolAction(QAction* action);
+    // The tool bar's picture of the tool: normal, active, and checked.
+    static QIcon toolIcon();
     // Where the preview picture the overlay warps comes from; without one
     // the overlay shows only what it is given.
     void setRenderManager(RenderManager* manager);
@@ -113,6 +118,10 @@ public slots:
     void triggerRenderTimer();
     void applyPreset(QAction* action);
     void saveExistingPreset();
+    // The preset editor named a new preset of the transform family: it takes
+    // the current image's transform and becomes the selected preset.
+    void saveNewPreset(const QString& identifier, const QString& name, const QString& category,
+                       const QString& description);
     void applyAspectRatio(QAction* action);
     void createAspectRatio();
     void onCanvasChangeClicked();
@@ -137,6 +146,18 @@ private slots:
 private:
     enum Slider { XScale, YScale, VerticalKeystone, HorizontalKeystone, Rotation, XOffset, YOffset, SliderCount };
 
+    void connectDisplayOptions();
+    // Marking the perspective quad on the preview, and the buttons that say so.
+    void setQuadEditing(bool on);
+    void showQuadState();
+    // Leaves quad editing with the quad applied, the crop constrained.
+    void applyQuad();
+    // The background fill: stored in the selection, shown as a grey level or
+    // a colour.
+    void setFill(const QColor& fill);
+    void showFill();
+    void restoreSettings();
+    void saveSettings() const;
     void connectModelSignals();
     void disconnectModelSignals();
     void loadCurrentItemParameters();
@@ -188,4 +209,26 @@ private:
     QActionGroup* defaultRatioGroup = nullptr;
     QAction* createRatioAction = nullptr;
     QMetaObject::Connection ratioMenuConnection;
+    QComboBox* perspectivePicklist = nullptr;
+    QComboBox* fillPicklist = nullptr;
+    QToolButton* fillColorButton = nullptr;
+    DoubleSliderControl* greyscaleSlider = nullptr;
+    QWidget* keystoneHolder = nullptr;
+    QWidget* quadHolder = nullptr;
+    QToolButton* quadEditButton = nullptr;
+    QToolButton* quadApplyButton = nullptr;
+    QLabel* quadInfoLabel = nullptr;
+    QLabel* widthLabel = nullptr;
+    QLabel* heightLabel = nullptr;
+    QToolButton* stretchLockButton = nullptr;
+    QToolButton* displayOptionsButton = nullptr;
+    QWidget* displayOptions = nullptr;
+    QComboBox* cropRectanglePicklist = nullptr;
+    QComboBox* alignmentGuidePicklist = nullptr;
+    QCheckBox* stretchCheckBox = nullptr;
+    QCheckBox* mirrorCheckBox = nullptr;
+    QCheckBox* flipCheckBox = nullptr;
+    DoubleSliderControl* gridSizeSlider = nullptr;
+    // The overlay's alignment option while the grid size is dragged.
+    int savedAlignmentGuide = 1;
 };

@@ -1,6 +1,8 @@
 #include "TransformPreviewControl.h"
 
 #include "BackgroundComputation.h"
+#include "ContextGrabber.h"
+#include "EditParameterKeys.h"
 #include "CompositionGuides.h"
 #include "CoordinatePolygon.h"
 #include "MainScene.h"
@@ -10,10 +12,13 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGraphicsScene>
+#include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSettings>
 #include <QTimer>
 #include <QToolButton>
 
@@ -28,54 +33,154 @@ constexpr int kProxySide = 640;
 // proxy follows at the release.
 constexpr int kDragProxySide = 360;
 
-Qt::CursorShape cursorFor(int zone)
+// A resource cursor at double resolution where the screen asks for it.
+QPixmap cursorImage(const QString& name)
 {
-    switch (zone) {
-    case ZoneInside:
-        return Qt::OpenHandCursor;
-    case ZoneTopLeft:
-    case ZoneBottomRight:
-        return Qt::SizeFDiagCursor;
-    case ZoneTopRight:
-    case ZoneBottomLeft:
-        return Qt::SizeBDiagCursor;
-    case ZoneTop:
-    case ZoneBottom:
-        return Qt::SizeVerCursor;
-    case ZoneLeft:
-    case ZoneRight:
-        return Qt::SizeHorCursor;
-    case ZoneLevel:
-    case ZoneDrawCrop:
-        return Qt::CrossCursor;
-    case ZonePan:
-        return Qt::OpenHandCursor;
-    case ZoneNone:
-        return Qt::ArrowCursor;
-    default:
-        return Qt::PointingHandCursor;
+    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+    if (dpr > 1.0) {
+        QPixmap big(QStringLiteral("res:%1@2x.png").arg(name));
+        if (!big.isNull()) {
+            big.setDevicePixelRatio(2.0);
+            return big;
+        }
     }
+    return QPixmap(QStringLiteral("res:%1.png").arg(name));
 }
+
+QCursor rotateCursor(const QPixmap& image, double degrees)
+{
+    if (image.isNull())
+        return QCursor(Qt::PointingHandCursor);
+    const QTransform turn = QTransform().rotate(degrees);
+    QPixmap turned = image.transformed(turn, Qt::SmoothTransformation);
+    turned.setDevicePixelRatio(image.devicePixelRatio());
+    // Turning grows the square; the hot spot stays at its centre.
+    const QSizeF logical = QSizeF(turned.size()) / turned.devicePixelRatio();
+    return QCursor(turned, int(logical.width() / 2), int(logical.height() / 2));
+}
+
+QHash<int, QCursor> makeZoneCursors()
+{
+    QHash<int, QCursor> c;
+    c.insert(ZoneNone, QCursor(Qt::ArrowCursor));
+    c.insert(ZoneInside, QCursor(Qt::OpenHandCursor));
+    c.insert(ZoneTopLeft, QCursor(Qt::SizeFDiagCursor));
+    c.insert(ZoneBottomRight, QCursor(Qt::SizeFDiagCursor));
+    c.insert(ZoneTop, QCursor(Qt::SizeVerCursor));
+    c.insert(ZoneBottom, QCursor(Qt::SizeVerCursor));
+    c.insert(ZoneTopRight, QCursor(Qt::SizeBDiagCursor));
+    c.insert(ZoneBottomLeft, QCursor(Qt::SizeBDiagCursor));
+    c.insert(ZoneRight, QCursor(Qt::SizeHorCursor));
+    c.insert(ZoneLeft, QCursor(Qt::SizeHorCursor));
+    // North-west first, clockwise; the image as it is points south.
+    const QPixmap rotate = cursorImage(QStringLiteral("rotate_mac"));
+    const double turns[8] = {135, 180, 225, 270, 315, 0, 45, 90};
+    for (int i = 0; i < 8; ++i)
+        c.insert(ZoneRotateNorthWest + i, rotateCursor(rotate, turns[i]));
+    const QPixmap level = cursorImage(QStringLiteral("level-cursor"));
+    c.insert(ZoneLevel, level.isNull() ? QCursor(Qt::CrossCursor) : QCursor(level, 10, 5));
+    c.insert(ZoneDrawCrop, QCursor(Qt::CrossCursor));
+    c.insert(ZonePan, QCursor(Qt::BlankCursor));
+    return c;
+}
+
+// The picture warped by params on a canvas three times its size in each
+// direction, the picture in the middle cell and the rest in the fill
+// colour: what the transform pulls in from beyond the picture's edges shows
+// too.
+QImage warpOnCanvas(const Transformer& transformer, const TransformParameters& params, int orientation,
+                    const QImage& picture)
+{
+    const int w = picture.width(), h = picture.height();
+    if (w <= 0 || h <= 0)
+        return QImage();
+    QImage canvas(3 * w, 3 * h, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(params.fillColor());
+    const cv::Mat m = transformer.matrix(params, orientation, w, h, w, h);
+    const auto at = [&m](int r, int c) { return m.at<double>(r, c); };
+    // OpenCV's column vectors in Qt's row-vector form.
+    const QTransform warp(at(0, 0), at(1, 0), at(2, 0), at(0, 1), at(1, 1), at(2, 1), at(0, 2), at(1, 2), at(2, 2));
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setTransform(warp);
+    painter.drawImage(QPointF(w, h), picture);
+    painter.end();
+    return canvas;
+}
+
+// Nudges of the crop offset (half image sizes) and of the rotation (degrees).
+constexpr double kOffsetStep = 0.01;
+constexpr double kLargeOffsetStep = 0.1;
+constexpr double kAngleStep = 0.1;
+constexpr double kLargeAngleStep = 1.0;
 
 } // namespace
 
 TransformPreviewControl::TransformPreviewControl(TransformParameterControl* owner, bool withCrop)
     : panel(owner), cropEnabled(withCrop)
 {
-    setFlag(ItemIsFocusable);
-    setAcceptHoverEvents(true);
-    setVisible(false);
-    setZValue(10);
+    arrowsGrabber = new ContextGrabber(nullptr, QStringLiteral("Arrows"), this);
+    connect(arrowsGrabber, &ContextGrabber::actionRequested, this, &TransformPreviewControl::nudge);
     fullTimer = new QTimer(this);
     fullTimer->setSingleShot(true);
     fullTimer->setInterval(1000);
     connect(fullTimer, &QTimer::timeout, this, &TransformPreviewControl::startFullWarp);
+    setObjectName(QStringLiteral("TransformPreviewControl"));
+    setFlag(ItemIsFocusable);
+    setAcceptHoverEvents(true);
+    zoneCursors = makeZoneCursors();
+    QGraphicsItem::setCursor(zoneCursors.value(ZoneNone));
+    QGraphicsItem::setVisible(false);
+    setZValue(10);
+    if (QSettings().value(QStringLiteral("Debug/CropAndTransform"), false).toBool())
+        setShowCoordinateFrame(true);
+    readSettings();
 }
 
 TransformPreviewControl::~TransformPreviewControl()
 {
+    writeSettings();
     // Its finished function must never run after the overlay went.
     BackgroundComputation::cancel(fullJob);
+}
+
+QVector<int> TransformPreviewControl::GetParameterKeys() const
+{
+    return {EditKey::Transform};
+}
+
+void TransformPreviewControl::SetValueWithKey(int, QVariant)
+{
+    // The panel hands the overlay its transform; stored values never do.
+}
+
+void TransformPreviewControl::readSettings()
+{
+    QSettings settings;
+    settings.beginGroup(objectName());
+    const auto within = [&](const char* key, int current, int low, int high, int fallback) {
+        bool ok = false;
+        const int v = settings.value(QLatin1String(key), current).toInt(&ok);
+        return ok && v >= low && v <= high ? v : fallback;
+    };
+    cropGuide = within("cropRectangle", cropGuide, 0, 6, 1);
+    alignmentOption = within("alignmentOption", alignmentOption, 0, 2, 1);
+    gridSize = within("gridSize", gridSize, 20, 100, 50);
+    stretch = settings.value(QStringLiteral("stretch"), stretch).toBool();
+    mirror = settings.value(QStringLiteral("mirror"), mirror).toBool();
+    flip = settings.value(QStringLiteral("flip"), flip).toBool();
+}
+
+void TransformPreviewControl::writeSettings() const
+{
+    QSettings settings;
+    settings.beginGroup(objectName());
+    settings.setValue(QStringLiteral("cropRectangle"), cropGuide);
+    settings.setValue(QStringLiteral("alignmentOption"), alignmentOption);
+    settings.setValue(QStringLiteral("gridSize"), gridSize);
+    settings.setValue(QStringLiteral("stretch"), stretch);
+    settings.setValue(QStringLiteral("mirror"), mirror);
+    settings.setValue(QStringLiteral("flip"), flip);
 }
 
 void TransformPreviewControl::startFullWarp()
@@ -87,16 +192,15 @@ void TransformPreviewControl::startFullWarp()
     // Plain values across threads: the parameters travel as their text.
     const QString wanted = displayParameters.toJsonString();
     const int o = std::max(1, panel->orientation());
-    const QSize size = panel->imageSize().isEmpty() ? fullImage.size() : panel->imageSize();
     const QImage picture = fullImage;
     auto result = std::make_shared<QImage>();
     QPointer<TransformPreviewControl> self(this);
     fullJob = BackgroundComputation::start(
         QStringLiteral("TransformPreviewControl::updateTransformedPixmap"),
-        [wanted, o, size, picture, result](int) {
+        [wanted, o, picture, result](int) {
             TransformParameters params;
             params.fromJsonString(wanted);
-            Transformer().transformImage(params, o, size, picture, *result);
+            *result = warpOnCanvas(Transformer(), params, o, picture);
         },
         [self, wanted, result](int id) {
             if (!self || id != self->fullJob)
@@ -107,7 +211,7 @@ void TransformPreviewControl::startFullWarp()
                 return;
             self->warped = *result;
             self->fullResolution = true;
-            self->update();
+            self->repaint();
         },
         {});
 }
@@ -118,26 +222,54 @@ bool TransformPreviewControl::setToolActive(bool active)
         qWarning("The crop and transform overlay only works inside the editing window's preview scene");
         return false;
     }
+    if (active == toolActive)
+        return true;
     toolActive = active;
-    setVisible(active);
-    if (!active) {
-        fullTimer->stop();
-        BackgroundComputation::cancel(fullJob);
-        fullJob = 0;
-    }
     if (active) {
+        if (!mainScene) {
+            mainScene = qobject_cast<MainScene*>(scene());
+            connect(mainScene, &MainScene::scaleChanged, this, &TransformPreviewControl::updateTransformedImageRect);
+            connect(mainScene, &MainScene::originalSizeChanged, this,
+                    &TransformPreviewControl::updateTransformedImageRect);
+            connect(mainScene, &MainScene::geometryUpdated, this,
+                    &TransformPreviewControl::updateTransformedImageRect);
+            connect(mainScene, &QGraphicsScene::sceneRectChanged, this,
+                    &TransformPreviewControl::updateTransformedImageRect);
+            updateHoverCursor(mainScene->mapGlobalToScene(QCursor::pos()) + sceneOriginOffset());
+        }
+        QGraphicsItem::setFocus(Qt::OtherFocusReason);
+        arrowsGrabber->grab();
         transformParametersChanged();
-        setFocus();
+        QGraphicsItem::setVisible(true);
+        mainScene->animationStarts();
+        return true;
     }
+    if (mainScene)
+        mainScene->animationDone();
+    QGraphicsItem::setVisible(false);
+    QGraphicsItem::clearFocus();
+    arrowsGrabber->release();
+    fullTimer->stop();
+    BackgroundComputation::cancel(fullJob);
+    fullJob = 0;
+    if (mainScene) {
+        disconnect(mainScene, nullptr, this, nullptr);
+        mainScene = nullptr;
+        // A later opening starts from the picture the panel hands over then.
+        fullImage = source = dragSource = warped = QImage();
+        fullResolution = false;
+    }
+    displayParameters.copyFrom(TransformParameters::defaults());
+    hovered = false;
     return true;
 }
 
-void TransformPreviewControl::setImageRect(const QRectF& sceneRect)
+void TransformPreviewControl::updateTransformedImageRect()
 {
+    // The extent is the scene seen from the image's corner: it moves with
+    // every zoom and pan.
     prepareGeometryChange();
-    shownRect = sceneRect;
-    setPos(sceneRect.topLeft());
-    update();
+    repaint();
 }
 
 void TransformPreviewControl::setImage(const QImage& image)
@@ -150,7 +282,7 @@ void TransformPreviewControl::setImage(const QImage& image)
         ? source.scaled(kDragProxySide, kDragProxySide, Qt::KeepAspectRatio, Qt::FastTransformation)
         : source;
     rewarp();
-    update();
+    repaint();
 }
 
 void TransformPreviewControl::rewarp()
@@ -159,38 +291,49 @@ void TransformPreviewControl::rewarp()
         warped = QImage();
         return;
     }
-    const QSize size = panel->imageSize().isEmpty() ? source.size() : panel->imageSize();
-    QImage out;
     fullResolution = false;
     BackgroundComputation::cancel(fullJob);
     fullJob = 0;
     fullTimer->start();
     warpedWhileSliding = panel->isSlideInProgress();
-    panel->transformer().transformImage(displayParameters, std::max(1, panel->orientation()), size,
-                                        warpedWhileSliding ? dragSource : source, out);
-    warped = out;
+    warped = warpOnCanvas(panel->transformer(), displayParameters, std::max(1, panel->orientation()),
+                          warpedWhileSliding ? dragSource : source);
 }
 
 void TransformPreviewControl::transformParametersChanged()
 {
     const int o = std::max(1, panel->orientation());
     TransformParameters next;
-    next.copyFrom(panel->parameters());
-    next.setOffset(o, QPointF());
-    next.setAdjustedSize(o, QSize(-1, -1));
+    // The quad is marked on the image as it is; the crop is shown by the
+    // frame and the fade, never cut from the picture.
+    if (!quadEditing) {
+        next.copyFrom(panel->parameters());
+        next.setOffset(o, QPointF());
+        next.setAdjustedSize(o, QSize(-1, -1));
+    }
     next.setPreviewOnly(false);
+    next.setConstrained(true);
+    next.setAspectRatio(o, QSize(-1, -1));
     next.clearReferenceParameters();
     if (next != displayParameters || warped.isNull() || (warpedWhileSliding && !panel->isSlideInProgress())) {
         displayParameters.copyFrom(next);
         rewarp();
     }
-    update();
+    repaint();
 }
 
 QRectF TransformPreviewControl::cropRect() const
 {
-    const QSize size = panel->imageSize().isEmpty() ? shownRect.size().toSize() : panel->imageSize();
+    const QSize size = panel->imageSize().isEmpty() ? imageRect().size().toSize() : panel->imageSize();
     return TransformGeometry::cropRectOn(panel->parameters(), std::max(1, panel->orientation()), size, imageRect());
+}
+
+QRectF TransformPreviewControl::drawnCropRect() const
+{
+    const int o = std::max(1, panel->orientation());
+    const QSize size = panel->imageSize().isEmpty() ? imageRect().size().toSize() : panel->imageSize();
+    return TransformGeometry::drawnCropRect(pressPosition, currentPosition, panel->parameters().aspectRatio(o), size,
+                                            imageRect());
 }
 
 QPolygonF TransformPreviewControl::quadInPreview() const
@@ -223,26 +366,33 @@ void TransformPreviewControl::setQuadEditing(bool editing)
     if (editing == quadEditing)
         return;
     quadEditing = editing;
-    update();
+    if (parentItem())
+        transformParametersChanged();
+    repaint();
 }
 
 void TransformPreviewControl::setCropRectangleGuide(int guide)
 {
+    if (guide == cropGuide)
+        return;
     cropGuide = guide;
-    update();
+    repaint();
 }
 
 void TransformPreviewControl::setAlignmentOption(int option)
 {
+    if (option == alignmentOption)
+        return;
     alignmentOption = option;
-    update();
+    repaint();
 }
 
 void TransformPreviewControl::setGridSize(int size)
 {
-    if (size >= 20 && size <= 100)
-        gridSize = size;
-    update();
+    if (size == gridSize || size < 20 || size > 100)
+        return;
+    gridSize = size;
+    repaint();
 }
 
 void TransformPreviewControl::setAlignmentGuideActive(bool active)
@@ -250,45 +400,169 @@ void TransformPreviewControl::setAlignmentGuideActive(bool active)
     if (active == alignmentGuide)
         return;
     alignmentGuide = active;
-    update();
+    repaint();
 }
 
-QRectF TransformPreviewControl::boundingRect() const
+void TransformPreviewControl::setStretch(bool on)
 {
-    // The whole scene: the fade and the rotation zones reach past the image.
-    const QRectF image = imageRect();
-    QRectF r = image.adjusted(-image.width(), -image.height(), image.width(), image.height());
-    if (scene())
-        r = r.united(scene()->sceneRect().translated(-pos()));
-    return r;
+    if (on == stretch)
+        return;
+    stretch = on;
+    repaint();
 }
 
-void TransformPreviewControl::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+void TransformPreviewControl::setMirror(bool on)
+{
+    if (on == mirror)
+        return;
+    mirror = on;
+    repaint();
+}
+
+void TransformPreviewControl::setFlip(bool on)
+{
+    if (on == flip)
+        return;
+    flip = on;
+    repaint();
+}
+
+QColor TransformPreviewControl::backgroundColor() const
+{
+    const QGraphicsScene* s = scene();
+    if (!s)
+        return QColor(Qt::black);
+    if (s->backgroundBrush().style() != Qt::NoBrush)
+        return s->backgroundBrush().color();
+    // The preview paints its background in its view.
+    for (const QGraphicsView* view : s->views())
+        if (view->backgroundBrush().style() != Qt::NoBrush)
+            return view->backgroundBrush().color();
+    return QColor(Qt::black);
+}
+
+void TransformPreviewControl::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
     if (!toolActive)
         return;
     const QRectF image = imageRect();
     const QRectF crop = cropRect();
+    const QRectF all = boundingRect();
+    const QColor background = backgroundColor();
     painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->fillRect(all, background);
+    // The canvas spans three times the image each way, the image in its middle.
     if (!warped.isNull())
-        painter->drawImage(image, warped);
+        painter->drawImage(image.adjusted(-image.width(), -image.height(), image.width(), image.height()), warped);
 
-    // What the crop leaves out, faded to 30 %.
-    QPainterPath outside;
-    outside.addRect(boundingRect());
-    QPainterPath inside;
-    inside.addRect(crop);
-    painter->fillPath(outside.subtracted(inside), QColor(0, 0, 0, 178));
+    // What the crop leaves out fades towards the background; where neither
+    // the crop nor the picture lies only the background shows.
+    const bool drawingCrop = panel->drawCropButton()->isChecked() && !pressPosition.isNull() &&
+        !currentPosition.isNull();
+    const QRectF drawn = drawingCrop ? drawnCropRect() : QRectF();
+    const QRectF hole = drawn.width() > 0 && drawn.height() > 0 ? drawn : crop;
+    // Within the canvas only: beyond it the background is already there.
+    if (!warped.isNull()) {
+        const QSize shownSize(TransformGeometry::rnd(image.width()), TransformGeometry::rnd(image.height()));
+        QPainterPath uncovered;
+        uncovered.addRect(image.adjusted(-image.width(), -image.height(), image.width(), image.height()));
+        QPainterPath pictured;
+        pictured.addPolygon(panel->transformer().transformedOutline(displayParameters, std::max(1, panel->orientation()),
+                                                                     shownSize));
+        pictured.closeSubpath();
+        QPainterPath kept;
+        kept.addRect(hole);
+        painter->fillPath(uncovered.subtracted(pictured).subtracted(kept), background);
+    }
+    // The fade: four bands around the hole, no path arithmetic.
+    QColor fade = background;
+    fade.setAlphaF(0.7);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    const QRectF band = hole.intersected(all);
+    if (band.isEmpty())
+        painter->fillRect(all, fade);
+    else {
+        painter->fillRect(QRectF(all.left(), all.top(), all.width(), band.top() - all.top()), fade);
+        painter->fillRect(QRectF(all.left(), band.bottom(), all.width(), all.bottom() - band.bottom()), fade);
+        painter->fillRect(QRectF(all.left(), band.top(), band.left() - all.left(), band.height()), fade);
+        painter->fillRect(QRectF(band.right(), band.top(), all.right() - band.right(), band.height()), fade);
+    }
+    painter->restore();
 
-    QPen frame(QColor(255, 255, 255, 230), 1);
-    frame.setCosmetic(true);
-    painter->setPen(frame);
+    CoordinatePreviewControl::paint(painter, option, widget);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPen halo(QColor(192, 192, 192, 128), 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    QPen line(QColor(64, 64, 64, 128), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    QPen thickHalo(QColor(192, 192, 192, 128), 4, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    QPen thickLine(QColor(64, 64, 64, 128), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    for (QPen* pen : {&halo, &line, &thickHalo, &thickLine})
+        pen->setCosmetic(true);
     painter->setBrush(Qt::NoBrush);
-    painter->drawRect(crop);
+    const QRectF e = crop.adjusted(-0.5, -0.5, 0.5, 0.5);
+
+    // The straighten line, drawn alone while the level tool is armed.
+    const bool drawing = !pressPosition.isNull() && !currentPosition.isNull();
+    const auto levelLine = [&] {
+        if (!panel->levelButton()->isChecked() || !hovered)
+            return false;
+        if (drawing)
+            for (const QPen& pen : {thickHalo, thickLine}) {
+                painter->setPen(pen);
+                painter->drawLine(pressPosition, currentPosition);
+            }
+        return true;
+    };
+
+    if (quadEditing) {
+        if (levelLine()) {
+            painter->restore();
+            return;
+        }
+        const QPolygonF quad = quadInPreview();
+        const double ext = QLineF(image.topLeft(), image.bottomRight()).length() / 10;
+        for (const QPen& pen : {halo, line}) {
+            painter->setPen(pen);
+            for (int i = 0; i + 1 < quad.size() && i < 4; ++i) {
+                QLineF edge(quad[i], quad[i + 1]);
+                if (edge.length() > 0) {
+                    const QPointF u = (edge.p2() - edge.p1()) / edge.length() * ext;
+                    edge = QLineF(edge.p1() - u, edge.p2() + u);
+                }
+                painter->drawEllipse(QRectF(quad[i] - QPointF(9, 9), QSizeF(18, 18)));
+                painter->drawLine(edge);
+            }
+        }
+        painter->restore();
+        return;
+    }
+
+    if (!drawingCrop)
+        for (const QPen& pen : {halo, line}) {
+            painter->setPen(pen);
+            painter->drawRect(e);
+        }
+    if (levelLine()) {
+        painter->restore();
+        return;
+    }
+    if (panel->drawCropButton()->isChecked() && hovered) {
+        if (drawing)
+            for (const QPen& pen : {halo, line}) {
+                painter->setPen(pen);
+                if (drawn.width() > 0 && drawn.height() > 0)
+                    painter->drawRect(drawn);
+                else
+                    painter->drawLine(pressPosition, currentPosition);
+            }
+        painter->restore();
+        return;
+    }
 
     // The composition guide, or the alignment option while adjusting.
-    const QRectF e = crop.adjusted(-0.5, -0.5, 0.5, 0.5);
     const int guide = !alignmentGuide ? cropGuide
         : alignmentOption == 1 ? int(CompositionGuides::AlignmentGrid)
         : alignmentOption == 2 ? cropGuide : int(CompositionGuides::None);
@@ -299,14 +573,16 @@ void TransformPreviewControl::paint(QPainter* painter, const QStyleOptionGraphic
         lines = CompositionGuides::thirds(e);
         break;
     case CompositionGuides::AlignmentGrid:
-        lines = CompositionGuides::alignmentGrid(boundingRect(), gridSize);
+        // Anchored to the scene, so that the grid stays still while the
+        // crop moves under it.
+        lines = CompositionGuides::alignmentGrid(all, gridSize);
         painter->setClipRect(e);
         break;
     case CompositionGuides::GoldenRatio:
         lines = CompositionGuides::goldenRatio(e);
         break;
     case CompositionGuides::GoldenSpiral: {
-        const CompositionGuides::Spiral spiral = CompositionGuides::goldenSpiral(e, false, false, false);
+        const CompositionGuides::Spiral spiral = CompositionGuides::goldenSpiral(e, stretch, mirror, flip);
         lines = spiral.dividers;
         if (spiral.hasOuterRect) {
             const QRectF r = spiral.outerRect;
@@ -317,7 +593,7 @@ void TransformPreviewControl::paint(QPainter* painter, const QStyleOptionGraphic
         break;
     }
     case CompositionGuides::GoldenTriangle:
-        lines = CompositionGuides::goldenTriangle(e, false);
+        lines = CompositionGuides::goldenTriangle(e, mirror);
         break;
     case CompositionGuides::Diagonal:
         lines = CompositionGuides::diagonal(e);
@@ -325,11 +601,6 @@ void TransformPreviewControl::paint(QPainter* painter, const QStyleOptionGraphic
     default:
         break;
     }
-    QPen halo(QColor(192, 192, 192, 128), 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
-    QPen line(QColor(64, 64, 64, 128), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
-    halo.setCosmetic(true);
-    line.setCosmetic(true);
-    painter->setBrush(Qt::NoBrush);
     for (const QPen& pen : {halo, line}) {
         painter->setPen(pen);
         painter->drawLines(lines);
@@ -338,7 +609,7 @@ void TransformPreviewControl::paint(QPainter* painter, const QStyleOptionGraphic
     }
     painter->setClipping(false);
 
-    if (cropEnabled && !quadEditing) {
+    if (cropEnabled) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(QColor(255, 255, 255, 235));
         const QPointF handles[8] = {crop.topLeft(), QPointF(crop.center().x(), crop.top()), crop.topRight(),
@@ -348,27 +619,49 @@ void TransformPreviewControl::paint(QPainter* painter, const QStyleOptionGraphic
         for (const QPointF& h : handles)
             painter->drawRect(QRectF(h - QPointF(4, 4), QSizeF(8, 8)));
     }
-    if (quadEditing) {
-        QPen quadPen(QColor(255, 200, 0), 1.5);
-        quadPen.setCosmetic(true);
-        painter->setPen(quadPen);
-        painter->setBrush(Qt::NoBrush);
-        const QPolygonF quad = quadInPreview();
-        painter->drawPolyline(quad);
-        for (int i = 0; i + 1 < quad.size(); ++i)
-            painter->drawEllipse(quad[i], 5, 5);
-    }
-    if (activeZone == ZoneLevel || activeZone == ZoneDrawCrop) {
-        QPen tool(QColor(255, 255, 0), 1, Qt::DashLine);
-        tool.setCosmetic(true);
-        painter->setPen(tool);
-        painter->setBrush(Qt::NoBrush);
-        if (activeZone == ZoneLevel)
-            painter->drawLine(pressPosition, currentPosition);
-        else
-            painter->drawRect(TransformParameters::rectFromPoints(pressPosition, currentPosition));
-    }
     painter->restore();
+}
+
+void TransformPreviewControl::nudge(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!toolActive)
+        return;
+    const int o = std::max(1, panel->orientation());
+    TransformParameters& p = panel->parameters();
+    const bool large = modifiers & Qt::ShiftModifier;
+    if (modifiers & Qt::AltModifier) {
+        const double step = large ? kLargeAngleStep : kAngleStep;
+        const double now = p.rotation(o);
+        const double next =
+            std::clamp(now + (key == Qt::Key_Left || key == Qt::Key_Up ? -step : step), -60.0, 60.0);
+        if (next == now)
+            return;
+        p.setRotation(o, next);
+        // A constrained crop stays on image pixels, as with the slider.
+        if (p.isConstrained())
+            constrainPanelParameters();
+        panel->applyToSelection();
+        return;
+    }
+    const double step = large ? kLargeOffsetStep : kOffsetStep;
+    const QPointF now = p.offset(o);
+    QPointF next = now;
+    switch (key) {
+    case Qt::Key_Left: next.rx() += step; break;
+    case Qt::Key_Right: next.rx() -= step; break;
+    case Qt::Key_Up: next.ry() += step; break;
+    case Qt::Key_Down: next.ry() -= step; break;
+    default: return;
+    }
+    next = QPointF(std::clamp(next.x(), -2.0, 2.0), std::clamp(next.y(), -2.0, 2.0));
+    if (p.isConstrained() && !panel->imageSize().isEmpty() &&
+        !TransformGeometry::constrainCropOffset(displayParameters, p, panel->transformer(), o, panel->imageSize(),
+                                                next))
+        return;
+    if (next == now)
+        return;
+    p.setOffset(o, next);
+    panel->applyToSelection();
 }
 
 void TransformPreviewControl::notifyIfChanged(const TransformParameters& before)
@@ -376,7 +669,7 @@ void TransformPreviewControl::notifyIfChanged(const TransformParameters& before)
     if (panel->parameters() != before)
         panel->applyToSelection();
     else
-        update();
+        repaint();
 }
 
 void TransformPreviewControl::constrainPanelParameters()
@@ -495,7 +788,7 @@ void TransformPreviewControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         }
         notifyIfChanged(before);
     } else if (activeZone == ZoneLevel || activeZone == ZoneDrawCrop) {
-        update();
+        repaint();
     }
 }
 
@@ -529,7 +822,7 @@ void TransformPreviewControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
         }
         panel->levelButton()->setChecked(false);
     } else if (activeZone == ZoneDrawCrop) {
-        const QRectF r = TransformParameters::rectFromPoints(pressPosition, currentPosition);
+        const QRectF r = drawnCropRect();
         const QSize size = panel->imageSize();
         if (r.width() > 0 && r.height() > 0 && !size.isEmpty() && !ir.isEmpty()) {
             QSize crop(TransformGeometry::rnd(r.width() * size.width() / ir.width()),
@@ -560,36 +853,85 @@ void TransformPreviewControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     activeZone = 0;
     pressParameters.copyFrom(TransformParameters::defaults());
     hold.clear();
-    update();
+    repaint();
     emit slideInProgressChanged(false);
 }
 
 void TransformPreviewControl::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 {
     doubleClickPending = true;
-    QGraphicsObject::mouseDoubleClickEvent(event);
+    QGraphicsItem::mouseDoubleClickEvent(event);
+}
+
+void TransformPreviewControl::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
+{
+    if (!mainScene)
+        return;
+    hovered = true;
+    // The tool's keys reach the overlay through the view's focus.
+    for (QGraphicsView* view : mainScene->views())
+        if (view->isVisible()) {
+            view->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    QGraphicsItem::setFocus(Qt::OtherFocusReason);
+    updateHoverCursor(event->pos());
+}
+
+void TransformPreviewControl::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
+{
+    if (!mainScene)
+        return;
+    hovered = false;
+    repaint();
 }
 
 void TransformPreviewControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {
+    hovered = mainScene != nullptr;
     updateHoverCursor(event->pos());
 }
 
 void TransformPreviewControl::updateHoverCursor(const QPointF& point)
 {
-    setCursor(cursorFor(zoneAt(point)));
+    const int zone = zoneAt(point);
+    if (zone == hoverZone)
+        return;
+    hoverZone = zone;
+    if (!zoneCursors.contains(zone))
+        zoneCursors.insert(zone, QCursor());
+    const QCursor cursor = zoneCursors.value(zone);
+    // Panning shows the view's own hand.
+    if (cursor.shape() == Qt::BlankCursor)
+        QGraphicsItem::unsetCursor();
+    else
+        QGraphicsItem::setCursor(cursor);
 }
 
 void TransformPreviewControl::keyPressEvent(QKeyEvent* event)
 {
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (!quadEditing) {
+            nudge(event->key(), event->modifiers());
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
     if (!heldKey(event, true))
-        QGraphicsObject::keyPressEvent(event);
+        QGraphicsItem::keyPressEvent(event);
 }
 
 void TransformPreviewControl::keyReleaseEvent(QKeyEvent* event)
 {
     if (!heldKey(event, false))
-        QGraphicsObject::keyReleaseEvent(event);
+        QGraphicsItem::keyReleaseEvent(event);
 }
 
 bool TransformPreviewControl::heldKey(QKeyEvent* event, bool down)

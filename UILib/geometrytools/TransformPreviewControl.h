@@ -1,23 +1,29 @@
 #pragma once
 
+#include "CoordinatePreviewControl.h"
 #include "CropDragState.h"
 #include "TransformGeometry.h"
 #include "TransformParameters.h"
 
-#include <QGraphicsObject>
+#include <QCursor>
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
 
+class ContextGrabber;
+class MainScene;
 class TransformParameterControl;
 
-// The crop-and-transform overlay on the preview. It lies over the displayed
-// image (control coordinates: the image's top-left is (0, 0)), draws the
-// image warped by the panel's transform, fades what the crop leaves out and
-// shows the crop frame with its guides and handles, or the perspective quad.
-// Drags change the panel's parameters, which the panel stores in the
-// selected images. It only works inside the editing window's MainScene.
-class TransformPreviewControl : public QGraphicsObject
+// The crop-and-transform overlay on the preview. It sits as a child of the
+// preview image item (control coordinates: the image's top-left is (0, 0),
+// one unit per view pixel), draws the image warped by the panel's transform,
+// fades what the crop leaves out towards the scene's background and shows
+// the crop frame with its guides and handles, or the perspective quad.
+// Drags and arrow keys change the panel's parameters, which the panel stores
+// in the selected images. It only works inside the editing window's
+// MainScene.
+class TransformPreviewControl : public CoordinatePreviewControl
 {
     Q_OBJECT
 
@@ -25,20 +31,22 @@ public:
     TransformPreviewControl(TransformParameterControl* panel, bool cropEnabled);
     ~TransformPreviewControl() override;
 
+    QVector<int> GetParameterKeys() const override;
+
     // False, and nothing shown, outside a MainScene.
     bool setToolActive(bool active);
     bool isToolActive() const { return toolActive; }
-    // The displayed image in scene coordinates.
-    void setImageRect(const QRectF& sceneRect);
-    QRectF imageRect() const { return QRectF(QPointF(0, 0), shownRect.size()); }
     // The preview picture without the transform.
     void setImage(const QImage& image);
+    // The picture warped on a canvas three times its size each way, the
+    // picture in the middle cell.
     const QImage& warpedImage() const { return warped; }
     // The warp shown is of the whole preview picture, not of the proxy: a
     // second after the last change it is computed in the background.
     bool isFullResolution() const { return fullResolution; }
-    void transformParametersChanged();
     QRectF cropRect() const;
+    // The rectangle of the draw-crop drag under way, held to the ratio.
+    QRectF drawnCropRect() const;
     int zoneAt(const QPointF& point) const;
     bool isQuadEditing() const { return quadEditing; }
     void setQuadEditing(bool editing);
@@ -47,21 +55,43 @@ public:
     // while adjusting: 0 nothing, 1 the alignment grid, 2 the guide; the
     // grid's cell size, 20..100 control units.
     void setCropRectangleGuide(int guide);
+    int cropRectangleGuide() const { return cropGuide; }
     void setAlignmentOption(int option);
+    int alignmentOptionShown() const { return alignmentOption; }
     void setGridSize(int size);
+    int gridCellSize() const { return gridSize; }
     void setAlignmentGuideActive(bool active);
+    bool isStretched() const { return stretch; }
+    bool isMirrored() const { return mirror; }
+    bool isFlipped() const { return flip; }
+    // The cursor the zone under the pointer gave the item.
+    int hoverZoneShown() const { return hoverZone; }
 
-    QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 signals:
+    void AddUndoStep(QString description);
     void slideInProgressChanged(bool slideInProgress);
+
+public slots:
+    void SetValueWithKey(int key, QVariant value) override;
+    void setStretch(bool stretch);
+    void setMirror(bool mirror);
+    void setFlip(bool flip);
+    // The preview zoomed or moved: the control's extent follows the scene.
+    void updateTransformedImageRect();
+    void transformParametersChanged();
+    // Arrow keys: the crop offset, with Alt the rotation; Shift takes
+    // larger steps.
+    void nudge(int key, Qt::KeyboardModifiers modifiers);
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -75,18 +105,29 @@ private:
     void startFullWarp();
     // Space, Shift, Control and Alt held; true when the key was used up.
     bool heldKey(QKeyEvent* event, bool down);
+    QColor backgroundColor() const;
+    void readSettings();
+    void writeSettings() const;
+    void repaint() { QGraphicsItem::update(); }
 
     TransformParameterControl* panel;
     bool cropEnabled;
+    ContextGrabber* arrowsGrabber = nullptr;
     bool toolActive = false;
+    QPointer<MainScene> mainScene;
     bool quadEditing = false;
     bool alignmentGuide = false;
     int cropGuide = 1;
     int alignmentOption = 1;
     int gridSize = 50;
+    bool stretch = false;
+    bool mirror = false;
+    bool flip = false;
+    bool hovered = false;
+    int hoverZone = -1;
+    QHash<int, QCursor> zoneCursors;
     bool panning = false;
     bool doubleClickPending = false;
-    QRectF shownRect;
     QImage source;
     QImage dragSource;
     QImage warped;

@@ -16,8 +16,10 @@
 #include "MainWidget.h"
 #include "MediaFile.h"
 #include "MediaItemsSelectionModel.h"
+#include "PreviewItem.h"
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
+#include "SliderControl.h"
 #include "SpotFinder.h"
 #include "SpotFixControl.h"
 #include "SpotPinManager.h"
@@ -126,7 +128,10 @@ TEST_F(LumivaneWindowGeometry, F2OpensCropAndTransformAndClosingCommitsBothImage
     EXPECT_TRUE(transform->isExpanded());
     TransformPreviewControl* overlay = transform->previewControl();
     ASSERT_NE(overlay, nullptr);
-    EXPECT_EQ(overlay->scene(), window_.previewArea()->mainView()->scene());
+    MainScene* scene = window_.previewArea()->mainView()->scene();
+    EXPECT_EQ(overlay->scene(), scene);
+    // It rides on the preview image.
+    EXPECT_EQ(overlay->parentItem(), static_cast<QGraphicsItem*>(scene->previewItem()));
     EXPECT_TRUE(overlay->isToolActive());
     // The overlay's picture is the image rendered without its transform.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay->warpedImage().isNull(); }, 20000));
@@ -152,6 +157,17 @@ TEST_F(LumivaneWindowGeometry, F2OpensCropAndTransformAndClosingCommitsBothImage
     }
     EXPECT_EQ(items_[2]->params().findLayerWithKey(EditKey::Transform), -1);
     EXPECT_EQ(undoer_.undoCount(), steps + 1);
+
+    // Another image brings another preview item: the overlay moves onto it
+    // instead of going with the old one.
+    QPointer<TransformPreviewControl> kept(overlay);
+    model_.selectionModel()->setCurrentIndex(model_.index(1, 0), QItemSelectionModel::NoUpdate);
+    scene->setMediaItem(items_[1], QPixmap());
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_EQ(kept->parentItem(), static_cast<QGraphicsItem*>(scene->previewItem()));
+    shortcut("cropTool")->trigger();
+    EXPECT_TRUE(kept->isToolActive());
+    shortcut("cropTool")->trigger();
 }
 
 TEST_F(LumivaneWindowGeometry, AnOlderEditOffersCropAndRotateAndClosingJoinsTheSpotFinder)
@@ -190,6 +206,30 @@ TEST_F(LumivaneWindowGeometry, AnOlderEditOffersCropAndRotateAndClosingJoinsTheS
     window_.close();
     // The close waits for the background work, then ends.
     EXPECT_TRUE(QTest::qWaitFor([&] { return finder.isNull(); }, 30000));
+}
+
+TEST_F(LumivaneWindowGeometry, TheBracketKeysSizeTheSpotBrushWhileSpotHealIsOpen)
+{
+    window_.spotHealAction()->trigger();
+    ASSERT_TRUE(window_.spotHealAction()->isChecked());
+    SpotFixControl* spots = window_.spotFixControl();
+    ASSERT_NE(spots, nullptr);
+    auto* size = spots->findChild<SliderControl*>(QStringLiteral("brushSizeSlider"));
+    auto* feather = spots->findChild<SliderControl*>(QStringLiteral("brushFeatherSlider"));
+    ASSERT_TRUE(size && feather);
+    const double width = size->currentValue();
+    ASSERT_NE(shortcut("increaseBrushSize"), nullptr);
+    EXPECT_EQ(shortcut("increaseBrushSize")->shortcut(), QKeySequence(Qt::Key_BracketRight));
+    shortcut("increaseBrushSize")->trigger();
+    shortcut("increaseBrushSize")->trigger();
+    shortcut("decreaseBrushSize")->trigger();
+    EXPECT_DOUBLE_EQ(size->currentValue(), width + 1);
+    shortcut("increaseBrushFeathering")->trigger();
+    EXPECT_DOUBLE_EQ(feather->currentValue(), 1);
+    // Closed, the spot brush keeps its size.
+    window_.spotHealAction()->trigger();
+    shortcut("increaseBrushSize")->trigger();
+    EXPECT_DOUBLE_EQ(size->currentValue(), width + 1);
 }
 
 TEST_F(LumivaneWindowGeometry, TurningAnImageCarriesItsCropAlong)

@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const CropRotateValue shown = CropRotateValue::toDisplayOrientation(value, orientation, QSize(2000, 3000));
             (void)CropRotateValue::toStoredOrientation(shown, orientation, QSize(2000, 3000)).toString(true);
         }
+        (void)CropBoxGeometry::centredOn(value, QPointF(0.45, 0.55), QSize(3000, 2000));
         CropBoxGeometry::fitInsideImage(value, image);
         CropBoxGeometry::turn(value, value.angle + 7, false, nullptr, image);
         const CropFrame frame = CropBoxGeometry::frameOf(value, image);

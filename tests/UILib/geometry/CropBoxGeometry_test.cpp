@@ -1,5 +1,8 @@
 #include "CropBoxGeometry.h"
 
+#include "CroppedAndRotatedEdges.h"
+#include "IntRect.h"
+
 #include <QVector>
 
 #include <cmath>
@@ -110,4 +113,43 @@ TEST(CropBoxGeometry, ASliderDragTurnsBackToItsStartingBox)
     CropBoxGeometry::turn(v, 10, false, nullptr, kImage);
     CropBoxGeometry::turn(v, 0, false, nullptr, kImage);
     EXPECT_LT(v.right - v.left, 0.99);
+}
+
+TEST(CropBoxGeometry, CentringMovesTheBoxAndKeepsItInTheImage)
+{
+    // Angle, left, top, right, bottom as the stored text has them.
+    const auto value = [](const char* text) { return CropRotateValue(QLatin1String(text), false); };
+    const QSize pixels(3000, 2000);
+    const struct
+    {
+        CropRotateValue start;
+        QPointF centre;
+        QSize pixels;
+        CropRotateValue expected;
+    } cases[] = {
+        {value("{0,0.1,0.1,0.5,0.5}"), {0.5, 0.5}, pixels, value("{0,0.3,0.3,0.7,0.7}")},
+        // Past the right edge: back in.
+        {value("{0,0.1,0.1,0.5,0.5}"), {0.9, 0.5}, pixels, value("{0,0.6,0.3,1,0.7}")},
+        // Past the top and left edges: back in.
+        {value("{0,0.1,0.1,0.5,0.5}"), {0.1, 0.05}, pixels, value("{0,0,0,0.4,0.4}")},
+        // No pixel size: left as it was.
+        {value("{0,0.1,0.1,0.5,0.5}"), {0.9, 0.5}, QSize(), value("{0,0.1,0.1,0.5,0.5}")},
+    };
+    for (const auto& c : cases) {
+        const CropRotateValue v = CropBoxGeometry::centredOn(c.start, c.centre, c.pixels);
+        EXPECT_NEAR(v.left, c.expected.left, 1e-4) << c.centre.x();
+        EXPECT_NEAR(v.top, c.expected.top, 1e-4) << c.centre.x();
+        EXPECT_NEAR(v.right, c.expected.right, 1e-4) << c.centre.x();
+        EXPECT_NEAR(v.bottom, c.expected.bottom, 1e-4) << c.centre.x();
+    }
+    // A turned box sticking out at the right comes back with its corner on the edge.
+    const CropRotateValue turned = CropBoxGeometry::centredOn(value("{10,0.3,0.3,0.7,0.7}"), {0.95, 0.5}, pixels);
+    EXPECT_DOUBLE_EQ(turned.angle, 10);
+    const CroppedAndRotatedEdges e = turned.parameters().getCroppedAndRotatedEdges(IntRect(0, 0, 3000, 2000));
+    double right = 0;
+    for (const Vector2<float>& p : {e.top.line.PointAlongLine(e.top.tMin), e.top.line.PointAlongLine(e.top.tMax),
+                                    e.bottom.line.PointAlongLine(e.bottom.tMin),
+                                    e.bottom.line.PointAlongLine(e.bottom.tMax)})
+        right = std::max(right, double(p.x));
+    EXPECT_NEAR(right, 3000, 0.5);
 }

@@ -42,13 +42,14 @@ TEST(CropRatio, CustomRatiosNewestFirstAtMostSix)
     QStringList list;
     for (const char* name : {"4x1", "5x1", "6x1", "7x1", "8x1", "9x1"})
         list = CropRatio::addCustom(list, QString::fromLatin1(name));
-    EXPECT_EQ(list, QStringList({"9x1", "8x1", "7x1", "6x1", "5x1", "4x1"}));
+    // Custom names carry one leading blank, which tells them from the list's own.
+    EXPECT_EQ(list, QStringList({" 9x1", " 8x1", " 7x1", " 6x1", " 5x1", " 4x1"}));
     list = CropRatio::addCustom(list, QStringLiteral(" 3x2"));
-    EXPECT_EQ(list, QStringList({"3x2", "9x1", "8x1", "7x1", "6x1", "5x1"}));
+    EXPECT_EQ(list, QStringList({" 3x2", " 9x1", " 8x1", " 7x1", " 6x1", " 5x1"}));
     list = CropRatio::addCustom(list, QStringLiteral("7x1"));
-    EXPECT_EQ(list.first(), QStringLiteral("7x1"));
-    EXPECT_EQ(list.count(QStringLiteral("7x1")), 1);
+    EXPECT_EQ(list.first(), QStringLiteral(" 7x1"));
+    EXPECT_EQ(list.count(QStringLiteral(" 7x1")), 1);
     // A broken entry of the settings file is dropped, the rest kept.
     EXPECT_EQ(CropRatio::addCustom({QStringLiteral("0x1"), QStringLiteral("2x1")}, QStringLiteral("junk")),
-              QStringList({"2x1"}));
+              QStringList({" 2x1"}));
 }

@@ -199,3 +199,43 @@ TEST(TransformGeometry, CropMovesStopAtTheTransformedImage)
     EXPECT_FALSE(TransformGeometry::constrainCropOffset(display, crop, transformer, 1, size, offset));
     EXPECT_EQ(offset, QPointF(0.2, 0));
 }
+
+TEST(TransformGeometry, DrawnCropsFollowTheNearestDiagonalOfTheRatio)
+{
+    const QRectF shown(0, 0, 600, 400);
+    const QSize image(3000, 2000);
+    const double l = std::hypot(100.0, 60.0);
+    const struct
+    {
+        QPointF press, current;
+        QSize aspect;
+        QRectF expected;
+    } cases[] = {
+        // No ratio: the spanned rectangle, its size held to the image's.
+        {{10, 10}, {50, 30}, {-1, -1}, {10, 10, 40, 20}},
+        {{650, 450}, {0, 0}, {-1, -1}, {0, 0, 600, 400}},
+        // 3:2, dragged down and right at 31 degrees: the 33.7 degree diagonal.
+        {{0, 0}, {100, 60}, {3, 2}, {0, 0, l * 3 / std::sqrt(13.0), l * 2 / std::sqrt(13.0)}},
+        // The same drag with a portrait 2:3 still finds the landscape diagonal.
+        {{0, 0}, {100, 60}, {2, 3}, {0, 0, l * 3 / std::sqrt(13.0), l * 2 / std::sqrt(13.0)}},
+        // Sides of 0: the image's own 3:2.
+        {{0, 0}, {100, 60}, {0, 0}, {0, 0, l * 3 / std::sqrt(13.0), l * 2 / std::sqrt(13.0)}},
+        // Exactly between two diagonals of 1:1 the earlier one (up and right) wins.
+        {{0, 100}, {100, 100}, {1, 1}, {0, 100 - 100 / std::sqrt(2.0), 100 / std::sqrt(2.0), 100 / std::sqrt(2.0)}},
+        // Too big: fitted to the image's size, the press corner kept.
+        {{100, 100}, {900, 900}, {1, 1}, {100, 100, 400, 400}},
+        {{900, 900}, {100, 100}, {1, 1}, {500, 500, 400, 400}},
+        {{900, 100}, {100, 900}, {1, 1}, {500, 100, 400, 400}},
+        {{100, 900}, {900, 100}, {1, 1}, {100, 500, 400, 400}},
+    };
+    for (const auto& c : cases) {
+        const QRectF r = TransformGeometry::drawnCropRect(c.press, c.current, c.aspect, image, shown);
+        const std::string what = QStringLiteral("%1,%2 -> %3,%4 at %5:%6")
+                                     .arg(c.press.x()).arg(c.press.y()).arg(c.current.x()).arg(c.current.y())
+                                     .arg(c.aspect.width()).arg(c.aspect.height()).toStdString();
+        EXPECT_NEAR(r.x(), c.expected.x(), 1e-6) << what;
+        EXPECT_NEAR(r.y(), c.expected.y(), 1e-6) << what;
+        EXPECT_NEAR(r.width(), c.expected.width(), 1e-6) << what;
+        EXPECT_NEAR(r.height(), c.expected.height(), 1e-6) << what;
+    }
+}

@@ -1,5 +1,6 @@
 #include "CropAndRotateControl.h"
 
+#include "CropBoxGeometry.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
 #include "ImageMediaItem.h"
@@ -10,11 +11,13 @@
 #include "SliderControl.h"
 #include "SceneViewInput.h"
 #include "SelectedImages.h"
+#include "SharedSettings.h"
 #include "ShortcutManager.h"
 #include "Undoer.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QGraphicsView>
@@ -24,6 +27,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QtMath>
 
 #include <gtest/gtest.h>
@@ -263,4 +267,132 @@ TEST(CropAndRotateControl, TheSixAngleShortcutsTurnTheCropOnlyInCropMode)
         actions[2]->trigger();
     EXPECT_NEAR(tool.control.value().angle, -45, 1e-9);
     tool.control.onCancel();
+}
+
+TEST(CropAndRotateControl, APanCentresTheOtherSelectedCropsOnTheFrame)
+{
+    CropTool tool;
+    ASSERT_TRUE(tool.control.onStart());
+    // A narrower frame on the first image (see the apply test), then moved
+    // 30 scene pixels left: 125 image pixels.
+    QRectF frame = tool.control.frameRect();
+    tool.drag(QPointF(frame.right(), frame.center().y()), QPointF(frame.right() - 60, frame.center().y()));
+    frame = tool.control.frameRect();
+    tool.drag(frame.center(), frame.center() - QPointF(30, 0));
+    const CropRotateValue a = tool.control.value();
+    EXPECT_NEAR((a.left + a.right) / 2, 0.5 - 125.0 / 3000, 2e-3);
+    tool.control.onApply();
+
+    // The turned second image follows, to the hundredth, and keeps its turn;
+    // the third, uncropped, stays so.
+    const CropRotateValue b(storedCrop(*tool.items[1]), true);
+    ASSERT_TRUE(b.isSet);
+    EXPECT_NEAR((b.left + b.right) / 2, std::trunc((a.left + a.right) / 2 * 100) / 100, 1e-4);
+    EXPECT_NEAR((b.top + b.bottom) / 2, std::trunc((a.top + a.bottom) / 2 * 100) / 100, 1e-4);
+    EXPECT_DOUBLE_EQ(b.angle, 5);
+    EXPECT_NEAR(b.right - b.left, 0.6, 1e-4);
+    EXPECT_TRUE(storedCrop(*tool.items[2]).isEmpty());
+}
+
+namespace {
+
+QStringList ratioNames(const QComboBox* box)
+{
+    QStringList names;
+    for (int i = 0; i < box->count(); ++i)
+        if (!box->itemData(i).toString().isEmpty())
+            names << box->itemData(i).toString();
+    return names;
+}
+
+double boxRatio(const CropRotateValue& v)
+{
+    const CropFrame f = CropBoxGeometry::frameOf(v, QSizeF(3000, 2000));
+    return f.width / f.height;
+}
+
+// Answers the custom-ratio dialog once it is up.
+void answerCustomRatio(const QString& width, const QString& height)
+{
+    QTimer::singleShot(0, [width, height] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != QLatin1String("aspectRatioDialog"))
+            return;
+        dialog->findChild<QLineEdit*>(QStringLiteral("ratioWidth"))->setText(width);
+        dialog->findChild<QLineEdit*>(QStringLiteral("ratioHeight"))->setText(height);
+        dialog->accept();
+    });
+}
+
+} // namespace
+
+TEST(CropAndRotateControl, RatiosRefitTheSelectionAndCustomOnesAreKept)
+{
+    {
+        SharedSettings settings;
+        settings.remove(QStringLiteral("FilterDialog/custom ratios"));
+        settings.remove(QStringLiteral("FilterDialog/preferredRatio"));
+    }
+    CropTool tool;
+    QComboBox* box = tool.control.ratioPicklist();
+    EXPECT_EQ(ratioNames(box), QStringList({"Free", "Original", "1x1", "8x10", "8.5x11", "5x7", "2x3", "4x3", "16x9",
+                                            "16x10", "Custom..."}));
+    ASSERT_TRUE(tool.control.onStart());
+    // An uncropped image starts with its own ratio.
+    EXPECT_EQ(box->currentData().toString(), QStringLiteral("Original"));
+    EXPECT_NEAR(boxRatio(tool.control.value()), 1.5, 1e-3);
+
+    // 5x7 on a landscape box: 7 / 5.
+    box->setCurrentIndex(box->findData(QStringLiteral("5x7")));
+    EXPECT_NEAR(boxRatio(tool.control.value()), 1.4, 1e-3);
+    // 16x9 for all three: the others' boxes refitted and the name kept.
+    box->setCurrentIndex(box->findData(QStringLiteral("16x9")));
+    tool.control.onApply();
+    for (int i = 0; i < 3; ++i) {
+        const CropRotateValue v(storedCrop(*tool.items[i]), true);
+        EXPECT_NEAR(boxRatio(v), 16.0 / 9, 2e-3) << i;
+        EXPECT_EQ(tool.items[i]->params().value(EditKey::AspectRatio).toString(), QStringLiteral("16x9")) << i;
+    }
+    // The second image keeps its turn.
+    EXPECT_DOUBLE_EQ(CropRotateValue(storedCrop(*tool.items[1]), true).angle, 5);
+
+    // A custom ratio: at the top of the user's names, chosen, and not twice.
+    ASSERT_TRUE(tool.control.onStart());
+    answerCustomRatio(QStringLiteral("3"), QStringLiteral("2"));
+    box->setCurrentIndex(box->findData(QStringLiteral("Custom...")));
+    EXPECT_EQ(box->currentData().toString(), QStringLiteral(" 3x2"));
+    answerCustomRatio(QStringLiteral("3"), QStringLiteral("2"));
+    box->setCurrentIndex(box->findData(QStringLiteral("Custom...")));
+    // Given up (a side of 0): the choice before stays.
+    answerCustomRatio(QStringLiteral("0"), QStringLiteral("2"));
+    box->setCurrentIndex(box->findData(QStringLiteral("Custom...")));
+    EXPECT_EQ(box->currentData().toString(), QStringLiteral(" 3x2"));
+    EXPECT_EQ(ratioNames(box).mid(11), QStringList({" 3x2"}));
+    SharedSettings settings;
+    EXPECT_EQ(settings.value(QStringLiteral("FilterDialog/custom ratios")).toStringList(), QStringList({" 3x2"}));
+    tool.control.onCancel();
+}
+
+TEST(CropAndRotateControl, TheChoiceOfFreeIsRememberedForUncroppedImages)
+{
+    {
+        SharedSettings settings;
+        settings.remove(QStringLiteral("FilterDialog/preferredRatio"));
+    }
+    {
+        CropTool tool;
+        ASSERT_TRUE(tool.control.onStart());
+        QComboBox* box = tool.control.ratioPicklist();
+        const int free = box->findData(QStringLiteral("Free"));
+        box->setCurrentIndex(free);
+        emit box->activated(free);
+        tool.control.onCancel();
+    }
+    SharedSettings settings;
+    EXPECT_EQ(settings.value(QStringLiteral("FilterDialog/preferredRatio")).toString(), QStringLiteral("Free"));
+    CropTool tool;
+    ASSERT_TRUE(tool.control.onStart());
+    EXPECT_EQ(tool.control.ratioPicklist()->currentData().toString(), QStringLiteral("Free"));
+    tool.control.onCancel();
+    settings.remove(QStringLiteral("FilterDialog/preferredRatio"));
 }

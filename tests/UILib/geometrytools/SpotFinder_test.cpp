@@ -10,11 +10,14 @@
 #include "MediaFile.h"
 #include "SimpleMediaItemsModel.h"
 #include "SceneViewInput.h"
+#include "SharedSettings.h"
+#include "SliderControl.h"
 #include "SpotFixControl.h"
 #include "Undoer.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QGraphicsSceneWheelEvent>
 #include <QGraphicsView>
 #include <QMouseEvent>
 #include <QItemSelectionModel>
@@ -246,7 +249,145 @@ TEST(SpotFixControl, StrokesArePaintedOnThePreviewWithRealEvents)
     EXPECT_EQ(control.pendingSearches(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(control.spots().size(), 2, 10000);
 
+    // Over the image the brush stands in for the pointer: a ring of its size.
+    const QImage before = view.grab().toImage();
+    const QPointF at(560, 420);
+    QTest::mouseMove(view.viewport(), view.mapFromScene(at));
     QCoreApplication::processEvents();
+    EXPECT_EQ(control.QGraphicsItem::cursor().shape(), Qt::BlankCursor);
+    const QImage after = view.grab().toImage();
+    const double radius = control.strokeSize() * 800 / 2;
+    ASSERT_GT(radius, 3);
+    int changed = 0;
+    for (int dx = -1; dx <= 1; ++dx) {
+        const QPoint ring = view.mapFromScene(at + QPointF(radius + dx, 0));
+        changed += before.pixel(ring) != after.pixel(ring);
+    }
+    EXPECT_GT(changed, 0);
+    // Well inside the ring the image shows unchanged.
+    const QPoint inside = view.mapFromScene(at + QPointF(radius / 3, 0));
+    EXPECT_EQ(before.pixel(inside), after.pixel(inside));
     view.grab().save(QDir::temp().filePath(QStringLiteral("spot-fix.png")));
     scene.removeItem(&control);
+}
+
+TEST(SpotFixControl, TheWheelAndTheBracketStepsSizeTheBrush)
+{
+    // Whole notches scroll by lines, fine devices by a third of the delta,
+    // and an inverted event the other way.
+    const struct
+    {
+        int delta;
+        bool inverted;
+        int lines, steps;
+    } cases[] = {{120, false, 3, 3}, {-120, false, 3, -3}, {240, false, 1, 2}, {7, false, 3, 2},
+                 {2, false, 3, 0}, {120, true, 3, -3}, {-7, true, 3, 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SpotFixControl::wheelSteps(c.delta, c.inverted, c.lines), c.steps) << c.delta << " " << c.inverted;
+
+    SimpleMediaItemsModel model;
+    MainScene scene(QStringLiteral("spot-wheel"));
+    SpotFixControl control(&model);
+    scene.addItem(&control);
+    control.QGraphicsItem::setVisible(true);
+    auto* size = control.findChild<SliderControl*>(QStringLiteral("brushSizeSlider"));
+    auto* feather = control.findChild<SliderControl*>(QStringLiteral("brushFeatherSlider"));
+    auto* opacity = control.findChild<SliderControl*>(QStringLiteral("brushOpacitySlider"));
+    ASSERT_TRUE(size && feather && opacity);
+    const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+        QGraphicsSceneWheelEvent event(QEvent::GraphicsSceneWheel);
+        event.setDelta(delta);
+        event.setModifiers(modifiers);
+        event.setAccepted(false);
+        return QApplication::sendEvent(&scene, &event);
+    };
+    const int lines = QApplication::wheelScrollLines();
+    wheel(120, Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(size->currentValue(), 20 + lines);
+    // Shift takes the feathering, Ctrl the opacity; a tiny delta is one step.
+    wheel(2, Qt::ShiftModifier);
+    EXPECT_DOUBLE_EQ(feather->currentValue(), 1);
+    wheel(-120, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(opacity->currentValue(), 100 - lines);
+
+    // [ and ] step by one and stop at the ends.
+    control.decreaseBrushSize();
+    EXPECT_DOUBLE_EQ(size->currentValue(), 19 + lines);
+    for (int i = 0; i < 200; ++i)
+        control.increaseBrushSize();
+    EXPECT_DOUBLE_EQ(size->currentValue(), 100);
+    control.decreaseBrushFeathering();
+    control.decreaseBrushFeathering();
+    EXPECT_DOUBLE_EQ(feather->currentValue(), 0);
+    control.increaseBrushPressure();
+    EXPECT_DOUBLE_EQ(opacity->currentValue(), 101 - lines);
+
+    // Off in the preferences, the wheel goes on to the preview.
+    control.setScrollForBrushSizing(false);
+    wheel(120, Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(size->currentValue(), 100);
+    control.decreaseBrushSize();
+    scene.removeItem(&control);
+}
+
+TEST(SpotFixControl, TheBrushIsKeptForTheNextRunAndReadDefensively)
+{
+    SharedSettings().remove(QStringLiteral("Brush-Spot Fix"));
+    SimpleMediaItemsModel model;
+    const auto sliders = [](const SpotFixControl& control) {
+        QList<double> values;
+        for (const char* name : {"brushSizeSlider", "brushFeatherSlider", "brushOpacitySlider"})
+            values << control.findChild<SliderControl*>(QLatin1String(name))->currentValue();
+        return values;
+    };
+    {
+        SpotFixControl control(&model);
+        EXPECT_EQ(sliders(control), QList<double>({20, 0, 100}));
+        control.increaseBrushSize();
+        control.increaseBrushFeathering();
+        control.decreaseBrushPressure();
+    }
+    {
+        SpotFixControl control(&model);
+        EXPECT_EQ(sliders(control), QList<double>({21, 1, 99}));
+    }
+    {
+        SharedSettings settings;
+        settings.beginGroup(QStringLiteral("Brush-Spot Fix"));
+        settings.setValue(QStringLiteral("width"), QStringLiteral("nan"));
+        settings.setValue(QStringLiteral("feathering"), 500);
+        settings.setValue(QStringLiteral("pressure"), QStringLiteral("a lot"));
+    }
+    {
+        SpotFixControl control(&model);
+        EXPECT_EQ(sliders(control), QList<double>({20, 0, 100}));
+    }
+    SharedSettings().remove(QStringLiteral("Brush-Spot Fix"));
+}
+
+TEST(SpotFixControl, AGeometricChangeMovesTheSpotsAlone)
+{
+    registerEditParameters();
+    const QSize size(640, 480);
+    SpotFixInfo spot = spotAt(QPointF(0.5, 0.5));
+    spot.setStroke(spot.stroke(), QPointF(0.2, 0.3), size);
+    MediaParams edit;
+    edit.setValue(EditKey::SpotHeal, QVariant::fromValue(SpotFixInfoList{spot}));
+    edit.setValue(EditKey::Transform, QStringLiteral("{}"));
+    const QTransform shift = QTransform::fromTranslate(0.125, 0);
+    const MediaParams moved = SpotFixControl::transformSpotFixes(edit, shift, size, size, 1.0);
+    const SpotFixInfoList list = moved.value(EditKey::SpotHeal).value<SpotFixInfoList>();
+    ASSERT_EQ(list.size(), 1);
+    SpotFixInfo expected = spot;
+    expected.transform(shift, size, size, 1.0);
+    EXPECT_EQ(list.first(), expected);
+    EXPECT_NE(list.first(), spot);
+    // Only the spot fixes travel.
+    const auto holds = [](const MediaParams& p, int key) {
+        return p.currentLayer().values.contains(key) || p.global().values.contains(key);
+    };
+    EXPECT_TRUE(holds(moved, EditKey::SpotHeal));
+    EXPECT_FALSE(holds(moved, EditKey::Transform));
+    // An edit without spot fixes gives an empty edit.
+    EXPECT_FALSE(holds(SpotFixControl::transformSpotFixes(MediaParams(), shift, size, size, 1.0), EditKey::SpotHeal));
 }

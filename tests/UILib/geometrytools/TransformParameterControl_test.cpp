@@ -24,8 +24,11 @@
 #include "Undoer.h"
 
 #include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
+#include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QMouseEvent>
 #include <QItemSelectionModel>
@@ -98,6 +101,7 @@ struct Tool
     QGraphicsView view;
     std::unique_ptr<TransformParameterControl> panel;
     QList<std::shared_ptr<ImageMediaItem>> items;
+    QGraphicsRectItem* imageItem = nullptr;
 
     Tool()
     {
@@ -111,8 +115,10 @@ struct Tool
 
         view.setBackgroundBrush(QColor(60, 60, 60));
         panel = std::make_unique<TransformParameterControl>(&model, true);
-        scene.addItem(panel->previewControl());
-        panel->previewControl()->setImageRect(kShown);
+        // The overlay rides on the image item, as on the preview.
+        imageItem = scene.addRect(QRectF(QPointF(0, 0), kShown.size()), Qt::NoPen);
+        imageItem->setPos(kShown.topLeft());
+        panel->previewControl()->setParentItem(imageItem);
         QImage picture(300, 200, QImage::Format_ARGB32);
         QPainter painter(&picture);
         QLinearGradient gradient(0, 0, 300, 200);
@@ -256,7 +262,7 @@ TEST(TransformParameterControl, TheOverlayRefusesAPlainScene)
     QGraphicsScene plain;
     plain.addItem(panel.previewControl());
     EXPECT_FALSE(panel.previewControl()->setToolActive(true));
-    EXPECT_FALSE(panel.previewControl()->isVisible());
+    EXPECT_FALSE(panel.previewControl()->QGraphicsItem::isVisible());
 }
 
 TEST(TransformParameterControl, TheOverlayFadesWhatTheCropLeavesOut)
@@ -275,13 +281,129 @@ TEST(TransformParameterControl, TheOverlayFadesWhatTheCropLeavesOut)
     const QPoint inside = tool.toView(QPointF(crop.center().x() - 13, crop.top() + 6));
     const double faded = qGray(shot.pixel(outside)), plain = qGray(shot.pixel(inside));
     EXPECT_GT(plain, 60);
-    EXPECT_NEAR(faded / plain, 0.3, 0.08);
-    // The frame is drawn in near-white along the crop's edge.
-    const QPoint edge = tool.toView(QPointF(crop.center().x() - 13, crop.top()));
-    bool frame = false;
-    for (int dy = -1; dy <= 1; ++dy)
-        frame = frame || qGray(shot.pixel(edge + QPoint(0, dy))) > 200;
-    EXPECT_TRUE(frame);
+    // Faded 70 % towards the background (60, 60, 60).
+    EXPECT_NEAR(faded, 0.3 * plain + 0.7 * 60, 8);
+    // Where neither the crop nor the image lies: the background alone.
+    const QPoint beyond = tool.toView(QPointF(kShown.left() - 40, kShown.center().y()));
+    EXPECT_EQ(QColor(shot.pixel(beyond)), QColor(60, 60, 60));
+}
+
+TEST(TransformParameterControl, TheOverlayRidesOnTheImageItemAtAnyZoom)
+{
+    Tool tool;
+    tool.panel->expandedChanged(true);
+    TransformPreviewControl* overlay = tool.panel->previewControl();
+    EXPECT_EQ(overlay->imageRect(), QRectF(QPointF(0, 0), kShown.size()));
+    // Zoomed out to half: the overlay keeps its unit, the image shrinks.
+    tool.imageItem->setScale(0.5);
+    overlay->updateTransformedImageRect();
+    EXPECT_EQ(overlay->imageRect(), QRectF(0, 0, 300, 200));
+    EXPECT_EQ(overlay->cropRect().size(), QSizeF(300, 200));
+    EXPECT_EQ(overlay->boundingRect().topLeft(), -kShown.topLeft());
+    EXPECT_EQ(overlay->boundingRect().size(), tool.scene.sceneRect().size());
+    EXPECT_EQ(overlay->GetParameterKeys(), QVector<int>({int(EditKey::Transform)}));
+    tool.panel->expandedChanged(false);
+}
+
+TEST(TransformParameterControl, ArrowKeysNudgeTheCropAndAltArrowsTurnIt)
+{
+    Tool tool;
+    tool.panel->expandedChanged(true);
+    TransformPreviewControl* overlay = tool.panel->previewControl();
+    ASSERT_TRUE(overlay->QGraphicsItem::hasFocus());
+    const auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(&tool.scene, &event);
+    };
+    // Free first: a step is 0.5 % of the image, 5 % with Shift; each arrow
+    // moves the frame its way.
+    tool.panel->parameters().setConstrained(false);
+    const QRectF start = overlay->cropRect();
+    press(Qt::Key_Left, Qt::NoModifier);
+    EXPECT_NEAR(overlay->cropRect().left(), start.left() - 3, 1e-6);
+    press(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_NEAR(overlay->cropRect().top(), start.top() + 20, 1e-6);
+    EXPECT_NEAR(storedTransform(*tool.items[0])->offset(1).x(), 0.01, 1e-9);
+    EXPECT_NEAR(storedTransform(*tool.items[2])->offset(1).y(), -0.1, 1e-9);
+    const double turned = tool.panel->parameters().rotation(1);
+    press(Qt::Key_Right, Qt::AltModifier);
+    EXPECT_NEAR(tool.panel->parameters().rotation(1), turned + 0.1, 1e-9);
+    press(Qt::Key_Up, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_NEAR(tool.panel->parameters().rotation(1), turned - 0.9, 1e-9);
+
+    // At the limit a further nudge changes nothing and writes nothing.
+    tool.panel->parameters().setOffset(1, QPointF(2, 0));
+    tool.panel->applyToSelection();
+    const QString stored = storedTransform(*tool.items[1])->toJsonString();
+    press(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(tool.panel->parameters().offset(1), QPointF(2, 0));
+    EXPECT_EQ(storedTransform(*tool.items[1])->toJsonString(), stored);
+
+    // Constrained, nudges stop where the crop would leave the turned image,
+    // and a turn keeps the crop on image pixels.
+    TransformParameters& p = tool.panel->parameters();
+    p.setOffset(1, QPointF());
+    p.setConstrained(true);
+    tool.panel->constrainToImage();
+    tool.panel->applyToSelection();
+    const QSize constrained = p.adjustedSize(1);
+    for (int i = 0; i < 30; ++i)
+        press(Qt::Key_Left, Qt::ShiftModifier);
+    const double stopped = p.offset(1).x();
+    EXPECT_GT(stopped, 0);
+    EXPECT_LT(stopped, 2);
+    press(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_DOUBLE_EQ(p.offset(1).x(), stopped);
+    p.setOffset(1, QPointF());
+    for (int i = 0; i < 5; ++i)
+        press(Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
+    const QSize smaller = p.adjustedSize(1);
+    EXPECT_LT(qint64(smaller.width()) * smaller.height(), qint64(constrained.width()) * constrained.height());
+    tool.panel->expandedChanged(false);
+}
+
+TEST(TransformParameterControl, TheOverlaysDisplaySettingsAreReadDefensivelyAndKept)
+{
+    struct Case
+    {
+        QVariant cropRectangle, alignmentOption, gridSize;
+        int guide, option, grid;
+    };
+    const Case cases[] = {
+        {7, 3, 10, 1, 1, 50},
+        {-1, -1, 101, 1, 1, 50},
+        {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"), 1, 1, 50},
+        {4, 0, 80, 4, 0, 80},
+        {0, 2, 20, 0, 2, 20},
+    };
+    SimpleMediaItemsModel model;
+    for (const Case& c : cases) {
+        {
+            QSettings settings;
+            settings.beginGroup(QStringLiteral("TransformPreviewControl"));
+            settings.setValue(QStringLiteral("cropRectangle"), c.cropRectangle);
+            settings.setValue(QStringLiteral("alignmentOption"), c.alignmentOption);
+            settings.setValue(QStringLiteral("gridSize"), c.gridSize);
+            settings.setValue(QStringLiteral("mirror"), true);
+        }
+        TransformParameterControl panel(&model, true);
+        TransformPreviewControl* overlay = panel.previewControl();
+        EXPECT_EQ(overlay->cropRectangleGuide(), c.guide) << c.cropRectangle.toString().toStdString();
+        EXPECT_EQ(overlay->alignmentOptionShown(), c.option) << c.alignmentOption.toString().toStdString();
+        EXPECT_EQ(overlay->gridCellSize(), c.grid) << c.gridSize.toString().toStdString();
+        EXPECT_TRUE(overlay->isMirrored());
+    }
+    {
+        TransformParameterControl panel(&model, true);
+        panel.previewControl()->setGridSize(19);
+        EXPECT_EQ(panel.previewControl()->gridCellSize(), 20);
+        panel.previewControl()->setGridSize(100);
+        panel.previewControl()->setFlip(true);
+    }
+    QSettings settings;
+    EXPECT_EQ(settings.value(QStringLiteral("TransformPreviewControl/gridSize")).toInt(), 100);
+    EXPECT_TRUE(settings.value(QStringLiteral("TransformPreviewControl/flip")).toBool());
+    settings.remove(QStringLiteral("TransformPreviewControl"));
 }
 
 TEST(TransformParameterControl, ThePanelShowsTheCurrentImagesTransform)
@@ -293,7 +415,7 @@ TEST(TransformParameterControl, ThePanelShowsTheCurrentImagesTransform)
     QCoreApplication::processEvents();
     tool.panel->grab().save(QDir::temp().filePath(QStringLiteral("crop-and-transform-panel.png")));
     // Image A is turned by 5 degrees: the rotation slider shows it.
-    auto* rotation = tool.panel->findChild<SliderControl*>(QStringLiteral("transformSlider4"));
+    auto* rotation = tool.panel->findChild<SliderControl*>(QStringLiteral("rotationSlider"));
     ASSERT_TRUE(rotation);
     EXPECT_DOUBLE_EQ(rotation->currentValue(), 5.0);
     // Dragging it is a slide: one start, one end, whatever the steps.
@@ -390,7 +512,7 @@ TEST(TransformParameterControl, HeldKeysArmTheToolsAndIgnoreAutoRepeat)
         QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
         QCoreApplication::sendEvent(&tool.scene, &event);
     };
-    ASSERT_TRUE(overlay->hasFocus());
+    ASSERT_TRUE(overlay->QGraphicsItem::hasFocus());
     send(QEvent::KeyPress, Qt::Key_Control, false);
     EXPECT_TRUE(tool.panel->levelButton()->isChecked());
     // X11 repeats a held key as release and press pairs.
@@ -422,9 +544,10 @@ TEST(TransformParameterControl, TheWholePictureIsWarpedASecondAfterTheLastChange
     // At once: the proxy.
     tool.rotate(5);
     EXPECT_FALSE(overlay->isFullResolution());
-    EXPECT_LE(overlay->warpedImage().width(), 640);
+    // On a canvas three times the picture each way.
+    EXPECT_LE(overlay->warpedImage().width(), 3 * 640);
     QTRY_VERIFY_WITH_TIMEOUT(overlay->isFullResolution(), 10000);
-    EXPECT_EQ(overlay->warpedImage().size(), QSize(1200, 800));
+    EXPECT_EQ(overlay->warpedImage().size(), QSize(3600, 2400));
     // A change takes the proxy again until the next quiet second.
     tool.rotate(3);
     EXPECT_FALSE(overlay->isFullResolution());
@@ -602,4 +725,185 @@ TEST(TransformParameterControl, ATransformPresetIsCommittedToTheSelectionInOneSt
         EXPECT_NEAR(storedTransform(*item)->rotation(1), 12, 1e-9);
         EXPECT_FALSE(storedTransform(*item)->isPreviewOnly());
     }
+}
+
+TEST(TransformParameterControl, ANewPresetTakesTheCurrentTransformAsCommitted)
+{
+    Tool tool;
+    TransformPresetManager presets;
+    tool.panel->setPresetManagers(&presets, nullptr);
+    tool.panel->expandedChanged(true);
+    tool.rotate(10);
+    ASSERT_TRUE(storedTransform(*tool.items[0])->isPreviewOnly());
+    const int before = presets.presets().size();
+
+    // Another family's name is not the panel's business.
+    tool.panel->saveNewPreset(QStringLiteral("LensPreset"), QStringLiteral("Other"), QString(), QString());
+    EXPECT_EQ(presets.presets().size(), before);
+
+    tool.panel->saveNewPreset(presets.name(), QStringLiteral("Level 15"), QStringLiteral("Mine"),
+                              QStringLiteral("A turn"));
+    ASSERT_EQ(presets.presets().size(), before + 1);
+    auto* made = qobject_cast<PartialPreset*>(presets.selectedPreset());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->presetName(), QStringLiteral("Level 15"));
+    EXPECT_EQ(made->presetCategory(), QStringLiteral("Mine"));
+    EXPECT_EQ(made->presetDescription(), QStringLiteral("A turn"));
+    TransformParameters kept;
+    ASSERT_TRUE(kept.fromJsonString(made->values().value(quint32(EditKey::Transform)).toString()));
+    EXPECT_NEAR(kept.rotation(1), 15, 0.05);
+    // The tool's preview state stays out of the preset.
+    EXPECT_FALSE(kept.isPreviewOnly());
+    EXPECT_FALSE(kept.hasReferenceParameters());
+    tool.panel->expandedChanged(false);
+}
+
+TEST(TransformParameterControl, TheDisplayOptionsDriveTheOverlayAndTheLockSyncsTheStretch)
+{
+    Tool tool;
+    TransformPreviewControl* overlay = tool.panel->previewControl();
+    auto* guides = tool.panel->findChild<QComboBox*>(QStringLiteral("cropRectanglePicklist"));
+    auto* disclosure = tool.panel->findChild<QToolButton*>(QStringLiteral("displayOptionsDisclosureButton"));
+    ASSERT_TRUE(guides && disclosure);
+    EXPECT_FALSE(guides->isVisibleTo(tool.panel.get()));
+    disclosure->click();
+    EXPECT_TRUE(guides->isVisibleTo(tool.panel.get()));
+    const auto flagsShown = [&] {
+        QStringList shown;
+        for (QCheckBox* box : tool.panel->findChildren<QCheckBox*>())
+            if (box->text() != QStringLiteral("Constrain Crop") && box->isVisibleTo(tool.panel.get()))
+                shown << box->text();
+        return shown;
+    };
+    const struct
+    {
+        int guide;
+        QStringList flags;
+    } cases[] = {{4, {"Stretch", "Mirror", "Flip"}}, {5, {"Mirror"}}, {6, {}}, {1, {}}};
+    for (const auto& c : cases) {
+        const int at = guides->findData(c.guide);
+        ASSERT_GE(at, 0) << c.guide;
+        guides->setCurrentIndex(at);
+        emit guides->activated(at);
+        EXPECT_EQ(overlay->cropRectangleGuide(), c.guide);
+        EXPECT_EQ(flagsShown(), c.flags) << c.guide;
+    }
+
+    // Dragging the grid size shows the grid, then what showed before.
+    auto* grid = tool.panel->findChild<SliderControl*>(QStringLiteral("gridSizeSlider"));
+    ASSERT_NE(grid, nullptr);
+    overlay->setAlignmentOption(2);
+    grid->setValueQuietly(80);
+    EXPECT_EQ(overlay->gridCellSize(), 80);
+    EXPECT_TRUE(overlay->alignmentGuideActive());
+    EXPECT_EQ(overlay->alignmentOptionShown(), 1);
+    emit grid->mouseWasReleased();
+    EXPECT_FALSE(overlay->alignmentGuideActive());
+    EXPECT_EQ(overlay->alignmentOptionShown(), 2);
+
+    // Locked, one scale slider moves both.
+    tool.panel->expandedChanged(true);
+    auto* lock = tool.panel->findChild<QToolButton*>(QStringLiteral("stretchLockButton"));
+    auto* x = tool.panel->findChild<SliderControl*>(QStringLiteral("xScaleSlider"));
+    auto* y = tool.panel->findChild<SliderControl*>(QStringLiteral("yScaleSlider"));
+    ASSERT_TRUE(lock && x && y);
+    lock->setChecked(true);
+    x->setValueQuietly(1.5);
+    emit x->mouseWasReleased();
+    EXPECT_DOUBLE_EQ(tool.panel->parameters().xScale(1), 1.5);
+    EXPECT_DOUBLE_EQ(tool.panel->parameters().yScale(1), 1.5);
+    EXPECT_DOUBLE_EQ(y->currentValue(), 1.5);
+    EXPECT_DOUBLE_EQ(storedTransform(*tool.items[2])->yScale(1), 1.5);
+    lock->setChecked(false);
+    disclosure->click();
+    tool.panel->expandedChanged(false);
+}
+
+TEST(TransformParameterControl, WithoutTheCropThePanelHidesItsCropControlsOnly)
+{
+    SimpleMediaItemsModel model;
+    TransformParameterControl panel(&model, false);
+    for (const char* name : {"constrainCheckBox", "drawCropButton", "aspectRatioPicklist", "transposeButton",
+                             "canvasChangeButton", "canvasResetButton"})
+        EXPECT_FALSE(panel.findChild<QWidget*>(QLatin1String(name))->isVisibleTo(&panel)) << name;
+    for (const char* name : {"levelButton", "rotationSlider", "xOffsetSlider", "stretchLockButton", "widthLabel",
+                             "resetButton", "closeButton"})
+        EXPECT_TRUE(panel.findChild<QWidget*>(QLatin1String(name))->isVisibleTo(&panel)) << name;
+}
+
+TEST(TransformParameterControl, WithoutATransformTheCanvasHoldsThePictureInItsMiddle)
+{
+    Tool tool;
+    QImage picture(300, 200, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(200, 40, 90));
+    for (int x = 0; x < 300; x += 30)
+        for (int y = 0; y < 200; ++y)
+            picture.setPixelColor(x, y, QColor(20, 220, 60));
+    tool.panel->previewControl()->setImage(picture);
+    tool.panel->expandedChanged(true);
+    tool.panel->reset();
+    const QImage canvas = tool.panel->previewControl()->warpedImage();
+    ASSERT_EQ(canvas.size(), QSize(900, 600));
+    EXPECT_EQ(canvas.copy(300, 200, 300, 200), picture);
+    // Around it, the fill colour.
+    const QColor fill = tool.panel->parameters().fillColor();
+    EXPECT_EQ(canvas.pixelColor(10, 10).rgba(), fill.rgba());
+    EXPECT_EQ(canvas.pixelColor(890, 590).rgba(), fill.rgba());
+    tool.panel->expandedChanged(false);
+}
+
+TEST(TransformParameterControl, ChoosingTheQuadStartsMarkingItAndApplyEndsIt)
+{
+    Tool tool;
+    tool.panel->expandedChanged(true);
+    TransformPreviewControl* overlay = tool.panel->previewControl();
+    auto* types = tool.panel->findChild<QComboBox*>(QStringLiteral("perspectivePicklist"));
+    auto* keystones = tool.panel->findChild<SliderControl*>(QStringLiteral("verticalKeystoneSlider"));
+    auto* apply = tool.panel->findChild<QToolButton*>(QStringLiteral("quadApplyButton"));
+    ASSERT_TRUE(types && keystones && apply);
+    EXPECT_TRUE(keystones->isVisibleTo(tool.panel.get()));
+    EXPECT_FALSE(apply->isVisibleTo(tool.panel.get()));
+    const int quad = types->findData(1);
+    ASSERT_GE(quad, 0);
+    types->setCurrentIndex(quad);
+    emit types->activated(quad);
+    EXPECT_EQ(tool.panel->parameters().perspectiveType(), 1);
+    EXPECT_FALSE(keystones->isVisibleTo(tool.panel.get()));
+    // The quad is marked at once, on the picture as it is.
+    QTRY_VERIFY(overlay->isQuadEditing());
+    EXPECT_TRUE(apply->isVisibleTo(tool.panel.get()));
+    apply->click();
+    EXPECT_FALSE(overlay->isQuadEditing());
+    EXPECT_FALSE(apply->isVisibleTo(tool.panel.get()));
+    EXPECT_EQ(storedTransform(*tool.items[0])->perspectiveType(), 1);
+    tool.panel->expandedChanged(false);
+}
+
+TEST(TransformParameterControl, TheBackgroundFillIsAColourOrAGrey)
+{
+    Tool tool;
+    tool.panel->expandedChanged(true);
+    auto* fill = tool.panel->findChild<QComboBox*>(QStringLiteral("fillPicklist"));
+    auto* grey = tool.panel->findChild<SliderControl*>(QStringLiteral("greyscaleSlider"));
+    auto* colour = tool.panel->findChild<QToolButton*>(QStringLiteral("fillColorControl"));
+    ASSERT_TRUE(fill && grey && colour);
+    // Greyscale starts from black, its slider sets the grey.
+    const int greyscale = fill->findData(true);
+    fill->setCurrentIndex(greyscale);
+    emit fill->activated(greyscale);
+    EXPECT_EQ(tool.panel->parameters().fillColor(), QColor(Qt::black));
+    EXPECT_TRUE(grey->isVisibleTo(tool.panel.get()));
+    EXPECT_FALSE(colour->isVisibleTo(tool.panel.get()));
+    grey->setValueQuietly(128);
+    emit grey->mouseWasReleased();
+    EXPECT_EQ(tool.panel->parameters().fillColor(), QColor(128, 128, 128));
+    EXPECT_EQ(storedTransform(*tool.items[1])->fillColor(), QColor(128, 128, 128));
+    // Colour starts from red.
+    const int colours = fill->findData(false);
+    fill->setCurrentIndex(colours);
+    emit fill->activated(colours);
+    EXPECT_EQ(tool.panel->parameters().fillColor(), QColor(Qt::red));
+    EXPECT_FALSE(grey->isVisibleTo(tool.panel.get()));
+    EXPECT_TRUE(colour->isVisibleTo(tool.panel.get()));
+    tool.panel->expandedChanged(false);
 }
