@@ -83,7 +83,6 @@ void FilterWindow::Init()
     }
     m_initialised = true;
 
-
     logStartupTiming("FilterWindow::Init DiskArrivalHelper");
     m_diskArrival = new DiskArrivalHelper(this);
     connect(m_diskArrival, &DiskArrivalHelper::DrivesAdded, this, &FilterWindow::OnDiskArrival, Qt::QueuedConnection);
