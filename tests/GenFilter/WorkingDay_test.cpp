@@ -562,8 +562,11 @@ void WorkingDay::step5()
     ASSERT_TRUE(waitFor([&] { return crop->isToolActive() && !crop->cropRect().isEmpty(); }, 20000));
     QTest::qWait(300);
     const QRectF frame = crop->cropRect();
-    const QPoint corner = view->mapFromScene(crop->mapToScene(frame.bottomRight() - QPointF(2, 2)));
-    const QPoint inward = view->mapFromScene(crop->mapToScene(frame.center() + (frame.bottomRight() - frame.center()) * 0.2));
+    // The overlay keeps its size at any zoom: its points reach the view
+    // through its device transform.
+    const QTransform toView = crop->deviceTransform(view->viewportTransform());
+    const QPoint corner = toView.map(frame.bottomRight() - QPointF(2, 2)).toPoint();
+    const QPoint inward = toView.map(frame.center() + (frame.bottomRight() - frame.center()) * 0.2).toPoint();
     UiInput::drag(viewport, corner, inward, 8);
     keepPicture("step5-crop");
     QTest::keyClick(window_, Qt::Key_F2);
