@@ -1,1 +1,1 @@
-target_link_libraries(bench_${name} PRIVATE UIPresets PlatformOpenCL Qt5::Widgets)
+target_link_libraries(bench_${name} PRIVATE UIPresets GenFilterApp PlatformOpenCL Qt5::Widgets)
