@@ -43,6 +43,8 @@ void LumivaneWindow::createPresetBrowser()
     m_presetBrowser = new SettingsWidget(library, this, m_presetBrowserPanel);
     m_presetBrowserPanel->setContentWidget(m_presetBrowser);
     m_presetBrowserPanel->setControlBarWidget(m_presetBrowser->toolbarWidget());
+    // Kept hidden until it has its place in the panel's header.
+    m_presetBrowser->toolbarWidget()->show();
     // On its own the program keeps no recently used presets to offer.
     m_presetBrowser->setStandalone(launchMode() == IHostAdapter::Standalone);
     connect(m_presetBrowser, &SettingsWidget::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);

@@ -109,6 +109,7 @@ CameraPresetsPreferences::ProfileSection CameraPresetsPreferences::addProfileSec
     auto* restartLabel = new QLabel(tr("You must restart for this change to take effect"), section.restartHolder);
     restartLabel->setObjectName(prefix + QStringLiteral("RestartLabel"));
     restartLabel->setProperty("Information", true);
+    restartLabel->setWordWrap(true);
     restartRow->addWidget(restartLabel);
     auto* restart = new LvPushButton(tr("Restart Now"), section.restartHolder);
     restart->setObjectName(prefix + QStringLiteral("RestartButton"));
@@ -180,6 +181,7 @@ void CameraPresetsPreferences::fillProfileFiles(const ProfileSection& section, Q
         box->setChecked(!disabled.contains(file));
         connect(box, &QCheckBox::clicked, this, clicked);
         section.files->addWidget(box);
+        box->show();
         boxes.append(box);
     }
 }

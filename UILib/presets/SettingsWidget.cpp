@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QToolButton>
 #include <QGraphicsView>
@@ -257,7 +258,12 @@ void SettingsWidget::updateExpandCollapseButton()
         anyOpen = anyOpen || scene_->category(name)->isExpanded();
     expandCollapse_->setState(anyOpen ? ExpandCollapseToolButton::Collapse : ExpandCollapseToolButton::Expand);
     expandCollapse_->setProperty("collapses", anyOpen);
-    expandCollapse_->setText(anyOpen ? QStringLiteral("\u25b4") : QStringLiteral("\u25be"));
+    const QString kind = anyOpen ? QStringLiteral("collapse") : QStringLiteral("expand");
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/res/%1-all-normal.png").arg(kind), QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(QStringLiteral(":/res/%1-all-active.png").arg(kind), QSize(), QIcon::Active, QIcon::Off);
+    expandCollapse_->setIcon(icon);
+    expandCollapse_->setIconSize(QSize(20, 20));
     expandCollapse_->setToolTip(anyOpen ? tr("Collapse all preset categories") : tr("Expand all preset categories"));
 }
 

@@ -212,6 +212,7 @@ TEST_F(CameraPresetsPageTest, UserLensProfilesAreSwitchedAndRestartNowWaitsForTh
     auto* lensHolder = page->findChild<QWidget*>(QStringLiteral("lensProfilesHolder"));
     auto* restartRow = page->findChild<QWidget*>(QStringLiteral("lensRestartHolder"));
     EXPECT_TRUE(lensHolder->isVisible());
+    EXPECT_TRUE(page->lensProfileBoxes().at(0)->isVisible());
     EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("cameraProfilesHolder"))->isVisible());
     EXPECT_FALSE(restartRow->isVisible());
     const QList<QCheckBox*> boxes = page->lensProfileBoxes();
@@ -221,6 +222,7 @@ TEST_F(CameraPresetsPageTest, UserLensProfilesAreSwitchedAndRestartNowWaitsForTh
     QTest::mouseClick(boxes.at(0), Qt::LeftButton, {}, QPoint(5, boxes.at(0)->height() / 2));
     EXPECT_EQ(lenses.disabledProfileFilenames(), (QStringList{QStringLiteral("a.xml"), QStringLiteral("b.xml")}));
     EXPECT_TRUE(restartRow->isVisible());
+    dialog.grab().save(QDir::temp().filePath(QStringLiteral("camera-presets-profiles.png")));
     QTest::mouseClick(boxes.at(1), Qt::LeftButton, {}, QPoint(5, boxes.at(1)->height() / 2));
     EXPECT_EQ(lenses.disabledProfileFilenames(), QStringList{QStringLiteral("a.xml")});
     EXPECT_EQ(SharedSettings().value(group + QStringLiteral("/disabledFilenames")).toStringList(),

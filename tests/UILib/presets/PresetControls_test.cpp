@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -67,6 +68,8 @@ TEST(PresetControls, TheRowFollowsTheSelectedPresetAndRaisesTheManagersRequests)
     EXPECT_FALSE(row.findChild<ElidedLabel*>(QStringLiteral("nameLabel"))->property("Information").toBool());
     EXPECT_TRUE(visible(row, "saveChangesButton"));
     EXPECT_TRUE(visible(row, "renameButton"));
+    row.resize(420, row.sizeHint().height());
+    row.grab().save(QDir::temp().filePath(QStringLiteral("preset-controls.png")));
     soft->setPresetName(QStringLiteral("Softer"));
     EXPECT_EQ(shown(row), soft->displayName());
     factory->action()->trigger();
