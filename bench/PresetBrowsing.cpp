@@ -38,10 +38,7 @@
 #include "SettingsScene.h"
 #include "SettingsWidget.h"
 #include "DisplayParams.h"
-#include "FilterWindow.h"
-#include "MediaItemsSelectionModel.h"
-#include "SimpleMediaItemsModel.h"
-#include "Undoer.h"
+#include "EditWindowOverModel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -268,6 +265,19 @@ void BM_BrowserTwentyTilesAfterImageSwitch(benchmark::State& state)
 }
 BENCHMARK(BM_BrowserTwentyTilesAfterImageSwitch)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
+// The whole image at that size with its current edit, as an image.
+MediaCacheRequest wholeImageRequest(int kind, const QSize& size)
+{
+    MediaCacheRequest request;
+    request.kind = kind;
+    request.targetSize = size;
+    request.targetArea = IntRect(0, 0, size.width(), size.height());
+    request.applyCurrentEdit = true;
+    request.maxChannelValue = 255;
+    request.toImage = true;
+    return request;
+}
+
 // One render of the tile's size, without a preset, straight from the cache.
 class OneRender : public RequestClient
 {
@@ -290,13 +300,7 @@ void BM_OneTileRenderAfterImageSwitch_Reference(benchmark::State& state)
         which = 1 - which;
         OneRender client;
         client.attachServer(MediaCache::instance());
-        MediaCacheRequest request;
-        request.kind = MediaCacheRequest::SettingThumbnail;
-        request.targetSize = tile;
-        request.targetArea = IntRect(0, 0, tile.width(), tile.height());
-        request.applyCurrentEdit = true;
-        request.maxChannelValue = 255;
-        request.toImage = true;
+        MediaCacheRequest request = wholeImageRequest(MediaCacheRequest::SettingThumbnail, tile);
         QElapsedTimer clock;
         clock.start();
         DisplayParams display;
@@ -324,14 +328,8 @@ public:
     {
         finished = false;
         attachServer(MediaCache::instance());
-        MediaCacheRequest request;
-        request.kind = MediaCacheRequest::FullResPreview;
-        request.targetSize = QSize(1600, 1067);
-        request.targetArea = IntRect(0, 0, 1600, 1067);
-        request.sourceArea = IntRect(0, 0, 1600, 1067);
-        request.applyCurrentEdit = true;
-        request.maxChannelValue = 255;
-        request.toImage = true;
+        MediaCacheRequest request = wholeImageRequest(MediaCacheRequest::FullResPreview, QSize(1600, 1067));
+        request.sourceArea = request.targetArea;
         DisplayParams display;
         display.detach();
         QElapsedTimer clock;
@@ -354,14 +352,8 @@ struct WindowOverTheImage
     {
         image = b.item(0);
         model.appendMediaItem(image);
-        auto* selection = qobject_cast<MediaItemsSelectionModel*>(model.selectionModel());
-        undoer.registerUndoable(model.undoable());
-        undoer.registerUndoable(selection->undoable());
-        QObject::connect(&model, &MediaItemsModel::undoableChanged, &undoer, &Undoer::commit);
-        QObject::connect(selection, &MediaItemsSelectionModel::undoableChanged, &undoer, &Undoer::commit);
-        window.setMediaItemsModel(&model);
-        window.setUndoer(&undoer);
-        selection->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+        attachWindow(window, model, undoer);
+        model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
     }
 };
 

@@ -125,6 +125,13 @@ protected:
         ASSERT_TRUE(edit.saveToFile(path, QStringLiteral("Lumivane")));
     }
 
+    // Factory presets of the category Looks, one file each.
+    void writeLooks(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            writePreset(factory_ + "/Looks__" + name + ".r1o", "Looks", name, 30);
+    }
+
     void start()
     {
         library_ = std::make_unique<SettingsManager>(factory_, user_);
@@ -908,8 +915,7 @@ namespace {
 // preview runs while the preview area auditions.
 TEST_F(SettingsSceneTest, AuditionedPresetsAreMarkedAndStepAndHoverWaitsForTheAudition)
 {
-    for (const char* name : {"A", "B", "C"})
-        writePreset(factory_ + "/Looks__" + name + ".r1o", "Looks", name, 30);
+    writeLooks({"A", "B", "C"});
     start();
     const QString a = QStringLiteral(">/Looks__A.r1o"), b = QStringLiteral(">/Looks__B.r1o"),
                   c = QStringLiteral(">/Looks__C.r1o");
@@ -968,7 +974,7 @@ TEST_F(SettingsSceneTest, AuditionedPresetsAreMarkedAndStepAndHoverWaitsForTheAu
 // still gives the new layer the preset; a plain second click does nothing.
 TEST_F(SettingsSceneTest, ANewLayerTakesThePresetEvenWhenItIsAlreadyChosen)
 {
-    writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
+    writeLooks({"Warm"});
     start();
     scene_->setSelectedItemsSource([] { return QVariantList{1, 2}; });
     QSignalSpy undo(scene_, &SettingsScene::AddUndoStep);
@@ -980,9 +986,6 @@ TEST_F(SettingsSceneTest, ANewLayerTakesThePresetEvenWhenItIsAlreadyChosen)
     EXPECT_EQ(undo.size(), 2);
 }
 
-} // namespace
-
-namespace {
 
 // The browser grabbed in each of its four styles: a tile's render shows
 // where the layout puts the tile (three columns of 100 x 75 at x = 20, 130
@@ -990,8 +993,7 @@ namespace {
 // names-only style shows no picture at all.
 TEST_F(SettingsSceneTest, TheFourStylesGrabbedShowTheRendersWhereTheLayoutPutsThem)
 {
-    for (const char* name : {"Amber", "Blue", "Cold", "Dusk"})
-        writePreset(factory_ + "/Looks__" + name + ".r1o", "Looks", name, 30);
+    writeLooks({"Amber", "Blue", "Cold", "Dusk"});
     start();
     FakeRequestServer server;
     scene_->setRequestServer(&server);
@@ -1043,16 +1045,13 @@ TEST_F(SettingsSceneTest, TheFourStylesGrabbedShowTheRendersWhereTheLayoutPutsTh
     }
 }
 
-} // namespace
-
-namespace {
 
 // A render still out when the tiles are refreshed (the panel moved to
 // another screen, or the image's edit changed) was asked for what no
 // longer holds: the tile asks again and the late answer is dropped.
 TEST_F(SettingsSceneTest, ARenderStillOutWhenTheTilesRefreshIsAskedAgainAndItsAnswerDropped)
 {
-    writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
+    writeLooks({"Warm"});
     start();
     FakeRequestServer server;
     scene_->setRequestServer(&server);
