@@ -48,6 +48,9 @@ void LumivaneWindow::createPresetBrowser()
     // On its own the program keeps no recently used presets to offer.
     m_presetBrowser->setStandalone(launchMode() == IHostAdapter::Standalone);
     connect(m_presetBrowser, &SettingsWidget::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
+    connect(m_presetBrowser, &SettingsWidget::LoadNeutralSetting, this, [this] { LoadNeutralSettings(true); });
+    connect(m_presetBrowser, &SettingsWidget::requestDockOpen, m_presetBrowserPanel,
+            [panel = m_presetBrowserPanel] { panel->setExpanded(true); });
     if (m_panelMaster)
         m_panelMaster->addPanel(m_presetBrowserPanel, DockTopLeft);
     else

@@ -389,6 +389,11 @@ void SettingsScene::forwardSelection(bool layerHandled, bool userSelected)
 
 void SettingsScene::SelectNextSetting()
 {
+    if (!settings_.isEmpty() && neighbourOf(selectedSettingId_, 1).isEmpty()) {
+        emit pressHome();
+        setFilterMode(AllPresets, filterValue_);
+        return;
+    }
     selectNeighbour(1);
 }
 

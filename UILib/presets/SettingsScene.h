@@ -166,6 +166,9 @@ signals:
     void startAudition(QString settingId);
     // The preset an audition steps to from the one it shows.
     void navigateAudition(QString settingId);
+    // Stepping forward found nothing the browser shows: every preset is
+    // shown again and the window is asked to go back to neutral settings.
+    void pressHome();
     void startBatchedChange();
     void hoveringPreviewChanged(bool hovering);
     void userSettingSelected();

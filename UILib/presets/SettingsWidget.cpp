@@ -162,6 +162,7 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     }
     addAction(searchAction_);
     connect(searchAction_, &QAction::triggered, this, [this] {
+        emit requestDockOpen();
         search_->setFocus(Qt::ShortcutFocusReason);
         search_->selectAll();
     });
@@ -185,6 +186,7 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     // The view is only as tall as its tiles: the room left stays below it.
     layout->addStretch(1);
     connect(scene_, &SettingsScene::AddUndoStep, this, &SettingsWidget::AddUndoStep);
+    connect(scene_, &SettingsScene::pressHome, this, &SettingsWidget::LoadNeutralSetting);
     if (library_) {
         library_->setBrowser(scene_);
         scene_->restoreExpandedCategories();

@@ -60,6 +60,10 @@ public:
 
 signals:
     void AddUndoStep(QVariant description, bool force);
+    // The window goes back to neutral settings.
+    void LoadNeutralSetting();
+    // The side panel holding the browser opens.
+    void requestDockOpen();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1071,4 +1071,28 @@ TEST_F(SettingsSceneTest, ARenderStillOutWhenTheTilesRefreshIsAskedAgainAndItsAn
     EXPECT_EQ(tile->image().pixelColor(5, 5), QColor(Qt::blue));
 }
 
+// With nothing on the tab to step to, stepping forward shows every preset
+// again and asks for neutral settings; stepping back does nothing.
+TEST_F(SettingsSceneTest, SteppingForwardOnAnEmptyTabGoesHomeAndTheSearchKeyOpensThePanel)
+{
+    writeLooks({"Amber", "Blue"});
+    start();
+    QSignalSpy home(panel_.get(), &SettingsWidget::LoadNeutralSetting);
+    scene_->setFilterMode(SettingsScene::Favourites, 0);
+    scene_->SelectPreviousSetting();
+    EXPECT_EQ(home.size(), 0);
+    EXPECT_EQ(scene_->filterMode(), int(SettingsScene::Favourites));
+    scene_->SelectNextSetting();
+    EXPECT_EQ(home.size(), 1);
+    EXPECT_EQ(scene_->filterMode(), int(SettingsScene::AllPresets));
+    EXPECT_TRUE(panel_->tabButtons().at(0)->defaultAction()->isChecked());
+    EXPECT_TRUE(scene_->selectedKey().isEmpty());
+    scene_->SelectNextSetting();
+    EXPECT_EQ(scene_->selectedKey(), QStringLiteral(">/Looks__Amber.r1o"));
+
+    QSignalSpy open(panel_.get(), &SettingsWidget::requestDockOpen);
+    panel_->searchAction()->trigger();
+    EXPECT_EQ(open.size(), 1);
+}
+
 } // namespace
