@@ -7,6 +7,8 @@
 #include "BaseGraphicsApplication.h"
 #include "CameraPresetManager.h"
 #include "CameraPresetsPreferences.h"
+#include "CameraProfileData.h"
+#include "CameraProfileManager.h"
 #include "ControlPanel.h"
 #include "DCPPresetManager.h"
 #include "IHostAdapter.h"
@@ -130,7 +132,17 @@ PreferencesPane* LumivaneWindow::createCameraPresetsPane()
     }
     if (const auto image = std::dynamic_pointer_cast<ImageMediaItem>(currentMediaItem())) {
         const ImageMediaItemMetadata& facts = image->metadata();
-        page->setCurrentImageInfo(facts.cameraModel, facts.cameraSerial, facts.lensName);
+        // Rules name cameras as the camera profiles do; asked only once the
+        // profiles are loaded, so opening the page never waits for them.
+        QString camera = facts.cameraModel;
+        BaseGraphicsApplication* app = BaseGraphicsApplication::app();
+        CameraProfileManager* profiles = app ? app->cameraProfileManager() : nullptr;
+        if (profiles && profiles->isLoaded()) {
+            const CameraProfilePtr profile = profiles->profileFor(facts.cameraMake, facts.cameraModel);
+            if (profile && profile->data() && !profile->data()->dngCameraProfile.uniqueCameraModel.isEmpty())
+                camera = profile->data()->dngCameraProfile.uniqueCameraModel;
+        }
+        page->setCurrentImageInfo(camera, facts.cameraSerial, facts.lensName);
     }
     return page;
 }
