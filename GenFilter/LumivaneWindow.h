@@ -391,6 +391,10 @@ public:
 
 private:
     void createPresetBrowser();
+    // Auditions in the preview area and the layers panel's preset drops
+    // and new layers reach the browser.
+    void connectPresetBrowserToPreview();
+    void connectPresetBrowserToLayers();
     SettingsWidget* m_presetBrowser = nullptr;
     ControlPanel* m_presetBrowserPanel = nullptr;
     // Geometry tools.

@@ -4,13 +4,19 @@
 // its changes.
 #include "LumivaneWindow.h"
 
+#include "BaseGraphicsApplication.h"
 #include "CameraPresetManager.h"
 #include "CameraPresetsPreferences.h"
+#include "CameraProfileData.h"
+#include "CameraProfileManager.h"
 #include "ControlPanel.h"
 #include "DCPPresetManager.h"
 #include "IHostAdapter.h"
 #include "ImageMediaItem.h"
 #include "LUTPresetManager.h"
+#include "LayersPanel.h"
+#include "LayersTableModel.h"
+#include "MainWidget.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
 #include "MediaParams.h"
@@ -39,9 +45,14 @@ void LumivaneWindow::createPresetBrowser()
     m_presetBrowser = new SettingsWidget(library, this, m_presetBrowserPanel);
     m_presetBrowserPanel->setContentWidget(m_presetBrowser);
     m_presetBrowserPanel->setControlBarWidget(m_presetBrowser->toolbarWidget());
+    // Kept hidden until it has its place in the panel's header.
+    m_presetBrowser->toolbarWidget()->show();
     // On its own the program keeps no recently used presets to offer.
     m_presetBrowser->setStandalone(launchMode() == IHostAdapter::Standalone);
     connect(m_presetBrowser, &SettingsWidget::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
+    connect(m_presetBrowser, &SettingsWidget::LoadNeutralSetting, this, [this] { LoadNeutralSettings(true); });
+    connect(m_presetBrowser, &SettingsWidget::requestDockOpen, m_presetBrowserPanel,
+            [panel = m_presetBrowserPanel] { panel->setExpanded(true); });
     if (m_panelMaster)
         m_panelMaster->addPanel(m_presetBrowserPanel, DockTopLeft);
     else
@@ -57,10 +68,20 @@ void LumivaneWindow::createPresetBrowser()
                 rows = items->selectionModel()->selectedIndexes();
         onSelectSetting(rows, ids, asVirtualCopy);
     });
-    connect(scene, &SettingsScene::startAudition, this, &FilterWindow::auditionSetting);
-    connect(scene, &SettingsScene::appendLayer, this, [] {
-        LogToConsole(QStringLiteral("[Warning] - SettingsScene: new layers come with the layers panel, not built "
-                                    "yet; the preset goes onto the current layer"));
+    connectPresetBrowserToPreview();
+    connect(scene, &SettingsScene::appendLayer, this, [this] {
+        LayersTableModel* layers = m_layersPanel ? m_layersPanel->layersModel() : nullptr;
+        if (!layers) {
+            LogToConsole(QStringLiteral("[Warning] - SettingsScene: the window has no layers panel; the preset goes "
+                                        "onto the current layer"));
+            return;
+        }
+        // The preset's own undo step, which follows at once, covers the new
+        // layer too: one step named after the preset.
+        const bool suppressed = layers->undoStepsSuppressed();
+        layers->setUndoStepsSuppressed(true);
+        layers->appendLayer(false, QString());
+        layers->setUndoStepsSuppressed(suppressed);
     });
     // A second click on the same preset for the same images changes nothing.
     scene->setSelectedItemsSource([this] {
@@ -102,9 +123,26 @@ PreferencesPane* LumivaneWindow::createCameraPresetsPane()
     auto* page = new CameraPresetsPreferences(m_presets->managerOf<CameraPresetManager>(),
                                               m_presets->managerOf<DCPPresetManager>(),
                                               m_presets->managerOf<LUTPresetManager>());
+    if (BaseGraphicsApplication* app = BaseGraphicsApplication::app()) {
+        page->setProfileManagers(app->lensProfileManager(), app->cameraProfileManager());
+        page->setRestartRequester([] {
+            if (BaseGraphicsApplication* running = BaseGraphicsApplication::app())
+                running->requestRestart();
+        });
+    }
     if (const auto image = std::dynamic_pointer_cast<ImageMediaItem>(currentMediaItem())) {
         const ImageMediaItemMetadata& facts = image->metadata();
-        page->setCurrentImageInfo(facts.cameraModel, facts.cameraSerial, facts.lensName);
+        // Rules name cameras as the camera profiles do; asked only once the
+        // profiles are loaded, so opening the page never waits for them.
+        QString camera = facts.cameraModel;
+        BaseGraphicsApplication* app = BaseGraphicsApplication::app();
+        CameraProfileManager* profiles = app ? app->cameraProfileManager() : nullptr;
+        if (profiles && profiles->isLoaded()) {
+            const CameraProfilePtr profile = profiles->profileFor(facts.cameraMake, facts.cameraModel);
+            if (profile && profile->data() && !profile->data()->dngCameraProfile.uniqueCameraModel.isEmpty())
+                camera = profile->data()->dngCameraProfile.uniqueCameraModel;
+        }
+        page->setCurrentImageInfo(camera, facts.cameraSerial, facts.lensName);
     }
     return page;
 }
@@ -112,4 +150,47 @@ PreferencesPane* LumivaneWindow::createCameraPresetsPane()
 DCPPresetManager* LumivaneWindow::dcpPresetManager() const
 {
     return m_presets ? m_presets->managerOf<DCPPresetManager>() : nullptr;
+}
+
+void LumivaneWindow::connectPresetBrowserToPreview()
+{
+    SettingsScene* scene = m_presetBrowser ? m_presetBrowser->scene() : nullptr;
+    MainWidget* preview = previewArea();
+    if (!scene)
+        return;
+    if (!preview) {
+        connect(scene, &SettingsScene::startAudition, this, &FilterWindow::auditionSetting);
+        LogToConsole(QStringLiteral("[Warning] - InitControls: no preview area; presets are not auditioned"));
+        return;
+    }
+    QPointer<MainWidget> shown = preview;
+    scene->setAuditioningQuery([shown] { return shown && shown->isAuditioning(); });
+    connect(scene, &SettingsScene::startAudition, preview,
+            [preview](const QString& settingId) { preview->auditionSetting(settingId, true); });
+    // Stepping through presets while auditioning replaces the latest one.
+    connect(scene, &SettingsScene::navigateAudition, preview, &MainWidget::replaceLatestAudition);
+    connect(preview, &MainWidget::auditioningSettingBegan, scene, &SettingsScene::auditioningSettingBegan);
+    connect(preview, &MainWidget::auditioningSettingEnded, scene, &SettingsScene::auditioningSettingEnded);
+    // "Apply" in an audition view, or a preset dropped on a plain view.
+    connect(preview, &MainWidget::presetApplied, scene, [scene](const QString& settingId) {
+        scene->setCurrentSetting(settingId, false, false, true);
+    });
+}
+
+void LumivaneWindow::connectPresetBrowserToLayers()
+{
+    SettingsScene* scene = m_presetBrowser ? m_presetBrowser->scene() : nullptr;
+    if (!m_layersPanel || !scene)
+        return;
+    QPointer<SettingsManager> library = scene->library();
+    m_layersPanel->setPresetLookup([library](const QString& settingId) {
+        SettingEntry entry;
+        return library && library->findSetting(settingId, entry);
+    });
+    // The panel has made or chosen the layer the dropped preset goes onto.
+    connect(m_layersPanel, &LayersPanel::settingSelected, scene,
+            [scene](const QString& settingId, bool, bool layerHandled) {
+                scene->setCurrentSetting(settingId, false, layerHandled, true);
+            });
+    connect(scene, &SettingsScene::hoveringPreviewChanged, m_layersPanel, &LayersPanel::hoveringPreviewChanged);
 }

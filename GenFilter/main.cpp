@@ -68,6 +68,10 @@ void stopMediaCache()
 {
     if (MediaCache* cache = MediaCache::existingInstance())
         cache->shutdown();
+    // Entries write themselves to the disk cache as they go: while the
+    // program's statics they use still exist, not at exit.
+    if (MediaCache* cache = MediaCache::existingInstance())
+        cache->clearRamCache();
 }
 
 // A run without a window has nobody to dismiss a modal box: it would hang.

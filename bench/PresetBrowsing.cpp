@@ -10,6 +10,14 @@
 // (p50_ms, p95_ms). Reference in the same run: one render of the same size
 // of the switched-to image asked of the cache directly, the floor that
 // decoding the file sets.
+//
+// A preset clicked until the preview shows it: a real click on a tile, the
+// real editing window applying the preset to the selected 24-megapixel
+// image as one undo step, and the preview's render of the new edit (the
+// fitted 1600 x 1067 render the preview asks for on an edit change) from
+// the real media cache; two presets clicked in turn (p50_ms, p95_ms).
+// Reference in the same run: the same render with the edit set on the item
+// directly, without the browser and the window.
 #include "BenchHome.h"
 #include "BrowseControlFrame.h"
 #include "BrowseControlMaster.h"
@@ -30,10 +38,13 @@
 #include "SettingsScene.h"
 #include "SettingsWidget.h"
 #include "DisplayParams.h"
+#include "EditWindowOverModel.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGraphicsView>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QGraphicsScene>
 #include <QTemporaryDir>
@@ -254,6 +265,19 @@ void BM_BrowserTwentyTilesAfterImageSwitch(benchmark::State& state)
 }
 BENCHMARK(BM_BrowserTwentyTilesAfterImageSwitch)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
+// The whole image at that size with its current edit, as an image.
+MediaCacheRequest wholeImageRequest(int kind, const QSize& size)
+{
+    MediaCacheRequest request;
+    request.kind = kind;
+    request.targetSize = size;
+    request.targetArea = IntRect(0, 0, size.width(), size.height());
+    request.applyCurrentEdit = true;
+    request.maxChannelValue = 255;
+    request.toImage = true;
+    return request;
+}
+
 // One render of the tile's size, without a preset, straight from the cache.
 class OneRender : public RequestClient
 {
@@ -276,13 +300,7 @@ void BM_OneTileRenderAfterImageSwitch_Reference(benchmark::State& state)
         which = 1 - which;
         OneRender client;
         client.attachServer(MediaCache::instance());
-        MediaCacheRequest request;
-        request.kind = MediaCacheRequest::SettingThumbnail;
-        request.targetSize = tile;
-        request.targetArea = IntRect(0, 0, tile.width(), tile.height());
-        request.applyCurrentEdit = true;
-        request.maxChannelValue = 255;
-        request.toImage = true;
+        MediaCacheRequest request = wholeImageRequest(MediaCacheRequest::SettingThumbnail, tile);
         QElapsedTimer clock;
         clock.start();
         DisplayParams display;
@@ -297,6 +315,130 @@ void BM_OneTileRenderAfterImageSwitch_Reference(benchmark::State& state)
     reportLatencies(state, ms);
 }
 BENCHMARK(BM_OneTileRenderAfterImageSwitch_Reference)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The preview's render of the current image's edit: what the preview
+// asks the cache for, fitted into 1600 x 1067, when the edit changes.
+class PreviewRender : public RequestClient
+{
+public:
+    bool finished = false;
+    void requestFinished(const QVariant&, const QVariant&, const QVariant&) override { finished = true; }
+
+    double renderMs(const ImageMediaItemPtr& item)
+    {
+        finished = false;
+        attachServer(MediaCache::instance());
+        MediaCacheRequest request = wholeImageRequest(MediaCacheRequest::FullResPreview, QSize(1600, 1067));
+        request.sourceArea = request.targetArea;
+        DisplayParams display;
+        display.detach();
+        QElapsedTimer clock;
+        clock.start();
+        MediaCache::instance()->submitRequest(item, display, request, this, QVariant(2), nullptr);
+        while (!finished && clock.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        return clock.nsecsElapsed() / 1e6;
+    }
+};
+
+struct WindowOverTheImage
+{
+    SimpleMediaItemsModel model;
+    Undoer undoer;
+    FilterWindow window{nullptr, nullptr};
+    std::shared_ptr<ImageMediaItem> image;
+
+    explicit WindowOverTheImage(BrowserOnTwoImages& b)
+    {
+        image = b.item(0);
+        model.appendMediaItem(image);
+        attachWindow(window, model, undoer);
+        model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    }
+};
+
+void BM_PresetClickToPreviewUpdated(benchmark::State& state)
+{
+    BrowserOnTwoImages& b = browser();
+    if (!b.ready) {
+        state.SkipWithError("no browser over two JPEGs");
+        return;
+    }
+    WindowOverTheImage w(b);
+    // As the window's assembly wires them.
+    const auto apply = QObject::connect(b.library.get(), &SettingsManager::newParametersFromSettingsManager,
+                                        &w.window, [&w](const MediaParamsPtr& params, bool layer, bool user) {
+                                            w.window.onNewParametersFromSettingsManager(*params, layer, user);
+                                        });
+    const auto undo = QObject::connect(b.panel.get(), &SettingsWidget::AddUndoStep, &w.window,
+                                       &FilterWindow::AddStepToUndoStack);
+    SettingsScene* scene = b.panel->scene();
+    PreviewRender preview;
+    bool changed = false;
+    const auto follow = QObject::connect(&w.model, &QAbstractItemModel::dataChanged, [&] { changed = true; });
+    // Warm: the image decoded once, as it is while the user looks at it.
+    preview.renderMs(w.image);
+    const QStringList keys = scene->settingKeys();
+    std::vector<double> ms;
+    int which = 0;
+    for (auto _ : state) {
+        which = 1 - which;
+        SettingThumbnail* tile = scene->thumbnail(keys.at(which * 5));
+        QWidget* viewport = b.panel->view()->viewport();
+        const QPoint at = b.panel->view()->mapFromScene(tile->sceneBoundingRect().center());
+        changed = false;
+        QElapsedTimer clock;
+        clock.start();
+        QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &press);
+        QCoreApplication::sendEvent(viewport, &release);
+        if (!changed) {
+            state.SkipWithError("the click changed no edit");
+            break;
+        }
+        preview.renderMs(w.image);
+        const double elapsed = clock.nsecsElapsed() / 1e6;
+        state.SetIterationTime(elapsed / 1000);
+        ms.push_back(elapsed);
+    }
+    state.counters["undo_steps"] = w.undoer.undoCount();
+    QObject::disconnect(apply);
+    QObject::disconnect(undo);
+    QObject::disconnect(follow);
+    reportLatencies(state, ms);
+}
+BENCHMARK(BM_PresetClickToPreviewUpdated)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_PreviewOfAnEditSetDirectly_Reference(benchmark::State& state)
+{
+    BrowserOnTwoImages& b = browser();
+    if (!b.ready) {
+        state.SkipWithError("no browser over two JPEGs");
+        return;
+    }
+    const std::shared_ptr<ImageMediaItem> image = b.item(0);
+    PreviewRender preview;
+    preview.renderMs(image);
+    std::vector<double> ms;
+    int which = 0;
+    for (auto _ : state) {
+        which = 1 - which;
+        MediaParams edit;
+        edit.setValue(fourCharCode("EXva"), which ? 5 : 25);
+        QElapsedTimer clock;
+        clock.start();
+        image->setParams(edit);
+        preview.renderMs(image);
+        const double elapsed = clock.nsecsElapsed() / 1e6;
+        state.SetIterationTime(elapsed / 1000);
+        ms.push_back(elapsed);
+    }
+    reportLatencies(state, ms);
+}
+BENCHMARK(BM_PreviewOfAnEditSetDirectly_Reference)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

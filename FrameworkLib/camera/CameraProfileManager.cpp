@@ -718,3 +718,24 @@ CameraProfilePtr CameraProfileManager::applicationProfileFor(const QString& make
     CameraProfileManager* manager = applicationManager();
     return manager ? manager->profileFor(make, model) : nullptr;
 }
+
+QStringList CameraProfileManager::userProfileFilenames() const
+{
+    return isLoaded() ? foundFilenames : QStringList();
+}
+
+QStringList CameraProfileManager::disabledProfileFilenames() const
+{
+    return isLoaded() ? disabled : QStringList();
+}
+
+void CameraProfileManager::setDisabledProfileFilenames(const QStringList& names)
+{
+    // The load reads and trims the list: it is changed only after it.
+    if (!isLoaded())
+        return;
+    disabled = names;
+    SharedSettings settings;
+    settings.beginGroup(objectName());
+    settings.setValue(QLatin1String(kDisabledFilenamesKey), disabled);
+}

@@ -67,6 +67,15 @@ public:
 
     // The camera profile file names left out of the user database.
     QStringList disabledFilenames() const;
+    // The user's own camera profile files of the last load and those left
+    // out of it. Both are empty while the load runs: callers on the
+    // interface thread never wait for it.
+    bool isLoaded() const { return loadFuture.isFinished(); }
+    QStringList userProfileFilenames() const;
+    QStringList disabledProfileFilenames() const;
+    // Left out from the next start on; stored at once.
+    void setDisabledProfileFilenames(const QStringList& names);
+
     // Why the factory database could not be used; empty when it can.
     QString factoryDatabaseError();
 

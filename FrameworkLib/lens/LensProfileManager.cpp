@@ -581,3 +581,24 @@ void LensProfileManager::clearCaches()
     findCache.clear();
     cropFactorCache.clear();
 }
+
+QStringList LensProfileManager::userProfileFilenames() const
+{
+    return isInitialized() ? userFilenames : QStringList();
+}
+
+QStringList LensProfileManager::disabledProfileFilenames() const
+{
+    return isInitialized() ? disabledFilenames : QStringList();
+}
+
+void LensProfileManager::setDisabledProfileFilenames(const QStringList& names)
+{
+    // The load reads and trims the list: it is changed only after it.
+    if (!isInitialized())
+        return;
+    disabledFilenames = names;
+    SharedSettings settings;
+    settings.beginGroup(objectName());
+    settings.setValue(QLatin1String(kDisabledFilenamesKey), disabledFilenames);
+}

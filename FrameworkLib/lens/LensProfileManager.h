@@ -93,6 +93,17 @@ public:
                                    QString* error = nullptr);
     static bool installLensProfile(const QString& commandFile, const QJsonObject& command, QWidget* parent);
 
+    // The user's own profile files of the last load and those left out of
+    // it. Both are empty while the load runs: callers on the interface
+    // thread never wait for it.
+    bool isInitialized() const { return initialization.isFinished(); }
+    QStringList userProfileFilenames() const;
+    QStringList disabledProfileFilenames() const;
+    // Left out from the next start on; stored at once.
+    void setDisabledProfileFilenames(const QStringList& names);
+    // The folder of the user's own profiles.
+    QString userProfileFolder() const { return userFolderPath(); }
+
     LensProfileDatabase* shipped() const { return shippedDatabase; }
     LensProfileDatabase* user() const { return userDatabase; }
 

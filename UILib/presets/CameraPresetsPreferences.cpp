@@ -3,6 +3,9 @@
 #include "CameraPreset.h"
 #include "CameraPresetManager.h"
 #include "CameraPresetWidget.h"
+#include "CameraProfileManager.h"
+#include "LensProfileManager.h"
+#include "PlatformHelpers.h"
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
 
@@ -10,7 +13,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QAction>
+#include <QCheckBox>
+#include <QDialog>
 #include <QSet>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -60,6 +66,12 @@ CameraPresetsPreferences::CameraPresetsPreferences(CameraPresetManager* cameraPr
     controls->addWidget(manageButton);
     connect(manageButton, &QToolButton::clicked, this, &CameraPresetsPreferences::manage);
     outer->addLayout(controls);
+    lensSection_ = addProfileSection(outer, QStringLiteral("lens"), tr("User Lens Profiles"));
+    cameraSection_ = addProfileSection(outer, QStringLiteral("camera"), tr("User Camera Profiles"));
+    profileWait_ = new QTimer(this);
+    profileWait_->setSingleShot(true);
+    profileWait_->setInterval(100);
+    connect(profileWait_, &QTimer::timeout, this, &CameraPresetsPreferences::loadProfileFiles);
     outer->addStretch(1);
     connect(add, &QPushButton::clicked, this, &CameraPresetsPreferences::addCameraPreset);
     if (cameraPresets_) {
@@ -67,6 +79,183 @@ CameraPresetsPreferences::CameraPresetsPreferences(CameraPresetManager* cameraPr
         connect(cameraPresets_, &PresetManager::presetRemoved, this, &CameraPresetsPreferences::onPresetRemoved);
         connect(cameraPresets_, &PresetManager::saved, this, &CameraPresetsPreferences::checkClashingPresets);
     }
+}
+
+CameraPresetsPreferences::ProfileSection CameraPresetsPreferences::addProfileSection(QVBoxLayout* outer,
+                                                                                    const QString& prefix,
+                                                                                    const QString& title)
+{
+    ProfileSection section;
+    section.holder = new QWidget(this);
+    section.holder->setObjectName(prefix + QStringLiteral("ProfilesHolder"));
+    auto* column = new QVBoxLayout(section.holder);
+    column->setSpacing(8);
+    column->setContentsMargins(0, 22, 0, 0);
+    auto* heading = new QLabel(title, section.holder);
+    heading->setProperty("Section", true);
+    column->addWidget(heading);
+    auto* files = new QWidget(section.holder);
+    files->setObjectName(prefix + QStringLiteral("ProfilesFilenameHolder"));
+    section.files = new QVBoxLayout(files);
+    section.files->setObjectName(prefix + QStringLiteral("ProfilesFilenameLayout"));
+    section.files->setSpacing(0);
+    section.files->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(files);
+    section.restartHolder = new QWidget(section.holder);
+    section.restartHolder->setObjectName(prefix + QStringLiteral("RestartHolder"));
+    auto* restartRow = new QHBoxLayout(section.restartHolder);
+    restartRow->setSpacing(8);
+    restartRow->setContentsMargins(0, 0, 0, 0);
+    auto* restartLabel = new QLabel(tr("You must restart for this change to take effect"), section.restartHolder);
+    restartLabel->setObjectName(prefix + QStringLiteral("RestartLabel"));
+    restartLabel->setProperty("Information", true);
+    restartLabel->setWordWrap(true);
+    restartRow->addWidget(restartLabel);
+    auto* restart = new LvPushButton(tr("Restart Now"), section.restartHolder);
+    restart->setObjectName(prefix + QStringLiteral("RestartButton"));
+    restart->setFlat(true);
+    restartRow->addWidget(restart);
+    restartRow->addStretch();
+    connect(restart, &QPushButton::clicked, this, &CameraPresetsPreferences::restartNow);
+    section.restartHolder->hide();
+    column->addWidget(section.restartHolder);
+    auto* folderRow = new QHBoxLayout;
+    folderRow->setSpacing(0);
+    auto* show = new LvPushButton(tr("Show Folder"), section.holder);
+    show->setObjectName(QStringLiteral("show") + prefix.at(0).toUpper() + prefix.mid(1)
+                        + QStringLiteral("FolderButton"));
+    show->setFlat(true);
+    folderRow->addWidget(show);
+    folderRow->addStretch();
+    column->addLayout(folderRow);
+    const bool lens = prefix == QLatin1String("lens");
+    connect(show, &QPushButton::clicked, this, [this, lens] {
+        if (lens && lensProfiles_)
+            revealFolder(lensProfiles_->userProfileFolder());
+        else if (!lens && cameraProfiles_)
+            revealFolder(CameraProfileManager::userCameraProfileFolder());
+    });
+    section.holder->hide();
+    outer->addWidget(section.holder);
+    return section;
+}
+
+void CameraPresetsPreferences::setProfileManagers(LensProfileManager* lensProfiles,
+                                                  CameraProfileManager* cameraProfiles)
+{
+    lensProfiles_ = lensProfiles;
+    cameraProfiles_ = cameraProfiles;
+    if (populated_) {
+        clearProfileFiles();
+        loadProfileFiles();
+    }
+}
+
+void CameraPresetsPreferences::loadProfileFiles()
+{
+    if (!populated_)
+        return;
+    // The lists come from the managers' background loads; shown once both
+    // are done, so the page opens at once even right after start.
+    if ((lensProfiles_ && !lensProfiles_->isInitialized()) || (cameraProfiles_ && !cameraProfiles_->isLoaded())) {
+        profileWait_->start();
+        return;
+    }
+    clearProfileFiles();
+    if (lensProfiles_)
+        fillProfileFiles(lensSection_, lensBoxes_, lensProfiles_->userProfileFilenames(),
+                         lensProfiles_->disabledProfileFilenames(), &CameraPresetsPreferences::onLensFilenameClicked);
+    if (cameraProfiles_)
+        fillProfileFiles(cameraSection_, cameraBoxes_, cameraProfiles_->userProfileFilenames(),
+                         cameraProfiles_->disabledProfileFilenames(),
+                         &CameraPresetsPreferences::onCameraFilenameClicked);
+}
+
+void CameraPresetsPreferences::fillProfileFiles(const ProfileSection& section, QList<QCheckBox*>& boxes,
+                                                const QStringList& files, const QStringList& disabled,
+                                                void (CameraPresetsPreferences::*clicked)())
+{
+    section.holder->setVisible(!files.isEmpty());
+    for (const QString& file : files) {
+        auto* box = new QCheckBox(file, section.files->parentWidget());
+        box->setChecked(!disabled.contains(file));
+        connect(box, &QCheckBox::clicked, this, clicked);
+        section.files->addWidget(box);
+        box->show();
+        boxes.append(box);
+    }
+}
+
+void CameraPresetsPreferences::clearProfileFiles()
+{
+    for (QList<QCheckBox*>* boxes : {&lensBoxes_, &cameraBoxes_}) {
+        for (QCheckBox* box : *boxes) {
+            box->hide();
+            box->deleteLater();
+        }
+        boxes->clear();
+    }
+    for (const ProfileSection* section : {&lensSection_, &cameraSection_}) {
+        while (QLayoutItem* item = section->files->takeAt(0))
+            delete item;
+        section->holder->hide();
+    }
+}
+
+QStringList CameraPresetsPreferences::uncheckedTexts(const QList<QCheckBox*>& boxes)
+{
+    QStringList texts;
+    for (QCheckBox* box : boxes) {
+        if (!box->isChecked())
+            texts << box->text();
+    }
+    return texts;
+}
+
+void CameraPresetsPreferences::onLensFilenameClicked()
+{
+    if (lensProfiles_)
+        lensProfiles_->setDisabledProfileFilenames(uncheckedTexts(lensBoxes_));
+    lensSection_.restartHolder->show();
+}
+
+void CameraPresetsPreferences::onCameraFilenameClicked()
+{
+    if (cameraProfiles_)
+        cameraProfiles_->setDisabledProfileFilenames(uncheckedTexts(cameraBoxes_));
+    cameraSection_.restartHolder->show();
+}
+
+void CameraPresetsPreferences::restartNow()
+{
+    // Asked for only when the preferences really close with it: an
+    // incomplete rule may keep them open, and a later Cancel must not
+    // restart.
+    restartPending_ = true;
+    auto* dialog = qobject_cast<QDialog*>(window());
+    if (!dialog) {
+        // No dialog to close: nothing can keep it open either.
+        dialogFinished(QDialog::Accepted);
+        return;
+    }
+    connect(dialog, &QDialog::finished, this, &CameraPresetsPreferences::dialogFinished, Qt::UniqueConnection);
+    emit accept();
+}
+
+void CameraPresetsPreferences::dialogFinished(int result)
+{
+    const bool wanted = restartPending_ && result == QDialog::Accepted;
+    restartPending_ = false;
+    if (wanted && restartRequester_)
+        restartRequester_();
+}
+
+void CameraPresetsPreferences::revealFolder(const QString& folder)
+{
+    if (folderRevealer_)
+        folderRevealer_(folder);
+    else
+        revealInFileViewer({folder});
 }
 
 void CameraPresetsPreferences::setCurrentImageInfo(const QString& camera, const QString& serial, const QString& lens)
@@ -92,6 +281,7 @@ void CameraPresetsPreferences::showEvent(QShowEvent* event)
     if (!populated_) {
         loadCameraPresets();
         populated_ = true;
+        loadProfileFiles();
     }
 }
 
@@ -99,6 +289,8 @@ void CameraPresetsPreferences::hideEvent(QHideEvent* event)
 {
     PreferencesPane::hideEvent(event);
     if (populated_) {
+        profileWait_->stop();
+        clearProfileFiles();
         clearCameraPresets();
         populated_ = false;
     }

@@ -10,6 +10,7 @@
 #include "SettingThumbnail.h"
 #include "RequestServer.h"
 #include "SettingsManager.h"
+#include "StyleManager.h"
 
 #include <QAction>
 #include <QGraphicsRectItem>
@@ -119,6 +120,8 @@ void SettingsScene::clearSettings()
     qDeleteAll(categories_);
     categories_.clear();
     selectedSettingId_.clear();
+    // The markers go with their tiles.
+    auditionMarkers_.clear();
     clear();
     makeHoverFrames();
     relayout();
@@ -204,6 +207,8 @@ void SettingsScene::removeSetting(const QString& key, bool)
     }
     if (selectedSettingId_ == key)
         selectedSettingId_.clear();
+    // A child of the tile: deleted with it.
+    auditionMarkers_.remove(key);
     if (RequestServer* cache = attachedServer(); cache && thumb->requestId().isValid())
         cache->cancelRequest(this, thumb->requestId());
     if (Category* category = categoryOf(key)) {
@@ -346,7 +351,8 @@ void SettingsScene::setCurrentSetting(const QString& settingId, bool noApply, bo
     if (!thumb || thumb->isUnreadable())
         return;
     const QVariantList items = selectedItemsSource_ ? selectedItemsSource_() : QVariantList();
-    if (selectedItemsSource_ && settingId == selectedSettingId_ && items == selectedItems_)
+    // A new layer always takes the preset, even the one already chosen.
+    if (!layerHandled && selectedItemsSource_ && settingId == selectedSettingId_ && items == selectedItems_)
         return;
     selectedSettingId_ = settingId;
     selectedItems_ = items;
@@ -383,6 +389,11 @@ void SettingsScene::forwardSelection(bool layerHandled, bool userSelected)
 
 void SettingsScene::SelectNextSetting()
 {
+    if (!settings_.isEmpty() && neighbourOf(selectedSettingId_, 1).isEmpty()) {
+        emit pressHome();
+        setFilterMode(AllPresets, filterValue_);
+        return;
+    }
     selectNeighbour(1);
 }
 
@@ -391,22 +402,85 @@ void SettingsScene::SelectPreviousSetting()
     selectNeighbour(-1);
 }
 
-void SettingsScene::selectNeighbour(int step)
+QString SettingsScene::neighbourOf(const QString& key, int step) const
 {
     const QStringList keys = settingKeys();
     if (keys.isEmpty())
-        return;
-    const int at = keys.indexOf(selectedSettingId_);
-    // Without a selection, forward starts at the first and backward at the last.
+        return QString();
+    const int at = keys.indexOf(key);
+    // Without a reference, forward starts at the first and backward at the last.
     int index = at >= 0 ? at : (step > 0 ? -1 : int(keys.size()));
     for (int tries = 0; tries < keys.size(); ++tries) {
         index = (index + step + int(keys.size())) % int(keys.size());
-        const QString& key = keys.at(index);
-        SettingThumbnail* thumb = settings_.value(key);
-        if (thumb && !thumb->isUnreadable() && isShownByFilter(key)) {
-            setCurrentSetting(key, false, false, false);
-            return;
+        const QString& candidate = keys.at(index);
+        SettingThumbnail* thumb = settings_.value(candidate);
+        if (thumb && !thumb->isUnreadable() && isShownByFilter(candidate))
+            return candidate;
+    }
+    return QString();
+}
+
+void SettingsScene::selectNeighbour(int step)
+{
+    const QString next = neighbourOf(selectedSettingId_, step);
+    if (!next.isEmpty())
+        setCurrentSetting(next, false, false, false);
+}
+
+void SettingsScene::AuditionNextSetting(const QString& settingId)
+{
+    const QString next = neighbourOf(settingId, 1);
+    if (!next.isEmpty())
+        emit navigateAudition(next);
+}
+
+void SettingsScene::AuditionPreviousSetting(const QString& settingId)
+{
+    const QString previous = neighbourOf(settingId, -1);
+    if (!previous.isEmpty())
+        emit navigateAudition(previous);
+}
+
+void SettingsScene::auditioningSettingBegan(const QString& settingId)
+{
+    SettingThumbnail* thumb = settings_.value(settingId);
+    if (!thumb || auditionMarkers_.contains(settingId))
+        return;
+    auto* marker = new QGraphicsRectItem(thumb);
+    marker->setFlag(QGraphicsItem::ItemStacksBehindParent);
+    marker->setData(0, QStringLiteral("auditionMarker"));
+    auditionMarkers_.insert(settingId, marker);
+    updateAuditionMarkers();
+}
+
+void SettingsScene::auditioningSettingEnded(const QString& settingId)
+{
+    delete auditionMarkers_.take(settingId);
+}
+
+void SettingsScene::updateAuditionMarkers()
+{
+    static const QColor fill = StyleManager::instance() ? StyleManager::instance()->color(QStringLiteral("COLOR11"))
+                                                        : QColor(0x64, 0x64, 0x64);
+    static const QColor outline = StyleManager::instance()
+                                      ? StyleManager::instance()->color(QStringLiteral("Action"))
+                                      : QColor(0x3d, 0x8e, 0xe8);
+    for (auto it = auditionMarkers_.cbegin(); it != auditionMarkers_.cend(); ++it) {
+        QGraphicsRectItem* marker = it.value();
+        auto* thumb = static_cast<SettingThumbnail*>(marker->parentItem());
+        const QRectF tile = thumb->boundingRect();
+        marker->setBrush(fill);
+        if (presetStyle_ == NamesOnly) {
+            // A bar behind the name.
+            marker->setPen(Qt::NoPen);
+            marker->setRect(tile.adjusted(0, 0, 1, -1));
+            continue;
         }
+        // Five display units wide at any tile scale.
+        const qreal scale = thumb->scale() > 0 ? thumb->scale() : 1;
+        const qreal g = 5 / scale;
+        marker->setPen(QPen(outline, 2));
+        marker->setRect(QRectF(tile.x() - g, tile.y() - g, tile.width() + 2 * g - 1, tile.height() + 2 * g - 1));
     }
 }
 
@@ -428,7 +502,8 @@ void SettingsScene::setHoverPreviewAllowed(bool allowed)
 
 void SettingsScene::startHoverPreview(const QString& settingId)
 {
-    if (!hoverPreviewAllowed_)
+    // The preview area shows the auditioned presets, not a hovered one.
+    if (!hoverPreviewAllowed_ || isAuditioning())
         return;
     if (!hoverEnabled_) {
         pendingHoverId_ = settingId;
@@ -475,6 +550,8 @@ void SettingsScene::startHoverPreview(const QString& settingId)
 
 void SettingsScene::endHoverPreview()
 {
+    if (isAuditioning() && !hoverPreviewActive_)
+        return;
     if (hoverPreviewActive_) {
         if (window())
             window()->endParameterPreview();
@@ -891,4 +968,5 @@ void SettingsScene::relayout()
     scheduleVisibleUpdate();
     if (SettingThumbnail* selected = settings_.value(selectedSettingId_))
         selectionBorder_->setRect(selected->boundingRect().adjusted(-3, -3, 3, 3));
+    updateAuditionMarkers();
 }

@@ -78,6 +78,11 @@ public:
     // The window's selected items, to tell a repeated click on the same
     // images from one on others; without it every click applies.
     void setSelectedItemsSource(std::function<QVariantList()> source) { selectedItemsSource_ = std::move(source); }
+    // Whether the preview area is auditioning presets; hover previews wait
+    // while it is. Without it the preview is taken as not auditioning.
+    void setAuditioningQuery(std::function<bool()> query) { auditioningQuery_ = std::move(query); }
+    // The marker of a preset auditioned in the preview area, or null.
+    QGraphicsRectItem* auditionMarker(const QString& key) const { return auditionMarkers_.value(key, nullptr); }
 
     // ---- A preset's own actions (its tile's star and menu).
     SettingsManager* library() const;
@@ -97,6 +102,7 @@ public:
     void refreshAllThumbnails();
     void updateSetting(const QString& key);
     void setThumbnailColorProfile(ColorManager::ColorProfilePtr profile) { thumbnailProfile_ = std::move(profile); }
+    ColorManager::ColorProfilePtr thumbnailColorProfile() const { return thumbnailProfile_; }
     QPixmap plainImage() const { return plainImage_; }
     QTimer* plainImageTimer() const { return plainImageTimer_; }
     QTimer* visibleUpdateTimer() const { return visibleUpdateTimer_; }
@@ -158,6 +164,11 @@ signals:
     // The window makes new virtual copies with the presets.
     void settingsChosenForItems(QSet<QString> settingIds, bool asVirtualCopy);
     void startAudition(QString settingId);
+    // The preset an audition steps to from the one it shows.
+    void navigateAudition(QString settingId);
+    // Stepping forward found nothing the browser shows: every preset is
+    // shown again and the window is asked to go back to neutral settings.
+    void pressHome();
     void startBatchedChange();
     void hoveringPreviewChanged(bool hovering);
     void userSettingSelected();
@@ -178,6 +189,12 @@ public slots:
     void SelectNextSetting();
     void SelectPreviousSetting();
     void enableDelayedHovering();
+    // The preview area began or ended auditioning a preset: its tile is
+    // marked for as long.
+    void auditioningSettingBegan(const QString& settingId);
+    void auditioningSettingEnded(const QString& settingId);
+    void AuditionNextSetting(const QString& settingId);
+    void AuditionPreviousSetting(const QString& settingId);
     // Renders the tiles in or just above the first view, top to bottom.
     void updateVisibleThumbnails();
 
@@ -194,6 +211,11 @@ private:
     void storeExpandedCategories() const;
     Category* categoryOf(const QString& key) const;
     void selectNeighbour(int step);
+    // The next shown, readable preset from key in that direction, wrapping;
+    // empty when there is none.
+    QString neighbourOf(const QString& key, int step) const;
+    bool isAuditioning() const { return auditioningQuery_ && auditioningQuery_(); }
+    void updateAuditionMarkers();
     void applyFilter();
     void soloModeChanged(bool solo);
     void categoryToggled(CategoryObject* header, bool expanded);
@@ -214,6 +236,8 @@ private:
     QString selectedSettingId_;
     QVariantList selectedItems_;
     std::function<QVariantList()> selectedItemsSource_;
+    std::function<bool()> auditioningQuery_;
+    QHash<QString, QGraphicsRectItem*> auditionMarkers_;
     QGraphicsRectItem* selectionBorder_ = nullptr;
     QGraphicsRectItem* hoverFrameOuter_ = nullptr;
     QGraphicsRectItem* hoverFrameInner_ = nullptr;

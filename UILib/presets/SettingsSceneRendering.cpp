@@ -216,8 +216,12 @@ void SettingsScene::requestNakedPixmap()
 
 void SettingsScene::refreshAllThumbnails()
 {
-    for (SettingThumbnail* thumb : qAsConst(settings_))
+    // A render still out was asked for the old screen or edit: it is asked
+    // again, and its late answer is dropped by its generation.
+    for (SettingThumbnail* thumb : qAsConst(settings_)) {
         thumb->showPlainImage();
+        thumb->setRenderPending(false);
+    }
     relayout();
     scheduleVisibleUpdate();
     update();

@@ -3,6 +3,9 @@
 #include "SettingsManager.h"
 #include "PresetStyleRotator.h"
 #include "SettingsScene.h"
+#include "ExpandCollapseToolButton.h"
+#include "PresetsContainerWidget.h"
+#include "SettingsView.h"
 
 #include "CategoryObject.h"
 #include "ColorManager.h"
@@ -13,6 +16,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QToolButton>
 #include <QGraphicsView>
@@ -33,25 +37,10 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     setObjectName(QStringLiteral("SettingsWidget"));
     // Parented to the panel, so it goes before the library and the cache do.
     scene_ = new SettingsScene(library, window, this);
-    view_ = new QGraphicsView(scene_, this);
-    view_->setObjectName(QStringLiteral("SettingsView"));
-    view_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The view is as tall as its tiles and never scrolls itself: the side
-    // panel it sits in scrolls, and the wheel goes on to it.
-    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    view_->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
-    view_->setFrameShape(QFrame::NoFrame);
-    connect(scene_, &QGraphicsScene::sceneRectChanged, view_, [this](const QRectF& rect) {
-        view_->setFixedHeight(int(std::ceil(rect.height())));
-    });
-    view_->setMouseTracking(true);
+    view_ = new SettingsView(scene_, library, this);
     view_->setBackgroundBrush(QColor(40, 40, 40));
     view_->viewport()->installEventFilter(this);
-    view_->installEventFilter(this);
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, scene_, &SettingsScene::scheduleVisibleUpdate);
-    view_->setFixedHeight(int(std::ceil(scene_->sceneRect().height())));
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("searchLineEdit"));
     search_->setPlaceholderText(tr("Search Presets"));
@@ -105,13 +94,14 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     auto* tools = new QHBoxLayout(toolbar_);
     tools->setContentsMargins(0, 0, 0, 0);
     tools->setSpacing(0);
-    expandCollapse_ = new QToolButton(toolbar_);
+    expandCollapse_ = new ExpandCollapseToolButton(toolbar_);
     expandCollapse_->setAutoRaise(true);
     expandCollapse_->setFixedSize(24, 24);
-    connect(expandCollapse_, &QToolButton::clicked, this, [this] {
-        scene_->expandCollapseAll(expandCollapse_->property("collapses").toBool() ? 1 : 0);
-        updateExpandCollapseButton();
-    });
+    connect(expandCollapse_, &ExpandCollapseToolButton::stateChanged, this,
+            [this](ExpandCollapseToolButton::State state) {
+                scene_->expandCollapseAll(state == ExpandCollapseToolButton::Collapse ? 1 : 0);
+                updateExpandCollapseButton();
+            });
     auto* remove = new QToolButton(toolbar_);
     remove->setObjectName(QStringLiteral("deleteButton"));
     remove->setText(QStringLiteral("\u2212"));
@@ -149,8 +139,16 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     tools->addWidget(remove);
     tools->addWidget(add);
     deleteButton_ = remove;
-    connect(scene_, &SettingsScene::userSettingSelected, remove, [remove] { remove->setEnabled(true); });
-    connect(scene_, &SettingsScene::factorySettingSelected, remove, [remove] { remove->setEnabled(false); });
+    // The button and the view's Delete key are on exactly while a user
+    // preset is selected.
+    connect(scene_, &SettingsScene::userSettingSelected, remove, [this, remove] {
+        remove->setEnabled(true);
+        view_->setDeleteEnabled(true);
+    });
+    connect(scene_, &SettingsScene::factorySettingSelected, remove, [this, remove] {
+        remove->setEnabled(false);
+        view_->setDeleteEnabled(false);
+    });
     remove->setEnabled(false);
 
     // Shift+Ctrl+S goes to the search field; a clash with another command
@@ -164,6 +162,7 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     }
     addAction(searchAction_);
     connect(searchAction_, &QAction::triggered, this, [this] {
+        emit requestDockOpen();
         search_->setFocus(Qt::ShortcutFocusReason);
         search_->selectAll();
     });
@@ -172,7 +171,13 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     bar->setSpacing(4);
     bar->addWidget(search_, 1);
     bar->addWidget(rotator_);
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    container_ = new PresetsContainerWidget(scene_, this);
+    container_->setView(view_);
+    outer->addWidget(container_);
+    auto* layout = new QVBoxLayout(container_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addLayout(tabRow);
@@ -181,6 +186,7 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     // The view is only as tall as its tiles: the room left stays below it.
     layout->addStretch(1);
     connect(scene_, &SettingsScene::AddUndoStep, this, &SettingsWidget::AddUndoStep);
+    connect(scene_, &SettingsScene::pressHome, this, &SettingsWidget::LoadNeutralSetting);
     if (library_) {
         library_->setBrowser(scene_);
         scene_->restoreExpandedCategories();
@@ -252,8 +258,14 @@ void SettingsWidget::updateExpandCollapseButton()
     bool anyOpen = false;
     for (const QString& name : scene_->categoryNames())
         anyOpen = anyOpen || scene_->category(name)->isExpanded();
+    expandCollapse_->setState(anyOpen ? ExpandCollapseToolButton::Collapse : ExpandCollapseToolButton::Expand);
     expandCollapse_->setProperty("collapses", anyOpen);
-    expandCollapse_->setText(anyOpen ? QStringLiteral("\u25b4") : QStringLiteral("\u25be"));
+    const QString kind = anyOpen ? QStringLiteral("collapse") : QStringLiteral("expand");
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/res/%1-all-normal.png").arg(kind), QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(QStringLiteral(":/res/%1-all-active.png").arg(kind), QSize(), QIcon::Active, QIcon::Off);
+    expandCollapse_->setIcon(icon);
+    expandCollapse_->setIconSize(QSize(20, 20));
     expandCollapse_->setToolTip(anyOpen ? tr("Collapse all preset categories") : tr("Expand all preset categories"));
 }
 
@@ -300,27 +312,10 @@ SettingsWidget::~SettingsWidget()
 
 bool SettingsWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    // Delete and Backspace delete the selected user preset only while the
-    // browser's view has the focus, never from elsewhere in the window.
-    if (watched == view_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && deleteButton_->isEnabled() && library_
-            && !scene_->selectedKey().isEmpty()) {
-            library_->deleteSelectedSetting();
-            return true;
-        }
-    }
     if (watched == view_->viewport()) {
         switch (event->type()) {
         case QEvent::Resize:
             scene_->setViewWidth(view_->viewport()->width());
-            break;
-        case QEvent::Enter:
-            // Entering starts the 700 ms after which resting on a tile previews.
-            scene_->startHoverPreview(QString());
-            break;
-        case QEvent::Leave:
-            scene_->endHoverPreview();
             break;
         case QEvent::Wheel:
             // Not for the view: the panel around it scrolls.
@@ -331,4 +326,46 @@ bool SettingsWidget::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void SettingsWidget::clearSelection()
+{
+    scene_->clearSelection();
+    view_->setDeleteEnabled(false);
+    deleteButton_->setEnabled(false);
+}
+
+void SettingsWidget::selectNextSetting()
+{
+    scene_->SelectNextSetting();
+}
+
+void SettingsWidget::selectPreviousSetting()
+{
+    scene_->SelectPreviousSetting();
+}
+
+void SettingsWidget::auditionNextSetting(const QString& settingId)
+{
+    scene_->AuditionNextSetting(settingId);
+}
+
+void SettingsWidget::auditionPreviousSetting(const QString& settingId)
+{
+    scene_->AuditionPreviousSetting(settingId);
+}
+
+void SettingsWidget::endHoverPreview()
+{
+    scene_->endHoverPreview();
+}
+
+void SettingsWidget::setMediaItem(const MediaItemPtr& item)
+{
+    scene_->setCurrentItem(item);
+}
+
+void SettingsWidget::refreshThumbnails()
+{
+    scene_->refreshForCurrentItem();
 }

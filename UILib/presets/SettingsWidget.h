@@ -1,11 +1,15 @@
 #pragma once
 
+#include "ExpandCollapseToolButton.h"
+#include "MediaItem.h"
+#include "SettingsView.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
 class EditWindowServices;
-class QGraphicsView;
+class PresetsContainerWidget;
 class QAction;
 class QLineEdit;
 class QToolButton;
@@ -26,7 +30,7 @@ public:
     ~SettingsWidget() override;
 
     SettingsScene* scene() const { return scene_; }
-    QGraphicsView* view() const { return view_; }
+    SettingsView* view() const { return view_; }
     QLineEdit* searchField() const { return search_; }
     PresetStyleRotator* styleRotator() const { return rotator_; }
     // The filter tabs: All, Color, B&W, Favorite, User and Recent.
@@ -34,7 +38,7 @@ public:
     // The buttons the side panel shows in its header: expand or collapse
     // all, delete the selected preset, save a new one.
     QWidget* toolbarWidget() const { return toolbar_; }
-    QToolButton* expandCollapseButton() const { return expandCollapse_; }
+    ExpandCollapseToolButton* expandCollapseButton() const { return expandCollapse_; }
     QAction* searchAction() const { return searchAction_; }
     // The library's preset of that category and name becomes the current
     // one and is applied; none found clears the selection.
@@ -44,8 +48,22 @@ public:
     // Launched on its own: no Recent tab.
     void setStandalone(bool standalone);
 
+    // The window's commands on the browser.
+    void clearSelection();
+    void selectNextSetting();
+    void selectPreviousSetting();
+    void auditionNextSetting(const QString& settingId);
+    void auditionPreviousSetting(const QString& settingId);
+    void endHoverPreview();
+    void setMediaItem(const MediaItemPtr& item);
+    void refreshThumbnails();
+
 signals:
     void AddUndoStep(QVariant description, bool force);
+    // The window goes back to neutral settings.
+    void LoadNeutralSetting();
+    // The side panel holding the browser opens.
+    void requestDockOpen();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,12 +78,13 @@ private:
     SettingsManager* library_;
     QList<QToolButton*> tabs_;
     QWidget* toolbar_ = nullptr;
-    QToolButton* expandCollapse_ = nullptr;
+    ExpandCollapseToolButton* expandCollapse_ = nullptr;
     QToolButton* deleteButton_ = nullptr;
     QAction* searchAction_ = nullptr;
     QPointer<QWindow> window_;
     SettingsScene* scene_;
-    QGraphicsView* view_;
+    SettingsView* view_;
+    PresetsContainerWidget* container_ = nullptr;
     QLineEdit* search_;
     PresetStyleRotator* rotator_;
 };

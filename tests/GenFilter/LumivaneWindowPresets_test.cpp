@@ -11,7 +11,9 @@
 #include "EditWindowOverModel.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
+#include "LayersPanel.h"
 #include "LumivaneWindow.h"
+#include "MainWidget.h"
 #include "MediaFile.h"
 #include "MediaParams.h"
 #include "PanelMaster.h"
@@ -120,6 +122,35 @@ TEST(LumivaneWindowPresets, AClickedPresetReachesBothSelectedImagesAsOneUndoStep
     EXPECT_EQ(undoer.undoCount(), steps + 1);
     window.Undo();
     EXPECT_EQ(items.at(1)->params().value(Amount).toInt(), 0);
+
+    // "New Layer with Preset": a new layer in each selected image takes the
+    // preset, the first layer keeps its own values, all in one step.
+    ASSERT_TRUE(window.layersPanel());
+    // The undo gave back the selection as it was before the step.
+    selection->select(QItemSelection(model.index(0, 0), model.index(1, 0)), QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
+    const int layers = items.at(0)->params().layerCount();
+    const int before = undoer.undoCount();
+    emit scene->appendLayer();
+    scene->setCurrentSetting(tile->settingId(), false, true, false);
+    for (int i : {0, 1}) {
+        const MediaParams edit = items.at(i)->params();
+        ASSERT_EQ(edit.layerCount(), layers + 1) << i;
+        EXPECT_EQ(edit.currentLayerIndex(), layers) << i;
+        EXPECT_EQ(edit.value(Amount, layers).toInt(), 45) << i;
+        EXPECT_EQ(edit.value(Amount, 0).toInt(), 0) << i;
+    }
+    EXPECT_EQ(undoer.undoCount(), before + 1);
+    EXPECT_EQ(items.at(0)->history().entries().list.last().description, QStringLiteral("Dark Corners"));
+    window.Undo();
+    EXPECT_EQ(items.at(0)->params().layerCount(), layers);
+
+    // The preview area's auditions mark the tile for as long as they run.
+    ASSERT_TRUE(window.previewArea());
+    emit window.previewArea()->auditioningSettingBegan(tile->settingId());
+    EXPECT_TRUE(scene->auditionMarker(tile->settingId()));
+    emit window.previewArea()->auditioningSettingEnded(tile->settingId());
+    EXPECT_FALSE(scene->auditionMarker(tile->settingId()));
 }
 
 TEST(LumivaneWindowPresets, TheCameraPresetsPageIsAPreferencesPageOfferingTheCurrentImagesCamera)

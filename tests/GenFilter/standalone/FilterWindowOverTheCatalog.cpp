@@ -14,12 +14,18 @@
 #include "MediaItemsSelectionModel.h"
 #include "ProductFolders.h"
 #include "RecordingParameterControl.h"
+#include "SettingThumbnail.h"
 #include "SettingsManager.h"
+#include "SettingsScene.h"
+#include "SettingsWidget.h"
 #include "Undoable.h"
 #include "Undoer.h"
 #include "WaitFor.h"
 
 #include <QDir>
+#include <QGraphicsView>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QImage>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -278,6 +284,54 @@ TEST_F(FilterWindowOverTheCatalog, AHandMadeEditGetsACopyForTheSettingAndTheOthe
     window_.onSelectSetting({ at(1) }, { QStringLiteral("warm"), QStringLiteral("cool") });
     EXPECT_EQ(exposureOf(items_.at(1)), QVariant(0.4));
     SettingsManager::setInstance(nullptr);
+}
+
+// A user clicks a preset tile of the browser: the selected images of the
+// catalog take the preset with one undo step named after it, the catalog
+// records their edits, and undo takes the preset back.
+TEST_F(FilterWindowOverTheCatalog, AClickedPresetTileGivesTheSelectedImagesThePresetAsOneUndoStep)
+{
+    QTemporaryDir folders;
+    const QString factory = folders.filePath(QStringLiteral("factory/Lumivane"));
+    const QString user = folders.filePath(QStringLiteral("user/Lumivane"));
+    QDir().mkpath(factory);
+    QDir().mkpath(user);
+    MediaParams preset;
+    preset.setValue(Exposure, 0.6);
+    preset.setSettingInfo(QStringLiteral("Bright"), QStringLiteral("Looks"), QString());
+    ASSERT_TRUE(preset.saveToFile(factory + QStringLiteral("/Looks__Bright.r1o"), QStringLiteral("Lumivane")));
+    SettingsManager library(factory, user);
+    ASSERT_TRUE(waitFor([&] { return !library.isVerifying(); }, 10000));
+    SettingsWidget panel(&library, &window_);
+    QObject::connect(&library, &SettingsManager::newParametersFromSettingsManager, &window_,
+                     [this](const MediaParamsPtr& params, bool layerHandled, bool userSelected) {
+                         window_.onNewParametersFromSettingsManager(*params, layerHandled, userSelected);
+                     });
+    QObject::connect(&panel, &SettingsWidget::AddUndoStep, &window_, &FilterWindow::AddStepToUndoStack);
+    panel.resize(350, 400);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    selectBoth(0);
+    const int stepsBefore = undoer_.undoCount();
+
+    SettingThumbnail* tile = panel.scene()->thumbnail(QStringLiteral(">/Looks__Bright.r1o"));
+    ASSERT_TRUE(tile);
+    QTest::mouseClick(panel.view()->viewport(), Qt::LeftButton, {},
+                      panel.view()->mapFromScene(tile->sceneBoundingRect().center()));
+    for (const MediaItemPtr& item : items_.mid(0, 2)) {
+        EXPECT_EQ(exposureOf(item), QVariant(0.6));
+        EXPECT_EQ(std::dynamic_pointer_cast<ImageMediaItem>(item)->history().entries().list.last().description,
+                  QStringLiteral("Bright"));
+    }
+    EXPECT_EQ(exposureOf(items_.at(2)).toDouble(), 0.0);
+    EXPECT_EQ(undoer_.undoCount(), stepsBefore + 1);
+    ASSERT_TRUE(flushed());
+    for (const MediaItemPtr& item : items_.mid(0, 2))
+        EXPECT_TRUE(waitFor([&] { return catalogHasEdits(item->id()); }, 5000));
+
+    window_.Undo();
+    for (const MediaItemPtr& item : items_.mid(0, 2))
+        EXPECT_EQ(exposureOf(item).toDouble(), 0.0);
 }
 
 } // namespace

@@ -5,13 +5,18 @@
 #include "CameraPresetManager.h"
 #include "CameraPresetWidget.h"
 #include "CameraPresetsPreferences.h"
+#include "LensProfileManager.h"
 #include "LvMessageBox.h"
+#include "Preferences.h"
 #include "SharedSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -170,6 +175,77 @@ TEST_F(CameraPresetsPageTest, AnIncompleteRuleCanBeGivenUpSoTheDialogCloses)
     EXPECT_TRUE(page.validate());
     ASSERT_EQ(manager.presets().size(), 1);
     EXPECT_EQ(manager.presets().first()->presetName(), QStringLiteral("Canon"));
+}
+
+// The user's lens profile files listed with their enabled state, a click
+// storing the new list of files left out and offering "Restart Now"; the
+// restart is asked for only when the preferences close with it.
+TEST_F(CameraPresetsPageTest, UserLensProfilesAreSwitchedAndRestartNowWaitsForTheDialogToClose)
+{
+    QTemporaryDir lensHome, shipped;
+    const QString folder = lensHome.filePath(QStringLiteral("LensProfiles"));
+    QDir().mkpath(folder);
+    for (const char* name : {"a.xml", "b.xml"}) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("<lensdatabase><lens><maker>Mine</maker><model>") + name
+                   + "</model></lens></lensdatabase>");
+    }
+    const QString group = QStringLiteral("LensProfileManager-page");
+    SharedSettings().setValue(group + QStringLiteral("/disabledFilenames"), QStringList{QStringLiteral("b.xml")});
+    LensProfileManager lenses(QStringLiteral("page"));
+    lenses.setUserFolder(folder);
+    lenses.initialize(shipped.path());
+
+    Preferences dialog;
+    auto* page = new CameraPresetsPreferences(&manager, nullptr, nullptr);
+    page->setProfileManagers(&lenses, nullptr);
+    int restarts = 0;
+    page->setRestartRequester([&] { ++restarts; });
+    QStringList revealed;
+    page->setFolderRevealer([&](const QString& path) { revealed << path; });
+    dialog.addPane(QStringLiteral("Camera Presets"), QStringLiteral("Camera Presets"), page);
+    QObject::connect(page, &PreferencesPane::accept, &dialog, &QDialog::accept);
+    dialog.show();
+    // Listed once the manager's background load is done, without waiting for it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->lensProfileBoxes().size() == 2; }, 10000));
+    auto* lensHolder = page->findChild<QWidget*>(QStringLiteral("lensProfilesHolder"));
+    auto* restartRow = page->findChild<QWidget*>(QStringLiteral("lensRestartHolder"));
+    EXPECT_TRUE(lensHolder->isVisible());
+    EXPECT_TRUE(page->lensProfileBoxes().at(0)->isVisible());
+    EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("cameraProfilesHolder"))->isVisible());
+    EXPECT_FALSE(restartRow->isVisible());
+    const QList<QCheckBox*> boxes = page->lensProfileBoxes();
+    EXPECT_EQ(boxes.at(0)->text(), QStringLiteral("a.xml"));
+    EXPECT_TRUE(boxes.at(0)->isChecked());
+    EXPECT_FALSE(boxes.at(1)->isChecked());
+    QTest::mouseClick(boxes.at(0), Qt::LeftButton, {}, QPoint(5, boxes.at(0)->height() / 2));
+    EXPECT_EQ(lenses.disabledProfileFilenames(), (QStringList{QStringLiteral("a.xml"), QStringLiteral("b.xml")}));
+    EXPECT_TRUE(restartRow->isVisible());
+    dialog.grab().save(QDir::temp().filePath(QStringLiteral("camera-presets-profiles.png")));
+    QTest::mouseClick(boxes.at(1), Qt::LeftButton, {}, QPoint(5, boxes.at(1)->height() / 2));
+    EXPECT_EQ(lenses.disabledProfileFilenames(), QStringList{QStringLiteral("a.xml")});
+    EXPECT_EQ(SharedSettings().value(group + QStringLiteral("/disabledFilenames")).toStringList(),
+              QStringList{QStringLiteral("a.xml")});
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("showLensFolderButton")), Qt::LeftButton);
+    EXPECT_EQ(revealed, QStringList{folder});
+
+    // An incomplete rule keeps the dialog open: no restart, nor after a Cancel.
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("addCameraPresetButton")), Qt::LeftButton);
+    answer = QMessageBox::Ok;
+    auto* restart = page->findChild<QPushButton*>(QStringLiteral("lensRestartButton"));
+    QTest::mouseClick(restart, Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(restarts, 0);
+    QTest::keyClicks(page->ruleWidgets().at(0)->findChild<QLineEdit*>(QStringLiteral("nameLineEdit")),
+                     QStringLiteral("Canon"));
+    dialog.reject();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(restarts, 0);
+    dialog.show();
+    QTest::mouseClick(restart, Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(restarts, 1);
 }
 
 } // namespace

@@ -125,6 +125,13 @@ protected:
         ASSERT_TRUE(edit.saveToFile(path, QStringLiteral("Lumivane")));
     }
 
+    // Factory presets of the category Looks, one file each.
+    void writeLooks(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            writePreset(factory_ + "/Looks__" + name + ".r1o", "Looks", name, 30);
+    }
+
     void start()
     {
         library_ = std::make_unique<SettingsManager>(factory_, user_);
@@ -897,6 +904,195 @@ TEST_F(SettingsSceneTest, MovingThePointerOutOfTheHoverAreaEndsThePreview)
                          panel_->view()->mapFromScene(QPointF(tile.center().x(), tile.top() + move.dy)));
         EXPECT_EQ(scene_->isHoverPreviewing(), move.previewing) << move.dy;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The preview area's auditions mark their tiles for as long as they run,
+// stepping an audition skips what the browser does not offer, and no hover
+// preview runs while the preview area auditions.
+TEST_F(SettingsSceneTest, AuditionedPresetsAreMarkedAndStepAndHoverWaitsForTheAudition)
+{
+    writeLooks({"A", "B", "C"});
+    start();
+    const QString a = QStringLiteral(">/Looks__A.r1o"), b = QStringLiteral(">/Looks__B.r1o"),
+                  c = QStringLiteral(">/Looks__C.r1o");
+    scene_->auditioningSettingBegan(b);
+    scene_->auditioningSettingBegan(b);
+    scene_->auditioningSettingBegan(QStringLiteral(">/Looks__Unknown.r1o"));
+    QGraphicsRectItem* marker = scene_->auditionMarker(b);
+    ASSERT_TRUE(marker);
+    SettingThumbnail* tile = scene_->thumbnail(b);
+    EXPECT_EQ(marker->parentItem(), tile);
+    EXPECT_TRUE(marker->flags() & QGraphicsItem::ItemStacksBehindParent);
+    // Five display units around the tile, at its own scale.
+    const QRectF bounds = tile->boundingRect();
+    EXPECT_EQ(marker->rect(), QRectF(bounds.x() - 5, bounds.y() - 5, bounds.width() + 9, bounds.height() + 9));
+    int markers = 0;
+    for (QGraphicsItem* child : tile->childItems())
+        markers += child->data(0).toString() == QLatin1String("auditionMarker");
+    EXPECT_EQ(markers, 1);
+    scene_->setPresetStyle(SettingsScene::NamesOnly);
+    EXPECT_EQ(marker->pen().style(), Qt::NoPen);
+    scene_->auditioningSettingEnded(b);
+    EXPECT_FALSE(scene_->auditionMarker(b));
+
+    scene_->thumbnail(b)->setUnreadable(true);
+    QStringList stepped;
+    QObject::connect(scene_, &SettingsScene::navigateAudition, [&](const QString& id) { stepped << id; });
+    scene_->AuditionNextSetting(a);
+    scene_->AuditionNextSetting(c);
+    scene_->AuditionPreviousSetting(a);
+    EXPECT_EQ(stepped, (QStringList{c, a, c}));
+
+    bool auditioning = true;
+    scene_->setAuditioningQuery([&] { return auditioning; });
+    scene_->enableDelayedHovering();
+    scene_->startHoverPreview(a);
+    EXPECT_FALSE(scene_->isHoverPreviewing());
+    EXPECT_TRUE(window_.calls.isEmpty());
+    auditioning = false;
+    scene_->enableDelayedHovering();
+    scene_->startHoverPreview(a);
+    EXPECT_TRUE(scene_->isHoverPreviewing());
+    scene_->endHoverPreview();
+
+    // A marked tile that goes, and a clear, leave nothing behind.
+    scene_->auditioningSettingBegan(a);
+    scene_->auditioningSettingBegan(c);
+    scene_->removeSetting(c, false);
+    EXPECT_FALSE(scene_->auditionMarker(c));
+    scene_->clearSettings();
+    EXPECT_FALSE(scene_->auditionMarker(a));
+    scene_->auditioningSettingBegan(a);
+    EXPECT_FALSE(scene_->auditionMarker(a));
+}
+
+// "New Layer with Preset" on the preset already chosen for the same images
+// still gives the new layer the preset; a plain second click does nothing.
+TEST_F(SettingsSceneTest, ANewLayerTakesThePresetEvenWhenItIsAlreadyChosen)
+{
+    writeLooks({"Warm"});
+    start();
+    scene_->setSelectedItemsSource([] { return QVariantList{1, 2}; });
+    QSignalSpy undo(scene_, &SettingsScene::AddUndoStep);
+    const QString warm = QStringLiteral(">/Looks__Warm.r1o");
+    scene_->setCurrentSetting(warm, false, false, true);
+    scene_->setCurrentSetting(warm, false, false, true);
+    EXPECT_EQ(undo.size(), 1);
+    scene_->setCurrentSetting(warm, false, true, false);
+    EXPECT_EQ(undo.size(), 2);
+}
+
+
+// The browser grabbed in each of its four styles: a tile's render shows
+// where the layout puts the tile (three columns of 100 x 75 at x = 20, 130
+// and 240 in a width of 350), the gaps between columns stay clear, and the
+// names-only style shows no picture at all.
+TEST_F(SettingsSceneTest, TheFourStylesGrabbedShowTheRendersWhereTheLayoutPutsThem)
+{
+    writeLooks({"Amber", "Blue", "Cold", "Dusk"});
+    start();
+    FakeRequestServer server;
+    scene_->setRequestServer(&server);
+    scene_->setCurrentItem(anImage());
+    const QStringList keys = scene_->settingKeys();
+    int answered = 0;
+    const struct
+    {
+        int style;
+        const char* file;
+        int columns;
+    } styles[] = {{SettingsScene::ThreeColumns, "settings-browser-three.png", 3},
+                  {SettingsScene::TwoColumns, "settings-browser-two.png", 2},
+                  {SettingsScene::OneColumn, "settings-browser-one.png", 1},
+                  {SettingsScene::NamesOnly, "settings-browser-names.png", 0}};
+    for (const auto& style : styles) {
+        scene_->setPresetStyle(style.style);
+        scene_->updateVisibleThumbnails();
+        for (; answered < server.submitted.size(); ++answered) {
+            const FakeRequestServer::Submitted& each = server.submitted.at(answered);
+            if (!each.request.presetName.isEmpty())
+                server.finish(each.client, each.identifier, QVariant(filled(each.request.targetSize, Qt::red)));
+        }
+        QCoreApplication::processEvents();
+        const QImage shot = panel_->view()->viewport()->grab().toImage();
+        shot.save(QDir::temp().filePath(QLatin1String(style.file)));
+        const qreal ratio = shot.devicePixelRatio();
+        const auto colourAt = [&](const QPointF& scenePoint) {
+            const QPoint at = panel_->view()->mapFromScene(scenePoint);
+            return shot.pixelColor(int(at.x() * ratio), int(at.y() * ratio));
+        };
+        for (const QString& key : keys) {
+            SettingThumbnail* tile = scene_->thumbnail(key);
+            const QSizeF size = tile->tileSize();
+            const QColor centre = colourAt(tile->mapToScene(QPointF(size.width() / 2, size.height() / 2)));
+            if (style.columns == 0)
+                EXPECT_NE(centre, QColor(Qt::red)) << style.file << " " << key.toStdString();
+            else
+                EXPECT_EQ(centre, QColor(Qt::red)) << style.file << " " << key.toStdString();
+        }
+        if (style.columns == 3) {
+            SettingThumbnail* first = scene_->thumbnail(keys.at(0));
+            EXPECT_EQ(first->pos().x(), 20);
+            EXPECT_EQ(scene_->thumbnail(keys.at(1))->pos().x(), 130);
+            EXPECT_EQ(scene_->thumbnail(keys.at(2))->pos().x(), 240);
+            // Between the first two columns, at the middle of the row.
+            EXPECT_NE(colourAt(QPointF(125, first->pos().y() + 37)), QColor(Qt::red));
+        }
+    }
+}
+
+
+// A render still out when the tiles are refreshed (the panel moved to
+// another screen, or the image's edit changed) was asked for what no
+// longer holds: the tile asks again and the late answer is dropped.
+TEST_F(SettingsSceneTest, ARenderStillOutWhenTheTilesRefreshIsAskedAgainAndItsAnswerDropped)
+{
+    writeLooks({"Warm"});
+    start();
+    FakeRequestServer server;
+    scene_->setRequestServer(&server);
+    scene_->setCurrentItem(anImage());
+    scene_->updateVisibleThumbnails();
+    const QStringList first = tileRequests(server);
+    ASSERT_EQ(first, QStringList{QStringLiteral(">/Looks__Warm.r1o")});
+    const FakeRequestServer::Submitted old = server.submitted.last();
+    scene_->refreshAllThumbnails();
+    scene_->updateVisibleThumbnails();
+    ASSERT_EQ(tileRequests(server).size(), 2);
+    const FakeRequestServer::Submitted fresh = server.submitted.last();
+    SettingThumbnail* tile = scene_->thumbnail(QStringLiteral(">/Looks__Warm.r1o"));
+    server.finish(old.client, old.identifier, QVariant(filled(old.request.targetSize, Qt::red)));
+    EXPECT_NE(tile->image().pixelColor(5, 5), QColor(Qt::red));
+    server.finish(fresh.client, fresh.identifier, QVariant(filled(fresh.request.targetSize, Qt::blue)));
+    EXPECT_EQ(tile->image().pixelColor(5, 5), QColor(Qt::blue));
+}
+
+// With nothing on the tab to step to, stepping forward shows every preset
+// again and asks for neutral settings; stepping back does nothing.
+TEST_F(SettingsSceneTest, SteppingForwardOnAnEmptyTabGoesHomeAndTheSearchKeyOpensThePanel)
+{
+    writeLooks({"Amber", "Blue"});
+    start();
+    QSignalSpy home(panel_.get(), &SettingsWidget::LoadNeutralSetting);
+    scene_->setFilterMode(SettingsScene::Favourites, 0);
+    scene_->SelectPreviousSetting();
+    EXPECT_EQ(home.size(), 0);
+    EXPECT_EQ(scene_->filterMode(), int(SettingsScene::Favourites));
+    scene_->SelectNextSetting();
+    EXPECT_EQ(home.size(), 1);
+    EXPECT_EQ(scene_->filterMode(), int(SettingsScene::AllPresets));
+    EXPECT_TRUE(panel_->tabButtons().at(0)->defaultAction()->isChecked());
+    EXPECT_TRUE(scene_->selectedKey().isEmpty());
+    scene_->SelectNextSetting();
+    EXPECT_EQ(scene_->selectedKey(), QStringLiteral(">/Looks__Amber.r1o"));
+
+    QSignalSpy open(panel_.get(), &SettingsWidget::requestDockOpen);
+    panel_->searchAction()->trigger();
+    EXPECT_EQ(open.size(), 1);
 }
 
 } // namespace

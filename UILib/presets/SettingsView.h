@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QGraphicsView>
+#include <QPointer>
+
+class SettingsManager;
+class SettingsScene;
+
+// The preset browser's view: exactly as tall as its scene and never
+// scrolling itself (the side panel around it scrolls, so the wheel goes
+// on to it). Entering it opens the hover gate, leaving it ends a hover
+// preview, and Delete or Backspace delete the selected user preset only
+// while the view has the focus.
+class SettingsView : public QGraphicsView
+{
+    Q_OBJECT
+
+public:
+    SettingsView(SettingsScene* scene, SettingsManager* library, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override { return sizeHint_; }
+    // On while a user preset is selected.
+    void setDeleteEnabled(bool on) { deleteEnabled_ = on; }
+    bool isDeleteEnabled() const { return deleteEnabled_; }
+
+protected slots:
+    void onSceneRectChanged(const QRectF& rect);
+    void onDeleteContextTriggered();
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    SettingsScene* browser_;
+    QPointer<SettingsManager> library_;
+    QSize sizeHint_{0, 0};
+    bool deleteEnabled_ = false;
+};
