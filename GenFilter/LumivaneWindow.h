@@ -17,6 +17,8 @@ class BFRollUpControl;
 class BFRollUpMonitor;
 class BasicPanel;
 class ThumbnailControlMaster;
+class PreCacheSpeculator;
+class VideoPlayer;
 class CameraPresetManager;
 class ControlPanel;
 class NoiseReductionPanel;
@@ -420,6 +422,16 @@ public:
 private:
     void createThumbnailControls();
     ThumbnailControlMaster* m_thumbnailControlMaster = nullptr;
+    // The window's one video player and the preview's pre-cache speculator
+    // (LumivaneWindowPreview.cpp).
+public:
+    VideoPlayer* videoPlayer() const { return m_videoPlayer; }
+    PreCacheSpeculator* preCacheSpeculator() const { return m_preCacheSpeculator; }
+
+private:
+    void createPreviewServices();
+    VideoPlayer* m_videoPlayer = nullptr;
+    PreCacheSpeculator* m_preCacheSpeculator = nullptr;
     // The layout: panels where the user left them, the window configuration's
     // full-screen and secondary-display actions carried out.
 public:

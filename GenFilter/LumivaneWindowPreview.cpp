@@ -4,12 +4,15 @@
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "MainWidget.h"
+#include "MediaCache.h"
+#include "PreCacheSpeculator.h"
 #include "MediaItemsModel.h"
 #include "MetadataEditBar.h"
 #include "ThumbnailControlMaster.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
+#include "ThumbnailViewSpeculation.h"
 #include "VideoPlayer.h"
 #include "WindowPreferences.h"
 #include "WindowPresets.h"
@@ -61,14 +64,42 @@ private:
 
 } // namespace
 
+void LumivaneWindow::createPreviewServices()
+{
+    MediaItemsModel* model = mediaItemsModel();
+    if (!model) {
+        passOver(QStringLiteral("VideoPlayer"), QStringLiteral("the browser model"));
+        return;
+    }
+    // One player follows the current item; the preview plays it inline.
+    m_videoPlayer = new VideoPlayer(model, model->selectionModel(), this);
+    MainWidget* area = previewArea();
+    if (area)
+        area->setVideoPlayer(m_videoPlayer);
+    // The images likely to be opened next are rendered ahead, at the
+    // geometry the preview asks for first.
+    m_preCacheSpeculator = new PreCacheSpeculator(MediaCache::instance(), model, model->selectionModel(), this);
+    if (area) {
+        m_preCacheSpeculator->setPreviewArea(area);
+        connect(area, &MainWidget::userPannedOrZoomed, m_preCacheSpeculator,
+                &PreCacheSpeculator::longDelayAdjustQueue);
+    }
+    connect(this, &FilterWindow::itemInvalidated, m_preCacheSpeculator, &PreCacheSpeculator::onItemInvalidated);
+    if (ThumbnailGroupView* grid = gridView())
+        new ThumbnailViewSpeculation(grid, m_preCacheSpeculator);
+    else
+        passOver(QStringLiteral("PreCacheSpeculator view"), QStringLiteral("the grid"));
+}
+
 void LumivaneWindow::createThumbnailControls()
 {
+    createPreviewServices();
     MediaItemsModel* model = mediaItemsModel();
     if (!model || !gridView()) {
         passOver(QStringLiteral("ThumbnailControlMaster"), QStringLiteral("the grid"));
         return;
     }
-    m_thumbnailControlMaster = new ThumbnailControlMaster(QStringLiteral("CenterGrid"), nullptr, this);
+    m_thumbnailControlMaster = new ThumbnailControlMaster(QStringLiteral("CenterGrid"), m_videoPlayer, this);
     ThumbnailControlMaster* master = m_thumbnailControlMaster;
     master->setStandalone(launchMode() == IHostAdapter::Standalone);
     master->setModel(model);
@@ -84,7 +115,8 @@ void LumivaneWindow::createThumbnailControls()
     });
     master->setAuditioningCheck([this] { return previewArea() && previewArea()->isAuditioning(); });
     passOver(QStringLiteral("ThumbnailControlMaster copy export"), QStringLiteral("the exporter for Edit Copy in"));
-    passOver(QStringLiteral("ThumbnailGroupView control frames"), QStringLiteral("the grid's frame hand-out"));
+    // The thumbnails in view carry the master's control frames.
+    gridView()->setFramePool(master, master);
     gridView()->viewport()->installEventFilter(new GridMenuFilter(gridView(), master));
     if (previewArea())
         previewArea()->setControlMaster(master, master->customizeControlsAction());

@@ -14,6 +14,7 @@
 #include "MediaItemsSelectionModel.h"
 #include "MetadataEditBar.h"
 #include "BeforeAfterWidget.h"
+#include "PreCacheSpeculator.h"
 #include "PreviewItem.h"
 #include "SimpleMediaItemsModel.h"
 #include "StarRatingGraphicsWidget.h"
@@ -24,6 +25,7 @@
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
 #include "Undoer.h"
+#include "VideoPlayer.h"
 #include "WindowTestItems.h"
 
 #include <QMenu>
@@ -153,13 +155,13 @@ TEST_F(LumivaneWindowPreview, ARatingClickedOnAThumbnailsHoverStarsReachesTheIte
     ThumbnailGraphicsWidget* cell = grid->cellAt(2);
     ThumbnailModel* thumbnail = cell->model();
     ASSERT_NE(thumbnail, nullptr);
-    // The frame on the cell, as the grid hands frames to revealed thumbnails.
-    master->setFrameParent(nullptr);
-    bool wasNew = false;
-    ThumbnailControlFrame* frame = master->reserveControlFrame(thumbnail->persistentIndex(), wasNew);
-    cell->detach();
-    cell->attach(thumbnail, frame);
-    frame->setFixedSize(cell->size());
+    // The grid gave every thumbnail in view a frame of the master's pool.
+    ThumbnailControlFrame* frame = cell->controlFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->index(), thumbnail->persistentIndex());
+    EXPECT_EQ(frame->size(), cell->size());
+    for (int position = 0; position < 6; ++position)
+        EXPECT_NE(grid->cellAt(position)->controlFrame(), nullptr) << position;
     QTest::mouseMove(grid->viewport(), cellCentre(2));
     ASSERT_TRUE(waitFor([&] { return frame->isHovered(); }, 2000));
     QGraphicsWidget* stars = frame->ratingPicker();
@@ -172,8 +174,6 @@ TEST_F(LumivaneWindowPreview, ARatingClickedOnAThumbnailsHoverStarsReachesTheIte
     EXPECT_EQ(model_.index(2, 0).data(MediaItemsModel::StarRatingRole).toInt(), 4);
     EXPECT_EQ(items_.at(1)->starRating(), 0);
     grid->grab().save(QStringLiteral("/tmp/preview-frame-hover.png"));
-    master->releaseControlFrame(cell->detach());
-    cell->attach(thumbnail, nullptr);
 }
 
 TEST_F(LumivaneWindowPreview, RightClicksOpenTheThumbnailMenuInTheGridAndThePreview)
@@ -202,4 +202,25 @@ TEST_F(LumivaneWindowPreview, RightClicksOpenTheThumbnailMenuInTheGridAndThePrev
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.first(), QStringLiteral("IMG_0.jpg"));
     master->setMenuInspector(nullptr);
+}
+
+TEST_F(LumivaneWindowPreview, TheWindowHasOnePlayerAndAPreCacheThatFollowsTheGrid)
+{
+    VideoPlayer* player = window_.videoPlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(window_.previewArea()->videoPlayer(), player);
+    PreCacheSpeculator* speculator = window_.preCacheSpeculator();
+    ASSERT_NE(speculator, nullptr);
+    QList<QUuid> planned;
+    speculator->setHandOver([&](const QList<PreCacheEntry>& plan) {
+        planned.clear();
+        for (const PreCacheEntry& entry : plan)
+            planned << entry.item->id();
+    });
+    // Picking an image plans it and its neighbours in the grid.
+    QTest::mouseClick(window_.gridView()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(2));
+    ASSERT_TRUE(waitFor([&] { return !planned.isEmpty(); }, 5000));
+    EXPECT_EQ(planned.first(), items_.at(2)->id());
+    EXPECT_TRUE(planned.contains(items_.at(3)->id()));
+    speculator->setHandOver(nullptr);
 }
