@@ -4,6 +4,8 @@
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
 
+#include <QEvent>
+
 ThumbnailViewSpeculation::ThumbnailViewSpeculation(ThumbnailGroupView* view, PreCacheSpeculator* speculator)
     : QObject(view), m_view(view), m_speculator(speculator)
 {
@@ -15,6 +17,16 @@ ThumbnailViewSpeculation::ThumbnailViewSpeculation(ThumbnailGroupView* view, Pre
     connect(speculator, &PreCacheSpeculator::detailedRenderingCompleteForItem, view,
             &ThumbnailGroupView::onDetailedRenderingCompleteForItem);
     speculator->attachGridView(this);
+    view->installEventFilter(this);
+    if (view->isVisible())
+        view->onShown();
+}
+
+bool ThumbnailViewSpeculation::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::Show)
+        m_view->onShown();
+    return false;
 }
 
 ThumbnailViewSpeculation::~ThumbnailViewSpeculation()
