@@ -1,6 +1,7 @@
 #include "LumivaneWindow.h"
 
 #include "BaseGraphicsApplication.h"
+#include "FilterSortSettings.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "MainWidget.h"
@@ -130,6 +131,16 @@ void LumivaneWindow::createThumbnailControls()
                 bar->setMainWidget(area);
                 if (VideoPlayer* player = area->videoPlayer())
                     bar->initialize(player, model->selectionModel());
+                // The selection's flag, rating and label, and its turns.
+                FilterSortSettings* filters = model->filterSortSettings();
+                bar->initializeTagging(model->selectionModel(), filters ? filters->editBarState() : nullptr);
+                bar->setGridView(gridView());
+                ThumbnailGroupView* grid = gridView();
+                connect(bar, &MetadataEditBar::rotateSelectedLeft, grid, &ThumbnailGroupView::onRotateSelectedLeft);
+                connect(bar, &MetadataEditBar::rotateSelectedRight, grid, &ThumbnailGroupView::onRotateSelectedRight);
+                connect(bar, &MetadataEditBar::flipSelectedHorizontal, grid,
+                        &ThumbnailGroupView::onFlipSelectedHorizontal);
+                connect(bar, &MetadataEditBar::flipSelectedVertical, grid, &ThumbnailGroupView::onFlipSelectedVertical);
                 bar->setMode(1);
                 column->insertWidget(0, bar);
             }

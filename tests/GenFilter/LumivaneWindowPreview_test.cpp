@@ -21,6 +21,11 @@
 #include "TestParameters.h"
 #include "ThumbnailControlFrame.h"
 #include "ThumbnailControlMaster.h"
+#include "ThumbnailControlState.h"
+#include "FilterSortSettings.h"
+#include "FlagPicker.h"
+#include "ColorLabelPicker.h"
+#include "StarRatingWidget.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
@@ -223,4 +228,38 @@ TEST_F(LumivaneWindowPreview, TheWindowHasOnePlayerAndAPreCacheThatFollowsTheGri
     EXPECT_EQ(planned.first(), items_.at(2)->id());
     EXPECT_TRUE(planned.contains(items_.at(3)->id()));
     speculator->setHandOver(nullptr);
+}
+
+TEST_F(LumivaneWindowPreview, TheEditBarShowsWhatTheSelectionSharesAndTagsItAll)
+{
+    auto* bar = window_.findChild<MetadataEditBar*>(QStringLiteral("metadataEditBar"));
+    ASSERT_NE(bar, nullptr);
+    ThumbnailControlState* choices = model_.filterSortSettings()->editBarState();
+    ASSERT_NE(choices, nullptr);
+    for (QAction* control : choices->actions())
+        control->setChecked(true);
+    // Without a selection nothing of the tagging shows.
+    model_.selectionModel()->clearSelection();
+    ASSERT_TRUE(waitFor([&] { return !bar->starWidget()->isVisibleTo(bar); }, 2000));
+    EXPECT_FALSE(bar->flagPicker()->isVisibleTo(bar));
+
+    items_.at(0)->setStarRating(2);
+    items_.at(1)->setStarRating(3);
+    items_.at(2)->setStarRating(3);
+    items_.at(5)->setStarRating(1);
+    model_.selectionModel()->select(QItemSelection(model_.index(0, 0), model_.index(2, 0)),
+                                    QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(waitFor([&] { return bar->starWidget()->isVisibleTo(bar); }, 2000));
+    EXPECT_TRUE(bar->colorLabelPicker()->isVisibleTo(bar));
+    EXPECT_EQ(bar->starWidget()->starRating(), 0) << "2, 3 and 3 do not agree";
+    EXPECT_EQ(bar->flagPicker()->flagState(), FlagPicker::FlagUnset);
+    emit bar->starWidget()->clicked(4);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(items_.at(row)->starRating(), 4) << row;
+    EXPECT_EQ(items_.at(5)->starRating(), 1) << "not selected";
+    ASSERT_TRUE(waitFor([&] { return bar->starWidget()->starRating() == 4; }, 2000));
+    bar->grab().save(QStringLiteral("/tmp/preview-editbar-tagging.png"));
+    // The choices hide a control even with a selection (as the menu unticks it).
+    choices->actions().at(3)->trigger();
+    ASSERT_TRUE(waitFor([&] { return !bar->starWidget()->isVisibleTo(bar); }, 2000));
 }

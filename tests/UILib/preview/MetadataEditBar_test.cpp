@@ -4,6 +4,7 @@
 #include "BeforeAfterWidget.h"
 #include "MainWidget.h"
 #include "MetadataEditBar.h"
+#include "SharedSettings.h"
 #include "VideoPlayer.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,8 @@ TEST_F(EditBarTest, TheMediaStatusDecidesWhatIsEnabled)
 
 TEST_F(EditBarTest, ThePreviewModeCarriesTheBeforeAfterStripWithItsSplitOnlyInSingle)
 {
+    // A layout kept by an earlier area would hide the split from the start.
+    SharedSettings().remove(QStringLiteral("MainWidget/layout"));
     MainWidget area;
     bar.setMainWidget(&area);
     BeforeAfterWidget* strip = bar.beforeAfterWidget();
