@@ -115,7 +115,12 @@ void LumivaneWindow::createThumbnailControls()
         return app && app->contextGrabber(QStringLiteral("Delete"));
     });
     master->setAuditioningCheck([this] { return previewArea() && previewArea()->isAuditioning(); });
-    passOver(QStringLiteral("ThumbnailControlMaster copy export"), QStringLiteral("the exporter for Edit Copy in"));
+    // "Edit Copy in" renders through the program's exporter.
+    const BaseGraphicsApplication* app = BaseGraphicsApplication::app();
+    if (app && app->exporter())
+        master->setExporter(app->exporter().get());
+    else
+        passOver(QStringLiteral("ThumbnailControlMaster copy export"), QStringLiteral("the exporter for Edit Copy in"));
     // The thumbnails in view carry the master's control frames.
     gridView()->setFramePool(master, master);
     gridView()->viewport()->installEventFilter(new GridMenuFilter(gridView(), master));

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class BeforeAfterWidget;
 class ColorLabelPicker;
 class CustomSlider;
@@ -18,6 +20,7 @@ class QHBoxLayout;
 class StarRatingWidget;
 class ThumbnailControlState;
 class ThumbnailGroupView;
+class MediaItemsSelectionModel;
 class MainWidget;
 class QFrame;
 class QItemSelectionModel;
@@ -94,6 +97,7 @@ private:
     // the before/after strip the constructor made.
     void assembleRow(QHBoxLayout* row);
     void updateBarControls();
+    void applyTag(const std::function<bool(MediaItemsSelectionModel*)>& tag);
     void updateVisibleControls();
     bool openInExternalEditor();
     void showVideoWindow();

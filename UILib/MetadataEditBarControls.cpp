@@ -333,23 +333,25 @@ void MetadataEditBar::onDataChanged(const QModelIndex& topLeft, const QModelInde
         }
 }
 
+void MetadataEditBar::applyTag(const std::function<bool(MediaItemsSelectionModel*)>& tag)
+{
+    // Refused (nothing applied): the pickers show the selection as it is.
+    auto* selection = qobject_cast<MediaItemsSelectionModel*>(selection_.data());
+    if (!selection || !tag(selection))
+        updateControlState();
+}
+
 void MetadataEditBar::onFlagPickerClicked(FlagPicker::FlagState flagState)
 {
-    auto* selection = qobject_cast<MediaItemsSelectionModel*>(selection_.data());
-    if (!selection || !selection->setFlagState(int(flagState), true))
-        updateControlState();
+    applyTag([flagState](MediaItemsSelectionModel* s) { return s->setFlagState(int(flagState), true); });
 }
 
 void MetadataEditBar::onStarRatingClicked(int rating)
 {
-    auto* selection = qobject_cast<MediaItemsSelectionModel*>(selection_.data());
-    if (!selection || !selection->setStarRating(rating, true))
-        updateControlState();
+    applyTag([rating](MediaItemsSelectionModel* s) { return s->setStarRating(rating, true); });
 }
 
 void MetadataEditBar::onColorLabelPickerClicked(ColorLabelPicker::ColorLabel colorLabel)
 {
-    auto* selection = qobject_cast<MediaItemsSelectionModel*>(selection_.data());
-    if (!selection || !selection->setColorLabel(int(colorLabel), true))
-        updateControlState();
+    applyTag([colorLabel](MediaItemsSelectionModel* s) { return s->setColorLabel(int(colorLabel), true); });
 }
