@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPainter>
@@ -61,26 +62,26 @@ QWidget* dividerSpacer(QWidget* parent, const char* name, const char* layoutName
     return spacer;
 }
 
-// Squares of the grid, smaller (more columns) or larger, light on the dark bar.
+// Squares of the grid, smaller (more columns) or larger, light on the dark
+// bar; drawn at twice the size, which also serves single-density screens.
 QIcon columnsIcon(bool moreColumns)
 {
+    const int cells = moreColumns ? 3 : 2;
+    const double step = 28.0 / cells;
     QIcon icon;
-    for (const QColor& colour : {QColor(0xb0, 0xb0, 0xb0), QColor(0xf0, 0xf0, 0xf0)}) {
-        for (const int scale : {1, 2}) {
-            QPixmap pixmap(20 * scale, 20 * scale);
-            pixmap.setDevicePixelRatio(scale);
-            pixmap.fill(Qt::transparent);
-            QPainter painter(&pixmap);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(colour);
-            const int cells = moreColumns ? 3 : 2;
-            const double step = 14.0 / cells;
-            for (int y = 0; y < cells; ++y)
-                for (int x = 0; x < cells; ++x)
-                    painter.drawRect(QRectF(3 + x * step, 3 + y * step, step - 1.5, step - 1.5));
-            painter.end();
-            icon.addPixmap(pixmap, colour.lightness() > 200 ? QIcon::Active : QIcon::Normal, QIcon::Off);
-        }
+    const QPair<QIcon::Mode, QColor> looks[] = {{QIcon::Normal, QColor(0xb0, 0xb0, 0xb0)},
+                                               {QIcon::Active, QColor(0xf0, 0xf0, 0xf0)}};
+    for (const auto& look : looks) {
+        QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        for (int cell = 0; cell < cells * cells; ++cell)
+            painter.fillRect(QRectF(6 + (cell % cells) * step, 6 + (cell / cells) * step, step - 3, step - 3),
+                             look.second);
+        painter.end();
+        QPixmap pixmap = QPixmap::fromImage(image);
+        pixmap.setDevicePixelRatio(2);
+        icon.addPixmap(pixmap, look.first, QIcon::Off);
     }
     return icon;
 }

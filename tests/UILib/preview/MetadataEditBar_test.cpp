@@ -154,6 +154,8 @@ TEST_F(EditBarTest, EachModeShowsItsControls)
     }
     area.setLayout(MainWidget::Quad);
     EXPECT_TRUE(shown("linkViewsHolder"));
+    bar.resize(700, 28);
+    bar.grab().save(QStringLiteral("/tmp/preview-editbar-combined.png"));
     // A video in the preview mode takes the before/after strip's place.
     bar.setMode(1);
     selection.setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
