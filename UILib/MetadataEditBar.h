@@ -21,6 +21,7 @@ class StarRatingWidget;
 class ThumbnailControlState;
 class ThumbnailGroupView;
 class MediaItemsSelectionModel;
+class MetadataRotatorWidget;
 class MainWidget;
 class QFrame;
 class QItemSelectionModel;
@@ -69,6 +70,10 @@ public:
     ColorLabelPicker* colorLabelPicker() const { return colorLabelPicker_; }
     CustomSlider* columnSlider() const { return columnSlider_; }
     PicklistWidget* layoutPicklist() const { return layoutPicklist_; }
+    // The current image's field the bar shows (a media-item role, 258 the
+    // file name), kept as "metadataValue".
+    MetadataRotatorWidget* metadataField() const { return metadata_; }
+    int metadataValue() const { return metadataValue_; }
 
 signals:
     void rotateSelectedLeft();
@@ -128,6 +133,9 @@ private:
     PicklistWidget* layoutPicklist_ = nullptr;
     QWidget* linkViewsHolder_ = nullptr;
     QCheckBox* linkViewsCheckBox_ = nullptr;
+    QWidget* linkViewsSpacer_ = nullptr;
+    MetadataRotatorWidget* metadata_ = nullptr;
+    int metadataValue_ = 258;
     FlagPicker* flagPicker_ = nullptr;
     QWidget* flagSpacer_ = nullptr;
     StarRatingWidget* starWidget_ = nullptr;

@@ -6,7 +6,9 @@
 #include "FlagPicker.h"
 #include "MainWidget.h"
 #include "MediaItemsSelectionModel.h"
+#include "MetadataRotatorWidget.h"
 #include "PicklistWidget.h"
+#include "SharedSettings.h"
 #include "StarRatingWidget.h"
 #include "ThumbnailControlState.h"
 #include "ThumbnailGroupView.h"
@@ -28,8 +30,8 @@ namespace {
 constexpr int kRatingRole = 278;
 constexpr int kColorLabelRole = 279;
 constexpr int kFlagRole = 280;
-// The edit bar's control choices, in the control state's order (0 is the
-// metadata field).
+// The edit bar's control choices, in the control state's order.
+constexpr int kMetadataControl = 0;
 constexpr int kTurnControl = 1;
 constexpr int kFlagControl = 2;
 constexpr int kRatingControl = 3;
@@ -133,6 +135,10 @@ void MetadataEditBar::assembleRow(QHBoxLayout* row)
     linkViewsCheckBox_->setObjectName(QStringLiteral("linkViewsCheckBox"));
     linkViewsCheckBox_->setToolTip(tr("Synchronize pan and zoom"));
     linkRow->addWidget(linkViewsCheckBox_);
+    linkViewsSpacer_ = dividerSpacer(this, "linkViewsSpacer", "horizontalLayout_5", "linkViewsDivider");
+    metadata_ = new MetadataRotatorWidget(this);
+    metadata_->setObjectName(QStringLiteral("metadata"));
+    metadata_->setMinimumWidth(40);
     flagPicker_ = new FlagPicker(this);
     flagPicker_->setObjectName(QStringLiteral("flagPicker"));
     flagSpacer_ = fixedSpacer(this, "flagSpacer", 8);
@@ -166,7 +172,7 @@ void MetadataEditBar::assembleRow(QHBoxLayout* row)
                        static_cast<QWidget*>(decreaseColumnsButton_), combinedSpacer_,
                        static_cast<QWidget*>(beforeAfter_), beforeAfterSpacer_, videoHolder_,
                        static_cast<QWidget*>(layoutLabel_), static_cast<QWidget*>(layoutPicklist_),
-                       linkViewsHolder_})
+                       linkViewsHolder_, linkViewsSpacer_, static_cast<QWidget*>(metadata_)})
         row->addWidget(w);
     row->addSpacing(8);
     row->addStretch(1);
@@ -235,6 +241,21 @@ void MetadataEditBar::initializeTagging(QItemSelectionModel* selection, Thumbnai
     connect(selection, &QItemSelectionModel::selectionChanged, this, &MetadataEditBar::onSelectionChanged);
     connect(editBarState, &ThumbnailControlState::controlVisibilityChanged, this,
             &MetadataEditBar::updateVisibleControls);
+    // The field shown follows the current image; the choice is kept at once.
+    const QString group = QStringLiteral("MetadataEditBar-%1").arg(objectName());
+    bool stored = false;
+    const int value = SharedSettings().value(group + QStringLiteral("/metadataValue")).toInt(&stored);
+    if (stored && value > 0)
+        metadataValue_ = value;
+    metadata_->setModel(const_cast<QAbstractItemModel*>(model));
+    metadata_->setValue(metadataValue_);
+    metadata_->setIndex(QPersistentModelIndex(selection->currentIndex()));
+    connect(metadata_, &MetadataRotatorWidget::clicked, this, [this, group](int chosen) {
+        metadataValue_ = chosen;
+        SharedSettings().setValue(group + QStringLiteral("/metadataValue"), chosen);
+    });
+    connect(selection, &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { metadata_->setIndex(QPersistentModelIndex(current)); });
     refreshTimer_->start();
 }
 
@@ -251,6 +272,10 @@ void MetadataEditBar::updateBarControls()
     layoutLabel_->setVisible(preview);
     layoutPicklist_->setVisible(preview);
     linkViewsHolder_->setVisible(preview && preview_ && preview_->layout() != MainWidget::Single);
+    const bool field = preview && selection_ && selection_->hasSelection() && editBarState_
+        && editBarState_->isControlVisible(kMetadataControl);
+    linkViewsSpacer_->setVisible(field);
+    metadata_->setVisible(field);
     // The tagging controls show what the control choices ask, for a selection only.
     const bool selected = selection_ && selection_->hasSelection();
     const auto shown = [&](int control) {
@@ -308,6 +333,7 @@ void MetadataEditBar::updateControlState()
 
 void MetadataEditBar::onModelReset()
 {
+    metadata_->setIndex(QPersistentModelIndex());
     if (!refreshTimer_->isActive())
         refreshTimer_->start();
 }

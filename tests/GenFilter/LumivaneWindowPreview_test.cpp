@@ -26,6 +26,7 @@
 #include "FlagPicker.h"
 #include "ColorLabelPicker.h"
 #include "StarRatingWidget.h"
+#include "MetadataRotatorWidget.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
@@ -251,6 +252,7 @@ TEST_F(LumivaneWindowPreview, TheEditBarShowsWhatTheSelectionSharesAndTagsItAll)
                                     QItemSelectionModel::ClearAndSelect);
     ASSERT_TRUE(waitFor([&] { return bar->starWidget()->isVisibleTo(bar); }, 2000));
     EXPECT_TRUE(bar->colorLabelPicker()->isVisibleTo(bar));
+    EXPECT_TRUE(bar->metadataField()->isVisibleTo(bar)) << "the preview mode's field of the current image";
     EXPECT_EQ(bar->starWidget()->starRating(), 0) << "2, 3 and 3 do not agree";
     EXPECT_EQ(bar->flagPicker()->flagState(), FlagPicker::FlagUnset);
     emit bar->starWidget()->clicked(4);
@@ -258,7 +260,10 @@ TEST_F(LumivaneWindowPreview, TheEditBarShowsWhatTheSelectionSharesAndTagsItAll)
         EXPECT_EQ(items_.at(row)->starRating(), 4) << row;
     EXPECT_EQ(items_.at(5)->starRating(), 1) << "not selected";
     ASSERT_TRUE(waitFor([&] { return bar->starWidget()->starRating() == 4; }, 2000));
-    bar->grab().save(QStringLiteral("/tmp/preview-editbar-tagging.png"));
+    // On the preview page, for a look.
+    QTest::keyClick(&window_, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return window_.previewArea()->isActive(); }, 5000));
+    window_.previewArea()->parentWidget()->grab().save(QStringLiteral("/tmp/preview-editbar-tagging.png"));
     // The choices hide a control even with a selection (as the menu unticks it).
     choices->actions().at(3)->trigger();
     ASSERT_TRUE(waitFor([&] { return !bar->starWidget()->isVisibleTo(bar); }, 2000));
