@@ -3,11 +3,13 @@
 #include "BeforeAfterWidget.h"
 #include "ColorLabelPicker.h"
 #include "CustomSlider.h"
+#include "DockScrollArea.h"
 #include "FlagPicker.h"
 #include "MainWidget.h"
 #include "MediaItemsSelectionModel.h"
 #include "MetadataRotatorWidget.h"
 #include "PicklistWidget.h"
+#include "ScrollButtons.h"
 #include "SharedSettings.h"
 #include "StarRatingWidget.h"
 #include "ThumbnailControlState.h"
@@ -109,8 +111,34 @@ QToolButton* barButton(QWidget* parent, const char* name, const QIcon& icon)
 
 } // namespace
 
-void MetadataEditBar::assembleRow(QHBoxLayout* row)
+void MetadataEditBar::assembleRow(QHBoxLayout* bar)
 {
+    // A bar narrower than its controls scrolls them sideways, with arrows.
+    auto* holder = new QWidget(this);
+    holder->setObjectName(QStringLiteral("holder"));
+    holder->setProperty("FixedTopDock", true);
+    auto* holderRow = new QHBoxLayout(holder);
+    holderRow->setObjectName(QStringLiteral("horizontalLayout"));
+    holderRow->setSpacing(0);
+    holderRow->setContentsMargins(0, 0, 0, 0);
+    auto* scrollArea = new DockScrollArea(holder);
+    scrollArea->setObjectName(QStringLiteral("scrollArea"));
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollArea->setWidgetResizable(true);
+    auto* contents = new QWidget(scrollArea);
+    contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
+    auto* row = new QHBoxLayout(contents);
+    row->setObjectName(QStringLiteral("horizontalLayout_3"));
+    row->setSpacing(0);
+    row->setContentsMargins(4, 0, 4, 0);
+    auto* scrollButtons = new ScrollButtons(holder);
+    scrollButtons->setObjectName(QStringLiteral("scrollButtons"));
+    holderRow->addWidget(scrollArea, 1);
+    holderRow->addWidget(scrollButtons);
+    bar->addWidget(holder);
+
     increaseColumnsButton_ = barButton(this, "increaseColumnsButton", columnsIcon(true));
     columnSlider_ = new CustomSlider(Qt::Horizontal, this);
     columnSlider_->setObjectName(QStringLiteral("columnSlider"));
@@ -181,6 +209,8 @@ void MetadataEditBar::assembleRow(QHBoxLayout* row)
         row->addWidget(w);
     for (QToolButton* button : qAsConst(turnButtons_))
         row->addWidget(button);
+    scrollArea->setWidget(contents);
+    scrollButtons->attach(holder, scrollArea);
 
     stateTimer_ = new QTimer(this);
     stateTimer_->setSingleShot(true);
