@@ -142,6 +142,7 @@ void LumivaneWindow::InitControls()
         { "export commands", &LumivaneWindow::createExportCommands },
         { "thumbnail controls", &LumivaneWindow::createThumbnailControls },
         { "metadata", &LumivaneWindow::createMetadata },
+        { "pre-cache pauses", &LumivaneWindow::pausePreCacheForOtherWork },
         { "layout", &LumivaneWindow::deployLayout },
     };
     for (const Step& step : steps) {

@@ -430,6 +430,8 @@ public:
 
 private:
     void createPreviewServices();
+    // Printing and brush strokes hold the pre-caching while they run.
+    void pausePreCacheForOtherWork();
     VideoPlayer* m_videoPlayer = nullptr;
     PreCacheSpeculator* m_preCacheSpeculator = nullptr;
     // The layout: panels where the user left them, the window configuration's

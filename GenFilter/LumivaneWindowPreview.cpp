@@ -4,9 +4,11 @@
 #include "FilterSortSettings.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
+#include "InPreviewBrushControl.h"
 #include "MainWidget.h"
 #include "MediaCache.h"
 #include "PreCacheSpeculator.h"
+#include "PrintManager.h"
 #include "MediaItemsModel.h"
 #include "MetadataEditBar.h"
 #include "ThumbnailControlMaster.h"
@@ -21,6 +23,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QGraphicsItem>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -90,6 +93,21 @@ void LumivaneWindow::createPreviewServices()
         new ThumbnailViewSpeculation(grid, m_preCacheSpeculator);
     else
         passOver(QStringLiteral("PreCacheSpeculator view"), QStringLiteral("the grid"));
+}
+
+void LumivaneWindow::pausePreCacheForOtherWork()
+{
+    if (!m_preCacheSpeculator)
+        return;
+    QPointer<PreCacheSpeculator> speculator = m_preCacheSpeculator;
+    if (m_printManager)
+        m_printManager->setPausePrecache([speculator](bool paused) {
+            if (speculator)
+                speculator->setPaused(paused);
+        });
+    if (m_brushControl)
+        connect(m_brushControl, &InPreviewBrushControl::strokeInProgressChanged, m_preCacheSpeculator,
+                &PreCacheSpeculator::setPaused);
 }
 
 void LumivaneWindow::createThumbnailControls()

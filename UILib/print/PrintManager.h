@@ -36,6 +36,9 @@ public:
     void setDialogRunner(DialogRunner runner) { runner_ = std::move(runner); }
     // The watermark presets each dialog offers (may be null).
     void setWatermarks(WatermarkPresetManager* watermarks) { watermarks_ = watermarks; }
+    // What holds the preview's pre-caching while a print runs, when it is
+    // known only after the manager was made.
+    void setPausePrecache(Pause pausePrecache) { pausePrecache_ = std::move(pausePrecache); }
 
 public slots:
     void print();

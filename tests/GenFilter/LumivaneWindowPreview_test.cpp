@@ -6,6 +6,7 @@
 #include "EditParameterTable.h"
 #include "EditWindowOverModel.h"
 #include "ImageMediaItem.h"
+#include "InPreviewBrushControl.h"
 #include "LumivaneWindow.h"
 #include "MainScene.h"
 #include "MainView.h"
@@ -229,6 +230,13 @@ TEST_F(LumivaneWindowPreview, TheWindowHasOnePlayerAndAPreCacheThatFollowsTheGri
     EXPECT_EQ(planned.first(), items_.at(2)->id());
     EXPECT_TRUE(planned.contains(items_.at(3)->id()));
     speculator->setHandOver(nullptr);
+    // A brush stroke holds the pre-caching while it runs.
+    auto* brush = window_.findChild<InPreviewBrushControl*>();
+    ASSERT_NE(brush, nullptr);
+    emit brush->strokeInProgressChanged(true);
+    EXPECT_TRUE(speculator->isPaused());
+    emit brush->strokeInProgressChanged(false);
+    EXPECT_FALSE(speculator->isPaused());
 }
 
 TEST_F(LumivaneWindowPreview, TheEditBarShowsWhatTheSelectionSharesAndTagsItAll)
