@@ -161,7 +161,12 @@ void PreviewItem::setNotificationDelay(int ms)
 
 void PreviewItem::setPlaceholder(const QPixmap& placeholder)
 {
-    if (placeholder.isNull())
+    // The geometry as placed now: before the first paint this looks in the
+    // cache, so an image rendered ahead shows at once instead of waiting
+    // for the throttled geometry pass.
+    if (scene())
+        prepareGeometry(pos(), scale());
+    if (!m_detailPixmap.isNull() || !m_backgroundFittedPixmap.isNull() || placeholder.isNull())
         return;
     m_backgroundFittedPixmap = placeholder;
     recomputePixmapScale();

@@ -119,6 +119,15 @@ TEST_P(RealPreviewTest, FirstPaintsCountTheirCacheLookups)
         // An unedited JPEG's fitted render is the held source: a hit.
         EXPECT_GE(MediaCache::previewRequestCount(true), hits + 1);
     }
+    // An image replacing another in the view finds its held render before
+    // any paint, without waiting for a render.
+    ThumbnailModel again{QPersistentModelIndex(p.model->index(0, 0))};
+    again.setCurrent(true);
+    PreviewItem* before = p.preview();
+    p.view()->load(&again, QPixmap());
+    ASSERT_NE(p.preview(), before) << "a new preview item replaced the old one";
+    EXPECT_FALSE(p.preview()->backgroundFittedPixmap().isNull());
+    p.view()->load(p.thumbnail.get(), QPixmap());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RealPreviewTest, ::testing::Values(RealPreview::Jpeg, RealPreview::Dng),
