@@ -81,9 +81,10 @@ TEST_F(WindowPreferencesTest, CtrlCommaUnderEditOpensThePagesOfTheWindow)
         &seen);
     QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
     ASSERT_TRUE(seen);
-    // Every page this window has the objects for, in the table's order.
+    // Every page this window has the objects for, in the table's order (its
+    // video player brings the Video page).
     EXPECT_EQ(shown, (QStringList{ "General", "Performance", "Workspaces", "Controls", "Shortcuts", "Export",
-                                   "External Editors", "Camera Presets", "DNG" }));
+                                   "External Editors", "Video", "Camera Presets", "DNG" }));
 }
 
 TEST_F(WindowPreferencesTest, CustomizeWorkspacesOpensTheLayoutPage)
