@@ -144,6 +144,7 @@ void LumivaneWindow::InitControls()
         { "thumbnail controls", &LumivaneWindow::createThumbnailControls },
         { "metadata", &LumivaneWindow::createMetadata },
         { "watermark editor", &LumivaneWindow::createWatermarkEditorHosts },
+        { "pre-cache pauses", &LumivaneWindow::pausePreCacheForOtherWork },
         { "layout", &LumivaneWindow::deployLayout },
     };
     for (const Step& step : steps) {

@@ -17,6 +17,8 @@ class BFRollUpControl;
 class BFRollUpMonitor;
 class BasicPanel;
 class ThumbnailControlMaster;
+class PreCacheSpeculator;
+class VideoPlayer;
 class CameraPresetManager;
 class ControlPanel;
 class NoiseReductionPanel;
@@ -154,8 +156,9 @@ public:
     // as the first start does; the preset library then rescans its folders.
     void importEarlierUserSettings();
     void runUserSettingsImport() override { importEarlierUserSettings(); }
-    // The objects the Paste Previous and Video pages edit (made unless
-    // another part of the window made them), and at the first start (the
+    // The choice the Paste Previous page edits (made unless another part of
+    // the window made it; the Video page edits the preview's player), and
+    // at the first start (the
     // shared "User Settings Imported" still false) the import, 200 ms after
     // the controls are built.
     void createPreferenceObjects();
@@ -436,6 +439,18 @@ public:
 private:
     void createThumbnailControls();
     ThumbnailControlMaster* m_thumbnailControlMaster = nullptr;
+    // The window's one video player and the preview's pre-cache speculator
+    // (LumivaneWindowPreview.cpp).
+public:
+    VideoPlayer* videoPlayer() const { return m_videoPlayer; }
+    PreCacheSpeculator* preCacheSpeculator() const { return m_preCacheSpeculator; }
+
+private:
+    void createPreviewServices();
+    // Printing and brush strokes hold the pre-caching while they run.
+    void pausePreCacheForOtherWork();
+    VideoPlayer* m_videoPlayer = nullptr;
+    PreCacheSpeculator* m_preCacheSpeculator = nullptr;
     // The layout: panels where the user left them, the window configuration's
     // full-screen and secondary-display actions carried out.
 public:

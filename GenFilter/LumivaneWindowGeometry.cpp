@@ -97,6 +97,20 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
     // The hook outlives the window: it holds the tool weakly.
     PreviewHooks::setCropToolActive(
         [tool = QPointer<CropAndRotateControl>(crop)] { return tool && tool->isCropping(); });
+    PreviewHooks::setRestartCropTool([tool = QPointer<CropAndRotateControl>(crop)] {
+        if (tool && !tool->restart())
+            LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: crop mode did not go on with the new image"));
+    });
+    // Through the tool's action, so that its button follows.
+    PreviewHooks::setFinishCropTool(
+        [tool = QPointer<CropAndRotateControl>(crop), action = QPointer<QAction>(m_cropAndRotateAction)] {
+            if (action && action->isChecked())
+                action->setChecked(false);
+            else if (tool)
+                tool->onApply();
+        });
+    if (MainWidget* area = previewArea())
+        area->setCropAndRotateControl(crop);
 
     // Crop and transform: the crop part only when the program runs standalone.
     auto* transform = new TransformParameterControl(model, standalone, toolbar);

@@ -241,12 +241,6 @@ void LumivaneWindow::createPreferenceObjects()
     // The selection "Paste Settings from Previous" takes, kept across runs.
     if (!findChild<PastePreviousManager*>())
         new PastePreviousManager(this);
-    // One player per window, following the current item.
-    MainWidget* area = previewArea();
-    if (area && !area->videoPlayer() && mediaItemsModel()) {
-        auto* player = new VideoPlayer(mediaItemsModel(), mediaItemsModel()->selectionModel(), this);
-        area->setVideoPlayer(player);
-    }
     if (!SharedSettings().value(QStringLiteral("FilterDialog/") + QLatin1String(SettingsKey::UserSettingsImported),
                                 false)
              .toBool())

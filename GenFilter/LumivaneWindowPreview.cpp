@@ -1,15 +1,21 @@
 #include "LumivaneWindow.h"
 
 #include "BaseGraphicsApplication.h"
+#include "FilterSortSettings.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
+#include "InPreviewBrushControl.h"
 #include "MainWidget.h"
+#include "MediaCache.h"
+#include "PreCacheSpeculator.h"
+#include "PrintManager.h"
 #include "MediaItemsModel.h"
 #include "MetadataEditBar.h"
 #include "ThumbnailControlMaster.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
+#include "ThumbnailViewSpeculation.h"
 #include "VideoPlayer.h"
 #include "WindowPreferences.h"
 #include "WindowPresets.h"
@@ -17,6 +23,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QGraphicsItem>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -61,14 +68,57 @@ private:
 
 } // namespace
 
+void LumivaneWindow::createPreviewServices()
+{
+    MediaItemsModel* model = mediaItemsModel();
+    if (!model) {
+        passOver(QStringLiteral("VideoPlayer"), QStringLiteral("the browser model"));
+        return;
+    }
+    // One player follows the current item; the preview plays it inline.
+    m_videoPlayer = new VideoPlayer(model, model->selectionModel(), this);
+    MainWidget* area = previewArea();
+    if (area)
+        area->setVideoPlayer(m_videoPlayer);
+    // The images likely to be opened next are rendered ahead, at the
+    // geometry the preview asks for first.
+    m_preCacheSpeculator = new PreCacheSpeculator(MediaCache::instance(), model, model->selectionModel(), this);
+    if (area) {
+        m_preCacheSpeculator->setPreviewArea(area);
+        connect(area, &MainWidget::userPannedOrZoomed, m_preCacheSpeculator,
+                &PreCacheSpeculator::longDelayAdjustQueue);
+    }
+    connect(this, &FilterWindow::itemInvalidated, m_preCacheSpeculator, &PreCacheSpeculator::onItemInvalidated);
+    if (ThumbnailGroupView* grid = gridView())
+        new ThumbnailViewSpeculation(grid, m_preCacheSpeculator);
+    else
+        passOver(QStringLiteral("PreCacheSpeculator view"), QStringLiteral("the grid"));
+}
+
+void LumivaneWindow::pausePreCacheForOtherWork()
+{
+    if (!m_preCacheSpeculator)
+        return;
+    QPointer<PreCacheSpeculator> speculator = m_preCacheSpeculator;
+    if (m_printManager)
+        m_printManager->setPausePrecache([speculator](bool paused) {
+            if (speculator)
+                speculator->setPaused(paused);
+        });
+    if (m_brushControl)
+        connect(m_brushControl, &InPreviewBrushControl::strokeInProgressChanged, m_preCacheSpeculator,
+                &PreCacheSpeculator::setPaused);
+}
+
 void LumivaneWindow::createThumbnailControls()
 {
+    createPreviewServices();
     MediaItemsModel* model = mediaItemsModel();
     if (!model || !gridView()) {
         passOver(QStringLiteral("ThumbnailControlMaster"), QStringLiteral("the grid"));
         return;
     }
-    m_thumbnailControlMaster = new ThumbnailControlMaster(QStringLiteral("CenterGrid"), nullptr, this);
+    m_thumbnailControlMaster = new ThumbnailControlMaster(QStringLiteral("CenterGrid"), m_videoPlayer, this);
     ThumbnailControlMaster* master = m_thumbnailControlMaster;
     master->setStandalone(launchMode() == IHostAdapter::Standalone);
     master->setModel(model);
@@ -83,8 +133,14 @@ void LumivaneWindow::createThumbnailControls()
         return app && app->contextGrabber(QStringLiteral("Delete"));
     });
     master->setAuditioningCheck([this] { return previewArea() && previewArea()->isAuditioning(); });
-    passOver(QStringLiteral("ThumbnailControlMaster copy export"), QStringLiteral("the exporter for Edit Copy in"));
-    passOver(QStringLiteral("ThumbnailGroupView control frames"), QStringLiteral("the grid's frame hand-out"));
+    // "Edit Copy in" renders through the program's exporter.
+    const BaseGraphicsApplication* app = BaseGraphicsApplication::app();
+    if (app && app->exporter())
+        master->setExporter(app->exporter().get());
+    else
+        passOver(QStringLiteral("ThumbnailControlMaster copy export"), QStringLiteral("the exporter for Edit Copy in"));
+    // The thumbnails in view carry the master's control frames.
+    gridView()->setFramePool(master, master);
     gridView()->viewport()->installEventFilter(new GridMenuFilter(gridView(), master));
     if (previewArea())
         previewArea()->setControlMaster(master, master->customizeControlsAction());
@@ -98,6 +154,16 @@ void LumivaneWindow::createThumbnailControls()
                 bar->setMainWidget(area);
                 if (VideoPlayer* player = area->videoPlayer())
                     bar->initialize(player, model->selectionModel());
+                // The selection's flag, rating and label, and its turns.
+                FilterSortSettings* filters = model->filterSortSettings();
+                bar->initializeTagging(model->selectionModel(), filters ? filters->editBarState() : nullptr);
+                bar->setGridView(gridView());
+                ThumbnailGroupView* grid = gridView();
+                connect(bar, &MetadataEditBar::rotateSelectedLeft, grid, &ThumbnailGroupView::onRotateSelectedLeft);
+                connect(bar, &MetadataEditBar::rotateSelectedRight, grid, &ThumbnailGroupView::onRotateSelectedRight);
+                connect(bar, &MetadataEditBar::flipSelectedHorizontal, grid,
+                        &ThumbnailGroupView::onFlipSelectedHorizontal);
+                connect(bar, &MetadataEditBar::flipSelectedVertical, grid, &ThumbnailGroupView::onFlipSelectedVertical);
                 bar->setMode(1);
                 column->insertWidget(0, bar);
             }

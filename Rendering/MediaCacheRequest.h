@@ -84,6 +84,7 @@ struct MediaCacheRequest
     bool keepCrop = false;                     // an unedited render keeps the crop layers
     bool noStageCache = false;
     int dependsOn = 0;                         // request number that must have finished first
+    int companionRequestNumber = 0;            // an original render: the number of its original detail render
     bool toImage = false;                      // the result is a QImage
     QMap<int, QVariant> options;               // key 2: pixel picking
     int requestNumber;

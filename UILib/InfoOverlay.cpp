@@ -1,8 +1,10 @@
 #include "InfoOverlay.h"
 
+#include "MediaItemsModel.h"
 #include "StyleManager.h"
 
 #include <QAbstractItemModel>
+#include <QItemSelectionModel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextDocument>
@@ -329,9 +331,21 @@ void InfoOverlay::onDataChanged(const QModelIndex& topLeft, const QModelIndex& b
         updateText();
 }
 
+void InfoOverlay::setCropAndRotateControl(QObject* control)
+{
+    if (!control)
+        return;
+    // The tool lives above this library: its signal is reached by name.
+    connect(control, SIGNAL(AddUndoStep(QVariant)), this, SLOT(onCropAndRotateHappened()));
+}
+
 void InfoOverlay::onCropAndRotateHappened()
 {
-    if (m_displayState != InfoOverlayShown)
+    if (m_displayState != InfoOverlayShown || !m_index.isValid())
+        return;
+    // Only the overlay of the image being cropped follows.
+    auto* items = qobject_cast<MediaItemsModel*>(m_model);
+    if (items && items->selectionModel() && items->selectionModel()->currentIndex() != QModelIndex(m_index))
         return;
     if (refreshesFor({267}))
         updateText();

@@ -30,6 +30,8 @@ public:
     void setModel(QAbstractItemModel* model);
     void setIndex(const QModelIndex& index);
     void setFields(const QList<int>& fields);
+    // The crop-and-rotate tool: each of its steps refreshes the dimensions line.
+    void setCropAndRotateControl(QObject* control);
     QList<int> fields() const { return m_fields; }
     void setActive(bool active);
     bool isActive() const { return m_active; }

@@ -47,6 +47,12 @@ void MainGraphicsView::setIndex(const QModelIndex& index)
         m_infoOverlay->setIndex(index);
 }
 
+void MainGraphicsView::setCropAndRotateControl(QObject* control)
+{
+    if (m_infoOverlay)
+        m_infoOverlay->setCropAndRotateControl(control);
+}
+
 void MainGraphicsView::paintEvent(QPaintEvent* event)
 {
     QGraphicsView::paintEvent(event);

@@ -20,6 +20,7 @@ public:
 
     void setModel(QAbstractItemModel* model);
     void setIndex(const QModelIndex& index);
+    void setCropAndRotateControl(QObject* control);
     // Null for a view without the overlay.
     InfoOverlay* infoOverlay() const { return m_infoOverlay; }
     QModelIndex index() const { return m_index; }

@@ -181,6 +181,9 @@ void MainScene::setMediaItem(const std::shared_ptr<ImageMediaItem>& item, const 
     m_item->setPlaceholder(placeholder);
     emit mainPixmapChanged();
     emit backgroundFittedPixmapChanged();
+    // A crop in progress goes on with the image now shown.
+    if (!m_toolItems.isEmpty() && PreviewHooks::cropToolActive())
+        PreviewHooks::restartCropTool();
 }
 
 void MainScene::openTransitionStep(int step)
@@ -221,6 +224,9 @@ void MainScene::clearMediaItem(bool keepMode)
         return;
     }
     saveZoomState();
+    // Nothing is left to crop: the tool applies and lets go.
+    if (!m_toolItems.isEmpty() && PreviewHooks::cropToolActive())
+        PreviewHooks::finishCropTool();
     if (!m_item) {
         m_showing = false;
         return;

@@ -9,6 +9,7 @@
 #include "MediaItemsModel.h"
 #include "SettingsManager.h"
 #include "PreviewItem.h"
+#include "PreviewHooks.h"
 #include "TaskTracker.h"
 #include "ThumbnailModel.h"
 
@@ -243,6 +244,11 @@ void MainView::setModel(QAbstractItemModel* model)
     m_graphicsView->setModel(model);
 }
 
+void MainView::setCropAndRotateControl(QObject* control)
+{
+    m_graphicsView->setCropAndRotateControl(control);
+}
+
 void MainView::setWindowColorProfile(ColorManager::ColorProfilePtr profile)
 {
     m_scene->setWindowColorProfile(std::move(profile));
@@ -358,9 +364,13 @@ void MainView::onCurrentChanged(bool current)
 {
     if (current) {
         takeToolItems();
+        if (m_hostsToolItems && PreviewHooks::cropToolActive())
+            PreviewHooks::restartCropTool();
         m_scene->sendRectangle();
         m_scene->sendZoomState();
     } else if (m_hostsToolItems) {
+        if (PreviewHooks::cropToolActive())
+            PreviewHooks::finishCropTool();
         releaseToolItems();
     }
     updateHighlightState();

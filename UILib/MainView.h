@@ -53,6 +53,8 @@ public:
 
     void setModel(QAbstractItemModel* model);
     void setWindowColorProfile(ColorManager::ColorProfilePtr profile);
+    // For the overlay, which follows the tool's crop and rotation steps.
+    void setCropAndRotateControl(QObject* control);
     ColorManager::ColorProfilePtr windowColorProfile() const;
     void load(ThumbnailModel* thumbnail, const QPixmap& placeholder = QPixmap());
     void unload(bool keep);

@@ -545,6 +545,12 @@ void MainWidget::setVideoPlayer(VideoPlayer* player)
     m_videoPlayer = player;
 }
 
+void MainWidget::setCropAndRotateControl(QObject* control)
+{
+    for (MainView* view : qAsConst(m_views))
+        view->setCropAndRotateControl(control);
+}
+
 VideoPlayer* MainWidget::videoPlayer() const
 {
     return qobject_cast<VideoPlayer*>(m_videoPlayer.data());

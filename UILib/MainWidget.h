@@ -146,6 +146,8 @@ public:
     // The program's player; a view showing its current video plays it inline.
     void setVideoPlayer(VideoPlayer* player);
     VideoPlayer* videoPlayer() const;
+    // Every view's overlay follows the crop tool's steps.
+    void setCropAndRotateControl(QObject* control);
 
     // The in-preview tool items move to the view of the current item.
     void setToolItems(const QList<QGraphicsItem*>& items) { m_toolItems = items; }

@@ -9,6 +9,7 @@
 #include "VideoPlayer.h"
 #include "VolumePopover.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -141,12 +142,10 @@ MetadataEditBar::MetadataEditBar(QWidget* parent)
                        static_cast<QWidget*>(timeEdit_), static_cast<QWidget*>(volumeButton_),
                        static_cast<QWidget*>(statusLabel_), spacer})
         transport->addWidget(w);
-    row->addWidget(videoHolder_);
-    row->addStretch(1);
     beforeAfter_ = new BeforeAfterWidget(this);
     beforeAfter_->setObjectName(QStringLiteral("beforeAfterWidget"));
     beforeAfter_->hide();
-    row->addWidget(beforeAfter_);
+    assembleRow(row);
 
     videoHolder_->hide();
     playButton_->setEnabled(false);
@@ -204,10 +203,9 @@ void MetadataEditBar::initialize(VideoPlayer* player, QItemSelectionModel* selec
 
 void MetadataEditBar::setMode(int mode)
 {
-    if (mode < 0 || mode > 2)
+    if (mode < 0 || mode > 2 || mode == mode_)
         return;
     mode_ = mode;
-    beforeAfter_->setVisible(mode == 1);
     updateVisibleControls();
 }
 
@@ -215,11 +213,15 @@ void MetadataEditBar::setMainWidget(MainWidget* mainWidget)
 {
     if (!mainWidget)
         return;
+    preview_ = mainWidget;
     beforeAfter_->setMainWidget(mainWidget);
     beforeAfter_->setSplitButtonVisible(mainWidget->layout() == MainWidget::Single);
+    mainWidget->setupLayoutPicker(layoutPicklist_, linkViewsCheckBox_);
     connect(mainWidget, &MainWidget::layoutChanged, this, [this](MainWidget::Layout layout) {
         beforeAfter_->setSplitButtonVisible(layout == MainWidget::Single);
+        updateVisibleControls();
     });
+    updateVisibleControls();
 }
 
 void MetadataEditBar::updateVisibleControls()
@@ -228,6 +230,7 @@ void MetadataEditBar::updateVisibleControls()
     videoHolder_->setVisible(shown);
     if (!shown)
         hideVideoWindow();
+    updateBarControls();
 }
 
 bool MetadataEditBar::isVideoControlsVisible() const

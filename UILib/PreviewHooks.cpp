@@ -7,6 +7,8 @@ struct Answers {
     std::function<bool()> alignmentGridShown;
     std::function<bool()> cropToolActive;
     std::function<QPixmap(const ImageMediaItem&)> statusIcon;
+    std::function<void()> restartCropTool;
+    std::function<void()> finishCropTool;
 };
 
 Answers& answers()
@@ -37,6 +39,18 @@ QPixmap PreviewHooks::statusIcon(const ImageMediaItem& item)
     return answers().statusIcon ? answers().statusIcon(item) : QPixmap();
 }
 
+void PreviewHooks::restartCropTool()
+{
+    if (answers().restartCropTool)
+        answers().restartCropTool();
+}
+
+void PreviewHooks::finishCropTool()
+{
+    if (answers().finishCropTool)
+        answers().finishCropTool();
+}
+
 void PreviewHooks::setIsFit(std::function<bool()> answer) { answers().isFit = std::move(answer); }
 void PreviewHooks::setAlignmentGridShown(std::function<bool()> answer)
 {
@@ -46,5 +60,13 @@ void PreviewHooks::setCropToolActive(std::function<bool()> answer) { answers().c
 void PreviewHooks::setStatusIcon(std::function<QPixmap(const ImageMediaItem&)> answer)
 {
     answers().statusIcon = std::move(answer);
+}
+void PreviewHooks::setRestartCropTool(std::function<void()> action)
+{
+    answers().restartCropTool = std::move(action);
+}
+void PreviewHooks::setFinishCropTool(std::function<void()> action)
+{
+    answers().finishCropTool = std::move(action);
 }
 void PreviewHooks::reset() { answers() = Answers(); }

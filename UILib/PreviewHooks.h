@@ -9,7 +9,7 @@ class ImageMediaItem;
 // What the preview asks of the main window and the in-preview tools. The
 // window installs the answers; until it does the preview behaves as when no
 // tool is open: not fitted by the window, no alignment grid, no crop tool,
-// no status icon.
+// no status icon; the crop tool's actions do nothing.
 class PreviewHooks
 {
 public:
@@ -18,11 +18,17 @@ public:
     // The crop-and-rotate tool exists and has been started.
     static bool cropToolActive();
     static QPixmap statusIcon(const ImageMediaItem& item);
+    // The active crop tool starts again on the image the preview now shows.
+    static void restartCropTool();
+    // The active crop tool applies what it has and lets the preview go.
+    static void finishCropTool();
 
     static void setIsFit(std::function<bool()> answer);
     static void setAlignmentGridShown(std::function<bool()> answer);
     static void setCropToolActive(std::function<bool()> answer);
     static void setStatusIcon(std::function<QPixmap(const ImageMediaItem&)> answer);
+    static void setRestartCropTool(std::function<void()> action);
+    static void setFinishCropTool(std::function<void()> action);
     // Back to the answers of a window without tools.
     static void reset();
 };

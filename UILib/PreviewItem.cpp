@@ -2,6 +2,7 @@
 
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
+#include "InPreviewParameterControl.h"
 #include "MainScene.h"
 #include "MaskOverlay.h"
 #include "MediaCache.h"
@@ -160,7 +161,12 @@ void PreviewItem::setNotificationDelay(int ms)
 
 void PreviewItem::setPlaceholder(const QPixmap& placeholder)
 {
-    if (placeholder.isNull())
+    // The geometry as placed now: before the first paint this looks in the
+    // cache, so an image rendered ahead shows at once instead of waiting
+    // for the throttled geometry pass.
+    if (scene())
+        prepareGeometry(pos(), scale());
+    if (!m_detailPixmap.isNull() || !m_backgroundFittedPixmap.isNull() || placeholder.isNull())
         return;
     m_backgroundFittedPixmap = placeholder;
     recomputePixmapScale();
@@ -207,9 +213,10 @@ bool PreviewItem::lookInCache(const MediaCacheRequest& request, QImage& found) c
     if (!cache)
         return false;
     const BFImageBufferPtr raster = cache->cachedImageFor(detached(m_item), request);
-    if (!raster)
-        return false;
-    found = RenderAllLayersResult::displayImage(raster, m_devicePixelRatio);
+    if (raster)
+        found = RenderAllLayersResult::displayImage(raster, m_devicePixelRatio);
+    // The cache's statistics count each lookup as a hit or a miss.
+    MediaCache::countPreviewRequest(!found.isNull());
     if (found.isNull())
         return false;
     found.setOffset(QPoint(raster->area.left, raster->area.top));
@@ -320,13 +327,16 @@ void PreviewItem::requestOriginalRenders()
         request.displayProfile = mainScene() ? mainScene()->windowColorProfile() : ColorManager::ColorProfilePtr();
         return request;
     };
+    int detailNumber = 0;
     if (m_geometry.isPartial) {
         MediaCacheRequest detail = original(m_detailRequest);
         m_server->cancelRequest(this, originalDetailId());
-        m_server->submitRequest(detached(m_item), params, detail, this, originalDetailId(), nullptr);
+        if (m_server->submitRequest(detached(m_item), params, detail, this, originalDetailId(), nullptr))
+            detailNumber = detail.requestNumber;  // the number the server gave it
         m_pendingOriginalDetailRect = m_pendingDetailRect;
     }
     MediaCacheRequest background = original(m_backgroundRequest);
+    background.companionRequestNumber = detailNumber;
     m_server->cancelRequest(this, originalBackgroundId());
     m_server->submitRequest(detached(m_item), params, background, this, originalBackgroundId(), nullptr);
 }
@@ -578,6 +588,15 @@ void PreviewItem::moveTo(const QPointF& newPos)
 void PreviewItem::applyScale(double newScale)
 {
     setScale(newScale);
+    // Told after the scale is set, so that outlines are drawn at the new one.
+    tellToolsZoomChanged();
+}
+
+void PreviewItem::tellToolsZoomChanged()
+{
+    for (QGraphicsItem* tool : qAsConst(m_toolItems))
+        if (auto* control = dynamic_cast<InPreviewParameterControl*>(tool))
+            control->previewZoomChanged();
 }
 
 void PreviewItem::reloadOriginalSize()
@@ -701,6 +720,7 @@ void PreviewItem::updateShowPlain()
 void PreviewItem::setToolItems(const QList<QGraphicsItem*>& items)
 {
     adoptToolItems(items);
+    tellToolsZoomChanged();
 }
 
 void PreviewItem::adoptToolItems(const QList<QGraphicsItem*>& items)

@@ -170,6 +170,8 @@ private:
     void compositeMaskOverlay(const QVariant& extras, QImage& image);
     void updateShowPlain();
     void announceFootprint();
+    // The brush and spot tools redraw their outlines at the new scale.
+    void tellToolsZoomChanged();
     void setRenderFailed(bool failed);
     void drawBackground(QPainter* painter, const QPixmap& pixmap, const QRectF& target, bool withDetail);
     void drawSplit(QPainter* painter);

@@ -19,6 +19,9 @@ public:
     bool isActive() const { return active; }
     // Emits activeChanged only when the flag really changes.
     void setActive(bool active);
+    // The preview that carries the control changed its zoom; tools whose
+    // outlines follow the scale redraw them.
+    virtual void previewZoomChanged() {}
 
 signals:
     // The control became active or inactive on the preview.

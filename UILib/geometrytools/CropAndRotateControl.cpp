@@ -881,3 +881,22 @@ void CropAndRotateControl::registerAngleShortcuts()
         angleActions.append(action);
     }
 }
+
+bool CropAndRotateControl::restart()
+{
+    if (!cropping)
+        return onStart();
+    if (!model || !model->selectionModel())
+        return false;
+    keepPending();
+    currentIndex = model->selectionModel()->currentIndex();
+    if (!currentIndex.isValid()) {
+        onApply();
+        return false;
+    }
+    gatherOriginalParameters();
+    loadCurrent();
+    QGraphicsItem::setVisible(true);
+    QGraphicsItem::setFocus();
+    return true;
+}

@@ -70,6 +70,9 @@ public slots:
     // Enters crop mode; false (and a log line) outside the editing window's
     // preview scene or without a current image.
     bool onStart();
+    // Crop mode again, on the image the preview shows now: the current image
+    // is loaded and the frame placed anew (onStart when not cropping).
+    bool restart();
     void onApply();
     void onCancel();
     void onReset();

@@ -644,3 +644,9 @@ void SpotFixControl::keyPressEvent(QKeyEvent* event)
         event->ignore();
     }
 }
+
+void SpotFixControl::previewZoomChanged()
+{
+    placeLayer();
+    QGraphicsItem::update();
+}

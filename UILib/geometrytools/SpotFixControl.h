@@ -72,6 +72,8 @@ public:
                                           QSize to, double scale);
 
     QRectF boundingRect() const override;
+    // The spot pins and the stroke band follow the preview's new scale.
+    void previewZoomChanged() override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     // Several changes of one gesture make one undo step.

@@ -76,6 +76,8 @@ public:
     QVector<int> GetParameterKeys() const override;
     void ResetToDefaults() override;
     QRectF boundingRect() const override;
+    // The brush outline follows the preview's new scale while the brush is active.
+    void previewZoomChanged() override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     const StrokeList& strokeList() const { return strokes; }

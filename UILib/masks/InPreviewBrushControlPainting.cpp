@@ -441,3 +441,9 @@ void InPreviewBrushControl::onSceneRectChanged()
 {
     onWidthChanged(brushes->width());
 }
+
+void InPreviewBrushControl::previewZoomChanged()
+{
+    if (isActive() && brushes)
+        onWidthChanged(brushes->width());
+}

@@ -40,6 +40,9 @@ public:
     // What the dialog's "Edit Watermarks..." runs (the editor lives above).
     void setWatermarkEditor(PrintDialog::WatermarkEditor editor) { watermarkEditor_ = std::move(editor); }
     const PrintDialog::WatermarkEditor& watermarkEditor() const { return watermarkEditor_; }
+    // What holds the preview's pre-caching while a print runs, when it is
+    // known only after the manager was made.
+    void setPausePrecache(Pause pausePrecache) { pausePrecache_ = std::move(pausePrecache); }
 
 public slots:
     void print();

@@ -56,6 +56,7 @@ ThumbnailGroupView::~ThumbnailGroupView()
     m_revealTimer->stop();
     m_revealDirty = false;
     m_revealPending = false;
+    setFramePool(nullptr);
     setCopyPaster(nullptr);
     setModel(nullptr);
 }

@@ -20,7 +20,9 @@ class QMimeData;
 class QScreen;
 class QTimer;
 class QWindow;
+class ThumbnailControlFrame;
 class ThumbnailControlState;
+class ThumbnailFramePool;
 class ThumbnailGraphicsWidget;
 class ThumbnailGroup;
 class ThumbnailModel;
@@ -55,6 +57,12 @@ public:
     void setControlState(ThumbnailControlState* state) { m_controlState = state; }
     ThumbnailControlState* controlState() const { return m_controlState; }
     void setCopyPaster(CopyPaster* copyPaster);
+    // Where revealed thumbnails get their control frames (the view's control
+    // master); idle frames wait under the view's pool item. Null: no frames.
+    // poolObject: the pool as a QObject; when it goes first, the frames it
+    // made go with it and the view has none.
+    void setFramePool(ThumbnailFramePool* pool, QObject* poolObject = nullptr);
+    ThumbnailFramePool* framePool() const { return m_framePool; }
     void setModel(MediaItemsModel* model);
     MediaItemsModel* model() const { return m_model; }
 
@@ -211,6 +219,9 @@ private:
     void deletePool();
     void moveThumbnails(const QModelIndex& parent, int start, int end, const QModelIndex& destination, int row);
     void disconnectModel();
+    // A frame from the pool for a thumbnail coming into view, and back.
+    ThumbnailControlFrame* reserveFrame(ThumbnailModel* thumbnail);
+    void releaseFrame(ThumbnailModel* thumbnail, ThumbnailControlFrame* frame);
 
     bool m_ready = false;
     QPointer<QWindow> m_window;
@@ -244,4 +255,8 @@ private:
     QTimer* m_wheelTimer = nullptr;
     QList<QMetaObject::Connection> m_modelConnections;
     DragRunner m_dragRunner;
+    ThumbnailFramePool* m_framePool = nullptr;
+    QPointer<QObject> m_framePoolObject;
+    QMetaObject::Connection m_framePoolGone;
+    void dropFramesOfGonePool();
 };

@@ -120,7 +120,7 @@ void ThumbnailGroupView::setThumbnailRevealed(ThumbnailModel* thumbnail, int pos
         cell->show();
         m_revealed.insert(thumbnail, cell);
         thumbnail->setSize(m_group->tileSize());
-        cell->attach(thumbnail, nullptr);
+        cell->attach(thumbnail, reserveFrame(thumbnail));
         if (thumbnail->isMarked())
             thumbnail->setMarked(true, m_copyPaster && m_copyPaster->isCut());
         thumbnail->setRevealed(true, m_kept.contains(thumbnail));
@@ -130,7 +130,7 @@ void ThumbnailGroupView::setThumbnailRevealed(ThumbnailModel* thumbnail, int pos
     if (thumbnail->isMarked())
         thumbnail->setMarked(false, false);
     if (ThumbnailGraphicsWidget* cell = m_revealed.take(thumbnail)) {
-        cell->detach();
+        releaseFrame(thumbnail, cell->detach());
         m_group->releaseCell(cell);
     }
     thumbnail->setRevealed(false, m_kept.contains(thumbnail));

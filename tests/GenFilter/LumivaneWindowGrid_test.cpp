@@ -122,9 +122,10 @@ TEST_F(LumivaneWindowGrid, AThousandPhotosScrollToTheEndAndARangeIsFlaggedCopied
     ThumbnailGroupView* grid = window_.gridView();
     ASSERT_NE(grid, nullptr);
     ASSERT_EQ(grid->numThumbnails(), Photos);
-    // Detailed thumbnails follow the embedded ones.
+    // Detailed thumbnails follow the embedded ones, once the preview's
+    // pre-caching of the images around the current one is through.
     ASSERT_NE(grid->renderer(), nullptr);
-    EXPECT_TRUE(grid->renderer()->isDetailedThumbnailsPermitted());
+    EXPECT_TRUE(waitUntil([&] { return grid->renderer()->isDetailedThumbnailsPermitted(); }, 20000));
     ASSERT_TRUE(waitUntil([&] { return grid->cellAt(0) && grid->cellAt(0)->model()->hasRenderedImage(); }));
     // Cells only for what is on screen, of a thousand.
     EXPECT_LT(grid->revealedThumbnails().size(), 100);

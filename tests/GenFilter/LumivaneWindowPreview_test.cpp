@@ -6,6 +6,7 @@
 #include "EditParameterTable.h"
 #include "EditWindowOverModel.h"
 #include "ImageMediaItem.h"
+#include "InPreviewBrushControl.h"
 #include "LumivaneWindow.h"
 #include "MainScene.h"
 #include "MainView.h"
@@ -14,16 +15,24 @@
 #include "MediaItemsSelectionModel.h"
 #include "MetadataEditBar.h"
 #include "BeforeAfterWidget.h"
+#include "PreCacheSpeculator.h"
 #include "PreviewItem.h"
 #include "SimpleMediaItemsModel.h"
 #include "StarRatingGraphicsWidget.h"
 #include "TestParameters.h"
 #include "ThumbnailControlFrame.h"
 #include "ThumbnailControlMaster.h"
+#include "ThumbnailControlState.h"
+#include "FilterSortSettings.h"
+#include "FlagPicker.h"
+#include "ColorLabelPicker.h"
+#include "StarRatingWidget.h"
+#include "MetadataRotatorWidget.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
 #include "Undoer.h"
+#include "VideoPlayer.h"
 #include "WindowTestItems.h"
 
 #include <QMenu>
@@ -153,13 +162,13 @@ TEST_F(LumivaneWindowPreview, ARatingClickedOnAThumbnailsHoverStarsReachesTheIte
     ThumbnailGraphicsWidget* cell = grid->cellAt(2);
     ThumbnailModel* thumbnail = cell->model();
     ASSERT_NE(thumbnail, nullptr);
-    // The frame on the cell, as the grid hands frames to revealed thumbnails.
-    master->setFrameParent(nullptr);
-    bool wasNew = false;
-    ThumbnailControlFrame* frame = master->reserveControlFrame(thumbnail->persistentIndex(), wasNew);
-    cell->detach();
-    cell->attach(thumbnail, frame);
-    frame->setFixedSize(cell->size());
+    // The grid gave every thumbnail in view a frame of the master's pool.
+    ThumbnailControlFrame* frame = cell->controlFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->index(), thumbnail->persistentIndex());
+    EXPECT_EQ(frame->size(), cell->size());
+    for (int position = 0; position < 6; ++position)
+        EXPECT_NE(grid->cellAt(position)->controlFrame(), nullptr) << position;
     QTest::mouseMove(grid->viewport(), cellCentre(2));
     ASSERT_TRUE(waitFor([&] { return frame->isHovered(); }, 2000));
     QGraphicsWidget* stars = frame->ratingPicker();
@@ -172,8 +181,6 @@ TEST_F(LumivaneWindowPreview, ARatingClickedOnAThumbnailsHoverStarsReachesTheIte
     EXPECT_EQ(model_.index(2, 0).data(MediaItemsModel::StarRatingRole).toInt(), 4);
     EXPECT_EQ(items_.at(1)->starRating(), 0);
     grid->grab().save(QStringLiteral("/tmp/preview-frame-hover.png"));
-    master->releaseControlFrame(cell->detach());
-    cell->attach(thumbnail, nullptr);
 }
 
 TEST_F(LumivaneWindowPreview, RightClicksOpenTheThumbnailMenuInTheGridAndThePreview)
@@ -202,4 +209,70 @@ TEST_F(LumivaneWindowPreview, RightClicksOpenTheThumbnailMenuInTheGridAndThePrev
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.first(), QStringLiteral("IMG_0.jpg"));
     master->setMenuInspector(nullptr);
+}
+
+TEST_F(LumivaneWindowPreview, TheWindowHasOnePlayerAndAPreCacheThatFollowsTheGrid)
+{
+    VideoPlayer* player = window_.videoPlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(window_.previewArea()->videoPlayer(), player);
+    PreCacheSpeculator* speculator = window_.preCacheSpeculator();
+    ASSERT_NE(speculator, nullptr);
+    QList<QUuid> planned;
+    speculator->setHandOver([&](const QList<PreCacheEntry>& plan) {
+        planned.clear();
+        for (const PreCacheEntry& entry : plan)
+            planned << entry.item->id();
+    });
+    // Picking an image plans it and its neighbours in the grid.
+    QTest::mouseClick(window_.gridView()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(2));
+    ASSERT_TRUE(waitFor([&] { return !planned.isEmpty(); }, 5000));
+    EXPECT_EQ(planned.first(), items_.at(2)->id());
+    EXPECT_TRUE(planned.contains(items_.at(3)->id()));
+    speculator->setHandOver(nullptr);
+    // A brush stroke holds the pre-caching while it runs.
+    auto* brush = window_.findChild<InPreviewBrushControl*>();
+    ASSERT_NE(brush, nullptr);
+    emit brush->strokeInProgressChanged(true);
+    EXPECT_TRUE(speculator->isPaused());
+    emit brush->strokeInProgressChanged(false);
+    EXPECT_FALSE(speculator->isPaused());
+}
+
+TEST_F(LumivaneWindowPreview, TheEditBarShowsWhatTheSelectionSharesAndTagsItAll)
+{
+    auto* bar = window_.findChild<MetadataEditBar*>(QStringLiteral("metadataEditBar"));
+    ASSERT_NE(bar, nullptr);
+    ThumbnailControlState* choices = model_.filterSortSettings()->editBarState();
+    ASSERT_NE(choices, nullptr);
+    for (QAction* control : choices->actions())
+        control->setChecked(true);
+    // Without a selection nothing of the tagging shows.
+    model_.selectionModel()->clearSelection();
+    ASSERT_TRUE(waitFor([&] { return !bar->starWidget()->isVisibleTo(bar); }, 2000));
+    EXPECT_FALSE(bar->flagPicker()->isVisibleTo(bar));
+
+    items_.at(0)->setStarRating(2);
+    items_.at(1)->setStarRating(3);
+    items_.at(2)->setStarRating(3);
+    items_.at(5)->setStarRating(1);
+    model_.selectionModel()->select(QItemSelection(model_.index(0, 0), model_.index(2, 0)),
+                                    QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(waitFor([&] { return bar->starWidget()->isVisibleTo(bar); }, 2000));
+    EXPECT_TRUE(bar->colorLabelPicker()->isVisibleTo(bar));
+    EXPECT_TRUE(bar->metadataField()->isVisibleTo(bar)) << "the preview mode's field of the current image";
+    EXPECT_EQ(bar->starWidget()->starRating(), 0) << "2, 3 and 3 do not agree";
+    EXPECT_EQ(bar->flagPicker()->flagState(), FlagPicker::FlagUnset);
+    emit bar->starWidget()->clicked(4);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(items_.at(row)->starRating(), 4) << row;
+    EXPECT_EQ(items_.at(5)->starRating(), 1) << "not selected";
+    ASSERT_TRUE(waitFor([&] { return bar->starWidget()->starRating() == 4; }, 2000));
+    // On the preview page, for a look.
+    QTest::keyClick(&window_, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return window_.previewArea()->isActive(); }, 5000));
+    window_.previewArea()->parentWidget()->grab().save(QStringLiteral("/tmp/preview-editbar-tagging.png"));
+    // The choices hide a control even with a selection (as the menu unticks it).
+    choices->actions().at(3)->trigger();
+    ASSERT_TRUE(waitFor([&] { return !bar->starWidget()->isVisibleTo(bar); }, 2000));
 }

@@ -129,6 +129,36 @@ TEST_F(InfoOverlayTest, RepeatsDoNothingAndHidingClearsFirst)
     EXPECT_EQ(InfoOverlay::displayStateText(7), QStringLiteral("Info Overlay Hidden"));
 }
 
+// The crop tool as the overlay sees it: a step of crop or rotation.
+class CropSteps : public QObject
+{
+    Q_OBJECT
+signals:
+    void AddUndoStep(QVariant description);
+};
+
+TEST_F(InfoOverlayTest, EachCropStepRefreshesTheDimensionsLineWhileShown)
+{
+    CropSteps crop;
+    overlay.setCropAndRotateControl(&crop);
+    {
+        // The crop changes the size without the model announcing it yet.
+        const QSignalBlocker quiet(&model);
+        model.setData(model.index(0, 0), QStringLiteral("3000 x 2000"), kDimensions);
+    }
+    EXPECT_TRUE(overlay.text().contains(QStringLiteral("6000 x 4000")));
+    emit crop.AddUndoStep(QStringLiteral("Crop"));
+    EXPECT_TRUE(overlay.text().contains(QStringLiteral("3000 x 2000"))) << overlay.text().toStdString();
+    overlay.setDisplayState(InfoOverlay::InfoOverlayShownBriefly);
+    {
+        const QSignalBlocker quiet(&model);
+        model.setData(model.index(0, 0), QStringLiteral("1500 x 1000"), kDimensions);
+    }
+    QSignalSpy updates(&overlay, &InfoOverlay::needsUpdate);
+    emit crop.AddUndoStep(QStringLiteral("Crop"));
+    EXPECT_EQ(updates.size(), 0) << "the brief state is left alone";
+}
+
 TEST(InfoOverlayInTheView, TheViewPaintsTheBlockAtEightEight)
 {
     SharedSettings().remove(QStringLiteral("MainWidget"));
@@ -162,3 +192,5 @@ TEST(InfoOverlayInTheView, TheViewPaintsTheBlockAtEightEight)
 }
 
 }  // namespace
+
+#include "InfoOverlay_test.moc"

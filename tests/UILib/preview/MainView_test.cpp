@@ -4,9 +4,12 @@
 #include "MainView.h"
 #include "MainWidget.h"
 #include "MediaItemsModel.h"
+#include "PreviewHooks.h"
 #include "PreviewItem.h"
 #include "RecordingRequestServer.h"
+#include "TaskTracker.h"
 #include "ThumbnailModel.h"
+#include "WaitFor.h"
 
 #include <QCoreApplication>
 #include <QGraphicsRectItem>
@@ -131,6 +134,85 @@ TEST_F(MainViewTest, TheViewFollowsItsScreenAndTheSceneGetsTheProfile)
     EXPECT_EQ(profile.count(), 1);
     EXPECT_NE(view()->windowColorProfile(), nullptr);
     EXPECT_EQ(view()->windowColorProfile(), widget->colorProfile());
+}
+
+TEST_F(MainViewTest, AGlobalPointMapsToItsPlaceInTheImage)
+{
+    MainScene* scene = view()->scene();
+    EXPECT_EQ(scene->mapGlobalToImage(false, 0, 0), QPointF(-1, -1)) << "nothing shown";
+    view()->load(thumbnail.get(), QPixmap());
+    PreviewItem* item = scene->previewItem();
+    ASSERT_NE(item, nullptr);
+    const auto globalOf = [&](const QPointF& imagePoint) {
+        return view()->graphicsView()->mapToGlobal(item->mapToScene(imagePoint).toPoint());
+    };
+    // A quarter across and half down the 4000 x 3000 image.
+    const QPoint inside = globalOf(QPointF(1000, 1500));
+    const QPointF mapped = scene->mapGlobalToImage(true, inside.x(), inside.y());
+    EXPECT_NEAR(mapped.x(), 0.25, 0.002);
+    EXPECT_NEAR(mapped.y(), 0.5, 0.002);
+    // Left of the image, in the view's margin: clipped, or below 0.
+    const QPoint margin = globalOf(QPointF(-200, 1500));
+    EXPECT_EQ(scene->mapGlobalToImage(true, margin.x(), margin.y()), QPointF(-1, -1));
+    const QPointF unclipped = scene->mapGlobalToImage(false, margin.x(), margin.y());
+    EXPECT_LT(unclipped.x(), 0);
+    EXPECT_NEAR(unclipped.y(), 0.5, 0.002);
+    // Outside the view altogether.
+    const QPoint away = view()->graphicsView()->mapToGlobal(QPoint(-50, 100));
+    EXPECT_EQ(scene->mapGlobalToImage(true, away.x(), away.y()), QPointF(-1, -1));
+}
+
+TEST_F(MainViewTest, LoadingIsTimedFromTheLoadToTheFittedRender)
+{
+    const auto shown = std::dynamic_pointer_cast<ImageMediaItem>(
+        model.index(1, 0).data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>());
+    ASSERT_NE(shown, nullptr);
+    shown->setFileName(QStringLiteral("IMG_1.jpg"));
+    TaskTracker::setEnabled(true);
+    QSignalSpy finished(TaskTracker::instance(), &TaskTracker::taskFinished);
+    view()->load(thumbnail.get(), QPixmap());
+    ASSERT_TRUE(waitFor([&] { return server.pending(view()->scene()->previewItem()->backgroundId()) != nullptr; }));
+    EXPECT_EQ(finished.count(), 0);
+    server.answerWith(view()->scene()->previewItem()->backgroundId(), Qt::gray);
+    TaskTracker::setEnabled(false);
+    QStringList tasks;
+    for (const QList<QVariant>& call : finished)
+        tasks << call.at(0).toString();
+    EXPECT_TRUE(tasks.contains(QStringLiteral("MainView Load IMG_1.jpg"))) << tasks.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(tasks.contains(QStringLiteral("Request backgroundFitted")));
+}
+
+TEST_F(MainViewTest, AnActiveCropGoesOnWithTheNewImageAndEndsWhenTheViewLetsGo)
+{
+    int restarts = 0;
+    int finishes = 0;
+    bool cropping = true;
+    PreviewHooks::setCropToolActive([&] { return cropping; });
+    PreviewHooks::setRestartCropTool([&] { ++restarts; });
+    PreviewHooks::setFinishCropTool([&] { ++finishes; });
+    QGraphicsRectItem tool(0, 0, 10, 10);
+    widget->setToolItems({&tool});
+    thumbnail->setCurrent(true);
+    view()->load(thumbnail.get(), QPixmap());
+    EXPECT_EQ(restarts, 1) << "the first image under the crop tool";
+    ThumbnailModel next{QPersistentModelIndex(model.index(2, 0))};
+    next.setCurrent(true);
+    view()->load(&next, QPixmap());
+    EXPECT_EQ(restarts, 2) << "the next image replaces it in place";
+    EXPECT_EQ(finishes, 0);
+    next.setCurrent(false);  // another view takes the current image
+    EXPECT_EQ(finishes, 1);
+    EXPECT_FALSE(view()->hostsToolItems());
+    next.setCurrent(true);
+    EXPECT_EQ(restarts, 3);
+    // Without a crop in progress nothing is asked of the tool.
+    cropping = false;
+    next.setCurrent(false);
+    view()->load(thumbnail.get(), QPixmap());
+    EXPECT_EQ(restarts, 3);
+    EXPECT_EQ(finishes, 1);
+    PreviewHooks::reset();
+    view()->unload(false);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "BeforeAfterWidget.h"
 #include "MainWidget.h"
 #include "MetadataEditBar.h"
+#include "SharedSettings.h"
 #include "VideoPlayer.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,8 @@ TEST_F(EditBarTest, TheMediaStatusDecidesWhatIsEnabled)
 
 TEST_F(EditBarTest, ThePreviewModeCarriesTheBeforeAfterStripWithItsSplitOnlyInSingle)
 {
+    // A layout kept by an earlier area would hide the split from the start.
+    SharedSettings().remove(QStringLiteral("MainWidget/layout"));
     MainWidget area;
     bar.setMainWidget(&area);
     BeforeAfterWidget* strip = bar.beforeAfterWidget();
@@ -127,3 +130,37 @@ TEST_F(EditBarTest, ThePreviewModeCarriesTheBeforeAfterStripWithItsSplitOnlyInSi
     area.setLayout(MainWidget::Single);
     EXPECT_TRUE(strip->splitButton()->isVisibleTo(strip));
 }
+
+TEST_F(EditBarTest, EachModeShowsItsControls)
+{
+    SharedSettings().remove(QStringLiteral("MainWidget/layout"));
+    MainWidget area;
+    bar.setMainWidget(&area);
+    selection.setCurrentIndex(model.index(1, 0), QItemSelectionModel::NoUpdate);  // a photo
+    const auto shown = [&](const char* name) { return child<QWidget>(name)->isVisibleTo(&bar); };
+    struct Case {
+        int mode;
+        bool columns, combined, preview;
+    } const cases[] = {{0, true, false, false}, {1, false, false, true}, {2, true, true, true}};
+    for (const Case& c : cases) {
+        bar.setMode(c.mode);
+        EXPECT_EQ(shown("columnSlider"), c.columns) << c.mode;
+        EXPECT_EQ(shown("increaseColumnsButton"), c.columns) << c.mode;
+        EXPECT_EQ(shown("combinedSpacer"), c.combined) << c.mode;
+        EXPECT_EQ(shown("beforeAfterWidget"), c.preview) << c.mode;
+        EXPECT_EQ(shown("layoutPicklist"), c.preview) << c.mode;
+        EXPECT_FALSE(shown("linkViewsHolder")) << "Single has nothing to link";
+        EXPECT_FALSE(shown("starWidget")) << "no selection";
+    }
+    area.setLayout(MainWidget::Quad);
+    EXPECT_TRUE(shown("linkViewsHolder"));
+    bar.resize(700, 28);
+    bar.grab().save(QStringLiteral("/tmp/preview-editbar-combined.png"));
+    // A video in the preview mode takes the before/after strip's place.
+    bar.setMode(1);
+    selection.setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
+    EXPECT_TRUE(bar.isVideoControlsVisible());
+    EXPECT_FALSE(shown("beforeAfterWidget"));
+    area.setLayout(MainWidget::Single);
+}
+

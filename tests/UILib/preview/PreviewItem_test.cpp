@@ -1,8 +1,25 @@
 #include "PreviewFixture.h"
 
+#include "InPreviewParameterControl.h"
+
+#include <QGraphicsRectItem>
 #include <QSignalSpy>
 
 namespace {
+
+// A tool over the preview that counts what it is told about the zoom, and
+// the scale it saw each time.
+class ZoomCountingTool : public InPreviewParameterControl
+{
+public:
+    QVector<int> GetParameterKeys() const override { return {}; }
+    void ResetToDefaults() override {}
+    void SetValueWithKey(int, QVariant) override {}
+    QRectF boundingRect() const override { return QRectF(0, 0, 10, 10); }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+    void previewZoomChanged() override { scales.append(parentItem() ? parentItem()->scale() : -1); }
+    QList<double> scales;
+};
 
 class PreviewRenderCycle : public PreviewFixture
 {
@@ -246,6 +263,49 @@ TEST_F(PreviewRenderCycle, AlphaInARenderTurnsTheGridOnForGood)
     item()->redraw();
     server.answerWith(item()->backgroundId(), Qt::gray);
     EXPECT_TRUE(item()->hasAlpha());
+}
+
+TEST_F(PreviewRenderCycle, TheOriginalBackgroundNamesTheOriginalDetailItGoesWith)
+{
+    showPainted();
+    server.answerWith(item()->backgroundId(), Qt::gray);
+    scene->setSplitMode(MainScene::OriginalLeft);
+    // Fitted, no original detail is asked for: no companion.
+    item()->redraw();
+    const auto* fitted = server.pending(item()->originalBackgroundId());
+    ASSERT_NE(fitted, nullptr);
+    EXPECT_EQ(fitted->request.companionRequestNumber, 0);
+    EXPECT_EQ(server.pending(item()->originalDetailId()), nullptr);
+
+    place(QPointF(-1500, -1100), 1);
+    ASSERT_TRUE(server.answerWith(item()->detailId(), Qt::red));  // then the background and the originals
+    const auto* detail = server.pending(item()->originalDetailId());
+    const auto* background = server.pending(item()->originalBackgroundId());
+    ASSERT_NE(detail, nullptr);
+    ASSERT_NE(background, nullptr);
+    EXPECT_NE(detail->request.requestNumber, 0);
+    EXPECT_EQ(background->request.companionRequestNumber, detail->request.requestNumber);
+    // The number that links them is not the one that orders the queue.
+    EXPECT_EQ(background->request.dependsOn, 0);
+}
+
+TEST_F(PreviewRenderCycle, TheToolsOverThePreviewHearOfEveryZoomAtTheNewScale)
+{
+    showPainted();
+    ZoomCountingTool tool;
+    scene->setToolItems({&tool});
+    ASSERT_EQ(tool.scales.size(), 1) << "told once when handed over";
+    EXPECT_DOUBLE_EQ(tool.scales.last(), item()->scale());
+    tool.scales.clear();
+    place(QPointF(-1500, -1100), 1);
+    ASSERT_FALSE(tool.scales.isEmpty());
+    EXPECT_TRUE(tool.scales.contains(1.0)) << "told after the scale was set";
+    EXPECT_DOUBLE_EQ(item()->scale(), 1.0);
+    // A plain graphics item among the tools is carried, not told.
+    QGraphicsRectItem plain(0, 0, 5, 5);
+    scene->setToolItems({&tool, &plain});
+    EXPECT_EQ(plain.parentItem(), item());
+    scene->clearToolItems();
 }
 
 }  // namespace

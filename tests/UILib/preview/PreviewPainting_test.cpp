@@ -1,5 +1,7 @@
 #include "PreviewFixture.h"
 
+#include "PreviewHooks.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -78,6 +80,71 @@ TEST_F(PreviewPainting, AFailedRenderLeavesTheLastPictureOnScreen)
     server.answer(item()->backgroundId(), QImage());
     QCoreApplication::processEvents();
     EXPECT_EQ(at(grabbed(), 500, 400), qRgb(0, 255, 0));
+}
+
+// Device pixels of the row at scene y whose red, green and blue all lie
+// within [low, high].
+QList<int> columnsWithin(const QImage& image, int y, int low, int high)
+{
+    QList<int> found;
+    for (int x = 0; x < image.width(); ++x) {
+        const QRgb p = image.pixel(x, y);
+        if (qRed(p) >= low && qRed(p) <= high && qGreen(p) >= low && qGreen(p) <= high && qBlue(p) >= low
+            && qBlue(p) <= high)
+            found << x;
+    }
+    return found;
+}
+
+TEST_F(PreviewPainting, TheCropToolGetsATwoPixelBlackFrameRoundTheImage)
+{
+    server.answerWith(item()->backgroundId(), Qt::white);
+    QCoreApplication::processEvents();
+    const int row = int(400 * d());
+    EXPECT_TRUE(columnsWithin(grabbed(), row, 0, 8).isEmpty()) << "no frame outside crop mode";
+    item()->beginCropRotate(false, 0);
+    QCoreApplication::processEvents();
+    const QImage shown = grabbed();
+    // The image's left edge is at scene x 25: the frame lies just outside it.
+    QList<int> black = columnsWithin(shown, row, 0, 8);
+    ASSERT_FALSE(black.isEmpty());
+    EXPECT_GE(black.first(), int(22 * d()));
+    EXPECT_LE(black.first(), int(26 * d()));
+    EXPECT_EQ(at(shown, 30, 400), qRgb(255, 255, 255));
+    EXPECT_NE(at(shown, 15, 400), qRgb(0, 0, 0));
+    item()->endCropRotate();
+}
+
+TEST_F(PreviewPainting, TheAlignmentGridLinesAreFifteenScreenPixelsApart)
+{
+    server.answerWith(item()->backgroundId(), Qt::white);
+    PreviewHooks::setAlignmentGridShown([] { return true; });
+    item()->update();
+    QCoreApplication::processEvents();
+    const QImage shown = grabbed();
+    PreviewHooks::reset();
+    // (64, 64, 64) at half opacity over white, one device pixel wide.
+    const QList<int> lines = columnsWithin(shown, int(400 * d()), 150, 170);
+    ASSERT_GE(lines.size(), 60) << "950 scene pixels of image hold 64 lines";
+    for (int i = 1; i < lines.size(); ++i) {
+        EXPECT_NEAR(lines.at(i) - lines.at(i - 1), 15 * d(), 1.0) << i;
+    }
+    EXPECT_NEAR(lines.first(), 25 * d(), 1.0) << "the first line on the image's left edge";
+    // Zoomed in, the spacing on screen stays the same.
+    qint64 now = 0;
+    item()->setClock([&now] { return now; });
+    scene->setZoom(QPointF(-1500, -1100), 1);
+    now = 1000;
+    item()->geometryChanged();
+    server.answerWith(item()->detailId(), Qt::white);
+    PreviewHooks::setAlignmentGridShown([] { return true; });
+    item()->update();
+    QCoreApplication::processEvents();
+    // A row between the horizontal lines (they fall on 400 here).
+    const QList<int> zoomed = columnsWithin(grabbed(), int(407 * d()), 150, 170);
+    PreviewHooks::reset();
+    ASSERT_GE(zoomed.size(), 60);
+    EXPECT_NEAR(zoomed.at(10) - zoomed.at(9), 15 * d(), 1.0);
 }
 
 }  // namespace

@@ -93,6 +93,43 @@ TEST_P(RealPreviewTest, FollowsTheEditAndShowsDetailOnAClick)
                                                                   : QStringLiteral("/preview-dng-1to1.png")));
 }
 
+// The first paint looks in the cache before it asks for anything, and the
+// cache counts the look: a miss for an image never rendered, a hit once
+// its fitted render is held.
+TEST_P(RealPreviewTest, FirstPaintsCountTheirCacheLookups)
+{
+    if (!skipWhy.isEmpty())
+        GTEST_SKIP() << skipWhy.toStdString();
+    RealPreview& p = *files;
+    const quint64 hits = MediaCache::previewRequestCount(true);
+    const quint64 misses = MediaCache::previewRequestCount(false);
+    p.start(GetParam());
+    ASSERT_TRUE(p.waitFor([&] { return !p.preview()->backgroundFittedPixmap().isNull() && !p.cache->isBusy(); }));
+    // Every look before the first paint counts (the opening placement redraws too).
+    const quint64 missed = MediaCache::previewRequestCount(false) - misses;
+    EXPECT_GE(missed, 1u);
+    EXPECT_EQ(MediaCache::previewRequestCount(true), hits);
+    // The same image again in a fresh scene.
+    p.view()->unload(false);
+    p.view()->load(p.thumbnail.get(), QPixmap());
+    ASSERT_TRUE(p.waitFor([&] { return !p.preview()->backgroundFittedPixmap().isNull(); }));
+    const quint64 looked = MediaCache::previewRequestCount(true) + MediaCache::previewRequestCount(false);
+    EXPECT_GT(looked, hits + misses + missed);
+    if (GetParam() == RealPreview::Jpeg) {
+        // An unedited JPEG's fitted render is the held source: a hit.
+        EXPECT_GE(MediaCache::previewRequestCount(true), hits + 1);
+    }
+    // An image replacing another in the view finds its held render before
+    // any paint, without waiting for a render.
+    ThumbnailModel again{QPersistentModelIndex(p.model->index(0, 0))};
+    again.setCurrent(true);
+    PreviewItem* before = p.preview();
+    p.view()->load(&again, QPixmap());
+    ASSERT_NE(p.preview(), before) << "a new preview item replaced the old one";
+    EXPECT_FALSE(p.preview()->backgroundFittedPixmap().isNull());
+    p.view()->load(p.thumbnail.get(), QPixmap());
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, RealPreviewTest, ::testing::Values(RealPreview::Jpeg, RealPreview::Dng),
                          [](const ::testing::TestParamInfo<RealPreview::Kind>& info) {
                              return info.param == RealPreview::Jpeg ? std::string("Jpeg") : std::string("Dng");

@@ -16,6 +16,8 @@
 #include "ThumbnailDragPayload.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGridGroup.h"
+#include "ThumbnailControlFrame.h"
+#include "ThumbnailFramePool.h"
 #include "ThumbnailGroupView.h"
 #include "ThumbnailLinearGroup.h"
 #include "ThumbnailModel.h"
@@ -499,6 +501,91 @@ TEST_F(ThumbnailGroupViewTest, HeadersGoWithTheirGroupedModel)
     deliverQueuedEvents(10);
     EXPECT_EQ(grid->headerManager(), nullptr);
     EXPECT_TRUE(listEqualsModel(view, flat));
+}
+
+// A pool as the control master keeps one: frames made on demand, a LIFO
+// free list under the view's item, idle frames dropped when the parent goes.
+class CountingFramePool : public QObject, public ThumbnailFramePool
+{
+public:
+    void setFrameParent(QGraphicsItem* item) override
+    {
+        if (parent) {
+            qDeleteAll(free);
+            free.clear();
+        }
+        parent = item;
+    }
+    ThumbnailControlFrame* reserveControlFrame(const QModelIndex& index, bool& wasNew) override
+    {
+        wasNew = free.isEmpty();
+        if (wasNew) {
+            free.append(new ThumbnailControlFrame(parent));
+            ++made;
+        }
+        ThumbnailControlFrame* frame = free.takeLast();
+        reserved.insert(frame);
+        frame->setIndex(QPersistentModelIndex(index));
+        return frame;
+    }
+    void releaseControlFrame(ThumbnailControlFrame* frame) override
+    {
+        if (!frame || !reserved.remove(frame))
+            return;
+        frame->setIndex(QPersistentModelIndex());
+        frame->setParentItem(parent);
+        free.append(frame);
+    }
+    QGraphicsItem* parent = nullptr;
+    QList<ThumbnailControlFrame*> free;
+    QSet<ThumbnailControlFrame*> reserved;
+    int made = 0;
+};
+
+TEST_F(ThumbnailGroupViewTest, ThumbnailsInViewCarryPooledFramesBoundedByWhatIsRevealed)
+{
+    SimpleMediaItemsModel model;
+    fillFlat(model, 400);
+    auto pool = std::make_unique<CountingFramePool>();
+    {
+        ThumbnailGroupView view;
+        showView(view, &model, QSize(400, 300));
+        view.setFramePool(pool.get(), pool.get());
+        ASSERT_EQ(pool->reserved.size(), 12);
+        for (ThumbnailModel* thumbnail : view.revealedThumbnails()) {
+            ThumbnailGraphicsWidget* cell = view.cellAt(view.positionForIndex(thumbnail->persistentIndex()));
+            ASSERT_NE(cell->controlFrame(), nullptr);
+            EXPECT_EQ(cell->controlFrame()->index(), thumbnail->persistentIndex());
+            EXPECT_EQ(cell->controlFrame()->size(), cell->size());
+        }
+        for (int page = 0; page < 10; ++page)
+            view.scrollNextPage();
+        EXPECT_EQ(pool->reserved.size(), view.revealedThumbnails().size());
+        EXPECT_LE(pool->made, 24) << "scrolled-out frames are handed on";
+        view.scrollFirstPage();
+        EXPECT_EQ(pool->reserved.size(), 12);
+    }
+    // The view went first: every frame came back and the idle ones are gone.
+    EXPECT_TRUE(pool->reserved.isEmpty());
+    EXPECT_EQ(pool->parent, nullptr);
+}
+
+TEST_F(ThumbnailGroupViewTest, APoolThatGoesFirstTakesItsFramesWithIt)
+{
+    SimpleMediaItemsModel model;
+    fillFlat(model, 40);
+    ThumbnailGroupView view;
+    showView(view, &model, QSize(400, 300));
+    auto pool = std::make_unique<CountingFramePool>();
+    view.setFramePool(pool.get(), pool.get());
+    ThumbnailGraphicsWidget* cell = view.cellAt(0);
+    ASSERT_NE(cell->controlFrame(), nullptr);
+    pool.reset();
+    EXPECT_EQ(view.framePool(), nullptr);
+    EXPECT_EQ(cell->controlFrame(), nullptr);
+    // Scrolling on reaches no pool.
+    view.scrollLastPage();
+    EXPECT_EQ(view.cellAt(39)->controlFrame(), nullptr);
 }
 
 }  // namespace

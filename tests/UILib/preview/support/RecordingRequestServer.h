@@ -25,6 +25,8 @@ public:
                        RequestClient* client, const QVariant& identifier,
                        std::shared_ptr<ProgressAbortDelegate>) override
     {
+        // As the media cache does, an accepted request gets a new number.
+        request.requestNumber = MediaCacheRequest::takeRequestNumber();
         submitted.append({client, request, identifier, true});
         return true;
     }

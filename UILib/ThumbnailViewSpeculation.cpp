@@ -1,0 +1,66 @@
+#include "ThumbnailViewSpeculation.h"
+
+#include "PreCacheSpeculator.h"
+#include "ThumbnailGroupView.h"
+#include "ThumbnailModel.h"
+
+#include <QEvent>
+
+ThumbnailViewSpeculation::ThumbnailViewSpeculation(ThumbnailGroupView* view, PreCacheSpeculator* speculator)
+    : QObject(view), m_view(view), m_speculator(speculator)
+{
+    connect(view, &ThumbnailGroupView::readyForSpeculation, speculator, &PreCacheSpeculator::onReadyForSpeculation);
+    connect(view, &ThumbnailGroupView::thumbnailRevealChanged, speculator,
+            &PreCacheSpeculator::onThumbnailRevealChanged);
+    // The grid's detailed renders wait while the pre-cache renders.
+    connect(speculator, &PreCacheSpeculator::renderingChanged, view, &ThumbnailGroupView::onSpeculatorRenderingChanged);
+    connect(speculator, &PreCacheSpeculator::detailedRenderingCompleteForItem, view,
+            &ThumbnailGroupView::onDetailedRenderingCompleteForItem);
+    speculator->attachGridView(this);
+    view->installEventFilter(this);
+    if (view->isVisible())
+        view->onShown();
+}
+
+bool ThumbnailViewSpeculation::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::Show)
+        m_view->onShown();
+    return false;
+}
+
+ThumbnailViewSpeculation::~ThumbnailViewSpeculation()
+{
+    // The speculator must not read a view that is gone.
+    if (m_speculator)
+        m_speculator->detachFromView();
+}
+
+QList<ThumbnailModel*> ThumbnailViewSpeculation::selectedThumbnails() const
+{
+    QList<ThumbnailModel*> selected;
+    if (m_view)
+        m_view->selectedThumbnailModels(selected);
+    return selected;
+}
+
+QList<ThumbnailModel*> ThumbnailViewSpeculation::revealedThumbnails() const
+{
+    return m_view ? sortByViewOrder(m_view->revealedThumbnails().values()) : QList<ThumbnailModel*>();
+}
+
+QList<ThumbnailModel*> ThumbnailViewSpeculation::sortByViewOrder(const QList<ThumbnailModel*>& thumbnails) const
+{
+    QList<ThumbnailModel*> sorted = thumbnails;
+    if (m_view)
+        m_view->sortThumbnailModels(sorted);
+    return sorted;
+}
+
+QList<ThumbnailModel*> ThumbnailViewSpeculation::thumbnailsFrom(ThumbnailModel* last, int count) const
+{
+    QList<ThumbnailModel*> following;
+    if (m_view)
+        m_view->thumbnailModelsFrom(following, last, count);
+    return following;
+}
