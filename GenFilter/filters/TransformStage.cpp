@@ -127,7 +127,13 @@ void TransformStage::RequiredInputArea(const IntRect& outputArea, const IntRect&
     if (!ReadTransform(*params, layer, transform))
         return;
     int const orientation = Orientation(*params);
-    QSize const s = transform.outputSize(orientation, sizeOf(parameters.fullSourceArea), sizeOf(requestedArea));
+    // The crop size is stored in pixels of the whole picture, but the
+    // source may have been read at the output's size: measure the crop
+    // against the item's own size, so that the run reads the whole
+    // transformed image and the offset and the centring agree.
+    QSize const fullSize = parameters.itemSize.x > 0 && parameters.itemSize.y > 0 ? sizeOf(parameters.itemSize)
+                                                                                  : sizeOf(parameters.fullSourceArea);
+    QSize const s = transform.outputSize(orientation, fullSize, sizeOf(requestedArea));
     if (s.isEmpty())
         return;
     inputImageSize = Vector2<int>(s.width(), s.height());
