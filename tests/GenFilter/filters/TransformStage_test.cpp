@@ -299,23 +299,26 @@ int largestDifference(const BFImageBuffer& crop, const BFImageBuffer& whole, int
 TEST_F(TransformStageTest, ACropRendersThePixelsUnderItsFrameAtEverySize)
 {
     QSize const picture(400, 320);
-    auto const item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, picture);
     const struct
     {
         const char* what;
+        int orientation;  // the item's, which the crop tool writes in
         QPointF offset;
         QPoint topLeft;  // of the 200 x 160 crop
     } cases[] = {
-        {"centred", {0, 0}, {100, 80}},
-        {"upper left", {0.5, 0.5}, {0, 0}},
-        {"lower right", {-0.5, -0.5}, {200, 160}},
-        {"upper right", {-0.5, 0.5}, {200, 0}},
+        {"centred", 1, {0, 0}, {100, 80}},
+        {"upper left", 1, {0.5, 0.5}, {0, 0}},
+        {"lower right", 1, {-0.5, -0.5}, {200, 160}},
+        {"upper right", 1, {-0.5, 0.5}, {200, 0}},
+        {"upper right of a picture turned a quarter", 6, {-0.5, 0.5}, {200, 0}},
     };
     for (const auto& c : cases)
     {
+        // The item's size is the picture as shown; the readers give it upright.
+        auto const item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, c.orientation, picture);
         TransformParameters crop;
-        crop.setAdjustedSize(1, QSize(200, 160));
-        crop.setOffset(1, c.offset);
+        crop.setAdjustedSize(c.orientation, QSize(200, 160));
+        crop.setOffset(c.orientation, c.offset);
         // An export at full size, a fitted preview at half size.
         for (int scale : {1, 2})
         {
