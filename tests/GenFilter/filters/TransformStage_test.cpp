@@ -5,10 +5,10 @@
 #include "LayerMaskMap.h"
 #include "DummyAbortTester.h"
 #include "EditParameterKeys.h"
+#include "FakeMediaCache.h"
 #include "FourCharCode.h"
 #include "FullEditTestSupport.h"
 #include "ImageMediaItem.h"
-#include "MediaCacheInterface.h"
 #include "MediaParams.h"
 #include "RenderParameters.h"
 #include "RunCreativePipeline.h"
@@ -218,42 +218,6 @@ BFImageBufferPtr positionCoded(const QSize& size)
     return image;
 }
 
-// The media cache's second read of the item: the whole picture at the size
-// asked for. Installed while it lives.
-class PictureReader : public MediaCacheInterface
-{
-public:
-    PictureReader() { setInstance(this); }
-    ~PictureReader() override { setInstance(nullptr); }
-
-    std::shared_ptr<ActiveImageCacheEntry> activeItemResult(const QUuid&, const QString&, const IntRect&,
-                                                            const IntRect&) override
-    {
-        return nullptr;
-    }
-    void storeActiveItemResult(const QUuid&, std::shared_ptr<ActiveImageCacheEntry>, const IntRect&,
-                               const QString&, bool) override
-    {
-    }
-    QStringList activeItemKeys(const QUuid&) override { return {}; }
-    void touchActiveItemResult(const QUuid&, const QString&) override {}
-    void dropActiveItemResult(const QUuid&, const QString&) override {}
-    std::shared_ptr<ActiveImageCacheEntry> activeItemResultByKey(const QUuid&, const QString&) override
-    {
-        return nullptr;
-    }
-    void prepareActiveItemStore(const QUuid&, const QString&) override {}
-    void readRawImageFromDisk(const ImageMediaItem&, const MediaParams&, const IntRect&, const IntRect& sizeRect, int,
-                              std::shared_ptr<BFImageBuffer>& destination, ProgressAbortDelegate*, bool,
-                              const PixelOrganization&, int, bool) override
-    {
-        reads.push_back(sizeRect);
-        destination = positionCoded(QSize(sizeRect.Width(), sizeRect.Height()));
-    }
-
-    std::vector<IntRect> reads;
-};
-
 // The crop tool's edit: the transform in a visible layer of its own.
 MediaParams croppedEdit(const QString& transform)
 {
@@ -323,13 +287,20 @@ TEST_F(TransformStageTest, ACropRendersThePixelsUnderItsFrameAtEverySize)
         for (int scale : {1, 2})
         {
             int const kind = scale == 1 ? 0 : 1;
-            PictureReader reader;
+            // The media cache's second read of the item: the whole picture
+            // at the size asked for.
+            FakeMediaCache reader;
+            std::vector<IntRect> reads;
+            reader.rawReader = [&reads](const IntRect&, const IntRect& sizeRect) {
+                reads.push_back(sizeRect);
+                return positionCoded(QSize(sizeRect.Width(), sizeRect.Height()));
+            };
             QSize const frame(200 / scale, 160 / scale);
             BFImageBufferPtr const out = renderFrame(croppedEdit(crop.toJsonString()), frame, kind, item);
             ASSERT_TRUE(out) << c.what;
             ASSERT_EQ(out->area, IntRect(0, 0, frame.width(), frame.height())) << c.what;
             // The whole picture read again, at the scale of the frame.
-            EXPECT_EQ(reader.reads, std::vector<IntRect>{IntRect(0, 0, 400 / scale, 320 / scale)})
+            EXPECT_EQ(reads, std::vector<IntRect>{IntRect(0, 0, 400 / scale, 320 / scale)})
                 << c.what << " 1/" << scale;
 
             // The same edit without a crop, over the whole picture at that scale.
