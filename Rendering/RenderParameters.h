@@ -22,6 +22,9 @@ public:
     IntRect inputArea;           // the block input's area; the key area of stored results
     int itemValue = 0;
     Vector2<int> itemSize{-1, -1};
+    // The EXIF orientation (1 to 8) the item is shown in, which its stored
+    // crop follows; 0 for a render without an item.
+    int itemOrientation = 0;
     IntRect orientedArea;
     IntRect outputArea;          // the requested area at output scale
     std::shared_ptr<BFImageBuffer> inputImage;

@@ -416,6 +416,7 @@ int Run(PipelineRunRequest& request, RenderPipeline& pipeline)
     p.outputArea = outputArea;
     p.itemValue = request.itemValue;
     p.itemSize = request.itemSize;
+    p.itemOrientation = request.item ? request.item->orientation() : 0;
     p.extraFlag = request.extraFlag;
     p.kind = request.kind;
     p.requestValue = request.requestValue;

@@ -71,7 +71,7 @@ public:
         p.abortTester->ThrowIfAbortRequested();
         TransformParameters transform;
         transform.fromJsonString(p.params->value(EditKey::Transform).toString());
-        Transformer().transformTile(transform, TransformStage::Orientation(*p.params), sizeOf(p.stageInputSize),
+        Transformer().transformTile(transform, TransformStage::Orientation(p), sizeOf(p.stageInputSize),
                                     sizeOf(p.orientedArea), *p.currentInput, *tile);
         p.abortTester->ThrowIfAbortRequested();
     }
@@ -94,6 +94,14 @@ int TransformStage::Orientation(const MediaParams& params)
 {
     int const o = EditValue::toInt(params.value(fourCharCode("InOr")));
     return o >= 1 && o <= 8 ? o : 1;
+}
+
+int TransformStage::Orientation(const RenderParameters& parameters)
+{
+    int const o = parameters.itemOrientation;
+    if (o >= 1 && o <= 8)
+        return o;
+    return parameters.params ? Orientation(*parameters.params) : 1;
 }
 
 bool TransformStage::ReadTransform(const MediaParams& params, int layerIndex, TransformParameters& transform)
@@ -126,8 +134,14 @@ void TransformStage::RequiredInputArea(const IntRect& outputArea, const IntRect&
     TransformParameters transform;
     if (!ReadTransform(*params, layer, transform))
         return;
-    int const orientation = Orientation(*params);
-    QSize const s = transform.outputSize(orientation, sizeOf(parameters.fullSourceArea), sizeOf(requestedArea));
+    int const orientation = Orientation(parameters);
+    // The crop size is stored in pixels of the whole picture, but the
+    // source may have been read at the output's size: measure the crop
+    // against the item's own size, so that the run reads the whole
+    // transformed image and the offset and the centring agree.
+    QSize const fullSize = parameters.itemSize.x > 0 && parameters.itemSize.y > 0 ? sizeOf(parameters.itemSize)
+                                                                                  : sizeOf(parameters.fullSourceArea);
+    QSize const s = transform.outputSize(orientation, fullSize, sizeOf(requestedArea));
     if (s.isEmpty())
         return;
     inputImageSize = Vector2<int>(s.width(), s.height());

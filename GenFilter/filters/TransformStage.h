@@ -3,6 +3,7 @@
 #include "RenderStage.h"
 
 class MediaParams;
+class RenderParameters;
 class TransformParameters;
 
 // The geometric transform of a layer ("CrTx": keystone or four-corner
@@ -34,6 +35,9 @@ public:
     static bool ReadTransform(const MediaParams& params, int layer, TransformParameters& transform);
     // The edit's orientation (1 to 8).
     static int Orientation(const MediaParams& params);
+    // The orientation the stored transform is read in: the item's, which the
+    // crop tool writes in; the edit's for a render without an item.
+    static int Orientation(const RenderParameters& parameters);
 
 private:
     BFResult TransformCompanion(RenderParameters& parameters, const std::shared_ptr<ProgressUpdateSink>& range,

@@ -5,15 +5,22 @@
 #include "LayerMaskMap.h"
 #include "DummyAbortTester.h"
 #include "EditParameterKeys.h"
+#include "FakeMediaCache.h"
 #include "FourCharCode.h"
 #include "FullEditTestSupport.h"
+#include "ImageMediaItem.h"
 #include "MediaParams.h"
 #include "RenderParameters.h"
+#include "RunCreativePipeline.h"
 #include "TransformParameters.h"
 #include "Transformer.h"
 
 #include <gtest/gtest.h>
 
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -186,5 +193,124 @@ TEST_F(TransformStageTest, CompanionAndPreviewMasksFollowTheTransform)
         LayerMaskMap const masks = run.cache.jobValues.value(1).value<LayerMaskMap>();
         ASSERT_EQ(masks.size(), 1);
         EXPECT_EQ(masks.value(0) == mask, kind == 0) << kind;
+    }
+}
+
+namespace {
+
+// A picture whose samples tell where they lie: red runs with x, green with
+// y, blue is flat. Made at any size, like a file read at that size.
+BFImageBufferPtr positionCoded(const QSize& size)
+{
+    PixelOrganization organization(ColorModelRGB, 3, false);
+    organization.SetColorSpace(1003);
+    auto image = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, size.width(), size.height()), 2, false);
+    image->maxValue = 32768;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+        {
+            *TypedSample<unsigned short>(*image, x, y, 0) =
+                static_cast<unsigned short>(2000 + 28000.0 * (x + 0.5) / size.width());
+            *TypedSample<unsigned short>(*image, x, y, 1) =
+                static_cast<unsigned short>(2000 + 28000.0 * (y + 0.5) / size.height());
+            *TypedSample<unsigned short>(*image, x, y, 2) = 12000;
+        }
+    return image;
+}
+
+// The crop tool's edit: the transform in a visible layer of its own.
+MediaParams croppedEdit(const QString& transform)
+{
+    MediaParams edit;
+    edit.appendLayer();
+    edit.setValue(1, EditKey::Transform, transform);
+    edit.setValue(1, EditKey::LayerVisible, true);
+    return edit;
+}
+
+// The full edit as a preview or export runs it: the source comes read at
+// the frame's size, and the pipeline may read the item again.
+BFImageBufferPtr renderFrame(const MediaParams& edit, const QSize& frame, int kind, const ImageMediaItemPtr& item)
+{
+    IntRect const area(0, 0, frame.width(), frame.height());
+    return RunCreativePipeline(nullptr, 2, edit, area, area, 0, kind, positionCoded(frame), nullptr, area, nullptr,
+                               item);
+}
+
+int largestDifference(const BFImageBuffer& crop, const BFImageBuffer& whole, int dx, int dy, QString& where)
+{
+    int largest = 0;
+    for (int y = 0; y < crop.Height(); ++y)
+        for (int x = 0; x < crop.Width(); ++x)
+            for (int c = 0; c < 3; ++c)
+            {
+                int const d = std::abs(int(*TypedSample<unsigned short>(crop, x, y, c)) -
+                                       int(*TypedSample<unsigned short>(whole, x + dx, y + dy, c)));
+                if (d > largest)
+                {
+                    largest = d;
+                    where = QStringLiteral("(%1, %2) channel %3").arg(x).arg(y).arg(c);
+                }
+            }
+    return largest;
+}
+
+}  // namespace
+
+// A crop shows the picture's pixels under the crop frame: the crop centre
+// is the picture centre minus offset x half the picture, whatever size the
+// source was read at and whatever size the render is.
+TEST_F(TransformStageTest, ACropRendersThePixelsUnderItsFrameAtEverySize)
+{
+    QSize const picture(400, 320);
+    const struct
+    {
+        const char* what;
+        int orientation;  // the item's, which the crop tool writes in
+        QPointF offset;
+        QPoint topLeft;  // of the 200 x 160 crop
+    } cases[] = {
+        {"centred", 1, {0, 0}, {100, 80}},
+        {"upper left", 1, {0.5, 0.5}, {0, 0}},
+        {"lower right", 1, {-0.5, -0.5}, {200, 160}},
+        {"upper right", 1, {-0.5, 0.5}, {200, 0}},
+        {"upper right of a picture turned a quarter", 6, {-0.5, 0.5}, {200, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        // The item's size is the picture as shown; the readers give it upright.
+        auto const item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, c.orientation, picture);
+        TransformParameters crop;
+        crop.setAdjustedSize(c.orientation, QSize(200, 160));
+        crop.setOffset(c.orientation, c.offset);
+        // An export at full size, a fitted preview at half size.
+        for (int scale : {1, 2})
+        {
+            int const kind = scale == 1 ? 0 : 1;
+            // The media cache's second read of the item: the whole picture
+            // at the size asked for.
+            FakeMediaCache reader;
+            std::vector<IntRect> reads;
+            reader.rawReader = [&reads](const IntRect&, const IntRect& sizeRect) {
+                reads.push_back(sizeRect);
+                return positionCoded(QSize(sizeRect.Width(), sizeRect.Height()));
+            };
+            QSize const frame(200 / scale, 160 / scale);
+            BFImageBufferPtr const out = renderFrame(croppedEdit(crop.toJsonString()), frame, kind, item);
+            ASSERT_TRUE(out) << c.what;
+            ASSERT_EQ(out->area, IntRect(0, 0, frame.width(), frame.height())) << c.what;
+            // The whole picture read again, at the scale of the frame.
+            EXPECT_EQ(reads, std::vector<IntRect>{IntRect(0, 0, 400 / scale, 320 / scale)})
+                << c.what << " 1/" << scale;
+
+            // The same edit without a crop, over the whole picture at that scale.
+            BFImageBufferPtr const whole = renderFrame(croppedEdit(QStringLiteral("{}")),
+                                                       picture / scale, kind, nullptr);
+            ASSERT_TRUE(whole) << c.what;
+            // One pixel off moves red by about 70 and green by about 90.
+            QString where;
+            int const d = largestDifference(*out, *whole, c.topLeft.x() / scale, c.topLeft.y() / scale, where);
+            EXPECT_LE(d, 2) << c.what << " 1/" << scale << " at " << where.toStdString();
+        }
     }
 }
