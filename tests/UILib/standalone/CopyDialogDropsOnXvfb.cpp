@@ -1,0 +1,222 @@
+// Photos and folders dragged from another program (a file manager's
+// text/uri-list) onto the copy dialog, with the real pointer on an X server
+// of the test's own (Xvfb, moved by xdotool): a dropped photo selects the
+// folder that holds it, a dropped folder selects itself, and a remote place
+// in the same drag is ignored. A process of its own: the display is chosen
+// before the application starts, and the same program started again with
+// LV_COPY_DROP_PEER set (to the URLs, one a line) is the other program.
+#include "FileCopyDialog.h"
+#include "FileCopySettings.h"
+#include "FileItemsModel.h"
+#include "FileItemsProxyModel.h"
+#include "WaitFor.h"
+#include "XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDrag>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int kPeerSize = 80;
+
+bool listingOnly()
+{
+    QFile command(QStringLiteral("/proc/self/cmdline"));
+    return command.open(QIODevice::ReadOnly) && command.readAll().contains("--gtest_list_tests");
+}
+
+// The other program: a square at the screen's corner that drags its URLs
+// when pressed, as a file manager does, then quits a little later.
+class PeerSquare : public QLabel
+{
+protected:
+    void mousePressEvent(QMouseEvent*) override
+    {
+        QList<QUrl> urls;
+        for (const QString& line : qEnvironmentVariable("LV_COPY_DROP_PEER").split(QLatin1Char('\n')))
+            urls << QUrl(line);
+        auto* drag = new QDrag(this);
+        auto* data = new QMimeData;
+        data->setUrls(urls);
+        drag->setMimeData(data);
+        drag->exec(Qt::CopyAction | Qt::LinkAction | Qt::MoveAction, Qt::CopyAction);
+        // The target asks for the data after the drop: the peer stays to
+        // hand it over.
+        QTimer::singleShot(3000, qApp, &QApplication::quit);
+    }
+};
+
+[[noreturn]] void runPeer()
+{
+    static int argc = 1;
+    static char name[] = "copy-drop-peer";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    PeerSquare square;
+    square.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    square.setGeometry(0, 0, kPeerSize, kPeerSize);
+    square.show();
+    QTimer::singleShot(15000, &app, &QApplication::quit);
+    app.exec();
+    std::_Exit(0);
+}
+
+struct Display
+{
+    Display()
+    {
+        if (qEnvironmentVariableIsSet("LV_COPY_DROP_PEER"))
+            runPeer();
+        if (listingOnly())
+            return;
+        server = std::make_unique<XvfbServer>(std::vector<XvfbServer::Screen>{{1400, 800}});
+        if (!server->running())
+            return;
+        qputenv("DISPLAY", QByteArray::fromStdString(server->display()));
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    std::unique_ptr<XvfbServer> server;
+};
+
+Display& display()
+{
+    static Display shown;
+    return shown;
+}
+
+[[maybe_unused]] const bool started = (display(), true);
+
+// xdotool carries the real pointer from the peer's square to the target.
+void carryPointer(QProcess& pointer, const QPoint& from, const QPoint& to)
+{
+    QStringList script{QStringLiteral("xdotool mousemove %1 %2").arg(from.x()).arg(from.y()),
+                       QStringLiteral("sleep 0.3"), QStringLiteral("xdotool mousedown 1"), QStringLiteral("sleep 0.3")};
+    for (int step = 1; step <= 10; ++step) {
+        const QPoint at = from + (to - from) * step / 10;
+        script << QStringLiteral("xdotool mousemove %1 %2").arg(at.x()).arg(at.y()) << QStringLiteral("sleep 0.05");
+    }
+    script << QStringLiteral("sleep 0.3") << QStringLiteral("xdotool mouseup 1");
+    pointer.start(QStringLiteral("sh"), {QStringLiteral("-c"), script.join(QStringLiteral("; "))});
+}
+
+class CopyDialogDropsOnXvfb : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!display().server || !display().server->running()) {
+            if (XvfbServer::required())
+                FAIL() << "Xvfb could not be started";
+            GTEST_SKIP() << "no Xvfb";
+        }
+        ASSERT_TRUE(dir.isValid());
+        for (const char* folder : {"card/DCIM/100CANON", "card/DCIM/101CANON"}) {
+            for (int i = 1; i <= 2; ++i) {
+                const QString file = dir.filePath(QStringLiteral("%1/IMG_%2.JPG").arg(QLatin1String(folder)).arg(i));
+                QDir().mkpath(QFileInfo(file).absolutePath());
+                ASSERT_EQ(QProcess::execute(QStringLiteral("convert"),
+                                            {QStringLiteral("-size"), QStringLiteral("32x24"),
+                                             QStringLiteral("xc:#3060a0"), file}),
+                          0);
+            }
+        }
+        QSettings().remove(QStringLiteral("FileCopyDialog"));
+        settings.load();
+        dialog = std::make_unique<FileCopyDialog>(nullptr, nullptr, nullptr, &proxy, &settings);
+        dialog->setWindowFlags(dialog->windowFlags() | Qt::FramelessWindowHint);
+        dialog->setGeometry(200, 40, 1100, 600);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    }
+
+    void TearDown() override
+    {
+        if (pointer.state() != QProcess::NotRunning)
+            pointer.waitForFinished(10000);
+        if (peer.state() != QProcess::NotRunning)
+            peer.waitForFinished(20000);
+        dialog.reset();
+    }
+
+    // Where a drop lands on the dialog itself: the source column's title.
+    QPoint target() const
+    {
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("1. Select Source"))
+                return label->mapToGlobal(label->rect().center());
+        }
+        return QPoint();
+    }
+
+    void dragIn(const QStringList& urls)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LV_COPY_DROP_PEER"), urls.join(QLatin1Char('\n')));
+        peer.setProcessEnvironment(environment);
+        peer.setProcessChannelMode(QProcess::ForwardedChannels);
+        peer.start(QCoreApplication::applicationFilePath(), QStringList());
+        ASSERT_TRUE(peer.waitForStarted(10000));
+        // The peer's square is up once the pointer finds a window at the corner.
+        QTest::qWait(1500);
+        const QPoint to = target();
+        ASSERT_FALSE(to.isNull());
+        carryPointer(pointer, QPoint(kPeerSize / 2, kPeerSize / 2), to);
+    }
+
+    QStringList selectedFolders() const
+    {
+        QStringList folders;
+        for (int row = 0; row < model.rowCount(); ++row)
+            folders << QFileInfo(model.index(row, 0).data(FileItemsModel::FilePathRole).toString()).fileName();
+        folders.sort();
+        return folders;
+    }
+
+    QTemporaryDir dir;
+    FileItemsModel model;
+    FileItemsProxyModel proxy{&model};
+    FileCopySettings settings;
+    std::unique_ptr<FileCopyDialog> dialog;
+    QProcess pointer;
+    QProcess peer;
+};
+
+} // namespace
+
+TEST_F(CopyDialogDropsOnXvfb, APhotoFromAnotherProgramSelectsItsFolderAndARemotePlaceIsIgnored)
+{
+    dragIn({QStringLiteral("sftp://example.org/home/me/DCIM"),
+            QUrl::fromLocalFile(dir.filePath(QStringLiteral("card/DCIM/101CANON/IMG_2.JPG"))).toString()});
+    EXPECT_TRUE(waitFor([&] { return model.numToCopy() == 2; }, 15000));
+    EXPECT_EQ(selectedFolders(), QStringList{"101CANON"});
+    ASSERT_TRUE(waitFor([&] { return pointer.state() == QProcess::NotRunning; }, 15000));
+    QTest::qWait(200);
+    dialog->grab().save(QStringLiteral("/tmp/copy-dialog-after-drop.png"));
+    EXPECT_TRUE(peer.state() == QProcess::NotRunning || peer.waitForFinished(20000));
+    EXPECT_EQ(peer.exitCode(), 0);
+}
+
+TEST_F(CopyDialogDropsOnXvfb, AFolderFromAnotherProgramIsSelectedBesideTheOnesAlreadyChosen)
+{
+    dialog->selectSourceFolder(dir.filePath(QStringLiteral("card/DCIM/101CANON")));
+    ASSERT_TRUE(waitFor([&] { return model.numToCopy() == 2; }));
+    dragIn({QUrl::fromLocalFile(dir.filePath(QStringLiteral("card/DCIM/100CANON"))).toString()});
+    EXPECT_TRUE(waitFor([&] { return model.numToCopy() == 4; }, 15000));
+    EXPECT_EQ(selectedFolders(), (QStringList{"100CANON", "101CANON"}));
+    EXPECT_TRUE(waitFor([&] { return pointer.state() == QProcess::NotRunning; }, 15000));
+}
