@@ -421,9 +421,11 @@ void ImportOverlays::buildForm()
     };
     auto zoom = sliderRow("zoomHolder", tr("Zoom:"), "zoomSlider", kZoomSteps);
     zoomSlider_ = zoom.second;
+    zoomSlider_->setToolTip(tr("Resize the texture to move it away from image content that you want visible"));
     commonLayout->addWidget(zoom.first);
     auto opacity = sliderRow("opacityHolder", tr("Opacity:"), "opacitySlider", 100);
     opacitySlider_ = opacity.second;
+    opacitySlider_->setToolTip(tr("Make the texture more or less visible"));
     commonLayout->addWidget(opacity.first);
     QWidget* blend = picklistRow("blendModeHolder", tr("Blend Mode:"), "blendModePicklist", &blendModePicklist_);
     static_cast<QHBoxLayout*>(blend->layout())->addStretch();
