@@ -219,13 +219,7 @@ void MetadataWidget::bind(const Record& record, KeywordManager* keywords, Collec
     }
     connect(keywordsLineEdit_, &QLineEdit::editingFinished, this, &MetadataWidget::onKeywordLineEditingFinished);
     connect(keywordFlowWidget_, &KeywordFlowWidget::removeKeywordsRequested, this,
-            [this](const QSet<VirtualPath>& removed) {
-                if (!record_.keywords)
-                    return;
-                record_.keywords->subtract(removed);
-                showKeywords();
-                emit metadataChanged();
-            });
+            [this](const QSet<VirtualPath>& removed) { removePaths(record_.keywords, removed, &MetadataWidget::showKeywords); });
 
     collectionsToolButton_->setMenu(collectionsMenu_);
     connect(collectionsMenu_, &QMenu::aboutToShow, this, &MetadataWidget::onCollectionMenuAboutToShow);
@@ -240,13 +234,7 @@ void MetadataWidget::bind(const Record& record, KeywordManager* keywords, Collec
     connect(collectionsLineEdit_, &QLineEdit::editingFinished, this,
             &MetadataWidget::onCollectionLineEditingFinished);
     connect(collectionFlowWidget_, &KeywordFlowWidget::removeKeywordsRequested, this,
-            [this](const QSet<VirtualPath>& removed) {
-                if (!record_.collections)
-                    return;
-                record_.collections->subtract(removed);
-                showCollections();
-                emit metadataChanged();
-            });
+            [this](const QSet<VirtualPath>& removed) { removePaths(record_.collections, removed, &MetadataWidget::showCollections); });
 
     presetsToolButton_->setMenu(presetsMenu_);
     connect(presetsMenu_, &QMenu::aboutToShow, this, &MetadataWidget::onApplyPresetsMenuAboutToShow);
@@ -261,6 +249,16 @@ void MetadataWidget::bind(const Record& record, KeywordManager* keywords, Collec
     connect(presetLineEdit_, &QLineEdit::editingFinished, this, &MetadataWidget::onPresetLineEditingFinished);
     connect(presetFlowWidget_, &KeywordFlowWidget::removeKeywordsRequested, this,
             &MetadataWidget::onRemovePresetsRequested);
+}
+
+void MetadataWidget::removePaths(QSet<VirtualPath>* paths, const QSet<VirtualPath>& removed,
+                                 void (MetadataWidget::*show)())
+{
+    if (!paths)
+        return;
+    paths->subtract(removed);
+    (this->*show)();
+    emit metadataChanged();
 }
 
 void MetadataWidget::updateFromModel()
@@ -383,11 +381,9 @@ void MetadataWidget::onKeywordsToolButtonClicked()
     });
     connect(popover, &KeywordsPopover::removeKeywordsRequested, this,
             [this, popover](const QSet<VirtualPath>& removed) {
-                record_.keywords->subtract(removed);
-                showKeywords();
                 if (popover)
-                    popover->setKeywords(*record_.keywords);
-                emit metadataChanged();
+                    popover->setKeywords(*record_.keywords - removed);
+                removePaths(record_.keywords, removed, &MetadataWidget::showKeywords);
             });
     QPointer<MetadataWidget> self(this);
     popover->exec(QRect(keywordsToolButton_->mapToGlobal(QPoint(0, 0)), keywordsToolButton_->size()), 0, 0);

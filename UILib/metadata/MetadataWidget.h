@@ -114,6 +114,8 @@ private:
     KeywordFlowWidget* addFlowRow(int row, const char* name);
     void storeText(QString* field, QLineEdit* edit);
     QSet<VirtualPath> parsedKeywords(const QString& text) const;
+    // A chip's removal: the paths leave the record and the chips follow.
+    void removePaths(QSet<VirtualPath>* paths, const QSet<VirtualPath>& removed, void (MetadataWidget::*show)());
     void showKeywords();
     void showCollections();
     void refreshPresets();

@@ -48,6 +48,19 @@ protected:
         file.write(bytes);
     }
 
+    // The copies go to "photos", raw files converted to DNG.
+    void copyToPhotosAsDng()
+    {
+        QDir().mkpath(path("photos"));
+        DestinationSettings destination;
+        destination.setBaseLocation(DestinationSettings::DestinationOtherLocation);
+        destination.setDestinationPath(path("photos"));
+        destination.setConvertToDng(true);
+        QJsonObject json;
+        destination.toJson(json);
+        QSettings().setValue("FileCopySettings/DestinationSettings", QJsonDocument(json).toJson());
+    }
+
     QTemporaryDir dir;
 };
 
@@ -76,14 +89,7 @@ TEST_F(CardCopyWindow, ACardsRawFilesAreCopiedAheadAndConvertedByTheWindowsConve
 
     write("card/DCIM/100TESTS/DSC_0001.NEF", "raw one");
     write("card/DCIM/100TESTS/DSC_0002.JPG", "jpeg two");
-    QDir().mkpath(path("photos"));
-    DestinationSettings destination;
-    destination.setBaseLocation(DestinationSettings::DestinationOtherLocation);
-    destination.setDestinationPath(path("photos"));
-    destination.setConvertToDng(true);
-    QJsonObject json;
-    destination.toJson(json);
-    QSettings().setValue("FileCopySettings/DestinationSettings", QJsonDocument(json).toJson());
+    copyToPhotosAsDng();
 
     bool precopied = false;
     whenModal<FileCopyDialog>([&](FileCopyDialog* dialog) {
@@ -114,13 +120,7 @@ TEST_F(CardCopyWindow, ConfiguringTheConverterFromTheCopyDialogOpensTheDngPrefer
     ASSERT_NE(conversion, nullptr);
     conversion->converter()->setPath(QString());
     write("card/DCIM/100TESTS/DSC_0001.NEF", "raw one");
-    DestinationSettings destination;
-    destination.setBaseLocation(DestinationSettings::DestinationOtherLocation);
-    destination.setDestinationPath(path("photos"));
-    destination.setConvertToDng(true);
-    QJsonObject json;
-    destination.toJson(json);
-    QSettings().setValue("FileCopySettings/DestinationSettings", QJsonDocument(json).toJson());
+    copyToPhotosAsDng();
 
     bool asked = false;
     QString pane;

@@ -10,14 +10,13 @@
 #include "FileItemsModel.h"
 #include "FileItemsProxyModel.h"
 #include "WaitFor.h"
-#include "XvfbServer.h"
+#include "XvfbPeerDrag.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QDrag>
-#include <QFile>
 #include <QLabel>
 #include <QMimeData>
 #include <QProcess>
@@ -33,12 +32,6 @@
 namespace {
 
 constexpr int kPeerSize = 80;
-
-bool listingOnly()
-{
-    QFile command(QStringLiteral("/proc/self/cmdline"));
-    return command.open(QIODevice::ReadOnly) && command.readAll().contains("--gtest_list_tests");
-}
 
 // The other program: a square at the screen's corner that drags its URLs
 // when pressed, as a file manager does, then quits a little later.
@@ -63,63 +56,23 @@ protected:
 
 [[noreturn]] void runPeer()
 {
-    static int argc = 1;
-    static char name[] = "copy-drop-peer";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    PeerSquare square;
-    square.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    square.setGeometry(0, 0, kPeerSize, kPeerSize);
-    square.show();
-    QTimer::singleShot(15000, &app, &QApplication::quit);
-    app.exec();
-    std::_Exit(0);
+    runPeerSquare<PeerSquare>(kPeerSize);
 }
 
-struct Display
+XvfbPeerDisplay& display()
 {
-    Display()
-    {
-        if (qEnvironmentVariableIsSet("LV_COPY_DROP_PEER"))
-            runPeer();
-        if (listingOnly())
-            return;
-        server = std::make_unique<XvfbServer>(std::vector<XvfbServer::Screen>{{1400, 800}});
-        if (!server->running())
-            return;
-        qputenv("DISPLAY", QByteArray::fromStdString(server->display()));
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    std::unique_ptr<XvfbServer> server;
-};
-
-Display& display()
-{
-    static Display shown;
+    static XvfbPeerDisplay shown("LV_COPY_DROP_PEER", runPeer, {{1400, 800}});
     return shown;
 }
 
 [[maybe_unused]] const bool started = (display(), true);
-
-// xdotool carries the real pointer from the peer's square to the target.
-void carryPointer(QProcess& pointer, const QPoint& from, const QPoint& to)
-{
-    QStringList script{QStringLiteral("xdotool mousemove %1 %2").arg(from.x()).arg(from.y()),
-                       QStringLiteral("sleep 0.3"), QStringLiteral("xdotool mousedown 1"), QStringLiteral("sleep 0.3")};
-    for (int step = 1; step <= 10; ++step) {
-        const QPoint at = from + (to - from) * step / 10;
-        script << QStringLiteral("xdotool mousemove %1 %2").arg(at.x()).arg(at.y()) << QStringLiteral("sleep 0.05");
-    }
-    script << QStringLiteral("sleep 0.3") << QStringLiteral("xdotool mouseup 1");
-    pointer.start(QStringLiteral("sh"), {QStringLiteral("-c"), script.join(QStringLiteral("; "))});
-}
 
 class CopyDialogDropsOnXvfb : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!display().server || !display().server->running()) {
+        if (!display().running()) {
             if (XvfbServer::required())
                 FAIL() << "Xvfb could not be started";
             GTEST_SKIP() << "no Xvfb";
