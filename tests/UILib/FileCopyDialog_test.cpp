@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
@@ -400,6 +401,9 @@ TEST_F(FileCopyDialogTest, SectionSummariesTellTheDestinationNamingAndMetadata)
     ok(&dialog)->click();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(settings.ingestMetadata.keywords.size(), 1);
+    // The metadata editor in view, with its chip.
+    dialog.findChild<QScrollArea*>("sectionsScrollArea")->ensureWidgetVisible(keywords);
+    QTest::qWait(50);
     UiGrab::of(dialog, QStringLiteral("file-copy-dialog-sections"));
 }
 
