@@ -10,13 +10,17 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDrag>
 #include <QFile>
+#include <QLabel>
+#include <QMimeData>
 #include <QPoint>
 #include <QProcess>
 #include <QStringList>
 #include <QTimer>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 class XvfbPeerDisplay
@@ -63,16 +67,38 @@ inline void carryPointer(QProcess& pointer, const QPoint& from, const QPoint& to
 }
 
 // The other program's window: a frameless square at the screen's corner
-// whose press starts its drag. The program quits by itself when nobody
-// presses it.
-template <typename Square>
-[[noreturn]] void runPeerSquare(int side)
+// whose press starts a drag of the data the test makes, then quits a little
+// later (the target asks for the data after the drop, so the peer stays to
+// hand it over). It quits by itself as well when nobody presses it.
+class DragPeerSquare : public QLabel
+{
+public:
+    DragPeerSquare(std::function<QMimeData*()> data, Qt::DropActions actions)
+        : data_(std::move(data)), actions_(actions)
+    {
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent*) override
+    {
+        auto* drag = new QDrag(this);
+        drag->setMimeData(data_());
+        drag->exec(actions_, Qt::CopyAction);
+        QTimer::singleShot(3000, qApp, &QApplication::quit);
+    }
+
+private:
+    std::function<QMimeData*()> data_;
+    Qt::DropActions actions_;
+};
+
+[[noreturn]] inline void runDragPeer(int side, const std::function<QMimeData*()>& data, Qt::DropActions actions)
 {
     static int argc = 1;
     static char name[] = "xvfb-drag-peer";
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
-    Square square;
+    DragPeerSquare square(data, actions);
     square.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     square.setGeometry(0, 0, side, side);
     square.show();

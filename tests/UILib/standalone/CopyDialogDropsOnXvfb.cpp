@@ -33,30 +33,17 @@ namespace {
 
 constexpr int kPeerSize = 80;
 
-// The other program: a square at the screen's corner that drags its URLs
-// when pressed, as a file manager does, then quits a little later.
-class PeerSquare : public QLabel
+// The other program drags its URLs, as a file manager does.
+[[noreturn]] void runPeer()
 {
-protected:
-    void mousePressEvent(QMouseEvent*) override
-    {
+    runDragPeer(kPeerSize, [] {
         QList<QUrl> urls;
         for (const QString& line : qEnvironmentVariable("LV_COPY_DROP_PEER").split(QLatin1Char('\n')))
             urls << QUrl(line);
-        auto* drag = new QDrag(this);
         auto* data = new QMimeData;
         data->setUrls(urls);
-        drag->setMimeData(data);
-        drag->exec(Qt::CopyAction | Qt::LinkAction | Qt::MoveAction, Qt::CopyAction);
-        // The target asks for the data after the drop: the peer stays to
-        // hand it over.
-        QTimer::singleShot(3000, qApp, &QApplication::quit);
-    }
-};
-
-[[noreturn]] void runPeer()
-{
-    runPeerSquare<PeerSquare>(kPeerSize);
+        return data;
+    }, Qt::CopyAction | Qt::LinkAction | Qt::MoveAction);
 }
 
 XvfbPeerDisplay& display()

@@ -37,28 +37,15 @@ namespace {
 
 constexpr int kPeerSize = 80;
 
-// The other program: a square at the screen's corner that starts a keyword
-// drag when pressed, then quits a little later.
-class PeerSquare : public QLabel
+// The other program drags a keyword of its own.
+[[noreturn]] void runPeer()
 {
-protected:
-    void mousePressEvent(QMouseEvent*) override
-    {
-        auto* drag = new QDrag(this);
+    runDragPeer(kPeerSize, [] {
         auto* data = new QMimeData;
         data->setData(QString::fromLatin1(KeywordDrag::MimeType),
                       KeywordDrag::payload(kw({ "Places", "Europe", "Rome" }), 2, QStringLiteral("All")));
-        drag->setMimeData(data);
-        drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
-        // The target asks for the data after the drop: the peer stays to
-        // hand it over.
-        QTimer::singleShot(3000, qApp, &QApplication::quit);
-    }
-};
-
-[[noreturn]] void runPeer()
-{
-    runPeerSquare<PeerSquare>(kPeerSize);
+        return data;
+    }, Qt::CopyAction | Qt::MoveAction);
 }
 
 XvfbPeerDisplay& display()
