@@ -103,6 +103,14 @@ void DCPBrowser::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (form_->isBound())
         return;
+    // Styled, the check box's text is not cut off: the top bar's width is the least.
+    layout()->invalidate();
+    const int least = layout()->minimumSize().width();
+    if (least > minimumWidth()) {
+        setMinimumWidth(least);
+        if (width() < least)
+            resize(least, height());
+    }
     view_->grid()->setThumbnailProvider(
         [this](BrowsePresetsProxyModel*, const QModelIndex& index) { return tilePicture(index); });
     form_->bind(std::make_shared<ImageMediaItem>(image_), presetManager_);
