@@ -116,6 +116,7 @@ void MetadataWidget::buildForm()
     collectionsLineEdit_ = addEntryRow(6, "label_9", "collectionsLineEdit", "collectionsToolButton", tr("Collections"),
                                        &collectionsToolButton_);
     collectionFlowWidget_ = addFlowRow(7, "collectionFlowWidget");
+    collectionFlowWidget_->setCollection(true);
     keywordsLineEdit_ =
         addEntryRow(8, "label_6", "keywordsLineEdit", "keywordsToolButton", tr("Keywords"), &keywordsToolButton_);
     keywordFlowWidget_ = addFlowRow(9, "keywordFlowWidget");
@@ -181,6 +182,8 @@ KeywordFlowWidget* MetadataWidget::addFlowRow(int row, const char* name)
     auto* flow = new KeywordFlowWidget(fields);
     flow->setObjectName(QLatin1String(name));
     flow->setSortFunction(chipLessThan);
+    // The chips stand for the one batch, not for selected images.
+    flow->setSingleImage(true);
     static_cast<QGridLayout*>(fields->layout())->addWidget(flow, row, 0, 1, 3);
     return flow;
 }

@@ -184,6 +184,7 @@ TEST_F(MetadataWidgetTest, TypedKeywordsJoinTheRecordAsChipsAndTheLibraryOnlyWhe
     ASSERT_NE(blue, nullptr);
     auto* remove = blue->findChild<QToolButton*>(QStringLiteral("removeButton"));
     ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->toolTip(), QStringLiteral("Remove this keyword"));
     QSignalSpy changed(editor.get(), &MetadataWidget::metadataChanged);
     QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_EQ(record.keywords, QSet<VirtualPath>{kw({"Places", "Europe", "Rome"})});
@@ -222,6 +223,10 @@ TEST_F(MetadataWidgetTest, CollectionsComeFromTheTreeWithoutTheLastCardCopyOrAre
     EXPECT_TRUE(editor->isAddingEntry());
     EXPECT_EQ(record.collections, (QSet<VirtualPath>{coll({"Work"}), coll({"Later", "Maybe"})}));
     EXPECT_EQ(chipOrder("collectionFlowWidget"), (QStringList{"Maybe", "Work"}));
+    KeywordWidget* maybe = child<KeywordFlowWidget>("collectionFlowWidget")->chipFor(coll({"Later", "Maybe"}));
+    ASSERT_NE(maybe, nullptr);
+    EXPECT_EQ(maybe->findChild<QToolButton*>(QStringLiteral("removeButton"))->toolTip(),
+              QStringLiteral("Remove image from this collection"));
     EXPECT_FALSE(collections->containsCollection(coll({"Later", "Maybe"})));
     editor->createTypedEntries();
     EXPECT_TRUE(waitFor([&] { return collections->containsCollection(coll({"Later", "Maybe"})); }));
