@@ -59,11 +59,7 @@ class CopyDialogDropsOnXvfb : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!display().running()) {
-            if (XvfbServer::required())
-                FAIL() << "Xvfb could not be started";
-            GTEST_SKIP() << "no Xvfb";
-        }
+        LV_REQUIRE_XVFB(display());
         ASSERT_TRUE(dir.isValid());
         for (const char* folder : {"card/DCIM/100CANON", "card/DCIM/101CANON"}) {
             for (int i = 1; i <= 2; ++i) {

@@ -76,11 +76,7 @@ class KeywordDragOnXvfb : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!display().running()) {
-            if (XvfbServer::required())
-                FAIL() << "Xvfb could not be started";
-            GTEST_SKIP() << "no Xvfb";
-        }
+        LV_REQUIRE_XVFB(display());
         sample = std::make_unique<SampleKeywordLibrary>();
         ASSERT_TRUE(sample->filled);
         manager = sample->manager.get();
