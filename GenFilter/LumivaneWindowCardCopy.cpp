@@ -10,6 +10,7 @@
 #include "FileCopyDialog.h"
 #include "FileManager.h"
 #include "FileNamingPresetManager.h"
+#include "FolderView.h"
 #include "FilePrecopier.h"
 #include "IngestProgress.h"
 #include "LogToConsole.h"
@@ -66,12 +67,18 @@ void LumivaneWindow::copyPhotosFromCard(const QStringList& folders)
     FileCopyDialog::Services services;
     services.preferences = m_preferences ? m_preferences->manager() : nullptr;
     services.dngConversion = m_dngConversion;
+    // The destination's DNG row asks for configuration only while the
+    // window's converter has no program.
+    services.dngConverter = m_dngConversion ? m_dngConversion->converter() : nullptr;
     services.destinationPresets = m_presets->managerOf<DestinationPresetManager>();
     services.namingPresets = m_presets->managerOf<FileNamingPresetManager>();
     services.metadataPresets = m_presets->managerOf<MetadataPresetManager>();
     services.workspacePresets = m_workspaces;
     services.presetEditor = m_presets->editor();
     services.collections = m_collections;
+    services.keywords = m_keywords;
+    if (FolderView* folders = importFolderView())
+        services.folderItems = folders->folderModel();
     services.progress = m_ingestProgress;
     services.diskArrival = diskArrivalHelper();
     services.precopier = m_precopier;

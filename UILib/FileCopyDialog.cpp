@@ -261,7 +261,7 @@ FileCopyDialog::~FileCopyDialog()
     writeState();
     fileNamingWidget_->setFileNamingSettings(nullptr);
     destinationWidget_->setDestinationSettings(nullptr);
-    metadataWidget_->initialize(nullptr, nullptr, nullptr, nullptr);
+    metadataWidget_->initialize(static_cast<IngestMetadata*>(nullptr), nullptr, nullptr, nullptr);
     disconnect(fileGraphicsView_, nullptr, this, nullptr);
     previewGraphicsView_->release();
     if (services_.precopier && services_.precopier->isActive())
@@ -684,7 +684,7 @@ void FileCopyDialog::wireOptionsColumn()
         metadataWidget_->setVisible(checked);
         updateSectionSummaries();
         if (checked)
-            metadataWidget_->setFocus();
+            metadataWidget_->focusFirstField();
     });
     metadataWidget_->updateFromModel();
 }

@@ -399,3 +399,13 @@ void FolderMonitor::handleRow(const QModelIndex& index)
     handled_.insert(id);
     emit fileHandled(path, id);
 }
+
+FolderItemsModel* FolderMonitor::folderItemsModel() const
+{
+    return folderModel_;
+}
+
+CollectionManager* FolderMonitor::collectionManager() const
+{
+    return collections_;
+}

@@ -61,6 +61,9 @@ public:
     // The metadata presets the dialog offers for the batch (not owned).
     void setMetadataPresetManager(PresetManager* manager) { metadataPresets_ = manager; }
     PresetManager* metadataPresetManager() const { return metadataPresets_; }
+    // What the dialog's metadata editor offers collections from; may be null.
+    FolderItemsModel* folderItemsModel() const;
+    CollectionManager* collectionManager() const;
     // Null: the installed scanner's reconciler at the time monitoring starts.
     void setReconciler(FileReconcilerThread* reconciler);
     // Renames a file inside its folder; the file operations by default.

@@ -5,6 +5,7 @@
 #include "FolderMonitor.h"
 #include "ImageMediaItem.h"
 #include "MetadataPreset.h"
+#include "MetadataWidget.h"
 #include "Preset.h"
 
 #include <QCheckBox>
@@ -85,35 +86,9 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     connect(presetsMenu_, &QMenu::aboutToShow, this, &FolderMonitorDialog::fillPresetsMenu);
     connect(presetsMenu_, &QMenu::triggered, this, &FolderMonitorDialog::applyMetadataPreset);
     // The batch's metadata; empty fields leave the files' own values.
-    auto* form = new QFormLayout;
-    form->setContentsMargins(20, 0, 0, 0);
-    keywords_ = new QLineEdit(this);
-    keywords_->setObjectName(QStringLiteral("keywordsLineEdit"));
-    keywords_->setPlaceholderText(tr("Keywords, separated by commas"));
-    collections_ = new QLineEdit(this);
-    collections_->setObjectName(QStringLiteral("collectionsLineEdit"));
-    collections_->setPlaceholderText(tr("Collections, separated by commas"));
-    copyright_ = new QLineEdit(this);
-    copyright_->setObjectName(QStringLiteral("copyrightLineEdit"));
-    creator_ = new QLineEdit(this);
-    creator_->setObjectName(QStringLiteral("creatorLineEdit"));
-    email_ = new QLineEdit(this);
-    email_->setObjectName(QStringLiteral("emailLineEdit"));
-    address_ = new QLineEdit(this);
-    address_->setObjectName(QStringLiteral("addressLineEdit"));
-    title_ = new QLineEdit(this);
-    title_->setObjectName(QStringLiteral("titleLineEdit"));
-    caption_ = new QLineEdit(this);
-    caption_->setObjectName(QStringLiteral("captionLineEdit"));
-    form->addRow(tr("Keywords:"), keywords_);
-    form->addRow(tr("Collections:"), collections_);
-    form->addRow(tr("Copyright:"), copyright_);
-    form->addRow(tr("Creator:"), creator_);
-    form->addRow(tr("E-mail:"), email_);
-    form->addRow(tr("Address:"), address_);
-    form->addRow(tr("Title:"), title_);
-    form->addRow(tr("Caption:"), caption_);
-    layout->addLayout(form);
+    metadataWidget_ = new MetadataWidget(this);
+    metadataWidget_->setObjectName(QStringLiteral("metadataWidget"));
+    layout->addWidget(metadataWidget_);
     notice_ = new QLabel(this);
     notice_->setObjectName(QStringLiteral("Information"));
     notice_->setWordWrap(true);
@@ -130,8 +105,10 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     connect(&naming_, &FileNamingSettings::dataChanged, this, &FolderMonitorDialog::pushOptions);
     for (QCheckBox* box : { autoSelect_, applyMetadata_, renameFiles_ })
         connect(box, &QCheckBox::toggled, this, &FolderMonitorDialog::pushOptions);
-    for (QLineEdit* edit : metadataEdits())
-        connect(edit, &QLineEdit::editingFinished, this, &FolderMonitorDialog::pushOptions);
+    metadataWidget_->initialize(&metadata_, nullptr, monitor_ ? monitor_->collectionManager() : nullptr,
+                                monitor_ ? monitor_->folderItemsModel() : nullptr);
+    metadataWidget_->updateFromModel();
+    connect(metadataWidget_, &MetadataWidget::metadataChanged, this, &FolderMonitorDialog::pushOptions);
     if (monitor_) {
         connect(stopButton_, &QPushButton::clicked, monitor_, &FolderMonitor::stopMonitoring);
         connect(monitor_, &FolderMonitor::notice, this, [this](const QString& text) {
@@ -184,26 +161,27 @@ void FolderMonitorDialog::applyMetadataPreset(QAction* action)
 
 void FolderMonitorDialog::showMetadata()
 {
-    auto listed = [](const QSet<VirtualPath>& paths) {
-        QStringList names;
-        for (const VirtualPath& path : paths)
-            names << path.displayString();
-        names.sort(Qt::CaseInsensitive);
-        return names.join(QStringLiteral(", "));
-    };
-    keywords_->setText(listed(metadata_.keywords));
-    collections_->setText(listed(metadata_.collections));
-    copyright_->setText(metadata_.copyright);
-    creator_->setText(metadata_.name);
-    email_->setText(metadata_.email);
-    address_->setText(metadata_.address);
-    title_->setText(metadata_.title);
-    caption_->setText(metadata_.description);
+    if (metadataWidget_)
+        metadataWidget_->updateFromModel();
 }
 
 QList<QLineEdit*> FolderMonitorDialog::metadataEdits() const
 {
-    return { keywords_, collections_, copyright_, creator_, email_, address_, title_, caption_ };
+    QList<QLineEdit*> edits;
+    for (const char* name : { "keywordsLineEdit", "collectionsLineEdit", "copyrightLineEdit", "nameLineEdit",
+                              "emailLineEdit", "addressLineEdit", "titleLineEdit", "captionLineEdit" })
+        edits << metadataWidget_->findChild<QLineEdit*>(QLatin1String(name));
+    return edits;
+}
+
+QLineEdit* FolderMonitorDialog::keywordsEdit() const
+{
+    return metadataWidget_->findChild<QLineEdit*>(QStringLiteral("keywordsLineEdit"));
+}
+
+QLineEdit* FolderMonitorDialog::copyrightEdit() const
+{
+    return metadataWidget_->findChild<QLineEdit*>(QStringLiteral("copyrightLineEdit"));
 }
 
 void FolderMonitorDialog::hideEvent(QHideEvent* event)
@@ -266,22 +244,16 @@ void FolderMonitorDialog::pushOptions()
     options.applyMetadata = applyMetadata_->isChecked();
     options.renameFiles = renameFiles_->isChecked();
     options.naming = naming_;
-    metadata_.keywords = VirtualPath::parseList(VirtualPath::KeywordScheme, keywords_->text());
-    metadata_.collections = VirtualPath::parseList(VirtualPath::CollectionScheme, collections_->text());
-    metadata_.copyright = copyright_->text().trimmed();
-    metadata_.name = creator_->text().trimmed();
-    metadata_.email = email_->text().trimmed();
-    metadata_.address = address_->text().trimmed();
-    metadata_.title = title_->text().trimmed();
-    metadata_.description = caption_->text().trimmed();
+    // The editor keeps the batch up to date; the monitor gets it trimmed.
     metadata_.alterMetadata = options.applyMetadata;
-    // The batch's presets stay as they were chosen.
     options.metadata = metadata_;
+    for (QString* text : { &options.metadata.copyright, &options.metadata.name, &options.metadata.email,
+                           &options.metadata.address, &options.metadata.title, &options.metadata.description })
+        *text = text->trimmed();
     notice_->hide();
     monitor_->setOptions(options);
     fileNamingHolder_->setVisible(renameFiles_->isChecked());
-    for (QLineEdit* edit : metadataEdits())
-        edit->setEnabled(options.applyMetadata);
+    metadataWidget_->setEnabled(options.applyMetadata);
     presetsButton_->setVisible(options.applyMetadata);
     const QString example = FolderMonitor::templateName(monitor_->options().naming, QStringLiteral("IMG_0001.JPG"),
                                                         FileNamingSettings::exampleMediaItem());

@@ -7,6 +7,7 @@
 
 class FileNamingWidget;
 class FolderMonitor;
+class MetadataWidget;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -29,10 +30,11 @@ public:
     QCheckBox* autoSelectBox() const { return autoSelect_; }
     QCheckBox* applyMetadataBox() const { return applyMetadata_; }
     QCheckBox* renameFilesBox() const { return renameFiles_; }
-    QLineEdit* keywordsEdit() const { return keywords_; }
-    QLineEdit* copyrightEdit() const { return copyright_; }
+    QLineEdit* keywordsEdit() const;
+    QLineEdit* copyrightEdit() const;
     // The batch metadata's fields, keywords first.
     QList<QLineEdit*> metadataEdits() const;
+    MetadataWidget* metadataWidget() const { return metadataWidget_; }
     QToolButton* metadataPresetsButton() const { return presetsButton_; }
     QMenu* metadataPresetsMenu() const { return presetsMenu_; }
     QLabel* noticeLabel() const { return notice_; }
@@ -61,14 +63,7 @@ private:
     QCheckBox* autoSelect_ = nullptr;
     QCheckBox* applyMetadata_ = nullptr;
     QCheckBox* renameFiles_ = nullptr;
-    QLineEdit* keywords_ = nullptr;
-    QLineEdit* copyright_ = nullptr;
-    QLineEdit* collections_ = nullptr;
-    QLineEdit* creator_ = nullptr;
-    QLineEdit* email_ = nullptr;
-    QLineEdit* address_ = nullptr;
-    QLineEdit* title_ = nullptr;
-    QLineEdit* caption_ = nullptr;
+    MetadataWidget* metadataWidget_ = nullptr;
     MetaDataBatchModel metadata_;
     QMenu* presetsMenu_ = nullptr;
     QToolButton* presetsButton_ = nullptr;

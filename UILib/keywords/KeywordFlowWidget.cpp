@@ -266,11 +266,31 @@ void KeywordFlowWidget::hideEvent(QHideEvent* event)
     relayout();
 }
 
+void KeywordFlowWidget::setSingleImage(bool singleImage)
+{
+    if (singleImage == singleImage_)
+        return;
+    singleImage_ = singleImage;
+    for (KeywordWidget* chip : qAsConst(chips_))
+        chip->setSingleImage(singleImage);
+}
+
+void KeywordFlowWidget::setCollection(bool collection)
+{
+    if (collection == collection_)
+        return;
+    collection_ = collection;
+    for (KeywordWidget* chip : qAsConst(chips_))
+        chip->setCollection(collection);
+}
+
 KeywordWidget* KeywordFlowWidget::createChip(const VirtualPath& keyword)
 {
     auto* chip = new KeywordWidget(this);
     chip->setKeyword(keyword);
     chip->setCheckable(checkable_);
+    chip->setSingleImage(singleImage_);
+    chip->setCollection(collection_);
     connect(chip, &KeywordWidget::removeKeywordRequested, this,
             [this, chip] { emit removeKeywordsRequested({ chip->keyword() }); });
     connect(chip, &KeywordWidget::addKeywordRequested, this,

@@ -42,6 +42,11 @@ public:
     int ancestorType() const { return ancestorType_; }
     // Only while the widget holds no keyword.
     void setSortFunction(LessThan lessThan);
+    // Passed to every chip: the chips stand for one image, or for collections.
+    void setSingleImage(bool singleImage);
+    bool isSingleImage() const { return singleImage_; }
+    void setCollection(bool collection);
+    bool isCollection() const { return collection_; }
     void setDragRunner(DragRunner runner) { dragRunner_ = std::move(runner); }
 
     QSet<VirtualPath> keywords() const { return members_; }
@@ -107,4 +112,6 @@ private:
     VirtualPath anchor_;
     QString filter_;
     DragRunner dragRunner_;
+    bool singleImage_ = false;
+    bool collection_ = false;
 };

@@ -24,6 +24,32 @@ KeywordWidget::KeywordWidget(QWidget* parent)
     remove_->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(remove_);
     connect(remove_, &QToolButton::clicked, this, &KeywordWidget::removeKeywordRequested);
+    updateRemoveToolTip();
+}
+
+void KeywordWidget::setSingleImage(bool singleImage)
+{
+    if (singleImage == singleImage_)
+        return;
+    singleImage_ = singleImage;
+    updateRemoveToolTip();
+}
+
+void KeywordWidget::setCollection(bool collection)
+{
+    if (collection == collection_)
+        return;
+    collection_ = collection;
+    updateRemoveToolTip();
+}
+
+void KeywordWidget::updateRemoveToolTip()
+{
+    if (singleImage_)
+        remove_->setToolTip(collection_ ? tr("Remove image from this collection") : tr("Remove this keyword"));
+    else
+        remove_->setToolTip(collection_ ? tr("Remove selected images from this collection")
+                                        : tr("Remove this keyword from the selected images"));
 }
 
 void KeywordWidget::setKeyword(const VirtualPath& keyword)

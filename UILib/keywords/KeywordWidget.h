@@ -31,6 +31,12 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return selected_; }
     QString text() const;
+    // What the remove button's tool tip says it removes: the keyword of one
+    // image or of the selected images, or the images from a collection.
+    void setSingleImage(bool singleImage);
+    bool isSingleImage() const { return singleImage_; }
+    void setCollection(bool collection);
+    bool isCollection() const { return collection_; }
 
 signals:
     void addKeywordRequested();
@@ -47,6 +53,7 @@ protected:
 
 private:
     void restyle();
+    void updateRemoveToolTip();
 
     VirtualPath keyword_;
     QLabel* label_;
@@ -57,4 +64,6 @@ private:
     bool pressed_ = false;
     bool dragging_ = false;
     QPoint pressPos_;
+    bool singleImage_ = false;
+    bool collection_ = false;
 };

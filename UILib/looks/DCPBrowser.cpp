@@ -9,6 +9,7 @@
 #include "DCPPreset.h"
 #include "DngCameraProfile.h"
 #include "FileTypes.h"
+#include "HiDpiPixmap.h"
 #include "LookBrowserForm.h"
 #include "MediaItemPropertyID.h"
 
@@ -31,6 +32,8 @@ DCPBrowser::DCPBrowser(const ImageMediaItem& image, PresetManager* presetManager
             cameraModel_ = QString::fromStdString(profile->dngProfile()->uniqueCameraModel);
     }
     isDng_ = fileTypeForPath(image_.fileName()) == 7;
+    // Missing, it is null, and every tile is rendered.
+    unsupportedCamera_ = loadHiDpiPixmap(QStringLiteral("res:unsupported-camera.png"));
 
     cameraFilterCheckBox_ = new QCheckBox(tr("Filter by Camera Model"), this);
     cameraFilterCheckBox_->setObjectName(QStringLiteral("cameraFilterCheckBox"));
@@ -69,6 +72,19 @@ bool DCPBrowser::passesCameraFilter(BrowsePresetsModel* model, const QModelIndex
     return isDng_ || dcp->cameraModel().toLower() == cameraModel_.toLower();
 }
 
+QPixmap DCPBrowser::tilePicture(const QModelIndex& index) const
+{
+    auto* preset = index.data(BrowsePresetsModel::PresetRole).value<Preset*>();
+    if (!preset)
+        return QPixmap();
+    const auto* dcp = dynamic_cast<const DCPPreset*>(preset);
+    if (!dcp)
+        return unsupportedCamera_;
+    if (isDng_ || dcp->cameraModel().toLower() == cameraModel_.toLower())
+        return QPixmap();
+    return unsupportedCamera_;
+}
+
 void DCPBrowser::setFilterByCamera(bool filterByCamera)
 {
     BrowsePresetsProxyModel* proxy = view_->grid()->proxyModel();
@@ -87,6 +103,16 @@ void DCPBrowser::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (form_->isBound())
         return;
+    // Styled, the check box's text is not cut off: the top bar's width is the least.
+    layout()->invalidate();
+    const int least = layout()->minimumSize().width();
+    if (least > minimumWidth()) {
+        setMinimumWidth(least);
+        if (width() < least)
+            resize(least, height());
+    }
+    view_->grid()->setThumbnailProvider(
+        [this](BrowsePresetsProxyModel*, const QModelIndex& index) { return tilePicture(index); });
     form_->bind(std::make_shared<ImageMediaItem>(image_), presetManager_);
     setFilterByCamera(cameraFilterCheckBox_->isChecked());
 }

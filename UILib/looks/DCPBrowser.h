@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QModelIndex>
+#include <QPixmap>
 #include <QUuid>
 
 class BrowsePresetsModel;
@@ -35,6 +36,10 @@ public:
     // pass, a profile when its camera is the image's (ignoring case) or the
     // image is a DNG.
     bool passesCameraFilter(BrowsePresetsModel* model, const QModelIndex& index) const;
+    // The picture a tile shows in place of a render: the unsupported-camera
+    // picture for a profile of another camera (unless the image is a DNG),
+    // else none, and the tile is rendered.
+    QPixmap tilePicture(const QModelIndex& index) const;
 
 public slots:
     void setFilterByCamera(bool filterByCamera);
@@ -44,6 +49,7 @@ protected:
 
 private:
     ImageMediaItem image_;
+    QPixmap unsupportedCamera_;
     QString cameraModel_;
     bool isDng_ = false;
     PresetManager* presetManager_;

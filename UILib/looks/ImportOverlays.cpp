@@ -1,5 +1,8 @@
 #include "ImportOverlays.h"
 
+#include "DoubleSliderControl.h"
+#include "IntSliderControl.h"
+
 #include "BackgroundComputation.h"
 #include "DialogForm.h"
 #include "FilePathString.h"
@@ -29,6 +32,8 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QSlider>
+
+#include <cmath>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTimer>
@@ -226,21 +231,25 @@ ImportOverlays::ImportOverlays(int kind, const QStringList& categories, TextureD
         if (category >= 0 && category < categoryPicklist_->count() - 1)
             categoryPicklist_->setCurrentIndex(category);
         setZoomValue(layer.zoom);
-        opacitySlider_->setValue(qRound(layer.opacity * 100));
+        opacitySlider_->setValueQuietly(std::round(layer.opacity * 100));
         blendModePicklist_->setCurrentIndex(qMax(0, blendModePicklist_->findData(layer.blendMode)));
         alignmentPicklist_->setCurrentIndex(layer.moveFreely ? 1 : 0);
         autoRotateCheckBox_->setChecked(!layer.quarterTurnFlag);
     } else {
         setZoomValue(1.0);
-        opacitySlider_->setValue(kindInfo_.opacity);
+        opacitySlider_->setValueQuietly(kindInfo_.opacity);
         blendModePicklist_->setCurrentIndex(blendModePicklist_->findData(kindInfo_.blend));
         alignmentPicklist_->setCurrentIndex(kindInfo_.moveFreely ? 1 : 0);
         autoRotateCheckBox_->setChecked(kindInfo_.autoRotate);
     }
     autoRotateCheckBox_->setEnabled(!alignmentPicklist_->currentData().toBool());
 
-    connect(zoomSlider_, &QSlider::valueChanged, this, &ImportOverlays::updatePreview);
-    connect(opacitySlider_, &QSlider::valueChanged, this, &ImportOverlays::updatePreview);
+    connect(zoomSlider_, &ParameterControl::ValueChanged, this, &ImportOverlays::updatePreview);
+    connect(opacitySlider_, &ParameterControl::ValueChanged, this, &ImportOverlays::updatePreview);
+    // With the centred style off, a reset asks its owner: back to the kind's start.
+    connect(zoomSlider_, &SliderControl::resetRequested, this, [this] { setZoomValue(1.0); });
+    connect(opacitySlider_, &SliderControl::resetRequested, this,
+            [this] { opacitySlider_->setValueQuietly(kindInfo_.opacity); });
     connect(autoRotateCheckBox_, &QCheckBox::clicked, this, &ImportOverlays::updatePreview);
     connect(blendModePicklist_, &PicklistWidget::currentIndexChanged, this, [this] {
         updateOpacityWarnings();
@@ -406,25 +415,32 @@ void ImportOverlays::buildForm()
     category->layout()->addWidget(categoryLineEdit_);
     static_cast<QHBoxLayout*>(category->layout())->addStretch();
     commonLayout->addWidget(category);
-    const auto sliderRow = [common](const char* holderName, const QString& label, const char* name, int maximum) {
+    const auto sliderRow = [common](const char* holderName, const char* layoutName, SliderControl* control,
+                                    const char* name) {
         auto* holder = new QWidget(common);
         holder->setObjectName(QLatin1String(holderName));
         holder->setMinimumHeight(20);
         QHBoxLayout* row = rowIn(holder);
+        row->setObjectName(QLatin1String(layoutName));
         row->setContentsMargins(4, 0, 0, 0);
-        row->addWidget(new QLabel(label, holder));
-        auto* slider = new QSlider(Qt::Horizontal, holder);
-        slider->setObjectName(QLatin1String(name));
-        slider->setRange(0, maximum);
-        row->addWidget(slider, 1);
-        return std::make_pair(holder, slider);
+        control->setParent(holder);
+        control->setObjectName(QLatin1String(name));
+        row->addWidget(control, 1);
+        return holder;
     };
-    auto zoom = sliderRow("zoomHolder", tr("Zoom:"), "zoomSlider", kZoomSteps);
-    zoomSlider_ = zoom.second;
-    commonLayout->addWidget(zoom.first);
-    auto opacity = sliderRow("opacityHolder", tr("Opacity:"), "opacitySlider", 100);
-    opacitySlider_ = opacity.second;
-    commonLayout->addWidget(opacity.first);
+    const auto labelWidth = [this](const QString& text) { return fontMetrics().horizontalAdvance(text) + 8; };
+    zoomSlider_ = new DoubleSliderControl(
+        0, tr("Zoom:"), tr("Resize the texture to move it away from image content that you want visible"),
+        labelWidth(tr("Zoom:")), 2, 1.0, kindInfo_.zoomMaximum, 0.8, kindInfo_.zoomPivot, 0.1);
+    zoomSlider_->setStepSizes(0.01, 0.05, 0.15);
+    zoomSlider_->setCenteredStyleDisabled(true);
+    zoomSlider_->setFallbackDefault(1.0);
+    commonLayout->addWidget(sliderRow("zoomHolder", "zoomControls", zoomSlider_, "zoomSlider"));
+    opacitySlider_ = new IntSliderControl(0, tr("Opacity:"), tr("Make the texture more or less visible"), 5, 100,
+                                          labelWidth(tr("Opacity:")));
+    opacitySlider_->setCenteredStyleDisabled(true);
+    opacitySlider_->setFallbackDefault(kindInfo_.opacity);
+    commonLayout->addWidget(sliderRow("opacityHolder", "opacityControls", opacitySlider_, "opacitySlider"));
     QWidget* blend = picklistRow("blendModeHolder", tr("Blend Mode:"), "blendModePicklist", &blendModePicklist_);
     static_cast<QHBoxLayout*>(blend->layout())->addStretch();
     commonLayout->addWidget(blend);
@@ -512,21 +528,12 @@ void ImportOverlays::showEvent(QShowEvent* event)
 
 double ImportOverlays::zoomValue() const
 {
-    const double p = zoomSlider_->value();
-    const double bend = kZoomSteps * 0.8;
-    if (p <= bend)
-        return 1.0 + (kindInfo_.zoomPivot - 1.0) * p / bend;
-    return kindInfo_.zoomPivot + (kindInfo_.zoomMaximum - kindInfo_.zoomPivot) * (p - bend) / (kZoomSteps - bend);
+    return zoomSlider_->currentValue();
 }
 
 void ImportOverlays::setZoomValue(double zoom)
 {
-    const double bend = kZoomSteps * 0.8;
-    zoom = qBound(1.0, zoom, kindInfo_.zoomMaximum);
-    const double p = zoom <= kindInfo_.zoomPivot
-        ? (zoom - 1.0) / (kindInfo_.zoomPivot - 1.0) * bend
-        : bend + (zoom - kindInfo_.zoomPivot) / (kindInfo_.zoomMaximum - kindInfo_.zoomPivot) * (kZoomSteps - bend);
-    zoomSlider_->setValue(qRound(p));
+    zoomSlider_->setValueQuietly(qBound(1.0, zoom, kindInfo_.zoomMaximum));
 }
 
 QString ImportOverlays::startingText() const
@@ -557,7 +564,7 @@ QString ImportOverlays::overlayText(const QString& imageFile, bool forImport, bo
         blend = 1;
     layer.blendMode = blend;
     layer.quarterTurnFlag = !autoRotateCheckBox_->isChecked();
-    layer.opacity = float(opacitySlider_->value()) / 100.0f;
+    layer.opacity = float(opacitySlider_->currentValue()) / 100.0f;
     layer.setZoom(float(zoomValue()));
     if (kind_ != kBorder)
         layer.moveFreely = alignmentPicklist_->currentData().toBool();

@@ -14,7 +14,8 @@ class PicklistWidget;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QSlider;
+class DoubleSliderControl;
+class IntSliderControl;
 class QTableWidget;
 class QToolButton;
 class TextureDef;
@@ -65,7 +66,6 @@ public:
     QString overlayText(const QString& imageFile, bool forImport, bool hasOpacity) const;
 
     // Zoom slider positions: 80 % of the travel reaches the kind's pivot.
-    static constexpr int kZoomSteps = 1000;
     double zoomValue() const;
     void setZoomValue(double zoom);
     // "jpg" for "jpeg", "tiff" for "tif", otherwise the lower-case suffix.
@@ -125,8 +125,8 @@ private:
     QLineEdit* nameLineEdit_ = nullptr;
     PicklistWidget* categoryPicklist_ = nullptr;
     QLineEdit* categoryLineEdit_ = nullptr;
-    QSlider* zoomSlider_ = nullptr;
-    QSlider* opacitySlider_ = nullptr;
+    DoubleSliderControl* zoomSlider_ = nullptr;
+    IntSliderControl* opacitySlider_ = nullptr;
     PicklistWidget* blendModePicklist_ = nullptr;
     PicklistWidget* alignmentPicklist_ = nullptr;
     QWidget* alignmentHolder_ = nullptr;

@@ -107,6 +107,11 @@ LookBrowserForm::LookBrowserForm(QDialog* dialog, const QString& kind, const QSt
     });
     connect(closeButton, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(applyButton, &QPushButton::clicked, dialog, &QDialog::accept);
+    // Activating a tile (a double click, Return) applies it as Apply does.
+    connect(view->grid(), &BrowseGraphicsWidget::thumbnailActivated, dialog, [this](const QUuid& uuid) {
+        if (!uuid.isNull())
+            dialog_->accept();
+    });
     applyButton->setEnabled(false);
 
     QSettings settings;

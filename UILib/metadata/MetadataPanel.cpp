@@ -222,6 +222,7 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
         chips->setSortFunction([](const VirtualPath& a, const VirtualPath& b) {
             return a.displayString().localeAwareCompare(b.displayString()) < 0;
         });
+        chips->setCollection(role != Roles::KeywordsRole);
         connect(chips, &KeywordFlowWidget::removeKeywordsRequested, this,
                 [this, role](const QSet<VirtualPath>& paths) { removeFromSelection(role, paths); });
         grid->addWidget(chips, next++, 1);

@@ -10,6 +10,7 @@
 #include "FilePrecopier.h"
 #include "LumivaneWindow.h"
 #include "MediaLock.h"
+#include "Preferences.h"
 #include "UserInterfaceSession.h"
 #include "WaitFor.h"
 #include "WhenModal.h"
@@ -20,6 +21,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -44,6 +46,19 @@ protected:
         QFile file(path(relative));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
+    }
+
+    // The copies go to "photos", raw files converted to DNG.
+    void copyToPhotosAsDng()
+    {
+        QDir().mkpath(path("photos"));
+        DestinationSettings destination;
+        destination.setBaseLocation(DestinationSettings::DestinationOtherLocation);
+        destination.setDestinationPath(path("photos"));
+        destination.setConvertToDng(true);
+        QJsonObject json;
+        destination.toJson(json);
+        QSettings().setValue("FileCopySettings/DestinationSettings", QJsonDocument(json).toJson());
     }
 
     QTemporaryDir dir;
@@ -74,14 +89,7 @@ TEST_F(CardCopyWindow, ACardsRawFilesAreCopiedAheadAndConvertedByTheWindowsConve
 
     write("card/DCIM/100TESTS/DSC_0001.NEF", "raw one");
     write("card/DCIM/100TESTS/DSC_0002.JPG", "jpeg two");
-    QDir().mkpath(path("photos"));
-    DestinationSettings destination;
-    destination.setBaseLocation(DestinationSettings::DestinationOtherLocation);
-    destination.setDestinationPath(path("photos"));
-    destination.setConvertToDng(true);
-    QJsonObject json;
-    destination.toJson(json);
-    QSettings().setValue("FileCopySettings/DestinationSettings", QJsonDocument(json).toJson());
+    copyToPhotosAsDng();
 
     bool precopied = false;
     whenModal<FileCopyDialog>([&](FileCopyDialog* dialog) {
@@ -100,6 +108,53 @@ TEST_F(CardCopyWindow, ACardsRawFilesAreCopiedAheadAndConvertedByTheWindowsConve
     EXPECT_FALSE(QFileInfo::exists(path("photos/DSC_0002.DNG"))) << "only raw files are converted";
     EXPECT_TRUE(waitFor([&scanned] { return !scanned.isEmpty(); }));
     EXPECT_TRUE(QDir(path("photos")).entryList({".filePrecopier.*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// "Configure DNG Converter" in the copy dialog closes it and opens the
+// window's preferences at the DNG page; once a converter is set the row no
+// longer asks for one.
+TEST_F(CardCopyWindow, ConfiguringTheConverterFromTheCopyDialogOpensTheDngPreferences)
+{
+    ASSERT_TRUE(window);
+    DNGConversionManager* conversion = window->dngConversionManager();
+    ASSERT_NE(conversion, nullptr);
+    conversion->converter()->setPath(QString());
+    write("card/DCIM/100TESTS/DSC_0001.NEF", "raw one");
+    copyToPhotosAsDng();
+
+    bool asked = false;
+    QString pane;
+    whenModal<FileCopyDialog>([&](FileCopyDialog* dialog) {
+        auto* configure = dialog->findChild<QToolButton*>("dngConverterWarningWidget");
+        // The row is enabled once the card's raw file is listed.
+        asked = configure && waitFor([configure] { return configure->isVisible() && configure->isEnabled(); });
+        if (!asked) {
+            dialog->reject();
+            return;
+        }
+        whenModal<Preferences>([&](Preferences* preferences) {
+            pane = preferences->currentPane();
+            preferences->reject();
+        });
+        configure->click();
+    });
+    window->copyPhotosFromCard({path("card/DCIM/100TESTS")});
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(waitFor([&pane] { return !pane.isEmpty(); }, 10000));
+    EXPECT_EQ(pane, "DNG");
+
+    // With a converter the row converts instead of asking.
+    write("bin/convert.sh", "#!/bin/sh\nexit 0\n");
+    QFile(path("bin/convert.sh")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    conversion->converter()->setPath(path("bin/convert.sh"));
+    bool hidden = false;
+    whenModal<FileCopyDialog>([&](FileCopyDialog* dialog) {
+        auto* configure = dialog->findChild<QToolButton*>("dngConverterWarningWidget");
+        hidden = configure && !configure->isVisible();
+        dialog->reject();
+    });
+    window->copyPhotosFromCard({path("card/DCIM/100TESTS")});
+    EXPECT_TRUE(hidden);
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
@@ -380,23 +381,29 @@ TEST_F(FileCopyDialogTest, SectionSummariesTellTheDestinationNamingAndMetadata)
     apply->click();
     EXPECT_TRUE(settings.ingestMetadata.alterMetadata);
     EXPECT_EQ(dialog.section("Metadata")->summary(), "") << "nothing filled in";
-    auto* caption = dialog.findChild<QLineEdit*>("captionEdit");
+    auto* caption = dialog.findChild<QLineEdit*>("captionLineEdit");
     QTest::keyClicks(caption, "Harbour at dawn");
+    QTest::keyClick(caption, Qt::Key_Return);
     EXPECT_EQ(settings.ingestMetadata.description, "Harbour at dawn");
     EXPECT_EQ(dialog.section("Metadata")->summary(), "Applying Caption");
-    QTest::keyClicks(dialog.findChild<QLineEdit*>("copyrightEdit"), "(c) Me");
+    auto* copyright = dialog.findChild<QLineEdit*>("copyrightLineEdit");
+    QTest::keyClicks(copyright, "(c) Me");
+    QTest::keyClick(copyright, Qt::Key_Return);
     EXPECT_EQ(dialog.section("Metadata")->summary(), "Applying Copyright, Caption");
 
     // Return that commits a keyword does not also start the copy.
     dialog.show();
     dialog.selectSourceFolder(path("card/DCIM/100CANON"));
     ASSERT_TRUE(waitFor([&] { return ok(&dialog)->isEnabled(); }));
-    auto* keywords = dialog.findChild<QLineEdit*>("keywordsEdit");
+    auto* keywords = dialog.findChild<QLineEdit*>("keywordsLineEdit");
     QTest::keyClicks(keywords, "Sea");
     QTest::keyClick(keywords, Qt::Key_Return);
     ok(&dialog)->click();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(settings.ingestMetadata.keywords.size(), 1);
+    // The metadata editor in view, with its chip.
+    dialog.findChild<QScrollArea*>("sectionsScrollArea")->ensureWidgetVisible(keywords);
+    QTest::qWait(50);
     UiGrab::of(dialog, QStringLiteral("file-copy-dialog-sections"));
 }
 

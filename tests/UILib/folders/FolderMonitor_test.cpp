@@ -7,6 +7,7 @@
 #include "FolderMonitor.h"
 #include "FileNamingWidget.h"
 #include "FolderMonitorDialog.h"
+#include "KeywordFlowWidget.h"
 #include "ImageMediaItem.h"
 #include "LiteMediaItemsModel.h"
 #include "MediaLock.h"
@@ -453,7 +454,9 @@ TEST_F(FolderMonitorTest, TypedMetadataReachesTheNewImageAndEmptyFieldsKeepTheFi
     // Kept for the next run.
     FolderMonitorDialog again(&monitor);
     EXPECT_EQ(again.metadataEdits().at(3)->text(), QStringLiteral("Ann Author"));
-    EXPECT_EQ(again.metadataEdits().at(0)->text(), QStringLiteral("Portrait, Studio"));
+    EXPECT_EQ(again.findChild<KeywordFlowWidget*>(QStringLiteral("keywordFlowWidget"))->keywords(),
+              (QSet<VirtualPath>{ VirtualPath(VirtualPath::KeywordScheme, QStringList { "Portrait" }),
+                                  VirtualPath(VirtualPath::KeywordScheme, QStringList { "Studio" }) }));
 }
 
 // A metadata preset chosen from the dialog's gear menu fills the batch, and

@@ -5,6 +5,7 @@
 #include "EditParameterTable.h"
 #include "FourCharCode.h"
 #include "ImportOverlays.h"
+#include "SliderControl.h"
 #include "LvMessageBox.h"
 #include "MediaParams.h"
 #include "PicklistWidget.h"
@@ -189,7 +190,7 @@ TEST_F(OverlayImport, EachKindStartsFromItsOwnSettings)
 {
     ImportOverlays border(kBorder, {}, nullptr);
     EXPECT_TRUE(border.findChild<QWidget*>("alignmentHolder")->isHidden());
-    EXPECT_EQ(border.findChild<QSlider*>("opacitySlider")->value(), 100);
+    EXPECT_EQ(border.findChild<SliderControl*>("opacitySlider")->currentValue(), 100);
     EXPECT_EQ(border.findChild<PicklistWidget*>("blendModePicklist")->currentData().toInt(), 0);
     EXPECT_TRUE(border.findChild<QCheckBox*>("autoRotateCheckBox")->isChecked());
     border.setZoomValue(4.0);
@@ -200,12 +201,17 @@ TEST_F(OverlayImport, EachKindStartsFromItsOwnSettings)
     EXPECT_EQ(light.findChild<PicklistWidget*>("alignmentPicklist")->currentText(), "Move Freely");
     EXPECT_FALSE(light.findChild<QCheckBox*>("autoRotateCheckBox")->isChecked());
     EXPECT_FALSE(light.findChild<QCheckBox*>("autoRotateCheckBox")->isEnabled());
-    // 80 % of the slider reaches the pivot.
-    light.findChild<QSlider*>("zoomSlider")->setValue(800);
+    // 80 % of the slider reaches the pivot, and the zoom control runs from 1 to the kind's maximum.
+    auto* zoom = light.findChild<SliderControl*>("zoomSlider");
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_DOUBLE_EQ(zoom->minimum(), 1.0);
+    EXPECT_DOUBLE_EQ(zoom->maximum(), 4.0);
+    EXPECT_NEAR(zoom->valueForPosition(zoom->positionForValue(1.0) + qRound((zoom->positionForValue(4.0) - zoom->positionForValue(1.0)) * 0.8)), 2.5, 0.01);
+    light.setZoomValue(2.5);
     EXPECT_DOUBLE_EQ(light.zoomValue(), 2.5);
 
     ImportOverlays texture(kTexture, {}, nullptr);
-    EXPECT_EQ(texture.findChild<QSlider*>("opacitySlider")->value(), 20);
+    EXPECT_EQ(texture.findChild<SliderControl*>("opacitySlider")->currentValue(), 20);
     EXPECT_EQ(texture.findChild<PicklistWidget*>("blendModePicklist")->currentText(), "Screen (Lighter)");
     EXPECT_EQ(ImportOverlays::extensionFor(QFileInfo("x.TIF")), "tiff");
     EXPECT_EQ(ImportOverlays::extensionFor(QFileInfo("x.Jpeg")), "jpg");
@@ -240,7 +246,7 @@ TEST_F(OverlayImport, EditingRewritesOnlyTheSettingsAndKeepsTheOffset)
     QTest::mouseClick(edit.findChild<QPushButton*>("saveButton"), Qt::LeftButton);
     EXPECT_TRUE(boxes.last().startsWith("Blank Name|"));
     name->setText(" Fine Grain");
-    edit.findChild<QSlider*>("opacitySlider")->setValue(55);
+    edit.findChild<SliderControl*>("opacitySlider")->setValueQuietly(55);
     QTest::mouseClick(edit.findChild<QPushButton*>("saveButton"), Qt::LeftButton);
     EXPECT_EQ(edit.result(), QDialog::Accepted);
 

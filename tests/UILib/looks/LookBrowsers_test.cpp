@@ -3,6 +3,7 @@
 // only its own files inside the user folder, the camera filter keeps the
 // profiles of the image's camera, and the dialogs close as the caller
 // expects.
+#include "BrowseControlFrame.h"
 #include "BrowseGraphicsWidget.h"
 #include "BrowsePresetsModel.h"
 #include "BrowsePresetsProxyModel.h"
@@ -10,6 +11,9 @@
 #include "DCPGraphicsView.h"
 #include "DCPPreset.h"
 #include "DCPPresetManager.h"
+#include "DCPRenderer.h"
+#include "EditParameterTable.h"
+#include "FakeRequestServer.h"
 #include "EditLUTDialog.h"
 #include "ImageMediaItem.h"
 #include "LUTBrowser.h"
@@ -17,16 +21,20 @@
 #include "LUTGraphicsWidget.h"
 #include "LUTPreset.h"
 #include "LUTPresetManager.h"
+#include "LUTRenderer.h"
+#include "MediaCache.h"
 #include "LvMessageBox.h"
 #include "MediaItemPropertyID.h"
 #include "PicklistWidget.h"
 #include "PresetWidget.h"
 #include "UserLookFolder.h"
+#include "WaitFor.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
@@ -283,6 +291,152 @@ TEST_F(LookDialogs, TheCameraFilterKeepsTheProfilesOfTheImagesCamera)
     EXPECT_TRUE(dng.findChild<QCheckBox*>("cameraFilterCheckBox")->isHidden());
     EXPECT_EQ(shownNames(dng), QStringList({"Landscape", "Other", "Portrait"}));
     dng.reject();
+}
+
+// A tile shows the look over the image itself: the request never takes an
+// embedded thumbnail, which carries the camera's own look.
+TEST_F(LookDialogs, LookTilesAreRenderedFromTheImageWithTheirLook)
+{
+    FakeRequestServer server;
+    auto item = std::make_shared<ImageMediaItem>(image("DSC_1.NEF", "D850"));
+    DCPPreset profile;
+    profile.setFilename("Portrait.dcp");
+    LUTPreset lut;
+    lut.setFilename("Film.cube");
+    lut.setColorSpace(1000);
+    lut.setInterpolationMethod(0);
+    DCPRenderer dcps(&server);
+    LUTRenderer luts(&server);
+    dcps.render(item, QSize(80, 60), nullptr, &profile, 2.0);
+    ASSERT_EQ(server.submitted.size(), 1);
+    const MediaCacheRequest dcp = server.submitted.at(0).request;
+    EXPECT_FALSE(dcp.allowThumbnailData);
+    EXPECT_EQ(dcp.dcpProfile, "Portrait.dcp");
+    EXPECT_TRUE(dcp.applyCurrentEdit);
+    EXPECT_EQ(dcp.targetSize, QSize(160, 120));
+    luts.render(item, QSize(80, 60), nullptr, &lut, 1.0);
+    ASSERT_EQ(server.submitted.size(), 2);
+    const MediaCacheRequest film = server.submitted.at(1).request;
+    EXPECT_FALSE(film.allowThumbnailData);
+    EXPECT_EQ(film.lutFile, "Film.cube");
+    EXPECT_EQ(film.lutColorSpace, 1000);
+    EXPECT_EQ(film.lutInterpolation, 0);
+    // Another family's preset adds nothing to the request.
+    dcps.render(item, QSize(80, 60), nullptr, &lut, 1.0);
+    EXPECT_TRUE(server.submitted.at(2).request.dcpProfile.isEmpty());
+}
+
+// Both browsers over a real JPEG and the process's media cache: every tile
+// that is to be rendered ends with a picture of the image at its size, and
+// a profile of another camera shows the unsupported-camera picture instead.
+TEST_F(LookDialogs, BothBrowsersShowTilesRenderedFromARealPhoto)
+{
+    registerEditParameters();
+    MediaItem::registerMetaType();
+    const QString photo = dir.path() + "/DSC_1.jpg";
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "120x80", "xc:#3060c0", "-quality", "95", photo}), 0);
+    ImageMediaItem item(QUuid::createUuid(), 3, 1, QSize(120, 80));
+    item.setFolder(dir.path());
+    item.setFileName("DSC_1.jpg");
+    item.setProperty(MPR_CameraMake, "Nikon");
+    item.setProperty(MPR_CameraModel, "D850");
+    ASSERT_NE(MediaCache::instance(), nullptr);
+
+    // Blue within the camera's tolerance of JPEG and colour management.
+    const auto blue = [](const QPixmap& pixmap) {
+        const QImage picture = pixmap.toImage();
+        const QColor c = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+        return c.blue() > c.red() + 60 && c.blue() > 120;
+    };
+    const auto renderedTiles = [&blue](BrowseGraphicsWidget* grid, int expected) {
+        int rendered = 0;
+        const auto frames = grid->presetFrames();
+        for (BrowseControlFrame* frame : frames) {
+            if (!frame->pixmap().isNull() && blue(frame->pixmap()))
+                ++rendered;
+        }
+        return rendered == expected && grid->pendingRenders().isEmpty();
+    };
+
+    LUTPresetManager luts;
+    luts.load(false, dir.path() + "/user", dir.path() + "/factory");
+    for (const char* name : {"Warm", "Cool"}) {
+        touch(luts.userLutFolder() + "/" + name + ".cube",
+              "LUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n");
+        auto* preset = dynamic_cast<LUTPreset*>(luts.createPreset(true));
+        preset->setPresetName(name);
+        preset->setPresetCategory("Mine");
+        preset->setFilename(QString(name) + ".cube");
+    }
+    {
+        LUTBrowser browser(item, &luts);
+        browser.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+        BrowseGraphicsWidget* grid = browser.view()->grid();
+        EXPECT_TRUE(waitFor([&] { return renderedTiles(grid, 2); }, 60000));
+        const QSizeF cell = grid->cellSize();
+        for (BrowseControlFrame* frame : grid->presetFrames()) {
+            EXPECT_LE(frame->pixmap().width() / frame->pixmap().devicePixelRatio(), cell.width());
+            EXPECT_GT(frame->pixmap().width(), 20);
+        }
+        UiGrab::of(browser, QStringLiteral("lut-browser-rendered"));
+    }
+
+    DCPPresetManager dcps;
+    dcps.load(false, dir.path() + "/user", dir.path() + "/factory");
+    for (const auto& p : {std::make_pair("Portrait", "D850"), std::make_pair("Other", "Canon EOS R5")}) {
+        auto* preset = dynamic_cast<DCPPreset*>(dcps.createPreset(true));
+        preset->setPresetName(p.first);
+        preset->setPresetCategory("Profiles");
+        preset->setCameraModel(p.second);
+        preset->setFilename(QString(p.first) + ".dcp");
+    }
+    DCPBrowser browser(item, &dcps);
+    browser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+    QTest::mouseClick(browser.findChild<QCheckBox*>("cameraFilterCheckBox"), Qt::LeftButton);
+    BrowseGraphicsWidget* grid = browser.view()->grid();
+    ASSERT_TRUE(waitFor([&] { return grid->presetFrames().size() == 2; }));
+    EXPECT_TRUE(waitFor([&] { return renderedTiles(grid, 1); }, 60000));
+    int unsupported = 0;
+    for (BrowseControlFrame* frame : grid->presetFrames()) {
+        if (frame->text() == "Other") {
+            EXPECT_FALSE(frame->pixmap().isNull());
+            EXPECT_FALSE(blue(frame->pixmap())) << "not rendered";
+            ++unsupported;
+        }
+    }
+    EXPECT_EQ(unsupported, 1);
+    UiGrab::of(browser, QStringLiteral("dcp-browser-rendered"));
+}
+
+// A double click on a tile applies it, as Apply does.
+TEST_F(LookDialogs, ActivatingATileAcceptsTheBrowser)
+{
+    LUTPresetManager manager;
+    manager.load(false, dir.path() + "/user", dir.path() + "/factory");
+    auto* warm = dynamic_cast<LUTPreset*>(manager.createPreset(true));
+    warm->setPresetName("Warm");
+    warm->setPresetCategory("Mine");
+    warm->setFilename("Warm.cube");
+    LUTBrowser browser(image("a.jpg", "D1"), &manager);
+    QUuid chosen;
+    QTimer::singleShot(0, &browser, [&] {
+        BrowseGraphicsWidget* grid = browser.view()->grid();
+        ASSERT_TRUE(waitFor([grid] { return grid->presetFrames().size() == 1; }));
+        BrowseControlFrame* tile = grid->presetFrames().begin().value();
+        QGraphicsView* view = browser.view();
+        const QPoint at = view->mapFromScene(tile->mapToScene(tile->boundingRect().center()));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        chosen = browser.currentPresetId();
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        // Not accepted: the browser stays for the test to close.
+        if (browser.isVisible())
+            browser.reject();
+    });
+    EXPECT_EQ(browser.exec(), QDialog::Accepted);
+    EXPECT_FALSE(chosen.isNull());
+    EXPECT_EQ(browser.currentPresetId(), chosen);
 }
 
 } // namespace

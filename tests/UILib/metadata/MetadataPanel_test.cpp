@@ -435,13 +435,14 @@ TEST_F(MetadataPanelTest, TheBatchEditorCreatesTypedKeywordsAndCollectionsOnlyWh
     MetadataWidget editor;
     editor.initialize(&batch, keywords.get(), &collections, nullptr);
     editor.show();
-    auto* typedKeywords = editor.findChild<QLineEdit*>(QStringLiteral("keywordsEdit"));
-    auto* typedCollections = editor.findChild<QLineEdit*>(QStringLiteral("collectionsEdit"));
+    auto* typedKeywords = editor.findChild<QLineEdit*>(QStringLiteral("keywordsLineEdit"));
+    auto* typedCollections = editor.findChild<QLineEdit*>(QStringLiteral("collectionsLineEdit"));
     ASSERT_TRUE(typedKeywords && typedCollections);
     QTest::keyClicks(typedKeywords, QStringLiteral("Sky > Blue, Sea"));
     QTest::keyClick(typedKeywords, Qt::Key_Return);
     EXPECT_TRUE(editor.isAddingEntry());
     QTest::keyClicks(typedCollections, QStringLiteral("Trips > Rome"));
+    QTest::keyClick(typedCollections, Qt::Key_Return);
     const VirtualPath rome(VirtualPath::CollectionScheme, QStringList{ "Trips", "Rome" });
     EXPECT_EQ(batch.keywords, (QSet<VirtualPath>{ kw({ "Sky", "Blue" }), kw({ "Sea" }) }));
     EXPECT_EQ(batch.collections, QSet<VirtualPath>{ rome });

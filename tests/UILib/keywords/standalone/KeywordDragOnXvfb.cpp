@@ -14,7 +14,7 @@
 #include "SampleKeywordLibrary.h"
 #include "VirtualPathsPoolPrivate.h"
 #include "WaitFor.h"
-#include "XvfbServer.h"
+#include "XvfbPeerDrag.h"
 
 #include <gtest/gtest.h>
 
@@ -37,86 +37,24 @@ namespace {
 
 constexpr int kPeerSize = 80;
 
-bool listingOnly()
+// The other program drags a keyword of its own.
+[[noreturn]] void runPeer()
 {
-    QFile command(QStringLiteral("/proc/self/cmdline"));
-    return command.open(QIODevice::ReadOnly) && command.readAll().contains("--gtest_list_tests");
-}
-
-// The other program: a square at the screen's corner that starts a keyword
-// drag when pressed, then quits a little later.
-class PeerSquare : public QLabel
-{
-protected:
-    void mousePressEvent(QMouseEvent*) override
-    {
-        auto* drag = new QDrag(this);
+    runDragPeer(kPeerSize, [] {
         auto* data = new QMimeData;
         data->setData(QString::fromLatin1(KeywordDrag::MimeType),
                       KeywordDrag::payload(kw({ "Places", "Europe", "Rome" }), 2, QStringLiteral("All")));
-        drag->setMimeData(data);
-        drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
-        // The target asks for the data after the drop: the peer stays to
-        // hand it over.
-        QTimer::singleShot(3000, qApp, &QApplication::quit);
-    }
-};
-
-[[noreturn]] void runPeer()
-{
-    static int argc = 1;
-    static char name[] = "keyword-drag-peer";
-    static char* argv[] = { name, nullptr };
-    QApplication app(argc, argv);
-    PeerSquare square;
-    square.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    square.setGeometry(0, 0, kPeerSize, kPeerSize);
-    square.show();
-    // Gone by itself when nobody presses it.
-    QTimer::singleShot(15000, &app, &QApplication::quit);
-    app.exec();
-    std::_Exit(0);
+        return data;
+    }, Qt::CopyAction | Qt::MoveAction);
 }
 
-struct Display
+XvfbPeerDisplay& display()
 {
-    Display()
-    {
-        if (qEnvironmentVariableIsSet("LV_KEYWORD_DRAG_PEER"))
-            runPeer();
-        if (listingOnly())
-            return;
-        server = std::make_unique<XvfbServer>(std::vector<XvfbServer::Screen>{ { 1024, 700 } });
-        if (!server->running())
-            return;
-        qputenv("DISPLAY", QByteArray::fromStdString(server->display()));
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    std::unique_ptr<XvfbServer> server;
-};
-
-Display& display()
-{
-    static Display shown;
+    static XvfbPeerDisplay shown("LV_KEYWORD_DRAG_PEER", runPeer, { { 1024, 700 } });
     return shown;
 }
 
 [[maybe_unused]] const bool started = (display(), true);
-
-// xdotool moves the real pointer: pressed at one point, carried to the
-// other in small steps, released there. It runs beside the event loop,
-// which the drag's own loop takes over meanwhile.
-void carryPointer(QProcess& pointer, const QPoint& from, const QPoint& to)
-{
-    QStringList script{ QStringLiteral("xdotool mousemove %1 %2").arg(from.x()).arg(from.y()),
-                        QStringLiteral("sleep 0.3"), QStringLiteral("xdotool mousedown 1"), QStringLiteral("sleep 0.3") };
-    for (int step = 1; step <= 10; ++step) {
-        const QPoint at = from + (to - from) * step / 10;
-        script << QStringLiteral("xdotool mousemove %1 %2").arg(at.x()).arg(at.y()) << QStringLiteral("sleep 0.05");
-    }
-    script << QStringLiteral("sleep 0.3") << QStringLiteral("xdotool mouseup 1");
-    pointer.start(QStringLiteral("sh"), { QStringLiteral("-c"), script.join(QStringLiteral("; ")) });
-}
 
 // Counts the drags that reach a widget, taken or not.
 class DragEntries : public QObject
@@ -138,11 +76,7 @@ class KeywordDragOnXvfb : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!display().server || !display().server->running()) {
-            if (XvfbServer::required())
-                FAIL() << "Xvfb could not be started";
-            GTEST_SKIP() << "no Xvfb";
-        }
+        LV_REQUIRE_XVFB(display());
         sample = std::make_unique<SampleKeywordLibrary>();
         ASSERT_TRUE(sample->filled);
         manager = sample->manager.get();
