@@ -23,6 +23,7 @@
 #include "ProcessLifecycle.h"
 #include "Scanner.h"
 #include "ScanningService.h"
+#include "PastePreviousManager.h"
 #include "ScanningStatus.h"
 #include "SharedSettings.h"
 #include "SidecarUpdater.h"
@@ -82,6 +83,10 @@ void FilterWindow::Init()
         DiskCache::clearDiskCAche();
     }
     m_initialised = true;
+
+    logStartupTiming("FilterWindow::Init PastePreviousManager");
+    // The selection "Paste Settings from Previous" takes, kept across runs.
+    new PastePreviousManager(this);
 
     logStartupTiming("FilterWindow::Init DiskArrivalHelper");
     m_diskArrival = new DiskArrivalHelper(this);

@@ -156,11 +156,8 @@ public:
     // as the first start does; the preset library then rescans its folders.
     void importEarlierUserSettings();
     void runUserSettingsImport() override { importEarlierUserSettings(); }
-    // The choice the Paste Previous page edits (made unless another part of
-    // the window made it; the Video page edits the preview's player), and
-    // at the first start (the
-    // shared "User Settings Imported" still false) the import, 200 ms after
-    // the controls are built.
+    // At the first start (the shared "User Settings Imported" still false),
+    // the import, 200 ms after the controls are built.
     void createPreferenceObjects();
 
     // The identifiers of the adjustment panels in their fixed order, and

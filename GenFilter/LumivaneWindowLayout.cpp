@@ -28,8 +28,6 @@ void LumivaneWindow::deployLayout()
             m_layersPanel->layersModel()->setUndoStepsSuppressed(false);
             // Above the toolbar, whichever was made first.
             m_panelMaster->addPanel(m_layersPanel, DockTopRight, QStringLiteral("Toolbar"));
-            // The preset browser takes no preset from a drop yet.
-            passOver(QStringLiteral("LayersPanel preset drops"), QStringLiteral("the preset browser's selection"));
             connectPresetBrowserToLayers();
         }
         // Every panel is registered by now: they go where the user left them.

@@ -125,9 +125,7 @@ void LumivaneWindow::createMetadata()
                 images << image;
         return images;
     };
-    // The preview's pre-cache speculator is not in this window yet, so there
-    // is nothing to pause while printing.
-    passOver(QStringLiteral("PrintManager precache pause"), QStringLiteral("the pre-cache speculator"));
+    // The pre-cache pause is handed over once the speculator exists.
     m_printManager = new PrintManager(selected, m_renderManager, nullptr, this);
     if (m_presets)
         m_printManager->setWatermarks(m_presets->managerOf<WatermarkPresetManager>());

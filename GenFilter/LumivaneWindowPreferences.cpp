@@ -238,9 +238,6 @@ void LumivaneWindow::importEarlierUserSettings()
 
 void LumivaneWindow::createPreferenceObjects()
 {
-    // The selection "Paste Settings from Previous" takes, kept across runs.
-    if (!findChild<PastePreviousManager*>())
-        new PastePreviousManager(this);
     if (!SharedSettings().value(QStringLiteral("FilterDialog/") + QLatin1String(SettingsKey::UserSettingsImported),
                                 false)
              .toBool())

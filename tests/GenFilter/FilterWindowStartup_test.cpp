@@ -2,6 +2,7 @@
 // host), the settings it starts with, and the cards that arrive while it
 // runs.
 #include "FilterWindow.h"
+#include "PastePreviousManager.h"
 
 #include "BackgroundComputation.h"
 #include "BaseGraphicsApplication.h"
@@ -53,11 +54,11 @@ TEST(FilterWindowStartup, InitMakesTheStandaloneServicesAndNamesEveryStepItPasse
     EXPECT_TRUE(window.sidecarUpdater());
     EXPECT_TRUE(window.scanningStatus());
     EXPECT_TRUE(window.isStandaloneLaunch());
-    EXPECT_EQ(window.passedOverSteps(),
-              QStringList({ QStringLiteral("PastePreviousManager"), QStringLiteral("MediaItemInspector") }));
+    EXPECT_TRUE(window.findChild<PastePreviousManager*>());
+    EXPECT_EQ(window.passedOverSteps(), QStringList({ QStringLiteral("MediaItemInspector") }));
     // Init2 comes from the event loop.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.passedOverSteps().size() > 2; }, 2000));
-    EXPECT_EQ(window.passedOverSteps().mid(2),
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.passedOverSteps().size() > 1; }, 2000));
+    EXPECT_EQ(window.passedOverSteps().mid(1),
               QStringList({ QStringLiteral("MainWidget models"), QStringLiteral("Metadatapanel.setModel"),
                             QStringLiteral("deployPanels"), QStringLiteral("SecondaryWindow") }));
 }

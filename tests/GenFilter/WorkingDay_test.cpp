@@ -445,9 +445,6 @@ void WorkingDay::step3()
     keepPicture("step3");
 }
 
-// Step 7: after a quit and a new start the folder, the current photograph
-// and its edit come back.
-
 // Step 4: three stars and a red label from the keyboard and a keyword typed
 // into the Metadata panel reach the sidecar, as exiftool reads it; the
 // filter bar's search finds the photograph by its keyword.
@@ -807,8 +804,13 @@ TEST_F(WorkingDay, Step7_AfterARestartTheFolderSelectionAndEditsComeBack)
     basic->setExpanded(true, false);
     activate();
     basic->setFocus();
+    // Half a stop back on the brushed layer of step 5, just before the quit.
+    const int layers = item->params().layerCount();
+    const int layer = item->params().currentLayerIndex();
+    ASSERT_GT(layer, 0);
     QTest::keyClick(basic, Qt::Key_F, Qt::ShiftModifier);
-    ASSERT_DOUBLE_EQ(item->params().value(Exposure).toDouble(), 0.5);
+    ASSERT_DOUBLE_EQ(item->params().value(Exposure, layer).toDouble(), -0.5);
+    const QVariant strokes = item->params().value(kStrokes, layer);
     item.reset();
 
     endSession();
@@ -820,7 +822,14 @@ TEST_F(WorkingDay, Step7_AfterARestartTheFolderSelectionAndEditsComeBack)
         << "current after the restart: " << currentName().toStdString();
     std::shared_ptr<ImageMediaItem> again = currentItem();
     ASSERT_TRUE(again);
-    EXPECT_DOUBLE_EQ(again->params().value(Exposure).toDouble(), 0.5);
+    // The whole edit: its layers, the brushed layer's exposure and strokes,
+    // the preset's vignette and the crop.
+    const MediaParams& edit = again->params();
+    EXPECT_EQ(edit.layerCount(), layers);
+    EXPECT_DOUBLE_EQ(edit.value(Exposure, layer).toDouble(), -0.5);
+    EXPECT_EQ(edit.value(kStrokes, layer), strokes);
+    EXPECT_EQ(edit.value(kVignette, 0).toInt(), 45);
+    EXPECT_GE(edit.findLayerWithKey(EditKey::Transform), 0) << "the crop did not come back";
     keepPicture("step7");
 }
 
