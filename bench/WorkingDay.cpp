@@ -233,6 +233,9 @@ public:
     // Milliseconds from the session's start to the window's first paint, or -1.
     double start()
     {
+        // A window's close stops the process-wide media cache for good, as
+        // the process ends after it; this start stands for a new process.
+        MediaCache::instance()->resume();
         FirstPaint paint([](QWidget* window) { return qobject_cast<LumivaneWindow*>(window) != nullptr; });
         QElapsedTimer clock;
         clock.start();
@@ -575,8 +578,12 @@ struct SliderSession
             error = QStringLiteral("the window was not drawn");
             return;
         }
-        if (!run.window()->importFiles({large().dir->path()}) || !run.waitForFilled(2, 120000))
+        if (!run.window()->importFiles({large().dir->path()}))
             error = QStringLiteral("the large folder was not imported");
+        else if (!run.waitForFilled(2, 120000))
+            error = QStringLiteral("%1 of the 2 large files in the grid, %2 filled")
+                        .arg(run.model()->mediaItemCount())
+                        .arg(run.filledItems());
     }
     MainScene* scene() const { return run.window()->previewArea()->mainView()->scene(); }
 
@@ -741,12 +748,17 @@ BENCHMARK(BM_FittedRenderDirect_Reference)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Moves);
 
+// Ends the slider session's window: one window at a time.
+void endSliderSession()
+{
+    delete sliderSession();
+    sliderSession() = nullptr;
+}
+
 void BM_EndSliderSession(benchmark::State& state)
 {
-    for (auto _ : state) {
-        delete sliderSession();
-        sliderSession() = nullptr;
-    }
+    for (auto _ : state)
+        endSliderSession();
 }
 BENCHMARK(BM_EndSliderSession)->Iterations(1);
 
@@ -799,6 +811,7 @@ std::vector<double> scrollFrames(QAbstractScrollArea& view, int rowStep)
 
 void BM_ScrollTenThousandGrid(benchmark::State& state)
 {
+    endSliderSession();
     TenThousandFolder folder;
     if (!folder.ok) {
         state.SkipWithError("ImageMagick's convert could not make the folder");
@@ -807,6 +820,12 @@ void BM_ScrollTenThousandGrid(benchmark::State& state)
     for (auto _ : state) {
         Home home;
         home.enter();
+        // 0: the default budget of the media cache's memory (a quarter of
+        // the machine's); else the "Ram Cache Size" a user set, in MB.
+        if (state.range(0) > 0)
+            QSettings().setValue(QLatin1String(SettingsKey::RamCacheSize), int(state.range(0)));
+        MediaCache::instance()->updateRamCacheSize();
+        state.counters["ram_cache_budget_MB"] = double(MediaCache::instance()->ramCacheBytes()) / 1048576.0;
         state.counters["rss_before_window_MB"] = residentMemoryMB();
         resetPeakMemory();
         WindowRun run;
@@ -836,9 +855,10 @@ void BM_ScrollTenThousandGrid(benchmark::State& state)
         state.counters["columns"] = grid->numColumns();
         state.counters["rss_after_browsing_MB"] = residentMemoryMB();
         state.counters["peak_since_window_MB"] = peakMemoryMB();
+        state.counters["ram_cache_fill"] = double(MediaCache::instance()->fillRatio());
     }
 }
-BENCHMARK(BM_ScrollTenThousandGrid)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ScrollTenThousandGrid)->Arg(1024)->Arg(0)->ArgName("ram_cache_MB")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ScrollTenThousandListView_Reference(benchmark::State& state)
 {
@@ -867,10 +887,20 @@ void BM_ScrollTenThousandListView_Reference(benchmark::State& state)
 }
 BENCHMARK(BM_ScrollTenThousandListView_Reference)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The program discards Qt's messages; the run keeps the warnings and drops
+// the renders' chatter.
+QtMessageHandler qtHandler = nullptr;
+void quietInfo(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtInfoMsg && type != QtDebugMsg)
+        qtHandler(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    qtHandler = qInstallMessageHandler(quietInfo);
     Home first;
     first.enter();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))

@@ -5,7 +5,10 @@
 #include "LayerComposition.h"
 #include "MediaCompressor.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 
 namespace {
 
@@ -44,3 +47,23 @@ TEST(MediaCacheInstance, ConnectsTheProcessDiskCache)
 }
 
 }  // namespace
+
+// A run that ends with rasters in the cache writes them to disk as the
+// cache goes at exit, and ends cleanly: what that write locks outlives the
+// cache.
+TEST(MediaCacheInstanceAtExit, ARasterLeftInTheCacheIsWrittenAndTheRunEndsCleanly)
+{
+    const QString program = QCoreApplication::applicationDirPath() + "/FrameworkMediaCache_EntryLeftAtExit";
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    QProcess run;
+    // Freed memory filled with a pattern: a use of anything already gone
+    // fails at once instead of reading what happens to be left there.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MALLOC_PERTURB_"), QStringLiteral("165"));
+    run.setProcessEnvironment(environment);
+    run.start(program, QStringList());
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.readAllStandardOutput().trimmed(), QByteArray("left")) << run.readAllStandardError().toStdString();
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << "the run crashed at its end";
+    EXPECT_EQ(run.exitCode(), 0);
+}
