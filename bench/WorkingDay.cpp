@@ -15,8 +15,10 @@
 //   way; resident memory after browsing the grid.
 // Goals: window under 1 s warm, first thumbnails under 1 s, slider p95 under
 // 150 ms at fit, frames under 16 ms, memory under 1.5 GB.
-// Run by hand (scripts/bench WorkingDay), under xvfb-run -a or offscreen;
-// LV_BENCH_KEEP=1 keeps the homes and files it made.
+// Run by hand (scripts/bench WorkingDay), under xvfb-run -a or offscreen:
+// each group of benchmarks in a process of its own unless a
+// --benchmark_filter names some; LV_BENCH_KEEP=1 keeps the homes and files
+// it made.
 #include "AbstractMediaItemsPoolPrivate.h"
 #include "BaseGraphicsApplication.h"
 #include "BasicPanel.h"
@@ -68,6 +70,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -896,10 +899,55 @@ void quietInfo(QtMsgType type, const QMessageLogContext& context, const QString&
         qtHandler(type, context, message);
 }
 
+// Each group of benchmarks runs in a process of its own, as a start of the
+// program does: a window's end stops process-wide services (media cache,
+// scanner) for good, since the program ends after it.
+const char* const Groups[] = {
+    "^BM_EmptyMainWindowFirst|^BM_WindowStart|^BM_EmptyMainWindowWarm",
+    "^BM_ThousandFolder|^BM_DecodeVisible",
+    "^BM_SliderTo|^BM_FittedRender|^BM_EndSlider",
+    "^BM_ScrollTenThousandGrid/ram_cache_MB:1024/",
+    "^BM_ScrollTenThousandGrid/ram_cache_MB:0/",
+    "^BM_ScrollTenThousandListView",
+};
+
+bool namesItsBenchmarks(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith("--benchmark_filter"))
+            return true;
+    return false;
+}
+
+// Runs every group in a child process with the other arguments given; the
+// first failing child's exit code, else 0.
+int runGroups(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList passed;
+    for (int i = 1; i < argc; ++i)
+        passed << QString::fromLocal8Bit(argv[i]);
+    int result = 0;
+    for (const char* group : Groups) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    QStringList(passed) << QStringLiteral("--benchmark_filter=%1").arg(QLatin1String(group)));
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            std::fprintf(stderr, "WorkingDay: the group %s ended with %d\n", group, child.exitCode());
+            if (result == 0)
+                result = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (!namesItsBenchmarks(argc, argv))
+        return runGroups(argc, argv);
     qtHandler = qInstallMessageHandler(quietInfo);
     Home first;
     first.enter();
