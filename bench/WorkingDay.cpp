@@ -382,27 +382,42 @@ BENCHMARK(BM_EmptyMainWindowWarm_Reference)->UseManualTime()->Unit(benchmark::kM
 
 constexpr int FolderPhotos = 1000;
 
-// Small JPEGs, ten pictures copied round, as a card of a day's shots.
-struct ThousandFolder
+// JPEGs of a day's shots: ten plasma pictures made by ImageMagick, copied
+// round to count files named prefix and a number; false when one could not
+// be made.
+struct ShotFolder
 {
-    std::unique_ptr<QTemporaryDir> dir = scratch("thousand");
+    std::unique_ptr<QTemporaryDir> dir;
     bool ok = false;
-    ThousandFolder()
+    ShotFolder(const char* what, const QString& prefix, int count, const QString& size, const QString& plasma)
+        : dir(scratch(what))
     {
-        QStringList pictures;
-        for (int n = 0; n < 10; ++n) {
-            const QString picture = dir->filePath(QStringLiteral("IMG_%1.JPG").arg(n, 4, 10, QLatin1Char('0')));
-            ok = QProcess::execute("convert", {"-seed", QString::number(n + 1), "-size", "1200x800",
-                                               "plasma:#405a80-#c8a060", "-quality", "88", picture}) == 0;
+        auto name = [&](int n) { return dir->filePath(prefix + QStringLiteral("%1.JPG").arg(n, 5, 10, QLatin1Char('0'))); };
+        const int pictures = 10;
+        for (int n = 0; n < pictures; ++n) {
+            ok = QProcess::execute("convert", {"-seed", QString::number(n + 1), "-size", size, plasma, "-quality", "88",
+                                               name(n)}) == 0;
             if (!ok)
                 return;
-            pictures << picture;
         }
-        for (int i = pictures.size(); ok && i < FolderPhotos; ++i)
-            ok = QFile::copy(pictures[i % pictures.size()],
-                             dir->filePath(QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'))));
+        for (int i = pictures; ok && i < count; ++i)
+            ok = QFile::copy(name(i % pictures), name(i));
     }
     QString path() const { return dir->path(); }
+};
+
+// False, the benchmark skipped, when the folder could not be made.
+bool madeOrSkipped(const ShotFolder& folder, benchmark::State& state)
+{
+    if (!folder.ok)
+        state.SkipWithError("ImageMagick's convert could not make the folder");
+    return folder.ok;
+}
+
+// Small JPEGs, as a card of a day's shots.
+struct ThousandFolder : ShotFolder
+{
+    ThousandFolder() : ShotFolder("thousand", QStringLiteral("IMG_"), FolderPhotos, "1200x800", "plasma:#405a80-#c8a060") {}
 };
 
 ThousandFolder& thousand()
@@ -453,10 +468,8 @@ QSize cellInLastRun(190, 127);
 
 void BM_ThousandFolderThumbnails(benchmark::State& state)
 {
-    if (!thousand().ok) {
-        state.SkipWithError("ImageMagick's convert could not make the folder");
+    if (!madeOrSkipped(thousand(), state))
         return;
-    }
     for (auto _ : state) {
         Home home;
         home.enter();
@@ -511,17 +524,15 @@ BENCHMARK(BM_ThousandFolderThumbnails)->UseManualTime()->Unit(benchmark::kMillis
 
 void BM_DecodeVisibleCountWithQImageReader_Reference(benchmark::State& state)
 {
-    if (!thousand().ok) {
-        state.SkipWithError("ImageMagick's convert could not make the folder");
+    if (!madeOrSkipped(thousand(), state))
         return;
-    }
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
         // Files the earlier runs did not read, as far as the page cache goes.
         for (int i = 0; i < visibleInLastRun; ++i) {
             QImageReader reader(QDir(thousand().path())
-                                    .filePath(QStringLiteral("IMG_%1.JPG").arg(500 + i, 4, 10, QLatin1Char('0'))));
+                                    .filePath(QStringLiteral("IMG_%1.JPG").arg(500 + i, 5, 10, QLatin1Char('0'))));
             reader.setScaledSize(cellInLastRun);
             benchmark::DoNotOptimize(reader.read());
         }
@@ -651,16 +662,25 @@ int movePosition(const QSlider* slider, int move)
     return middle + (move % 2 ? -1 : 1) * (move / 2 + 1) * step;
 }
 
+// The state's image shown fitted in the slider session; null, the
+// benchmark skipped, when it is not.
+std::shared_ptr<ImageMediaItem> fittedImage(benchmark::State& state, SliderSession*& session)
+{
+    session = openSliderSession(state);
+    if (!session)
+        return nullptr;
+    std::shared_ptr<ImageMediaItem> item = session->show(QString::fromLatin1(largeName(state)));
+    if (!item)
+        state.SkipWithError("the image was not shown fitted");
+    return item;
+}
+
 void BM_SliderToFittedPreview(benchmark::State& state)
 {
-    SliderSession* session = openSliderSession(state);
-    if (!session)
+    SliderSession* session = nullptr;
+    const std::shared_ptr<ImageMediaItem> item = fittedImage(state, session);
+    if (!item)
         return;
-    std::shared_ptr<ImageMediaItem> item = session->show(QString::fromLatin1(largeName(state)));
-    if (!item) {
-        state.SkipWithError("the image was not shown fitted");
-        return;
-    }
     BasicPanel* basic = session->run.window()->basicPanel();
     SliderControl* control = basic ? basic->sliderForKey(Exposure) : nullptr;
     if (!control) {
@@ -706,14 +726,10 @@ BENCHMARK(BM_SliderToFittedPreview)
 // The reference: the preview's own request, straight to the media cache.
 void BM_FittedRenderDirect_Reference(benchmark::State& state)
 {
-    SliderSession* session = openSliderSession(state);
-    if (!session)
+    SliderSession* session = nullptr;
+    const std::shared_ptr<ImageMediaItem> item = fittedImage(state, session);
+    if (!item)
         return;
-    std::shared_ptr<ImageMediaItem> item = session->show(QString::fromLatin1(largeName(state)));
-    if (!item) {
-        state.SkipWithError("the image was not shown fitted");
-        return;
-    }
     struct Client : RequestClient
     {
         int results = 0;
@@ -769,26 +785,10 @@ BENCHMARK(BM_EndSliderSession)->Iterations(1);
 
 constexpr int GridItems = 10000;
 
-// Tiny JPEGs, ten pictures copied round.
-struct TenThousandFolder
+// Tiny JPEGs, as a catalog's years of shots.
+struct TenThousandFolder : ShotFolder
 {
-    std::unique_ptr<QTemporaryDir> dir = scratch("tenthousand");
-    bool ok = false;
-    TenThousandFolder()
-    {
-        QStringList pictures;
-        for (int n = 0; n < 10; ++n) {
-            const QString picture = dir->filePath(QStringLiteral("DSC_%1.JPG").arg(n, 5, 10, QLatin1Char('0')));
-            ok = QProcess::execute("convert", {"-seed", QString::number(n + 11), "-size", "320x213",
-                                               "plasma:#506070-#d0b080", "-quality", "85", picture}) == 0;
-            if (!ok)
-                return;
-            pictures << picture;
-        }
-        for (int i = pictures.size(); ok && i < GridItems; ++i)
-            ok = QFile::copy(pictures[i % pictures.size()],
-                             dir->filePath(QStringLiteral("DSC_%1.JPG").arg(i, 5, 10, QLatin1Char('0'))));
-    }
+    TenThousandFolder() : ShotFolder("tenthousand", QStringLiteral("DSC_"), GridItems, "320x213", "plasma:#506070-#d0b080") {}
 };
 
 // One row a frame to the end and back up: the step, the events it brings
@@ -816,10 +816,8 @@ void BM_ScrollTenThousandGrid(benchmark::State& state)
 {
     endSliderSession();
     TenThousandFolder folder;
-    if (!folder.ok) {
-        state.SkipWithError("ImageMagick's convert could not make the folder");
+    if (!madeOrSkipped(folder, state))
         return;
-    }
     for (auto _ : state) {
         Home home;
         home.enter();

@@ -1,5 +1,7 @@
 #include "MediaCacheFixture.h"
 
+#include "CompressedThumbEntry.h"
+
 #include "DiskCache.h"
 #include "DiskPrecachingThread.h"
 #include "LayerComposition.h"
@@ -27,14 +29,8 @@ TEST(MediaCacheInstance, ConnectsTheProcessDiskCache)
 
     const QUuid id = QUuid::createUuid();
     {
-        auto entry = std::make_shared<ImageCacheEntry>();
-        entry->item = id;
-        auto raster = std::make_shared<BFImageBuffer>(PixelOrganization(), IntRect(0, 0, 64, 48), 2);
-        raster->maxValue = 32768;
-        entry->setRaster(raster);
-        entry->diskKind = QStringLiteral("Thumb");
-        entry->compressed = std::make_shared<MediaCompressor>();
-        ASSERT_TRUE(entry->compressed->compress(raster));
+        auto entry = compressedThumbEntry(id);
+        ASSERT_TRUE(entry);
         cache->sourceLane().insert(id, QStringLiteral("Thumb"), entry);
     }
     cache->sourceLane().removeKey(id, QStringLiteral("Thumb"));
