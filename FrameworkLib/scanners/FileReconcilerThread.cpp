@@ -106,6 +106,10 @@ void FileReconcilerThread::initialize()
 
 void FileReconcilerThread::cleanup()
 {
+    // The first scan's overdrive timer belongs to this thread: it goes with
+    // it, not with the destructor on another thread.
+    delete overdriveTimer_;
+    overdriveTimer_ = nullptr;
     delete pool_;
     pool_ = nullptr;
     for (ScannerThread* scanner : {static_cast<ScannerThread*>(mediaFileScanner_),

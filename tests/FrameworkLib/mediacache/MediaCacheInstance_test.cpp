@@ -1,11 +1,16 @@
 #include "MediaCacheFixture.h"
 
+#include "CompressedThumbEntry.h"
+
 #include "DiskCache.h"
 #include "DiskPrecachingThread.h"
 #include "LayerComposition.h"
 #include "MediaCompressor.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 
 namespace {
 
@@ -24,14 +29,8 @@ TEST(MediaCacheInstance, ConnectsTheProcessDiskCache)
 
     const QUuid id = QUuid::createUuid();
     {
-        auto entry = std::make_shared<ImageCacheEntry>();
-        entry->item = id;
-        auto raster = std::make_shared<BFImageBuffer>(PixelOrganization(), IntRect(0, 0, 64, 48), 2);
-        raster->maxValue = 32768;
-        entry->setRaster(raster);
-        entry->diskKind = QStringLiteral("Thumb");
-        entry->compressed = std::make_shared<MediaCompressor>();
-        ASSERT_TRUE(entry->compressed->compress(raster));
+        auto entry = compressedThumbEntry(id);
+        ASSERT_TRUE(entry);
         cache->sourceLane().insert(id, QStringLiteral("Thumb"), entry);
     }
     cache->sourceLane().removeKey(id, QStringLiteral("Thumb"));
@@ -44,3 +43,23 @@ TEST(MediaCacheInstance, ConnectsTheProcessDiskCache)
 }
 
 }  // namespace
+
+// A run that ends with rasters in the cache writes them to disk as the
+// cache goes at exit, and ends cleanly: what that write locks outlives the
+// cache.
+TEST(MediaCacheInstanceAtExit, ARasterLeftInTheCacheIsWrittenAndTheRunEndsCleanly)
+{
+    const QString program = QCoreApplication::applicationDirPath() + "/FrameworkMediaCache_EntryLeftAtExit";
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    QProcess run;
+    // Freed memory filled with a pattern: a use of anything already gone
+    // fails at once instead of reading what happens to be left there.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MALLOC_PERTURB_"), QStringLiteral("165"));
+    run.setProcessEnvironment(environment);
+    run.start(program, QStringList());
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.readAllStandardOutput().trimmed(), QByteArray("left")) << run.readAllStandardError().toStdString();
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << "the run crashed at its end";
+    EXPECT_EQ(run.exitCode(), 0);
+}

@@ -19,9 +19,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -429,4 +431,23 @@ TEST_F(FileReconcilerThreadTest, AFirstScanGivesEachFileOneRowAndARescanChangesN
     ASSERT_TRUE(scan(root));
     EXPECT_EQ(fills, firstFills) << "the rescan read files again";
     EXPECT_EQ(catalogRowsUnder(root), rows);
+}
+
+// A reconciler ended while the first scan's overdrive runs leaves no timer
+// of its ended thread behind for its destructor on this thread to stop.
+TEST_F(FileReconcilerThreadTest, TheOverdriveTimerEndsWithTheReconcilersThread)
+{
+    start();
+    std::atomic<bool> on{false};
+    QObject::connect(reconciler.get(), &FileReconcilerThread::initialOverdriveChanged, reconciler.get(),
+                     [&](bool overdrive) { on = overdrive; }, Qt::DirectConnection);
+    reconciler->startInitialOverdrive();
+    ASSERT_TRUE(waitFor([&] { return on.load(); }, 10000));
+    reconciler->quit();
+    reconciler->wait();
+    EXPECT_TRUE(reconciler->findChildren<QTimer*>().isEmpty());
+    // The overdrive is kept for the next start; the other tests start without.
+    QSettings settings;
+    settings.beginGroup(reconciler->objectName());
+    settings.remove(QStringLiteral("initialOverdrive"));
 }
