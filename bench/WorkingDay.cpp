@@ -19,13 +19,11 @@
 // each group of benchmarks in a process of its own unless a
 // --benchmark_filter names some; LV_BENCH_KEEP=1 keeps the homes and files
 // it made.
-#include "AbstractMediaItemsPoolPrivate.h"
 #include "BaseGraphicsApplication.h"
 #include "BasicPanel.h"
+#include "CatalogWindowSession.h"
 #include "CustomSlider.h"
-#include "DBManager.h"
 #include "EditParameterTable.h"
-#include "FileReconcilerThread.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
 #include "LumivaneWindow.h"
@@ -39,13 +37,11 @@
 #include "RawTestFiles.h"
 #include "RequestClient.h"
 #include "Scanner.h"
-#include "ScanningService.h"
 #include "SharedSettings.h"
 #include "SliderControl.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
-#include "UserInterfaceSession.h"
 #include "XMPLibInitContainer.h"
 
 #include <benchmark/benchmark.h>
@@ -224,15 +220,10 @@ private:
     double paintedMs_ = -1;
 };
 
-// The real window as the program opens it: the session starts the catalog,
-// makes the window, runs its Init, starts the folder scanner and shows it.
-// The session's stops of the thread pools and event loop are left out, so
-// that the run can start another.
+// The real window as the program opens it, timed to its first paint.
 class WindowRun
 {
 public:
-    ~WindowRun() { end(); }
-
     // Milliseconds from the session's start to the window's first paint, or -1.
     double start()
     {
@@ -243,62 +234,23 @@ public:
         QElapsedTimer clock;
         clock.start();
         paint.arm(&clock);
-        Scanner::installService(
-            std::make_shared<ScanningService>(false, std::make_unique<FileReconcilerThread>("7.0.bench")));
-        session_ = new UserInterfaceSession;
-        UserInterfaceSession::Services s = UserInterfaceSession::defaultServices();
-        s.stopFolderScanner = [] {};
-        s.stopCatalogDatabase = [] {};
-        s.stopThreadPools = [] {};
-        s.quitEventLoop = [] {};
-        s.showCritical = [](const QString& title, const QString& text) {
+        LumivaneWindow* window = session_.start("7.0.bench", [](const QString& title, const QString& text) {
             qWarning("%s: %s", qPrintable(title), qPrintable(text));
-        };
-        session_->setServices(s);
-        session_->setUseCatalogDatabase(true);
-        session_->RunUI();
-        window_ = qobject_cast<LumivaneWindow*>(session_->mainWindow());
-        if (!window_)
+        });
+        if (!window)
             return -1;
-        window_->resize(WindowSize);
+        window->resize(WindowSize);
         // Drawn: the event-loop turn that painted it has ended.
         if (!pumpUntil([&] { return paint.painted(); }, 60000))
             return -1;
         return msOf(clock);
     }
 
-    // As the program quits: the scanner first, then the window closes once
-    // its work has ended, then the catalog.
-    void end()
-    {
-        if (!session_)
-            return;
-        Scanner::shutdown();
-        if (window_) {
-            window_->close();
-            pumpUntil([this] { return !window_ || !window_->isVisible(); }, 20000);
-        }
-        session_->releaseMainWindow();
-        delete session_;
-        session_ = nullptr;
-        Scanner::installService(nullptr);
-        DBManager::shutdown();
-        AbstractMediaItemsPoolPrivate::setCatalogRequired(false);
-        QCoreApplication::processEvents();
-    }
+    void end() { session_.end(); }
 
-    LumivaneWindow* window() const { return window_; }
-    MediaItemsModel* model() const { return window_->mediaItemsModel(); }
-
-    int filledItems() const
-    {
-        int filled = 0;
-        for (int position = 0; position < model()->mediaItemCount(); ++position) {
-            const MediaItemPtr item = model()->mediaItem(model()->indexForFlatRow(position));
-            filled += item && item->isFilled() ? 1 : 0;
-        }
-        return filled;
-    }
+    LumivaneWindow* window() const { return session_.window(); }
+    MediaItemsModel* model() const { return window()->mediaItemsModel(); }
+    int filledItems() const { return session_.filledItems(); }
 
     bool waitForFilled(int count, int limitMs) const
     {
@@ -313,8 +265,7 @@ public:
     }
 
 private:
-    UserInterfaceSession* session_ = nullptr;
-    QPointer<LumivaneWindow> window_;
+    CatalogWindowSession session_;
 };
 
 // ---- Start to a drawn window

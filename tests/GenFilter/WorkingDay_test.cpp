@@ -5,18 +5,16 @@
 // earlier steps first, so a failed step fails the ones after it.
 #include "TestGraphicsApplication.h"
 
-#include "AbstractMediaItemsPoolPrivate.h"
 #include "BaseGraphicsApplication.h"
 #include "BasicPanel.h"
 #include "BrushManager.h"
+#include "CatalogWindowSession.h"
 #include "ControlPanel.h"
 #include "CustomSlider.h"
-#include "DBManager.h"
 #include "DestinationSettings.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
 #include "Exporter.h"
-#include "FileReconcilerThread.h"
 #include "FilterSortBar.h"
 #include "FilterSortDock.h"
 #include "FourCharCode.h"
@@ -36,7 +34,6 @@
 #include "RawTestFiles.h"
 #include "SaveDialog.h"
 #include "Scanner.h"
-#include "ScanningService.h"
 #include "SearchLineEdit.h"
 #include "SettingsManager.h"
 #include "SettingsScene.h"
@@ -52,7 +49,6 @@
 #include "TransformPreviewControl.h"
 #include "UiInput.h"
 #include "Undoer.h"
-#include "UserInterfaceSession.h"
 #include "WaitFor.h"
 #include "WhenModal.h"
 #include "WindowPresets.h"
@@ -205,19 +201,8 @@ protected:
     {
         // Sidecars follow an edit after 2 s instead of a minute.
         SharedSettings().setValue(QStringLiteral("FilterDialog/ForceQuickSidecarFlush"), true);
-        Scanner::installService(
-            std::make_shared<ScanningService>(false, std::make_unique<FileReconcilerThread>("7.0.test")));
-        session_ = new UserInterfaceSession;
-        UserInterfaceSession::Services s = UserInterfaceSession::defaultServices();
-        s.stopFolderScanner = [] {};
-        s.stopCatalogDatabase = [] {};
-        s.stopThreadPools = [] {};
-        s.quitEventLoop = [] {};
-        s.showCritical = [](const QString&, const QString&) {};
-        session_->setServices(s);
-        session_->setUseCatalogDatabase(true);
-        session_->RunUI();
-        window_ = qobject_cast<LumivaneWindow*>(session_->mainWindow());
+        session_ = std::make_unique<CatalogWindowSession>();
+        window_ = session_->start("7.0.test");
         if (window_) {
             window_->resize(1400, 900);
             window_->show();
@@ -227,22 +212,10 @@ protected:
 
     void endSession()
     {
-        if (!session_)
-            return;
-        // As the program quits: the scanner stops first, then the window
-        // closes once its work has ended, saving its state.
-        Scanner::shutdown();
-        if (window_) {
-            window_->close();
-            EXPECT_TRUE(waitFor([this] { return !window_ || !window_->isVisible(); }, 20000))
-                << "the window did not close";
+        if (session_) {
+            EXPECT_TRUE(session_->end()) << "the window did not close";
         }
-        session_->releaseMainWindow();
-        delete session_;
-        session_ = nullptr;
-        Scanner::installService(nullptr);
-        DBManager::shutdown();
-        AbstractMediaItemsPoolPrivate::setCatalogRequired(false);
+        session_.reset();
     }
 
     void SetUp() override
@@ -265,15 +238,7 @@ protected:
 
     MediaItemsModel* model() const { return window_->mediaItemsModel(); }
 
-    int filledItems() const
-    {
-        int filled = 0;
-        for (int position = 0; position < model()->mediaItemCount(); ++position) {
-            const MediaItemPtr item = model()->mediaItem(model()->indexForFlatRow(position));
-            filled += item && item->isFilled() ? 1 : 0;
-        }
-        return filled;
-    }
+    int filledItems() const { return session_->filledItems(); }
 
     QString currentName() const
     {
@@ -341,7 +306,7 @@ protected:
     std::unique_ptr<XMPLibInitContainer> xmp_;
     QString folder_;
     bool madeAll_ = false;
-    UserInterfaceSession* session_ = nullptr;
+    std::unique_ptr<CatalogWindowSession> session_;
     QPointer<LumivaneWindow> window_;
 };
 
