@@ -8,6 +8,7 @@
 #include "EditValue.h"
 #include "FourCharCode.h"
 #include "InPreviewBrushControl.h"
+#include "LayersPanel.h"
 #include "DisplayParams.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
@@ -122,6 +123,10 @@ void LumivaneWindow::onBrushPanelToggled(bool open)
             control->setParentItem(image);
             control->setZValue(10);
         }
+        // The layers panel is laid out after the tool bar: its model comes
+        // to the brush the first time the panel opens.
+        if (!control->layersModel() && layersPanel())
+            control->setLayersModel(layersPanel()->layersModel());
         const QVariant enabled = currentItemParams().value(fourCharCode("BRen"));
         control->QGraphicsItem::setVisible(!enabled.isValid() || EditValue::toBool(enabled));
     } else

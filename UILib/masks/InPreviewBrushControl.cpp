@@ -18,7 +18,10 @@
 #include "FillMaskSolid.h"
 #include "FourCharCode.h"
 #include "GraphicsBrushCursorItem.h"
+#include "InPreviewRegionsControl.h"
+#include "SingleRegion.h"
 #include "ImageMediaItem.h"
+#include "LayersTableModel.h"
 #include "LogToConsole.h"
 #include "MainScene.h"
 #include "MainView.h"
@@ -51,6 +54,7 @@ QString brushingStep(const char* change)
 
 InPreviewBrushControl::~InPreviewBrushControl()
 {
+    resumeWindowUpdates();
     removePins();
     // A panel closed with the window still active must not leave the flag.
     if (isActive())
@@ -175,9 +179,9 @@ void InPreviewBrushControl::reloadFromItem()
     QWidget::setEnabled(true);
     QGraphicsItem::setEnabled(true);
     reloading = true;
+    regionActive = false;
     rebuildPins();
-    // Gradient regions and the selection panel follow the mask here once
-    // they are part of the panel.
+    rebuildRegions();
     reloading = false;
     loadSelectionPanel();
     refreshConstraintControls();
@@ -261,11 +265,13 @@ void InPreviewBrushControl::onInvertMaskTriggered()
 {
     if (!QGraphicsItem::isEnabled())
         return;
-    // The layers model is not handed to this panel yet: the control inverts
-    // the working list itself, as one step.
+    // The control inverts its working list itself, so the change and its
+    // undo step stay one.
     strokes.invert();
     params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
     emitStrokes(true, brushingStep("Invert Mask"));
+    // The regions turned with the mask.
+    rebuildRegions();
     if (strokes.isEmpty() && brushes->eraser() != strokes.isInverted())
         brushes->toggleEraser();
 }
@@ -279,6 +285,7 @@ void InPreviewBrushControl::resetMask()
     emit ValueChanged(kLinkedMaskInverted, registry.defaultValue(kLinkedMaskInverted));
     strokes = StrokeList(true);
     params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
+    clearRegions();
     emitStrokes(true, brushingStep("Reset"));
     rebuildPins();
     updateOverlayVisibility();
@@ -463,6 +470,8 @@ BrushPin* InPreviewBrushControl::makePin(int layer, int key)
     pin->setProperty("key", key);
     pin->setActive(layer == params.currentLayerIndex());
     pin->setHighlighted(pin->isActive() && key == activeConstraint);
+    if (layers)
+        connect(pin, &BrushPin::activateLayer, layers.data(), &LayersTableModel::setCurrentLayer);
     connect(pin, &BrushPin::pressed, this, &InPreviewBrushControl::layerPressed);
     connect(pin, &BrushPin::moveLayer, this, &InPreviewBrushControl::layerMoved);
     connect(pin, &BrushPin::moveCommitLayer, this, &InPreviewBrushControl::layerMoveCommitted);
@@ -502,6 +511,10 @@ void InPreviewBrushControl::updateOverlayVisibility()
     for (const auto& hash : qAsConst(layerPins))
         for (BrushPin* pin : hash)
             pin->setToolVisible(brushing && policyShows && pin->isActive());
+    // The regions show while they can be edited; "Never" shows them only
+    // while the pointer is over the preview.
+    if (regions)
+        regions->QGraphicsItem::setVisible(regions->QGraphicsItem::isEnabled() && (pinsPolicy != 3 || pinsHovered));
 }
 
 void InPreviewBrushControl::layerPressed(int)
@@ -705,12 +718,27 @@ void InPreviewBrushControl::deleteActiveLayer()
 {
     if (!QGraphicsItem::isEnabled())
         return;
+    if (regionActive) {
+        regions->performRegionAction(InPreviewRegionsControl::DeleteActive, false, true, 0);
+        return;
+    }
     const int k = activeConstraint;
     // Without brush strokes there is nothing of the mask to delete; the
     // layer itself is never deleted from here.
     if (strokes.indexOfFirst(Stroke::BrushKind, k) == -1)
         return;
     strokes.removeStrokes(Stroke::BrushKind, k);
+    // The regions behind the removed strokes moved up.
+    const QList<Stroke*>& left = strokes.strokes();
+    for (int i = 0; i < left.size(); ++i) {
+        const int kind = left.at(i)->type();
+        if (kind != Stroke::RadialKind && kind != Stroke::PlanarKind && kind != Stroke::HalfPlanarKind)
+            continue;
+        auto entry =
+            regionStrokes.find(InPreviewRegionsControl::regionIdentifier(*static_cast<const SingleRegion*>(left.at(i))));
+        if (entry != regionStrokes.end())
+            entry->strokeIndex = i;
+    }
     params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
     emitStrokes(true, brushingStep("Cleared"));
     rebuildPins();

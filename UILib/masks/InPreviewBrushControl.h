@@ -1,12 +1,15 @@
 #pragma once
 
 #include "InPreviewParameterControl.h"
+#include "LayersTableModel.h"
 #include "MediaParams.h"
 #include "StrokeList.h"
 
 #include <QAction>
 #include <QPointF>
 #include <QHash>
+#include <QMap>
+#include <QUuid>
 #include <QPointer>
 
 #include <atomic>
@@ -16,6 +19,8 @@ class BrushManager;
 class BrushPin;
 class ConstraintChooserWidget;
 class DrawingTool;
+class InPreviewRegionsControl;
+class Picklist;
 class PolygonPreviewControl;
 class SegmentationPanel;
 class QuadParameterControl;
@@ -30,6 +35,8 @@ class MainScene;
 class MediaItemsModel;
 class PresetEditor;
 class QActionGroup;
+class QCheckBox;
+class QMenu;
 class QGraphicsSceneMouseEvent;
 class QLabel;
 class QModelIndex;
@@ -69,6 +76,11 @@ public:
     ~InPreviewBrushControl() override;
 
     void setWindowHooks(const WindowHooks& hooks);
+    // The layers of the current image: the brush paints the current one,
+    // and a pin's click makes its layer current. Taken once.
+    void setLayersModel(LayersTableModel* model);
+    LayersTableModel* layersModel() const { return layers; }
+    bool isLayerSwitchPending() const { return layerSwitchPending; }
 
     // Set while the brush panel is open; read by the window's brush steps.
     static bool isBrushPanelActive() { return brushPanelActive.load(); }
@@ -87,6 +99,23 @@ public:
     DrawingTool* drawingTool() const { return palette; }
     PolygonPreviewControl* polygonControl() const { return polygons; }
     SegmentationPanel* selectionPanel() const { return selection; }
+    InPreviewRegionsControl* regionsControl() const { return regions; }
+    QActionGroup* gradientTypes() const { return gradientTypeGroup; }
+    Picklist* activeGradientPicklist() const { return gradientPicklist; }
+    QAction* collapseGradientAction() const { return collapseGradient; }
+    QAction* deleteGradientAction() const { return deleteGradient; }
+    QWidget* activeRegionOptions() const { return regionOptions; }
+    QCheckBox* eraseRegionCheckBox() const { return eraseRegion; }
+    IntSliderControl* regionOpacitySlider() const { return regionOpacity; }
+    bool isRegionActive() const { return regionActive; }
+    // Where each mirrored gradient region stands in the stroke list.
+    struct RegionStrokeEntry
+    {
+        int strokeIndex = -1;
+        // The region as last written into the list.
+        QVariant lastValue;
+    };
+    const QMap<QUuid, RegionStrokeEntry>& regionStrokeEntries() const { return regionStrokes; }
     QToolButton* drawingToolPopOutButton() const { return popOut; }
     QuadParameterControl* rangeControl(int axis) const { return axis >= 0 && axis < 3 ? ranges[axis] : nullptr; }
     // Eyedropper picks into colour ranges, for the constraint's range tools.
@@ -196,6 +225,28 @@ public slots:
     void layerPressed(int layer);
     void layerMoved(int layer, QPointF scenePos);
     void layerMoveCommitted(int layer, QPointF scenePos);
+    // The layers model's current layer changed: first at once (updates held
+    // back), then queued (the new layer is loaded).
+    void onCurrentLayerChanged(int currentLayer, int previousLayer);
+    void onQueuedCurrentLayerChanged(int currentLayer, int previousLayer);
+    void onLayersReset(int row, int count);
+    // Gradient regions, mirrored between the regions control and the mask.
+    void onRegionValueChanged(int key, QVariant value);
+    void onRegionAddUndoStep(QVariant description);
+    void gradientMousePressEvent(QGraphicsSceneMouseEvent* event);
+    void gradientMouseMoveEvent(QGraphicsSceneMouseEvent* event);
+    void gradientMouseReleaseEvent(QGraphicsSceneMouseEvent* event);
+    void onActiveRegionChanged(int activeRegion);
+    void onGradientMenuAboutToShow();
+    void onGradientGroupTriggered(QAction* action);
+    void onRegionOpacitySliderMousePressed();
+    void onRegionOpacitySliderMouseReleased();
+    void onRegionOpacitySliderChanged(int key, QVariant value);
+    void onEraseRegionClicked();
+    void onCollapseGradient();
+    void onAddRadial();
+    void onAddPlanar();
+    void onAddHalfPlanar();
 
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
@@ -209,6 +260,11 @@ protected:
 
 private:
     void buildPanel();
+    QWidget* buildGradientPanel();
+    void rebuildRegions();
+    void clearRegions();
+    void storeStrokes();
+    void removeRegionStroke(int index);
     void registerShortcuts();
     void attachScene();
     void detachScene();
@@ -231,12 +287,16 @@ private:
     void showSubPanel();
     void loadSelectionPanel();
     void persistPanel() const;
+    void connectLayers(bool on);
+    void resumeWindowUpdates();
     bool showsOriginal() const;
     void setStrokeInProgress(bool inProgress);
 
     static std::atomic<bool> brushPanelActive;
 
     QPointer<MediaItemsModel> itemModel;
+    QPointer<LayersTableModel> layers;
+    bool layerSwitchPending = false;
     WindowHooks hooks;
     BrushManager* brushes = nullptr;
     GraphicsBrushCursorItem* cursor = nullptr;
@@ -247,6 +307,21 @@ private:
     SegmentationPanel* selection = nullptr;
     QWidget* brushPage = nullptr;
     QToolButton* popOut = nullptr;
+    InPreviewRegionsControl* regions = nullptr;
+    QWidget* gradientsPanel = nullptr;
+    QActionGroup* gradientTypeGroup = nullptr;
+    Picklist* gradientPicklist = nullptr;
+    QMenu* gradientMenu = nullptr;
+    QActionGroup* activeGradientGroup = nullptr;
+    QAction* collapseGradient = nullptr;
+    QAction* deleteGradient = nullptr;
+    QWidget* regionOptions = nullptr;
+    QCheckBox* eraseRegion = nullptr;
+    IntSliderControl* regionOpacity = nullptr;
+    QMap<QUuid, RegionStrokeEntry> regionStrokes;
+    QPointF gradientPressPos;
+    bool regionOpacityDragging = false;
+    bool regionActive = false;
     bool hidingWithPanel = false;
     QuadParameterControl* ranges[3] = { nullptr, nullptr, nullptr };
     QPointer<QAction> collapse;

@@ -18,6 +18,7 @@
 #include "GraphicsBrushCursorItem.h"
 #include "EditWindowServices.h"
 #include "IntSliderControl.h"
+#include "InPreviewRegionsControl.h"
 #include "LCHPickerCoordinator.h"
 #include "LogToConsole.h"
 #include "MainScene.h"
@@ -139,12 +140,6 @@ void InPreviewBrushControl::buildPanel()
     gradientSubPanel = subPanelAction(tr("Gradient"), 1);
     selectionSubPanel = subPanelAction(tr("Selection"), 2);
     brushSubPanel->setChecked(true);
-    // Gradient regions come with their own control; until it is part of the
-    // panel their sub-panel stays closed.
-    for (QAction* later : { gradientSubPanel }) {
-        later->setEnabled(false);
-        later->setToolTip(tr("Not available in this version"));
-    }
     for (QAction* action : subPanels->actions())
         drawRow->addWidget(toolButton(this, action));
     drawRow->addStretch(1);
@@ -236,6 +231,15 @@ void InPreviewBrushControl::buildPanel()
     brushLayout->addWidget(divider(brushPage));
 
     layout->addWidget(brushPage);
+    layout->addWidget(buildGradientPanel());
+    connect(gradientSubPanel, &QAction::toggled, this, [this](bool on) {
+        if (on) {
+            if (QAction* type = gradientTypeGroup->checkedAction())
+                palette->setTool(DrawingTool::DrawingToolType(type->property("type").toInt() + 1));
+        } else if (collapseGradient->isEnabled()) {
+            collapseGradient->trigger();
+        }
+    });
 
     // The Selection sub-panel and its polygons over the preview.
     polygons = new PolygonPreviewControl;
@@ -510,9 +514,11 @@ void InPreviewBrushControl::setPanelActive(bool open)
         if (selection)
             connect(selection, &QItemSelectionModel::currentChanged, this, &InPreviewBrushControl::onCurrentChanged,
                     Qt::UniqueConnection);
+        connectLayers(true);
         onWidthChanged(brushes->width());
         params.reset();
         strokes.clear();
+        clearRegions();
         brushPanelActive.store(true);
         reloadFromItem();
         QSettings plain;
@@ -538,12 +544,14 @@ void InPreviewBrushControl::setPanelActive(bool open)
             hidingWithPanel = false;
         }
         endStrokeWithoutStep();
+        regions->flushPendingMove();
         if (hooks.window)
             hooks.window->removeEventFilter(this);
         detachScene();
         if (selection)
             disconnect(selection, &QItemSelectionModel::currentChanged, this,
                        &InPreviewBrushControl::onCurrentChanged);
+        connectLayers(false);
         cursor->setFilled(false);
         cursor->hide();
         if (altEraser) {
@@ -572,7 +580,16 @@ void InPreviewBrushControl::onToolClicked(int tool)
         onEraserChanged(brushes->eraser());
         return;
     }
-    // Gradients and selections come with their own controls.
+    if (tool == DrawingTool::RadialTool || tool == DrawingTool::PlanarTool || tool == DrawingTool::HalfPlanarTool) {
+        if (!gradientSubPanel->isChecked())
+            gradientSubPanel->trigger();
+        const int type = tool - DrawingTool::RadialTool + 1;
+        for (QAction* action : gradientTypeGroup->actions())
+            if (action->property("type").toInt() == type)
+                action->trigger();
+        return;
+    }
+    // Selections come with their own controls.
     LogToConsole(QStringLiteral("[Warning] - InPreviewBrushControl: the %1 tool is not available in this version")
                      .arg(DrawingTool::toolText(tool)));
     palette->setTool(brushes->eraser() ? DrawingTool::EraserTool : DrawingTool::BrushTool);
@@ -585,6 +602,12 @@ void InPreviewBrushControl::showSubPanel()
 {
     const bool selecting = selectionSubPanel->isChecked();
     brushPage->setVisible(brushSubPanel->isChecked());
+    const bool gradients = gradientSubPanel->isChecked();
+    gradientsPanel->setVisible(gradients);
+    if (regions->parentItem() != parentItem())
+        regions->setParentItem(parentItem());
+    regions->QGraphicsItem::setEnabled(gradients && isActive() && parentItem());
+    updateOverlayVisibility();
     selection->setVisible(selecting);
     // The polygons lie over the image, above the brush.
     if (polygons->parentItem() != parentItem())

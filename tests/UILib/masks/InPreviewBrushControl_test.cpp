@@ -22,15 +22,23 @@
 #include "ImageMediaItem.h"
 #include "LCHpod.h"
 #include "IntSliderControl.h"
+#include "LayersTableModel.h"
+#include "InPreviewRegionsControl.h"
+#include "Picklist.h"
+#include "PlanarRegion.h"
+#include "RadialRegion.h"
 #include "MainScene.h"
 #include "MediaItemsModel.h"
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
 #include <QGraphicsRectItem>
 #include <QLineEdit>
 #include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -741,4 +749,287 @@ TEST_F(InPreviewBrushControlTest, AHostileStoredMaskIsLoadedWithoutHarmAndLeftAs
             }
         }
     }
+}
+
+namespace {
+
+QStringList undoTexts(const QSignalSpy& spy)
+{
+    QStringList texts;
+    for (const auto& call : spy)
+        texts << call.at(0).toString();
+    return texts;
+}
+
+const RadialRegion* regionAt(const StrokeList& list, int i)
+{
+    const Stroke* stroke = i >= 0 && i < list.count() ? list.strokes().at(i) : nullptr;
+    const int kind = stroke ? stroke->type() : 0;
+    return kind >= Stroke::RadialKind && kind <= Stroke::HalfPlanarKind ? static_cast<const RadialRegion*>(stroke)
+                                                                        : nullptr;
+}
+
+// A stored mask: brush strokes with gradient regions at indexes 2, 5 and 7.
+StrokeList maskWithRegionsAt257()
+{
+    StrokeList list(false);
+    for (int i = 0; i < 8; ++i) {
+        if (i == 2 || i == 5 || i == 7) {
+            RadialRegion region;
+            region.setCenter(QPointF(-0.2 + 0.1 * i / 2, 0));
+            region.regionNumber = i;
+            list.addStroke(region);
+        } else {
+            BrushStroke stroke;
+            stroke.addPoint(QPointF(0.1 * i, 0.5));
+            stroke.setPodIndex(1);
+            list.addStroke(stroke);
+        }
+    }
+    return list;
+}
+
+} // namespace
+
+TEST_F(InPreviewBrushControlTest, AClickOnAFreshLayerPlacesARadialRegionThere)
+{
+    control->gradientSubPanelAction()->trigger();
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    EXPECT_EQ(control->activeGradientPicklist()->fixedText(), QStringLiteral("None"));
+    EXPECT_FALSE(control->activeRegionOptions()->isVisibleTo(control));
+    EXPECT_EQ(control->regionOpacitySlider()->sliderValue(), 100);
+
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(200, 150));
+    StrokeList list = reported(values);
+    // The untouched mask covered everything; now the region alone is the mask.
+    EXPECT_FALSE(list.isInverted());
+    ASSERT_EQ(list.count(), 1);
+    const RadialRegion* region = regionAt(list, 0);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->type(), int(Stroke::RadialKind));
+    EXPECT_NEAR(region->center().x(), 0.0, 1e-9);
+    EXPECT_NEAR(region->center().y(), 0.0, 1e-9);
+    EXPECT_FLOAT_EQ(region->radiusX, 0.2f);
+    EXPECT_FLOAT_EQ(region->radiusY, 0.2f);
+    EXPECT_FLOAT_EQ(region->feather, 0.4f);
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Region;;Added") });
+    EXPECT_TRUE(control->isRegionActive());
+    EXPECT_EQ(control->activeGradientPicklist()->fixedText(), QStringLiteral("Radial 1"));
+    EXPECT_TRUE(control->activeRegionOptions()->isVisibleTo(control));
+
+    // While a region is active a click beside it creates nothing.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(2, 2));
+    EXPECT_EQ(control->strokeList().count(), 1);
+    // Collapsed, the next click adds a region at the top-left corner:
+    // (-200, -150) over the diagonal of 500.
+    control->collapseGradientAction()->trigger();
+    EXPECT_FALSE(control->isRegionActive());
+    QGraphicsSceneMouseEvent corner(QEvent::GraphicsSceneMousePress);
+    corner.setPos(QPointF(0, 0));
+    control->gradientMousePressEvent(&corner);
+    control->gradientMouseReleaseEvent(&corner);
+    list = reported(values);
+    ASSERT_EQ(list.count(), 2);
+    ASSERT_NE(regionAt(list, 1), nullptr);
+    EXPECT_NEAR(regionAt(list, 1)->center().x(), -0.4, 1e-9);
+    EXPECT_NEAR(regionAt(list, 1)->center().y(), -0.3, 1e-9);
+    EXPECT_EQ(control->activeGradientPicklist()->fixedText(), QStringLiteral("Radial 2"));
+}
+
+TEST_F(InPreviewBrushControlTest, APlanarTypeAndThePalettesToolMakePlanarRegions)
+{
+    DrawingTool* palette = control->drawingTool();
+    if (!palette->isVisible())
+        QTest::mouseClick(control->drawingToolPopOutButton(), Qt::LeftButton);
+    QTest::mouseClick(palette->toolButton(DrawingTool::HalfPlanarTool), Qt::LeftButton);
+    EXPECT_TRUE(control->gradientSubPanelAction()->isChecked());
+    EXPECT_EQ(palette->tool(), DrawingTool::HalfPlanarTool);
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(100, 100));
+    const StrokeList list = reported(values);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.strokes().at(0)->type(), int(Stroke::HalfPlanarKind));
+    EXPECT_EQ(control->activeGradientPicklist()->fixedText(), QStringLiteral("Half Planar 1"));
+    // Back to the brush, the regions stay in the mask but take no clicks.
+    QTest::mouseClick(palette->toolButton(DrawingTool::BrushTool), Qt::LeftButton);
+    EXPECT_FALSE(control->regionsControl()->QGraphicsItem::isVisible());
+    EXPECT_EQ(control->strokeList().count(), 1);
+}
+
+TEST_F(InPreviewBrushControlTest, DraggingARegionReportsEachStepAndOneUndoStepAtTheEnd)
+{
+    control->gradientSubPanelAction()->trigger();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(200, 150));
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    // Inside the active region: the drag moves it.
+    drag({ { 210, 150 }, { 230, 160 }, { 250, 170 } });
+    EXPECT_GE(strokeReports(values), 2);
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Region;;Moved") });
+    const StrokeList list = reported(values);
+    const RadialRegion* region = regionAt(list, 0);
+    ASSERT_NE(region, nullptr);
+    EXPECT_NEAR(region->center().x(), 40.0 / 500.0, 1e-6);
+    EXPECT_NEAR(region->center().y(), 20.0 / 500.0, 1e-6);
+    EXPECT_EQ(control->strokeList().count(), 1);
+}
+
+TEST_F(InPreviewBrushControlTest, DeletingTheMiddleRegionRenumbersTheOthers)
+{
+    MediaParams edit = item->params();
+    edit.setValue(1, kStrokes, QVariant::fromValue(maskWithRegionsAt257()));
+    item->setParams(edit);
+    control->setPanelActive(false);
+    control->setPanelActive(true);
+    control->gradientSubPanelAction()->trigger();
+    QList<int> indexes;
+    for (const auto& entry : control->regionStrokeEntries())
+        indexes << entry.strokeIndex;
+    std::sort(indexes.begin(), indexes.end());
+    ASSERT_EQ(indexes, (QList<int>{ 2, 5, 7 }));
+
+    MultipleRegions& regions = control->regionsControl()->regionList();
+    ASSERT_EQ(regions.count(), 3);
+    regions.setActiveRegion(1, true);
+    EXPECT_TRUE(control->isRegionActive());
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    control->deleteGradientAction()->trigger();
+    const StrokeList list = reported(values);
+    ASSERT_EQ(list.count(), 7);
+    EXPECT_EQ(regionAt(list, 5), nullptr);
+    ASSERT_NE(regionAt(list, 2), nullptr);
+    ASSERT_NE(regionAt(list, 6), nullptr);
+    EXPECT_EQ(regionAt(list, 6)->regionNumber, 7);
+    indexes.clear();
+    for (const auto& entry : control->regionStrokeEntries())
+        indexes << entry.strokeIndex;
+    std::sort(indexes.begin(), indexes.end());
+    EXPECT_EQ(indexes, (QList<int>{ 2, 6 }));
+    // The mask's step, then the regions control's own.
+    EXPECT_EQ(undoTexts(undo), (QStringList{ QStringLiteral("Region Deleted"), QStringLiteral("Region;;Deleted") }));
+
+    // Delete with a region active takes that region only.
+    ASSERT_TRUE(control->isRegionActive());
+    control->deleteActiveLayer();
+    EXPECT_EQ(control->strokeList().count(), 6);
+    EXPECT_EQ(control->strokeList().indexOfFirst(Stroke::BrushKind), 0);
+}
+
+TEST_F(InPreviewBrushControlTest, RegionOpacityDragsMakeOneStepAndTypedValuesTheirOwn)
+{
+    control->gradientSubPanelAction()->trigger();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(200, 150));
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    control->onRegionOpacitySliderMousePressed();
+    control->onRegionOpacitySliderChanged(0, 90);
+    control->onRegionOpacitySliderChanged(0, 75);
+    control->onRegionOpacitySliderMouseReleased();
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Region Opacity;-25;75") });
+    EXPECT_FLOAT_EQ(regionAt(reported(values), 0)->opacity, 0.75f);
+
+    undo.clear();
+    control->onRegionOpacitySliderChanged(0, 60);
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Region Opacity;;Changed") });
+    EXPECT_FLOAT_EQ(regionAt(reported(values), 0)->opacity, 0.6f);
+
+    // With no region active the slider changes nothing.
+    control->collapseGradientAction()->trigger();
+    undo.clear();
+    const int reports = strokeReports(values);
+    control->onRegionOpacitySliderChanged(0, 20);
+    EXPECT_EQ(strokeReports(values), reports);
+    EXPECT_TRUE(undo.isEmpty());
+}
+
+TEST_F(InPreviewBrushControlTest, EraseInvertsALoneRegionsMaskOrTogglesTheRegion)
+{
+    control->gradientSubPanelAction()->trigger();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(200, 150));
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    // One adding region on an uninverted list: the whole mask inverts, so
+    // the region now erases from a full mask.
+    control->eraseRegionCheckBox()->click();
+    StrokeList list = reported(values);
+    EXPECT_TRUE(list.isInverted());
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_TRUE(list.strokes().at(0)->isErasing());
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Brushing;;Invert Mask") });
+
+    // With a brush stroke beside it the region's own flag turns.
+    control->brushSubPanelAction()->trigger();
+    drag({ { 50, 50 }, { 80, 50 } });
+    control->gradientSubPanelAction()->trigger();
+    control->regionsControl()->regionList().setActiveRegion(0, true);
+    undo.clear();
+    control->eraseRegionCheckBox()->click();
+    list = reported(values);
+    ASSERT_EQ(list.count(), 2);
+    ASSERT_NE(regionAt(list, 0), nullptr);
+    EXPECT_FALSE(regionAt(list, 0)->isErasing());
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Region;;Inverted") });
+}
+
+TEST_F(InPreviewBrushControlTest, RegionsComeBackFromAnUndoneMask)
+{
+    control->gradientSubPanelAction()->trigger();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(200, 150));
+    const StrokeList before = control->strokeList();
+    control->collapseGradientAction()->trigger();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(300, 200));
+    ASSERT_EQ(control->regionsControl()->regionList().count(), 2);
+    // The window puts the older mask back, as an undo does.
+    MediaParams edit = item->params();
+    edit.setValue(1, kStrokes, QVariant::fromValue(before));
+    item->setParams(edit);
+    control->SetValueWithKey(kStrokes, QVariant::fromValue(before));
+    EXPECT_EQ(control->regionsControl()->regionList().count(), 1);
+    ASSERT_EQ(control->regionStrokeEntries().size(), 1);
+    EXPECT_EQ(control->regionStrokeEntries().first().strokeIndex, 0);
+}
+
+TEST_F(InPreviewBrushControlTest, TheBrushPaintsTheLayersModelsCurrentLayer)
+{
+    // A second adjustment layer; the layers model follows the current image.
+    MediaParams edit = item->params();
+    edit.appendLayer();
+    edit.setValue(2, fourCharCode("Expo"), -1.0);
+    edit.setCurrentLayer(2);
+    item->setParams(edit);
+    // Read from its file, as the grid's items are: the models may write it.
+    item->setFilled(true);
+    LayersTableModel layers(&model, nullptr, nullptr);
+    layers.setSuspended(false);
+    ASSERT_EQ(layers.currentLayer(), 2);
+    QWidget window;
+    InPreviewBrushControl::WindowHooks hooks;
+    hooks.window = &window;
+    control->setWindowHooks(hooks);
+    control->setLayersModel(&layers);
+    control->setPanelActive(false);
+    control->setPanelActive(true);
+
+    // The switch holds the window's updates until the new layer is loaded.
+    layers.setCurrentLayer(1);
+    EXPECT_TRUE(control->isLayerSwitchPending());
+    EXPECT_FALSE(window.updatesEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(control->isLayerSwitchPending());
+    EXPECT_TRUE(window.updatesEnabled());
+    EXPECT_EQ(control->loadedParams().currentLayerIndex(), 1);
+
+    drag({ { 100, 100 }, { 150, 100 } });
+    EXPECT_EQ(StrokeList::fromVariant(item->params().value(kStrokes, 1)).count(), 1);
+    EXPECT_TRUE(StrokeList::fromVariant(item->params().value(kStrokes, 2)).isEmpty());
+
+    // Closed between the two halves, the window is not left frozen.
+    layers.setCurrentLayer(2);
+    EXPECT_FALSE(window.updatesEnabled());
+    control->setPanelActive(false);
+    EXPECT_TRUE(window.updatesEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.updatesEnabled());
 }

@@ -1,0 +1,290 @@
+#include "MaskTools.h"
+
+#include <QAction>
+
+#include "ActionCheckBox.h"
+#include "IntSliderControl.h"
+#include "PicklistWidget.h"
+#include "Popover.h"
+#include "ShortcutManager.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QSettings>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+int rounded(float value)
+{
+    return int(std::lround(value));
+}
+
+} // namespace
+
+MaskTools::MaskTools(bool overlay, QWidget* parent)
+    : QWidget(parent)
+    , options(overlay)
+    , overlayFlavour(overlay)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    button = new QToolButton(this);
+    button->setObjectName(QStringLiteral("maskSettingsButton"));
+    button->setFixedSize(20, 20);
+    button->setFocusPolicy(Qt::NoFocus);
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/manage_preset.png"), QSize(), QIcon::Normal);
+    icon.addFile(QStringLiteral(":/manage_preset_disabled.png"), QSize(), QIcon::Disabled);
+    icon.addFile(QStringLiteral(":/manage_preset_active.png"), QSize(), QIcon::Active);
+    button->setIcon(icon);
+    button->setIconSize(QSize(16, 16));
+    button->setText(QStringLiteral("…"));
+    button->setToolTip(overlay ? tr("Overlay options") : tr("Mask options"));
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setAutoRaise(true);
+    button->setProperty("MenuIndicator", false);
+    row->addWidget(button);
+    connect(button, &QToolButton::clicked, this, &MaskTools::showPopover);
+
+    contentWidget = new QWidget;
+    contentWidget->setMinimumWidth(270);
+    auto* layout = new QVBoxLayout(contentWidget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* title = new QHBoxLayout;
+    title->setSpacing(4);
+    title->addWidget(new QLabel(overlay ? tr("Overlay Options:") : tr("Mask Options:"), contentWidget));
+    title->addStretch(1);
+    layout->addLayout(title);
+    layout->addSpacing(8);
+
+    auto* colourRow = new QHBoxLayout;
+    colourRow->setContentsMargins(3, 0, 0, 0);
+    colourRow->setSpacing(4);
+    colorOption = new PicklistWidget(contentWidget);
+    colorOption->setObjectName(QStringLiteral("colorOptionPicklist"));
+    colorOption->addItem(tr("Color"), false);
+    colorOption->addItem(tr("Black && White"), true);
+    colourRow->addWidget(colorOption);
+    colourRow->addStretch(1);
+    if (!overlay) {
+        showMask = new ActionCheckBox(contentWidget);
+        showMask->setObjectName(QStringLiteral("showMaskCheckBox"));
+        showMask->setText(tr("Show Mask"));
+        if (ShortcutManager* shortcuts = ShortcutManager::instance())
+            if (QAction* action = shortcuts->actionForIdentifier(QStringLiteral("showMask")))
+                showMask->setAction(action);
+        colourRow->addWidget(showMask);
+    }
+    layout->addLayout(colourRow);
+
+    const int labelWidth = std::max({ fontMetrics().horizontalAdvance(tr("Hue")),
+                                      fontMetrics().horizontalAdvance(tr("Greyscale")),
+                                      fontMetrics().horizontalAdvance(tr("Opacity")) })
+        + 3;
+    hue = new IntSliderControl(0, tr("Hue"), QString(), 0, 360, labelWidth);
+    greyscale = new IntSliderControl(0, tr("Greyscale"), QString(), 0, 100, labelWidth);
+    hueOpacity = new IntSliderControl(0, tr("Opacity"), QString(), 0, 100, labelWidth);
+    greyscaleOpacity = new IntSliderControl(0, tr("Opacity"), QString(), 0, 100, labelWidth);
+    hue->setFallbackDefault(0);
+    greyscale->setFallbackDefault(100);
+    hueOpacity->setFallbackDefault(30);
+    greyscaleOpacity->setFallbackDefault(100);
+    hue->setProperty("HueSlider", true);
+    greyscale->setProperty("GreyscaleSlider", true);
+    hue->setObjectName(QStringLiteral("hueSlider"));
+    greyscale->setObjectName(QStringLiteral("greyscaleSlider"));
+    hueOpacity->setObjectName(QStringLiteral("hueOpacitySlider"));
+    greyscaleOpacity->setObjectName(QStringLiteral("greyscaleOpacitySlider"));
+    connect(hue, &ParameterControl::ValueChanged, this, &MaskTools::onHueValueChanged);
+    connect(greyscale, &ParameterControl::ValueChanged, this, &MaskTools::onGreyscaleValueChanged);
+    connect(hueOpacity, &ParameterControl::ValueChanged, this, &MaskTools::onHueOpacityValueChanged);
+    connect(greyscaleOpacity, &ParameterControl::ValueChanged, this, &MaskTools::onGreyscaleOpacityValueChanged);
+    for (IntSliderControl* slider : { hue, greyscale, hueOpacity, greyscaleOpacity }) {
+        slider->setParent(contentWidget);
+        connect(slider, &SliderControl::AddUndoStep, this, &MaskTools::onAddUndoStep);
+        layout->addWidget(slider);
+    }
+    greyscale->hide();
+    greyscaleOpacity->hide();
+    layout->addSpacing(8);
+
+    auto* modeRow = new QHBoxLayout;
+    modeRow->setSpacing(4);
+    modeRow->addWidget(new QLabel(tr("Mode:"), contentWidget));
+    modes = new PicklistWidget(contentWidget);
+    modes->setObjectName(QStringLiteral("maskModePicklist"));
+    modes->addItem(tr("Overlay"), 0);
+    modes->addItem(tr("Mask Only"), 1);
+    modes->addItem(tr("Transparency"), 4);
+    modes->addItem(tr("Visualize Luminance"), 2);
+    modes->addItem(tr("Visualize Saturation"), 3);
+    modeRow->addWidget(modes);
+    modeRow->addStretch(1);
+    layout->addLayout(modeRow);
+
+    connect(colorOption, &PicklistWidget::currentIndexEdited, this, &MaskTools::onColorOptionEdited);
+    connect(colorOption, &PicklistWidget::currentIndexChanged, this,
+            [this](int) { showSliderPair(colorOption->currentData().toBool()); });
+    connect(modes, &PicklistWidget::currentIndexEdited, this, &MaskTools::onMaskModeEdited);
+    connect(modes, &PicklistWidget::currentIndexChanged, this, &MaskTools::updateForMaskMode);
+}
+
+MaskTools::~MaskTools()
+{
+    delete contentWidget;
+}
+
+void MaskTools::showSliderPair(bool greyscalePair)
+{
+    hue->setVisible(!greyscalePair);
+    hueOpacity->setVisible(!greyscalePair);
+    greyscale->setVisible(greyscalePair);
+    greyscaleOpacity->setVisible(greyscalePair);
+}
+
+void MaskTools::loadOptions()
+{
+    const int index = modes->findData(options.mode());
+    if (index >= 0)
+        modes->setCurrentIndex(index);
+    updateForMaskMode();
+}
+
+void MaskTools::showPopover()
+{
+    if (popoverInProgress)
+        return;
+    popoverInProgress = true;
+    loadOptions();
+    QPointer<MaskTools> self(this);
+    QSettings debug;
+    if (debug.value(QStringLiteral("Debug/MaskOptionsAsDialog"), false).toBool()) {
+        auto* dialog = new QDialog(this);
+        auto* layout = new QVBoxLayout(dialog);
+        layout->setContentsMargins(8, 8, 8, 8);
+        layout->setSpacing(0);
+        layout->addWidget(contentWidget);
+        contentWidget->show();
+        dialog->exec();
+        if (!self)
+            return;
+        layout->removeWidget(contentWidget);
+        contentWidget->setParent(nullptr);
+        delete dialog;
+    } else {
+        auto* popover = new Popover;
+        QPointer<Popover> guard(popover);
+        popover->setWidget(contentWidget);
+        contentWidget->show();
+        connect(this, &MaskTools::closePopover, popover, &QWidget::close);
+        popover->exec(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()), 0, 0);
+        if (!self)
+            return;
+        if (guard) {
+            guard->setWidget(nullptr);
+            delete guard.data();
+        }
+        contentWidget->setParent(nullptr);
+    }
+    // The click that closed the options must not open them again.
+    QTimer::singleShot(500, this, [this] { popoverInProgress = false; });
+}
+
+void MaskTools::updateForMaskMode()
+{
+    const int mode = modes->currentData().toInt();
+    const auto show = [](IntSliderControl* slider, bool enabled, int value) {
+        slider->setEnabled(enabled);
+        slider->SetValueWithKey(0, value);
+    };
+    const int storedHue = rounded(options.hue() * 360.0f);
+    const int storedHueOpacity = rounded(options.hueOpacity() * 100.0f);
+    const int storedGreyOpacity = rounded(options.greyscaleOpacity() * 100.0f);
+    const int blackAndWhite = colorOption->findData(true);
+    const int colour = colorOption->findData(false);
+    if (mode == 1) {
+        colorOption->setEnabled(false);
+        colorOption->setCurrentIndex(blackAndWhite);
+        show(hue, false, 100);
+        show(greyscale, false, 100);
+        show(hueOpacity, false, 100);
+        show(greyscaleOpacity, false, 100);
+    } else if (mode == 2 || mode == 3) {
+        colorOption->setEnabled(false);
+        colorOption->setCurrentIndex(colour);
+        show(hue, true, storedHue);
+        show(greyscale, false, 100);
+        show(hueOpacity, true, storedHueOpacity);
+        show(greyscaleOpacity, false, 100);
+    } else if (mode == 4) {
+        colorOption->setEnabled(false);
+        colorOption->setCurrentIndex(blackAndWhite);
+        show(hue, false, 100);
+        show(greyscale, false, 100);
+        show(hueOpacity, false, 100);
+        show(greyscaleOpacity, true, storedGreyOpacity);
+    } else {
+        colorOption->setEnabled(true);
+        colorOption->setCurrentIndex(options.isGreyscale() ? blackAndWhite : colour);
+        show(hue, true, storedHue);
+        show(greyscale, true, rounded(options.greyLevel() * 100.0f));
+        show(hueOpacity, true, storedHueOpacity);
+        show(greyscaleOpacity, true, storedGreyOpacity);
+    }
+}
+
+void MaskTools::onColorOptionEdited(int)
+{
+    options.setGreyscale(colorOption->currentData().toBool());
+    emit optionsChanged();
+}
+
+void MaskTools::onHueValueChanged(int, QVariant value)
+{
+    options.setHue(float(value.toDouble() / 360.0));
+    emit optionsChanged();
+}
+
+void MaskTools::onGreyscaleValueChanged(int, QVariant value)
+{
+    options.setGreyLevel(float(value.toDouble() / 100.0));
+    emit optionsChanged();
+}
+
+void MaskTools::onHueOpacityValueChanged(int, QVariant value)
+{
+    options.setHueOpacity(float(value.toDouble() / 100.0));
+    emit optionsChanged();
+}
+
+void MaskTools::onGreyscaleOpacityValueChanged(int, QVariant value)
+{
+    options.setGreyscaleOpacity(float(value.toDouble() / 100.0));
+    emit optionsChanged();
+}
+
+void MaskTools::onMaskModeEdited(int)
+{
+    const int mode = modes->currentData().toInt();
+    options.setMode(mode);
+    if (mode == 1 || mode == 4)
+        options.setGreyscale(true);
+    else if (mode == 2 || mode == 3)
+        options.setGreyscale(false);
+    emit optionsChanged();
+}
+
+void MaskTools::onAddUndoStep()
+{
+    // Display options never enter the undo history; the thumbnail follows.
+    emit optionsChanged();
+}
