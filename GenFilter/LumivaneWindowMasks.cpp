@@ -13,6 +13,8 @@
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
 #include "MainScene.h"
+#include "MaskDisplaySettings.h"
+#include "MaskTools.h"
 #include "MainView.h"
 #include "MainWidget.h"
 #include "PreviewItem.h"
@@ -49,6 +51,9 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
                         || roles.contains(MediaItemsModel::LayerToShowRole))
                         followMaskDisplay();
                 });
+
+    if (MaskTools* options = control->maskDisplayOptions())
+        connect(options, &MaskTools::optionsChanged, this, &LumivaneWindow::followMaskDisplay);
 
     const QStringList toolbarCategories { tr("Navigating"), tr("Toolbar") };
     m_brushPanelAction = registerWindowShortcut(this, QStringLiteral("brushPanel"), tr("Brush"),
@@ -152,7 +157,10 @@ void LumivaneWindow::followMaskDisplay()
     if (!items || !scene)
         return;
     if (items->displayParamValue(MediaItemsModel::ShowsLayerMaskRole).toBool()) {
-        scene->setDisplayParams(items->displayParamValue(MediaItemsModel::DisplayParamsRole).value<DisplayParams>());
+        DisplayParams shown = items->displayParamValue(MediaItemsModel::DisplayParamsRole).value<DisplayParams>();
+        // The mask is drawn as the brush panel's mask options say.
+        shown.setColorRangeOverlay(MaskDisplaySettings(false).overlay());
+        scene->setDisplayParams(shown);
         m_maskShownOnPreview = true;
     } else if (m_maskShownOnPreview) {
         scene->clearDisplayParams();

@@ -31,6 +31,7 @@ class DoubleSliderControl;
 class GraphicsBrushCursorItem;
 class IntSliderControl;
 class LCHPickerCoordinator;
+class MaskTools;
 class MainScene;
 class MediaItemsModel;
 class PresetEditor;
@@ -100,6 +101,8 @@ public:
     PolygonPreviewControl* polygonControl() const { return polygons; }
     SegmentationPanel* selectionPanel() const { return selection; }
     InPreviewRegionsControl* regionsControl() const { return regions; }
+    // How the shown mask looks (colour, opacity, mode).
+    MaskTools* maskDisplayOptions() const { return maskTools; }
     QActionGroup* gradientTypes() const { return gradientTypeGroup; }
     Picklist* activeGradientPicklist() const { return gradientPicklist; }
     QAction* collapseGradientAction() const { return collapseGradient; }
@@ -308,6 +311,7 @@ private:
     QWidget* brushPage = nullptr;
     QToolButton* popOut = nullptr;
     InPreviewRegionsControl* regions = nullptr;
+    MaskTools* maskTools = nullptr;
     QWidget* gradientsPanel = nullptr;
     QActionGroup* gradientTypeGroup = nullptr;
     Picklist* gradientPicklist = nullptr;

@@ -18,6 +18,7 @@
 #include "GraphicsBrushCursorItem.h"
 #include "EditWindowServices.h"
 #include "IntSliderControl.h"
+#include "MaskTools.h"
 #include "InPreviewRegionsControl.h"
 #include "LCHPickerCoordinator.h"
 #include "LogToConsole.h"
@@ -348,6 +349,8 @@ void InPreviewBrushControl::buildPanel()
     for (QAction* action : { showMask, fillMask, invertMask, resetMaskCommand })
         maskRow->addWidget(toolButton(this, action));
     maskRow->addStretch(1);
+    maskTools = new MaskTools(false, this);
+    maskRow->addWidget(maskTools);
     layout->addLayout(maskRow);
 
     auto* footer = new QHBoxLayout;
