@@ -158,7 +158,6 @@ QWidget* InPreviewBrushControl::buildGradientPanel()
             collapseGradient->trigger();
     });
     deleteGradient = new QAction(this);
-    deleteGradient->setText(tr("Delete"));
     deleteGradient->setToolTip(tr("Delete the active gradient"));
     deleteGradient->setEnabled(false);
     connect(deleteGradient, &QAction::triggered, this,
@@ -183,6 +182,13 @@ QWidget* InPreviewBrushControl::buildGradientPanel()
     auto* deleteButton = new QToolButton(gradientsPanel);
     deleteButton->setDefaultAction(deleteGradient);
     deleteButton->setAutoRaise(true);
+    QIcon trash;
+    trash.addFile(QStringLiteral(":/res/trash-icon-normal.png"), QSize(), QIcon::Normal);
+    trash.addFile(QStringLiteral(":/res/trash-icon-active.png"), QSize(), QIcon::Active);
+    trash.addFile(QStringLiteral(":/res/trash-icon-disabled.png"), QSize(), QIcon::Disabled);
+    deleteGradient->setIcon(trash);
+    deleteButton->setIconSize(QSize(20, 20));
+    deleteButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     deleteButton->setObjectName(QStringLiteral("deleteGradientButton"));
     activeRow->addWidget(deleteButton);
     layout->addLayout(activeRow);

@@ -41,12 +41,11 @@ MaskTools::MaskTools(bool overlay, QWidget* parent)
     button->setFixedSize(20, 20);
     button->setFocusPolicy(Qt::NoFocus);
     QIcon icon;
-    icon.addFile(QStringLiteral(":/manage_preset.png"), QSize(), QIcon::Normal);
-    icon.addFile(QStringLiteral(":/manage_preset_disabled.png"), QSize(), QIcon::Disabled);
-    icon.addFile(QStringLiteral(":/manage_preset_active.png"), QSize(), QIcon::Active);
+    icon.addFile(QStringLiteral(":/res/manage_preset.png"), QSize(), QIcon::Normal);
+    icon.addFile(QStringLiteral(":/res/manage_preset_disabled.png"), QSize(), QIcon::Disabled);
+    icon.addFile(QStringLiteral(":/res/manage_preset_active.png"), QSize(), QIcon::Active);
     button->setIcon(icon);
     button->setIconSize(QSize(16, 16));
-    button->setText(QStringLiteral("…"));
     button->setToolTip(overlay ? tr("Overlay options") : tr("Mask options"));
     button->setPopupMode(QToolButton::InstantPopup);
     button->setAutoRaise(true);

@@ -42,6 +42,7 @@
 #include <QGraphicsView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QTest>
@@ -1032,4 +1033,37 @@ TEST_F(InPreviewBrushControlTest, TheBrushPaintsTheLayersModelsCurrentLayer)
     EXPECT_TRUE(window.updatesEnabled());
     QCoreApplication::processEvents();
     EXPECT_TRUE(window.updatesEnabled());
+}
+
+TEST_F(InPreviewBrushControlTest, GradientRegionsAreDrawnOverTheImage)
+{
+    QLinearGradient sky(0, 0, 0, 300);
+    sky.setColorAt(0, QColor(70, 110, 160));
+    sky.setColorAt(1, QColor(180, 150, 90));
+    image->setBrush(sky);
+    control->gradientSubPanelAction()->trigger();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(260, 140));
+    control->collapseGradientAction()->trigger();
+    control->gradientTypes()->actions().at(1)->trigger();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(120, 200));
+    ASSERT_EQ(control->regionsControl()->regionList().count(), 2);
+
+    QImage shot(400, 300, QImage::Format_ARGB32);
+    shot.fill(Qt::black);
+    {
+        QPainter painter(&shot);
+        scene.render(&painter, QRectF(0, 0, 400, 300), QRectF(0, 0, 400, 300));
+    }
+    shot.save(QStringLiteral("brush-gradient-regions.png"));
+    control->QWidget::resize(300, control->QWidget::sizeHint().height());
+    control->QWidget::grab().save(QStringLiteral("brush-gradient-panel.png"));
+    // The inactive radial region shows its marker at its centre; the active
+    // planar one its centre line across the image.
+    const QColor marker = shot.pixelColor(260, 140);
+    EXPECT_NE(marker, QColor(sky.stops().first().second)) << marker.name().toStdString();
+    int lighter = 0;
+    for (int x = 0; x < 400; ++x)
+        lighter += std::max({ qGray(shot.pixel(x, 199)), qGray(shot.pixel(x, 200)), qGray(shot.pixel(x, 201)) })
+            > qGray(shot.pixel(x, 206)) + 15;
+    EXPECT_GT(lighter, 300);
 }
