@@ -592,7 +592,17 @@ void InPreviewBrushControl::onToolClicked(int tool)
                 action->trigger();
         return;
     }
-    // Selections come with their own controls.
+    if (tool == DrawingTool::PolygonIncludeTool || tool == DrawingTool::PolygonExcludeTool) {
+        if (!selectionSubPanel->isChecked())
+            selectionSubPanel->trigger();
+        QToolButton* button = tool == DrawingTool::PolygonIncludeTool ? selection->includeButton()
+                                                                      : selection->excludeButton();
+        if (!button->isChecked())
+            button->click();
+        palette->setTool(DrawingTool::DrawingToolType(tool));
+        return;
+    }
+    // Markers and the lasso come with their own controls.
     LogToConsole(QStringLiteral("[Warning] - InPreviewBrushControl: the %1 tool is not available in this version")
                      .arg(DrawingTool::toolText(tool)));
     palette->setTool(brushes->eraser() ? DrawingTool::EraserTool : DrawingTool::BrushTool);

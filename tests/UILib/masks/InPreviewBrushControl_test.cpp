@@ -1067,3 +1067,17 @@ TEST_F(InPreviewBrushControlTest, GradientRegionsAreDrawnOverTheImage)
             > qGray(shot.pixel(x, 206)) + 15;
     EXPECT_GT(lighter, 300);
 }
+
+TEST_F(InPreviewBrushControlTest, ThePalettesPolygonToolsOpenTheSelectionWithTheirKind)
+{
+    DrawingTool* palette = control->drawingTool();
+    if (!palette->isVisible())
+        QTest::mouseClick(control->drawingToolPopOutButton(), Qt::LeftButton);
+    QTest::mouseClick(palette->toolButton(DrawingTool::PolygonExcludeTool), Qt::LeftButton);
+    EXPECT_TRUE(control->selectionSubPanelAction()->isChecked());
+    EXPECT_FALSE(control->polygonControl()->includes());
+    EXPECT_EQ(palette->tool(), DrawingTool::PolygonExcludeTool);
+    QTest::mouseClick(palette->toolButton(DrawingTool::PolygonIncludeTool), Qt::LeftButton);
+    EXPECT_TRUE(control->polygonControl()->includes());
+    EXPECT_EQ(palette->tool(), DrawingTool::PolygonIncludeTool);
+}
