@@ -11,6 +11,8 @@
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
 #include "InPreviewBrushControl.h"
+#include "InPreviewRegionsControl.h"
+#include "LayersPanel.h"
 #include "LumivaneWindow.h"
 #include "MainGraphicsView.h"
 #include "MainScene.h"
@@ -207,14 +209,23 @@ TEST_F(LumivaneWindowMasks, APaintedMaskShowsErasesUndoesAndComesBackFromTheSide
         << brightness(0.5, 0.5) << " " << brightness(0.1, 0.5);
     EXPECT_NEAR(brightness(0.5, 0.2), brightness(0.1, 0.2), 3);
 
-    // Show Mask asks the preview for the layer's mask. (The media cache
-    // does not return layer masks with a render yet, so the overlay itself
-    // is not drawn: the request is what is checked here.)
+    // Show Mask: the render brings the layer's mask and the preview tints
+    // the stroke (the mask options' default, red at 30 %), nothing else.
+    const auto shownAt = [&](double fx, double fy) {
+        return view()->viewport()->grab().toImage().pixel(onView(fx, fy));
+    };
+    const QRgb plainOn = shownAt(0.5, 0.5);
+    const QRgb plainOff = shownAt(0.5, 0.2);
     brush->showMaskAction()->trigger();
     EXPECT_EQ(model_.displayParamValue(MediaItemsModel::LayerToShowRole).toInt(), 1);
     EXPECT_TRUE(model_.displayParamValue(MediaItemsModel::ShowsLayerMaskRole).toBool());
-    QTest::qWait(1500);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return qRed(shownAt(0.5, 0.5)) > qRed(plainOn) + 8 && qBlue(shownAt(0.5, 0.5)) < qBlue(plainOn) - 20; },
+        20000))
+        << qRed(shownAt(0.5, 0.5)) << " " << qRed(plainOn);
+    EXPECT_NEAR(qRed(shownAt(0.5, 0.2)), qRed(plainOff), 4);
     window_.grab().save(QStringLiteral("/tmp/masks-window-mask-shown.png"));
+    brush->showMaskAction()->trigger();
 
     // The eraser takes the right half away again: a second step.
     QTest::mouseClick(brush->eraserButton(), Qt::LeftButton);
@@ -242,8 +253,44 @@ TEST_F(LumivaneWindowMasks, APaintedMaskShowsErasesUndoesAndComesBackFromTheSide
     EXPECT_EQ(maskOf(reopened->params(), 1).toString(), painted.toString());
 
     // F5 again closes the panel and the mask display with it.
+    brush->showMaskAction()->trigger();
     panel->trigger();
     EXPECT_FALSE(InPreviewBrushControl::isBrushPanelActive());
     EXPECT_FALSE(model_.displayParamValue(MediaItemsModel::ShowsLayerMaskRole).toBool());
     EXPECT_FALSE(brush->QGraphicsItem::isVisible());
+}
+
+TEST_F(LumivaneWindowMasks, AGradientRegionClickedOnThePreviewBrightensAroundItInOneStep)
+{
+    InPreviewBrushControl* brush = window_.brushControl();
+    ASSERT_NE(brush, nullptr);
+    window_.brushPanelAction()->trigger();
+    ASSERT_TRUE(InPreviewBrushControl::isBrushPanelActive());
+    // The layers panel's model came with the opening.
+    if (window_.layersPanel()) {
+        EXPECT_EQ(brush->layersModel(), window_.layersPanel()->layersModel());
+    }
+    brush->gradientSubPanelAction()->trigger();
+    const int steps = undoer_.undoCount();
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, onView(0.3, 0.5));
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    const StrokeList mask = maskOf(item_->params(), 1);
+    ASSERT_EQ(mask.count(), 1);
+    EXPECT_EQ(mask.strokes().at(0)->type(), int(Stroke::RadialKind));
+    EXPECT_FALSE(mask.isInverted());
+
+    const auto brightness = [&](double fx, double fy) {
+        const QImage shown = view()->viewport()->grab().toImage();
+        return qGray(shown.pixel(onView(fx, fy)));
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return brightness(0.3, 0.5) > brightness(0.9, 0.5) + 10; }, 20000))
+        << brightness(0.3, 0.5) << " " << brightness(0.9, 0.5);
+    QTest::qWait(300);
+    window_.grab().save(QStringLiteral("/tmp/masks-window-gradient.png"));
+
+    // One undo takes the region away, from the edit and from the preview's handles.
+    window_.Undo();
+    EXPECT_TRUE(maskOf(item_->params(), 1).isEmpty());
+    EXPECT_EQ(brush->regionsControl()->regionList().count(), 0);
+    window_.brushPanelAction()->trigger();
 }
