@@ -31,6 +31,8 @@ class DoubleSliderControl;
 class GraphicsBrushCursorItem;
 class IntSliderControl;
 class LCHPickerCoordinator;
+class ColorRangeTools;
+class RangePresetManager;
 class MaskTools;
 class MainScene;
 class MediaItemsModel;
@@ -123,6 +125,9 @@ public:
     QuadParameterControl* rangeControl(int axis) const { return axis >= 0 && axis < 3 ? ranges[axis] : nullptr; }
     // Eyedropper picks into colour ranges, for the constraint's range tools.
     LCHPickerCoordinator* pickerCoordinator() const { return picker; }
+    // The presets, eyedropper and invert strip of a range (axis as above).
+    ColorRangeTools* rangeTools(int axis) const { return axis >= 0 && axis < 3 ? rangeStrips[axis] : nullptr; }
+    RangePresetManager* rangePresets() const { return rangePresetStore; }
     // The colour constraint new strokes belong to: the layer's first, or
     // the one a colour edit added last.
     int currentConstraintId() const { return activeConstraint; }
@@ -328,6 +333,8 @@ private:
     bool regionActive = false;
     bool hidingWithPanel = false;
     QuadParameterControl* ranges[3] = { nullptr, nullptr, nullptr };
+    ColorRangeTools* rangeStrips[3] = { nullptr, nullptr, nullptr };
+    RangePresetManager* rangePresetStore = nullptr;
     QPointer<QAction> collapse;
 
     QAction* showMask = nullptr;

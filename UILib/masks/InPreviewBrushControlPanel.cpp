@@ -18,6 +18,10 @@
 #include "GraphicsBrushCursorItem.h"
 #include "EditWindowServices.h"
 #include "IntSliderControl.h"
+#include "HueRangeTools.h"
+#include "LuminanceRangeTools.h"
+#include "RangePresetManager.h"
+#include "SaturationRangeTools.h"
 #include "MaskTools.h"
 #include "InPreviewRegionsControl.h"
 #include "LCHPickerCoordinator.h"
@@ -264,6 +268,8 @@ void InPreviewBrushControl::buildPanel()
     auto* constraintsLayout = new QVBoxLayout(constraints);
     constraintsLayout->setContentsMargins(0, 0, 0, 0);
     constraintsLayout->setSpacing(4);
+    // Saved colour ranges, one store for the three strips.
+    rangePresetStore = new RangePresetManager(this);
     chooser = new ConstraintChooserWidget(constraints);
     chooser->setObjectName(QStringLiteral("constraintChooser"));
     connect(chooser, &ConstraintChooserWidget::addConstraint, this, &InPreviewBrushControl::onAddConstraint);
@@ -289,22 +295,26 @@ void InPreviewBrushControl::buildPanel()
                 [this, axis](const QuadValues& values) { onRangeValues(axis, values); });
         connect(range, &QuadParameterControl::AddUndoStep, this, &InPreviewBrushControl::AddUndoStep);
         constraintsLayout->addWidget(range);
+        // Its strip: ready-made and saved ranges, the eyedropper (Shift keeps
+        // picking, Alt sets all three ranges) and the invert button.
+        ColorRangeTools* strip = nullptr;
+        if (auto* wheel = qobject_cast<QuadWheelParameterControl*>(range)) {
+            strip = new HueRangeTools(picker, wheel, rangePresetStore, constraints);
+            connect(strip, &ColorRangeTools::rangeSelected, wheel, &QuadWheelParameterControl::applyRange);
+            connect(strip, &ColorRangeTools::invertRange, wheel, &QuadWheelParameterControl::invertRange);
+        } else if (auto* slider = qobject_cast<QuadRangeParameterControl*>(range)) {
+            if (axis == 1)
+                strip = new SaturationRangeTools(picker, slider, rangePresetStore, constraints);
+            else
+                strip = new LuminanceRangeTools(picker, slider, rangePresetStore, constraints);
+            connect(strip, &ColorRangeTools::rangeSelected, slider, &QuadRangeParameterControl::applyRange);
+            connect(strip, &ColorRangeTools::invertRange, slider, &QuadRangeParameterControl::invertRange);
+        }
+        if (strip) {
+            rangeStrips[axis] = strip;
+            constraintsLayout->addWidget(strip);
+        }
     }
-    // The eyedroppers: Shift keeps picking, Alt sets all three ranges.
-    auto* pickRow = new QHBoxLayout;
-    pickRow->addWidget(new QLabel(tr("Pick from image:"), constraints));
-    const char* pickTexts[3] = { QT_TR_NOOP("Luminance"), QT_TR_NOOP("Saturation"), QT_TR_NOOP("Hue") };
-    for (int axis : { 2, 1, 0 }) {
-        auto* pick = new QToolButton(constraints);
-        pick->setText(tr(pickTexts[axis]).left(1));
-        pick->setToolTip(tr("Pick the %1 range from the image (Shift+click: add picks; Alt+click: all three "
-                            "ranges)")
-                             .arg(tr(pickTexts[axis]).toLower()));
-        connect(pick, &QToolButton::clicked, this, [this, axis] { picker->startPicking(axis + 1); });
-        pickRow->addWidget(pick);
-    }
-    pickRow->addStretch(1);
-    constraintsLayout->addLayout(pickRow);
     layout->addWidget(constraints);
     layout->addWidget(divider(this));
     {

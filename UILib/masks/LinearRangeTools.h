@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ColorRangeTools.h"
+
+#include <functional>
+
+class QuadRangeParameterControl;
+
+// The strip of a straight range slider (saturation or luminance): 28
+// sub-ranges in rows of 7 down to 1, the last the full range with the
+// default feathers, each coloured by where it lies on the scale.
+class LinearRangeTools : public ColorRangeTools
+{
+    Q_OBJECT
+
+public:
+    QList<QList<Range>> readyMadeRanges() const override;
+    Range savedRange(const double values[4]) const override;
+
+protected:
+    // full: the scale's full value; feathers: the default feather ends;
+    // shade: the colour of a fraction 0..1 of the scale.
+    LinearRangeTools(LCHPickerCoordinator* coordinator, int target, QuadRangeParameterControl* control,
+                     RangePresetManager* presetManager, double full, double defaultLowerFeather,
+                     double defaultUpperFeather, double featherWidth, std::function<QColor(double)> shade,
+                     QWidget* parent);
+
+    QStringList valueNames() const override;
+    void currentValues(double values[4]) const override;
+
+private:
+    QuadRangeParameterControl* control;
+    double full;
+    double defaultLowerFeather;
+    double defaultUpperFeather;
+    double featherWidth;
+    std::function<QColor(double)> shade;
+};

@@ -1,0 +1,25 @@
+#include "LuminanceRangeTools.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QColor grey(double fraction)
+{
+    const int g = int(std::lround(std::clamp(fraction, 0.0, 1.0) * 255.0));
+    return QColor(g, g, g);
+}
+
+} // namespace
+
+LuminanceRangeTools::LuminanceRangeTools(LCHPickerCoordinator* coordinator, QuadRangeParameterControl* control,
+                                         RangePresetManager* presetManager, QWidget* parent)
+    : LinearRangeTools(coordinator, 1, control, presetManager, 100, -10, 110, 5, grey, parent)
+{
+}
+
+QString LuminanceRangeTools::popoverLabel() const
+{
+    return tr("Select a luminance range preset:");
+}
