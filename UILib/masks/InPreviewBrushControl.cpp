@@ -17,6 +17,7 @@
 #include "EditParameterKeys.h"
 #include "FillMaskSolid.h"
 #include "FourCharCode.h"
+#include "DoubleSliderControl.h"
 #include "GraphicsBrushCursorItem.h"
 #include "InPreviewRegionsControl.h"
 #include "SingleRegion.h"
@@ -588,6 +589,10 @@ void InPreviewBrushControl::refreshConstraintControls()
     chooser->setActiveKey(activeConstraint);
     chooser->setColorConstraints(strokes.colorConstraints());
     activeConstraint = chooser->activeKey();
+    if (sensitivitySlider) {
+        sensitivitySlider->showValue(strokes.colorConstraints().sensitivity());
+        maskFeatheringSlider->showValue(strokes.colorConstraints().feathering());
+    }
     LCHpod constraint = strokes.colorConstraints().constraint(activeConstraint);
     for (int axis = 0; axis < 3; ++axis) {
         const QuadValues values = QuadValues::displayedPoints(axisOf(constraint, axis));
@@ -599,6 +604,38 @@ void InPreviewBrushControl::refreshConstraintControls()
     for (const auto& hash : qAsConst(layerPins))
         for (BrushPin* pin : hash)
             pin->setHighlighted(pin->isActive() && pin->property("key").toInt() == activeConstraint);
+}
+
+void InPreviewBrushControl::onSensitivityValueChanged(int, QVariant value)
+{
+    if (!QGraphicsItem::isEnabled())
+        return;
+    strokes.colorConstraints().setSensitivity(value.toDouble());
+    params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
+    emitStrokes(false);
+}
+
+void InPreviewBrushControl::onSensitivityAddUndoStep()
+{
+    if (!QGraphicsItem::isEnabled())
+        return;
+    emitStrokes(true, tr("%1;;%2").arg(tr("Mask Sensitivity"), tr("Changed")));
+}
+
+void InPreviewBrushControl::onFeatheringValueChanged(int, QVariant value)
+{
+    if (!QGraphicsItem::isEnabled())
+        return;
+    strokes.colorConstraints().setFeathering(value.toDouble());
+    params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
+    emitStrokes(false);
+}
+
+void InPreviewBrushControl::onFeatheringAddUndoStep()
+{
+    if (!QGraphicsItem::isEnabled())
+        return;
+    emitStrokes(true, tr("%1;;%2").arg(tr("Mask Feathering"), tr("Changed")));
 }
 
 void InPreviewBrushControl::publishConstraintStep(const char* change)

@@ -128,6 +128,9 @@ public:
     // The presets, eyedropper and invert strip of a range (axis as above).
     ColorRangeTools* rangeTools(int axis) const { return axis >= 0 && axis < 3 ? rangeStrips[axis] : nullptr; }
     RangePresetManager* rangePresets() const { return rangePresetStore; }
+    // Processing Options: the mask's noise suppression and edge feathering.
+    DoubleSliderControl* sensitivityControl() const { return sensitivitySlider; }
+    DoubleSliderControl* maskFeatheringControl() const { return maskFeatheringSlider; }
     // The colour constraint new strokes belong to: the layer's first, or
     // the one a colour edit added last.
     int currentConstraintId() const { return activeConstraint; }
@@ -215,6 +218,10 @@ public slots:
     // A range control's values for axis 0 luminance, 1 saturation, 2 hue
     // of the active constraint, in display units.
     void onRangeValues(int axis, const QuadValues& values);
+    void onSensitivityValueChanged(int key, QVariant value);
+    void onSensitivityAddUndoStep();
+    void onFeatheringValueChanged(int key, QVariant value);
+    void onFeatheringAddUndoStep();
     void onShowMaskTriggered(bool checked);
     void onFillMaskTriggered();
     void onInvertMaskTriggered();
@@ -335,6 +342,8 @@ private:
     QuadParameterControl* ranges[3] = { nullptr, nullptr, nullptr };
     ColorRangeTools* rangeStrips[3] = { nullptr, nullptr, nullptr };
     RangePresetManager* rangePresetStore = nullptr;
+    DoubleSliderControl* sensitivitySlider = nullptr;
+    DoubleSliderControl* maskFeatheringSlider = nullptr;
     QPointer<QAction> collapse;
 
     QAction* showMask = nullptr;

@@ -340,6 +340,57 @@ void InPreviewBrushControl::buildPanel()
             &QuadWheelParameterControl::applyRange);
     layout->addWidget(divider(this));
 
+    // Processing Options: how the colour limits are cleaned and softened.
+    auto* processingToggle = new QToolButton(this);
+    processingToggle->setObjectName(QStringLiteral("maskOptionsDisclosureButton"));
+    processingToggle->setCheckable(true);
+    processingToggle->setAutoRaise(true);
+    processingToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    processingToggle->setText(tr("Processing Options"));
+    layout->addWidget(processingToggle);
+    auto* processing = new QWidget(this);
+    auto* processingLayout = new QVBoxLayout(processing);
+    processingLayout->setContentsMargins(0, 0, 0, 0);
+    processingLayout->setSpacing(4);
+    const int processingLabelWidth = std::max(fontMetrics().horizontalAdvance(tr("Suppress Noise")),
+                                              fontMetrics().horizontalAdvance(tr("Feathering")))
+        + 6;
+    sensitivitySlider = new DoubleSliderControl(
+        0, tr("Suppress Noise"), tr("Suppress noise in the mask by adjusting the sensitivity of the noise filter"),
+        processingLabelWidth, 2, 0.0, 10.0, 0.01);
+    maskFeatheringSlider = new DoubleSliderControl(0, tr("Feathering"), tr("Amount to feather the mask around the edges"),
+                                                   processingLabelWidth, 2, 0.0, 10.0, 0.01);
+    sensitivitySlider->setObjectName(QStringLiteral("sensitivitySlider"));
+    maskFeatheringSlider->setObjectName(QStringLiteral("featheringSlider"));
+    for (DoubleSliderControl* slider : { sensitivitySlider, maskFeatheringSlider }) {
+        slider->setParent(processing);
+        slider->setFallbackDefault(0);
+        slider->setStepSizes(0.01, 0.1, 1);
+        processingLayout->addWidget(slider);
+    }
+    connect(sensitivitySlider, &ParameterControl::ValueChanged, this, &InPreviewBrushControl::onSensitivityValueChanged);
+    connect(sensitivitySlider, &SliderControl::AddUndoStep, this, &InPreviewBrushControl::onSensitivityAddUndoStep);
+    connect(maskFeatheringSlider, &ParameterControl::ValueChanged, this,
+            &InPreviewBrushControl::onFeatheringValueChanged);
+    connect(maskFeatheringSlider, &SliderControl::AddUndoStep, this, &InPreviewBrushControl::onFeatheringAddUndoStep);
+    layout->addWidget(processing);
+    {
+        SharedSettings settings;
+        settings.beginGroup(objectName());
+        const bool open = settings.value(QStringLiteral("maskOptionsVisible"), false).toBool();
+        processingToggle->setChecked(open);
+        processing->setVisible(open);
+        processingToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    }
+    connect(processingToggle, &QToolButton::toggled, this, [this, processing, processingToggle](bool open) {
+        processing->setVisible(open);
+        processingToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        SharedSettings settings;
+        settings.beginGroup(objectName());
+        settings.setValue(QStringLiteral("maskOptionsVisible"), open);
+    });
+    layout->addWidget(divider(this));
+
     // The mask commands.
     showMask = new QAction(tr("Show Mask"), this);
     showMask->setCheckable(true);

@@ -21,6 +21,7 @@
 #include "GraphicsBrushCursorItem.h"
 #include "ImageMediaItem.h"
 #include "LCHpod.h"
+#include "DoubleSliderControl.h"
 #include "IntSliderControl.h"
 #include "LayersTableModel.h"
 #include "InPreviewRegionsControl.h"
@@ -1080,4 +1081,25 @@ TEST_F(InPreviewBrushControlTest, ThePalettesPolygonToolsOpenTheSelectionWithThe
     QTest::mouseClick(palette->toolButton(DrawingTool::PolygonIncludeTool), Qt::LeftButton);
     EXPECT_TRUE(control->polygonControl()->includes());
     EXPECT_EQ(palette->tool(), DrawingTool::PolygonIncludeTool);
+}
+
+TEST_F(InPreviewBrushControlTest, ProcessingOptionsSetTheMasksSensitivityAndFeatheringWithOneStepEach)
+{
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    control->onSensitivityValueChanged(0, 2.5);
+    control->onSensitivityValueChanged(0, 12.0); // the set stops at 10
+    EXPECT_DOUBLE_EQ(reported(values).colorConstraints().sensitivity(), 10.0);
+    EXPECT_TRUE(undo.isEmpty());
+    control->onSensitivityAddUndoStep();
+    control->onFeatheringValueChanged(0, 3.25);
+    control->onFeatheringAddUndoStep();
+    EXPECT_DOUBLE_EQ(reported(values).colorConstraints().feathering(), 3.25);
+    EXPECT_EQ(undoTexts(undo), (QStringList{ QStringLiteral("Mask Sensitivity;;Changed"),
+                                             QStringLiteral("Mask Feathering;;Changed") }));
+    // A stored mask's values show on the sliders when it loads.
+    control->setPanelActive(false);
+    control->setPanelActive(true);
+    EXPECT_DOUBLE_EQ(control->sensitivityControl()->sliderValue(), 10.0);
+    EXPECT_DOUBLE_EQ(control->maskFeatheringControl()->sliderValue(), 3.25);
 }
