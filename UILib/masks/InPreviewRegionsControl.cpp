@@ -238,6 +238,50 @@ void InPreviewRegionsControl::keyReleaseEvent(QKeyEvent* event)
     QGraphicsItem::keyReleaseEvent(event);
 }
 
+bool InPreviewRegionsControl::isMovePending() const
+{
+    return commitTimer->isActive();
+}
+
+void InPreviewRegionsControl::nudgeActiveRegion(int key, Qt::KeyboardModifiers modifiers)
+{
+    const int active = regions.activeRegionIndex;
+    if (active < 0 || active >= regions.count())
+        return;
+    const bool shift = modifiers & Qt::ShiftModifier;
+    const bool backwards = key == Qt::Key_Left || key == Qt::Key_Up;
+    SingleRegion& region = *regions.region(active);
+    if (modifiers & Qt::AltModifier) {
+        auto* radial = dynamic_cast<RadialRegion*>(&region);
+        if (!radial)
+            return;
+        double degrees = radial->angle * 57.29577951 + (shift ? 10 : 1) * (backwards ? -1 : 1);
+        if (degrees < -180)
+            degrees += 360;
+        if (degrees > 180)
+            degrees -= 360;
+        radial->setAngle(float(degrees * 0.017453292));
+    } else {
+        float step = 3.0f / previewScale();
+        if (shift)
+            step *= 10;
+        QPointF move;
+        if (key == Qt::Key_Left)
+            move = QPointF(-step, 0);
+        else if (key == Qt::Key_Up)
+            move = QPointF(0, -step);
+        else if (key == Qt::Key_Right)
+            move = QPointF(step, 0);
+        else if (key == Qt::Key_Down)
+            move = QPointF(0, step);
+        const IntRect image = imageRect();
+        region.setCenterFromImagePoint(region.centerInImage(image) + move, image);
+    }
+    prepareGeometryChange();
+    emitRegionsValue(false, QVariant());
+    commitTimer->start();
+}
+
 void InPreviewRegionsControl::flushPendingMove()
 {
     if (!commitTimer->isActive())

@@ -59,6 +59,11 @@ public:
     void setActiveRegionOpacity(float opacity);
     void endOpacityDrag();
     void flushPendingMove();
+    // An arrow key on the active region: it moves 3 screen pixels (30 with
+    // Shift), or turns 1 degree (10 with Shift) with Alt. The undo step
+    // follows a second after the last nudge.
+    void nudgeActiveRegion(int key, Qt::KeyboardModifiers modifiers);
+    bool isMovePending() const;
     bool isDragging() const { return dragging; }
 
     // The parent's rectangle with each edge rounded to a whole pixel.

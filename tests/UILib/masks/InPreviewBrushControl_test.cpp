@@ -1103,3 +1103,34 @@ TEST_F(InPreviewBrushControlTest, ProcessingOptionsSetTheMasksSensitivityAndFeat
     EXPECT_DOUBLE_EQ(control->sensitivityControl()->sliderValue(), 10.0);
     EXPECT_DOUBLE_EQ(control->maskFeatheringControl()->sliderValue(), 3.25);
 }
+
+TEST_F(InPreviewBrushControlTest, ArrowsNudgeTheActiveRegionWithOneStepAfterTheLast)
+{
+    QWidget window;
+    InPreviewBrushControl::WindowHooks hooks;
+    hooks.window = &window;
+    control->setWindowHooks(hooks);
+    control->setPanelActive(false);
+    control->setPanelActive(true);
+    control->gradientSubPanelAction()->trigger();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(200, 150));
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(&window, Qt::Key_Right);
+    QTest::keyClick(&window, Qt::Key_Down, Qt::ShiftModifier);
+    // Five times 3 pixels right and 30 down, over the diagonal of 500.
+    const RadialRegion* region = regionAt(control->strokeList(), 0);
+    ASSERT_NE(region, nullptr);
+    EXPECT_NEAR(region->center().x(), 15.0 / 500.0, 1e-6);
+    EXPECT_NEAR(region->center().y(), 30.0 / 500.0, 1e-6);
+    EXPECT_TRUE(undo.isEmpty());
+    // Alt turns it by a degree.
+    QTest::keyClick(&window, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_NEAR(regionAt(control->strokeList(), 0)->angle, 0.017453292f, 1e-6);
+    // One step once the keys rest, or at once when the panel closes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return undo.count() == 1; }, 3000));
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Region;;Moved") });
+    QTest::keyClick(&window, Qt::Key_Left);
+    control->setPanelActive(false);
+    EXPECT_EQ(undo.count(), 2);
+}
