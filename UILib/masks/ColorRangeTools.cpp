@@ -3,6 +3,7 @@
 #include "ClickableColorWidget.h"
 #include "LCHPickerCoordinator.h"
 #include "Popover.h"
+#include "QuadHandleWidget.h"
 #include "RangePreset.h"
 #include "RangePresetManager.h"
 
@@ -37,11 +38,13 @@ QToolButton* stripButton(QWidget* parent, const char* name, const QString& toolT
 } // namespace
 
 ColorRangeTools::ColorRangeTools(LCHPickerCoordinator* coordinator, int target, RangePresetManager* presetManager,
-                                 QWidget* parent)
+                                 const QString& popoverLabel, const QString& category, QWidget* parent)
     : QWidget(parent)
     , coordinator(coordinator)
     , target(target)
     , presetManager(presetManager)
+    , label(popoverLabel)
+    , rangeCategory(category)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -79,6 +82,14 @@ QBrush ColorRangeTools::across(const QColor& from, const QColor& to)
     return QBrush(gradient);
 }
 
+void ColorRangeTools::handleValues(const QuadHandleWidget* handles, double values[4])
+{
+    const QuadValues::Handle order[4] = { QuadValues::LeftFeather, QuadValues::Left, QuadValues::Right,
+                                          QuadValues::RightFeather };
+    for (int i = 0; i < 4; ++i)
+        values[i] = handles ? handles->value(order[i]) : 0;
+}
+
 void ColorRangeTools::onPickerClicked()
 {
     if (coordinator)
@@ -102,7 +113,7 @@ QWidget* ColorRangeTools::buildPopoverContent()
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new QLabel(popoverLabel(), content));
+    layout->addWidget(new QLabel(label, content));
     auto* centred = new QHBoxLayout;
     centred->setContentsMargins(0, 0, 0, 0);
     centred->addStretch(1);
@@ -127,7 +138,7 @@ QWidget* ColorRangeTools::buildPopoverContent()
     // Saved ranges five to a row, then the button that saves the current one.
     auto* saved = new QGridLayout;
     saved->setSpacing(0);
-    const QList<Preset*> stored = presetManager ? presetManager->presetsInCategory(category()) : QList<Preset*>();
+    const QList<Preset*> stored = presetManager ? presetManager->presetsInCategory(rangeCategory) : QList<Preset*>();
     int k = 0;
     for (Preset* preset : stored) {
         const auto* range = dynamic_cast<const RangePreset*>(preset);
@@ -201,7 +212,7 @@ void ColorRangeTools::addRange()
     presetManager->beginUpdate();
     auto* range = dynamic_cast<RangePreset*>(presetManager->createPreset(true));
     if (range) {
-        range->setPresetCategory(category());
+        range->setPresetCategory(rangeCategory);
         double values[4];
         currentValues(values);
         for (int i = 0; i < 4; ++i)

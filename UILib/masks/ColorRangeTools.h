@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class ClickableColorWidget;
+class QuadHandleWidget;
 class LCHPickerCoordinator;
 class QToolButton;
 class RangePreset;
@@ -51,17 +52,17 @@ signals:
 
 protected:
     ColorRangeTools(LCHPickerCoordinator* coordinator, int target, RangePresetManager* presetManager,
-                    QWidget* parent);
+                    const QString& popoverLabel, const QString& category, QWidget* parent);
 
     // Names of the four values as swatch properties, in handle order.
     virtual QStringList valueNames() const = 0;
-    virtual QString popoverLabel() const = 0;
-    virtual QString category() const = 0;
     // The control's current four values.
     virtual void currentValues(double values[4]) const = 0;
 
     // A horizontal gradient across a swatch.
     static QBrush across(const QColor& from, const QColor& to);
+    // The four handles' values of a wheel or slider, 0 without one.
+    static void handleValues(const QuadHandleWidget* handles, double values[4]);
 
 protected slots:
     void onPickerClicked();
@@ -80,4 +81,6 @@ private:
     QToolButton* picker = nullptr;
     QToolButton* invert = nullptr;
     bool popoverOpen = false;
+    QString label;
+    QString rangeCategory;
 };

@@ -6,7 +6,7 @@
 
 HueRangeTools::HueRangeTools(LCHPickerCoordinator* coordinator, QuadWheelParameterControl* control,
                              RangePresetManager* presetManager, QWidget* parent)
-    : ColorRangeTools(coordinator, 3, presetManager, parent)
+    : ColorRangeTools(coordinator, 3, presetManager, tr("Select a hue range preset:"), QStringLiteral("Hue"), parent)
     , control(control)
 {
 }
@@ -14,11 +14,6 @@ HueRangeTools::HueRangeTools(LCHPickerCoordinator* coordinator, QuadWheelParamet
 QStringList HueRangeTools::valueNames() const
 {
     return { QStringLiteral("featherFrom"), QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("featherTo") };
-}
-
-QString HueRangeTools::popoverLabel() const
-{
-    return tr("Select a hue range preset:");
 }
 
 QList<QList<ColorRangeTools::Range>> HueRangeTools::readyMadeRanges() const
@@ -68,8 +63,5 @@ ColorRangeTools::Range HueRangeTools::savedRange(const double values[4]) const
 
 void HueRangeTools::currentValues(double values[4]) const
 {
-    const QuadValues::Handle handles[4] = { QuadValues::LeftFeather, QuadValues::Left, QuadValues::Right,
-                                            QuadValues::RightFeather };
-    for (int i = 0; i < 4; ++i)
-        values[i] = control && control->wheel() ? control->wheel()->value(handles[i]) : 0;
+    handleValues(control ? control->wheel() : nullptr, values);
 }

@@ -21,8 +21,6 @@ public:
 
 protected:
     QStringList valueNames() const override;
-    QString popoverLabel() const override;
-    QString category() const override { return QStringLiteral("Hue"); }
     void currentValues(double values[4]) const override;
 
 private:

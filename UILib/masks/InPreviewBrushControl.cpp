@@ -606,36 +606,35 @@ void InPreviewBrushControl::refreshConstraintControls()
             pin->setHighlighted(pin->isActive() && pin->property("key").toInt() == activeConstraint);
 }
 
-void InPreviewBrushControl::onSensitivityValueChanged(int, QVariant value)
+void InPreviewBrushControl::setProcessingOption(void (ColorConstraintSet::*setter)(double), double value)
 {
     if (!QGraphicsItem::isEnabled())
         return;
-    strokes.colorConstraints().setSensitivity(value.toDouble());
+    (strokes.colorConstraints().*setter)(value);
     params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
     emitStrokes(false);
 }
 
-void InPreviewBrushControl::onSensitivityAddUndoStep()
+void InPreviewBrushControl::onSensitivityValueChanged(int, QVariant value)
 {
-    if (!QGraphicsItem::isEnabled())
-        return;
-    emitStrokes(true, tr("%1;;%2").arg(tr("Mask Sensitivity"), tr("Changed")));
+    setProcessingOption(&ColorConstraintSet::setSensitivity, value.toDouble());
 }
 
 void InPreviewBrushControl::onFeatheringValueChanged(int, QVariant value)
 {
-    if (!QGraphicsItem::isEnabled())
-        return;
-    strokes.colorConstraints().setFeathering(value.toDouble());
-    params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
-    emitStrokes(false);
+    setProcessingOption(&ColorConstraintSet::setFeathering, value.toDouble());
+}
+
+void InPreviewBrushControl::onSensitivityAddUndoStep()
+{
+    if (QGraphicsItem::isEnabled())
+        emitStrokes(true, tr("%1;;%2").arg(tr("Mask Sensitivity"), tr("Changed")));
 }
 
 void InPreviewBrushControl::onFeatheringAddUndoStep()
 {
-    if (!QGraphicsItem::isEnabled())
-        return;
-    emitStrokes(true, tr("%1;;%2").arg(tr("Mask Feathering"), tr("Changed")));
+    if (QGraphicsItem::isEnabled())
+        emitStrokes(true, tr("%1;;%2").arg(tr("Mask Feathering"), tr("Changed")));
 }
 
 void InPreviewBrushControl::publishConstraintStep(const char* change)

@@ -32,6 +32,7 @@ class GraphicsBrushCursorItem;
 class IntSliderControl;
 class LCHPickerCoordinator;
 class ColorRangeTools;
+class ColorConstraintSet;
 class RangePresetManager;
 class MaskTools;
 class MainScene;
@@ -295,6 +296,7 @@ private:
     void rebuildPins();
     void refreshConstraintControls();
     void publishConstraintStep(const char* change);
+    void setProcessingOption(void (ColorConstraintSet::*setter)(double), double value);
     BrushPin* makePin(int layer, int key);
     void removePins();
     void stepWidth(double delta);

@@ -6,6 +6,7 @@
 #include "ConstraintChooserWidget.h"
 #include "DrawingTool.h"
 #include "FourCharCode.h"
+#include "IconToolButton.h"
 #include "InPreviewRegionsControl.h"
 #include "IntSliderControl.h"
 #include "Picklist.h"
@@ -179,17 +180,11 @@ QWidget* InPreviewBrushControl::buildGradientPanel()
     collapseButton->setDefaultAction(collapseGradient);
     collapseButton->setObjectName(QStringLiteral("collapseGradientButton"));
     activeRow->addWidget(collapseButton);
-    auto* deleteButton = new QToolButton(gradientsPanel);
+    QToolButton* deleteButton = makeIconToolButton(gradientsPanel, QStringLiteral("deleteGradientButton"),
+                                                   QStringLiteral("trash-icon"), deleteGradient->toolTip());
+    deleteGradient->setIcon(deleteButton->icon());
     deleteButton->setDefaultAction(deleteGradient);
-    deleteButton->setAutoRaise(true);
-    QIcon trash;
-    trash.addFile(QStringLiteral(":/res/trash-icon-normal.png"), QSize(), QIcon::Normal);
-    trash.addFile(QStringLiteral(":/res/trash-icon-active.png"), QSize(), QIcon::Active);
-    trash.addFile(QStringLiteral(":/res/trash-icon-disabled.png"), QSize(), QIcon::Disabled);
-    deleteGradient->setIcon(trash);
-    deleteButton->setIconSize(QSize(20, 20));
     deleteButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    deleteButton->setObjectName(QStringLiteral("deleteGradientButton"));
     activeRow->addWidget(deleteButton);
     layout->addLayout(activeRow);
 

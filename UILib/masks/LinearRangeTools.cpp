@@ -3,17 +3,11 @@
 #include "QuadRangeParameterControl.h"
 #include "QuadSlider.h"
 
-LinearRangeTools::LinearRangeTools(LCHPickerCoordinator* coordinator, int target, QuadRangeParameterControl* control,
-                                   RangePresetManager* presetManager, double full, double defaultLowerFeather,
-                                   double defaultUpperFeather, double featherWidth,
-                                   std::function<QColor(double)> shade, QWidget* parent)
-    : ColorRangeTools(coordinator, target, presetManager, parent)
+LinearRangeTools::LinearRangeTools(LCHPickerCoordinator* coordinator, QuadRangeParameterControl* control,
+                                   RangePresetManager* presetManager, const Scale& kind, QWidget* parent)
+    : ColorRangeTools(coordinator, kind.target, presetManager, kind.popoverLabel, kind.category, parent)
     , control(control)
-    , full(full)
-    , defaultLowerFeather(defaultLowerFeather)
-    , defaultUpperFeather(defaultUpperFeather)
-    , featherWidth(featherWidth)
-    , shade(std::move(shade))
+    , scale(kind)
 {
 }
 
@@ -32,13 +26,13 @@ QList<QList<ColorRangeTools::Range>> LinearRangeTools::readyMadeRanges() const
             const double a = double(i) / n;
             const double b = double(i + 1) / n;
             Range range;
-            range.values[1] = full * a;
-            range.values[2] = full * b;
+            range.values[1] = scale.full * a;
+            range.values[2] = scale.full * b;
             const bool whole = n == 1;
-            range.values[0] = whole ? defaultLowerFeather : range.values[1] - featherWidth;
-            range.values[3] = whole ? defaultUpperFeather : range.values[2] + featherWidth;
-            range.colour = shade((a + b) / 2);
-            range.brush = across(shade(a), shade(b));
+            range.values[0] = whole ? scale.defaultLowerFeather : range.values[1] - scale.featherWidth;
+            range.values[3] = whole ? scale.defaultUpperFeather : range.values[2] + scale.featherWidth;
+            range.colour = scale.shade((a + b) / 2);
+            range.brush = across(scale.shade(a), scale.shade(b));
             row << range;
         }
         rows << row;
@@ -51,15 +45,12 @@ ColorRangeTools::Range LinearRangeTools::savedRange(const double values[4]) cons
     Range range;
     for (int i = 0; i < 4; ++i)
         range.values[i] = values[i];
-    range.colour = shade((values[1] + values[2]) / (2 * full));
-    range.brush = across(shade(values[1] / full), shade(values[2] / full));
+    range.colour = scale.shade((values[1] + values[2]) / (2 * scale.full));
+    range.brush = across(scale.shade(values[1] / scale.full), scale.shade(values[2] / scale.full));
     return range;
 }
 
 void LinearRangeTools::currentValues(double values[4]) const
 {
-    const QuadValues::Handle handles[4] = { QuadValues::LeftFeather, QuadValues::Left, QuadValues::Right,
-                                            QuadValues::RightFeather };
-    for (int i = 0; i < 4; ++i)
-        values[i] = control && control->slider() ? control->slider()->value(handles[i]) : 0;
+    handleValues(control ? control->slider() : nullptr, values);
 }

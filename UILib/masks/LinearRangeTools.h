@@ -18,21 +18,27 @@ public:
     Range savedRange(const double values[4]) const override;
 
 protected:
-    // full: the scale's full value; feathers: the default feather ends;
-    // shade: the colour of a fraction 0..1 of the scale.
-    LinearRangeTools(LCHPickerCoordinator* coordinator, int target, QuadRangeParameterControl* control,
-                     RangePresetManager* presetManager, double full, double defaultLowerFeather,
-                     double defaultUpperFeather, double featherWidth, std::function<QColor(double)> shade,
-                     QWidget* parent);
+    // What a kind's scale is: its picking target, popover label and preset
+    // category, full value, default feather ends, feather width, and the
+    // colour of a fraction 0..1 of it.
+    struct Scale
+    {
+        int target;
+        QString popoverLabel;
+        QString category;
+        double full;
+        double defaultLowerFeather;
+        double defaultUpperFeather;
+        double featherWidth;
+        std::function<QColor(double)> shade;
+    };
+    LinearRangeTools(LCHPickerCoordinator* coordinator, QuadRangeParameterControl* control,
+                     RangePresetManager* presetManager, const Scale& kind, QWidget* parent);
 
     QStringList valueNames() const override;
     void currentValues(double values[4]) const override;
 
 private:
     QuadRangeParameterControl* control;
-    double full;
-    double defaultLowerFeather;
-    double defaultUpperFeather;
-    double featherWidth;
-    std::function<QColor(double)> shade;
+    Scale scale;
 };

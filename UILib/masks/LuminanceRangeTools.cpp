@@ -15,11 +15,9 @@ QColor grey(double fraction)
 
 LuminanceRangeTools::LuminanceRangeTools(LCHPickerCoordinator* coordinator, QuadRangeParameterControl* control,
                                          RangePresetManager* presetManager, QWidget* parent)
-    : LinearRangeTools(coordinator, 1, control, presetManager, 100, -10, 110, 5, grey, parent)
+    : LinearRangeTools(coordinator, control, presetManager,
+                       { 1, tr("Select a luminance range preset:"), QStringLiteral("Luminance"),
+                         100, -10, 110, 5, grey },
+                       parent)
 {
-}
-
-QString LuminanceRangeTools::popoverLabel() const
-{
-    return tr("Select a luminance range preset:");
 }

@@ -10,8 +10,4 @@ class LuminanceRangeTools : public LinearRangeTools
 public:
     LuminanceRangeTools(LCHPickerCoordinator* coordinator, QuadRangeParameterControl* control,
                         RangePresetManager* presetManager, QWidget* parent = nullptr);
-
-protected:
-    QString popoverLabel() const override;
-    QString category() const override { return QStringLiteral("Luminance"); }
 };

@@ -247,28 +247,30 @@ void MaskTools::onColorOptionEdited(int)
     emit optionsChanged();
 }
 
+void MaskTools::store(void (MaskDisplaySettings::*setter)(float) const, const QVariant& value, double full)
+{
+    (options.*setter)(float(value.toDouble() / full));
+    emit optionsChanged();
+}
+
 void MaskTools::onHueValueChanged(int, QVariant value)
 {
-    options.setHue(float(value.toDouble() / 360.0));
-    emit optionsChanged();
+    store(&MaskDisplaySettings::setHue, value, 360.0);
 }
 
 void MaskTools::onGreyscaleValueChanged(int, QVariant value)
 {
-    options.setGreyLevel(float(value.toDouble() / 100.0));
-    emit optionsChanged();
+    store(&MaskDisplaySettings::setGreyLevel, value, 100.0);
 }
 
 void MaskTools::onHueOpacityValueChanged(int, QVariant value)
 {
-    options.setHueOpacity(float(value.toDouble() / 100.0));
-    emit optionsChanged();
+    store(&MaskDisplaySettings::setHueOpacity, value, 100.0);
 }
 
 void MaskTools::onGreyscaleOpacityValueChanged(int, QVariant value)
 {
-    options.setGreyscaleOpacity(float(value.toDouble() / 100.0));
-    emit optionsChanged();
+    store(&MaskDisplaySettings::setGreyscaleOpacity, value, 100.0);
 }
 
 void MaskTools::onMaskModeEdited(int)

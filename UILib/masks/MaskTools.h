@@ -54,6 +54,7 @@ public slots:
 
 private:
     void showSliderPair(bool greyscalePair);
+    void store(void (MaskDisplaySettings::*setter)(float) const, const QVariant& value, double full);
 
     MaskDisplaySettings options;
     bool overlayFlavour;

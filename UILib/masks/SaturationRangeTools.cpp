@@ -19,11 +19,9 @@ QColor saturationShade(double fraction)
 
 SaturationRangeTools::SaturationRangeTools(LCHPickerCoordinator* coordinator, QuadRangeParameterControl* control,
                                            RangePresetManager* presetManager, QWidget* parent)
-    : LinearRangeTools(coordinator, 2, control, presetManager, 70, -7, 77, 3.5, saturationShade, parent)
+    : LinearRangeTools(coordinator, control, presetManager,
+                       { 2, tr("Select a saturation range preset:"), QStringLiteral("Saturation"),
+                         70, -7, 77, 3.5, saturationShade },
+                       parent)
 {
-}
-
-QString SaturationRangeTools::popoverLabel() const
-{
-    return tr("Select a saturation range preset:");
 }

@@ -11,8 +11,4 @@ class SaturationRangeTools : public LinearRangeTools
 public:
     SaturationRangeTools(LCHPickerCoordinator* coordinator, QuadRangeParameterControl* control,
                          RangePresetManager* presetManager, QWidget* parent = nullptr);
-
-protected:
-    QString popoverLabel() const override;
-    QString category() const override { return QStringLiteral("Saturation"); }
 };

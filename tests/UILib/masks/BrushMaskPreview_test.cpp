@@ -4,6 +4,7 @@
 #include "InPreviewBrushControl.h"
 
 #include "BrushManager.h"
+#include "BrushTestView.h"
 #include "DisplayParams.h"
 #include "EditParameterTable.h"
 #include "FakeThumbnailList.h"
@@ -70,11 +71,7 @@ void paintStroke(const std::shared_ptr<ImageMediaItem>& item)
     });
     control.QGraphicsItem::setVisible(true);
     QGraphicsView view(&scene);
-    view.setFrameShape(QFrame::NoFrame);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setFixedSize(400, 300);
-    view.show();
+    setUpBrushTestView(view);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     control.setPanelActive(true);
     control.brushManager()->forceBrush();

@@ -5,6 +5,7 @@
 
 #include "BrushManager.h"
 #include "BrushPin.h"
+#include "BrushTestView.h"
 #include "BrushStroke.h"
 #include "ColorEdit.h"
 #include "ConstraintChooserWidget.h"
@@ -110,11 +111,7 @@ protected:
         });
         control->QGraphicsItem::setVisible(true);
         view.setScene(&scene);
-        view.setFrameShape(QFrame::NoFrame);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setFixedSize(400, 300);
-        view.show();
+        setUpBrushTestView(view);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
         control->setPanelActive(true);
         // A known brush: width 10, feathering 50, flow 50.
@@ -131,6 +128,15 @@ protected:
     }
 
     QPoint at(double x, double y) const { return view.mapFromScene(QPointF(x, y)); }
+
+    // The floating palette, shown.
+    DrawingTool* shownPalette()
+    {
+        DrawingTool* palette = control->drawingTool();
+        if (!palette->isVisible())
+            QTest::mouseClick(control->drawingToolPopOutButton(), Qt::LeftButton);
+        return palette;
+    }
 
     void drag(const QList<QPointF>& points, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -841,9 +847,7 @@ TEST_F(InPreviewBrushControlTest, AClickOnAFreshLayerPlacesARadialRegionThere)
 
 TEST_F(InPreviewBrushControlTest, APlanarTypeAndThePalettesToolMakePlanarRegions)
 {
-    DrawingTool* palette = control->drawingTool();
-    if (!palette->isVisible())
-        QTest::mouseClick(control->drawingToolPopOutButton(), Qt::LeftButton);
+    DrawingTool* palette = shownPalette();
     QTest::mouseClick(palette->toolButton(DrawingTool::HalfPlanarTool), Qt::LeftButton);
     EXPECT_TRUE(control->gradientSubPanelAction()->isChecked());
     EXPECT_EQ(palette->tool(), DrawingTool::HalfPlanarTool);
@@ -1071,9 +1075,7 @@ TEST_F(InPreviewBrushControlTest, GradientRegionsAreDrawnOverTheImage)
 
 TEST_F(InPreviewBrushControlTest, ThePalettesPolygonToolsOpenTheSelectionWithTheirKind)
 {
-    DrawingTool* palette = control->drawingTool();
-    if (!palette->isVisible())
-        QTest::mouseClick(control->drawingToolPopOutButton(), Qt::LeftButton);
+    DrawingTool* palette = shownPalette();
     QTest::mouseClick(palette->toolButton(DrawingTool::PolygonExcludeTool), Qt::LeftButton);
     EXPECT_TRUE(control->selectionSubPanelAction()->isChecked());
     EXPECT_FALSE(control->polygonControl()->includes());
