@@ -159,6 +159,8 @@ void InPreviewBrushControl::SetValueWithKey(int key, QVariant)
 
 void InPreviewBrushControl::reloadFromItem()
 {
+    // What the mask was when a conversion was asked for has gone.
+    cancelConversion();
     if (!itemModel || !itemModel->selectionModel())
         return;
     const QModelIndex current = itemModel->selectionModel()->currentIndex();

@@ -3,6 +3,7 @@
 #include "InPreviewParameterControl.h"
 #include "LayersTableModel.h"
 #include "MediaParams.h"
+#include "RequestClient.h"
 #include "StrokeList.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@ class Picklist;
 class PolygonPreviewControl;
 class SegmentationPanel;
 class QuadParameterControl;
+class RequestServer;
 struct QuadValues;
 class BrushPreset;
 class BrushPresetManager;
@@ -55,7 +57,7 @@ class QWheelEvent;
 // under the own-change guard, followed by an undo description where a step
 // ends; changes made elsewhere come back through SetValueWithKey and the
 // control reloads from the current image.
-class InPreviewBrushControl : public InPreviewParameterControl
+class InPreviewBrushControl : public InPreviewParameterControl, public RequestClient
 {
     Q_OBJECT
 
@@ -73,6 +75,8 @@ public:
         std::function<void(const QString&)> showTip;
         // True while the window replays an undo or a redo.
         std::function<bool()> undoRedoInProgress;
+        // Where the mask is rendered for a conversion (the media cache).
+        RequestServer* requestServer = nullptr;
     };
 
     InPreviewBrushControl(MediaItemsModel* itemModel, PresetEditor* presetEditor, BrushPresetManager* brushPresets,
@@ -140,6 +144,10 @@ public:
     QAction* fillMaskAction() const { return fillMask; }
     QAction* invertMaskAction() const { return invertMask; }
     QAction* resetMaskAction() const { return resetMaskCommand; }
+    QAction* maskToPolygonAction() const { return maskToPolygonCommand; }
+    // The conversion waiting for its mask render: -1 when none.
+    int pendingConversion() const { return conversionPending ? conversionGeneration : -1; }
+    void requestFinished(const QVariant& result, const QVariant& identifier, const QVariant& information) override;
     QAction* brushSubPanelAction() const { return brushSubPanel; }
     QAction* gradientSubPanelAction() const { return gradientSubPanel; }
     QAction* selectionSubPanelAction() const { return selectionSubPanel; }
@@ -226,6 +234,8 @@ public slots:
     void onShowMaskTriggered(bool checked);
     void onFillMaskTriggered();
     void onInvertMaskTriggered();
+    // The mask becomes one selection polygon, traced from its render.
+    void maskToPolygon();
     void rotateShowPinsPolicy();
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
@@ -305,6 +315,8 @@ private:
     void loadSelectionPanel();
     void persistPanel() const;
     void connectLayers(bool on);
+    void cancelConversion();
+    RequestServer* conversionServer() const;
     void resumeWindowUpdates();
     bool showsOriginal() const;
     void setStrokeInProgress(bool inProgress);
@@ -352,6 +364,11 @@ private:
     QAction* fillMask = nullptr;
     QAction* invertMask = nullptr;
     QAction* resetMaskCommand = nullptr;
+    QAction* maskToPolygonCommand = nullptr;
+    int conversionGeneration = 0;
+    bool conversionPending = false;
+    QUuid conversionItem;
+    int conversionLayer = -1;
     QAction* brushSubPanel = nullptr;
     QAction* gradientSubPanel = nullptr;
     QAction* selectionSubPanel = nullptr;

@@ -406,13 +406,21 @@ void InPreviewBrushControl::buildPanel()
     connect(fillMask, &QAction::triggered, this, &InPreviewBrushControl::onFillMaskTriggered);
     connect(invertMask, &QAction::triggered, this, &InPreviewBrushControl::onInvertMaskTriggered);
     connect(resetMaskCommand, &QAction::triggered, this, &InPreviewBrushControl::resetMask);
+    maskToPolygonCommand = new QAction(tr("Convert to Polygon"), this);
+    maskToPolygonCommand->setToolTip(tr("Convert the current mask to a single polygon (the mask is replaced; its "
+                                        "color constraints stay)"));
+    connect(maskToPolygonCommand, &QAction::triggered, this, &InPreviewBrushControl::maskToPolygon);
     auto* maskRow = new QHBoxLayout;
     for (QAction* action : { showMask, fillMask, invertMask, resetMaskCommand })
         maskRow->addWidget(toolButton(this, action));
+    auto* convertRow = new QHBoxLayout;
+    convertRow->addWidget(toolButton(this, maskToPolygonCommand));
+    convertRow->addStretch(1);
     maskRow->addStretch(1);
     maskTools = new MaskTools(false, this);
     maskRow->addWidget(maskTools);
     layout->addLayout(maskRow);
+    layout->addLayout(convertRow);
 
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
@@ -453,6 +461,7 @@ void InPreviewBrushControl::registerShortcuts()
         { "showMask", QT_TR_NOOP("Show Mask"), QKeySequence(Qt::SHIFT + Qt::Key_M), showMask },
         { "fillMask", QT_TR_NOOP("Fill Mask"), QKeySequence(), fillMask },
         { "invertMask", QT_TR_NOOP("Invert Mask"), QKeySequence(), invertMask },
+        { "maskToPolygon", QT_TR_NOOP("Convert to Polygon"), QKeySequence(), maskToPolygonCommand },
         { "rotateShowPinsPolicy", QT_TR_NOOP("Rotate Show Pins Policy"), QKeySequence(Qt::CTRL + Qt::Key_F5),
           nullptr },
     };
@@ -609,6 +618,7 @@ void InPreviewBrushControl::setPanelActive(bool open)
         }
         endStrokeWithoutStep();
         regions->flushPendingMove();
+        cancelConversion();
         if (hooks.window)
             hooks.window->removeEventFilter(this);
         detachScene();
@@ -687,6 +697,6 @@ void InPreviewBrushControl::showSubPanel()
     if (polygons->parentItem() != parentItem())
         polygons->setParentItem(parentItem());
     polygons->QGraphicsItem::setVisible(selecting && isActive() && parentItem());
-    if (!selecting)
+    if (!brushSubPanel->isChecked())
         cursor->hide();
 }

@@ -6,6 +6,7 @@
 #include "BFXmpPathInfo.h"
 #include "BrushManager.h"
 #include "BrushStroke.h"
+#include "CoordinatePolygon.h"
 #include "EditParameterTable.h"
 #include "EditWindowOverModel.h"
 #include "FourCharCode.h"
@@ -22,6 +23,7 @@
 #include "MediaItemsModel.h"
 #include "MetaDataIO.h"
 #include "PreviewItem.h"
+#include "SegmentationRegion.h"
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
 #include "ThumbnailGraphicsWidget.h"
@@ -292,5 +294,43 @@ TEST_F(LumivaneWindowMasks, AGradientRegionClickedOnThePreviewBrightensAroundItI
     window_.Undo();
     EXPECT_TRUE(maskOf(item_->params(), 1).isEmpty());
     EXPECT_EQ(brush->regionsControl()->regionList().count(), 0);
+    window_.brushPanelAction()->trigger();
+}
+
+TEST_F(LumivaneWindowMasks, APaintedMaskConvertsToOneSelectionPolygonThroughARealRender)
+{
+    InPreviewBrushControl* brush = window_.brushControl();
+    ASSERT_NE(brush, nullptr);
+    window_.brushPanelAction()->trigger();
+    ASSERT_TRUE(InPreviewBrushControl::isBrushPanelActive());
+    // The panel comes back on the sub-panel it was left on.
+    if (!brush->brushSubPanelAction()->isChecked())
+        brush->brushSubPanelAction()->trigger();
+    brush->brushManager()->setWidth(20);
+    brush->brushManager()->setFeathering(0);
+    brush->brushManager()->setPressure(100);
+    drag(0.3, 0.7, 0.5);
+    const int steps = undoer_.undoCount();
+    brush->maskToPolygonAction()->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return maskOf(item_->params(), 1).indexOfFirst(Stroke::SegmentationKind) == 0; },
+                                20000));
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    const StrokeList converted = maskOf(item_->params(), 1);
+    ASSERT_EQ(converted.count(), 1);
+    const auto* region = static_cast<const SegmentationRegion*>(converted.strokes().at(0));
+    ASSERT_EQ(region->polygons().size(), 1);
+    // The traced outline lies round the stroke: across its length, near the middle row.
+    double left = 1;
+    double right = -1;
+    for (const CoordinateData& c : region->polygons().first()->coordinateData()) {
+        left = std::min(left, c._coordinate.x());
+        right = std::max(right, c._coordinate.x());
+        EXPECT_NEAR(c._coordinate.y(), 0.0, 0.3);
+    }
+    EXPECT_NEAR(left, -0.4, 0.15);
+    EXPECT_NEAR(right, 0.4, 0.15);
+    EXPECT_TRUE(brush->selectionSubPanelAction()->isChecked());
+    QTest::qWait(300);
+    window_.grab().save(QStringLiteral("/tmp/masks-window-converted.png"));
     window_.brushPanelAction()->trigger();
 }

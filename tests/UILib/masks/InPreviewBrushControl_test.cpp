@@ -25,6 +25,10 @@
 #include "DoubleSliderControl.h"
 #include "IntSliderControl.h"
 #include "LayersTableModel.h"
+#include "LayerMaskMap.h"
+#include "MediaCacheRequest.h"
+#include "RequestServer.h"
+#include "SingleChannelImage.h"
 #include "InPreviewRegionsControl.h"
 #include "Picklist.h"
 #include "PlanarRegion.h"
@@ -1135,4 +1139,114 @@ TEST_F(InPreviewBrushControlTest, ArrowsNudgeTheActiveRegionWithOneStepAfterTheL
     QTest::keyClick(&window, Qt::Key_Left);
     control->setPanelActive(false);
     EXPECT_EQ(undo.count(), 2);
+}
+
+namespace {
+
+// A media cache that keeps what it was asked and answers when told.
+class RecordingServer : public RequestServer
+{
+public:
+    bool submitRequest(const std::shared_ptr<ImageMediaItem>&, const DisplayParams&, MediaCacheRequest& request,
+                       RequestClient*, const QVariant& identifier, std::shared_ptr<ProgressAbortDelegate>) override
+    {
+        requests << request;
+        identifiers << identifier;
+        return true;
+    }
+    void clientDestroyed(RequestClient*) override {}
+    void cancelRequests(RequestClient*) override { ++cancels; }
+    void removeQueuedRequests(RequestClient*) override {}
+    void cancelRequest(RequestClient*, const QVariant&) override {}
+    void cancelRequestsExcept(RequestClient*, const QList<QVariant>&) override {}
+    bool isRequestPending(RequestClient*, const QVariant&) override { return false; }
+    void prioritizeRequest(RequestClient*, const QVariant&) override {}
+
+    QList<MediaCacheRequest> requests;
+    QList<QVariant> identifiers;
+    int cancels = 0;
+};
+
+// A rendered mask of layer 1: a filled 40 x 30 block in a 100 x 75 frame.
+QVariant maskAnswer()
+{
+    auto mask = std::make_shared<SingleChannelImage<unsigned short>>(IntRect(0, 0, 100, 75));
+    for (int y = 0; y < 75; ++y)
+        for (int x = 0; x < 100; ++x)
+            *mask->SampleAt(x, y) = x >= 30 && x < 70 && y >= 20 && y < 50 ? 32768 : 0;
+    QMap<int, QVariant> facts;
+    facts.insert(1, QVariant::fromValue(LayerMaskMap{ { 1, mask } }));
+    return QVariant::fromValue(facts);
+}
+
+} // namespace
+
+TEST_F(InPreviewBrushControlTest, ConvertingTheMaskTracesItsRenderIntoOnePolygonAndKeepsTheConstraints)
+{
+    RecordingServer server;
+    InPreviewBrushControl::WindowHooks hooks;
+    hooks.requestServer = &server;
+    control->setWindowHooks(hooks);
+    drag({ { 150, 120 }, { 250, 120 } });
+    StrokeList withConstraint = control->strokeList();
+    withConstraint.colorConstraints().setFeathering(4);
+    MediaParams edit = item->params();
+    edit.setValue(1, kStrokes, QVariant::fromValue(withConstraint));
+    item->setParams(edit);
+    control->SetValueWithKey(kStrokes, QVariant::fromValue(withConstraint));
+
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    control->maskToPolygonAction()->trigger();
+    ASSERT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(server.requests.first().options.value(1).value<QSet<int>>(), QSet<int>{ 1 });
+    EXPECT_FALSE(server.requests.first().toImage);
+    // A second conversion drops the first: only the latest answer counts.
+    control->maskToPolygonAction()->trigger();
+    ASSERT_EQ(server.requests.size(), 2);
+    EXPECT_GE(server.cancels, 1);
+    control->requestFinished(QVariant(), server.identifiers.first(), maskAnswer());
+    EXPECT_TRUE(undo.isEmpty());
+    control->requestFinished(QVariant(), server.identifiers.last(), maskAnswer());
+
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Convert;;To Polygon") });
+    const StrokeList converted = control->strokeList();
+    ASSERT_EQ(converted.count(), 1);
+    EXPECT_FALSE(converted.isInverted());
+    ASSERT_EQ(converted.strokes().at(0)->type(), int(Stroke::SegmentationKind));
+    const auto* region = static_cast<const SegmentationRegion*>(converted.strokes().at(0));
+    ASSERT_EQ(region->polygons().size(), 1);
+    const CoordinatePolygon* polygon = region->polygons().first();
+    EXPECT_TRUE(polygon->polygonComplete());
+    ASSERT_GE(polygon->coordinateCount(), 3);
+    // The outline runs round the block: -0.4..0.4 across, -0.47..0.33 down.
+    for (const CoordinateData& c : polygon->coordinateData()) {
+        EXPECT_GE(c._coordinate.x(), -0.45);
+        EXPECT_LE(c._coordinate.x(), 0.45);
+        EXPECT_GE(c._coordinate.y(), -0.52);
+        EXPECT_LE(c._coordinate.y(), 0.37);
+    }
+    EXPECT_DOUBLE_EQ(converted.colorConstraints().feathering(), 4.0);
+    EXPECT_DOUBLE_EQ(converted.colorConstraints().sensitivity(), 1.5);
+    EXPECT_TRUE(control->selectionSubPanelAction()->isChecked());
+}
+
+TEST_F(InPreviewBrushControlTest, AMaskRenderArrivingAfterALayerOrImageChangeIsDropped)
+{
+    RecordingServer server;
+    InPreviewBrushControl::WindowHooks hooks;
+    hooks.requestServer = &server;
+    control->setWindowHooks(hooks);
+    drag({ { 150, 120 }, { 250, 120 } });
+    const StrokeList painted = control->strokeList();
+    control->maskToPolygonAction()->trigger();
+    ASSERT_EQ(server.identifiers.size(), 1);
+    // The base layer became current meanwhile.
+    MediaParams edit = item->params();
+    edit.setCurrentLayer(0);
+    item->setParams(edit);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    control->requestFinished(QVariant(), server.identifiers.first(), maskAnswer());
+    EXPECT_TRUE(undo.isEmpty());
+    EXPECT_EQ(StrokeList::fromVariant(item->params().value(kStrokes, 1)), painted);
+    EXPECT_EQ(control->pendingConversion(), -1);
 }
