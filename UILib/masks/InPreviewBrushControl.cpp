@@ -7,6 +7,7 @@
 #include "BrushResponseCurve.h"
 #include "BrushStroke.h"
 #include "ColorEdit.h"
+#include "CoordinatePolygon.h"
 #include "ConstraintChooserWidget.h"
 #include "PolygonPreviewControl.h"
 #include "SegmentationPanel.h"
@@ -750,6 +751,14 @@ void InPreviewBrushControl::onSegmentationChanged(const QString& description)
     params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
     emitStrokes(!description.isEmpty(), description);
     reloadFromItem();
+    // A lasso just drawn is traced from its mask.
+    const int selectionAt = strokes.indexOfFirst(Stroke::SegmentationKind);
+    if (selectionAt >= 0) {
+        const auto* region = static_cast<const SegmentationRegion*>(strokes.strokes().at(selectionAt));
+        const CoordinatePolygon* last = region->polygons().isEmpty() ? nullptr : region->polygons().last();
+        if (last && last->type() == CoordinatePolygon::MarkerType && last->subType() == CoordinatePolygon::Lasso)
+            lassoToPolygon();
+    }
 }
 
 void InPreviewBrushControl::deleteActiveLayer()

@@ -236,6 +236,8 @@ public slots:
     void onInvertMaskTriggered();
     // The mask becomes one selection polygon, traced from its render.
     void maskToPolygon();
+    // The selection's lasso becomes the polygon traced from the lasso's mask.
+    void lassoToPolygon();
     void rotateShowPinsPolicy();
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
@@ -317,6 +319,7 @@ private:
     void connectLayers(bool on);
     void cancelConversion();
     RequestServer* conversionServer() const;
+    bool submitConversion(bool lasso, double scale);
     void resumeWindowUpdates();
     bool showsOriginal() const;
     void setStrokeInProgress(bool inProgress);
@@ -369,6 +372,7 @@ private:
     bool conversionPending = false;
     QUuid conversionItem;
     int conversionLayer = -1;
+    bool conversionLasso = false;
     QAction* brushSubPanel = nullptr;
     QAction* gradientSubPanel = nullptr;
     QAction* selectionSubPanel = nullptr;

@@ -670,7 +670,15 @@ void InPreviewBrushControl::onToolClicked(int tool)
                                                                       : selection->excludeButton();
         if (!button->isChecked())
             button->click();
+        polygons->setLassoMode(false);
         palette->setTool(DrawingTool::DrawingToolType(tool));
+        return;
+    }
+    if (tool == DrawingTool::LassoTool) {
+        if (!selectionSubPanel->isChecked())
+            selectionSubPanel->trigger();
+        polygons->setLassoMode(true);
+        palette->setTool(DrawingTool::LassoTool);
         return;
     }
     // Markers and the lasso come with their own controls.

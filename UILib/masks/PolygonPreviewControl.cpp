@@ -108,6 +108,16 @@ void PolygonPreviewControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
     // Nothing shown, or a point outside the image: no point.
     if (!qIsFinite(c.x()) || !qIsFinite(c.y()) || qAbs(c.x()) > 1.0 || qAbs(c.y()) > 1.0)
         return;
+    if (lassoMode && open < 0) {
+        const QModelIndex made = polygons->appendPolygon(CoordinatePolygon::MarkerType);
+        lassoRow = made.row();
+        polygons->setData(made, CoordinatePolygon::Lasso, SegmentationModel::SegmentationSubType);
+        polygons->setData(made, includeNext, SegmentationModel::SegmentationInclude);
+        polygons->appendCoordinate(made, CoordinateData(c));
+        lastLassoPoint = at;
+        QGraphicsItem::update();
+        return;
+    }
     if (open >= 0) {
         const QPolygonF shape = polygons->polygonF(polygons->index(open, 0), imageRect());
         if (shape.size() >= 3 && QLineF(shape.first(), at).length() <= kCloseDistance) {
@@ -122,6 +132,43 @@ void PolygonPreviewControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
     polygons->appendCoordinate(polygons->index(open, 0), CoordinateData(c));
     QGraphicsItem::update();
     emit segmentationChanged(tr("Point added"), false);
+}
+
+void PolygonPreviewControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (lassoRow < 0) {
+        event->ignore();
+        return;
+    }
+    const QPointF at = event->pos();
+    const QPointF c = toSelection(at);
+    // Points a few pixels apart, kept on the image.
+    if (!qIsFinite(c.x()) || !qIsFinite(c.y()) || QLineF(lastLassoPoint, at).length() < 3)
+        return;
+    polygons->appendCoordinate(polygons->index(lassoRow, 0),
+                               CoordinateData(QPointF(qBound(-1.0, c.x(), 1.0), qBound(-1.0, c.y(), 1.0))));
+    lastLassoPoint = at;
+    QGraphicsItem::update();
+}
+
+void PolygonPreviewControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (lassoRow < 0) {
+        event->ignore();
+        return;
+    }
+    const int row = lassoRow;
+    lassoRow = -1;
+    const CoordinatePolygon* lasso = segmentation.polygons().value(row);
+    // A click without a drag draws no lasso.
+    if (!lasso || lasso->coordinateCount() < 3) {
+        polygons->removePolygons(row, 1);
+        QGraphicsItem::update();
+        return;
+    }
+    polygons->setData(polygons->index(row, 0), true, SegmentationModel::SegmentationComplete);
+    QGraphicsItem::update();
+    emit segmentationChanged(tr("Marker added"), false);
 }
 
 void PolygonPreviewControl::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)

@@ -26,6 +26,10 @@ public:
     // New polygons include their area, or exclude it.
     void setInclude(bool include) { includeNext = include; }
     bool includes() const { return includeNext; }
+    // A drag draws a freehand lasso round what the selection takes; its
+    // traced outline follows from the mask.
+    void setLassoMode(bool lasso) { lassoMode = lasso; }
+    bool isLassoMode() const { return lassoMode; }
     // The open polygon's row, or -1.
     int openPolygon() const { return open; }
     // A point of the image (control coordinates) in the -1..1 coordinates
@@ -39,6 +43,8 @@ signals:
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -48,4 +54,8 @@ private:
     SegmentationModel* polygons = nullptr;
     bool includeNext = true;
     int open = -1;
+    bool lassoMode = false;
+    // The lasso being drawn, or -1.
+    int lassoRow = -1;
+    QPointF lastLassoPoint;
 };

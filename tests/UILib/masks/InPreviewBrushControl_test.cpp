@@ -641,7 +641,7 @@ TEST_F(InPreviewBrushControlTest, ThePalettesToolsSwitchTheBrushAndItReturnsWith
     EXPECT_TRUE(control->brushManager()->eraser());
     EXPECT_EQ(palette->tool(), DrawingTool::EraserTool);
     // A tool this panel has no controls for leaves the brush as it was.
-    QTest::mouseClick(palette->toolButton(DrawingTool::LassoTool), Qt::LeftButton);
+    QTest::mouseClick(palette->toolButton(DrawingTool::MarkerBorderTool), Qt::LeftButton);
     EXPECT_EQ(palette->tool(), DrawingTool::EraserTool);
     EXPECT_TRUE(palette->toolButton(DrawingTool::EraserTool)->isChecked());
     // The brush's own switch shows on the palette.
@@ -1249,4 +1249,67 @@ TEST_F(InPreviewBrushControlTest, AMaskRenderArrivingAfterALayerOrImageChangeIsD
     EXPECT_TRUE(undo.isEmpty());
     EXPECT_EQ(StrokeList::fromVariant(item->params().value(kStrokes, 1)), painted);
     EXPECT_EQ(control->pendingConversion(), -1);
+}
+
+TEST_F(InPreviewBrushControlTest, ALassoDrawnOnThePreviewIsFollowedByThePolygonTracedFromItsMask)
+{
+    RecordingServer server;
+    InPreviewBrushControl::WindowHooks hooks;
+    hooks.requestServer = &server;
+    control->setWindowHooks(hooks);
+    DrawingTool* palette = shownPalette();
+    QTest::mouseClick(palette->toolButton(DrawingTool::LassoTool), Qt::LeftButton);
+    EXPECT_TRUE(control->selectionSubPanelAction()->isChecked());
+    EXPECT_TRUE(control->polygonControl()->isLassoMode());
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    drag({ { 120, 80 }, { 280, 80 }, { 280, 220 }, { 120, 220 }, { 125, 90 } });
+    // The lasso is in the mask, and its mask was asked for.
+    StrokeList list = control->strokeList();
+    int at = list.indexOfFirst(Stroke::SegmentationKind);
+    ASSERT_GE(at, 0);
+    const auto* region = static_cast<const SegmentationRegion*>(list.strokes().at(at));
+    ASSERT_EQ(region->polygons().size(), 1);
+    EXPECT_EQ(region->polygons().first()->subType(), int(CoordinatePolygon::Lasso));
+    ASSERT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(server.requests.first().options.value(3).value<QSet<int>>(), QSet<int>{ 1 });
+    EXPECT_EQ(server.requests.first().options.value(1).value<QSet<int>>(), QSet<int>{ 1 });
+
+    undo.clear();
+    control->requestFinished(QVariant(), server.identifiers.last(), maskAnswer());
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Lasso;;To Polygon") });
+    list = control->strokeList();
+    at = list.indexOfFirst(Stroke::SegmentationKind);
+    ASSERT_GE(at, 0);
+    region = static_cast<const SegmentationRegion*>(list.strokes().at(at));
+    ASSERT_EQ(region->polygons().size(), 2);
+    const CoordinatePolygon* traced = region->polygons().at(1);
+    EXPECT_EQ(traced->type(), int(CoordinatePolygon::PolygonType));
+    EXPECT_EQ(traced->identifier(), region->polygons().at(0)->identifier());
+    EXPECT_TRUE(traced->polygonComplete());
+    EXPECT_GE(traced->coordinateCount(), 3);
+    EXPECT_GT(traced->baseWidth(), 0.0);
+}
+
+TEST_F(InPreviewBrushControlTest, ALassoResultWithoutItsLassoIsDropped)
+{
+    RecordingServer server;
+    InPreviewBrushControl::WindowHooks hooks;
+    hooks.requestServer = &server;
+    control->setWindowHooks(hooks);
+    QTest::mouseClick(shownPalette()->toolButton(DrawingTool::LassoTool), Qt::LeftButton);
+    drag({ { 120, 80 }, { 280, 80 }, { 280, 220 }, { 120, 220 } });
+    ASSERT_EQ(server.identifiers.size(), 1);
+    // The lasso is undone before its mask comes back.
+    StrokeList without = control->strokeList();
+    without.removeStrokes(Stroke::SegmentationKind);
+    MediaParams edit = item->params();
+    edit.setValue(1, kStrokes, QVariant::fromValue(without));
+    item->setParams(edit);
+    control->SetValueWithKey(kStrokes, QVariant::fromValue(without));
+    EXPECT_EQ(control->pendingConversion(), -1);
+    const QVariant identifier = server.identifiers.first();
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    control->requestFinished(QVariant(), identifier, maskAnswer());
+    EXPECT_TRUE(undo.isEmpty());
+    EXPECT_EQ(control->strokeList().indexOfFirst(Stroke::SegmentationKind), -1);
 }
