@@ -160,8 +160,6 @@ void InPreviewBrushControl::SetValueWithKey(int key, QVariant)
 
 void InPreviewBrushControl::reloadFromItem()
 {
-    // What the mask was when a conversion was asked for has gone.
-    cancelConversion();
     if (!itemModel || !itemModel->selectionModel())
         return;
     const QModelIndex current = itemModel->selectionModel()->currentIndex();
@@ -197,6 +195,8 @@ void InPreviewBrushControl::onCurrentChanged(const QModelIndex&, const QModelInd
 {
     if (!brushPanelActive.load())
         return;
+    // A conversion asked for on the image left behind is of no use.
+    cancelConversion();
     endStrokeWithoutStep();
     reloadFromItem();
 }

@@ -63,6 +63,7 @@ void InPreviewBrushControl::onCurrentLayerChanged(int, int)
     if (!isActive())
         return;
     endStrokeWithoutStep();
+    cancelConversion();
     layerSwitchPending = true;
     if (hooks.window)
         hooks.window->setUpdatesEnabled(false);

@@ -59,6 +59,17 @@ void PolygonPreviewControl::paint(QPainter* painter, const QStyleOptionGraphicsI
         const QModelIndex index = polygons->index(row, 0);
         const QPolygonF shape = polygons->polygonF(index, image);
         const CoordinatePolygon* polygon = segmentation.polygons().value(row);
+        // A lasso is a dashed freehand line: what it traced is the polygon.
+        if (polygon && polygon->type() == CoordinatePolygon::MarkerType) {
+            QPen dashed(Qt::white, 1.5, Qt::DashLine);
+            dashed.setCosmetic(true);
+            painter->setPen(QPen(QColor(0, 0, 0, 160), 3.0));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPolyline(shape);
+            painter->setPen(dashed);
+            painter->drawPolyline(shape);
+            continue;
+        }
         const bool include = polygon && polygon->isInclude();
         const QColor colour = include ? QColor(80, 200, 255) : QColor(255, 120, 80);
         painter->setPen(QPen(QColor(0, 0, 0, 160), 3.0));

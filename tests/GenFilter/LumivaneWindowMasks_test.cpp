@@ -7,6 +7,7 @@
 #include "BrushManager.h"
 #include "BrushStroke.h"
 #include "CoordinatePolygon.h"
+#include "DrawingTool.h"
 #include "EditParameterTable.h"
 #include "EditWindowOverModel.h"
 #include "FourCharCode.h"
@@ -332,5 +333,46 @@ TEST_F(LumivaneWindowMasks, APaintedMaskConvertsToOneSelectionPolygonThroughARea
     EXPECT_TRUE(brush->selectionSubPanelAction()->isChecked());
     QTest::qWait(300);
     window_.grab().save(QStringLiteral("/tmp/masks-window-converted.png"));
+    window_.brushPanelAction()->trigger();
+}
+
+TEST_F(LumivaneWindowMasks, ALassoIsTracedIntoAPolygonThroughARealRender)
+{
+    InPreviewBrushControl* brush = window_.brushControl();
+    ASSERT_NE(brush, nullptr);
+    window_.brushPanelAction()->trigger();
+    ASSERT_TRUE(InPreviewBrushControl::isBrushPanelActive());
+    brush->onToolClicked(DrawingTool::LassoTool);
+    ASSERT_TRUE(brush->selectionSubPanelAction()->isChecked());
+    // A box-shaped lasso round the image's middle.
+    QWidget* viewport = view()->viewport();
+    const QList<QPointF> corners { { 0.3, 0.3 }, { 0.7, 0.3 }, { 0.7, 0.7 }, { 0.3, 0.7 }, { 0.3, 0.32 } };
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, onView(0.3, 0.3));
+    for (int c = 1; c < corners.size(); ++c)
+        for (int i = 1; i <= 10; ++i) {
+            const QPointF p = corners[c - 1] + (corners[c] - corners[c - 1]) * (i / 10.0);
+            QMouseEvent move(QEvent::MouseMove, onView(p.x(), p.y()), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &move);
+        }
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, onView(0.3, 0.32));
+    const auto marks = [&] {
+        const StrokeList mask = brush->strokeList();
+        const int at = mask.indexOfFirst(Stroke::SegmentationKind);
+        return at < 0 ? 0 : static_cast<const SegmentationRegion*>(mask.strokes().at(at))->polygons().size();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marks() == 2; }, 20000));
+    const StrokeList mask = brush->strokeList();
+    const auto* region =
+        static_cast<const SegmentationRegion*>(mask.strokes().at(mask.indexOfFirst(Stroke::SegmentationKind)));
+    const CoordinatePolygon* traced = region->polygons().at(1);
+    EXPECT_EQ(traced->type(), int(CoordinatePolygon::PolygonType));
+    // The traced outline lies within the lasso (its box runs from -0.4 to 0.4).
+    ASSERT_GE(traced->coordinateCount(), 3);
+    for (const CoordinateData& c : traced->coordinateData()) {
+        EXPECT_LE(std::abs(c._coordinate.x()), 0.45);
+        EXPECT_LE(std::abs(c._coordinate.y()), 0.45);
+    }
+    QTest::qWait(300);
+    window_.grab().save(QStringLiteral("/tmp/masks-window-lasso.png"));
     window_.brushPanelAction()->trigger();
 }

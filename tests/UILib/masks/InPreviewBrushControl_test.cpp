@@ -1306,7 +1306,6 @@ TEST_F(InPreviewBrushControlTest, ALassoResultWithoutItsLassoIsDropped)
     edit.setValue(1, kStrokes, QVariant::fromValue(without));
     item->setParams(edit);
     control->SetValueWithKey(kStrokes, QVariant::fromValue(without));
-    EXPECT_EQ(control->pendingConversion(), -1);
     const QVariant identifier = server.identifiers.first();
     QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
     control->requestFinished(QVariant(), identifier, maskAnswer());
