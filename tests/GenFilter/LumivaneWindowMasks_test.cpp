@@ -121,6 +121,23 @@ protected:
         return view()->mapFromScene(shown.topLeft() + QPointF(shown.width() * fx, shown.height() * fy));
     }
 
+    // The Brush panel opened from its action: its control, or null.
+    InPreviewBrushControl* openBrushPanel()
+    {
+        InPreviewBrushControl* brush = window_.brushControl();
+        if (brush)
+            window_.brushPanelAction()->trigger();
+        return brush && InPreviewBrushControl::isBrushPanelActive() ? brush : nullptr;
+    }
+
+    // A look at the window for the record, then the panel closes.
+    void grabAndClose(const QString& path)
+    {
+        QTest::qWait(300);
+        window_.grab().save(path);
+        window_.brushPanelAction()->trigger();
+    }
+
     void drag(double fromX, double toX, double y)
     {
         QWidget* viewport = view()->viewport();
@@ -265,10 +282,8 @@ TEST_F(LumivaneWindowMasks, APaintedMaskShowsErasesUndoesAndComesBackFromTheSide
 
 TEST_F(LumivaneWindowMasks, AGradientRegionClickedOnThePreviewBrightensAroundItInOneStep)
 {
-    InPreviewBrushControl* brush = window_.brushControl();
+    InPreviewBrushControl* brush = openBrushPanel();
     ASSERT_NE(brush, nullptr);
-    window_.brushPanelAction()->trigger();
-    ASSERT_TRUE(InPreviewBrushControl::isBrushPanelActive());
     // The layers panel's model came with the opening.
     if (window_.layersPanel()) {
         EXPECT_EQ(brush->layersModel(), window_.layersPanel()->layersModel());
@@ -300,10 +315,8 @@ TEST_F(LumivaneWindowMasks, AGradientRegionClickedOnThePreviewBrightensAroundItI
 
 TEST_F(LumivaneWindowMasks, APaintedMaskConvertsToOneSelectionPolygonThroughARealRender)
 {
-    InPreviewBrushControl* brush = window_.brushControl();
+    InPreviewBrushControl* brush = openBrushPanel();
     ASSERT_NE(brush, nullptr);
-    window_.brushPanelAction()->trigger();
-    ASSERT_TRUE(InPreviewBrushControl::isBrushPanelActive());
     // The panel comes back on the sub-panel it was left on.
     if (!brush->brushSubPanelAction()->isChecked())
         brush->brushSubPanelAction()->trigger();
@@ -331,17 +344,13 @@ TEST_F(LumivaneWindowMasks, APaintedMaskConvertsToOneSelectionPolygonThroughARea
     EXPECT_NEAR(left, -0.4, 0.15);
     EXPECT_NEAR(right, 0.4, 0.15);
     EXPECT_TRUE(brush->selectionSubPanelAction()->isChecked());
-    QTest::qWait(300);
-    window_.grab().save(QStringLiteral("/tmp/masks-window-converted.png"));
-    window_.brushPanelAction()->trigger();
+    grabAndClose(QStringLiteral("/tmp/masks-window-converted.png"));
 }
 
 TEST_F(LumivaneWindowMasks, ALassoIsTracedIntoAPolygonThroughARealRender)
 {
-    InPreviewBrushControl* brush = window_.brushControl();
+    InPreviewBrushControl* brush = openBrushPanel();
     ASSERT_NE(brush, nullptr);
-    window_.brushPanelAction()->trigger();
-    ASSERT_TRUE(InPreviewBrushControl::isBrushPanelActive());
     brush->onToolClicked(DrawingTool::LassoTool);
     ASSERT_TRUE(brush->selectionSubPanelAction()->isChecked());
     // A box-shaped lasso round the image's middle.
@@ -372,7 +381,5 @@ TEST_F(LumivaneWindowMasks, ALassoIsTracedIntoAPolygonThroughARealRender)
         EXPECT_LE(std::abs(c._coordinate.x()), 0.45);
         EXPECT_LE(std::abs(c._coordinate.y()), 0.45);
     }
-    QTest::qWait(300);
-    window_.grab().save(QStringLiteral("/tmp/masks-window-lasso.png"));
-    window_.brushPanelAction()->trigger();
+    grabAndClose(QStringLiteral("/tmp/masks-window-lasso.png"));
 }

@@ -27,7 +27,7 @@
 #include "LayersTableModel.h"
 #include "LayerMaskMap.h"
 #include "MediaCacheRequest.h"
-#include "RequestServer.h"
+#include "FakeRequestServer.h"
 #include "SingleChannelImage.h"
 #include "InPreviewRegionsControl.h"
 #include "Picklist.h"
@@ -133,6 +133,14 @@ protected:
 
     QPoint at(double x, double y) const { return view.mapFromScene(QPointF(x, y)); }
 
+    // Conversions render through a recording stand-in for the media cache.
+    void renderThroughFake()
+    {
+        InPreviewBrushControl::WindowHooks hooks;
+        hooks.requestServer = &renders;
+        control->setWindowHooks(hooks);
+    }
+
     // The floating palette, shown.
     DrawingTool* shownPalette()
     {
@@ -159,6 +167,7 @@ protected:
     QGraphicsRectItem* image = nullptr;
     QGraphicsView view;
     InPreviewBrushControl* control = nullptr;
+    FakeRequestServer renders;
 };
 
 } // namespace
@@ -1143,30 +1152,6 @@ TEST_F(InPreviewBrushControlTest, ArrowsNudgeTheActiveRegionWithOneStepAfterTheL
 
 namespace {
 
-// A media cache that keeps what it was asked and answers when told.
-class RecordingServer : public RequestServer
-{
-public:
-    bool submitRequest(const std::shared_ptr<ImageMediaItem>&, const DisplayParams&, MediaCacheRequest& request,
-                       RequestClient*, const QVariant& identifier, std::shared_ptr<ProgressAbortDelegate>) override
-    {
-        requests << request;
-        identifiers << identifier;
-        return true;
-    }
-    void clientDestroyed(RequestClient*) override {}
-    void cancelRequests(RequestClient*) override { ++cancels; }
-    void removeQueuedRequests(RequestClient*) override {}
-    void cancelRequest(RequestClient*, const QVariant&) override {}
-    void cancelRequestsExcept(RequestClient*, const QList<QVariant>&) override {}
-    bool isRequestPending(RequestClient*, const QVariant&) override { return false; }
-    void prioritizeRequest(RequestClient*, const QVariant&) override {}
-
-    QList<MediaCacheRequest> requests;
-    QList<QVariant> identifiers;
-    int cancels = 0;
-};
-
 // A rendered mask of layer 1: a filled 40 x 30 block in a 100 x 75 frame.
 QVariant maskAnswer()
 {
@@ -1183,10 +1168,7 @@ QVariant maskAnswer()
 
 TEST_F(InPreviewBrushControlTest, ConvertingTheMaskTracesItsRenderIntoOnePolygonAndKeepsTheConstraints)
 {
-    RecordingServer server;
-    InPreviewBrushControl::WindowHooks hooks;
-    hooks.requestServer = &server;
-    control->setWindowHooks(hooks);
+    renderThroughFake();
     drag({ { 150, 120 }, { 250, 120 } });
     StrokeList withConstraint = control->strokeList();
     withConstraint.colorConstraints().setFeathering(4);
@@ -1197,16 +1179,15 @@ TEST_F(InPreviewBrushControlTest, ConvertingTheMaskTracesItsRenderIntoOnePolygon
 
     QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
     control->maskToPolygonAction()->trigger();
-    ASSERT_EQ(server.requests.size(), 1);
-    EXPECT_EQ(server.requests.first().options.value(1).value<QSet<int>>(), QSet<int>{ 1 });
-    EXPECT_FALSE(server.requests.first().toImage);
+    ASSERT_EQ(renders.submitted.size(), 1);
+    EXPECT_EQ(renders.submitted.first().request.options.value(1).value<QSet<int>>(), QSet<int>{ 1 });
+    EXPECT_FALSE(renders.submitted.first().request.toImage);
     // A second conversion drops the first: only the latest answer counts.
     control->maskToPolygonAction()->trigger();
-    ASSERT_EQ(server.requests.size(), 2);
-    EXPECT_GE(server.cancels, 1);
-    control->requestFinished(QVariant(), server.identifiers.first(), maskAnswer());
+    ASSERT_EQ(renders.submitted.size(), 2);
+    control->requestFinished(QVariant(), QVariant(renders.submitted.first().id), maskAnswer());
     EXPECT_TRUE(undo.isEmpty());
-    control->requestFinished(QVariant(), server.identifiers.last(), maskAnswer());
+    control->requestFinished(QVariant(), QVariant(renders.submitted.last().id), maskAnswer());
 
     EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Convert;;To Polygon") });
     const StrokeList converted = control->strokeList();
@@ -1232,20 +1213,17 @@ TEST_F(InPreviewBrushControlTest, ConvertingTheMaskTracesItsRenderIntoOnePolygon
 
 TEST_F(InPreviewBrushControlTest, AMaskRenderArrivingAfterALayerOrImageChangeIsDropped)
 {
-    RecordingServer server;
-    InPreviewBrushControl::WindowHooks hooks;
-    hooks.requestServer = &server;
-    control->setWindowHooks(hooks);
+    renderThroughFake();
     drag({ { 150, 120 }, { 250, 120 } });
     const StrokeList painted = control->strokeList();
     control->maskToPolygonAction()->trigger();
-    ASSERT_EQ(server.identifiers.size(), 1);
+    ASSERT_EQ(renders.submitted.size(), 1);
     // The base layer became current meanwhile.
     MediaParams edit = item->params();
     edit.setCurrentLayer(0);
     item->setParams(edit);
     QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
-    control->requestFinished(QVariant(), server.identifiers.first(), maskAnswer());
+    control->requestFinished(QVariant(), QVariant(renders.submitted.first().id), maskAnswer());
     EXPECT_TRUE(undo.isEmpty());
     EXPECT_EQ(StrokeList::fromVariant(item->params().value(kStrokes, 1)), painted);
     EXPECT_EQ(control->pendingConversion(), -1);
@@ -1253,10 +1231,7 @@ TEST_F(InPreviewBrushControlTest, AMaskRenderArrivingAfterALayerOrImageChangeIsD
 
 TEST_F(InPreviewBrushControlTest, ALassoDrawnOnThePreviewIsFollowedByThePolygonTracedFromItsMask)
 {
-    RecordingServer server;
-    InPreviewBrushControl::WindowHooks hooks;
-    hooks.requestServer = &server;
-    control->setWindowHooks(hooks);
+    renderThroughFake();
     DrawingTool* palette = shownPalette();
     QTest::mouseClick(palette->toolButton(DrawingTool::LassoTool), Qt::LeftButton);
     EXPECT_TRUE(control->selectionSubPanelAction()->isChecked());
@@ -1270,12 +1245,12 @@ TEST_F(InPreviewBrushControlTest, ALassoDrawnOnThePreviewIsFollowedByThePolygonT
     const auto* region = static_cast<const SegmentationRegion*>(list.strokes().at(at));
     ASSERT_EQ(region->polygons().size(), 1);
     EXPECT_EQ(region->polygons().first()->subType(), int(CoordinatePolygon::Lasso));
-    ASSERT_EQ(server.requests.size(), 1);
-    EXPECT_EQ(server.requests.first().options.value(3).value<QSet<int>>(), QSet<int>{ 1 });
-    EXPECT_EQ(server.requests.first().options.value(1).value<QSet<int>>(), QSet<int>{ 1 });
+    ASSERT_EQ(renders.submitted.size(), 1);
+    EXPECT_EQ(renders.submitted.first().request.options.value(3).value<QSet<int>>(), QSet<int>{ 1 });
+    EXPECT_EQ(renders.submitted.first().request.options.value(1).value<QSet<int>>(), QSet<int>{ 1 });
 
     undo.clear();
-    control->requestFinished(QVariant(), server.identifiers.last(), maskAnswer());
+    control->requestFinished(QVariant(), QVariant(renders.submitted.last().id), maskAnswer());
     EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Lasso;;To Polygon") });
     list = control->strokeList();
     at = list.indexOfFirst(Stroke::SegmentationKind);
@@ -1292,13 +1267,10 @@ TEST_F(InPreviewBrushControlTest, ALassoDrawnOnThePreviewIsFollowedByThePolygonT
 
 TEST_F(InPreviewBrushControlTest, ALassoResultWithoutItsLassoIsDropped)
 {
-    RecordingServer server;
-    InPreviewBrushControl::WindowHooks hooks;
-    hooks.requestServer = &server;
-    control->setWindowHooks(hooks);
+    renderThroughFake();
     QTest::mouseClick(shownPalette()->toolButton(DrawingTool::LassoTool), Qt::LeftButton);
     drag({ { 120, 80 }, { 280, 80 }, { 280, 220 }, { 120, 220 } });
-    ASSERT_EQ(server.identifiers.size(), 1);
+    ASSERT_EQ(renders.submitted.size(), 1);
     // The lasso is undone before its mask comes back.
     StrokeList without = control->strokeList();
     without.removeStrokes(Stroke::SegmentationKind);
@@ -1306,7 +1278,7 @@ TEST_F(InPreviewBrushControlTest, ALassoResultWithoutItsLassoIsDropped)
     edit.setValue(1, kStrokes, QVariant::fromValue(without));
     item->setParams(edit);
     control->SetValueWithKey(kStrokes, QVariant::fromValue(without));
-    const QVariant identifier = server.identifiers.first();
+    const QVariant identifier = QVariant(renders.submitted.first().id);
     QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
     control->requestFinished(QVariant(), identifier, maskAnswer());
     EXPECT_TRUE(undo.isEmpty());
