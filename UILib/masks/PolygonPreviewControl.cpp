@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QtMath>
 
+#include <algorithm>
+
 namespace {
 
 // How near the first point a click closes the polygon, in view pixels.
@@ -61,13 +63,20 @@ void PolygonPreviewControl::paint(QPainter* painter, const QStyleOptionGraphicsI
         const CoordinatePolygon* polygon = segmentation.polygons().value(row);
         // A lasso is a dashed freehand line: what it traced is the polygon.
         if (polygon && polygon->type() == CoordinatePolygon::MarkerType) {
-            QPen dashed(Qt::white, 1.5, Qt::DashLine);
-            dashed.setCosmetic(true);
-            painter->setPen(QPen(QColor(0, 0, 0, 160), 3.0));
+            // Thin lines without smoothing: a freehand lasso holds thousands
+            // of points and repaints at every move.
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing, false);
             painter->setBrush(Qt::NoBrush);
-            painter->drawPolyline(shape);
+            QPen under(QColor(0, 0, 0, 160), 1);
+            under.setCosmetic(true);
+            painter->setPen(under);
+            painter->drawPolyline(shape.translated(1.0 / std::max(0.001, painter->transform().m11()), 0));
+            QPen dashed(Qt::white, 1, Qt::DashLine);
+            dashed.setCosmetic(true);
             painter->setPen(dashed);
             painter->drawPolyline(shape);
+            painter->restore();
             continue;
         }
         const bool include = polygon && polygon->isInclude();
