@@ -6,9 +6,12 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QSettings>
 #include <QtMath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -22,9 +25,45 @@ PolygonPreviewControl::PolygonPreviewControl()
     setObjectName(QStringLiteral("PolygonPreviewControl"));
     setFlag(QGraphicsItem::ItemIsFocusable, true);
     polygons = new SegmentationModel(&segmentation, this);
+    QSettings settings;
+    settings.beginGroup(objectName());
+    colour = settings.value(QStringLiteral("color"), QColor(80, 200, 255)).value<QColor>();
+    if (!colour.isValid())
+        colour = QColor(80, 200, 255);
+    bool ok = false;
+    const double stored = settings.value(QStringLiteral("opacity"), 0.75).toDouble(&ok);
+    opacity = ok && stored >= 0 && stored <= 1 ? stored : 0.75;
+    interior = settings.value(QStringLiteral("interiorOutline"), false).toBool();
 }
 
 PolygonPreviewControl::~PolygonPreviewControl() = default;
+
+void PolygonPreviewControl::setOverlayColor(const QColor& color)
+{
+    if (!color.isValid() || color.toRgb() == colour)
+        return;
+    colour = color.toRgb();
+    QSettings().setValue(objectName() + QStringLiteral("/color"), colour);
+    QGraphicsItem::update();
+}
+
+void PolygonPreviewControl::setOverlayOpacity(double value)
+{
+    if (!(value >= 0 && value <= 1) || value == opacity)
+        return;
+    opacity = value;
+    QSettings().setValue(objectName() + QStringLiteral("/opacity"), opacity);
+    QGraphicsItem::update();
+}
+
+void PolygonPreviewControl::setInteriorOutline(bool on)
+{
+    if (on == interior)
+        return;
+    interior = on;
+    QSettings().setValue(objectName() + QStringLiteral("/interiorOutline"), interior);
+    QGraphicsItem::update();
+}
 
 void PolygonPreviewControl::setRegion(const SegmentationRegion& region)
 {
@@ -80,7 +119,11 @@ void PolygonPreviewControl::paint(QPainter* painter, const QStyleOptionGraphicsI
             continue;
         }
         const bool include = polygon && polygon->isInclude();
-        const QColor colour = include ? QColor(80, 200, 255) : QColor(255, 120, 80);
+        // What a polygon leaves out shows in the opposite hue.
+        QColor colour = this->colour;
+        if (!include && colour.hsvSaturation() > 0)
+            colour.setHsvF(std::fmod(std::max(0.0, colour.hsvHueF()) + 0.5, 1.0), colour.hsvSaturationF(),
+                           colour.valueF());
         painter->setPen(QPen(QColor(0, 0, 0, 160), 3.0));
         painter->setBrush(Qt::NoBrush);
         if (polygon && polygon->polygonComplete())
@@ -90,9 +133,20 @@ void PolygonPreviewControl::paint(QPainter* painter, const QStyleOptionGraphicsI
         painter->setPen(QPen(colour, 1.5));
         if (polygon && polygon->polygonComplete()) {
             QColor fill = colour;
-            fill.setAlpha(50);
+            fill.setAlphaF(0.3 * opacity);
             painter->setBrush(fill);
             painter->drawPolygon(shape);
+            if (interior) {
+                // The inner half of a wide line: an outline inside the edge.
+                painter->save();
+                QPainterPath inside;
+                inside.addPolygon(shape);
+                painter->setClipPath(inside, Qt::IntersectClip);
+                painter->setBrush(Qt::NoBrush);
+                painter->setPen(QPen(QColor(0, 0, 0, int(200 * opacity)), 4.0));
+                painter->drawPolygon(shape);
+                painter->restore();
+            }
         } else
             painter->drawPolyline(shape);
         painter->setBrush(Qt::white);
