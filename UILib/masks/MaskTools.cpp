@@ -5,15 +5,12 @@
 #include "ActionCheckBox.h"
 #include "IntSliderControl.h"
 #include "PicklistWidget.h"
-#include "Popover.h"
+#include "OptionsPopoverButton.h"
 #include "ShortcutManager.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QSettings>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,28 +33,15 @@ MaskTools::MaskTools(bool overlay, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    button = new QToolButton(this);
-    button->setObjectName(QStringLiteral("maskSettingsButton"));
-    button->setFixedSize(20, 20);
-    button->setFocusPolicy(Qt::NoFocus);
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/res/manage_preset.png"), QSize(), QIcon::Normal);
-    icon.addFile(QStringLiteral(":/res/manage_preset_disabled.png"), QSize(), QIcon::Disabled);
-    icon.addFile(QStringLiteral(":/res/manage_preset_active.png"), QSize(), QIcon::Active);
-    button->setIcon(icon);
-    button->setIconSize(QSize(16, 16));
-    button->setToolTip(overlay ? tr("Overlay options") : tr("Mask options"));
-    button->setPopupMode(QToolButton::InstantPopup);
-    button->setAutoRaise(true);
-    button->setProperty("MenuIndicator", false);
+    button = new OptionsPopoverButton(QStringLiteral("maskSettingsButton"),
+                                      overlay ? tr("Overlay options") : tr("Mask options"), this);
+    button->setDialogMode(
+        [] { return QSettings().value(QStringLiteral("Debug/MaskOptionsAsDialog"), false).toBool(); });
     row->addWidget(button);
-    connect(button, &QToolButton::clicked, this, &MaskTools::showPopover);
-
-    contentWidget = new QWidget;
-    contentWidget->setMinimumWidth(270);
-    auto* layout = new QVBoxLayout(contentWidget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    connect(button, &OptionsPopoverButton::aboutToOpen, this, &MaskTools::loadOptions);
+    connect(this, &MaskTools::closePopover, button, &OptionsPopoverButton::closePopover);
+    contentWidget = button->content();
+    auto* layout = static_cast<QVBoxLayout*>(contentWidget->layout());
     auto* title = new QHBoxLayout;
     title->setSpacing(4);
     title->addWidget(new QLabel(overlay ? tr("Overlay Options:") : tr("Mask Options:"), contentWidget));
@@ -85,10 +69,7 @@ MaskTools::MaskTools(bool overlay, QWidget* parent)
     }
     layout->addLayout(colourRow);
 
-    const int labelWidth = std::max({ fontMetrics().horizontalAdvance(tr("Hue")),
-                                      fontMetrics().horizontalAdvance(tr("Greyscale")),
-                                      fontMetrics().horizontalAdvance(tr("Opacity")) })
-        + 3;
+    const int labelWidth = OptionsPopoverButton::sliderLabelWidth(this);
     hue = new IntSliderControl(0, tr("Hue"), QString(), 0, 360, labelWidth);
     greyscale = new IntSliderControl(0, tr("Greyscale"), QString(), 0, 100, labelWidth);
     hueOpacity = new IntSliderControl(0, tr("Opacity"), QString(), 0, 100, labelWidth);
@@ -137,9 +118,11 @@ MaskTools::MaskTools(bool overlay, QWidget* parent)
     connect(modes, &PicklistWidget::currentIndexChanged, this, &MaskTools::updateForMaskMode);
 }
 
-MaskTools::~MaskTools()
+MaskTools::~MaskTools() = default;
+
+QToolButton* MaskTools::settingsButton() const
 {
-    delete contentWidget;
+    return button;
 }
 
 void MaskTools::showSliderPair(bool greyscalePair)
@@ -160,42 +143,7 @@ void MaskTools::loadOptions()
 
 void MaskTools::showPopover()
 {
-    if (popoverInProgress)
-        return;
-    popoverInProgress = true;
-    loadOptions();
-    QPointer<MaskTools> self(this);
-    QSettings debug;
-    if (debug.value(QStringLiteral("Debug/MaskOptionsAsDialog"), false).toBool()) {
-        auto* dialog = new QDialog(this);
-        auto* layout = new QVBoxLayout(dialog);
-        layout->setContentsMargins(8, 8, 8, 8);
-        layout->setSpacing(0);
-        layout->addWidget(contentWidget);
-        contentWidget->show();
-        dialog->exec();
-        if (!self)
-            return;
-        layout->removeWidget(contentWidget);
-        contentWidget->setParent(nullptr);
-        delete dialog;
-    } else {
-        auto* popover = new Popover;
-        QPointer<Popover> guard(popover);
-        popover->setWidget(contentWidget);
-        contentWidget->show();
-        connect(this, &MaskTools::closePopover, popover, &QWidget::close);
-        popover->exec(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()), 0, 0);
-        if (!self)
-            return;
-        if (guard) {
-            guard->setWidget(nullptr);
-            delete guard.data();
-        }
-        contentWidget->setParent(nullptr);
-    }
-    // The click that closed the options must not open them again.
-    QTimer::singleShot(500, this, [this] { popoverInProgress = false; });
+    button->open();
 }
 
 void MaskTools::updateForMaskMode()

@@ -6,6 +6,7 @@
 
 class ActionCheckBox;
 class IntSliderControl;
+class OptionsPopoverButton;
 class PicklistWidget;
 class QLabel;
 class QToolButton;
@@ -24,7 +25,7 @@ public:
     ~MaskTools() override;
 
     const MaskDisplaySettings& settings() const { return options; }
-    QToolButton* settingsButton() const { return button; }
+    QToolButton* settingsButton() const;
     // The options' widget, lent to the popover while it is open.
     QWidget* content() const { return contentWidget; }
     PicklistWidget* colorOptionPicklist() const { return colorOption; }
@@ -58,8 +59,7 @@ private:
 
     MaskDisplaySettings options;
     bool overlayFlavour;
-    QToolButton* button = nullptr;
-    bool popoverInProgress = false;
+    OptionsPopoverButton* button = nullptr;
     QWidget* contentWidget = nullptr;
     PicklistWidget* colorOption = nullptr;
     PicklistWidget* modes = nullptr;

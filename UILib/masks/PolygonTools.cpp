@@ -3,15 +3,12 @@
 #include "IntSliderControl.h"
 #include "PicklistWidget.h"
 #include "PolygonPreviewControl.h"
-#include "Popover.h"
+#include "OptionsPopoverButton.h"
 #include "StyleManager.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
-#include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -39,28 +36,13 @@ PolygonTools::PolygonTools(PolygonPreviewControl* control, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    button = new QToolButton(this);
-    button->setObjectName(QStringLiteral("polygonSettingsButton"));
-    button->setFixedSize(20, 20);
-    button->setFocusPolicy(Qt::NoFocus);
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/res/manage_preset.png"), QSize(), QIcon::Normal);
-    icon.addFile(QStringLiteral(":/res/manage_preset_disabled.png"), QSize(), QIcon::Disabled);
-    icon.addFile(QStringLiteral(":/res/manage_preset_active.png"), QSize(), QIcon::Active);
-    button->setIcon(icon);
-    button->setIconSize(QSize(16, 16));
-    button->setToolTip(tr("Selection overlay options"));
-    button->setPopupMode(QToolButton::InstantPopup);
-    button->setAutoRaise(true);
-    button->setProperty("MenuIndicator", false);
+    button = new OptionsPopoverButton(QStringLiteral("polygonSettingsButton"), tr("Selection overlay options"), this);
     row->addWidget(button);
-    connect(button, &QToolButton::clicked, this, &PolygonTools::showPopover);
-
-    contentWidget = new QWidget;
-    contentWidget->setMinimumWidth(270);
-    auto* layout = new QVBoxLayout(contentWidget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    connect(button, &OptionsPopoverButton::aboutToOpen, this, &PolygonTools::loadOptions);
+    connect(button, &OptionsPopoverButton::popupInProgressChanged, this, &PolygonTools::popupInProgressChanged);
+    connect(this, &PolygonTools::closePopover, button, &OptionsPopoverButton::closePopover);
+    contentWidget = button->content();
+    auto* layout = static_cast<QVBoxLayout*>(contentWidget->layout());
     auto* colourRow = new QHBoxLayout;
     colourRow->setContentsMargins(3, 0, 0, 0);
     colourRow->setSpacing(4);
@@ -72,10 +54,7 @@ PolygonTools::PolygonTools(PolygonPreviewControl* control, QWidget* parent)
     colourRow->addWidget(colorOption);
     colourRow->addStretch(1);
     layout->addLayout(colourRow);
-    const int labelWidth = std::max({ fontMetrics().horizontalAdvance(tr("Hue")),
-                                      fontMetrics().horizontalAdvance(tr("Greyscale")),
-                                      fontMetrics().horizontalAdvance(tr("Opacity")) })
-        + 3;
+    const int labelWidth = OptionsPopoverButton::sliderLabelWidth(this);
     hue = new IntSliderControl(0, tr("Hue"), QString(), 0, 360, labelWidth);
     greyscale = new IntSliderControl(0, tr("Greyscale"), QString(), 0, 100, labelWidth);
     opacity = new IntSliderControl(0, tr("Opacity"), QString(), 0, 100, labelWidth);
@@ -100,9 +79,11 @@ PolygonTools::PolygonTools(PolygonPreviewControl* control, QWidget* parent)
     });
 }
 
-PolygonTools::~PolygonTools()
+PolygonTools::~PolygonTools() = default;
+
+QToolButton* PolygonTools::settingsButton() const
 {
-    delete contentWidget;
+    return button;
 }
 
 void PolygonTools::showPair(bool greyscalePair)
@@ -129,29 +110,7 @@ void PolygonTools::loadOptions()
 
 void PolygonTools::showPopover()
 {
-    if (popoverInProgress)
-        return;
-    popoverInProgress = true;
-    emit popupInProgressChanged(true);
-    loadOptions();
-    QPointer<PolygonTools> self(this);
-    auto* popover = new Popover;
-    QPointer<Popover> guard(popover);
-    popover->setWidget(contentWidget);
-    contentWidget->show();
-    connect(this, &PolygonTools::closePopover, popover, &QWidget::close);
-    popover->exec(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()), 0, 0);
-    if (!self)
-        return;
-    if (guard) {
-        guard->setWidget(nullptr);
-        delete guard.data();
-    }
-    contentWidget->setParent(nullptr);
-    QTimer::singleShot(500, this, [this] {
-        popoverInProgress = false;
-        emit popupInProgressChanged(false);
-    });
+    button->open();
 }
 
 void PolygonTools::onColorOptionEdited(int)

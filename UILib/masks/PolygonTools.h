@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class IntSliderControl;
+class OptionsPopoverButton;
 class PicklistWidget;
 class PolygonPreviewControl;
 class QCheckBox;
@@ -19,7 +20,7 @@ public:
     PolygonTools(PolygonPreviewControl* control, QWidget* parent = nullptr);
     ~PolygonTools() override;
 
-    QToolButton* settingsButton() const { return button; }
+    QToolButton* settingsButton() const;
     QWidget* content() const { return contentWidget; }
     PicklistWidget* colorOptionPicklist() const { return colorOption; }
     IntSliderControl* hueSlider() const { return hue; }
@@ -44,8 +45,7 @@ private:
     void showPair(bool greyscalePair);
 
     PolygonPreviewControl* control;
-    QToolButton* button = nullptr;
-    bool popoverInProgress = false;
+    OptionsPopoverButton* button = nullptr;
     QWidget* contentWidget = nullptr;
     PicklistWidget* colorOption = nullptr;
     IntSliderControl* hue = nullptr;
