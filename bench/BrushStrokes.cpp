@@ -14,6 +14,8 @@
 // Goal: p95 <= 150 ms.
 #include <benchmark/benchmark.h>
 
+#include "MaskBenchSupport.h"
+
 #include "BFImageBuffer.h"
 #include "BrushManager.h"
 #include "BrushStroke.h"
@@ -53,14 +55,6 @@ namespace {
 constexpr int kTasks = 8;
 constexpr int kMoves = 500;
 IntRect const kPreview(0, 0, 2048, 1365);
-
-double percentile(std::vector<double> v, double q)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(q * (v.size() - 1) + 0.5))];
-}
 
 // The preview of a 24 MP image and the brush over it, with an edit that
 // takes every reported mask as the window does.
@@ -259,14 +253,9 @@ BENCHMARK(BM_MoveToMaskRendered_ReferenceRebuilt)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    registerEditParameters();
-    StrokeList::registerMetaType();
-    QThreadPool::globalInstance()->setMaxThreadCount(kTasks);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runMaskBenchmarks(argc, argv, [] {
+        registerEditParameters();
+        StrokeList::registerMetaType();
+        QThreadPool::globalInstance()->setMaxThreadCount(kTasks);
+    });
 }

@@ -6,6 +6,8 @@
 // Goal: frame p95 <= 16 ms.
 #include <benchmark/benchmark.h>
 
+#include "MaskBenchSupport.h"
+
 #include "CoordinatePolygon.h"
 #include "PolygonPreviewControl.h"
 #include "SegmentationRegion.h"
@@ -25,14 +27,6 @@ namespace {
 
 constexpr int kMoves = 500;
 constexpr int kLassoPoints = 2000;
-
-double percentile(std::vector<double> v, double q)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(q * (v.size() - 1) + 0.5))];
-}
 
 struct LassoOverPreview
 {
@@ -126,11 +120,5 @@ BENCHMARK(BM_LassoFrame_ReferenceFinished)->Unit(benchmark::kMillisecond)->UseRe
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runMaskBenchmarks(argc, argv, nullptr);
 }

@@ -52,10 +52,7 @@ MaskTools::MaskTools(bool overlay, QWidget* parent)
     auto* colourRow = new QHBoxLayout;
     colourRow->setContentsMargins(3, 0, 0, 0);
     colourRow->setSpacing(4);
-    colorOption = new PicklistWidget(contentWidget);
-    colorOption->setObjectName(QStringLiteral("colorOptionPicklist"));
-    colorOption->addItem(tr("Color"), false);
-    colorOption->addItem(tr("Black && White"), true);
+    colorOption = OptionsPopoverButton::makeColourOptionPicklist(contentWidget);
     colourRow->addWidget(colorOption);
     colourRow->addStretch(1);
     if (!overlay) {

@@ -1,5 +1,6 @@
 #include "OptionsPopoverButton.h"
 
+#include "PicklistWidget.h"
 #include "Popover.h"
 
 #include <QDialog>
@@ -38,6 +39,15 @@ OptionsPopoverButton::OptionsPopoverButton(const QString& objectName, const QStr
 OptionsPopoverButton::~OptionsPopoverButton()
 {
     delete contentWidget;
+}
+
+PicklistWidget* OptionsPopoverButton::makeColourOptionPicklist(QWidget* parent)
+{
+    auto* picklist = new PicklistWidget(parent);
+    picklist->setObjectName(QStringLiteral("colorOptionPicklist"));
+    picklist->addItem(tr("Color"), false);
+    picklist->addItem(tr("Black && White"), true);
+    return picklist;
 }
 
 int OptionsPopoverButton::sliderLabelWidth(const QWidget* widget)

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class PicklistWidget;
+
 // The small settings button of the mask and selection options: a click
 // lends its content widget to a popover under it (or, asked so, a modal
 // dialog), and a click within 500 ms of the close opens nothing. The
@@ -19,6 +21,8 @@ public:
     // The options' widget: 270 pixels wide at least, a vertical layout.
     QWidget* content() const { return contentWidget; }
     void setDialogMode(std::function<bool()> asDialog) { dialogMode = std::move(asDialog); }
+    // The "Color" (false) or "Black && White" (true) choice of the options.
+    static PicklistWidget* makeColourOptionPicklist(QWidget* parent);
     // The label width shared by the options' "Hue", "Greyscale" and "Opacity" sliders.
     static int sliderLabelWidth(const QWidget* widget);
 

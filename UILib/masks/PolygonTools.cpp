@@ -47,10 +47,7 @@ PolygonTools::PolygonTools(PolygonPreviewControl* control, QWidget* parent)
     colourRow->setContentsMargins(3, 0, 0, 0);
     colourRow->setSpacing(4);
     colourRow->addWidget(new QLabel(tr("Overlay Color:"), contentWidget));
-    colorOption = new PicklistWidget(contentWidget);
-    colorOption->setObjectName(QStringLiteral("colorOptionPicklist"));
-    colorOption->addItem(tr("Color"), false);
-    colorOption->addItem(tr("Black && White"), true);
+    colorOption = OptionsPopoverButton::makeColourOptionPicklist(contentWidget);
     colourRow->addWidget(colorOption);
     colourRow->addStretch(1);
     layout->addLayout(colourRow);
