@@ -78,12 +78,7 @@ struct BrushOverPreview
         item->setParams(edit);
         model.appendMediaItem(item);
         model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
-        scene.setSceneRect(0, 0, 1200, 800);
-        image = new QGraphicsRectItem(0, 0, 6000, 4000);
-        image->setBrush(QColor(90, 110, 130));
-        image->setPen(Qt::NoPen);
-        image->setScale(0.2);
-        scene.addItem(image);
+        image = showFittedImage(scene, view);
         control = new InPreviewBrushControl(&model, nullptr, nullptr);
         control->setParentItem(image);
         control->QGraphicsItem::setVisible(true);
@@ -93,11 +88,6 @@ struct BrushOverPreview
             edit.setValue(1, key, value);
             last = value.value<StrokeList>();
         });
-        view.setScene(&scene);
-        view.setFixedSize(1200, 800);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.show();
         QApplication::processEvents();
         control->setPanelActive(true);
         control->brushManager()->setWidth(5);

@@ -37,20 +37,10 @@ struct LassoOverPreview
 
     LassoOverPreview()
     {
-        scene.setSceneRect(0, 0, 1200, 800);
-        image = new QGraphicsRectItem(0, 0, 6000, 4000);
-        image->setBrush(QColor(90, 110, 130));
-        image->setPen(Qt::NoPen);
-        image->setScale(0.2);
-        scene.addItem(image);
+        image = showFittedImage(scene, view);
         control = new PolygonPreviewControl;
         control->setParentItem(image);
         control->setLassoMode(true);
-        view.setScene(&scene);
-        view.setFixedSize(1200, 800);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.show();
         QApplication::processEvents();
     }
     ~LassoOverPreview() { delete control; }

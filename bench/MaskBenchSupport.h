@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +18,23 @@ inline double percentile(std::vector<double> v, double q)
         return 0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(q * (v.size() - 1) + 0.5))];
+}
+
+// A 24 MP image (6000 x 4000) at fit zoom in a 1200 x 800 view, shown.
+inline QGraphicsRectItem* showFittedImage(QGraphicsScene& scene, QGraphicsView& view)
+{
+    scene.setSceneRect(0, 0, 1200, 800);
+    auto* image = new QGraphicsRectItem(0, 0, 6000, 4000);
+    image->setBrush(QColor(90, 110, 130));
+    image->setPen(Qt::NoPen);
+    image->setScale(0.2);
+    scene.addItem(image);
+    view.setScene(&scene);
+    view.setFixedSize(1200, 800);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.show();
+    return image;
 }
 
 // A benchmark program of the mask tools: offscreen unless told, Qt's
