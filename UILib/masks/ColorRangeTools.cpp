@@ -162,6 +162,8 @@ QWidget* ColorRangeTools::buildPopoverContent()
     plus.addFile(QStringLiteral(":/res/plus_disabled.png"), QSize(), QIcon::Disabled);
     add->setIcon(plus);
     add->setText(QStringLiteral("+"));
+    // Without its pictures (a build without resources) the sign shows.
+    add->setToolButtonStyle(plus.availableSizes().isEmpty() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
     add->setIconSize(QSize(18, 18));
     add->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     add->setFixedHeight(22);

@@ -118,6 +118,8 @@ TEST_F(ColorRangeToolsTest, ASavedRangeShowsAtTheNextOpeningWithTheControlsValue
     EXPECT_DOUBLE_EQ(range->value(3), 70);
 
     content.reset(tools.buildPopoverContent());
+    content->adjustSize();
+    content->grab().save(QStringLiteral("luminance-range-presets.png"));
     const QList<ClickableColorWidget*> cells = content->findChildren<ClickableColorWidget*>();
     ASSERT_EQ(cells.size(), 29);
     ClickableColorWidget* savedCell = cells.last();

@@ -78,6 +78,8 @@ TEST_F(MaskToolsTest, OverlayAfterMaskOnlyKeepsBlackAndWhiteAndTheStoredValues)
     // Black and white shows the grey pair of sliders.
     EXPECT_TRUE(tools.greyscaleSlider()->isVisibleTo(tools.content()));
     EXPECT_FALSE(tools.hueSlider()->isVisibleTo(tools.content()));
+    tools.content()->adjustSize();
+    tools.content()->grab().save(QStringLiteral("mask-options.png"));
 }
 
 TEST_F(MaskToolsTest, SliderValuesAreStoredAsFractionsAndStrayValuesReadAsTheirFallback)
