@@ -8,10 +8,13 @@
 #include "EditValue.h"
 #include "FourCharCode.h"
 #include "InPreviewBrushControl.h"
+#include "LayersPanel.h"
 #include "DisplayParams.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
 #include "MainScene.h"
+#include "MaskDisplaySettings.h"
+#include "MaskTools.h"
 #include "MainView.h"
 #include "MainWidget.h"
 #include "PreviewItem.h"
@@ -48,6 +51,9 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
                         || roles.contains(MediaItemsModel::LayerToShowRole))
                         followMaskDisplay();
                 });
+
+    if (MaskTools* options = control->maskDisplayOptions())
+        connect(options, &MaskTools::optionsChanged, this, &LumivaneWindow::followMaskDisplay);
 
     const QStringList toolbarCategories { tr("Navigating"), tr("Toolbar") };
     m_brushPanelAction = registerWindowShortcut(this, QStringLiteral("brushPanel"), tr("Brush"),
@@ -122,6 +128,10 @@ void LumivaneWindow::onBrushPanelToggled(bool open)
             control->setParentItem(image);
             control->setZValue(10);
         }
+        // The layers panel is laid out after the tool bar: its model comes
+        // to the brush the first time the panel opens.
+        if (!control->layersModel() && layersPanel())
+            control->setLayersModel(layersPanel()->layersModel());
         const QVariant enabled = currentItemParams().value(fourCharCode("BRen"));
         control->QGraphicsItem::setVisible(!enabled.isValid() || EditValue::toBool(enabled));
     } else
@@ -147,7 +157,10 @@ void LumivaneWindow::followMaskDisplay()
     if (!items || !scene)
         return;
     if (items->displayParamValue(MediaItemsModel::ShowsLayerMaskRole).toBool()) {
-        scene->setDisplayParams(items->displayParamValue(MediaItemsModel::DisplayParamsRole).value<DisplayParams>());
+        DisplayParams shown = items->displayParamValue(MediaItemsModel::DisplayParamsRole).value<DisplayParams>();
+        // The mask is drawn as the brush panel's mask options say.
+        shown.setColorRangeOverlay(MaskDisplaySettings(false).overlay());
+        scene->setDisplayParams(shown);
         m_maskShownOnPreview = true;
     } else if (m_maskShownOnPreview) {
         scene->clearDisplayParams();

@@ -14,6 +14,8 @@
 // Goal: p95 <= 150 ms.
 #include <benchmark/benchmark.h>
 
+#include "MaskBenchSupport.h"
+
 #include "BFImageBuffer.h"
 #include "BrushManager.h"
 #include "BrushStroke.h"
@@ -54,14 +56,6 @@ constexpr int kTasks = 8;
 constexpr int kMoves = 500;
 IntRect const kPreview(0, 0, 2048, 1365);
 
-double percentile(std::vector<double> v, double q)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(q * (v.size() - 1) + 0.5))];
-}
-
 // The preview of a 24 MP image and the brush over it, with an edit that
 // takes every reported mask as the window does.
 struct BrushOverPreview
@@ -84,12 +78,7 @@ struct BrushOverPreview
         item->setParams(edit);
         model.appendMediaItem(item);
         model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
-        scene.setSceneRect(0, 0, 1200, 800);
-        image = new QGraphicsRectItem(0, 0, 6000, 4000);
-        image->setBrush(QColor(90, 110, 130));
-        image->setPen(Qt::NoPen);
-        image->setScale(0.2);
-        scene.addItem(image);
+        image = showFittedImage(scene, view);
         control = new InPreviewBrushControl(&model, nullptr, nullptr);
         control->setParentItem(image);
         control->QGraphicsItem::setVisible(true);
@@ -99,11 +88,6 @@ struct BrushOverPreview
             edit.setValue(1, key, value);
             last = value.value<StrokeList>();
         });
-        view.setScene(&scene);
-        view.setFixedSize(1200, 800);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.show();
         QApplication::processEvents();
         control->setPanelActive(true);
         control->brushManager()->setWidth(5);
@@ -259,14 +243,9 @@ BENCHMARK(BM_MoveToMaskRendered_ReferenceRebuilt)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    registerEditParameters();
-    StrokeList::registerMetaType();
-    QThreadPool::globalInstance()->setMaxThreadCount(kTasks);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runMaskBenchmarks(argc, argv, [] {
+        registerEditParameters();
+        StrokeList::registerMetaType();
+        QThreadPool::globalInstance()->setMaxThreadCount(kTasks);
+    });
 }

@@ -1,4 +1,5 @@
 #include "JobProcessor.h"
+#include "LayerMaskImageResult.h"
 
 #include "ApplyWatermarks.h"
 #include "ColorManager.h"
@@ -761,6 +762,8 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
                 raster = renderEdit(entry, source, edit, reference, geometry, threads, renderCache);
                 for (auto it = renderCache.jobValues.constBegin(); it != renderCache.jobValues.constEnd(); ++it)
                     entry.results.insert(it.key(), it.value());
+                if (request.toImage)
+                    LayerMaskImageResult::convert(entry.results);
                 if (!raster && !entry.aborted() && !entry.results.contains(MediaCacheJobEntry::ErrorResult))
                     recordFailure(entry, QStringLiteral("render failed"));
             } else if (!entry.aborted()) {

@@ -7,6 +7,7 @@
 #include "BrushResponseCurve.h"
 #include "BrushStroke.h"
 #include "ColorEdit.h"
+#include "CoordinatePolygon.h"
 #include "ConstraintChooserWidget.h"
 #include "PolygonPreviewControl.h"
 #include "SegmentationPanel.h"
@@ -17,8 +18,12 @@
 #include "EditParameterKeys.h"
 #include "FillMaskSolid.h"
 #include "FourCharCode.h"
+#include "DoubleSliderControl.h"
 #include "GraphicsBrushCursorItem.h"
+#include "InPreviewRegionsControl.h"
+#include "SingleRegion.h"
 #include "ImageMediaItem.h"
+#include "LayersTableModel.h"
 #include "LogToConsole.h"
 #include "MainScene.h"
 #include "MainView.h"
@@ -51,6 +56,7 @@ QString brushingStep(const char* change)
 
 InPreviewBrushControl::~InPreviewBrushControl()
 {
+    resumeWindowUpdates();
     removePins();
     // A panel closed with the window still active must not leave the flag.
     if (isActive())
@@ -175,9 +181,9 @@ void InPreviewBrushControl::reloadFromItem()
     QWidget::setEnabled(true);
     QGraphicsItem::setEnabled(true);
     reloading = true;
+    regionActive = false;
     rebuildPins();
-    // Gradient regions and the selection panel follow the mask here once
-    // they are part of the panel.
+    rebuildRegions();
     reloading = false;
     loadSelectionPanel();
     refreshConstraintControls();
@@ -189,6 +195,8 @@ void InPreviewBrushControl::onCurrentChanged(const QModelIndex&, const QModelInd
 {
     if (!brushPanelActive.load())
         return;
+    // A conversion asked for on the image left behind is of no use.
+    cancelConversion();
     endStrokeWithoutStep();
     reloadFromItem();
 }
@@ -261,11 +269,13 @@ void InPreviewBrushControl::onInvertMaskTriggered()
 {
     if (!QGraphicsItem::isEnabled())
         return;
-    // The layers model is not handed to this panel yet: the control inverts
-    // the working list itself, as one step.
+    // The control inverts its working list itself, so the change and its
+    // undo step stay one.
     strokes.invert();
     params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
     emitStrokes(true, brushingStep("Invert Mask"));
+    // The regions turned with the mask.
+    rebuildRegions();
     if (strokes.isEmpty() && brushes->eraser() != strokes.isInverted())
         brushes->toggleEraser();
 }
@@ -279,6 +289,7 @@ void InPreviewBrushControl::resetMask()
     emit ValueChanged(kLinkedMaskInverted, registry.defaultValue(kLinkedMaskInverted));
     strokes = StrokeList(true);
     params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
+    clearRegions();
     emitStrokes(true, brushingStep("Reset"));
     rebuildPins();
     updateOverlayVisibility();
@@ -463,6 +474,8 @@ BrushPin* InPreviewBrushControl::makePin(int layer, int key)
     pin->setProperty("key", key);
     pin->setActive(layer == params.currentLayerIndex());
     pin->setHighlighted(pin->isActive() && key == activeConstraint);
+    if (layers)
+        connect(pin, &BrushPin::activateLayer, layers.data(), &LayersTableModel::setCurrentLayer);
     connect(pin, &BrushPin::pressed, this, &InPreviewBrushControl::layerPressed);
     connect(pin, &BrushPin::moveLayer, this, &InPreviewBrushControl::layerMoved);
     connect(pin, &BrushPin::moveCommitLayer, this, &InPreviewBrushControl::layerMoveCommitted);
@@ -502,6 +515,10 @@ void InPreviewBrushControl::updateOverlayVisibility()
     for (const auto& hash : qAsConst(layerPins))
         for (BrushPin* pin : hash)
             pin->setToolVisible(brushing && policyShows && pin->isActive());
+    // The regions show while they can be edited; "Never" shows them only
+    // while the pointer is over the preview.
+    if (regions)
+        regions->QGraphicsItem::setVisible(regions->QGraphicsItem::isEnabled() && (pinsPolicy != 3 || pinsHovered));
 }
 
 void InPreviewBrushControl::layerPressed(int)
@@ -575,6 +592,10 @@ void InPreviewBrushControl::refreshConstraintControls()
     chooser->setActiveKey(activeConstraint);
     chooser->setColorConstraints(strokes.colorConstraints());
     activeConstraint = chooser->activeKey();
+    if (sensitivitySlider) {
+        sensitivitySlider->showValue(strokes.colorConstraints().sensitivity());
+        maskFeatheringSlider->showValue(strokes.colorConstraints().feathering());
+    }
     LCHpod constraint = strokes.colorConstraints().constraint(activeConstraint);
     for (int axis = 0; axis < 3; ++axis) {
         const QuadValues values = QuadValues::displayedPoints(axisOf(constraint, axis));
@@ -586,6 +607,37 @@ void InPreviewBrushControl::refreshConstraintControls()
     for (const auto& hash : qAsConst(layerPins))
         for (BrushPin* pin : hash)
             pin->setHighlighted(pin->isActive() && pin->property("key").toInt() == activeConstraint);
+}
+
+void InPreviewBrushControl::setProcessingOption(void (ColorConstraintSet::*setter)(double), double value)
+{
+    if (!QGraphicsItem::isEnabled())
+        return;
+    (strokes.colorConstraints().*setter)(value);
+    params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
+    emitStrokes(false);
+}
+
+void InPreviewBrushControl::onSensitivityValueChanged(int, QVariant value)
+{
+    setProcessingOption(&ColorConstraintSet::setSensitivity, value.toDouble());
+}
+
+void InPreviewBrushControl::onFeatheringValueChanged(int, QVariant value)
+{
+    setProcessingOption(&ColorConstraintSet::setFeathering, value.toDouble());
+}
+
+void InPreviewBrushControl::onSensitivityAddUndoStep()
+{
+    if (QGraphicsItem::isEnabled())
+        emitStrokes(true, tr("%1;;%2").arg(tr("Mask Sensitivity"), tr("Changed")));
+}
+
+void InPreviewBrushControl::onFeatheringAddUndoStep()
+{
+    if (QGraphicsItem::isEnabled())
+        emitStrokes(true, tr("%1;;%2").arg(tr("Mask Feathering"), tr("Changed")));
 }
 
 void InPreviewBrushControl::publishConstraintStep(const char* change)
@@ -699,18 +751,41 @@ void InPreviewBrushControl::onSegmentationChanged(const QString& description)
     params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
     emitStrokes(!description.isEmpty(), description);
     reloadFromItem();
+    // A lasso just drawn is traced from its mask.
+    const int selectionAt = strokes.indexOfFirst(Stroke::SegmentationKind);
+    if (selectionAt >= 0) {
+        const auto* region = static_cast<const SegmentationRegion*>(strokes.strokes().at(selectionAt));
+        const CoordinatePolygon* last = region->polygons().isEmpty() ? nullptr : region->polygons().last();
+        if (last && last->type() == CoordinatePolygon::MarkerType && last->subType() == CoordinatePolygon::Lasso)
+            lassoToPolygon();
+    }
 }
 
 void InPreviewBrushControl::deleteActiveLayer()
 {
     if (!QGraphicsItem::isEnabled())
         return;
+    if (regionActive) {
+        regions->performRegionAction(InPreviewRegionsControl::DeleteActive, false, true, 0);
+        return;
+    }
     const int k = activeConstraint;
     // Without brush strokes there is nothing of the mask to delete; the
     // layer itself is never deleted from here.
     if (strokes.indexOfFirst(Stroke::BrushKind, k) == -1)
         return;
     strokes.removeStrokes(Stroke::BrushKind, k);
+    // The regions behind the removed strokes moved up.
+    const QList<Stroke*>& left = strokes.strokes();
+    for (int i = 0; i < left.size(); ++i) {
+        const int kind = left.at(i)->type();
+        if (kind != Stroke::RadialKind && kind != Stroke::PlanarKind && kind != Stroke::HalfPlanarKind)
+            continue;
+        auto entry =
+            regionStrokes.find(InPreviewRegionsControl::regionIdentifier(*static_cast<const SingleRegion*>(left.at(i))));
+        if (entry != regionStrokes.end())
+            entry->strokeIndex = i;
+    }
     params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
     emitStrokes(true, brushingStep("Cleared"));
     rebuildPins();

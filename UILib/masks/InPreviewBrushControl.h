@@ -1,12 +1,16 @@
 #pragma once
 
 #include "InPreviewParameterControl.h"
+#include "LayersTableModel.h"
 #include "MediaParams.h"
+#include "RequestClient.h"
 #include "StrokeList.h"
 
 #include <QAction>
 #include <QPointF>
 #include <QHash>
+#include <QMap>
+#include <QUuid>
 #include <QPointer>
 
 #include <atomic>
@@ -16,9 +20,12 @@ class BrushManager;
 class BrushPin;
 class ConstraintChooserWidget;
 class DrawingTool;
+class InPreviewRegionsControl;
+class Picklist;
 class PolygonPreviewControl;
 class SegmentationPanel;
 class QuadParameterControl;
+class RequestServer;
 struct QuadValues;
 class BrushPreset;
 class BrushPresetManager;
@@ -26,10 +33,16 @@ class DoubleSliderControl;
 class GraphicsBrushCursorItem;
 class IntSliderControl;
 class LCHPickerCoordinator;
+class ColorRangeTools;
+class ColorConstraintSet;
+class RangePresetManager;
+class MaskTools;
 class MainScene;
 class MediaItemsModel;
 class PresetEditor;
 class QActionGroup;
+class QCheckBox;
+class QMenu;
 class QGraphicsSceneMouseEvent;
 class QLabel;
 class QModelIndex;
@@ -44,7 +57,7 @@ class QWheelEvent;
 // under the own-change guard, followed by an undo description where a step
 // ends; changes made elsewhere come back through SetValueWithKey and the
 // control reloads from the current image.
-class InPreviewBrushControl : public InPreviewParameterControl
+class InPreviewBrushControl : public InPreviewParameterControl, public RequestClient
 {
     Q_OBJECT
 
@@ -62,6 +75,8 @@ public:
         std::function<void(const QString&)> showTip;
         // True while the window replays an undo or a redo.
         std::function<bool()> undoRedoInProgress;
+        // Where the mask is rendered for a conversion (the media cache).
+        RequestServer* requestServer = nullptr;
     };
 
     InPreviewBrushControl(MediaItemsModel* itemModel, PresetEditor* presetEditor, BrushPresetManager* brushPresets,
@@ -69,6 +84,11 @@ public:
     ~InPreviewBrushControl() override;
 
     void setWindowHooks(const WindowHooks& hooks);
+    // The layers of the current image: the brush paints the current one,
+    // and a pin's click makes its layer current. Taken once.
+    void setLayersModel(LayersTableModel* model);
+    LayersTableModel* layersModel() const { return layers; }
+    bool isLayerSwitchPending() const { return layerSwitchPending; }
 
     // Set while the brush panel is open; read by the window's brush steps.
     static bool isBrushPanelActive() { return brushPanelActive.load(); }
@@ -89,10 +109,35 @@ public:
     DrawingTool* drawingTool() const { return palette; }
     PolygonPreviewControl* polygonControl() const { return polygons; }
     SegmentationPanel* selectionPanel() const { return selection; }
+    InPreviewRegionsControl* regionsControl() const { return regions; }
+    // How the shown mask looks (colour, opacity, mode).
+    MaskTools* maskDisplayOptions() const { return maskTools; }
+    QActionGroup* gradientTypes() const { return gradientTypeGroup; }
+    Picklist* activeGradientPicklist() const { return gradientPicklist; }
+    QAction* collapseGradientAction() const { return collapseGradient; }
+    QAction* deleteGradientAction() const { return deleteGradient; }
+    QWidget* activeRegionOptions() const { return regionOptions; }
+    QCheckBox* eraseRegionCheckBox() const { return eraseRegion; }
+    IntSliderControl* regionOpacitySlider() const { return regionOpacity; }
+    bool isRegionActive() const { return regionActive; }
+    // Where each mirrored gradient region stands in the stroke list.
+    struct RegionStrokeEntry
+    {
+        int strokeIndex = -1;
+        // The region as last written into the list.
+        QVariant lastValue;
+    };
+    const QMap<QUuid, RegionStrokeEntry>& regionStrokeEntries() const { return regionStrokes; }
     QToolButton* drawingToolPopOutButton() const { return popOut; }
     QuadParameterControl* rangeControl(int axis) const { return axis >= 0 && axis < 3 ? ranges[axis] : nullptr; }
     // Eyedropper picks into colour ranges, for the constraint's range tools.
     LCHPickerCoordinator* pickerCoordinator() const { return picker; }
+    // The presets, eyedropper and invert strip of a range (axis as above).
+    ColorRangeTools* rangeTools(int axis) const { return axis >= 0 && axis < 3 ? rangeStrips[axis] : nullptr; }
+    RangePresetManager* rangePresets() const { return rangePresetStore; }
+    // Processing Options: the mask's noise suppression and edge feathering.
+    DoubleSliderControl* sensitivityControl() const { return sensitivitySlider; }
+    DoubleSliderControl* maskFeatheringControl() const { return maskFeatheringSlider; }
     // The colour constraint new strokes belong to: the layer's first, or
     // the one a colour edit added last.
     int currentConstraintId() const { return activeConstraint; }
@@ -101,6 +146,10 @@ public:
     QAction* fillMaskAction() const { return fillMask; }
     QAction* invertMaskAction() const { return invertMask; }
     QAction* resetMaskAction() const { return resetMaskCommand; }
+    QAction* maskToPolygonAction() const { return maskToPolygonCommand; }
+    // The conversion waiting for its mask render: -1 when none.
+    int pendingConversion() const { return conversionPending ? conversionGeneration : -1; }
+    void requestFinished(const QVariant& result, const QVariant& identifier, const QVariant& information) override;
     QAction* brushSubPanelAction() const { return brushSubPanel; }
     QAction* gradientSubPanelAction() const { return gradientSubPanel; }
     QAction* selectionSubPanelAction() const { return selectionSubPanel; }
@@ -180,9 +229,17 @@ public slots:
     // A range control's values for axis 0 luminance, 1 saturation, 2 hue
     // of the active constraint, in display units.
     void onRangeValues(int axis, const QuadValues& values);
+    void onSensitivityValueChanged(int key, QVariant value);
+    void onSensitivityAddUndoStep();
+    void onFeatheringValueChanged(int key, QVariant value);
+    void onFeatheringAddUndoStep();
     void onShowMaskTriggered(bool checked);
     void onFillMaskTriggered();
     void onInvertMaskTriggered();
+    // The mask becomes one selection polygon, traced from its render.
+    void maskToPolygon();
+    // The selection's lasso becomes the polygon traced from the lasso's mask.
+    void lassoToPolygon();
     void rotateShowPinsPolicy();
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
@@ -198,6 +255,28 @@ public slots:
     void layerPressed(int layer);
     void layerMoved(int layer, QPointF scenePos);
     void layerMoveCommitted(int layer, QPointF scenePos);
+    // The layers model's current layer changed: first at once (updates held
+    // back), then queued (the new layer is loaded).
+    void onCurrentLayerChanged(int currentLayer, int previousLayer);
+    void onQueuedCurrentLayerChanged(int currentLayer, int previousLayer);
+    void onLayersReset(int row, int count);
+    // Gradient regions, mirrored between the regions control and the mask.
+    void onRegionValueChanged(int key, QVariant value);
+    void onRegionAddUndoStep(QVariant description);
+    void gradientMousePressEvent(QGraphicsSceneMouseEvent* event);
+    void gradientMouseMoveEvent(QGraphicsSceneMouseEvent* event);
+    void gradientMouseReleaseEvent(QGraphicsSceneMouseEvent* event);
+    void onActiveRegionChanged(int activeRegion);
+    void onGradientMenuAboutToShow();
+    void onGradientGroupTriggered(QAction* action);
+    void onRegionOpacitySliderMousePressed();
+    void onRegionOpacitySliderMouseReleased();
+    void onRegionOpacitySliderChanged(int key, QVariant value);
+    void onEraseRegionClicked();
+    void onCollapseGradient();
+    void onAddRadial();
+    void onAddPlanar();
+    void onAddHalfPlanar();
 
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
@@ -211,6 +290,11 @@ protected:
 
 private:
     void buildPanel();
+    QWidget* buildGradientPanel();
+    void rebuildRegions();
+    void clearRegions();
+    void storeStrokes();
+    void removeRegionStroke(int index);
     void registerShortcuts();
     void attachScene();
     void detachScene();
@@ -226,6 +310,7 @@ private:
     void rebuildPins();
     void refreshConstraintControls();
     void publishConstraintStep(const char* change);
+    void setProcessingOption(void (ColorConstraintSet::*setter)(double), double value);
     BrushPin* makePin(int layer, int key);
     void removePins();
     void stepWidth(double delta);
@@ -233,12 +318,19 @@ private:
     void showSubPanel();
     void loadSelectionPanel();
     void persistPanel() const;
+    void connectLayers(bool on);
+    void cancelConversion();
+    RequestServer* conversionServer() const;
+    bool submitConversion(bool lasso, double scale);
+    void resumeWindowUpdates();
     bool showsOriginal() const;
     void setStrokeInProgress(bool inProgress);
 
     static std::atomic<bool> brushPanelActive;
 
     QPointer<MediaItemsModel> itemModel;
+    QPointer<LayersTableModel> layers;
+    bool layerSwitchPending = false;
     WindowHooks hooks;
     BrushManager* brushes = nullptr;
     GraphicsBrushCursorItem* cursor = nullptr;
@@ -249,14 +341,40 @@ private:
     SegmentationPanel* selection = nullptr;
     QWidget* brushPage = nullptr;
     QToolButton* popOut = nullptr;
+    InPreviewRegionsControl* regions = nullptr;
+    MaskTools* maskTools = nullptr;
+    QWidget* gradientsPanel = nullptr;
+    QActionGroup* gradientTypeGroup = nullptr;
+    Picklist* gradientPicklist = nullptr;
+    QMenu* gradientMenu = nullptr;
+    QActionGroup* activeGradientGroup = nullptr;
+    QAction* collapseGradient = nullptr;
+    QAction* deleteGradient = nullptr;
+    QWidget* regionOptions = nullptr;
+    QCheckBox* eraseRegion = nullptr;
+    IntSliderControl* regionOpacity = nullptr;
+    QMap<QUuid, RegionStrokeEntry> regionStrokes;
+    QPointF gradientPressPos;
+    bool regionOpacityDragging = false;
+    bool regionActive = false;
     bool hidingWithPanel = false;
     QuadParameterControl* ranges[3] = { nullptr, nullptr, nullptr };
+    ColorRangeTools* rangeStrips[3] = { nullptr, nullptr, nullptr };
+    RangePresetManager* rangePresetStore = nullptr;
+    DoubleSliderControl* sensitivitySlider = nullptr;
+    DoubleSliderControl* maskFeatheringSlider = nullptr;
     QPointer<QAction> collapse;
 
     QAction* showMask = nullptr;
     QAction* fillMask = nullptr;
     QAction* invertMask = nullptr;
     QAction* resetMaskCommand = nullptr;
+    QAction* maskToPolygonCommand = nullptr;
+    int conversionGeneration = 0;
+    bool conversionPending = false;
+    QUuid conversionItem;
+    int conversionLayer = -1;
+    bool conversionLasso = false;
     QAction* brushSubPanel = nullptr;
     QAction* gradientSubPanel = nullptr;
     QAction* selectionSubPanel = nullptr;

@@ -12,6 +12,7 @@
 #include "FourCharCode.h"
 #include "IntSliderControl.h"
 #include "GraphicsBrushCursorItem.h"
+#include "InPreviewRegionsControl.h"
 #include "MainScene.h"
 #include "PolygonPreviewControl.h"
 #include "MainView.h"
@@ -381,16 +382,25 @@ bool InPreviewBrushControl::eventFilter(QObject* object, QEvent* event)
                 cursor->setFilled(pressed);
             // Delete acts on the mask only while nothing else takes the key:
             // a text being typed, or a polygon being drawn.
+            QWidget* focus = QApplication::focusWidget();
+            const bool typing = focus
+                && (focus->inherits("QLineEdit") || focus->inherits("QAbstractSpinBox")
+                    || focus->inherits("QTextEdit") || focus->inherits("QPlainTextEdit"));
+            const bool gradientActive = gradientSubPanel->isChecked() && regionActive;
             if (pressed && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)
-                && key->modifiers() == Qt::NoModifier && brushSubPanel->isChecked()) {
-                QWidget* focus = QApplication::focusWidget();
-                const bool typing = focus
-                    && (focus->inherits("QLineEdit") || focus->inherits("QAbstractSpinBox")
-                        || focus->inherits("QTextEdit") || focus->inherits("QPlainTextEdit"));
+                && key->modifiers() == Qt::NoModifier && (brushSubPanel->isChecked() || gradientActive)) {
                 if (!typing && (!polygons || polygons->openPolygon() < 0)) {
                     deleteActiveLayer();
                     return true;
                 }
+            }
+            // The arrows move the active region (Shift: ten times as far;
+            // Alt turns it), one undo step a second after the last.
+            const int k = key->key();
+            if (pressed && gradientActive && !typing
+                && (k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down)) {
+                regions->nudgeActiveRegion(k, key->modifiers());
+                return true;
             }
             return false;
         }

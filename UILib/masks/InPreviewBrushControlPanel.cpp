@@ -18,6 +18,12 @@
 #include "GraphicsBrushCursorItem.h"
 #include "EditWindowServices.h"
 #include "IntSliderControl.h"
+#include "HueRangeTools.h"
+#include "LuminanceRangeTools.h"
+#include "RangePresetManager.h"
+#include "SaturationRangeTools.h"
+#include "MaskTools.h"
+#include "InPreviewRegionsControl.h"
 #include "LCHPickerCoordinator.h"
 #include "LogToConsole.h"
 #include "MainScene.h"
@@ -139,12 +145,6 @@ void InPreviewBrushControl::buildPanel()
     gradientSubPanel = subPanelAction(tr("Gradient"), 1);
     selectionSubPanel = subPanelAction(tr("Selection"), 2);
     brushSubPanel->setChecked(true);
-    // Gradient regions come with their own control; until it is part of the
-    // panel their sub-panel stays closed.
-    for (QAction* later : { gradientSubPanel }) {
-        later->setEnabled(false);
-        later->setToolTip(tr("Not available in this version"));
-    }
     for (QAction* action : subPanels->actions())
         drawRow->addWidget(toolButton(this, action));
     drawRow->addStretch(1);
@@ -236,6 +236,15 @@ void InPreviewBrushControl::buildPanel()
     brushLayout->addWidget(divider(brushPage));
 
     layout->addWidget(brushPage);
+    layout->addWidget(buildGradientPanel());
+    connect(gradientSubPanel, &QAction::toggled, this, [this](bool on) {
+        if (on) {
+            if (QAction* type = gradientTypeGroup->checkedAction())
+                palette->setTool(DrawingTool::DrawingToolType(type->property("type").toInt() + 1));
+        } else if (collapseGradient->isEnabled()) {
+            collapseGradient->trigger();
+        }
+    });
 
     // The Selection sub-panel and its polygons over the preview.
     polygons = new PolygonPreviewControl;
@@ -259,6 +268,8 @@ void InPreviewBrushControl::buildPanel()
     auto* constraintsLayout = new QVBoxLayout(constraints);
     constraintsLayout->setContentsMargins(0, 0, 0, 0);
     constraintsLayout->setSpacing(4);
+    // Saved colour ranges, one store for the three strips.
+    rangePresetStore = new RangePresetManager(this);
     chooser = new ConstraintChooserWidget(constraints);
     chooser->setObjectName(QStringLiteral("constraintChooser"));
     connect(chooser, &ConstraintChooserWidget::addConstraint, this, &InPreviewBrushControl::onAddConstraint);
@@ -284,22 +295,26 @@ void InPreviewBrushControl::buildPanel()
                 [this, axis](const QuadValues& values) { onRangeValues(axis, values); });
         connect(range, &QuadParameterControl::AddUndoStep, this, &InPreviewBrushControl::AddUndoStep);
         constraintsLayout->addWidget(range);
+        // Its strip: ready-made and saved ranges, the eyedropper (Shift keeps
+        // picking, Alt sets all three ranges) and the invert button.
+        ColorRangeTools* strip = nullptr;
+        if (auto* wheel = qobject_cast<QuadWheelParameterControl*>(range)) {
+            strip = new HueRangeTools(picker, wheel, rangePresetStore, constraints);
+            connect(strip, &ColorRangeTools::rangeSelected, wheel, &QuadWheelParameterControl::applyRange);
+            connect(strip, &ColorRangeTools::invertRange, wheel, &QuadWheelParameterControl::invertRange);
+        } else if (auto* slider = qobject_cast<QuadRangeParameterControl*>(range)) {
+            if (axis == 1)
+                strip = new SaturationRangeTools(picker, slider, rangePresetStore, constraints);
+            else
+                strip = new LuminanceRangeTools(picker, slider, rangePresetStore, constraints);
+            connect(strip, &ColorRangeTools::rangeSelected, slider, &QuadRangeParameterControl::applyRange);
+            connect(strip, &ColorRangeTools::invertRange, slider, &QuadRangeParameterControl::invertRange);
+        }
+        if (strip) {
+            rangeStrips[axis] = strip;
+            constraintsLayout->addWidget(strip);
+        }
     }
-    // The eyedroppers: Shift keeps picking, Alt sets all three ranges.
-    auto* pickRow = new QHBoxLayout;
-    pickRow->addWidget(new QLabel(tr("Pick from image:"), constraints));
-    const char* pickTexts[3] = { QT_TR_NOOP("Luminance"), QT_TR_NOOP("Saturation"), QT_TR_NOOP("Hue") };
-    for (int axis : { 2, 1, 0 }) {
-        auto* pick = new QToolButton(constraints);
-        pick->setText(tr(pickTexts[axis]).left(1));
-        pick->setToolTip(tr("Pick the %1 range from the image (Shift+click: add picks; Alt+click: all three "
-                            "ranges)")
-                             .arg(tr(pickTexts[axis]).toLower()));
-        connect(pick, &QToolButton::clicked, this, [this, axis] { picker->startPicking(axis + 1); });
-        pickRow->addWidget(pick);
-    }
-    pickRow->addStretch(1);
-    constraintsLayout->addLayout(pickRow);
     layout->addWidget(constraints);
     layout->addWidget(divider(this));
     {
@@ -325,6 +340,57 @@ void InPreviewBrushControl::buildPanel()
             &QuadWheelParameterControl::applyRange);
     layout->addWidget(divider(this));
 
+    // Processing Options: how the colour limits are cleaned and softened.
+    auto* processingToggle = new QToolButton(this);
+    processingToggle->setObjectName(QStringLiteral("maskOptionsDisclosureButton"));
+    processingToggle->setCheckable(true);
+    processingToggle->setAutoRaise(true);
+    processingToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    processingToggle->setText(tr("Processing Options"));
+    layout->addWidget(processingToggle);
+    auto* processing = new QWidget(this);
+    auto* processingLayout = new QVBoxLayout(processing);
+    processingLayout->setContentsMargins(0, 0, 0, 0);
+    processingLayout->setSpacing(4);
+    const int processingLabelWidth = std::max(fontMetrics().horizontalAdvance(tr("Suppress Noise")),
+                                              fontMetrics().horizontalAdvance(tr("Feathering")))
+        + 6;
+    sensitivitySlider = new DoubleSliderControl(
+        0, tr("Suppress Noise"), tr("Suppress noise in the mask by adjusting the sensitivity of the noise filter"),
+        processingLabelWidth, 2, 0.0, 10.0, 0.01);
+    maskFeatheringSlider = new DoubleSliderControl(0, tr("Feathering"), tr("Amount to feather the mask around the edges"),
+                                                   processingLabelWidth, 2, 0.0, 10.0, 0.01);
+    sensitivitySlider->setObjectName(QStringLiteral("sensitivitySlider"));
+    maskFeatheringSlider->setObjectName(QStringLiteral("featheringSlider"));
+    for (DoubleSliderControl* slider : { sensitivitySlider, maskFeatheringSlider }) {
+        slider->setParent(processing);
+        slider->setFallbackDefault(0);
+        slider->setStepSizes(0.01, 0.1, 1);
+        processingLayout->addWidget(slider);
+    }
+    connect(sensitivitySlider, &ParameterControl::ValueChanged, this, &InPreviewBrushControl::onSensitivityValueChanged);
+    connect(sensitivitySlider, &SliderControl::AddUndoStep, this, &InPreviewBrushControl::onSensitivityAddUndoStep);
+    connect(maskFeatheringSlider, &ParameterControl::ValueChanged, this,
+            &InPreviewBrushControl::onFeatheringValueChanged);
+    connect(maskFeatheringSlider, &SliderControl::AddUndoStep, this, &InPreviewBrushControl::onFeatheringAddUndoStep);
+    layout->addWidget(processing);
+    {
+        SharedSettings settings;
+        settings.beginGroup(objectName());
+        const bool open = settings.value(QStringLiteral("maskOptionsVisible"), false).toBool();
+        processingToggle->setChecked(open);
+        processing->setVisible(open);
+        processingToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    }
+    connect(processingToggle, &QToolButton::toggled, this, [this, processing, processingToggle](bool open) {
+        processing->setVisible(open);
+        processingToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        SharedSettings settings;
+        settings.beginGroup(objectName());
+        settings.setValue(QStringLiteral("maskOptionsVisible"), open);
+    });
+    layout->addWidget(divider(this));
+
     // The mask commands.
     showMask = new QAction(tr("Show Mask"), this);
     showMask->setCheckable(true);
@@ -340,11 +406,21 @@ void InPreviewBrushControl::buildPanel()
     connect(fillMask, &QAction::triggered, this, &InPreviewBrushControl::onFillMaskTriggered);
     connect(invertMask, &QAction::triggered, this, &InPreviewBrushControl::onInvertMaskTriggered);
     connect(resetMaskCommand, &QAction::triggered, this, &InPreviewBrushControl::resetMask);
+    maskToPolygonCommand = new QAction(tr("Convert to Polygon"), this);
+    maskToPolygonCommand->setToolTip(tr("Convert the current mask to a single polygon (the mask is replaced; its "
+                                        "color constraints stay)"));
+    connect(maskToPolygonCommand, &QAction::triggered, this, &InPreviewBrushControl::maskToPolygon);
     auto* maskRow = new QHBoxLayout;
     for (QAction* action : { showMask, fillMask, invertMask, resetMaskCommand })
         maskRow->addWidget(toolButton(this, action));
+    auto* convertRow = new QHBoxLayout;
+    convertRow->addWidget(toolButton(this, maskToPolygonCommand));
+    convertRow->addStretch(1);
     maskRow->addStretch(1);
+    maskTools = new MaskTools(false, this);
+    maskRow->addWidget(maskTools);
     layout->addLayout(maskRow);
+    layout->addLayout(convertRow);
 
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
@@ -385,6 +461,7 @@ void InPreviewBrushControl::registerShortcuts()
         { "showMask", QT_TR_NOOP("Show Mask"), QKeySequence(Qt::SHIFT + Qt::Key_M), showMask },
         { "fillMask", QT_TR_NOOP("Fill Mask"), QKeySequence(), fillMask },
         { "invertMask", QT_TR_NOOP("Invert Mask"), QKeySequence(), invertMask },
+        { "maskToPolygon", QT_TR_NOOP("Convert to Polygon"), QKeySequence(), maskToPolygonCommand },
         { "rotateShowPinsPolicy", QT_TR_NOOP("Rotate Show Pins Policy"), QKeySequence(Qt::CTRL + Qt::Key_F5),
           nullptr },
     };
@@ -510,9 +587,11 @@ void InPreviewBrushControl::setPanelActive(bool open)
         if (selection)
             connect(selection, &QItemSelectionModel::currentChanged, this, &InPreviewBrushControl::onCurrentChanged,
                     Qt::UniqueConnection);
+        connectLayers(true);
         onWidthChanged(brushes->width());
         params.reset();
         strokes.clear();
+        clearRegions();
         brushPanelActive.store(true);
         reloadFromItem();
         QSettings plain;
@@ -538,12 +617,15 @@ void InPreviewBrushControl::setPanelActive(bool open)
             hidingWithPanel = false;
         }
         endStrokeWithoutStep();
+        regions->flushPendingMove();
+        cancelConversion();
         if (hooks.window)
             hooks.window->removeEventFilter(this);
         detachScene();
         if (selection)
             disconnect(selection, &QItemSelectionModel::currentChanged, this,
                        &InPreviewBrushControl::onCurrentChanged);
+        connectLayers(false);
         cursor->setFilled(false);
         cursor->hide();
         if (altEraser) {
@@ -572,7 +654,34 @@ void InPreviewBrushControl::onToolClicked(int tool)
         onEraserChanged(brushes->eraser());
         return;
     }
-    // Gradients and selections come with their own controls.
+    if (tool == DrawingTool::RadialTool || tool == DrawingTool::PlanarTool || tool == DrawingTool::HalfPlanarTool) {
+        if (!gradientSubPanel->isChecked())
+            gradientSubPanel->trigger();
+        const int type = tool - DrawingTool::RadialTool + 1;
+        for (QAction* action : gradientTypeGroup->actions())
+            if (action->property("type").toInt() == type)
+                action->trigger();
+        return;
+    }
+    if (tool == DrawingTool::PolygonIncludeTool || tool == DrawingTool::PolygonExcludeTool) {
+        if (!selectionSubPanel->isChecked())
+            selectionSubPanel->trigger();
+        QToolButton* button = tool == DrawingTool::PolygonIncludeTool ? selection->includeButton()
+                                                                      : selection->excludeButton();
+        if (!button->isChecked())
+            button->click();
+        polygons->setLassoMode(false);
+        palette->setTool(DrawingTool::DrawingToolType(tool));
+        return;
+    }
+    if (tool == DrawingTool::LassoTool) {
+        if (!selectionSubPanel->isChecked())
+            selectionSubPanel->trigger();
+        polygons->setLassoMode(true);
+        palette->setTool(DrawingTool::LassoTool);
+        return;
+    }
+    // Markers and the lasso come with their own controls.
     LogToConsole(QStringLiteral("[Warning] - InPreviewBrushControl: the %1 tool is not available in this version")
                      .arg(DrawingTool::toolText(tool)));
     palette->setTool(brushes->eraser() ? DrawingTool::EraserTool : DrawingTool::BrushTool);
@@ -585,11 +694,17 @@ void InPreviewBrushControl::showSubPanel()
 {
     const bool selecting = selectionSubPanel->isChecked();
     brushPage->setVisible(brushSubPanel->isChecked());
+    const bool gradients = gradientSubPanel->isChecked();
+    gradientsPanel->setVisible(gradients);
+    if (regions->parentItem() != parentItem())
+        regions->setParentItem(parentItem());
+    regions->QGraphicsItem::setEnabled(gradients && isActive() && parentItem());
+    updateOverlayVisibility();
     selection->setVisible(selecting);
     // The polygons lie over the image, above the brush.
     if (polygons->parentItem() != parentItem())
         polygons->setParentItem(parentItem());
     polygons->QGraphicsItem::setVisible(selecting && isActive() && parentItem());
-    if (!selecting)
+    if (!brushSubPanel->isChecked())
         cursor->hide();
 }

@@ -1,6 +1,7 @@
 #include "SegmentationPanel.h"
 
 #include "PolygonPreviewControl.h"
+#include "PolygonTools.h"
 #include "SegmentationRegion.h"
 
 #include <QButtonGroup>
@@ -45,6 +46,8 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     clearAll->setText(tr("Clear"));
     clearAll->setToolTip(tr("Remove every polygon of the selection"));
     tools->addWidget(clearAll);
+    overlayOptions = new PolygonTools(polygons, this);
+    tools->addWidget(overlayOptions);
     layout->addLayout(tools);
     count = new QLabel(this);
     count->setProperty("Information", true);

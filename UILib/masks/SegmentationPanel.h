@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class PolygonPreviewControl;
+class PolygonTools;
 class QLabel;
 class QToolButton;
 
@@ -19,6 +20,7 @@ public:
     QToolButton* includeButton() const { return include; }
     QToolButton* excludeButton() const { return exclude; }
     QToolButton* clearButton() const { return clearAll; }
+    PolygonTools* overlayOptionsButton() const { return overlayOptions; }
     // Brings the count and the buttons in line with the polygon control.
     void refresh();
 
@@ -32,4 +34,5 @@ private:
     QToolButton* exclude = nullptr;
     QToolButton* clearAll = nullptr;
     QLabel* count = nullptr;
+    PolygonTools* overlayOptions = nullptr;
 };

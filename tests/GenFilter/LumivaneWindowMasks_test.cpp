@@ -6,11 +6,15 @@
 #include "BFXmpPathInfo.h"
 #include "BrushManager.h"
 #include "BrushStroke.h"
+#include "CoordinatePolygon.h"
+#include "DrawingTool.h"
 #include "EditParameterTable.h"
 #include "EditWindowOverModel.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
 #include "InPreviewBrushControl.h"
+#include "InPreviewRegionsControl.h"
+#include "LayersPanel.h"
 #include "LumivaneWindow.h"
 #include "MainGraphicsView.h"
 #include "MainScene.h"
@@ -20,6 +24,7 @@
 #include "MediaItemsModel.h"
 #include "MetaDataIO.h"
 #include "PreviewItem.h"
+#include "SegmentationRegion.h"
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
 #include "ThumbnailGraphicsWidget.h"
@@ -116,6 +121,23 @@ protected:
         return view()->mapFromScene(shown.topLeft() + QPointF(shown.width() * fx, shown.height() * fy));
     }
 
+    // The Brush panel opened from its action: its control, or null.
+    InPreviewBrushControl* openBrushPanel()
+    {
+        InPreviewBrushControl* brush = window_.brushControl();
+        if (brush)
+            window_.brushPanelAction()->trigger();
+        return brush && InPreviewBrushControl::isBrushPanelActive() ? brush : nullptr;
+    }
+
+    // A look at the window for the record, then the panel closes.
+    void grabAndClose(const QString& path)
+    {
+        QTest::qWait(300);
+        window_.grab().save(path);
+        window_.brushPanelAction()->trigger();
+    }
+
     void drag(double fromX, double toX, double y)
     {
         QWidget* viewport = view()->viewport();
@@ -207,14 +229,23 @@ TEST_F(LumivaneWindowMasks, APaintedMaskShowsErasesUndoesAndComesBackFromTheSide
         << brightness(0.5, 0.5) << " " << brightness(0.1, 0.5);
     EXPECT_NEAR(brightness(0.5, 0.2), brightness(0.1, 0.2), 3);
 
-    // Show Mask asks the preview for the layer's mask. (The media cache
-    // does not return layer masks with a render yet, so the overlay itself
-    // is not drawn: the request is what is checked here.)
+    // Show Mask: the render brings the layer's mask and the preview tints
+    // the stroke (the mask options' default, red at 30 %), nothing else.
+    const auto shownAt = [&](double fx, double fy) {
+        return view()->viewport()->grab().toImage().pixel(onView(fx, fy));
+    };
+    const QRgb plainOn = shownAt(0.5, 0.5);
+    const QRgb plainOff = shownAt(0.5, 0.2);
     brush->showMaskAction()->trigger();
     EXPECT_EQ(model_.displayParamValue(MediaItemsModel::LayerToShowRole).toInt(), 1);
     EXPECT_TRUE(model_.displayParamValue(MediaItemsModel::ShowsLayerMaskRole).toBool());
-    QTest::qWait(1500);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return qRed(shownAt(0.5, 0.5)) > qRed(plainOn) + 8 && qBlue(shownAt(0.5, 0.5)) < qBlue(plainOn) - 20; },
+        20000))
+        << qRed(shownAt(0.5, 0.5)) << " " << qRed(plainOn);
+    EXPECT_NEAR(qRed(shownAt(0.5, 0.2)), qRed(plainOff), 4);
     window_.grab().save(QStringLiteral("/tmp/masks-window-mask-shown.png"));
+    brush->showMaskAction()->trigger();
 
     // The eraser takes the right half away again: a second step.
     QTest::mouseClick(brush->eraserButton(), Qt::LeftButton);
@@ -242,8 +273,113 @@ TEST_F(LumivaneWindowMasks, APaintedMaskShowsErasesUndoesAndComesBackFromTheSide
     EXPECT_EQ(maskOf(reopened->params(), 1).toString(), painted.toString());
 
     // F5 again closes the panel and the mask display with it.
+    brush->showMaskAction()->trigger();
     panel->trigger();
     EXPECT_FALSE(InPreviewBrushControl::isBrushPanelActive());
     EXPECT_FALSE(model_.displayParamValue(MediaItemsModel::ShowsLayerMaskRole).toBool());
     EXPECT_FALSE(brush->QGraphicsItem::isVisible());
+}
+
+TEST_F(LumivaneWindowMasks, AGradientRegionClickedOnThePreviewBrightensAroundItInOneStep)
+{
+    InPreviewBrushControl* brush = openBrushPanel();
+    ASSERT_NE(brush, nullptr);
+    // The layers panel's model came with the opening.
+    if (window_.layersPanel()) {
+        EXPECT_EQ(brush->layersModel(), window_.layersPanel()->layersModel());
+    }
+    brush->gradientSubPanelAction()->trigger();
+    const int steps = undoer_.undoCount();
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, onView(0.3, 0.5));
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    const StrokeList mask = maskOf(item_->params(), 1);
+    ASSERT_EQ(mask.count(), 1);
+    EXPECT_EQ(mask.strokes().at(0)->type(), int(Stroke::RadialKind));
+    EXPECT_FALSE(mask.isInverted());
+
+    const auto brightness = [&](double fx, double fy) {
+        const QImage shown = view()->viewport()->grab().toImage();
+        return qGray(shown.pixel(onView(fx, fy)));
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return brightness(0.3, 0.5) > brightness(0.9, 0.5) + 10; }, 20000))
+        << brightness(0.3, 0.5) << " " << brightness(0.9, 0.5);
+    QTest::qWait(300);
+    window_.grab().save(QStringLiteral("/tmp/masks-window-gradient.png"));
+
+    // One undo takes the region away, from the edit and from the preview's handles.
+    window_.Undo();
+    EXPECT_TRUE(maskOf(item_->params(), 1).isEmpty());
+    EXPECT_EQ(brush->regionsControl()->regionList().count(), 0);
+    window_.brushPanelAction()->trigger();
+}
+
+TEST_F(LumivaneWindowMasks, APaintedMaskConvertsToOneSelectionPolygonThroughARealRender)
+{
+    InPreviewBrushControl* brush = openBrushPanel();
+    ASSERT_NE(brush, nullptr);
+    // The panel comes back on the sub-panel it was left on.
+    if (!brush->brushSubPanelAction()->isChecked())
+        brush->brushSubPanelAction()->trigger();
+    brush->brushManager()->setWidth(20);
+    brush->brushManager()->setFeathering(0);
+    brush->brushManager()->setPressure(100);
+    drag(0.3, 0.7, 0.5);
+    const int steps = undoer_.undoCount();
+    brush->maskToPolygonAction()->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return maskOf(item_->params(), 1).indexOfFirst(Stroke::SegmentationKind) == 0; },
+                                20000));
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    const StrokeList converted = maskOf(item_->params(), 1);
+    ASSERT_EQ(converted.count(), 1);
+    const auto* region = static_cast<const SegmentationRegion*>(converted.strokes().at(0));
+    ASSERT_EQ(region->polygons().size(), 1);
+    // The traced outline lies round the stroke: across its length, near the middle row.
+    double left = 1;
+    double right = -1;
+    for (const CoordinateData& c : region->polygons().first()->coordinateData()) {
+        left = std::min(left, c._coordinate.x());
+        right = std::max(right, c._coordinate.x());
+        EXPECT_NEAR(c._coordinate.y(), 0.0, 0.3);
+    }
+    EXPECT_NEAR(left, -0.4, 0.15);
+    EXPECT_NEAR(right, 0.4, 0.15);
+    EXPECT_TRUE(brush->selectionSubPanelAction()->isChecked());
+    grabAndClose(QStringLiteral("/tmp/masks-window-converted.png"));
+}
+
+TEST_F(LumivaneWindowMasks, ALassoIsTracedIntoAPolygonThroughARealRender)
+{
+    InPreviewBrushControl* brush = openBrushPanel();
+    ASSERT_NE(brush, nullptr);
+    brush->onToolClicked(DrawingTool::LassoTool);
+    ASSERT_TRUE(brush->selectionSubPanelAction()->isChecked());
+    // A box-shaped lasso round the image's middle.
+    QWidget* viewport = view()->viewport();
+    const QList<QPointF> corners { { 0.3, 0.3 }, { 0.7, 0.3 }, { 0.7, 0.7 }, { 0.3, 0.7 }, { 0.3, 0.32 } };
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, onView(0.3, 0.3));
+    for (int c = 1; c < corners.size(); ++c)
+        for (int i = 1; i <= 10; ++i) {
+            const QPointF p = corners[c - 1] + (corners[c] - corners[c - 1]) * (i / 10.0);
+            QMouseEvent move(QEvent::MouseMove, onView(p.x(), p.y()), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &move);
+        }
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, onView(0.3, 0.32));
+    const auto marks = [&] {
+        const StrokeList mask = brush->strokeList();
+        const int at = mask.indexOfFirst(Stroke::SegmentationKind);
+        return at < 0 ? 0 : static_cast<const SegmentationRegion*>(mask.strokes().at(at))->polygons().size();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marks() == 2; }, 20000));
+    const StrokeList mask = brush->strokeList();
+    const auto* region =
+        static_cast<const SegmentationRegion*>(mask.strokes().at(mask.indexOfFirst(Stroke::SegmentationKind)));
+    const CoordinatePolygon* traced = region->polygons().at(1);
+    EXPECT_EQ(traced->type(), int(CoordinatePolygon::PolygonType));
+    // The traced outline lies within the lasso (its box runs from -0.4 to 0.4).
+    ASSERT_GE(traced->coordinateCount(), 3);
+    for (const CoordinateData& c : traced->coordinateData()) {
+        EXPECT_LE(std::abs(c._coordinate.x()), 0.45);
+        EXPECT_LE(std::abs(c._coordinate.y()), 0.45);
+    }
+    grabAndClose(QStringLiteral("/tmp/masks-window-lasso.png"));
 }

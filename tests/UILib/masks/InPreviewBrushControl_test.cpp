@@ -5,6 +5,7 @@
 
 #include "BrushManager.h"
 #include "BrushPin.h"
+#include "BrushTestView.h"
 #include "BrushStroke.h"
 #include "ColorEdit.h"
 #include "ConstraintChooserWidget.h"
@@ -21,19 +22,33 @@
 #include "GraphicsBrushCursorItem.h"
 #include "ImageMediaItem.h"
 #include "LCHpod.h"
+#include "DoubleSliderControl.h"
 #include "IntSliderControl.h"
+#include "LayersTableModel.h"
+#include "LayerMaskMap.h"
+#include "MediaCacheRequest.h"
+#include "FakeRequestServer.h"
+#include "SingleChannelImage.h"
+#include "InPreviewRegionsControl.h"
+#include "Picklist.h"
+#include "PlanarRegion.h"
+#include "RadialRegion.h"
 #include "MainScene.h"
 #include "MediaItemsModel.h"
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
 #include <QGraphicsRectItem>
 #include <QLineEdit>
 #include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QTest>
@@ -100,11 +115,7 @@ protected:
         });
         control->QGraphicsItem::setVisible(true);
         view.setScene(&scene);
-        view.setFrameShape(QFrame::NoFrame);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setFixedSize(400, 300);
-        view.show();
+        setUpBrushTestView(view);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
         control->setPanelActive(true);
         // A known brush: width 10, feathering 50, flow 50.
@@ -121,6 +132,23 @@ protected:
     }
 
     QPoint at(double x, double y) const { return view.mapFromScene(QPointF(x, y)); }
+
+    // Conversions render through a recording stand-in for the media cache.
+    void renderThroughFake()
+    {
+        InPreviewBrushControl::WindowHooks hooks;
+        hooks.requestServer = &renders;
+        control->setWindowHooks(hooks);
+    }
+
+    // The floating palette, shown.
+    DrawingTool* shownPalette()
+    {
+        DrawingTool* palette = control->drawingTool();
+        if (!palette->isVisible())
+            QTest::mouseClick(control->drawingToolPopOutButton(), Qt::LeftButton);
+        return palette;
+    }
 
     void drag(const QList<QPointF>& points, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -139,6 +167,7 @@ protected:
     QGraphicsRectItem* image = nullptr;
     QGraphicsView view;
     InPreviewBrushControl* control = nullptr;
+    FakeRequestServer renders;
 };
 
 } // namespace
@@ -621,7 +650,7 @@ TEST_F(InPreviewBrushControlTest, ThePalettesToolsSwitchTheBrushAndItReturnsWith
     EXPECT_TRUE(control->brushManager()->eraser());
     EXPECT_EQ(palette->tool(), DrawingTool::EraserTool);
     // A tool this panel has no controls for leaves the brush as it was.
-    QTest::mouseClick(palette->toolButton(DrawingTool::LassoTool), Qt::LeftButton);
+    QTest::mouseClick(palette->toolButton(DrawingTool::MarkerBorderTool), Qt::LeftButton);
     EXPECT_EQ(palette->tool(), DrawingTool::EraserTool);
     EXPECT_TRUE(palette->toolButton(DrawingTool::EraserTool)->isChecked());
     // The brush's own switch shows on the palette.
@@ -741,4 +770,517 @@ TEST_F(InPreviewBrushControlTest, AHostileStoredMaskIsLoadedWithoutHarmAndLeftAs
             }
         }
     }
+}
+
+namespace {
+
+QStringList undoTexts(const QSignalSpy& spy)
+{
+    QStringList texts;
+    for (const auto& call : spy)
+        texts << call.at(0).toString();
+    return texts;
+}
+
+const RadialRegion* regionAt(const StrokeList& list, int i)
+{
+    const Stroke* stroke = i >= 0 && i < list.count() ? list.strokes().at(i) : nullptr;
+    const int kind = stroke ? stroke->type() : 0;
+    return kind >= Stroke::RadialKind && kind <= Stroke::HalfPlanarKind ? static_cast<const RadialRegion*>(stroke)
+                                                                        : nullptr;
+}
+
+// A stored mask: brush strokes with gradient regions at indexes 2, 5 and 7.
+StrokeList maskWithRegionsAt257()
+{
+    StrokeList list(false);
+    for (int i = 0; i < 8; ++i) {
+        if (i == 2 || i == 5 || i == 7) {
+            RadialRegion region;
+            region.setCenter(QPointF(-0.2 + 0.1 * i / 2, 0));
+            region.regionNumber = i;
+            list.addStroke(region);
+        } else {
+            BrushStroke stroke;
+            stroke.addPoint(QPointF(0.1 * i, 0.5));
+            stroke.setPodIndex(1);
+            list.addStroke(stroke);
+        }
+    }
+    return list;
+}
+
+} // namespace
+
+TEST_F(InPreviewBrushControlTest, AClickOnAFreshLayerPlacesARadialRegionThere)
+{
+    control->gradientSubPanelAction()->trigger();
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    EXPECT_EQ(control->activeGradientPicklist()->fixedText(), QStringLiteral("None"));
+    EXPECT_FALSE(control->activeRegionOptions()->isVisibleTo(control));
+    EXPECT_EQ(control->regionOpacitySlider()->sliderValue(), 100);
+
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(200, 150));
+    StrokeList list = reported(values);
+    // The untouched mask covered everything; now the region alone is the mask.
+    EXPECT_FALSE(list.isInverted());
+    ASSERT_EQ(list.count(), 1);
+    const RadialRegion* region = regionAt(list, 0);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->type(), int(Stroke::RadialKind));
+    EXPECT_NEAR(region->center().x(), 0.0, 1e-9);
+    EXPECT_NEAR(region->center().y(), 0.0, 1e-9);
+    EXPECT_FLOAT_EQ(region->radiusX, 0.2f);
+    EXPECT_FLOAT_EQ(region->radiusY, 0.2f);
+    EXPECT_FLOAT_EQ(region->feather, 0.4f);
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Region;;Added") });
+    EXPECT_TRUE(control->isRegionActive());
+    EXPECT_EQ(control->activeGradientPicklist()->fixedText(), QStringLiteral("Radial 1"));
+    EXPECT_TRUE(control->activeRegionOptions()->isVisibleTo(control));
+
+    // While a region is active a click beside it creates nothing.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(2, 2));
+    EXPECT_EQ(control->strokeList().count(), 1);
+    // Collapsed, the next click adds a region at the top-left corner:
+    // (-200, -150) over the diagonal of 500.
+    control->collapseGradientAction()->trigger();
+    EXPECT_FALSE(control->isRegionActive());
+    QGraphicsSceneMouseEvent corner(QEvent::GraphicsSceneMousePress);
+    corner.setPos(QPointF(0, 0));
+    control->gradientMousePressEvent(&corner);
+    control->gradientMouseReleaseEvent(&corner);
+    list = reported(values);
+    ASSERT_EQ(list.count(), 2);
+    ASSERT_NE(regionAt(list, 1), nullptr);
+    EXPECT_NEAR(regionAt(list, 1)->center().x(), -0.4, 1e-9);
+    EXPECT_NEAR(regionAt(list, 1)->center().y(), -0.3, 1e-9);
+    EXPECT_EQ(control->activeGradientPicklist()->fixedText(), QStringLiteral("Radial 2"));
+}
+
+TEST_F(InPreviewBrushControlTest, APlanarTypeAndThePalettesToolMakePlanarRegions)
+{
+    DrawingTool* palette = shownPalette();
+    QTest::mouseClick(palette->toolButton(DrawingTool::HalfPlanarTool), Qt::LeftButton);
+    EXPECT_TRUE(control->gradientSubPanelAction()->isChecked());
+    EXPECT_EQ(palette->tool(), DrawingTool::HalfPlanarTool);
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(100, 100));
+    const StrokeList list = reported(values);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.strokes().at(0)->type(), int(Stroke::HalfPlanarKind));
+    EXPECT_EQ(control->activeGradientPicklist()->fixedText(), QStringLiteral("Half Planar 1"));
+    // Back to the brush, the regions stay in the mask but take no clicks.
+    QTest::mouseClick(palette->toolButton(DrawingTool::BrushTool), Qt::LeftButton);
+    EXPECT_FALSE(control->regionsControl()->QGraphicsItem::isVisible());
+    EXPECT_EQ(control->strokeList().count(), 1);
+}
+
+TEST_F(InPreviewBrushControlTest, DraggingARegionReportsEachStepAndOneUndoStepAtTheEnd)
+{
+    control->gradientSubPanelAction()->trigger();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(200, 150));
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    // Inside the active region: the drag moves it.
+    drag({ { 210, 150 }, { 230, 160 }, { 250, 170 } });
+    EXPECT_GE(strokeReports(values), 2);
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Region;;Moved") });
+    const StrokeList list = reported(values);
+    const RadialRegion* region = regionAt(list, 0);
+    ASSERT_NE(region, nullptr);
+    EXPECT_NEAR(region->center().x(), 40.0 / 500.0, 1e-6);
+    EXPECT_NEAR(region->center().y(), 20.0 / 500.0, 1e-6);
+    EXPECT_EQ(control->strokeList().count(), 1);
+}
+
+TEST_F(InPreviewBrushControlTest, DeletingTheMiddleRegionRenumbersTheOthers)
+{
+    MediaParams edit = item->params();
+    edit.setValue(1, kStrokes, QVariant::fromValue(maskWithRegionsAt257()));
+    item->setParams(edit);
+    control->setPanelActive(false);
+    control->setPanelActive(true);
+    control->gradientSubPanelAction()->trigger();
+    QList<int> indexes;
+    for (const auto& entry : control->regionStrokeEntries())
+        indexes << entry.strokeIndex;
+    std::sort(indexes.begin(), indexes.end());
+    ASSERT_EQ(indexes, (QList<int>{ 2, 5, 7 }));
+
+    MultipleRegions& regions = control->regionsControl()->regionList();
+    ASSERT_EQ(regions.count(), 3);
+    regions.setActiveRegion(1, true);
+    EXPECT_TRUE(control->isRegionActive());
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    control->deleteGradientAction()->trigger();
+    const StrokeList list = reported(values);
+    ASSERT_EQ(list.count(), 7);
+    EXPECT_EQ(regionAt(list, 5), nullptr);
+    ASSERT_NE(regionAt(list, 2), nullptr);
+    ASSERT_NE(regionAt(list, 6), nullptr);
+    EXPECT_EQ(regionAt(list, 6)->regionNumber, 7);
+    indexes.clear();
+    for (const auto& entry : control->regionStrokeEntries())
+        indexes << entry.strokeIndex;
+    std::sort(indexes.begin(), indexes.end());
+    EXPECT_EQ(indexes, (QList<int>{ 2, 6 }));
+    // The mask's step, then the regions control's own.
+    EXPECT_EQ(undoTexts(undo), (QStringList{ QStringLiteral("Region Deleted"), QStringLiteral("Region;;Deleted") }));
+
+    // Delete with a region active takes that region only.
+    ASSERT_TRUE(control->isRegionActive());
+    control->deleteActiveLayer();
+    EXPECT_EQ(control->strokeList().count(), 6);
+    EXPECT_EQ(control->strokeList().indexOfFirst(Stroke::BrushKind), 0);
+}
+
+TEST_F(InPreviewBrushControlTest, RegionOpacityDragsMakeOneStepAndTypedValuesTheirOwn)
+{
+    control->gradientSubPanelAction()->trigger();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(200, 150));
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    control->onRegionOpacitySliderMousePressed();
+    control->onRegionOpacitySliderChanged(0, 90);
+    control->onRegionOpacitySliderChanged(0, 75);
+    control->onRegionOpacitySliderMouseReleased();
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Region Opacity;-25;75") });
+    EXPECT_FLOAT_EQ(regionAt(reported(values), 0)->opacity, 0.75f);
+
+    undo.clear();
+    control->onRegionOpacitySliderChanged(0, 60);
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Region Opacity;;Changed") });
+    EXPECT_FLOAT_EQ(regionAt(reported(values), 0)->opacity, 0.6f);
+
+    // With no region active the slider changes nothing.
+    control->collapseGradientAction()->trigger();
+    undo.clear();
+    const int reports = strokeReports(values);
+    control->onRegionOpacitySliderChanged(0, 20);
+    EXPECT_EQ(strokeReports(values), reports);
+    EXPECT_TRUE(undo.isEmpty());
+}
+
+TEST_F(InPreviewBrushControlTest, EraseInvertsALoneRegionsMaskOrTogglesTheRegion)
+{
+    control->gradientSubPanelAction()->trigger();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(200, 150));
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    // One adding region on an uninverted list: the whole mask inverts, so
+    // the region now erases from a full mask.
+    control->eraseRegionCheckBox()->click();
+    StrokeList list = reported(values);
+    EXPECT_TRUE(list.isInverted());
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_TRUE(list.strokes().at(0)->isErasing());
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Brushing;;Invert Mask") });
+
+    // With a brush stroke beside it the region's own flag turns.
+    control->brushSubPanelAction()->trigger();
+    drag({ { 50, 50 }, { 80, 50 } });
+    control->gradientSubPanelAction()->trigger();
+    control->regionsControl()->regionList().setActiveRegion(0, true);
+    undo.clear();
+    control->eraseRegionCheckBox()->click();
+    list = reported(values);
+    ASSERT_EQ(list.count(), 2);
+    ASSERT_NE(regionAt(list, 0), nullptr);
+    EXPECT_FALSE(regionAt(list, 0)->isErasing());
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Region;;Inverted") });
+}
+
+TEST_F(InPreviewBrushControlTest, RegionsComeBackFromAnUndoneMask)
+{
+    control->gradientSubPanelAction()->trigger();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(200, 150));
+    const StrokeList before = control->strokeList();
+    control->collapseGradientAction()->trigger();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(300, 200));
+    ASSERT_EQ(control->regionsControl()->regionList().count(), 2);
+    // The window puts the older mask back, as an undo does.
+    MediaParams edit = item->params();
+    edit.setValue(1, kStrokes, QVariant::fromValue(before));
+    item->setParams(edit);
+    control->SetValueWithKey(kStrokes, QVariant::fromValue(before));
+    EXPECT_EQ(control->regionsControl()->regionList().count(), 1);
+    ASSERT_EQ(control->regionStrokeEntries().size(), 1);
+    EXPECT_EQ(control->regionStrokeEntries().first().strokeIndex, 0);
+}
+
+TEST_F(InPreviewBrushControlTest, TheBrushPaintsTheLayersModelsCurrentLayer)
+{
+    // A second adjustment layer; the layers model follows the current image.
+    MediaParams edit = item->params();
+    edit.appendLayer();
+    edit.setValue(2, fourCharCode("Expo"), -1.0);
+    edit.setCurrentLayer(2);
+    item->setParams(edit);
+    // Read from its file, as the grid's items are: the models may write it.
+    item->setFilled(true);
+    LayersTableModel layers(&model, nullptr, nullptr);
+    layers.setSuspended(false);
+    ASSERT_EQ(layers.currentLayer(), 2);
+    QWidget window;
+    InPreviewBrushControl::WindowHooks hooks;
+    hooks.window = &window;
+    control->setWindowHooks(hooks);
+    control->setLayersModel(&layers);
+    control->setPanelActive(false);
+    control->setPanelActive(true);
+
+    // The switch holds the window's updates until the new layer is loaded.
+    layers.setCurrentLayer(1);
+    EXPECT_TRUE(control->isLayerSwitchPending());
+    EXPECT_FALSE(window.updatesEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(control->isLayerSwitchPending());
+    EXPECT_TRUE(window.updatesEnabled());
+    EXPECT_EQ(control->loadedParams().currentLayerIndex(), 1);
+
+    drag({ { 100, 100 }, { 150, 100 } });
+    EXPECT_EQ(StrokeList::fromVariant(item->params().value(kStrokes, 1)).count(), 1);
+    EXPECT_TRUE(StrokeList::fromVariant(item->params().value(kStrokes, 2)).isEmpty());
+
+    // Closed between the two halves, the window is not left frozen.
+    layers.setCurrentLayer(2);
+    EXPECT_FALSE(window.updatesEnabled());
+    control->setPanelActive(false);
+    EXPECT_TRUE(window.updatesEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.updatesEnabled());
+}
+
+TEST_F(InPreviewBrushControlTest, GradientRegionsAreDrawnOverTheImage)
+{
+    QLinearGradient sky(0, 0, 0, 300);
+    sky.setColorAt(0, QColor(70, 110, 160));
+    sky.setColorAt(1, QColor(180, 150, 90));
+    image->setBrush(sky);
+    control->gradientSubPanelAction()->trigger();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(260, 140));
+    control->collapseGradientAction()->trigger();
+    control->gradientTypes()->actions().at(1)->trigger();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(120, 200));
+    ASSERT_EQ(control->regionsControl()->regionList().count(), 2);
+
+    QImage shot(400, 300, QImage::Format_ARGB32);
+    shot.fill(Qt::black);
+    {
+        QPainter painter(&shot);
+        scene.render(&painter, QRectF(0, 0, 400, 300), QRectF(0, 0, 400, 300));
+    }
+    shot.save(QStringLiteral("brush-gradient-regions.png"));
+    control->QWidget::resize(300, control->QWidget::sizeHint().height());
+    control->QWidget::grab().save(QStringLiteral("brush-gradient-panel.png"));
+    // The inactive radial region shows its marker at its centre; the active
+    // planar one its centre line across the image.
+    const QColor marker = shot.pixelColor(260, 140);
+    EXPECT_NE(marker, QColor(sky.stops().first().second)) << marker.name().toStdString();
+    int lighter = 0;
+    for (int x = 0; x < 400; ++x)
+        lighter += std::max({ qGray(shot.pixel(x, 199)), qGray(shot.pixel(x, 200)), qGray(shot.pixel(x, 201)) })
+            > qGray(shot.pixel(x, 206)) + 15;
+    EXPECT_GT(lighter, 300);
+}
+
+TEST_F(InPreviewBrushControlTest, ThePalettesPolygonToolsOpenTheSelectionWithTheirKind)
+{
+    DrawingTool* palette = shownPalette();
+    QTest::mouseClick(palette->toolButton(DrawingTool::PolygonExcludeTool), Qt::LeftButton);
+    EXPECT_TRUE(control->selectionSubPanelAction()->isChecked());
+    EXPECT_FALSE(control->polygonControl()->includes());
+    EXPECT_EQ(palette->tool(), DrawingTool::PolygonExcludeTool);
+    QTest::mouseClick(palette->toolButton(DrawingTool::PolygonIncludeTool), Qt::LeftButton);
+    EXPECT_TRUE(control->polygonControl()->includes());
+    EXPECT_EQ(palette->tool(), DrawingTool::PolygonIncludeTool);
+}
+
+TEST_F(InPreviewBrushControlTest, ProcessingOptionsSetTheMasksSensitivityAndFeatheringWithOneStepEach)
+{
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    control->onSensitivityValueChanged(0, 2.5);
+    control->onSensitivityValueChanged(0, 12.0); // the set stops at 10
+    EXPECT_DOUBLE_EQ(reported(values).colorConstraints().sensitivity(), 10.0);
+    EXPECT_TRUE(undo.isEmpty());
+    control->onSensitivityAddUndoStep();
+    control->onFeatheringValueChanged(0, 3.25);
+    control->onFeatheringAddUndoStep();
+    EXPECT_DOUBLE_EQ(reported(values).colorConstraints().feathering(), 3.25);
+    EXPECT_EQ(undoTexts(undo), (QStringList{ QStringLiteral("Mask Sensitivity;;Changed"),
+                                             QStringLiteral("Mask Feathering;;Changed") }));
+    // A stored mask's values show on the sliders when it loads.
+    control->setPanelActive(false);
+    control->setPanelActive(true);
+    EXPECT_DOUBLE_EQ(control->sensitivityControl()->sliderValue(), 10.0);
+    EXPECT_DOUBLE_EQ(control->maskFeatheringControl()->sliderValue(), 3.25);
+}
+
+TEST_F(InPreviewBrushControlTest, ArrowsNudgeTheActiveRegionWithOneStepAfterTheLast)
+{
+    QWidget window;
+    InPreviewBrushControl::WindowHooks hooks;
+    hooks.window = &window;
+    control->setWindowHooks(hooks);
+    control->setPanelActive(false);
+    control->setPanelActive(true);
+    control->gradientSubPanelAction()->trigger();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(200, 150));
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(&window, Qt::Key_Right);
+    QTest::keyClick(&window, Qt::Key_Down, Qt::ShiftModifier);
+    // Five times 3 pixels right and 30 down, over the diagonal of 500.
+    const RadialRegion* region = regionAt(control->strokeList(), 0);
+    ASSERT_NE(region, nullptr);
+    EXPECT_NEAR(region->center().x(), 15.0 / 500.0, 1e-6);
+    EXPECT_NEAR(region->center().y(), 30.0 / 500.0, 1e-6);
+    EXPECT_TRUE(undo.isEmpty());
+    // Alt turns it by a degree.
+    QTest::keyClick(&window, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_NEAR(regionAt(control->strokeList(), 0)->angle, 0.017453292f, 1e-6);
+    // One step once the keys rest, or at once when the panel closes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return undo.count() == 1; }, 3000));
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Region;;Moved") });
+    QTest::keyClick(&window, Qt::Key_Left);
+    control->setPanelActive(false);
+    EXPECT_EQ(undo.count(), 2);
+}
+
+namespace {
+
+// A rendered mask of layer 1: a filled 40 x 30 block in a 100 x 75 frame.
+QVariant maskAnswer()
+{
+    auto mask = std::make_shared<SingleChannelImage<unsigned short>>(IntRect(0, 0, 100, 75));
+    for (int y = 0; y < 75; ++y)
+        for (int x = 0; x < 100; ++x)
+            *mask->SampleAt(x, y) = x >= 30 && x < 70 && y >= 20 && y < 50 ? 32768 : 0;
+    QMap<int, QVariant> facts;
+    facts.insert(1, QVariant::fromValue(LayerMaskMap{ { 1, mask } }));
+    return QVariant::fromValue(facts);
+}
+
+} // namespace
+
+TEST_F(InPreviewBrushControlTest, ConvertingTheMaskTracesItsRenderIntoOnePolygonAndKeepsTheConstraints)
+{
+    renderThroughFake();
+    drag({ { 150, 120 }, { 250, 120 } });
+    StrokeList withConstraint = control->strokeList();
+    withConstraint.colorConstraints().setFeathering(4);
+    MediaParams edit = item->params();
+    edit.setValue(1, kStrokes, QVariant::fromValue(withConstraint));
+    item->setParams(edit);
+    control->SetValueWithKey(kStrokes, QVariant::fromValue(withConstraint));
+
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    control->maskToPolygonAction()->trigger();
+    ASSERT_EQ(renders.submitted.size(), 1);
+    EXPECT_EQ(renders.submitted.first().request.options.value(1).value<QSet<int>>(), QSet<int>{ 1 });
+    EXPECT_FALSE(renders.submitted.first().request.toImage);
+    // A second conversion drops the first: only the latest answer counts.
+    control->maskToPolygonAction()->trigger();
+    ASSERT_EQ(renders.submitted.size(), 2);
+    control->requestFinished(QVariant(), QVariant(renders.submitted.first().id), maskAnswer());
+    EXPECT_TRUE(undo.isEmpty());
+    control->requestFinished(QVariant(), QVariant(renders.submitted.last().id), maskAnswer());
+
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Convert;;To Polygon") });
+    const StrokeList converted = control->strokeList();
+    ASSERT_EQ(converted.count(), 1);
+    EXPECT_FALSE(converted.isInverted());
+    ASSERT_EQ(converted.strokes().at(0)->type(), int(Stroke::SegmentationKind));
+    const auto* region = static_cast<const SegmentationRegion*>(converted.strokes().at(0));
+    ASSERT_EQ(region->polygons().size(), 1);
+    const CoordinatePolygon* polygon = region->polygons().first();
+    EXPECT_TRUE(polygon->polygonComplete());
+    ASSERT_GE(polygon->coordinateCount(), 3);
+    // The outline runs round the block: -0.4..0.4 across, -0.47..0.33 down.
+    for (const CoordinateData& c : polygon->coordinateData()) {
+        EXPECT_GE(c._coordinate.x(), -0.45);
+        EXPECT_LE(c._coordinate.x(), 0.45);
+        EXPECT_GE(c._coordinate.y(), -0.52);
+        EXPECT_LE(c._coordinate.y(), 0.37);
+    }
+    EXPECT_DOUBLE_EQ(converted.colorConstraints().feathering(), 4.0);
+    EXPECT_DOUBLE_EQ(converted.colorConstraints().sensitivity(), 1.5);
+    EXPECT_TRUE(control->selectionSubPanelAction()->isChecked());
+}
+
+TEST_F(InPreviewBrushControlTest, AMaskRenderArrivingAfterALayerOrImageChangeIsDropped)
+{
+    renderThroughFake();
+    drag({ { 150, 120 }, { 250, 120 } });
+    const StrokeList painted = control->strokeList();
+    control->maskToPolygonAction()->trigger();
+    ASSERT_EQ(renders.submitted.size(), 1);
+    // The base layer became current meanwhile.
+    MediaParams edit = item->params();
+    edit.setCurrentLayer(0);
+    item->setParams(edit);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    control->requestFinished(QVariant(), QVariant(renders.submitted.first().id), maskAnswer());
+    EXPECT_TRUE(undo.isEmpty());
+    EXPECT_EQ(StrokeList::fromVariant(item->params().value(kStrokes, 1)), painted);
+    EXPECT_EQ(control->pendingConversion(), -1);
+}
+
+TEST_F(InPreviewBrushControlTest, ALassoDrawnOnThePreviewIsFollowedByThePolygonTracedFromItsMask)
+{
+    renderThroughFake();
+    DrawingTool* palette = shownPalette();
+    QTest::mouseClick(palette->toolButton(DrawingTool::LassoTool), Qt::LeftButton);
+    EXPECT_TRUE(control->selectionSubPanelAction()->isChecked());
+    EXPECT_TRUE(control->polygonControl()->isLassoMode());
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    drag({ { 120, 80 }, { 280, 80 }, { 280, 220 }, { 120, 220 }, { 125, 90 } });
+    // The lasso is in the mask, and its mask was asked for.
+    StrokeList list = control->strokeList();
+    int at = list.indexOfFirst(Stroke::SegmentationKind);
+    ASSERT_GE(at, 0);
+    const auto* region = static_cast<const SegmentationRegion*>(list.strokes().at(at));
+    ASSERT_EQ(region->polygons().size(), 1);
+    EXPECT_EQ(region->polygons().first()->subType(), int(CoordinatePolygon::Lasso));
+    ASSERT_EQ(renders.submitted.size(), 1);
+    EXPECT_EQ(renders.submitted.first().request.options.value(3).value<QSet<int>>(), QSet<int>{ 1 });
+    EXPECT_EQ(renders.submitted.first().request.options.value(1).value<QSet<int>>(), QSet<int>{ 1 });
+
+    undo.clear();
+    control->requestFinished(QVariant(), QVariant(renders.submitted.last().id), maskAnswer());
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Lasso;;To Polygon") });
+    list = control->strokeList();
+    at = list.indexOfFirst(Stroke::SegmentationKind);
+    ASSERT_GE(at, 0);
+    region = static_cast<const SegmentationRegion*>(list.strokes().at(at));
+    ASSERT_EQ(region->polygons().size(), 2);
+    const CoordinatePolygon* traced = region->polygons().at(1);
+    EXPECT_EQ(traced->type(), int(CoordinatePolygon::PolygonType));
+    EXPECT_EQ(traced->identifier(), region->polygons().at(0)->identifier());
+    EXPECT_TRUE(traced->polygonComplete());
+    EXPECT_GE(traced->coordinateCount(), 3);
+    EXPECT_GT(traced->baseWidth(), 0.0);
+}
+
+TEST_F(InPreviewBrushControlTest, ALassoResultWithoutItsLassoIsDropped)
+{
+    renderThroughFake();
+    QTest::mouseClick(shownPalette()->toolButton(DrawingTool::LassoTool), Qt::LeftButton);
+    drag({ { 120, 80 }, { 280, 80 }, { 280, 220 }, { 120, 220 } });
+    ASSERT_EQ(renders.submitted.size(), 1);
+    // The lasso is undone before its mask comes back.
+    StrokeList without = control->strokeList();
+    without.removeStrokes(Stroke::SegmentationKind);
+    MediaParams edit = item->params();
+    edit.setValue(1, kStrokes, QVariant::fromValue(without));
+    item->setParams(edit);
+    control->SetValueWithKey(kStrokes, QVariant::fromValue(without));
+    const QVariant identifier = QVariant(renders.submitted.first().id);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    control->requestFinished(QVariant(), identifier, maskAnswer());
+    EXPECT_TRUE(undo.isEmpty());
+    EXPECT_EQ(control->strokeList().indexOfFirst(Stroke::SegmentationKind), -1);
 }

@@ -1,0 +1,517 @@
+#include "InPreviewRegionsControl.h"
+
+#include "PlanarRegion.h"
+#include "RadialRegion.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+QToolButton* regionButton(QWidget* parent, const char* name, const QString& text, const QString& toolTip)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setText(text);
+    button->setToolTip(toolTip);
+    button->setAutoRaise(true);
+    button->setMaximumWidth(80);
+    button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Minimum);
+    return button;
+}
+
+// Whole percent, halves away from zero.
+int percent(float fraction)
+{
+    return int(std::lround(fraction * 100.0f));
+}
+
+} // namespace
+
+InPreviewRegionsControl::InPreviewRegionsControl(int key, const QColor& color, QWidget* topRow, int displayModeKey,
+                                                 int normalDisplayValue, int maskDisplayValue, QWidget* parent)
+    : InPreviewParameterControl(parent)
+    , key(key)
+    , displayModeKey(displayModeKey)
+    , normalDisplayValue(normalDisplayValue)
+    , maskDisplayValue(maskDisplayValue)
+    , colour(color)
+{
+    commitTimer = new QTimer(this);
+    commitTimer->setSingleShot(true);
+    commitTimer->setInterval(1000);
+    connect(commitTimer, &QTimer::timeout, this, &InPreviewRegionsControl::commitMove);
+
+    auto* reset = regionButton(this, "resetButton", tr("Reset"), tr("Reset to a single region in the default position."));
+    deleteButton = regionButton(this, "deleteButton", tr("Delete"), tr("Delete the active region"));
+    addRadialButton = regionButton(this, "addRadialButton", tr("Radial"), tr("Add radial shape"));
+    addPlanarButton = regionButton(this, "addPlanarButton", tr("Planar"), tr("Add planar shape"));
+    addHalfButton = regionButton(this, "addHalfButton", tr("Half Planar"), tr("Add half planar shape"));
+    connect(reset, &QToolButton::clicked, this, &InPreviewRegionsControl::ResetButtonClicked);
+    connect(deleteButton, &QToolButton::clicked, this, &InPreviewRegionsControl::DeleteButtonClicked);
+    connect(addRadialButton, &QToolButton::clicked, this, [this](bool inverted) { RadialButtonClicked(inverted); });
+    connect(addPlanarButton, &QToolButton::clicked, this, [this](bool inverted) { PlanarButtonClicked(inverted); });
+    connect(addHalfButton, &QToolButton::clicked, this, [this](bool inverted) { HalfPlanarButtonClicked(inverted); });
+    int width = 0;
+    for (QToolButton* button : { addRadialButton, addPlanarButton, addHalfButton })
+        width = std::max(width, button->sizeHint().width());
+    for (QToolButton* button : { addRadialButton, addPlanarButton, addHalfButton })
+        button->setMinimumWidth(width);
+
+    showMaskButton = new QPushButton(tr("Show Mask"), this);
+    showMaskButton->setObjectName(QStringLiteral("showMaskButton"));
+    showMaskButton->setToolTip(tr("Press and hold this button to show the mask."));
+    connect(showMaskButton, &QPushButton::pressed, this, &InPreviewRegionsControl::ShowMaskButtonPressed);
+    connect(showMaskButton, &QPushButton::released, this, &InPreviewRegionsControl::ShowMaskButtonReleased);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* top = new QHBoxLayout;
+    if (topRow)
+        top->addWidget(topRow);
+    top->addStretch(1);
+    top->addWidget(showMaskButton);
+    layout->addLayout(top);
+    layout->addSpacing(16);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(addRadialButton);
+    buttons->addSpacing(8);
+    buttons->addWidget(addPlanarButton);
+    buttons->addSpacing(8);
+    buttons->addWidget(addHalfButton);
+    buttons->addStretch(1);
+    buttons->addWidget(deleteButton);
+    buttons->addWidget(reset);
+    layout->addLayout(buttons);
+    layout->addSpacing(8);
+
+    setAcceptHoverEvents(true);
+    setFlag(ItemIsFocusable);
+    updateButtonStates();
+}
+
+InPreviewRegionsControl::~InPreviewRegionsControl() = default;
+
+QUuid InPreviewRegionsControl::regionIdentifier(const SingleRegion& region)
+{
+    QByteArray bytes(16, '\0');
+    std::memcpy(bytes.data(), region.reserved, 16);
+    return QUuid::fromRfc4122(bytes);
+}
+
+void InPreviewRegionsControl::setRegionIdentifier(SingleRegion& region, const QUuid& identifier)
+{
+    const QByteArray bytes = identifier.toRfc4122();
+    std::memcpy(region.reserved, bytes.constData(), 16);
+}
+
+QVector<int> InPreviewRegionsControl::GetParameterKeys() const
+{
+    return { key };
+}
+
+void InPreviewRegionsControl::RadialButtonClicked(bool inverted, bool addUndo, int podIndex)
+{
+    performRegionAction(AddRadial, inverted, addUndo, podIndex);
+}
+
+void InPreviewRegionsControl::PlanarButtonClicked(bool inverted, bool addUndo, int podIndex)
+{
+    performRegionAction(AddPlanar, inverted, addUndo, podIndex);
+}
+
+void InPreviewRegionsControl::HalfPlanarButtonClicked(bool inverted, bool addUndo, int podIndex)
+{
+    performRegionAction(AddHalfPlanar, inverted, addUndo, podIndex);
+}
+
+void InPreviewRegionsControl::DeleteButtonClicked(bool)
+{
+    performRegionAction(DeleteActive, false, true, 0);
+}
+
+void InPreviewRegionsControl::ResetButtonClicked(bool)
+{
+    performRegionAction(Reset, false, true, 0);
+}
+
+void InPreviewRegionsControl::performRegionAction(int kind, bool inverted, bool addUndo, int podIndex)
+{
+    // Later regions land a little apart so they do not hide each other.
+    QPointF offset;
+    if (regions.count() > 0) {
+        const double ox = random.NextDouble(0.1);
+        const double oy = random.NextDouble(0.1);
+        offset = QPointF(ox - 0.05, oy - 0.05);
+    }
+    QString text = tr("Region;;Added");
+    switch (kind) {
+    case AddRadial:
+    case AddPlanar:
+    case AddHalfPlanar:
+        if (SingleRegionPtr region = regions.addRegion(kind + 1, inverted, podIndex))
+            region->setCenter(region->center() + offset);
+        break;
+    case DeleteActive:
+        regions.removeActiveRegion();
+        text = tr("Region;;Deleted");
+        break;
+    case InvertActive:
+        regions.toggleActiveInverted();
+        text = tr("Region;;Inverted");
+        break;
+    default: {
+        const int active = regions.activeRegionIndex;
+        const int k = active >= 0 && active < regions.count() ? regions.region(active)->regionType() : 0;
+        regions.clear();
+        regions.addRegion(k != 0 ? k : int(Stroke::RadialKind), false, 0);
+        draggedRegion.reset();
+        dragStartCopy.reset();
+        dragging = false;
+        text = tr("Region;;Reset");
+    }
+    }
+    emitRegionsValue(addUndo, text);
+    prepareGeometryChange();
+    updateButtonStates();
+    emit ActionExecuted();
+}
+
+void InPreviewRegionsControl::emitRegionsValue(bool addUndo, const QVariant& undoText)
+{
+    invalidateShape();
+    emit ValueChanged(key, QVariant(regions.toString()));
+    if (addUndo)
+        emit AddUndoStep(undoText);
+}
+
+void InPreviewRegionsControl::SetValueWithKey(int in_key, QVariant value)
+{
+    if (in_key != key || dragging)
+        return;
+    prepareGeometryChange();
+    regions.fromString(value.toString());
+    updateButtonStates();
+    invalidateShape();
+}
+
+void InPreviewRegionsControl::commitMove()
+{
+    emit AddUndoStep(tr("Region;;Moved"));
+}
+
+void InPreviewRegionsControl::ShowMaskButtonPressed()
+{
+    emit ValueChanged(displayModeKey, QVariant(maskDisplayValue));
+    if (!showMaskButton->isDown())
+        showMaskButton->setDown(true);
+}
+
+void InPreviewRegionsControl::ShowMaskButtonReleased()
+{
+    emit ValueChanged(displayModeKey, QVariant(normalDisplayValue));
+    if (showMaskButton->isDown())
+        showMaskButton->setDown(false);
+}
+
+void InPreviewRegionsControl::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!event->isAutoRepeat()) {
+        if (event->key() == Qt::Key_M)
+            ShowMaskButtonReleased();
+        else if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
+            performRegionAction(DeleteActive, false, true, 0);
+        else if (event->key() == Qt::Key_Home)
+            performRegionAction(Reset, false, true, 0);
+    }
+    QGraphicsItem::keyReleaseEvent(event);
+}
+
+bool InPreviewRegionsControl::isMovePending() const
+{
+    return commitTimer->isActive();
+}
+
+void InPreviewRegionsControl::nudgeActiveRegion(int key, Qt::KeyboardModifiers modifiers)
+{
+    const int active = regions.activeRegionIndex;
+    if (active < 0 || active >= regions.count())
+        return;
+    const bool shift = modifiers & Qt::ShiftModifier;
+    const bool backwards = key == Qt::Key_Left || key == Qt::Key_Up;
+    SingleRegion& region = *regions.region(active);
+    if (modifiers & Qt::AltModifier) {
+        auto* radial = dynamic_cast<RadialRegion*>(&region);
+        if (!radial)
+            return;
+        double degrees = radial->angle * 57.29577951 + (shift ? 10 : 1) * (backwards ? -1 : 1);
+        if (degrees < -180)
+            degrees += 360;
+        if (degrees > 180)
+            degrees -= 360;
+        radial->setAngle(float(degrees * 0.017453292));
+    } else {
+        float step = 3.0f / previewScale();
+        if (shift)
+            step *= 10;
+        QPointF move;
+        if (key == Qt::Key_Left)
+            move = QPointF(-step, 0);
+        else if (key == Qt::Key_Up)
+            move = QPointF(0, -step);
+        else if (key == Qt::Key_Right)
+            move = QPointF(step, 0);
+        else if (key == Qt::Key_Down)
+            move = QPointF(0, step);
+        const IntRect image = imageRect();
+        region.setCenterFromImagePoint(region.centerInImage(image) + move, image);
+    }
+    prepareGeometryChange();
+    emitRegionsValue(false, QVariant());
+    commitTimer->start();
+}
+
+void InPreviewRegionsControl::flushPendingMove()
+{
+    if (!commitTimer->isActive())
+        return;
+    commitTimer->stop();
+    commitMove();
+}
+
+void InPreviewRegionsControl::invalidateShape()
+{
+    shapeValid = false;
+    QGraphicsItem::update();
+}
+
+void InPreviewRegionsControl::setDimWhenUnfocused(bool dim)
+{
+    if (dim == dimWhenUnfocused)
+        return;
+    dimWhenUnfocused = dim;
+    setOpacity(!dim || QGraphicsItem::hasFocus() ? 1.0 : 0.5);
+}
+
+void InPreviewRegionsControl::beginOpacityDrag()
+{
+    dragging = true;
+    opacityAtPress = regions.activeOpacity();
+}
+
+void InPreviewRegionsControl::setActiveRegionOpacity(float opacity)
+{
+    const int active = regions.activeRegionIndex;
+    if (active < 0 || active >= regions.count())
+        return;
+    regions.setActiveOpacity(opacity);
+    emitRegionsValue(false, QVariant());
+}
+
+void InPreviewRegionsControl::endOpacityDrag()
+{
+    const float now = regions.activeOpacity();
+    const int change = percent(now - opacityAtPress);
+    dragging = false;
+    opacityAtPress = 0;
+    emit AddUndoStep(tr("Region Opacity;%1%2;%3")
+                         .arg(change >= 0 ? QStringLiteral("+") : QString())
+                         .arg(change)
+                         .arg(percent(now)));
+}
+
+void InPreviewRegionsControl::updateButtonStates()
+{
+    const bool room = regions.count() < maximumOfferedRegions;
+    for (QToolButton* button : { addRadialButton, addPlanarButton, addHalfButton })
+        button->setEnabled(room);
+    deleteButton->setEnabled(regions.count() > 0);
+}
+
+IntRect InPreviewRegionsControl::imageRect() const
+{
+    if (!parentItem())
+        return IntRect();
+    const QRectF r = parentItem()->boundingRect();
+    const auto rounded = [](double v) { return int(std::floor(v + 0.5)); };
+    return IntRect(rounded(r.left()), rounded(r.top()), rounded(r.right()), rounded(r.bottom()));
+}
+
+float InPreviewRegionsControl::previewScale() const
+{
+    return parentItem() ? std::max(0.001f, float(parentItem()->scale())) : 1.0f;
+}
+
+QRectF InPreviewRegionsControl::boundingRect() const
+{
+    if (!parentItem())
+        return QRectF();
+    if (!shapeValid) {
+        shapePath = regions.shape(imageRect());
+        shapeValid = true;
+    }
+    // A pixel more on every side: presses on the image's edge hit the item.
+    return parentItem()->boundingRect().adjusted(-1, -1, 1, 1).united(shapePath.boundingRect());
+}
+
+void InPreviewRegionsControl::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (!parentItem() || parentItem()->scale() <= 0.001)
+        return;
+    const float scale = previewScale();
+    painter->setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < regions.count(); ++i) {
+        painter->save();
+        drawRegion(painter, *regions.region(i), i == regions.activeRegionIndex, scale);
+        painter->restore();
+    }
+}
+
+void InPreviewRegionsControl::drawRegion(QPainter* painter, const SingleRegion& region, bool active,
+                                         float scale) const
+{
+    const QColor base80(int(colour.red() * 0.8), int(colour.green() * 0.8), int(colour.blue() * 0.8));
+    const QColor base40(base80.red() / 2, base80.green() / 2, base80.blue() / 2);
+    const QColor base50(colour.red() / 2, colour.green() / 2, colour.blue() / 2);
+    const int code = region.hoverHandle;
+    QPainterPath inner;
+    QPainterPath outer;
+    QPolygonF handles;
+    QPointF centre;
+    region.buildPaths(inner, outer, handles, centre, imageRect(), 1.0f);
+    const bool planar = region.regionType() != Stroke::RadialKind;
+    QPen handlePen(Qt::black, 1);
+    handlePen.setCosmetic(true);
+    handlePen.setCapStyle(Qt::RoundCap);
+    QLinearGradient gradient(0, 0, 0, 1);
+    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+    QLinearGradient hot = gradient;
+    gradient.setColorAt(0, base80);
+    gradient.setColorAt(1, base40);
+    hot.setColorAt(0, colour);
+    hot.setColorAt(1, base50);
+    const auto mark = [&](const QPointF& p, double d, bool isHot) {
+        painter->setPen(handlePen);
+        painter->setBrush(isHot ? QBrush(hot) : QBrush(gradient));
+        const QRectF box(p - QPointF(d, d), p + QPointF(d, d));
+        if (planar)
+            painter->drawRoundedRect(box, 50, 50, Qt::RelativeSize);
+        else
+            painter->drawEllipse(box);
+    };
+    if (!active) {
+        mark(centre, 7.0 / scale, code == 1);
+        return;
+    }
+    const auto cosmetic = [](const QColor& c, bool dashed) {
+        QPen pen(c, 0);
+        pen.setCosmetic(true);
+        if (dashed)
+            pen.setDashPattern({ 10, 10 });
+        return pen;
+    };
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(cosmetic(code == 3 ? base50 : base40, false));
+    painter->drawPath(inner);
+    painter->setPen(cosmetic(code == 3 ? colour : base80, false));
+    painter->drawPath(inner);
+    // The feather line twice, half a pixel apart, so it shows on any image.
+    const auto* radial = dynamic_cast<const RadialRegion*>(&region);
+    const double angle = radial ? double(radial->angle) : 0.0;
+    const QPointF v(-std::sin(angle) * 0.5 / scale, std::cos(angle) * 0.5 / scale);
+    painter->setPen(cosmetic(code == 4 ? base50 : base40, true));
+    painter->drawPath(outer.translated(v));
+    painter->setPen(cosmetic(code == 4 ? colour : base80, true));
+    painter->drawPath(outer.translated(-v));
+    const double h = 5.5 / scale;
+    for (int i = 0; i < handles.size(); ++i) {
+        if (i == 4)
+            continue;
+        mark(handles.at(i), h, code == 5 + i);
+    }
+}
+
+void InPreviewRegionsControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+{
+    regions.clearHover();
+    int code = 0;
+    const int index = regions.hitTest(event->pos(), imageRect(), code, previewScale());
+    if (index >= 0)
+        regions.region(index)->hoverHandle = code;
+    if (index != hoverIndex || code != hoverCode) {
+        hoverIndex = index;
+        hoverCode = code;
+        QGraphicsItem::update();
+    }
+    QGraphicsItem::setCursor(code >= 2 ? Qt::SizeAllCursor : Qt::ArrowCursor);
+}
+
+void InPreviewRegionsControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    if ((clickGuard && clickGuard()) || !(event->buttons() & Qt::LeftButton)) {
+        event->ignore();
+        return;
+    }
+    grabbedCode = 0;
+    const int index = regions.hitTest(event->pos(), imageRect(), grabbedCode, previewScale());
+    const int active = regions.activeRegionIndex;
+    if (index >= 0 && index == active) {
+        SingleRegionPtr region = regions.region(index);
+        dragging = region->beginDrag(event->pos(), grabbedCode, imageRect());
+        if (dragging) {
+            draggedRegion = region;
+            dragStartCopy = std::shared_ptr<SingleRegion>(region->clone());
+            pressPos = event->pos();
+        }
+        event->accept();
+    } else if (index >= 0) {
+        // A press on another region only makes it the active one.
+        regions.setActiveRegion(index, true);
+        prepareGeometryChange();
+        invalidateShape();
+        event->accept();
+    } else if (active >= 0 && active < regions.count()) {
+        QGraphicsItem::clearFocus();
+        event->ignore();
+    } else {
+        emit unhandledMousePress(event);
+        event->accept();
+    }
+}
+
+void InPreviewRegionsControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!dragging || !draggedRegion) {
+        emit unhandledMouseMove(event);
+        return;
+    }
+    draggedRegion->drag(event->pos(), int(event->modifiers()), pressPos, *dragStartCopy, imageRect());
+    prepareGeometryChange();
+    emitRegionsValue(false, QVariant());
+}
+
+void InPreviewRegionsControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!dragging || !draggedRegion) {
+        emit unhandledMouseRelease(event);
+        return;
+    }
+    const QString text = grabbedCode == 2 || grabbedCode == 5 ? tr("Region;;Moved") : tr("Region;;Changed");
+    draggedRegion->endDrag();
+    draggedRegion.reset();
+    dragStartCopy.reset();
+    dragging = false;
+    grabbedCode = 0;
+    emit AddUndoStep(text);
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "InPreviewParameterControl.h"
+#include "IntRect.h"
+#include "MinimalStandardRandom.h"
+#include "MultipleRegions.h"
+
+#include <QColor>
+#include <QPainterPath>
+#include <QPointF>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+
+class QGraphicsSceneMouseEvent;
+class QPushButton;
+class QTimer;
+class QToolButton;
+
+// Radial, planar and half-planar gradient regions placed over the preview
+// image. The widget part holds the add, delete and reset buttons; the item
+// part, a child of the preview item, draws the regions and drags their
+// handles. The value is the regions' text form under the control's key;
+// an owner that keeps the regions elsewhere (the brush) reads them from
+// regionList() when ValueChanged arrives.
+class InPreviewRegionsControl : public InPreviewParameterControl
+{
+    Q_OBJECT
+
+public:
+    // Region actions of performRegionAction.
+    enum RegionAction { AddRadial = 0, AddPlanar = 1, AddHalfPlanar = 2, DeleteActive = 3, Reset = 4, InvertActive = 5 };
+    // More regions are not offered.
+    static constexpr int maximumOfferedRegions = 20;
+
+    InPreviewRegionsControl(int key, const QColor& color, QWidget* topRow, int displayModeKey, int normalDisplayValue,
+                            int maskDisplayValue, QWidget* parent = nullptr);
+    ~InPreviewRegionsControl() override;
+
+    QVector<int> GetParameterKeys() const override;
+    // A region's identifier rides in its four spare words: nothing else
+    // reads them, and the stored text leaves them out.
+    static QUuid regionIdentifier(const SingleRegion& region);
+    static void setRegionIdentifier(SingleRegion& region, const QUuid& identifier);
+    MultipleRegions& regionList() { return regions; }
+    const MultipleRegions& regionList() const { return regions; }
+
+    void performRegionAction(int kind, bool inverted, bool addUndo, int podIndex);
+    void emitRegionsValue(bool addUndo, const QVariant& undoText);
+    void invalidateShape();
+    // For an owner that changes the regions itself.
+    void announceGeometryChange() { prepareGeometryChange(); }
+    void setDimWhenUnfocused(bool dim);
+    // A popup's closing click must not start a drag.
+    void setClickGuard(std::function<bool()> guard) { clickGuard = std::move(guard); }
+    // The region-opacity slider of the owner, values 0..1.
+    void beginOpacityDrag();
+    void setActiveRegionOpacity(float opacity);
+    void endOpacityDrag();
+    void flushPendingMove();
+    // An arrow key on the active region: it moves 3 screen pixels (30 with
+    // Shift), or turns 1 degree (10 with Shift) with Alt. The undo step
+    // follows a second after the last nudge.
+    void nudgeActiveRegion(int key, Qt::KeyboardModifiers modifiers);
+    bool isMovePending() const;
+    bool isDragging() const { return dragging; }
+
+    // The parent's rectangle with each edge rounded to a whole pixel.
+    IntRect imageRect() const;
+    // The parent item's scale, at least 0.001.
+    float previewScale() const;
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+signals:
+    void AddUndoStep(QVariant description);
+    void ActionExecuted();
+    void unhandledMousePress(QGraphicsSceneMouseEvent* event);
+    void unhandledMouseMove(QGraphicsSceneMouseEvent* event);
+    void unhandledMouseRelease(QGraphicsSceneMouseEvent* event);
+
+public slots:
+    void RadialButtonClicked(bool inverted = false, bool addUndo = true, int podIndex = 0);
+    void PlanarButtonClicked(bool inverted = false, bool addUndo = true, int podIndex = 0);
+    void HalfPlanarButtonClicked(bool inverted = false, bool addUndo = true, int podIndex = 0);
+    void DeleteButtonClicked(bool checked = false);
+    void ResetButtonClicked(bool checked = false);
+    void SetValueWithKey(int key, QVariant value) override;
+    void commitMove();
+    // The preview shows the mask only while the button is held.
+    void ShowMaskButtonPressed();
+    void ShowMaskButtonReleased();
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void updateButtonStates();
+    void drawRegion(QPainter* painter, const SingleRegion& region, bool active, float scale) const;
+
+    int key;
+    int displayModeKey;
+    int normalDisplayValue;
+    int maskDisplayValue;
+    MultipleRegions regions;
+    QColor colour;
+    bool dimWhenUnfocused = true;
+    QToolButton* addRadialButton = nullptr;
+    QToolButton* addPlanarButton = nullptr;
+    QToolButton* addHalfButton = nullptr;
+    QToolButton* deleteButton = nullptr;
+    QPushButton* showMaskButton = nullptr;
+    MinimalStandardRandom random;
+    bool dragging = false;
+    QPointF pressPos;
+    std::shared_ptr<SingleRegion> dragStartCopy;
+    std::shared_ptr<SingleRegion> draggedRegion;
+    int hoverCode = 0;
+    int hoverIndex = -1;
+    int grabbedCode = 0;
+    float opacityAtPress = 0;
+    QTimer* commitTimer = nullptr;
+    mutable bool shapeValid = false;
+    mutable QPainterPath shapePath;
+    std::function<bool()> clickGuard;
+};
