@@ -259,15 +259,15 @@ protected:
         return preview ? preview->backgroundFittedPixmap().toImage() : QImage();
     }
 
-    // The preview once it has not changed for half a second.
-    QImage settledPreview() const
+    // The preview once it has not changed for stillMs.
+    QImage settledPreview(int stillMs = 500) const
     {
         QImage last = shownPreview();
         QElapsedTimer still;
         still.start();
         QElapsedTimer clock;
         clock.start();
-        while (still.elapsed() < 500 && clock.elapsed() < 15000) {
+        while (still.elapsed() < stillMs && clock.elapsed() < 15000) {
             QTest::qWait(50);
             const QImage now = shownPreview();
             if (now != last) {
@@ -373,7 +373,9 @@ void WorkingDay::step3()
     ASSERT_TRUE(item);
     window_->ZoomFit(false);
     ASSERT_TRUE(waitFor([&] { return scene()->mediaItem() == item && !shownPreview().isNull(); }, 30000));
-    const QImage original = settledPreview();
+    // A loaded machine may take over half a second between the fitted
+    // render's steps: the picture to come back to is the last of them.
+    const QImage original = settledPreview(2000);
     Undoer* undo = window_->undoer();
     ASSERT_NE(undo, nullptr);
     const int steps = undo->undoCount();
