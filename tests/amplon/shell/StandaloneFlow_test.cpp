@@ -737,11 +737,14 @@ TEST_F(StandaloneFlowTest, ImagesAreReadOffTheGuiThreadAndTheLastClickWins)
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, [&turns] { ++turns; });
     ticks.start(1);
+    // A few turns within 150 ms: a read on the GUI thread takes far longer,
+    // while a loaded machine may space the timer's turns out.
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 30)
+    while (clock.elapsed() < 150 && turns <= 3)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_GT(turns, 3);
+    ASSERT_TRUE(d.isLoadingImage()) << "the large read ended before the second click";
     click(2);
     ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
     // Long enough for the large read to have answered too.
