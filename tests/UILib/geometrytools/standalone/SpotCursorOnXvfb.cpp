@@ -10,48 +10,26 @@
 #include "SimpleMediaItemsModel.h"
 #include "SpotFixControl.h"
 #include "SpotPinManager.h"
-#include "XvfbServer.h"
+#include "XvfbPeerDrag.h"
 
 #include <gtest/gtest.h>
 
 #include <QCursor>
-#include <QFile>
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QTest>
 
-#include <memory>
+#include <cstdlib>
 
 namespace {
 
-bool listingOnly()
+// The display is chosen while the program's statics are made, before the
+// test environment makes the application on it. No other program takes part.
+XvfbPeerDisplay& display()
 {
-    QFile command(QStringLiteral("/proc/self/cmdline"));
-    return command.open(QIODevice::ReadOnly) && command.readAll().contains("--gtest_list_tests");
-}
-
-// Started while the program's statics are made, before the test
-// environment makes the application on the display it names.
-struct OneScreen
-{
-    OneScreen()
-    {
-        if (listingOnly())
-            return;
-        server = std::make_unique<XvfbServer>(std::vector<XvfbServer::Screen>{{1024, 768}});
-        if (!server->running())
-            return;
-        qputenv("DISPLAY", QByteArray::fromStdString(server->display()));
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    std::unique_ptr<XvfbServer> server;
-};
-
-OneScreen& display()
-{
-    static OneScreen screen;
-    return screen;
+    static XvfbPeerDisplay shown("LV_SPOT_CURSOR_PEER", [] { std::_Exit(0); }, {{1024, 768}});
+    return shown;
 }
 
 [[maybe_unused]] const bool started = (display(), true);
