@@ -13,6 +13,7 @@
 #include "SpotPinManager.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -137,6 +138,9 @@ TEST_F(SpotFixOnPreview, AltAndCtrlHeldInTheWindowShowTheSourceMarkAndTheOpacity
     QTest::mouseMove(view->viewport(), at(QPointF(300, 300)));
     QCoreApplication::processEvents();
     EXPECT_TRUE(control->isSourceMarkShown());
+    key(view, QEvent::KeyPress, Qt::Key_Control, false);
+    view->setBackgroundBrush(QColor(60, 60, 60));
+    view->grab().save(QDir::temp().filePath(QStringLiteral("spot-fix-alt-ctrl.png")));
     // Released in another window: the release never comes, the switch clears.
     key(&window, QEvent::KeyPress, Qt::Key_Control, false);
     send(&window, QEvent::WindowDeactivate);
