@@ -219,6 +219,9 @@ public:
     QAction* cropAndTransformAction() const { return m_cropAndTransformAction; }
     QAction* cropAndRotateAction() const { return m_cropAndRotateAction; }
     QAction* spotHealAction() const { return m_spotHealAction; }
+    // "Scroll wheel adjusts brush size" changed in the preferences: the
+    // brush tools, open or not, follow at once (LumivaneWindowGeometry.cpp).
+    void setScrollForBrushSizing(bool on);
 
 protected:
     void InitControls() override;

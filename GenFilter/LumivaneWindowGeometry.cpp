@@ -22,6 +22,7 @@
 #include "SpotPinManager.h"
 #include "ToolbarControlPanel.h"
 #include "TransformParameterControl.h"
+#include "InPreviewBrushControl.h"
 #include "TransformPresetManager.h"
 #include "TransformPreviewControl.h"
 #include "WindowPresets.h"
@@ -342,4 +343,13 @@ void LumivaneWindow::followLegacyCropHandling()
         leaving->trigger();
     m_cropAndRotateAction->setVisible(legacy);
     m_cropAndTransformAction->setVisible(!legacy);
+}
+
+void LumivaneWindow::setScrollForBrushSizing(bool on)
+{
+    // The tools were made with the stored choice; a change reaches them here.
+    if (m_spotFixControl)
+        m_spotFixControl->setScrollForBrushSizing(on);
+    if (m_brushControl)
+        m_brushControl->setScrollForBrushSizing(on);
 }

@@ -102,6 +102,8 @@ PreferencesPane* general(LumivaneWindow& window)
     // The shared settings live in the user folder: they follow it at once.
     QObject::connect(page, &GeneralPreferences::UserFolderPathChanged, [] { SharedSettings::updateFilePath(); });
     followImports(window, page);
+    QObject::connect(page, &GeneralPreferences::scrollForBrushSizingChanged, &window,
+                     &LumivaneWindow::setScrollForBrushSizing);
     return page;
 }
 

@@ -6,6 +6,7 @@
 #include "EditParameterKeys.h"
 #include "ImageMediaItem.h"
 #include "MainScene.h"
+#include "MainView.h"
 #include "MediaItemsModel.h"
 #include "MediaParams.h"
 #include "BrushResponseCurve.h"
@@ -17,6 +18,9 @@
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
 #include <QApplication>
+#include <QCursor>
+#include <QGraphicsView>
+#include <QMenu>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
 #include <QHBoxLayout>
@@ -184,14 +188,124 @@ QVariant SpotFixControl::itemChange(GraphicsItemChange change, const QVariant& v
         filteredScene = QGraphicsItem::scene();
         if (filteredScene)
             filteredScene->installEventFilter(this);
+        hookViews();
+    } else if (change == ItemVisibleHasChanged) {
+        if (value.toBool()) {
+            // Views attached after the item came in are watched from here on.
+            hookViews();
+            updateCursorVisibility();
+        } else {
+            cancelStroke();
+            pointerOver = false;
+            pressureShown = false;
+        }
     }
     return InPreviewParameterControl::itemChange(change, value);
 }
 
+QGraphicsView* SpotFixControl::firstView() const
+{
+    const QGraphicsScene* scene = QGraphicsItem::scene();
+    return scene ? scene->views().value(0) : nullptr;
+}
+
+void SpotFixControl::hookViews()
+{
+    // The preview's own view when the scene has one, else the plain view
+    // showing the scene; focus lives in the graphics view itself.
+    auto* preview = qobject_cast<MainScene*>(QGraphicsItem::scene());
+    QGraphicsView* graphics = firstView();
+    QWidget* view = preview && preview->mainView() ? static_cast<QWidget*>(preview->mainView()) : graphics;
+    QWidget* window = view ? view->window() : nullptr;
+    const QList<QObject*> before{watchedView.data(), watchedFocus.data(), watchedWindow.data()};
+    const QList<QObject*> after{view, graphics, window};
+    for (QObject* old : before)
+        if (old && !after.contains(old))
+            old->removeEventFilter(this);
+    for (QObject* now : after)
+        if (now && !before.contains(now))
+            now->installEventFilter(this);
+    watchedView = view;
+    watchedFocus = graphics;
+    watchedWindow = window;
+}
+
+bool SpotFixControl::pointerInsideView() const
+{
+    const QGraphicsView* view = firstView();
+    if (!view)
+        return false;
+    const QWidget* port = view->viewport();
+    return port->rect().contains(port->mapFromGlobal(QCursor::pos()));
+}
+
+void SpotFixControl::updateCursorVisibility()
+{
+    QGraphicsView* view = firstView();
+    if (!QGraphicsItem::isVisible() || !view)
+        return;
+    const bool inside = pointerInsideView();
+    if (inside == pointerOver)
+        return;
+    pointerOver = inside;
+    if (inside) {
+        QGraphicsItem::setCursor(Qt::BlankCursor);
+        const QPoint at = view->viewport()->mapFromGlobal(QCursor::pos());
+        pointerPos = QGraphicsItem::mapFromScene(view->mapToScene(at));
+    } else {
+        pressureShown = false;
+    }
+    QGraphicsItem::update();
+}
+
+void SpotFixControl::showOutlinesForPointer(bool inside)
+{
+    if (pins)
+        pins->setAutoShow(inside);
+}
+
+void SpotFixControl::pointerLeftView()
+{
+    // A popup menu took the pointer, which is still over the preview: the
+    // outlines stay until the menu closes.
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        if (monitoredMenu != menu) {
+            if (monitoredMenu)
+                disconnect(monitoredMenu, &QMenu::aboutToHide, this, &SpotFixControl::onMonitoredMenuAboutToHide);
+            monitoredMenu = menu;
+            connect(menu, &QMenu::aboutToHide, this, &SpotFixControl::onMonitoredMenuAboutToHide);
+        }
+        return;
+    }
+    showOutlinesForPointer(false);
+}
+
+void SpotFixControl::onMonitoredMenuAboutToHide()
+{
+    if (monitoredMenu)
+        disconnect(monitoredMenu, &QMenu::aboutToHide, this, &SpotFixControl::onMonitoredMenuAboutToHide);
+    monitoredMenu = nullptr;
+    if (firstView())
+        showOutlinesForPointer(pointerInsideView());
+}
+
+void SpotFixControl::cancelStroke()
+{
+    if (!drawing)
+        return;
+    drawing = false;
+    strokePoints.clear();
+    disarmSource();
+    QGraphicsItem::update();
+}
+
 bool SpotFixControl::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != filteredScene || event->type() != QEvent::GraphicsSceneWheel || !QGraphicsItem::isVisible())
+    if (watched != filteredScene || event->type() != QEvent::GraphicsSceneWheel || !QGraphicsItem::isVisible()) {
+        if (QGraphicsItem::isVisible() && watched != filteredScene)
+            watchPreviewEvent(watched, event);
         return InPreviewParameterControl::eventFilter(watched, event);
+    }
     // A stroke under way keeps its size.
     if (drawing)
         return true;
@@ -208,6 +322,62 @@ bool SpotFixControl::eventFilter(QObject* watched, QEvent* event)
     else
         stepSlider(sizeSlider, step);
     return true;
+}
+
+void SpotFixControl::watchPreviewEvent(QObject* watched, QEvent* event)
+{
+    // One object can be the view, its focus and its window at once.
+    const bool asView = watched == watchedView;
+    const bool asFocus = watched == watchedFocus;
+    const bool asWindow = watched == watchedWindow;
+    switch (event->type()) {
+    case QEvent::FocusOut:
+        if (asFocus)
+            cancelStroke();
+        break;
+    case QEvent::Leave:
+        if (asView)
+            pointerLeftView();
+        break;
+    case QEvent::Enter:
+        if (asView)
+            showOutlinesForPointer(true);
+        break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        // Held keys repeat: only the first press and the release count.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!(asFocus || asWindow) || key->isAutoRepeat())
+            break;
+        const bool down = event->type() == QEvent::KeyPress;
+        if (key->key() == Qt::Key_Alt) {
+            altHeld = down;
+            sourcePicking = down || pickSourceButton->isChecked();
+            QGraphicsItem::update();
+        } else if (key->key() == Qt::Key_Control) {
+            pressureShown = down;
+            QGraphicsItem::update();
+        }
+        break;
+    }
+    case QEvent::WindowActivate:
+        if (asWindow && firstView()) {
+            showOutlinesForPointer(pointerInsideView());
+            updateCursorVisibility();
+        }
+        break;
+    case QEvent::WindowDeactivate:
+        // A key released in another window never arrives here.
+        if (asWindow) {
+            altHeld = false;
+            sourcePicking = pickSourceButton->isChecked();
+            pressureShown = false;
+            QGraphicsItem::update();
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void SpotFixControl::decreaseBrushSize()
@@ -304,6 +474,8 @@ void SpotFixControl::SetValueWithKey(int key, QVariant value)
 {
     if (key != EditKey::SpotHeal || publishing)
         return;
+    // The edit changed under a stroke: the stroke would land on another list.
+    cancelStroke();
     // A value of another type is not a spot list: show none rather than guess.
     list = value.canConvert<SpotFixInfoList>() ? value.value<SpotFixInfoList>() : SpotFixInfoList();
     showList();
@@ -496,6 +668,13 @@ void SpotFixControl::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
     // and a cross while Alt picks a source.
     if (pointerOver) {
         const double radius = std::max(1.0, strokeSize() * diagonal / 2);
+        // Ctrl shows the opacity as a filled disc.
+        if (pressureShown) {
+            const double opacity = BrushResponseCurve::opacityFromSlider(opacitySlider->currentValue());
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(QColor(255, 255, 255, std::clamp(qRound(opacity * 2.55), 0, 255)));
+            painter->drawEllipse(pointerPos, radius, radius);
+        }
         const double feather = BrushResponseCurve::featherFromSlider(featherSlider->currentValue()) / 100.0;
         for (const QPen& pen : {QPen(QColor(0, 0, 0, 160), 3), QPen(QColor(255, 255, 255, 230), 1)}) {
             painter->setPen(pen);
@@ -609,16 +788,16 @@ void SpotFixControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
     // The brush stands in for the pointer over the image.
     pointerOver = true;
     pointerPos = event->pos();
-    sourcePicking = (event->modifiers() & Qt::AltModifier) || pickSourceButton->isChecked();
+    sourcePicking = altHeld || (event->modifiers() & Qt::AltModifier) || pickSourceButton->isChecked();
     QGraphicsItem::setCursor(Qt::BlankCursor);
     QGraphicsItem::update();
 }
 
 void SpotFixControl::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
 {
-    if (pins)
-        pins->setAutoShow(false);
+    pointerLeftView();
     pointerOver = false;
+    pressureShown = false;
     QGraphicsItem::unsetCursor();
     QGraphicsItem::update();
 }

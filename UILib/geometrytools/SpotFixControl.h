@@ -19,6 +19,8 @@ class DoubleSliderControl;
 class MediaItemsModel;
 class QGraphicsItem;
 class QGraphicsScene;
+class QGraphicsView;
+class QMenu;
 class QToolButton;
 class SpotFinder;
 class SpotFixModel;
@@ -59,6 +61,17 @@ public:
     // The diameter of the next stroke as a fraction of the image diagonal.
     double strokeSize() const;
     bool isDrawing() const { return drawing; }
+    // The brush cursor: shown over the image, with the source cross while Alt
+    // is held (or a pick is armed) and the opacity disc while Ctrl is held.
+    bool isBrushCursorShown() const { return pointerOver; }
+    bool isSourceMarkShown() const { return sourcePicking; }
+    bool isPressureShown() const { return pressureShown; }
+    // The brush cursor shown exactly when the pointer is over the preview
+    // view (from the pointer's real position, as after an activation).
+    void updateCursorVisibility();
+    // The stroke under way is dropped without a spot (the view lost focus,
+    // or the edit changed under it).
+    void cancelStroke();
     // The wheel over the preview sizes the brush (Shift: feathering, Ctrl:
     // opacity) instead of zooming.
     bool scrollForBrushSizing() const { return wheelSizes; }
@@ -129,6 +142,8 @@ protected:
 private slots:
     void onSearchDone(const SpotFixInfo& spot, const QUuid& itemId);
     void onCurrentChanged(const QModelIndex& now, const QModelIndex& previous);
+    // A menu opened over the preview closed: outlines follow the pointer again.
+    void onMonitoredMenuAboutToHide();
 
 private:
     void publish(const QString& description);
@@ -139,6 +154,16 @@ private:
     void startNextSearch();
     void stepSlider(DoubleSliderControl* slider, double step);
     QUuid currentItemId() const;
+    // The preview's view, the widget holding its focus, and its window are
+    // watched for enter/leave, focus loss, Alt and Ctrl, and activation.
+    void hookViews();
+    void watchPreviewEvent(QObject* watched, QEvent* event);
+    QGraphicsView* firstView() const;
+    bool pointerInsideView() const;
+    // The outlines under the Auto policy follow the pointer in and out of
+    // the view; a popup menu over the view keeps them until it closes.
+    void pointerLeftView();
+    void showOutlinesForPointer(bool inside);
 
     QPointer<MediaItemsModel> model;
     QPointer<SpotFinder> finder;
@@ -172,4 +197,10 @@ private:
     bool sourcePicking = false;
     QPointF pointerPos;
     QPointer<QGraphicsScene> filteredScene;
+    bool pressureShown = false;
+    bool altHeld = false;
+    QPointer<QWidget> watchedView;
+    QPointer<QWidget> watchedFocus;
+    QPointer<QWidget> watchedWindow;
+    QPointer<QMenu> monitoredMenu;
 };

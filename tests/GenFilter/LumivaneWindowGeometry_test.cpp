@@ -16,6 +16,7 @@
 #include "MainWidget.h"
 #include "MediaFile.h"
 #include "MediaItemsSelectionModel.h"
+#include "PreferencesPane.h"
 #include "PreviewItem.h"
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
@@ -29,6 +30,8 @@
 #include "Undoer.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QGraphicsSceneWheelEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -230,6 +233,44 @@ TEST_F(LumivaneWindowGeometry, TheBracketKeysSizeTheSpotBrushWhileSpotHealIsOpen
     window_.spotHealAction()->trigger();
     shortcut("increaseBrushSize")->trigger();
     EXPECT_DOUBLE_EQ(size->currentValue(), width + 1);
+}
+
+TEST_F(LumivaneWindowGeometry, TheWheelPreferenceReachesTheOpenSpotTool)
+{
+    window_.spotHealAction()->trigger();
+    SpotFixControl* spots = window_.spotFixControl();
+    ASSERT_NE(spots, nullptr);
+    auto* size = spots->findChild<SliderControl*>(QStringLiteral("brushSizeSlider"));
+    ASSERT_NE(size, nullptr);
+    const auto wheel = [&] {
+        QGraphicsSceneWheelEvent event(QEvent::GraphicsSceneWheel);
+        event.setDelta(120);
+        event.setAccepted(false);
+        QApplication::sendEvent(spots->QGraphicsItem::scene(), &event);
+    };
+    // The page changes the choice when it is left, as the dialog closes.
+    const auto toggle = [&] {
+        std::unique_ptr<PreferencesPane> page(window_.createPreferencesPane(QStringLiteral("General")));
+        ASSERT_NE(page, nullptr);
+        auto* box = page->findChild<QCheckBox*>(QStringLiteral("scrollForBrushSizingEnabledCheckBox"));
+        ASSERT_NE(box, nullptr);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        page->hide();
+    };
+    const bool before = spots->scrollForBrushSizing();
+    toggle();
+    EXPECT_NE(spots->scrollForBrushSizing(), before);
+    if (!spots->scrollForBrushSizing()) {
+        // Off: the wheel leaves the brush alone.
+        const double width = size->currentValue();
+        wheel();
+        EXPECT_DOUBLE_EQ(size->currentValue(), width);
+    }
+    toggle();
+    EXPECT_EQ(spots->scrollForBrushSizing(), before);
+    window_.spotHealAction()->trigger();
 }
 
 TEST_F(LumivaneWindowGeometry, TurningAnImageCarriesItsCropAlong)

@@ -27,6 +27,7 @@
 #include <QGraphicsView>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
+#include <QCursor>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -80,6 +81,8 @@ struct Pins
         control = std::make_unique<SpotFixControl>(&model, &finder);
         scene.addItem(control.get());
         control->setImageRect(QRectF(QPointF(80, 60), shown));
+        // The pointer away from the view: the outlines under Auto follow it.
+        QCursor::setPos(3000, 3000);
         showScene(view, scene, QSize(800, 600));
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
         QCoreApplication::processEvents();
