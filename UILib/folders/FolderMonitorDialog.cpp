@@ -105,7 +105,7 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     connect(&naming_, &FileNamingSettings::dataChanged, this, &FolderMonitorDialog::pushOptions);
     for (QCheckBox* box : { autoSelect_, applyMetadata_, renameFiles_ })
         connect(box, &QCheckBox::toggled, this, &FolderMonitorDialog::pushOptions);
-    metadataWidget_->initialize(&metadata_, nullptr, monitor_ ? monitor_->collectionManager() : nullptr,
+    metadataWidget_->initialize(&metadata_, monitor_ ? monitor_->keywordManager() : nullptr, monitor_ ? monitor_->collectionManager() : nullptr,
                                 monitor_ ? monitor_->folderItemsModel() : nullptr);
     metadataWidget_->updateFromModel();
     connect(metadataWidget_, &MetadataWidget::metadataChanged, this, &FolderMonitorDialog::pushOptions);
