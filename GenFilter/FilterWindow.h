@@ -268,6 +268,8 @@ public:
         std::function<void()> resume;
     };
     void setBackgroundWork(const QList<BackgroundWork>& work) { m_work = work; }
+    // Work that must stop before the rest is asked to.
+    void prependBackgroundWork(const BackgroundWork& work) { m_work.prepend(work); }
     // The answers of the unsaved-changes question of a close.
     enum CloseAnswer { ContinueWorking = 0, DiscardChanges = 1, SaveAndExit = 2 };
     // Replaces the question (asked outside a standalone launch when the edit

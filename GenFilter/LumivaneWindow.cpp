@@ -145,6 +145,7 @@ void LumivaneWindow::InitControls()
         { "metadata", &LumivaneWindow::createMetadata },
         { "watermark editor", &LumivaneWindow::createWatermarkEditorHosts },
         { "pre-cache pauses", &LumivaneWindow::pausePreCacheForOtherWork },
+        { "folder services", &LumivaneWindow::handFoldersTheirServices },
         { "layout", &LumivaneWindow::deployLayout },
     };
     for (const Step& step : steps) {

@@ -276,6 +276,7 @@ private:
     void createBrowserViews();
     // The Folders panel and folder monitoring, wired to the browser.
     void createFoldersPanel();
+    void handFoldersTheirServices();
     void createCardCopy();
     // The grid's remembered columns, its copy and paste of files (LumivaneWindowGrid.cpp).
     void createGridCommands();

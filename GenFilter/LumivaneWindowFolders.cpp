@@ -22,6 +22,7 @@
 #include "WindowPresets.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QSettings>
 #include <QTimer>
 
@@ -42,8 +43,6 @@ void LumivaneWindow::createFoldersPanel()
         passOver(QStringLiteral("FoldersPanel"), model ? QStringLiteral("the panel docks") : QStringLiteral("the item model"));
         return;
     }
-    passOver(QStringLiteral("FoldersPanel copy and paste"), QStringLiteral("the window's copy-paster"));
-    passOver(QStringLiteral("FoldersPanel keywords"), QStringLiteral("the keyword manager"));
 
     const std::shared_ptr<Brackenfold::FileSystemWatcher> watcher = fileSystemWatcher();
     m_folderMonitor = new FolderMonitor(this);
@@ -124,9 +123,39 @@ void LumivaneWindow::createFoldersPanel()
         connect(reconciler, &FileReconcilerThread::initialOverdriveChanged, m_foldersPanel,
                 &FoldersPanel::setInitialOverdrive, Qt::QueuedConnection);
 
+    // Cancelling all processing ends the monitoring first: with the scanner
+    // and the file operations stopping, an arriving shot would be left
+    // half taken over.
+    prependBackgroundWork({ [monitor = QPointer<FolderMonitor>(m_folderMonitor)] {
+                               if (monitor)
+                                   monitor->stopMonitoring();
+                           },
+                            [monitor = QPointer<FolderMonitor>(m_folderMonitor)] {
+                                return monitor && monitor->isMonitoring();
+                            },
+                            {} });
+
     // Closing ends the monitoring and keeps the tree's place for the next run.
     connect(this, &FilterWindow::mainWindowClosed, m_folderMonitor, &FolderMonitor::stopMonitoring);
     connect(this, &FilterWindow::mainWindowClosed, m_foldersPanel, &FoldersPanel::saveState);
+}
+
+void LumivaneWindow::handFoldersTheirServices()
+{
+    // The copy-paster and the keyword manager are made after the panel.
+    if (!m_foldersPanel)
+        return;
+    FolderView* view = m_foldersPanel->folderView();
+    if (m_copyPaster)
+        view->setCopyPaster(m_copyPaster);
+    else
+        passOver(QStringLiteral("FoldersPanel copy and paste"), QStringLiteral("the window's copy-paster"));
+    if (m_keywords) {
+        view->setKeywordManager(m_keywords);
+        m_folderMonitor->setKeywordManager(m_keywords);
+    } else {
+        passOver(QStringLiteral("FoldersPanel keywords"), QStringLiteral("the keyword manager"));
+    }
 }
 
 VolumeManager* LumivaneWindow::volumeManager() const

@@ -7,6 +7,7 @@
 #include "FolderItemsModel.h"
 #include "FolderMonitorDialog.h"
 #include "ImageMediaItem.h"
+#include "KeywordManager.h"
 #include "LogToConsole.h"
 #include "MediaLock.h"
 #include "MediaItemPropertyID.h"
@@ -408,4 +409,14 @@ FolderItemsModel* FolderMonitor::folderItemsModel() const
 CollectionManager* FolderMonitor::collectionManager() const
 {
     return collections_;
+}
+
+void FolderMonitor::setKeywordManager(KeywordManager* keywords)
+{
+    keywords_ = keywords;
+}
+
+KeywordManager* FolderMonitor::keywordManager() const
+{
+    return keywords_;
 }

@@ -22,6 +22,7 @@ class CollectionManager;
 class FileReconcilerThread;
 class FolderItemsModel;
 class FolderMonitorDialog;
+class KeywordManager;
 class MediaLock;
 class PresetManager;
 class MediaItemsModel;
@@ -64,6 +65,9 @@ public:
     // What the dialog's metadata editor offers collections from; may be null.
     FolderItemsModel* folderItemsModel() const;
     CollectionManager* collectionManager() const;
+    // What the dialog's keyword field completes from (not owned); may be null.
+    void setKeywordManager(KeywordManager* keywords);
+    KeywordManager* keywordManager() const;
     // Null: the installed scanner's reconciler at the time monitoring starts.
     void setReconciler(FileReconcilerThread* reconciler);
     // Renames a file inside its folder; the file operations by default.
@@ -143,6 +147,7 @@ private:
     QPointer<FolderItemsModel> folderModel_;
     QPointer<CollectionManager> collections_;
     QPointer<PresetManager> metadataPresets_;
+    QPointer<KeywordManager> keywords_;
     QPointer<FileReconcilerThread> reconciler_;
     QPointer<FileReconcilerThread> connectedReconciler_;
     QPointer<FolderMonitorDialog> dialog_;

@@ -4,12 +4,14 @@
 #include "FileNamingWidget.h"
 #include "FolderMonitor.h"
 #include "ImageMediaItem.h"
+#include "LvPushButton.h"
 #include "MetadataPreset.h"
 #include "MetadataWidget.h"
 #include "Preset.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,7 +35,43 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     setObjectName(QStringLiteral("FolderMonitorDialog"));
     setWindowTitle(tr("Folder Monitor"));
     setModal(false);
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    // The compact form: the header row alone, for a dialog kept beside the
+    // work while shooting.
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("widget_2"));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setObjectName(QStringLiteral("horizontalLayout_3"));
+    headerRow->setSpacing(8);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    monitoringButton_ = new LvPushButton(tr("Monitoring:"), header);
+    monitoringButton_->setObjectName(QStringLiteral("monitoringButton"));
+    monitoringButton_->setFocusPolicy(Qt::NoFocus);
+    monitoringButton_->setCheckable(true);
+    monitoringButton_->setChecked(true);
+    monitoringButton_->setAutoDefault(false);
+    monitoringButton_->setFlat(true);
+    monitoringButton_->setProperty("Header", true);
+    monitoringButton_->setProperty("LeftExpander", true);
+    headerRow->addWidget(monitoringButton_);
+    shortPathLabel_ = new QLabel(header);
+    shortPathLabel_->setObjectName(QStringLiteral("shortPathLabel"));
+    headerRow->addWidget(shortPathLabel_);
+    shortStopButton_ = new LvPushButton(tr("Stop"), header);
+    shortStopButton_->setObjectName(QStringLiteral("shortStopButton"));
+    shortStopButton_->setAutoDefault(false);
+    shortStopButton_->setFlat(true);
+    shortStopButton_->setToolTip(tr("Stop monitoring this folder for new images"));
+    headerRow->addWidget(shortStopButton_);
+    headerRow->addStretch();
+    shortPathLabel_->hide();
+    shortStopButton_->hide();
+    outer->addWidget(header);
+    optionsHolder_ = new QWidget(this);
+    optionsHolder_->setObjectName(QStringLiteral("optionsHolder"));
+    outer->addWidget(optionsHolder_, 1);
+    auto* layout = new QVBoxLayout(optionsHolder_);
+    layout->setContentsMargins(0, 0, 0, 0);
     folderLabel_ = new QLabel(this);
     folderLabel_->setObjectName(QStringLiteral("Header"));
     layout->addWidget(folderLabel_);
@@ -94,29 +133,42 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     notice_->setWordWrap(true);
     notice_->hide();
     layout->addWidget(notice_);
+    // Spare height goes below the options, not between them.
+    layout->addStretch(1);
     stopButton_ = new QPushButton(tr("Stop Monitoring"), this);
     // Return in a field must not end the monitoring.
     stopButton_->setAutoDefault(false);
     stopButton_->setDefault(false);
-    layout->addWidget(stopButton_);
+    buttonHolder_ = new QWidget(this);
+    buttonHolder_->setObjectName(QStringLiteral("buttonHolder"));
+    auto* buttonRow = new QHBoxLayout(buttonHolder_);
+    buttonRow->setObjectName(QStringLiteral("horizontalLayout"));
+    buttonRow->setSpacing(8);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->addStretch();
+    buttonRow->addWidget(stopButton_);
+    outer->addWidget(buttonHolder_);
+    connect(monitoringButton_, &QPushButton::clicked, this, &FolderMonitorDialog::onMonitoringClicked);
 
     loadSettings();
     fileNamingWidget_->setFileNamingSettings(&naming_);
     connect(&naming_, &FileNamingSettings::dataChanged, this, &FolderMonitorDialog::pushOptions);
     for (QCheckBox* box : { autoSelect_, applyMetadata_, renameFiles_ })
         connect(box, &QCheckBox::toggled, this, &FolderMonitorDialog::pushOptions);
-    metadataWidget_->initialize(&metadata_, nullptr, monitor_ ? monitor_->collectionManager() : nullptr,
+    metadataWidget_->initialize(&metadata_, monitor_ ? monitor_->keywordManager() : nullptr, monitor_ ? monitor_->collectionManager() : nullptr,
                                 monitor_ ? monitor_->folderItemsModel() : nullptr);
     metadataWidget_->updateFromModel();
     connect(metadataWidget_, &MetadataWidget::metadataChanged, this, &FolderMonitorDialog::pushOptions);
     if (monitor_) {
         connect(stopButton_, &QPushButton::clicked, monitor_, &FolderMonitor::stopMonitoring);
+        connect(shortStopButton_, &QPushButton::clicked, monitor_, &FolderMonitor::stopMonitoring);
         connect(monitor_, &FolderMonitor::notice, this, [this](const QString& text) {
             notice_->setText(text);
             notice_->show();
         });
         connect(monitor_, &FolderMonitor::monitoringChanged, this, [this](bool monitoring) {
             folderLabel_->setText(monitoring ? QDir::toNativeSeparators(monitor_->monitoredFolder()) : tr("Not monitoring"));
+            showShortPath();
             if (!monitoring)
                 hide();
         });
@@ -124,7 +176,41 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     }
     folderLabel_->setText(monitor_ && monitor_->isMonitoring() ? QDir::toNativeSeparators(monitor_->monitoredFolder())
                                                                : tr("Not monitoring"));
+    showShortPath();
     pushOptions();
+}
+
+void FolderMonitorDialog::showShortPath()
+{
+    const QString folder = monitor_ ? monitor_->monitoredFolder() : QString();
+    shortPathLabel_->setText(QFileInfo(QDir::cleanPath(folder)).fileName());
+    shortPathLabel_->setToolTip(QDir::toNativeSeparators(folder));
+}
+
+void FolderMonitorDialog::onMonitoringClicked()
+{
+    const bool full = monitoringButton_->isChecked();
+    if (!full) {
+        // A template that cannot name files stays in sight to be mended.
+        if (!FolderMonitor::templateProblem(naming_).isEmpty()) {
+            monitoringButton_->setChecked(true);
+            return;
+        }
+        fullSize_ = size();
+    }
+    optionsHolder_->setVisible(full);
+    buttonHolder_->setVisible(full);
+    shortPathLabel_->setVisible(!full);
+    shortStopButton_->setVisible(!full);
+    (full ? stopButton_ : shortStopButton_)->setFocus();
+    saveSettings();
+    // After the layout has taken the change in.
+    QTimer::singleShot(50, this, [this] {
+        if (!monitoringButton_->isChecked())
+            resize(sizeHint());
+        else if (fullSize_.isValid())
+            resize(fullSize_);
+    });
 }
 
 void FolderMonitorDialog::fillPresetsMenu()
@@ -198,6 +284,12 @@ void FolderMonitorDialog::loadSettings()
     const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
+    // It opens full; one closed compact gets its full size back.
+    fullSize_ = settings.value(QStringLiteral("previousSize"), QSize(-1, -1)).toSize();
+    if (geometry.isEmpty())
+        resize(minimumSizeHint());
+    else if (!settings.value(QStringLiteral("wasMax"), true).toBool())
+        resize(fullSize_.isValid() ? fullSize_ : minimumSizeHint());
     autoSelect_->setChecked(settings.value(QStringLiteral("autoSelect"), true).toBool());
     applyMetadata_->setChecked(settings.value(QStringLiteral("applyMetadata"), false).toBool());
     renameFiles_->setChecked(settings.value(QStringLiteral("renameFiles"), false).toBool());
@@ -227,6 +319,8 @@ void FolderMonitorDialog::saveSettings() const
     settings.setValue(QStringLiteral("autoSelect"), autoSelect_->isChecked());
     settings.setValue(QStringLiteral("applyMetadata"), applyMetadata_->isChecked());
     settings.setValue(QStringLiteral("renameFiles"), renameFiles_->isChecked());
+    settings.setValue(QStringLiteral("wasMax"), monitoringButton_->isChecked());
+    settings.setValue(QStringLiteral("previousSize"), fullSize_);
     settings.setValue(QStringLiteral("FileNamingSettings"),
                       QString::fromUtf8(QJsonDocument(naming_.toJson()).toJson(QJsonDocument::Compact)));
     settings.beginGroup(QStringLiteral("MetaDataBatchModel"));
@@ -263,4 +357,14 @@ void FolderMonitorDialog::pushOptions()
     // A template that cannot name files leaves the box checked and the editor
     // open, so it can be mended; the monitor renames nothing meanwhile.
     saveSettings();
+}
+
+QPushButton* FolderMonitorDialog::monitoringButton() const
+{
+    return monitoringButton_;
+}
+
+QPushButton* FolderMonitorDialog::shortStopButton() const
+{
+    return shortStopButton_;
 }

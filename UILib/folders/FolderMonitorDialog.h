@@ -7,6 +7,7 @@
 
 class FileNamingWidget;
 class FolderMonitor;
+class LvPushButton;
 class MetadataWidget;
 class QCheckBox;
 class QLabel;
@@ -41,6 +42,12 @@ public:
     QLabel* exampleLabel() const { return example_; }
     FileNamingWidget* fileNamingWidget() const { return fileNamingWidget_; }
     QWidget* fileNamingHolder() const { return fileNamingHolder_; }
+    // The full form, or (unchecked) the compact header row alone.
+    QPushButton* monitoringButton() const;
+    QPushButton* shortStopButton() const;
+    QWidget* optionsHolder() const { return optionsHolder_; }
+    // The size the full form comes back to; invalid until first made compact.
+    QSize fullFormSize() const { return fullSize_; }
     // The template the editor shows and the monitor renames by.
     FileNamingSettings* namingSettings() { return &naming_; }
 
@@ -53,10 +60,12 @@ protected:
 private slots:
     void fillPresetsMenu();
     void applyMetadataPreset(QAction* action);
+    void onMonitoringClicked();
 
 private:
     void pushOptions();
     void showMetadata();
+    void showShortPath();
 
     FolderMonitor* monitor_ = nullptr;
     QLabel* folderLabel_ = nullptr;
@@ -74,4 +83,10 @@ private:
     FileNamingWidget* fileNamingWidget_ = nullptr;
     FileNamingSettings naming_;
     bool loading_ = false;
+    LvPushButton* monitoringButton_ = nullptr;
+    QLabel* shortPathLabel_ = nullptr;
+    LvPushButton* shortStopButton_ = nullptr;
+    QWidget* optionsHolder_ = nullptr;
+    QWidget* buttonHolder_ = nullptr;
+    QSize fullSize_ { -1, -1 };
 };

@@ -200,6 +200,16 @@ void FolderView::initialize(MediaItemsModel* mediaModel, CopyPaster* copyPaster,
         folderMonitor_->setFolderItemsModel(folderModel_);
 }
 
+void FolderView::setCopyPaster(CopyPaster* copyPaster)
+{
+    copyPaster_ = copyPaster;
+    // A paster that comes after the user picked a folder pastes there too.
+    if (!copyPaster_)
+        return;
+    const QModelIndex current = currentIndex();
+    copyPaster_->setCurrentTarget(current.isValid() ? filterPathFor(kindOf(current), pathOf(current)) : VirtualPath());
+}
+
 QModelIndex FolderView::sourceIndex(const QModelIndex& proxyIndex) const
 {
     return proxyIndex.model() == proxyModel_ ? proxyModel_->mapToSource(proxyIndex) : proxyIndex;

@@ -119,6 +119,11 @@ public:
     void initialize(MediaItemsModel* mediaModel, CopyPaster* copyPaster, DiskArrivalHelper* diskArrivalHelper,
                     FolderMonitor* folderMonitor, std::shared_ptr<Brackenfold::FileSystemWatcher> fileSystemWatcher,
                     QObject* exporter);
+    // The window makes these after the panel; either may come late or be null.
+    void setCopyPaster(CopyPaster* copyPaster);
+    CopyPaster* copyPaster() const { return copyPaster_; }
+    void setKeywordManager(KeywordManager* keywordManager) { keywordManager_ = keywordManager; }
+    KeywordManager* keywordManager() const { return keywordManager_; }
 
     FolderItemsModel* folderModel() const { return folderModel_; }
     FolderItemsProxyModel* proxyModel() const { return proxyModel_; }

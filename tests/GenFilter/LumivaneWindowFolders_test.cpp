@@ -3,6 +3,7 @@
 // step, a card copy's destination becomes the current folder, monitoring
 // counts as a file operation of the window, and closing keeps the tree's
 // place. Real folders, the window's own watcher and file operations.
+#include "CopyPaster.h"
 #include "DockMaster.h"
 #include "EditWindowOverModel.h"
 #include "FileManager.h"
@@ -16,18 +17,23 @@
 #include "FolderView.h"
 #include "FoldersPanel.h"
 #include "IngestProgress.h"
+#include "KeywordManager.h"
 #include "LumivaneWindow.h"
+#include "MetadataWidget.h"
 #include "PanelMaster.h"
 #include "ProgressNotification.h"
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
+#include "TestItems.h"
 #include "TestGraphicsApplication.h"
 #include "Undoer.h"
 #include "WaitFor.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
@@ -57,6 +63,18 @@ protected:
         ASSERT_NE(window_.foldersPanel(), nullptr);
         view_ = window_.foldersPanel()->folderView();
         ASSERT_NE(view_, nullptr);
+    }
+
+    // Starts monitoring a folder through the tree's menu, as the user does.
+    FolderMonitorDialog* monitorThroughTheMenu(const QModelIndex& folder)
+    {
+        QMenu* menu = view_->contextMenuFor(folder);
+        if (!menu)
+            return nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Monitor Folder..."))
+                action->trigger();
+        return window_.folderMonitor()->dialog();
     }
 
     void TearDown() override { QSettings().remove(QStringLiteral("FolderView")); }
@@ -228,4 +246,59 @@ TEST_F(LumivaneWindowFolders, ClosingTheWindowKeepsTheTreesPlaceForTheNextRun)
     EXPECT_EQ(settings.value(QStringLiteral("FolderTreeSelection")).toString(), root_ + QStringLiteral("/Trip/day2"));
     EXPECT_TRUE(settings.value(QStringLiteral("ExpandedPaths")).toStringList().contains(root_ + QStringLiteral("/Trip")))
         << settings.value(QStringLiteral("ExpandedPaths")).toStringList().join(' ').toStdString();
+}
+
+TEST_F(LumivaneWindowFolders, TheTreePastesThroughTheWindowsCopyPasterAndKnowsItsKeywords)
+{
+    CopyPaster* paster = window_.copyPaster();
+    ASSERT_NE(paster, nullptr);
+    ASSERT_NE(window_.keywordManager(), nullptr);
+    EXPECT_EQ(view_->keywordManager(), window_.keywordManager());
+    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    const QModelIndex day1 = rowOf(QStringLiteral("Trip/day1"));
+    ASSERT_TRUE(day1.isValid());
+    // A folder's menu offers pasting into it, through the grid's own paster.
+    QMenu* menu = view_->contextMenuFor(day1);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->actions().contains(paster->pasteToAction()));
+}
+
+TEST_F(LumivaneWindowFolders, AKeywordTypedInTheMonitorDialogCompletesFromTheLibrary)
+{
+    FolderMonitor* monitor = window_.folderMonitor();
+    FileReconcilerThread reconciler { QStringLiteral("1.0") };
+    monitor->setReconciler(&reconciler);
+    window_.keywordManager()->createKeywords({ kw("Harbour") });
+    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    const QModelIndex day1 = rowOf(QStringLiteral("Trip/day1"));
+    ASSERT_TRUE(day1.isValid());
+    QPointer<FolderMonitorDialog> dialog = monitorThroughTheMenu(day1);
+    ASSERT_TRUE(dialog);
+    dialog->applyMetadataBox()->setChecked(true);
+    auto* field = dialog->metadataWidget()->findChild<QLineEdit*>(QStringLiteral("keywordsLineEdit"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->completer(), nullptr);
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("harb"));
+    QTRY_COMPARE(field->completer()->completionCount(), 1);
+    EXPECT_EQ(field->completer()->currentCompletion(), QStringLiteral("Harbour"));
+    monitor->stopMonitoring();
+}
+
+TEST_F(LumivaneWindowFolders, CancellingAllProcessingEndsTheMonitoring)
+{
+    FolderMonitor* monitor = window_.folderMonitor();
+    FileReconcilerThread reconciler { QStringLiteral("1.0") };
+    monitor->setReconciler(&reconciler);
+    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    const QModelIndex day1 = rowOf(QStringLiteral("Trip/day1"));
+    ASSERT_TRUE(day1.isValid());
+    ASSERT_TRUE(monitorThroughTheMenu(day1));
+    ASSERT_TRUE(monitor->isMonitoring());
+    // The quit's first step: nothing is taken over while the rest stops.
+    window_.cancelAllProcessingNoWait();
+    EXPECT_FALSE(monitor->isMonitoring());
+    EXPECT_FALSE(window_.fileManager()->minder()->inProgress());
+    EXPECT_FALSE(window_.isProcessing());
+    window_.resumeProcessing();
 }

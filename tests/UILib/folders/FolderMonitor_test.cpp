@@ -22,11 +22,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QSettings>
@@ -491,4 +493,61 @@ TEST_F(FolderMonitorTest, AMetadataPresetFromTheGearMenuFillsTheBatch)
     EXPECT_EQ(monitor.options().metadata.copyright, QStringLiteral("(c) Studio"));
     EXPECT_TRUE(monitor.options().metadata.keywords.contains(VirtualPath(VirtualPath::KeywordScheme, QStringList { "Tethered" })));
     EXPECT_TRUE(monitor.options().metadata.alterMetadata);
+}
+
+// The compact form: the header row alone, its own stop button working; a
+// template that cannot name files keeps the full form; a dialog closed
+// compact opens full again at its full size.
+TEST_F(FolderMonitorTest, TheCompactFormKeepsAStopButtonAndReopensFull)
+{
+    QSize fullSize;
+    {
+        FolderMonitorDialog dialog(&monitor);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        dialog.resize(640, 560);
+        QApplication::processEvents();
+        fullSize = dialog.size();
+        EXPECT_FALSE(dialog.shortStopButton()->isVisible());
+
+        QTest::mouseClick(dialog.monitoringButton(), Qt::LeftButton);
+        EXPECT_FALSE(dialog.monitoringButton()->isChecked());
+        EXPECT_FALSE(dialog.optionsHolder()->isVisible());
+        EXPECT_TRUE(dialog.shortStopButton()->isVisible());
+        EXPECT_EQ(dialog.fullFormSize(), fullSize);
+        auto* shortPath = dialog.findChild<QLabel*>(QStringLiteral("shortPathLabel"));
+        ASSERT_NE(shortPath, nullptr);
+        EXPECT_EQ(shortPath->text(), QFileInfo(dir.path()).fileName());
+        QTRY_VERIFY(dialog.height() < fullSize.height());
+        const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            dialog.grab().save(shots + QStringLiteral("/folder-monitor-dialog-compact.png"));
+
+        // Back to full, then a template with no components: compact refused.
+        QTest::mouseClick(dialog.monitoringButton(), Qt::LeftButton);
+        EXPECT_TRUE(dialog.optionsHolder()->isVisible());
+        QTRY_COMPARE(dialog.size(), fullSize);
+        const FileNamingSettings kept = *dialog.namingSettings();
+        while (dialog.namingSettings()->numComponents() > 0)
+            dialog.namingSettings()->removeComponent(0);
+        QTest::mouseClick(dialog.monitoringButton(), Qt::LeftButton);
+        EXPECT_TRUE(dialog.monitoringButton()->isChecked());
+        EXPECT_TRUE(dialog.optionsHolder()->isVisible());
+        dialog.namingSettings()->setJson(kept.toJson());
+
+        // Closed compact.
+        QTest::mouseClick(dialog.monitoringButton(), Qt::LeftButton);
+        ASSERT_FALSE(dialog.monitoringButton()->isChecked());
+        QTRY_VERIFY(dialog.height() < fullSize.height());
+        dialog.hide();
+    }
+    FolderMonitorDialog again(&monitor);
+    EXPECT_TRUE(again.monitoringButton()->isChecked());
+    EXPECT_EQ(again.size(), fullSize);
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    EXPECT_TRUE(again.optionsHolder()->isVisible());
+    QTest::mouseClick(again.monitoringButton(), Qt::LeftButton);
+    QTest::mouseClick(again.shortStopButton(), Qt::LeftButton);
+    EXPECT_FALSE(monitor.isMonitoring());
 }
