@@ -133,6 +133,7 @@ struct PreparedLayers
     QString key;
     LayerComposition composition;
     std::vector<WatermarkStage::Patch> patches;
+    int64_t coveredPixels = 0;
     int skippedImageItems = 0;
 };
 
@@ -142,14 +143,18 @@ QMutex& preparedMutex()
     return mutex;
 }
 
-// The last few prepared sets, newest first; small, as each holds rasters.
+// The last few prepared sets, most recently used first; small, as each holds rasters.
 std::vector<std::shared_ptr<const PreparedLayers>>& preparedCache()
 {
     static std::vector<std::shared_ptr<const PreparedLayers>> cache;
     return cache;
 }
 
-constexpr size_t kPreparedCacheSize = 2;
+constexpr size_t kPreparedCacheSize = 8;
+// All kept sets together cover no more than this: as much memory as two of
+// the largest sets, shared by several small ones (a text and a logo each in
+// their corner), so that exports alternating between presets keep theirs.
+constexpr int64_t kPreparedCacheTotalPixels = 8000000;
 // Layers over more of the picture than this (their patches' pixels added
 // up) are not kept: their rasters would stay in memory long after the export.
 constexpr int64_t kPreparedCacheMaxPixels = 4000000;
@@ -475,9 +480,13 @@ std::vector<std::shared_ptr<RenderStageTask>> WatermarkStage::DivideIntoTasks(in
     std::shared_ptr<const PreparedLayers> prepared;
     {
         QMutexLocker lock(&preparedMutex());
-        for (const auto& entry : preparedCache())
-            if (entry->key == key)
-                prepared = entry;
+        auto& cache = preparedCache();
+        const auto found = std::find_if(cache.begin(), cache.end(),
+                                        [&key](const auto& entry) { return entry->key == key; });
+        if (found != cache.end()) {
+            prepared = *found;
+            std::rotate(cache.begin(), found, found + 1);
+        }
     }
     if (prepared) {
         // Compositing only reads the layers, so runs may share them.
@@ -508,12 +517,17 @@ std::vector<std::shared_ptr<RenderStageTask>> WatermarkStage::DivideIntoTasks(in
             entry->key = key;
             entry->composition = composition;
             entry->patches = patches;
+            entry->coveredPixels = covered;
             entry->skippedImageItems = pipeline.skippedImageItems;
             QMutexLocker lock(&preparedMutex());
             auto& cache = preparedCache();
             cache.insert(cache.begin(), entry);
-            if (cache.size() > kPreparedCacheSize)
-                cache.resize(kPreparedCacheSize);
+            int64_t total = 0;
+            size_t kept = 0;
+            while (kept < cache.size() && kept < kPreparedCacheSize
+                   && total + cache[kept]->coveredPixels <= kPreparedCacheTotalPixels)
+                total += cache[kept++]->coveredPixels;
+            cache.resize(kept);
         }
     }
 

@@ -547,3 +547,38 @@ TEST(ApplyWatermarks, OverlappingFootprintsShareOnePatchWithTheirLayersInOrder)
         }
     }
 }
+
+// An export run that alternates between three small presets keeps all
+// three prepared: the first preset's logo is not read again.
+TEST(ApplyWatermarks, ThreeSmallPresetsInTurnKeepTheirPreparedLayers)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString logo = folder.filePath(QStringLiteral("turn.ppm"));
+    const auto paint = [&logo](const char* colour) {
+        return QProcess::execute(QStringLiteral("convert"),
+                                 {QStringLiteral("-size"), QStringLiteral("40x20"), QStringLiteral("xc:") + colour, logo});
+    };
+    ASSERT_EQ(paint("red"), 0);
+    WatermarkStage::setImageFolder(folder.path());
+    WatermarkItemSettings image;
+    image.type = WatermarkImage;
+    image.size = 20;
+    image.anchor = 12;
+    image.image = QStringLiteral("turn.ppm");
+    const BFImageBufferPtr input = greyImage(400, 300, 1);
+    const QList<WatermarkItemSettings> first{image};
+    const BFImageBufferPtr drawn = draw(first, input);
+    ASSERT_TRUE(drawn);
+    draw({textItem(QStringLiteral("second"))}, input);
+    draw({textItem(QStringLiteral("third"), 36)}, input);
+
+    const QDateTime stamp = QFileInfo(logo).lastModified();
+    ASSERT_EQ(paint("blue"), 0);
+    QFile repainted(logo);
+    ASSERT_TRUE(repainted.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(repainted.setFileTime(stamp, QFileDevice::FileModificationTime));
+    repainted.close();
+    EXPECT_TRUE(sameBytes(draw(first, input), drawn));
+    WatermarkStage::setImageFolder(QString());
+}
