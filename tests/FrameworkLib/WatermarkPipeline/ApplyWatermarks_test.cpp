@@ -442,6 +442,34 @@ TEST(ApplyWatermarks, PreparedLayersAreReusedOnlyForTheSameItemsAreaAndFiles)
     WatermarkStage::setImageFolder(QString());
 }
 
+namespace {
+
+// A plain logo of one colour; a PPM's file size depends on its dimensions only.
+bool paintLogo(const QString& path, const char* colour, const char* size)
+{
+    return QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QString::fromLatin1(size),
+                                                         QStringLiteral("xc:") + colour, path})
+           == 0;
+}
+
+// Paints the logo anew with its old time stamp: by name, time and size it
+// is the file the prepared layers were made of.
+bool repaintKeepingStamp(const QString& path, const char* colour, const char* size)
+{
+    const QFileInfo before(path);
+    const QDateTime stamp = before.lastModified();
+    const qint64 bytes = before.size();
+    QFile repainted(path);
+    if (!paintLogo(path, colour, size) || !repainted.open(QIODevice::ReadWrite)
+        || !repainted.setFileTime(stamp, QFileDevice::FileModificationTime))
+        return false;
+    repainted.close();
+    const QFileInfo after(path);
+    return after.lastModified() == stamp && after.size() == bytes;
+}
+
+}  // namespace
+
 // A text and a logo in opposite corners of a large photograph: each is
 // composited over its own corner only, the pixels between them keep their
 // bytes, and the layers prepared for the first image serve the next one.
@@ -450,13 +478,7 @@ TEST(ApplyWatermarks, LayersInOppositeCornersChangeOnlyTheirCornersAndAreReusedO
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString logo = folder.filePath(QStringLiteral("logo.ppm"));
-    // A PPM's size depends on its dimensions only: a repainted logo with its
-    // old time stamp looks, by name, time and size, like the first one.
-    const auto paint = [&logo](const char* colour) {
-        return QProcess::execute(QStringLiteral("convert"),
-                                 {QStringLiteral("-size"), QStringLiteral("60x30"), QStringLiteral("xc:") + colour, logo});
-    };
-    ASSERT_EQ(paint("red"), 0);
+    ASSERT_TRUE(paintLogo(logo, "red", "60x30"));
     WatermarkStage::setImageFolder(folder.path());
     WatermarkItemSettings image;
     image.type = WatermarkImage;
@@ -499,15 +521,7 @@ TEST(ApplyWatermarks, LayersInOppositeCornersChangeOnlyTheirCornersAndAreReusedO
     const uint16_t* red = TypedSample<uint16_t>(*first, logoCentre.x(), logoCentre.y(), 0);
     ASSERT_GT(red[0], red[2]);
 
-    const QDateTime stamp = QFileInfo(logo).lastModified();
-    const qint64 size = QFileInfo(logo).size();
-    ASSERT_EQ(paint("blue"), 0);
-    QFile repainted(logo);
-    ASSERT_TRUE(repainted.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(repainted.setFileTime(stamp, QFileDevice::FileModificationTime));
-    repainted.close();
-    ASSERT_EQ(QFileInfo(logo).size(), size);
-    ASSERT_EQ(QFileInfo(logo).lastModified(), stamp);
+    ASSERT_TRUE(repaintKeepingStamp(logo, "blue", "60x30"));
     // The second render draws the prepared red logo, with the same bytes.
     EXPECT_TRUE(sameBytes(draw(items, input, 8), first));
     WatermarkStage::setImageFolder(QString());
@@ -555,11 +569,7 @@ TEST(ApplyWatermarks, ThreeSmallPresetsInTurnKeepTheirPreparedLayers)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString logo = folder.filePath(QStringLiteral("turn.ppm"));
-    const auto paint = [&logo](const char* colour) {
-        return QProcess::execute(QStringLiteral("convert"),
-                                 {QStringLiteral("-size"), QStringLiteral("40x20"), QStringLiteral("xc:") + colour, logo});
-    };
-    ASSERT_EQ(paint("red"), 0);
+    ASSERT_TRUE(paintLogo(logo, "red", "40x20"));
     WatermarkStage::setImageFolder(folder.path());
     WatermarkItemSettings image;
     image.type = WatermarkImage;
@@ -573,12 +583,7 @@ TEST(ApplyWatermarks, ThreeSmallPresetsInTurnKeepTheirPreparedLayers)
     draw({textItem(QStringLiteral("second"))}, input);
     draw({textItem(QStringLiteral("third"), 36)}, input);
 
-    const QDateTime stamp = QFileInfo(logo).lastModified();
-    ASSERT_EQ(paint("blue"), 0);
-    QFile repainted(logo);
-    ASSERT_TRUE(repainted.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(repainted.setFileTime(stamp, QFileDevice::FileModificationTime));
-    repainted.close();
+    ASSERT_TRUE(repaintKeepingStamp(logo, "blue", "40x20"));
     EXPECT_TRUE(sameBytes(draw(first, input), drawn));
     WatermarkStage::setImageFolder(QString());
 }
