@@ -468,6 +468,21 @@ bool repaintKeepingStamp(const QString& path, const char* colour, const char* si
     return after.lastModified() == stamp && after.size() == bytes;
 }
 
+// A top-right image item of a red logo painted into folder, which becomes
+// the image folder; no image when the logo cannot be painted.
+WatermarkItemSettings redLogoItem(const QTemporaryDir& folder, const QString& name, const char* pixels, int size)
+{
+    WatermarkItemSettings item;
+    item.type = WatermarkImage;
+    item.size = size;
+    item.anchor = 12;
+    if (folder.isValid() && paintLogo(folder.filePath(name), "red", pixels)) {
+        WatermarkStage::setImageFolder(folder.path());
+        item.image = name;
+    }
+    return item;
+}
+
 }  // namespace
 
 // A text and a logo in opposite corners of a large photograph: each is
@@ -476,15 +491,9 @@ bool repaintKeepingStamp(const QString& path, const char* colour, const char* si
 TEST(ApplyWatermarks, LayersInOppositeCornersChangeOnlyTheirCornersAndAreReusedOnALargeImage)
 {
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
     const QString logo = folder.filePath(QStringLiteral("logo.ppm"));
-    ASSERT_TRUE(paintLogo(logo, "red", "60x30"));
-    WatermarkStage::setImageFolder(folder.path());
-    WatermarkItemSettings image;
-    image.type = WatermarkImage;
-    image.size = 10;
-    image.anchor = 12;
-    image.image = QStringLiteral("logo.ppm");
+    const WatermarkItemSettings image = redLogoItem(folder, QStringLiteral("logo.ppm"), "60x30", 10);
+    ASSERT_FALSE(image.image.isEmpty());
     const QList<WatermarkItemSettings> items{textItem(kBlock, 33, 10), image};
 
     // More than 4 MP: the box spanning both corners would be too large to keep.
@@ -567,15 +576,9 @@ TEST(ApplyWatermarks, OverlappingFootprintsShareOnePatchWithTheirLayersInOrder)
 TEST(ApplyWatermarks, ThreeSmallPresetsInTurnKeepTheirPreparedLayers)
 {
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
     const QString logo = folder.filePath(QStringLiteral("turn.ppm"));
-    ASSERT_TRUE(paintLogo(logo, "red", "40x20"));
-    WatermarkStage::setImageFolder(folder.path());
-    WatermarkItemSettings image;
-    image.type = WatermarkImage;
-    image.size = 20;
-    image.anchor = 12;
-    image.image = QStringLiteral("turn.ppm");
+    const WatermarkItemSettings image = redLogoItem(folder, QStringLiteral("turn.ppm"), "40x20", 20);
+    ASSERT_FALSE(image.image.isEmpty());
     const BFImageBufferPtr input = greyImage(400, 300, 1);
     const QList<WatermarkItemSettings> first{image};
     const BFImageBufferPtr drawn = draw(first, input);
