@@ -132,7 +132,8 @@ struct PreparedLayers
 {
     QString key;
     LayerComposition composition;
-    IntRect footprint;
+    std::vector<WatermarkStage::Patch> patches;
+    int64_t coveredPixels = 0;
     int skippedImageItems = 0;
 };
 
@@ -142,16 +143,20 @@ QMutex& preparedMutex()
     return mutex;
 }
 
-// The last few prepared sets, newest first; small, as each holds rasters.
+// The last few prepared sets, most recently used first; small, as each holds rasters.
 std::vector<std::shared_ptr<const PreparedLayers>>& preparedCache()
 {
     static std::vector<std::shared_ptr<const PreparedLayers>> cache;
     return cache;
 }
 
-constexpr size_t kPreparedCacheSize = 2;
-// Layers over more of the picture than this are not kept: their rasters
-// would stay in memory long after the export.
+constexpr size_t kPreparedCacheSize = 8;
+// All kept sets together cover no more than this: as much memory as two of
+// the largest sets, shared by several small ones (a text and a logo each in
+// their corner), so that exports alternating between presets keep theirs.
+constexpr int64_t kPreparedCacheTotalPixels = 8000000;
+// Layers over more of the picture than this (their patches' pixels added
+// up) are not kept: their rasters would stay in memory long after the export.
 constexpr int64_t kPreparedCacheMaxPixels = 4000000;
 
 QString styleKey(const WatermarkTextStyle& style)
@@ -205,20 +210,30 @@ void WatermarkStage::ThisTask::Run()
     P.abortTester->ThrowIfAbortRequested();
     if (root)
         root->UpdateProgress(at1);
-    const IntRect region = owner.footprint.Intersection(tile->area);
-    if (!region.IsEmpty()) {
-        PixelOrganization organization(input.organization);
-        organization.SetColorSpace(ColorManager::kProPhotoRGB);
+    PixelOrganization organization(input.organization);
+    organization.SetColorSpace(ColorManager::kProPhotoRGB);
+    const int samples = organization.totalChannels;
+    const double patchCount = double(owner.patches.size());
+    for (size_t p = 0; p < owner.patches.size(); ++p) {
+        const Patch& patch = owner.patches[p];
+        const IntRect region = patch.area.Intersection(tile->area);
+        if (region.IsEmpty())
+            continue;
         BFImageBuffer work(organization, region, 4);
         work.maxValue = 1;
         if (!ColorManager::transformImage(owner.workingTransform, input, work))
             throw std::runtime_error("WatermarkStage: the strip could not be converted");
         P.abortTester->ThrowIfAbortRequested();
-        owner.composition.composite(pipeline.renderArea, layerProgress, work, 1.0f, 0.0f, QPointF());
+        ProgressRange patchProgress(layerProgress, double(p) / patchCount, double(p + 1) / patchCount);
+        const double layerCount = double(patch.layers.size());
+        for (size_t i = 0; i < patch.layers.size(); ++i) {
+            ProgressRange range(patchProgress, double(i) / layerCount, double(i + 1) / layerCount);
+            owner.composition.layerAt(patch.layers[i])
+                ->composite(work, pipeline.renderArea, range, 1.0f, 0.0f, QPointF());
+        }
         P.abortTester->ThrowIfAbortRequested();
 
         // Float to the output's 16 bits: clamped to [0, 1], times 32768, truncated.
-        const int samples = organization.totalChannels;
         const int64_t fromStep = work.pixelStride / int64_t(sizeof(float));
         const int64_t toStep = tile->pixelStride / int64_t(sizeof(uint16_t));
         for (int y = region.top; y < region.bottom; ++y) {
@@ -428,6 +443,30 @@ QString WatermarkStage::preparedKey(int channels) const
     return parts.join(QChar(0x1f));
 }
 
+std::vector<WatermarkStage::Patch> WatermarkStage::patchesOf(const std::vector<IntRect>& footprints)
+{
+    std::vector<Patch> patches;
+    for (size_t i = 0; i < footprints.size(); ++i)
+        if (!footprints[i].IsEmpty())
+            patches.push_back(Patch{footprints[i], {int(i)}});
+    // Joining two patches can make their box reach a third: join until no
+    // two overlap. A pixel where layers overlap then sees all of them, in order.
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t a = 0; a < patches.size() && !joined; ++a)
+            for (size_t b = a + 1; b < patches.size() && !joined; ++b)
+                if (!patches[a].area.Intersection(patches[b].area).IsEmpty()) {
+                    patches[a].area = patches[a].area.Union(patches[b].area);
+                    patches[a].layers.insert(patches[a].layers.end(), patches[b].layers.begin(),
+                                             patches[b].layers.end());
+                    std::sort(patches[a].layers.begin(), patches[a].layers.end());
+                    patches.erase(patches.begin() + std::ptrdiff_t(b));
+                    joined = true;
+                }
+    }
+    return patches;
+}
+
 std::vector<std::shared_ptr<RenderStageTask>> WatermarkStage::DivideIntoTasks(int taskCount,
                                                                               RenderParameters* parameters)
 {
@@ -441,14 +480,18 @@ std::vector<std::shared_ptr<RenderStageTask>> WatermarkStage::DivideIntoTasks(in
     std::shared_ptr<const PreparedLayers> prepared;
     {
         QMutexLocker lock(&preparedMutex());
-        for (const auto& entry : preparedCache())
-            if (entry->key == key)
-                prepared = entry;
+        auto& cache = preparedCache();
+        const auto found = std::find_if(cache.begin(), cache.end(),
+                                        [&key](const auto& entry) { return entry->key == key; });
+        if (found != cache.end()) {
+            prepared = *found;
+            std::rotate(cache.begin(), found, found + 1);
+        }
     }
     if (prepared) {
         // Compositing only reads the layers, so runs may share them.
         composition = prepared->composition;
-        footprint = prepared->footprint;
+        patches = prepared->patches;
         pipeline.skippedImageItems = prepared->skippedImageItems;
     } else {
         composition.clear();
@@ -457,27 +500,34 @@ std::vector<std::shared_ptr<RenderStageTask>> WatermarkStage::DivideIntoTasks(in
         for (const WatermarkItemSettings& item : items)
             addLayer(item, textTransform);
         composition.prepare(pipeline.renderArea, *parameters->params, 0, pipeline.abort);
-        footprint = IntRect();
+        std::vector<IntRect> footprints;
         for (int i = 0; i < composition.layerCount(); ++i) {
             SingleLayer& layer = *composition.layerAt(i);
             layer.prepareShadow(pipeline.renderArea, channels);
-            const IntRect changed = layer.footprint(pipeline.renderArea);
-            if (!changed.IsEmpty())
-                footprint = footprint.IsEmpty() ? changed : footprint.Union(changed);
+            footprints.push_back(layer.footprint(pipeline.renderArea));
         }
+        patches = patchesOf(footprints);
+        int64_t covered = 0;
+        for (const Patch& patch : patches)
+            covered += int64_t(patch.area.Width()) * int64_t(patch.area.Height());
         // An aborted preparation may be incomplete: never kept.
-        const bool small = int64_t(footprint.Width()) * int64_t(footprint.Height()) <= kPreparedCacheMaxPixels;
+        const bool small = covered <= kPreparedCacheMaxPixels;
         if (small && (!pipeline.abort || !pipeline.abort->AbortRequested())) {
             auto entry = std::make_shared<PreparedLayers>();
             entry->key = key;
             entry->composition = composition;
-            entry->footprint = footprint;
+            entry->patches = patches;
+            entry->coveredPixels = covered;
             entry->skippedImageItems = pipeline.skippedImageItems;
             QMutexLocker lock(&preparedMutex());
             auto& cache = preparedCache();
             cache.insert(cache.begin(), entry);
-            if (cache.size() > kPreparedCacheSize)
-                cache.resize(kPreparedCacheSize);
+            int64_t total = 0;
+            size_t kept = 0;
+            while (kept < cache.size() && kept < kPreparedCacheSize
+                   && total + cache[kept]->coveredPixels <= kPreparedCacheTotalPixels)
+                total += cache[kept++]->coveredPixels;
+            cache.resize(kept);
         }
     }
 

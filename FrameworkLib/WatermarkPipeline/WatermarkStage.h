@@ -9,12 +9,14 @@
 #include <QString>
 #include <QVariant>
 
+#include <vector>
+
 class WatermarkPipeline;
 
 // The only stage of WatermarkPipeline: turns every watermark item into one
 // overlay layer, lays the layers out once for the whole render area, then
-// composites them strip by strip in a float ProPhoto copy of the image and
-// writes the strips as 16-bit ProPhoto into the run's output.
+// composites them strip by strip in a float ProPhoto copy of each area the
+// layers change and writes the strips as 16-bit ProPhoto into the run's output.
 class WatermarkStage : public RenderStage
 {
 public:
@@ -50,8 +52,20 @@ public:
     // Whether the input has the output's form, so that the pixels away from
     // the layers are copied rather than converted.
     bool inputIsOutputForm = false;
-    // What the layers can change over the render area.
-    IntRect footprint;
+    // A part of the render area the layers can change, with the layers
+    // (indices, in drawing order) that reach it. Patches never overlap, so a
+    // text and a logo in opposite corners each get a working copy of their
+    // own corner only, not of the box spanning both.
+    struct Patch
+    {
+        IntRect area;
+        std::vector<int> layers;
+    };
+    std::vector<Patch> patches;
+
+    // The patches of the given layer footprints (empty ones change nothing):
+    // overlapping footprints share one patch, their layers kept in order.
+    static std::vector<Patch> patchesOf(const std::vector<IntRect>& footprints);
 
 private:
     // What the prepared layers depend on: the items with their texts and

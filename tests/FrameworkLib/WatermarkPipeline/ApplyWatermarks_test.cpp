@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRect>
@@ -437,5 +439,154 @@ TEST(ApplyWatermarks, PreparedLayersAreReusedOnlyForTheSameItemsAreaAndFiles)
     EXPECT_GT(px[2], px[0]);
     const BFImageBufferPtr text = draw({textItem(kBlock)}, input);
     EXPECT_FALSE(sameBytes(text, first));
+    WatermarkStage::setImageFolder(QString());
+}
+
+namespace {
+
+// A plain logo of one colour; a PPM's file size depends on its dimensions only.
+bool paintLogo(const QString& path, const char* colour, const char* size)
+{
+    return QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QString::fromLatin1(size),
+                                                         QStringLiteral("xc:") + colour, path})
+           == 0;
+}
+
+// Paints the logo anew with its old time stamp: by name, time and size it
+// is the file the prepared layers were made of.
+bool repaintKeepingStamp(const QString& path, const char* colour, const char* size)
+{
+    const QFileInfo before(path);
+    const QDateTime stamp = before.lastModified();
+    const qint64 bytes = before.size();
+    QFile repainted(path);
+    if (!paintLogo(path, colour, size) || !repainted.open(QIODevice::ReadWrite)
+        || !repainted.setFileTime(stamp, QFileDevice::FileModificationTime))
+        return false;
+    repainted.close();
+    const QFileInfo after(path);
+    return after.lastModified() == stamp && after.size() == bytes;
+}
+
+// A top-right image item of a red logo painted into folder, which becomes
+// the image folder; no image when the logo cannot be painted.
+WatermarkItemSettings redLogoItem(const QTemporaryDir& folder, const QString& name, const char* pixels, int size)
+{
+    WatermarkItemSettings item;
+    item.type = WatermarkImage;
+    item.size = size;
+    item.anchor = 12;
+    if (folder.isValid() && paintLogo(folder.filePath(name), "red", pixels)) {
+        WatermarkStage::setImageFolder(folder.path());
+        item.image = name;
+    }
+    return item;
+}
+
+}  // namespace
+
+// A text and a logo in opposite corners of a large photograph: each is
+// composited over its own corner only, the pixels between them keep their
+// bytes, and the layers prepared for the first image serve the next one.
+TEST(ApplyWatermarks, LayersInOppositeCornersChangeOnlyTheirCornersAndAreReusedOnALargeImage)
+{
+    QTemporaryDir folder;
+    const QString logo = folder.filePath(QStringLiteral("logo.ppm"));
+    const WatermarkItemSettings image = redLogoItem(folder, QStringLiteral("logo.ppm"), "60x30", 10);
+    ASSERT_FALSE(image.image.isEmpty());
+    const QList<WatermarkItemSettings> items{textItem(kBlock, 33, 10), image};
+
+    // More than 4 MP: the box spanning both corners would be too large to keep.
+    const int width = 2600, height = 1700;
+    PixelOrganization organization(ColorModelRGB, 3, false);
+    organization.SetColorSpace(ColorManager::kProPhotoRGB);
+    auto input = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, width, height), 2);
+    input->maxValue = 32768;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                *TypedSample<uint16_t>(*input, x, y, c) = uint16_t((x * 97 + y * 131 + c * 4099) % 32769);
+
+    const BFImageBufferPtr first = draw(items, input, 8);
+    ASSERT_TRUE(first);
+    QRect bottomLeft, topRight, elsewhere;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (std::memcmp(TypedSample<uint16_t>(*first, x, y, 0), TypedSample<uint16_t>(*input, x, y, 0), 6)) {
+                QRect& box = x < width / 2 && y >= height / 2   ? bottomLeft
+                             : x >= width / 2 && y < height / 2 ? topRight
+                                                                : elsewhere;
+                box |= QRect(x, y, 1, 1);
+            }
+    EXPECT_FALSE(bottomLeft.isEmpty());
+    EXPECT_FALSE(topRight.isEmpty());
+    EXPECT_TRUE(elsewhere.isEmpty()) << elsewhere.x() << "," << elsewhere.y() << " " << elsewhere.width() << "x"
+                                     << elsewhere.height();
+    EXPECT_EQ(std::memcmp(TypedSample<uint16_t>(*first, width / 2, height / 2, 0),
+                          TypedSample<uint16_t>(*input, width / 2, height / 2, 0), 6),
+              0);
+    ASSERT_FALSE(topRight.isEmpty());
+    const QPoint logoCentre = topRight.center();
+    const uint16_t* red = TypedSample<uint16_t>(*first, logoCentre.x(), logoCentre.y(), 0);
+    ASSERT_GT(red[0], red[2]);
+
+    ASSERT_TRUE(repaintKeepingStamp(logo, "blue", "60x30"));
+    // The second render draws the prepared red logo, with the same bytes.
+    EXPECT_TRUE(sameBytes(draw(items, input, 8), first));
+    WatermarkStage::setImageFolder(QString());
+}
+
+TEST(ApplyWatermarks, OverlappingFootprintsShareOnePatchWithTheirLayersInOrder)
+{
+    struct Case {
+        const char* name;
+        std::vector<IntRect> footprints;
+        std::vector<std::pair<IntRect, std::vector<int>>> patches;
+    };
+    const Case cases[] = {
+        {"opposite corners stay apart",
+         {IntRect(0, 200, 100, 300), IntRect(300, 0, 400, 50)},
+         {{IntRect(0, 200, 100, 300), {0}}, {IntRect(300, 0, 400, 50), {1}}}},
+        {"touching edges share no pixel",
+         {IntRect(0, 0, 10, 10), IntRect(10, 0, 20, 10)},
+         {{IntRect(0, 0, 10, 10), {0}}, {IntRect(10, 0, 20, 10), {1}}}},
+        {"an overlap joins, in drawing order",
+         {IntRect(50, 50, 60, 60), IntRect(300, 0, 400, 50), IntRect(0, 0, 100, 100)},
+         {{IntRect(0, 0, 100, 100), {0, 2}}, {IntRect(300, 0, 400, 50), {1}}}},
+        // The first two joined reach the third, which neither reaches alone.
+        {"a joined box that reaches a third takes it in",
+         {IntRect(0, 0, 10, 100), IntRect(0, 90, 100, 100), IntRect(50, 0, 60, 10)},
+         {{IntRect(0, 0, 100, 100), {0, 1, 2}}}},
+        {"empty footprints draw nothing",
+         {IntRect(), IntRect(5, 5, 5, 9), IntRect(0, 0, 4, 4)},
+         {{IntRect(0, 0, 4, 4), {2}}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<WatermarkStage::Patch> patches = WatermarkStage::patchesOf(c.footprints);
+        ASSERT_EQ(patches.size(), c.patches.size()) << c.name;
+        for (size_t i = 0; i < patches.size(); ++i) {
+            EXPECT_EQ(patches[i].area, c.patches[i].first) << c.name << " " << i;
+            EXPECT_EQ(patches[i].layers, c.patches[i].second) << c.name << " " << i;
+        }
+    }
+}
+
+// An export run that alternates between three small presets keeps all
+// three prepared: the first preset's logo is not read again.
+TEST(ApplyWatermarks, ThreeSmallPresetsInTurnKeepTheirPreparedLayers)
+{
+    QTemporaryDir folder;
+    const QString logo = folder.filePath(QStringLiteral("turn.ppm"));
+    const WatermarkItemSettings image = redLogoItem(folder, QStringLiteral("turn.ppm"), "40x20", 20);
+    ASSERT_FALSE(image.image.isEmpty());
+    const BFImageBufferPtr input = greyImage(400, 300, 1);
+    const QList<WatermarkItemSettings> first{image};
+    const BFImageBufferPtr drawn = draw(first, input);
+    ASSERT_TRUE(drawn);
+    draw({textItem(QStringLiteral("second"))}, input);
+    draw({textItem(QStringLiteral("third"), 36)}, input);
+
+    ASSERT_TRUE(repaintKeepingStamp(logo, "blue", "40x20"));
+    EXPECT_TRUE(sameBytes(draw(first, input), drawn));
     WatermarkStage::setImageFolder(QString());
 }
