@@ -1,16 +1,6 @@
 #pragma once
 
-#include <QImage>
-#include <QMap>
-#include <QMetaType>
-
-#include <memory>
-
-using SharedImage = std::shared_ptr<QImage>;
-using LayerMaskImages = QMap<int, SharedImage>;
-
-Q_DECLARE_METATYPE(SharedImage)
-Q_DECLARE_METATYPE(LayerMaskImages)
+#include "LayerMaskImages.h"
 
 // The types the preview passes through QVariants and queued signals: the
 // mask images of a render's extras (under "std::shared_ptr<QImage>" and

@@ -1,5 +1,6 @@
 #include "LayerMaskImageResult.h"
 
+#include "LayerMaskImages.h"
 #include "LayerMaskMap.h"
 #include "LogToConsole.h"
 
@@ -45,14 +46,13 @@ bool LayerMaskImageResult::convert(QMap<int, QVariant>& results)
     const QVariant entry = results.value(kLayerMasksEntry);
     if (!entry.canConvert<LayerMaskMap>())
         return false;
-    const int imagesType = QMetaType::type("LayerMaskImages");
-    if (imagesType == QMetaType::UnknownType
-        || QMetaType::sizeOf(imagesType) != int(sizeof(QMap<int, std::shared_ptr<QImage>>))) {
+    // Only once the preview has registered the map does anyone read it.
+    if (QMetaType::type("LayerMaskImages") == QMetaType::UnknownType) {
         LogToConsole(QStringLiteral("[Warning] - MediaCache: layer masks were rendered but no client reads them"));
         return false;
     }
     const LayerMaskMap masks = entry.value<LayerMaskMap>();
-    QMap<int, std::shared_ptr<QImage>> images;
+    LayerMaskImages images;
     for (auto it = masks.constBegin(); it != masks.constEnd(); ++it) {
         if (!it.value())
             continue;
@@ -60,8 +60,6 @@ bool LayerMaskImageResult::convert(QMap<int, QVariant>& results)
         if (!grey.isNull())
             images.insert(it.key(), std::make_shared<QImage>(std::move(grey)));
     }
-    // Built by the registered type's name: this layer does not know the
-    // preview's declaration, only the shape of the map.
-    results.insert(kLayerMasksEntry, QVariant(imagesType, &images));
+    results.insert(kLayerMasksEntry, QVariant::fromValue(images));
     return true;
 }

@@ -14,10 +14,9 @@ class LayerMaskImageResult
 public:
     static constexpr int kLayerMasksEntry = 1;
 
-    // Replaces entry 1 of results, when it holds mask buffers, by the map
-    // of grey images under the type the preview registers
-    // ("LayerMaskImages"). Without that type, or without masks, results
-    // stay as they are and false is returned.
+    // Replaces entry 1 of results, when it holds mask buffers, by their
+    // LayerMaskImages, once the preview has registered that type. Without
+    // it, or without masks, results stay as they are and false is returned.
     static bool convert(QMap<int, QVariant>& results);
     // A mask buffer of 8-bit, 16-bit (full at 32768) or float (full at 1)
     // samples as grey 0..255; a null image for any other buffer.
