@@ -18,7 +18,6 @@
 #include "PreCacheQueue.h"
 #include "PruneCache.h"
 #include "ReadImageResult.h"
-#include "ResourceLocker.h"
 #include "SharedSettings.h"
 #include "SlowCompressorThread.h"
 
@@ -77,9 +76,6 @@ MediaCache* MediaCache::instance()
         // The lock's provider table too must outlive the cache, whose
         // destructor takes its entry out.
         MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, {});
-        // So do the file locks those disk writes take.
-        ResourceLocker::textEntryCount();
-        ResourceLocker::addressEntryCount();
         DiskCache* created = DiskCache::instance();
         connectDiskCache(created);
         return created;
