@@ -402,7 +402,7 @@ public slots:
     // warning comes once.
     void externalEditorCheckRowsInserted(const QModelIndex& parent, int first, int last);
     void beginExternalEditorChecks();
-    // Drops every render of the item.
+    // Drops every render of the item and what the preview shows of it.
     void invalidateThisItem(QUuid itemID);
     void onModelAboutToBeReset();
     void onModelReset();

@@ -276,3 +276,20 @@ TEST_F(LumivaneWindowPreview, TheEditBarShowsWhatTheSelectionSharesAndTagsItAll)
     choices->actions().at(3)->trigger();
     ASSERT_TRUE(waitFor([&] { return !bar->starWidget()->isVisibleTo(bar); }, 2000));
 }
+
+// Dropping what is rendered for an item also tells the preview, which takes
+// the item's size afresh (as a crop set from outside the model's roles
+// needs).
+TEST_F(LumivaneWindowPreview, InvalidatingTheShownItemReloadsItsSizeInThePreview)
+{
+    ThumbnailGroupView* grid = window_.gridView();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(2));
+    QTest::keyClick(&window_, Qt::Key_Return);
+    MainScene* scene = window_.previewArea()->mainView()->scene();
+    ASSERT_TRUE(waitFor([&] { return scene->previewItem() && scene->mediaItem() == items_[2]; }));
+    EXPECT_EQ(scene->previewItem()->originalSize(), QSize(300, 200));
+    items_[2]->setCroppedSize(QSize(150, 100));
+    EXPECT_EQ(scene->previewItem()->originalSize(), QSize(300, 200));
+    window_.invalidateThisItem(items_[2]->id());
+    EXPECT_EQ(scene->previewItem()->originalSize(), QSize(150, 100));
+}
