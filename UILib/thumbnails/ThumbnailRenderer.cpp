@@ -43,7 +43,12 @@ int ThumbnailRenderer::requestThumbnail(const ImageMediaItem& item, const QSize&
     request.wholeImage = true;
     request.toImage = true;
     request.maxChannelValue = 255;
-    const auto shared = std::make_shared<ImageMediaItem>(item);
+    // The model's own handle when there is one: a render waiting for the
+    // item to load is matched to that handle when the model says it loaded.
+    auto shared = std::static_pointer_cast<ImageMediaItem>(
+        std::const_pointer_cast<MediaItem>(item.weak_from_this().lock()));
+    if (!shared)
+        shared = std::make_shared<ImageMediaItem>(item);
     const int renderId = m_renderManager->requestRender(shared, request, m_renderManager->displayParams(shared), -1);
     trackRender(renderId, speculative);
     return renderId;

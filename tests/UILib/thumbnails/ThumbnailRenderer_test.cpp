@@ -165,4 +165,23 @@ TEST_F(ThumbnailRendererTest, TheCacheMaximumIsTakenOnlyInRangeAndKeptAsItChange
     EXPECT_EQ(QSettings().value(QStringLiteral("ThumbnailRenderer/cacheMax")).toLongLong(), 250000000);
 }
 
+TEST_F(ThumbnailRendererTest, AThumbnailOfAnItemStillLoadingIsSentOnceTheModelsItemLoads)
+{
+    // The render must wait on the model's own item, not a snapshot of it:
+    // a snapshot never loads, so the thumbnail would never be asked for.
+    item->setLoaded(false);
+    auto* row = new QStandardItem;
+    row->setData(QVariant::fromValue(MediaItemPtr(item)), RenderManager::MediaItemRole);
+    model.appendRow(row);
+    request(item);
+    EXPECT_TRUE(server.submitted.isEmpty());
+
+    item->setLoaded(true);
+    emit model.dataChanged(model.index(0, 0), model.index(0, 0), {RenderManager::ItemUpdatedRole});
+    ASSERT_EQ(server.submitted.size(), 1);
+    EXPECT_EQ(server.submitted.at(0).item->id(), item->id());
+    // The cache still renders a copy of its own.
+    EXPECT_NE(server.submitted.at(0).item.get(), item.get());
+}
+
 }  // namespace
