@@ -12,22 +12,18 @@ namespace {
 constexpr int kInputEntries = 4096;
 constexpr int kOutputEntries = 65536;
 
-void sample(const cmsToneCurve* curve, std::vector<uint16_t>& table, int entries)
+// The curve at evenly spaced points, as floats and as 16-bit codes of the
+// same values (evaluated once: the pow behind a curve is the costly part).
+void sample(const cmsToneCurve* curve, std::vector<float>& floats, std::vector<uint16_t>& codes, int entries)
 {
-    table.resize(size_t(entries));
+    floats.resize(size_t(entries));
+    codes.resize(size_t(entries));
     for (int i = 0; i < entries; ++i) {
-        const double x = double(i) / double(entries - 1);
-        const float y = cmsEvalToneCurveFloat(curve, cmsFloat32Number(x));
+        const float y = cmsEvalToneCurveFloat(curve, cmsFloat32Number(double(i) / double(entries - 1)));
+        floats[size_t(i)] = y;
         const double v = double(y) * 65535.0 + 0.5;
-        table[size_t(i)] = uint16_t(v <= 0.0 ? 0.0 : v >= 65535.0 ? 65535.0 : v);
+        codes[size_t(i)] = uint16_t(v <= 0.0 ? 0.0 : v >= 65535.0 ? 65535.0 : v);
     }
-}
-
-void sampleFloat(const cmsToneCurve* curve, std::vector<float>& table, int entries)
-{
-    table.resize(size_t(entries));
-    for (int i = 0; i < entries; ++i)
-        table[size_t(i)] = cmsEvalToneCurveFloat(curve, cmsFloat32Number(double(i) / double(entries - 1)));
 }
 
 void recordParameters(const cmsToneCurve* curve, double* parameters)
@@ -130,10 +126,8 @@ void ColorManager::ColorTransformWrapper::describe()
         cmsToneCurve* reversed = cmsReverseToneCurveEx(4096, encode);
         if (!reversed)
             return;
-        sample(decode, m_inputTables[size_t(c)], kInputEntries);
-        sample(reversed, m_outputTables[size_t(c)], kOutputEntries);
-        sampleFloat(decode, m_inputFloat[size_t(c)], kInputEntries);
-        sampleFloat(reversed, m_outputFloat[size_t(c)], kOutputEntries);
+        sample(decode, m_inputFloat[size_t(c)], m_inputTables[size_t(c)], kInputEntries);
+        sample(reversed, m_outputFloat[size_t(c)], m_outputTables[size_t(c)], kOutputEntries);
         cmsFreeToneCurve(reversed);
         recordParameters(decode, m_description.inputCurveParameters[c]);
         recordParameters(encode, m_description.outputCurveParameters[c]);

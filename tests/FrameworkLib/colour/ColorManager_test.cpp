@@ -156,6 +156,24 @@ TEST(ColorManager, TransformsAreCachedPerProfilesAndFormat)
     EXPECT_FALSE(colors.getColorTransform(srgb, 1, 255, false, nullptr, 2, 32768, false, 0, true));
 }
 
+TEST(ColorManager, ThreadsAskingTogetherShareTheOneTransformMade)
+{
+    // Render threads start together and all miss the cache: building the
+    // transform once per thread made every first render wait for all.
+    ColorManager& colors = ColorManager::instance();
+    const auto own = ColorManager::createSRGBProfile();
+    const auto linear = colors.standardProfile(ColorManager::kLinearProPhotoRGB);
+    std::vector<ColorManager::ColorTransformPtr> made(12);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < made.size(); ++i)
+        threads.emplace_back([&, i] { made[i] = colors.getColorTransform(own, 2, 65535, false, linear, 2, 32768, false, 0, true); });
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_TRUE(made[0]);
+    for (const auto& each : made)
+        EXPECT_EQ(each, made[0]);
+}
+
 TEST(ColorManager, OrdinaryEntriesArePrunedTogether)
 {
     ColorManager& colors = ColorManager::instance();
