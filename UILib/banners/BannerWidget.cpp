@@ -57,6 +57,13 @@ void BannerWidget::addBanner(Banner* banner)
     banners_.insert(banner->name(), banner);
     layout_->addWidget(banner);
     connect(banner, &Banner::bannerShownChanged, this, &BannerWidget::updateDividers);
+    // A banner deleted by someone else is forgotten, so the strip never
+    // reaches it again.
+    const QString name = banner->name();
+    connect(banner, &QObject::destroyed, this, [this, name, banner] {
+        if (banners_.value(name) == banner)
+            banners_.remove(name);
+    });
     updateDividers();
 }
 

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -69,7 +70,8 @@ private:
     QString host_;
     QString url_;
     std::shared_ptr<QNetworkAccessManager> network_;
-    UpdateBanner* banner_;
+    // The window may close while an answer is still on its way.
+    QPointer<UpdateBanner> banner_;
     bool manual_;
     QString offeredMajorVersion_;
     QString offeredMinorVersion_;

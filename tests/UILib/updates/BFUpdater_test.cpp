@@ -63,7 +63,13 @@ protected:
         SharedSettings().setValue("Updater/host", service.host());
         host.addBanner(banner);
     }
-    ~UpdaterTest() override { SharedSettings().remove("Updater"); }
+    ~UpdaterTest() override
+    {
+        // An updater whose answer is still on its way goes with the test.
+        for (const QPointer<BFUpdater>& each : qAsConst(updaters))
+            delete each.data();
+        SharedSettings().remove("Updater");
+    }
 
     BFUpdater* updater(bool manual)
     {
@@ -213,6 +219,19 @@ TEST_F(UpdaterTest, ASkippedMajorVersionStaysQuietUnlessTheUserAsks)
     EXPECT_TRUE(text.contains("Version 8.0.0 is available for purchase!"));
     EXPECT_TRUE(text.contains("href=\"https://example.com/v8\""));
     EXPECT_EQ(visible, QStringList({"Skip This Version", "Remind Me Later", "Close"}));
+}
+
+TEST_F(UpdaterTest, AnAnswerArrivingAfterTheBannerWentIsDroppedSafely)
+{
+    service.body = kBoth;
+    QPointer<BFUpdater> automatic = updater(false);
+    automatic->GetUpdateDetails();
+    delete banner;  // the window closed while the answer was on its way
+    banner = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !service.paths.isEmpty(); }, 10000));
+    // The answer is read and dropped; nothing reaches the banner that went.
+    QTest::qWait(300);
+    EXPECT_FALSE(QSettings().contains("Updater/NextCheckTimeForUpdater"));
 }
 
 TEST_F(UpdaterTest, AManualCheckWithNothingNewSaysSoWithOnlyClose)
