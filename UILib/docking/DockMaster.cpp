@@ -274,14 +274,15 @@ void DockMaster::layoutDocks()
         const int extension = dock->extension();
         QRect area;
         if (isVerticalSide(side)) {
-            dock->setFixedHeight(bar.height());
+            // The sides laid out first may leave none of the window.
+            dock->setFixedHeight(std::max(0, bar.height()));
             const int dimension = dock->width();
             if (side == DockSide::DockRight)
                 area = QRect(bar.left() - extension, bar.top(), dimension, bar.height());
             else
                 area = QRect(bar.right() + extension - dimension + 1, bar.top(), dimension, bar.height());
         } else {
-            dock->setFixedWidth(bar.width());
+            dock->setFixedWidth(std::max(0, bar.width()));
             const int dimension = dock->height();
             if (side == DockSide::DockTop)
                 area = QRect(bar.left(), bar.bottom() - dimension + 1 + extension, bar.width(), dimension);

@@ -127,6 +127,26 @@ TEST_F(DockMasterTest, ADockStaysWithinTheRoomButNeverBelowItsMinimum)
     EXPECT_EQ(center->geometry(), before);
 }
 
+TEST_F(DockMasterTest, SidesWiderThanTheWindowGiveTheOtherDocksNoNegativeSize)
+{
+    // While the window is still small at start, the left and right docks
+    // can take all its width; the top and bottom docks then get none.
+    fill(DockSide::DockLeft, 300);
+    fill(DockSide::DockRight, 300);
+    fill(DockSide::DockBottom, 40);
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg)
+            warnings << text;
+    });
+    window.resize(200, 300);
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.filter(QStringLiteral("Negative sizes")).isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_EQ(master->dock(DockSide::DockBottom)->width(), 0);
+}
+
 TEST_F(DockMasterTest, LatchesOpenAndCloseTheirDocksAndToggleAllRemembers)
 {
     fill(DockSide::DockLeft, 100);
