@@ -13,8 +13,12 @@
 #include <functional>
 
 class ClickableGraphicsWidget;
+class CollectionManager;
 class CopyPaster;
 class Exporter;
+class ExportPresetManager;
+class FolderItemsModel;
+class KeywordManager;
 class ExternalEditorModel;
 class MediaItemsModel;
 class MediaItemsSelectionModel;
@@ -25,6 +29,7 @@ class QMenu;
 class QWidget;
 class ThumbnailControlFrame;
 class VideoPlayer;
+class VirtualPath;
 
 // The companion of one thumbnail view ("CenterGrid" or "Filmstrip"): it
 // pools the thumbnails' control frames, keeps the metadata field their
@@ -41,9 +46,16 @@ public:
 
     QString name() const { return name_; }
     void setStandalone(bool standalone) { standalone_ = standalone; }
+    // The player whose editor the video entries use.
+    void setVideoPlayer(VideoPlayer* videoPlayer);
     void setModel(MediaItemsModel* model);
     MediaItemsModel* model() const { return model_; }
-    void setExporter(Exporter* exporter);
+    // The exporter "Edit Copy in" and the "Quick Export" menus run, and the
+    // profiles those menus list.
+    void setExporter(Exporter* exporter, ExportPresetManager* presets = nullptr);
+    // What "Add to Collection", "Remove from Collection", "Remove Keyword"
+    // and the quick collection act through.
+    void setLibraryManagers(CollectionManager* collections, KeywordManager* keywords, FolderItemsModel* folders);
     void setExternalEditorModel(ExternalEditorModel* editors);
     void setCopyPaster(CopyPaster* copyPaster);
     CopyPaster* copyPaster() const;
@@ -68,6 +80,9 @@ public:
     void setFrameParent(QGraphicsItem* item) override;
     ThumbnailControlFrame* reserveControlFrame(const QModelIndex& index, bool& wasNew) override;
     void releaseControlFrame(ThumbnailControlFrame* frame) override;
+    // The current item's menu closing with "Customize Controls..."; only
+    // once the preferences can be opened.
+    bool showBackgroundContextMenu(QWidget* parent, const QPoint& globalPos, const QModelIndex& current) override;
     int availableControlFrames() const { return freeFrames_.size(); }
     int reservedControlFrames() const { return reservedFrames_.size(); }
     int metadataValue() const { return metadataValue_; }
@@ -143,6 +158,17 @@ private:
 
     void onRemoveFromCollectionSingle();
     void onRemoveFromKeywordSingle();
+    void onRemoveFromCollectionSelected();
+    void onRemoveFromKeywordSelected();
+    // The two submenus filled as they open, and their entries.
+    void onQuickExportMenuAboutToShow();
+    void onQuickExportActionTriggered();
+    void onAddToCollectionMenuAboutToShow();
+    void onAddToCollectionActionTriggered(QAction* action);
+    void onNewCollection();
+    // Into the collection: the selection when the menu's item is selected,
+    // else that item; then the collection manager's notice.
+    void addToCollection(const VirtualPath& collection);
     void onJumpToFolderSelected();
     void onJumpToMasterSelected();
     void onDeleteSelectedFiles();
@@ -216,6 +242,15 @@ private:
     QList<QAction*> fileActions_;
     QMenu* editInMenu_ = nullptr;
     QMenu* editCopyInMenu_ = nullptr;
+    QMenu* quickExportSelection_ = nullptr;
+    QMenu* quickExportItem_ = nullptr;
+    QMenu* addToCollectionSelection_ = nullptr;
+    QMenu* addToCollectionItem_ = nullptr;
+    QActionGroup* collectionGroup_ = nullptr;
+    QPointer<ExportPresetManager> exportPresets_;
+    QPointer<CollectionManager> collections_;
+    QPointer<KeywordManager> keywords_;
+    QPointer<FolderItemsModel> folders_;
     QActionGroup* flagGroup_ = nullptr;
     QActionGroup* ratingGroup_ = nullptr;
     QActionGroup* colorLabelGroup_ = nullptr;

@@ -2,6 +2,7 @@
 // the context menu by item kind and browsing place, tagging from the menu,
 // the borrowed Delete key, renaming rules and external-editor launches.
 #include "../FrameworkLib/models/support/BrowserTestItems.h"
+#include "ExportProfileManagers.h"
 #include "ExternalEditorModel.h"
 #include "FilterSortSettings.h"
 #include "MediaFileOperations.h"
@@ -149,20 +150,21 @@ TEST_F(ThumbnailMasterTest, TheMenuFollowsTheItemAndThePlaceBrowsed)
                               QStringLiteral("Select Matching >"), QStringLiteral("Deselect Matching >"),
                               QStringLiteral("Match Times By >")};
     EXPECT_EQ(lines(current), lines(QStringList({QStringLiteral("IMG_1.CR2"), QStringLiteral("-"), QStringLiteral("key:export"),
-                                    QStringLiteral("-"), QStringLiteral("Rename..."), QStringLiteral("key:rename"),
+                                    QStringLiteral("Quick Export >"), QStringLiteral("-"), QStringLiteral("Rename..."), QStringLiteral("key:rename"),
                                     QStringLiteral("key:duplicate"), QStringLiteral("-"),
                                     QStringLiteral("key:createVirtualCopy"), QStringLiteral("key:auditionPresets"),
                                     QStringLiteral("Show in File Manager"), QStringLiteral("Move to the Trash"),
                                     QStringLiteral("-"), QStringLiteral("key:addToQuickCollection"),
-                                    QStringLiteral("Convert to DNG")})
+                                    QStringLiteral("Add to Collection >"), QStringLiteral("Convert to DNG")})
                                  + tagging));
     EXPECT_EQ(lines(other), lines(QStringList({QStringLiteral("IMG_2.JPG"), QStringLiteral("-"), QStringLiteral("Export..."),
-                                  QStringLiteral("-"), QStringLiteral("Rename..."), QStringLiteral("Bulk Rename..."),
+                                  QStringLiteral("Quick Export >"), QStringLiteral("-"), QStringLiteral("Rename..."), QStringLiteral("Bulk Rename..."),
                                   QStringLiteral("Duplicate"), QStringLiteral("Copy File"), QStringLiteral("Cut File"),
                                   QStringLiteral("-"), QStringLiteral("Create Virtual Copy"),
                                   QStringLiteral("Audition Presets"), QStringLiteral("Show in File Manager"),
                                   QStringLiteral("Move to the Trash"), QStringLiteral("-"),
-                                  QStringLiteral("Add to Quick Collection"), QStringLiteral("Convert to DNG")})
+                                  QStringLiteral("Add to Quick Collection"), QStringLiteral("Add to Collection >"),
+                                  QStringLiteral("Convert to DNG")})
                                + tagging));
 
     // A plain collection takes "Remove from Collection" for the trash, and
@@ -388,4 +390,53 @@ TEST_F(ThumbnailMasterTest, EditorsGetTheirFilesAsArgumentsOnePerProcessOrInOneB
     editors.setPath(0, folder.filePath(QStringLiteral("gone")));
     master.editSelectedOriginals(0);
     EXPECT_EQ(failed.count(), 1);
+}
+
+// "Quick Export" lists the profiles in the user's order, an ampersand shown
+// as itself and an incomplete profile disabled, then "Customize Export...",
+// which opens the preferences at "Export".
+TEST_F(ThumbnailMasterTest, QuickExportListsTheProfilesInTheUsersOrder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ExportProfileManagers managers;
+    managers.load(dir.path());
+    for (const char* name : {"Broken", "Black & White", "Web"})
+        managers.profiles.createPreset(true)->setPresetName(QLatin1String(name));
+    Preset* broken = nullptr;
+    for (Preset* preset : managers.profiles.presets())
+        if (preset->presetName() == QLatin1String("Broken"))
+            broken = preset;
+    ASSERT_TRUE(broken);
+    auto* gone = managers.destinations.createPreset(true);
+    qobject_cast<ExportPreset*>(broken)->setPresetUuid(ExportPresetType::Destination, gone->uuid());
+    managers.destinations.deletePreset(gone);
+    master.setExporter(nullptr, &managers.profiles);
+    QString pane;
+    master.setPreferencesOpener([&](const QString& name) { pane = name; });
+
+    for (const bool several : {false, true}) {
+        if (several)
+            selection()->select(model.index(1, 0), QItemSelectionModel::Select);
+        QStringList entries;
+        QList<bool> enabled;
+        master.setMenuInspector([&](QMenu* menu) {
+            for (QAction* a : menu->actions())
+                if (a->menu() && a->text() == QStringLiteral("Quick Export")) {
+                    emit a->menu()->aboutToShow();
+                    entries = ThumbnailControlMaster::actionTexts(a->menu());
+                    for (QAction* entry : a->menu()->actions())
+                        enabled << entry->isEnabled();
+                    if (several)
+                        a->menu()->actions().last()->trigger();
+                }
+        });
+        master.showContextMenu(nullptr, QPoint(10, 10), model.index(0, 0), nullptr, nullptr, nullptr, QString());
+        EXPECT_EQ(lines(entries), lines({QStringLiteral("Web"), QStringLiteral("Black && White"), QStringLiteral("Broken"),
+                                         QStringLiteral("-"), QStringLiteral("Customize Export...")}))
+            << several;
+        EXPECT_EQ(enabled, (QList<bool>{true, true, false, true, true})) << several;
+    }
+    EXPECT_EQ(pane, QStringLiteral("Export"));
+    master.setMenuInspector(nullptr);
 }
