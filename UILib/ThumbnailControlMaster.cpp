@@ -219,6 +219,14 @@ void ThumbnailControlMaster::setModel(MediaItemsModel* model)
     controlState_ = filters ? filters->thumbnailControlState(name_) : nullptr;
     fileOperationInProgress_ = false;
     updateFileActionsEnabled();
+    // Moving the current item away from a name being typed commits it.
+    disconnect(currentWatch_);
+    if (model)
+        currentWatch_ = connect(model->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                                [this](const QModelIndex&, const QModelIndex& previous) {
+                                    if (editingIndex_.isValid() && editingIndex_ == previous && inlineEditor_)
+                                        inlineEditor_->commitEditing();
+                                });
     qDeleteAll(selectMatching_);
     qDeleteAll(deselectMatching_);
     selectMatching_.clear();
@@ -309,8 +317,14 @@ ThumbnailControlFrame* ThumbnailControlMaster::createControlFrame()
                         : selection->setColorLabel(QModelIndex(frame->index()), label);
         });
     });
+    // Not while files are moved; a selected thumbnail converts the selection.
     connect(frame, &ThumbnailControlFrame::convertToDng, this, [this, frame] {
-        if (frame->index().isValid())
+        if (!frame->index().isValid() || fileOperationInProgress_ || !model_)
+            return;
+        auto* selection = static_cast<MediaItemsSelectionModel*>(model_->selectionModel());
+        if (selection->isSelected(frame->index()) && selection->convertToDNGAction())
+            selection->convertToDNGAction()->trigger();
+        else
             emit convertToDNG(frame->index());
     });
     ClickableGraphicsWidget* line = frame->metadataWidget();

@@ -155,6 +155,9 @@ private:
     QAction* shortcutAction(const char* identifier) const;
     void onMetadataEditingFinished(bool committed, const QString& newText);
     void openInEditor(int editorRow, const QStringList& files);
+    // A missing editor's box: Repair (choose the application again), Remove
+    // or Cancel; true when the editor can be started.
+    bool confirmEditorExists(int editorRow);
 
     void onRemoveFromCollectionSingle();
     void onRemoveFromKeywordSingle();
@@ -228,6 +231,7 @@ private:
     QPointer<QWidget> menuParent_;
     QPointer<ClickableGraphicsWidget> inlineEditor_;
     QPersistentModelIndex editingIndex_;
+    QMetaObject::Connection currentWatch_;
     // The copies an "Edit Copy in" export was asked to write, and the
     // editor they go to: only those paths reach it.
     QSet<QString> pendingCopies_;

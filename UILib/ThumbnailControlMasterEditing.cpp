@@ -8,19 +8,27 @@
 #include "FileTypes.h"
 #include "ImageSaveOptions.h"
 #include "LogToConsole.h"
+#include "ChooseApplication.h"
 #include "LvInputDialog.h"
+#include "LvMessageBox.h"
 #include "MediaItem.h"
 #include "MediaItemsModel.h"
 #include "PlatformHelpers.h"
 #include "ThumbnailControlFrame.h"
 #include "VideoPlayer.h"
+#include "WindowUtils.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QPointer>
 #include <QTextCursor>
+#include <QTimer>
 
 namespace {
 
@@ -44,7 +52,45 @@ bool extensionsAgree(QString a, QString b)
     return a == b || pair("jpg", "jpeg") || pair("tif", "tiff");
 }
 
+const char* const kMessageTitle = "Lumivane";
+
+// The user hears of a launch that failed, not only the log.
+void warnUnableToOpen(const QString& text)
+{
+    LogToConsole(QStringLiteral("ThumbnailControlMaster: %1").arg(text));
+    LvMessageBox::warning(nullptr, QLatin1String(kMessageTitle), text);
+}
+
 } // namespace
+
+bool ThumbnailControlMaster::confirmEditorExists(int editorRow)
+{
+    if (!editors_ || editorRow < 0 || editorRow >= editors_->rowCount())
+        return false;
+    if (QFile::exists(editors_->path(editorRow)))
+        return true;
+    LvMessageBox box(QMessageBox::Warning, tr("Editor Missing"), tr("Could not find %1.").arg(editors_->name(editorRow)));
+    box.setInformativeText(tr("You can Remove this editor from the list of editors, or Repair it by finding the "
+                              "application on disk."));
+    QPushButton* repair = box.addButton(tr("Repair"), QMessageBox::RejectRole);
+    QPushButton* remove = box.addButton(tr("Remove"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(tr("Cancel"), QMessageBox::AcceptRole);
+    box.setDefaultButton(cancel);
+    box.exec();
+    if (!editors_)
+        return false;
+    if (box.clickedButton() == remove) {
+        editors_->removeEditor(editorRow);
+        return false;
+    }
+    if (box.clickedButton() != repair)
+        return false;
+    const QString chosen = chooseApplication();
+    if (chosen.isEmpty())
+        return false;
+    editors_->setPath(editorRow, chosen);
+    return true;
+}
 
 QString ThumbnailControlMaster::filePathOf(const QModelIndex& index)
 {
@@ -151,14 +197,27 @@ void ThumbnailControlMaster::startRename(const QModelIndex& index, ThumbnailCont
             text->setFocus(Qt::OtherFocusReason);
         return;
     }
-    LvInputDialog dialog(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    QWidget* window = QApplication::activeWindow();
+    LvInputDialog dialog(window, Qt::Window | Qt::FramelessWindowHint);
     const QString value = isCopy ? index.data(MediaItemsModel::CopyNameRole).toString()
                                  : index.data(MediaItemsModel::FileNameRole).toString();
     dialog.setLabelText(isCopy ? tr("Copy Name:") : tr("Filename:"));
     dialog.setTextValue(value);
+    // Centred above the pointer, kept on the screen.
     const QSize hint = dialog.sizeHint();
     const QPoint pointer = QCursor::pos();
-    dialog.move(pointer.x() - hint.width() / 2, pointer.y() - hint.height());
+    const QRect wanted(QPoint(pointer.x() - hint.width() / 2, pointer.y() - hint.height()), hint);
+    dialog.move(constrainToAvailableGeometry(wanted, window ? window : &dialog).topLeft());
+    // The base name is selected once the dialog has selected all on showing.
+    QLineEdit* line = dialog.findChild<QLineEdit*>();
+    const int dot = value.lastIndexOf(QLatin1Char('.'));
+    if (!isCopy && line && dot > 0) {
+        QPointer<QLineEdit> guarded = line;
+        QTimer::singleShot(0, this, [guarded, dot] {
+            if (guarded)
+                guarded->setSelection(0, dot);
+        });
+    }
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (isCopy)
@@ -185,13 +244,11 @@ void ThumbnailControlMaster::openInEditor(int editorRow, const QStringList& file
 {
     if (!editors_ || editorRow < 0 || editorRow >= editors_->rowCount() || files.isEmpty())
         return;
-    const QString path = editors_->path(editorRow);
-    if (!QFileInfo::exists(path)) {
-        LogToConsole(QStringLiteral("ThumbnailControlMaster: could not find the editor %1 at %2")
-                         .arg(editors_->name(editorRow), path));
-        emit editorLaunchFailed(editors_->name(editorRow));
+    if (!confirmEditorExists(editorRow)) {
+        emit editorLaunchFailed(editors_ ? editors_->name(editorRow) : QString());
         return;
     }
+    const QString path = editors_->path(editorRow);
     QStringList native;
     for (const QString& file : files)
         native << QDir::toNativeSeparators(file);
@@ -206,7 +263,7 @@ void ThumbnailControlMaster::openInEditor(int editorRow, const QStringList& file
             started = openFilesWithApplication(path, {*file}) && started;
     }
     if (!started) {
-        LogToConsole(QStringLiteral("ThumbnailControlMaster: unable to open %1 with %2").arg(native.join(QLatin1Char(' ')), path));
+        warnUnableToOpen(tr("Unable to open '%1' with '%2'").arg(native.join(QLatin1Char(' ')), path));
         emit editorLaunchFailed(editors_->name(editorRow));
     }
 }
@@ -253,14 +310,16 @@ void ThumbnailControlMaster::editSelectedCopies(int editorRow)
     if (!model_ || !exporter_ || !editors_ || editorRow < 0 || editorRow >= editors_->rowCount())
         return;
     if (exporter_->isExporting()) {
-        LogToConsole(QStringLiteral("ThumbnailControlMaster: an export job is in progress; no copies made"));
+        LvMessageBox::information(nullptr, QLatin1String(kMessageTitle),
+                                  tr("An export job is currently in progress.  Please wait for this to finish before "
+                                     "exporting more images."));
+        return;
+    }
+    if (!confirmEditorExists(editorRow)) {
+        emit editorLaunchFailed(editors_ ? editors_->name(editorRow) : QString());
         return;
     }
     const QString path = editors_->path(editorRow);
-    if (!QFileInfo::exists(path)) {
-        emit editorLaunchFailed(editors_->name(editorRow));
-        return;
-    }
     QList<MediaItemPtr> items;
     QStringList sources;
     const QModelIndexList indexes = contextIndex_.isValid() && !contextSelected()
@@ -318,8 +377,10 @@ void ThumbnailControlMaster::onExportCompleteForExternalEditor(const QStringList
     else
         for (auto file = mine.crbegin(); file != mine.crend(); ++file)
             started = openFilesWithApplication(copyEditorPath_, {*file}) && started;
-    if (!started)
+    if (!started) {
+        warnUnableToOpen(tr("Unable to open with '%1'").arg(copyEditorPath_));
         emit editorLaunchFailed(copyEditorPath_);
+    }
     if (pendingCopies_.isEmpty())
         copyEditorPath_.clear();
 }
@@ -329,6 +390,8 @@ void ThumbnailControlMaster::onEditVideoSingle()
     if (!contextIndex_.isValid() || !videoPlayer_ || videoPlayer_->editorPath().isEmpty())
         return;
     const QString file = QDir::toNativeSeparators(filePathOf(contextIndex_));
-    if (!openFilesWithApplication(videoPlayer_->editorPath(), {file}))
+    if (!openFilesWithApplication(videoPlayer_->editorPath(), {file})) {
+        warnUnableToOpen(tr("Unable to open '%1' with '%2'").arg(file, videoPlayer_->editorPath()));
         emit editorLaunchFailed(videoPlayer_->editorPath());
+    }
 }

@@ -3,10 +3,13 @@
 // the borrowed Delete key, renaming rules and external-editor launches.
 #include "../FrameworkLib/models/support/BrowserTestItems.h"
 #include "ExportProfileManagers.h"
+#include "ClickableGraphicsWidget.h"
+#include "EditableGraphicsTextItem.h"
 #include "ExternalEditorModel.h"
 #include "FilterSortSettings.h"
 #include "MediaFileOperations.h"
 #include "LvInputDialog.h"
+#include "LvMessageBox.h"
 #include "MediaItemsSelectionModel.h"
 #include "ExternalEditorDefinition.h"
 #include "SharedSettings.h"
@@ -18,10 +21,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTextCursor>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -385,11 +393,28 @@ TEST_F(ThumbnailMasterTest, EditorsGetTheirFilesAsArgumentsOnePerProcessOrInOneB
                 || batch.first() == QStringLiteral("/p/IMG_2.JPG|/p/IMG_1.CR2|"))
         << batch.first().toStdString();
 
-    // A missing editor starts nothing and says so.
+    // A missing editor starts nothing and asks: Cancel keeps it, Remove
+    // takes it off the list.
     QSignalSpy failed(&master, &ThumbnailControlMaster::editorLaunchFailed);
     editors.setPath(0, folder.filePath(QStringLiteral("gone")));
+    QStringList asked;
+    QString answer = QStringLiteral("Cancel");
+    LvMessageBox::setAnswerer([&](LvMessageBox& box) {
+        asked << box.windowTitle() + QStringLiteral(": ") + box.text();
+        for (QAbstractButton* button : box.buttons())
+            if (button->text() == answer)
+                button->click();
+    });
     master.editSelectedOriginals(0);
     EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Editor Missing: Could not find Fake.")});
+    EXPECT_EQ(editors.rowCount(), 1);
+    answer = QStringLiteral("Remove");
+    master.editSelectedOriginals(0);
+    EXPECT_EQ(failed.count(), 2);
+    EXPECT_EQ(editors.rowCount(), 0);
+    LvMessageBox::setAnswerer(nullptr);
+    EXPECT_TRUE(calls().isEmpty());
 }
 
 // "Quick Export" lists the profiles in the user's order, an ampersand shown
@@ -439,4 +464,90 @@ TEST_F(ThumbnailMasterTest, QuickExportListsTheProfilesInTheUsersOrder)
     }
     EXPECT_EQ(pane, QStringLiteral("Export"));
     master.setMenuInspector(nullptr);
+}
+
+// The rename dialog opens above the pointer on the screen with the base
+// name selected; a name typed in place is committed when the current item
+// moves away from it.
+TEST_F(ThumbnailMasterTest, RenameSelectsTheBaseNameAndMovingOnCommitsTheTypedName)
+{
+    QTemporaryDir folder;
+    QFile(folder.filePath(QStringLiteral("IMG_0012.CR2"))).open(QIODevice::WriteOnly);
+    while (model.rowCount() > 0)
+        model.removeMediaItemAt(model.index(0, 0));
+    model.appendMediaItem(browserItem(folder.filePath(QStringLiteral("IMG_0012.CR2"))));
+    model.appendMediaItem(browserItem(folder.filePath(QStringLiteral("IMG_0013.CR2"))));
+    deliverQueuedEvents();
+    QStringList renamed;
+    MediaFileOperations operations;
+    operations.renameItemFile = [&](const MediaItem&, const QString& name) {
+        renamed << name;
+        return true;
+    };
+    model.setFileOperations(operations);
+    selection()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+
+    QString selectedText;
+    bool onScreen = false;
+    LvInputDialog::setAnswerer([&](LvInputDialog& dialog) {
+        QCoreApplication::processEvents();
+        if (auto* line = dialog.findChild<QLineEdit*>())
+            selectedText = line->selectedText();
+        const QScreen* screen = QGuiApplication::screenAt(dialog.geometry().center());
+        onScreen = screen && screen->availableGeometry().contains(QRect(dialog.pos(), dialog.sizeHint()));
+        dialog.reject();
+    });
+    QCursor::setPos(QPoint(2, 2));
+    master.renameCurrent();
+    LvInputDialog::setAnswerer(nullptr);
+    EXPECT_EQ(selectedText, QStringLiteral("IMG_0012"));
+    EXPECT_TRUE(onScreen) << "moved below the pointer's top edge to stay on the screen";
+    EXPECT_TRUE(renamed.isEmpty());
+
+    // In place, on a frame that shows its metadata line.
+    QGraphicsScene scene;
+    bool wasNew = false;
+    ThumbnailControlFrame* frame = master.reserveControlFrame(model.index(0, 0), wasNew);
+    scene.addItem(frame);
+    frame->setFixedSize(QSizeF(200, 300));
+    ASSERT_TRUE(frame->isMetadataVisible());
+    master.renameCurrent();
+    ClickableGraphicsWidget* line = frame->metadataWidget();
+    ASSERT_TRUE(line->isEditingMode());
+    EXPECT_EQ(line->textItem()->textCursor().selectedText(), QStringLiteral("IMG_0012"));
+    line->textItem()->setPlainText(QStringLiteral("Beach.CR2"));
+    selection()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    EXPECT_FALSE(line->isEditingMode());
+    EXPECT_EQ(renamed, QStringList{QStringLiteral("Beach.CR2")});
+    master.releaseControlFrame(frame);
+    scene.removeItem(frame);
+}
+
+// A frame's Convert to DNG: nothing while files are moved; the selection's
+// command for a selected thumbnail, the one item otherwise.
+TEST_F(ThumbnailMasterTest, AFramesConvertToDngWaitsForFileOperationsAndFollowsTheSelection)
+{
+    bool wasNew = false;
+    ThumbnailControlFrame* selectedFrame = master.reserveControlFrame(model.index(0, 0), wasNew);
+    ThumbnailControlFrame* otherFrame = master.reserveControlFrame(model.index(2, 0), wasNew);
+    QSignalSpy single(&master, &ThumbnailControlMaster::convertToDNG);
+    // The command's key is the first selection model's of the process; a
+    // later model has no command and converts the one item instead.
+    QAction* command = selection()->convertToDNGAction();
+    QAction stand(nullptr);
+    QSignalSpy whole(command ? command : &stand, &QAction::triggered);
+    master.setFileOperationInProgress(true);
+    emit selectedFrame->convertToDng();
+    emit otherFrame->convertToDng();
+    EXPECT_EQ(single.count() + whole.count(), 0);
+    master.setFileOperationInProgress(false);
+    emit selectedFrame->convertToDng();
+    EXPECT_EQ(whole.count(), command ? 1 : 0);
+    EXPECT_EQ(single.count(), command ? 0 : 1);
+    single.clear();
+    emit otherFrame->convertToDng();
+    ASSERT_EQ(single.count(), 1);
+    EXPECT_EQ(single.first().first().toModelIndex().row(), 2);
+    master.releaseControlFrame(selectedFrame);
+    master.releaseControlFrame(otherFrame);
 }
