@@ -20,6 +20,7 @@
 #include "SearchLineEdit.h"
 #include "SimpleMediaItemsModel.h"
 #include "StarRatingWidget.h"
+#include "ThumbnailControlMaster.h"
 #include "ThumbnailControlState.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroup.h"
@@ -317,4 +318,30 @@ TEST(FilterSortBar, TheActionMenuEndsWithCustomizeWorkspaces)
     EXPECT_TRUE(entries.at(entries.size() - 2)->isSeparator());
     bar.onActionMenuAboutToHide();
     EXPECT_TRUE(bar.actionMenu()->isEmpty());
+}
+
+// The strip's thumbnails carry the frames of the dock's own control master,
+// "Filmstrip", which follows the model's "Filmstrip" controls and hears of
+// file operations through the dock.
+TEST(FilmstripDock, TheStripsThumbnailsCarryTheFramesOfItsOwnMaster)
+{
+    SimpleMediaItemsModel model;
+    fill(model, 12);
+    FilmstripDock dock;
+    dock.initialize(&model, nullptr, model.filterSortSettings()->filmstripState(), nullptr);
+    ThumbnailControlMaster* master = dock.controlMaster();
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->name(), QStringLiteral("Filmstrip"));
+    EXPECT_EQ(master->controlState(), model.filterSortSettings()->thumbnailControlState(QStringLiteral("Filmstrip")));
+    dock.resize(900, 220);
+    dock.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dock));
+    ThumbnailGroupView* strip = dock.filmstrip();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->cellAt(0) != nullptr; }));
+    EXPECT_EQ(strip->framePool(), static_cast<ThumbnailFramePool*>(master));
+    EXPECT_GT(master->reservedControlFrames(), 0);
+    EXPECT_FALSE(master->fileOperationInProgress());
+    emit dock.fileOperationInProgressChanged(true);
+    EXPECT_TRUE(master->fileOperationInProgress());
+    emit dock.fileOperationInProgressChanged(false);
 }
