@@ -112,6 +112,20 @@ protected:
         return rows;
     }
 
+    // The page the preferences open at when the action is triggered; empty
+    // when they do not open.
+    static QString paneOpenedBy(QAction* action)
+    {
+        QString page;
+        whenModal<Preferences>([&](Preferences* dialog) {
+            page = dialog->currentPane();
+            dialog->reject();
+        });
+        if (action)
+            action->trigger();
+        return page;
+    }
+
     QTemporaryDir folder_;
     QList<std::shared_ptr<ImageMediaItem>> items_;
     SimpleMediaItemsModel model_;
@@ -351,16 +365,7 @@ TEST_F(LumivaneWindowPreview, TheEditBarCustomizesWorkspacesAndSizesTheThumbnail
     QApplication::sendEvent(bar, &click);
     EXPECT_EQ(offered, QStringList{QStringLiteral("Customize Workspaces...")});
     ASSERT_NE(bar->customizeAction(), nullptr);
-    QString page;
-    bool seen = false;
-    whenModal<Preferences>([&](Preferences* dialog) {
-        seen = true;
-        page = dialog->currentPane();
-        dialog->reject();
-    });
-    bar->customizeAction()->trigger();
-    EXPECT_TRUE(seen);
-    EXPECT_EQ(page, QStringLiteral("Workspaces"));
+    EXPECT_EQ(paneOpenedBy(bar->customizeAction()), QStringLiteral("Workspaces"));
 
     ThumbnailGroupView* grid = window_.gridView();
     const int columns = grid->numColumns();
@@ -469,14 +474,5 @@ TEST_F(LumivaneWindowPreview, TheGridsEmptyAreaOffersTheCurrentItemsMenu)
     EXPECT_EQ(outlines, 0);
     master->setMenuInspector(nullptr);
 
-    QString page;
-    bool seen = false;
-    whenModal<Preferences>([&](Preferences* dialog) {
-        seen = true;
-        page = dialog->currentPane();
-        dialog->reject();
-    });
-    master->customizeControlsAction()->trigger();
-    EXPECT_TRUE(seen);
-    EXPECT_EQ(page, QStringLiteral("Controls"));
+    EXPECT_EQ(paneOpenedBy(master->customizeControlsAction()), QStringLiteral("Controls"));
 }

@@ -84,6 +84,26 @@ protected:
 
     MediaItemsSelectionModel* selection() { return static_cast<MediaItemsSelectionModel*>(model.selectionModel()); }
 
+    // The model holds the given files of the folder (written for those in
+    // `written`); each rename that reaches the files is recorded.
+    void holdFiles(const QTemporaryDir& folder, const QStringList& names, const QStringList& written)
+    {
+        for (const QString& name : written)
+            QFile(folder.filePath(name)).open(QIODevice::WriteOnly);
+        while (model.rowCount() > 0)
+            model.removeMediaItemAt(model.index(0, 0));
+        for (const QString& name : names)
+            model.appendMediaItem(browserItem(folder.filePath(name)));
+        deliverQueuedEvents();
+        MediaFileOperations operations;
+        operations.renameItemFile = [this](const MediaItem&, const QString& name) {
+            renamed << name;
+            return true;
+        };
+        model.setFileOperations(operations);
+    }
+    QStringList renamed;
+
     SimpleMediaItemsModel model;
     ThumbnailControlMaster master{QStringLiteral("CenterGrid"), nullptr};
 };
@@ -293,20 +313,8 @@ TEST_F(ThumbnailMasterTest, ANewNameKeepsTheExtensionAndIsRefusedWhenUnsafe)
 TEST_F(ThumbnailMasterTest, RenamingFromTheMenuReachesTheFileOnlyForARealChange)
 {
     QTemporaryDir folder;
-    for (const char* name : {"IMG_1.CR2", "A.CR2"})
-        QFile(folder.filePath(QLatin1String(name))).open(QIODevice::WriteOnly);
-    while (model.rowCount() > 0)
-        model.removeMediaItemAt(model.index(0, 0));
-    model.appendMediaItem(browserItem(folder.filePath(QStringLiteral("IMG_1.CR2"))));
-    model.appendMediaItem(browserItem(folder.filePath(QStringLiteral("Caf\u00e9.CR2"))));
-    deliverQueuedEvents();
-    QStringList renamed;
-    MediaFileOperations operations;
-    operations.renameItemFile = [&](const MediaItem&, const QString& name) {
-        renamed << name;
-        return true;
-    };
-    model.setFileOperations(operations);
+    holdFiles(folder, {QStringLiteral("IMG_1.CR2"), QStringLiteral("Caf\u00e9.CR2")},
+              {QStringLiteral("IMG_1.CR2"), QStringLiteral("A.CR2")});
     QSignalSpy refused(&master, &ThumbnailControlMaster::renameRefused);
 
     const auto renameTo = [&](int row, const QString& typed) {
@@ -472,19 +480,7 @@ TEST_F(ThumbnailMasterTest, QuickExportListsTheProfilesInTheUsersOrder)
 TEST_F(ThumbnailMasterTest, RenameSelectsTheBaseNameAndMovingOnCommitsTheTypedName)
 {
     QTemporaryDir folder;
-    QFile(folder.filePath(QStringLiteral("IMG_0012.CR2"))).open(QIODevice::WriteOnly);
-    while (model.rowCount() > 0)
-        model.removeMediaItemAt(model.index(0, 0));
-    model.appendMediaItem(browserItem(folder.filePath(QStringLiteral("IMG_0012.CR2"))));
-    model.appendMediaItem(browserItem(folder.filePath(QStringLiteral("IMG_0013.CR2"))));
-    deliverQueuedEvents();
-    QStringList renamed;
-    MediaFileOperations operations;
-    operations.renameItemFile = [&](const MediaItem&, const QString& name) {
-        renamed << name;
-        return true;
-    };
-    model.setFileOperations(operations);
+    holdFiles(folder, {QStringLiteral("IMG_0012.CR2"), QStringLiteral("IMG_0013.CR2")}, {QStringLiteral("IMG_0012.CR2")});
     selection()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
 
     QString selectedText;

@@ -39,11 +39,8 @@ XvfbServer& xServer()
 
 // Set before the test environment makes the application on that display.
 const bool onTwoScreens = [] {
-    if (!xServer().running())
+    if (!xServer().becomeTheDisplay())
         return false;
-    setenv("DISPLAY", xServer().display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    unsetenv("QT_SCALE_FACTOR");
     setenv("QT_SCREEN_SCALE_FACTORS", "1;2", 1);
     return true;
 }();
