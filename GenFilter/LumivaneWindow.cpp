@@ -147,6 +147,7 @@ void LumivaneWindow::InitControls()
         { "pre-cache pauses", &LumivaneWindow::pausePreCacheForOtherWork },
         { "folder services", &LumivaneWindow::handFoldersTheirServices },
         { "thumbnail services", &LumivaneWindow::handThumbnailsTheirServices },
+        { "filter commands", &LumivaneWindow::createFilterCommands },
         { "layout", &LumivaneWindow::deployLayout },
     };
     for (const Step& step : steps) {

@@ -459,6 +459,9 @@ private:
     void handThumbnailsTheirServices();
     // The filter and sort dock's bar and the filmstrip's, those that exist.
     QList<FilterSortBar*> filterSortBars() const;
+    // Ctrl+K and Ctrl+M: the filter bar of the surface shown takes the
+    // keyword filter or the text filter (LumivaneWindowGrid.cpp).
+    void createFilterCommands();
     // The launch, editors, preferences, exporter and player a thumbnail menu needs.
     void giveThumbnailMasterItsServices(ThumbnailControlMaster* master);
     VideoPlayer* m_videoPlayer = nullptr;

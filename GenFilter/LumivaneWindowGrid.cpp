@@ -108,3 +108,30 @@ void LumivaneWindow::createGridCommands()
                           m_copyPaster->cutAction()->shortcut().toString(QKeySequence::PortableText),
                           m_copyPaster->pasteAction()->shortcut().toString(QKeySequence::PortableText)));
 }
+
+void LumivaneWindow::createFilterCommands()
+{
+    if (launchMode() != IHostAdapter::Standalone)
+        return;
+    // The bar of what is shown: under the grid, or above the filmstrip.
+    const auto shownBar = [this]() -> FilterSortBar* {
+        if (centralPage() == GridPage)
+            return m_filterSortDock ? m_filterSortDock->filterSortBar() : nullptr;
+        if (centralPage() == PreviewPage && m_filmstripDock && m_filmstripDock->isVisible())
+            return m_filmstripDock->filterSortBar();
+        return nullptr;
+    };
+    const QStringList navigating{tr("Navigating")};
+    if (QAction* keywords = registerWindowShortcut(this, QStringLiteral("filterKeywords"), tr("Filter by Keywords"),
+                                                   {QKeySequence(Qt::CTRL | Qt::Key_K)}, navigating, false))
+        connect(keywords, &QAction::triggered, this, [shownBar] {
+            if (FilterSortBar* bar = shownBar())
+                bar->focusKeywords();
+        });
+    if (QAction* metadata = registerWindowShortcut(this, QStringLiteral("filterMetadata"), tr("Filter by Metadata"),
+                                                   {QKeySequence(Qt::CTRL | Qt::Key_M)}, navigating, false))
+        connect(metadata, &QAction::triggered, this, [shownBar] {
+            if (FilterSortBar* bar = shownBar())
+                bar->focusFilter();
+        });
+}

@@ -24,14 +24,12 @@
 #include "MetadataEditBar.h"
 #include "ThumbnailControlMaster.h"
 #include "ThumbnailGroupView.h"
-#include "ShortcutManager.h"
 #include "ThumbnailViewSpeculation.h"
 #include "VideoPlayer.h"
 #include "WindowPreferences.h"
 #include "WindowPresets.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -205,32 +203,13 @@ void LumivaneWindow::createThumbnailControls()
                         &ThumbnailGroupView::onFlipSelectedHorizontal);
                 connect(bar, &MetadataEditBar::flipSelectedVertical, grid, &ThumbnailGroupView::onFlipSelectedVertical);
                 // Ctrl+Down and Ctrl+Up step the grid's columns through the bar.
-                ShortcutManager* shortcuts = ShortcutManager::instance();
-                const struct {
-                    const char* identifier;
-                    const char* text;
-                    int key;
-                } sizes[] = {
-                    {"thumbnailsSmaller", QT_TRANSLATE_NOOP("FilterWindow", "Make Thumbnails Smaller"), Qt::Key_Down},
-                    {"thumbnailsLarger", QT_TRANSLATE_NOOP("FilterWindow", "Make Thumbnails Larger"), Qt::Key_Up},
-                };
-                QAction* sizeActions[2] = {nullptr, nullptr};
-                for (int i = 0; i < 2; ++i) {
-                    const QString text = QCoreApplication::translate("FilterWindow", sizes[i].text);
-                    const QString identifier = QLatin1String(sizes[i].identifier);
-                    sizeActions[i] = shortcuts->addAction(identifier, text, QKeySequence(Qt::CTRL | sizes[i].key),
-                                                          new QAction(text, this));
-                    if (!sizeActions[i]) {
-                        LogToConsole(QStringLiteral("[Warning] - FilterWindow: the command \"%1\" has no action: "
-                                                    "its identifier is taken")
-                                         .arg(identifier));
-                        continue;
-                    }
-                    shortcuts->setDefaultCategory(identifier,
-                                                  {QCoreApplication::translate("FilterWindow", "Organizing")});
-                    addAction(sizeActions[i]);
-                }
-                bar->setColumnActions(sizeActions[0], sizeActions[1]);
+                const QStringList organizing{tr("Organizing")};
+                bar->setColumnActions(registerWindowShortcut(this, QStringLiteral("thumbnailsSmaller"),
+                                                             tr("Make Thumbnails Smaller"),
+                                                             {QKeySequence(Qt::CTRL | Qt::Key_Down)}, organizing, false),
+                                      registerWindowShortcut(this, QStringLiteral("thumbnailsLarger"),
+                                                             tr("Make Thumbnails Larger"),
+                                                             {QKeySequence(Qt::CTRL | Qt::Key_Up)}, organizing, false));
                 bar->setMode(1);
                 column->insertWidget(0, bar);
             }

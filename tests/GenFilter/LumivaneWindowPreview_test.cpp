@@ -27,6 +27,11 @@
 #include "FlagPicker.h"
 #include "CollectionManager.h"
 #include "FileManager.h"
+#include "FilterSortBar.h"
+#include "FilterSortDock.h"
+#include "FilmstripDock.h"
+#include "SearchLineEdit.h"
+#include "ShortcutManager.h"
 #include "FolderItemsModel.h"
 #include "FolderView.h"
 #include "FoldersPanel.h"
@@ -49,6 +54,7 @@
 #include <QContextMenuEvent>
 #include <QGraphicsRectItem>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -475,4 +481,30 @@ TEST_F(LumivaneWindowPreview, TheGridsEmptyAreaOffersTheCurrentItemsMenu)
     master->setMenuInspector(nullptr);
 
     EXPECT_EQ(paneOpenedBy(master->customizeControlsAction()), QStringLiteral("Controls"));
+}
+
+// Ctrl+M takes the filter bar under the grid to its text filter; Ctrl+K is
+// the keyword filter's key.
+TEST_F(LumivaneWindowPreview, FilterByMetadataGoesToTheBarUnderTheGrid)
+{
+    ASSERT_TRUE(window_.filterSortDock());
+    FilterSortBar* bar = window_.filterSortDock()->filterSortBar();
+    QAction* keywords = ShortcutManager::instance()->actionForIdentifier(QStringLiteral("filterKeywords"));
+    QAction* metadata = ShortcutManager::instance()->actionForIdentifier(QStringLiteral("filterMetadata"));
+    ASSERT_TRUE(keywords && metadata);
+    EXPECT_EQ(keywords->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
+    EXPECT_EQ(metadata->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+    bar->searchText()->setText(QStringLiteral("beach"));
+    QSignalSpy opened(bar, &FilterSortBar::dockOpen);
+    metadata->trigger();
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(bar->searchText()->selectedText(), QStringLiteral("beach"));
+    // On the preview page without the filmstrip, no bar is shown: nothing.
+    QTest::mouseClick(window_.gridView()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(0));
+    QTest::keyClick(&window_, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return window_.previewArea()->isActive(); }, 5000));
+    if (!window_.filmstripDock() || !window_.filmstripDock()->isVisible()) {
+        metadata->trigger();
+        EXPECT_EQ(opened.count(), 1);
+    }
 }
