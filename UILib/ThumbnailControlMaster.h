@@ -11,8 +11,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class ClickableGraphicsWidget;
+class MediaItem;
+using MediaItemPtr = std::shared_ptr<MediaItem>;
 class CollectionManager;
 class CopyPaster;
 class Exporter;
@@ -115,6 +118,11 @@ public:
     // The item's file as a path on disk.
     static QString filePathOf(const QModelIndex& index);
     static QStringList uniqueCopyNames(const QStringList& sources, const QString& extension);
+    // The same with each copy named by an editor's file-naming template
+    // (JSON; the source's base name when it does not parse), its extension
+    // in the template's case.
+    static QStringList namedCopyPaths(const QList<MediaItemPtr>& items, const QStringList& sources,
+                                      const QString& extension, const QByteArray& namingJson);
     void emitConvertToDNG(const QModelIndex& index) { emit convertToDNG(index); }
 
 public slots:

@@ -5,7 +5,9 @@
 #include "EditableGraphicsTextItem.h"
 #include "Exporter.h"
 #include "ExternalEditorModel.h"
+#include "FileNamingSettings.h"
 #include "FileTypes.h"
+#include "ImageMediaItem.h"
 #include "ImageSaveOptions.h"
 #include "LogToConsole.h"
 #include "ChooseApplication.h"
@@ -24,6 +26,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPointer>
@@ -289,20 +293,57 @@ void ThumbnailControlMaster::editSelectedOriginals(int editorRow)
     openInEditor(editorRow, files);
 }
 
-QStringList ThumbnailControlMaster::uniqueCopyNames(const QStringList& sources, const QString& extension)
+namespace {
+
+// "photo.tif", then "photo (1).tif", "photo (2).tif" ...: never a file on
+// disk nor a path already given in the batch.
+QStringList uniquePaths(const QStringList& wanted)
 {
-    QStringList names;
+    QStringList paths;
     QSet<QString> taken;
-    for (const QString& source : sources) {
-        const QFileInfo info(source);
+    for (const QString& path : wanted) {
+        const QFileInfo info(path);
         const QString base = info.dir().filePath(info.completeBaseName());
-        QString candidate = QStringLiteral("%1.%2").arg(base, extension);
+        const QString extension = info.suffix();
+        QString candidate = path;
         for (int n = 1; taken.contains(candidate) || QFileInfo::exists(candidate); ++n)
             candidate = QStringLiteral("%1 (%2).%3").arg(base).arg(n).arg(extension);
         taken.insert(candidate);
-        names << candidate;
+        paths << candidate;
     }
-    return names;
+    return paths;
+}
+
+} // namespace
+
+QStringList ThumbnailControlMaster::uniqueCopyNames(const QStringList& sources, const QString& extension)
+{
+    QStringList wanted;
+    for (const QString& source : sources) {
+        const QFileInfo info(source);
+        wanted << QStringLiteral("%1.%2").arg(info.dir().filePath(info.completeBaseName()), extension);
+    }
+    return uniquePaths(wanted);
+}
+
+QStringList ThumbnailControlMaster::namedCopyPaths(const QList<MediaItemPtr>& items, const QStringList& sources,
+                                                   const QString& extension, const QByteArray& namingJson)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(namingJson, &error);
+    if (namingJson.isEmpty() || error.error != QJsonParseError::NoError || !document.isObject())
+        return uniqueCopyNames(sources, extension);
+    FileNamingSettings naming;
+    naming.setJson(document.object());
+    QStringList wanted;
+    for (int i = 0; i < sources.size(); ++i) {
+        const QFileInfo info(sources.at(i));
+        const auto* image = i < items.size() ? dynamic_cast<const ImageMediaItem*>(items.at(i).get()) : nullptr;
+        const QString base = image ? naming.composeBaseName(info.completeBaseName(), *image, false)
+                                   : info.completeBaseName();
+        wanted << QStringLiteral("%1.%2").arg(info.dir().filePath(base), naming.convertExtension(extension));
+    }
+    return uniquePaths(wanted);
 }
 
 void ThumbnailControlMaster::editSelectedCopies(int editorRow)
@@ -338,7 +379,7 @@ void ThumbnailControlMaster::editSelectedCopies(int editorRow)
     QString extension = format ? fileFormatExtension(format) : QString();
     if (extension.isEmpty())
         extension = QFileInfo(sources.first()).suffix();
-    const QStringList targets = uniqueCopyNames(sources, extension);
+    const QStringList targets = namedCopyPaths(items, sources, extension, editors_->fileNamingSettingsJson(editorRow));
     ImageSaveOptions options;
     options.fileType = format;
     options.bytesPerChannel = editors_->bitDepthId(editorRow) >= 16 ? 2 : 1;

@@ -6,6 +6,7 @@
 #include "ClickableGraphicsWidget.h"
 #include "EditableGraphicsTextItem.h"
 #include "ExternalEditorModel.h"
+#include "FileNamingSettings.h"
 #include "FilterSortSettings.h"
 #include "MediaFileOperations.h"
 #include "LvInputDialog.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTextCursor>
@@ -546,4 +548,29 @@ TEST_F(ThumbnailMasterTest, AFramesConvertToDngWaitsForFileOperationsAndFollowsT
     EXPECT_EQ(single.first().first().toModelIndex().row(), 2);
     master.releaseControlFrame(selectedFrame);
     master.releaseControlFrame(otherFrame);
+}
+
+// "Edit Copy in" names each copy by the editor's file-naming template, in
+// its extension case, still never meeting a file or another copy; a
+// template that does not parse leaves the source's base name.
+TEST_F(ThumbnailMasterTest, CopiesForAnEditorFollowItsFileNamingTemplate)
+{
+    QTemporaryDir folder;
+    QFile(folder.filePath(QStringLiteral("Edit-IMG_2.TIF"))).open(QIODevice::WriteOnly);
+    FileNamingSettings naming;
+    naming.appendComponent(FileNamingSettings::customTextComponent(QStringLiteral("Edit-")));
+    naming.appendComponent(FileNamingSettings::originalNameComponent());
+    naming.setUpperCaseExtensions(true);
+    const QByteArray json = QJsonDocument(naming.toJson()).toJson();
+    const QStringList sources{folder.filePath(QStringLiteral("IMG_1.CR2")), folder.filePath(QStringLiteral("IMG_1.JPG")),
+                              folder.filePath(QStringLiteral("IMG_2.CR2"))};
+    QList<MediaItemPtr> items;
+    for (const QString& source : sources)
+        items << browserItem(source);
+    EXPECT_EQ(ThumbnailControlMaster::namedCopyPaths(items, sources, QStringLiteral("tif"), json),
+              QStringList({folder.filePath(QStringLiteral("Edit-IMG_1.TIF")),
+                           folder.filePath(QStringLiteral("Edit-IMG_1 (1).TIF")),
+                           folder.filePath(QStringLiteral("Edit-IMG_2 (1).TIF"))}));
+    EXPECT_EQ(ThumbnailControlMaster::namedCopyPaths(items, sources, QStringLiteral("tif"), "{not json"),
+              ThumbnailControlMaster::uniqueCopyNames(sources, QStringLiteral("tif")));
 }
