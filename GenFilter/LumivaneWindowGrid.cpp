@@ -40,10 +40,9 @@ void LumivaneWindow::createGridCommands()
     connect(grid, &ThumbnailGroupView::numColumnsChanged, this,
             [columnsKey](int columns) { QSettings().setValue(columnsKey, columns); });
 
-    // Embedded thumbnails first, then detailed renders. Those wait only while
-    // the preview's pre-cache renders, and the window has no pre-cache yet.
+    // Embedded thumbnails first, then detailed renders; those wait while the
+    // preview's pre-cache renders (the speculator says so once it exists).
     grid->onSpeculatorRenderingChanged(false);
-    passOver(QStringLiteral("Grid detail during pre-caching"), QStringLiteral("the pre-cache speculator"));
 
     // The navigator follows the current image and what the preview shows.
     m_navigator = new ThumbnailWidget(model, 240, MediaCache::instance(), this);
@@ -54,12 +53,14 @@ void LumivaneWindow::createGridCommands()
     if (MainWidget* preview = previewArea()) {
         connect(preview, &MainWidget::currentRectangleChanged, m_navigator, &ThumbnailWidget::setCurrentRectangle);
         m_navigator->setFallbackProfile([preview] { return preview->colorProfile(); });
+        // Dragging the navigator's box recentres the preview on that point.
+        connect(m_navigator, &ThumbnailWidget::viewRecentered, preview,
+                [preview](double x, double y) { preview->recenterView(QPointF(x, y)); });
     }
     if (QItemSelectionModel* selection = model->selectionModel())
         connect(selection, &QItemSelectionModel::currentChanged, m_navigator, [this, model](const QModelIndex& current) {
             m_navigator->currentImageChanged(current.isValid() ? model->mediaItem(current) : MediaItemPtr(), QPixmap());
         });
-    passOver(QStringLiteral("Navigator recentring"), QStringLiteral("the preview's recentring"));
     passOver(QStringLiteral("Navigator panel"), QStringLiteral("the Navigator panel"));
 
     // Only the catalog program moves files about.

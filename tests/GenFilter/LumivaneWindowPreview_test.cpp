@@ -46,6 +46,7 @@
 #include "MetadataRotatorWidget.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
+#include "ThumbnailWidget.h"
 #include "ThumbnailModel.h"
 #include "Undoer.h"
 #include "VideoPlayer.h"
@@ -507,4 +508,22 @@ TEST_F(LumivaneWindowPreview, FilterByMetadataGoesToTheBarUnderTheGrid)
         metadata->trigger();
         EXPECT_EQ(opened.count(), 1);
     }
+}
+
+// Moving the navigator's box centres the zoomed preview on that image point.
+TEST_F(LumivaneWindowPreview, TheNavigatorRecentresThePreview)
+{
+    ThumbnailWidget* navigator = window_.navigator();
+    ASSERT_TRUE(navigator);
+    QTest::mouseClick(window_.gridView()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(2));
+    QTest::keyClick(&window_, Qt::Key_Return);
+    MainWidget* area = window_.previewArea();
+    MainScene* scene = area->mainView()->scene();
+    ASSERT_TRUE(waitFor([&] { return scene->previewItem() && scene->mediaItem() == items_[2]; }));
+    area->zoomBy(false, 8.0);
+    ASSERT_TRUE(waitFor([&] { return !area->isZoomedToFit(); }, 3000));
+    emit navigator->viewRecentered(100, 80);
+    const QPointF centre = area->viewCenter();
+    EXPECT_NEAR(centre.x(), 100, 1.5);
+    EXPECT_NEAR(centre.y(), 80, 1.5);
 }
