@@ -178,6 +178,18 @@ void LumivaneWindow::createThumbnailControls()
     ThumbnailControlMaster* master = m_thumbnailControlMaster;
     master->setModel(model);
     giveThumbnailMasterItsServices(master);
+    // Ctrl+F10 and Ctrl+Shift+F10: the selection in the favourite editor.
+    if (launchMode() == IHostAdapter::Standalone) {
+        const QStringList navigating{tr("Navigating")};
+        if (QAction* edit = registerWindowShortcut(this, QStringLiteral("editExternalEditor"),
+                                                   tr("Edit in External Editor"), {QKeySequence(Qt::CTRL | Qt::Key_F10)},
+                                                   navigating, false))
+            connect(edit, &QAction::triggered, master, qOverload<>(&ThumbnailControlMaster::editSelectedOriginals));
+        if (QAction* copy = registerWindowShortcut(this, QStringLiteral("editCopyExternalEditor"),
+                                                   tr("Edit Copy in External Editor"),
+                                                   {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F10)}, navigating, false))
+            connect(copy, &QAction::triggered, master, qOverload<>(&ThumbnailControlMaster::editSelectedCopies));
+    }
     // The thumbnails in view carry the master's control frames.
     gridView()->setFramePool(master, master);
     if (previewArea())

@@ -113,6 +113,12 @@ public:
     // exported first.
     void editSelectedOriginals(int editorRow);
     void editSelectedCopies(int editorRow);
+    // The window's commands: the favourite editor (the video editor for a
+    // current video); without a favourite a box says where to choose one.
+    void editSelectedOriginals();
+    void editSelectedCopies();
+    // The favourite editor's row, or -1 after the box.
+    int favoriteEditorRow();
     // Copy names for a batch: "IMG_1.tiff", then "IMG_1-1.tiff" ..., never a
     // name on disk nor one already given in the batch.
     // The item's file as a path on disk.

@@ -272,6 +272,58 @@ void ThumbnailControlMaster::openInEditor(int editorRow, const QStringList& file
     }
 }
 
+int ThumbnailControlMaster::favoriteEditorRow()
+{
+    if (!editors_)
+        return -1;
+    const int row = editors_->favorite();
+    if (row >= 0 && row < editors_->rowCount())
+        return row;
+    LvMessageBox::information(nullptr, tr("No Favorite Editor"),
+                              tr("No External Editor has been set as the Favorite Editor. Select a Favorite Editor in "
+                                 "Preferences > External Editors."));
+    return -1;
+}
+
+void ThumbnailControlMaster::editSelectedOriginals()
+{
+    if (!model_ || !editors_)
+        return;
+    const QModelIndex current = model_->selectionModel()->currentIndex();
+    if (!current.isValid())
+        return;
+    if (current.data(MediaItemsModel::FileTypeRole).toInt() == VideoPlayer::kVideoFileType) {
+        // The video editor the player keeps, its files handed as it says.
+        if (!videoPlayer_ || videoPlayer_->editorPath().isEmpty())
+            return;
+        QStringList files;
+        for (const QModelIndex& index : model_->selectionModel()->selectedIndexes())
+            if (!files.contains(QDir::toNativeSeparators(filePathOf(index))))
+                files << QDir::toNativeSeparators(filePathOf(index));
+        bool started = true;
+        if (videoPlayer_->editorBatchOpen())
+            started = openFilesWithApplication(videoPlayer_->editorPath(), files);
+        else
+            for (auto file = files.crbegin(); file != files.crend(); ++file)
+                started = openFilesWithApplication(videoPlayer_->editorPath(), {*file}) && started;
+        if (!started)
+            warnUnableToOpen(tr("Unable to open with '%1'").arg(videoPlayer_->editorPath()));
+        return;
+    }
+    const int row = favoriteEditorRow();
+    if (row >= 0)
+        editSelectedOriginals(row);
+}
+
+void ThumbnailControlMaster::editSelectedCopies()
+{
+    if (!editors_)
+        return;
+    const int row = favoriteEditorRow();
+    if (row >= 0)
+        editSelectedCopies(row);
+}
+
 void ThumbnailControlMaster::editSelectedOriginals(int editorRow)
 {
     if (!model_)

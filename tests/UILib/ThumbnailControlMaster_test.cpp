@@ -574,3 +574,28 @@ TEST_F(ThumbnailMasterTest, CopiesForAnEditorFollowItsFileNamingTemplate)
     EXPECT_EQ(ThumbnailControlMaster::namedCopyPaths(items, sources, QStringLiteral("tif"), "{not json"),
               ThumbnailControlMaster::uniqueCopyNames(sources, QStringLiteral("tif")));
 }
+
+// The window's "Edit in External Editor" without a favourite editor says
+// where to choose one and starts nothing.
+TEST_F(ThumbnailMasterTest, WithoutAFavoriteEditorTheWindowsCommandSaysWhereToChooseOne)
+{
+    ExternalEditorModel editors;
+    ExternalEditorDefinition definition;
+    editors.addEditor(definition);
+    editors.setName(0, QStringLiteral("Fake"));
+    master.setExternalEditorModel(&editors);
+    QStringList asked;
+    LvMessageBox::setAnswerer([&](LvMessageBox& box) {
+        asked << box.windowTitle();
+        box.done(QMessageBox::Ok);
+    });
+    editors.setFavorite(-1);
+    EXPECT_EQ(master.favoriteEditorRow(), -1);
+    master.editSelectedOriginals();
+    master.editSelectedCopies();
+    LvMessageBox::setAnswerer(nullptr);
+    EXPECT_EQ(asked, QStringList({QStringLiteral("No Favorite Editor"), QStringLiteral("No Favorite Editor"),
+                                  QStringLiteral("No Favorite Editor")}));
+    editors.setFavorite(0);
+    EXPECT_EQ(master.favoriteEditorRow(), 0);
+}
