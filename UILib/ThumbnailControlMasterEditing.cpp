@@ -65,6 +65,18 @@ void warnUnableToOpen(const QString& text)
     LvMessageBox::warning(nullptr, QLatin1String(kMessageTitle), text);
 }
 
+// "Single Batch" hands every file to one process; "Per Image" starts one
+// process a file, last file first, without waiting between them.
+bool openInOneOrEach(const QString& editor, const QStringList& files, bool batch)
+{
+    if (batch)
+        return openFilesWithApplication(editor, files);
+    bool started = true;
+    for (auto file = files.crbegin(); file != files.crend(); ++file)
+        started = openFilesWithApplication(editor, {*file}) && started;
+    return started;
+}
+
 } // namespace
 
 bool ThumbnailControlMaster::confirmEditorExists(int editorRow)
@@ -256,17 +268,8 @@ void ThumbnailControlMaster::openInEditor(int editorRow, const QStringList& file
     QStringList native;
     for (const QString& file : files)
         native << QDir::toNativeSeparators(file);
-    // "Single Batch" hands every file to one process; "Per Image" starts one
-    // process a file, last file first, without waiting between them.
     const bool batch = editors_->data(editors_->index(editorRow, ExternalEditorModel::OpenMode)).toInt() == 1;
-    bool started = true;
-    if (batch) {
-        started = openFilesWithApplication(path, native);
-    } else {
-        for (auto file = native.crbegin(); file != native.crend(); ++file)
-            started = openFilesWithApplication(path, {*file}) && started;
-    }
-    if (!started) {
+    if (!openInOneOrEach(path, native, batch)) {
         warnUnableToOpen(tr("Unable to open '%1' with '%2'").arg(native.join(QLatin1Char(' ')), path));
         emit editorLaunchFailed(editors_->name(editorRow));
     }
@@ -300,13 +303,7 @@ void ThumbnailControlMaster::editSelectedOriginals()
         for (const QModelIndex& index : model_->selectionModel()->selectedIndexes())
             if (!files.contains(QDir::toNativeSeparators(filePathOf(index))))
                 files << QDir::toNativeSeparators(filePathOf(index));
-        bool started = true;
-        if (videoPlayer_->editorBatchOpen())
-            started = openFilesWithApplication(videoPlayer_->editorPath(), files);
-        else
-            for (auto file = files.crbegin(); file != files.crend(); ++file)
-                started = openFilesWithApplication(videoPlayer_->editorPath(), {*file}) && started;
-        if (!started)
+        if (!openInOneOrEach(videoPlayer_->editorPath(), files, videoPlayer_->editorBatchOpen()))
             warnUnableToOpen(tr("Unable to open with '%1'").arg(videoPlayer_->editorPath()));
         return;
     }
@@ -464,13 +461,7 @@ void ThumbnailControlMaster::onExportCompleteForExternalEditor(const QStringList
             mine << QDir::toNativeSeparators(path);
     if (mine.isEmpty() || copyEditorPath_.isEmpty())
         return;
-    bool started = true;
-    if (copyEditorBatch_)
-        started = openFilesWithApplication(copyEditorPath_, mine);
-    else
-        for (auto file = mine.crbegin(); file != mine.crend(); ++file)
-            started = openFilesWithApplication(copyEditorPath_, {*file}) && started;
-    if (!started) {
+    if (!openInOneOrEach(copyEditorPath_, mine, copyEditorBatch_)) {
         warnUnableToOpen(tr("Unable to open with '%1'").arg(copyEditorPath_));
         emit editorLaunchFailed(copyEditorPath_);
     }
