@@ -146,6 +146,8 @@ void LumivaneWindow::InitControls()
         { "watermark editor", &LumivaneWindow::createWatermarkEditorHosts },
         { "pre-cache pauses", &LumivaneWindow::pausePreCacheForOtherWork },
         { "folder services", &LumivaneWindow::handFoldersTheirServices },
+        { "thumbnail services", &LumivaneWindow::handThumbnailsTheirServices },
+        { "filter commands", &LumivaneWindow::createFilterCommands },
         { "layout", &LumivaneWindow::deployLayout },
     };
     for (const Step& step : steps) {
@@ -153,6 +155,7 @@ void LumivaneWindow::InitControls()
         (this->*step.run)();
     }
     m_preferences = new WindowPreferences(this, launchMode(), launchMode() == IHostAdapter::Standalone);
+    handPreferencesToTheBars();
     // Two actions on one key: Qt fires neither. Said once the window is built.
     ShortcutManager::instance()->logConflicts();
     // The tips and the first push of the current item's edit.

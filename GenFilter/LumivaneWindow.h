@@ -69,6 +69,7 @@ class DCPPresetManager;
 class CopyPaster;
 class FilmstripDock;
 class FilterSortDock;
+class FilterSortBar;
 class ThumbnailWidget;
 class FolderMonitor;
 class DNGConversionManager;
@@ -450,6 +451,19 @@ private:
     void createPreviewServices();
     // Printing and brush strokes hold the pre-caching while they run.
     void pausePreCacheForOtherWork();
+    // The edit bar's and the filter bars' "Customize Workspaces..." open the
+    // window's preferences.
+    void handPreferencesToTheBars();
+    // The thumbnail menu's copy-paster, library managers and export profiles,
+    // made in later steps than the menu's master.
+    void handThumbnailsTheirServices();
+    // The filter and sort dock's bar and the filmstrip's, those that exist.
+    QList<FilterSortBar*> filterSortBars() const;
+    // Ctrl+K and Ctrl+M: the filter bar of the surface shown takes the
+    // keyword filter or the text filter (LumivaneWindowGrid.cpp).
+    void createFilterCommands();
+    // The launch, editors, preferences, exporter and player a thumbnail menu needs.
+    void giveThumbnailMasterItsServices(ThumbnailControlMaster* master);
     VideoPlayer* m_videoPlayer = nullptr;
     PreCacheSpeculator* m_preCacheSpeculator = nullptr;
     // The layout: panels where the user left them, the window configuration's

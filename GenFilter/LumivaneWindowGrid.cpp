@@ -40,10 +40,9 @@ void LumivaneWindow::createGridCommands()
     connect(grid, &ThumbnailGroupView::numColumnsChanged, this,
             [columnsKey](int columns) { QSettings().setValue(columnsKey, columns); });
 
-    // Embedded thumbnails first, then detailed renders. Those wait only while
-    // the preview's pre-cache renders, and the window has no pre-cache yet.
+    // Embedded thumbnails first, then detailed renders; those wait while the
+    // preview's pre-cache renders (the speculator says so once it exists).
     grid->onSpeculatorRenderingChanged(false);
-    passOver(QStringLiteral("Grid detail during pre-caching"), QStringLiteral("the pre-cache speculator"));
 
     // The navigator follows the current image and what the preview shows.
     m_navigator = new ThumbnailWidget(model, 240, MediaCache::instance(), this);
@@ -54,12 +53,14 @@ void LumivaneWindow::createGridCommands()
     if (MainWidget* preview = previewArea()) {
         connect(preview, &MainWidget::currentRectangleChanged, m_navigator, &ThumbnailWidget::setCurrentRectangle);
         m_navigator->setFallbackProfile([preview] { return preview->colorProfile(); });
+        // Dragging the navigator's box recentres the preview on that point.
+        connect(m_navigator, &ThumbnailWidget::viewRecentered, preview,
+                [preview](double x, double y) { preview->recenterView(QPointF(x, y)); });
     }
     if (QItemSelectionModel* selection = model->selectionModel())
         connect(selection, &QItemSelectionModel::currentChanged, m_navigator, [this, model](const QModelIndex& current) {
             m_navigator->currentImageChanged(current.isValid() ? model->mediaItem(current) : MediaItemPtr(), QPixmap());
         });
-    passOver(QStringLiteral("Navigator recentring"), QStringLiteral("the preview's recentring"));
     passOver(QStringLiteral("Navigator panel"), QStringLiteral("the Navigator panel"));
 
     // Only the catalog program moves files about.
@@ -107,4 +108,31 @@ void LumivaneWindow::createGridCommands()
                      .arg(m_copyPaster->copyAction()->shortcut().toString(QKeySequence::PortableText),
                           m_copyPaster->cutAction()->shortcut().toString(QKeySequence::PortableText),
                           m_copyPaster->pasteAction()->shortcut().toString(QKeySequence::PortableText)));
+}
+
+void LumivaneWindow::createFilterCommands()
+{
+    if (launchMode() != IHostAdapter::Standalone)
+        return;
+    // The bar of what is shown: under the grid, or above the filmstrip.
+    const auto shownBar = [this]() -> FilterSortBar* {
+        if (centralPage() == GridPage)
+            return m_filterSortDock ? m_filterSortDock->filterSortBar() : nullptr;
+        if (centralPage() == PreviewPage && m_filmstripDock && m_filmstripDock->isVisible())
+            return m_filmstripDock->filterSortBar();
+        return nullptr;
+    };
+    const QStringList navigating{tr("Navigating")};
+    if (QAction* keywords = registerWindowShortcut(this, QStringLiteral("filterKeywords"), tr("Filter by Keywords"),
+                                                   {QKeySequence(Qt::CTRL | Qt::Key_K)}, navigating, false))
+        connect(keywords, &QAction::triggered, this, [shownBar] {
+            if (FilterSortBar* bar = shownBar())
+                bar->focusKeywords();
+        });
+    if (QAction* metadata = registerWindowShortcut(this, QStringLiteral("filterMetadata"), tr("Filter by Metadata"),
+                                                   {QKeySequence(Qt::CTRL | Qt::Key_M)}, navigating, false))
+        connect(metadata, &QAction::triggered, this, [shownBar] {
+            if (FilterSortBar* bar = shownBar())
+                bar->focusFilter();
+        });
 }

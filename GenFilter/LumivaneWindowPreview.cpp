@@ -1,6 +1,16 @@
 #include "LumivaneWindow.h"
 
 #include "BaseGraphicsApplication.h"
+#include "CollectionManager.h"
+#include "CopyPaster.h"
+#include "ExportPresetManager.h"
+#include "FileManager.h"
+#include "FilmstripDock.h"
+#include "FilterSortBar.h"
+#include "FilterSortDock.h"
+#include "FolderView.h"
+#include "FoldersPanel.h"
+#include "FileOperationMinder.h"
 #include "FilterSortSettings.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
@@ -8,65 +18,20 @@
 #include "MainWidget.h"
 #include "MediaCache.h"
 #include "PreCacheSpeculator.h"
+#include "PreferencesManager.h"
 #include "PrintManager.h"
 #include "MediaItemsModel.h"
 #include "MetadataEditBar.h"
 #include "ThumbnailControlMaster.h"
-#include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
-#include "ThumbnailModel.h"
 #include "ThumbnailViewSpeculation.h"
 #include "VideoPlayer.h"
 #include "WindowPreferences.h"
 #include "WindowPresets.h"
 
 #include <QAction>
-#include <QContextMenuEvent>
-#include <QGraphicsItem>
 #include <QPointer>
 #include <QVBoxLayout>
-
-namespace {
-
-// The grid's right clicks open the thumbnail menu of the thumbnail under
-// the pointer, or of the current item over the empty area.
-class GridMenuFilter : public QObject
-{
-public:
-    GridMenuFilter(ThumbnailGroupView* grid, ThumbnailControlMaster* master)
-        : QObject(grid)
-        , grid_(grid)
-        , master_(master)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::ContextMenu)
-            return false;
-        auto* menuEvent = static_cast<QContextMenuEvent*>(event);
-        QModelIndex index;
-        for (QGraphicsItem* item = grid_->itemAt(menuEvent->pos()); item; item = item->parentItem())
-            if (auto* cell = dynamic_cast<ThumbnailGraphicsWidget*>(item)) {
-                if (cell->model())
-                    index = cell->model()->persistentIndex();
-                break;
-            }
-        if (!index.isValid() && grid_->model())
-            master_->showContextMenu(grid_, menuEvent->globalPos(), grid_->model()->selectionModel()->currentIndex(),
-                                     master_->customizeControlsAction(), nullptr, nullptr, QString());
-        else
-            master_->showContextMenu(grid_, menuEvent->globalPos(), index, nullptr, nullptr, nullptr, QString());
-        return true;
-    }
-
-private:
-    ThumbnailGroupView* grid_;
-    ThumbnailControlMaster* master_;
-};
-
-} // namespace
 
 void LumivaneWindow::createPreviewServices()
 {
@@ -108,25 +73,38 @@ void LumivaneWindow::pausePreCacheForOtherWork()
     if (m_brushControl)
         connect(m_brushControl, &InPreviewBrushControl::strokeInProgressChanged, m_preCacheSpeculator,
                 &PreCacheSpeculator::setPaused);
-}
-
-void LumivaneWindow::createThumbnailControls()
-{
-    createPreviewServices();
-    MediaItemsModel* model = mediaItemsModel();
-    if (!model || !gridView()) {
-        passOver(QStringLiteral("ThumbnailControlMaster"), QStringLiteral("the grid"));
+    // A copy from a card holds it too. The minder keeps one name, not a
+    // count: the first end after the copy began releases the hold once.
+    FileManager* files = fileManager();
+    if (!files || !files->minder()) {
+        passOver(QStringLiteral("PreCacheSpeculator ingest pause"), QStringLiteral("the file manager"));
         return;
     }
-    m_thumbnailControlMaster = new ThumbnailControlMaster(QStringLiteral("CenterGrid"), m_videoPlayer, this);
-    ThumbnailControlMaster* master = m_thumbnailControlMaster;
+    auto held = std::make_shared<bool>(false);
+    connect(files->minder(), &FileOperationMinder::inProgressChanged, m_preCacheSpeculator,
+            [speculator, held](bool inProgress, const QString& operation) {
+                if (!speculator)
+                    return;
+                if (inProgress && operation == QLatin1String("FOIngest") && !*held) {
+                    *held = true;
+                    speculator->setPaused(true);
+                } else if (!inProgress && *held) {
+                    *held = false;
+                    speculator->setPaused(false);
+                }
+            });
+}
+
+void LumivaneWindow::giveThumbnailMasterItsServices(ThumbnailControlMaster* master)
+{
     master->setStandalone(launchMode() == IHostAdapter::Standalone);
-    master->setModel(model);
+    master->setVideoPlayer(m_videoPlayer);
     if (m_presets)
         master->setExternalEditorModel(m_presets->externalEditors());
-    master->setPreferencesOpener([this](const QString&) {
-        if (m_preferences && m_preferences->command())
-            m_preferences->command()->trigger();
+    // The preferences are made after every step; they are looked up when asked.
+    master->setPreferencesOpener([this](const QString& pane) {
+        if (m_preferences)
+            m_preferences->manager()->showPreferences(pane);
     });
     master->setDeleteKeyTakenCheck([] {
         const BaseGraphicsApplication* app = BaseGraphicsApplication::app();
@@ -139,9 +117,81 @@ void LumivaneWindow::createThumbnailControls()
         master->setExporter(app->exporter().get());
     else
         passOver(QStringLiteral("ThumbnailControlMaster copy export"), QStringLiteral("the exporter for Edit Copy in"));
+}
+
+QList<FilterSortBar*> LumivaneWindow::filterSortBars() const
+{
+    QList<FilterSortBar*> bars;
+    if (m_filterSortDock)
+        bars << m_filterSortDock->filterSortBar();
+    if (m_filmstripDock)
+        bars << m_filmstripDock->filterSortBar();
+    return bars;
+}
+
+void LumivaneWindow::handThumbnailsTheirServices()
+{
+    // The keyword filter's popover picks from the window's library.
+    for (FilterSortBar* bar : filterSortBars())
+        bar->setKeywordManager(m_keywords);
+    // The strip's own master gets what the grid's has.
+    ThumbnailControlMaster* strip = m_filmstripDock ? m_filmstripDock->controlMaster() : nullptr;
+    if (strip)
+        giveThumbnailMasterItsServices(strip);
+    FolderItemsModel* folders = m_foldersPanel ? m_foldersPanel->folderView()->folderModel() : nullptr;
+    if (!m_collections || !m_keywords || !folders)
+        passOver(QStringLiteral("ThumbnailControlMaster collections"),
+                 QStringLiteral("the collection and keyword managers and the folder model"));
+    auto* profiles = m_presets ? m_presets->managerOf<ExportPresetManager>() : nullptr;
+    const BaseGraphicsApplication* app = BaseGraphicsApplication::app();
+    if (!app || !app->exporter() || !profiles)
+        passOver(QStringLiteral("ThumbnailControlMaster Quick Export"), QStringLiteral("the export profiles"));
+    for (ThumbnailControlMaster* master : {m_thumbnailControlMaster, strip}) {
+        if (!master)
+            continue;
+        master->setCopyPaster(m_copyPaster);
+        master->setLibraryManagers(m_collections, m_keywords, folders);
+        if (app && app->exporter() && profiles)
+            master->setExporter(app->exporter().get(), profiles);
+    }
+}
+
+void LumivaneWindow::handPreferencesToTheBars()
+{
+    if (!m_preferences)
+        return;
+    if (auto* bar = findChild<MetadataEditBar*>(QStringLiteral("metadataEditBar")))
+        bar->setPreferencesManager(m_preferences->manager());
+    for (FilterSortBar* bar : filterSortBars())
+        bar->setPreferencesManager(m_preferences->manager());
+}
+
+void LumivaneWindow::createThumbnailControls()
+{
+    createPreviewServices();
+    MediaItemsModel* model = mediaItemsModel();
+    if (!model || !gridView()) {
+        passOver(QStringLiteral("ThumbnailControlMaster"), QStringLiteral("the grid"));
+        return;
+    }
+    m_thumbnailControlMaster = new ThumbnailControlMaster(QStringLiteral("CenterGrid"), m_videoPlayer, this);
+    ThumbnailControlMaster* master = m_thumbnailControlMaster;
+    master->setModel(model);
+    giveThumbnailMasterItsServices(master);
+    // Ctrl+F10 and Ctrl+Shift+F10: the selection in the favourite editor.
+    if (launchMode() == IHostAdapter::Standalone) {
+        const QStringList navigating{tr("Navigating")};
+        if (QAction* edit = registerWindowShortcut(this, QStringLiteral("editExternalEditor"),
+                                                   tr("Edit in External Editor"), {QKeySequence(Qt::CTRL | Qt::Key_F10)},
+                                                   navigating, false))
+            connect(edit, &QAction::triggered, master, qOverload<>(&ThumbnailControlMaster::editSelectedOriginals));
+        if (QAction* copy = registerWindowShortcut(this, QStringLiteral("editCopyExternalEditor"),
+                                                   tr("Edit Copy in External Editor"),
+                                                   {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F10)}, navigating, false))
+            connect(copy, &QAction::triggered, master, qOverload<>(&ThumbnailControlMaster::editSelectedCopies));
+    }
     // The thumbnails in view carry the master's control frames.
     gridView()->setFramePool(master, master);
-    gridView()->viewport()->installEventFilter(new GridMenuFilter(gridView(), master));
     if (previewArea())
         previewArea()->setControlMaster(master, master->customizeControlsAction());
     // The bar over the preview: before/after, split and audition, and the
@@ -164,6 +214,14 @@ void LumivaneWindow::createThumbnailControls()
                 connect(bar, &MetadataEditBar::flipSelectedHorizontal, grid,
                         &ThumbnailGroupView::onFlipSelectedHorizontal);
                 connect(bar, &MetadataEditBar::flipSelectedVertical, grid, &ThumbnailGroupView::onFlipSelectedVertical);
+                // Ctrl+Down and Ctrl+Up step the grid's columns through the bar.
+                const QStringList organizing{tr("Organizing")};
+                bar->setColumnActions(registerWindowShortcut(this, QStringLiteral("thumbnailsSmaller"),
+                                                             tr("Make Thumbnails Smaller"),
+                                                             {QKeySequence(Qt::CTRL | Qt::Key_Down)}, organizing, false),
+                                      registerWindowShortcut(this, QStringLiteral("thumbnailsLarger"),
+                                                             tr("Make Thumbnails Larger"),
+                                                             {QKeySequence(Qt::CTRL | Qt::Key_Up)}, organizing, false));
                 bar->setMode(1);
                 column->insertWidget(0, bar);
             }

@@ -4,18 +4,22 @@
 #include "LogToConsole.h"
 #include "MainWidget.h"
 #include "MediaItem.h"
+#include "PreferencesManager.h"
 #include "PlatformHelpers.h"
 #include "VideoDialog.h"
 #include "VideoPlayer.h"
 #include "VolumePopover.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalBlocker>
@@ -199,6 +203,32 @@ void MetadataEditBar::initialize(VideoPlayer* player, QItemSelectionModel* selec
         });
     updateVolumeIcon();
     updateVisibleControls();
+}
+
+void MetadataEditBar::setPreferencesManager(PreferencesManager* preferences)
+{
+    if (!preferences || customizeAction_)
+        return;
+    preferences_ = preferences;
+    customizeAction_ = new QAction(tr("Customize Workspaces..."), this);
+    connect(customizeAction_, &QAction::triggered, this, [this] {
+        if (preferences_)
+            preferences_->showPreferences(QStringLiteral("Workspaces"));
+    });
+}
+
+void MetadataEditBar::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!preferences_ || !customizeAction_ || !preferences_->hasPane(QStringLiteral("Controls")))
+        return;
+    event->accept();
+    QMenu menu(this);
+    menu.addAction(customizeAction_);
+    if (menuInspector_)
+        menuInspector_(&menu);
+    else
+        // The menu keeps itself on the screen nearest the point.
+        menu.exec(event->globalPos());
 }
 
 void MetadataEditBar::setMode(int mode)

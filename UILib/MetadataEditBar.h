@@ -15,6 +15,8 @@ class ColorLabelPicker;
 class CustomSlider;
 class FlagPicker;
 class PicklistWidget;
+class PreferencesManager;
+class QMenu;
 class QCheckBox;
 class QHBoxLayout;
 class StarRatingWidget;
@@ -74,6 +76,12 @@ public:
     // file name), kept as "metadataValue".
     MetadataRotatorWidget* metadataField() const { return metadata_; }
     int metadataValue() const { return metadataValue_; }
+    // The preferences "Customize Workspaces..." opens at "Workspaces"; the
+    // bar's right click offers it while the preferences have "Controls".
+    void setPreferencesManager(PreferencesManager* preferences);
+    QAction* customizeAction() const { return customizeAction_; }
+    // Sees the bar's menu in place of showing it (tests).
+    void setMenuInspector(std::function<void(QMenu*)> inspector) { menuInspector_ = std::move(inspector); }
 
 signals:
     void rotateSelectedLeft();
@@ -96,6 +104,9 @@ private slots:
     void onFlagPickerClicked(FlagPicker::FlagState flagState);
     void onStarRatingClicked(int rating);
     void onColorLabelPickerClicked(ColorLabelPicker::ColorLabel colorLabel);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     // The rows of the bar in their order, around the video transport and
@@ -145,4 +156,7 @@ private:
     QList<QToolButton*> turnButtons_;
     QTimer* stateTimer_ = nullptr;
     QTimer* refreshTimer_ = nullptr;
+    QPointer<PreferencesManager> preferences_;
+    QAction* customizeAction_ = nullptr;
+    std::function<void(QMenu*)> menuInspector_;
 };

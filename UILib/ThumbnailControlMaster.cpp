@@ -3,6 +3,7 @@
 #include "ClickableGraphicsWidget.h"
 #include "ColorLabelPicker.h"
 #include "CopyPaster.h"
+#include "ExportPresetManager.h"
 #include "Exporter.h"
 #include "ExternalEditorModel.h"
 #include "FilterSortSettings.h"
@@ -109,6 +110,22 @@ ThumbnailControlMaster::ThumbnailControlMaster(const QString& name, VideoPlayer*
     addAction(QStringLiteral("removeFromCollection"), tr("Remove from Collection"),
               &ThumbnailControlMaster::onRemoveFromCollectionSingle);
     addAction(QStringLiteral("removeKeyword"), tr("Remove Keyword"), &ThumbnailControlMaster::onRemoveFromKeywordSingle);
+    addAction(QStringLiteral("removeFromCollectionSelection"), tr("Remove from Collection"),
+              &ThumbnailControlMaster::onRemoveFromCollectionSelected);
+    addAction(QStringLiteral("removeKeywordSelection"), tr("Remove Keyword"),
+              &ThumbnailControlMaster::onRemoveFromKeywordSelected);
+    addAction(QStringLiteral("newCollection"), tr("New Collection..."), &ThumbnailControlMaster::onNewCollection);
+    quickExportSelection_ = new QMenu(tr("Quick Export"));
+    quickExportItem_ = new QMenu(tr("Quick Export"));
+    addToCollectionSelection_ = new QMenu(tr("Add to Collection"));
+    addToCollectionItem_ = new QMenu(tr("Add to Collection"));
+    for (QMenu* m : {quickExportSelection_, quickExportItem_})
+        connect(m, &QMenu::aboutToShow, this, &ThumbnailControlMaster::onQuickExportMenuAboutToShow);
+    for (QMenu* m : {addToCollectionSelection_, addToCollectionItem_})
+        connect(m, &QMenu::aboutToShow, this, &ThumbnailControlMaster::onAddToCollectionMenuAboutToShow);
+    collectionGroup_ = new QActionGroup(this);
+    collectionGroup_->setExclusive(false);
+    connect(collectionGroup_, &QActionGroup::triggered, this, &ThumbnailControlMaster::onAddToCollectionActionTriggered);
     addAction(QStringLiteral("jumpToFolder"), tr("Jump to Folder"), &ThumbnailControlMaster::onJumpToFolderSingle);
     addAction(QStringLiteral("jumpToMaster"), tr("Jump to Master"), &ThumbnailControlMaster::onJumpToMasterSingle);
     addAction(QStringLiteral("audition"), tr("Audition Presets"), &ThumbnailControlMaster::onAuditionSingle);
@@ -174,6 +191,10 @@ ThumbnailControlMaster::~ThumbnailControlMaster()
     settings.endGroup();
     delete editInMenu_;
     delete editCopyInMenu_;
+    delete quickExportSelection_;
+    delete quickExportItem_;
+    delete addToCollectionSelection_;
+    delete addToCollectionItem_;
 }
 
 QAction* ThumbnailControlMaster::addAction(const QString& key, const QString& text,
@@ -186,6 +207,11 @@ QAction* ThumbnailControlMaster::addAction(const QString& key, const QString& te
     return a;
 }
 
+void ThumbnailControlMaster::setVideoPlayer(VideoPlayer* videoPlayer)
+{
+    videoPlayer_ = videoPlayer;
+}
+
 void ThumbnailControlMaster::setModel(MediaItemsModel* model)
 {
     model_ = model;
@@ -193,6 +219,14 @@ void ThumbnailControlMaster::setModel(MediaItemsModel* model)
     controlState_ = filters ? filters->thumbnailControlState(name_) : nullptr;
     fileOperationInProgress_ = false;
     updateFileActionsEnabled();
+    // Moving the current item away from a name being typed commits it.
+    disconnect(currentWatch_);
+    if (model)
+        currentWatch_ = connect(model->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                                [this](const QModelIndex&, const QModelIndex& previous) {
+                                    if (editingIndex_.isValid() && editingIndex_ == previous && inlineEditor_)
+                                        inlineEditor_->commitEditing();
+                                });
     qDeleteAll(selectMatching_);
     qDeleteAll(deselectMatching_);
     selectMatching_.clear();
@@ -211,9 +245,11 @@ void ThumbnailControlMaster::setModel(MediaItemsModel* model)
     }
 }
 
-void ThumbnailControlMaster::setExporter(Exporter* exporter)
+void ThumbnailControlMaster::setExporter(Exporter* exporter, ExportPresetManager* presets)
 {
     exporter_ = exporter;
+    if (presets)
+        exportPresets_ = presets;
 }
 
 void ThumbnailControlMaster::setExternalEditorModel(ExternalEditorModel* editors)
@@ -281,8 +317,14 @@ ThumbnailControlFrame* ThumbnailControlMaster::createControlFrame()
                         : selection->setColorLabel(QModelIndex(frame->index()), label);
         });
     });
+    // Not while files are moved; a selected thumbnail converts the selection.
     connect(frame, &ThumbnailControlFrame::convertToDng, this, [this, frame] {
-        if (frame->index().isValid())
+        if (!frame->index().isValid() || fileOperationInProgress_ || !model_)
+            return;
+        auto* selection = static_cast<MediaItemsSelectionModel*>(model_->selectionModel());
+        if (selection->isSelected(frame->index()) && selection->convertToDNGAction())
+            selection->convertToDNGAction()->trigger();
+        else
             emit convertToDNG(frame->index());
     });
     ClickableGraphicsWidget* line = frame->metadataWidget();
@@ -340,6 +382,8 @@ void ThumbnailControlMaster::updateFileActionsEnabled()
 {
     for (QAction* a : qAsConst(fileActions_))
         a->setEnabled(!fileOperationInProgress_);
+    quickExportSelection_->setEnabled(!fileOperationInProgress_);
+    quickExportItem_->setEnabled(!fileOperationInProgress_);
     editCopyInMenu_->setEnabled(!fileOperationInProgress_ && editors_ && editors_->rowCount() > 0);
 }
 
@@ -370,6 +414,15 @@ void ThumbnailControlMaster::showContextMenu(QWidget* parent, const QPoint& glob
                                              const QPersistentModelIndex& index, ThumbnailControlFrame* frame)
 {
     showContextMenu(parent, onAScreen(globalPos), QModelIndex(index), nullptr, nullptr, frame, QString());
+}
+
+bool ThumbnailControlMaster::showBackgroundContextMenu(QWidget* parent, const QPoint& globalPos,
+                                                       const QModelIndex& current)
+{
+    if (!customizeControls_)
+        return false;
+    showContextMenu(parent, onAScreen(globalPos), current, customizeControls_, nullptr, nullptr, QString());
+    return true;
 }
 
 void ThumbnailControlMaster::showContextMenu(QWidget* parent, const QPoint& globalPos, const QModelIndex& index,
@@ -461,6 +514,7 @@ void ThumbnailControlMaster::addMultipleSelectionPart(QMenu* menu, QAction*& del
     menu->addSeparator();
     if (QAction* a = shortcutAction("export"))
         menu->addAction(a);
+    menu->addMenu(quickExportSelection_);
     menu->addSeparator();
     bool toSix = library;
     if (!onlyCopies) {
@@ -498,11 +552,12 @@ void ThumbnailControlMaster::addMultipleSelectionPart(QMenu* menu, QAction*& del
     }
     menu->addSeparator();
     if (plainCollection)
-        menu->addAction(actions_.value(QStringLiteral("removeFromCollection")));
+        menu->addAction(actions_.value(QStringLiteral("removeFromCollectionSelection")));
     if (keyword)
-        menu->addAction(actions_.value(QStringLiteral("removeKeyword")));
+        menu->addAction(actions_.value(QStringLiteral("removeKeywordSelection")));
     if (QAction* a = shortcutAction("addToQuickCollection"))
         menu->addAction(a);
+    menu->addMenu(addToCollectionSelection_);
     if (editors_) {
         if (currentIsVideo) {
             if (videoPlayer_ && !videoPlayer_->editorPath().isEmpty()) {
@@ -547,6 +602,7 @@ void ThumbnailControlMaster::addSingleItemPart(QMenu* menu, QAction*& deleteEntr
     menu->addAction(title)->setEnabled(false);
     menu->addSeparator();
     menu->addAction(pick(isCurrent, "export", "export"));
+    menu->addMenu(quickExportItem_);
     menu->addSeparator();
     menu->addAction(actions_.value(QStringLiteral("rename")));
     if (isCurrent) {
@@ -601,6 +657,7 @@ void ThumbnailControlMaster::addSingleItemPart(QMenu* menu, QAction*& deleteEntr
     if (keyword)
         menu->addAction(actions_.value(QStringLiteral("removeKeyword")));
     menu->addAction(pick(isCurrent, "addToQuickCollection", "addToQuickCollection"));
+    menu->addMenu(addToCollectionItem_);
     if (editors_) {
         if (!isVideo) {
             menu->addSeparator();
@@ -817,23 +874,6 @@ void ThumbnailControlMaster::onMarkForCutSingle()
 {
     if (copyPaster_ && contextIndex_.isValid())
         copyPaster_->markFiles(QModelIndexList{contextIndex_}, true);
-}
-
-void ThumbnailControlMaster::onRemoveFromCollectionSingle()
-{
-    // Collections reach the thumbnails through the library managers, which
-    // this window does not hand over yet.
-    LogToConsole(QStringLiteral("ThumbnailControlMaster: removing from a collection needs the collection manager"));
-}
-
-void ThumbnailControlMaster::onRemoveFromKeywordSingle()
-{
-    LogToConsole(QStringLiteral("ThumbnailControlMaster: removing a keyword needs the keyword manager"));
-}
-
-void ThumbnailControlMaster::onAddToQuickCollectionSingle()
-{
-    LogToConsole(QStringLiteral("ThumbnailControlMaster: the quick collection needs the collection manager"));
 }
 
 void ThumbnailControlMaster::onJumpToFolderSingle()

@@ -11,10 +11,17 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class ClickableGraphicsWidget;
+class MediaItem;
+using MediaItemPtr = std::shared_ptr<MediaItem>;
+class CollectionManager;
 class CopyPaster;
 class Exporter;
+class ExportPresetManager;
+class FolderItemsModel;
+class KeywordManager;
 class ExternalEditorModel;
 class MediaItemsModel;
 class MediaItemsSelectionModel;
@@ -25,6 +32,7 @@ class QMenu;
 class QWidget;
 class ThumbnailControlFrame;
 class VideoPlayer;
+class VirtualPath;
 
 // The companion of one thumbnail view ("CenterGrid" or "Filmstrip"): it
 // pools the thumbnails' control frames, keeps the metadata field their
@@ -41,9 +49,16 @@ public:
 
     QString name() const { return name_; }
     void setStandalone(bool standalone) { standalone_ = standalone; }
+    // The player whose editor the video entries use.
+    void setVideoPlayer(VideoPlayer* videoPlayer);
     void setModel(MediaItemsModel* model);
     MediaItemsModel* model() const { return model_; }
-    void setExporter(Exporter* exporter);
+    // The exporter "Edit Copy in" and the "Quick Export" menus run, and the
+    // profiles those menus list.
+    void setExporter(Exporter* exporter, ExportPresetManager* presets = nullptr);
+    // What "Add to Collection", "Remove from Collection", "Remove Keyword"
+    // and the quick collection act through.
+    void setLibraryManagers(CollectionManager* collections, KeywordManager* keywords, FolderItemsModel* folders);
     void setExternalEditorModel(ExternalEditorModel* editors);
     void setCopyPaster(CopyPaster* copyPaster);
     CopyPaster* copyPaster() const;
@@ -68,6 +83,9 @@ public:
     void setFrameParent(QGraphicsItem* item) override;
     ThumbnailControlFrame* reserveControlFrame(const QModelIndex& index, bool& wasNew) override;
     void releaseControlFrame(ThumbnailControlFrame* frame) override;
+    // The current item's menu closing with "Customize Controls..."; only
+    // once the preferences can be opened.
+    bool showBackgroundContextMenu(QWidget* parent, const QPoint& globalPos, const QModelIndex& current) override;
     int availableControlFrames() const { return freeFrames_.size(); }
     int reservedControlFrames() const { return reservedFrames_.size(); }
     int metadataValue() const { return metadataValue_; }
@@ -95,11 +113,22 @@ public:
     // exported first.
     void editSelectedOriginals(int editorRow);
     void editSelectedCopies(int editorRow);
+    // The window's commands: the favourite editor (the video editor for a
+    // current video); without a favourite a box says where to choose one.
+    void editSelectedOriginals();
+    void editSelectedCopies();
+    // The favourite editor's row, or -1 after the box.
+    int favoriteEditorRow();
     // Copy names for a batch: "IMG_1.tiff", then "IMG_1-1.tiff" ..., never a
     // name on disk nor one already given in the batch.
     // The item's file as a path on disk.
     static QString filePathOf(const QModelIndex& index);
     static QStringList uniqueCopyNames(const QStringList& sources, const QString& extension);
+    // The same with each copy named by an editor's file-naming template
+    // (JSON; the source's base name when it does not parse), its extension
+    // in the template's case.
+    static QStringList namedCopyPaths(const QList<MediaItemPtr>& items, const QStringList& sources,
+                                      const QString& extension, const QByteArray& namingJson);
     void emitConvertToDNG(const QModelIndex& index) { emit convertToDNG(index); }
 
 public slots:
@@ -140,9 +169,23 @@ private:
     QAction* shortcutAction(const char* identifier) const;
     void onMetadataEditingFinished(bool committed, const QString& newText);
     void openInEditor(int editorRow, const QStringList& files);
+    // A missing editor's box: Repair (choose the application again), Remove
+    // or Cancel; true when the editor can be started.
+    bool confirmEditorExists(int editorRow);
 
     void onRemoveFromCollectionSingle();
     void onRemoveFromKeywordSingle();
+    void onRemoveFromCollectionSelected();
+    void onRemoveFromKeywordSelected();
+    // The two submenus filled as they open, and their entries.
+    void onQuickExportMenuAboutToShow();
+    void onQuickExportActionTriggered();
+    void onAddToCollectionMenuAboutToShow();
+    void onAddToCollectionActionTriggered(QAction* action);
+    void onNewCollection();
+    // Into the collection: the selection when the menu's item is selected,
+    // else that item; then the collection manager's notice.
+    void addToCollection(const VirtualPath& collection);
     void onJumpToFolderSelected();
     void onJumpToMasterSelected();
     void onDeleteSelectedFiles();
@@ -202,6 +245,7 @@ private:
     QPointer<QWidget> menuParent_;
     QPointer<ClickableGraphicsWidget> inlineEditor_;
     QPersistentModelIndex editingIndex_;
+    QMetaObject::Connection currentWatch_;
     // The copies an "Edit Copy in" export was asked to write, and the
     // editor they go to: only those paths reach it.
     QSet<QString> pendingCopies_;
@@ -216,6 +260,15 @@ private:
     QList<QAction*> fileActions_;
     QMenu* editInMenu_ = nullptr;
     QMenu* editCopyInMenu_ = nullptr;
+    QMenu* quickExportSelection_ = nullptr;
+    QMenu* quickExportItem_ = nullptr;
+    QMenu* addToCollectionSelection_ = nullptr;
+    QMenu* addToCollectionItem_ = nullptr;
+    QActionGroup* collectionGroup_ = nullptr;
+    QPointer<ExportPresetManager> exportPresets_;
+    QPointer<CollectionManager> collections_;
+    QPointer<KeywordManager> keywords_;
+    QPointer<FolderItemsModel> folders_;
     QActionGroup* flagGroup_ = nullptr;
     QActionGroup* ratingGroup_ = nullptr;
     QActionGroup* colorLabelGroup_ = nullptr;

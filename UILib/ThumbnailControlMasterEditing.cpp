@@ -5,22 +5,34 @@
 #include "EditableGraphicsTextItem.h"
 #include "Exporter.h"
 #include "ExternalEditorModel.h"
+#include "FileNamingSettings.h"
 #include "FileTypes.h"
+#include "ImageMediaItem.h"
 #include "ImageSaveOptions.h"
 #include "LogToConsole.h"
+#include "ChooseApplication.h"
 #include "LvInputDialog.h"
+#include "LvMessageBox.h"
 #include "MediaItem.h"
 #include "MediaItemsModel.h"
 #include "PlatformHelpers.h"
 #include "ThumbnailControlFrame.h"
 #include "VideoPlayer.h"
+#include "WindowUtils.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QPointer>
 #include <QTextCursor>
+#include <QTimer>
 
 namespace {
 
@@ -44,7 +56,57 @@ bool extensionsAgree(QString a, QString b)
     return a == b || pair("jpg", "jpeg") || pair("tif", "tiff");
 }
 
+const char* const kMessageTitle = "Lumivane";
+
+// The user hears of a launch that failed, not only the log.
+void warnUnableToOpen(const QString& text)
+{
+    LogToConsole(QStringLiteral("ThumbnailControlMaster: %1").arg(text));
+    LvMessageBox::warning(nullptr, QLatin1String(kMessageTitle), text);
+}
+
+// "Single Batch" hands every file to one process; "Per Image" starts one
+// process a file, last file first, without waiting between them.
+bool openInOneOrEach(const QString& editor, const QStringList& files, bool batch)
+{
+    if (batch)
+        return openFilesWithApplication(editor, files);
+    bool started = true;
+    for (auto file = files.crbegin(); file != files.crend(); ++file)
+        started = openFilesWithApplication(editor, {*file}) && started;
+    return started;
+}
+
 } // namespace
+
+bool ThumbnailControlMaster::confirmEditorExists(int editorRow)
+{
+    if (!editors_ || editorRow < 0 || editorRow >= editors_->rowCount())
+        return false;
+    if (QFile::exists(editors_->path(editorRow)))
+        return true;
+    LvMessageBox box(QMessageBox::Warning, tr("Editor Missing"), tr("Could not find %1.").arg(editors_->name(editorRow)));
+    box.setInformativeText(tr("You can Remove this editor from the list of editors, or Repair it by finding the "
+                              "application on disk."));
+    QPushButton* repair = box.addButton(tr("Repair"), QMessageBox::RejectRole);
+    QPushButton* remove = box.addButton(tr("Remove"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(tr("Cancel"), QMessageBox::AcceptRole);
+    box.setDefaultButton(cancel);
+    box.exec();
+    if (!editors_)
+        return false;
+    if (box.clickedButton() == remove) {
+        editors_->removeEditor(editorRow);
+        return false;
+    }
+    if (box.clickedButton() != repair)
+        return false;
+    const QString chosen = chooseApplication();
+    if (chosen.isEmpty())
+        return false;
+    editors_->setPath(editorRow, chosen);
+    return true;
+}
 
 QString ThumbnailControlMaster::filePathOf(const QModelIndex& index)
 {
@@ -151,14 +213,27 @@ void ThumbnailControlMaster::startRename(const QModelIndex& index, ThumbnailCont
             text->setFocus(Qt::OtherFocusReason);
         return;
     }
-    LvInputDialog dialog(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    QWidget* window = QApplication::activeWindow();
+    LvInputDialog dialog(window, Qt::Window | Qt::FramelessWindowHint);
     const QString value = isCopy ? index.data(MediaItemsModel::CopyNameRole).toString()
                                  : index.data(MediaItemsModel::FileNameRole).toString();
     dialog.setLabelText(isCopy ? tr("Copy Name:") : tr("Filename:"));
     dialog.setTextValue(value);
+    // Centred above the pointer, kept on the screen.
     const QSize hint = dialog.sizeHint();
     const QPoint pointer = QCursor::pos();
-    dialog.move(pointer.x() - hint.width() / 2, pointer.y() - hint.height());
+    const QRect wanted(QPoint(pointer.x() - hint.width() / 2, pointer.y() - hint.height()), hint);
+    dialog.move(constrainToAvailableGeometry(wanted, window ? window : &dialog).topLeft());
+    // The base name is selected once the dialog has selected all on showing.
+    QLineEdit* line = dialog.findChild<QLineEdit*>();
+    const int dot = value.lastIndexOf(QLatin1Char('.'));
+    if (!isCopy && line && dot > 0) {
+        QPointer<QLineEdit> guarded = line;
+        QTimer::singleShot(0, this, [guarded, dot] {
+            if (guarded)
+                guarded->setSelection(0, dot);
+        });
+    }
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (isCopy)
@@ -185,30 +260,65 @@ void ThumbnailControlMaster::openInEditor(int editorRow, const QStringList& file
 {
     if (!editors_ || editorRow < 0 || editorRow >= editors_->rowCount() || files.isEmpty())
         return;
-    const QString path = editors_->path(editorRow);
-    if (!QFileInfo::exists(path)) {
-        LogToConsole(QStringLiteral("ThumbnailControlMaster: could not find the editor %1 at %2")
-                         .arg(editors_->name(editorRow), path));
-        emit editorLaunchFailed(editors_->name(editorRow));
+    if (!confirmEditorExists(editorRow)) {
+        emit editorLaunchFailed(editors_ ? editors_->name(editorRow) : QString());
         return;
     }
+    const QString path = editors_->path(editorRow);
     QStringList native;
     for (const QString& file : files)
         native << QDir::toNativeSeparators(file);
-    // "Single Batch" hands every file to one process; "Per Image" starts one
-    // process a file, last file first, without waiting between them.
     const bool batch = editors_->data(editors_->index(editorRow, ExternalEditorModel::OpenMode)).toInt() == 1;
-    bool started = true;
-    if (batch) {
-        started = openFilesWithApplication(path, native);
-    } else {
-        for (auto file = native.crbegin(); file != native.crend(); ++file)
-            started = openFilesWithApplication(path, {*file}) && started;
-    }
-    if (!started) {
-        LogToConsole(QStringLiteral("ThumbnailControlMaster: unable to open %1 with %2").arg(native.join(QLatin1Char(' ')), path));
+    if (!openInOneOrEach(path, native, batch)) {
+        warnUnableToOpen(tr("Unable to open '%1' with '%2'").arg(native.join(QLatin1Char(' ')), path));
         emit editorLaunchFailed(editors_->name(editorRow));
     }
+}
+
+int ThumbnailControlMaster::favoriteEditorRow()
+{
+    if (!editors_)
+        return -1;
+    const int row = editors_->favorite();
+    if (row >= 0 && row < editors_->rowCount())
+        return row;
+    LvMessageBox::information(nullptr, tr("No Favorite Editor"),
+                              tr("No External Editor has been set as the Favorite Editor. Select a Favorite Editor in "
+                                 "Preferences > External Editors."));
+    return -1;
+}
+
+void ThumbnailControlMaster::editSelectedOriginals()
+{
+    if (!model_ || !editors_)
+        return;
+    const QModelIndex current = model_->selectionModel()->currentIndex();
+    if (!current.isValid())
+        return;
+    if (current.data(MediaItemsModel::FileTypeRole).toInt() == VideoPlayer::kVideoFileType) {
+        // The video editor the player keeps, its files handed as it says.
+        if (!videoPlayer_ || videoPlayer_->editorPath().isEmpty())
+            return;
+        QStringList files;
+        for (const QModelIndex& index : model_->selectionModel()->selectedIndexes())
+            if (!files.contains(QDir::toNativeSeparators(filePathOf(index))))
+                files << QDir::toNativeSeparators(filePathOf(index));
+        if (!openInOneOrEach(videoPlayer_->editorPath(), files, videoPlayer_->editorBatchOpen()))
+            warnUnableToOpen(tr("Unable to open with '%1'").arg(videoPlayer_->editorPath()));
+        return;
+    }
+    const int row = favoriteEditorRow();
+    if (row >= 0)
+        editSelectedOriginals(row);
+}
+
+void ThumbnailControlMaster::editSelectedCopies()
+{
+    if (!editors_)
+        return;
+    const int row = favoriteEditorRow();
+    if (row >= 0)
+        editSelectedCopies(row);
 }
 
 void ThumbnailControlMaster::editSelectedOriginals(int editorRow)
@@ -232,20 +342,57 @@ void ThumbnailControlMaster::editSelectedOriginals(int editorRow)
     openInEditor(editorRow, files);
 }
 
-QStringList ThumbnailControlMaster::uniqueCopyNames(const QStringList& sources, const QString& extension)
+namespace {
+
+// "photo.tif", then "photo (1).tif", "photo (2).tif" ...: never a file on
+// disk nor a path already given in the batch.
+QStringList uniquePaths(const QStringList& wanted)
 {
-    QStringList names;
+    QStringList paths;
     QSet<QString> taken;
-    for (const QString& source : sources) {
-        const QFileInfo info(source);
+    for (const QString& path : wanted) {
+        const QFileInfo info(path);
         const QString base = info.dir().filePath(info.completeBaseName());
-        QString candidate = QStringLiteral("%1.%2").arg(base, extension);
+        const QString extension = info.suffix();
+        QString candidate = path;
         for (int n = 1; taken.contains(candidate) || QFileInfo::exists(candidate); ++n)
             candidate = QStringLiteral("%1 (%2).%3").arg(base).arg(n).arg(extension);
         taken.insert(candidate);
-        names << candidate;
+        paths << candidate;
     }
-    return names;
+    return paths;
+}
+
+} // namespace
+
+QStringList ThumbnailControlMaster::uniqueCopyNames(const QStringList& sources, const QString& extension)
+{
+    QStringList wanted;
+    for (const QString& source : sources) {
+        const QFileInfo info(source);
+        wanted << QStringLiteral("%1.%2").arg(info.dir().filePath(info.completeBaseName()), extension);
+    }
+    return uniquePaths(wanted);
+}
+
+QStringList ThumbnailControlMaster::namedCopyPaths(const QList<MediaItemPtr>& items, const QStringList& sources,
+                                                   const QString& extension, const QByteArray& namingJson)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(namingJson, &error);
+    if (namingJson.isEmpty() || error.error != QJsonParseError::NoError || !document.isObject())
+        return uniqueCopyNames(sources, extension);
+    FileNamingSettings naming;
+    naming.setJson(document.object());
+    QStringList wanted;
+    for (int i = 0; i < sources.size(); ++i) {
+        const QFileInfo info(sources.at(i));
+        const auto* image = i < items.size() ? dynamic_cast<const ImageMediaItem*>(items.at(i).get()) : nullptr;
+        const QString base = image ? naming.composeBaseName(info.completeBaseName(), *image, false)
+                                   : info.completeBaseName();
+        wanted << QStringLiteral("%1.%2").arg(info.dir().filePath(base), naming.convertExtension(extension));
+    }
+    return uniquePaths(wanted);
 }
 
 void ThumbnailControlMaster::editSelectedCopies(int editorRow)
@@ -253,14 +400,16 @@ void ThumbnailControlMaster::editSelectedCopies(int editorRow)
     if (!model_ || !exporter_ || !editors_ || editorRow < 0 || editorRow >= editors_->rowCount())
         return;
     if (exporter_->isExporting()) {
-        LogToConsole(QStringLiteral("ThumbnailControlMaster: an export job is in progress; no copies made"));
+        LvMessageBox::information(nullptr, QLatin1String(kMessageTitle),
+                                  tr("An export job is currently in progress.  Please wait for this to finish before "
+                                     "exporting more images."));
+        return;
+    }
+    if (!confirmEditorExists(editorRow)) {
+        emit editorLaunchFailed(editors_ ? editors_->name(editorRow) : QString());
         return;
     }
     const QString path = editors_->path(editorRow);
-    if (!QFileInfo::exists(path)) {
-        emit editorLaunchFailed(editors_->name(editorRow));
-        return;
-    }
     QList<MediaItemPtr> items;
     QStringList sources;
     const QModelIndexList indexes = contextIndex_.isValid() && !contextSelected()
@@ -279,7 +428,7 @@ void ThumbnailControlMaster::editSelectedCopies(int editorRow)
     QString extension = format ? fileFormatExtension(format) : QString();
     if (extension.isEmpty())
         extension = QFileInfo(sources.first()).suffix();
-    const QStringList targets = uniqueCopyNames(sources, extension);
+    const QStringList targets = namedCopyPaths(items, sources, extension, editors_->fileNamingSettingsJson(editorRow));
     ImageSaveOptions options;
     options.fileType = format;
     options.bytesPerChannel = editors_->bitDepthId(editorRow) >= 16 ? 2 : 1;
@@ -312,14 +461,10 @@ void ThumbnailControlMaster::onExportCompleteForExternalEditor(const QStringList
             mine << QDir::toNativeSeparators(path);
     if (mine.isEmpty() || copyEditorPath_.isEmpty())
         return;
-    bool started = true;
-    if (copyEditorBatch_)
-        started = openFilesWithApplication(copyEditorPath_, mine);
-    else
-        for (auto file = mine.crbegin(); file != mine.crend(); ++file)
-            started = openFilesWithApplication(copyEditorPath_, {*file}) && started;
-    if (!started)
+    if (!openInOneOrEach(copyEditorPath_, mine, copyEditorBatch_)) {
+        warnUnableToOpen(tr("Unable to open with '%1'").arg(copyEditorPath_));
         emit editorLaunchFailed(copyEditorPath_);
+    }
     if (pendingCopies_.isEmpty())
         copyEditorPath_.clear();
 }
@@ -329,6 +474,8 @@ void ThumbnailControlMaster::onEditVideoSingle()
     if (!contextIndex_.isValid() || !videoPlayer_ || videoPlayer_->editorPath().isEmpty())
         return;
     const QString file = QDir::toNativeSeparators(filePathOf(contextIndex_));
-    if (!openFilesWithApplication(videoPlayer_->editorPath(), {file}))
+    if (!openFilesWithApplication(videoPlayer_->editorPath(), {file})) {
+        warnUnableToOpen(tr("Unable to open '%1' with '%2'").arg(file, videoPlayer_->editorPath()));
         emit editorLaunchFailed(videoPlayer_->editorPath());
+    }
 }

@@ -47,6 +47,11 @@ void FlagPicker::setFlagState(FlagState flagState)
     rotator_->setValue(flagState);
 }
 
+void FlagPicker::setAlwaysNotify(bool alwaysNotify)
+{
+    rotator_->setNotifyUnchanged(alwaysNotify);
+}
+
 void FlagPicker::contextMenuEvent(QContextMenuEvent* event)
 {
     rotator_->showMenu(this, event->globalPos());

@@ -22,6 +22,8 @@ public:
     RotatorButton* rotator() const { return rotator_; }
     // Adds the three states to a rotator, in the order of the click cycle.
     static void addItems(RotatorButton* rotator);
+    // Choosing the shown state again still counts as a pick.
+    void setAlwaysNotify(bool alwaysNotify);
 
 public slots:
     void setFlagState(FlagPicker::FlagState flagState);

@@ -2,8 +2,8 @@
 
 #include "FilterSortBar.h"
 #include "FilterSortDock.h"
-#include "LogToConsole.h"
 #include "ScrollBarLinker.h"
+#include "ThumbnailControlMaster.h"
 #include "ThumbnailControlState.h"
 #include "ThumbnailGroupView.h"
 
@@ -66,8 +66,16 @@ FilmstripDock::FilmstripDock(QWidget* parent)
 void FilmstripDock::initialize(MediaItemsModel* itemsModel, ThumbnailRenderer* renderer,
                                ThumbnailControlState* controlState, CopyPaster* copyPaster)
 {
-    // The thumbnails' overlay controls come with their control master.
-    LogToConsole(QStringLiteral("FilmstripDock: the thumbnails' overlay controls are not available yet"));
+    // The strip's thumbnails carry the frames of their own control master.
+    if (!m_master) {
+        m_master = new ThumbnailControlMaster(QStringLiteral("Filmstrip"), nullptr, this);
+        connect(this, &FilmstripDock::fileOperationInProgressChanged, m_master,
+                &ThumbnailControlMaster::setFileOperationInProgress);
+    }
+    m_master->setModel(itemsModel);
+    if (copyPaster)
+        m_master->setCopyPaster(copyPaster);
+    m_strip->setFramePool(m_master, m_master);
     m_controlState = controlState;
     m_strip->createGroup(false);
     m_strip->setControlState(controlState);

@@ -6,6 +6,7 @@ class CopyPaster;
 class FilterSortBar;
 class MediaItemsModel;
 class QScrollBar;
+class ThumbnailControlMaster;
 class ThumbnailControlState;
 class ThumbnailGroupView;
 class ThumbnailRenderer;
@@ -27,6 +28,9 @@ public:
                     CopyPaster* copyPaster);
     ThumbnailGroupView* filmstrip() const { return m_strip; }
     FilterSortBar* filterSortBar() const { return m_bar; }
+    // The strip's own control master, "Filmstrip": its frames follow the
+    // "Filmstrip" controls; the window hands it the services of its menu.
+    ThumbnailControlMaster* controlMaster() const { return m_master; }
     QScrollBar* miniScrollBar() const { return m_scrollBar; }
 
 signals:
@@ -44,4 +48,5 @@ private:
     ThumbnailGroupView* m_strip = nullptr;
     QScrollBar* m_scrollBar = nullptr;
     ThumbnailControlState* m_controlState = nullptr;
+    ThumbnailControlMaster* m_master = nullptr;
 };

@@ -1,5 +1,11 @@
 #include "FilterSortBar.h"
 
+#include "ColorLabelMultiSelect.h"
+#include "FlagMultiSelect.h"
+#include "KeywordManager.h"
+#include "KeywordsPopover.h"
+#include "PreferencesManager.h"
+#include "RatingComparisonButton.h"
 #include "FilterSortPresetManager.h"
 #include "FilterSortSettings.h"
 #include "LogToConsole.h"
@@ -17,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,6 +38,22 @@ QIcon twoModeIcon(const QString& normal, const QString& active)
     icon.addFile(normal, QSize(), QIcon::Normal);
     icon.addFile(active, QSize(), QIcon::Active);
     return icon;
+}
+
+template <typename Enum> QSet<Enum> asEnums(const QSet<int>& values)
+{
+    QSet<Enum> out;
+    for (int v : values)
+        out.insert(Enum(v));
+    return out;
+}
+
+template <typename Enum> QSet<int> asInts(const QSet<Enum>& values)
+{
+    QSet<int> out;
+    for (Enum v : values)
+        out.insert(int(v));
+    return out;
 }
 
 QToolButton* squareButton(const QString& name, QWidget* parent)
@@ -109,12 +132,33 @@ FilterSortBar::FilterSortBar(QWidget* parent)
     row->addWidget(m_filterLabel);
     m_filterLabelSpacer = addSpacer(QStringLiteral("filterLabelSpacer"));
     row->addWidget(m_filterLabelSpacer);
+    m_flags = new FlagMultiSelect(m_holder);
+    m_flags->setObjectName(QStringLiteral("flagMultiSelect"));
+    m_flags->setToolTip(tr("Select which flags to filter for"));
+    row->addWidget(m_flags);
+    m_flagSpacer = addSpacer(QStringLiteral("flagSpacer"));
+    row->addWidget(m_flagSpacer);
+    m_comparison = new RatingComparisonButton(m_holder);
+    m_comparison->setObjectName(QStringLiteral("ratingComparisonButton"));
+    m_comparison->setFixedWidth(12);
+    m_comparison->setPopupMode(QToolButton::InstantPopup);
+    m_comparison->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_comparison->setProperty("MenuIndicator", false);
+    m_comparison->setToolTip(
+        tr("Choose whether images must be rated equal to, at least, or at most the selected rating"));
+    row->addWidget(m_comparison);
     m_stars = new StarRatingWidget(m_holder);
     m_stars->setObjectName(QStringLiteral("starWidget"));
     m_stars->setToolTip(tr("Select a rating to compare against"));
     row->addWidget(m_stars);
     m_starSpacer = addSpacer(QStringLiteral("starSpacer"));
     row->addWidget(m_starSpacer);
+    m_colorLabels = new ColorLabelMultiSelect(m_holder);
+    m_colorLabels->setObjectName(QStringLiteral("colorLabelMultiSelect"));
+    m_colorLabels->setToolTip(tr("Select which color labels to filter for"));
+    row->addWidget(m_colorLabels);
+    m_colorLabelSpacer = addSpacer(QStringLiteral("colorLabelSpacer"));
+    row->addWidget(m_colorLabelSpacer);
     m_keywords = squareButton(QStringLiteral("keywordsToolButton"), m_holder);
     m_keywords->setIcon(QIcon(QStringLiteral(":/res/key.png")));
     m_keywords->setProperty("ToggleButton", true);
@@ -141,14 +185,6 @@ FilterSortBar::FilterSortBar(QWidget* parent)
     m_countLabel->setObjectName(QStringLiteral("selectionCountLabel"));
     m_countLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(m_countLabel);
-    // The flag, rating-comparison and colour-label filters are other
-    // components' widgets: said once until they exist.
-    static bool said = false;
-    if (!said) {
-        said = true;
-        LogToConsole(QStringLiteral("FilterSortBar: the flag, rating comparison and colour label filters are not "
-                                    "available yet (no multi-select filter buttons)"));
-    }
 }
 
 QWidget* FilterSortBar::addSpacer(const QString& name)
@@ -215,9 +251,30 @@ void FilterSortBar::setMediaItemsModel(MediaItemsModel* model)
     onSortOrderChanged(settings->sortOrder());
     m_connections << connect(settings, &FilterSortSettings::sortOrderChanged, this, &FilterSortBar::onSortOrderChanged)
                   << connect(m_sortDirection, &QToolButton::clicked, this, &FilterSortBar::setSortOrder);
+    m_flags->setSelection(asEnums<FlagPicker::FlagState>(settings->flagFilter()));
+    m_connections << connect(settings, &FilterSortSettings::flagFilterChanged, m_flags,
+                             [this](const QSet<int>& flags) { m_flags->setSelection(asEnums<FlagPicker::FlagState>(flags)); })
+                  << connect(m_flags, &FlagMultiSelect::clicked, settings,
+                             [settings](const QSet<FlagPicker::FlagState>& flags) { settings->setFlagFilter(asInts(flags)); });
+    m_comparison->setComparison(RatingComparisonButton::Comparison(settings->ratingComparison()));
+    m_connections << connect(settings, &FilterSortSettings::ratingComparisonChanged, m_comparison,
+                             [this](int comparison) {
+                                 m_comparison->setComparison(RatingComparisonButton::Comparison(comparison));
+                             })
+                  << connect(m_comparison, &RatingComparisonButton::clicked, settings,
+                             [settings](RatingComparisonButton::Comparison c) { settings->setRatingComparison(int(c)); });
     m_stars->setStarRating(settings->rating());
     m_connections << connect(settings, &FilterSortSettings::ratingChanged, m_stars, &StarRatingWidget::setStarRating)
                   << connect(m_stars, &StarRatingWidget::clicked, settings, &FilterSortSettings::setRating);
+    m_colorLabels->setSelection(asEnums<ColorLabelPicker::ColorLabel>(settings->colorLabelFilter()));
+    m_connections << connect(settings, &FilterSortSettings::colorLabelFilterChanged, m_colorLabels,
+                             [this](const QSet<int>& labels) {
+                                 m_colorLabels->setSelection(asEnums<ColorLabelPicker::ColorLabel>(labels));
+                             })
+                  << connect(m_colorLabels, &ColorLabelMultiSelect::clicked, settings,
+                             [settings](const QSet<ColorLabelPicker::ColorLabel>& labels) {
+                                 settings->setColorLabelFilter(asInts(labels));
+                             });
     m_keywords->setProperty("ToggleOn", !settings->keywords().isEmpty());
     m_connections << connect(settings, &FilterSortSettings::keywordsChanged, this, [this](const VirtualPathSet& keywords) {
         m_keywords->setProperty("ToggleOn", !keywords.isEmpty());
@@ -264,8 +321,13 @@ void FilterSortBar::updateControlVisibility()
     for (QWidget* widget : { static_cast<QWidget*>(m_action), m_sortSpacer, static_cast<QWidget*>(m_sortLabel),
                              static_cast<QWidget*>(m_sortPicklist), static_cast<QWidget*>(m_sortDirection) })
         widget->setVisible(e);
+    m_flags->setVisible(e && settings->showFlag());
+    m_flagSpacer->setVisible(e && settings->showFlag());
+    m_comparison->setVisible(e && settings->showRating());
     m_stars->setVisible(e && settings->showRating());
     m_starSpacer->setVisible(e && settings->showRating());
+    m_colorLabels->setVisible(e && settings->showColorLabel());
+    m_colorLabelSpacer->setVisible(e && settings->showColorLabel());
     m_keywords->setVisible(e && settings->showKeywords());
     m_keywordsSpacer->setVisible(e && settings->showKeywords());
     m_search->setVisible(e && settings->showSearchText());
@@ -279,7 +341,8 @@ void FilterSortBar::updateControlVisibility()
 
 void FilterSortBar::focusKeywords()
 {
-    emit dockOpen();
+    if (m_popoverOpen)
+        return;
     emit ensureWidgetVisible(m_keywords, 150, 20);
     onKeywordsClicked();
 }
@@ -287,15 +350,63 @@ void FilterSortBar::focusKeywords()
 void FilterSortBar::focusFilter()
 {
     emit dockOpen();
-    emit ensureWidgetVisible(m_search, 20, 20);
-    m_search->setFocus(Qt::ShortcutFocusReason);
     m_search->selectAll();
+    m_search->setFocus(Qt::OtherFocusReason);
+    emit ensureWidgetVisible(m_search, 20, 20);
+}
+
+void FilterSortBar::setKeywordManager(KeywordManager* keywords)
+{
+    m_keywordManager = keywords;
+}
+
+void FilterSortBar::setPreferencesManager(PreferencesManager* preferences)
+{
+    m_preferences = preferences;
+    if (!preferences || m_workspaces)
+        return;
+    m_workspaces = new QAction(tr("Customize Workspaces..."), this);
+    connect(m_workspaces, &QAction::triggered, this, [this] {
+        if (m_preferences)
+            m_preferences->showPreferences(QStringLiteral("Workspaces"));
+    });
 }
 
 void FilterSortBar::onKeywordsClicked()
 {
-    // The keyword popover is the keyword library's: said until it exists.
-    LogToConsole(QStringLiteral("FilterSortBar: the keyword filter popover is not available yet"));
+    FilterSortSettings* settings = m_model ? m_model->filterSortSettings() : nullptr;
+    if (!m_keywordManager || !settings || m_popoverOpen)
+        return;
+    m_popoverOpen = true;
+    // The bar may go while the popover runs (with the window): both are held weakly.
+    QPointer<FilterSortBar> self = this;
+    QPointer<KeywordsPopover> popover = new KeywordsPopover(tr("Filter by Keyword"), m_keywordManager, this);
+    popover->setKeywords(settings->keywords());
+    QPointer<KeywordManager> keywords = m_keywordManager;
+    QPointer<FilterSortSettings> filters = settings;
+    connect(popover, &KeywordsPopover::addKeywordsRequested, this, [keywords, filters](const QSet<VirtualPath>& asked) {
+        if (!filters)
+            return;
+        VirtualPathSet unknown;
+        for (const VirtualPath& keyword : asked)
+            if (keywords && !keywords->containsKeyword(keyword))
+                unknown.insert(keyword);
+        // New keywords join the library before they join the filter.
+        if (keywords && !unknown.isEmpty())
+            keywords->createKeywords(unknown);
+        filters->setKeywords(filters->keywords() | asked);
+    });
+    connect(popover, &KeywordsPopover::removeKeywordsRequested, this, [filters](const QSet<VirtualPath>& asked) {
+        if (filters)
+            filters->setKeywords(filters->keywords() - asked);
+    });
+    connect(settings, &FilterSortSettings::keywordsChanged, popover, &KeywordsPopover::setKeywords);
+    popover->exec(QRect(m_keywords->mapToGlobal(QPoint(0, 0)), m_keywords->size()), 0, 0);
+    delete popover.data();
+    if (!self)
+        return;
+    // A click that closed the popover must not open it again at once.
+    QTimer::singleShot(500, Qt::PreciseTimer, this, [this] { m_popoverOpen = false; });
 }
 
 void FilterSortBar::onActionMenuAboutToShow()
@@ -307,6 +418,10 @@ void FilterSortBar::onActionMenuAboutToShow()
         presets->addActionsTo(*m_actionMenu);
     else
         LogToConsole(QStringLiteral("FilterSortBar: no filter and sort presets"));
+    if (m_workspaces) {
+        m_actionMenu->addSeparator();
+        m_actionMenu->addAction(m_workspaces);
+    }
 }
 
 void FilterSortBar::onActionMenuAboutToHide()

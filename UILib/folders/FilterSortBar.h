@@ -2,12 +2,19 @@
 
 #include <QList>
 #include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
 
+class ColorLabelMultiSelect;
+class FlagMultiSelect;
+class KeywordManager;
+class PreferencesManager;
+class QAction;
 class QLabel;
 class QMenu;
 class QToolButton;
 class MediaItemsModel;
+class RatingComparisonButton;
 class SearchLineEdit;
 class SortFieldPicklist;
 class StarRatingWidget;
@@ -25,11 +32,22 @@ public:
 
     void setMediaItemsModel(MediaItemsModel* model);
     MediaItemsModel* mediaItemsModel() const { return m_model; }
+    // The keyword filter's popover picks from this library; without it the
+    // popover never opens.
+    void setKeywordManager(KeywordManager* keywords);
+    // "Customize Workspaces..." closes the action menu and opens the
+    // preferences at "Workspaces".
+    void setPreferencesManager(PreferencesManager* preferences);
+    QAction* workspacesAction() const { return m_workspaces; }
+    bool isPopoverOpen() const { return m_popoverOpen; }
 
     QLabel* countLabel() const { return m_countLabel; }
     SortFieldPicklist* sortPicklist() const { return m_sortPicklist; }
     QToolButton* sortDirectionButton() const { return m_sortDirection; }
     StarRatingWidget* starWidget() const { return m_stars; }
+    FlagMultiSelect* flagMultiSelect() const { return m_flags; }
+    RatingComparisonButton* ratingComparisonButton() const { return m_comparison; }
+    ColorLabelMultiSelect* colorLabelMultiSelect() const { return m_colorLabels; }
     SearchLineEdit* searchText() const { return m_search; }
     QToolButton* keywordsButton() const { return m_keywords; }
     QMenu* actionMenu() const { return m_actionMenu; }
@@ -66,7 +84,12 @@ private:
     QWidget* m_filterSpacer = nullptr;
     QLabel* m_filterLabel = nullptr;
     QWidget* m_filterLabelSpacer = nullptr;
+    FlagMultiSelect* m_flags = nullptr;
+    QWidget* m_flagSpacer = nullptr;
+    RatingComparisonButton* m_comparison = nullptr;
     StarRatingWidget* m_stars = nullptr;
+    ColorLabelMultiSelect* m_colorLabels = nullptr;
+    QWidget* m_colorLabelSpacer = nullptr;
     QWidget* m_starSpacer = nullptr;
     QToolButton* m_keywords = nullptr;
     QWidget* m_keywordsSpacer = nullptr;
@@ -74,6 +97,10 @@ private:
     QWidget* m_countSpacer = nullptr;
     QLabel* m_countLabel = nullptr;
     bool m_controlsEnabled = true;
+    bool m_popoverOpen = false;
+    QPointer<KeywordManager> m_keywordManager;
+    QPointer<PreferencesManager> m_preferences;
+    QAction* m_workspaces = nullptr;
     MediaItemsModel* m_model = nullptr;
     QList<QMetaObject::Connection> m_connections;
 };

@@ -5,6 +5,7 @@
 #include "MediaItemsModel.h"
 #include "MediaItemsSelectionModel.h"
 #include "StyleManager.h"
+#include "ThumbnailFramePool.h"
 #include "ThumbnailDragPayload.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupScene.h"
@@ -13,6 +14,7 @@
 
 #include <QDataStream>
 #include <QDrag>
+#include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneHelpEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QMimeData>
@@ -37,6 +39,20 @@ ThumbnailGroupView::ThumbnailGroupScene::ThumbnailGroupScene(ThumbnailGroupView*
     : QGraphicsScene(view), m_view(view)
 {
     setStickyFocus(true);
+}
+
+void ThumbnailGroupView::ThumbnailGroupScene::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
+{
+    // A thumbnail's control frame takes its own menu.
+    QGraphicsScene::contextMenuEvent(event);
+    if (event->isAccepted())
+        return;
+    ThumbnailFramePool* pool = m_view->m_framePoolObject ? m_view->m_framePool : nullptr;
+    if (!pool || !m_view->model())
+        return;
+    if (pool->showBackgroundContextMenu(event->widget(), event->screenPos(),
+                                        m_view->model()->selectionModel()->currentIndex()))
+        event->accept();
 }
 
 void ThumbnailGroupView::ThumbnailGroupScene::helpEvent(QGraphicsSceneHelpEvent* event)

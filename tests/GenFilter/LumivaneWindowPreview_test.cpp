@@ -25,17 +25,37 @@
 #include "ThumbnailControlState.h"
 #include "FilterSortSettings.h"
 #include "FlagPicker.h"
+#include "CollectionManager.h"
+#include "FileManager.h"
+#include "FilterSortBar.h"
+#include "FilterSortDock.h"
+#include "FilmstripDock.h"
+#include "SearchLineEdit.h"
+#include "ShortcutManager.h"
+#include "FolderItemsModel.h"
+#include "FolderView.h"
+#include "FoldersPanel.h"
+#include "VirtualPath.h"
+#include "FileOperationMinder.h"
+#include "Preferences.h"
+#include "RotatorButton.h"
+#include "WhenModal.h"
+#include "CustomSlider.h"
 #include "ColorLabelPicker.h"
 #include "StarRatingWidget.h"
 #include "MetadataRotatorWidget.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
+#include "ThumbnailWidget.h"
 #include "ThumbnailModel.h"
 #include "Undoer.h"
 #include "VideoPlayer.h"
 #include "WindowTestItems.h"
 
+#include <QContextMenuEvent>
+#include <QGraphicsRectItem>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,6 +117,20 @@ protected:
         for (int i = 0; i < MainWidget::viewCount(area->layout()); ++i)
             rows << rowOf(area->views().at(i));
         return rows;
+    }
+
+    // The page the preferences open at when the action is triggered; empty
+    // when they do not open.
+    static QString paneOpenedBy(QAction* action)
+    {
+        QString page;
+        whenModal<Preferences>([&](Preferences* dialog) {
+            page = dialog->currentPane();
+            dialog->reject();
+        });
+        if (action)
+            action->trigger();
+        return page;
     }
 
     QTemporaryDir folder_;
@@ -292,4 +326,204 @@ TEST_F(LumivaneWindowPreview, InvalidatingTheShownItemReloadsItsSizeInThePreview
     EXPECT_EQ(scene->previewItem()->originalSize(), QSize(300, 200));
     window_.invalidateThisItem(items_[2]->id());
     EXPECT_EQ(scene->previewItem()->originalSize(), QSize(150, 100));
+}
+
+// A copy from a card holds the pre-caching until the minder's next end,
+// whatever operation took its name meanwhile; others do not hold it.
+TEST_F(LumivaneWindowPreview, ACardCopyHoldsThePreCacheUntilItEnds)
+{
+    PreCacheSpeculator* speculator = window_.preCacheSpeculator();
+    ASSERT_NE(speculator, nullptr);
+    ASSERT_TRUE(window_.fileManager());
+    FileOperationMinder* minder = window_.fileManager()->minder();
+    minder->operationBegan(QStringLiteral("FOCopy"));
+    EXPECT_FALSE(speculator->isPaused());
+    minder->operationEnded();
+    minder->operationBegan(QStringLiteral("FOIngest"));
+    EXPECT_TRUE(speculator->isPaused());
+    minder->operationBegan(QStringLiteral("export"));
+    EXPECT_TRUE(speculator->isPaused());
+    minder->operationEnded();
+    EXPECT_FALSE(speculator->isPaused());
+    minder->operationEnded();
+    // A second end releases nothing more: a brush stroke's hold stays.
+    emit window_.findChild<InPreviewBrushControl*>()->strokeInProgressChanged(true);
+    minder->operationBegan(QStringLiteral("FOIngest"));
+    minder->operationEnded();
+    minder->operationEnded();
+    EXPECT_TRUE(speculator->isPaused());
+    emit window_.findChild<InPreviewBrushControl*>()->strokeInProgressChanged(false);
+    EXPECT_FALSE(speculator->isPaused());
+}
+
+// The bar's right click offers "Customize Workspaces...", which opens the
+// preferences at their workspaces page; Ctrl+Down and Ctrl+Up make the
+// grid's thumbnails smaller and larger through the bar's column buttons.
+TEST_F(LumivaneWindowPreview, TheEditBarCustomizesWorkspacesAndSizesTheThumbnails)
+{
+    auto* bar = window_.findChild<MetadataEditBar*>(QStringLiteral("metadataEditBar"));
+    ASSERT_NE(bar, nullptr);
+    QStringList offered;
+    bar->setMenuInspector([&](QMenu* menu) {
+        for (QAction* action : menu->actions())
+            offered << action->text();
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), bar->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(bar, &click);
+    EXPECT_EQ(offered, QStringList{QStringLiteral("Customize Workspaces...")});
+    ASSERT_NE(bar->customizeAction(), nullptr);
+    EXPECT_EQ(paneOpenedBy(bar->customizeAction()), QStringLiteral("Workspaces"));
+
+    ThumbnailGroupView* grid = window_.gridView();
+    const int columns = grid->numColumns();
+    ASSERT_LT(columns, 20);
+    auto* smaller = bar->findChild<QToolButton*>(QStringLiteral("increaseColumnsButton"));
+    ASSERT_NE(smaller, nullptr);
+    EXPECT_EQ(smaller->toolTip(), QStringLiteral("Make Thumbnails Smaller"));
+    QApplication::setActiveWindow(&window_);
+    QTest::keyClick(&window_, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(grid->numColumns(), columns + 1);
+    EXPECT_EQ(bar->columnSlider()->value(), columns + 1);
+    QTest::keyClick(&window_, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(&window_, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(grid->numColumns(), columns - 1);
+}
+
+// A mixed selection shows no flag; choosing "Unset" again still applies it
+// to every selected image.
+TEST_F(LumivaneWindowPreview, ReChoosingTheShownFlagAppliesItToAMixedSelection)
+{
+    auto* bar = window_.findChild<MetadataEditBar*>(QStringLiteral("metadataEditBar"));
+    ASSERT_NE(bar, nullptr);
+    items_.at(0)->setPickFlag(FlagPicker::FlagPick);
+    items_.at(1)->setPickFlag(FlagPicker::FlagUnset);
+    items_.at(3)->setPickFlag(FlagPicker::FlagReject);
+    model_.selectionModel()->select(QItemSelection(model_.index(0, 0), model_.index(1, 0)),
+                                    QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(waitFor([&] { return bar->flagPicker()->flagState() == FlagPicker::FlagUnset; }, 2000));
+    QTest::qWait(100);
+    EXPECT_EQ(bar->flagPicker()->flagState(), FlagPicker::FlagUnset) << "Pick and Unset differ";
+    bar->flagPicker()->rotator()->actions().at(0)->trigger();
+    EXPECT_EQ(items_.at(0)->pickFlag(), FlagPicker::FlagUnset);
+    EXPECT_EQ(items_.at(1)->pickFlag(), FlagPicker::FlagUnset);
+    EXPECT_EQ(items_.at(3)->pickFlag(), FlagPicker::FlagReject) << "not selected";
+}
+
+// The thumbnail menu's "Add to Collection" lists the window's collections;
+// choosing one puts the menu's image in it.
+TEST_F(LumivaneWindowPreview, AddToCollectionFromTheThumbnailMenuReachesTheItem)
+{
+    ASSERT_TRUE(window_.foldersPanel());
+    FolderItemsModel* folders = window_.foldersPanel()->folderView()->folderModel();
+    ASSERT_TRUE(folders);
+    const VirtualPath trip(VirtualPath::CollectionScheme, QStringLiteral("Trip"));
+    ASSERT_TRUE(window_.collectionManager());
+    window_.collectionManager()->addCollection(trip);
+    ASSERT_TRUE(waitFor([&] { return folders->indexForCollection(trip).isValid(); }, 5000));
+    ThumbnailControlMaster* master = window_.thumbnailControlMaster();
+    QStringList offered;
+    master->setMenuInspector([&](QMenu* menu) {
+        for (QAction* a : menu->actions())
+            if (a->menu() && a->text() == QStringLiteral("Add to Collection")) {
+                emit a->menu()->aboutToShow();
+                offered = ThumbnailControlMaster::actionTexts(a->menu());
+                for (QAction* entry : a->menu()->actions())
+                    if (entry->text() == QStringLiteral("Trip"))
+                        entry->trigger();
+            }
+    });
+    master->showContextMenu(window_.gridView(), QPoint(10, 10), model_.index(1, 0), nullptr, nullptr, nullptr,
+                            QString());
+    master->setMenuInspector(nullptr);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Trip"), QStringLiteral("-"), QStringLiteral("New Collection...")}));
+    EXPECT_TRUE(items_.at(1)->virtualPaths().contains(trip));
+    EXPECT_FALSE(items_.at(0)->virtualPaths().contains(trip));
+}
+
+// A right click on a thumbnail opens its own menu, outlining it while it is
+// not selected; one on the grid's empty area opens the current item's menu.
+// Both close with "Customize Controls...", which opens the "Controls" page.
+TEST_F(LumivaneWindowPreview, TheGridsEmptyAreaOffersTheCurrentItemsMenu)
+{
+    ThumbnailGroupView* grid = window_.gridView();
+    ThumbnailControlMaster* master = window_.thumbnailControlMaster();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(1));
+    ASSERT_EQ(model_.selectionModel()->currentIndex().row(), 1);
+    QStringList texts;
+    int outlines = 0;
+    const auto countOutlines = [&] {
+        int n = 0;
+        for (QGraphicsItem* item : grid->scene()->items())
+            if (dynamic_cast<QGraphicsRectItem*>(item) && item->parentItem()
+                && dynamic_cast<ThumbnailControlFrame*>(item->parentItem()))
+                ++n;
+        return n;
+    };
+    master->setMenuInspector([&](QMenu* menu) {
+        texts = ThumbnailControlMaster::actionTexts(menu);
+        outlines = countOutlines();
+    });
+    QContextMenuEvent onCell(QContextMenuEvent::Mouse, cellCentre(4), grid->viewport()->mapToGlobal(cellCentre(4)));
+    QApplication::sendEvent(grid->viewport(), &onCell);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.first(), QStringLiteral("IMG_4.jpg"));
+    EXPECT_EQ(outlines, 1) << "an unselected thumbnail is outlined while its menu is open";
+    EXPECT_EQ(countOutlines(), 0);
+
+    texts.clear();
+    const QPoint empty(grid->viewport()->width() - 4, grid->viewport()->height() - 4);
+    ASSERT_FALSE(grid->itemAt(empty) && dynamic_cast<ThumbnailControlFrame*>(grid->itemAt(empty)));
+    QContextMenuEvent onEmpty(QContextMenuEvent::Mouse, empty, grid->viewport()->mapToGlobal(empty));
+    QApplication::sendEvent(grid->viewport(), &onEmpty);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.first(), QStringLiteral("IMG_1.jpg"));
+    EXPECT_EQ(texts.last(), QStringLiteral("Customize Controls..."));
+    EXPECT_EQ(outlines, 0);
+    master->setMenuInspector(nullptr);
+
+    EXPECT_EQ(paneOpenedBy(master->customizeControlsAction()), QStringLiteral("Controls"));
+}
+
+// Ctrl+M takes the filter bar under the grid to its text filter; Ctrl+K is
+// the keyword filter's key.
+TEST_F(LumivaneWindowPreview, FilterByMetadataGoesToTheBarUnderTheGrid)
+{
+    ASSERT_TRUE(window_.filterSortDock());
+    FilterSortBar* bar = window_.filterSortDock()->filterSortBar();
+    QAction* keywords = ShortcutManager::instance()->actionForIdentifier(QStringLiteral("filterKeywords"));
+    QAction* metadata = ShortcutManager::instance()->actionForIdentifier(QStringLiteral("filterMetadata"));
+    ASSERT_TRUE(keywords && metadata);
+    EXPECT_EQ(keywords->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
+    EXPECT_EQ(metadata->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+    bar->searchText()->setText(QStringLiteral("beach"));
+    QSignalSpy opened(bar, &FilterSortBar::dockOpen);
+    metadata->trigger();
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(bar->searchText()->selectedText(), QStringLiteral("beach"));
+    // On the preview page without the filmstrip, no bar is shown: nothing.
+    QTest::mouseClick(window_.gridView()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(0));
+    QTest::keyClick(&window_, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return window_.previewArea()->isActive(); }, 5000));
+    if (!window_.filmstripDock() || !window_.filmstripDock()->isVisible()) {
+        metadata->trigger();
+        EXPECT_EQ(opened.count(), 1);
+    }
+}
+
+// Moving the navigator's box centres the zoomed preview on that image point.
+TEST_F(LumivaneWindowPreview, TheNavigatorRecentresThePreview)
+{
+    ThumbnailWidget* navigator = window_.navigator();
+    ASSERT_TRUE(navigator);
+    QTest::mouseClick(window_.gridView()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(2));
+    QTest::keyClick(&window_, Qt::Key_Return);
+    MainWidget* area = window_.previewArea();
+    MainScene* scene = area->mainView()->scene();
+    ASSERT_TRUE(waitFor([&] { return scene->previewItem() && scene->mediaItem() == items_[2]; }));
+    area->zoomBy(false, 8.0);
+    ASSERT_TRUE(waitFor([&] { return !area->isZoomedToFit(); }, 3000));
+    emit navigator->viewRecentered(100, 80);
+    const QPointF centre = area->viewCenter();
+    EXPECT_NEAR(centre.x(), 100, 1.5);
+    EXPECT_NEAR(centre.y(), 80, 1.5);
 }

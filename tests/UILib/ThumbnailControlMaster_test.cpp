@@ -2,10 +2,15 @@
 // the context menu by item kind and browsing place, tagging from the menu,
 // the borrowed Delete key, renaming rules and external-editor launches.
 #include "../FrameworkLib/models/support/BrowserTestItems.h"
+#include "ExportProfileManagers.h"
+#include "ClickableGraphicsWidget.h"
+#include "EditableGraphicsTextItem.h"
 #include "ExternalEditorModel.h"
+#include "FileNamingSettings.h"
 #include "FilterSortSettings.h"
 #include "MediaFileOperations.h"
 #include "LvInputDialog.h"
+#include "LvMessageBox.h"
 #include "MediaItemsSelectionModel.h"
 #include "ExternalEditorDefinition.h"
 #include "SharedSettings.h"
@@ -17,10 +22,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTextCursor>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -74,6 +85,26 @@ protected:
     }
 
     MediaItemsSelectionModel* selection() { return static_cast<MediaItemsSelectionModel*>(model.selectionModel()); }
+
+    // The model holds the given files of the folder (written for those in
+    // `written`); each rename that reaches the files is recorded.
+    void holdFiles(const QTemporaryDir& folder, const QStringList& names, const QStringList& written)
+    {
+        for (const QString& name : written)
+            QFile(folder.filePath(name)).open(QIODevice::WriteOnly);
+        while (model.rowCount() > 0)
+            model.removeMediaItemAt(model.index(0, 0));
+        for (const QString& name : names)
+            model.appendMediaItem(browserItem(folder.filePath(name)));
+        deliverQueuedEvents();
+        MediaFileOperations operations;
+        operations.renameItemFile = [this](const MediaItem&, const QString& name) {
+            renamed << name;
+            return true;
+        };
+        model.setFileOperations(operations);
+    }
+    QStringList renamed;
 
     SimpleMediaItemsModel model;
     ThumbnailControlMaster master{QStringLiteral("CenterGrid"), nullptr};
@@ -149,20 +180,21 @@ TEST_F(ThumbnailMasterTest, TheMenuFollowsTheItemAndThePlaceBrowsed)
                               QStringLiteral("Select Matching >"), QStringLiteral("Deselect Matching >"),
                               QStringLiteral("Match Times By >")};
     EXPECT_EQ(lines(current), lines(QStringList({QStringLiteral("IMG_1.CR2"), QStringLiteral("-"), QStringLiteral("key:export"),
-                                    QStringLiteral("-"), QStringLiteral("Rename..."), QStringLiteral("key:rename"),
+                                    QStringLiteral("Quick Export >"), QStringLiteral("-"), QStringLiteral("Rename..."), QStringLiteral("key:rename"),
                                     QStringLiteral("key:duplicate"), QStringLiteral("-"),
                                     QStringLiteral("key:createVirtualCopy"), QStringLiteral("key:auditionPresets"),
                                     QStringLiteral("Show in File Manager"), QStringLiteral("Move to the Trash"),
                                     QStringLiteral("-"), QStringLiteral("key:addToQuickCollection"),
-                                    QStringLiteral("Convert to DNG")})
+                                    QStringLiteral("Add to Collection >"), QStringLiteral("Convert to DNG")})
                                  + tagging));
     EXPECT_EQ(lines(other), lines(QStringList({QStringLiteral("IMG_2.JPG"), QStringLiteral("-"), QStringLiteral("Export..."),
-                                  QStringLiteral("-"), QStringLiteral("Rename..."), QStringLiteral("Bulk Rename..."),
+                                  QStringLiteral("Quick Export >"), QStringLiteral("-"), QStringLiteral("Rename..."), QStringLiteral("Bulk Rename..."),
                                   QStringLiteral("Duplicate"), QStringLiteral("Copy File"), QStringLiteral("Cut File"),
                                   QStringLiteral("-"), QStringLiteral("Create Virtual Copy"),
                                   QStringLiteral("Audition Presets"), QStringLiteral("Show in File Manager"),
                                   QStringLiteral("Move to the Trash"), QStringLiteral("-"),
-                                  QStringLiteral("Add to Quick Collection"), QStringLiteral("Convert to DNG")})
+                                  QStringLiteral("Add to Quick Collection"), QStringLiteral("Add to Collection >"),
+                                  QStringLiteral("Convert to DNG")})
                                + tagging));
 
     // A plain collection takes "Remove from Collection" for the trash, and
@@ -283,20 +315,8 @@ TEST_F(ThumbnailMasterTest, ANewNameKeepsTheExtensionAndIsRefusedWhenUnsafe)
 TEST_F(ThumbnailMasterTest, RenamingFromTheMenuReachesTheFileOnlyForARealChange)
 {
     QTemporaryDir folder;
-    for (const char* name : {"IMG_1.CR2", "A.CR2"})
-        QFile(folder.filePath(QLatin1String(name))).open(QIODevice::WriteOnly);
-    while (model.rowCount() > 0)
-        model.removeMediaItemAt(model.index(0, 0));
-    model.appendMediaItem(browserItem(folder.filePath(QStringLiteral("IMG_1.CR2"))));
-    model.appendMediaItem(browserItem(folder.filePath(QStringLiteral("Caf\u00e9.CR2"))));
-    deliverQueuedEvents();
-    QStringList renamed;
-    MediaFileOperations operations;
-    operations.renameItemFile = [&](const MediaItem&, const QString& name) {
-        renamed << name;
-        return true;
-    };
-    model.setFileOperations(operations);
+    holdFiles(folder, {QStringLiteral("IMG_1.CR2"), QStringLiteral("Caf\u00e9.CR2")},
+              {QStringLiteral("IMG_1.CR2"), QStringLiteral("A.CR2")});
     QSignalSpy refused(&master, &ThumbnailControlMaster::renameRefused);
 
     const auto renameTo = [&](int row, const QString& typed) {
@@ -383,9 +403,199 @@ TEST_F(ThumbnailMasterTest, EditorsGetTheirFilesAsArgumentsOnePerProcessOrInOneB
                 || batch.first() == QStringLiteral("/p/IMG_2.JPG|/p/IMG_1.CR2|"))
         << batch.first().toStdString();
 
-    // A missing editor starts nothing and says so.
+    // A missing editor starts nothing and asks: Cancel keeps it, Remove
+    // takes it off the list.
     QSignalSpy failed(&master, &ThumbnailControlMaster::editorLaunchFailed);
     editors.setPath(0, folder.filePath(QStringLiteral("gone")));
+    QStringList asked;
+    QString answer = QStringLiteral("Cancel");
+    LvMessageBox::setAnswerer([&](LvMessageBox& box) {
+        asked << box.windowTitle() + QStringLiteral(": ") + box.text();
+        for (QAbstractButton* button : box.buttons())
+            if (button->text() == answer)
+                button->click();
+    });
     master.editSelectedOriginals(0);
     EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Editor Missing: Could not find Fake.")});
+    EXPECT_EQ(editors.rowCount(), 1);
+    answer = QStringLiteral("Remove");
+    master.editSelectedOriginals(0);
+    EXPECT_EQ(failed.count(), 2);
+    EXPECT_EQ(editors.rowCount(), 0);
+    LvMessageBox::setAnswerer(nullptr);
+    EXPECT_TRUE(calls().isEmpty());
+}
+
+// "Quick Export" lists the profiles in the user's order, an ampersand shown
+// as itself and an incomplete profile disabled, then "Customize Export...",
+// which opens the preferences at "Export".
+TEST_F(ThumbnailMasterTest, QuickExportListsTheProfilesInTheUsersOrder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ExportProfileManagers managers;
+    managers.load(dir.path());
+    for (const char* name : {"Broken", "Black & White", "Web"})
+        managers.profiles.createPreset(true)->setPresetName(QLatin1String(name));
+    Preset* broken = nullptr;
+    for (Preset* preset : managers.profiles.presets())
+        if (preset->presetName() == QLatin1String("Broken"))
+            broken = preset;
+    ASSERT_TRUE(broken);
+    auto* gone = managers.destinations.createPreset(true);
+    qobject_cast<ExportPreset*>(broken)->setPresetUuid(ExportPresetType::Destination, gone->uuid());
+    managers.destinations.deletePreset(gone);
+    master.setExporter(nullptr, &managers.profiles);
+    QString pane;
+    master.setPreferencesOpener([&](const QString& name) { pane = name; });
+
+    for (const bool several : {false, true}) {
+        if (several)
+            selection()->select(model.index(1, 0), QItemSelectionModel::Select);
+        QStringList entries;
+        QList<bool> enabled;
+        master.setMenuInspector([&](QMenu* menu) {
+            for (QAction* a : menu->actions())
+                if (a->menu() && a->text() == QStringLiteral("Quick Export")) {
+                    emit a->menu()->aboutToShow();
+                    entries = ThumbnailControlMaster::actionTexts(a->menu());
+                    for (QAction* entry : a->menu()->actions())
+                        enabled << entry->isEnabled();
+                    if (several)
+                        a->menu()->actions().last()->trigger();
+                }
+        });
+        master.showContextMenu(nullptr, QPoint(10, 10), model.index(0, 0), nullptr, nullptr, nullptr, QString());
+        EXPECT_EQ(lines(entries), lines({QStringLiteral("Web"), QStringLiteral("Black && White"), QStringLiteral("Broken"),
+                                         QStringLiteral("-"), QStringLiteral("Customize Export...")}))
+            << several;
+        EXPECT_EQ(enabled, (QList<bool>{true, true, false, true, true})) << several;
+    }
+    EXPECT_EQ(pane, QStringLiteral("Export"));
+    master.setMenuInspector(nullptr);
+}
+
+// The rename dialog opens above the pointer on the screen with the base
+// name selected; a name typed in place is committed when the current item
+// moves away from it.
+TEST_F(ThumbnailMasterTest, RenameSelectsTheBaseNameAndMovingOnCommitsTheTypedName)
+{
+    QTemporaryDir folder;
+    holdFiles(folder, {QStringLiteral("IMG_0012.CR2"), QStringLiteral("IMG_0013.CR2")}, {QStringLiteral("IMG_0012.CR2")});
+    selection()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+
+    QString selectedText;
+    bool onScreen = false;
+    LvInputDialog::setAnswerer([&](LvInputDialog& dialog) {
+        QCoreApplication::processEvents();
+        if (auto* line = dialog.findChild<QLineEdit*>())
+            selectedText = line->selectedText();
+        const QScreen* screen = QGuiApplication::screenAt(dialog.geometry().center());
+        onScreen = screen && screen->availableGeometry().contains(QRect(dialog.pos(), dialog.sizeHint()));
+        dialog.reject();
+    });
+    QCursor::setPos(QPoint(2, 2));
+    master.renameCurrent();
+    LvInputDialog::setAnswerer(nullptr);
+    EXPECT_EQ(selectedText, QStringLiteral("IMG_0012"));
+    EXPECT_TRUE(onScreen) << "moved below the pointer's top edge to stay on the screen";
+    EXPECT_TRUE(renamed.isEmpty());
+
+    // In place, on a frame that shows its metadata line.
+    QGraphicsScene scene;
+    bool wasNew = false;
+    ThumbnailControlFrame* frame = master.reserveControlFrame(model.index(0, 0), wasNew);
+    scene.addItem(frame);
+    frame->setFixedSize(QSizeF(200, 300));
+    ASSERT_TRUE(frame->isMetadataVisible());
+    master.renameCurrent();
+    ClickableGraphicsWidget* line = frame->metadataWidget();
+    ASSERT_TRUE(line->isEditingMode());
+    EXPECT_EQ(line->textItem()->textCursor().selectedText(), QStringLiteral("IMG_0012"));
+    line->textItem()->setPlainText(QStringLiteral("Beach.CR2"));
+    selection()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    EXPECT_FALSE(line->isEditingMode());
+    EXPECT_EQ(renamed, QStringList{QStringLiteral("Beach.CR2")});
+    master.releaseControlFrame(frame);
+    scene.removeItem(frame);
+}
+
+// A frame's Convert to DNG: nothing while files are moved; the selection's
+// command for a selected thumbnail, the one item otherwise.
+TEST_F(ThumbnailMasterTest, AFramesConvertToDngWaitsForFileOperationsAndFollowsTheSelection)
+{
+    bool wasNew = false;
+    ThumbnailControlFrame* selectedFrame = master.reserveControlFrame(model.index(0, 0), wasNew);
+    ThumbnailControlFrame* otherFrame = master.reserveControlFrame(model.index(2, 0), wasNew);
+    QSignalSpy single(&master, &ThumbnailControlMaster::convertToDNG);
+    // The command's key is the first selection model's of the process; a
+    // later model has no command and converts the one item instead.
+    QAction* command = selection()->convertToDNGAction();
+    QAction stand(nullptr);
+    QSignalSpy whole(command ? command : &stand, &QAction::triggered);
+    master.setFileOperationInProgress(true);
+    emit selectedFrame->convertToDng();
+    emit otherFrame->convertToDng();
+    EXPECT_EQ(single.count() + whole.count(), 0);
+    master.setFileOperationInProgress(false);
+    emit selectedFrame->convertToDng();
+    EXPECT_EQ(whole.count(), command ? 1 : 0);
+    EXPECT_EQ(single.count(), command ? 0 : 1);
+    single.clear();
+    emit otherFrame->convertToDng();
+    ASSERT_EQ(single.count(), 1);
+    EXPECT_EQ(single.first().first().toModelIndex().row(), 2);
+    master.releaseControlFrame(selectedFrame);
+    master.releaseControlFrame(otherFrame);
+}
+
+// "Edit Copy in" names each copy by the editor's file-naming template, in
+// its extension case, still never meeting a file or another copy; a
+// template that does not parse leaves the source's base name.
+TEST_F(ThumbnailMasterTest, CopiesForAnEditorFollowItsFileNamingTemplate)
+{
+    QTemporaryDir folder;
+    QFile(folder.filePath(QStringLiteral("Edit-IMG_2.TIF"))).open(QIODevice::WriteOnly);
+    FileNamingSettings naming;
+    naming.appendComponent(FileNamingSettings::customTextComponent(QStringLiteral("Edit-")));
+    naming.appendComponent(FileNamingSettings::originalNameComponent());
+    naming.setUpperCaseExtensions(true);
+    const QByteArray json = QJsonDocument(naming.toJson()).toJson();
+    const QStringList sources{folder.filePath(QStringLiteral("IMG_1.CR2")), folder.filePath(QStringLiteral("IMG_1.JPG")),
+                              folder.filePath(QStringLiteral("IMG_2.CR2"))};
+    QList<MediaItemPtr> items;
+    for (const QString& source : sources)
+        items << browserItem(source);
+    EXPECT_EQ(ThumbnailControlMaster::namedCopyPaths(items, sources, QStringLiteral("tif"), json),
+              QStringList({folder.filePath(QStringLiteral("Edit-IMG_1.TIF")),
+                           folder.filePath(QStringLiteral("Edit-IMG_1 (1).TIF")),
+                           folder.filePath(QStringLiteral("Edit-IMG_2 (1).TIF"))}));
+    EXPECT_EQ(ThumbnailControlMaster::namedCopyPaths(items, sources, QStringLiteral("tif"), "{not json"),
+              ThumbnailControlMaster::uniqueCopyNames(sources, QStringLiteral("tif")));
+}
+
+// The window's "Edit in External Editor" without a favourite editor says
+// where to choose one and starts nothing.
+TEST_F(ThumbnailMasterTest, WithoutAFavoriteEditorTheWindowsCommandSaysWhereToChooseOne)
+{
+    ExternalEditorModel editors;
+    ExternalEditorDefinition definition;
+    editors.addEditor(definition);
+    editors.setName(0, QStringLiteral("Fake"));
+    master.setExternalEditorModel(&editors);
+    QStringList asked;
+    LvMessageBox::setAnswerer([&](LvMessageBox& box) {
+        asked << box.windowTitle();
+        box.done(QMessageBox::Ok);
+    });
+    editors.setFavorite(-1);
+    EXPECT_EQ(master.favoriteEditorRow(), -1);
+    master.editSelectedOriginals();
+    master.editSelectedCopies();
+    LvMessageBox::setAnswerer(nullptr);
+    EXPECT_EQ(asked, QStringList({QStringLiteral("No Favorite Editor"), QStringLiteral("No Favorite Editor"),
+                                  QStringLiteral("No Favorite Editor")}));
+    editors.setFavorite(0);
+    EXPECT_EQ(master.favoriteEditorRow(), 0);
 }

@@ -74,6 +74,18 @@ public:
     bool running() const { return m_pid > 0; }
     const std::string& display() const { return m_display; }
 
+    // Makes this server the display of the program's application (xcb, no
+    // global scale), before the application is made; false without a server.
+    bool becomeTheDisplay() const
+    {
+        if (!running())
+            return false;
+        setenv("DISPLAY", m_display.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        unsetenv("QT_SCALE_FACTOR");
+        return true;
+    }
+
     // Under CI a missing server is a failure, elsewhere a reason to skip.
     static bool required() { return std::getenv("CI") != nullptr; }
 

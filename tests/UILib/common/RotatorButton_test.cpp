@@ -121,3 +121,22 @@ TEST(FlagPicker, AClickStepsTheFlagAndReportsIt)
     EXPECT_EQ(picker.flagState(), FlagPicker::FlagReject);
     EXPECT_EQ(clicked.count(), 3);
 }
+
+TEST(FlagPicker, TheShownStateChosenAgainIsAPickOnlyWhenAskedFor)
+{
+    FlagPicker picker;
+    QSignalSpy clicked(&picker, &FlagPicker::clicked);
+    const QList<QAction*> actions = picker.rotator()->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions.at(0)->text(), QStringLiteral("Unset"));
+    actions.at(0)->trigger();
+    EXPECT_EQ(clicked.count(), 0) << "Unset is shown already";
+    picker.setAlwaysNotify(true);
+    actions.at(0)->trigger();
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.first().first().value<FlagPicker::FlagState>(), FlagPicker::FlagUnset);
+    picker.setFlagState(FlagPicker::FlagReject);
+    actions.at(2)->trigger();
+    EXPECT_EQ(clicked.count(), 2);
+    EXPECT_EQ(picker.flagState(), FlagPicker::FlagReject);
+}

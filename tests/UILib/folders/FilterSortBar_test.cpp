@@ -3,7 +3,14 @@
 // photographer expects, the show flags hide controls, the dock's scroll
 // buttons appear only when the bar does not fit, and the filmstrip dock's
 // strip shows square tiles with its thin scroll bar at the controls' say.
+#include "ColorLabelMultiSelect.h"
 #include "FilmstripDock.h"
+#include "FlagMultiSelect.h"
+#include "KeywordManager.h"
+#include "KeywordsPopover.h"
+#include "PreferencesManager.h"
+#include "RatingComparisonButton.h"
+#include "VirtualPath.h"
 #include "FilterSortBar.h"
 #include "FilterSortDock.h"
 #include "FilterSortSettings.h"
@@ -13,6 +20,7 @@
 #include "SearchLineEdit.h"
 #include "SimpleMediaItemsModel.h"
 #include "StarRatingWidget.h"
+#include "ThumbnailControlMaster.h"
 #include "ThumbnailControlState.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroup.h"
@@ -25,8 +33,12 @@
 #include <QCoreApplication>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -186,3 +198,150 @@ TEST(FilterSortBar, AttachedToAFilteredModelItCountsTheMatchesAtOnce)
 }
 
 }  // namespace
+
+// The flag, rating-comparison and colour-label filters: set from the
+// settings without writing back, and the user's clicks written to them.
+TEST(FilterSortBar, TheFlagComparisonAndLabelFiltersGoBothWays)
+{
+    SimpleMediaItemsModel model;
+    FilterSortSettings* settings = model.filterSortSettings();
+    settings->setFlagFilter({FlagPicker::FlagReject});
+    settings->setRatingComparison(FilterSortSettings::ComparisonAtMost);
+    settings->setColorLabelFilter({ColorLabelPicker::ColorLabelGreen});
+    FilterSortBar bar;
+    bar.setMediaItemsModel(&model);
+    bar.resize(1100, 28);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    EXPECT_EQ(bar.flagMultiSelect()->selection(), QSet<int>{FlagPicker::FlagReject});
+    EXPECT_EQ(bar.ratingComparisonButton()->comparison(), RatingComparisonButton::ComparisonAtMost);
+    EXPECT_EQ(bar.colorLabelMultiSelect()->selection(), QSet<ColorLabelPicker::ColorLabel>{ColorLabelPicker::ColorLabelGreen});
+
+    QSignalSpy written(settings, &FilterSortSettings::flagFilterChanged);
+    settings->setFlagFilter({FlagPicker::FlagPick, FlagPicker::FlagUnset});
+    EXPECT_EQ(bar.flagMultiSelect()->selection(), (QSet<int>{FlagPicker::FlagPick, FlagPicker::FlagUnset}));
+    EXPECT_EQ(written.count(), 1) << "the bar showed it without writing back";
+    // The user's clicks: a flag button, the comparison (steps on), a label.
+    auto* reject = bar.flagMultiSelect()->findChildren<QToolButton*>().at(1);
+    QTest::mouseClick(reject, Qt::LeftButton);
+    EXPECT_EQ(settings->flagFilter(), (QSet<int>{FlagPicker::FlagPick, FlagPicker::FlagReject, FlagPicker::FlagUnset}));
+    QTest::mouseClick(bar.ratingComparisonButton(), Qt::LeftButton);
+    EXPECT_EQ(settings->ratingComparison(), int(FilterSortSettings::ComparisonEqual));
+    QTest::mouseClick(bar.colorLabelMultiSelect()->buttons().first(), Qt::LeftButton);
+    EXPECT_EQ(settings->colorLabelFilter(), (QSet<int>{ColorLabelPicker::ColorLabelRed, ColorLabelPicker::ColorLabelGreen}));
+    bar.grab().save(QStringLiteral("/tmp/filter-sort-bar.png"));
+
+    // Each filter's show flag hides it; all five off hide "Filter:" too.
+    settings->setShowFlag(false);
+    EXPECT_FALSE(bar.flagMultiSelect()->isVisibleTo(&bar));
+    settings->setShowColorLabel(false);
+    EXPECT_FALSE(bar.colorLabelMultiSelect()->isVisibleTo(&bar));
+    settings->setShowRating(false);
+    EXPECT_FALSE(bar.ratingComparisonButton()->isVisibleTo(&bar));
+    settings->setShowKeywords(false);
+    settings->setShowSearchText(false);
+    EXPECT_FALSE(bar.findChild<QLabel*>(QStringLiteral("filterLabel"))->isVisibleTo(&bar));
+    EXPECT_TRUE(bar.sortDirectionButton()->isVisibleTo(&bar));
+    for (auto set : {&FilterSortSettings::setShowFlag, &FilterSortSettings::setShowColorLabel,
+                     &FilterSortSettings::setShowRating, &FilterSortSettings::setShowKeywords,
+                     &FilterSortSettings::setShowSearchText})
+        (settings->*set)(true);
+    // The settings are kept between runs: leave them as they were.
+    settings->setFlagFilter({});
+    settings->setColorLabelFilter({});
+    settings->setRatingComparison(FilterSortSettings::ComparisonAtLeast);
+}
+
+// The keyword popover adds a new keyword to the library before the filter,
+// takes removals out, and a click within 500 ms of its closing does nothing.
+TEST(FilterSortBar, TheKeywordPopoverFiltersAndCreatesKeywords)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    SimpleMediaItemsModel model;
+    KeywordManager keywords(folder.path(), &model);
+    FilterSortSettings* settings = model.filterSortSettings();
+    settings->setKeywords({});
+    FilterSortBar bar;
+    bar.setMediaItemsModel(&model);
+    bar.resize(1100, 28);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    bar.focusKeywords();
+    EXPECT_FALSE(bar.isPopoverOpen()) << "no keyword library: no popover";
+    bar.setKeywordManager(&keywords);
+
+    const VirtualPath sea(VirtualPath::KeywordScheme, QStringLiteral("Sea"));
+    int runs = 0;
+    QTimer::singleShot(50, [&] {
+        auto* popover = bar.findChild<KeywordsPopover*>();
+        ASSERT_TRUE(popover);
+        ++runs;
+        EXPECT_TRUE(bar.isPopoverOpen());
+        EXPECT_FALSE(keywords.containsKeyword(sea));
+        emit popover->addKeywordsRequested({sea});
+        EXPECT_TRUE(keywords.containsKeyword(sea));
+        EXPECT_EQ(settings->keywords(), VirtualPathSet{sea});
+        emit popover->removeKeywordsRequested({VirtualPath(VirtualPath::KeywordScheme, QStringLiteral("Sky"))});
+        EXPECT_EQ(settings->keywords(), VirtualPathSet{sea});
+        emit popover->removeKeywordsRequested({sea});
+        EXPECT_TRUE(settings->keywords().isEmpty());
+        popover->hide();
+    });
+    QSignalSpy scrolls(&bar, &FilterSortBar::ensureWidgetVisible);
+    bar.focusKeywords();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(scrolls.count(), 1);
+    EXPECT_TRUE(bar.isPopoverOpen()) << "for 500 ms after it closed";
+    bar.focusKeywords();
+    QTest::mouseClick(bar.keywordsButton(), Qt::LeftButton);
+    EXPECT_EQ(scrolls.count(), 1);
+    EXPECT_EQ(runs, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!bar.isPopoverOpen(), 2000);
+}
+
+// "Customize Workspaces..." comes last in the action menu, after the
+// presets, and opens the preferences at "Workspaces".
+TEST(FilterSortBar, TheActionMenuEndsWithCustomizeWorkspaces)
+{
+    SimpleMediaItemsModel model;
+    FilterSortBar bar;
+    bar.setMediaItemsModel(&model);
+    EXPECT_EQ(bar.workspacesAction(), nullptr);
+    PreferencesManager preferences;
+    bar.setPreferencesManager(&preferences);
+    ASSERT_NE(bar.workspacesAction(), nullptr);
+    bar.onActionMenuAboutToShow();
+    const QList<QAction*> entries = bar.actionMenu()->actions();
+    ASSERT_GE(entries.size(), 2);
+    EXPECT_EQ(entries.last()->text(), QStringLiteral("Customize Workspaces..."));
+    EXPECT_TRUE(entries.at(entries.size() - 2)->isSeparator());
+    bar.onActionMenuAboutToHide();
+    EXPECT_TRUE(bar.actionMenu()->isEmpty());
+}
+
+// The strip's thumbnails carry the frames of the dock's own control master,
+// "Filmstrip", which follows the model's "Filmstrip" controls and hears of
+// file operations through the dock.
+TEST(FilmstripDock, TheStripsThumbnailsCarryTheFramesOfItsOwnMaster)
+{
+    SimpleMediaItemsModel model;
+    fill(model, 12);
+    FilmstripDock dock;
+    dock.initialize(&model, nullptr, model.filterSortSettings()->filmstripState(), nullptr);
+    ThumbnailControlMaster* master = dock.controlMaster();
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->name(), QStringLiteral("Filmstrip"));
+    EXPECT_EQ(master->controlState(), model.filterSortSettings()->thumbnailControlState(QStringLiteral("Filmstrip")));
+    dock.resize(900, 220);
+    dock.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dock));
+    ThumbnailGroupView* strip = dock.filmstrip();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->cellAt(0) != nullptr; }));
+    EXPECT_EQ(strip->framePool(), static_cast<ThumbnailFramePool*>(master));
+    EXPECT_GT(master->reservedControlFrames(), 0);
+    EXPECT_FALSE(master->fileOperationInProgress());
+    emit dock.fileOperationInProgressChanged(true);
+    EXPECT_TRUE(master->fileOperationInProgress());
+    emit dock.fileOperationInProgressChanged(false);
+}

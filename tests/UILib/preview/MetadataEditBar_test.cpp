@@ -4,14 +4,19 @@
 #include "BeforeAfterWidget.h"
 #include "MainWidget.h"
 #include "MetadataEditBar.h"
+#include "PreferencesManager.h"
 #include "SharedSettings.h"
 #include "VideoPlayer.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
@@ -164,3 +169,32 @@ TEST_F(EditBarTest, EachModeShowsItsControls)
     area.setLayout(MainWidget::Single);
 }
 
+
+// The bar's own right click offers "Customize Workspaces..." only while the
+// preferences have a "Controls" page.
+TEST_F(EditBarTest, TheRightClickOffersCustomizeWorkspacesOnlyWithAControlsPage)
+{
+    QStringList offered;
+    int menus = 0;
+    bar.setMenuInspector([&](QMenu* menu) {
+        ++menus;
+        for (QAction* action : menu->actions())
+            offered << action->text();
+    });
+    const auto rightClick = [&] {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(4, 4), bar.mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(&bar, &click);
+    };
+    rightClick();
+    EXPECT_EQ(menus, 0) << "no preferences yet";
+    PreferencesManager preferences;
+    bar.setPreferencesManager(&preferences);
+    ASSERT_NE(bar.customizeAction(), nullptr);
+    EXPECT_EQ(bar.customizeAction()->text(), QStringLiteral("Customize Workspaces..."));
+    rightClick();
+    EXPECT_EQ(menus, 0) << "no Controls page";
+    preferences.registerPane(QStringLiteral("Controls"), QStringLiteral("Controls"), 4, [] { return nullptr; });
+    rightClick();
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(offered, QStringList{QStringLiteral("Customize Workspaces...")});
+}

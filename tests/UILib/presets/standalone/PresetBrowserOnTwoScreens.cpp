@@ -46,14 +46,7 @@ XvfbServer& xServer()
 }
 
 // Set before the test environment makes the application on that display.
-const bool onTwoScreens = [] {
-    if (!xServer().running())
-        return false;
-    setenv("DISPLAY", xServer().display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    unsetenv("QT_SCALE_FACTOR");
-    return true;
-}();
+const bool onTwoScreens = xServer().becomeTheDisplay();
 
 // What a window of another program would do with a dropped preset.
 class DropTarget : public QWidget
