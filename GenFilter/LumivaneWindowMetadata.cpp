@@ -20,7 +20,9 @@
 #include "PanelMaster.h"
 #include "PresetEditor.h"
 #include "ProductFolders.h"
+#include "PresetControls.h"
 #include "PrintManager.h"
+#include "PrintPresetManager.h"
 #include "ShortcutManager.h"
 #include "Undoer.h"
 #include "WatermarkPresetManager.h"
@@ -129,6 +131,15 @@ void LumivaneWindow::createMetadata()
     m_printManager = new PrintManager(selected, m_renderManager, nullptr, this);
     if (m_presets)
         m_printManager->setWatermarks(m_presets->managerOf<WatermarkPresetManager>());
+    if (auto* printPresets = m_presets ? m_presets->managerOf<PrintPresetManager>() : nullptr) {
+        m_printManager->setPresets(printPresets, [](PresetManager* manager, QWidget* parent) -> QWidget* {
+            auto* row = new PresetControls(parent);
+            row->setPresetManager(manager);
+            return row;
+        });
+    } else {
+        LogToConsole(QStringLiteral("LumivaneWindow: no print presets; the print dialog has no preset row"));
+    }
     QAction* print = m_printManager->printAction();
     addAction(print);
     if (QItemSelectionModel* selection = model->selectionModel()) {
