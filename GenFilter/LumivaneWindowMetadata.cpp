@@ -3,7 +3,10 @@
 // File menu's Print command over the selected images.
 #include "LumivaneWindow.h"
 
+#include "DestinationPresetManager.h"
 #include "FileCopyDialog.h"
+#include "FileManager.h"
+#include "FileNamingPresetManager.h"
 #include "FolderMonitor.h"
 #include "FolderView.h"
 #include "FoldersPanel.h"
@@ -117,6 +120,19 @@ void LumivaneWindow::createMetadata()
             passOver(QStringLiteral("MetadataPanel collections"), QStringLiteral("the Folders panel"));
         }
     }
+
+    // "Bulk Rename..." over the selection: the model asks, the file manager
+    // runs the rename dialog with the window's naming and destination presets.
+    if (m_presets) {
+        model->setFileNamingPresetManager(m_presets->managerOf<FileNamingPresetManager>());
+        model->setDestinationPresetManager(m_presets->managerOf<DestinationPresetManager>());
+    } else {
+        passOver(QStringLiteral("Bulk Rename presets"), QStringLiteral("the preset managers"));
+    }
+    if (FileManager* files = fileManager())
+        connect(model, &MediaItemsModel::renameItems, files, &FileManager::renameItems);
+    else
+        passOver(QStringLiteral("Bulk Rename"), QStringLiteral("the file manager"));
 
     // Print over the selection, the dialog's renders through the window's
     // render manager.
