@@ -13,6 +13,8 @@
 #include "DefringePanel.h"
 #include "DefringePresetManager.h"
 #include "DynamicColorControl.h"
+#include "ImageMediaItem.h"
+#include "LUTBrowser.h"
 #include "LUTPanel.h"
 #include "LUTPresetManager.h"
 #include "LensCorrectionPanel.h"
@@ -498,6 +500,15 @@ ControlPanel* LumivaneWindow::createColorPanel()
 ControlPanel* LumivaneWindow::createLUTPanel()
 {
     auto* panel = new LUTPanel(this, mediaItemsModel(), presetManager<LUTPresetManager>(m_presets));
+    // Browse shows the LUTs rendered on the current image.
+    panel->setBrowser([](const ImageMediaItem& image, LUTPresetManager* manager, QWidget* parent) {
+        LUTBrowser browser(image, manager, parent);
+        LUTPanel::BrowseOutcome outcome;
+        outcome.accepted = browser.exec() == QDialog::Accepted;
+        outcome.currentPresetId = browser.currentPresetId();
+        outcome.importRequested = browser.importRequested();
+        return outcome;
+    });
     placePanel(panel, false);
     return panel;
 }

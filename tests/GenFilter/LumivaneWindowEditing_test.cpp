@@ -10,6 +10,9 @@
 #include "EditWindowOverModel.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
+#include "LUTBrowser.h"
+#include "LUTPanel.h"
+#include "WhenModal.h"
 #include "LumivaneWindow.h"
 #include "MainScene.h"
 #include "MainView.h"
@@ -576,3 +579,24 @@ TEST_F(LumivaneWindowOverAFolder, PasteSettingsFromPreviousTakesOnlyTheChosenAdj
 }
 
 } // namespace
+
+// The LUT panel's Browse opens the LUT browser over the current image; a
+// cancelled browser with no LUT in use changes no edit.
+TEST_F(LumivaneWindowOverAFolder, TheLutPanelsBrowseOpensTheLutBrowserOnTheCurrentImage)
+{
+    auto* lut = qobject_cast<LUTPanel*>(window_.panel(QStringLiteral("LUT")));
+    ASSERT_NE(lut, nullptr);
+    lut->setExpanded(true, false);
+    ASSERT_TRUE(model_.selectionModel()->currentIndex().isValid());
+    QTRY_VERIFY(lut->browseButton()->isVisibleTo(lut));
+    EXPECT_TRUE(lut->browseButton()->isEnabled());
+    const int steps = undoer_.undoCount();
+    QString shownTitle;
+    whenModal<LUTBrowser>([&](LUTBrowser* browser) {
+        shownTitle = browser->windowTitle();
+        browser->reject();
+    });
+    lut->browseButton()->click();
+    EXPECT_FALSE(shownTitle.isNull());
+    EXPECT_EQ(undoer_.undoCount(), steps);
+}
