@@ -18,7 +18,10 @@
 #include "LUTPanel.h"
 #include "LUTPresetManager.h"
 #include "LensCorrectionPanel.h"
+#include "LayersPanel.h"
+#include "LayersTableModel.h"
 #include "LensPresetManager.h"
+#include "OverlayPanel.h"
 #include "NoiseReductionPresetManager.h"
 #include "PresetEditor.h"
 #include "SharpeningPresetManager.h"
@@ -216,7 +219,7 @@ void LumivaneWindow::InitParameterControls()
         { "LUT", "LUTPanel", &LumivaneWindow::createLUTPanel },
         { "Strips", "", &LumivaneWindow::createStripPanel },
         { "Vignette", "VignettePanel", &LumivaneWindow::createVignettePanel },
-        { "Overlays", "OverlayPanel", nullptr },
+        { "Overlays", "OverlayPanel", &LumivaneWindow::createOverlayPanel },
         { "Focus", "", &LumivaneWindow::createFocusPanel },
         { "Grain", "", &LumivaneWindow::createGrainPanel },
         { "IR", "", &LumivaneWindow::createIRPanel },
@@ -508,6 +511,25 @@ ControlPanel* LumivaneWindow::createLUTPanel()
         outcome.currentPresetId = browser.currentPresetId();
         outcome.importRequested = browser.importRequested();
         return outcome;
+    });
+    placePanel(panel, false);
+    return panel;
+}
+
+ControlPanel* LumivaneWindow::createOverlayPanel()
+{
+    auto* panel = new OverlayPanel(this, mediaItemsModel());
+    // The overlay browser (border, texture and light-leak layers) is not
+    // built yet: the panel offers the overlay stage's switch alone.
+    passOver(QStringLiteral("TextureBrowser"), QStringLiteral("the Overlays panel's browser"));
+    connect(this, &FilterWindow::itemInvalidated, panel, &OverlayPanel::itemInvalidated);
+    // The layers panel comes with the layout, after the panels.
+    QTimer::singleShot(0, panel, [this, panel] {
+        LayersTableModel* layers = m_layersPanel ? m_layersPanel->layersModel() : nullptr;
+        if (!layers)
+            return;
+        connect(layers, &LayersTableModel::aboutToInsertLayer, panel, &OverlayPanel::onAboutToInsertLayer);
+        connect(panel, &OverlayPanel::appendLayer, layers, [layers] { layers->appendLayer(); });
     });
     placePanel(panel, false);
     return panel;
