@@ -9,6 +9,8 @@
 #include "BasicPanel.h"
 #include "CheckboxControl.h"
 #include "ColorConverterControl.h"
+#include "ColorEditPresetManager.h"
+#include "ColorEditorWidget.h"
 #include "ColorPanel.h"
 #include "DefringePanel.h"
 #include "DefringePresetManager.h"
@@ -496,6 +498,13 @@ ControlPanel* LumivaneWindow::createColorPanel()
     // The brush's colour ranges and the colour editor's edits pass between
     // the mask tools and this panel.
     connectColorPanelToBrush(panel);
+    // The colour editor's presets, and the overlay of what its active edit
+    // selects; the layers come with the layout, after the panels.
+    panel->colorEditor()->setPresets(m_presets ? m_presets->editor() : nullptr,
+                                     presetManager<ColorEditPresetManager>(m_presets));
+    QTimer::singleShot(0, panel, [this, panel] {
+        panel->colorEditor()->setModels(mediaItemsModel(), m_layersPanel ? m_layersPanel->layersModel() : nullptr);
+    });
     placePanel(panel, false);
     return panel;
 }

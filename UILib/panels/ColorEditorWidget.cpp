@@ -2,6 +2,7 @@
 
 #include "EditWindowServices.h"
 #include "FourCharCode.h"
+#include "ColorEditPresetManager.h"
 #include "LogToConsole.h"
 #include "PicklistWidget.h"
 #include "QuadRangeParameterControl.h"
@@ -14,7 +15,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QIcon>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -87,6 +90,26 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     top->addWidget(mode_);
     auto* copy = button("copyToColorConstraintButton", tr("To Mask"),
                         tr("Use the selected color edit's colors as a color range of the brush"));
+    showOverlay_ = new QCheckBox(tr("Show Overlay"));
+    showOverlay_->setObjectName(QStringLiteral("showOverlayCheckBox"));
+    showOverlay_->setToolTip(tr("Show the colors the selected color edit changes on the preview"));
+    top->addWidget(showOverlay_);
+    connect(showOverlay_, &QCheckBox::clicked, this, &ColorEditorWidget::updateMaskParameters);
+    presetButton_ = button("colorEditPresetButton", QString(), tr("Color edit presets"));
+    QIcon gear;
+    gear.addFile(QStringLiteral(":/res/gear_normal.png"), QSize(), QIcon::Normal, QIcon::Off);
+    gear.addFile(QStringLiteral(":/res/gear_active.png"), QSize(), QIcon::Active, QIcon::Off);
+    presetButton_->setIcon(gear);
+    presetButton_->setIconSize(QSize(20, 20));
+    presetButton_->setAutoRaise(true);
+    presetButton_->setProperty("MenuIndicator", false);
+    presetButton_->setPopupMode(QToolButton::InstantPopup);
+    presetMenu_ = new QMenu(presetButton_);
+    presetMenu_->setObjectName(QStringLiteral("colorEditPresetMenu"));
+    presetButton_->setMenu(presetMenu_);
+    presetButton_->setEnabled(false);
+    connect(presetMenu_, &QMenu::aboutToShow, this, &ColorEditorWidget::colorEditActionMenuAboutToShow);
+    connect(presetMenu_, &QMenu::aboutToHide, this, &ColorEditorWidget::colorEditActionMenuAboutToHide);
     layout->addLayout(top);
     connect(add_, &QToolButton::clicked, this, &ColorEditorWidget::onAddConstraint);
     connect(remove_, &QToolButton::clicked, this, [this] { onRemoveConstraint(activeIndex_); });
@@ -157,8 +180,6 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     grid->setColumnStretch(3, 1);
     layout->addLayout(grid);
     layout->addStretch();
-    LogToConsole(QStringLiteral("ColorEditorWidget: colour-edit presets and the preview overlay of the selected "
-                                "colours are not built yet"));
     refreshControls();
 }
 
@@ -282,6 +303,7 @@ void ColorEditorWidget::refreshControls()
         link_[axis]->setChecked(linked_[axis]);
         reverse_[axis]->setChecked(reversedOf(edit, axis));
     }
+    updateMaskParameters();
 }
 
 void ColorEditorWidget::onAddConstraint()
@@ -293,6 +315,7 @@ void ColorEditorWidget::onAddConstraint()
     linkRefreshPending_ = true;
     publish();
     undo(tr("Added"));
+    updateMaskParameters();
 }
 
 void ColorEditorWidget::onResetConstraint(int index)
@@ -325,12 +348,16 @@ void ColorEditorWidget::onRemoveConstraint(int index)
     }
     publish();
     undo(tr("Removed"));
+    updateMaskParameters();
 }
 
 void ColorEditorWidget::onChangeActiveConstraint(int index)
 {
     if (index < 1 || index > edits_.numEdits())
         return;
+    // The check mark named the preset of the edit chosen before.
+    if (presets_)
+        presets_->clearSelection();
     activeIndex_ = index;
     refreshLinkStates();
     refreshControls();

@@ -5,9 +5,16 @@
 #include "ParameterControl.h"
 
 #include <QList>
+#include <QMetaObject>
 #include <QPointer>
 
+class ColorEditPresetManager;
 class EditWindowServices;
+class LayersTableModel;
+class MediaItemsModel;
+class QAction;
+class QMenu;
+class QModelIndex;
 class PicklistWidget;
 class QCheckBox;
 class QHBoxLayout;
@@ -51,6 +58,18 @@ public:
     QToolButton* downButton() const { return down_; }
     QToolButton* resetButton() const { return reset_; }
     PicklistWidget* modePicklist() const { return mode_; }
+    QToolButton* presetButton() const { return presetButton_; }
+    QMenu* presetMenu() const { return presetMenu_; }
+    QCheckBox* showOverlayBox() const { return showOverlay_; }
+
+    // The colour-edit presets of the gear menu. The editor's
+    // saveNewRequested(QString, QString, QString, QString) asks for new ones;
+    // it is connected by name, since the editor lives above the panels.
+    // Once; false for a null manager or a second call.
+    bool setPresets(QObject* presetEditor, ColorEditPresetManager* manager);
+    // The current item's display parameters and layers, for the overlay of
+    // what the active edit selects. Once.
+    void setModels(MediaItemsModel* model, LayersTableModel* layers);
 
 signals:
     void AddUndoStep(QVariant description);
@@ -68,6 +87,20 @@ public slots:
     void onMoveConstraintDown(int index);
     void onReset();
     void setCompositingMode(int index, int mode);
+    void saveNewColorEditPreset(const QString& identifier, const QString& name, const QString& category,
+                                const QString& description);
+    void applyColorEditPreset(QAction* action);
+    void saveExistingColorEditPreset();
+    // Shows or hides the preview overlay of the active edit's colours
+    // through the display parameters "PDli", "PDls" and "BKpm".
+    void updateMaskParameters();
+
+private slots:
+    void colorEditActionMenuAboutToShow();
+    void colorEditActionMenuAboutToHide();
+    void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
+    void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
+    void onCurrentLayerChanged(int currentLayer, int previousLayer);
 
 private:
     void load();
@@ -105,4 +138,14 @@ private:
     QuadRangeParameterControl* to_[3];
     QCheckBox* link_[3];
     QCheckBox* reverse_[3];
+    QToolButton* presetButton_;
+    QMenu* presetMenu_;
+    QCheckBox* showOverlay_;
+    QPointer<ColorEditPresetManager> presets_;
+    QList<QMetaObject::Connection> menuConnections_;
+    QPointer<MediaItemsModel> model_;
+    QPointer<LayersTableModel> layers_;
+    int currentLayer_ = -1;
+    // Between the switch-off and the switch-on of a layer change.
+    bool overlayPaused_ = false;
 };

@@ -12,6 +12,8 @@
 #include "ImageMediaItem.h"
 #include "LUTBrowser.h"
 #include "LUTPanel.h"
+#include "ColorEditorWidget.h"
+#include "ColorPanel.h"
 #include "OverlayPanel.h"
 #include "BFRollUpControl.h"
 #include "CheckboxControl.h"
@@ -629,4 +631,25 @@ TEST_F(LumivaneWindowOverAFolder, TheOverlaysSwitchTurnsTheOverlayStageOffInOneS
     EXPECT_EQ(undoer_.undoCount(), steps + 1);
     window_.Undo();
     EXPECT_TRUE(items_.at(row)->params().value(fourCharCode("TXen")).toBool());
+}
+
+// The colour editor in the window has its presets, and its Show Overlay
+// puts the preview into the colour-edit display and back.
+TEST_F(LumivaneWindowOverAFolder, TheColourEditorsOverlayTurnsThePreviewsColourEditDisplayOnAndOff)
+{
+    auto* color = qobject_cast<ColorPanel*>(window_.panel(QStringLiteral("Color")));
+    ASSERT_NE(color, nullptr);
+    color->setExpanded(true, false);
+    QCoreApplication::processEvents();
+    ColorEditorWidget* editor = color->colorEditor();
+    ASSERT_TRUE(editor->isActive());
+    EXPECT_TRUE(editor->presetButton()->isEnabled());
+    ASSERT_TRUE(model_.selectionModel()->currentIndex().isValid());
+    const int steps = undoer_.undoCount();
+    editor->showOverlayBox()->click();
+    EXPECT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), fourCharCode("PVce"));
+    editor->showOverlayBox()->click();
+    EXPECT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), fourCharCode("BKpp"));
+    // Display only: nothing for the undo stack.
+    EXPECT_EQ(undoer_.undoCount(), steps);
 }
