@@ -13,6 +13,7 @@
 #include "ColorEditorWidget.h"
 #include "ColorPanel.h"
 #include "DefringePanel.h"
+#include "DefringeColorPresetManager.h"
 #include "DefringePresetManager.h"
 #include "DynamicColorControl.h"
 #include "ImageMediaItem.h"
@@ -564,7 +565,8 @@ ControlPanel* LumivaneWindow::createDefringePanel()
     auto* panel = new DefringePanel(this);
     panel->setHuePicker(huePicker(this, panel, true));
     panel->setPresetContext(mediaItemsModel(), m_presets ? m_presets->editor() : nullptr,
-                            presetManager<DefringePresetManager>(m_presets));
+                            presetManager<DefringePresetManager>(m_presets),
+                            presetManager<DefringeColorPresetManager>(m_presets));
     placePanel(panel, false);
     return panel;
 }
