@@ -6,9 +6,12 @@
 #include "LogToConsole.h"
 #include "PicklistWidget.h"
 #include "QuadRangeParameterControl.h"
+#include "QuadWheelParameterControl.h"
 #include "QuadValues.h"
 
 #include <QCheckBox>
+#include <QDoubleValidator>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -130,6 +133,52 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
         { "saturation", QT_TR_NOOP("Saturation"), -7, 0, 70, 77 },
         { "hue", QT_TR_NOOP("Hue"), 0, 0, 360, 360 },
     };
+    // The hue's typed values: shown and read in the same locale, so what is
+    // shown is always valid input.
+    hueValidator_ = new QDoubleValidator(0, 360, 2, this);
+    hueValidator_->setNotation(QDoubleValidator::StandardNotation);
+    hueValidator_->setLocale(locale());
+    const int hueFieldWidth = QLabel(QStringLiteral(" 999.99")).sizeHint().width() + 2;
+    const auto hueColumn = [this, hueFieldWidth](QuadWheelParameterControl* wheel, bool from) {
+        auto* column = new QWidget;
+        auto* layout = new QVBoxLayout(column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(wheel, 1);
+        const char* const side = from ? "from" : "to";
+        const struct
+        {
+            int handle;
+            const char* name;
+        } fields[4] = { { 2, "FromLineEdit" }, { 3, "ToLineEdit" }, { 1, "FeatherFromLineEdit" },
+                        { 4, "FeatherToLineEdit" } };
+        for (int line = 0; line < 2; ++line) {
+            auto* row = new QHBoxLayout;
+            row->setContentsMargins(2, 0, 2, 0);
+            row->setSpacing(4);
+            for (int i = 0; i < 2; ++i) {
+                const auto& spec = fields[line * 2 + i];
+                auto* field = new QLineEdit;
+                field->setObjectName(QLatin1String(side) + QLatin1String(spec.name));
+                field->setProperty("isFrom", from);
+                field->setProperty("handle", spec.handle);
+                field->setMaximumWidth(hueFieldWidth);
+                field->setValidator(hueValidator_);
+                field->installEventFilter(this);
+                connect(field, &QLineEdit::editingFinished, this, &ColorEditorWidget::onEditingFinished);
+                hueFields_[from ? 0 : 1][spec.handle - 1] = field;
+                if (i == 1) {
+                    row->addStretch();
+                    row->addWidget(new QLabel(line == 0 ? tr("Range") : tr("Feather")));
+                    row->addStretch();
+                    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                }
+                row->addWidget(field);
+            }
+            layout->addLayout(row);
+        }
+        return column;
+    };
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(8);
@@ -141,10 +190,30 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
         const int row = 1 + axis;
         grid->addWidget(new QLabel(tr(spec.label)), row, 0);
         for (bool from : { true, false }) {
-            auto* control = new QuadRangeParameterControl(QStringLiteral("Color Editor"),
-                                                          QLatin1String(spec.name) + (from ? "From" : "To"),
-                                                          QString(), 0, false, spec.featherMinimum, spec.rangeMinimum,
-                                                          spec.rangeMaximum, spec.featherMaximum);
+            QuadParameterControl* control = nullptr;
+            QWidget* cell = nullptr;
+            if (axis == Hue) {
+                auto* wheel = new QuadWheelParameterControl(QStringLiteral("Color Editor"),
+                                                            QLatin1String(spec.name) + (from ? "From" : "To"),
+                                                            QString(), 0, !from, 360);
+                control = wheel;
+                cell = hueColumn(wheel, from);
+            } else {
+                auto* range = new QuadRangeParameterControl(QStringLiteral("Color Editor"),
+                                                            QLatin1String(spec.name) + (from ? "From" : "To"),
+                                                            QString(), 0, false, spec.featherMinimum,
+                                                            spec.rangeMinimum, spec.rangeMaximum, spec.featherMaximum);
+                // Room for "-100.00" inside the field's frame.
+                for (QuadValues::Handle handle :
+                     { QuadValues::LeftFeather, QuadValues::Left, QuadValues::Right, QuadValues::RightFeather })
+                    if (QLineEdit* field = range->field(handle)) {
+                        const int width = field->fontMetrics().horizontalAdvance(QStringLiteral("-100.00")) + 14;
+                        field->setMinimumWidth(width);
+                        field->setMaximumWidth(width);
+                    }
+                control = range;
+                cell = range;
+            }
             control->setObjectName(QLatin1String(spec.name) + (from ? QStringLiteral("FromRange")
                                                                    : QStringLiteral("ToRange")));
             control->setProperty("which", from ? QStringLiteral("from") : QStringLiteral("to"));
@@ -152,16 +221,8 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
                     [this, axis, from](const QuadValues& values) { onRangeValues(axis, from, values); });
             // The range's own undo points pass through.
             connect(control, &QuadParameterControl::AddUndoStep, this, &ColorEditorWidget::AddUndoStep);
-            // Room for "-100.00" and "360.00" inside the field's frame.
-            for (QuadValues::Handle handle :
-                 { QuadValues::LeftFeather, QuadValues::Left, QuadValues::Right, QuadValues::RightFeather })
-                if (QLineEdit* field = control->field(handle)) {
-                    const int width = field->fontMetrics().horizontalAdvance(QStringLiteral("-100.00")) + 14;
-                    field->setMinimumWidth(width);
-                    field->setMaximumWidth(width);
-                }
             (from ? from_ : to_)[axis] = control;
-            grid->addWidget(control, row, from ? 1 : 3);
+            grid->addWidget(cell, row, from ? 1 : 3);
         }
         auto* links = new QVBoxLayout;
         links->setSpacing(0);
@@ -181,6 +242,18 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     layout->addLayout(grid);
     layout->addStretch();
     refreshControls();
+}
+
+ColorEditorWidget::~ColorEditorWidget()
+{
+    // A focused field's editingFinished would otherwise publish from a
+    // half-destroyed editor.
+    for (auto& side : hueFields_)
+        for (QLineEdit* field : side)
+            if (field) {
+                disconnect(field, nullptr, this, nullptr);
+                field->removeEventFilter(this);
+            }
 }
 
 QVector<int> ColorEditorWidget::GetParameterKeys() const
@@ -298,11 +371,21 @@ void ColorEditorWidget::refreshControls()
     ColorEdit edit = activeEdit();
     mode_->setCurrentIndex(mode_->findData(edit.compositingMode));
     for (int axis = 0; axis < 3; ++axis) {
-        from_[axis]->setValues(QuadValues::displayedPoints(axisOf(edit.from, axis)));
-        to_[axis]->setValues(QuadValues::displayedPoints(axisOf(edit.to, axis)));
+        for (bool from : { true, false }) {
+            const QuadValues shown = QuadValues::displayedPoints(axisOf(from ? edit.from : edit.to, axis));
+            QuadParameterControl* control = (from ? from_ : to_)[axis];
+            if (auto* wheel = qobject_cast<QuadWheelParameterControl*>(control))
+                wheel->setValues(shown);
+            else if (auto* range = qobject_cast<QuadRangeParameterControl*>(control))
+                range->setValues(shown);
+        }
         link_[axis]->setChecked(linked_[axis]);
         reverse_[axis]->setChecked(reversedOf(edit, axis));
     }
+    for (bool from : { true, false })
+        for (int handle = 1; handle <= 4; ++handle)
+            if (QLineEdit* field = hueField(from, handle))
+                field->setText(hueText(shownHue(from, handle)));
     updateMaskParameters();
 }
 
@@ -470,4 +553,94 @@ void ColorEditorWidget::onDirectionClicked(int axis, bool checked)
     static const char* const changes[3] = { QT_TR_NOOP("Luminance Direction"), QT_TR_NOOP("Saturation Direction"),
                                             QT_TR_NOOP("Hue Direction") };
     undo(tr(changes[axis]));
+}
+
+QuadRangeParameterControl* ColorEditorWidget::rangeControl(int axis, bool from) const
+{
+    return qobject_cast<QuadRangeParameterControl*>((from ? from_ : to_)[axis]);
+}
+
+QuadWheelParameterControl* ColorEditorWidget::hueWheel(bool from) const
+{
+    return qobject_cast<QuadWheelParameterControl*>((from ? from_ : to_)[Hue]);
+}
+
+QString ColorEditorWidget::hueText(double value) const
+{
+    return locale().toString(value, 'f', 2);
+}
+
+double ColorEditorWidget::shownHue(bool from, int handle) const
+{
+    ColorEdit edit = activeEdit();
+    const QuadValues shown = QuadValues::displayedPoints(from ? edit.from.hue : edit.to.hue);
+    return shown[QuadValues::Handle(handle)];
+}
+
+void ColorEditorWidget::moveHueHandle(QLineEdit* field, double value)
+{
+    const bool from = field->property("isFrom").toBool();
+    const int handle = field->property("handle").toInt();
+    if (QuadWheelParameterControl* wheel = hueWheel(from))
+        wheel->applyValueChange(QuadValues::Handle(handle), value, Qt::NoModifier);
+}
+
+void ColorEditorWidget::onEditingFinished()
+{
+    auto* field = qobject_cast<QLineEdit*>(sender());
+    if (!field)
+        return;
+    const bool from = field->property("isFrom").toBool();
+    const int handle = field->property("handle").toInt();
+    const QString current = hueText(shownHue(from, handle));
+    if (field->text() == current)
+        return;
+    bool ok = false;
+    const double typed = locale().toDouble(field->text(), &ok);
+    field->setText(current);
+    if (ok)
+        moveHueHandle(field, typed);
+}
+
+bool ColorEditorWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* field = qobject_cast<QLineEdit*>(watched);
+    if (!field || !field->property("handle").isValid())
+        return ParameterControl::eventFilter(watched, event);
+    const bool from = field->property("isFrom").toBool();
+    const int handle = field->property("handle").toInt();
+    if (event->type() == QEvent::FocusOut) {
+        QString text = field->text();
+        int position = field->cursorPosition();
+        if (hueValidator_->validate(text, position) != QValidator::Acceptable)
+            field->setText(hueText(shownHue(from, handle)));
+    } else if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        double step = 0;
+        if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Down)
+            step = -1;
+        else if (key->key() == Qt::Key_Right || key->key() == Qt::Key_Up)
+            step = 1;
+        if (step != 0) {
+            if (key->modifiers() & Qt::ShiftModifier)
+                step *= 10;
+            else if (key->modifiers() & Qt::AltModifier)
+                step /= 10;
+            moveHueHandle(field, shownHue(from, handle) + step);
+        }
+    }
+    return ParameterControl::eventFilter(watched, event);
+}
+
+void ColorEditorWidget::changeEvent(QEvent* event)
+{
+    // The fields read and show their values in the widget's locale.
+    if (event->type() == QEvent::LocaleChange && hueValidator_) {
+        hueValidator_->setLocale(locale());
+        for (bool from : { true, false })
+            for (int handle = 1; handle <= 4; ++handle)
+                if (QLineEdit* field = hueField(from, handle))
+                    field->setText(hueText(shownHue(from, handle)));
+    }
+    ParameterControl::changeEvent(event);
 }

@@ -19,7 +19,11 @@ class PicklistWidget;
 class QCheckBox;
 class QHBoxLayout;
 class QToolButton;
+class QDoubleValidator;
+class QLineEdit;
+class QuadParameterControl;
 class QuadRangeParameterControl;
+class QuadWheelParameterControl;
 struct QuadValues;
 
 // The colour editor: the list of colour edits of the current layer under
@@ -38,6 +42,7 @@ public:
     static constexpr int kMaxEdits = 64;
 
     explicit ColorEditorWidget(EditWindowServices* window, QWidget* parent = nullptr);
+    ~ColorEditorWidget() override;
 
     QVector<int> GetParameterKeys() const override;
     void setActive(bool active);
@@ -48,7 +53,11 @@ public:
     int activeIndex() const { return activeIndex_; }
     bool isLinked(int axis) const { return linked_[axis]; }
 
-    QuadRangeParameterControl* rangeControl(int axis, bool from) const { return (from ? from_ : to_)[axis]; }
+    // Luminance and saturation; null for the hue, which is a wheel.
+    QuadRangeParameterControl* rangeControl(int axis, bool from) const;
+    QuadWheelParameterControl* hueWheel(bool from) const;
+    // The four hue values of a side as text, handle 1 (lower feather) to 4.
+    QLineEdit* hueField(bool from, int handle) const { return hueFields_[from ? 0 : 1][handle - 1]; }
     QCheckBox* linkBox(int axis) const { return link_[axis]; }
     QCheckBox* reverseBox(int axis) const { return reverse_[axis]; }
     QToolButton* cell(int index) const { return cells_.value(index - 1); }
@@ -78,6 +87,7 @@ signals:
 
 public slots:
     void SetValueWithKey(int key, QVariant value) override;
+    void onEditingFinished();
     void addColorEdit(const QString& colorEditJson);
     void onAddConstraint();
     void onResetConstraint(int index);
@@ -102,8 +112,15 @@ private slots:
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onCurrentLayerChanged(int currentLayer, int previousLayer);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
     void load();
+    QString hueText(double value) const;
+    double shownHue(bool from, int handle) const;
+    void moveHueHandle(QLineEdit* field, double value);
     void publish();
     void undo(const QString& change);
     ColorEdit activeEdit() const;
@@ -134,8 +151,10 @@ private:
     QToolButton* down_;
     QToolButton* reset_;
     PicklistWidget* mode_;
-    QuadRangeParameterControl* from_[3];
-    QuadRangeParameterControl* to_[3];
+    QuadParameterControl* from_[3];
+    QuadParameterControl* to_[3];
+    QLineEdit* hueFields_[2][4] = {};
+    QDoubleValidator* hueValidator_ = nullptr;
     QCheckBox* link_[3];
     QCheckBox* reverse_[3];
     QToolButton* presetButton_;
