@@ -6,12 +6,12 @@
 #include "LogToConsole.h"
 #include "PicklistWidget.h"
 #include "QuadRangeParameterControl.h"
+#include "QuadValueFields.h"
 #include "QuadWheelParameterControl.h"
 #include "QuadValues.h"
 
 #include <QCheckBox>
 #include <QDoubleValidator>
-#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -133,50 +133,41 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
         { "saturation", QT_TR_NOOP("Saturation"), -7, 0, 70, 77 },
         { "hue", QT_TR_NOOP("Hue"), 0, 0, 360, 360 },
     };
-    // The hue's typed values: shown and read in the same locale, so what is
-    // shown is always valid input.
-    hueValidator_ = new QDoubleValidator(0, 360, 2, this);
-    hueValidator_->setNotation(QDoubleValidator::StandardNotation);
-    hueValidator_->setLocale(locale());
-    const int hueFieldWidth = QLabel(QStringLiteral(" 999.99")).sizeHint().width() + 2;
-    const auto hueColumn = [this, hueFieldWidth](QuadWheelParameterControl* wheel, bool from) {
+    // The hue's typed values, shown and read in the same locale.
+    auto* hueValidator = new QDoubleValidator(0, 360, 2, this);
+    hueValidator->setNotation(QDoubleValidator::StandardNotation);
+    const auto hueColumn = [this, hueValidator](QuadWheelParameterControl* wheel, bool from) {
         auto* column = new QWidget;
         auto* layout = new QVBoxLayout(column);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         layout->addWidget(wheel, 1);
+        auto* fields = new QuadValueFields(column, hueValidator, hueValidator,
+                                           [this, from](QuadValues::Handle handle) { return shownHue(from, handle); },
+                                           false);
         const char* const side = from ? "from" : "to";
         const struct
         {
-            int handle;
+            QuadValues::Handle handle;
             const char* name;
-        } fields[4] = { { 2, "FromLineEdit" }, { 3, "ToLineEdit" }, { 1, "FeatherFromLineEdit" },
-                        { 4, "FeatherToLineEdit" } };
-        for (int line = 0; line < 2; ++line) {
-            auto* row = new QHBoxLayout;
-            row->setContentsMargins(2, 0, 2, 0);
-            row->setSpacing(4);
-            for (int i = 0; i < 2; ++i) {
-                const auto& spec = fields[line * 2 + i];
-                auto* field = new QLineEdit;
-                field->setObjectName(QLatin1String(side) + QLatin1String(spec.name));
-                field->setProperty("isFrom", from);
-                field->setProperty("handle", spec.handle);
-                field->setMaximumWidth(hueFieldWidth);
-                field->setValidator(hueValidator_);
-                field->installEventFilter(this);
-                connect(field, &QLineEdit::editingFinished, this, &ColorEditorWidget::onEditingFinished);
-                hueFields_[from ? 0 : 1][spec.handle - 1] = field;
-                if (i == 1) {
-                    row->addStretch();
-                    row->addWidget(new QLabel(line == 0 ? tr("Range") : tr("Feather")));
-                    row->addStretch();
-                    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                }
-                row->addWidget(field);
-            }
-            layout->addLayout(row);
+        } names[4] = { { QuadValues::Left, "FromLineEdit" }, { QuadValues::Right, "ToLineEdit" },
+                       { QuadValues::LeftFeather, "FeatherFromLineEdit" },
+                       { QuadValues::RightFeather, "FeatherToLineEdit" } };
+        for (const auto& name : names) {
+            QLineEdit* field = fields->field(name.handle);
+            field->setObjectName(QLatin1String(side) + QLatin1String(name.name));
+            field->setProperty("isFrom", from);
+            // As wide as the other ranges' fields, so "360.00" shows whole.
+            const int width = field->fontMetrics().horizontalAdvance(QStringLiteral("-100.00")) + 14;
+            field->setMinimumWidth(width);
+            field->setMaximumWidth(width);
         }
+        layout->addLayout(fields->rangeRow(column));
+        layout->addLayout(fields->featherRow(column));
+        connect(fields, &QuadValueFields::requested, wheel, [wheel](QuadValues::Handle handle, double value) {
+            wheel->applyValueChange(handle, value, Qt::NoModifier);
+        });
+        hueFields_[from ? 0 : 1] = fields;
         return column;
     };
     auto* grid = new QGridLayout;
@@ -246,14 +237,13 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
 
 ColorEditorWidget::~ColorEditorWidget()
 {
-    // A focused field's editingFinished would otherwise publish from a
-    // half-destroyed editor.
-    for (auto& side : hueFields_)
-        for (QLineEdit* field : side)
-            if (field) {
-                disconnect(field, nullptr, this, nullptr);
-                field->removeEventFilter(this);
-            }
+    // A focused field finishing its edit while the editor goes would
+    // publish from a half-destroyed editor.
+    for (QuadValueFields* fields : hueFields_)
+        if (fields) {
+            fields->detach();
+            disconnect(fields, nullptr, nullptr, nullptr);
+        }
 }
 
 QVector<int> ColorEditorWidget::GetParameterKeys() const
@@ -372,10 +362,16 @@ void ColorEditorWidget::refreshControls()
     mode_->setCurrentIndex(mode_->findData(edit.compositingMode));
     for (int axis = 0; axis < 3; ++axis) {
         for (bool from : { true, false }) {
-            const QuadValues shown = QuadValues::displayedPoints(axisOf(from ? edit.from : edit.to, axis));
+            QuadValues shown = QuadValues::displayedPoints(axisOf(from ? edit.from : edit.to, axis));
             QuadParameterControl* control = (from ? from_ : to_)[axis];
-            if (auto* wheel = qobject_cast<QuadWheelParameterControl*>(control))
+            if (auto* wheel = qobject_cast<QuadWheelParameterControl*>(control)) {
+                // 2π in single precision shows as a hair over 360, which the
+                // wheel would wrap to 0 and so lose the whole circle.
+                for (QuadValues::Handle h :
+                     { QuadValues::LeftFeather, QuadValues::Left, QuadValues::Right, QuadValues::RightFeather })
+                    shown[h] = qBound(0.0, shown[h], 360.0);
                 wheel->setValues(shown);
+            }
             else if (auto* range = qobject_cast<QuadRangeParameterControl*>(control))
                 range->setValues(shown);
         }
@@ -383,9 +379,9 @@ void ColorEditorWidget::refreshControls()
         reverse_[axis]->setChecked(reversedOf(edit, axis));
     }
     for (bool from : { true, false })
-        for (int handle = 1; handle <= 4; ++handle)
-            if (QLineEdit* field = hueField(from, handle))
-                field->setText(hueText(shownHue(from, handle)));
+        if (QuadValueFields* fields = hueFields_[from ? 0 : 1])
+            for (int handle = 1; handle <= 4; ++handle)
+                fields->show(QuadValues::Handle(handle), shownHue(from, handle));
     updateMaskParameters();
 }
 
@@ -560,87 +556,21 @@ QuadRangeParameterControl* ColorEditorWidget::rangeControl(int axis, bool from) 
     return qobject_cast<QuadRangeParameterControl*>((from ? from_ : to_)[axis]);
 }
 
+QLineEdit* ColorEditorWidget::hueField(bool from, int handle) const
+{
+    QuadValueFields* fields = hueFields_[from ? 0 : 1];
+    return fields ? fields->field(QuadValues::Handle(handle)) : nullptr;
+}
+
 QuadWheelParameterControl* ColorEditorWidget::hueWheel(bool from) const
 {
     return qobject_cast<QuadWheelParameterControl*>((from ? from_ : to_)[Hue]);
-}
-
-QString ColorEditorWidget::hueText(double value) const
-{
-    return locale().toString(value, 'f', 2);
 }
 
 double ColorEditorWidget::shownHue(bool from, int handle) const
 {
     ColorEdit edit = activeEdit();
     const QuadValues shown = QuadValues::displayedPoints(from ? edit.from.hue : edit.to.hue);
-    return shown[QuadValues::Handle(handle)];
+    return qBound(0.0, shown[QuadValues::Handle(handle)], 360.0);
 }
 
-void ColorEditorWidget::moveHueHandle(QLineEdit* field, double value)
-{
-    const bool from = field->property("isFrom").toBool();
-    const int handle = field->property("handle").toInt();
-    if (QuadWheelParameterControl* wheel = hueWheel(from))
-        wheel->applyValueChange(QuadValues::Handle(handle), value, Qt::NoModifier);
-}
-
-void ColorEditorWidget::onEditingFinished()
-{
-    auto* field = qobject_cast<QLineEdit*>(sender());
-    if (!field)
-        return;
-    const bool from = field->property("isFrom").toBool();
-    const int handle = field->property("handle").toInt();
-    const QString current = hueText(shownHue(from, handle));
-    if (field->text() == current)
-        return;
-    bool ok = false;
-    const double typed = locale().toDouble(field->text(), &ok);
-    field->setText(current);
-    if (ok)
-        moveHueHandle(field, typed);
-}
-
-bool ColorEditorWidget::eventFilter(QObject* watched, QEvent* event)
-{
-    auto* field = qobject_cast<QLineEdit*>(watched);
-    if (!field || !field->property("handle").isValid())
-        return ParameterControl::eventFilter(watched, event);
-    const bool from = field->property("isFrom").toBool();
-    const int handle = field->property("handle").toInt();
-    if (event->type() == QEvent::FocusOut) {
-        QString text = field->text();
-        int position = field->cursorPosition();
-        if (hueValidator_->validate(text, position) != QValidator::Acceptable)
-            field->setText(hueText(shownHue(from, handle)));
-    } else if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        double step = 0;
-        if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Down)
-            step = -1;
-        else if (key->key() == Qt::Key_Right || key->key() == Qt::Key_Up)
-            step = 1;
-        if (step != 0) {
-            if (key->modifiers() & Qt::ShiftModifier)
-                step *= 10;
-            else if (key->modifiers() & Qt::AltModifier)
-                step /= 10;
-            moveHueHandle(field, shownHue(from, handle) + step);
-        }
-    }
-    return ParameterControl::eventFilter(watched, event);
-}
-
-void ColorEditorWidget::changeEvent(QEvent* event)
-{
-    // The fields read and show their values in the widget's locale.
-    if (event->type() == QEvent::LocaleChange && hueValidator_) {
-        hueValidator_->setLocale(locale());
-        for (bool from : { true, false })
-            for (int handle = 1; handle <= 4; ++handle)
-                if (QLineEdit* field = hueField(from, handle))
-                    field->setText(hueText(shownHue(from, handle)));
-    }
-    ParameterControl::changeEvent(event);
-}

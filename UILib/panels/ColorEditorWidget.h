@@ -19,9 +19,9 @@ class PicklistWidget;
 class QCheckBox;
 class QHBoxLayout;
 class QToolButton;
-class QDoubleValidator;
 class QLineEdit;
 class QuadParameterControl;
+class QuadValueFields;
 class QuadRangeParameterControl;
 class QuadWheelParameterControl;
 struct QuadValues;
@@ -57,7 +57,7 @@ public:
     QuadRangeParameterControl* rangeControl(int axis, bool from) const;
     QuadWheelParameterControl* hueWheel(bool from) const;
     // The four hue values of a side as text, handle 1 (lower feather) to 4.
-    QLineEdit* hueField(bool from, int handle) const { return hueFields_[from ? 0 : 1][handle - 1]; }
+    QLineEdit* hueField(bool from, int handle) const;
     QCheckBox* linkBox(int axis) const { return link_[axis]; }
     QCheckBox* reverseBox(int axis) const { return reverse_[axis]; }
     QToolButton* cell(int index) const { return cells_.value(index - 1); }
@@ -87,7 +87,6 @@ signals:
 
 public slots:
     void SetValueWithKey(int key, QVariant value) override;
-    void onEditingFinished();
     void addColorEdit(const QString& colorEditJson);
     void onAddConstraint();
     void onResetConstraint(int index);
@@ -112,15 +111,9 @@ private slots:
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onCurrentLayerChanged(int currentLayer, int previousLayer);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
 private:
     void load();
-    QString hueText(double value) const;
     double shownHue(bool from, int handle) const;
-    void moveHueHandle(QLineEdit* field, double value);
     void publish();
     void undo(const QString& change);
     ColorEdit activeEdit() const;
@@ -153,8 +146,7 @@ private:
     PicklistWidget* mode_;
     QuadParameterControl* from_[3];
     QuadParameterControl* to_[3];
-    QLineEdit* hueFields_[2][4] = {};
-    QDoubleValidator* hueValidator_ = nullptr;
+    QuadValueFields* hueFields_[2] = {};
     QCheckBox* link_[3];
     QCheckBox* reverse_[3];
     QToolButton* presetButton_;

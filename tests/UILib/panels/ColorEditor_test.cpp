@@ -13,6 +13,8 @@
 #include "PicklistWidget.h"
 #include "QuadRangeParameterControl.h"
 #include "QuadValues.h"
+#include "QuadWheel.h"
+#include "QuadWheelParameterControl.h"
 #include "UiGrab.h"
 
 #include <gtest/gtest.h>
@@ -281,6 +283,8 @@ TEST_F(ColorEditorTest, TheHueWheelsTypedFieldsMoveTheirHandles)
     EXPECT_EQ(low->text(), QStringLiteral("0.00"));
     EXPECT_EQ(editor_.hueField(true, 3)->text(), QStringLiteral("360.00"));
 
+    // The whole circle stays whole on the wheel (2π is a hair over 360).
+    EXPECT_DOUBLE_EQ(editor_.hueWheel(true)->wheel()->quadValues().right, 360.0);
     typeHue(low, QStringLiteral("40"));
     ColorEdit edit;
     editor_.colorEdits().colorEditAt(0, edit);
@@ -288,6 +292,8 @@ TEST_F(ColorEditorTest, TheHueWheelsTypedFieldsMoveTheirHandles)
     EXPECT_NEAR(edit.to.hue.low(), 40.0 * M_PI / 180.0, 1e-4); // linked
     EXPECT_EQ(low->text(), QStringLiteral("40.00"));
     EXPECT_FALSE(lastUndo().isEmpty());
+    EXPECT_NEAR(edit.from.hue.high(), 2 * M_PI, 1e-4);
+    EXPECT_NEAR(edit.from.hue.min(), 40.0 * M_PI / 180.0, 1e-4);
 
     // Arrows step from the shown value.
     low->setFocus();
@@ -300,14 +306,18 @@ TEST_F(ColorEditorTest, TheHueWheelsTypedFieldsMoveTheirHandles)
     low->setText(QStringLiteral("400"));
     editor_.hueField(true, 3)->setFocus();
     EXPECT_EQ(low->text(), QStringLiteral("51.00"));
+    EXPECT_EQ(editor_.hueField(true, 3)->text(), QStringLiteral("360.00"));
+    editor_.resize(708, 450);
+    UiGrab::of(editor_, QStringLiteral("hue-wheel"));
 }
 
 TEST(ColorEditorLocale, InACommaLocaleTheShownHueIsValidInput)
 {
     registerEditParameters();
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EchoingWindowServices window;
     ColorEditorWidget editor(&window);
-    editor.setLocale(QLocale(QLocale::German, QLocale::Germany));
     window.registerParameterControl(&editor, true);
     editor.setActive(true);
     editor.show();
@@ -318,4 +328,5 @@ TEST(ColorEditorLocale, InACommaLocaleTheShownHueIsValidInput)
     QString shown = low->text();
     int position = 0;
     EXPECT_EQ(low->validator()->validate(shown, position), QValidator::Acceptable);
+    QLocale::setDefault(before);
 }
