@@ -110,7 +110,10 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     presetMenu_ = new QMenu(presetButton_);
     presetMenu_->setObjectName(QStringLiteral("colorEditPresetMenu"));
     presetButton_->setMenu(presetMenu_);
-    presetButton_->setEnabled(false);
+    convert_ = new QAction(tr("Convert to Color Constraint"), this);
+    copy_ = new QAction(tr("Copy to Color Constraint"), this);
+    connect(convert_, &QAction::triggered, this, &ColorEditorWidget::onConvertToColorConstraint);
+    connect(copy_, &QAction::triggered, this, &ColorEditorWidget::onCopyToColorConstraint);
     connect(presetMenu_, &QMenu::aboutToShow, this, &ColorEditorWidget::colorEditActionMenuAboutToShow);
     connect(presetMenu_, &QMenu::aboutToHide, this, &ColorEditorWidget::colorEditActionMenuAboutToHide);
     layout->addLayout(top);
@@ -121,7 +124,7 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     connect(reset_, &QToolButton::clicked, this, [this] { onResetConstraint(activeIndex_); });
     connect(mode_, &PicklistWidget::currentIndexEdited, this,
             [this] { setCompositingMode(activeIndex_, mode_->currentData().toInt()); });
-    connect(copy, &QToolButton::clicked, this, [this] { emit addColorConstraint(activeEdit().toJson()); });
+    connect(copy, &QToolButton::clicked, this, &ColorEditorWidget::onCopyToColorConstraint);
 
     const struct
     {

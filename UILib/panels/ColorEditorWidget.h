@@ -70,6 +70,8 @@ public:
     QToolButton* presetButton() const { return presetButton_; }
     QMenu* presetMenu() const { return presetMenu_; }
     QCheckBox* showOverlayBox() const { return showOverlay_; }
+    QAction* convertAction() const { return convert_; }
+    QAction* copyAction() const { return copy_; }
 
     // The colour-edit presets of the gear menu. The editor's
     // saveNewRequested(QString, QString, QString, QString) asks for new ones;
@@ -103,6 +105,10 @@ public slots:
     // Shows or hides the preview overlay of the active edit's colours
     // through the display parameters "PDli", "PDls" and "BKpm".
     void updateMaskParameters();
+    // The active edit handed to the mask tools as a colour constraint:
+    // copied, or moved out of the list (the only edit is reset instead).
+    void onCopyToColorConstraint();
+    void onConvertToColorConstraint();
 
 private slots:
     void colorEditActionMenuAboutToShow();
@@ -150,6 +156,8 @@ private:
     QCheckBox* link_[3];
     QCheckBox* reverse_[3];
     QToolButton* presetButton_;
+    QAction* convert_;
+    QAction* copy_;
     QMenu* presetMenu_;
     QCheckBox* showOverlay_;
     QPointer<ColorEditPresetManager> presets_;

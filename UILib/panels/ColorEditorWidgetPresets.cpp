@@ -35,7 +35,6 @@ bool ColorEditorWidget::setPresets(QObject* presetEditor, ColorEditPresetManager
     if (!manager || presets_)
         return false;
     presets_ = manager;
-    presetButton_->setEnabled(true);
     if (!presetEditor
         || !connect(presetEditor, SIGNAL(saveNewRequested(QString, QString, QString, QString)), this,
                     SLOT(saveNewColorEditPreset(QString, QString, QString, QString))))
@@ -46,9 +45,19 @@ bool ColorEditorWidget::setPresets(QObject* presetEditor, ColorEditPresetManager
 void ColorEditorWidget::colorEditActionMenuAboutToShow()
 {
     presetMenu_->clear();
+    if (presets_)
+        presets_->addActionsTo(*presetMenu_);
+    // Handing over needs an edit that selects some colours.
+    presetMenu_->addSeparator();
+    ColorEdit edit = activeEdit();
+    const bool restricting =
+        edit.from.hue.isRestricting() || edit.from.sat.isRestricting() || edit.from.lum.isRestricting();
+    convert_->setEnabled(restricting);
+    copy_->setEnabled(restricting);
+    presetMenu_->addAction(convert_);
+    presetMenu_->addAction(copy_);
     if (!presets_)
         return;
-    presets_->addActionsTo(*presetMenu_);
     menuConnections_ << connect(presets_->actionGroup(), &QActionGroup::triggered, this,
                                 &ColorEditorWidget::applyColorEditPreset);
     menuConnections_ << connect(presets_, &PresetManager::saveExistingRequested, this,
@@ -183,4 +192,28 @@ void ColorEditorWidget::onCurrentLayerChanged(int currentLayer, int previousLaye
     } else {
         currentLayer_ = currentLayer;
     }
+}
+
+void ColorEditorWidget::onCopyToColorConstraint()
+{
+    emit addColorConstraint(activeEdit().toJson());
+}
+
+void ColorEditorWidget::onConvertToColorConstraint()
+{
+    const QString text = activeEdit().toJson();
+    if (edits_.numEdits() < 2) {
+        ColorEdit edit = activeEdit();
+        edit.reset();
+        setActiveEdit(edit);
+    } else {
+        edits_.removeAt(activeIndex_ - 1);
+        if (activeIndex_ >= 2) {
+            --activeIndex_;
+            linkRefreshPending_ = true;
+        }
+    }
+    publish();
+    updateMaskParameters();
+    emit addColorConstraint(text);
 }

@@ -136,10 +136,8 @@ protected:
 // clears the check mark.
 TEST_F(ColorEditorExtrasTest, ColorEditPresetsKeepAndBringBackTheActiveEdit)
 {
-    ASSERT_FALSE(editor_->presetButton()->isEnabled());
     ASSERT_TRUE(editor_->setPresets(&presetEditor_, &presets_));
     EXPECT_FALSE(editor_->setPresets(&presetEditor_, &presets_));
-    EXPECT_TRUE(editor_->presetButton()->isEnabled());
 
     moveFromLuminance(30);
     ASSERT_FLOAT_EQ(activeFromLow(), 0.3f);
@@ -181,6 +179,48 @@ TEST_F(ColorEditorExtrasTest, ColorEditPresetsKeepAndBringBackTheActiveEdit)
 
     QTest::mouseClick(editor_->cell(1), Qt::LeftButton);
     EXPECT_EQ(presets_.selectedPreset(), nullptr);
+}
+
+// The gear menu hands the active edit to the mask tools once it selects
+// some colours: copied, or converted (moved out; the only edit is reset),
+// with no undo step of the editor's own.
+TEST_F(ColorEditorExtrasTest, AnEditThatSelectsColoursIsCopiedOrConvertedToAConstraint)
+{
+    QSignalSpy constraints(editor_.get(), &ColorEditorWidget::addColorConstraint);
+    emit editor_->presetMenu()->aboutToShow();
+    EXPECT_TRUE(editor_->presetMenu()->actions().contains(editor_->convertAction()));
+    EXPECT_FALSE(editor_->convertAction()->isEnabled());
+    EXPECT_FALSE(editor_->copyAction()->isEnabled());
+    emit editor_->presetMenu()->aboutToHide();
+
+    moveFromLuminance(30);
+    emit editor_->presetMenu()->aboutToShow();
+    ASSERT_TRUE(editor_->convertAction()->isEnabled());
+    const int steps = undo_->size();
+    editor_->copyAction()->trigger();
+    ASSERT_EQ(constraints.size(), 1);
+    EXPECT_EQ(editor_->colorEdits().numEdits(), 1);
+    ColorEdit handed;
+    handed.fromJson(constraints.last().first().toString());
+    EXPECT_FLOAT_EQ(handed.from.lum.low(), 0.3f);
+
+    // The only edit: reset, the list published empty.
+    editor_->convertAction()->trigger();
+    ASSERT_EQ(constraints.size(), 2);
+    handed.fromJson(constraints.last().first().toString());
+    EXPECT_FLOAT_EQ(handed.from.lum.low(), 0.3f);
+    EXPECT_FLOAT_EQ(activeFromLow(), 0.0f);
+    EXPECT_TRUE(window_.values.last().isEmpty());
+
+    // One of two, the second active: moved out, the first active.
+    QTest::mouseClick(editor_->addButton(), Qt::LeftButton);
+    moveFromLuminance(20);
+    const int afterAdd = undo_->size();
+    editor_->convertAction()->trigger();
+    EXPECT_EQ(editor_->colorEdits().numEdits(), 1);
+    EXPECT_EQ(editor_->activeIndex(), 1);
+    EXPECT_EQ(undo_->size(), afterAdd);
+    EXPECT_EQ(undo_->size() - steps, 1); // the Add alone
 }
 
 // Show Overlay asks the preview for the active edit of the current layer;
