@@ -8,12 +8,12 @@
 #include "LogToConsole.h"
 #include "Popover.h"
 
+#include "WindowUtils.h"
+
 #include <QCursor>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,25 +24,6 @@ namespace {
 
 constexpr int kCellsPerRow = 5;
 constexpr int kReopenGuardMs = 500;
-
-// The point itself on a screen, else the nearest point of any screen.
-QPoint onAScreen(const QPoint& point)
-{
-    if (QGuiApplication::screenAt(point))
-        return point;
-    QPoint best = point;
-    int bestDistance = -1;
-    for (QScreen* screen : QGuiApplication::screens()) {
-        const QRect area = screen->geometry();
-        const QPoint inside(qBound(area.left(), point.x(), area.right()), qBound(area.top(), point.y(), area.bottom()));
-        const int distance = (inside - point).manhattanLength();
-        if (bestDistance < 0 || distance < bestDistance) {
-            bestDistance = distance;
-            best = inside;
-        }
-    }
-    return best;
-}
 
 } // namespace
 
@@ -185,7 +166,7 @@ void DefringeSettingsWidget::onCustomContextMenuRequested(const QPoint&)
     QMenu menu;
     menu.setObjectName(QStringLiteral("savedHueMenu"));
     QAction* remove = menu.addAction(tr("Remove"));
-    QAction* chosen = menu.exec(onAScreen(QCursor::pos()));
+    QAction* chosen = menu.exec(nearestPointOnAScreen(QCursor::pos()));
     if (!self || chosen != remove)
         return;
     removeSavedHue(id);
