@@ -309,6 +309,8 @@ private:
     ControlPanel* createLUTPanel();
     ControlPanel* createLensCorrectionPanel();
     ControlPanel* createDefringePanel();
+    // The Overlays panel; its overlay browser is handed in once it exists.
+    ControlPanel* createOverlayPanel();
 
     // Editing.
     MediaParams currentItemParams() const;

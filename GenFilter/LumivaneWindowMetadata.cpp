@@ -3,7 +3,10 @@
 // File menu's Print command over the selected images.
 #include "LumivaneWindow.h"
 
+#include "DestinationPresetManager.h"
 #include "FileCopyDialog.h"
+#include "FileManager.h"
+#include "FileNamingPresetManager.h"
 #include "FolderMonitor.h"
 #include "FolderView.h"
 #include "FoldersPanel.h"
@@ -20,7 +23,9 @@
 #include "PanelMaster.h"
 #include "PresetEditor.h"
 #include "ProductFolders.h"
+#include "PresetControls.h"
 #include "PrintManager.h"
+#include "PrintPresetManager.h"
 #include "ShortcutManager.h"
 #include "Undoer.h"
 #include "WatermarkPresetManager.h"
@@ -116,6 +121,19 @@ void LumivaneWindow::createMetadata()
         }
     }
 
+    // "Bulk Rename..." over the selection: the model asks, the file manager
+    // runs the rename dialog with the window's naming and destination presets.
+    if (m_presets) {
+        model->setFileNamingPresetManager(m_presets->managerOf<FileNamingPresetManager>());
+        model->setDestinationPresetManager(m_presets->managerOf<DestinationPresetManager>());
+    } else {
+        passOver(QStringLiteral("Bulk Rename presets"), QStringLiteral("the preset managers"));
+    }
+    if (FileManager* files = fileManager())
+        connect(model, &MediaItemsModel::renameItems, files, &FileManager::renameItems);
+    else
+        passOver(QStringLiteral("Bulk Rename"), QStringLiteral("the file manager"));
+
     // Print over the selection, the dialog's renders through the window's
     // render manager.
     auto selected = [model] {
@@ -129,6 +147,15 @@ void LumivaneWindow::createMetadata()
     m_printManager = new PrintManager(selected, m_renderManager, nullptr, this);
     if (m_presets)
         m_printManager->setWatermarks(m_presets->managerOf<WatermarkPresetManager>());
+    if (auto* printPresets = m_presets ? m_presets->managerOf<PrintPresetManager>() : nullptr) {
+        m_printManager->setPresets(printPresets, [](PresetManager* manager, QWidget* parent) -> QWidget* {
+            auto* row = new PresetControls(parent);
+            row->setPresetManager(manager);
+            return row;
+        });
+    } else {
+        LogToConsole(QStringLiteral("LumivaneWindow: no print presets; the print dialog has no preset row"));
+    }
     QAction* print = m_printManager->printAction();
     addAction(print);
     if (QItemSelectionModel* selection = model->selectionModel()) {

@@ -9,14 +9,22 @@
 #include "BasicPanel.h"
 #include "CheckboxControl.h"
 #include "ColorConverterControl.h"
+#include "ColorEditPresetManager.h"
+#include "ColorEditorWidget.h"
 #include "ColorPanel.h"
 #include "DefringePanel.h"
+#include "DefringeColorPresetManager.h"
 #include "DefringePresetManager.h"
 #include "DynamicColorControl.h"
+#include "ImageMediaItem.h"
+#include "LUTBrowser.h"
 #include "LUTPanel.h"
 #include "LUTPresetManager.h"
 #include "LensCorrectionPanel.h"
+#include "LayersPanel.h"
+#include "LayersTableModel.h"
 #include "LensPresetManager.h"
+#include "OverlayPanel.h"
 #include "NoiseReductionPresetManager.h"
 #include "PresetEditor.h"
 #include "SharpeningPresetManager.h"
@@ -214,7 +222,7 @@ void LumivaneWindow::InitParameterControls()
         { "LUT", "LUTPanel", &LumivaneWindow::createLUTPanel },
         { "Strips", "", &LumivaneWindow::createStripPanel },
         { "Vignette", "VignettePanel", &LumivaneWindow::createVignettePanel },
-        { "Overlays", "OverlayPanel", nullptr },
+        { "Overlays", "OverlayPanel", &LumivaneWindow::createOverlayPanel },
         { "Focus", "", &LumivaneWindow::createFocusPanel },
         { "Grain", "", &LumivaneWindow::createGrainPanel },
         { "IR", "", &LumivaneWindow::createIRPanel },
@@ -491,6 +499,13 @@ ControlPanel* LumivaneWindow::createColorPanel()
     // The brush's colour ranges and the colour editor's edits pass between
     // the mask tools and this panel.
     connectColorPanelToBrush(panel);
+    // The colour editor's presets, and the overlay of what its active edit
+    // selects; the layers come with the layout, after the panels.
+    panel->colorEditor()->setPresets(m_presets ? m_presets->editor() : nullptr,
+                                     presetManager<ColorEditPresetManager>(m_presets));
+    QTimer::singleShot(0, panel, [this, panel] {
+        panel->colorEditor()->setModels(mediaItemsModel(), m_layersPanel ? m_layersPanel->layersModel() : nullptr);
+    });
     placePanel(panel, false);
     return panel;
 }
@@ -498,6 +513,34 @@ ControlPanel* LumivaneWindow::createColorPanel()
 ControlPanel* LumivaneWindow::createLUTPanel()
 {
     auto* panel = new LUTPanel(this, mediaItemsModel(), presetManager<LUTPresetManager>(m_presets));
+    // Browse shows the LUTs rendered on the current image.
+    panel->setBrowser([](const ImageMediaItem& image, LUTPresetManager* manager, QWidget* parent) {
+        LUTBrowser browser(image, manager, parent);
+        LUTPanel::BrowseOutcome outcome;
+        outcome.accepted = browser.exec() == QDialog::Accepted;
+        outcome.currentPresetId = browser.currentPresetId();
+        outcome.importRequested = browser.importRequested();
+        return outcome;
+    });
+    placePanel(panel, false);
+    return panel;
+}
+
+ControlPanel* LumivaneWindow::createOverlayPanel()
+{
+    auto* panel = new OverlayPanel(this, mediaItemsModel());
+    // The overlay browser (border, texture and light-leak layers) is not
+    // built yet: the panel offers the overlay stage's switch alone.
+    passOver(QStringLiteral("TextureBrowser"), QStringLiteral("the Overlays panel's browser"));
+    connect(this, &FilterWindow::itemInvalidated, panel, &OverlayPanel::itemInvalidated);
+    // The layers panel comes with the layout, after the panels.
+    QTimer::singleShot(0, panel, [this, panel] {
+        LayersTableModel* layers = m_layersPanel ? m_layersPanel->layersModel() : nullptr;
+        if (!layers)
+            return;
+        connect(layers, &LayersTableModel::aboutToInsertLayer, panel, &OverlayPanel::onAboutToInsertLayer);
+        connect(panel, &OverlayPanel::appendLayer, layers, [layers] { layers->appendLayer(); });
+    });
     placePanel(panel, false);
     return panel;
 }
@@ -522,7 +565,8 @@ ControlPanel* LumivaneWindow::createDefringePanel()
     auto* panel = new DefringePanel(this);
     panel->setHuePicker(huePicker(this, panel, true));
     panel->setPresetContext(mediaItemsModel(), m_presets ? m_presets->editor() : nullptr,
-                            presetManager<DefringePresetManager>(m_presets));
+                            presetManager<DefringePresetManager>(m_presets),
+                            presetManager<DefringeColorPresetManager>(m_presets));
     placePanel(panel, false);
     return panel;
 }

@@ -17,6 +17,7 @@
 #include "MainWidget.h"
 #include "MediaItemsModel.h"
 #include "NotificationManager.h"
+#include "OverlayPanel.h"
 #include "PanelPreferences.h"
 #include "PastePreviousManager.h"
 #include "PastePreviousPreferences.h"
@@ -93,6 +94,11 @@ void followImports(LumivaneWindow& window, GeneralPreferences* page)
         else
             LogToConsole(QStringLiteral("[Warning] - FilterWindow: imported presets wait for the next start: the "
                                         "window has no preset library"));
+    });
+    // Newly imported overlays show in the Overlays panel's lists.
+    QObject::connect(page, &GeneralPreferences::newUserSettingsAdded, page, [lumivane] {
+        if (auto* overlays = lumivane ? qobject_cast<OverlayPanel*>(lumivane->panel(QStringLiteral("Overlays"))) : nullptr)
+            overlays->presetsImported();
     });
 }
 

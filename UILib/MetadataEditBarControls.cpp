@@ -170,14 +170,14 @@ void MetadataEditBar::assembleRow(QHBoxLayout* bar)
     flagPicker_ = new FlagPicker(this);
     flagPicker_->setObjectName(QStringLiteral("flagPicker"));
     // A pick equal to what is shown still applies: a mixed selection shows unset.
-    flagPicker_->setAlwaysNotify(true);
+    flagPicker_->setNotifyUnchanged(true);
     flagSpacer_ = fixedSpacer(this, "flagSpacer", 8);
     starWidget_ = new StarRatingWidget(this);
     starWidget_->setObjectName(QStringLiteral("starWidget"));
     starSpacer_ = fixedSpacer(this, "starSpacer", 8);
     colorLabelPicker_ = new ColorLabelPicker(this);
     colorLabelPicker_->setObjectName(QStringLiteral("colorLabelPicker"));
-    colorLabelPicker_->setAlwaysNotify(true);
+    colorLabelPicker_->setNotifyUnchanged(true);
     colorLabelSpacer_ = fixedSpacer(this, "colorLabelSpacer", 8);
     const struct {
         const char* name;

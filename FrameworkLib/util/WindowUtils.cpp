@@ -47,3 +47,21 @@ QRect constrainToAvailableGeometry(const QRect& rect, const QWidget* widget)
         return rect;
     return constrainToAvailableGeometry(rect, screen->availableGeometry());
 }
+
+QPoint nearestPointOnAScreen(const QPoint& point)
+{
+    if (QGuiApplication::screenAt(point))
+        return point;
+    QPoint best = point;
+    int bestDistance = -1;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->geometry();
+        const QPoint inside(qBound(area.left(), point.x(), area.right()), qBound(area.top(), point.y(), area.bottom()));
+        const int distance = (inside - point).manhattanLength();
+        if (bestDistance < 0 || distance < bestDistance) {
+            bestDistance = distance;
+            best = inside;
+        }
+    }
+    return best;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 
 class QLayout;
@@ -16,3 +17,7 @@ QRect constrainToAvailableGeometry(const QRect& rect, const QWidget* widget);
 
 // The same against a given available geometry.
 QRect constrainToAvailableGeometry(const QRect& rect, const QRect& available);
+
+// The point itself when a screen shows it, else the nearest point
+// (Manhattan distance) of any screen: where a pop-up menu may open.
+QPoint nearestPointOnAScreen(const QPoint& point);

@@ -21,9 +21,20 @@ public:
     FlagState flagState() const;
     RotatorButton* rotator() const { return rotator_; }
     // Adds the three states to a rotator, in the order of the click cycle.
-    static void addItems(RotatorButton* rotator);
-    // Choosing the shown state again still counts as a pick.
-    void setAlwaysNotify(bool alwaysNotify);
+    static void addItems(RotatorButton* rotator, int devicePixelRatio = 1);
+    // The six flag pictures (20 and 12 px), made once and shared.
+    static void loadIcons();
+    static QIcon flagIcon(FlagState state, bool small);
+    // "Unset", "Pick", "Reject"; empty for anything else.
+    static QString flagStateName(FlagState state);
+    static QString flagStateDisplayName(FlagState state);
+    // Exactly "Pick" or "Reject"; anything else is unset.
+    static FlagState flagStateFromString(const QString& text);
+
+    // Clicks and the menu do nothing; setFlagState still works.
+    void setReadOnly(bool readOnly);
+    // Choosing the shown state from the menu is reported again.
+    void setNotifyUnchanged(bool notify);
 
 public slots:
     void setFlagState(FlagPicker::FlagState flagState);

@@ -55,7 +55,7 @@ QHBoxLayout* QuadValueFields::featherRow(QWidget* parent) const
 void QuadValueFields::show(QuadValues::Handle handle, double value)
 {
     if (QLineEdit* field = fields_.value(handle))
-        field->setText(QString::number(value, 'f', 2));
+        field->setText(locale_.toString(value, 'f', 2));
 }
 
 void QuadValueFields::detach()
@@ -67,7 +67,8 @@ void QuadValueFields::detach()
 
 QString QuadValueFields::currentText(QuadValues::Handle handle) const
 {
-    return QString::number(current_(handle), 'f', 2);
+    // Shown as it is read, so that what is shown is valid input.
+    return locale_.toString(current_(handle), 'f', 2);
 }
 
 void QuadValueFields::onEditingFinished(QLineEdit* field)

@@ -19,11 +19,9 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -31,25 +29,6 @@
 namespace {
 
 const char* const kExportFolderKey = "KeywordSetExportDirectory";
-
-// The position itself on a screen, else the nearest point of one.
-QPoint onAScreen(const QPoint& pos)
-{
-    if (QGuiApplication::screenAt(pos))
-        return pos;
-    QPoint best = pos;
-    int bestDistance = -1;
-    for (QScreen* screen : QGuiApplication::screens()) {
-        const QRect area = screen->geometry();
-        const QPoint nearest(qBound(area.left(), pos.x(), area.right()), qBound(area.top(), pos.y(), area.bottom()));
-        const int distance = (nearest - pos).manhattanLength();
-        if (bestDistance < 0 || distance < bestDistance) {
-            best = nearest;
-            bestDistance = distance;
-        }
-    }
-    return best;
-}
 
 QString joined(const VirtualPath& keyword)
 {
@@ -94,7 +73,7 @@ void KeywordsExtendedWidget::buildContextActions()
 
 void KeywordsExtendedWidget::runMenu(QMenu& menu, const QPoint& globalPos)
 {
-    menuRunner_(menu, onAScreen(globalPos));
+    menuRunner_(menu, nearestPointOnAScreen(globalPos));
 }
 
 void KeywordsExtendedWidget::resetContext()

@@ -2,19 +2,25 @@
 
 #include "EditWindowServices.h"
 #include "FourCharCode.h"
+#include "ColorEditPresetManager.h"
 #include "LogToConsole.h"
 #include "PicklistWidget.h"
 #include "QuadRangeParameterControl.h"
+#include "QuadValueFields.h"
+#include "QuadWheelParameterControl.h"
 #include "QuadValues.h"
 
 #include <QCheckBox>
+#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QIcon>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -87,6 +93,29 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     top->addWidget(mode_);
     auto* copy = button("copyToColorConstraintButton", tr("To Mask"),
                         tr("Use the selected color edit's colors as a color range of the brush"));
+    showOverlay_ = new QCheckBox(tr("Show Overlay"));
+    showOverlay_->setObjectName(QStringLiteral("showOverlayCheckBox"));
+    showOverlay_->setToolTip(tr("Show the colors the selected color edit changes on the preview"));
+    top->addWidget(showOverlay_);
+    connect(showOverlay_, &QCheckBox::clicked, this, &ColorEditorWidget::updateMaskParameters);
+    presetButton_ = button("colorEditPresetButton", QString(), tr("Color edit presets"));
+    QIcon gear;
+    gear.addFile(QStringLiteral(":/res/gear_normal.png"), QSize(), QIcon::Normal, QIcon::Off);
+    gear.addFile(QStringLiteral(":/res/gear_active.png"), QSize(), QIcon::Active, QIcon::Off);
+    presetButton_->setIcon(gear);
+    presetButton_->setIconSize(QSize(20, 20));
+    presetButton_->setAutoRaise(true);
+    presetButton_->setProperty("MenuIndicator", false);
+    presetButton_->setPopupMode(QToolButton::InstantPopup);
+    presetMenu_ = new QMenu(presetButton_);
+    presetMenu_->setObjectName(QStringLiteral("colorEditPresetMenu"));
+    presetButton_->setMenu(presetMenu_);
+    convert_ = new QAction(tr("Convert to Color Constraint"), this);
+    copy_ = new QAction(tr("Copy to Color Constraint"), this);
+    connect(convert_, &QAction::triggered, this, &ColorEditorWidget::onConvertToColorConstraint);
+    connect(copy_, &QAction::triggered, this, &ColorEditorWidget::onCopyToColorConstraint);
+    connect(presetMenu_, &QMenu::aboutToShow, this, &ColorEditorWidget::colorEditActionMenuAboutToShow);
+    connect(presetMenu_, &QMenu::aboutToHide, this, &ColorEditorWidget::colorEditActionMenuAboutToHide);
     layout->addLayout(top);
     connect(add_, &QToolButton::clicked, this, &ColorEditorWidget::onAddConstraint);
     connect(remove_, &QToolButton::clicked, this, [this] { onRemoveConstraint(activeIndex_); });
@@ -95,7 +124,7 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     connect(reset_, &QToolButton::clicked, this, [this] { onResetConstraint(activeIndex_); });
     connect(mode_, &PicklistWidget::currentIndexEdited, this,
             [this] { setCompositingMode(activeIndex_, mode_->currentData().toInt()); });
-    connect(copy, &QToolButton::clicked, this, [this] { emit addColorConstraint(activeEdit().toJson()); });
+    connect(copy, &QToolButton::clicked, this, &ColorEditorWidget::onCopyToColorConstraint);
 
     const struct
     {
@@ -106,6 +135,43 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
         { "luminance", QT_TR_NOOP("Luminance"), -10, 0, 100, 110 },
         { "saturation", QT_TR_NOOP("Saturation"), -7, 0, 70, 77 },
         { "hue", QT_TR_NOOP("Hue"), 0, 0, 360, 360 },
+    };
+    // The hue's typed values, shown and read in the same locale.
+    auto* hueValidator = new QDoubleValidator(0, 360, 2, this);
+    hueValidator->setNotation(QDoubleValidator::StandardNotation);
+    const auto hueColumn = [this, hueValidator](QuadWheelParameterControl* wheel, bool from) {
+        auto* column = new QWidget;
+        auto* layout = new QVBoxLayout(column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(wheel, 1);
+        auto* fields = new QuadValueFields(column, hueValidator, hueValidator,
+                                           [this, from](QuadValues::Handle handle) { return shownHue(from, handle); },
+                                           false);
+        const char* const side = from ? "from" : "to";
+        const struct
+        {
+            QuadValues::Handle handle;
+            const char* name;
+        } names[4] = { { QuadValues::Left, "FromLineEdit" }, { QuadValues::Right, "ToLineEdit" },
+                       { QuadValues::LeftFeather, "FeatherFromLineEdit" },
+                       { QuadValues::RightFeather, "FeatherToLineEdit" } };
+        for (const auto& name : names) {
+            QLineEdit* field = fields->field(name.handle);
+            field->setObjectName(QLatin1String(side) + QLatin1String(name.name));
+            field->setProperty("isFrom", from);
+            // As wide as the other ranges' fields, so "360.00" shows whole.
+            const int width = field->fontMetrics().horizontalAdvance(QStringLiteral("-100.00")) + 14;
+            field->setMinimumWidth(width);
+            field->setMaximumWidth(width);
+        }
+        layout->addLayout(fields->rangeRow(column));
+        layout->addLayout(fields->featherRow(column));
+        connect(fields, &QuadValueFields::requested, wheel, [wheel](QuadValues::Handle handle, double value) {
+            wheel->applyValueChange(handle, value, Qt::NoModifier);
+        });
+        hueFields_[from ? 0 : 1] = fields;
+        return column;
     };
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
@@ -118,10 +184,30 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
         const int row = 1 + axis;
         grid->addWidget(new QLabel(tr(spec.label)), row, 0);
         for (bool from : { true, false }) {
-            auto* control = new QuadRangeParameterControl(QStringLiteral("Color Editor"),
-                                                          QLatin1String(spec.name) + (from ? "From" : "To"),
-                                                          QString(), 0, false, spec.featherMinimum, spec.rangeMinimum,
-                                                          spec.rangeMaximum, spec.featherMaximum);
+            QuadParameterControl* control = nullptr;
+            QWidget* cell = nullptr;
+            if (axis == Hue) {
+                auto* wheel = new QuadWheelParameterControl(QStringLiteral("Color Editor"),
+                                                            QLatin1String(spec.name) + (from ? "From" : "To"),
+                                                            QString(), 0, !from, 360);
+                control = wheel;
+                cell = hueColumn(wheel, from);
+            } else {
+                auto* range = new QuadRangeParameterControl(QStringLiteral("Color Editor"),
+                                                            QLatin1String(spec.name) + (from ? "From" : "To"),
+                                                            QString(), 0, false, spec.featherMinimum,
+                                                            spec.rangeMinimum, spec.rangeMaximum, spec.featherMaximum);
+                // Room for "-100.00" inside the field's frame.
+                for (QuadValues::Handle handle :
+                     { QuadValues::LeftFeather, QuadValues::Left, QuadValues::Right, QuadValues::RightFeather })
+                    if (QLineEdit* field = range->field(handle)) {
+                        const int width = field->fontMetrics().horizontalAdvance(QStringLiteral("-100.00")) + 14;
+                        field->setMinimumWidth(width);
+                        field->setMaximumWidth(width);
+                    }
+                control = range;
+                cell = range;
+            }
             control->setObjectName(QLatin1String(spec.name) + (from ? QStringLiteral("FromRange")
                                                                    : QStringLiteral("ToRange")));
             control->setProperty("which", from ? QStringLiteral("from") : QStringLiteral("to"));
@@ -129,16 +215,8 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
                     [this, axis, from](const QuadValues& values) { onRangeValues(axis, from, values); });
             // The range's own undo points pass through.
             connect(control, &QuadParameterControl::AddUndoStep, this, &ColorEditorWidget::AddUndoStep);
-            // Room for "-100.00" and "360.00" inside the field's frame.
-            for (QuadValues::Handle handle :
-                 { QuadValues::LeftFeather, QuadValues::Left, QuadValues::Right, QuadValues::RightFeather })
-                if (QLineEdit* field = control->field(handle)) {
-                    const int width = field->fontMetrics().horizontalAdvance(QStringLiteral("-100.00")) + 14;
-                    field->setMinimumWidth(width);
-                    field->setMaximumWidth(width);
-                }
             (from ? from_ : to_)[axis] = control;
-            grid->addWidget(control, row, from ? 1 : 3);
+            grid->addWidget(cell, row, from ? 1 : 3);
         }
         auto* links = new QVBoxLayout;
         links->setSpacing(0);
@@ -157,9 +235,18 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     grid->setColumnStretch(3, 1);
     layout->addLayout(grid);
     layout->addStretch();
-    LogToConsole(QStringLiteral("ColorEditorWidget: colour-edit presets and the preview overlay of the selected "
-                                "colours are not built yet"));
     refreshControls();
+}
+
+ColorEditorWidget::~ColorEditorWidget()
+{
+    // A focused field finishing its edit while the editor goes would
+    // publish from a half-destroyed editor.
+    for (QuadValueFields* fields : hueFields_)
+        if (fields) {
+            fields->detach();
+            disconnect(fields, nullptr, nullptr, nullptr);
+        }
 }
 
 QVector<int> ColorEditorWidget::GetParameterKeys() const
@@ -277,11 +364,28 @@ void ColorEditorWidget::refreshControls()
     ColorEdit edit = activeEdit();
     mode_->setCurrentIndex(mode_->findData(edit.compositingMode));
     for (int axis = 0; axis < 3; ++axis) {
-        from_[axis]->setValues(QuadValues::displayedPoints(axisOf(edit.from, axis)));
-        to_[axis]->setValues(QuadValues::displayedPoints(axisOf(edit.to, axis)));
+        for (bool from : { true, false }) {
+            QuadValues shown = QuadValues::displayedPoints(axisOf(from ? edit.from : edit.to, axis));
+            QuadParameterControl* control = (from ? from_ : to_)[axis];
+            if (auto* wheel = qobject_cast<QuadWheelParameterControl*>(control)) {
+                // 2π in single precision shows as a hair over 360, which the
+                // wheel would wrap to 0 and so lose the whole circle.
+                for (QuadValues::Handle h :
+                     { QuadValues::LeftFeather, QuadValues::Left, QuadValues::Right, QuadValues::RightFeather })
+                    shown[h] = qBound(0.0, shown[h], 360.0);
+                wheel->setValues(shown);
+            }
+            else if (auto* range = qobject_cast<QuadRangeParameterControl*>(control))
+                range->setValues(shown);
+        }
         link_[axis]->setChecked(linked_[axis]);
         reverse_[axis]->setChecked(reversedOf(edit, axis));
     }
+    for (bool from : { true, false })
+        if (QuadValueFields* fields = hueFields_[from ? 0 : 1])
+            for (int handle = 1; handle <= 4; ++handle)
+                fields->show(QuadValues::Handle(handle), shownHue(from, handle));
+    updateMaskParameters();
 }
 
 void ColorEditorWidget::onAddConstraint()
@@ -293,6 +397,7 @@ void ColorEditorWidget::onAddConstraint()
     linkRefreshPending_ = true;
     publish();
     undo(tr("Added"));
+    updateMaskParameters();
 }
 
 void ColorEditorWidget::onResetConstraint(int index)
@@ -325,12 +430,16 @@ void ColorEditorWidget::onRemoveConstraint(int index)
     }
     publish();
     undo(tr("Removed"));
+    updateMaskParameters();
 }
 
 void ColorEditorWidget::onChangeActiveConstraint(int index)
 {
     if (index < 1 || index > edits_.numEdits())
         return;
+    // The check mark named the preset of the edit chosen before.
+    if (presets_)
+        presets_->clearSelection();
     activeIndex_ = index;
     refreshLinkStates();
     refreshControls();
@@ -444,3 +553,27 @@ void ColorEditorWidget::onDirectionClicked(int axis, bool checked)
                                             QT_TR_NOOP("Hue Direction") };
     undo(tr(changes[axis]));
 }
+
+QuadRangeParameterControl* ColorEditorWidget::rangeControl(int axis, bool from) const
+{
+    return qobject_cast<QuadRangeParameterControl*>((from ? from_ : to_)[axis]);
+}
+
+QLineEdit* ColorEditorWidget::hueField(bool from, int handle) const
+{
+    QuadValueFields* fields = hueFields_[from ? 0 : 1];
+    return fields ? fields->field(QuadValues::Handle(handle)) : nullptr;
+}
+
+QuadWheelParameterControl* ColorEditorWidget::hueWheel(bool from) const
+{
+    return qobject_cast<QuadWheelParameterControl*>((from ? from_ : to_)[Hue]);
+}
+
+double ColorEditorWidget::shownHue(bool from, int handle) const
+{
+    ColorEdit edit = activeEdit();
+    const QuadValues shown = QuadValues::displayedPoints(from ? edit.from.hue : edit.to.hue);
+    return qBound(0.0, shown[QuadValues::Handle(handle)], 360.0);
+}
+

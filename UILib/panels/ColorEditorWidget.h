@@ -5,14 +5,25 @@
 #include "ParameterControl.h"
 
 #include <QList>
+#include <QMetaObject>
 #include <QPointer>
 
+class ColorEditPresetManager;
 class EditWindowServices;
+class LayersTableModel;
+class MediaItemsModel;
+class QAction;
+class QMenu;
+class QModelIndex;
 class PicklistWidget;
 class QCheckBox;
 class QHBoxLayout;
 class QToolButton;
+class QLineEdit;
+class QuadParameterControl;
+class QuadValueFields;
 class QuadRangeParameterControl;
+class QuadWheelParameterControl;
 struct QuadValues;
 
 // The colour editor: the list of colour edits of the current layer under
@@ -31,6 +42,7 @@ public:
     static constexpr int kMaxEdits = 64;
 
     explicit ColorEditorWidget(EditWindowServices* window, QWidget* parent = nullptr);
+    ~ColorEditorWidget() override;
 
     QVector<int> GetParameterKeys() const override;
     void setActive(bool active);
@@ -41,7 +53,11 @@ public:
     int activeIndex() const { return activeIndex_; }
     bool isLinked(int axis) const { return linked_[axis]; }
 
-    QuadRangeParameterControl* rangeControl(int axis, bool from) const { return (from ? from_ : to_)[axis]; }
+    // Luminance and saturation; null for the hue, which is a wheel.
+    QuadRangeParameterControl* rangeControl(int axis, bool from) const;
+    QuadWheelParameterControl* hueWheel(bool from) const;
+    // The four hue values of a side as text, handle 1 (lower feather) to 4.
+    QLineEdit* hueField(bool from, int handle) const;
     QCheckBox* linkBox(int axis) const { return link_[axis]; }
     QCheckBox* reverseBox(int axis) const { return reverse_[axis]; }
     QToolButton* cell(int index) const { return cells_.value(index - 1); }
@@ -51,6 +67,20 @@ public:
     QToolButton* downButton() const { return down_; }
     QToolButton* resetButton() const { return reset_; }
     PicklistWidget* modePicklist() const { return mode_; }
+    QToolButton* presetButton() const { return presetButton_; }
+    QMenu* presetMenu() const { return presetMenu_; }
+    QCheckBox* showOverlayBox() const { return showOverlay_; }
+    QAction* convertAction() const { return convert_; }
+    QAction* copyAction() const { return copy_; }
+
+    // The colour-edit presets of the gear menu. The editor's
+    // saveNewRequested(QString, QString, QString, QString) asks for new ones;
+    // it is connected by name, since the editor lives above the panels.
+    // Once; false for a null manager or a second call.
+    bool setPresets(QObject* presetEditor, ColorEditPresetManager* manager);
+    // The current item's display parameters and layers, for the overlay of
+    // what the active edit selects. Once.
+    void setModels(MediaItemsModel* model, LayersTableModel* layers);
 
 signals:
     void AddUndoStep(QVariant description);
@@ -68,9 +98,28 @@ public slots:
     void onMoveConstraintDown(int index);
     void onReset();
     void setCompositingMode(int index, int mode);
+    void saveNewColorEditPreset(const QString& identifier, const QString& name, const QString& category,
+                                const QString& description);
+    void applyColorEditPreset(QAction* action);
+    void saveExistingColorEditPreset();
+    // Shows or hides the preview overlay of the active edit's colours
+    // through the display parameters "PDli", "PDls" and "BKpm".
+    void updateMaskParameters();
+    // The active edit handed to the mask tools as a colour constraint:
+    // copied, or moved out of the list (the only edit is reset instead).
+    void onCopyToColorConstraint();
+    void onConvertToColorConstraint();
+
+private slots:
+    void colorEditActionMenuAboutToShow();
+    void colorEditActionMenuAboutToHide();
+    void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
+    void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
+    void onCurrentLayerChanged(int currentLayer, int previousLayer);
 
 private:
     void load();
+    double shownHue(bool from, int handle) const;
     void publish();
     void undo(const QString& change);
     ColorEdit activeEdit() const;
@@ -101,8 +150,21 @@ private:
     QToolButton* down_;
     QToolButton* reset_;
     PicklistWidget* mode_;
-    QuadRangeParameterControl* from_[3];
-    QuadRangeParameterControl* to_[3];
+    QuadParameterControl* from_[3];
+    QuadParameterControl* to_[3];
+    QuadValueFields* hueFields_[2] = {};
     QCheckBox* link_[3];
     QCheckBox* reverse_[3];
+    QToolButton* presetButton_;
+    QAction* convert_;
+    QAction* copy_;
+    QMenu* presetMenu_;
+    QCheckBox* showOverlay_;
+    QPointer<ColorEditPresetManager> presets_;
+    QList<QMetaObject::Connection> menuConnections_;
+    QPointer<MediaItemsModel> model_;
+    QPointer<LayersTableModel> layers_;
+    int currentLayer_ = -1;
+    // Between the switch-off and the switch-on of a layer change.
+    bool overlayPaused_ = false;
 };

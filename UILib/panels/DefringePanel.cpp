@@ -28,9 +28,10 @@ DefringePanel::DefringePanel(EditWindowServices* window, QWidget* parent)
     connect(this, &ControlPanel::expandedChanged, control_, &DefringeParameterControl::setExpanded);
 }
 
-void DefringePanel::setPresetContext(MediaItemsModel* model, QObject* presetEditor, DefringePresetManager* manager)
+void DefringePanel::setPresetContext(MediaItemsModel* model, QObject* presetEditor, DefringePresetManager* manager,
+                                     DefringeColorPresetManager* colorPresets)
 {
-    control_->setPresetContext(model, presetEditor, manager);
+    control_->setPresetContext(model, presetEditor, manager, colorPresets);
 }
 
 void DefringePanel::setHuePicker(PreviewHuePicker* picker)

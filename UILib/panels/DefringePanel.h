@@ -4,6 +4,7 @@
 
 class BFRollUpControl;
 class DefringeParameterControl;
+class DefringeColorPresetManager;
 class DefringePresetManager;
 class MediaItemsModel;
 class PreviewHuePicker;
@@ -18,7 +19,8 @@ public:
     explicit DefringePanel(EditWindowServices* window, QWidget* parent = nullptr);
 
     // Once; presetEditor: the window's preset editor.
-    void setPresetContext(MediaItemsModel* model, QObject* presetEditor, DefringePresetManager* manager);
+    void setPresetContext(MediaItemsModel* model, QObject* presetEditor, DefringePresetManager* manager,
+                          DefringeColorPresetManager* colorPresets = nullptr);
 
     void setHuePicker(PreviewHuePicker* picker);
 

@@ -1,6 +1,7 @@
 #include "DefringeParameterControl.h"
 
 #include "DefringePresetManager.h"
+#include "DefringeColorPresetManager.h"
 #include "DefringeSettingsWidget.h"
 #include "DoubleSliderControl.h"
 #include "EditWindowServices.h"
@@ -139,10 +140,16 @@ QVector<int> DefringeParameterControl::GetParameterKeys() const
 }
 
 void DefringeParameterControl::setPresetContext(MediaItemsModel* model, QObject* presetEditor,
-                                                DefringePresetManager* manager)
+                                                DefringePresetManager* manager, DefringeColorPresetManager* colorPresets)
 {
     if (presets_->setModels(model, presetEditor, manager))
         presets_->onExpandedChanged(expanded_);
+    if (colorPresets && !colorPresets_) {
+        colorPresets_ = colorPresets;
+        for (const QPointer<DefringeSettingsWidget>& row : rows_)
+            if (row)
+                row->setColorPresets(colorPresets);
+    }
 }
 
 void DefringeParameterControl::setHuePicker(PreviewHuePicker* picker)
@@ -227,6 +234,15 @@ void DefringeParameterControl::connectRow(DefringeSettingsWidget* row)
         undo(tr("Color Removed"));
     });
     connect(row, &DefringeSettingsWidget::add, this, &DefringeParameterControl::onAddEntry);
+    // A saved or removed hue is no edit: a notice only.
+    connect(row, &DefringeSettingsWidget::hueSaved, this, [this] {
+        if (EditWindowServices* services = window_)
+            services->showUIActionNotification(tr("Hue saved"), 2000);
+    });
+    connect(row, &DefringeSettingsWidget::hueRemoved, this, [this] {
+        if (EditWindowServices* services = window_)
+            services->showUIActionNotification(tr("Hue removed"), 2000);
+    });
     connect(row, &DefringeSettingsWidget::hueSelected, this, [this](double hue, double shift, double range) {
         DefringeSettingsWidget* row = rowOf(sender());
         if (!row)
@@ -334,6 +350,7 @@ void DefringeParameterControl::updateControls()
     }
     while (rows_.size() < wanted) {
         auto* row = new DefringeSettingsWidget(huePicker_);
+        row->setColorPresets(colorPresets_);
         connectRow(row);
         rowsLayout_->addWidget(row);
         rows_.append(row);

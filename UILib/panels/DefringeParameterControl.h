@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 
+class DefringeColorPresetManager;
 class DefringePresetManager;
 class DefringeSettingsWidget;
 class DoubleSliderControl;
@@ -33,7 +34,9 @@ public:
 
     QVector<int> GetParameterKeys() const override;
     // presetEditor: the window's preset editor, which asks for new presets.
-    void setPresetContext(MediaItemsModel* model, QObject* presetEditor, DefringePresetManager* manager);
+    // colorPresets: the saved hues the custom rows offer.
+    void setPresetContext(MediaItemsModel* model, QObject* presetEditor, DefringePresetManager* manager,
+                          DefringeColorPresetManager* colorPresets = nullptr);
     // The preview's eyedropper for the custom rows; null leaves them unable to pick.
     void setHuePicker(PreviewHuePicker* picker);
     void setExpanded(bool expanded);
@@ -58,6 +61,7 @@ public slots:
     void SetValueWithKey(int key, QVariant value) override;
 
 private:
+    QPointer<DefringeColorPresetManager> colorPresets_;
     void load();
     void updateControls();
     void emitSettings();

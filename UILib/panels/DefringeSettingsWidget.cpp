@@ -1,6 +1,7 @@
 #include "DefringeSettingsWidget.h"
 
 #include "ClickableColorWidget.h"
+#include "DefringeColorPresetManager.h"
 #include "DefringeSettings.h"
 #include "DoubleSliderControl.h"
 #include "LensDefringe.h"
@@ -53,6 +54,20 @@ DefringeSettingsWidget::DefringeSettingsWidget(PreviewHuePicker* huePicker, QWid
     picker_->setProperty("MenuIndicator", false);
     picker_->setToolTip(tr("Select a point in the preview window to specify the color to defringe;\nhold "
                            "\"shift\" to select multiple values to average"));
+    builtIns_ = new QToolButton;
+    builtIns_->setObjectName(QStringLiteral("builtInsButton"));
+    builtIns_->setFixedSize(24, 24);
+    {
+        QIcon icon;
+        icon.addFile(QStringLiteral(":/res/manage_preset.png"), QSize(), QIcon::Normal);
+        icon.addFile(QStringLiteral(":/res/manage_preset_disabled.png"), QSize(), QIcon::Disabled);
+        icon.addFile(QStringLiteral(":/res/manage_preset_active.png"), QSize(), QIcon::Active);
+        builtIns_->setIcon(icon);
+    }
+    builtIns_->setPopupMode(QToolButton::InstantPopup);
+    builtIns_->setAutoRaise(true);
+    builtIns_->setProperty("MenuIndicator", false);
+    builtIns_->setToolTip(tr("Saved hues"));
     remove_ = new QToolButton;
     remove_->setObjectName(QStringLiteral("removeButton"));
     remove_->setFixedSize(22, 22);
@@ -66,6 +81,7 @@ DefringeSettingsWidget::DefringeSettingsWidget(PreviewHuePicker* huePicker, QWid
     toolsRow->addWidget(custom_);
     toolsRow->addStretch();
     toolsRow->addWidget(picker_);
+    toolsRow->addWidget(builtIns_);
     toolsRow->addWidget(remove_);
     layout->addWidget(tools);
 
@@ -101,6 +117,7 @@ DefringeSettingsWidget::DefringeSettingsWidget(PreviewHuePicker* huePicker, QWid
     connect(custom_, &QCheckBox::clicked, this, &DefringeSettingsWidget::onCustomCheckBoxClicked);
     connect(picker_, &QToolButton::clicked, this, &DefringeSettingsWidget::onPickerClicked);
     connect(remove_, &QToolButton::clicked, this, &DefringeSettingsWidget::remove);
+    connect(builtIns_, &QToolButton::clicked, this, &DefringeSettingsWidget::showPopover);
     connect(hueShift_, &ParameterControl::ValueChanged, this, [this](int, const QVariant& value) {
         updateColorWidget();
         emit previewHueShift(value.toDouble());
@@ -169,6 +186,8 @@ void DefringeSettingsWidget::updateVisibility()
     // Without the preview's eyedropper there is nothing to pick with.
     picker_->setEnabled(active_ && huePicker_);
     remove_->setVisible(custom);
+    builtIns_->setVisible(custom);
+    builtIns_->setEnabled(active_ && colorPresets_);
     for (QWidget* part : std::initializer_list<QWidget*> { hueShiftLabel_, hueShift_, hueRangeLabel_, hueRange_ })
         part->setVisible(showSliders);
 }

@@ -2,9 +2,11 @@
 
 #include <QList>
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
 
 class ClickableColorWidget;
+class DefringeColorPresetManager;
 class DoubleSliderControl;
 class PreviewHuePicker;
 class QCheckBox;
@@ -33,6 +35,15 @@ public:
     void setHueShift(double hueShift);
     void setHueRange(double hueRange);
 
+    // The saved hues of the popover; without them its button is disabled.
+    void setColorPresets(DefringeColorPresetManager* presets);
+    // The popover's content: "Hue presets:" and rows of five cells, the
+    // saved hues then the save button. Made afresh for each opening.
+    QWidget* savedHuesContent();
+    bool isPopoverOpen() const { return popoverOpen_; }
+    // Deletes the saved hue, when it is still there.
+    void removeSavedHue(const QUuid& id);
+
     // The circular mean of hue fractions (0..1), in degrees 0..360.
     static double averageHue(const QList<double>& fractions);
 
@@ -41,6 +52,7 @@ public:
     QCheckBox* customCheckBox() const { return custom_; }
     QToolButton* pickerButton() const { return picker_; }
     QToolButton* removeButton() const { return remove_; }
+    QToolButton* builtInsButton() const { return builtIns_; }
     DoubleSliderControl* hueShiftSlider() const { return hueShift_; }
     DoubleSliderControl* hueRangeSlider() const { return hueRange_; }
 
@@ -53,6 +65,13 @@ signals:
     void previewHueRange(double hueRange);
     void commitHueRange();
     void isActiveChanged(bool isActive);
+    void hueSaved();
+    void hueRemoved();
+    void closePopover();
+
+public slots:
+    void showPopover();
+    void addHue();
 
 private slots:
     void onColorWidgetClicked();
@@ -60,6 +79,8 @@ private slots:
     void onCustomCheckBoxClicked();
     void onPickerClicked();
     void onPickerFinished(bool accepted);
+    void cellSelected();
+    void onCustomContextMenuRequested(const QPoint& pos);
 
 private:
     void updateVisibility();
@@ -71,6 +92,9 @@ private:
     QCheckBox* custom_;
     QToolButton* picker_;
     QToolButton* remove_;
+    QToolButton* builtIns_;
+    QPointer<DefringeColorPresetManager> colorPresets_;
+    bool popoverOpen_ = false;
     QLabel* hueShiftLabel_;
     QLabel* hueRangeLabel_;
     DoubleSliderControl* hueShift_;

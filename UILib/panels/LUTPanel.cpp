@@ -105,6 +105,12 @@ LUTPanel::LUTPanel(EditWindowServices* window, MediaItemsModel* model, LUTPreset
     row->addWidget(label);
     row->addWidget(lutPicklist_, 10000);
     row->addStretch();
+    browse_ = new QToolButton;
+    browse_->setObjectName(QStringLiteral("browseButton"));
+    browse_->setText(tr("Browse"));
+    browse_->hide();
+    connect(browse_, &QToolButton::clicked, this, &LUTPanel::browse);
+    row->addWidget(browse_);
     rollUp_->addLayout(row);
 
     missingFile_ = new QToolButton;
@@ -165,8 +171,13 @@ LUTPanel::LUTPanel(EditWindowServices* window, MediaItemsModel* model, LUTPreset
     setContentWidget(rollUp_);
     setControlBarWidget(rollUp_->headerWidget());
 
-    LogToConsole(QStringLiteral("LUTPanel: the LUT browser (LUTBrowser) is not built yet; the panel has no "
-                                "Browse button"));
+    if (model_) {
+        connect(model_, &QAbstractItemModel::modelAboutToBeReset, browse_, [this] { browse_->setEnabled(false); });
+        connect(model_, &QAbstractItemModel::modelReset, this, &LUTPanel::updateBrowseButton);
+        if (QItemSelectionModel* selection = model_->selectionModel())
+            connect(selection, &QItemSelectionModel::currentChanged, this, &LUTPanel::updateBrowseButton);
+    }
+    updateBrowseButton();
     if (!manager_)
         LogToConsole(QStringLiteral("LUTPanel: no LUT preset manager; the LUT menu offers only \"None\""));
     else if (isExpanded())
@@ -481,12 +492,17 @@ bool LUTPanel::storeImportedLUT(const QString& path, const QString& name, bool s
 
 void LUTPanel::importLUT()
 {
+    importLUTs(true);
+}
+
+void LUTPanel::importLUTs(bool singleSelect)
+{
     const QStringList files = chooser_ ? chooser_(this) : QStringList();
     int imported = 0;
     QStringList errors;
     for (const QString& file : files) {
         QString error;
-        if (storeImportedLUT(file, QFileInfo(file).completeBaseName(), files.size() == 1, &error))
+        if (storeImportedLUT(file, QFileInfo(file).completeBaseName(), singleSelect && files.size() == 1, &error))
             ++imported;
         else
             errors << error;

@@ -12,6 +12,8 @@
 
 class BFRollUpControl;
 class HoverMenu;
+class ImageMediaItem;
+class LUTPreset;
 class IntSliderControl;
 class LUTPresetManager;
 class MediaItemsModel;
@@ -42,6 +44,18 @@ public:
     ~LUTPanel() override;
 
     void setFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
+    // The LUT browser over the current image; it lives above the panels, so
+    // the window hands it in. Without one the Browse button stays hidden.
+    struct BrowseOutcome
+    {
+        bool accepted = false;
+        QUuid currentPresetId;
+        bool importRequested = false;
+    };
+    using Browser = std::function<BrowseOutcome(const ImageMediaItem& image, LUTPresetManager* manager,
+                                                QWidget* parent)>;
+    void setBrowser(Browser browser);
+    QToolButton* browseButton() const { return browse_; }
     // Asks, for a restore, for the copy of the missing file; empty when the
     // user declines or cancels.
     using RestoreChooser = std::function<QString(QWidget* parent)>;
@@ -74,6 +88,12 @@ public:
 
 public slots:
     void importLUT();
+    // Several files are imported without selecting any; one file from the
+    // menu is selected and applied.
+    void importLUTs(bool singleSelect);
+    // Opens the LUT browser on the current image and takes over its choice,
+    // or the changes and deletions made in it.
+    void browse();
     // Puts a copy of the selected preset's missing file back in the user LUT
     // folder with its binary form and redraws the images naming it. The
     // edits stay as they are: no value is written and no step recorded.
@@ -91,6 +111,10 @@ private:
     void loadRecents();
     void saveRecents() const;
     void beginPreview();
+    // Emits the preset's colour space and interpolation where they differ
+    // from the panel's, with one step "LUT Changed".
+    void takeOverChanges(LUTPreset* preset);
+    void updateBrowseButton();
 
     struct PendingLUT
     {
@@ -109,6 +133,8 @@ private:
     ParameterControlSignaller* signaller_;
     IntSliderControl* intensity_;
     QToolButton* missingFile_;
+    QToolButton* browse_ = nullptr;
+    Browser browser_;
     PicklistParameterControl* colorSpace_;
     PicklistParameterControl* interpolation_;
     QLabel* info_;

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QMenu>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -243,8 +244,31 @@ std::shared_ptr<ImageMediaItem> LensProfileParameterControl::usableCurrentImage(
     return item && item->isRenderable() ? item : nullptr;
 }
 
+bool LensProfileParameterControl::isWaitingForLibrary() const
+{
+    return readyTimer_ && readyTimer_->isActive();
+}
+
 void LensProfileParameterControl::refreshFromCurrentImage()
 {
+    if (manager_ && !(ready_ ? ready_() : manager_->isInitialized())) {
+        // Still loading: the profile choices wait, the manual sliders work.
+        for (QAction* action : profileActions_)
+            action->setEnabled(false);
+        if (!readyTimer_) {
+            readyTimer_ = new QTimer(this);
+            readyTimer_->setInterval(100);
+            connect(readyTimer_, &QTimer::timeout, this, [this] {
+                if (!(ready_ ? ready_() : manager_->isInitialized()))
+                    return;
+                readyTimer_->stop();
+                if (active_)
+                    refreshFromCurrentImage();
+            });
+        }
+        readyTimer_->start();
+        return;
+    }
     QString maker, model, cropFactor;
     if (std::shared_ptr<ImageMediaItem> item = usableCurrentImage()) {
         const ImageMediaItemMetadata& data = item->metadata();

@@ -14,6 +14,7 @@ class EditWindowServices;
 class ImageMediaItem;
 class IntSliderControl;
 class LensProfileManager;
+class QTimer;
 class MediaItemsModel;
 class Picklist;
 class PicklistWidget;
@@ -43,6 +44,12 @@ public:
     void setModel(MediaItemsModel* model);
     void setActive(bool active);
     bool isActive() const { return active_; }
+
+    // Whether the profile library has finished loading; by default the
+    // manager's own state. Until it has, the control asks it nothing and
+    // looks again every 100 ms: the interface thread never waits for it.
+    void setLibraryReadyCheck(std::function<bool()> ready) { ready_ = std::move(ready); }
+    bool isWaitingForLibrary() const;
 
     static QString correctionModeName(int mode);
     // The models of a maker as the model menu lists them: flat and sorted
@@ -115,4 +122,6 @@ private:
     QString shownModel_;
     QString shownCropFactor_;
     bool multipleCropFactors_ = false;
+    std::function<bool()> ready_;
+    QTimer* readyTimer_ = nullptr;
 };

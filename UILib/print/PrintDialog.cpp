@@ -1,7 +1,9 @@
 #include "PrintDialog.h"
 
 #include "AdjustablePrintPreviewWidget.h"
+#include "DoubleSliderControl.h"
 #include "LogToConsole.h"
+#include "PrintPresetManager.h"
 #include "PrintSettings.h"
 #include "RenderManager.h"
 #include "ShowInShell.h"
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QSpacerItem>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -101,6 +104,7 @@ PrintDialog::PrintDialog(const QList<ImageMediaItemPtr>& images, RenderManager* 
     }(), lengths_.rows() * lengths_.columns(), repeatPerPage_->isChecked());
     showLengths();
     connectControls();
+    onZoomCurrentIndexChanged(zoomPicklist_->currentIndex());
     progressBar_->setMaximum(3 * items_.size());
     updateLayout();
     if (printDebug_)
@@ -112,6 +116,8 @@ PrintDialog::~PrintDialog()
     cancelRenders();
     pool_.waitForDone();
     saveSettings();
+    if (presets_ && presetHandlersOwned_)
+        presets_->clearHandlers();
 }
 
 void PrintDialog::buildForm()
@@ -175,7 +181,36 @@ void PrintDialog::buildForm()
     zoomPicklist_->setObjectName(QStringLiteral("zoomPicklist"));
     zoomPicklist_->addItem(tr("Fit"), int(Fit));
     zoomPicklist_->addItem(tr("Fill"), int(Fill));
-    form->addRow(tr("Zoom"), zoomPicklist_);
+    zoomPicklist_->setToolTip(tr("Fit the whole image within the cell, or crop as necessary to fill the entire cell"));
+    auto* zoomRow = new QWidget(controlsHolder_);
+    auto* zoomLayout = new QHBoxLayout(zoomRow);
+    zoomLayout->setContentsMargins(0, 0, 0, 0);
+    zoomLayout->setSpacing(4);
+    zoomLayout->addWidget(zoomPicklist_);
+    fillAdjusterControls_ = new QWidget(zoomRow);
+    fillAdjusterControls_->setObjectName(QStringLiteral("fillAdjusterControls"));
+    auto* fillLayout = new QHBoxLayout(fillAdjusterControls_);
+    fillLayout->setContentsMargins(8, 0, 0, 0);
+    fillLayout->setSpacing(4);
+    auto* cropLabel = new QLabel(tr("Crop"), fillAdjusterControls_);
+    cropLabel->setObjectName(QStringLiteral("fillCropLabel"));
+    cropLabel->setToolTip(tr("Adjust what part of the image is retained and what is cropped due to the zoom"));
+    cropSlider_ = new DoubleSliderControl(0, QString(), cropLabel->toolTip(), 0, 2, -1, 1, 0.1);
+    cropSlider_->setParent(fillAdjusterControls_);
+    cropSlider_->setObjectName(QStringLiteral("fillAdjuster"));
+    cropSlider_->setFallbackDefault(0);
+    cropSlider_->setValueQuietly(0);
+    fillLayout->addWidget(cropLabel);
+    fillLayout->addWidget(cropSlider_, 1);
+    fillAdjusterFiller_ = new QWidget(zoomRow);
+    fillAdjusterFiller_->setObjectName(QStringLiteral("fillAdjusterFiller"));
+    auto* fillerLayout = new QHBoxLayout(fillAdjusterFiller_);
+    fillerLayout->setContentsMargins(0, 0, 0, 0);
+    fillerLayout->addSpacerItem(new QSpacerItem(144, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    zoomLayout->addWidget(fillAdjusterControls_, 1);
+    zoomLayout->addWidget(fillAdjusterFiller_, 1);
+    fillAdjusterControls_->hide();
+    form->addRow(tr("Zoom"), zoomRow);
     dpiPicklist_ = new QComboBox(controlsHolder_);
     dpiPicklist_->setObjectName(QStringLiteral("dpiPicklist"));
     form->addRow(tr("PPI"), dpiPicklist_);
@@ -223,6 +258,10 @@ void PrintDialog::connectControls()
     connect(unitPicklist_, QOverload<int>::of(&QComboBox::activated), this, &PrintDialog::onUnitEdited);
     connect(dpiPicklist_, QOverload<int>::of(&QComboBox::activated), this, &PrintDialog::onDpiEdited);
     connect(zoomPicklist_, QOverload<int>::of(&QComboBox::activated), this, &PrintDialog::onZoomEdited);
+    connect(zoomPicklist_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &PrintDialog::onZoomCurrentIndexChanged);
+    connect(cropSlider_, &ParameterControl::ValueChanged, this,
+            [this](int, const QVariant& value) { onFillAdjusterSliderChanged(value.toDouble()); });
     for (QDoubleSpinBox* box : { margins_[0], margins_[1], margins_[2], margins_[3], rowSpacing_, columnSpacing_,
                                  cellHeight_, cellWidth_ })
         connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &PrintDialog::onControlEdited);
@@ -425,41 +464,10 @@ void PrintDialog::restoreSettings(bool& restored)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return;
     // The stored setup is checked key by key; what is out of range keeps
-    // its default, and margins are kept inside the page below.
+    // its default, and margins are kept inside the page.
     PrintSettings stored;
     stored.fromJson(document.object());
-    const int unitIndex = unitPicklist_->findData(stored.unit());
-    if (unitIndex >= 0) {
-        unitPicklist_->setCurrentIndex(unitIndex);
-        unit_ = QPageLayout::Unit(stored.unit());
-    }
-    printer_.setPageSize(stored.pageSize());
-    printer_.setPageOrientation(QPageLayout::Orientation(qBound(0, stored.orientation(), 1)));
-    lengths_ = PrintLayoutLengths(pageInUnits().size());
-    lengths_.editRows(qBound(1, stored.rows(), PrintLayoutLengths::MaximumCount));
-    lengths_.editColumns(qBound(1, stored.columns(), PrintLayoutLengths::MaximumCount));
-    lengths_.setMargins(stored.marginLeft(), stored.marginRight(), stored.marginTop(), stored.marginBottom());
-    lengths_.editRowSpacing(stored.spacingRows());
-    lengths_.editColumnSpacing(stored.spacingColumns());
-    lengths_.setKeepSquare(stored.keepSquare());
-    zoomPicklist_->setCurrentIndex(qBound(0, stored.zoom(), 1));
-    matchOrientation_->setChecked(stored.matchOrientation());
-    repeatPerPage_->setChecked(stored.repeatPerPage());
-    selectedWatermark_ = stored.watermarkPreset();
-    sharpening_->setChecked(stored.sharpeningEnable());
-    const int amountIndex = sharpeningAmount_->findData(stored.sharpeningAmount());
-    if (amountIndex >= 0)
-        sharpeningAmount_->setCurrentIndex(amountIndex);
-    const int mediaIndex = mediaType_->findData(stored.sharpeningMediaType());
-    if (mediaIndex >= 0)
-        mediaType_->setCurrentIndex(mediaIndex);
-    // The spin box keeps the radius in its range.
-    radius_->setValue(stored.sharpeningRadius());
-    const int dpiIndex = dpiPicklist_->findData(stored.dpi());
-    if (dpiIndex >= 0) {
-        dpiPicklist_->setCurrentIndex(dpiIndex);
-        printer_.setResolution(stored.dpi());
-    }
+    applySettings(stored);
     restored = true;
 }
 
@@ -468,28 +476,7 @@ void PrintDialog::saveSettings()
     QSettings settings;
     settings.beginGroup(QLatin1String(kGroup));
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
-    PrintSettings current;
-    current.setUnit(int(unit_));
-    current.setPageSize(printer_.pageLayout().pageSize());
-    current.setOrientation(int(printer_.pageLayout().orientation()));
-    current.setMarginLeft(lengths_.margin(PrintLayoutLengths::Left));
-    current.setMarginRight(lengths_.margin(PrintLayoutLengths::Right));
-    current.setMarginTop(lengths_.margin(PrintLayoutLengths::Top));
-    current.setMarginBottom(lengths_.margin(PrintLayoutLengths::Bottom));
-    current.setRows(lengths_.rows());
-    current.setColumns(lengths_.columns());
-    current.setSpacingRows(lengths_.rowSpacing());
-    current.setSpacingColumns(lengths_.columnSpacing());
-    current.setKeepSquare(lengths_.keepSquare());
-    current.setZoom(zoomPicklist_->currentData().toInt());
-    current.setMatchOrientation(matchOrientation_->isChecked());
-    current.setRepeatPerPage(repeatPerPage_->isChecked());
-    current.setDpi(dpiPicklist_->currentData().toInt());
-    current.setWatermarkPreset(selectedWatermark_);
-    current.setSharpeningEnable(sharpening_->isChecked());
-    current.setSharpeningAmount(sharpeningAmount_->currentData().toInt());
-    current.setSharpeningMediaType(mediaType_->currentData().toInt());
-    current.setSharpeningRadius(radius_->value());
+    const PrintSettings current = currentSettings();
     QJsonObject object;
     current.toJson(object);
     settings.setValue(QStringLiteral("PrintSettings"), QJsonDocument(object).toJson(QJsonDocument::Compact));

@@ -6,12 +6,14 @@
 #include "PrintItem.h"
 #include "PrintLayoutLengths.h"
 #include "PrintPageGeometry.h"
+#include "PrintPresetManager.h"
 
 #include <QDialog>
 #include <QHash>
 #include <QImage>
 #include <QMutex>
 #include <QPageLayout>
+#include <QPointer>
 #include <QPrinter>
 #include <QSet>
 #include <QThreadPool>
@@ -22,6 +24,9 @@
 #include <memory>
 
 class AdjustablePrintPreviewWidget;
+class DoubleSliderControl;
+class PrintPreset;
+class PrintSettings;
 class QAction;
 class QActionGroup;
 class QFormLayout;
@@ -83,6 +88,19 @@ public:
     // Saves to the PDF file now, or as soon as the renders are in.
     void printToPdf(const QString& file);
 
+    // The print presets: the row that picks and saves them goes above the
+    // layout controls, and the manager gets the dialog's capture and apply
+    // functions unless another dialog holds them already.
+    void setPresets(PrintPresetManager* manager, QWidget* presetRow);
+    QWidget* presetRow() const { return presetRow_; }
+    void saveToPreset(PrintPreset& preset) const;
+    void loadFromPreset(const PrintPreset& preset);
+    // The layout as stored, and a stored layout applied with every value
+    // kept within its range and the margins within the page.
+    PrintSettings currentSettings() const;
+    void applySettings(const PrintSettings& settings);
+    DoubleSliderControl* cropSlider() const { return cropSlider_; }
+
     // The render of one image for one cell at a stage, as the media cache
     // is asked for it; scale gets the factor below 1 when the image is
     // smaller than the area it must fill.
@@ -123,6 +141,8 @@ private slots:
     void onColumnsEdited(int columns);
     void onRepeatToggled(bool repeat);
     void onZoomEdited(int index);
+    void onZoomCurrentIndexChanged(int index);
+    void onFillAdjusterSliderChanged(double value);
     void pageSetup();
     void onPrintDialogFinished(int result);
     void onHoverMoved(int page, const QPointF& pos);
@@ -217,6 +237,12 @@ private:
     QCheckBox* matchOrientation_ = nullptr;
     QCheckBox* repeatPerPage_ = nullptr;
     QComboBox* zoomPicklist_ = nullptr;
+    QWidget* fillAdjusterControls_ = nullptr;
+    QWidget* fillAdjusterFiller_ = nullptr;
+    DoubleSliderControl* cropSlider_ = nullptr;
+    QWidget* presetRow_ = nullptr;
+    QPointer<PrintPresetManager> presets_;
+    bool presetHandlersOwned_ = false;
     QComboBox* dpiPicklist_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     QLabel* progressLabel_ = nullptr;

@@ -109,3 +109,21 @@ void PrintDialog::onDoubleClicked(int page, const QPointF& pos)
     crops_.set(cell, 0.0);
     invalidateLayout(false);
 }
+
+void PrintDialog::onZoomCurrentIndexChanged(int index)
+{
+    const int zoom = zoomPicklist_->itemData(index).toInt();
+    if (zoom == Fill) {
+        fillAdjusterFiller_->hide();
+        fillAdjusterControls_->show();
+    } else if (zoom == Fit) {
+        fillAdjusterControls_->hide();
+        fillAdjusterFiller_->show();
+    }
+}
+
+void PrintDialog::onFillAdjusterSliderChanged(double value)
+{
+    crops_.setAll(qBound(-1.0, value, 1.0));
+    invalidateLayout(true);
+}

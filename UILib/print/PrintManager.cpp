@@ -48,6 +48,8 @@ void PrintManager::print()
         dialog.setWatermarks(watermarks_);
         if (watermarkEditor_)
             dialog.setWatermarks(watermarks_, watermarkEditor_);
+        if (presets_)
+            dialog.setPresets(presets_, presetRowFactory_ ? presetRowFactory_(presets_, &dialog) : nullptr);
         runner_(dialog);
     }
     if (pausePrecache_)

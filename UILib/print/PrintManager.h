@@ -10,6 +10,8 @@
 
 class QAction;
 class QDialog;
+class PresetManager;
+class PrintPresetManager;
 class RenderManager;
 class WatermarkPresetManager;
 
@@ -40,6 +42,14 @@ public:
     // What the dialog's "Edit Watermarks..." runs (the editor lives above).
     void setWatermarkEditor(PrintDialog::WatermarkEditor editor) { watermarkEditor_ = std::move(editor); }
     const PrintDialog::WatermarkEditor& watermarkEditor() const { return watermarkEditor_; }
+    // The print presets and the row each dialog shows them in; the row's
+    // widget lives above this library, so the window makes it.
+    using PresetRowFactory = std::function<QWidget*(PresetManager* manager, QWidget* parent)>;
+    void setPresets(PrintPresetManager* presets, PresetRowFactory rowFactory)
+    {
+        presets_ = presets;
+        presetRowFactory_ = std::move(rowFactory);
+    }
     // What holds the preview's pre-caching while a print runs, when it is
     // known only after the manager was made.
     void setPausePrecache(Pause pausePrecache) { pausePrecache_ = std::move(pausePrecache); }
@@ -53,6 +63,8 @@ private:
     Pause pausePrecache_;
     DialogRunner runner_;
     WatermarkPresetManager* watermarks_ = nullptr;
+    PrintPresetManager* presets_ = nullptr;
+    PresetRowFactory presetRowFactory_;
     PrintDialog::WatermarkEditor watermarkEditor_;
     QAction* action_;
     bool printDebug_ = false;

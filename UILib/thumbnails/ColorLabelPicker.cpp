@@ -153,9 +153,9 @@ void ColorLabelPicker::setReadOnly(bool readOnly)
     rotator_->setReadOnly(readOnly);
 }
 
-void ColorLabelPicker::setAlwaysNotify(bool alwaysNotify)
+void ColorLabelPicker::setNotifyUnchanged(bool notify)
 {
-    rotator_->setNotifyUnchanged(alwaysNotify);
+    rotator_->setNotifyUnchanged(notify);
 }
 
 void ColorLabelPicker::setColorLabel(ColorLabel colorLabel)

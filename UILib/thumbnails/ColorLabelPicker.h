@@ -47,7 +47,7 @@ public:
     RotatorButton* rotator() const { return rotator_; }
     void setReadOnly(bool readOnly);
     // Choosing the shown label again still counts as a change and a pick.
-    void setAlwaysNotify(bool alwaysNotify);
+    void setNotifyUnchanged(bool notify);
 
 public slots:
     // A label no item has changes nothing.

@@ -10,6 +10,16 @@
 #include "EditWindowOverModel.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
+#include "LUTBrowser.h"
+#include "LUTPanel.h"
+#include "ColorEditorWidget.h"
+#include "ColorPanel.h"
+#include "OverlayPanel.h"
+#include "BFRollUpControl.h"
+#include "CheckboxControl.h"
+#include <QAbstractButton>
+#include <QCheckBox>
+#include "WhenModal.h"
 #include "LumivaneWindow.h"
 #include "MainScene.h"
 #include "MainView.h"
@@ -477,8 +487,8 @@ TEST_F(LumivaneWindowOverAFolder, ThePanelsStandInCatalogueOrderAndAbsentOnesAre
     // The panels whose classes are built, in the catalogue's order.
     EXPECT_EQ(window_.builtPanels(),
               (QStringList { "Overall Intensity", "Toolbar", "Basic", "Sharpening", "Noise Reduction", "Color",
-                             "Tone Curve", "LUT", "Vignette", "Focus", "Grain", "IR", "Lens Correction",
-                             "Defringe", "Test" }));
+                             "Tone Curve", "LUT", "Vignette", "Overlays", "Focus", "Grain", "IR",
+                             "Lens Correction", "Defringe", "Test" }));
     // Every identifier stands in the catalogue, in its order.
     int last = -1;
     for (const QString& identifier : window_.builtPanels()) {
@@ -487,7 +497,7 @@ TEST_F(LumivaneWindowOverAFolder, ThePanelsStandInCatalogueOrderAndAbsentOnesAre
         last = at;
     }
     const QStringList skipped = window_.passedOverSteps();
-    for (const char* absent : { "OverlayPanel", "TransformPanel" })
+    for (const char* absent : { "TextureBrowser", "TransformPanel" })
         EXPECT_EQ(skipped.count(QLatin1String(absent)), 1) << absent;
     for (const char* identifier : { "Tone Curve", "Focus", "Grain", "IR" })
         EXPECT_NE(window_.findChild<QWidget*>(QStringLiteral("RollUpControl") + identifier), nullptr) << identifier;
@@ -576,3 +586,70 @@ TEST_F(LumivaneWindowOverAFolder, PasteSettingsFromPreviousTakesOnlyTheChosenAdj
 }
 
 } // namespace
+
+// The LUT panel's Browse opens the LUT browser over the current image; a
+// cancelled browser with no LUT in use changes no edit.
+TEST_F(LumivaneWindowOverAFolder, TheLutPanelsBrowseOpensTheLutBrowserOnTheCurrentImage)
+{
+    auto* lut = qobject_cast<LUTPanel*>(window_.panel(QStringLiteral("LUT")));
+    ASSERT_NE(lut, nullptr);
+    lut->setExpanded(true, false);
+    ASSERT_TRUE(model_.selectionModel()->currentIndex().isValid());
+    QTRY_VERIFY(lut->browseButton()->isVisibleTo(lut));
+    EXPECT_TRUE(lut->browseButton()->isEnabled());
+    const int steps = undoer_.undoCount();
+    QString shownTitle;
+    whenModal<LUTBrowser>([&](LUTBrowser* browser) {
+        shownTitle = browser->windowTitle();
+        browser->reject();
+    });
+    lut->browseButton()->click();
+    EXPECT_FALSE(shownTitle.isNull());
+    EXPECT_EQ(undoer_.undoCount(), steps);
+}
+
+// The Overlays panel stands in the window with Ctrl+8; its switch turns the
+// overlay stage off for the current image in one undo step.
+TEST_F(LumivaneWindowOverAFolder, TheOverlaysSwitchTurnsTheOverlayStageOffInOneStep)
+{
+    auto* overlays = qobject_cast<OverlayPanel*>(window_.panel(QStringLiteral("Overlays")));
+    ASSERT_NE(overlays, nullptr);
+    ASSERT_NE(overlays->shortcutAction(), nullptr);
+    EXPECT_EQ(overlays->shortcutAction()->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_8));
+    overlays->setExpanded(true, false);
+    ASSERT_TRUE(model_.selectionModel()->currentIndex().isValid());
+    const int row = model_.selectionModel()->currentIndex().row();
+    CheckboxControl* control = overlays->rollUp()->toggle();
+    QAbstractButton* toggle = control->checkBox() ? static_cast<QAbstractButton*>(control->checkBox())
+                                                  : static_cast<QAbstractButton*>(control->toolButton());
+    ASSERT_NE(toggle, nullptr);
+    QTRY_VERIFY(toggle->isVisible());
+    ASSERT_TRUE(toggle->isChecked());
+    const int steps = undoer_.undoCount();
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(toggle->width() / 2, toggle->height() / 2));
+    EXPECT_FALSE(items_.at(row)->params().value(fourCharCode("TXen")).toBool());
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    window_.Undo();
+    EXPECT_TRUE(items_.at(row)->params().value(fourCharCode("TXen")).toBool());
+}
+
+// The colour editor in the window has its presets, and its Show Overlay
+// puts the preview into the colour-edit display and back.
+TEST_F(LumivaneWindowOverAFolder, TheColourEditorsOverlayTurnsThePreviewsColourEditDisplayOnAndOff)
+{
+    auto* color = qobject_cast<ColorPanel*>(window_.panel(QStringLiteral("Color")));
+    ASSERT_NE(color, nullptr);
+    color->setExpanded(true, false);
+    QCoreApplication::processEvents();
+    ColorEditorWidget* editor = color->colorEditor();
+    ASSERT_TRUE(editor->isActive());
+    EXPECT_TRUE(editor->presetButton()->isEnabled());
+    ASSERT_TRUE(model_.selectionModel()->currentIndex().isValid());
+    const int steps = undoer_.undoCount();
+    editor->showOverlayBox()->click();
+    EXPECT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), fourCharCode("PVce"));
+    editor->showOverlayBox()->click();
+    EXPECT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), fourCharCode("BKpp"));
+    // Display only: nothing for the undo stack.
+    EXPECT_EQ(undoer_.undoCount(), steps);
+}

@@ -5,6 +5,8 @@
 // colours. A program of its own, since a process makes its pool once.
 #include "DBManager.h"
 #include "FileReconcilerThread.h"
+#include "FileBatch.h"
+#include "FileBatchController.h"
 #include "FolderItemsModel.h"
 #include "FolderItemsProxyModel.h"
 #include "FolderView.h"
@@ -13,10 +15,12 @@
 #include "KeywordManager.h"
 #include "LumivaneWindow.h"
 #include "MediaItemsModel.h"
+#include "MediaItemsSelectionModel.h"
 #include "MetadataPanel.h"
 #include "PanelMaster.h"
 #include "PrintDialog.h"
 #include "PrintManager.h"
+#include "PrintPresetManager.h"
 #include "Scanner.h"
 #include "ScanningService.h"
 #include "SharedSettings.h"
@@ -175,6 +179,10 @@ TEST(LumivaneWindowMetadataOverTheCatalog, ThePanelCaptionsTheSelectionAndPrintM
         auto& dialog = static_cast<PrintDialog&>(shown);
         ran = true;
         dialog.setRevealer([](const QString&) {});
+        // The window's print presets, in their row above the layout.
+        ASSERT_NE(dialog.presetRow(), nullptr);
+        EXPECT_STREQ(dialog.presetRow()->metaObject()->className(), "PresetControls");
+        EXPECT_EQ(dialog.presetRow()->parentWidget(), dialog.findChild<QWidget*>(QStringLiteral("controlsHolder")));
         auto* dpi = dialog.findChild<QComboBox*>(QStringLiteral("dpiPicklist"));
         dpi->setCurrentIndex(dpi->findData(150));
         QMetaObject::invokeMethod(dpi, "activated", Q_ARG(int, dpi->currentIndex()));
@@ -223,5 +231,32 @@ TEST(LumivaneWindowMetadataOverTheCatalog, ThePanelCaptionsTheSelectionAndPrintM
     });
     print->trigger();
     EXPECT_TRUE(reopened);
+
+    // "Bulk Rename..." hands the four selected photos to the rename dialog
+    // with the window's naming and destination presets; declined, no file
+    // changes.
+    const FileBatchController::Dialogs installed = FileBatchController::dialogs();
+    ASSERT_TRUE(installed.bulkRename);
+    int asked = 0;
+    int batchSize = 0;
+    bool withPresets = false;
+    FileBatchController::Dialogs answering = installed;
+    answering.bulkRename = [&](FileBatch* batch, FileNamingPresetManager* naming, DestinationPresetManager* destination) {
+        ++asked;
+        batchSize = batch->mediaItems.size();
+        withPresets = naming && destination;
+        return false;
+    };
+    FileBatchController::setDialogs(answering);
+    auto* selecting = qobject_cast<MediaItemsSelectionModel*>(model.selectionModel());
+    ASSERT_NE(selecting, nullptr);
+    ASSERT_NE(selecting->renameAction(), nullptr);
+    selecting->renameAction()->trigger();
+    FileBatchController::setDialogs(installed);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(batchSize, 4);
+    EXPECT_TRUE(withPresets);
+    for (const Swatch& swatch : kSwatches)
+        EXPECT_TRUE(QFile::exists(shots + QLatin1Char('/') + QLatin1String(swatch.name))) << swatch.name;
     window.close();
 }

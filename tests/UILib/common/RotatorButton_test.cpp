@@ -131,7 +131,7 @@ TEST(FlagPicker, TheShownStateChosenAgainIsAPickOnlyWhenAskedFor)
     EXPECT_EQ(actions.at(0)->text(), QStringLiteral("Unset"));
     actions.at(0)->trigger();
     EXPECT_EQ(clicked.count(), 0) << "Unset is shown already";
-    picker.setAlwaysNotify(true);
+    picker.setNotifyUnchanged(true);
     actions.at(0)->trigger();
     ASSERT_EQ(clicked.count(), 1);
     EXPECT_EQ(clicked.first().first().value<FlagPicker::FlagState>(), FlagPicker::FlagUnset);

@@ -13,6 +13,8 @@
 #include "PicklistWidget.h"
 #include "QuadRangeParameterControl.h"
 #include "QuadValues.h"
+#include "QuadWheel.h"
+#include "QuadWheelParameterControl.h"
 #include "UiGrab.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QLocale>
+#include <QValidator>
+
+#include <cmath>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -247,3 +253,80 @@ TEST(ColorEditorWindow, ThePanelOpensItHandsTheEditorBackAndGoesSafelyWithItOpen
 }
 
 } // namespace
+
+namespace {
+
+void typeHue(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+} // namespace
+
+// The hue is a wheel with eight typed fields. A typed value moves its
+// handle with the wheel's own undo step, the linked "to" side following;
+// a value shown is valid input in the widget's locale, also one with a
+// decimal comma; text the field cannot take goes back on leaving it, and
+// arrows step the handle by 1, 10 with Shift.
+TEST_F(ColorEditorTest, TheHueWheelsTypedFieldsMoveTheirHandles)
+{
+    ASSERT_EQ(editor_.rangeControl(ColorEditorWidget::Hue, true), nullptr);
+    ASSERT_NE(editor_.hueWheel(true), nullptr);
+    ASSERT_NE(editor_.hueWheel(false), nullptr);
+    QLineEdit* low = editor_.hueField(true, 2);
+    ASSERT_NE(low, nullptr);
+    EXPECT_EQ(low->objectName(), QStringLiteral("fromFromLineEdit"));
+    EXPECT_EQ(editor_.hueField(false, 4)->objectName(), QStringLiteral("toFeatherToLineEdit"));
+    EXPECT_EQ(low->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(editor_.hueField(true, 3)->text(), QStringLiteral("360.00"));
+
+    // The whole circle stays whole on the wheel (2π is a hair over 360).
+    EXPECT_DOUBLE_EQ(editor_.hueWheel(true)->wheel()->quadValues().right, 360.0);
+    typeHue(low, QStringLiteral("40"));
+    ColorEdit edit;
+    editor_.colorEdits().colorEditAt(0, edit);
+    EXPECT_NEAR(edit.from.hue.low(), 40.0 * M_PI / 180.0, 1e-4);
+    EXPECT_NEAR(edit.to.hue.low(), 40.0 * M_PI / 180.0, 1e-4); // linked
+    EXPECT_EQ(low->text(), QStringLiteral("40.00"));
+    EXPECT_FALSE(lastUndo().isEmpty());
+    EXPECT_NEAR(edit.from.hue.high(), 2 * M_PI, 1e-4);
+    EXPECT_NEAR(edit.from.hue.min(), 40.0 * M_PI / 180.0, 1e-4);
+
+    // Arrows step from the shown value.
+    low->setFocus();
+    QTest::keyClick(low, Qt::Key_Up);
+    EXPECT_EQ(low->text(), QStringLiteral("41.00"));
+    QTest::keyClick(low, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(low->text(), QStringLiteral("51.00"));
+
+    // Left with text it cannot take, the field shows the value again.
+    low->setText(QStringLiteral("400"));
+    editor_.hueField(true, 3)->setFocus();
+    EXPECT_EQ(low->text(), QStringLiteral("51.00"));
+    EXPECT_EQ(editor_.hueField(true, 3)->text(), QStringLiteral("360.00"));
+    editor_.resize(708, 450);
+    UiGrab::of(editor_, QStringLiteral("hue-wheel"));
+}
+
+TEST(ColorEditorLocale, InACommaLocaleTheShownHueIsValidInput)
+{
+    registerEditParameters();
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EchoingWindowServices window;
+    ColorEditorWidget editor(&window);
+    window.registerParameterControl(&editor, true);
+    editor.setActive(true);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QLineEdit* low = editor.hueField(true, 2);
+    typeHue(low, QStringLiteral("12,5"));
+    EXPECT_EQ(low->text(), QStringLiteral("12,50"));
+    QString shown = low->text();
+    int position = 0;
+    EXPECT_EQ(low->validator()->validate(shown, position), QValidator::Acceptable);
+    QLocale::setDefault(before);
+}

@@ -3,6 +3,8 @@
 // signal runs.
 #include "BFRollUpMonitor.h"
 #include "ClickableColorWidget.h"
+#include "DefringeColorPreset.h"
+#include "DefringeColorPresetManager.h"
 #include "DefringePanel.h"
 #include "DefringeParameterControl.h"
 #include "DefringeSettingsWidget.h"
@@ -11,6 +13,7 @@
 #include "EditParameterTable.h"
 #include "FourCharCode.h"
 #include "PicklistWidget.h"
+#include "Popover.h"
 #include "PreviewHuePicker.h"
 #include "UiGrab.h"
 #include "UiInput.h"
@@ -22,6 +25,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -253,3 +259,120 @@ TEST(DefringeRow, TheAverageOfHuesIsCircular)
 }
 
 } // namespace
+
+namespace {
+
+int cellsOfKind(QWidget* content, const char* prefix)
+{
+    int count = 0;
+    for (QWidget* child : content->findChildren<QWidget*>())
+        if (child->objectName().startsWith(QLatin1String(prefix)))
+            ++count;
+    return count;
+}
+
+} // namespace
+
+// The saved hues of a custom row: rows of five cells ending in the save
+// button; saving keeps the row's hue, shift and range; a chosen saved hue
+// becomes the row's with one step; removing one goes through its menu;
+// each says so in a notice and none is an edit. The button reopens only
+// half a second after its popover closed.
+TEST_F(DefringeControlTest, SavedHuesAreKeptChosenAndRemovedFromTheRowsPopover)
+{
+    QTemporaryDir user;
+    DefringeColorPresetManager hues;
+    hues.load(false, user.path(), QString());
+    panel_->setPresetContext(nullptr, nullptr, nullptr, &hues);
+    panel_->setExpanded(true, false);
+    control_->enabledPicklist()->editCurrentIndex(1);
+    control_->SetValueWithKey(Key, entries({ entry(false, 200) }));
+    ASSERT_EQ(customRows().size(), 1);
+    DefringeSettingsWidget* row = customRows().first();
+    ASSERT_TRUE(row->builtInsButton()->isVisibleTo(row));
+    EXPECT_TRUE(row->builtInsButton()->isEnabled());
+    // Standard rows have none.
+    EXPECT_FALSE(control_->rows().first()->builtInsButton()->isVisibleTo(control_->rows().first()));
+
+    const struct
+    {
+        int saved;
+        int swatches;
+        int empty;
+    } layouts[] = { { 0, 0, 4 }, { 4, 4, 0 }, { 5, 5, 4 } };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.saved);
+        while (hues.presets().size() < layout.saved) {
+            hues.beginUpdate();
+            auto* preset = static_cast<DefringeColorPreset*>(hues.createPreset(true));
+            preset->setHue(30.0 * hues.presets().size());
+            hues.endUpdate();
+        }
+        std::unique_ptr<QWidget> content(row->savedHuesContent());
+        EXPECT_EQ(cellsOfKind(content.get(), "savedHue"), layout.swatches);
+        EXPECT_EQ(cellsOfKind(content.get(), "emptyCell"), layout.empty);
+        auto* save = content->findChild<QToolButton*>(QStringLiteral("addButton"));
+        ASSERT_NE(save, nullptr);
+        EXPECT_TRUE(save->isEnabled());
+    }
+
+    // Saved from the row: its hue 200 and its range 10.
+    QSignalSpy saved(row, &DefringeSettingsWidget::hueSaved);
+    const int steps = undo_->count();
+    const int values = window_.values.size();
+    row->addHue();
+    ASSERT_EQ(saved.size(), 1);
+    auto* kept = qobject_cast<DefringeColorPreset*>(hues.presets().last());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_DOUBLE_EQ(kept->hue(), 200.0);
+    EXPECT_DOUBLE_EQ(kept->hueRange(), 10.0);
+    EXPECT_TRUE(window_.calls.last().startsWith(QStringLiteral("notice Hue saved")));
+    EXPECT_EQ(undo_->count(), steps);
+    EXPECT_EQ(window_.values.size(), values);
+
+    // Chosen in the popover, opened by the button: the row takes hue 60.
+    bool shown = false;
+    QTimer::singleShot(50, [&] {
+        auto* popover = qobject_cast<Popover*>(QApplication::activePopupWidget());
+        if (!popover)
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* open = qobject_cast<Popover*>(top); open && open->isVisible())
+                    popover = open;
+        ASSERT_NE(popover, nullptr);
+        shown = true;
+        auto* cell = popover->findChild<ClickableColorWidget*>(QStringLiteral("savedHue1"));
+        ASSERT_NE(cell, nullptr);
+        QTest::mouseClick(cell, Qt::LeftButton);
+    });
+    QTest::mouseClick(row->builtInsButton(), Qt::LeftButton);
+    ASSERT_TRUE(shown);
+    const QJsonObject value = QJsonDocument::fromJson(window_.values.last().toUtf8()).object();
+    EXPECT_DOUBLE_EQ(value.value("entries").toArray().last().toObject().value("hue").toDouble(), 60.0);
+    EXPECT_EQ(undoTexts().last(), QStringLiteral("Defringe;;Hue Selected"));
+    // Within half a second the button does nothing; then it opens again.
+    EXPECT_TRUE(row->isPopoverOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(!row->isPopoverOpen(), 2000);
+
+    // Removed through the cell's menu.
+    row = customRows().first();
+    QSignalSpy removed(row, &DefringeSettingsWidget::hueRemoved);
+    const int before = hues.presets().size();
+    std::unique_ptr<QWidget> content(row->savedHuesContent());
+    auto* first = content->findChild<ClickableColorWidget*>(QStringLiteral("savedHue0"));
+    ASSERT_NE(first, nullptr);
+    content->resize(160, 80);
+    UiGrab::of(*content, QStringLiteral("saved-hues"));
+    QTimer::singleShot(50, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    emit first->customContextMenuRequested(QPoint(2, 2));
+    EXPECT_EQ(removed.size(), 1);
+    EXPECT_EQ(hues.presets().size(), before - 1);
+    EXPECT_TRUE(window_.calls.last().startsWith(QStringLiteral("notice Hue removed")));
+    // Gone already: nothing more.
+    row->removeSavedHue(QUuid::createUuid());
+    EXPECT_EQ(removed.size(), 1);
+}

@@ -5,13 +5,16 @@
 #include "EditParameterTable.h"
 #include "FourCharCode.h"
 #include "HoverMenu.h"
+#include "ImageMediaItem.h"
 #include "IntSliderControl.h"
 #include "LUTPanel.h"
 #include "LUTPreset.h"
 #include "LUTPresetManager.h"
 #include "MenuByKeys.h"
 #include "ParameterControlSignaller.h"
+#include "ParameterRegistry.h"
 #include "Picklist.h"
+#include "PicklistParameterControl.h"
 #include "SimpleMediaItemsModel.h"
 #include "UiGrab.h"
 
@@ -21,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -260,3 +264,119 @@ TEST(LUTFileNames, OnlyBareNamesAreAccepted)
 }
 
 } // namespace
+
+namespace {
+
+// What a scripted browser does while it is open: the answer it gives, and
+// an edit of the library first.
+struct BrowserScript
+{
+    LUTPanel::BrowseOutcome outcome;
+    std::function<void(LUTPresetManager*)> edit;
+};
+
+} // namespace
+
+// Browse is hidden without a browser and disabled without a current image.
+// The browser's choice is selected with "LUT Selected"; the selected LUT
+// chosen again after a colour-space change there writes only "Lutc" with
+// "LUT Changed"; cancelled after deleting the LUT in use, every LUT value
+// goes back to its default with "LUT Deleted"; the import button imports
+// without selecting and opens the browser again.
+TEST_F(LUTPanelTest, BrowseTakesOverTheBrowsersChoiceChangesAndDeletions)
+{
+    EXPECT_FALSE(panel_->browseButton()->isVisibleTo(panel_.get()));
+    QList<BrowserScript> scripts;
+    int opened = 0;
+    QString shownImage;
+    panel_->setBrowser([&](const ImageMediaItem& image, LUTPresetManager* manager, QWidget*) {
+        ++opened;
+        shownImage = image.id().toString();
+        if (scripts.isEmpty())
+            return LUTPanel::BrowseOutcome();
+        BrowserScript script = scripts.takeFirst();
+        if (script.edit)
+            script.edit(manager);
+        return script.outcome;
+    });
+    ASSERT_TRUE(panel_->browseButton()->isVisibleTo(panel_.get()));
+    EXPECT_FALSE(panel_->browseButton()->isEnabled());
+    QTest::mouseClick(panel_->browseButton(), Qt::LeftButton);
+    EXPECT_EQ(opened, 0);
+
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 2, 1, QSize(600, 400));
+    model_.appendMediaItem(item);
+    model_.selectionModel()->setCurrentIndex(model_.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    EXPECT_TRUE(panel_->browseButton()->isEnabled());
+
+    LUTPreset* warm = addLut(QStringLiteral("Warm"), QStringLiteral("warm.cube"), true);
+    LUTPreset* cool = addLut(QStringLiteral("Cool"), QStringLiteral("cool.cube"), true);
+    QSignalSpy lists(signaller_, &ParameterControl::ValuesChanged);
+    QSignalSpy undo(signaller_, SIGNAL(AddUndoStep(QVariant)));
+
+    // Chosen in the browser.
+    scripts << BrowserScript { { true, warm->uuid(), false }, {} };
+    QTest::mouseClick(panel_->browseButton(), Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(shownImage, item->id().toString());
+    EXPECT_EQ(fileValue(lists), QStringLiteral("warm.cube"));
+    ASSERT_EQ(undo.size(), 1);
+    EXPECT_EQ(undo.last().at(0).toString(), QStringLiteral("LUT Selected;;Warm"));
+    ASSERT_FALSE(panel_->recentLUTs().isEmpty());
+    EXPECT_EQ(panel_->recentLUTs().first(), warm->uuid());
+    EXPECT_EQ(panel_->lutPicklist()->text(), QStringLiteral("Warm"));
+    // The window pushes the chosen values back, as it does after an edit.
+    for (const auto& pair : lists.last().at(0).value<QList<QPair<int, QVariant>>>())
+        if (pair.first == fourCharCode("Lutc"))
+            panel_->colorSpacePicklist()->SetValueWithKey(pair.first, pair.second);
+
+    // Chosen again after its colour space was changed to sRGB there.
+    lists.clear();
+    scripts << BrowserScript { { true, warm->uuid(), false }, [&](LUTPresetManager*) { warm->setColorSpace(1000); } };
+    panel_->browse();
+    ASSERT_EQ(lists.size(), 1);
+    const auto changed = lists.last().at(0).value<QList<QPair<int, QVariant>>>();
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().first, fourCharCode("Lutc"));
+    EXPECT_EQ(changed.first().second.toInt(), 1000);
+    EXPECT_EQ(undo.last().at(0).toString(), QStringLiteral("LUT Changed;;Warm"));
+
+    // Cancelled with nothing changed: no value, no step.
+    panel_->colorSpacePicklist()->SetValueWithKey(fourCharCode("Lutc"), 1000);
+    lists.clear();
+    const int steps = undo.size();
+    scripts << BrowserScript { { false, cool->uuid(), false }, {} };
+    panel_->browse();
+    EXPECT_EQ(lists.size(), 0);
+    EXPECT_EQ(undo.size(), steps);
+
+    // Cancelled after the LUT in use was deleted there.
+    QSignalSpy values(signaller_, &ParameterControl::ValueChanged);
+    QSignalSpy intensity(panel_->intensitySlider(), &ParameterControl::ValueChanged);
+    scripts << BrowserScript { { false, QUuid(), false }, [&](LUTPresetManager* m) { m->deletePreset(warm); } };
+    panel_->browse();
+    EXPECT_EQ(undo.last().at(0).toString(), QStringLiteral("LUT Deleted"));
+    bool fileReset = false;
+    for (const auto& emitted : values)
+        if (emitted.at(0).toInt() == fourCharCode("LutF")
+            && emitted.at(1) == ParameterRegistry::instance().defaultValue(fourCharCode("LutF")))
+            fileReset = true;
+    EXPECT_TRUE(fileReset);
+    ASSERT_GE(intensity.size(), 1);
+
+    // The browser's import button: imported, not selected, browser again.
+    QTemporaryDir outside;
+    const QString file = outside.filePath(QStringLiteral("Fresh.cube"));
+    writeFile(file, cube);
+    panel_->setFileChooser([&](QWidget*) { return QStringList { file }; });
+    const int before = manager_.presets().size();
+    const int undoBefore = undo.size();
+    opened = 0;
+    scripts << BrowserScript { { false, QUuid(), true }, {} };
+    panel_->browse();
+    EXPECT_EQ(manager_.presets().size(), before + 1);
+    EXPECT_EQ(undo.size(), undoBefore);
+    EXPECT_EQ(opened, 1);
+    QTRY_COMPARE(opened, 2);
+    UiGrab::of(*panel_, QStringLiteral("browse"));
+}

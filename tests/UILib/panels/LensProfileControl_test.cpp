@@ -227,3 +227,26 @@ TEST_F(LensProfileControlTest, AutoShowsAsTheFileTypeResolvesItAndEditsSendTheKe
 }
 
 } // namespace
+
+// Opened while the profile library still loads, the control asks it
+// nothing (no wait on the interface thread) and fills its menus once the
+// load is done.
+TEST_F(LensProfileControlTest, OpenedWhileTheLibraryLoadsItWaitsWithoutBlocking)
+{
+    bool ready = false;
+    LensProfileParameterControl control(&window_, &manager_);
+    control.setLibraryReadyCheck([&ready] { return ready; });
+    control.setModel(&model_);
+    QSignalSpy changed(&control, &ParameterControl::ValueChanged);
+    control.setActive(true);
+    EXPECT_EQ(control.makerPicklist()->count(), 0);
+    EXPECT_TRUE(control.isWaitingForLibrary());
+    for (int section = 0; section < 3; ++section)
+        EXPECT_FALSE(control.profileAction(section)->isEnabled());
+    QTest::qWait(150);
+    EXPECT_EQ(control.makerPicklist()->count(), 0);
+    ready = true;
+    QTRY_COMPARE(control.makerPicklist()->count(), 3);
+    EXPECT_FALSE(control.isWaitingForLibrary());
+    EXPECT_TRUE(changed.isEmpty());
+}

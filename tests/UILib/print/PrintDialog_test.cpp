@@ -1,7 +1,10 @@
 #include "AdjustablePrintPreviewWidget.h"
+#include "DoubleSliderControl.h"
 #include "FakeRenderManager.h"
 #include "PrintDialog.h"
 #include "PrintManager.h"
+#include "PrintPreset.h"
+#include "PrintPresetManager.h"
 #include "UiGrab.h"
 #include "WatermarkPreset.h"
 #include "WatermarkPresetManager.h"
@@ -13,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
 #include <QFile>
@@ -603,4 +607,143 @@ TEST_F(PrintDialogTest, TheArrowsStepThroughThePagesAndStopAtTheEnds)
     EXPECT_FALSE(next->isEnabled());
     QTest::mouseClick(previous, Qt::LeftButton);
     EXPECT_EQ(dialog.navigationText(), QStringLiteral("2 of 3"));
+}
+
+namespace {
+
+void typeInto(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+} // namespace
+
+// The Crop slider shows with Zoom "Fill" only, and moving it gives every
+// image and every cell the same adjustment.
+TEST_F(PrintDialogTest, TheCropSliderShowsWithFillAndSetsEveryCell)
+{
+    PrintRun images(2);
+    FakeRenderManager manager;
+    PrintDialog dialog(images.items, &manager, false);
+    dialog.setRevealer([](const QString&) {});
+    dialog.show();
+    auto* controls = dialog.findChild<QWidget*>(QStringLiteral("fillAdjusterControls"));
+    auto* filler = dialog.findChild<QWidget*>(QStringLiteral("fillAdjusterFiller"));
+    ASSERT_TRUE(controls && filler && dialog.cropSlider());
+    EXPECT_FALSE(controls->isVisible());
+    EXPECT_TRUE(filler->isVisible());
+
+    // One image per page on a 2 x 2 grid: eight cells.
+    dialog.findChild<QCheckBox*>(QStringLiteral("repeatPerPageCheckBox"))->setChecked(true);
+    dialog.findChild<QSpinBox*>(QStringLiteral("rowSlider"))->setValue(2);
+    dialog.findChild<QSpinBox*>(QStringLiteral("columnSlider"))->setValue(2);
+    ASSERT_EQ(dialog.cropAdjustments().values().size(), 8);
+
+    auto* zoom = dialog.findChild<QComboBox*>(QStringLiteral("zoomPicklist"));
+    zoom->setCurrentIndex(zoom->findData(PrintDialog::Fill));
+    QMetaObject::invokeMethod(zoom, "activated", Q_ARG(int, zoom->currentIndex()));
+    EXPECT_TRUE(controls->isVisible());
+    EXPECT_FALSE(filler->isVisible());
+
+    auto* edit = dialog.cropSlider()->findChild<QLineEdit*>();
+    ASSERT_TRUE(edit);
+    typeInto(edit, QStringLiteral("0.5"));
+    EXPECT_EQ(dialog.cropAdjustments().values(), QVector<double>(8, 0.5).toList());
+    // Beyond the range, the slider stops at its end.
+    typeInto(edit, QStringLiteral("7"));
+    for (double value : dialog.cropAdjustments().values())
+        EXPECT_LE(value, 1.0);
+
+    zoom->setCurrentIndex(zoom->findData(PrintDialog::Fit));
+    EXPECT_FALSE(controls->isVisible());
+}
+
+// The preset row sits above the layout controls; a saved preset captures the
+// layout, choosing it brings the layout back, and a preset from a damaged
+// store is bounded like stored settings. A second dialog leaves the first
+// one's functions alone, and a closed dialog takes its own away.
+TEST_F(PrintDialogTest, PrintPresetsCaptureAndRestoreTheLayout)
+{
+    PrintRun images(1);
+    FakeRenderManager manager;
+    PrintPresetManager presets;
+    {
+        PrintDialog dialog(images.items, &manager, false);
+        dialog.setRevealer([](const QString&) {});
+        auto* row = new QWidget;
+        dialog.setPresets(&presets, row);
+        EXPECT_EQ(dialog.presetRow(), row);
+        EXPECT_EQ(row->objectName(), QStringLiteral("presetControls"));
+        EXPECT_EQ(row->parentWidget(), dialog.findChild<QWidget*>(QStringLiteral("controlsHolder")));
+        ASSERT_TRUE(presets.hasHandlers());
+
+        auto* rows = dialog.findChild<QSpinBox*>(QStringLiteral("rowSlider"));
+        auto* columns = dialog.findChild<QSpinBox*>(QStringLiteral("columnSlider"));
+        rows->setValue(3);
+        columns->setValue(2);
+        presets.saveNew(presets.name(), QStringLiteral("Contact sheet"), QString(), QString());
+        ASSERT_EQ(presets.presets().size(), 1);
+        auto* saved = qobject_cast<PrintPreset*>(presets.presets().first());
+        EXPECT_EQ(saved->settings().rows(), 3);
+        EXPECT_EQ(saved->settings().columns(), 2);
+
+        rows->setValue(1);
+        columns->setValue(1);
+        saved->action()->trigger();
+        EXPECT_EQ(dialog.lengths().rows(), 3);
+        EXPECT_EQ(dialog.lengths().columns(), 2);
+        EXPECT_EQ(rows->value(), 3);
+
+        // Out of range: rows 40, a margin wider than the page.
+        PrintPreset damaged;
+        damaged.settings().setRows(40);
+        damaged.settings().setColumns(0);
+        damaged.settings().setMarginLeft(900);
+        dialog.loadFromPreset(damaged);
+        EXPECT_EQ(dialog.lengths().rows(), PrintLayoutLengths::MaximumCount);
+        EXPECT_EQ(dialog.lengths().columns(), 1);
+        EXPECT_LE(dialog.lengths().margin(PrintLayoutLengths::Left), dialog.lengths().page().width());
+        EXPECT_GE(dialog.lengths().cellWidth(), 0.0);
+
+        {
+            PrintDialog second(images.items, &manager, false);
+            second.setPresets(&presets, nullptr);
+            presets.saveNew(presets.name(), QStringLiteral("From the first"), QString(), QString());
+        }
+        EXPECT_TRUE(presets.hasHandlers());
+        ASSERT_EQ(presets.presets().size(), 2);
+        EXPECT_EQ(qobject_cast<PrintPreset*>(presets.presets().at(1))->settings().rows(),
+                  PrintLayoutLengths::MaximumCount);
+    }
+    EXPECT_FALSE(presets.hasHandlers());
+}
+
+// The manager hands each dialog the presets and a row from the window's
+// factory.
+TEST_F(PrintDialogTest, ThePrintCommandGivesTheDialogThePresetRow)
+{
+    PrintRun images(1);
+    FakeRenderManager manager;
+    PrintPresetManager presets;
+    PrintManager print([&images] { return images.items; }, &manager);
+    QWidget* made = nullptr;
+    print.setPresets(&presets, [&made](PresetManager* forManager, QWidget* parent) {
+        EXPECT_NE(forManager, nullptr);
+        made = new QWidget(parent);
+        return made;
+    });
+    bool hadHandlers = false;
+    QWidget* shown = nullptr;
+    print.setDialogRunner([&](QDialog& dialog) {
+        hadHandlers = presets.hasHandlers();
+        shown = static_cast<PrintDialog&>(dialog).presetRow();
+    });
+    print.print();
+    EXPECT_TRUE(hadHandlers);
+    EXPECT_NE(made, nullptr);
+    EXPECT_EQ(shown, made);
+    EXPECT_FALSE(presets.hasHandlers());
 }

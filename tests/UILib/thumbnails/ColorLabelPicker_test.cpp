@@ -82,7 +82,7 @@ TEST(ColorLabelPickerTest, AMenuPickAndTheAlwaysNotifyChoice)
     EXPECT_EQ(picker.colorLabel(), ColorLabelPicker::ColorLabelGreen);
     actions.at(3)->trigger();
     EXPECT_EQ(clicked.count(), 1) << "the shown label chosen again";
-    picker.setAlwaysNotify(true);
+    picker.setNotifyUnchanged(true);
     actions.at(3)->trigger();
     EXPECT_EQ(clicked.count(), 2);
 

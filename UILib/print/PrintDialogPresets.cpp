@@ -1,0 +1,122 @@
+#include "PrintDialog.h"
+
+#include "AdjustablePrintPreviewWidget.h"
+#include "DoubleSliderControl.h"
+#include "LogToConsole.h"
+#include "PrintPreset.h"
+#include "PrintSettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QSignalBlocker>
+
+void PrintDialog::setPresets(PrintPresetManager* manager, QWidget* presetRow)
+{
+    if (presetRow && !presetRow_) {
+        presetRow_ = presetRow;
+        presetRow_->setObjectName(QStringLiteral("presetControls"));
+        auto* form = qobject_cast<QFormLayout*>(controlsHolder_->layout());
+        presetRow_->setParent(controlsHolder_);
+        form->insertRow(0, presetRow_);
+    }
+    if (!manager || presets_)
+        return;
+    presets_ = manager;
+    // A second dialog leaves the first one's functions in place.
+    if (manager->hasHandlers())
+        return;
+    manager->setHandlers([this](PrintPreset& preset) { saveToPreset(preset); },
+                         [this](const PrintPreset& preset) { loadFromPreset(preset); });
+    presetHandlersOwned_ = true;
+}
+
+void PrintDialog::saveToPreset(PrintPreset& preset) const
+{
+    preset.setSettings(currentSettings());
+}
+
+void PrintDialog::loadFromPreset(const PrintPreset& preset)
+{
+    applySettings(preset.settings());
+    crops_.shape(items_.size(), lengths_.rows(), lengths_.columns(), repeatPerPage_->isChecked());
+    showLengths();
+    onZoomCurrentIndexChanged(zoomPicklist_->currentIndex());
+    onPrintSharpeningCheckBoxToggled(sharpening_->isChecked());
+    if (!selectedWatermark_.isNull() && !watermarks_) {
+        LogToConsole(QStringLiteral("PrintDialog: the preset's watermark is not available here"));
+        selectedWatermark_ = QUuid();
+    }
+    rebuildWatermarkMenu();
+    invalidateLayout(false);
+}
+
+PrintSettings PrintDialog::currentSettings() const
+{
+    PrintSettings current;
+    current.setUnit(int(unit_));
+    current.setPageSize(printer_.pageLayout().pageSize());
+    current.setOrientation(int(printer_.pageLayout().orientation()));
+    current.setMarginLeft(lengths_.margin(PrintLayoutLengths::Left));
+    current.setMarginRight(lengths_.margin(PrintLayoutLengths::Right));
+    current.setMarginTop(lengths_.margin(PrintLayoutLengths::Top));
+    current.setMarginBottom(lengths_.margin(PrintLayoutLengths::Bottom));
+    current.setRows(lengths_.rows());
+    current.setColumns(lengths_.columns());
+    current.setSpacingRows(lengths_.rowSpacing());
+    current.setSpacingColumns(lengths_.columnSpacing());
+    current.setKeepSquare(lengths_.keepSquare());
+    current.setZoom(zoomPicklist_->currentData().toInt());
+    current.setFillAdjust(cropSlider_->currentValue());
+    current.setMatchOrientation(matchOrientation_->isChecked());
+    current.setRepeatPerPage(repeatPerPage_->isChecked());
+    current.setDpi(dpiPicklist_->currentData().toInt());
+    current.setWatermarkPreset(selectedWatermark_);
+    current.setSharpeningEnable(sharpening_->isChecked());
+    current.setSharpeningAmount(sharpeningAmount_->currentData().toInt());
+    current.setSharpeningMediaType(mediaType_->currentData().toInt());
+    current.setSharpeningRadius(radius_->value());
+    return current;
+}
+
+void PrintDialog::applySettings(const PrintSettings& stored)
+{
+    // The controls are set as a whole; the caller refreshes the layout once.
+    const QSignalBlocker blockMatch(matchOrientation_);
+    const QSignalBlocker blockRepeat(repeatPerPage_);
+    const QSignalBlocker blockZoom(zoomPicklist_);
+    const QSignalBlocker blockSharpening(sharpening_);
+    const int unitIndex = unitPicklist_->findData(stored.unit());
+    if (unitIndex >= 0) {
+        unitPicklist_->setCurrentIndex(unitIndex);
+        unit_ = QPageLayout::Unit(stored.unit());
+    }
+    printer_.setPageSize(stored.pageSize());
+    printer_.setPageOrientation(QPageLayout::Orientation(qBound(0, stored.orientation(), 1)));
+    lengths_ = PrintLayoutLengths(pageInUnits().size());
+    lengths_.editRows(qBound(1, stored.rows(), PrintLayoutLengths::MaximumCount));
+    lengths_.editColumns(qBound(1, stored.columns(), PrintLayoutLengths::MaximumCount));
+    lengths_.setMargins(stored.marginLeft(), stored.marginRight(), stored.marginTop(), stored.marginBottom());
+    lengths_.editRowSpacing(stored.spacingRows());
+    lengths_.editColumnSpacing(stored.spacingColumns());
+    lengths_.setKeepSquare(stored.keepSquare());
+    zoomPicklist_->setCurrentIndex(qBound(0, stored.zoom(), 1));
+    matchOrientation_->setChecked(stored.matchOrientation());
+    repeatPerPage_->setChecked(stored.repeatPerPage());
+    selectedWatermark_ = stored.watermarkPreset();
+    sharpening_->setChecked(stored.sharpeningEnable());
+    const int amountIndex = sharpeningAmount_->findData(stored.sharpeningAmount());
+    if (amountIndex >= 0)
+        sharpeningAmount_->setCurrentIndex(amountIndex);
+    const int mediaIndex = mediaType_->findData(stored.sharpeningMediaType());
+    if (mediaIndex >= 0)
+        mediaType_->setCurrentIndex(mediaIndex);
+    // The spin box keeps the radius in its range.
+    radius_->setValue(stored.sharpeningRadius());
+    const int dpiIndex = dpiPicklist_->findData(stored.dpi());
+    if (dpiIndex >= 0) {
+        dpiPicklist_->setCurrentIndex(dpiIndex);
+        printer_.setResolution(stored.dpi());
+    }
+}
