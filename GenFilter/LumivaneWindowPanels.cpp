@@ -218,7 +218,7 @@ void LumivaneWindow::InitParameterControls()
         { "Focus", "", &LumivaneWindow::createFocusPanel },
         { "Grain", "", &LumivaneWindow::createGrainPanel },
         { "IR", "", &LumivaneWindow::createIRPanel },
-        { "Bokeh", "BokehRegionsControl", nullptr },
+        { "Bokeh", "", &LumivaneWindow::createBokehPanel },
         { "Lens Correction", "LensCorrectionPanel", &LumivaneWindow::createLensCorrectionPanel },
         { "Defringe", "DefringePanel", &LumivaneWindow::createDefringePanel },
         { "Transform", "TransformPanel", nullptr },

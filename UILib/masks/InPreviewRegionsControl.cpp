@@ -3,6 +3,7 @@
 #include "PlanarRegion.h"
 #include "RadialRegion.h"
 
+#include <QAction>
 #include <QGraphicsSceneMouseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -223,6 +224,20 @@ void InPreviewRegionsControl::ShowMaskButtonReleased()
     emit ValueChanged(displayModeKey, QVariant(normalDisplayValue));
     if (showMaskButton->isDown())
         showMaskButton->setDown(false);
+}
+
+void InPreviewRegionsControl::panelToggled(bool expanded)
+{
+    if (!expanded)
+        flushPendingMove();
+    setActive(expanded);
+    QGraphicsItem::clearFocus();
+}
+
+void InPreviewRegionsControl::onIsGridChanged(bool isGrid)
+{
+    if (isGrid && isActive() && gridAction)
+        gridAction->trigger();
 }
 
 void InPreviewRegionsControl::keyReleaseEvent(QKeyEvent* event)

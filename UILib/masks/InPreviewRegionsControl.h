@@ -14,6 +14,7 @@
 #include <memory>
 
 class QGraphicsSceneMouseEvent;
+class QAction;
 class QPushButton;
 class QTimer;
 class QToolButton;
@@ -65,6 +66,7 @@ public:
     void nudgeActiveRegion(int key, Qt::KeyboardModifiers modifiers);
     bool isMovePending() const;
     bool isDragging() const { return dragging; }
+    void setGridAction(QAction* action) { gridAction = action; }
 
     // The parent's rectangle with each edge rounded to a whole pixel.
     IntRect imageRect() const;
@@ -92,6 +94,12 @@ public slots:
     // The preview shows the mask only while the button is held.
     void ShowMaskButtonPressed();
     void ShowMaskButtonReleased();
+    // The owner's panel opened or closed: a pending nudge is recorded at
+    // once on closing, and the control is active while the panel is open.
+    void panelToggled(bool expanded);
+    // While active, the browser switching to the grid triggers the grid
+    // action (the bokeh panel's collapse).
+    void onIsGridChanged(bool isGrid);
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -129,4 +137,5 @@ private:
     mutable bool shapeValid = false;
     mutable QPainterPath shapePath;
     std::function<bool()> clickGuard;
+    QAction* gridAction = nullptr;
 };

@@ -1,0 +1,271 @@
+// The Bokeh panel in the assembled editing window over a real JPEG: opening
+// it puts the focus regions over the preview, the add buttons and a drag on
+// the preview edit "BKre" with one undo step each, undo takes a drag back,
+// and switching to the grid closes the panel.
+#include "BFRollUpControl.h"
+#include "ControlPanel.h"
+#include "CustomSlider.h"
+#include "EditParameterTable.h"
+#include "EditWindowOverModel.h"
+#include "FourCharCode.h"
+#include "ImageMediaItem.h"
+#include "InPreviewRegionsControl.h"
+#include "IntSliderControl.h"
+#include "KernelControl.h"
+#include "LumivaneWindow.h"
+#include "MainGraphicsView.h"
+#include "MainScene.h"
+#include "MainView.h"
+#include "MainWidget.h"
+#include "MediaFile.h"
+#include "MultipleRegions.h"
+#include "PresetGroupbox.h"
+#include "PreviewItem.h"
+#include "RadialRegion.h"
+#include "SimpleMediaItemsModel.h"
+#include "StrokeList.h"
+#include "ThumbnailGraphicsWidget.h"
+#include "ThumbnailGroupView.h"
+#include "ThumbnailModel.h"
+#include "Undoer.h"
+#include "XMPLibInitContainer.h"
+
+#include <QAction>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+const int kRegions = fourCharCode("BKre");
+
+// The centres of the edit's regions, in image pixels of rect.
+QList<QPointF> centresOf(const MediaParams& edit, const IntRect& rect)
+{
+    MultipleRegions regions;
+    regions.fromString(edit.value(kRegions).toString());
+    QList<QPointF> centres;
+    for (int i = 0; i < regions.count(); ++i)
+        centres << regions.region(i)->centerInImage(rect);
+    return centres;
+}
+
+class LumivaneWindowBokeh : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        registerEditParameters();
+        StrokeList::installEditServices();
+        static XMPLibInitContainer xmp;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        path_ = folder_.filePath(QStringLiteral("lanterns.jpg"));
+        ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "gradient:#203040-#e0c080", path_ }), 0);
+        item_ = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(600, 400));
+        item_->setMasterId(item_->id());
+        MediaFile file(FilePathString(folder_.path() + QLatin1Char('/'), QStringLiteral("lanterns.jpg")));
+        file.setFileType(3);
+        item_->setMediaFile(file);
+        item_->setFilePath(FilePathString(path_));
+        item_->mediaFile().setHash(QUuid::createUuid());
+        item_->setFolder(folder_.path() + QLatin1Char('/'));
+        item_->setFileName(QStringLiteral("lanterns.jpg"));
+        item_->setFilled(true);
+        model_.appendMediaItem(item_);
+        attachWindow(window_, model_, undoer_);
+        window_.Init();
+        window_.resize(1400, 900);
+        window_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        ThumbnailGroupView* grid = window_.gridView();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->cellAt(0) != nullptr; }, 20000));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          grid->mapFromScene(grid->cellAt(0)->sceneBoundingRect().center()));
+        QTest::keyClick(&window_, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return image() && !image()->backgroundFittedPixmap().isNull(); }, 20000));
+    }
+
+    void TearDown() override
+    {
+        ThumbnailGroupView* grid = window_.gridView();
+        (void)QTest::qWaitFor([&] {
+            ThumbnailGraphicsWidget* cell = grid ? grid->cellAt(0) : nullptr;
+            return !cell || !cell->model() || !cell->model()->isRenderPending();
+        }, 20000);
+        QTest::qWait(50);
+    }
+
+    QGraphicsView* view() const { return window_.previewArea()->mainView()->graphicsView(); }
+    PreviewItem* image() const { return window_.previewArea()->mainView()->scene()->previewItem(); }
+    ControlPanel* bokehPanel() const
+    {
+        for (ControlPanel* panel : window_.findChildren<ControlPanel*>())
+            if (panel->identifier() == QLatin1String("Bokeh"))
+                return panel;
+        return nullptr;
+    }
+    // An image point (pixels of the image item) on the view.
+    QPoint onView(const QPointF& imagePoint) const
+    {
+        return view()->mapFromScene(image()->mapToScene(imagePoint));
+    }
+    void drag(const QPointF& from, const QPointF& to)
+    {
+        QWidget* viewport = view()->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, onView(from));
+        for (int i = 1; i <= 8; ++i) {
+            QMouseEvent move(QEvent::MouseMove, onView(from + (to - from) * i / 8.0), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, onView(to));
+    }
+
+    QTemporaryDir folder_;
+    QString path_;
+    std::shared_ptr<ImageMediaItem> item_;
+    SimpleMediaItemsModel model_;
+    Undoer undoer_;
+    LumivaneWindow window_ { nullptr, nullptr };
+};
+
+} // namespace
+
+TEST_F(LumivaneWindowBokeh, ThePanelStandsInOrderWithTheLensBoxOverItsControls)
+{
+    const QStringList built = window_.builtPanels();
+    ASSERT_TRUE(built.contains(QStringLiteral("Bokeh")));
+    EXPECT_EQ(built.indexOf(QStringLiteral("Bokeh")), built.indexOf(QStringLiteral("IR")) + 1);
+    ControlPanel* panel = bokehPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isExpanded());
+
+    // The lens box follows its five sliders, the aperture and the highlights;
+    // not grain matching, the regions or the invert check box.
+    PresetGroupbox* lens = PresetGroupbox::find(QStringLiteral("BokehLens"));
+    ASSERT_NE(lens, nullptr);
+    QSet<int> keys;
+    for (ParameterControl* control : lens->controls())
+        for (int key : control->GetParameterKeys())
+            keys.insert(key);
+    QSet<int> expected;
+    for (const char* code : { "BKmb", "BKsf", "BKtw", "BKcr", "BKbc", "BKro", "BKas", "BKht", "BKea" })
+        expected.insert(LumivaneWindow::parameterKey(code));
+    EXPECT_EQ(keys, expected);
+
+    // A standalone launch has the check box, hidden.
+    ASSERT_NE(window_.invertSelectionControl(), nullptr);
+    EXPECT_TRUE(window_.invertSelectionControl()->isHidden());
+
+    // The amount's two-piece scale: 50 at 70 % of the travel.
+    auto* amount = qobject_cast<IntSliderControl*>(window_.controlsForKey(fourCharCode("BKmb")).value(0));
+    ASSERT_NE(amount, nullptr);
+    const int travel = amount->slider()->maximum() - amount->slider()->minimum();
+    const auto at = [&](double f) { return amount->valueForPosition(amount->slider()->minimum() + int(travel * f)); };
+    EXPECT_NEAR(at(0.70), 50, 0.5);
+    EXPECT_NEAR(at(0.85), 75, 0.5);
+    EXPECT_NEAR(at(0.35), 25, 0.5);
+
+    // The shape decides which lens sliders apply.
+    struct Case { const char* shape; bool rotation, creamy, curvature; };
+    for (const Case& c : { Case { "Internal&Circle", false, true, false }, Case { "Internal&Heart", true, true, false },
+                           Case { "Internal&5 Blades", true, true, true }, Case { "Files&Star", true, false, false } }) {
+        window_.updateDependentControls(fourCharCode("BKas"), QString::fromLatin1(c.shape));
+        EXPECT_EQ(window_.controlsForKey(fourCharCode("BKro")).value(0)->isEnabled(), c.rotation) << c.shape;
+        EXPECT_EQ(window_.controlsForKey(fourCharCode("BKcr")).value(0)->isEnabled(), c.creamy) << c.shape;
+        EXPECT_EQ(window_.controlsForKey(fourCharCode("BKbc")).value(0)->isEnabled(), c.curvature) << c.shape;
+    }
+}
+
+TEST_F(LumivaneWindowBokeh, FocusRegionsAreAddedAndDraggedOverThePreviewWithOneUndoStepEach)
+{
+    ControlPanel* panel = bokehPanel();
+    InPreviewRegionsControl* regions = window_.bokehRegionsControl();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(regions, nullptr);
+    QSignalSpy undoTexts(regions, &InPreviewRegionsControl::AddUndoStep);
+
+    panel->setExpanded(true, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return regions->parentItem() == image(); }, 5000));
+    EXPECT_TRUE(regions->QGraphicsItem::isVisible());
+    EXPECT_TRUE(regions->isActive());
+    // The default edit's one radial region.
+    ASSERT_EQ(regions->regionList().count(), 1);
+
+    // The "Radial" button adds a second region, active, a step of its own.
+    const int steps = undoer_.undoCount();
+    auto* add = regions->findChild<QToolButton*>(QStringLiteral("addRadialButton"));
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    const IntRect rect = regions->imageRect();
+    ASSERT_GT(rect.Width(), 0);
+    const QList<QPointF> added = centresOf(item_->params(), rect);
+    ASSERT_EQ(added.size(), 2);
+    ASSERT_EQ(undoTexts.count(), 1);
+    EXPECT_EQ(undoTexts.at(0).at(0).toString(), QStringLiteral("Region;;Added"));
+
+    // Dragging the active region's inside moves it by the pointer's travel.
+    const QPointF centre = regions->regionList().region(1)->centerInImage(rect);
+    QTest::qWait(200);
+    window_.grab().save(QStringLiteral("/tmp/bokeh-window-regions.png"));
+    panel->grab().save(QStringLiteral("/tmp/bokeh-panel.png"));
+    // Inside it, 30 screen pixels from its centre, away from the first
+    // region's marker (a press near a marker activates that region instead).
+    QPointF away = centre - regions->regionList().region(0)->centerInImage(rect);
+    const double length = std::hypot(away.x(), away.y());
+    away = length > 0.5 ? away / length : QPointF(M_SQRT1_2, M_SQRT1_2);
+    const QPointF press = centre + away * (30.0 / regions->previewScale());
+    const QPointF by(60, 40);
+    drag(press, press + by);
+    EXPECT_EQ(undoer_.undoCount(), steps + 2);
+    ASSERT_EQ(undoTexts.count(), 2);
+    EXPECT_EQ(undoTexts.at(1).at(0).toString(), QStringLiteral("Region;;Moved"));
+    const QList<QPointF> moved = centresOf(item_->params(), rect);
+    ASSERT_EQ(moved.size(), 2);
+    const QPointF after = moved.at(1);
+    EXPECT_NEAR(after.x() - centre.x(), by.x(), 2.0);
+    EXPECT_NEAR(after.y() - centre.y(), by.y(), 2.0);
+    // The first region stayed where it was.
+    EXPECT_EQ(moved.at(0), added.at(0));
+    QTest::qWait(200);
+    window_.grab().save(QStringLiteral("/tmp/bokeh-window-dragged.png"));
+
+    // Undo takes the drag back, in the edit and over the preview.
+    window_.Undo();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return centresOf(item_->params(), rect).value(1) == added.at(1); },
+        5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return regions->regionList().count() == 2
+                  && regions->regionList().region(1)->centerInImage(rect) == added.at(1); },
+        5000));
+
+    // Show Mask, held and let go: the preview shows the mask only meanwhile.
+    QSignalSpy values(regions, &ParameterControl::ValueChanged);
+    auto* mask = regions->findChild<QAbstractButton*>(QStringLiteral("showMaskButton"));
+    ASSERT_NE(mask, nullptr);
+    QTest::mousePress(mask, Qt::LeftButton);
+    QTest::mouseRelease(mask, Qt::LeftButton);
+    ASSERT_EQ(values.count(), 2);
+    EXPECT_EQ(values.at(0).at(1).toInt(), fourCharCode("BKpd"));
+    EXPECT_EQ(values.at(1).at(1).toInt(), fourCharCode("BKpp"));
+
+    // Back to the grid: the panel closes and the regions leave the preview.
+    window_.gridAction()->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isExpanded(); }, 5000));
+    EXPECT_FALSE(regions->QGraphicsItem::isVisible());
+    EXPECT_FALSE(regions->isActive());
+}
