@@ -186,6 +186,8 @@ void LumivaneWindow::updateBokehDependentControls(int key, const QVariant& value
                 EditValue::toBool(value) && m_bokehPanel && m_bokehPanel->isShown() && m_bokehPanel->isExpanded());
     } else if (key == fourCharCode("BKmb")) {
         enableControls({ "BKgr", "BKgs" }, EditValue::toInt(value) > 0);
+        if (m_bokehRegionsControl)
+            m_bokehRegionsControl->setShowMaskEnabled(EditValue::toInt(value) > 0);
     } else if (key == fourCharCode("BKsf")) {
         enableControls({ "BKtw" }, EditValue::toInt(value) != 0);
     }

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QGraphicsSceneMouseEvent;
+class ContextGrabber;
 class QAction;
 class QPushButton;
 class QTimer;
@@ -67,6 +68,11 @@ public:
     bool isMovePending() const;
     bool isDragging() const { return dragging; }
     void setGridAction(QAction* action) { gridAction = action; }
+    // Show Mask is offered only while the effect has an amount.
+    void setShowMaskEnabled(bool enabled);
+    // While the owner's panel is open and a region was pressed, the arrow
+    // keys nudge the active region.
+    bool isGrabbingArrows() const;
 
     // The parent's rectangle with each edge rounded to a whole pixel.
     IntRect imageRect() const;
@@ -110,6 +116,8 @@ protected:
 
 private:
     void updateButtonStates();
+    // The owner's panel is open: its arrow keys come here.
+    void grabArrowsWhileActive();
     void drawRegion(QPainter* painter, const SingleRegion& region, bool active, float scale) const;
 
     int key;
@@ -138,4 +146,5 @@ private:
     mutable QPainterPath shapePath;
     std::function<bool()> clickGuard;
     QAction* gridAction = nullptr;
+    ContextGrabber* arrowsGrabber = nullptr;
 };

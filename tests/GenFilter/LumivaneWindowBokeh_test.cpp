@@ -253,10 +253,44 @@ TEST_F(LumivaneWindowBokeh, FocusRegionsAreAddedAndDraggedOverThePreviewWithOneU
                   && regions->regionList().region(1)->centerInImage(rect) == added.at(1); },
         5000));
 
-    // Show Mask, held and let go: the preview shows the mask only meanwhile.
+    // The arrow keys nudge the pressed region 3 screen pixels a press; one
+    // undo step a second after the last.
+    const QPointF before = regions->regionList().region(1)->centerInImage(rect);
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, onView(press));
+    ASSERT_TRUE(regions->isGrabbingArrows());
+    const int nudgeSteps = undoer_.undoCount();
+    undoTexts.clear();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(view()->viewport(), Qt::Key_Right);
+    EXPECT_TRUE(regions->isMovePending());
+    EXPECT_TRUE(undoTexts.isEmpty());
+    EXPECT_NEAR(centresOf(item_->params(), rect).value(1).x() - before.x(), 9.0 / regions->previewScale(), 0.5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return undoTexts.count() == 1; }, 3000));
+    EXPECT_EQ(undoTexts.at(0).at(0).toString(), QStringLiteral("Region;;Moved"));
+    EXPECT_EQ(undoer_.undoCount(), nudgeSteps + 1);
+
+    // Delete with no region active is no edit and no step.
+    regions->regionList().setActiveRegion(-1, false);
     QSignalSpy values(regions, &ParameterControl::ValueChanged);
+    undoTexts.clear();
+    auto* remove = regions->findChild<QToolButton*>(QStringLiteral("deleteButton"));
+    ASSERT_NE(remove, nullptr);
+    ASSERT_TRUE(remove->isEnabled());
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(values.count(), 0);
+    EXPECT_EQ(undoTexts.count(), 0);
+    EXPECT_EQ(regions->regionList().count(), 2);
+
+    // Show Mask waits for an amount of blur; held and let go, the preview
+    // shows the mask only meanwhile.
     auto* mask = regions->findChild<QAbstractButton*>(QStringLiteral("showMaskButton"));
     ASSERT_NE(mask, nullptr);
+    EXPECT_FALSE(mask->isEnabled());
+    auto* amount = qobject_cast<IntSliderControl*>(window_.controlsForKey(fourCharCode("BKmb")).value(0));
+    ASSERT_NE(amount, nullptr);
+    amount->setValueQuietly(40);
+    EXPECT_TRUE(mask->isEnabled());
+    values.clear();
     QTest::mousePress(mask, Qt::LeftButton);
     QTest::mouseRelease(mask, Qt::LeftButton);
     ASSERT_EQ(values.count(), 2);
