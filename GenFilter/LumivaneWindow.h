@@ -18,6 +18,7 @@ class BFRollUpMonitor;
 class BasicPanel;
 class InPreviewRegionsControl;
 class KernelControl;
+class TextureBrowser;
 class ThumbnailControlMaster;
 class PreCacheSpeculator;
 class VideoPlayer;
@@ -502,4 +503,12 @@ private:
     InPreviewRegionsControl* m_bokehRegionsControl = nullptr;
     ParameterControl* m_invertSelectionControl = nullptr;
     KernelControl* m_apertureShapeControl = nullptr;
+
+    // The overlays panel (LumivaneWindowOverlays.cpp).
+public:
+    TextureBrowser* textureBrowser() const { return m_textureBrowser; }
+
+private:
+    ControlPanel* createOverlaysPanel();
+    TextureBrowser* m_textureBrowser = nullptr;
 };

@@ -214,7 +214,7 @@ void LumivaneWindow::InitParameterControls()
         { "LUT", "LUTPanel", &LumivaneWindow::createLUTPanel },
         { "Strips", "", &LumivaneWindow::createStripPanel },
         { "Vignette", "VignettePanel", &LumivaneWindow::createVignettePanel },
-        { "Overlays", "OverlayPanel", nullptr },
+        { "Overlays", "", &LumivaneWindow::createOverlaysPanel },
         { "Focus", "", &LumivaneWindow::createFocusPanel },
         { "Grain", "", &LumivaneWindow::createGrainPanel },
         { "IR", "", &LumivaneWindow::createIRPanel },

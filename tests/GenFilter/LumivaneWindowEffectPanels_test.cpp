@@ -1,7 +1,8 @@
-// The Bokeh panel in the assembled editing window over a real JPEG: opening
-// it puts the focus regions over the preview, the add buttons and a drag on
-// the preview edit "BKre" with one undo step each, undo takes a drag back,
-// and switching to the grid closes the panel.
+// The Bokeh and Overlays panels in the assembled editing window over a real
+// JPEG. Opening Bokeh puts the focus regions over the preview; the add
+// buttons and a drag on the preview edit "BKre" with one undo step each,
+// undo takes a drag back, and switching to the grid closes the panel. In
+// Overlays a texture chosen in its popup is laid over the image.
 #include "BFRollUpControl.h"
 #include "ControlPanel.h"
 #include "CustomSlider.h"
@@ -19,11 +20,16 @@
 #include "MainWidget.h"
 #include "MediaFile.h"
 #include "MultipleRegions.h"
+#include "OverlayTextureFiles.h"
 #include "PresetGroupbox.h"
 #include "PreviewItem.h"
 #include "RadialRegion.h"
 #include "SimpleMediaItemsModel.h"
+#include "SingleLayer.h"
 #include "StrokeList.h"
+#include "TextureBrowser.h"
+#include "TextureSwitchControl.h"
+#include "TextureSwitchPopup.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
@@ -31,6 +37,8 @@
 #include "XMPLibInitContainer.h"
 
 #include <QAction>
+#include <QGroupBox>
+#include <QListWidget>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSlider>
@@ -45,6 +53,7 @@
 namespace {
 
 const int kRegions = fourCharCode("BKre");
+const int kTextureLayer = fourCharCode("TDLy");
 
 // The centres of the edit's regions, in image pixels of rect.
 QList<QPointF> centresOf(const MediaParams& edit, const IntRect& rect)
@@ -57,7 +66,7 @@ QList<QPointF> centresOf(const MediaParams& edit, const IntRect& rect)
     return centres;
 }
 
-class LumivaneWindowBokeh : public ::testing::Test
+class LumivaneWindowEffectPanels : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -70,6 +79,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder_.isValid());
+        // The user's overlay textures, read as the window starts.
+        ASSERT_TRUE(addUserTexture(QStringLiteral("DustA"), QStringLiteral("Dust A"), QStringLiteral("Grunge"),
+                                   kTextureLayer, QStringLiteral("DustScratch")));
+        ASSERT_TRUE(addUserTexture(QStringLiteral("DustB"), QStringLiteral("Dust B"), QStringLiteral("Grunge"),
+                                   kTextureLayer, QStringLiteral("DustScratch")));
         path_ = folder_.filePath(QStringLiteral("lanterns.jpg"));
         ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "gradient:#203040-#e0c080", path_ }), 0);
         item_ = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(600, 400));
@@ -105,17 +119,19 @@ protected:
             return !cell || !cell->model() || !cell->model()->isRenderPending();
         }, 20000);
         QTest::qWait(50);
+        clearUserTextures();
     }
 
     QGraphicsView* view() const { return window_.previewArea()->mainView()->graphicsView(); }
     PreviewItem* image() const { return window_.previewArea()->mainView()->scene()->previewItem(); }
-    ControlPanel* bokehPanel() const
+    ControlPanel* panelNamed(const QString& identifier) const
     {
         for (ControlPanel* panel : window_.findChildren<ControlPanel*>())
-            if (panel->identifier() == QLatin1String("Bokeh"))
+            if (panel->identifier() == identifier)
                 return panel;
         return nullptr;
     }
+    ControlPanel* bokehPanel() const { return panelNamed(QStringLiteral("Bokeh")); }
     // An image point (pixels of the image item) on the view.
     QPoint onView(const QPointF& imagePoint) const
     {
@@ -143,7 +159,7 @@ protected:
 
 } // namespace
 
-TEST_F(LumivaneWindowBokeh, ThePanelStandsInOrderWithTheLensBoxOverItsControls)
+TEST_F(LumivaneWindowEffectPanels, ThePanelStandsInOrderWithTheLensBoxOverItsControls)
 {
     const QStringList built = window_.builtPanels();
     ASSERT_TRUE(built.contains(QStringLiteral("Bokeh")));
@@ -189,7 +205,7 @@ TEST_F(LumivaneWindowBokeh, ThePanelStandsInOrderWithTheLensBoxOverItsControls)
     }
 }
 
-TEST_F(LumivaneWindowBokeh, FocusRegionsAreAddedAndDraggedOverThePreviewWithOneUndoStepEach)
+TEST_F(LumivaneWindowEffectPanels, FocusRegionsAreAddedAndDraggedOverThePreviewWithOneUndoStepEach)
 {
     ControlPanel* panel = bokehPanel();
     InPreviewRegionsControl* regions = window_.bokehRegionsControl();
@@ -302,4 +318,61 @@ TEST_F(LumivaneWindowBokeh, FocusRegionsAreAddedAndDraggedOverThePreviewWithOneU
     EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isExpanded(); }, 5000));
     EXPECT_FALSE(regions->QGraphicsItem::isVisible());
     EXPECT_FALSE(regions->isActive());
+}
+
+TEST_F(LumivaneWindowEffectPanels, ATextureChosenInTheOverlaysPopupLiesOverTheImageWithOneUndoStep)
+{
+    const QStringList built = window_.builtPanels();
+    EXPECT_EQ(built.indexOf(QStringLiteral("Overlays")), built.indexOf(QStringLiteral("Vignette")) + 1);
+    ControlPanel* panel = panelNamed(QStringLiteral("Overlays"));
+    TextureBrowser* browser = window_.textureBrowser();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(browser, nullptr);
+    TextureSwitchControl* chooser = browser->chooser(kTextureLayer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chooser->isLoaded(); }, 10000));
+    panel->setExpanded(true, false);
+    QTest::qWait(100);
+
+    // The texture overlay turned on by its group's check box, then a texture
+    // chosen from the popup.
+    const auto shownGray = [&] {
+        const QImage shown = view()->viewport()->grab().toImage();
+        return qGray(shown.pixel(onView(QPointF(300, 300))));
+    };
+    const int plain = shownGray();
+    const int steps = undoer_.undoCount();
+    QGroupBox* group = browser->groupBox(kTextureLayer);
+    QTest::mouseClick(group, Qt::LeftButton, Qt::NoModifier, QPoint(12, 8));
+    ASSERT_TRUE(group->isChecked());
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    QTest::qWait(350);
+    QTest::mouseClick(chooser->button(), Qt::LeftButton);
+    TextureSwitchPopup* popup = chooser->popup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
+    QListWidget* icons = popup->iconList();
+    ASSERT_EQ(icons->count(), 2);
+    QListWidgetItem* dust = icons->item(1);
+    ASSERT_EQ(dust->text(), QStringLiteral("Dust B"));
+    QTest::mouseClick(icons->viewport(), Qt::LeftButton, Qt::NoModifier, icons->visualItemRect(dust).center());
+    EXPECT_FALSE(popup->isVisible());
+
+    SingleLayer chosen;
+    chosen.fromString(item_->params().value(kTextureLayer).toString());
+    EXPECT_EQ(chosen.filePath, QStringLiteral("DustB.png"));
+    EXPECT_TRUE(chosen.enabled);
+    EXPECT_FLOAT_EQ(chosen.opacity, 0.4f);
+    EXPECT_EQ(undoer_.undoCount(), steps + 2);
+    // Multiplied in at 40 %, the texture darkens the bright lower half.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownGray() < plain - 10; }, 20000)) << shownGray() << " " << plain;
+    QTest::qWait(300);
+    window_.grab().save(QStringLiteral("/tmp/overlays-window-texture.png"));
+    panel->grab().save(QStringLiteral("/tmp/overlays-panel-in-window.png"));
+
+    // Undo takes the texture back off the edit and the panel.
+    window_.Undo();
+    SingleLayer undone;
+    undone.fromString(item_->params().value(kTextureLayer).toString());
+    EXPECT_NE(undone.filePath, QStringLiteral("DustB.png"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return browser->layer(kTextureLayer).filePath != QLatin1String("DustB.png"); },
+                                5000));
 }

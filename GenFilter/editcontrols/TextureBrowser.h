@@ -1,0 +1,105 @@
+#pragma once
+
+#include "MinimalStandardRandom.h"
+#include "ParameterControl.h"
+#include "SingleLayer.h"
+
+#include <QHash>
+#include <QMap>
+
+class DoubleSliderControl;
+class EditWindowServices;
+class IntSliderControl;
+class ParameterBatch;
+class PicklistWidget;
+class QAction;
+class QGroupBox;
+class QToolButton;
+class TextureSwitchControl;
+class VignetteCenterControl;
+
+// The overlay panel's content: a border, a light effect and a texture laid
+// over the image, each one overlay layer whose text is the value of its key,
+// plus the protection amount and protected point that keep light effects
+// and textures off part of the image.
+class TextureBrowser : public ParameterControl
+{
+    Q_OBJECT
+
+public:
+    explicit TextureBrowser(EditWindowServices* window = nullptr, QWidget* parent = nullptr);
+    ~TextureBrowser() override;
+
+    QVector<int> GetParameterKeys() const override;
+    // Starts the choosers' loading and shows the registry defaults.
+    void initialize();
+    void applyValue(int key, const QVariant& value);
+    void setLayerActive(bool active);
+    bool randomPending() const { return randomPending_; }
+
+    // The kinds' widgets, by layer key.
+    TextureSwitchControl* chooser(int key) const;
+    QGroupBox* groupBox(int key) const;
+    QToolButton* button(int key, const char* role) const;
+    DoubleSliderControl* zoomSlider(int key) const;
+    IntSliderControl* opacitySlider(int key) const;
+    PicklistWidget* blendModePicklist(int key) const;
+    IntSliderControl* protectSlider() const { return protect_; }
+    VignetteCenterControl* protectLocation() const { return protectLocation_; }
+    const SingleLayer& layer(int key) const;
+
+signals:
+    void AddUndoStep(QVariant description);
+    void pickingCenterChanged(bool pickingCenter);
+    void appendLayer();
+
+public slots:
+    void SetValueWithKey(int key, QVariant value) override;
+
+protected slots:
+    void onSaveCurrentState(int key);
+    void onRestoreConfig(int key);
+    void onTextureSelected(int key, QString configStr, bool addUndo);
+    void onUndoStep(QVariant step);
+    void blendModePicklistEdited();
+
+private:
+    struct Kind
+    {
+        int key = 0;
+        const char* name = "";
+        QGroupBox* group = nullptr;
+        TextureSwitchControl* chooser = nullptr;
+        QHash<QString, QToolButton*> buttons;
+        DoubleSliderControl* zoom = nullptr;
+        IntSliderControl* opacity = nullptr;
+        PicklistWidget* blendMode = nullptr;
+        QAction* opacityChoice = nullptr;
+        SingleLayer layer;
+        QString savedConfig;
+    };
+
+    Kind* kindOf(int key);
+    const Kind* kindOf(int key) const;
+    void buildKind(Kind& kind, int zoomKey, double maximumZoom, double zoomPivot, int labelWidth);
+    void setKindEnabled(Kind& kind, bool enabled);
+    void checkProtectEnable();
+    void commitLayer(Kind& kind, bool withUndo, const QVariant& description);
+    void toggle(Kind& kind, bool SingleLayer::*field, const QString& description);
+    void randomize(Kind& kind);
+    void refreshOverlayControls();
+    QString undoName(const Kind& kind) const;
+
+    EditWindowServices* window_;
+    Kind kinds_[3];
+    IntSliderControl* protect_ = nullptr;
+    VignetteCenterControl* protectLocation_ = nullptr;
+    ParameterBatch* batch_ = nullptr;
+    QMap<int, QString> lastApplied_;
+    bool applyingPreview_ = false;
+    bool layerActive_ = false;
+    bool randomInProgress_ = false;
+    bool randomPending_ = false;
+    int randomPendingKey_ = 0;
+    MinimalStandardRandom random_;
+};
