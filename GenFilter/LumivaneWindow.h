@@ -510,5 +510,6 @@ public:
 
 private:
     ControlPanel* createOverlaysPanel();
+    void placeOverlaysWithHandle(TextureBrowser* browser);
     TextureBrowser* m_textureBrowser = nullptr;
 };

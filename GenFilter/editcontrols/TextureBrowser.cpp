@@ -1,10 +1,12 @@
 #include "TextureBrowser.h"
 
+#include "ContextGrabber.h"
 #include "DoubleSliderControl.h"
 #include "EditWindowServices.h"
 #include "FourCharCode.h"
 #include "HorizontalDivider.h"
 #include "IntSliderControl.h"
+#include "LogToConsole.h"
 #include "ParameterBatch.h"
 #include "ParameterRegistry.h"
 #include "PicklistWidget.h"
@@ -18,6 +20,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -42,6 +45,12 @@ QString registryText(int key)
 TextureBrowser::TextureBrowser(EditWindowServices* window, QWidget* parent)
     : ParameterControl(parent), window_(window), random_(int(QDateTime::currentMSecsSinceEpoch()))
 {
+    commitTimer_ = new QTimer(this);
+    commitTimer_->setSingleShot(true);
+    commitTimer_->setInterval(1000);
+    connect(commitTimer_, &QTimer::timeout, this, &TextureBrowser::commitMove);
+    arrows_ = new ContextGrabber(nullptr, QStringLiteral("Arrows"), this);
+    connect(arrows_, &ContextGrabber::actionRequested, this, &TextureBrowser::nudge);
     batch_ = new ParameterBatch(this);
     connect(batch_, &ParameterBatch::ValuesChanged, this, &ParameterControl::ValuesChanged);
     connect(batch_, &ParameterBatch::AddUndoStep, this, &TextureBrowser::AddUndoStep);
@@ -221,6 +230,7 @@ void TextureBrowser::buildKind(Kind& kind, int zoomKey, double maximumZoom, doub
     blendRow->addWidget(kind.blendMode);
     blendRow->addStretch();
     grid->addLayout(blendRow, 3, 0, 1, 4);
+    buildPlacementRows(kind, grid);
     layout()->addWidget(kind.group);
     layout()->addWidget(createHorizontalDivider(this));
 }
@@ -323,6 +333,8 @@ void TextureBrowser::applyValue(int key, const QVariant& value)
         kind->zoom->showValue(kind->layer.zoom);
         kind->opacity->showValue(100.0 * kind->layer.opacity);
         refreshOverlayControls();
+        if (key == inPreviewKey_)
+            syncPreviewHandle();
     } else if (key == kProtect) {
         protect_->showValue(value.toInt());
     } else if (key == kProtectPoint) {
@@ -355,6 +367,16 @@ void TextureBrowser::checkProtectEnable()
 void TextureBrowser::refreshOverlayControls()
 {
     for (Kind& kind : kinds_) {
+        const bool active = layerActive_ && kind.layer.enabled;
+        if (!active && kind.moveRotate->isChecked() && inPreviewKey_ == kind.key)
+            cancelInPreview();
+        kind.moveRotate->setEnabled(active);
+        kind.alignment->setEnabled(active);
+        const int choice = kind.alignment->findData(kind.layer.moveFreely);
+        if (choice >= 0)
+            kind.alignment->setCurrentIndex(choice);
+        kind.alignmentRow->setVisible(kind.layer.allowMoveFreely);
+        kind.moveRotateRow->setVisible(kind.layer.moveFreely);
         const bool alpha = kind.chooser->hasAlpha();
         // "Opacity" blends only a texture with transparency.
         if (kind.opacityChoice)
@@ -416,8 +438,12 @@ void TextureBrowser::onTextureSelected(int key, QString configStr, bool addUndo)
     if (!kind)
         return;
     applyingPreview_ = !addUndo;
+    cancelInPreview();
     applyValue(key, configStr);
     applyingPreview_ = false;
+    if (!randomInProgress_ && addUndo && handle_.show && kind->layer.allowMoveFreely && kind->layer.moveFreely
+        && kind->moveRotate->isEnabled())
+        kind->moveRotate->click();
     commitLayer(*kind, addUndo && !randomInProgress_, undoName(*kind) + QStringLiteral(";;Changed"));
 }
 
@@ -473,4 +499,296 @@ void TextureBrowser::blendModePicklistEdited()
                                                    { kTexture, "Texture Blend Mode" },
                                                    { kLightEffect, "Light Effect Blend Mode" } };
     emit AddUndoStep(QString::fromLatin1(names.value(kind->key)) + QStringLiteral(";;Changed"));
+}
+
+void TextureBrowser::buildPlacementRows(Kind& kind, QGridLayout* grid)
+{
+    const int key = kind.key;
+    kind.alignmentRow = new QWidget(kind.group);
+    auto* alignment = new QHBoxLayout(kind.alignmentRow);
+    alignment->setSpacing(4);
+    alignment->setContentsMargins(0, 0, 0, 0);
+    alignment->addStretch();
+    alignment->addWidget(new QLabel(tr("Alignment:"), kind.alignmentRow));
+    kind.alignment = new PicklistWidget(kind.alignmentRow);
+    kind.alignment->setObjectName(QStringLiteral("alignmentPicklist") + QString::number(key));
+    kind.alignment->setProperty("key", key);
+    kind.alignment->addItem(tr("Stretch To Fill"), false);
+    kind.alignment->addItem(tr("Move Freely"), true);
+    connect(kind.alignment, &PicklistWidget::currentIndexEdited, this, &TextureBrowser::alignmentPicklistEdited);
+    alignment->addWidget(kind.alignment);
+    alignment->addStretch();
+    kind.alignmentRow->hide();
+    grid->addWidget(kind.alignmentRow, 4, 0, 1, 4);
+
+    kind.moveRotateRow = new QWidget(kind.group);
+    auto* moveRotate = new QHBoxLayout(kind.moveRotateRow);
+    moveRotate->setSpacing(9);
+    moveRotate->setContentsMargins(0, 0, 0, 0);
+    moveRotate->addStretch();
+    moveRotate->addWidget(new QLabel(tr("Move/Rotate:"), kind.moveRotateRow));
+    kind.moveRotate = new QToolButton(kind.moveRotateRow);
+    kind.moveRotate->setObjectName(QStringLiteral("moveRotateButton") + QString::number(key));
+    kind.moveRotate->setProperty("key", key);
+    kind.moveRotate->setCheckable(true);
+    kind.moveRotate->setIconSize(QSize(20, 20));
+    kind.moveRotate->setAutoRaise(true);
+    kind.moveRotate->setEnabled(false);
+    static const QIcon icon = [] {
+        QIcon made;
+        made.addFile(QStringLiteral(":/res/vignette-center.png"), QSize(), QIcon::Normal, QIcon::Off);
+        made.addFile(QStringLiteral(":/res/vignette-hover.png"), QSize(), QIcon::Active, QIcon::Off);
+        made.addFile(QStringLiteral(":/res/vignette-disabled.png"), QSize(), QIcon::Disabled, QIcon::Off);
+        made.addFile(QStringLiteral(":/res/vignette-reset.png"), QSize(), QIcon::Normal, QIcon::On);
+        return made;
+    }();
+    kind.moveRotate->setIcon(icon);
+    connect(kind.moveRotate, &QToolButton::clicked, this, &TextureBrowser::moveRotateButtonClicked);
+    moveRotate->addWidget(kind.moveRotate);
+    moveRotate->addStretch();
+    kind.moveRotateRow->hide();
+    grid->addWidget(kind.moveRotateRow, 5, 0, 1, 4);
+}
+
+QToolButton* TextureBrowser::moveRotateButton(int key) const
+{
+    const Kind* kind = kindOf(key);
+    return kind ? kind->moveRotate : nullptr;
+}
+
+PicklistWidget* TextureBrowser::alignmentPicklist(int key) const
+{
+    const Kind* kind = kindOf(key);
+    return kind ? kind->alignment : nullptr;
+}
+
+bool TextureBrowser::isMovePending() const
+{
+    return commitTimer_->isActive();
+}
+
+TextureBrowser::Kind* TextureBrowser::placedKind()
+{
+    return inPreviewKey_ == -1 ? nullptr : kindOf(inPreviewKey_);
+}
+
+QString TextureBrowser::placementName(const Kind& kind) const
+{
+    return QLatin1String(kind.name);
+}
+
+void TextureBrowser::alignmentPicklistEdited()
+{
+    auto* picklist = qobject_cast<PicklistWidget*>(sender());
+    Kind* kind = picklist ? kindOf(picklist->property("key").toInt()) : nullptr;
+    if (!kind)
+        return;
+    kind->layer.moveFreely = picklist->currentData().toBool();
+    kind->moveRotateRow->setVisible(kind->layer.moveFreely);
+    if (kind->layer.moveFreely) {
+        if (!kind->moveRotate->isChecked())
+            kind->moveRotate->click();
+    } else {
+        cancelInPreview();
+        kind->layer.positionX = 0;
+        kind->layer.positionY = 0;
+        kind->layer.angle = 0;
+    }
+    const QString text = kind->layer.toString();
+    lastApplied_.insert(kind->key, text);
+    emit ValueChanged(kind->key, text);
+    emit AddUndoStep(placementName(*kind) + QStringLiteral(" Alignment;;Changed"));
+}
+
+void TextureBrowser::moveRotateButtonClicked()
+{
+    auto* button = qobject_cast<QToolButton*>(sender());
+    Kind* kind = button ? kindOf(button->property("key").toInt()) : nullptr;
+    if (!kind)
+        return;
+    const bool checked = button->isChecked();
+    emit inPreviewChanged(checked);
+    if (!handle_.show) {
+        LogToConsole(QStringLiteral("TextureBrowser: no preview to place the overlay on"));
+        return;
+    }
+    if (!checked) {
+        leavePlacement();
+        return;
+    }
+    // One kind is placed at a time.
+    for (Kind& other : kinds_)
+        if (&other != kind && other.moveRotate->isChecked())
+            other.moveRotate->setChecked(false);
+    inPreviewKey_ = kind->key;
+    arrows_->grab();
+    syncPreviewHandle();
+}
+
+void TextureBrowser::leavePlacement()
+{
+    inPreviewKey_ = -1;
+    checkCommitMove();
+    arrows_->release();
+    syncPreviewHandle();
+}
+
+void TextureBrowser::cancelInPreview()
+{
+    for (Kind& kind : kinds_)
+        if (kind.moveRotate && kind.moveRotate->isChecked()) {
+            kind.moveRotate->setChecked(false);
+            emit inPreviewChanged(false);
+            leavePlacement();
+            return;
+        }
+}
+
+void TextureBrowser::syncPreviewHandle()
+{
+    Kind* kind = placedKind();
+    if (kind && handle_.show)
+        handle_.show(QPointF(kind->layer.positionX, kind->layer.positionY), -double(kind->layer.angle));
+    else if (handle_.hide)
+        handle_.hide();
+}
+
+void TextureBrowser::onMoveBegin()
+{
+    Kind* kind = placedKind();
+    if (!kind || !handle_.scenePos)
+        return;
+    startOffset_ = QPointF(kind->layer.positionX, kind->layer.positionY);
+    startScenePos_ = handle_.scenePos();
+}
+
+void TextureBrowser::onMoveDelta(QPointF dragDelta)
+{
+    Kind* kind = placedKind();
+    if (!kind || !handle_.offsetOfScenePoint)
+        return;
+    const QPointF offset = handle_.offsetOfScenePoint(startScenePos_ + dragDelta);
+    kind->layer.positionX = float(offset.x());
+    kind->layer.positionY = float(offset.y());
+    const QString text = kind->layer.toString();
+    emit ValueChanged(kind->key, text);
+    syncPreviewHandle();
+}
+
+void TextureBrowser::onMoveEnd()
+{
+    Kind* kind = placedKind();
+    if (!kind)
+        return;
+    const bool unchanged = float(startOffset_.x()) == kind->layer.positionX
+                           && float(startOffset_.y()) == kind->layer.positionY;
+    startOffset_ = QPointF();
+    startScenePos_ = QPointF();
+    if (!unchanged)
+        emit AddUndoStep(placementName(*kind) + QStringLiteral(" Position;;Moved"));
+}
+
+void TextureBrowser::onMoveReset()
+{
+    Kind* kind = placedKind();
+    if (!kind)
+        return;
+    onMoveBegin();
+    kind->layer.positionX = 0;
+    kind->layer.positionY = 0;
+    emit ValueChanged(kind->key, kind->layer.toString());
+    syncPreviewHandle();
+    onMoveEnd();
+}
+
+void TextureBrowser::onRotateBegin()
+{
+    if (Kind* kind = placedKind())
+        startAngle_ = -kind->layer.angle;
+}
+
+void TextureBrowser::onRotateAngle(double angle)
+{
+    Kind* kind = placedKind();
+    if (!kind)
+        return;
+    kind->layer.angle = float(-angle);
+    emit ValueChanged(kind->key, kind->layer.toString());
+    syncPreviewHandle();
+}
+
+void TextureBrowser::onRotateEnd()
+{
+    Kind* kind = placedKind();
+    if (!kind)
+        return;
+    const float current = -kind->layer.angle;
+    const float start = std::exchange(startAngle_, 0.0f);
+    if (current == start)
+        return;
+    const float delta = current - start;
+    emit AddUndoStep(QStringLiteral("%1 Angle;%2%3;%4")
+                         .arg(placementName(*kind), delta >= 0 ? QStringLiteral("+") : QString())
+                         .arg(double(delta), 0, 'f', 1)
+                         .arg(double(current), 0, 'f', 1));
+}
+
+void TextureBrowser::onRotateReset()
+{
+    Kind* kind = placedKind();
+    if (!kind)
+        return;
+    startAngle_ = -kind->layer.angle;
+    onRotateAngle(0);
+    onRotateEnd();
+}
+
+void TextureBrowser::nudge(int key, Qt::KeyboardModifiers modifiers)
+{
+    Kind* kind = placedKind();
+    if (!kind)
+        return;
+    const bool shift = modifiers & Qt::ShiftModifier;
+    if (modifiers & Qt::AltModifier) {
+        const float step = shift ? 10.0f : 1.0f;
+        float angle = kind->layer.angle + (key == Qt::Key_Right || key == Qt::Key_Down ? -step : step);
+        if (angle < -180)
+            angle += 360;
+        if (angle > 180)
+            angle -= 360;
+        kind->layer.angle = angle;
+    } else {
+        const double scale = handle_.previewScale ? handle_.previewScale() : 1.0;
+        double step = 0.001 / (scale > 0 ? scale : 1.0);
+        if (shift)
+            step *= 10;
+        double x = kind->layer.positionX;
+        double y = kind->layer.positionY;
+        if (key == Qt::Key_Left)
+            x -= step;
+        else if (key == Qt::Key_Up)
+            y -= step;
+        else if (key == Qt::Key_Right)
+            x += step;
+        else if (key == Qt::Key_Down)
+            y += step;
+        kind->layer.positionX = float(qBound(-handle_.limit, x, handle_.limit));
+        kind->layer.positionY = float(qBound(-handle_.limit, y, handle_.limit));
+    }
+    commitTimer_->start();
+    emit ValueChanged(kind->key, kind->layer.toString());
+    syncPreviewHandle();
+}
+
+void TextureBrowser::commitMove()
+{
+    emit AddUndoStep(tr("Position Moved"));
+}
+
+void TextureBrowser::checkCommitMove()
+{
+    if (!commitTimer_->isActive())
+        return;
+    commitTimer_->stop();
+    commitMove();
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "MinimalStandardRandom.h"
+#include "OverlayPlacementHandle.h"
 #include "ParameterControl.h"
 #include "SingleLayer.h"
 
 #include <QHash>
 #include <QMap>
 
+class ContextGrabber;
 class DoubleSliderControl;
 class EditWindowServices;
 class IntSliderControl;
@@ -14,6 +16,7 @@ class ParameterBatch;
 class PicklistWidget;
 class QAction;
 class QGroupBox;
+class QTimer;
 class QToolButton;
 class TextureSwitchControl;
 class VignetteCenterControl;
@@ -47,14 +50,35 @@ public:
     IntSliderControl* protectSlider() const { return protect_; }
     VignetteCenterControl* protectLocation() const { return protectLocation_; }
     const SingleLayer& layer(int key) const;
+    // The preview's placement handle; the panel places freely moving
+    // overlays with it.
+    void setPlacementHandle(const OverlayPlacementHandle& handle) { handle_ = handle; }
+    int inPreviewKey() const { return inPreviewKey_; }
+    QToolButton* moveRotateButton(int key) const;
+    PicklistWidget* alignmentPicklist(int key) const;
+    bool isMovePending() const;
 
 signals:
     void AddUndoStep(QVariant description);
     void pickingCenterChanged(bool pickingCenter);
     void appendLayer();
+    void inPreviewChanged(bool inPreview);
 
 public slots:
     void SetValueWithKey(int key, QVariant value) override;
+    void cancelInPreview();
+    // The placement handle's gestures.
+    void onMoveBegin();
+    void onMoveDelta(QPointF dragDelta);
+    void onMoveEnd();
+    void onMoveReset();
+    void onRotateBegin();
+    void onRotateAngle(double angle);
+    void onRotateEnd();
+    void onRotateReset();
+    void nudge(int key, Qt::KeyboardModifiers modifiers);
+    void commitMove();
+    void checkCommitMove();
 
 protected slots:
     void onSaveCurrentState(int key);
@@ -62,6 +86,8 @@ protected slots:
     void onTextureSelected(int key, QString configStr, bool addUndo);
     void onUndoStep(QVariant step);
     void blendModePicklistEdited();
+    void alignmentPicklistEdited();
+    void moveRotateButtonClicked();
 
 private:
     struct Kind
@@ -75,6 +101,10 @@ private:
         IntSliderControl* opacity = nullptr;
         PicklistWidget* blendMode = nullptr;
         QAction* opacityChoice = nullptr;
+        QWidget* alignmentRow = nullptr;
+        PicklistWidget* alignment = nullptr;
+        QWidget* moveRotateRow = nullptr;
+        QToolButton* moveRotate = nullptr;
         SingleLayer layer;
         QString savedConfig;
     };
@@ -88,6 +118,11 @@ private:
     void toggle(Kind& kind, bool SingleLayer::*field, const QString& description);
     void randomize(Kind& kind);
     void refreshOverlayControls();
+    void buildPlacementRows(Kind& kind, class QGridLayout* grid);
+    void syncPreviewHandle();
+    void leavePlacement();
+    Kind* placedKind();
+    QString placementName(const Kind& kind) const;
     QString undoName(const Kind& kind) const;
 
     EditWindowServices* window_;
@@ -102,4 +137,11 @@ private:
     bool randomPending_ = false;
     int randomPendingKey_ = 0;
     MinimalStandardRandom random_;
+    OverlayPlacementHandle handle_;
+    int inPreviewKey_ = -1;
+    QPointF startOffset_;
+    QPointF startScenePos_;
+    float startAngle_ = 0;
+    QTimer* commitTimer_ = nullptr;
+    ContextGrabber* arrows_ = nullptr;
 };

@@ -21,6 +21,7 @@
 #include "MediaFile.h"
 #include "MultipleRegions.h"
 #include "OverlayTextureFiles.h"
+#include "PositionRotationGraphicsItem.h"
 #include "PresetGroupbox.h"
 #include "PreviewItem.h"
 #include "RadialRegion.h"
@@ -37,6 +38,7 @@
 #include "XMPLibInitContainer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QProcess>
@@ -84,6 +86,8 @@ protected:
                                    kTextureLayer, QStringLiteral("DustScratch")));
         ASSERT_TRUE(addUserTexture(QStringLiteral("DustB"), QStringLiteral("Dust B"), QStringLiteral("Grunge"),
                                    kTextureLayer, QStringLiteral("DustScratch")));
+        ASSERT_TRUE(addUserTexture(QStringLiteral("Stamp"), QStringLiteral("Stamp"), QStringLiteral("Marks"),
+                                   kTextureLayer, QStringLiteral("DustScratch"), true));
         path_ = folder_.filePath(QStringLiteral("lanterns.jpg"));
         ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "gradient:#203040-#e0c080", path_ }), 0);
         item_ = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(600, 400));
@@ -132,6 +136,40 @@ protected:
         return nullptr;
     }
     ControlPanel* bokehPanel() const { return panelNamed(QStringLiteral("Bokeh")); }
+    // The Overlays panel open with its texture overlay on and its textures
+    // loaded; its browser.
+    TextureBrowser* openTextureOverlay()
+    {
+        ControlPanel* panel = panelNamed(QStringLiteral("Overlays"));
+        TextureBrowser* browser = window_.textureBrowser();
+        if (!panel || !browser)
+            return nullptr;
+        TextureSwitchControl* chooser = browser->chooser(kTextureLayer);
+        if (!QTest::qWaitFor([&] { return chooser->isLoaded(); }, 10000))
+            return nullptr;
+        panel->setExpanded(true, false);
+        QTest::qWait(100);
+        QGroupBox* group = browser->groupBox(kTextureLayer);
+        QTest::mouseClick(group, Qt::LeftButton, Qt::NoModifier, QPoint(12, 8));
+        return group->isChecked() ? browser : nullptr;
+    }
+    // A click on the named thumbnail of the texture chooser's popup.
+    bool chooseTexture(TextureBrowser* browser, const QString& name)
+    {
+        TextureSwitchControl* chooser = browser->chooser(kTextureLayer);
+        QTest::qWait(350);
+        QTest::mouseClick(chooser->button(), Qt::LeftButton);
+        TextureSwitchPopup* popup = chooser->popup();
+        if (!QTest::qWaitFor([&] { return popup->isVisible(); }, 2000))
+            return false;
+        QListWidget* icons = popup->iconList();
+        const QList<QListWidgetItem*> found = icons->findItems(name, Qt::MatchExactly);
+        if (found.isEmpty())
+            return false;
+        QTest::mouseClick(icons->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          icons->visualItemRect(found.first()).center());
+        return !popup->isVisible();
+    }
     // An image point (pixels of the image item) on the view.
     QPoint onView(const QPointF& imagePoint) const
     {
@@ -350,7 +388,7 @@ TEST_F(LumivaneWindowEffectPanels, ATextureChosenInTheOverlaysPopupLiesOverTheIm
     TextureSwitchPopup* popup = chooser->popup();
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
     QListWidget* icons = popup->iconList();
-    ASSERT_EQ(icons->count(), 2);
+    ASSERT_EQ(icons->count(), 3);
     QListWidgetItem* dust = icons->item(1);
     ASSERT_EQ(dust->text(), QStringLiteral("Dust B"));
     QTest::mouseClick(icons->viewport(), Qt::LeftButton, Qt::NoModifier, icons->visualItemRect(dust).center());
@@ -375,4 +413,68 @@ TEST_F(LumivaneWindowEffectPanels, ATextureChosenInTheOverlaysPopupLiesOverTheIm
     EXPECT_NE(undone.filePath, QStringLiteral("DustB.png"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return browser->layer(kTextureLayer).filePath != QLatin1String("DustB.png"); },
                                 5000));
+}
+
+TEST_F(LumivaneWindowEffectPanels, AFreelyPlacedTextureIsDraggedAndNudgedOverThePreview)
+{
+    TextureBrowser* browser = openTextureOverlay();
+    ASSERT_NE(browser, nullptr);
+    QSignalSpy undoTexts(browser, &TextureBrowser::AddUndoStep);
+    // A texture that moves freely: choosing it starts placing it.
+    ASSERT_TRUE(chooseTexture(browser, QStringLiteral("Stamp")));
+    EXPECT_EQ(browser->inPreviewKey(), kTextureLayer);
+    EXPECT_TRUE(browser->moveRotateButton(kTextureLayer)->isChecked());
+    PositionRotationGraphicsItem* handle = nullptr;
+    for (QGraphicsItem* child : image()->childItems())
+        if (auto* found = dynamic_cast<PositionRotationGraphicsItem*>(child))
+            handle = found;
+    ASSERT_NE(handle, nullptr);
+    EXPECT_TRUE(handle->isVisible());
+    // At the image's centre.
+    const QPoint centre = view()->mapFromScene(handle->scenePos());
+    EXPECT_LE((centre - onView(QPointF(300, 200))).manhattanLength(), 2);
+    QTest::qWait(200);
+    window_.grab().save(QStringLiteral("/tmp/overlays-window-placing.png"));
+
+    // A drag of the handle's centre moves the overlay: offset in halves of
+    // the image's shown size.
+    const int steps = undoer_.undoCount();
+    undoTexts.clear();
+    QWidget* viewport = view()->viewport();
+    const double halfWidth = (onView(QPointF(600, 200)).x() - onView(QPointF(0, 200)).x()) / 2.0;
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, centre);
+    for (int i = 1; i <= 8; ++i) {
+        QMouseEvent move(QEvent::MouseMove, centre + QPoint(10 * i, 0), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, centre + QPoint(80, 0));
+    SingleLayer moved;
+    moved.fromString(item_->params().value(kTextureLayer).toString());
+    EXPECT_NEAR(moved.positionX, 80.0 / halfWidth, 0.02);
+    EXPECT_NEAR(moved.positionY, 0.0, 0.02);
+    ASSERT_EQ(undoTexts.count(), 1);
+    EXPECT_EQ(undoTexts.at(0).at(0).toString(), QStringLiteral("Texture Position;;Moved"));
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    EXPECT_LE((view()->mapFromScene(handle->scenePos()) - (centre + QPoint(80, 0))).manhattanLength(), 3);
+
+    // Two arrow presses nudge it, one undo step a second after the last.
+    undoTexts.clear();
+    // The offscreen platform does not hand activation back once a popup
+    // went; a user's click on the preview would.
+    QApplication::setActiveWindow(&window_);
+    QTest::qWait(50);
+    QTest::keyClick(viewport, Qt::Key_Right);
+    QTest::keyClick(viewport, Qt::Key_Right);
+    SingleLayer nudged;
+    nudged.fromString(item_->params().value(kTextureLayer).toString());
+    EXPECT_NEAR(nudged.positionX - moved.positionX, 0.002 / image()->scale(), 1e-4);
+    EXPECT_TRUE(browser->isMovePending());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return undoTexts.count() == 1; }, 3000));
+    EXPECT_EQ(undoTexts.at(0).at(0).toString(), QStringLiteral("Position Moved"));
+
+    // Back to the grid: the placement ends and the handle goes.
+    window_.gridAction()->trigger();
+    EXPECT_EQ(browser->inPreviewKey(), -1);
+    EXPECT_FALSE(handle->isVisible());
 }

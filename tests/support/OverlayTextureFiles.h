@@ -11,9 +11,10 @@
 
 // Texture-overlay files of one kind made on the spot in the user's texture
 // folder: image, thumbnail and ".r1o" settings holding a ready-made layer
-// at 40 % in Multiply. Removed again by clearUserTextures.
+// at 40 % in Multiply, placed freely by hand when movesFreely. Removed again
+// by clearUserTextures.
 inline bool addUserTexture(const QString& base, const QString& name, const QString& category, int key,
-                           const QString& kindName)
+                           const QString& kindName, bool movesFreely = false)
 {
     const QString folder = texturesFolder();
     QImage picture(64, 48, QImage::Format_RGB32);
@@ -25,7 +26,8 @@ inline bool addUserTexture(const QString& base, const QString& name, const QStri
     entry.setName(name);
     entry.setCategory(category);
     entry.settings.setValue(key, base + QStringLiteral(".png*^*1*^*0*^*0.4*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1"
-                                                       "*^*0*^*0*^*0*^*0*^*0"));
+                                                       "*^*0*^*0*^*0*^*0")
+                                + (movesFreely ? QStringLiteral("*^*1*^*1") : QStringLiteral("*^*0*^*0")));
     return entry.settings.saveToFile(folder + base + QStringLiteral(".r1o"), kindName);
 }
 
