@@ -78,28 +78,37 @@ BFRollUpControl* LumivaneWindow::CreateBokehTab()
             box->addControl(control, true, !section);
         return control;
     };
+    // Sliders from 0 to 100 unless told.
+    struct Row
+    {
+        const char* key;
+        const char* label;
+        const char* toolTip;
+        int minimum;
+    };
+    const auto sliders = [&](std::initializer_list<Row> rows, PresetGroupbox* box, QVBoxLayout* section, int width) {
+        for (const Row& row : rows)
+            place(new IntSliderControl(parameterKey(row.key), tr(row.label), tr(row.toolTip), row.minimum, 100, width),
+                  box, section);
+    };
     // The first 70 % of the amount's travel covers 0 to 50.
     place(new IntSliderControl(fourCharCode("BKmb"), tr("Amount"), tr("Amount of blur"), 0, 100, 0.7, 50, lensWidth),
           lens, nullptr);
-    place(new IntSliderControl(fourCharCode("BKsf"), tr("Zoom"),
-                               tr("Create a zooming motion seen in high-end tilt-shift lenses. This effect can be "
-                                  "turned into a spin by adjusting the Twist slider."),
-                               0, 100, lensWidth),
-          lens, nullptr);
-    place(new IntSliderControl(fourCharCode("BKtw"), tr("Twist"),
-                               tr("Twist the zooming effect to create spiral and spinning motion effects."), -100,
-                               100, lensWidth),
-          lens, nullptr);
-    place(new IntSliderControl(fourCharCode("BKcr"), tr("Creamy"),
-                               tr("Positive values create smooth and creamy bokeh. Negative values create "
-                                  "hollow-shaped bokeh."),
-                               -100, 100, lensWidth),
-          lens, nullptr);
-    place(new IntSliderControl(fourCharCode("BKbc"), tr("Curvature"),
-                               tr("Positive values make the shape more round. Negative values make the shape more "
-                                  "star-like."),
-                               -100, 100, lensWidth),
-          lens, nullptr);
+    sliders({ { "BKsf", QT_TR_NOOP("Zoom"),
+                QT_TR_NOOP("Create a zooming motion seen in high-end tilt-shift lenses. This effect can be turned "
+                           "into a spin by adjusting the Twist slider."),
+                0 },
+              { "BKtw", QT_TR_NOOP("Twist"),
+                QT_TR_NOOP("Twist the zooming effect to create spiral and spinning motion effects."), -100 },
+              { "BKcr", QT_TR_NOOP("Creamy"),
+                QT_TR_NOOP("Positive values create smooth and creamy bokeh. Negative values create hollow-shaped "
+                           "bokeh."),
+                -100 },
+              { "BKbc", QT_TR_NOOP("Curvature"),
+                QT_TR_NOOP("Positive values make the shape more round. Negative values make the shape more "
+                           "star-like."),
+                -100 } },
+            lens, nullptr, lensWidth);
 
     QVBoxLayout* aperture = addSection(tr("Aperture"), rollUp);
     auto* rotation = new RotationControl(fourCharCode("BKro"), tr("Rotation"), tr("Rotation of the aperture opening"),
@@ -117,25 +126,21 @@ BFRollUpControl* LumivaneWindow::CreateBokehTab()
 
     const int highlightsWidth = maxLabelWidth({ tr("Threshold"), tr("Boost") });
     QVBoxLayout* highlights = addSection(tr("Highlights"), rollUp);
-    place(new IntSliderControl(fourCharCode("BKht"), tr("Threshold"),
-                               tr("Higher thresholds cause more pixels to be brightened."), 0, 100, highlightsWidth),
-          lens, highlights);
-    place(new IntSliderControl(fourCharCode("BKea"), tr("Boost"), tr("Brighten highlights by this amount."), 0, 100,
-                               highlightsWidth),
-          lens, highlights);
+    sliders({ { "BKht", QT_TR_NOOP("Threshold"), QT_TR_NOOP("Higher thresholds cause more pixels to be brightened."),
+                0 },
+              { "BKea", QT_TR_NOOP("Boost"), QT_TR_NOOP("Brighten highlights by this amount."), 0 } },
+            lens, highlights, highlightsWidth);
 
     const int grainWidth = maxLabelWidth({ tr("Strength"), tr("Size") }) + 5;
     QVBoxLayout* grain = addSection(tr("Grain Matching"), rollUp);
-    place(new IntSliderControl(fourCharCode("BKgr"), tr("Strength"),
-                               tr("Adjust grain intensity in the blurred areas until it matches the grain in the "
-                                  "original image."),
-                               0, 100, grainWidth),
-          nullptr, grain);
-    place(new IntSliderControl(fourCharCode("BKgs"), tr("Size"),
-                               tr("Adjust grain size in the blurred areas until it matches the grain in the original "
-                                  "image."),
-                               0, 100, grainWidth),
-          nullptr, grain);
+    sliders({ { "BKgr", QT_TR_NOOP("Strength"),
+                QT_TR_NOOP("Adjust grain intensity in the blurred areas until it matches the grain in the original "
+                           "image."),
+                0 },
+              { "BKgs", QT_TR_NOOP("Size"),
+                QT_TR_NOOP("Adjust grain size in the blurred areas until it matches the grain in the original image."),
+                0 } },
+            nullptr, grain, grainWidth);
     logStartupTiming("LumivaneWindow::InitParameterControls After Bokeh ");
     return rollUp;
 }

@@ -1,11 +1,9 @@
 // Opening an overlay kind's texture popup over 300 user textures: the first
 // opening lays out every thumbnail; the reference reopens a popup already
 // laid out. Both report their 95th percentile in milliseconds as p95_ms.
-#include "BenchHome.h"
-#include "EditParameterTable.h"
+#include "EditBenchMain.h"
 #include "FrameTimes.h"
 #include "OverlayTextureFiles.h"
-#include "StyleManager.h"
 #include "TextureSwitchPopup.h"
 
 #include <QApplication>
@@ -27,27 +25,37 @@ std::unique_ptr<TextureSwitchPopup> loadedPopup(QWidget* parent)
     return popup;
 }
 
-void open(TextureSwitchPopup& popup, QWidget& anchor)
+// The widget the popup opens beside, shown.
+struct Anchor : QWidget
 {
+    Anchor()
+    {
+        resize(200, 200);
+        show();
+    }
+};
+
+// One opening, in milliseconds; the popup is hidden again.
+double timedOpening(TextureSwitchPopup& popup, QWidget& anchor)
+{
+    QElapsedTimer clock;
+    clock.start();
     popup.popupAt(anchor.mapToGlobal(QPoint(0, 0)), anchor.mapToGlobal(QPoint(100, 120)), QString());
     QCoreApplication::processEvents();
+    const double ms = elapsedMs(clock);
+    popup.hide();
+    return ms;
 }
 
 void BM_FirstOpeningOf300Textures(benchmark::State& state)
 {
-    QWidget anchor;
-    anchor.resize(200, 200);
-    anchor.show();
+    Anchor anchor;
     std::vector<double> times;
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<TextureSwitchPopup> popup = loadedPopup(&anchor);
         state.ResumeTiming();
-        QElapsedTimer clock;
-        clock.start();
-        open(*popup, anchor);
-        times.push_back(elapsedMs(clock));
-        popup->hide();
+        times.push_back(timedOpening(*popup, anchor));
     }
     reportP95(state, times);
 }
@@ -55,20 +63,12 @@ BENCHMARK(BM_FirstOpeningOf300Textures)->Unit(benchmark::kMillisecond)->Iteratio
 
 void BM_Reopening_Reference(benchmark::State& state)
 {
-    QWidget anchor;
-    anchor.resize(200, 200);
-    anchor.show();
+    Anchor anchor;
     std::unique_ptr<TextureSwitchPopup> popup = loadedPopup(&anchor);
-    open(*popup, anchor);
-    popup->hide();
+    timedOpening(*popup, anchor);
     std::vector<double> times;
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        open(*popup, anchor);
-        times.push_back(elapsedMs(clock));
-        popup->hide();
-    }
+    for (auto _ : state)
+        times.push_back(timedOpening(*popup, anchor));
     reportP95(state, times);
 }
 BENCHMARK(BM_Reopening_Reference)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -77,20 +77,10 @@ BENCHMARK(BM_Reopening_Reference)->Unit(benchmark::kMillisecond)->Iterations(20)
 
 int main(int argc, char** argv)
 {
-    BenchHome home;
-    QApplication application(argc, argv);
-    home.settle();
-    {
-        StyleManager style(home.path());
-        application.setStyleSheet(style.styleSheet());
-    }
-    registerEditParameters();
-    for (int i = 0; i < 300; ++i)
-        if (!addUserTexture(QStringLiteral("Texture%1").arg(i, 3, 10, QLatin1Char('0')),
-                            QStringLiteral("Texture %1").arg(i), QStringLiteral("Set %1").arg(i % 12), kTexture,
-                            QStringLiteral("DustScratch")))
-            return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runEditBenchmarks(argc, argv, [] {
+        for (int i = 0; i < 300; ++i)
+            addUserTexture(QStringLiteral("Texture%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Texture %1").arg(i),
+                           QStringLiteral("Set %1").arg(i % 12), kTexture, QStringLiteral("DustScratch"));
+        return 0;
+    });
 }

@@ -35,6 +35,7 @@
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
 #include "Undoer.h"
+#include "WindowTestItems.h"
 #include "XMPLibInitContainer.h"
 
 #include <QAction>
@@ -71,12 +72,7 @@ QList<QPointF> centresOf(const MediaParams& edit, const IntRect& rect)
 class LumivaneWindowEffectPanels : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        registerEditParameters();
-        StrokeList::installEditServices();
-        static XMPLibInitContainer xmp;
-    }
+    static void SetUpTestSuite() { prepareForWindows(); }
 
     void SetUp() override
     {
@@ -90,38 +86,19 @@ protected:
                                    kTextureLayer, QStringLiteral("DustScratch"), true));
         path_ = folder_.filePath(QStringLiteral("lanterns.jpg"));
         ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "gradient:#203040-#e0c080", path_ }), 0);
-        item_ = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(600, 400));
-        item_->setMasterId(item_->id());
-        MediaFile file(FilePathString(folder_.path() + QLatin1Char('/'), QStringLiteral("lanterns.jpg")));
-        file.setFileType(3);
-        item_->setMediaFile(file);
+        item_ = scannedJpegItem(folder_.path(), QStringLiteral("lanterns.jpg"), QSize(600, 400));
         item_->setFilePath(FilePathString(path_));
         item_->mediaFile().setHash(QUuid::createUuid());
-        item_->setFolder(folder_.path() + QLatin1Char('/'));
-        item_->setFileName(QStringLiteral("lanterns.jpg"));
-        item_->setFilled(true);
         model_.appendMediaItem(item_);
         attachWindow(window_, model_, undoer_);
         window_.Init();
-        window_.resize(1400, 900);
-        window_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
-        ThumbnailGroupView* grid = window_.gridView();
-        ASSERT_NE(grid, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->cellAt(0) != nullptr; }, 20000));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          grid->mapFromScene(grid->cellAt(0)->sceneBoundingRect().center()));
-        QTest::keyClick(&window_, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return image() && !image()->backgroundFittedPixmap().isNull(); }, 20000));
+        ASSERT_TRUE(openFirstCellInPreview(window_));
     }
 
+    // Renders in flight end before the window goes.
     void TearDown() override
     {
-        ThumbnailGroupView* grid = window_.gridView();
-        (void)QTest::qWaitFor([&] {
-            ThumbnailGraphicsWidget* cell = grid ? grid->cellAt(0) : nullptr;
-            return !cell || !cell->model() || !cell->model()->isRenderPending();
-        }, 20000);
+        waitForThumbnailRenders(window_.gridView(), 1);
         QTest::qWait(50);
         clearUserTextures();
     }
@@ -178,13 +155,7 @@ protected:
     void drag(const QPointF& from, const QPointF& to)
     {
         QWidget* viewport = view()->viewport();
-        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, onView(from));
-        for (int i = 1; i <= 8; ++i) {
-            QMouseEvent move(QEvent::MouseMove, onView(from + (to - from) * i / 8.0), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QCoreApplication::sendEvent(viewport, &move);
-        }
-        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, onView(to));
+        dragOn(viewport, onView(from), onView(to));
     }
 
     QTemporaryDir folder_;
@@ -442,13 +413,7 @@ TEST_F(LumivaneWindowEffectPanels, AFreelyPlacedTextureIsDraggedAndNudgedOverThe
     undoTexts.clear();
     QWidget* viewport = view()->viewport();
     const double halfWidth = (onView(QPointF(600, 200)).x() - onView(QPointF(0, 200)).x()) / 2.0;
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, centre);
-    for (int i = 1; i <= 8; ++i) {
-        QMouseEvent move(QEvent::MouseMove, centre + QPoint(10 * i, 0), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QCoreApplication::sendEvent(viewport, &move);
-    }
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, centre + QPoint(80, 0));
+    dragOn(viewport, centre, centre + QPoint(80, 0));
     SingleLayer moved;
     moved.fromString(item_->params().value(kTextureLayer).toString());
     EXPECT_NEAR(moved.positionX, 80.0 / halfWidth, 0.02);
