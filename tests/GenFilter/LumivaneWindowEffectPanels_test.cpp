@@ -35,6 +35,7 @@
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
 #include "Undoer.h"
+#include "OneImageWindow.h"
 #include "WindowTestItems.h"
 #include "XMPLibInitContainer.h"
 
@@ -76,7 +77,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(folder_.isValid());
+        ASSERT_TRUE(s_.folder.isValid());
         // The user's overlay textures, read as the window starts.
         ASSERT_TRUE(addUserTexture(QStringLiteral("DustA"), QStringLiteral("Dust A"), QStringLiteral("Grunge"),
                                    kTextureLayer, QStringLiteral("DustScratch")));
@@ -84,30 +85,30 @@ protected:
                                    kTextureLayer, QStringLiteral("DustScratch")));
         ASSERT_TRUE(addUserTexture(QStringLiteral("Stamp"), QStringLiteral("Stamp"), QStringLiteral("Marks"),
                                    kTextureLayer, QStringLiteral("DustScratch"), true));
-        path_ = folder_.filePath(QStringLiteral("lanterns.jpg"));
-        ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "gradient:#203040-#e0c080", path_ }), 0);
-        item_ = scannedJpegItem(folder_.path(), QStringLiteral("lanterns.jpg"), QSize(600, 400));
-        item_->setFilePath(FilePathString(path_));
-        item_->mediaFile().setHash(QUuid::createUuid());
-        model_.appendMediaItem(item_);
-        attachWindow(window_, model_, undoer_);
-        window_.Init();
-        ASSERT_TRUE(openFirstCellInPreview(window_));
+        s_.path = s_.folder.filePath(QStringLiteral("lanterns.jpg"));
+        ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "gradient:#203040-#e0c080", s_.path }), 0);
+        s_.item = scannedJpegItem(s_.folder.path(), QStringLiteral("lanterns.jpg"), QSize(600, 400));
+        s_.item->setFilePath(FilePathString(s_.path));
+        s_.item->mediaFile().setHash(QUuid::createUuid());
+        s_.model.appendMediaItem(s_.item);
+        attachWindow(s_.window, s_.model, s_.undoer);
+        s_.window.Init();
+        ASSERT_TRUE(openFirstCellInPreview(s_.window));
     }
 
     // Renders in flight end before the window goes.
     void TearDown() override
     {
-        waitForThumbnailRenders(window_.gridView(), 1);
+        waitForThumbnailRenders(s_.window.gridView(), 1);
         QTest::qWait(50);
         clearUserTextures();
     }
 
-    QGraphicsView* view() const { return window_.previewArea()->mainView()->graphicsView(); }
-    PreviewItem* image() const { return window_.previewArea()->mainView()->scene()->previewItem(); }
+    QGraphicsView* view() const { return s_.window.previewArea()->mainView()->graphicsView(); }
+    PreviewItem* image() const { return s_.window.previewArea()->mainView()->scene()->previewItem(); }
     ControlPanel* panelNamed(const QString& identifier) const
     {
-        for (ControlPanel* panel : window_.findChildren<ControlPanel*>())
+        for (ControlPanel* panel : s_.window.findChildren<ControlPanel*>())
             if (panel->identifier() == identifier)
                 return panel;
         return nullptr;
@@ -118,7 +119,7 @@ protected:
     TextureBrowser* openTextureOverlay()
     {
         ControlPanel* panel = panelNamed(QStringLiteral("Overlays"));
-        TextureBrowser* browser = window_.textureBrowser();
+        TextureBrowser* browser = s_.window.textureBrowser();
         if (!panel || !browser)
             return nullptr;
         TextureSwitchControl* chooser = browser->chooser(kTextureLayer);
@@ -158,19 +159,14 @@ protected:
         dragOn(viewport, onView(from), onView(to));
     }
 
-    QTemporaryDir folder_;
-    QString path_;
-    std::shared_ptr<ImageMediaItem> item_;
-    SimpleMediaItemsModel model_;
-    Undoer undoer_;
-    LumivaneWindow window_ { nullptr, nullptr };
+    OneImageWindow s_;
 };
 
 } // namespace
 
 TEST_F(LumivaneWindowEffectPanels, ThePanelStandsInOrderWithTheLensBoxOverItsControls)
 {
-    const QStringList built = window_.builtPanels();
+    const QStringList built = s_.window.builtPanels();
     ASSERT_TRUE(built.contains(QStringLiteral("Bokeh")));
     EXPECT_EQ(built.indexOf(QStringLiteral("Bokeh")), built.indexOf(QStringLiteral("IR")) + 1);
     ControlPanel* panel = bokehPanel();
@@ -191,11 +187,11 @@ TEST_F(LumivaneWindowEffectPanels, ThePanelStandsInOrderWithTheLensBoxOverItsCon
     EXPECT_EQ(keys, expected);
 
     // A standalone launch has the check box, hidden.
-    ASSERT_NE(window_.invertSelectionControl(), nullptr);
-    EXPECT_TRUE(window_.invertSelectionControl()->isHidden());
+    ASSERT_NE(s_.window.invertSelectionControl(), nullptr);
+    EXPECT_TRUE(s_.window.invertSelectionControl()->isHidden());
 
     // The amount's two-piece scale: 50 at 70 % of the travel.
-    auto* amount = qobject_cast<IntSliderControl*>(window_.controlsForKey(fourCharCode("BKmb")).value(0));
+    auto* amount = qobject_cast<IntSliderControl*>(s_.window.controlsForKey(fourCharCode("BKmb")).value(0));
     ASSERT_NE(amount, nullptr);
     const int travel = amount->slider()->maximum() - amount->slider()->minimum();
     const auto at = [&](double f) { return amount->valueForPosition(amount->slider()->minimum() + int(travel * f)); };
@@ -207,17 +203,17 @@ TEST_F(LumivaneWindowEffectPanels, ThePanelStandsInOrderWithTheLensBoxOverItsCon
     struct Case { const char* shape; bool rotation, creamy, curvature; };
     for (const Case& c : { Case { "Internal&Circle", false, true, false }, Case { "Internal&Heart", true, true, false },
                            Case { "Internal&5 Blades", true, true, true }, Case { "Files&Star", true, false, false } }) {
-        window_.updateDependentControls(fourCharCode("BKas"), QString::fromLatin1(c.shape));
-        EXPECT_EQ(window_.controlsForKey(fourCharCode("BKro")).value(0)->isEnabled(), c.rotation) << c.shape;
-        EXPECT_EQ(window_.controlsForKey(fourCharCode("BKcr")).value(0)->isEnabled(), c.creamy) << c.shape;
-        EXPECT_EQ(window_.controlsForKey(fourCharCode("BKbc")).value(0)->isEnabled(), c.curvature) << c.shape;
+        s_.window.updateDependentControls(fourCharCode("BKas"), QString::fromLatin1(c.shape));
+        EXPECT_EQ(s_.window.controlsForKey(fourCharCode("BKro")).value(0)->isEnabled(), c.rotation) << c.shape;
+        EXPECT_EQ(s_.window.controlsForKey(fourCharCode("BKcr")).value(0)->isEnabled(), c.creamy) << c.shape;
+        EXPECT_EQ(s_.window.controlsForKey(fourCharCode("BKbc")).value(0)->isEnabled(), c.curvature) << c.shape;
     }
 }
 
 TEST_F(LumivaneWindowEffectPanels, FocusRegionsAreAddedAndDraggedOverThePreviewWithOneUndoStepEach)
 {
     ControlPanel* panel = bokehPanel();
-    InPreviewRegionsControl* regions = window_.bokehRegionsControl();
+    InPreviewRegionsControl* regions = s_.window.bokehRegionsControl();
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(regions, nullptr);
     QSignalSpy undoTexts(regions, &InPreviewRegionsControl::AddUndoStep);
@@ -230,14 +226,14 @@ TEST_F(LumivaneWindowEffectPanels, FocusRegionsAreAddedAndDraggedOverThePreviewW
     ASSERT_EQ(regions->regionList().count(), 1);
 
     // The "Radial" button adds a second region, active, a step of its own.
-    const int steps = undoer_.undoCount();
+    const int steps = s_.undoer.undoCount();
     auto* add = regions->findChild<QToolButton*>(QStringLiteral("addRadialButton"));
     ASSERT_NE(add, nullptr);
     QTest::mouseClick(add, Qt::LeftButton);
-    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    EXPECT_EQ(s_.undoer.undoCount(), steps + 1);
     const IntRect rect = regions->imageRect();
     ASSERT_GT(rect.Width(), 0);
-    const QList<QPointF> added = centresOf(item_->params(), rect);
+    const QList<QPointF> added = centresOf(s_.item->params(), rect);
     ASSERT_EQ(added.size(), 2);
     ASSERT_EQ(undoTexts.count(), 1);
     EXPECT_EQ(undoTexts.at(0).at(0).toString(), QStringLiteral("Region;;Added"));
@@ -245,7 +241,7 @@ TEST_F(LumivaneWindowEffectPanels, FocusRegionsAreAddedAndDraggedOverThePreviewW
     // Dragging the active region's inside moves it by the pointer's travel.
     const QPointF centre = regions->regionList().region(1)->centerInImage(rect);
     QTest::qWait(200);
-    window_.grab().save(QStringLiteral("/tmp/bokeh-window-regions.png"));
+    s_.window.grab().save(QStringLiteral("/tmp/bokeh-window-regions.png"));
     panel->grab().save(QStringLiteral("/tmp/bokeh-panel.png"));
     // Inside it, 30 screen pixels from its centre, away from the first
     // region's marker (a press near a marker activates that region instead).
@@ -255,10 +251,10 @@ TEST_F(LumivaneWindowEffectPanels, FocusRegionsAreAddedAndDraggedOverThePreviewW
     const QPointF press = centre + away * (30.0 / regions->previewScale());
     const QPointF by(60, 40);
     drag(press, press + by);
-    EXPECT_EQ(undoer_.undoCount(), steps + 2);
+    EXPECT_EQ(s_.undoer.undoCount(), steps + 2);
     ASSERT_EQ(undoTexts.count(), 2);
     EXPECT_EQ(undoTexts.at(1).at(0).toString(), QStringLiteral("Region;;Moved"));
-    const QList<QPointF> moved = centresOf(item_->params(), rect);
+    const QList<QPointF> moved = centresOf(s_.item->params(), rect);
     ASSERT_EQ(moved.size(), 2);
     const QPointF after = moved.at(1);
     EXPECT_NEAR(after.x() - centre.x(), by.x(), 2.0);
@@ -266,12 +262,12 @@ TEST_F(LumivaneWindowEffectPanels, FocusRegionsAreAddedAndDraggedOverThePreviewW
     // The first region stayed where it was.
     EXPECT_EQ(moved.at(0), added.at(0));
     QTest::qWait(200);
-    window_.grab().save(QStringLiteral("/tmp/bokeh-window-dragged.png"));
+    s_.window.grab().save(QStringLiteral("/tmp/bokeh-window-dragged.png"));
 
     // Undo takes the drag back, in the edit and over the preview.
-    window_.Undo();
+    s_.window.Undo();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return centresOf(item_->params(), rect).value(1) == added.at(1); },
+        [&] { return centresOf(s_.item->params(), rect).value(1) == added.at(1); },
         5000));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return regions->regionList().count() == 2
@@ -283,16 +279,16 @@ TEST_F(LumivaneWindowEffectPanels, FocusRegionsAreAddedAndDraggedOverThePreviewW
     const QPointF before = regions->regionList().region(1)->centerInImage(rect);
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, onView(press));
     ASSERT_TRUE(regions->isGrabbingArrows());
-    const int nudgeSteps = undoer_.undoCount();
+    const int nudgeSteps = s_.undoer.undoCount();
     undoTexts.clear();
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(view()->viewport(), Qt::Key_Right);
     EXPECT_TRUE(regions->isMovePending());
     EXPECT_TRUE(undoTexts.isEmpty());
-    EXPECT_NEAR(centresOf(item_->params(), rect).value(1).x() - before.x(), 9.0 / regions->previewScale(), 0.5);
+    EXPECT_NEAR(centresOf(s_.item->params(), rect).value(1).x() - before.x(), 9.0 / regions->previewScale(), 0.5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return undoTexts.count() == 1; }, 3000));
     EXPECT_EQ(undoTexts.at(0).at(0).toString(), QStringLiteral("Region;;Moved"));
-    EXPECT_EQ(undoer_.undoCount(), nudgeSteps + 1);
+    EXPECT_EQ(s_.undoer.undoCount(), nudgeSteps + 1);
 
     // Delete with no region active is no edit and no step.
     regions->regionList().setActiveRegion(-1, false);
@@ -311,7 +307,7 @@ TEST_F(LumivaneWindowEffectPanels, FocusRegionsAreAddedAndDraggedOverThePreviewW
     auto* mask = regions->findChild<QAbstractButton*>(QStringLiteral("showMaskButton"));
     ASSERT_NE(mask, nullptr);
     EXPECT_FALSE(mask->isEnabled());
-    auto* amount = qobject_cast<IntSliderControl*>(window_.controlsForKey(fourCharCode("BKmb")).value(0));
+    auto* amount = qobject_cast<IntSliderControl*>(s_.window.controlsForKey(fourCharCode("BKmb")).value(0));
     ASSERT_NE(amount, nullptr);
     amount->setValueQuietly(40);
     EXPECT_TRUE(mask->isEnabled());
@@ -323,7 +319,7 @@ TEST_F(LumivaneWindowEffectPanels, FocusRegionsAreAddedAndDraggedOverThePreviewW
     EXPECT_EQ(values.at(1).at(1).toInt(), fourCharCode("BKpp"));
 
     // Back to the grid: the panel closes and the regions leave the preview.
-    window_.gridAction()->trigger();
+    s_.window.gridAction()->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isExpanded(); }, 5000));
     EXPECT_FALSE(regions->QGraphicsItem::isVisible());
     EXPECT_FALSE(regions->isActive());
@@ -331,10 +327,10 @@ TEST_F(LumivaneWindowEffectPanels, FocusRegionsAreAddedAndDraggedOverThePreviewW
 
 TEST_F(LumivaneWindowEffectPanels, ATextureChosenInTheOverlaysPopupLiesOverTheImageWithOneUndoStep)
 {
-    const QStringList built = window_.builtPanels();
+    const QStringList built = s_.window.builtPanels();
     EXPECT_EQ(built.indexOf(QStringLiteral("Overlays")), built.indexOf(QStringLiteral("Vignette")) + 1);
     ControlPanel* panel = panelNamed(QStringLiteral("Overlays"));
-    TextureBrowser* browser = window_.textureBrowser();
+    TextureBrowser* browser = s_.window.textureBrowser();
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(browser, nullptr);
     TextureSwitchControl* chooser = browser->chooser(kTextureLayer);
@@ -349,11 +345,11 @@ TEST_F(LumivaneWindowEffectPanels, ATextureChosenInTheOverlaysPopupLiesOverTheIm
         return qGray(shown.pixel(onView(QPointF(300, 300))));
     };
     const int plain = shownGray();
-    const int steps = undoer_.undoCount();
+    const int steps = s_.undoer.undoCount();
     QGroupBox* group = browser->groupBox(kTextureLayer);
     QTest::mouseClick(group, Qt::LeftButton, Qt::NoModifier, QPoint(12, 8));
     ASSERT_TRUE(group->isChecked());
-    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    EXPECT_EQ(s_.undoer.undoCount(), steps + 1);
     QTest::qWait(350);
     QTest::mouseClick(chooser->button(), Qt::LeftButton);
     TextureSwitchPopup* popup = chooser->popup();
@@ -366,21 +362,21 @@ TEST_F(LumivaneWindowEffectPanels, ATextureChosenInTheOverlaysPopupLiesOverTheIm
     EXPECT_FALSE(popup->isVisible());
 
     SingleLayer chosen;
-    chosen.fromString(item_->params().value(kTextureLayer).toString());
+    chosen.fromString(s_.item->params().value(kTextureLayer).toString());
     EXPECT_EQ(chosen.filePath, QStringLiteral("DustB.png"));
     EXPECT_TRUE(chosen.enabled);
     EXPECT_FLOAT_EQ(chosen.opacity, 0.4f);
-    EXPECT_EQ(undoer_.undoCount(), steps + 2);
+    EXPECT_EQ(s_.undoer.undoCount(), steps + 2);
     // Multiplied in at 40 %, the texture darkens the bright lower half.
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownGray() < plain - 10; }, 20000)) << shownGray() << " " << plain;
     QTest::qWait(300);
-    window_.grab().save(QStringLiteral("/tmp/overlays-window-texture.png"));
+    s_.window.grab().save(QStringLiteral("/tmp/overlays-window-texture.png"));
     panel->grab().save(QStringLiteral("/tmp/overlays-panel-in-window.png"));
 
     // Undo takes the texture back off the edit and the panel.
-    window_.Undo();
+    s_.window.Undo();
     SingleLayer undone;
-    undone.fromString(item_->params().value(kTextureLayer).toString());
+    undone.fromString(s_.item->params().value(kTextureLayer).toString());
     EXPECT_NE(undone.filePath, QStringLiteral("DustB.png"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return browser->layer(kTextureLayer).filePath != QLatin1String("DustB.png"); },
                                 5000));
@@ -405,41 +401,41 @@ TEST_F(LumivaneWindowEffectPanels, AFreelyPlacedTextureIsDraggedAndNudgedOverThe
     const QPoint centre = view()->mapFromScene(handle->scenePos());
     EXPECT_LE((centre - onView(QPointF(300, 200))).manhattanLength(), 2);
     QTest::qWait(200);
-    window_.grab().save(QStringLiteral("/tmp/overlays-window-placing.png"));
+    s_.window.grab().save(QStringLiteral("/tmp/overlays-window-placing.png"));
 
     // A drag of the handle's centre moves the overlay: offset in halves of
     // the image's shown size.
-    const int steps = undoer_.undoCount();
+    const int steps = s_.undoer.undoCount();
     undoTexts.clear();
     QWidget* viewport = view()->viewport();
     const double halfWidth = (onView(QPointF(600, 200)).x() - onView(QPointF(0, 200)).x()) / 2.0;
     dragOn(viewport, centre, centre + QPoint(80, 0));
     SingleLayer moved;
-    moved.fromString(item_->params().value(kTextureLayer).toString());
+    moved.fromString(s_.item->params().value(kTextureLayer).toString());
     EXPECT_NEAR(moved.positionX, 80.0 / halfWidth, 0.02);
     EXPECT_NEAR(moved.positionY, 0.0, 0.02);
     ASSERT_EQ(undoTexts.count(), 1);
     EXPECT_EQ(undoTexts.at(0).at(0).toString(), QStringLiteral("Texture Position;;Moved"));
-    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    EXPECT_EQ(s_.undoer.undoCount(), steps + 1);
     EXPECT_LE((view()->mapFromScene(handle->scenePos()) - (centre + QPoint(80, 0))).manhattanLength(), 3);
 
     // Two arrow presses nudge it, one undo step a second after the last.
     undoTexts.clear();
     // The offscreen platform does not hand activation back once a popup
     // went; a user's click on the preview would.
-    QApplication::setActiveWindow(&window_);
+    QApplication::setActiveWindow(&s_.window);
     QTest::qWait(50);
     QTest::keyClick(viewport, Qt::Key_Right);
     QTest::keyClick(viewport, Qt::Key_Right);
     SingleLayer nudged;
-    nudged.fromString(item_->params().value(kTextureLayer).toString());
+    nudged.fromString(s_.item->params().value(kTextureLayer).toString());
     EXPECT_NEAR(nudged.positionX - moved.positionX, 0.002 / image()->scale(), 1e-4);
     EXPECT_TRUE(browser->isMovePending());
     ASSERT_TRUE(QTest::qWaitFor([&] { return undoTexts.count() == 1; }, 3000));
     EXPECT_EQ(undoTexts.at(0).at(0).toString(), QStringLiteral("Position Moved"));
 
     // Back to the grid: the placement ends and the handle goes.
-    window_.gridAction()->trigger();
+    s_.window.gridAction()->trigger();
     EXPECT_EQ(browser->inPreviewKey(), -1);
     EXPECT_FALSE(handle->isVisible());
 }
