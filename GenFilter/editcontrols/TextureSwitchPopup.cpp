@@ -88,6 +88,7 @@ void TextureSwitchPopup::DoSetup()
         iconList_->setFocusPolicy(Qt::NoFocus);
         iconList_->setDragDropMode(QAbstractItemView::NoDragDrop);
         iconList_->setMouseTracking(true);
+        iconList_->viewport()->setMouseTracking(true);
         layout->addWidget(iconList_, 2);
         connect(iconList_, &QListWidget::itemClicked, this, &TextureSwitchPopup::OnItemClicked);
         connect(iconList_, &QListWidget::itemEntered, this, &TextureSwitchPopup::OnListItemEntered);

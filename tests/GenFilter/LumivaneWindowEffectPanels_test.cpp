@@ -350,12 +350,32 @@ TEST_F(LumivaneWindowEffectPanels, ATextureChosenInTheOverlaysPopupLiesOverTheIm
     QTest::mouseClick(group, Qt::LeftButton, Qt::NoModifier, QPoint(12, 8));
     ASSERT_TRUE(group->isChecked());
     EXPECT_EQ(s_.undoer.undoCount(), steps + 1);
+    // Hovering a thumbnail previews it, without writing the edit; Escape
+    // takes the preview back and records nothing.
+    const QString before = s_.item->params().value(kTextureLayer).toString();
+    const QString shownBefore = browser->layer(kTextureLayer).filePath;
     QTest::qWait(350);
     QTest::mouseClick(chooser->button(), Qt::LeftButton);
     TextureSwitchPopup* popup = chooser->popup();
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
     QListWidget* icons = popup->iconList();
     ASSERT_EQ(icons->count(), 3);
+    QSignalSpy previewed(browser, &ParameterControl::ValueChanged);
+    QMouseEvent hover(QEvent::MouseMove, icons->visualItemRect(icons->item(0)).center(), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(icons->viewport(), &hover);
+    ASSERT_GE(previewed.count(), 1);
+    EXPECT_TRUE(previewed.last().at(1).toString().startsWith(QLatin1String("DustA.png")));
+    EXPECT_EQ(s_.item->params().value(kTextureLayer).toString(), before);
+    QTest::keyClick(popup, Qt::Key_Escape);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(s_.item->params().value(kTextureLayer).toString(), before);
+    EXPECT_EQ(browser->layer(kTextureLayer).filePath, shownBefore);
+    EXPECT_EQ(s_.undoer.undoCount(), steps + 1);
+
+    QTest::qWait(350);
+    QTest::mouseClick(chooser->button(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
     QListWidgetItem* dust = icons->item(1);
     ASSERT_EQ(dust->text(), QStringLiteral("Dust B"));
     QTest::mouseClick(icons->viewport(), Qt::LeftButton, Qt::NoModifier, icons->visualItemRect(dust).center());
