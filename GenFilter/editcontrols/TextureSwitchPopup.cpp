@@ -295,12 +295,36 @@ void TextureSwitchPopup::OnItemClicked(QListWidgetItem* item)
 void TextureSwitchPopup::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (parentWidget() && parentWidget()->window() != this) {
+        watchedWindow_ = parentWidget()->window();
+        watchedWindow_->installEventFilter(this);
+    }
     open_ = true;
     emit popupOpen();
 }
 
+bool TextureSwitchPopup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == watchedWindow_ && isVisible()) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::DragMove:
+        case QEvent::NonClientAreaMouseButtonPress:
+            // Hiding counts as a dismissal: the preview is taken back.
+            hide();
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TextureSwitchPopup::hideEvent(QHideEvent* event)
 {
+    if (watchedWindow_)
+        watchedWindow_->removeEventFilter(this);
     SharedSettings().setValue(settingsGroup() + QLatin1Char('/') + kindName_, currentCategory_);
     closeTimer_.restart();
     QDialog::hideEvent(event);

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QStringList>
 
 #include <vector>
@@ -60,6 +61,8 @@ protected slots:
     void OnCategoryClicked(QListWidgetItem* item);
 
 protected:
+    // The main window moved, resized or dragged over: the popup goes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -87,4 +90,5 @@ private:
     MinimalStandardRandom random_;
     QListWidget* categoryList_ = nullptr;
     QListWidget* iconList_ = nullptr;
+    QPointer<QWidget> watchedWindow_;
 };

@@ -170,3 +170,25 @@ TEST_F(OverlayPanel, FlipsRecordTheirStepsAndARepeatedValueChangesNothing)
     EXPECT_EQ(chooser->popup()->findTextureByFile(QStringLiteral("Grain.png")), nullptr);
     EXPECT_NE(chooser->popup()->findTextureByFile(QStringLiteral("MyGrain.png")), nullptr);
 }
+
+TEST_F(OverlayPanel, MovingTheWindowUnderThePopupDismissesItAndPutsTheTextureBack)
+{
+    TextureSwitchControl* chooser = load();
+    enableTexture();
+    ASSERT_TRUE(chooser->setTexture(QStringLiteral("DustA.png"), QString()));
+    QSignalSpy restored(chooser, &TextureSwitchControl::restoreConfig);
+    QTest::qWait(350);
+    QTest::mouseClick(chooser->button(), Qt::LeftButton);
+    TextureSwitchPopup* popup = chooser->popup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
+    browser_->move(browser_->pos() + QPoint(40, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }, 2000));
+    EXPECT_EQ(restored.count(), 1);
+    // The next opening waits its 301 ms, then works again.
+    QTest::mouseClick(chooser->button(), Qt::LeftButton);
+    EXPECT_FALSE(popup->isVisible());
+    QTest::qWait(350);
+    QTest::mouseClick(chooser->button(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
+    popup->hide();
+}
