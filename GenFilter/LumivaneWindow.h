@@ -16,6 +16,9 @@ class ActionCatalogue;
 class BFRollUpControl;
 class BFRollUpMonitor;
 class BasicPanel;
+class InPreviewRegionsControl;
+class KernelControl;
+class TextureBrowser;
 class ThumbnailControlMaster;
 class PreCacheSpeculator;
 class VideoPlayer;
@@ -499,4 +502,30 @@ private:
     MetadataPanel* m_metadataPanel = nullptr;
     PrintManager* m_printManager = nullptr;
     CachePurger* m_cachePurger = nullptr;
+
+    // The bokeh panel and its focus regions over the preview
+    // (LumivaneWindowBokeh.cpp).
+public:
+    BFRollUpControl* CreateBokehTab();
+    void OnBokehRollUpToggled(bool expanded);
+    InPreviewRegionsControl* bokehRegionsControl() const { return m_bokehRegionsControl; }
+    ParameterControl* invertSelectionControl() const { return m_invertSelectionControl; }
+    KernelControl* apertureShapeControl() const { return m_apertureShapeControl; }
+
+private:
+    ControlPanel* createBokehPanel();
+    void updateBokehDependentControls(int key, const QVariant& value);
+    ControlPanel* m_bokehPanel = nullptr;
+    InPreviewRegionsControl* m_bokehRegionsControl = nullptr;
+    ParameterControl* m_invertSelectionControl = nullptr;
+    KernelControl* m_apertureShapeControl = nullptr;
+
+    // The overlays panel (LumivaneWindowOverlays.cpp).
+public:
+    TextureBrowser* textureBrowser() const { return m_textureBrowser; }
+
+private:
+    TextureBrowser* createTextureBrowser();
+    void placeOverlaysWithHandle(TextureBrowser* browser);
+    TextureBrowser* m_textureBrowser = nullptr;
 };

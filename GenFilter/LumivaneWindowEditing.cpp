@@ -202,6 +202,7 @@ void LumivaneWindow::updateDependentControls(int key, const QVariant& value)
     const MediaParams& params = currentParams();
     auto currentDouble = [&params](const char* name) { return EditValue::toDouble(params.value(parameterKey(name))); };
     auto currentInt = [&params](const char* name) { return EditValue::toInt(params.value(parameterKey(name))); };
+    updateBokehDependentControls(key, value);
     if (key == fourCharCode("CFbo")) {
         enableControls({ "CFbr", "CFlb" }, EditValue::toInt(value) > 0);
     } else if (key == fourCharCode("CFdg")) {

@@ -25,6 +25,7 @@
 #include "LayersTableModel.h"
 #include "LensPresetManager.h"
 #include "OverlayPanel.h"
+#include "TextureBrowser.h"
 #include "NoiseReductionPresetManager.h"
 #include "PresetEditor.h"
 #include "SharpeningPresetManager.h"
@@ -226,7 +227,7 @@ void LumivaneWindow::InitParameterControls()
         { "Focus", "", &LumivaneWindow::createFocusPanel },
         { "Grain", "", &LumivaneWindow::createGrainPanel },
         { "IR", "", &LumivaneWindow::createIRPanel },
-        { "Bokeh", "BokehRegionsControl", nullptr },
+        { "Bokeh", "", &LumivaneWindow::createBokehPanel },
         { "Lens Correction", "LensCorrectionPanel", &LumivaneWindow::createLensCorrectionPanel },
         { "Defringe", "DefringePanel", &LumivaneWindow::createDefringePanel },
         { "Transform", "TransformPanel", nullptr },
@@ -529,9 +530,8 @@ ControlPanel* LumivaneWindow::createLUTPanel()
 ControlPanel* LumivaneWindow::createOverlayPanel()
 {
     auto* panel = new OverlayPanel(this, mediaItemsModel());
-    // The overlay browser (border, texture and light-leak layers) is not
-    // built yet: the panel offers the overlay stage's switch alone.
-    passOver(QStringLiteral("TextureBrowser"), QStringLiteral("the Overlays panel's browser"));
+    TextureBrowser* browser = createTextureBrowser();
+    panel->setBrowser(browser, browser);
     connect(this, &FilterWindow::itemInvalidated, panel, &OverlayPanel::itemInvalidated);
     // The layers panel comes with the layout, after the panels.
     QTimer::singleShot(0, panel, [this, panel] {

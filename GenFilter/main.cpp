@@ -4,6 +4,7 @@
 #include "BFDebugUtil.h"
 #include "BFDisplayAlert.h"
 #include "BlurRenderStage.h"
+#include "ProtectLocation.h"
 #include "CropRotateValue.h"
 #include "CommandLineOptions.h"
 #include "CommandLineUsage.h"
@@ -184,6 +185,7 @@ int main(int argc, char** argv)
         BlurRenderStage::installEditServices();
         StrokeList::installEditServices();
         installOverlayEditServices();
+        installProtectLocationEditServices();
         registerEditParameters();
         // Framework classes mark their start-up steps on the program's clock.
         StartupTiming::setWriter(logStartupTiming);

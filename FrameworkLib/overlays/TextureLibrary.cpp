@@ -39,9 +39,23 @@ QImage const& checkerboard()
 QString factoryTextureFolder()
 {
     QString shared = AppEnvironment::instance().systemApplicationSupportPath() + QLatin1Char('/') + productDataName();
-    if (!QFileInfo(shared).isDir())
-        shared = QStandardPaths::locate(QStandardPaths::GenericDataLocation, productDataName(),
-                                        QStandardPaths::LocateDirectory);
+    if (!QFileInfo(shared).isDir()) {
+        // Among the system's data folders only: the user's own data folder
+        // holds the imported textures, which are no factory set.
+        shared.clear();
+        const QString own = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+        const QString user = QDir::cleanPath(userFolder());
+        for (const QString& root : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+            const QString clean = QDir::cleanPath(root);
+            if (clean == own || clean == user)
+                continue;
+            const QString candidate = clean + QLatin1Char('/') + productDataName();
+            if (QFileInfo(candidate).isDir()) {
+                shared = candidate;
+                break;
+            }
+        }
+    }
     if (shared.isEmpty())
         return QString();
     return QDir::cleanPath(shared) + QStringLiteral("/Textures/");

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -98,8 +99,11 @@ QPixmap BaseImageSelector::pixmapOf(const QString& id)
 
 void BaseImageSelector::SetValueWithKey(int key, QVariant value)
 {
-    if (key == parameterKey_)
-        SelectImage(value.toString(), false);
+    if (key != parameterKey_)
+        return;
+    // A pushed value is shown, never reported back as the user's choice.
+    const QSignalBlocker pushing(this);
+    SelectImage(value.toString(), false);
 }
 
 void BaseImageSelector::SelectImage(const QString& id)

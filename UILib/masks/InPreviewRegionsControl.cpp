@@ -1,8 +1,10 @@
 #include "InPreviewRegionsControl.h"
 
+#include "ContextGrabber.h"
 #include "PlanarRegion.h"
 #include "RadialRegion.h"
 
+#include <QAction>
 #include <QGraphicsSceneMouseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -155,6 +157,10 @@ void InPreviewRegionsControl::performRegionAction(int kind, bool inverted, bool 
         const double oy = random.NextDouble(0.1);
         offset = QPointF(ox - 0.05, oy - 0.05);
     }
+    // Deleting or inverting nothing is no edit and no undo step.
+    if ((kind == DeleteActive || kind == InvertActive)
+        && (regions.activeRegionIndex < 0 || regions.activeRegionIndex >= regions.count()))
+        return;
     QString text = tr("Region;;Added");
     switch (kind) {
     case AddRadial:
@@ -223,6 +229,43 @@ void InPreviewRegionsControl::ShowMaskButtonReleased()
     emit ValueChanged(displayModeKey, QVariant(normalDisplayValue));
     if (showMaskButton->isDown())
         showMaskButton->setDown(false);
+}
+
+void InPreviewRegionsControl::panelToggled(bool expanded)
+{
+    if (!expanded)
+        flushPendingMove();
+    setActive(expanded);
+    QGraphicsItem::clearFocus();
+    if (arrowsGrabber)
+        arrowsGrabber->release();
+}
+
+void InPreviewRegionsControl::grabArrowsWhileActive()
+{
+    if (!isActive())
+        return;
+    if (!arrowsGrabber) {
+        arrowsGrabber = new ContextGrabber(nullptr, QStringLiteral("Arrows"), this);
+        connect(arrowsGrabber, &ContextGrabber::actionRequested, this, &InPreviewRegionsControl::nudgeActiveRegion);
+    }
+    arrowsGrabber->grab();
+}
+
+void InPreviewRegionsControl::setShowMaskEnabled(bool enabled)
+{
+    showMaskButton->setEnabled(enabled);
+}
+
+bool InPreviewRegionsControl::isGrabbingArrows() const
+{
+    return arrowsGrabber && arrowsGrabber->isGrabbing();
+}
+
+void InPreviewRegionsControl::onIsGridChanged(bool isGrid)
+{
+    if (isGrid && isActive() && gridAction)
+        gridAction->trigger();
 }
 
 void InPreviewRegionsControl::keyReleaseEvent(QKeyEvent* event)
@@ -475,14 +518,18 @@ void InPreviewRegionsControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
             pressPos = event->pos();
         }
         event->accept();
+        grabArrowsWhileActive();
     } else if (index >= 0) {
         // A press on another region only makes it the active one.
         regions.setActiveRegion(index, true);
         prepareGeometryChange();
         invalidateShape();
         event->accept();
+        grabArrowsWhileActive();
     } else if (active >= 0 && active < regions.count()) {
         QGraphicsItem::clearFocus();
+        if (arrowsGrabber)
+            arrowsGrabber->release();
         event->ignore();
     } else {
         emit unhandledMousePress(event);

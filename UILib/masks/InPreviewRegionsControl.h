@@ -14,6 +14,8 @@
 #include <memory>
 
 class QGraphicsSceneMouseEvent;
+class ContextGrabber;
+class QAction;
 class QPushButton;
 class QTimer;
 class QToolButton;
@@ -65,6 +67,12 @@ public:
     void nudgeActiveRegion(int key, Qt::KeyboardModifiers modifiers);
     bool isMovePending() const;
     bool isDragging() const { return dragging; }
+    void setGridAction(QAction* action) { gridAction = action; }
+    // Show Mask is offered only while the effect has an amount.
+    void setShowMaskEnabled(bool enabled);
+    // While the owner's panel is open and a region was pressed, the arrow
+    // keys nudge the active region.
+    bool isGrabbingArrows() const;
 
     // The parent's rectangle with each edge rounded to a whole pixel.
     IntRect imageRect() const;
@@ -92,6 +100,12 @@ public slots:
     // The preview shows the mask only while the button is held.
     void ShowMaskButtonPressed();
     void ShowMaskButtonReleased();
+    // The owner's panel opened or closed: a pending nudge is recorded at
+    // once on closing, and the control is active while the panel is open.
+    void panelToggled(bool expanded);
+    // While active, the browser switching to the grid triggers the grid
+    // action (the bokeh panel's collapse).
+    void onIsGridChanged(bool isGrid);
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -102,6 +116,8 @@ protected:
 
 private:
     void updateButtonStates();
+    // The owner's panel is open: its arrow keys come here.
+    void grabArrowsWhileActive();
     void drawRegion(QPainter* painter, const SingleRegion& region, bool active, float scale) const;
 
     int key;
@@ -129,4 +145,6 @@ private:
     mutable bool shapeValid = false;
     mutable QPainterPath shapePath;
     std::function<bool()> clickGuard;
+    QAction* gridAction = nullptr;
+    ContextGrabber* arrowsGrabber = nullptr;
 };

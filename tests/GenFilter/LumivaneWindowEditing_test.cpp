@@ -487,7 +487,7 @@ TEST_F(LumivaneWindowOverAFolder, ThePanelsStandInCatalogueOrderAndAbsentOnesAre
     // The panels whose classes are built, in the catalogue's order.
     EXPECT_EQ(window_.builtPanels(),
               (QStringList { "Overall Intensity", "Toolbar", "Basic", "Sharpening", "Noise Reduction", "Color",
-                             "Tone Curve", "LUT", "Vignette", "Overlays", "Focus", "Grain", "IR",
+                             "Tone Curve", "LUT", "Vignette", "Overlays", "Focus", "Grain", "IR", "Bokeh",
                              "Lens Correction", "Defringe", "Test" }));
     // Every identifier stands in the catalogue, in its order.
     int last = -1;
@@ -497,9 +497,9 @@ TEST_F(LumivaneWindowOverAFolder, ThePanelsStandInCatalogueOrderAndAbsentOnesAre
         last = at;
     }
     const QStringList skipped = window_.passedOverSteps();
-    for (const char* absent : { "TextureBrowser", "TransformPanel" })
+    for (const char* absent : { "TransformPanel" })
         EXPECT_EQ(skipped.count(QLatin1String(absent)), 1) << absent;
-    for (const char* identifier : { "Tone Curve", "Focus", "Grain", "IR" })
+    for (const char* identifier : { "Tone Curve", "Focus", "Grain", "IR", "Bokeh" })
         EXPECT_NE(window_.findChild<QWidget*>(QStringLiteral("RollUpControl") + identifier), nullptr) << identifier;
     // No Strips panel without the developer switch.
     EXPECT_EQ(window_.panel("Strips"), nullptr);

@@ -5,6 +5,7 @@
 
 #include "ColorConverterControl.h"
 #include "DynamicColorControl.h"
+#include "KernelControl.h"
 #include "SplitToning.h"
 #include "ToolButtonControl.h"
 
@@ -60,6 +61,10 @@ std::vector<Push> pushes()
              return control;
          },
          {{fourCharCode("FiMO"), fourCharCode("e4bw")}, {fourCharCode("FiMO"), fourCharCode("e4cf")}}},
+        {"aperture shape",
+         [] { return new KernelControl(fourCharCode("BKas"), QString(), QString(), QSize(60, 60)); },
+         {{fourCharCode("BKas"), QStringLiteral("Internal&Heart")}, {fourCharCode("BKas"), QStringLiteral("Internal&5 Blades")},
+          {fourCharCode("BKas"), QString()}}},
     };
 }
 

@@ -190,6 +190,9 @@ TEST(TextureLibrary, FactoryFolderOnlyWhenTheInstallHasOne)
     qputenv("XDG_DATA_HOME", share.path().toLocal8Bit());
     // No product folder anywhere: no factory folder, never "/Textures/".
     EXPECT_EQ(factoryTextureFolder(), QString());
+    // The user's own texture folder is no factory set.
+    ASSERT_TRUE(QDir(texturesFolder()).exists());
+    EXPECT_EQ(factoryTextureFolder(), QString());
     ASSERT_TRUE(QDir(share.path()).mkpath(QStringLiteral("Lumivane Software/Lumivane X7")));
     EXPECT_EQ(factoryTextureFolder(), share.path() + QStringLiteral("/Lumivane Software/Lumivane X7/Textures/"));
     environment.setSystemApplicationSupportPath(before);

@@ -4,13 +4,22 @@
 // would make for a JPEG, waiting for a condition, and waiting until no
 // thumbnail of the grid still renders (a window closed with renders in
 // flight is not safe yet).
+#include "EditParameterTable.h"
+#include "FilterWindow.h"
+#include "StrokeList.h"
+#include "XMPLibInitContainer.h"
 #include "ImageMediaItem.h"
+#include "MainView.h"
+#include "MainWidget.h"
+#include "MainScene.h"
+#include "PreviewItem.h"
 #include "MediaFile.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
 
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <functional>
@@ -50,4 +59,46 @@ inline bool waitForThumbnailRenders(ThumbnailGroupView* grid, int count)
                     return false;
         return true;
     });
+}
+
+// The window shown, its first grid cell clicked and opened with Return, as a
+// user opens an image: false unless the preview then shows the picture.
+inline bool openFirstCellInPreview(FilterWindow& window)
+{
+    window.resize(1400, 900);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    ThumbnailGroupView* grid = window.gridView();
+    if (!grid || !waitForCondition([&] { return grid->cellAt(0) != nullptr; }))
+        return false;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->mapFromScene(grid->cellAt(0)->sceneBoundingRect().center()));
+    QTest::keyClick(&window, Qt::Key_Return);
+    return waitForCondition([&] {
+        MainWidget* area = window.previewArea();
+        PreviewItem* image = area && area->mainView() ? area->mainView()->scene()->previewItem() : nullptr;
+        return image && !image->backgroundFittedPixmap().isNull();
+    });
+}
+
+// What the program sets up before its first window: the edit parameters,
+// the masks' edit services and the metadata library. Once a test suite.
+inline void prepareForWindows()
+{
+    registerEditParameters();
+    StrokeList::installEditServices();
+    static XMPLibInitContainer xmp;
+}
+
+// A left-button drag on a widget in steps, as real mouse events.
+inline void dragOn(QWidget* widget, const QPoint& from, const QPoint& to, int steps = 8)
+{
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= steps; ++i) {
+        QMouseEvent move(QEvent::MouseMove, from + (to - from) * i / steps, Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &move);
+    }
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, to);
 }

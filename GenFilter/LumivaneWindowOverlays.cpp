@@ -1,0 +1,108 @@
+// The "Overlays" panel of the editing window: a border, a light effect and
+// a texture over the image, chosen from the texture folders.
+#include "LumivaneWindow.h"
+
+#include "LogToConsole.h"
+#include "MainScene.h"
+#include "MainView.h"
+#include "MainWidget.h"
+#include "MediaCache.h"
+#include "PositionRotationGraphicsItem.h"
+#include "TextureLibrary.h"
+#include "TextureBrowser.h"
+
+#include <QPointer>
+#include <QTimer>
+
+TextureBrowser* LumivaneWindow::createTextureBrowser()
+{
+    // The overlay layers name their images by plain file names: the
+    // renders find them in the factory and the user's texture folders.
+    QStringList folders;
+    if (!factoryTextureFolder().isEmpty())
+        folders << factoryTextureFolder();
+    folders << texturesFolder();
+    MediaCache::setTextureFolders(folders);
+    m_textureBrowser = new TextureBrowser(this);
+    // Every edit has its base layer: the layer-bound choices are offered.
+    m_textureBrowser->setLayerActive(true);
+    placeOverlaysWithHandle(m_textureBrowser);
+    // The texture folders are read in the background once the window runs.
+    QTimer::singleShot(0, m_textureBrowser, [browser = m_textureBrowser] { browser->initialize(); });
+    LogToConsole(QStringLiteral("LumivaneWindow: importing overlays is not built yet"));
+    return m_textureBrowser;
+}
+
+// The on-image handle that moves and turns a freely placed overlay: it rides
+// on the preview image while a kind is placed.
+void LumivaneWindow::placeOverlaysWithHandle(TextureBrowser* browser)
+{
+    auto* handle = new PositionRotationGraphicsItem;
+    handle->setObjectName(QStringLiteral("overlayPlacementHandle"));
+    handle->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    handle->setRange(3);
+    handle->setZValue(12);
+    handle->hide();
+    QPointer<PositionRotationGraphicsItem> held(handle);
+    // A handle never put on the preview is the window's to free.
+    connect(browser, &QObject::destroyed, this, [held] {
+        if (held && !held->scene())
+            delete held.data();
+    });
+    OverlayPlacementHandle placement;
+    placement.limit = 3;
+    placement.show = [this, held](const QPointF& offset, double angle) {
+        if (!held)
+            return;
+        ensurePreview();
+        MainWidget* area = previewArea();
+        MainScene* scene = area && area->mainView() ? area->mainView()->scene() : nullptr;
+        if (!scene) {
+            LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no preview to place the overlay on"));
+            return;
+        }
+        if (!held->property("followsToolView").toBool()) {
+            held->setProperty("followsToolView", true);
+            area->addToolItem(held);
+        }
+        QList<QGraphicsItem*> tools = scene->toolItems();
+        if (!tools.contains(held.data())) {
+            tools.append(held.data());
+            scene->setToolItems(tools);
+        }
+        held->setPos(held->fromNormalized(offset));
+        held->setAngle(angle);
+        held->show();
+    };
+    placement.hide = [held] {
+        if (held)
+            held->hide();
+    };
+    placement.scenePos = [held] { return held ? held->scenePos() : QPointF(); };
+    placement.offsetOfScenePoint = [held](const QPointF& point) {
+        return held && held->parentItem() ? held->toNormalized(held->parentItem()->mapFromScene(point)) : QPointF();
+    };
+    placement.previewScale = [held] { return held && held->parentItem() ? held->parentItem()->scale() : 1.0; };
+    placement.isDragging = [held] { return held && held->isPressed(); };
+    placement.endDrag = [held] {
+        if (held)
+            held->cancelDrag();
+    };
+    browser->setPlacementHandle(placement);
+    connect(handle, &PositionRotationGraphicsItem::moveBegin, browser, &TextureBrowser::onMoveBegin);
+    connect(handle, &PositionRotationGraphicsItem::moveDelta, browser,
+            [browser](QPointF delta, Qt::KeyboardModifiers) { browser->onMoveDelta(delta); });
+    connect(handle, &PositionRotationGraphicsItem::moveEnd, browser, &TextureBrowser::onMoveEnd);
+    connect(handle, &PositionRotationGraphicsItem::moveReset, browser, &TextureBrowser::onMoveReset);
+    connect(handle, &PositionRotationGraphicsItem::rotateBegin, browser, &TextureBrowser::onRotateBegin);
+    connect(handle, &PositionRotationGraphicsItem::rotateAngle, browser, &TextureBrowser::onRotateAngle);
+    connect(handle, &PositionRotationGraphicsItem::rotateEnd, browser, &TextureBrowser::onRotateEnd);
+    connect(handle, &PositionRotationGraphicsItem::rotateReset, browser, &TextureBrowser::onRotateReset);
+    connect(handle, &PositionRotationGraphicsItem::orphaned, browser, &TextureBrowser::cancelInPreview);
+    // Leaving the preview ends the placement.
+    if (QAction* grid = gridAction())
+        connect(grid, &QAction::toggled, browser, [browser](bool isGrid) {
+            if (isGrid)
+                browser->cancelInPreview();
+        });
+}

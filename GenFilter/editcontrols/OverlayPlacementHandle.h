@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPointF>
+
+#include <functional>
+
+// What the overlay panel needs of the on-image handle that places an overlay
+// freely: the preview that owns the handle fills these in. A missing
+// function means there is no preview to place on.
+class OverlayPlacementHandle
+{
+public:
+    // Puts the handle over the preview image at the offset (halves of the
+    // image's size from its centre) with the angle shown; hides it.
+    std::function<void(const QPointF& offset, double angle)> show;
+    std::function<void()> hide;
+    // The handle's position in the scene, and a scene point as an offset,
+    // each coordinate held to +-limit.
+    std::function<QPointF()> scenePos;
+    std::function<QPointF(const QPointF& scenePoint)> offsetOfScenePoint;
+    // The preview's zoom (the handle's parent's scale); 1 without one.
+    std::function<double()> previewScale;
+    std::function<bool()> isDragging;
+    std::function<void()> endDrag;
+    double limit = 3.0;
+};

@@ -1,0 +1,355 @@
+#include "TextureSwitchPopup.h"
+
+#include "SharedSettings.h"
+#include "TextureLibrary.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TextureSwitchPopup::TextureSwitchPopup(QWidget* parent, int key, const QString& kindName)
+    : QDialog(parent, Qt::Popup), key_(key), kindName_(kindName), random_(int(QDateTime::currentMSecsSinceEpoch()))
+{
+    closeTimer_.start();
+}
+
+TextureSwitchPopup::~TextureSwitchPopup()
+{
+    qDeleteAll(textureMap_);
+}
+
+void TextureSwitchPopup::addTextures(TextureMap& textures, bool user)
+{
+    for (auto it = textures.begin(); it != textures.end(); ++it) {
+        if (textureMap_.contains(it.key())) {
+            delete it.value();
+            continue;
+        }
+        textureMap_.insert(it.key(), it.value());
+        newTextures_.push_back(it.value());
+        textures_.push_back(it.value());
+    }
+    textures.clear();
+    for (TextureDef* texture : textures_)
+        if (!texture->settingsLoaded)
+            texture->loadSettings();
+    std::sort(textures_.begin(), textures_.end(), textureLessThan);
+    if (!user && !textures_.empty())
+        emit TextureSelected(textures_.front(), true);
+}
+
+void TextureSwitchPopup::loadFolder(const QString& folder, bool user)
+{
+    TextureMap found;
+    if (scanTextureFolder(found, key_, folder, kindName_, user))
+        addTextures(found, user);
+}
+
+void TextureSwitchPopup::reloadTextures()
+{
+    loadFolder(factoryTextureFolder(), false);
+    loadFolder(texturesFolder(), true);
+}
+
+QString TextureSwitchPopup::settingsGroup() const
+{
+    return objectName().isEmpty() ? QStringLiteral("textureSwitchPopup") + kindName_ : objectName();
+}
+
+void TextureSwitchPopup::DoSetup()
+{
+    if (!uiBuilt_) {
+        uiBuilt_ = true;
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(12, 12, 12, 12);
+        layout->setSpacing(12);
+        auto* left = new QVBoxLayout;
+        left->setContentsMargins(0, 0, 0, 0);
+        left->setSpacing(0);
+        categoryList_ = new QListWidget(this);
+        categoryList_->setObjectName(QStringLiteral("textureSwitchCategoryList"));
+        categoryList_->setProperty("CategoryList", true);
+        left->addWidget(categoryList_);
+        // Importing waits for the overlay import dialog.
+        layout->addLayout(left);
+        iconList_ = new QListWidget(this);
+        iconList_->setObjectName(QStringLiteral("textureSwitchIconList"));
+        iconList_->setViewMode(QListView::IconMode);
+        iconList_->setResizeMode(QListView::Fixed);
+        iconList_->setMovement(QListView::Snap);
+        iconList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        iconList_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        iconList_->setFocusPolicy(Qt::NoFocus);
+        iconList_->setDragDropMode(QAbstractItemView::NoDragDrop);
+        iconList_->setMouseTracking(true);
+        iconList_->viewport()->setMouseTracking(true);
+        layout->addWidget(iconList_, 2);
+        connect(iconList_, &QListWidget::itemClicked, this, &TextureSwitchPopup::OnItemClicked);
+        connect(iconList_, &QListWidget::itemEntered, this, &TextureSwitchPopup::OnListItemEntered);
+        connect(categoryList_, &QListWidget::itemClicked, this, &TextureSwitchPopup::OnCategoryClicked);
+    }
+    if (newTextures_.empty())
+        return;
+    const QList<QListWidgetItem*> selected = iconList_->selectedItems();
+    selectedTexture_ = selected.isEmpty() ? nullptr : entryOf(selected.first());
+    iconList_->clear();
+    iconList_->setMinimumSize(264, 596);
+    iconList_->setGridSize(QSize(120, 142));
+    iconList_->setIconSize(QSize(100, 100));
+    for (int i = 0; i < int(textures_.size()); ++i) {
+        TextureDef* texture = textures_[std::size_t(i)];
+        if (!texture->category.isEmpty() && !categories_.contains(texture->category))
+            categories_ << texture->category;
+        QPixmap pixmap = texture->thumbnailPixmap();
+        if (pixmap.size() != QSize(100, 100)) {
+            QPixmap centred(100, 100);
+            centred.fill(Qt::transparent);
+            QPainter painter(&centred);
+            QRect target = pixmap.rect();
+            target.moveCenter(centred.rect().center());
+            painter.drawPixmap(target.topLeft(), pixmap);
+            painter.end();
+            pixmap = centred;
+        }
+        auto* item = new QListWidgetItem(QIcon(pixmap), texture->name, iconList_);
+        item->setToolTip(texture->name);
+        item->setData(Qt::UserRole, i);
+    }
+    std::sort(categories_.begin(), categories_.end());
+    categoryList_->clear();
+    categoryList_->addItem(tr("All"));
+    categoryList_->addItems(categories_);
+    emit categoriesUpdated(categories_);
+    int widest = 0;
+    for (const QString& category : qAsConst(categories_))
+        widest = std::max(widest, iconList_->fontMetrics().boundingRect(category).width());
+    categoryList_->setFixedWidth(widest + 50);
+    currentCategory_ = SharedSettings().value(settingsGroup() + QLatin1Char('/') + kindName_, currentCategory_).toString();
+    FilterByCategory(currentCategory_);
+    categoryList_->setCurrentRow(0);
+    if (pendingSelection_)
+        selectTexture(std::exchange(pendingSelection_, nullptr));
+    else if (selectedTexture_)
+        selectTexture(selectedTexture_);
+    newTextures_.clear();
+}
+
+TextureDef* TextureSwitchPopup::entryOf(QListWidgetItem* item) const
+{
+    if (!item)
+        return nullptr;
+    bool ok = false;
+    const int position = item->data(Qt::UserRole).toInt(&ok);
+    return ok && position >= 0 && position < int(textures_.size()) ? textures_[std::size_t(position)] : nullptr;
+}
+
+void TextureSwitchPopup::FilterByCategory(const QString& category)
+{
+    currentCategory_ = category;
+    if (!iconList_)
+        return;
+    for (int row = 0; row < iconList_->count(); ++row) {
+        QListWidgetItem* item = iconList_->item(row);
+        if (TextureDef* texture = entryOf(item))
+            item->setHidden(!category.isEmpty() && texture->category != category);
+    }
+}
+
+void TextureSwitchPopup::OnCategoryClicked(QListWidgetItem* item)
+{
+    if (!item || item->text().isEmpty())
+        return;
+    FilterByCategory(item->text() == tr("All") ? QString() : item->text());
+}
+
+void TextureSwitchPopup::selectTexture(TextureDef* texture)
+{
+    if (!uiBuilt_) {
+        pendingSelection_ = texture;
+        return;
+    }
+    for (int row = 0; row < iconList_->count(); ++row)
+        if (entryOf(iconList_->item(row)) == texture) {
+            iconList_->setCurrentRow(row);
+            break;
+        }
+    selectedTexture_ = texture;
+    // A chosen texture of another category brings its category forward.
+    if (!previewing_ && texture && !currentCategory_.isEmpty() && texture->category != currentCategory_) {
+        const QList<QListWidgetItem*> found = categoryList_->findItems(texture->category, Qt::MatchExactly);
+        if (!found.isEmpty()) {
+            categoryList_->setCurrentItem(found.first());
+            FilterByCategory(texture->category);
+        }
+    }
+}
+
+TextureDef* TextureSwitchPopup::findTextureByFile(const QString& path) const
+{
+    const QString name = QFileInfo(path).fileName().normalized(QString::NormalizationForm_C);
+    if (name.isEmpty())
+        return nullptr;
+    for (TextureDef* texture : textures_)
+        if (QFileInfo(texture->imagePath).fileName().normalized(QString::NormalizationForm_C) == name)
+            return texture;
+    return nullptr;
+}
+
+TextureDef* TextureSwitchPopup::randomTexture()
+{
+    DoSetup();
+    const QList<QListWidgetItem*> selected = iconList_->selectedItems();
+    TextureDef* current = selected.size() == 1 ? entryOf(selected.first()) : nullptr;
+    if (!current)
+        return nullptr;
+    std::vector<TextureDef*> candidates;
+    for (TextureDef* texture : textures_)
+        if (texture != current && texture->category == current->category)
+            candidates.push_back(texture);
+    if (candidates.empty())
+        return nullptr;
+    if (candidates.size() == 1)
+        return candidates.front();
+    // Any of them, the last included.
+    return candidates[std::size_t(random_.NextInt(int(candidates.size())))];
+}
+
+void TextureSwitchPopup::popupAt(const QPoint& topLeft, const QPoint& bottomRight, const QString& configText)
+{
+    configText_ = configText;
+    accepted_ = false;
+    DoSetup();
+    show();
+    place(topLeft, bottomRight);
+    if (selectedTexture_)
+        selectTexture(selectedTexture_);
+}
+
+void TextureSwitchPopup::place(const QPoint& a, const QPoint& b)
+{
+    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const int w = width(), h = height();
+    const int l = area.left(), t = area.top(), r = area.right(), bt = area.bottom();
+    // Below or above the anchor first, then beside it, else centred on it.
+    int x = a.x() + w < r ? a.x() : b.x() - w;
+    const bool xFits = a.x() + w < r || b.x() - w > l;
+    int y = b.y() + h < bt ? b.y() : a.y() - h;
+    const bool yFits = b.y() + h < bt || a.y() - h > t;
+    if (xFits && yFits) {
+        move(x, y);
+        return;
+    }
+    const bool sideFits = b.x() + w < r || a.x() - w > l;
+    x = b.x() + w < r ? b.x() : a.x() - w;
+    const bool besideY = a.y() + h < bt || b.y() - h > t;
+    y = a.y() + h < bt ? a.y() : b.y() - h;
+    if (sideFits && besideY) {
+        move(x, y);
+        return;
+    }
+    const int middle = (a.y() + b.y()) / 2 - h / 2;
+    if (b.x() + w < r)
+        move(b.x(), middle);
+    else if (a.x() - w > l)
+        move(a.x() - w, middle);
+    else
+        move(r - w, bt - h);
+}
+
+void TextureSwitchPopup::OnListItemEntered(QListWidgetItem* item)
+{
+    if (!item || accepted_)
+        return;
+    if (TextureDef* texture = entryOf(item)) {
+        previewing_ = true;
+        emit TextureSelected(texture, false);
+        previewing_ = false;
+    }
+}
+
+void TextureSwitchPopup::OnItemClicked(QListWidgetItem* item)
+{
+    if (TextureDef* texture = entryOf(item)) {
+        selectedTexture_ = texture;
+        emit TextureSelected(texture, true);
+    }
+    if (item) {
+        accepted_ = true;
+        // No compositing to fade with: the choice closes the popup at once.
+        const bool accepted = accepted_;
+        open_ = false;
+        hide();
+        emit popupClosed(accepted);
+        return;
+    }
+    emit popupClosed(accepted_);
+}
+
+void TextureSwitchPopup::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (parentWidget() && parentWidget()->window() != this) {
+        watchedWindow_ = parentWidget()->window();
+        watchedWindow_->installEventFilter(this);
+    }
+    open_ = true;
+    emit popupOpen();
+}
+
+bool TextureSwitchPopup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == watchedWindow_ && isVisible()) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::DragMove:
+        case QEvent::NonClientAreaMouseButtonPress:
+            // Hiding counts as a dismissal: the preview is taken back.
+            hide();
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TextureSwitchPopup::hideEvent(QHideEvent* event)
+{
+    if (watchedWindow_)
+        watchedWindow_->removeEventFilter(this);
+    SharedSettings().setValue(settingsGroup() + QLatin1Char('/') + kindName_, currentCategory_);
+    closeTimer_.restart();
+    QDialog::hideEvent(event);
+    // A click outside closes a popup window by hiding it.
+    if (open_) {
+        open_ = false;
+        emit popupClosed(accepted_);
+    }
+}
+
+void TextureSwitchPopup::closeEvent(QCloseEvent* event)
+{
+    if (open_) {
+        open_ = false;
+        closeTimer_.restart();
+        emit popupClosed(accepted_);
+    }
+    QDialog::closeEvent(event);
+}
+
+void TextureSwitchPopup::reject()
+{
+    const bool wasOpen = open_;
+    open_ = false;
+    if (wasOpen)
+        emit popupClosed(false);
+    QDialog::reject();
+}

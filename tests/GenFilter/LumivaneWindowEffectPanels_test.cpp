@@ -1,0 +1,461 @@
+// The Bokeh and Overlays panels in the assembled editing window over a real
+// JPEG. Opening Bokeh puts the focus regions over the preview; the add
+// buttons and a drag on the preview edit "BKre" with one undo step each,
+// undo takes a drag back, and switching to the grid closes the panel. In
+// Overlays a texture chosen in its popup is laid over the image.
+#include "BFRollUpControl.h"
+#include "ControlPanel.h"
+#include "CustomSlider.h"
+#include "EditParameterTable.h"
+#include "EditWindowOverModel.h"
+#include "FourCharCode.h"
+#include "ImageMediaItem.h"
+#include "InPreviewRegionsControl.h"
+#include "IntSliderControl.h"
+#include "KernelControl.h"
+#include "LumivaneWindow.h"
+#include "MainGraphicsView.h"
+#include "MainScene.h"
+#include "MainView.h"
+#include "MainWidget.h"
+#include "MediaFile.h"
+#include "MultipleRegions.h"
+#include "OverlayTextureFiles.h"
+#include "PositionRotationGraphicsItem.h"
+#include "PresetGroupbox.h"
+#include "PreviewItem.h"
+#include "RadialRegion.h"
+#include "SimpleMediaItemsModel.h"
+#include "SingleLayer.h"
+#include "StrokeList.h"
+#include "TextureBrowser.h"
+#include "TextureSwitchControl.h"
+#include "TextureSwitchPopup.h"
+#include "ThumbnailGraphicsWidget.h"
+#include "ThumbnailGroupView.h"
+#include "ThumbnailModel.h"
+#include "Undoer.h"
+#include "OneImageWindow.h"
+#include "WindowTestItems.h"
+#include "XMPLibInitContainer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+const int kRegions = fourCharCode("BKre");
+const int kTextureLayer = fourCharCode("TDLy");
+
+// The centres of the edit's regions, in image pixels of rect.
+QList<QPointF> centresOf(const MediaParams& edit, const IntRect& rect)
+{
+    MultipleRegions regions;
+    regions.fromString(edit.value(kRegions).toString());
+    QList<QPointF> centres;
+    for (int i = 0; i < regions.count(); ++i)
+        centres << regions.region(i)->centerInImage(rect);
+    return centres;
+}
+
+class LumivaneWindowEffectPanels : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { prepareForWindows(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_.folder.isValid());
+        // The user's overlay textures, read as the window starts.
+        ASSERT_TRUE(addUserTexture(QStringLiteral("DustA"), QStringLiteral("Dust A"), QStringLiteral("Grunge"),
+                                   kTextureLayer, QStringLiteral("DustScratch")));
+        ASSERT_TRUE(addUserTexture(QStringLiteral("DustB"), QStringLiteral("Dust B"), QStringLiteral("Grunge"),
+                                   kTextureLayer, QStringLiteral("DustScratch")));
+        ASSERT_TRUE(addUserTexture(QStringLiteral("Stamp"), QStringLiteral("Stamp"), QStringLiteral("Marks"),
+                                   kTextureLayer, QStringLiteral("DustScratch"), true));
+        s_.path = s_.folder.filePath(QStringLiteral("lanterns.jpg"));
+        ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "gradient:#203040-#e0c080", s_.path }), 0);
+        s_.item = scannedJpegItem(s_.folder.path(), QStringLiteral("lanterns.jpg"), QSize(600, 400));
+        s_.item->setFilePath(FilePathString(s_.path));
+        s_.item->mediaFile().setHash(QUuid::createUuid());
+        s_.model.appendMediaItem(s_.item);
+        attachWindow(s_.window, s_.model, s_.undoer);
+        s_.window.Init();
+        ASSERT_TRUE(openFirstCellInPreview(s_.window));
+    }
+
+    // Renders in flight end before the window goes.
+    void TearDown() override
+    {
+        waitForThumbnailRenders(s_.window.gridView(), 1);
+        QTest::qWait(50);
+        clearUserTextures();
+    }
+
+    QGraphicsView* view() const { return s_.window.previewArea()->mainView()->graphicsView(); }
+    PreviewItem* image() const { return s_.window.previewArea()->mainView()->scene()->previewItem(); }
+    ControlPanel* panelNamed(const QString& identifier) const
+    {
+        for (ControlPanel* panel : s_.window.findChildren<ControlPanel*>())
+            if (panel->identifier() == identifier)
+                return panel;
+        return nullptr;
+    }
+    ControlPanel* bokehPanel() const { return panelNamed(QStringLiteral("Bokeh")); }
+    // The Overlays panel open with its texture overlay on and its textures
+    // loaded; its browser.
+    TextureBrowser* openTextureOverlay()
+    {
+        ControlPanel* panel = panelNamed(QStringLiteral("Overlays"));
+        TextureBrowser* browser = s_.window.textureBrowser();
+        if (!panel || !browser)
+            return nullptr;
+        TextureSwitchControl* chooser = browser->chooser(kTextureLayer);
+        if (!QTest::qWaitFor([&] { return chooser->isLoaded(); }, 10000))
+            return nullptr;
+        panel->setExpanded(true, false);
+        QTest::qWait(100);
+        QGroupBox* group = browser->groupBox(kTextureLayer);
+        QTest::mouseClick(group, Qt::LeftButton, Qt::NoModifier, QPoint(12, 8));
+        return group->isChecked() ? browser : nullptr;
+    }
+    // A click on the named thumbnail of the texture chooser's popup.
+    bool chooseTexture(TextureBrowser* browser, const QString& name)
+    {
+        TextureSwitchControl* chooser = browser->chooser(kTextureLayer);
+        QTest::qWait(350);
+        QTest::mouseClick(chooser->button(), Qt::LeftButton);
+        TextureSwitchPopup* popup = chooser->popup();
+        if (!QTest::qWaitFor([&] { return popup->isVisible(); }, 2000))
+            return false;
+        QListWidget* icons = popup->iconList();
+        const QList<QListWidgetItem*> found = icons->findItems(name, Qt::MatchExactly);
+        if (found.isEmpty())
+            return false;
+        QTest::mouseClick(icons->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          icons->visualItemRect(found.first()).center());
+        return !popup->isVisible();
+    }
+    // An image point (pixels of the image item) on the view.
+    QPoint onView(const QPointF& imagePoint) const
+    {
+        return view()->mapFromScene(image()->mapToScene(imagePoint));
+    }
+    void drag(const QPointF& from, const QPointF& to)
+    {
+        QWidget* viewport = view()->viewport();
+        dragOn(viewport, onView(from), onView(to));
+    }
+
+    OneImageWindow s_;
+};
+
+} // namespace
+
+TEST_F(LumivaneWindowEffectPanels, ThePanelStandsInOrderWithTheLensBoxOverItsControls)
+{
+    const QStringList built = s_.window.builtPanels();
+    ASSERT_TRUE(built.contains(QStringLiteral("Bokeh")));
+    EXPECT_EQ(built.indexOf(QStringLiteral("Bokeh")), built.indexOf(QStringLiteral("IR")) + 1);
+    ControlPanel* panel = bokehPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isExpanded());
+
+    // The lens box follows its five sliders, the aperture and the highlights;
+    // not grain matching, the regions or the invert check box.
+    PresetGroupbox* lens = PresetGroupbox::find(QStringLiteral("BokehLens"));
+    ASSERT_NE(lens, nullptr);
+    QSet<int> keys;
+    for (ParameterControl* control : lens->controls())
+        for (int key : control->GetParameterKeys())
+            keys.insert(key);
+    QSet<int> expected;
+    for (const char* code : { "BKmb", "BKsf", "BKtw", "BKcr", "BKbc", "BKro", "BKas", "BKht", "BKea" })
+        expected.insert(LumivaneWindow::parameterKey(code));
+    EXPECT_EQ(keys, expected);
+
+    // A standalone launch has the check box, hidden.
+    ASSERT_NE(s_.window.invertSelectionControl(), nullptr);
+    EXPECT_TRUE(s_.window.invertSelectionControl()->isHidden());
+
+    // The amount's two-piece scale: 50 at 70 % of the travel.
+    auto* amount = qobject_cast<IntSliderControl*>(s_.window.controlsForKey(fourCharCode("BKmb")).value(0));
+    ASSERT_NE(amount, nullptr);
+    const int travel = amount->slider()->maximum() - amount->slider()->minimum();
+    const auto at = [&](double f) { return amount->valueForPosition(amount->slider()->minimum() + int(travel * f)); };
+    EXPECT_NEAR(at(0.70), 50, 0.5);
+    EXPECT_NEAR(at(0.85), 75, 0.5);
+    EXPECT_NEAR(at(0.35), 25, 0.5);
+
+    // The shape decides which lens sliders apply.
+    struct Case { const char* shape; bool rotation, creamy, curvature; };
+    for (const Case& c : { Case { "Internal&Circle", false, true, false }, Case { "Internal&Heart", true, true, false },
+                           Case { "Internal&5 Blades", true, true, true }, Case { "Files&Star", true, false, false } }) {
+        s_.window.updateDependentControls(fourCharCode("BKas"), QString::fromLatin1(c.shape));
+        EXPECT_EQ(s_.window.controlsForKey(fourCharCode("BKro")).value(0)->isEnabled(), c.rotation) << c.shape;
+        EXPECT_EQ(s_.window.controlsForKey(fourCharCode("BKcr")).value(0)->isEnabled(), c.creamy) << c.shape;
+        EXPECT_EQ(s_.window.controlsForKey(fourCharCode("BKbc")).value(0)->isEnabled(), c.curvature) << c.shape;
+    }
+}
+
+TEST_F(LumivaneWindowEffectPanels, FocusRegionsAreAddedAndDraggedOverThePreviewWithOneUndoStepEach)
+{
+    ControlPanel* panel = bokehPanel();
+    InPreviewRegionsControl* regions = s_.window.bokehRegionsControl();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(regions, nullptr);
+    QSignalSpy undoTexts(regions, &InPreviewRegionsControl::AddUndoStep);
+
+    panel->setExpanded(true, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return regions->parentItem() == image(); }, 5000));
+    EXPECT_TRUE(regions->QGraphicsItem::isVisible());
+    EXPECT_TRUE(regions->isActive());
+    // The default edit's one radial region.
+    ASSERT_EQ(regions->regionList().count(), 1);
+
+    // The "Radial" button adds a second region, active, a step of its own.
+    const int steps = s_.undoer.undoCount();
+    auto* add = regions->findChild<QToolButton*>(QStringLiteral("addRadialButton"));
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(s_.undoer.undoCount(), steps + 1);
+    const IntRect rect = regions->imageRect();
+    ASSERT_GT(rect.Width(), 0);
+    const QList<QPointF> added = centresOf(s_.item->params(), rect);
+    ASSERT_EQ(added.size(), 2);
+    ASSERT_EQ(undoTexts.count(), 1);
+    EXPECT_EQ(undoTexts.at(0).at(0).toString(), QStringLiteral("Region;;Added"));
+
+    // Dragging the active region's inside moves it by the pointer's travel.
+    const QPointF centre = regions->regionList().region(1)->centerInImage(rect);
+    QTest::qWait(200);
+    s_.window.grab().save(QStringLiteral("/tmp/bokeh-window-regions.png"));
+    panel->grab().save(QStringLiteral("/tmp/bokeh-panel.png"));
+    // Inside it, 30 screen pixels from its centre, away from the first
+    // region's marker (a press near a marker activates that region instead).
+    QPointF away = centre - regions->regionList().region(0)->centerInImage(rect);
+    const double length = std::hypot(away.x(), away.y());
+    away = length > 0.5 ? away / length : QPointF(M_SQRT1_2, M_SQRT1_2);
+    const QPointF press = centre + away * (30.0 / regions->previewScale());
+    const QPointF by(60, 40);
+    drag(press, press + by);
+    EXPECT_EQ(s_.undoer.undoCount(), steps + 2);
+    ASSERT_EQ(undoTexts.count(), 2);
+    EXPECT_EQ(undoTexts.at(1).at(0).toString(), QStringLiteral("Region;;Moved"));
+    const QList<QPointF> moved = centresOf(s_.item->params(), rect);
+    ASSERT_EQ(moved.size(), 2);
+    const QPointF after = moved.at(1);
+    EXPECT_NEAR(after.x() - centre.x(), by.x(), 2.0);
+    EXPECT_NEAR(after.y() - centre.y(), by.y(), 2.0);
+    // The first region stayed where it was.
+    EXPECT_EQ(moved.at(0), added.at(0));
+    QTest::qWait(200);
+    s_.window.grab().save(QStringLiteral("/tmp/bokeh-window-dragged.png"));
+
+    // Undo takes the drag back, in the edit and over the preview.
+    s_.window.Undo();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return centresOf(s_.item->params(), rect).value(1) == added.at(1); },
+        5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return regions->regionList().count() == 2
+                  && regions->regionList().region(1)->centerInImage(rect) == added.at(1); },
+        5000));
+
+    // The arrow keys nudge the pressed region 3 screen pixels a press; one
+    // undo step a second after the last.
+    const QPointF before = regions->regionList().region(1)->centerInImage(rect);
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, onView(press));
+    ASSERT_TRUE(regions->isGrabbingArrows());
+    const int nudgeSteps = s_.undoer.undoCount();
+    undoTexts.clear();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(view()->viewport(), Qt::Key_Right);
+    EXPECT_TRUE(regions->isMovePending());
+    EXPECT_TRUE(undoTexts.isEmpty());
+    EXPECT_NEAR(centresOf(s_.item->params(), rect).value(1).x() - before.x(), 9.0 / regions->previewScale(), 0.5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return undoTexts.count() == 1; }, 3000));
+    EXPECT_EQ(undoTexts.at(0).at(0).toString(), QStringLiteral("Region;;Moved"));
+    EXPECT_EQ(s_.undoer.undoCount(), nudgeSteps + 1);
+
+    // Delete with no region active is no edit and no step.
+    regions->regionList().setActiveRegion(-1, false);
+    QSignalSpy values(regions, &ParameterControl::ValueChanged);
+    undoTexts.clear();
+    auto* remove = regions->findChild<QToolButton*>(QStringLiteral("deleteButton"));
+    ASSERT_NE(remove, nullptr);
+    ASSERT_TRUE(remove->isEnabled());
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(values.count(), 0);
+    EXPECT_EQ(undoTexts.count(), 0);
+    EXPECT_EQ(regions->regionList().count(), 2);
+
+    // Show Mask waits for an amount of blur; held and let go, the preview
+    // shows the mask only meanwhile.
+    auto* mask = regions->findChild<QAbstractButton*>(QStringLiteral("showMaskButton"));
+    ASSERT_NE(mask, nullptr);
+    EXPECT_FALSE(mask->isEnabled());
+    auto* amount = qobject_cast<IntSliderControl*>(s_.window.controlsForKey(fourCharCode("BKmb")).value(0));
+    ASSERT_NE(amount, nullptr);
+    amount->setValueQuietly(40);
+    EXPECT_TRUE(mask->isEnabled());
+    values.clear();
+    QTest::mousePress(mask, Qt::LeftButton);
+    QTest::mouseRelease(mask, Qt::LeftButton);
+    ASSERT_EQ(values.count(), 2);
+    EXPECT_EQ(values.at(0).at(1).toInt(), fourCharCode("BKpd"));
+    EXPECT_EQ(values.at(1).at(1).toInt(), fourCharCode("BKpp"));
+
+    // Back to the grid: the panel closes and the regions leave the preview.
+    s_.window.gridAction()->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isExpanded(); }, 5000));
+    EXPECT_FALSE(regions->QGraphicsItem::isVisible());
+    EXPECT_FALSE(regions->isActive());
+}
+
+TEST_F(LumivaneWindowEffectPanels, ATextureChosenInTheOverlaysPopupLiesOverTheImageWithOneUndoStep)
+{
+    const QStringList built = s_.window.builtPanels();
+    EXPECT_EQ(built.indexOf(QStringLiteral("Overlays")), built.indexOf(QStringLiteral("Vignette")) + 1);
+    ControlPanel* panel = panelNamed(QStringLiteral("Overlays"));
+    TextureBrowser* browser = s_.window.textureBrowser();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(browser, nullptr);
+    TextureSwitchControl* chooser = browser->chooser(kTextureLayer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chooser->isLoaded(); }, 10000));
+    panel->setExpanded(true, false);
+    QTest::qWait(100);
+
+    // The texture overlay turned on by its group's check box, then a texture
+    // chosen from the popup.
+    const auto shownGray = [&] {
+        const QImage shown = view()->viewport()->grab().toImage();
+        return qGray(shown.pixel(onView(QPointF(300, 300))));
+    };
+    const int plain = shownGray();
+    const int steps = s_.undoer.undoCount();
+    QGroupBox* group = browser->groupBox(kTextureLayer);
+    QTest::mouseClick(group, Qt::LeftButton, Qt::NoModifier, QPoint(12, 8));
+    ASSERT_TRUE(group->isChecked());
+    EXPECT_EQ(s_.undoer.undoCount(), steps + 1);
+    // Hovering a thumbnail previews it, without writing the edit; Escape
+    // takes the preview back and records nothing.
+    const QString before = s_.item->params().value(kTextureLayer).toString();
+    const QString shownBefore = browser->layer(kTextureLayer).filePath;
+    QTest::qWait(350);
+    QTest::mouseClick(chooser->button(), Qt::LeftButton);
+    TextureSwitchPopup* popup = chooser->popup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
+    QListWidget* icons = popup->iconList();
+    ASSERT_EQ(icons->count(), 3);
+    QSignalSpy previewed(browser, &ParameterControl::ValueChanged);
+    QMouseEvent hover(QEvent::MouseMove, icons->visualItemRect(icons->item(0)).center(), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(icons->viewport(), &hover);
+    ASSERT_GE(previewed.count(), 1);
+    EXPECT_TRUE(previewed.last().at(1).toString().startsWith(QLatin1String("DustA.png")));
+    EXPECT_EQ(s_.item->params().value(kTextureLayer).toString(), before);
+    QTest::keyClick(popup, Qt::Key_Escape);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(s_.item->params().value(kTextureLayer).toString(), before);
+    EXPECT_EQ(browser->layer(kTextureLayer).filePath, shownBefore);
+    EXPECT_EQ(s_.undoer.undoCount(), steps + 1);
+
+    QTest::qWait(350);
+    QTest::mouseClick(chooser->button(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
+    QListWidgetItem* dust = icons->item(1);
+    ASSERT_EQ(dust->text(), QStringLiteral("Dust B"));
+    QTest::mouseClick(icons->viewport(), Qt::LeftButton, Qt::NoModifier, icons->visualItemRect(dust).center());
+    EXPECT_FALSE(popup->isVisible());
+
+    SingleLayer chosen;
+    chosen.fromString(s_.item->params().value(kTextureLayer).toString());
+    EXPECT_EQ(chosen.filePath, QStringLiteral("DustB.png"));
+    EXPECT_TRUE(chosen.enabled);
+    EXPECT_FLOAT_EQ(chosen.opacity, 0.4f);
+    EXPECT_EQ(s_.undoer.undoCount(), steps + 2);
+    // Multiplied in at 40 %, the texture darkens the bright lower half.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownGray() < plain - 10; }, 20000)) << shownGray() << " " << plain;
+    QTest::qWait(300);
+    s_.window.grab().save(QStringLiteral("/tmp/overlays-window-texture.png"));
+    panel->grab().save(QStringLiteral("/tmp/overlays-panel-in-window.png"));
+
+    // Undo takes the texture back off the edit and the panel.
+    s_.window.Undo();
+    SingleLayer undone;
+    undone.fromString(s_.item->params().value(kTextureLayer).toString());
+    EXPECT_NE(undone.filePath, QStringLiteral("DustB.png"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return browser->layer(kTextureLayer).filePath != QLatin1String("DustB.png"); },
+                                5000));
+}
+
+TEST_F(LumivaneWindowEffectPanels, AFreelyPlacedTextureIsDraggedAndNudgedOverThePreview)
+{
+    TextureBrowser* browser = openTextureOverlay();
+    ASSERT_NE(browser, nullptr);
+    QSignalSpy undoTexts(browser, &TextureBrowser::AddUndoStep);
+    // A texture that moves freely: choosing it starts placing it.
+    ASSERT_TRUE(chooseTexture(browser, QStringLiteral("Stamp")));
+    EXPECT_EQ(browser->inPreviewKey(), kTextureLayer);
+    EXPECT_TRUE(browser->moveRotateButton(kTextureLayer)->isChecked());
+    PositionRotationGraphicsItem* handle = nullptr;
+    for (QGraphicsItem* child : image()->childItems())
+        if (auto* found = dynamic_cast<PositionRotationGraphicsItem*>(child))
+            handle = found;
+    ASSERT_NE(handle, nullptr);
+    EXPECT_TRUE(handle->isVisible());
+    // At the image's centre.
+    const QPoint centre = view()->mapFromScene(handle->scenePos());
+    EXPECT_LE((centre - onView(QPointF(300, 200))).manhattanLength(), 2);
+    QTest::qWait(200);
+    s_.window.grab().save(QStringLiteral("/tmp/overlays-window-placing.png"));
+
+    // A drag of the handle's centre moves the overlay: offset in halves of
+    // the image's shown size.
+    const int steps = s_.undoer.undoCount();
+    undoTexts.clear();
+    QWidget* viewport = view()->viewport();
+    const double halfWidth = (onView(QPointF(600, 200)).x() - onView(QPointF(0, 200)).x()) / 2.0;
+    dragOn(viewport, centre, centre + QPoint(80, 0));
+    SingleLayer moved;
+    moved.fromString(s_.item->params().value(kTextureLayer).toString());
+    EXPECT_NEAR(moved.positionX, 80.0 / halfWidth, 0.02);
+    EXPECT_NEAR(moved.positionY, 0.0, 0.02);
+    ASSERT_EQ(undoTexts.count(), 1);
+    EXPECT_EQ(undoTexts.at(0).at(0).toString(), QStringLiteral("Texture Position;;Moved"));
+    EXPECT_EQ(s_.undoer.undoCount(), steps + 1);
+    EXPECT_LE((view()->mapFromScene(handle->scenePos()) - (centre + QPoint(80, 0))).manhattanLength(), 3);
+
+    // Two arrow presses nudge it, one undo step a second after the last.
+    undoTexts.clear();
+    // The offscreen platform does not hand activation back once a popup
+    // went; a user's click on the preview would.
+    QApplication::setActiveWindow(&s_.window);
+    QTest::qWait(50);
+    QTest::keyClick(viewport, Qt::Key_Right);
+    QTest::keyClick(viewport, Qt::Key_Right);
+    SingleLayer nudged;
+    nudged.fromString(s_.item->params().value(kTextureLayer).toString());
+    EXPECT_NEAR(nudged.positionX - moved.positionX, 0.002 / image()->scale(), 1e-4);
+    EXPECT_TRUE(browser->isMovePending());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return undoTexts.count() == 1; }, 3000));
+    EXPECT_EQ(undoTexts.at(0).at(0).toString(), QStringLiteral("Position Moved"));
+
+    // Back to the grid: the placement ends and the handle goes.
+    s_.window.gridAction()->trigger();
+    EXPECT_EQ(browser->inPreviewKey(), -1);
+    EXPECT_FALSE(handle->isVisible());
+}

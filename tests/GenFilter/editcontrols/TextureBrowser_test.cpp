@@ -1,0 +1,194 @@
+// The overlay panel over a user texture folder made on the spot: the
+// chooser loads in the background, a click in its popup chooses a texture,
+// Random is one report and one undo step, and the flips and a repeated
+// value behave.
+#include "TextureBrowser.h"
+
+#include "DoubleSliderControl.h"
+#include "EditParameterTable.h"
+#include "IntSliderControl.h"
+#include "OverlayTextureFiles.h"
+#include "FourCharCode.h"
+#include "PicklistWidget.h"
+#include "TextureLibrary.h"
+#include "TextureSwitchControl.h"
+#include "TextureSwitchPopup.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QImage>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const int kTexture = fourCharCode("TDLy");
+
+class OverlayPanel : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { registerEditParameters(); }
+
+    void SetUp() override
+    {
+        folder_ = texturesFolder();
+        ASSERT_TRUE(QDir(folder_).exists());
+        // Two textures of one category, one of another, and a look-alike name.
+        add(QStringLiteral("DustA"), QStringLiteral("Dust A"), QStringLiteral("Grunge"));
+        add(QStringLiteral("DustB"), QStringLiteral("Dust B"), QStringLiteral("Grunge"));
+        add(QStringLiteral("MyGrain"), QStringLiteral("My Grain"), QStringLiteral("Paper"));
+        browser_ = std::make_unique<TextureBrowser>();
+        browser_->resize(320, 900);
+        browser_->show();
+    }
+
+    void TearDown() override
+    {
+        browser_.reset();
+        clearUserTextures();
+    }
+
+    void add(const QString& base, const QString& name, const QString& category)
+    {
+        ASSERT_TRUE(addUserTexture(base, name, category, kTexture, QStringLiteral("DustScratch")));
+    }
+
+    // The texture is off by default: its group's check box turns it on.
+    void enableTexture()
+    {
+        QGroupBox* group = browser_->groupBox(kTexture);
+        if (!group->isChecked())
+            QTest::mouseClick(group, Qt::LeftButton, Qt::NoModifier, QPoint(12, 8));
+        ASSERT_TRUE(group->isChecked());
+    }
+
+    TextureSwitchControl* load()
+    {
+        TextureSwitchControl* chooser = browser_->chooser(kTexture);
+        browser_->initialize();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return chooser->isLoaded(); }, 10000));
+        return chooser;
+    }
+
+    QString folder_;
+    std::unique_ptr<TextureBrowser> browser_;
+};
+
+} // namespace
+
+TEST_F(OverlayPanel, AClickInThePopupChoosesTheTextureAsOneUndoStep)
+{
+    TextureSwitchControl* chooser = load();
+    ASSERT_EQ(chooser->popup()->textures().size(), 3u);
+    // The default texture is not among them.
+    EXPECT_EQ(chooser->shownName(), QStringLiteral("File Missing"));
+    enableTexture();
+
+    QSignalSpy values(browser_.get(), &ParameterControl::ValueChanged);
+    QSignalSpy undo(browser_.get(), &TextureBrowser::AddUndoStep);
+    QTest::qWait(350); // the popup reopens only 301 ms after it last closed
+    QTest::mouseClick(chooser->button(), Qt::LeftButton);
+    TextureSwitchPopup* popup = chooser->popup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
+    QListWidget* icons = popup->iconList();
+    ASSERT_EQ(icons->count(), 3);
+    popup->grab().save(QStringLiteral("/tmp/overlay-texture-popup.png"));
+    // "Dust B" is the second in display order.
+    QListWidgetItem* item = icons->item(1);
+    ASSERT_EQ(item->text(), QStringLiteral("Dust B"));
+    QTest::mouseClick(icons->viewport(), Qt::LeftButton, Qt::NoModifier, icons->visualItemRect(item).center());
+    EXPECT_FALSE(popup->isVisible());
+    ASSERT_GE(values.count(), 1);
+    const QString text = values.last().at(1).toString();
+    EXPECT_EQ(values.last().at(0).toInt(), kTexture);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("DustB.png*^*1*^*"))) << text.toStdString();
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Overlay Texture;;Changed"));
+    EXPECT_EQ(chooser->shownName(), QStringLiteral("Dust B"));
+    EXPECT_FLOAT_EQ(browser_->layer(kTexture).opacity, 0.4f);
+    EXPECT_TRUE(browser_->zoomSlider(kTexture)->isEnabled());
+    EXPECT_TRUE(browser_->protectSlider()->isEnabled());
+    EXPECT_TRUE(browser_->groupBox(kTexture)->isEnabled());
+    EXPECT_TRUE(browser_->isEnabled());
+    // The layer's blend mode shows: Multiply.
+    EXPECT_EQ(browser_->blendModePicklist(kTexture)->currentData().toInt(), 1);
+    browser_->grab().save(QStringLiteral("/tmp/overlay-panel.png"));
+}
+
+TEST_F(OverlayPanel, RandomIsOneReportAndOneUndoStepAndNeverFlipsBothWays)
+{
+    // Before the textures arrive Random does nothing.
+    enableTexture();
+    QSignalSpy early(browser_.get(), &TextureBrowser::AddUndoStep);
+    browser_->button(kTexture, "random")->click();
+    EXPECT_EQ(early.count(), 0);
+
+    TextureSwitchControl* chooser = load();
+    enableTexture();
+    ASSERT_TRUE(chooser->setTexture(QStringLiteral("DustA.png"), QString()));
+    for (int i = 0; i < 6; ++i) {
+        QSignalSpy value(browser_.get(), &ParameterControl::ValueChanged);
+        QSignalSpy values(browser_.get(), &ParameterControl::ValuesChanged);
+        QSignalSpy undo(browser_.get(), &TextureBrowser::AddUndoStep);
+        QTest::mouseClick(browser_->button(kTexture, "random"), Qt::LeftButton);
+        EXPECT_EQ(value.count(), 0);
+        ASSERT_EQ(values.count(), 1);
+        ASSERT_EQ(undo.count(), 1);
+        EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Overlay Texture;;Randomize"));
+        const SingleLayer& layer = browser_->layer(kTexture);
+        EXPECT_FALSE(layer.flipHorizontal && layer.flipVertical);
+        // The other texture of the category, back and forth.
+        EXPECT_EQ(layer.filePath, i % 2 == 0 ? QStringLiteral("DustB.png") : QStringLiteral("DustA.png"));
+    }
+}
+
+TEST_F(OverlayPanel, FlipsRecordTheirStepsAndARepeatedValueChangesNothing)
+{
+    TextureSwitchControl* chooser = load();
+    enableTexture();
+    QSignalSpy undo(browser_.get(), &TextureBrowser::AddUndoStep);
+    QTest::mouseClick(browser_->button(kTexture, "flipH"), Qt::LeftButton);
+    QTest::mouseClick(browser_->button(kTexture, "flipV"), Qt::LeftButton);
+    ASSERT_EQ(undo.count(), 2);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Overlay Texture;;Horizontal Flip"));
+    EXPECT_EQ(undo.at(1).at(0).toString(), QStringLiteral("Overlay Texture;;Vertical Flip"));
+    EXPECT_TRUE(browser_->layer(kTexture).flipHorizontal);
+
+    // A layer pushed twice: the second push does not move the chooser back.
+    const QString dust = QStringLiteral("DustA.png*^*2*^*0*^*0.2*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1*^*0*^*0*^*0*^*0*^*0");
+    browser_->SetValueWithKey(kTexture, dust);
+    EXPECT_EQ(chooser->shownName(), QStringLiteral("Dust A"));
+    chooser->setTexture(QStringLiteral("DustB.png"), QString());
+    browser_->SetValueWithKey(kTexture, dust);
+    EXPECT_EQ(chooser->shownName(), QStringLiteral("Dust B"));
+
+    // A texture named by a look-alike is missing, not stood in for.
+    EXPECT_EQ(chooser->popup()->findTextureByFile(QStringLiteral("Grain.png")), nullptr);
+    EXPECT_NE(chooser->popup()->findTextureByFile(QStringLiteral("MyGrain.png")), nullptr);
+}
+
+TEST_F(OverlayPanel, MovingTheWindowUnderThePopupDismissesItAndPutsTheTextureBack)
+{
+    TextureSwitchControl* chooser = load();
+    enableTexture();
+    ASSERT_TRUE(chooser->setTexture(QStringLiteral("DustA.png"), QString()));
+    QSignalSpy restored(chooser, &TextureSwitchControl::restoreConfig);
+    QTest::qWait(350);
+    QTest::mouseClick(chooser->button(), Qt::LeftButton);
+    TextureSwitchPopup* popup = chooser->popup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
+    browser_->move(browser_->pos() + QPoint(40, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }, 2000));
+    EXPECT_EQ(restored.count(), 1);
+    // The next opening waits its 301 ms, then works again.
+    QTest::mouseClick(chooser->button(), Qt::LeftButton);
+    EXPECT_FALSE(popup->isVisible());
+    QTest::qWait(350);
+    QTest::mouseClick(chooser->button(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
+    popup->hide();
+}
