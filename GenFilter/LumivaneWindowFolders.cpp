@@ -49,8 +49,12 @@ void LumivaneWindow::createFoldersPanel()
     m_folderMonitor->setFileSystemWatcher(watcher);
     m_folderMonitor->setMediaModel(model);
     m_folderMonitor->setCollectionManager(m_collections);
-    if (m_presets)
+    if (m_presets) {
         m_folderMonitor->setMetadataPresetManager(m_presets->managerOf<MetadataPresetManager>());
+        // New presets typed up in the monitor dialog are named by the
+        // window's preset editor; the metadata panel leaves them to it.
+        m_folderMonitor->setPresetEditor(m_presets->editor());
+    }
 
     m_foldersPanel = new FoldersPanel;
     m_foldersPanel->initialize(model, m_collections, nullptr, m_notificationManager, nullptr, diskArrivalHelper(),
@@ -58,14 +62,10 @@ void LumivaneWindow::createFoldersPanel()
     FolderView* view = m_foldersPanel->folderView();
     m_panelMaster->addPanel(m_foldersPanel, DockTopLeft);
     m_dockMaster->setDockVisible(DockSide::DockLeft, true);
-    // The panel opens expanded. Placing the later panels takes every panel
-    // out of its group and back, collapsed, so the expansion waits for the
-    // window's assembly to end.
     // The dock opens wide enough for the header's buttons and a few levels
-    // of names; a wider dock the user chose stays.
-    QTimer::singleShot(0, m_foldersPanel, [this, panel = m_foldersPanel] {
-        if (!panel->isExpanded())
-            panel->setExpanded(true, false);
+    // of names, once the window is assembled; a wider dock the user chose
+    // stays.
+    QTimer::singleShot(0, m_foldersPanel, [this] {
         if (m_dockMaster->dockDimension(DockSide::DockLeft) < FoldersDockWidth)
             m_dockMaster->setDockDimension(DockSide::DockLeft, FoldersDockWidth);
     });

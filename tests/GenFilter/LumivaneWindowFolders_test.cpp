@@ -126,7 +126,8 @@ TEST_F(LumivaneWindowFolders, AClickedFolderBecomesTheBrowsersFilterAndUndoGoesB
     EXPECT_EQ(window_.panelMaster()->panel(QStringLiteral("Folders")), window_.foldersPanel());
     EXPECT_TRUE(window_.panelMaster()->panelIdentifiers(DockTopLeft, false).contains(QStringLiteral("Folders")));
     EXPECT_TRUE(window_.foldersPanel()->isVisibleTo(&window_));
-    EXPECT_TRUE(waitFor([&] { return window_.foldersPanel()->isExpanded(); }));
+    // Open as made: placing the other panels leaves it expanded.
+    EXPECT_TRUE(window_.foldersPanel()->isExpanded());
     EXPECT_GE(window_.dockMaster()->dockDimension(DockSide::DockLeft), 260);
     EXPECT_TRUE(view_->isVisibleTo(&window_));
     EXPECT_GT(view_->height(), 0);
