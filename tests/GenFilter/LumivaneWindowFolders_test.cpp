@@ -25,6 +25,7 @@
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
+#include "ThumbnailGroupView.h"
 #include "TestGraphicsApplication.h"
 #include "Undoer.h"
 #include "WaitFor.h"
@@ -33,6 +34,7 @@
 #include <QCheckBox>
 #include <QCompleter>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -302,4 +304,35 @@ TEST_F(LumivaneWindowFolders, CancellingAllProcessingEndsTheMonitoring)
     EXPECT_FALSE(window_.fileManager()->minder()->inProgress());
     EXPECT_FALSE(window_.isProcessing());
     window_.resumeProcessing();
+}
+
+// The grid says it is scanning while the chosen folder is read and none of
+// its images has arrived; the first arrival or the scan's end takes it away.
+TEST_F(LumivaneWindowFolders, TheEmptyGridSaysItIsScanningUntilTheFirstImageOrTheScansEnd)
+{
+    ASSERT_NE(window_.gridView(), nullptr);
+    auto* message = window_.gridView()->viewport()->findChild<QLabel*>(QStringLiteral("scanningMessage"));
+    ASSERT_NE(message, nullptr);
+    // A bookmark: the grid takes the get-started page's place.
+    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    ASSERT_TRUE(waitFor([&] { return window_.gridView()->isVisible(); }));
+    ASSERT_EQ(model_.rowCount(), 0);
+    EXPECT_FALSE(message->isVisible());
+    emit view_->startedScanning();
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), QStringLiteral("Scanning..."));
+    QApplication::processEvents();
+    const QRect area = window_.gridView()->viewport()->rect();
+    EXPECT_LE(qAbs(message->geometry().center().x() - area.center().x()), 1);
+    const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        window_.grab().save(shots + QStringLiteral("/window-grid-scanning.png"));
+    emit view_->doneScanning();
+    EXPECT_FALSE(message->isVisible());
+
+    emit view_->startedScanning();
+    model_.appendMediaItem(makeItem(root_ + QStringLiteral("/Trip/day1/"), QStringLiteral("a.jpg")));
+    EXPECT_FALSE(message->isVisible());
+    emit view_->doneScanning();
+    EXPECT_FALSE(message->isVisible());
 }
