@@ -146,6 +146,7 @@ void LumivaneWindow::InitControls()
         { "watermark editor", &LumivaneWindow::createWatermarkEditorHosts },
         { "pre-cache pauses", &LumivaneWindow::pausePreCacheForOtherWork },
         { "folder services", &LumivaneWindow::handFoldersTheirServices },
+        { "delete command", &LumivaneWindow::createDeleteCommand },
         { "layout", &LumivaneWindow::deployLayout },
     };
     for (const Step& step : steps) {
@@ -353,7 +354,7 @@ void LumivaneWindow::createActions()
     m_actions = new ActionCatalogue(context, this);
     m_actions->registerActions(launchMode());
     // Escape, Fit, 1:1 and Grid are the window's own.
-    for (const char* command : { "singleRename", "auditionPresets", "toggleLayout", "deleteSelected",
+    for (const char* command : { "singleRename", "auditionPresets", "toggleLayout",
                                  "flipVertical", "flipHorizontal", "saveCurrentPreset", "toggleClipping" })
         passOver(QStringLiteral("action ") + QLatin1String(command), QStringLiteral("its component"));
 }

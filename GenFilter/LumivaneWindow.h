@@ -138,6 +138,13 @@ public:
     VolumeManager* volumeManager() const override;
     FolderView* importFolderView() const override;
     FolderMonitor* folderMonitor() const { return m_folderMonitor; }
+    // The Delete command: a panel holding the "Delete" context deletes its
+    // own selection; else the browser's selected images go to the Trash, or
+    // out of the collection the browser shows.
+    void deleteSelected();
+    // Replaces the question before images of a smart collection go to the
+    // Trash (true: move them); tests answer it.
+    void setSmartCollectionTrashAsker(std::function<bool()> asker) { m_smartCollectionTrashAsker = std::move(asker); }
     // Copy, cut and paste of the grid's files; null outside the catalog program.
     CopyPaster* copyPaster() const { return m_copyPaster; }
     // The filter and sort bar under the grid, and the filmstrip (hidden until
@@ -277,6 +284,8 @@ private:
     // The Folders panel and folder monitoring, wired to the browser.
     void createFoldersPanel();
     void handFoldersTheirServices();
+    // The Delete command's action, with its keys (LumivaneWindowDelete.cpp).
+    void createDeleteCommand();
     void createCardCopy();
     // The grid's remembered columns, its copy and paste of files (LumivaneWindowGrid.cpp).
     void createGridCommands();
@@ -377,6 +386,7 @@ private:
 
     FoldersPanel* m_foldersPanel = nullptr;
     FolderMonitor* m_folderMonitor = nullptr;
+    std::function<bool()> m_smartCollectionTrashAsker;
     CopyPaster* m_copyPaster = nullptr;
     FilterSortDock* m_filterSortDock = nullptr;
     FilmstripDock* m_filmstripDock = nullptr;

@@ -20,6 +20,7 @@
 
 #include <QActionGroup>
 #include <QDir>
+#include <QFileInfo>
 #include <QDrag>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -320,3 +321,32 @@ TEST_F(LayersPanelInTheWindow, ARowIsRenamedInPlaceAndItsMenuKeepsTheLastLayer)
 }
 
 } // namespace
+
+// The window's Delete key reaches the layers panel while one of its rows was
+// pressed last; once the panel gives the context up, Delete means the
+// browser's selected image, which asks before it goes to the Trash.
+TEST_F(LayersPanelInTheWindow, TheWindowsDeleteKeyDeletesTheLayerWhileThePanelHoldsTheContext)
+{
+    QStringList asked;
+    model.setMessageAsker([&asked](const MediaItemsModel::MessageRequest& request) {
+        asked << request.title;
+        return 0; // "Cancel"
+    });
+    layers()->appendLayer();
+    ASSERT_EQ(layers()->rowCount(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 5000));
+    QTest::mouseClick(panel->rows().at(1)->body(), Qt::LeftButton);
+    window.activateWindow();
+    QTest::keyClick(&window, Qt::Key_Delete);
+    EXPECT_EQ(layers()->rowCount(), 1);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(model.rowCount(), 1);
+
+    // Collapsing the panel gives the context up.
+    panel->setExpanded(false, false);
+    QTest::keyClick(&window, Qt::Key_Delete);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Confirm Move to Trash")});
+    EXPECT_EQ(layers()->rowCount(), 1);
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath("sky.jpg")));
+}
