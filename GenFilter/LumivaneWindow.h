@@ -145,6 +145,11 @@ public:
     // Replaces the question before images of a smart collection go to the
     // Trash (true: move them); tests answer it.
     void setSmartCollectionTrashAsker(std::function<bool()> asker) { m_smartCollectionTrashAsker = std::move(asker); }
+    // Replaces the migration report's question (true: migrate); tests answer it.
+    void setMigrationConfirmer(std::function<bool(const QStringList&, const QSet<VirtualPath>&)> confirmer)
+    {
+        m_migrationConfirmer = std::move(confirmer);
+    }
     // Copy, cut and paste of the grid's files; null outside the catalog program.
     CopyPaster* copyPaster() const { return m_copyPaster; }
     // The filter and sort bar under the grid, and the filmstrip (hidden until
@@ -232,6 +237,9 @@ public:
 
 protected:
     void InitControls() override;
+    // Bookmarks, collections and keywords of a "migrate" command file, after
+    // the user confirmed them (LumivaneWindowFolders.cpp).
+    void runMigrateCommand(const QString& file, const QJsonObject& object) override;
     void parameterPushedToControls(int key, const QVariant& value) override;
     bool applyCameraPresets(const QModelIndexList& indexes) override;
     bool hasCameraPresets() const override;
@@ -387,6 +395,7 @@ private:
     FoldersPanel* m_foldersPanel = nullptr;
     FolderMonitor* m_folderMonitor = nullptr;
     std::function<bool()> m_smartCollectionTrashAsker;
+    std::function<bool(const QStringList&, const QSet<VirtualPath>&)> m_migrationConfirmer;
     CopyPaster* m_copyPaster = nullptr;
     FilterSortDock* m_filterSortDock = nullptr;
     FilmstripDock* m_filmstripDock = nullptr;

@@ -1,6 +1,7 @@
 #include "LumivaneWindow.h"
 
 #include "DockMaster.h"
+#include "CollectionManager.h"
 #include "FileManager.h"
 #include "FileOperationMinder.h"
 #include "FileReconcilerThread.h"
@@ -11,7 +12,10 @@
 #include "IHostAdapter.h"
 #include "IngestProgress.h"
 #include "LogToConsole.h"
+#include "KeywordManager.h"
 #include "MediaItemsModel.h"
+#include "MigrationCommand.h"
+#include "MigrationReport.h"
 #include "MetadataPresetManager.h"
 #include "PanelMaster.h"
 #include "ProgressNotification.h"
@@ -23,6 +27,7 @@
 #include "WindowPresets.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QSettings>
@@ -198,4 +203,51 @@ VolumeManager* LumivaneWindow::volumeManager() const
 FolderView* LumivaneWindow::importFolderView() const
 {
     return m_foldersPanel ? m_foldersPanel->folderView() : nullptr;
+}
+
+void LumivaneWindow::runMigrateCommand(const QString& file, const QJsonObject& object)
+{
+    FolderView* view = importFolderView();
+    if (!view) {
+        FilterWindow::runMigrateCommand(file, object);
+        return;
+    }
+    const MigrationCommand command = MigrationCommand::fromObject(object, file);
+    // The command is spent once read, whatever the user decides.
+    if (!QFile::remove(file))
+        LogToConsole(QStringLiteral("FilterWindow: the migrate command %1 could not be removed").arg(file));
+    if (command.folders.isEmpty())
+        return;
+    activateWindow();
+    raise();
+    const bool accepted = m_migrationConfirmer
+                              ? m_migrationConfirmer(command.folders, command.collections)
+                              : MigrationReport(command.folders, command.collections).exec() == QDialog::Accepted;
+    if (!accepted)
+        return;
+    for (const QString& folder : command.folders)
+        view->findOrCreateRootFolder(folder);
+    if (m_collections) {
+        for (const VirtualPath& collection : command.collections)
+            if (!m_collections->containsCollection(collection))
+                m_collections->addCollection(collection);
+    } else if (!command.collections.isEmpty()) {
+        passOver(QStringLiteral("migrated collections"), QStringLiteral("the collection manager"));
+    }
+    if (command.keywordFile.isEmpty())
+        return;
+    if (!m_keywords) {
+        passOver(QStringLiteral("migrated keywords"), QStringLiteral("the keyword manager"));
+        return;
+    }
+    QFile list(command.keywordFile);
+    if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    const QStringList lines = QString::fromUtf8(list.read(MigrationCommand::MostKeywordBytes)).split(QLatin1Char('\n'));
+    list.close();
+    QString error;
+    if (m_keywords->importKeywordSetText(tr("Migrated Keywords"), lines, &error))
+        QFile::remove(command.keywordFile);
+    else
+        LogToConsole(QStringLiteral("FilterWindow: the migrated keywords were not imported: %1").arg(error));
 }
