@@ -294,6 +294,9 @@ private:
     void handFoldersTheirServices();
     // The Delete command's action, with its keys (LumivaneWindowDelete.cpp).
     void createDeleteCommand();
+    // The layers panel's new-layer presets refresh the controls from the
+    // new layer (LumivaneWindowLayers.cpp).
+    void connectLayerPresets();
     void createCardCopy();
     // The grid's remembered columns, its copy and paste of files (LumivaneWindowGrid.cpp).
     void createGridCommands();

@@ -8,6 +8,15 @@
 #include "ControlPanel.h"
 #include "EditWindowOverModel.h"
 #include "IntSliderControl.h"
+#include "EditParameterKeys.h"
+#include "EditParameterTable.h"
+#include "FourCharCode.h"
+#include "LayerPresetParameterControl.h"
+#include "MediaParams.h"
+#include "ParameterRegistry.h"
+#include "PresetGroupbox.h"
+#include "SettingsManager.h"
+#include "StrokeList.h"
 #include "LayersComponent.h"
 #include "LayersPanel.h"
 #include "LayersTableModel.h"
@@ -349,4 +358,73 @@ TEST_F(LayersPanelInTheWindow, TheWindowsDeleteKeyDeletesTheLayerWhileThePanelHo
     EXPECT_EQ(layers()->rowCount(), 1);
     EXPECT_EQ(model.rowCount(), 1);
     EXPECT_TRUE(QFileInfo::exists(folder.filePath("sky.jpg")));
+}
+
+// A brush-effect preset chosen under the list starts a new layer: one layer
+// more, current, with a full mask and the preset's adjustments, all one
+// step; the picker shows its default again for the next choice.
+TEST_F(LayersPanelInTheWindow, APresetChosenUnderTheListStartsAMaskedLayerInOneStep)
+{
+    constexpr int kExposure = fourCharCode("CFex");
+    // The program registers its parameters at start; presets are read by them.
+    if (ParameterRegistry::instance().parameterIds().isEmpty())
+        registerEditParameters();
+    SettingsManager* library = SettingsManager::instance();
+    ASSERT_NE(library, nullptr);
+    const QString folder = library->userSettingsFolder() + QStringLiteral("/BrushEffect");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    MediaParams preset;
+    preset.setValue(kExposure, -1.0);
+    preset.setSettingInfo(QStringLiteral("Darker"), QString(), QString());
+    ASSERT_TRUE(preset.saveToFile(folder + QStringLiteral("/Darker.r1o"), QStringLiteral("BrushEffect")));
+
+    LayerPresetParameterControl* control = panel->presetControl();
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(control->isEnabled());
+    PresetGroupbox* box = control->presetBox();
+    panel->rescanPresets();
+    QAction* darker = nullptr;
+    const auto find = [&] {
+        for (QAction* action : box->presetsMenu()->findChildren<QAction*>())
+            if (action->data().toString().contains(QStringLiteral("Darker")))
+                darker = action;
+        for (QAction* action : box->presetsMenu()->actions())
+            if (action->data().toString().contains(QStringLiteral("Darker")))
+                darker = action;
+        return darker != nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !box->isScanning() && find(); }, 5000));
+
+    // What a plain new layer's mask is, to tell the full one from it.
+    layers()->appendLayer();
+    const bool plainInverted =
+        window.currentParameters().value(EditKey::BrushStrokes, 1).value<StrokeList>().isInverted();
+    layers()->deleteLayer(1);
+    ASSERT_EQ(layers()->rowCount(), 1);
+    const int steps = undoer.undoCount();
+
+    // Values the box sent for a choice that ended without a step stay out
+    // of the next preset's layer.
+    constexpr int kContrast = fourCharCode("CFbc");
+    emit box->ValuesChanged({ { kContrast, 50 } });
+    emit box->PresetFinishedLoading(EditKey::BrushPreset, true);
+    darker->trigger();
+    ASSERT_EQ(layers()->rowCount(), 2);
+    EXPECT_EQ(layers()->currentLayer(), 1);
+    const MediaParams edit = window.currentParameters();
+    EXPECT_DOUBLE_EQ(edit.value(kExposure, 1).toDouble(), -1.0);
+    EXPECT_NE(edit.value(kExposure, 0).toDouble(), -1.0);
+    EXPECT_NE(edit.value(kContrast, 1).toInt(), 50);
+    const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QTest::qWait(400);
+        panel->grab().save(shots + QStringLiteral("/layers-panel-preset-control.png"));
+    }
+    EXPECT_NE(edit.value(EditKey::BrushStrokes, 1).value<StrokeList>().isInverted(), plainInverted);
+    EXPECT_EQ(undoer.undoCount(), steps + 1);
+    // The registered default of the brush-effect preset key.
+    EXPECT_EQ(box->currentEntry().toString(), QStringLiteral("Factory: -8- Neutral"));
+
+    ASSERT_TRUE(undoer.undo());
+    EXPECT_EQ(layers()->rowCount(), 1);
 }
