@@ -11,6 +11,8 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QDateTimeEdit>
+#include <QGridLayout>
 #include <QLabel>
 #include <QIntValidator>
 #include <QLineEdit>
@@ -26,7 +28,27 @@ namespace {
 
 // Comparison entries: ratings take the first three, texts the rest.
 enum Comparison { AtLeast = 0, AtMost, Exactly, Contains, NotContains, Is, IsNot, StartsWith, EndsWith, AllOf, AnyOf,
-                  NoneOf, InRange, IsTrue, ExposureIs, FlagAnyOf, FlagNoneOf };
+                  NoneOf, InRange, IsTrue, ExposureIs, FlagAnyOf, FlagNoneOf, DateFrom };
+
+bool isDateProperty(qint64 property)
+{
+    return property == MPR_EditedCaptureTime || property == MPR_EditTime;
+}
+
+// The locale's short date and time, with seconds and a four-digit year, so
+// a range shows exactly what it holds.
+QString dateTimeFormat(const QLocale& locale)
+{
+    QString format = locale.dateTimeFormat(QLocale::ShortFormat);
+    format.replace(QStringLiteral(":mm "), QStringLiteral(":mm:ss "));
+    // Where the time comes last there is no blank after the minutes; the
+    // seconds would otherwise be cut off every bound shown.
+    if (format.endsWith(QLatin1String(":mm")))
+        format += QStringLiteral(":ss");
+    if (format.contains(QLatin1String("yy")) && !format.contains(QLatin1String("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return format;
+}
 
 bool isNumberProperty(qint64 property)
 {
@@ -67,9 +89,11 @@ const int KeptProperty = -2;
 
 QList<qint64> SearchCriteriaWidget::editableProperties()
 {
-    return { MPR_PickFlag, MPR_StarRating, MPR_Keywords, MPR_Collections, MPR_FileName, MPR_Title, MPR_Description, MPR_CopyrightString, MPR_ContactName,
-             MPR_CameraMake, MPR_CameraModel, MPR_LensName, MPR_FullText, MPR_ExposureTime, MPR_FStop, MPR_ISO,
-             MPR_FocalLength, MPR_HasEdits, MPR_IsVirtualCopy };
+    return { MPR_PickFlag, MPR_StarRating, MPR_Keywords, MPR_Collections, MPR_FileName, MPR_Name,
+             MPR_EditedCaptureTime, MPR_Title, MPR_Description, MPR_CopyrightString, MPR_ContactName,
+             MPR_ContactEMail, MPR_ContactAddress, MPR_CameraMake, MPR_CameraModel, MPR_CameraSerial, MPR_LensName,
+             MPR_FullText, MPR_ExposureTime, MPR_FStop, MPR_ISO, MPR_FocalLength, MPR_EditTime, MPR_HasEdits,
+             MPR_IsVirtualCopy };
 }
 
 QString SearchCriteriaWidget::propertyName(qint64 property)
@@ -80,6 +104,12 @@ QString SearchCriteriaWidget::propertyName(qint64 property)
     case MPR_Keywords: return tr("Keywords");
     case MPR_Collections: return tr("Collections");
     case MPR_FileName: return tr("File Name");
+    case MPR_Name: return tr("Copy Name");
+    case MPR_EditedCaptureTime: return tr("Capture Time");
+    case MPR_EditTime: return tr("Edit Time");
+    case MPR_ContactEMail: return tr("Email");
+    case MPR_ContactAddress: return tr("Address");
+    case MPR_CameraSerial: return tr("Camera Serial");
     case MPR_Title: return tr("Title");
     case MPR_Description: return tr("Caption");
     case MPR_CopyrightString: return tr("Copyright");
@@ -172,6 +202,29 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     boolean_->addItem(tr("false"), false);
     flags_ = new FlagMultiSelect(values_);
     flags_->setObjectName(QStringLiteral("flagMultiSelect"));
+    timePanel_ = new QWidget(values_);
+    timePanel_->setObjectName(QStringLiteral("timeWidget"));
+    auto* timeLayout = new QGridLayout(timePanel_);
+    timeLayout->setContentsMargins(0, 0, 0, 0);
+    timeLayout->setSpacing(4);
+    timeLayout->setColumnStretch(1, 1);
+    from_ = new QDateTimeEdit(timePanel_);
+    from_->setObjectName(QStringLiteral("dateTimeEdit"));
+    to_ = new QDateTimeEdit(timePanel_);
+    to_->setObjectName(QStringLiteral("toDateTimeEdit"));
+    const QDate today = QDate::currentDate();
+    for (QDateTimeEdit* edit : { from_, to_ }) {
+        edit->setDisplayFormat(dateTimeFormat(locale_));
+        edit->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    from_->setDateTime(QDateTime(today, QTime(0, 0)));
+    to_->setDateTime(QDateTime(today, QTime(23, 59, 59)));
+    auto* toLabel = new QLabel(tr("to"), timePanel_);
+    toLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    timeLayout->addWidget(from_, 0, 1);
+    timeLayout->addWidget(toLabel, 1, 0);
+    timeLayout->addWidget(to_, 1, 1);
+    values_->addWidget(timePanel_);
     values_->addWidget(flags_);
     values_->addWidget(ratingRange_);
     values_->addWidget(text_);
@@ -223,6 +276,15 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
                && text->text.endsWith(kSeconds)) {
         comparison = ExposureIs;
         exposure_->setText(text->text.chopped(kSeconds.size()));
+    } else if (isDateProperty(term.property) && range && range->hasLower && range->hasUpper
+               && range->lowerInclusive && range->upperInclusive && range->lower.type() == QVariant::DateTime
+               && range->upper.type() == QVariant::DateTime) {
+        comparison = DateFrom;
+        // The bounds keep the time spec they were stored with.
+        from_->setTimeSpec(range->lower.toDateTime().timeSpec());
+        to_->setTimeSpec(range->upper.toDateTime().timeSpec());
+        from_->setDateTime(range->lower.toDateTime());
+        to_->setDateTime(range->upper.toDateTime());
     } else if (isBooleanProperty(term.property) && dynamic_cast<const SVDSimple*>(data)
                && !static_cast<const SVDSimple*>(data)->negated
                && static_cast<const SVDSimple*>(data)->value.type() == QVariant::Bool) {
@@ -237,7 +299,8 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
         text_->setText(names.join(QStringLiteral(", ")));
     } else if (editableProperties().contains(term.property) && term.property != MPR_StarRating
                && !isPathProperty(term.property) && !isNumberProperty(term.property)
-               && !isBooleanProperty(term.property) && term.property != MPR_ExposureTime
+               && !isBooleanProperty(term.property) && !isDateProperty(term.property)
+               && term.property != MPR_ExposureTime
                && term.property != MPR_PickFlag && text
                && text->caseSensitivity == Qt::CaseInsensitive) {
         static const QHash<int, int> byMode { { int(StringMatchMode::Contains), Contains },
@@ -258,8 +321,9 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
         updateVisibility();
         comparison_->setCurrentIndex(qMax(0, comparison_->findData(comparison)));
         const MediaItemsQuery::Term shown = this->term();
-        if (shown.property != term.property || !MediaItemsQuery::equalSearchValues(shown.value, term.value))
+        if (shown.property != term.property || !MediaItemsQuery::equalSearchValues(shown.value, term.value)) {
             comparison = -1;
+        }
     }
     if (comparison < 0) {
         kept_ = term;
@@ -342,6 +406,8 @@ void SearchCriteriaWidget::updateVisibility()
         comparison_->addItem(tr("none of"), FlagNoneOf);
     } else if (isBooleanProperty(property_->currentData().toLongLong())) {
         comparison_->addItem(tr("is"), IsTrue);
+    } else if (isDateProperty(property_->currentData().toLongLong())) {
+        comparison_->addItem(tr("from"), DateFrom);
     } else if (property_->currentData().toLongLong() == MPR_ExposureTime) {
         comparison_->addItem(tr("is"), ExposureIs);
     } else {
@@ -361,6 +427,8 @@ void SearchCriteriaWidget::updateVisibility()
         shown = numberPanel_;
     else if (isBooleanProperty(property))
         shown = boolean_;
+    else if (isDateProperty(property))
+        shown = timePanel_;
     else if (property == MPR_PickFlag)
         shown = flags_;
     else if (property == MPR_ExposureTime)
@@ -419,6 +487,15 @@ MediaItemsQuery::Term SearchCriteriaWidget::term() const
         term.value = SearchValue(std::make_unique<SVDSimple>(QVariant(boolean_->currentData().toBool()), false));
         return term;
     }
+    if (isDateProperty(term.property)) {
+        // An end before the start is the same range the other way round.
+        QDateTime lower = from_->dateTime();
+        QDateTime upper = to_->dateTime();
+        if (upper < lower)
+            std::swap(lower, upper);
+        term.value = SearchValue(std::make_unique<SVDRange>(lower, true, true, upper, true, true));
+        return term;
+    }
     if (term.property == MPR_PickFlag) {
         term.value = SearchValue(std::make_unique<SVDIntSet>(flags_->selection(), comparison == FlagNoneOf));
         return term;
@@ -453,7 +530,7 @@ bool SearchCriteriaWidget::validate(QWidget* dialog) const
     if (isKept() || isRating())
         return true;
     const qint64 property = property_->currentData().toLongLong();
-    if (isBooleanProperty(property))
+    if (isBooleanProperty(property) || isDateProperty(property))
         return true;
     if (property == MPR_PickFlag) {
         if (!flags_->selection().isEmpty())

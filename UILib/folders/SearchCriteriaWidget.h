@@ -10,6 +10,7 @@ class FlagMultiSelect;
 class FolderItemsModel;
 class KeywordManager;
 class QComboBox;
+class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
@@ -51,6 +52,8 @@ public:
     QLineEdit* toNumberEdit() const { return toNumber_; }
     QLineEdit* exposureTimeEdit() const { return exposure_; }
     QComboBox* booleanPicker() const { return boolean_; }
+    QDateTimeEdit* fromDateTimeEdit() const { return from_; }
+    QDateTimeEdit* toDateTimeEdit() const { return to_; }
     FlagMultiSelect* flagSelect() const { return flags_; }
     QToolButton* removeButton() const { return remove_; }
 
@@ -88,6 +91,9 @@ private:
     QLabel* toNumberSuffix_ = nullptr;
     QLineEdit* exposure_ = nullptr;
     QComboBox* boolean_ = nullptr;
+    QWidget* timePanel_ = nullptr;
+    QDateTimeEdit* from_ = nullptr;
+    QDateTimeEdit* to_ = nullptr;
     FlagMultiSelect* flags_ = nullptr;
     QLocale locale_;
     QToolButton* remove_ = nullptr;

@@ -12,6 +12,7 @@
 #include "SearchCriteriaWidget.h"
 
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -91,6 +92,27 @@ TEST(SearchCriteriaWidget, EveryEditableKindOfTermComesBackAsItWasUnderACommaLoc
          [](const SearchCriteriaWidget& row) { return QString::number(row.flagSelect()->selection().size()); }, "1"},
         {"title", text(MPR_Title, "Glacier", StringMatchMode::StartsWith), "starts with",
          [](const SearchCriteriaWidget& row) { return row.textEdit()->text(); }, "Glacier"},
+        {"copy name", text(MPR_Name, "Print", StringMatchMode::Equal), "is",
+         [](const SearchCriteriaWidget& row) { return row.textEdit()->text(); }, "Print"},
+        {"camera serial", text(MPR_CameraSerial, "0042", StringMatchMode::EndsWith), "ends with",
+         [](const SearchCriteriaWidget& row) { return row.textEdit()->text(); }, "0042"},
+        {"email", text(MPR_ContactEMail, "studio", StringMatchMode::Contains), "contains",
+         [](const SearchCriteriaWidget& row) { return row.textEdit()->text(); }, "studio"},
+        {"address", text(MPR_ContactAddress, "Reykjav\u00edk", StringMatchMode::NotContains), "does not contain",
+         [](const SearchCriteriaWidget& row) { return row.textEdit()->text(); }, "Reykjav\u00edk"},
+        {"capture time", range(MPR_EditedCaptureTime, QDateTime(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC),
+                               QDateTime(QDate(2026, 3, 2), QTime(19, 30, 15), Qt::UTC)),
+         "from",
+         [](const SearchCriteriaWidget& row) {
+             return row.fromDateTimeEdit()->dateTime().toUTC().toString(Qt::ISODate) + '|'
+                    + row.toDateTimeEdit()->dateTime().toUTC().toString(Qt::ISODate);
+         },
+         "2026-03-01T08:00:00Z|2026-03-02T19:30:15Z"},
+        {"edit time", range(MPR_EditTime, QDateTime(QDate(2026, 12, 24), QTime(0, 0), Qt::UTC),
+                            QDateTime(QDate(2026, 12, 30), QTime(23, 59, 59), Qt::UTC)),
+         "from",
+         [](const SearchCriteriaWidget& row) { return row.toDateTimeEdit()->dateTime().toUTC().toString(Qt::ISODate); },
+         "2026-12-30T23:59:59Z"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,3 +185,26 @@ TEST(SearchCriteriaWidget, ATermTheRowCannotShowExactlyIsKeptAsItStands)
 }
 
 } // namespace
+
+// A date range typed end first is the same range; the fields show seconds
+// and a four-digit year, whatever the locale's short form.
+TEST(SearchCriteriaWidget, ADateRangeTypedTheWrongWayRoundIsExchanged)
+{
+    const LocaleScope british(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    SearchCriteriaWidget row(range(MPR_EditTime, QDateTime(QDate(2026, 1, 1), QTime(0, 0)),
+                                   QDateTime(QDate(2026, 1, 2), QTime(0, 0))),
+                             nullptr, nullptr, nullptr);
+    EXPECT_TRUE(row.fromDateTimeEdit()->displayFormat().contains(QLatin1String("yyyy")));
+    EXPECT_TRUE(row.fromDateTimeEdit()->displayFormat().contains(QLatin1String(":ss")));
+    const QDateTime later(QDate(2026, 5, 1), QTime(12, 0));
+    const QDateTime earlier(QDate(2026, 4, 1), QTime(6, 30));
+    row.fromDateTimeEdit()->setDateTime(later);
+    row.toDateTimeEdit()->setDateTime(earlier);
+    EXPECT_TRUE(row.validate(nullptr));
+    const Term back = row.term();
+    const auto* value = dynamic_cast<const SVDRange*>(back.value.data());
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->lower.toDateTime(), earlier);
+    EXPECT_EQ(value->upper.toDateTime(), later);
+    EXPECT_TRUE(value->lowerInclusive && value->upperInclusive);
+}
