@@ -7,6 +7,8 @@
 #include "SVDRange.h"
 #include "SVDSimple.h"
 #include "SVDString.h"
+#include "SVDStringSet.h"
+#include "ColorLabelMultiSelect.h"
 #include "SVDVirtualPaths.h"
 
 #include <QComboBox>
@@ -89,7 +91,7 @@ const int KeptProperty = -2;
 
 QList<qint64> SearchCriteriaWidget::editableProperties()
 {
-    return { MPR_PickFlag, MPR_StarRating, MPR_Keywords, MPR_Collections, MPR_FileName, MPR_Name,
+    return { MPR_PickFlag, MPR_StarRating, MPR_ColorLabel, MPR_Keywords, MPR_Collections, MPR_FileName, MPR_Name,
              MPR_EditedCaptureTime, MPR_Title, MPR_Description, MPR_CopyrightString, MPR_ContactName,
              MPR_ContactEMail, MPR_ContactAddress, MPR_CameraMake, MPR_CameraModel, MPR_CameraSerial, MPR_LensName,
              MPR_FullText, MPR_ExposureTime, MPR_FStop, MPR_ISO, MPR_FocalLength, MPR_EditTime, MPR_HasEdits,
@@ -105,6 +107,7 @@ QString SearchCriteriaWidget::propertyName(qint64 property)
     case MPR_Collections: return tr("Collections");
     case MPR_FileName: return tr("File Name");
     case MPR_Name: return tr("Copy Name");
+    case MPR_ColorLabel: return tr("Color");
     case MPR_EditedCaptureTime: return tr("Capture Time");
     case MPR_EditTime: return tr("Edit Time");
     case MPR_ContactEMail: return tr("Email");
@@ -226,6 +229,10 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     timeLayout->addWidget(to_, 1, 1);
     values_->addWidget(timePanel_);
     values_->addWidget(flags_);
+    colors_ = new ColorLabelMultiSelect(values_);
+    colors_->setObjectName(QStringLiteral("colorMultiSelect"));
+    colors_->setToolTip(tr("Select which color labels to filter for"));
+    values_->addWidget(colors_);
     values_->addWidget(ratingRange_);
     values_->addWidget(text_);
     values_->addWidget(keptLabel_);
@@ -269,6 +276,16 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
         const auto* set = static_cast<const SVDIntSet*>(data);
         comparison = set->negated ? FlagNoneOf : FlagAnyOf;
         flags_->setSelection(set->values);
+    } else if (term.property == MPR_ColorLabel && dynamic_cast<const SVDStringSet*>(data)
+               && (static_cast<const SVDStringSet*>(data)->mode == StringMatchMode::Equal
+                   || static_cast<const SVDStringSet*>(data)->mode == StringMatchMode::NotEqual)) {
+        const auto* set = static_cast<const SVDStringSet*>(data);
+        comparison = set->mode == StringMatchMode::Equal ? FlagAnyOf : FlagNoneOf;
+        QSet<ColorLabelPicker::ColorLabel> labels;
+        for (const QString& name : set->strings)
+            labels.insert(ColorLabelPicker::ColorLabel(ColorLabelPicker::colorLabelFromString(name)));
+        // A name no label has comes back different, and so keeps the term.
+        colors_->setSelection(labels);
     } else if (isNumberProperty(term.property)) {
         if (!loadNumber(term.property, data, &comparison))
             comparison = -1;
@@ -301,7 +318,7 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
                && !isPathProperty(term.property) && !isNumberProperty(term.property)
                && !isBooleanProperty(term.property) && !isDateProperty(term.property)
                && term.property != MPR_ExposureTime
-               && term.property != MPR_PickFlag && text
+               && term.property != MPR_PickFlag && term.property != MPR_ColorLabel && text
                && text->caseSensitivity == Qt::CaseInsensitive) {
         static const QHash<int, int> byMode { { int(StringMatchMode::Contains), Contains },
                                              { int(StringMatchMode::NotContains), NotContains },
@@ -401,7 +418,8 @@ void SearchCriteriaWidget::updateVisibility()
                 edit->setValidator(validator);
             }
         }
-    } else if (property_->currentData().toLongLong() == MPR_PickFlag) {
+    } else if (property_->currentData().toLongLong() == MPR_PickFlag
+               || property_->currentData().toLongLong() == MPR_ColorLabel) {
         comparison_->addItem(tr("any of"), FlagAnyOf);
         comparison_->addItem(tr("none of"), FlagNoneOf);
     } else if (isBooleanProperty(property_->currentData().toLongLong())) {
@@ -431,6 +449,8 @@ void SearchCriteriaWidget::updateVisibility()
         shown = timePanel_;
     else if (property == MPR_PickFlag)
         shown = flags_;
+    else if (property == MPR_ColorLabel)
+        shown = colors_;
     else if (property == MPR_ExposureTime)
         shown = exposure_;
     values_->setCurrentWidget(shown);
@@ -500,6 +520,18 @@ MediaItemsQuery::Term SearchCriteriaWidget::term() const
         term.value = SearchValue(std::make_unique<SVDIntSet>(flags_->selection(), comparison == FlagNoneOf));
         return term;
     }
+    if (term.property == MPR_ColorLabel) {
+        // Stored by their English names, whatever the interface's language.
+        QSet<QString> names;
+        for (const ColorLabelPicker::ColorLabel label : colors_->selection()) {
+            const QString name = ColorLabelPicker::colorLabelName(label);
+            if (!name.isEmpty())
+                names.insert(name);
+        }
+        term.value = SearchValue(std::make_unique<SVDStringSet>(
+            names, comparison == FlagNoneOf ? StringMatchMode::NotEqual : StringMatchMode::Equal));
+        return term;
+    }
     if (term.property == MPR_ExposureTime) {
         term.value = SearchValue(std::make_unique<SVDString>(exposure_->text().trimmed() + kSeconds,
                                                             StringMatchMode::Equal, Qt::CaseInsensitive));
@@ -530,7 +562,7 @@ bool SearchCriteriaWidget::validate(QWidget* dialog) const
     if (isKept() || isRating())
         return true;
     const qint64 property = property_->currentData().toLongLong();
-    if (isBooleanProperty(property) || isDateProperty(property))
+    if (isBooleanProperty(property) || isDateProperty(property) || property == MPR_ColorLabel)
         return true;
     if (property == MPR_PickFlag) {
         if (!flags_->selection().isEmpty())

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class CollectionManager;
+class ColorLabelMultiSelect;
 class FlagMultiSelect;
 class FolderItemsModel;
 class KeywordManager;
@@ -55,6 +56,7 @@ public:
     QDateTimeEdit* fromDateTimeEdit() const { return from_; }
     QDateTimeEdit* toDateTimeEdit() const { return to_; }
     FlagMultiSelect* flagSelect() const { return flags_; }
+    ColorLabelMultiSelect* colorSelect() const { return colors_; }
     QToolButton* removeButton() const { return remove_; }
 
 signals:
@@ -95,6 +97,7 @@ private:
     QDateTimeEdit* from_ = nullptr;
     QDateTimeEdit* to_ = nullptr;
     FlagMultiSelect* flags_ = nullptr;
+    ColorLabelMultiSelect* colors_ = nullptr;
     QLocale locale_;
     QToolButton* remove_ = nullptr;
 };

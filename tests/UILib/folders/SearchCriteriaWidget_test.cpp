@@ -8,6 +8,8 @@
 #include "SVDRange.h"
 #include "SVDSimple.h"
 #include "SVDString.h"
+#include "SVDStringSet.h"
+#include "ColorLabelMultiSelect.h"
 #include "RecordedBoxes.h"
 #include "SearchCriteriaWidget.h"
 
@@ -92,6 +94,17 @@ TEST(SearchCriteriaWidget, EveryEditableKindOfTermComesBackAsItWasUnderACommaLoc
          [](const SearchCriteriaWidget& row) { return QString::number(row.flagSelect()->selection().size()); }, "1"},
         {"title", text(MPR_Title, "Glacier", StringMatchMode::StartsWith), "starts with",
          [](const SearchCriteriaWidget& row) { return row.textEdit()->text(); }, "Glacier"},
+        {"red or blue", {MPR_ColorLabel, SearchValue(std::make_unique<SVDStringSet>(QSet<QString>{"Red", "Blue"},
+                                                                                    StringMatchMode::Equal))},
+         "any of", [](const SearchCriteriaWidget& row) { return QString::number(row.colorSelect()->selection().size()); },
+         "2"},
+        {"not purple", {MPR_ColorLabel, SearchValue(std::make_unique<SVDStringSet>(QSet<QString>{"Purple"},
+                                                                                   StringMatchMode::NotEqual))},
+         "none of",
+         [](const SearchCriteriaWidget& row) {
+             return row.colorSelect()->selection().contains(ColorLabelPicker::ColorLabelPurple) ? "purple" : "";
+         },
+         "purple"},
         {"copy name", text(MPR_Name, "Print", StringMatchMode::Equal), "is",
          [](const SearchCriteriaWidget& row) { return row.textEdit()->text(); }, "Print"},
         {"camera serial", text(MPR_CameraSerial, "0042", StringMatchMode::EndsWith), "ends with",
@@ -207,4 +220,28 @@ TEST(SearchCriteriaWidget, ADateRangeTypedTheWrongWayRoundIsExchanged)
     EXPECT_EQ(value->lower.toDateTime(), earlier);
     EXPECT_EQ(value->upper.toDateTime(), later);
     EXPECT_TRUE(value->lowerInclusive && value->upperInclusive);
+}
+
+// Colour labels travel by their English names, in order, whatever the
+// language; a name no label has keeps the criterion as it stands.
+TEST(SearchCriteriaWidget, ColourLabelsAreStoredByTheirNamesInOrder)
+{
+    SearchCriteriaWidget row({MPR_ColorLabel, SearchValue(std::make_unique<SVDStringSet>(QSet<QString>{"Green"},
+                                                                                        StringMatchMode::Equal))},
+                             nullptr, nullptr, nullptr);
+    row.colorSelect()->setSelection({ColorLabelPicker::ColorLabelRed, ColorLabelPicker::ColorLabelBlue});
+    const Term chosen = row.term();
+    const auto* value = dynamic_cast<const SVDStringSet*>(chosen.value.data());
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->strings, (QStringList{"Blue", "Red"}));
+    EXPECT_EQ(value->mode, StringMatchMode::Equal);
+
+    SearchCriteriaWidget odd({MPR_ColorLabel, SearchValue(std::make_unique<SVDStringSet>(QSet<QString>{"Teal"},
+                                                                                        StringMatchMode::Equal))},
+                             nullptr, nullptr, nullptr);
+    EXPECT_FALSE(odd.propertyPicker()->isEnabled());
+    const Term back = odd.term();
+    const auto* kept = dynamic_cast<const SVDStringSet*>(back.value.data());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->strings, QStringList{"Teal"});
 }
