@@ -6,6 +6,7 @@
 #include "SVDIntSet.h"
 #include "SVDRange.h"
 #include "SVDSimple.h"
+#include "SVDPaths.h"
 #include "SVDString.h"
 #include "SVDStringSet.h"
 #include "ColorLabelMultiSelect.h"
@@ -16,6 +17,11 @@
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QLabel>
+#include <QTimer>
+#include <QStandardPaths>
+#include <QSettings>
+#include <QFileInfo>
+#include <QFileDialog>
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -30,7 +36,15 @@ namespace {
 
 // Comparison entries: ratings take the first three, texts the rest.
 enum Comparison { AtLeast = 0, AtMost, Exactly, Contains, NotContains, Is, IsNot, StartsWith, EndsWith, AllOf, AnyOf,
-                  NoneOf, InRange, IsTrue, ExposureIs, FlagAnyOf, FlagNoneOf, DateFrom };
+                  NoneOf, InRange, IsTrue, ExposureIs, FlagAnyOf, FlagNoneOf, DateFrom, FolderStartsWith };
+
+// How the folder of a Path criterion is chosen; the system's dialog unless
+// a test installs another.
+std::function<QString(QWidget*, const QString&)>& folderChooser()
+{
+    static std::function<QString(QWidget*, const QString&)> chooser;
+    return chooser;
+}
 
 bool isDateProperty(qint64 property)
 {
@@ -92,7 +106,7 @@ const int KeptProperty = -2;
 QList<qint64> SearchCriteriaWidget::editableProperties()
 {
     return { MPR_PickFlag, MPR_StarRating, MPR_ColorLabel, MPR_Keywords, MPR_Collections, MPR_FileName, MPR_Name,
-             MPR_EditedCaptureTime, MPR_Title, MPR_Description, MPR_CopyrightString, MPR_ContactName,
+             MPR_Path, MPR_EditedCaptureTime, MPR_Title, MPR_Description, MPR_CopyrightString, MPR_ContactName,
              MPR_ContactEMail, MPR_ContactAddress, MPR_CameraMake, MPR_CameraModel, MPR_CameraSerial, MPR_LensName,
              MPR_FullText, MPR_ExposureTime, MPR_FStop, MPR_ISO, MPR_FocalLength, MPR_EditTime, MPR_HasEdits,
              MPR_IsVirtualCopy };
@@ -108,6 +122,7 @@ QString SearchCriteriaWidget::propertyName(qint64 property)
     case MPR_FileName: return tr("File Name");
     case MPR_Name: return tr("Copy Name");
     case MPR_ColorLabel: return tr("Color");
+    case MPR_Path: return tr("Path");
     case MPR_EditedCaptureTime: return tr("Capture Time");
     case MPR_EditTime: return tr("Edit Time");
     case MPR_ContactEMail: return tr("Email");
@@ -229,6 +244,25 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     timeLayout->addWidget(to_, 1, 1);
     values_->addWidget(timePanel_);
     values_->addWidget(flags_);
+    folderPanel_ = new QWidget(values_);
+    folderPanel_->setObjectName(QStringLiteral("folderWidget"));
+    auto* folderLayout = new QHBoxLayout(folderPanel_);
+    folderLayout->setContentsMargins(0, 0, 0, 0);
+    folderLayout->setSpacing(4);
+    folder_ = new QLineEdit(folderPanel_);
+    folder_->setObjectName(QStringLiteral("folderLineEdit"));
+    folder_->setReadOnly(true);
+    folder_->setPlaceholderText(tr("Select Folder..."));
+    browseFolder_ = new QToolButton(folderPanel_);
+    browseFolder_->setObjectName(QStringLiteral("browseFolderButton"));
+    browseFolder_->setFixedSize(24, 24);
+    browseFolder_->setToolTip(tr("Select a folder"));
+    browseFolder_->setAutoRaise(true);
+    browseFolder_->setText(QStringLiteral("\u2026"));
+    folderLayout->addWidget(folder_, 1);
+    folderLayout->addWidget(browseFolder_);
+    connect(browseFolder_, &QToolButton::clicked, this, &SearchCriteriaWidget::onBrowseFolderClicked);
+    values_->addWidget(folderPanel_);
     colors_ = new ColorLabelMultiSelect(values_);
     colors_->setObjectName(QStringLiteral("colorMultiSelect"));
     colors_->setToolTip(tr("Select which color labels to filter for"));
@@ -286,6 +320,11 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
             labels.insert(ColorLabelPicker::ColorLabel(ColorLabelPicker::colorLabelFromString(name)));
         // A name no label has comes back different, and so keeps the term.
         colors_->setSelection(labels);
+    } else if (term.property == MPR_Path && dynamic_cast<const SVDPaths*>(data)) {
+        const auto* paths = static_cast<const SVDPaths*>(data);
+        comparison = FolderStartsWith;
+        // As stored, so that the row hands back the very criterion.
+        folder_->setText(paths->paths.value(0));
     } else if (isNumberProperty(term.property)) {
         if (!loadNumber(term.property, data, &comparison))
             comparison = -1;
@@ -318,7 +357,8 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
                && !isPathProperty(term.property) && !isNumberProperty(term.property)
                && !isBooleanProperty(term.property) && !isDateProperty(term.property)
                && term.property != MPR_ExposureTime
-               && term.property != MPR_PickFlag && term.property != MPR_ColorLabel && text
+               && term.property != MPR_PickFlag && term.property != MPR_ColorLabel && term.property != MPR_Path
+               && text
                && text->caseSensitivity == Qt::CaseInsensitive) {
         static const QHash<int, int> byMode { { int(StringMatchMode::Contains), Contains },
                                              { int(StringMatchMode::NotContains), NotContains },
@@ -424,6 +464,8 @@ void SearchCriteriaWidget::updateVisibility()
         comparison_->addItem(tr("none of"), FlagNoneOf);
     } else if (isBooleanProperty(property_->currentData().toLongLong())) {
         comparison_->addItem(tr("is"), IsTrue);
+    } else if (property_->currentData().toLongLong() == MPR_Path) {
+        comparison_->addItem(tr("starts with"), FolderStartsWith);
     } else if (isDateProperty(property_->currentData().toLongLong())) {
         comparison_->addItem(tr("from"), DateFrom);
     } else if (property_->currentData().toLongLong() == MPR_ExposureTime) {
@@ -451,6 +493,8 @@ void SearchCriteriaWidget::updateVisibility()
         shown = flags_;
     else if (property == MPR_ColorLabel)
         shown = colors_;
+    else if (property == MPR_Path)
+        shown = folderPanel_;
     else if (property == MPR_ExposureTime)
         shown = exposure_;
     values_->setCurrentWidget(shown);
@@ -520,6 +564,11 @@ MediaItemsQuery::Term SearchCriteriaWidget::term() const
         term.value = SearchValue(std::make_unique<SVDIntSet>(flags_->selection(), comparison == FlagNoneOf));
         return term;
     }
+    if (term.property == MPR_Path) {
+        term.value = SearchValue(std::make_unique<SVDPaths>(QStringList { folder_->text() }, SetMatchMode::All,
+                                                            StringMatchMode::StartsWith));
+        return term;
+    }
     if (term.property == MPR_ColorLabel) {
         // Stored by their English names, whatever the interface's language.
         QSet<QString> names;
@@ -564,6 +613,14 @@ bool SearchCriteriaWidget::validate(QWidget* dialog) const
     const qint64 property = property_->currentData().toLongLong();
     if (isBooleanProperty(property) || isDateProperty(property) || property == MPR_ColorLabel)
         return true;
+    if (property == MPR_Path) {
+        if (!folder_->text().isEmpty())
+            return true;
+        LvMessageBox::warning(dialog, tr("Empty Path"), tr("Path cannot be empty"));
+        // Straight on to choosing one.
+        QTimer::singleShot(0, browseFolder_, &QToolButton::click);
+        return false;
+    }
     if (property == MPR_PickFlag) {
         if (!flags_->selection().isEmpty())
             return true;
@@ -657,4 +714,30 @@ bool SearchCriteriaWidget::loadNumber(qint64 property, const SearchValueData* da
         return false;
     }
     return true;
+}
+
+void SearchCriteriaWidget::setFolderChooser(std::function<QString(QWidget* parent, const QString& start)> chooser)
+{
+    folderChooser() = std::move(chooser);
+}
+
+void SearchCriteriaWidget::onBrowseFolderClicked()
+{
+    QSettings settings;
+    settings.beginGroup(objectName());
+    QString start = folder_->text();
+    if (!start.isEmpty() && !QFileInfo(start).isDir())
+        start.clear();
+    if (start.isEmpty()) {
+        const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
+        start = settings.value(QStringLiteral("Folder"), desktops.value(0)).toString();
+    }
+    const QString chosen = folderChooser()
+                               ? folderChooser()(this, start)
+                               : QFileDialog::getExistingDirectory(this, tr("Browse For Folder"), start,
+                                                                   QFileDialog::ShowDirsOnly);
+    if (chosen.isEmpty())
+        return;
+    settings.setValue(QStringLiteral("Folder"), chosen);
+    folder_->setText(chosen);
 }

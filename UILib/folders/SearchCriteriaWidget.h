@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QWidget>
 
+#include <functional>
+
 class CollectionManager;
 class ColorLabelMultiSelect;
 class FlagMultiSelect;
@@ -57,6 +59,11 @@ public:
     QDateTimeEdit* toDateTimeEdit() const { return to_; }
     FlagMultiSelect* flagSelect() const { return flags_; }
     ColorLabelMultiSelect* colorSelect() const { return colors_; }
+    QLineEdit* folderEdit() const { return folder_; }
+    QToolButton* browseFolderButton() const { return browseFolder_; }
+    // Replaces the folder chooser of every row (start folder in, chosen
+    // folder or empty out); tests answer it.
+    static void setFolderChooser(std::function<QString(QWidget* parent, const QString& start)> chooser);
     QToolButton* removeButton() const { return remove_; }
 
 signals:
@@ -64,6 +71,7 @@ signals:
 
 public slots:
     void updateVisibility();
+    void onBrowseFolderClicked();
 
 private:
     bool isRating() const;
@@ -98,6 +106,9 @@ private:
     QDateTimeEdit* to_ = nullptr;
     FlagMultiSelect* flags_ = nullptr;
     ColorLabelMultiSelect* colors_ = nullptr;
+    QWidget* folderPanel_ = nullptr;
+    QLineEdit* folder_ = nullptr;
+    QToolButton* browseFolder_ = nullptr;
     QLocale locale_;
     QToolButton* remove_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "MediaItemPropertyID.h"
 #include "FlagMultiSelect.h"
 #include "SVDIntSet.h"
+#include "SVDPaths.h"
 #include "SVDRange.h"
 #include "SVDSimple.h"
 #include "SVDString.h"
@@ -18,11 +19,14 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -105,6 +109,9 @@ TEST(SearchCriteriaWidget, EveryEditableKindOfTermComesBackAsItWasUnderACommaLoc
              return row.colorSelect()->selection().contains(ColorLabelPicker::ColorLabelPurple) ? "purple" : "";
          },
          "purple"},
+        {"path", {MPR_Path, SearchValue(std::make_unique<SVDPaths>(QStringList{"/photos/2026"}, SetMatchMode::All,
+                                                                   StringMatchMode::StartsWith))},
+         "starts with", [](const SearchCriteriaWidget& row) { return row.folderEdit()->text(); }, "/photos/2026"},
         {"copy name", text(MPR_Name, "Print", StringMatchMode::Equal), "is",
          [](const SearchCriteriaWidget& row) { return row.textEdit()->text(); }, "Print"},
         {"camera serial", text(MPR_CameraSerial, "0042", StringMatchMode::EndsWith), "ends with",
@@ -220,6 +227,11 @@ TEST(SearchCriteriaWidget, ADateRangeTypedTheWrongWayRoundIsExchanged)
     EXPECT_EQ(value->lower.toDateTime(), earlier);
     EXPECT_EQ(value->upper.toDateTime(), later);
     EXPECT_TRUE(value->lowerInclusive && value->upperInclusive);
+    const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        row.resize(520, 80);
+        row.grab().save(shots + QStringLiteral("/criterion-time-range.png"));
+    }
 }
 
 // Colour labels travel by their English names, in order, whatever the
@@ -244,4 +256,50 @@ TEST(SearchCriteriaWidget, ColourLabelsAreStoredByTheirNamesInOrder)
     const auto* kept = dynamic_cast<const SVDStringSet*>(back.value.data());
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->strings, QStringList{"Teal"});
+}
+
+// A Path criterion takes its folder from the chooser, which starts where the
+// last one was chosen; an empty one is refused and the chooser opens at once.
+TEST(SearchCriteriaWidget, APathIsChosenFromTheLastFolderAndAnEmptyOneIsRefused)
+{
+    QTemporaryDir home;
+    QSettings().remove(QStringLiteral("SearchCriteriaWidget"));
+    QStringList starts;
+    QString answer = home.path();
+    SearchCriteriaWidget::setFolderChooser([&](QWidget*, const QString& start) {
+        starts << start;
+        return answer;
+    });
+    const auto pathRow = [] {
+        auto row = std::make_unique<SearchCriteriaWidget>(text(MPR_Title, "x", StringMatchMode::Contains), nullptr,
+                                                          nullptr, nullptr);
+        row->propertyPicker()->setCurrentIndex(row->propertyPicker()->findData(qint64(MPR_Path)));
+        return row;
+    };
+    const auto made = pathRow();
+    SearchCriteriaWidget& row = *made;
+    EXPECT_EQ(row.comparisonPicker()->currentText(), QStringLiteral("starts with"));
+    EXPECT_TRUE(row.folderEdit()->text().isEmpty());
+    RecordedBoxes boxes;
+    EXPECT_FALSE(row.validate(nullptr));
+    EXPECT_EQ(boxes.shown.size(), 1);
+    // The chooser opens by itself, from the desktop the first time.
+    QTRY_COMPARE(starts.size(), 1);
+    EXPECT_EQ(row.folderEdit()->text(), home.path());
+    EXPECT_TRUE(row.validate(nullptr));
+    const Term chosen = row.term();
+    const auto* paths = dynamic_cast<const SVDPaths*>(chosen.value.data());
+    ASSERT_NE(paths, nullptr);
+    EXPECT_EQ(paths->paths, QStringList{home.path()});
+    EXPECT_EQ(paths->stringMode, StringMatchMode::StartsWith);
+
+    // A cancelled chooser changes nothing; a row without a folder starts
+    // from the one chosen last.
+    answer.clear();
+    const auto next = pathRow();
+    QTest::mouseClick(next->browseFolderButton(), Qt::LeftButton);
+    EXPECT_EQ(starts.value(1), home.path());
+    EXPECT_TRUE(next->folderEdit()->text().isEmpty());
+    SearchCriteriaWidget::setFolderChooser({});
+    QSettings().remove(QStringLiteral("SearchCriteriaWidget"));
 }
