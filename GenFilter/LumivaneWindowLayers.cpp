@@ -12,6 +12,11 @@ void LumivaneWindow::connectLayerPresets()
         return;
     connect(control, &LayerPresetParameterControl::copyParametersToUI, this,
             [this] { CopyCurrentParametersToControls(); });
+    // The new layer's mask is shaped with the brush tools, opened for it.
+    if (m_brushPanelAction)
+        control->setBrushPanelAction(m_brushPanelAction);
+    else
+        passOver(QStringLiteral("LayerPresetParameterControl brush"), QStringLiteral("the brush tools"));
     // The neutral-brush tip has no way to be put away yet.
     passOver(QStringLiteral("LayerPresetParameterControl tip"), QStringLiteral("the tip manager's dismissal"));
 }

@@ -402,6 +402,12 @@ TEST_F(LayersPanelInTheWindow, APresetChosenUnderTheListStartsAMaskedLayerInOneS
     layers()->deleteLayer(1);
     ASSERT_EQ(layers()->rowCount(), 1);
     const int steps = undoer.undoCount();
+    QAction* brushes = window.brushPanelAction();
+    ASSERT_NE(brushes, nullptr);
+    ASSERT_TRUE(brushes->isCheckable());
+    if (brushes->isChecked())
+        brushes->trigger();
+    ASSERT_FALSE(brushes->isChecked());
 
     // Values the box sent for a choice that ended without a step stay out
     // of the next preset's layer.
@@ -422,6 +428,8 @@ TEST_F(LayersPanelInTheWindow, APresetChosenUnderTheListStartsAMaskedLayerInOneS
     }
     EXPECT_NE(edit.value(EditKey::BrushStrokes, 1).value<StrokeList>().isInverted(), plainInverted);
     EXPECT_EQ(undoer.undoCount(), steps + 1);
+    // The brush tools open on the new layer to shape its mask.
+    EXPECT_TRUE(brushes->isChecked());
     // The registered default of the brush-effect preset key.
     EXPECT_EQ(box->currentEntry().toString(), QStringLiteral("Factory: -8- Neutral"));
 
