@@ -25,6 +25,8 @@
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
+#include "FilterSortSettings.h"
+#include "VirtualPath.h"
 #include "Undoer.h"
 
 #include <QActionGroup>
@@ -357,6 +359,22 @@ TEST_F(LayersPanelInTheWindow, TheWindowsDeleteKeyDeletesTheLayerWhileThePanelHo
     EXPECT_EQ(asked, QStringList{QStringLiteral("Confirm Move to Trash")});
     EXPECT_EQ(layers()->rowCount(), 1);
     EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath("sky.jpg")));
+
+    // A smart collection keeps what matches it: the window asks its own
+    // question, and "Do Nothing" leaves everything.
+    int smartAsked = 0;
+    window.setSmartCollectionTrashAsker([&smartAsked] {
+        ++smartAsked;
+        return false;
+    });
+    const VirtualPath smart(VirtualPath::CollectionScheme, QStringList{QStringLiteral("Smart")},
+                            VirtualPath::Data::fromString(QStringLiteral("?:/rating>=1")));
+    ASSERT_TRUE(smart.isDynamic());
+    model.filterSortSettings()->setPathsFilter({smart});
+    QTest::keyClick(&window, Qt::Key_Delete);
+    EXPECT_EQ(smartAsked, 1);
+    EXPECT_EQ(asked.size(), 1);
     EXPECT_TRUE(QFileInfo::exists(folder.filePath("sky.jpg")));
 }
 
