@@ -469,6 +469,10 @@ protected:
     virtual QWidget* secondaryDisplay() const { return nullptr; }
     // The folder tree that imports handed-over files; null without the library.
     virtual FolderView* importFolderView() const { return nullptr; }
+    // A "migrate" command file: its folders become bookmarks, its
+    // collections and keywords are made. Needs the Folders panel; the base
+    // window says so and leaves the file.
+    virtual void runMigrateCommand(const QString& file, const QJsonObject& object);
     // Selects imported files once their items arrive; set with the catalog's model.
     void setAutoSelector(AutoSelector* selector) { m_autoSelector = selector; }
     AutoSelector* autoSelector() const { return m_autoSelector; }

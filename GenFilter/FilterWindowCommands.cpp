@@ -43,10 +43,7 @@ void FilterWindow::processLumivaneCommand(const QString& file)
     }
     switch (command.command()) {
     case CommandFile::Migrate:
-        // The folders come into the folders panel; without it nothing is
-        // migrated and the file stays for a version that can.
-        passOver(QStringLiteral("migrate"), QStringLiteral("the folders panel"));
-        showUIActionNotification(tr("%1 was not run: this version has no folders panel").arg(name), 6000);
+        runMigrateCommand(file, command.object());
         return;
     case CommandFile::ImportLensProfile:
         runLensProfileCommand(file, command.object());
@@ -60,6 +57,15 @@ void FilterWindow::processLumivaneCommand(const QString& file)
     case CommandFile::None:
         return;
     }
+}
+
+void FilterWindow::runMigrateCommand(const QString& file, const QJsonObject&)
+{
+    // The folders come into the folders panel; without it nothing is
+    // migrated and the file stays for a version that can.
+    passOver(QStringLiteral("migrate"), QStringLiteral("the folders panel"));
+    showUIActionNotification(tr("%1 was not run: this version has no folders panel").arg(QFileInfo(file).fileName()),
+                             6000);
 }
 
 void FilterWindow::runLensProfileCommand(const QString& file, const QJsonObject& object)

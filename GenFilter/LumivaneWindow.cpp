@@ -148,6 +148,7 @@ void LumivaneWindow::InitControls()
         { "folder services", &LumivaneWindow::handFoldersTheirServices },
         { "thumbnail services", &LumivaneWindow::handThumbnailsTheirServices },
         { "filter commands", &LumivaneWindow::createFilterCommands },
+        { "delete command", &LumivaneWindow::createDeleteCommand },
         { "layout", &LumivaneWindow::deployLayout },
     };
     for (const Step& step : steps) {
@@ -356,7 +357,7 @@ void LumivaneWindow::createActions()
     m_actions = new ActionCatalogue(context, this);
     m_actions->registerActions(launchMode());
     // Escape, Fit, 1:1 and Grid are the window's own.
-    for (const char* command : { "singleRename", "auditionPresets", "toggleLayout", "deleteSelected",
+    for (const char* command : { "singleRename", "auditionPresets", "toggleLayout",
                                  "flipVertical", "flipHorizontal", "saveCurrentPreset", "toggleClipping" })
         passOver(QStringLiteral("action ") + QLatin1String(command), QStringLiteral("its component"));
 }

@@ -142,6 +142,18 @@ public:
     VolumeManager* volumeManager() const override;
     FolderView* importFolderView() const override;
     FolderMonitor* folderMonitor() const { return m_folderMonitor; }
+    // The Delete command: a panel holding the "Delete" context deletes its
+    // own selection; else the browser's selected images go to the Trash, or
+    // out of the collection the browser shows.
+    void deleteSelected();
+    // Replaces the question before images of a smart collection go to the
+    // Trash (true: move them); tests answer it.
+    void setSmartCollectionTrashAsker(std::function<bool()> asker) { m_smartCollectionTrashAsker = std::move(asker); }
+    // Replaces the migration report's question (true: migrate); tests answer it.
+    void setMigrationConfirmer(std::function<bool(const QStringList&, const QSet<VirtualPath>&)> confirmer)
+    {
+        m_migrationConfirmer = std::move(confirmer);
+    }
     // Copy, cut and paste of the grid's files; null outside the catalog program.
     CopyPaster* copyPaster() const { return m_copyPaster; }
     // The filter and sort bar under the grid, and the filmstrip (hidden until
@@ -229,6 +241,9 @@ public:
 
 protected:
     void InitControls() override;
+    // Bookmarks, collections and keywords of a "migrate" command file, after
+    // the user confirmed them (LumivaneWindowFolders.cpp).
+    void runMigrateCommand(const QString& file, const QJsonObject& object) override;
     void parameterPushedToControls(int key, const QVariant& value) override;
     bool applyCameraPresets(const QModelIndexList& indexes) override;
     bool hasCameraPresets() const override;
@@ -281,6 +296,11 @@ private:
     // The Folders panel and folder monitoring, wired to the browser.
     void createFoldersPanel();
     void handFoldersTheirServices();
+    // The Delete command's action, with its keys (LumivaneWindowDelete.cpp).
+    void createDeleteCommand();
+    // The layers panel's new-layer presets refresh the controls from the
+    // new layer (LumivaneWindowLayers.cpp).
+    void connectLayerPresets();
     void createCardCopy();
     // The grid's remembered columns, its copy and paste of files (LumivaneWindowGrid.cpp).
     void createGridCommands();
@@ -383,6 +403,8 @@ private:
 
     FoldersPanel* m_foldersPanel = nullptr;
     FolderMonitor* m_folderMonitor = nullptr;
+    std::function<bool()> m_smartCollectionTrashAsker;
+    std::function<bool(const QStringList&, const QSet<VirtualPath>&)> m_migrationConfirmer;
     CopyPaster* m_copyPaster = nullptr;
     FilterSortDock* m_filterSortDock = nullptr;
     FilmstripDock* m_filmstripDock = nullptr;

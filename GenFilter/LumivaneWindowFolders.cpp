@@ -1,6 +1,7 @@
 #include "LumivaneWindow.h"
 
 #include "DockMaster.h"
+#include "CollectionManager.h"
 #include "FileManager.h"
 #include "FileOperationMinder.h"
 #include "FileReconcilerThread.h"
@@ -11,20 +12,27 @@
 #include "IHostAdapter.h"
 #include "IngestProgress.h"
 #include "LogToConsole.h"
+#include "KeywordManager.h"
 #include "MediaItemsModel.h"
+#include "MigrationCommand.h"
+#include "MigrationReport.h"
 #include "MetadataPresetManager.h"
 #include "PanelMaster.h"
 #include "ProgressNotification.h"
 #include "Scanner.h"
+#include "ThumbnailGroupView.h"
 #include "ScanningStatus.h"
 #include "ShortcutManager.h"
 #include "Undoer.h"
 #include "WindowPresets.h"
 
 #include <QAction>
+#include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QSettings>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -49,8 +57,12 @@ void LumivaneWindow::createFoldersPanel()
     m_folderMonitor->setFileSystemWatcher(watcher);
     m_folderMonitor->setMediaModel(model);
     m_folderMonitor->setCollectionManager(m_collections);
-    if (m_presets)
+    if (m_presets) {
         m_folderMonitor->setMetadataPresetManager(m_presets->managerOf<MetadataPresetManager>());
+        // New presets typed up in the monitor dialog are named by the
+        // window's preset editor; the metadata panel leaves them to it.
+        m_folderMonitor->setPresetEditor(m_presets->editor());
+    }
 
     m_foldersPanel = new FoldersPanel;
     m_foldersPanel->initialize(model, m_collections, nullptr, m_notificationManager, nullptr, diskArrivalHelper(),
@@ -58,14 +70,10 @@ void LumivaneWindow::createFoldersPanel()
     FolderView* view = m_foldersPanel->folderView();
     m_panelMaster->addPanel(m_foldersPanel, DockTopLeft);
     m_dockMaster->setDockVisible(DockSide::DockLeft, true);
-    // The panel opens expanded. Placing the later panels takes every panel
-    // out of its group and back, collapsed, so the expansion waits for the
-    // window's assembly to end.
     // The dock opens wide enough for the header's buttons and a few levels
-    // of names; a wider dock the user chose stays.
-    QTimer::singleShot(0, m_foldersPanel, [this, panel = m_foldersPanel] {
-        if (!panel->isExpanded())
-            panel->setExpanded(true, false);
+    // of names, once the window is assembled; a wider dock the user chose
+    // stays.
+    QTimer::singleShot(0, m_foldersPanel, [this] {
         if (m_dockMaster->dockDimension(DockSide::DockLeft) < FoldersDockWidth)
             m_dockMaster->setDockDimension(DockSide::DockLeft, FoldersDockWidth);
     });
@@ -81,8 +89,36 @@ void LumivaneWindow::createFoldersPanel()
         undo->registerUndoable(view);
         connect(view, &FolderView::undoableChanged, undo, &Undoer::commit);
     }
-    // The grid shows no filling state of its own yet.
-    passOver(QStringLiteral("FolderView scanning in the grid"), QStringLiteral("the grid's scanning indicator"));
+    // While the chosen folder is being read and nothing of it has arrived,
+    // the empty grid says so rather than looking like an empty folder.
+    if (ThumbnailGroupView* grid = gridView()) {
+        auto* message = new QLabel(tr("Scanning..."), grid->viewport());
+        message->setObjectName(QStringLiteral("scanningMessage"));
+        message->setProperty("EmptyMessage", true);
+        message->setAlignment(Qt::AlignCenter);
+        message->setAttribute(Qt::WA_TransparentForMouseEvents);
+        message->hide();
+        // A layout of its own keeps it centred as the grid resizes.
+        auto* centre = new QVBoxLayout(grid->viewport());
+        centre->setContentsMargins(0, 0, 0, 0);
+        centre->addWidget(message, 0, Qt::AlignCenter);
+        const auto follow = [message, model] {
+            message->setVisible(message->property("scanning").toBool() && model->rowCount() == 0);
+        };
+        connect(view, &FolderView::startedScanning, message, [message, follow] {
+            message->setProperty("scanning", true);
+            follow();
+        });
+        connect(view, &FolderView::doneScanning, message, [message, follow] {
+            message->setProperty("scanning", false);
+            follow();
+        });
+        connect(model, &QAbstractItemModel::rowsInserted, message, follow);
+        connect(model, &QAbstractItemModel::rowsRemoved, message, follow);
+        connect(model, &QAbstractItemModel::modelReset, message, follow);
+    } else {
+        passOver(QStringLiteral("FolderView scanning in the grid"), QStringLiteral("the thumbnail grid"));
+    }
 
     // Monitoring counts as a file operation of the window while it lasts,
     // and the tree's file commands wait for running operations.
@@ -167,4 +203,51 @@ VolumeManager* LumivaneWindow::volumeManager() const
 FolderView* LumivaneWindow::importFolderView() const
 {
     return m_foldersPanel ? m_foldersPanel->folderView() : nullptr;
+}
+
+void LumivaneWindow::runMigrateCommand(const QString& file, const QJsonObject& object)
+{
+    FolderView* view = importFolderView();
+    if (!view) {
+        FilterWindow::runMigrateCommand(file, object);
+        return;
+    }
+    const MigrationCommand command = MigrationCommand::fromObject(object, file);
+    // The command is spent once read, whatever the user decides.
+    if (!QFile::remove(file))
+        LogToConsole(QStringLiteral("FilterWindow: the migrate command %1 could not be removed").arg(file));
+    if (command.folders.isEmpty())
+        return;
+    activateWindow();
+    raise();
+    const bool accepted = m_migrationConfirmer
+                              ? m_migrationConfirmer(command.folders, command.collections)
+                              : MigrationReport(command.folders, command.collections).exec() == QDialog::Accepted;
+    if (!accepted)
+        return;
+    for (const QString& folder : command.folders)
+        view->findOrCreateRootFolder(folder);
+    if (m_collections) {
+        for (const VirtualPath& collection : command.collections)
+            if (!m_collections->containsCollection(collection))
+                m_collections->addCollection(collection);
+    } else if (!command.collections.isEmpty()) {
+        passOver(QStringLiteral("migrated collections"), QStringLiteral("the collection manager"));
+    }
+    if (command.keywordFile.isEmpty())
+        return;
+    if (!m_keywords) {
+        passOver(QStringLiteral("migrated keywords"), QStringLiteral("the keyword manager"));
+        return;
+    }
+    QFile list(command.keywordFile);
+    if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    const QStringList lines = QString::fromUtf8(list.read(MigrationCommand::MostKeywordBytes)).split(QLatin1Char('\n'));
+    list.close();
+    QString error;
+    if (m_keywords->importKeywordSetText(tr("Migrated Keywords"), lines, &error))
+        QFile::remove(command.keywordFile);
+    else
+        LogToConsole(QStringLiteral("FilterWindow: the migrated keywords were not imported: %1").arg(error));
 }

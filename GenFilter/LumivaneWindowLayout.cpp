@@ -29,6 +29,7 @@ void LumivaneWindow::deployLayout()
             // Above the toolbar, whichever was made first.
             m_panelMaster->addPanel(m_layersPanel, DockTopRight, QStringLiteral("Toolbar"));
             connectPresetBrowserToLayers();
+            connectLayerPresets();
         }
         // Every panel is registered by now: they go where the user left them.
         m_panelMaster->deployPanels();

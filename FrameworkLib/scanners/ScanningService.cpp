@@ -5,9 +5,11 @@
 #include "FileSystemWatcher.h"
 #include "FileTypes.h"
 #include "FolderReconcileRequest.h"
+#include "MediaLock.h"
 #include "MediaItem.h"
 #include "MediaItemReconcileRequest.h"
 #include "ReconcileRequestWatcher.h"
+#include "Scanner.h"
 #include "ScanningTreadmill.h"
 #include "SidecarReconcileRequest.h"
 
@@ -22,6 +24,20 @@ namespace {
 // goes first.
 constexpr int kRescanPriority = 50;
 constexpr int kChangePriority = 0;
+
+// Folder locks reach the installed service's reconciler while it runs; a
+// reconciler that is not running makes no passes to keep out, and would never
+// answer a lock request.
+MediaLock::Target runningReconciler()
+{
+    MediaLock::Target target;
+    FileReconcilerThread* reconciler = Scanner().reconciler();
+    if (reconciler && reconciler->isRunning()) {
+        target.lockable = reconciler;
+        target.object = reconciler;
+    }
+    return target;
+}
 
 QDateTime modifiedOnDisk(const FilePathString& file)
 {
@@ -45,6 +61,7 @@ ScanningService::ScanningService(bool disabled, std::unique_ptr<FileReconcilerTh
     qRegisterMetaType<std::shared_ptr<Brackenfold::FileSystemWatcher>>(
         "std::shared_ptr<Brackenfold::FileSystemWatcher>");
     if (reconciler_) {
+        MediaLock::setTargetProvider(MediaLock::FileReconcilerTarget, &runningReconciler);
         FileReconcilerThread* r = reconciler_.get();
         treadmill_ = std::make_unique<ScanningTreadmill>(r, [r](const ReconcileRequest& req) { r->enqueueRequest(req); });
     }

@@ -6,6 +6,7 @@
 #include "FileSystemWatcher.h"
 #include "FolderItemsModel.h"
 #include "FolderMonitorDialog.h"
+#include "PresetEditor.h"
 #include "ImageMediaItem.h"
 #include "KeywordManager.h"
 #include "LogToConsole.h"
@@ -419,4 +420,14 @@ void FolderMonitor::setKeywordManager(KeywordManager* keywords)
 KeywordManager* FolderMonitor::keywordManager() const
 {
     return keywords_;
+}
+
+void FolderMonitor::setPresetEditor(PresetEditor* editor)
+{
+    presetEditor_ = editor;
+}
+
+PresetEditor* FolderMonitor::presetEditor() const
+{
+    return presetEditor_;
 }

@@ -24,6 +24,7 @@ class FolderItemsModel;
 class FolderMonitorDialog;
 class KeywordManager;
 class MediaLock;
+class PresetEditor;
 class PresetManager;
 class MediaItemsModel;
 namespace Brackenfold {
@@ -62,6 +63,10 @@ public:
     // The metadata presets the dialog offers for the batch (not owned).
     void setMetadataPresetManager(PresetManager* manager) { metadataPresets_ = manager; }
     PresetManager* metadataPresetManager() const { return metadataPresets_; }
+    // Names a new metadata preset saved from the dialog's gear menu (not
+    // owned); without one the menu saves no new preset.
+    void setPresetEditor(PresetEditor* editor);
+    PresetEditor* presetEditor() const;
     // What the dialog's metadata editor offers collections from; may be null.
     FolderItemsModel* folderItemsModel() const;
     CollectionManager* collectionManager() const;
@@ -147,6 +152,7 @@ private:
     QPointer<FolderItemsModel> folderModel_;
     QPointer<CollectionManager> collections_;
     QPointer<PresetManager> metadataPresets_;
+    QPointer<PresetEditor> presetEditor_;
     QPointer<KeywordManager> keywords_;
     QPointer<FileReconcilerThread> reconciler_;
     QPointer<FileReconcilerThread> connectedReconciler_;

@@ -8,6 +8,8 @@
 #include "MetadataPreset.h"
 #include "MetadataWidget.h"
 #include "Preset.h"
+#include "PresetEditor.h"
+#include "PresetManager.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QJsonDocument>
 #include <QLabel>
@@ -124,6 +127,10 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     layout->addLayout(metadataRow);
     connect(presetsMenu_, &QMenu::aboutToShow, this, &FolderMonitorDialog::fillPresetsMenu);
     connect(presetsMenu_, &QMenu::triggered, this, &FolderMonitorDialog::applyMetadataPreset);
+    if (PresetManager* manager = monitor_ ? monitor_->metadataPresetManager() : nullptr)
+        connect(manager, &PresetManager::saveExistingRequested, this, &FolderMonitorDialog::saveExistingMetadataPreset);
+    if (PresetEditor* editor = monitor_ ? monitor_->presetEditor() : nullptr)
+        connect(editor, &PresetEditor::saveNewRequested, this, &FolderMonitorDialog::saveNewMetadataPreset);
     // The batch's metadata; empty fields leave the files' own values.
     metadataWidget_ = new MetadataWidget(this);
     metadataWidget_->setObjectName(QStringLiteral("metadataWidget"));
@@ -220,11 +227,71 @@ void FolderMonitorDialog::fillPresetsMenu()
     if (!manager)
         return;
     manager->addActionsTo(*presetsMenu_);
-    // Only the presets: their editing belongs to the metadata panel.
-    for (QAction* edit : { manager->saveNewAction(), manager->saveExistingAction(), manager->editAction(),
-                           manager->deleteAction(), manager->hideAction(), manager->manageAction() })
+    // Presets are saved from here; renaming, deleting and managing them
+    // belong to the metadata panel. A new preset needs someone to name it.
+    for (QAction* edit : { manager->editAction(), manager->deleteAction(), manager->hideAction(),
+                           manager->manageAction(), monitor_->presetEditor() ? nullptr : manager->saveNewAction() })
         if (edit)
             presetsMenu_->removeAction(edit);
+}
+
+void FolderMonitorDialog::saveExistingMetadataPreset()
+{
+    PresetManager* manager = monitor_ ? monitor_->metadataPresetManager() : nullptr;
+    auto* preset = manager ? qobject_cast<MetadataPreset*>(manager->selectedPreset()) : nullptr;
+    if (!preset)
+        return;
+    manager->beginUpdate();
+    metadataWidget_->saveToPreset(preset);
+    manager->endUpdate();
+}
+
+void FolderMonitorDialog::saveNewMetadataPreset(const QString& identifier, const QString& name,
+                                                const QString& category, const QString& description)
+{
+    // The editor names presets of every family; only the metadata's are ours.
+    PresetManager* manager = monitor_ ? monitor_->metadataPresetManager() : nullptr;
+    if (!manager || identifier != manager->name())
+        return;
+    manager->beginUpdate();
+    auto* preset = qobject_cast<MetadataPreset*>(manager->createPreset(true));
+    if (preset) {
+        preset->setPresetName(name);
+        preset->setPresetCategory(category);
+        preset->setPresetDescription(description);
+        metadataWidget_->saveToPreset(preset);
+    }
+    manager->endUpdate();
+    // Chosen at once, as a preset picked from the menu.
+    if (preset && preset->action())
+        preset->action()->trigger();
+}
+
+void FolderMonitorDialog::mousePressEvent(QMouseEvent* event)
+{
+    raise();
+    if (event->button() == Qt::LeftButton) {
+        dragOffset_ = event->globalPos() - frameGeometry().topLeft();
+        event->accept();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void FolderMonitorDialog::mouseMoveEvent(QMouseEvent* event)
+{
+    if ((event->buttons() & Qt::LeftButton) && !dragOffset_.isNull()) {
+        move(event->globalPos() - dragOffset_);
+        event->accept();
+        return;
+    }
+    QDialog::mouseMoveEvent(event);
+}
+
+void FolderMonitorDialog::mouseReleaseEvent(QMouseEvent* event)
+{
+    dragOffset_ = QPoint();
+    QDialog::mouseReleaseEvent(event);
 }
 
 void FolderMonitorDialog::applyMetadataPreset(QAction* action)

@@ -54,8 +54,19 @@ public:
     void loadSettings();
     void saveSettings() const;
 
+public slots:
+    // The gear menu's "Save" of the chosen preset, and its new preset once
+    // named: both take the batch's fields as they stand.
+    void saveExistingMetadataPreset();
+    void saveNewMetadataPreset(const QString& identifier, const QString& name, const QString& category,
+                               const QString& description);
+
 protected:
     void hideEvent(QHideEvent* event) override;
+    // Dragging anywhere on the dialog moves it.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private slots:
     void fillPresetsMenu();
@@ -89,4 +100,5 @@ private:
     QWidget* optionsHolder_ = nullptr;
     QWidget* buttonHolder_ = nullptr;
     QSize fullSize_ { -1, -1 };
+    QPoint dragOffset_;
 };

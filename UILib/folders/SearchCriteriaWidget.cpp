@@ -6,12 +6,22 @@
 #include "SVDIntSet.h"
 #include "SVDRange.h"
 #include "SVDSimple.h"
+#include "SVDPaths.h"
 #include "SVDString.h"
+#include "SVDStringSet.h"
+#include "ColorLabelMultiSelect.h"
 #include "SVDVirtualPaths.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QDateTimeEdit>
+#include <QGridLayout>
 #include <QLabel>
+#include <QTimer>
+#include <QStandardPaths>
+#include <QSettings>
+#include <QFileInfo>
+#include <QFileDialog>
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -26,7 +36,35 @@ namespace {
 
 // Comparison entries: ratings take the first three, texts the rest.
 enum Comparison { AtLeast = 0, AtMost, Exactly, Contains, NotContains, Is, IsNot, StartsWith, EndsWith, AllOf, AnyOf,
-                  NoneOf, InRange, IsTrue, ExposureIs, FlagAnyOf, FlagNoneOf };
+                  NoneOf, InRange, IsTrue, ExposureIs, FlagAnyOf, FlagNoneOf, DateFrom, FolderStartsWith };
+
+// How the folder of a Path criterion is chosen; the system's dialog unless
+// a test installs another.
+std::function<QString(QWidget*, const QString&)>& folderChooser()
+{
+    static std::function<QString(QWidget*, const QString&)> chooser;
+    return chooser;
+}
+
+bool isDateProperty(qint64 property)
+{
+    return property == MPR_EditedCaptureTime || property == MPR_EditTime;
+}
+
+// The locale's short date and time, with seconds and a four-digit year, so
+// a range shows exactly what it holds.
+QString dateTimeFormat(const QLocale& locale)
+{
+    QString format = locale.dateTimeFormat(QLocale::ShortFormat);
+    format.replace(QStringLiteral(":mm "), QStringLiteral(":mm:ss "));
+    // Where the time comes last there is no blank after the minutes; the
+    // seconds would otherwise be cut off every bound shown.
+    if (format.endsWith(QLatin1String(":mm")))
+        format += QStringLiteral(":ss");
+    if (format.contains(QLatin1String("yy")) && !format.contains(QLatin1String("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return format;
+}
 
 bool isNumberProperty(qint64 property)
 {
@@ -67,9 +105,11 @@ const int KeptProperty = -2;
 
 QList<qint64> SearchCriteriaWidget::editableProperties()
 {
-    return { MPR_PickFlag, MPR_StarRating, MPR_Keywords, MPR_Collections, MPR_FileName, MPR_Title, MPR_Description, MPR_CopyrightString, MPR_ContactName,
-             MPR_CameraMake, MPR_CameraModel, MPR_LensName, MPR_FullText, MPR_ExposureTime, MPR_FStop, MPR_ISO,
-             MPR_FocalLength, MPR_HasEdits, MPR_IsVirtualCopy };
+    return { MPR_PickFlag, MPR_StarRating, MPR_ColorLabel, MPR_Keywords, MPR_Collections, MPR_FileName, MPR_Name,
+             MPR_Path, MPR_EditedCaptureTime, MPR_Title, MPR_Description, MPR_CopyrightString, MPR_ContactName,
+             MPR_ContactEMail, MPR_ContactAddress, MPR_CameraMake, MPR_CameraModel, MPR_CameraSerial, MPR_LensName,
+             MPR_FullText, MPR_ExposureTime, MPR_FStop, MPR_ISO, MPR_FocalLength, MPR_EditTime, MPR_HasEdits,
+             MPR_IsVirtualCopy };
 }
 
 QString SearchCriteriaWidget::propertyName(qint64 property)
@@ -80,6 +120,14 @@ QString SearchCriteriaWidget::propertyName(qint64 property)
     case MPR_Keywords: return tr("Keywords");
     case MPR_Collections: return tr("Collections");
     case MPR_FileName: return tr("File Name");
+    case MPR_Name: return tr("Copy Name");
+    case MPR_ColorLabel: return tr("Color");
+    case MPR_Path: return tr("Path");
+    case MPR_EditedCaptureTime: return tr("Capture Time");
+    case MPR_EditTime: return tr("Edit Time");
+    case MPR_ContactEMail: return tr("Email");
+    case MPR_ContactAddress: return tr("Address");
+    case MPR_CameraSerial: return tr("Camera Serial");
     case MPR_Title: return tr("Title");
     case MPR_Description: return tr("Caption");
     case MPR_CopyrightString: return tr("Copyright");
@@ -172,7 +220,53 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     boolean_->addItem(tr("false"), false);
     flags_ = new FlagMultiSelect(values_);
     flags_->setObjectName(QStringLiteral("flagMultiSelect"));
+    timePanel_ = new QWidget(values_);
+    timePanel_->setObjectName(QStringLiteral("timeWidget"));
+    auto* timeLayout = new QGridLayout(timePanel_);
+    timeLayout->setContentsMargins(0, 0, 0, 0);
+    timeLayout->setSpacing(4);
+    timeLayout->setColumnStretch(1, 1);
+    from_ = new QDateTimeEdit(timePanel_);
+    from_->setObjectName(QStringLiteral("dateTimeEdit"));
+    to_ = new QDateTimeEdit(timePanel_);
+    to_->setObjectName(QStringLiteral("toDateTimeEdit"));
+    const QDate today = QDate::currentDate();
+    for (QDateTimeEdit* edit : { from_, to_ }) {
+        edit->setDisplayFormat(dateTimeFormat(locale_));
+        edit->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    from_->setDateTime(QDateTime(today, QTime(0, 0)));
+    to_->setDateTime(QDateTime(today, QTime(23, 59, 59)));
+    auto* toLabel = new QLabel(tr("to"), timePanel_);
+    toLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    timeLayout->addWidget(from_, 0, 1);
+    timeLayout->addWidget(toLabel, 1, 0);
+    timeLayout->addWidget(to_, 1, 1);
+    values_->addWidget(timePanel_);
     values_->addWidget(flags_);
+    folderPanel_ = new QWidget(values_);
+    folderPanel_->setObjectName(QStringLiteral("folderWidget"));
+    auto* folderLayout = new QHBoxLayout(folderPanel_);
+    folderLayout->setContentsMargins(0, 0, 0, 0);
+    folderLayout->setSpacing(4);
+    folder_ = new QLineEdit(folderPanel_);
+    folder_->setObjectName(QStringLiteral("folderLineEdit"));
+    folder_->setReadOnly(true);
+    folder_->setPlaceholderText(tr("Select Folder..."));
+    browseFolder_ = new QToolButton(folderPanel_);
+    browseFolder_->setObjectName(QStringLiteral("browseFolderButton"));
+    browseFolder_->setFixedSize(24, 24);
+    browseFolder_->setToolTip(tr("Select a folder"));
+    browseFolder_->setAutoRaise(true);
+    browseFolder_->setText(QStringLiteral("\u2026"));
+    folderLayout->addWidget(folder_, 1);
+    folderLayout->addWidget(browseFolder_);
+    connect(browseFolder_, &QToolButton::clicked, this, &SearchCriteriaWidget::onBrowseFolderClicked);
+    values_->addWidget(folderPanel_);
+    colors_ = new ColorLabelMultiSelect(values_);
+    colors_->setObjectName(QStringLiteral("colorMultiSelect"));
+    colors_->setToolTip(tr("Select which color labels to filter for"));
+    values_->addWidget(colors_);
     values_->addWidget(ratingRange_);
     values_->addWidget(text_);
     values_->addWidget(keptLabel_);
@@ -216,6 +310,21 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
         const auto* set = static_cast<const SVDIntSet*>(data);
         comparison = set->negated ? FlagNoneOf : FlagAnyOf;
         flags_->setSelection(set->values);
+    } else if (term.property == MPR_ColorLabel && dynamic_cast<const SVDStringSet*>(data)
+               && (static_cast<const SVDStringSet*>(data)->mode == StringMatchMode::Equal
+                   || static_cast<const SVDStringSet*>(data)->mode == StringMatchMode::NotEqual)) {
+        const auto* set = static_cast<const SVDStringSet*>(data);
+        comparison = set->mode == StringMatchMode::Equal ? FlagAnyOf : FlagNoneOf;
+        QSet<ColorLabelPicker::ColorLabel> labels;
+        for (const QString& name : set->strings)
+            labels.insert(ColorLabelPicker::ColorLabel(ColorLabelPicker::colorLabelFromString(name)));
+        // A name no label has comes back different, and so keeps the term.
+        colors_->setSelection(labels);
+    } else if (term.property == MPR_Path && dynamic_cast<const SVDPaths*>(data)) {
+        const auto* paths = static_cast<const SVDPaths*>(data);
+        comparison = FolderStartsWith;
+        // As stored, so that the row hands back the very criterion.
+        folder_->setText(paths->paths.value(0));
     } else if (isNumberProperty(term.property)) {
         if (!loadNumber(term.property, data, &comparison))
             comparison = -1;
@@ -223,6 +332,15 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
                && text->text.endsWith(kSeconds)) {
         comparison = ExposureIs;
         exposure_->setText(text->text.chopped(kSeconds.size()));
+    } else if (isDateProperty(term.property) && range && range->hasLower && range->hasUpper
+               && range->lowerInclusive && range->upperInclusive && range->lower.type() == QVariant::DateTime
+               && range->upper.type() == QVariant::DateTime) {
+        comparison = DateFrom;
+        // The bounds keep the time spec they were stored with.
+        from_->setTimeSpec(range->lower.toDateTime().timeSpec());
+        to_->setTimeSpec(range->upper.toDateTime().timeSpec());
+        from_->setDateTime(range->lower.toDateTime());
+        to_->setDateTime(range->upper.toDateTime());
     } else if (isBooleanProperty(term.property) && dynamic_cast<const SVDSimple*>(data)
                && !static_cast<const SVDSimple*>(data)->negated
                && static_cast<const SVDSimple*>(data)->value.type() == QVariant::Bool) {
@@ -237,8 +355,10 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
         text_->setText(names.join(QStringLiteral(", ")));
     } else if (editableProperties().contains(term.property) && term.property != MPR_StarRating
                && !isPathProperty(term.property) && !isNumberProperty(term.property)
-               && !isBooleanProperty(term.property) && term.property != MPR_ExposureTime
-               && term.property != MPR_PickFlag && text
+               && !isBooleanProperty(term.property) && !isDateProperty(term.property)
+               && term.property != MPR_ExposureTime
+               && term.property != MPR_PickFlag && term.property != MPR_ColorLabel && term.property != MPR_Path
+               && text
                && text->caseSensitivity == Qt::CaseInsensitive) {
         static const QHash<int, int> byMode { { int(StringMatchMode::Contains), Contains },
                                              { int(StringMatchMode::NotContains), NotContains },
@@ -258,8 +378,9 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
         updateVisibility();
         comparison_->setCurrentIndex(qMax(0, comparison_->findData(comparison)));
         const MediaItemsQuery::Term shown = this->term();
-        if (shown.property != term.property || !MediaItemsQuery::equalSearchValues(shown.value, term.value))
+        if (shown.property != term.property || !MediaItemsQuery::equalSearchValues(shown.value, term.value)) {
             comparison = -1;
+        }
     }
     if (comparison < 0) {
         kept_ = term;
@@ -337,11 +458,16 @@ void SearchCriteriaWidget::updateVisibility()
                 edit->setValidator(validator);
             }
         }
-    } else if (property_->currentData().toLongLong() == MPR_PickFlag) {
+    } else if (property_->currentData().toLongLong() == MPR_PickFlag
+               || property_->currentData().toLongLong() == MPR_ColorLabel) {
         comparison_->addItem(tr("any of"), FlagAnyOf);
         comparison_->addItem(tr("none of"), FlagNoneOf);
     } else if (isBooleanProperty(property_->currentData().toLongLong())) {
         comparison_->addItem(tr("is"), IsTrue);
+    } else if (property_->currentData().toLongLong() == MPR_Path) {
+        comparison_->addItem(tr("starts with"), FolderStartsWith);
+    } else if (isDateProperty(property_->currentData().toLongLong())) {
+        comparison_->addItem(tr("from"), DateFrom);
     } else if (property_->currentData().toLongLong() == MPR_ExposureTime) {
         comparison_->addItem(tr("is"), ExposureIs);
     } else {
@@ -361,8 +487,14 @@ void SearchCriteriaWidget::updateVisibility()
         shown = numberPanel_;
     else if (isBooleanProperty(property))
         shown = boolean_;
+    else if (isDateProperty(property))
+        shown = timePanel_;
     else if (property == MPR_PickFlag)
         shown = flags_;
+    else if (property == MPR_ColorLabel)
+        shown = colors_;
+    else if (property == MPR_Path)
+        shown = folderPanel_;
     else if (property == MPR_ExposureTime)
         shown = exposure_;
     values_->setCurrentWidget(shown);
@@ -419,8 +551,34 @@ MediaItemsQuery::Term SearchCriteriaWidget::term() const
         term.value = SearchValue(std::make_unique<SVDSimple>(QVariant(boolean_->currentData().toBool()), false));
         return term;
     }
+    if (isDateProperty(term.property)) {
+        // An end before the start is the same range the other way round.
+        QDateTime lower = from_->dateTime();
+        QDateTime upper = to_->dateTime();
+        if (upper < lower)
+            std::swap(lower, upper);
+        term.value = SearchValue(std::make_unique<SVDRange>(lower, true, true, upper, true, true));
+        return term;
+    }
     if (term.property == MPR_PickFlag) {
         term.value = SearchValue(std::make_unique<SVDIntSet>(flags_->selection(), comparison == FlagNoneOf));
+        return term;
+    }
+    if (term.property == MPR_Path) {
+        term.value = SearchValue(std::make_unique<SVDPaths>(QStringList { folder_->text() }, SetMatchMode::All,
+                                                            StringMatchMode::StartsWith));
+        return term;
+    }
+    if (term.property == MPR_ColorLabel) {
+        // Stored by their English names, whatever the interface's language.
+        QSet<QString> names;
+        for (const ColorLabelPicker::ColorLabel label : colors_->selection()) {
+            const QString name = ColorLabelPicker::colorLabelName(label);
+            if (!name.isEmpty())
+                names.insert(name);
+        }
+        term.value = SearchValue(std::make_unique<SVDStringSet>(
+            names, comparison == FlagNoneOf ? StringMatchMode::NotEqual : StringMatchMode::Equal));
         return term;
     }
     if (term.property == MPR_ExposureTime) {
@@ -453,8 +611,16 @@ bool SearchCriteriaWidget::validate(QWidget* dialog) const
     if (isKept() || isRating())
         return true;
     const qint64 property = property_->currentData().toLongLong();
-    if (isBooleanProperty(property))
+    if (isBooleanProperty(property) || isDateProperty(property) || property == MPR_ColorLabel)
         return true;
+    if (property == MPR_Path) {
+        if (!folder_->text().isEmpty())
+            return true;
+        LvMessageBox::warning(dialog, tr("Empty Path"), tr("Path cannot be empty"));
+        // Straight on to choosing one.
+        QTimer::singleShot(0, browseFolder_, &QToolButton::click);
+        return false;
+    }
     if (property == MPR_PickFlag) {
         if (!flags_->selection().isEmpty())
             return true;
@@ -548,4 +714,30 @@ bool SearchCriteriaWidget::loadNumber(qint64 property, const SearchValueData* da
         return false;
     }
     return true;
+}
+
+void SearchCriteriaWidget::setFolderChooser(std::function<QString(QWidget* parent, const QString& start)> chooser)
+{
+    folderChooser() = std::move(chooser);
+}
+
+void SearchCriteriaWidget::onBrowseFolderClicked()
+{
+    QSettings settings;
+    settings.beginGroup(objectName());
+    QString start = folder_->text();
+    if (!start.isEmpty() && !QFileInfo(start).isDir())
+        start.clear();
+    if (start.isEmpty()) {
+        const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
+        start = settings.value(QStringLiteral("Folder"), desktops.value(0)).toString();
+    }
+    const QString chosen = folderChooser()
+                               ? folderChooser()(this, start)
+                               : QFileDialog::getExistingDirectory(this, tr("Browse For Folder"), start,
+                                                                   QFileDialog::ShowDirsOnly);
+    if (chosen.isEmpty())
+        return;
+    settings.setValue(QStringLiteral("Folder"), chosen);
+    folder_->setText(chosen);
 }

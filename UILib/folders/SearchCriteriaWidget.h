@@ -5,11 +5,15 @@
 #include <QLocale>
 #include <QWidget>
 
+#include <functional>
+
 class CollectionManager;
+class ColorLabelMultiSelect;
 class FlagMultiSelect;
 class FolderItemsModel;
 class KeywordManager;
 class QComboBox;
+class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
@@ -51,7 +55,15 @@ public:
     QLineEdit* toNumberEdit() const { return toNumber_; }
     QLineEdit* exposureTimeEdit() const { return exposure_; }
     QComboBox* booleanPicker() const { return boolean_; }
+    QDateTimeEdit* fromDateTimeEdit() const { return from_; }
+    QDateTimeEdit* toDateTimeEdit() const { return to_; }
     FlagMultiSelect* flagSelect() const { return flags_; }
+    ColorLabelMultiSelect* colorSelect() const { return colors_; }
+    QLineEdit* folderEdit() const { return folder_; }
+    QToolButton* browseFolderButton() const { return browseFolder_; }
+    // Replaces the folder chooser of every row (start folder in, chosen
+    // folder or empty out); tests answer it.
+    static void setFolderChooser(std::function<QString(QWidget* parent, const QString& start)> chooser);
     QToolButton* removeButton() const { return remove_; }
 
 signals:
@@ -59,6 +71,7 @@ signals:
 
 public slots:
     void updateVisibility();
+    void onBrowseFolderClicked();
 
 private:
     bool isRating() const;
@@ -88,7 +101,14 @@ private:
     QLabel* toNumberSuffix_ = nullptr;
     QLineEdit* exposure_ = nullptr;
     QComboBox* boolean_ = nullptr;
+    QWidget* timePanel_ = nullptr;
+    QDateTimeEdit* from_ = nullptr;
+    QDateTimeEdit* to_ = nullptr;
     FlagMultiSelect* flags_ = nullptr;
+    ColorLabelMultiSelect* colors_ = nullptr;
+    QWidget* folderPanel_ = nullptr;
+    QLineEdit* folder_ = nullptr;
+    QToolButton* browseFolder_ = nullptr;
     QLocale locale_;
     QToolButton* remove_ = nullptr;
 };

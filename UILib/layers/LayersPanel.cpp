@@ -2,6 +2,7 @@
 
 #include "Analytics.h"
 #include "ContextGrabber.h"
+#include "LayerPresetParameterControl.h"
 #include "LayerClipboard.h"
 #include "LayersComponent.h"
 #include "LayersTableModel.h"
@@ -142,6 +143,10 @@ LayersPanel::LayersPanel(const QString& identifier, const QString& displayName, 
     m_divider->setProperty("HorizontalDivider", true);
     contentLayout->addWidget(m_divider);
     contentLayout->addSpacing(8);
+    m_presetControl = new LayerPresetParameterControl(nullptr, m_content);
+    m_presetControl->setLayersModel(m_model);
+    m_presetControl->setBrushPanelAction(brushPanelAction);
+    contentLayout->addWidget(m_presetControl);
     setContentWidget(m_content);
 
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &LayersPanel::onModelAboutToBeReset);
@@ -265,7 +270,13 @@ void LayersPanel::onCurrentLayerChanged()
     const bool any = !m_rows.isEmpty();
     m_addButton->setEnabled(any);
     m_menuButton->setEnabled(any);
+    m_presetControl->setEnabled(any);
     m_divider->setVisible(any);
+}
+
+void LayersPanel::rescanPresets()
+{
+    m_presetControl->reloadPresets();
 }
 
 void LayersPanel::updateListHeight()

@@ -10,6 +10,7 @@
 #include <functional>
 
 class ContextGrabber;
+class LayerPresetParameterControl;
 class LayersComponent;
 class LayersTableModel;
 class MediaItemsModel;
@@ -48,6 +49,10 @@ public:
     QScrollArea* listArea() const { return m_listArea; }
     QFrame* divider() const { return m_divider; }
     QLabel* nameLabel() const { return m_nameLabel; }
+    // The picker of a preset for a new layer, under the list.
+    LayerPresetParameterControl* presetControl() const { return m_presetControl; }
+    // Lists the new-layer presets again, after presets were imported.
+    void rescanPresets();
     int dropIndicatorIndex() const { return m_dropIndex; }
     // How a started drag runs; QDrag::exec unless a test hands one in.
     void setDragRunner(std::function<void(QDrag*)> runner) { m_dragRunner = std::move(runner); }
@@ -113,6 +118,7 @@ private:
     QVBoxLayout* m_rowsLayout;
     QFrame* m_divider;
     QLabel* m_nameLabel;
+    LayerPresetParameterControl* m_presetControl = nullptr;
     ContextGrabber* m_deleteGrabber;
     QList<LayersComponent*> m_rows;
     int m_serial = 0;

@@ -102,19 +102,31 @@ protected:
     int restarts = 0;
 };
 
-TEST_F(WindowCommands, AMigrationWithoutTheFoldersPanelKeepsItsFilesAndSaysSo)
+// The catalog program's window has its Folders panel: a migration whose
+// folders are all gone spends its command and takes nothing else over, not
+// even its collections or keywords, and asks nothing.
+TEST_F(WindowCommands, AMigrationWhoseFoldersAreAllMissingOnlySpendsItsCommand)
 {
+    int reports = 0;
+    window.setMigrationConfirmer([&reports](const QStringList&, const QSet<VirtualPath>&) {
+        ++reports;
+        return true;
+    });
     const QString keywords = dir.filePath("keywords.txt");
     writeFile(keywords, "Places\n\tRome\n");
     const QString path = command("Old Catalog",
                                  { { "command", "migrate" },
-                                   { "bookmarks", QJsonArray{ dir.path() } },
+                                   { "bookmarks", QJsonArray{ dir.filePath("gone") } },
+                                   { "collectionRoot", QJsonObject{ { "collections", QJsonArray{ "Archive" } } } },
                                    { "keywordFilePath", keywords } });
     window.importFiles({ path });
-    EXPECT_TRUE(window.passedOverSteps().contains("migrate"));
-    // Nothing migrated, so nothing deleted: neither the command nor the keywords.
-    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_FALSE(window.passedOverSteps().contains("migrate"));
+    EXPECT_EQ(reports, 0);
+    EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(QFileInfo::exists(keywords));
+    ASSERT_NE(window.collectionManager(), nullptr);
+    EXPECT_FALSE(window.collectionManager()->containsCollection(
+        VirtualPath(VirtualPath::CollectionScheme, QStringList{ "Archive" })));
 }
 
 TEST_F(WindowCommands, ALensProfileIsInstalledOnlyOnceTheUserAgreed)

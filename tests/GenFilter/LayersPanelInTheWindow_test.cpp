@@ -8,6 +8,15 @@
 #include "ControlPanel.h"
 #include "EditWindowOverModel.h"
 #include "IntSliderControl.h"
+#include "EditParameterKeys.h"
+#include "EditParameterTable.h"
+#include "FourCharCode.h"
+#include "LayerPresetParameterControl.h"
+#include "MediaParams.h"
+#include "ParameterRegistry.h"
+#include "PresetGroupbox.h"
+#include "SettingsManager.h"
+#include "StrokeList.h"
 #include "LayersComponent.h"
 #include "LayersPanel.h"
 #include "LayersTableModel.h"
@@ -16,10 +25,13 @@
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
+#include "FilterSortSettings.h"
+#include "VirtualPath.h"
 #include "Undoer.h"
 
 #include <QActionGroup>
 #include <QDir>
+#include <QFileInfo>
 #include <QDrag>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -320,3 +332,125 @@ TEST_F(LayersPanelInTheWindow, ARowIsRenamedInPlaceAndItsMenuKeepsTheLastLayer)
 }
 
 } // namespace
+
+// The window's Delete key reaches the layers panel while one of its rows was
+// pressed last; once the panel gives the context up, Delete means the
+// browser's selected image, which asks before it goes to the Trash.
+TEST_F(LayersPanelInTheWindow, TheWindowsDeleteKeyDeletesTheLayerWhileThePanelHoldsTheContext)
+{
+    QStringList asked;
+    model.setMessageAsker([&asked](const MediaItemsModel::MessageRequest& request) {
+        asked << request.title;
+        return 0; // "Cancel"
+    });
+    layers()->appendLayer();
+    ASSERT_EQ(layers()->rowCount(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 5000));
+    QTest::mouseClick(panel->rows().at(1)->body(), Qt::LeftButton);
+    window.activateWindow();
+    QTest::keyClick(&window, Qt::Key_Delete);
+    EXPECT_EQ(layers()->rowCount(), 1);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(model.rowCount(), 1);
+
+    // Collapsing the panel gives the context up.
+    panel->setExpanded(false, false);
+    QTest::keyClick(&window, Qt::Key_Delete);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Confirm Move to Trash")});
+    EXPECT_EQ(layers()->rowCount(), 1);
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath("sky.jpg")));
+
+    // A smart collection keeps what matches it: the window asks its own
+    // question, and "Do Nothing" leaves everything.
+    int smartAsked = 0;
+    window.setSmartCollectionTrashAsker([&smartAsked] {
+        ++smartAsked;
+        return false;
+    });
+    const VirtualPath smart(VirtualPath::CollectionScheme, QStringList{QStringLiteral("Smart")},
+                            VirtualPath::Data::fromString(QStringLiteral("?:/rating>=1")));
+    ASSERT_TRUE(smart.isDynamic());
+    model.filterSortSettings()->setPathsFilter({smart});
+    QTest::keyClick(&window, Qt::Key_Delete);
+    EXPECT_EQ(smartAsked, 1);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath("sky.jpg")));
+}
+
+// A brush-effect preset chosen under the list starts a new layer: one layer
+// more, current, with a full mask and the preset's adjustments, all one
+// step; the picker shows its default again for the next choice.
+TEST_F(LayersPanelInTheWindow, APresetChosenUnderTheListStartsAMaskedLayerInOneStep)
+{
+    constexpr int kExposure = fourCharCode("CFex");
+    // The program registers its parameters at start; presets are read by them.
+    if (ParameterRegistry::instance().parameterIds().isEmpty())
+        registerEditParameters();
+    SettingsManager* library = SettingsManager::instance();
+    ASSERT_NE(library, nullptr);
+    const QString folder = library->userSettingsFolder() + QStringLiteral("/BrushEffect");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    MediaParams preset;
+    preset.setValue(kExposure, -1.0);
+    preset.setSettingInfo(QStringLiteral("Darker"), QString(), QString());
+    ASSERT_TRUE(preset.saveToFile(folder + QStringLiteral("/Darker.r1o"), QStringLiteral("BrushEffect")));
+
+    LayerPresetParameterControl* control = panel->presetControl();
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(control->isEnabled());
+    PresetGroupbox* box = control->presetBox();
+    panel->rescanPresets();
+    QAction* darker = nullptr;
+    const auto find = [&] {
+        for (QAction* action : box->presetsMenu()->findChildren<QAction*>())
+            if (action->data().toString().contains(QStringLiteral("Darker")))
+                darker = action;
+        for (QAction* action : box->presetsMenu()->actions())
+            if (action->data().toString().contains(QStringLiteral("Darker")))
+                darker = action;
+        return darker != nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !box->isScanning() && find(); }, 5000));
+
+    // What a plain new layer's mask is, to tell the full one from it.
+    layers()->appendLayer();
+    const bool plainInverted =
+        window.currentParameters().value(EditKey::BrushStrokes, 1).value<StrokeList>().isInverted();
+    layers()->deleteLayer(1);
+    ASSERT_EQ(layers()->rowCount(), 1);
+    const int steps = undoer.undoCount();
+    QAction* brushes = window.brushPanelAction();
+    ASSERT_NE(brushes, nullptr);
+    ASSERT_TRUE(brushes->isCheckable());
+    if (brushes->isChecked())
+        brushes->trigger();
+    ASSERT_FALSE(brushes->isChecked());
+
+    // Values the box sent for a choice that ended without a step stay out
+    // of the next preset's layer.
+    constexpr int kContrast = fourCharCode("CFbc");
+    emit box->ValuesChanged({ { kContrast, 50 } });
+    emit box->PresetFinishedLoading(EditKey::BrushPreset, true);
+    darker->trigger();
+    ASSERT_EQ(layers()->rowCount(), 2);
+    EXPECT_EQ(layers()->currentLayer(), 1);
+    const MediaParams edit = window.currentParameters();
+    EXPECT_DOUBLE_EQ(edit.value(kExposure, 1).toDouble(), -1.0);
+    EXPECT_NE(edit.value(kExposure, 0).toDouble(), -1.0);
+    EXPECT_NE(edit.value(kContrast, 1).toInt(), 50);
+    const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QTest::qWait(400);
+        panel->grab().save(shots + QStringLiteral("/layers-panel-preset-control.png"));
+    }
+    EXPECT_NE(edit.value(EditKey::BrushStrokes, 1).value<StrokeList>().isInverted(), plainInverted);
+    EXPECT_EQ(undoer.undoCount(), steps + 1);
+    // The brush tools open on the new layer to shape its mask.
+    EXPECT_TRUE(brushes->isChecked());
+    // The registered default of the brush-effect preset key.
+    EXPECT_EQ(box->currentEntry().toString(), QStringLiteral("Factory: -8- Neutral"));
+
+    ASSERT_TRUE(undoer.undo());
+    EXPECT_EQ(layers()->rowCount(), 1);
+}

@@ -18,6 +18,7 @@
 #include "FoldersPanel.h"
 #include "IngestProgress.h"
 #include "KeywordManager.h"
+#include "CollectionManager.h"
 #include "LumivaneWindow.h"
 #include "MetadataWidget.h"
 #include "PanelMaster.h"
@@ -25,6 +26,7 @@
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
+#include "ThumbnailGroupView.h"
 #include "TestGraphicsApplication.h"
 #include "Undoer.h"
 #include "WaitFor.h"
@@ -33,6 +35,12 @@
 #include <QCheckBox>
 #include <QCompleter>
 #include <QDir>
+#include <QLabel>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -126,7 +134,8 @@ TEST_F(LumivaneWindowFolders, AClickedFolderBecomesTheBrowsersFilterAndUndoGoesB
     EXPECT_EQ(window_.panelMaster()->panel(QStringLiteral("Folders")), window_.foldersPanel());
     EXPECT_TRUE(window_.panelMaster()->panelIdentifiers(DockTopLeft, false).contains(QStringLiteral("Folders")));
     EXPECT_TRUE(window_.foldersPanel()->isVisibleTo(&window_));
-    EXPECT_TRUE(waitFor([&] { return window_.foldersPanel()->isExpanded(); }));
+    // Open as made: placing the other panels leaves it expanded.
+    EXPECT_TRUE(window_.foldersPanel()->isExpanded());
     EXPECT_GE(window_.dockMaster()->dockDimension(DockSide::DockLeft), 260);
     EXPECT_TRUE(view_->isVisibleTo(&window_));
     EXPECT_GT(view_->height(), 0);
@@ -301,4 +310,122 @@ TEST_F(LumivaneWindowFolders, CancellingAllProcessingEndsTheMonitoring)
     EXPECT_FALSE(window_.fileManager()->minder()->inProgress());
     EXPECT_FALSE(window_.isProcessing());
     window_.resumeProcessing();
+}
+
+// The grid says it is scanning while the chosen folder is read and none of
+// its images has arrived; the first arrival or the scan's end takes it away.
+TEST_F(LumivaneWindowFolders, TheEmptyGridSaysItIsScanningUntilTheFirstImageOrTheScansEnd)
+{
+    ASSERT_NE(window_.gridView(), nullptr);
+    auto* message = window_.gridView()->viewport()->findChild<QLabel*>(QStringLiteral("scanningMessage"));
+    ASSERT_NE(message, nullptr);
+    // A bookmark: the grid takes the get-started page's place.
+    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    ASSERT_TRUE(waitFor([&] { return window_.gridView()->isVisible(); }));
+    ASSERT_EQ(model_.rowCount(), 0);
+    EXPECT_FALSE(message->isVisible());
+    emit view_->startedScanning();
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), QStringLiteral("Scanning..."));
+    QApplication::processEvents();
+    const QRect area = window_.gridView()->viewport()->rect();
+    EXPECT_LE(qAbs(message->geometry().center().x() - area.center().x()), 1);
+    const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        window_.grab().save(shots + QStringLiteral("/window-grid-scanning.png"));
+    emit view_->doneScanning();
+    EXPECT_FALSE(message->isVisible());
+
+    emit view_->startedScanning();
+    model_.appendMediaItem(makeItem(root_ + QStringLiteral("/Trip/day1/"), QStringLiteral("a.jpg")));
+    EXPECT_FALSE(message->isVisible());
+    emit view_->doneScanning();
+    EXPECT_FALSE(message->isVisible());
+}
+
+namespace {
+
+QString writeCommand(const QString& path, const QJsonObject& object)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(QJsonDocument(object).toJson());
+    return path;
+}
+
+bool writeText(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+} // namespace
+
+// A migrate command from an earlier catalog: the existing folders become
+// bookmarks, the collections of its sets are made and its keyword list is
+// imported, once the report was accepted; the command is spent either way.
+TEST_F(LumivaneWindowFolders, AMigrationBookmarksItsFoldersAndMakesItsCollectionsOnceAccepted)
+{
+    ASSERT_NE(window_.collectionManager(), nullptr);
+    ASSERT_NE(window_.keywordManager(), nullptr);
+    QStringList reported;
+    QSet<VirtualPath> reportedCollections;
+    bool accept = false;
+    window_.setMigrationConfirmer([&](const QStringList& folders, const QSet<VirtualPath>& collections) {
+        reported = folders;
+        reportedCollections = collections;
+        return accept;
+    });
+    const QString keywords = root_ + QStringLiteral("/keywords.txt");
+    const QJsonObject object{
+        { "command", "migrate" },
+        { "bookmarks", QJsonArray{ root_ + "/Trip", root_ + "/Gone", root_ + "/Card" } },
+        { "collectionRoot",
+          QJsonObject{ { "collections", QJsonArray{ "Archive" } },
+                       { "collectionSets",
+                         QJsonArray{ QJsonObject{ { "name", "Trips" }, { "collections", QJsonArray{ "Paris" } } },
+                                     QJsonObject{ { "name", "" }, { "collections", QJsonArray{ "Lost" } } } } } } },
+        { "keywordFilePath", keywords } };
+    const VirtualPath archive(VirtualPath::CollectionScheme, QStringList{ "Archive" });
+    const VirtualPath paris(VirtualPath::CollectionScheme, QStringList{ "Trips", "Paris" });
+
+    // Refused: nothing is taken over, but the command is spent.
+    ASSERT_TRUE(writeText(keywords, "Places\n\tRome\n"));
+    QString path = writeCommand(root_ + QStringLiteral("/Old.lumivaneCommand"), object);
+    window_.processLumivaneCommand(path);
+    EXPECT_EQ(reported, (QStringList{ root_ + "/Trip", root_ + "/Card" }));
+    EXPECT_EQ(reportedCollections, (QSet<VirtualPath>{ archive, paris }));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(QFileInfo::exists(keywords));
+    EXPECT_FALSE(view_->hasRootFolders());
+    EXPECT_FALSE(window_.collectionManager()->containsCollection(paris));
+
+    accept = true;
+    path = writeCommand(root_ + QStringLiteral("/Old.lumivaneCommand"), object);
+    window_.processLumivaneCommand(path);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(rowOf(QStringLiteral("Trip")).isValid());
+    EXPECT_TRUE(rowOf(QStringLiteral("Card")).isValid());
+    EXPECT_TRUE(window_.collectionManager()->containsCollection(archive));
+    EXPECT_TRUE(window_.collectionManager()->containsCollection(paris));
+    EXPECT_FALSE(QFileInfo::exists(keywords));
+    EXPECT_FALSE(window_.keywordManager()->keywordsOfSet(QStringLiteral("Migrated Keywords")).isEmpty());
+}
+
+// The keyword list is deleted after its import, so only one left beside the
+// command is read: a command naming a file elsewhere leaves it alone.
+TEST_F(LumivaneWindowFolders, AMigrationNeverTouchesAKeywordFileOutsideItsOwnFolder)
+{
+    window_.setMigrationConfirmer([](const QStringList&, const QSet<VirtualPath>&) { return true; });
+    QTemporaryDir elsewhere;
+    const QString keywords = elsewhere.filePath(QStringLiteral("keywords.txt"));
+    ASSERT_TRUE(writeText(keywords, "Places\n\tRome\n"));
+    const QString path = writeCommand(root_ + QStringLiteral("/Old.lumivaneCommand"),
+                                      { { "command", "migrate" },
+                                        { "bookmarks", QJsonArray{ root_ + "/Trip", "/" } },
+                                        { "keywordFilePath", keywords } });
+    window_.processLumivaneCommand(path);
+    EXPECT_TRUE(rowOf(QStringLiteral("Trip")).isValid());
+    EXPECT_TRUE(QFileInfo::exists(keywords));
 }

@@ -420,3 +420,39 @@ TEST_F(PanelMasterTest, ADockTooNarrowForItsPanelsIsWidenedByTheResizer)
 }
 
 } // namespace
+
+TEST_F(PanelMasterTest, PlacingPanelsLeavesEveryPanelAsItWasExpanded)
+{
+    QMainWindow window;
+    auto* docks = new DockMaster(QStringLiteral("MainWindow"), QStringLiteral("Main Window"), &window);
+    QAction customize;
+    PanelMaster panels(docks, &customize);
+    const auto make = [&panels](const char* identifier, DockCorner location, bool expanded) {
+        auto* panel = new ControlPanel(identifier, identifier, panels.panelContainer(location), expanded);
+        auto* content = new QLabel(identifier);
+        content->setMinimumHeight(40);
+        panel->setContentWidget(content);
+        panels.addPanel(panel, location);
+        return panel;
+    };
+    ControlPanel* folders = make("Folders", DockTopLeft, true);
+    ControlPanel* presets = make("Presets", DockBottomLeft, false);
+    ControlPanel* basic = make("Basic", DockBottomRight, true);
+    window.resize(1000, 700);
+    window.show();
+    EXPECT_TRUE(folders->expanded());
+    ControlPanel* toolbar = make("Toolbar", DockTopRight, true);
+    panels.deployPanels();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(folders->expanded());
+    EXPECT_FALSE(presets->expanded());
+    EXPECT_TRUE(basic->expanded());
+    EXPECT_TRUE(toolbar->expanded());
+    // A panel placed late leaves the others alone too.
+    ControlPanel* late = make("Metadata", DockTopLeft, true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(folders->expanded());
+    EXPECT_TRUE(basic->expanded());
+    EXPECT_TRUE(late->expanded());
+    EXPECT_EQ(panels.panelIdentifiers(DockTopLeft, false), (QStringList{"Folders", "Metadata"}));
+}

@@ -1,6 +1,7 @@
 #include "ScanningService.h"
 
 #include "FileReconcilerThread.h"
+#include "MediaLock.h"
 #include "ReconcileRequestWatcher.h"
 #include "Scanner.h"
 #include "FileAccessOverride.h"
@@ -178,6 +179,31 @@ TEST_F(ScanningServiceTest, TheHandlesStaticsReachTheInstalledServiceAndWithoutO
     EXPECT_EQ(Scanner().reconciler(), nullptr);
     EXPECT_EQ(Scanner::stateText(), QStringLiteral("Stopped"));
     Scanner::installService(nullptr);
+}
+
+TEST_F(ScanningServiceTest, AFolderLockOnTheReconcilerTargetKeepsTheRunningReconcilerAway)
+{
+    std::shared_ptr<ScanningService> s = enabled();
+    Scanner::installService(s);
+    // Not running yet: nothing would answer, so the lock has no target.
+    EXPECT_EQ(MediaLock(MediaLock::FileReconcilerTarget).targetCount(), 0);
+
+    Scanner::start();
+    ASSERT_TRUE(waitFor([] { return Scanner::isRunning(); }));
+    MediaLock lock(MediaLock::FileReconcilerTarget);
+    ASSERT_EQ(lock.targetCount(), 1);
+    ASSERT_TRUE(lock.tryLockFolders(QStringLiteral("/locked/"), true, true, QString(), false, false, 5000));
+    // The reconciler holds the folder for the lock: its own pass is refused.
+    FileReconcilerThread* reconciler = s->reconciler();
+    EXPECT_FALSE(reconciler->callBlockingReconcileLock(FolderString("/locked/"), FolderString(), false, false));
+    ASSERT_TRUE(lock.tryUnlock(5000));
+    EXPECT_TRUE(reconciler->callBlockingReconcileLock(FolderString("/locked/"), FolderString(), false, false));
+    EXPECT_TRUE(reconciler->callBlockingReconcileUnlock());
+
+    Scanner::shutdown();
+    EXPECT_EQ(MediaLock(MediaLock::FileReconcilerTarget).targetCount(), 0);
+    Scanner::installService(nullptr);
+    EXPECT_EQ(MediaLock(MediaLock::FileReconcilerTarget).targetCount(), 0);
 }
 
 namespace {

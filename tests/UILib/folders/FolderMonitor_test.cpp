@@ -13,6 +13,7 @@
 #include "MediaLock.h"
 #include "MetadataPreset.h"
 #include "MetadataPresetManager.h"
+#include "PresetEditor.h"
 #include "MediaItemPropertyID.h"
 #include "TestItems.h"
 #include "UiTestApplication.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -550,4 +552,77 @@ TEST_F(FolderMonitorTest, TheCompactFormKeepsAStopButtonAndReopensFull)
     QTest::mouseClick(again.monitoringButton(), Qt::LeftButton);
     QTest::mouseClick(again.shortStopButton(), Qt::LeftButton);
     EXPECT_FALSE(monitor.isMonitoring());
+}
+
+// The batch as typed becomes a preset of its own once the editor has named
+// it, and the chosen preset takes the batch on "Save"; other families' new
+// presets are not the dialog's.
+TEST_F(FolderMonitorTest, TheBatchIsSavedAsANewOrTheChosenMetadataPreset)
+{
+    MetadataPresetManager presets;
+    PresetEditor editor;
+    monitor.setMetadataPresetManager(&presets);
+    monitor.setPresetEditor(&editor);
+    FolderMonitorDialog dialog(&monitor);
+    dialog.applyMetadataBox()->setChecked(true);
+    dialog.show();
+    QMenu* menu = dialog.metadataPresetsMenu();
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+    EXPECT_TRUE(menu->actions().contains(presets.saveNewAction()));
+    EXPECT_FALSE(menu->actions().contains(presets.deleteAction()));
+
+    QLineEdit* copyright = dialog.copyrightEdit();
+    copyright->setFocus();
+    QTest::keyClicks(copyright, QStringLiteral("(c) Tether"));
+    QTest::keyClick(copyright, Qt::Key_Tab);
+    const int before = presets.presets().size();
+    emit editor.saveNewRequested(QStringLiteral("SomeOtherFamily"), QStringLiteral("Shoot"), QString(), QString());
+    EXPECT_EQ(presets.presets().size(), before);
+    emit editor.saveNewRequested(presets.name(), QStringLiteral("Shoot"), QStringLiteral("Studio"),
+                                 QStringLiteral("Tethered days"));
+    ASSERT_EQ(presets.presets().size(), before + 1);
+    MetadataPreset* shoot = nullptr;
+    for (Preset* preset : presets.presets())
+        if (preset->presetName() == QLatin1String("Shoot"))
+            shoot = qobject_cast<MetadataPreset*>(preset);
+    ASSERT_TRUE(shoot);
+    EXPECT_EQ(shoot->copyright(), QStringLiteral("(c) Tether"));
+    EXPECT_EQ(shoot->presetCategory(), QStringLiteral("Studio"));
+    EXPECT_EQ(presets.selectedPreset(), shoot);
+
+    copyright->selectAll();
+    QTest::keyClicks(copyright, QStringLiteral("(c) Later"));
+    QTest::keyClick(copyright, Qt::Key_Tab);
+    emit presets.saveExistingRequested();
+    EXPECT_EQ(shoot->copyright(), QStringLiteral("(c) Later"));
+    EXPECT_EQ(presets.presets().size(), before + 1);
+
+    // Without an editor nobody names a new preset: the menu does not offer it.
+    monitor.setPresetEditor(nullptr);
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+    EXPECT_FALSE(menu->actions().contains(presets.saveNewAction()));
+}
+
+// Dragging anywhere on the dialog moves it by as much as the pointer went;
+// after the release a bare move does nothing.
+TEST_F(FolderMonitorTest, DraggingTheDialogMovesIt)
+{
+    FolderMonitorDialog dialog(&monitor);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.move(100, 80);
+    QApplication::processEvents();
+    const QPoint start = dialog.frameGeometry().topLeft();
+    const QPoint local(6, 6);
+    const QPoint global = dialog.mapToGlobal(local);
+    const auto send = [&dialog](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, dialog.mapFromGlobal(at), at, button, held, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &event);
+    };
+    send(QEvent::MouseButtonPress, global, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, global + QPoint(40, 30), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(dialog.frameGeometry().topLeft(), start + QPoint(40, 30));
+    send(QEvent::MouseButtonRelease, global + QPoint(40, 30), Qt::LeftButton, Qt::NoButton);
+    send(QEvent::MouseMove, global + QPoint(90, 90), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(dialog.frameGeometry().topLeft(), start + QPoint(40, 30));
 }

@@ -9,6 +9,7 @@
 #include "FolderTreeNode.h"
 #include "FolderView.h"
 #include "FoldersPanel.h"
+#include "SearchLineEdit.h"
 #include "OneVolume.h"
 #include "UiTestApplication.h"
 #include "WaitFor.h"
@@ -211,7 +212,14 @@ TEST_F(FoldersPanelTest, AVolumeRowsToolTipGivesItsFoldersAndSpaceAndAnEmptySpot
 TEST_F(FoldersPanelTest, TypingInTheFilterFieldFiltersTheTreeAndTheNoticesFollowTheirSlots)
 {
     ASSERT_TRUE(nodeFor(QStringLiteral("Pictures 2026/Iceland/day2")).isValid());
+    // A search field with the tree's short pauses: the filter waits for the
+    // typing to stop, 100 ms after one character and 50 ms after more.
+    auto* field = qobject_cast<SearchLineEdit*>(panel->filterField());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->singleCharacterDelay(), 100);
+    EXPECT_EQ(field->delay(), 50);
     QTest::keyClicks(panel->filterField(), QStringLiteral("scan"));
+    EXPECT_TRUE(view->filterText().isEmpty());
     ASSERT_TRUE(waitFor([&] { return view->filterText() == QStringLiteral("scan"); }));
     EXPECT_FALSE(view->proxyModel()->mapFromSource(view->folderModel()->indexForPath(root + "/Pictures 2026", 0)).isValid());
     EXPECT_TRUE(view->proxyModel()->mapFromSource(view->folderModel()->indexForPath(root + "/Scans", 0)).isValid());

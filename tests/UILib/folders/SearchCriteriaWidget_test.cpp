@@ -5,21 +5,28 @@
 #include "MediaItemPropertyID.h"
 #include "FlagMultiSelect.h"
 #include "SVDIntSet.h"
+#include "SVDPaths.h"
 #include "SVDRange.h"
 #include "SVDSimple.h"
 #include "SVDString.h"
+#include "SVDStringSet.h"
+#include "ColorLabelMultiSelect.h"
 #include "RecordedBoxes.h"
 #include "SearchCriteriaWidget.h"
 
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -91,6 +98,41 @@ TEST(SearchCriteriaWidget, EveryEditableKindOfTermComesBackAsItWasUnderACommaLoc
          [](const SearchCriteriaWidget& row) { return QString::number(row.flagSelect()->selection().size()); }, "1"},
         {"title", text(MPR_Title, "Glacier", StringMatchMode::StartsWith), "starts with",
          [](const SearchCriteriaWidget& row) { return row.textEdit()->text(); }, "Glacier"},
+        {"red or blue", {MPR_ColorLabel, SearchValue(std::make_unique<SVDStringSet>(QSet<QString>{"Red", "Blue"},
+                                                                                    StringMatchMode::Equal))},
+         "any of", [](const SearchCriteriaWidget& row) { return QString::number(row.colorSelect()->selection().size()); },
+         "2"},
+        {"not purple", {MPR_ColorLabel, SearchValue(std::make_unique<SVDStringSet>(QSet<QString>{"Purple"},
+                                                                                   StringMatchMode::NotEqual))},
+         "none of",
+         [](const SearchCriteriaWidget& row) {
+             return row.colorSelect()->selection().contains(ColorLabelPicker::ColorLabelPurple) ? "purple" : "";
+         },
+         "purple"},
+        {"path", {MPR_Path, SearchValue(std::make_unique<SVDPaths>(QStringList{"/photos/2026"}, SetMatchMode::All,
+                                                                   StringMatchMode::StartsWith))},
+         "starts with", [](const SearchCriteriaWidget& row) { return row.folderEdit()->text(); }, "/photos/2026"},
+        {"copy name", text(MPR_Name, "Print", StringMatchMode::Equal), "is",
+         [](const SearchCriteriaWidget& row) { return row.textEdit()->text(); }, "Print"},
+        {"camera serial", text(MPR_CameraSerial, "0042", StringMatchMode::EndsWith), "ends with",
+         [](const SearchCriteriaWidget& row) { return row.textEdit()->text(); }, "0042"},
+        {"email", text(MPR_ContactEMail, "studio", StringMatchMode::Contains), "contains",
+         [](const SearchCriteriaWidget& row) { return row.textEdit()->text(); }, "studio"},
+        {"address", text(MPR_ContactAddress, "Reykjav\u00edk", StringMatchMode::NotContains), "does not contain",
+         [](const SearchCriteriaWidget& row) { return row.textEdit()->text(); }, "Reykjav\u00edk"},
+        {"capture time", range(MPR_EditedCaptureTime, QDateTime(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC),
+                               QDateTime(QDate(2026, 3, 2), QTime(19, 30, 15), Qt::UTC)),
+         "from",
+         [](const SearchCriteriaWidget& row) {
+             return row.fromDateTimeEdit()->dateTime().toUTC().toString(Qt::ISODate) + '|'
+                    + row.toDateTimeEdit()->dateTime().toUTC().toString(Qt::ISODate);
+         },
+         "2026-03-01T08:00:00Z|2026-03-02T19:30:15Z"},
+        {"edit time", range(MPR_EditTime, QDateTime(QDate(2026, 12, 24), QTime(0, 0), Qt::UTC),
+                            QDateTime(QDate(2026, 12, 30), QTime(23, 59, 59), Qt::UTC)),
+         "from",
+         [](const SearchCriteriaWidget& row) { return row.toDateTimeEdit()->dateTime().toUTC().toString(Qt::ISODate); },
+         "2026-12-30T23:59:59Z"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,3 +205,101 @@ TEST(SearchCriteriaWidget, ATermTheRowCannotShowExactlyIsKeptAsItStands)
 }
 
 } // namespace
+
+// A date range typed end first is the same range; the fields show seconds
+// and a four-digit year, whatever the locale's short form.
+TEST(SearchCriteriaWidget, ADateRangeTypedTheWrongWayRoundIsExchanged)
+{
+    const LocaleScope british(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    SearchCriteriaWidget row(range(MPR_EditTime, QDateTime(QDate(2026, 1, 1), QTime(0, 0)),
+                                   QDateTime(QDate(2026, 1, 2), QTime(0, 0))),
+                             nullptr, nullptr, nullptr);
+    EXPECT_TRUE(row.fromDateTimeEdit()->displayFormat().contains(QLatin1String("yyyy")));
+    EXPECT_TRUE(row.fromDateTimeEdit()->displayFormat().contains(QLatin1String(":ss")));
+    const QDateTime later(QDate(2026, 5, 1), QTime(12, 0));
+    const QDateTime earlier(QDate(2026, 4, 1), QTime(6, 30));
+    row.fromDateTimeEdit()->setDateTime(later);
+    row.toDateTimeEdit()->setDateTime(earlier);
+    EXPECT_TRUE(row.validate(nullptr));
+    const Term back = row.term();
+    const auto* value = dynamic_cast<const SVDRange*>(back.value.data());
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->lower.toDateTime(), earlier);
+    EXPECT_EQ(value->upper.toDateTime(), later);
+    EXPECT_TRUE(value->lowerInclusive && value->upperInclusive);
+    const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        row.resize(520, 80);
+        row.grab().save(shots + QStringLiteral("/criterion-time-range.png"));
+    }
+}
+
+// Colour labels travel by their English names, in order, whatever the
+// language; a name no label has keeps the criterion as it stands.
+TEST(SearchCriteriaWidget, ColourLabelsAreStoredByTheirNamesInOrder)
+{
+    SearchCriteriaWidget row({MPR_ColorLabel, SearchValue(std::make_unique<SVDStringSet>(QSet<QString>{"Green"},
+                                                                                        StringMatchMode::Equal))},
+                             nullptr, nullptr, nullptr);
+    row.colorSelect()->setSelection({ColorLabelPicker::ColorLabelRed, ColorLabelPicker::ColorLabelBlue});
+    const Term chosen = row.term();
+    const auto* value = dynamic_cast<const SVDStringSet*>(chosen.value.data());
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->strings, (QStringList{"Blue", "Red"}));
+    EXPECT_EQ(value->mode, StringMatchMode::Equal);
+
+    SearchCriteriaWidget odd({MPR_ColorLabel, SearchValue(std::make_unique<SVDStringSet>(QSet<QString>{"Teal"},
+                                                                                        StringMatchMode::Equal))},
+                             nullptr, nullptr, nullptr);
+    EXPECT_FALSE(odd.propertyPicker()->isEnabled());
+    const Term back = odd.term();
+    const auto* kept = dynamic_cast<const SVDStringSet*>(back.value.data());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->strings, QStringList{"Teal"});
+}
+
+// A Path criterion takes its folder from the chooser, which starts where the
+// last one was chosen; an empty one is refused and the chooser opens at once.
+TEST(SearchCriteriaWidget, APathIsChosenFromTheLastFolderAndAnEmptyOneIsRefused)
+{
+    QTemporaryDir home;
+    QSettings().remove(QStringLiteral("SearchCriteriaWidget"));
+    QStringList starts;
+    QString answer = home.path();
+    SearchCriteriaWidget::setFolderChooser([&](QWidget*, const QString& start) {
+        starts << start;
+        return answer;
+    });
+    const auto pathRow = [] {
+        auto row = std::make_unique<SearchCriteriaWidget>(text(MPR_Title, "x", StringMatchMode::Contains), nullptr,
+                                                          nullptr, nullptr);
+        row->propertyPicker()->setCurrentIndex(row->propertyPicker()->findData(qint64(MPR_Path)));
+        return row;
+    };
+    const auto made = pathRow();
+    SearchCriteriaWidget& row = *made;
+    EXPECT_EQ(row.comparisonPicker()->currentText(), QStringLiteral("starts with"));
+    EXPECT_TRUE(row.folderEdit()->text().isEmpty());
+    RecordedBoxes boxes;
+    EXPECT_FALSE(row.validate(nullptr));
+    EXPECT_EQ(boxes.shown.size(), 1);
+    // The chooser opens by itself, from the desktop the first time.
+    QTRY_COMPARE(starts.size(), 1);
+    EXPECT_EQ(row.folderEdit()->text(), home.path());
+    EXPECT_TRUE(row.validate(nullptr));
+    const Term chosen = row.term();
+    const auto* paths = dynamic_cast<const SVDPaths*>(chosen.value.data());
+    ASSERT_NE(paths, nullptr);
+    EXPECT_EQ(paths->paths, QStringList{home.path()});
+    EXPECT_EQ(paths->stringMode, StringMatchMode::StartsWith);
+
+    // A cancelled chooser changes nothing; a row without a folder starts
+    // from the one chosen last.
+    answer.clear();
+    const auto next = pathRow();
+    QTest::mouseClick(next->browseFolderButton(), Qt::LeftButton);
+    EXPECT_EQ(starts.value(1), home.path());
+    EXPECT_TRUE(next->folderEdit()->text().isEmpty());
+    SearchCriteriaWidget::setFolderChooser({});
+    QSettings().remove(QStringLiteral("SearchCriteriaWidget"));
+}
