@@ -14,6 +14,7 @@
 #include "SpotFixModel.h"
 #include "SharedSettings.h"
 #include "SpotPinManager.h"
+#include "StrokeOutlinePath.h"
 
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
@@ -135,6 +136,13 @@ SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFind
             [this] { takeModelList(QStringLiteral("%1;;%2").arg(tr("Spot Heal"), tr("Changed"))); });
     connect(spotList.get(), &QAbstractItemModel::rowsRemoved, this,
             [this] { takeModelList(QStringLiteral("%1;;%2").arg(tr("Spot Heal"), tr("Removed"))); });
+    for (DoubleSliderControl* slider : {sizeSlider, featherSlider, opacitySlider}) {
+        connect(slider, &SliderControl::mouseWentDown, this, &SpotFixControl::onBrushSliderPressed);
+        connect(slider, &SliderControl::mouseWasReleased, this, &SpotFixControl::onBrushSliderReleased);
+        // The brush shown (under the pointer or while a slider is dragged) follows the value.
+        connect(slider, QOverload<double>::of(&SliderControl::valueChanged), this, [this] { QGraphicsItem::update(); });
+    }
+    connect(pins, &SpotPinManager::regionHoverChanged, this, &SpotFixControl::onRegionHoverChanged);
     outlinesBox->setCurrentIndex(int(pins->showRegionsPolicy()));
     connect(outlinesBox, QOverload<int>::of(&QComboBox::activated), this,
             [this](int index) { pins->setShowRegionsPolicy(SpotPinManager::ShowRegionsPolicy(index)); });
@@ -185,9 +193,19 @@ QVariant SpotFixControl::itemChange(GraphicsItemChange change, const QVariant& v
     if (change == ItemSceneHasChanged) {
         if (filteredScene)
             filteredScene->removeEventFilter(this);
+        for (const QMetaObject::Connection& connection : sceneConnections)
+            disconnect(connection);
+        sceneConnections.clear();
         filteredScene = QGraphicsItem::scene();
         if (filteredScene)
             filteredScene->installEventFilter(this);
+        // The brush's size is in scene units of the visible preview.
+        if (filteredScene)
+            sceneConnections << connect(filteredScene, &QGraphicsScene::sceneRectChanged, this,
+                                        [this] { QGraphicsItem::update(); });
+        if (auto* preview = qobject_cast<MainScene*>(filteredScene.data()))
+            sceneConnections << connect(preview, &MainScene::originalSizeChanged, this,
+                                        &SpotFixControl::onOriginalSizeChanged);
         hookViews();
     } else if (change == ItemVisibleHasChanged) {
         if (value.toBool()) {
@@ -198,6 +216,8 @@ QVariant SpotFixControl::itemChange(GraphicsItemChange change, const QVariant& v
             cancelStroke();
             pointerOver = false;
             pressureShown = false;
+            sliderShowing = false;
+            regionHovered = false;
         }
     }
     return InPreviewParameterControl::itemChange(change, value);
@@ -295,8 +315,60 @@ void SpotFixControl::cancelStroke()
         return;
     drawing = false;
     strokePoints.clear();
+    strokeOutline.reset();
     disarmSource();
     QGraphicsItem::update();
+}
+
+void SpotFixControl::onBrushSliderPressed()
+{
+    QGraphicsView* view = firstView();
+    if (!view || !QGraphicsItem::isVisible() || shownRect.isEmpty())
+        return;
+    const QWidget* port = view->viewport();
+    const QPoint centre(port->width() / 2, port->height() / 2);
+    pointerPos = QGraphicsItem::mapFromScene(view->mapToScene(centre));
+    if (sender() == opacitySlider)
+        pressureShown = true;
+    sliderShowing = true;
+    QGraphicsItem::update();
+}
+
+void SpotFixControl::onBrushSliderReleased()
+{
+    if (!sliderShowing)
+        return;
+    sliderShowing = false;
+    pressureShown = false;
+    QGraphicsItem::update();
+}
+
+void SpotFixControl::onRegionHoverChanged(bool hovering)
+{
+    if (regionHovered == hovering)
+        return;
+    regionHovered = hovering;
+    QGraphicsItem::update();
+}
+
+void SpotFixControl::onOriginalSizeChanged()
+{
+    if (strokeOutline)
+        strokeOutline->clear();
+    // The pins are laid out in image pixels: rebuilt for the new size.
+    if (pins) {
+        pins->setModel(nullptr);
+        pins->updateImageSize();
+        pins->setModel(spotList.get());
+    }
+    placeLayer();
+    QGraphicsItem::prepareGeometryChange();
+    QGraphicsItem::update();
+}
+
+QPainterPath SpotFixControl::strokeOutlinePath() const
+{
+    return strokeOutline ? strokeOutline->path() : QPainterPath();
 }
 
 bool SpotFixControl::eventFilter(QObject* watched, QEvent* event)
@@ -663,10 +735,9 @@ void SpotFixControl::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setClipRect(boundingRect());
-    auto at = [&](const QPointF& n) { return QPointF(n.x() * size.width(), n.y() * size.height()); };
     // The brush under the pointer: its diameter, the feather's inner edge,
     // and a cross while Alt picks a source.
-    if (pointerOver) {
+    if (isBrushCursorShown()) {
         const double radius = std::max(1.0, strokeSize() * diagonal / 2);
         // Ctrl shows the opacity as a filled disc.
         if (pressureShown) {
@@ -688,15 +759,15 @@ void SpotFixControl::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
             }
         }
     }
-    // Stored spots are drawn by their pins; here only the stroke being made.
-    if (drawing && !strokePoints.isEmpty()) {
-        const double width = std::max(1.0, strokeSize() * diagonal);
-        QPen band(QColor(255, 0, 0, 32), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        painter->setPen(band);
-        QPolygonF shown;
-        for (const QPointF& p : strokePoints)
-            shown << at(p);
-        painter->drawPolyline(shown);
+    // Stored spots are drawn by their pins; here only the stroke being made,
+    // a faint red band with a grey edge.
+    if (strokeOutline) {
+        const QPainterPath band = strokeOutline->path();
+        if (!band.isEmpty()) {
+            painter->setBrush(QColor(255, 0, 0, 32));
+            painter->setPen(QColor(128, 128, 128, 128));
+            painter->drawPath(band);
+        }
     }
     painter->restore();
 }
@@ -715,6 +786,7 @@ void SpotFixControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
         picking = false;
         pickSourceButton->setChecked(false);
         strokePoints.clear();
+        strokeOutline.reset();
         disarmSource();
         QGraphicsItem::update();
         return;
@@ -728,10 +800,18 @@ void SpotFixControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
     lastPointerPos = event->pos();
     const QPointF n(event->pos().x() / size.width(), event->pos().y() / size.height());
     strokePoints = QPolygonF({n});
-    // A point every 5 % (opaque) to 25 % (transparent) of the diameter.
-    const double diameter = strokeSize() * std::hypot(size.width(), size.height());
+    // A point every 5 % (opaque) to 25 % (transparent) of the diameter; at
+    // least one unit, or a zero-size brush would never move along a segment.
+    const float r = std::max(0.0f, float(std::hypot(size.width(), size.height()) * strokeSize() * 0.5));
     const int opacity = BrushResponseCurve::opacityFromSlider(opacitySlider->currentValue());
-    pointSpacing = std::max(1.0, std::ceil(diameter * (0.25 - 0.002 * opacity)));
+    pointSpacing = std::max(1.0f, std::ceil(2 * r * (0.25f - 0.002f * float(opacity))));
+    // The band covers the stroke's feathered edge too.
+    const int feather = BrushResponseCurve::featherFromSlider(featherSlider->currentValue());
+    const double radius = std::ceil(r + std::max(0.0, (feather * 0.01 * 0.995 + 0.005) * r));
+    strokeOutline = std::make_unique<StrokeOutlinePath>(
+        QLine(0, 0, qRound(size.width()), qRound(size.height())), radius);
+    strokeOutline->addPoint(n);
+    QGraphicsItem::update();
 }
 
 void SpotFixControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
@@ -742,15 +822,25 @@ void SpotFixControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         return;
     }
     const QSizeF size = shownRect.size();
+    if (strokePoints.isEmpty() || size.isEmpty())
+        return;
+    const auto normalised = [&](const QPointF& q) { return QPointF(q.x() / size.width(), q.y() / size.height()); };
+    // Points a spacing apart along the move; the last of them (or, after a
+    // short move, the previous pointer position) ends the recorded stroke.
     QLineF segment(lastPointerPos, event->pos());
-    while (segment.length() > pointSpacing) {
-        const QPointF next = segment.pointAt(pointSpacing / segment.length());
-        strokePoints << QPointF(next.x() / size.width(), next.y() / size.height());
-        segment.setP1(next);
+    QPointF p = normalised(lastPointerPos);
+    if (segment.length() >= pointSpacing) {
+        while (segment.length() > pointSpacing) {
+            const QPointF next = segment.pointAt(pointSpacing / segment.length());
+            p = normalised(next);
+            strokePoints << p;
+            segment.setP1(next);
+        }
     }
-    if (segment.length() > 0) {
-        lastPointerPos = segment.p1();
-    }
+    strokePoints << p;
+    lastPointerPos = event->pos();
+    if (strokeOutline)
+        strokeOutline->addPoint(normalised(event->pos()));
     QGraphicsItem::update();
 }
 
@@ -772,6 +862,7 @@ void SpotFixControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     stroke.setFeathering(BrushResponseCurve::featherFromSlider(featherSlider->currentValue()));
     stroke.setPressure(BrushResponseCurve::opacityFromSlider(opacitySlider->currentValue()));
     strokePoints.clear();
+    strokeOutline.reset();
     finishStroke(stroke);
     QGraphicsItem::update();
 }

@@ -5,6 +5,7 @@
 #include "SpotFixInfoList.h"
 
 #include <QComboBox>
+#include <QPainterPath>
 #include <QPolygonF>
 #include <QPersistentModelIndex>
 #include <QPointF>
@@ -25,6 +26,7 @@ class QToolButton;
 class SpotFinder;
 class SpotFixModel;
 class SpotPinManager;
+class StrokeOutlinePath;
 
 // The "Spot Fix" panel: the current image's spot fixes ("SptF"), heal or
 // clone, and the brush of the next stroke. A finished stroke with a picked
@@ -63,7 +65,14 @@ public:
     bool isDrawing() const { return drawing; }
     // The brush cursor: shown over the image, with the source cross while Alt
     // is held (or a pick is armed) and the opacity disc while Ctrl is held.
-    bool isBrushCursorShown() const { return pointerOver; }
+    bool isBrushCursorShown() const { return (pointerOver && !regionHovered) || sliderShowing; }
+    // Where the brush is drawn, in the control's coordinates.
+    QPointF brushCursorPos() const { return pointerPos; }
+    // The band of the stroke being drawn, in the control's coordinates.
+    QPainterPath strokeOutlinePath() const;
+    // The points recorded so far of the stroke being drawn (normalised).
+    QPolygonF strokeInProgress() const { return strokePoints; }
+    double strokePointSpacing() const { return pointSpacing; }
     bool isSourceMarkShown() const { return sourcePicking; }
     bool isPressureShown() const { return pressureShown; }
     // The brush cursor shown exactly when the pointer is over the preview
@@ -123,6 +132,14 @@ public slots:
     void increaseBrushFeathering();
     void decreaseBrushPressure();
     void increaseBrushPressure();
+    // While a brush slider is dragged the brush is shown at the centre of
+    // the view, so its size, feathering or opacity can be seen; gone on release.
+    void onBrushSliderPressed();
+    void onBrushSliderReleased();
+    // Over a spot region the region's own cursor is used, not the brush.
+    void onRegionHoverChanged(bool hovering);
+    // Another image size: the stroke band is dropped and the pins are rebuilt.
+    void onOriginalSizeChanged();
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -203,4 +220,8 @@ private:
     QPointer<QWidget> watchedFocus;
     QPointer<QWidget> watchedWindow;
     QPointer<QMenu> monitoredMenu;
+    std::unique_ptr<StrokeOutlinePath> strokeOutline;
+    bool regionHovered = false;
+    bool sliderShowing = false;
+    QList<QMetaObject::Connection> sceneConnections;
 };
