@@ -203,9 +203,13 @@ QVariant SpotFixControl::itemChange(GraphicsItemChange change, const QVariant& v
         if (filteredScene)
             sceneConnections << connect(filteredScene, &QGraphicsScene::sceneRectChanged, this,
                                         [this] { QGraphicsItem::update(); });
-        if (auto* preview = qobject_cast<MainScene*>(filteredScene.data()))
+        if (auto* preview = qobject_cast<MainScene*>(filteredScene.data())) {
             sceneConnections << connect(preview, &MainScene::originalSizeChanged, this,
                                         &SpotFixControl::onOriginalSizeChanged);
+            // The preview moves under a still pointer: the brush may now be outside it.
+            sceneConnections << connect(preview, &MainScene::geometryWillChange, this,
+                                        &SpotFixControl::updateCursorVisibility);
+        }
         hookViews();
     } else if (change == ItemVisibleHasChanged) {
         if (value.toBool()) {
@@ -213,7 +217,9 @@ QVariant SpotFixControl::itemChange(GraphicsItemChange change, const QVariant& v
             hookViews();
             updateCursorVisibility();
         } else {
+            // A closed tool keeps no armed source for its next run.
             cancelStroke();
+            disarmSource();
             pointerOver = false;
             pressureShown = false;
             sliderShowing = false;
@@ -776,6 +782,11 @@ void SpotFixControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     const QSizeF size = shownRect.size();
     if (!current.isValid() || size.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    // The middle button pans the preview.
+    if (event->button() == Qt::MiddleButton || (event->buttons() & Qt::MiddleButton)) {
         event->ignore();
         return;
     }

@@ -345,3 +345,19 @@ TEST_F(SpotFixOnPreview, ANewImageSizeDropsTheBandAndRebuildsThePins)
     EXPECT_NE(pins->targetAt(1), nullptr);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at(QPointF(460, 300)));
 }
+
+TEST_F(SpotFixOnPreview, TheMiddleButtonIsLeftToThePreviewAndClosingDisarmsThePick)
+{
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::AltModifier, at(QPointF(240, 180)));
+    ASSERT_TRUE(control->isSourceArmed());
+    // A middle press neither strokes nor disarms: the view pans with it.
+    QTest::mousePress(view->viewport(), Qt::MiddleButton, {}, at(QPointF(400, 300)));
+    EXPECT_FALSE(control->isDrawing());
+    EXPECT_TRUE(control->isSourceArmed());
+    QTest::mouseRelease(view->viewport(), Qt::MiddleButton, {}, at(QPointF(400, 300)));
+    EXPECT_EQ(scene.mouseGrabberItem(), nullptr);
+    // Closed and opened again, the tool has no source armed.
+    control->QGraphicsItem::setVisible(false);
+    control->QGraphicsItem::setVisible(true);
+    EXPECT_FALSE(control->isSourceArmed());
+}
