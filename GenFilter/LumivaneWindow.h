@@ -107,6 +107,10 @@ public:
     WindowPresets* presets() const { return m_presets; }
     // The camera profiles the Basic panel offers besides the standard one.
     DCPPresetManager* dcpPresetManager() const override;
+    // The launch's host colours (a plug-in's host passes its own); black
+    // and white without a host.
+    BFColor foregroundColor() const override;
+    BFColor backgroundColor() const override;
     WindowConfiguration* windowConfiguration() const { return m_windowConfiguration; }
     NotificationManager* notificationManager() const { return m_notificationManager; }
     TipManager* tipManager() const { return m_tipManager; }
