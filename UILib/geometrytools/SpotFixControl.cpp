@@ -14,6 +14,7 @@
 #include "SpotFixModel.h"
 #include "SharedSettings.h"
 #include "SpotPinManager.h"
+#include "SpotRegionGraphicsObject.h"
 #include "StrokeOutlinePath.h"
 
 #include <QGraphicsPathItem>
@@ -288,6 +289,8 @@ void SpotFixControl::showOutlinesForPointer(bool inside)
 {
     if (pins)
         pins->setAutoShow(inside);
+    if (marker)
+        marker->setPolicyShown(inside);
 }
 
 void SpotFixControl::pointerLeftView()
@@ -569,6 +572,15 @@ void SpotFixControl::armSource(const QPointF& source)
 {
     armed = true;
     manualSource = source;
+    // A small marching circle shows where the next spot takes its pixels.
+    delete marker;
+    marker = new SpotRegionGraphicsObject(false, this);
+    marker->setFlag(QGraphicsItem::ItemIgnoresTransformations, true);
+    marker->setActive(true);
+    marker->setMarchForward(true);
+    marker->setInteractive(false);
+    marker->setPos(source.x() * shownRect.width(), source.y() * shownRect.height());
+    marker->setPolicyShown(firstView() ? pointerInsideView() || isBrushCursorShown() : true);
 }
 
 void SpotFixControl::disarmSource()
@@ -576,6 +588,8 @@ void SpotFixControl::disarmSource()
     // Position and mark go together: a stroke never takes a cleared source.
     armed = false;
     manualSource = QPointF(-1, -1);
+    delete marker;
+    marker = nullptr;
 }
 
 void SpotFixControl::finishStroke(const BrushStroke& stroke, const QPointF& source)
@@ -880,8 +894,7 @@ void SpotFixControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 
 void SpotFixControl::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
 {
-    if (pins)
-        pins->setAutoShow(true);
+    showOutlinesForPointer(true);
     hoverMoveEvent(event);
 }
 

@@ -26,6 +26,7 @@ class QToolButton;
 class SpotFinder;
 class SpotFixModel;
 class SpotPinManager;
+class SpotRegionGraphicsObject;
 class StrokeOutlinePath;
 
 // The "Spot Fix" panel: the current image's spot fixes ("SptF"), heal or
@@ -57,6 +58,8 @@ public:
     void disarmSource();
     bool isSourceArmed() const { return armed; }
     QPointF armedSource() const { return manualSource; }
+    // The marching marker at an armed source; null while none is armed.
+    SpotRegionGraphicsObject* sourceMarker() const { return marker; }
 
     // The displayed image in scene coordinates.
     void setImageRect(const QRectF& sceneRect);
@@ -222,6 +225,7 @@ private:
     QPointer<QMenu> monitoredMenu;
     std::unique_ptr<StrokeOutlinePath> strokeOutline;
     bool regionHovered = false;
+    SpotRegionGraphicsObject* marker = nullptr;
     bool sliderShowing = false;
     QList<QMetaObject::Connection> sceneConnections;
 };

@@ -361,3 +361,43 @@ TEST_F(SpotFixOnPreview, TheMiddleButtonIsLeftToThePreviewAndClosingDisarmsThePi
     control->QGraphicsItem::setVisible(true);
     EXPECT_FALSE(control->isSourceArmed());
 }
+
+TEST_F(SpotFixOnPreview, APickedSourceShowsAMarchingMarkerUntilItsStrokeIsMade)
+{
+    pointer(true);
+    send(view, QEvent::Enter);
+    // Alt-click at (240, 180) of the scene, (160, 120) of the image.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::AltModifier, at(QPointF(240, 180)));
+    SpotRegionGraphicsObject* marker = control->sourceMarker();
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->pos(), QPointF(160, 120));
+    EXPECT_FALSE(marker->isTarget());
+    EXPECT_TRUE(marker->isVisible());
+    EXPECT_TRUE(marker->isMarching());
+    EXPECT_TRUE(marker->isMarchForward());
+    EXPECT_TRUE(marker->flags() & QGraphicsItem::ItemIgnoresTransformations);
+    // A second Alt-click moves it.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::AltModifier, at(QPointF(560, 420)));
+    ASSERT_NE(control->sourceMarker(), nullptr);
+    EXPECT_EQ(control->sourceMarker()->pos(), QPointF(480, 360));
+    EXPECT_EQ(control->armedSource(), QPointF(0.75, 0.75));
+    // Hidden with the outlines while the pointer is away from the view.
+    send(view, QEvent::Leave);
+    EXPECT_FALSE(control->sourceMarker()->isVisible());
+    send(view, QEvent::Enter);
+    EXPECT_TRUE(control->sourceMarker()->isVisible());
+    view->setBackgroundBrush(QColor(60, 60, 60));
+    view->grab().save(QDir::temp().filePath(QStringLiteral("spot-fix-source-marker.png")));
+    // The stroke takes the source, and the marker goes.
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at(QPointF(400, 300)));
+    dragMove(*view, QPointF(420, 300));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at(QPointF(420, 300)));
+    ASSERT_EQ(control->spots().size(), 1);
+    EXPECT_EQ(control->sourceMarker(), nullptr);
+    // A right click (off the new spot's regions) takes an armed marker away too.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::AltModifier, at(QPointF(240, 180)));
+    ASSERT_NE(control->sourceMarker(), nullptr);
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at(QPointF(200, 450)));
+    EXPECT_EQ(control->sourceMarker(), nullptr);
+    EXPECT_FALSE(control->isSourceArmed());
+}
