@@ -206,6 +206,7 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
     if (!m_spotHealAction)
         m_spotHealAction = new QAction(tr("Spot Heal"), this);
     toolbar->addTool(m_spotHealAction, spots, true);
+    spots->setPanelAction(m_spotHealAction);
     connect(m_spotHealAction, &QAction::toggled, this, [this](bool on) {
         SpotFixControl* tool = m_spotFixControl;
         if (!tool)

@@ -30,6 +30,8 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QItemSelectionModel>
+#include <QAction>
+#include <QFrame>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -54,18 +56,84 @@ SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFind
         wheelSizes = settings.value(QLatin1String(SettingsKey::ScrollForBrushSizingEnabled), true).toBool();
     }
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(tr("Type:"), this));
-    blendBox = new QComboBox(this);
-    blendBox->setObjectName(QStringLiteral("blendMode"));
-    blendBox->addItem(tr("Heal"), int(SpotFixInfo::Heal));
-    blendBox->addItem(tr("Clone"), int(SpotFixInfo::Clone));
-    row->addWidget(blendBox, 1);
-    layout->addLayout(row);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(2);
+    const auto divider = [this, layout] {
+        auto* line = new QFrame(this);
+        line->setFrameShape(QFrame::HLine);
+        line->setProperty("HorizontalDivider", true);
+        layout->addWidget(line);
+    };
+    auto* outlinesRow = new QHBoxLayout;
+    outlinesRow->setSpacing(4);
+    outlinesRow->addWidget(new QLabel(tr("Show Outlines:"), this));
+    outlinesBox = new QComboBox(this);
+    outlinesBox->setObjectName(QStringLiteral("showRegionsPolicyPicklist"));
+    outlinesBox->setToolTip(tr("Specify when to show spot fix region outlines"));
+    outlinesBox->addItem(tr("Auto"), 0);
+    outlinesBox->addItem(tr("Always"), 1);
+    outlinesBox->addItem(tr("Active"), 2);
+    outlinesBox->addItem(tr("Never"), 3);
+    outlinesRow->addWidget(outlinesBox, 1);
+    layout->addLayout(outlinesRow);
+    divider();
+
     int width = 0;
     for (const QString& text : {tr("Size"), tr("Feather"), tr("Opacity")})
         width = std::max(width, fontMetrics().horizontalAdvance(text) + 6);
+    const auto blendPicklist = [this](const char* name) {
+        auto* box = new QComboBox(this);
+        box->setObjectName(QLatin1String(name));
+        box->setToolTip(tr("Blend mode"));
+        box->addItem(tr("Heal"), int(SpotFixInfo::Heal));
+        box->addItem(tr("Clone"), int(SpotFixInfo::Clone));
+        return box;
+    };
+
+    // The spot the pins made active: its mode, its Delete, its values.
+    activeSpotGroup = new QWidget(this);
+    activeSpotGroup->setObjectName(QStringLiteral("activeSpotGroup"));
+    auto* group = new QVBoxLayout(activeSpotGroup);
+    group->setContentsMargins(0, 0, 0, 0);
+    group->setSpacing(0);
+    auto* spotRow = new QHBoxLayout;
+    spotRow->setSpacing(4);
+    spotRow->addWidget(new QLabel(tr("Active Spot:"), activeSpotGroup));
+    spotBlendBox = blendPicklist("spotFixBlendModePicklist");
+    spotRow->addWidget(spotBlendBox);
+    spotRow->addStretch();
+    auto* deleteButton = new QToolButton(activeSpotGroup);
+    deleteButton->setObjectName(QStringLiteral("deleteSpotButton"));
+    deleteButton->setText(tr("Delete"));
+    deleteButton->setToolTip(tr("Delete the active spot fix"));
+    spotRow->addWidget(deleteButton);
+    group->addLayout(spotRow);
+    spotSizeSlider = new DoubleSliderControl(0, tr("Size"), tr("Decrease or increase brush stroke size of active spot"),
+                                             width, 2, 0, 100, 1);
+    spotFeatherSlider = new DoubleSliderControl(0, tr("Feather"), tr("Decrease or increase feathering of active spot"),
+                                                width, 0, 0, 100, 1);
+    spotOpacitySlider = new DoubleSliderControl(0, tr("Opacity"), tr("Decrease or increase opacity of active spot"),
+                                                width, 0, 0, 100, 1);
+    spotSizeSlider->setObjectName(QStringLiteral("spotSizeSlider"));
+    spotFeatherSlider->setObjectName(QStringLiteral("spotFeatherSlider"));
+    spotOpacitySlider->setObjectName(QStringLiteral("spotOpacitySlider"));
+    spotSizeSlider->setFallbackDefault(20);
+    spotFeatherSlider->setFallbackDefault(0);
+    spotOpacitySlider->setFallbackDefault(100);
+    for (DoubleSliderControl* slider : {spotSizeSlider, spotFeatherSlider, spotOpacitySlider}) {
+        slider->setValueQuietly(slider->fallbackDefault());
+        group->addWidget(slider);
+    }
+    layout->addWidget(activeSpotGroup);
+    divider();
+
+    auto* brushRow = new QHBoxLayout;
+    brushRow->setSpacing(4);
+    brushRow->addWidget(new QLabel(tr("Brush:"), this));
+    blendBox = blendPicklist("brushBlendModePicklist");
+    brushRow->addWidget(blendBox);
+    brushRow->addStretch();
+    layout->addLayout(brushRow);
     sizeSlider = new DoubleSliderControl(0, tr("Size"), tr("Decrease ([) or increase (]) brush size"), width, 2, 0,
                                          100, 1);
     featherSlider = new DoubleSliderControl(0, tr("Feather"), tr("Decrease or increase feathering"), width, 0, 0, 100, 1);
@@ -99,21 +167,31 @@ SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFind
     sourceRow->addWidget(pickSourceButton);
     sourceRow->addStretch();
     layout->addLayout(sourceRow);
-    auto* outlinesRow = new QHBoxLayout;
-    outlinesRow->addWidget(new QLabel(tr("Show Outlines:"), this));
-    outlinesBox = new QComboBox(this);
-    outlinesBox->setObjectName(QStringLiteral("showRegionsPolicyPicklist"));
-    outlinesBox->setToolTip(tr("Specify when to show spot fix region outlines"));
-    outlinesBox->addItem(tr("Auto"), 0);
-    outlinesBox->addItem(tr("Always"), 1);
-    outlinesBox->addItem(tr("Active"), 2);
-    outlinesBox->addItem(tr("Never"), 3);
-    outlinesRow->addWidget(outlinesBox, 1);
-    layout->addLayout(outlinesRow);
     auto* hint = new QLabel(tr("Alt-click to pick a source, or drag the source region of a spot"), this);
     hint->setWordWrap(true);
     layout->addWidget(hint);
+    divider();
+    auto* endRow = new QHBoxLayout;
+    endRow->setContentsMargins(0, 0, 0, 0);
+    auto* resetButton = new QToolButton(this);
+    resetButton->setObjectName(QStringLiteral("resetSpotsButton"));
+    resetButton->setText(tr("Reset"));
+    resetButton->setToolTip(tr("Reset all fixes"));
+    endRow->addWidget(resetButton);
+    endRow->addStretch();
+    auto* closeButton = new QToolButton(this);
+    closeButton->setObjectName(QStringLiteral("closeSpotPanelButton"));
+    closeButton->setText(tr("Close"));
+    closeButton->setToolTip(tr("Close spot fix panel"));
+    endRow->addWidget(closeButton);
+    layout->addLayout(endRow);
     layout->addStretch();
+    connect(resetButton, &QToolButton::clicked, this, &SpotFixControl::reset);
+    connect(closeButton, &QToolButton::clicked, this, &SpotFixControl::close);
+    connect(deleteButton, &QToolButton::clicked, this, [this] {
+        if (pins)
+            pins->deleteActiveLayer();
+    });
 
     QGraphicsItem::setZValue(10);
     QGraphicsItem::setAcceptHoverEvents(true);
@@ -144,17 +222,103 @@ SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFind
         connect(slider, QOverload<double>::of(&SliderControl::valueChanged), this, [this] { QGraphicsItem::update(); });
     }
     connect(pins, &SpotPinManager::regionHoverChanged, this, &SpotFixControl::onRegionHoverChanged);
+    connect(pins, &SpotPinManager::activeLayerChanged, this, &SpotFixControl::onActiveLayerChanged);
+    connect(pins, &SpotPinManager::layerDataChanged, this, &SpotFixControl::onLayerDataChanged);
+    for (DoubleSliderControl* slider : {spotSizeSlider, spotFeatherSlider, spotOpacitySlider}) {
+        connect(slider, &SliderControl::mouseWentDown, this, &SpotFixControl::onSpotSliderPressed);
+        connect(slider, &SliderControl::mouseWasReleased, this, &SpotFixControl::onSpotSliderReleased);
+    }
+    connect(spotSizeSlider, &ParameterControl::ValueChanged, this, [this](int, const QVariant& value) {
+        const double diagonal = std::hypot(shownRect.width(), shownRect.height());
+        if (showingSpot || !pins || pins->activeLayer() < 0 || diagonal <= 0)
+            return;
+        const QSizeF scene = QGraphicsItem::scene() ? QGraphicsItem::scene()->sceneRect().size() : QSizeF();
+        pins->setLayerSize(pins->activeLayer(),
+                           BrushResponseCurve::sizeFromSlider(value.toDouble(), scene) / diagonal);
+    });
+    connect(spotFeatherSlider, &ParameterControl::ValueChanged, this, [this](int, const QVariant& value) {
+        if (!showingSpot && pins && pins->activeLayer() >= 0)
+            pins->setLayerFeather(pins->activeLayer(), BrushResponseCurve::featherFromSlider(value.toDouble()));
+    });
+    connect(spotOpacitySlider, &ParameterControl::ValueChanged, this, [this](int, const QVariant& value) {
+        if (!showingSpot && pins && pins->activeLayer() >= 0)
+            pins->setLayerOpacity(pins->activeLayer(), BrushResponseCurve::opacityFromSlider(value.toDouble()));
+    });
+    connect(spotBlendBox, QOverload<int>::of(&QComboBox::activated), this, &SpotFixControl::onSpotBlendModeChanged);
+    onActiveLayerChanged(pins->activeLayer());
     outlinesBox->setCurrentIndex(int(pins->showRegionsPolicy()));
     connect(outlinesBox, QOverload<int>::of(&QComboBox::activated), this,
             [this](int index) { pins->setShowRegionsPolicy(SpotPinManager::ShowRegionsPolicy(index)); });
     connect(pins, &SpotPinManager::showRegionsPolicyChanged, this,
             [this](SpotPinManager::ShowRegionsPolicy policy) { outlinesBox->setCurrentIndex(int(policy)); });
-    connect(pins, &SpotPinManager::resetRequested, this, [this] {
-        if (list.isEmpty())
-            return;
-        list.clear();
-        publish(QStringLiteral("%1;;%2").arg(tr("Spot Heal"), tr("Reset")));
-    });
+    connect(pins, &SpotPinManager::resetRequested, this, &SpotFixControl::reset);
+}
+
+void SpotFixControl::reset()
+{
+    onQuitApp();
+    if (list.isEmpty())
+        return;
+    list.clear();
+    publish(QStringLiteral("%1;;%2").arg(tr("Spot Heal"), tr("Reset")));
+}
+
+void SpotFixControl::close()
+{
+    if (panelAction && panelAction->isChecked())
+        panelAction->trigger();
+}
+
+void SpotFixControl::onActiveLayerChanged(int activeLayer)
+{
+    if (activeLayer < 0) {
+        showingSpot = true;
+        for (DoubleSliderControl* slider : {spotSizeSlider, spotFeatherSlider, spotOpacitySlider})
+            slider->SetValueWithKey(0, slider->fallbackDefault());
+        spotBlendBox->setCurrentIndex(spotBlendBox->findData(int(SpotFixInfo::Heal)));
+        showingSpot = false;
+    } else {
+        onLayerDataChanged(activeLayer);
+    }
+    activeSpotGroup->setEnabled(activeLayer >= 0);
+}
+
+void SpotFixControl::onLayerDataChanged(int layer)
+{
+    if (!pins || layer != pins->activeLayer() || layer < 0)
+        return;
+    // The sliders show the spot; what they report back is not an edit.
+    showingSpot = true;
+    const QSizeF scene = QGraphicsItem::scene() ? QGraphicsItem::scene()->sceneRect().size() : QSizeF();
+    const double diagonal = std::hypot(shownRect.width(), shownRect.height());
+    if (diagonal > 0)
+        spotSizeSlider->SetValueWithKey(0, BrushResponseCurve::sliderFromSize(pins->layerSize(layer) * diagonal, scene));
+    spotFeatherSlider->SetValueWithKey(0, BrushResponseCurve::sliderFromFeather(pins->layerFeather(layer)));
+    spotOpacitySlider->SetValueWithKey(0, BrushResponseCurve::sliderFromOpacity(pins->layerOpacity(layer)));
+    const int index = spotBlendBox->findData(pins->layerBlendMode(layer));
+    if (index >= 0)
+        spotBlendBox->setCurrentIndex(index);
+    showingSpot = false;
+}
+
+void SpotFixControl::onSpotSliderPressed()
+{
+    beginGesture();
+    if (pins)
+        pins->setAutoShow(true);
+}
+
+void SpotFixControl::onSpotSliderReleased()
+{
+    if (pins)
+        pins->setAutoShow(pointerInsideView());
+    endGesture(QStringLiteral("%1;;%2").arg(tr("Spot Heal"), tr("Changed")));
+}
+
+void SpotFixControl::onSpotBlendModeChanged()
+{
+    if (pins && pins->activeLayer() >= 0)
+        pins->setLayerBlendMode(pins->activeLayer(), spotBlendBox->currentData().toInt());
 }
 
 void SpotFixControl::stepSlider(DoubleSliderControl* slider, double step)
@@ -728,6 +892,9 @@ void SpotFixControl::setImageRect(const QRectF& sceneRect)
     shownRect = sceneRect;
     QGraphicsItem::setPos(sceneRect.topLeft());
     placeLayer();
+    // The active spot's size slider is relative to the shown image.
+    if (pins)
+        onLayerDataChanged(pins->activeLayer());
     QGraphicsItem::update();
 }
 

@@ -4,6 +4,7 @@
 #include "MediaParams.h"
 #include "SpotFixInfoList.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -115,6 +116,8 @@ public:
     SpotPinManager* pinManager() const { return pins; }
     QToolButton* pickSourceToggle() const { return pickSourceButton; }
     QComboBox* outlinePolicyPicklist() const { return outlinesBox; }
+    // The window's action that opens and closes the panel: "Close" triggers it.
+    void setPanelAction(QAction* action) { panelAction = action; }
 
 signals:
     void AddUndoStep(QVariant description);
@@ -143,6 +146,17 @@ public slots:
     void onRegionHoverChanged(bool hovering);
     // Another image size: the stroke band is dropped and the pins are rebuilt.
     void onOriginalSizeChanged();
+    // The active spot's widgets follow the spot the pins made active, and
+    // edit it: a slider drag is one undo step, at its release.
+    void onActiveLayerChanged(int activeLayer);
+    void onLayerDataChanged(int layer);
+    void onSpotSliderPressed();
+    void onSpotSliderReleased();
+    void onSpotBlendModeChanged();
+    // Every spot fix of the image removed, as one undoable step.
+    void reset();
+    // Closes the panel through the window's action.
+    void close();
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -223,6 +237,13 @@ private:
     QPointer<QWidget> watchedFocus;
     QPointer<QWidget> watchedWindow;
     QPointer<QMenu> monitoredMenu;
+    QPointer<QAction> panelAction;
+    QWidget* activeSpotGroup = nullptr;
+    QComboBox* spotBlendBox = nullptr;
+    DoubleSliderControl* spotSizeSlider = nullptr;
+    DoubleSliderControl* spotFeatherSlider = nullptr;
+    DoubleSliderControl* spotOpacitySlider = nullptr;
+    bool showingSpot = false;
     std::unique_ptr<StrokeOutlinePath> strokeOutline;
     bool regionHovered = false;
     SpotRegionGraphicsObject* marker = nullptr;
