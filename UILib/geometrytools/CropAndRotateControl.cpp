@@ -109,6 +109,17 @@ CropAndRotateControl::CropAndRotateControl(QWidget* parent) : InPreviewParameter
     layout->addLayout(first);
 
     auto* second = new QHBoxLayout;
+    levelButton = new QToolButton(this);
+    levelButton->setObjectName(QStringLiteral("level"));
+    levelButton->setText(tr("Level"));
+    levelButton->setToolTip(
+        tr("Straighten an image by drawing a line that represents what should be horizontal or vertical"));
+    levelButton->setAutoRaise(true);
+    levelButton->setCheckable(true);
+    levelButton->setEnabled(false);
+    levelButton->setCursor(Qt::PointingHandCursor);
+    second->addWidget(levelButton);
+    second->addSpacing(7);
     second->addWidget(new QLabel(tr("Angle"), this));
     rotationSlider = new DoubleSliderControl(0, QString(), tr("Rotate the image"), 0, 2, -45, 45, 0.5);
     rotationSlider->setObjectName(QStringLiteral("rotation"));
@@ -141,6 +152,7 @@ CropAndRotateControl::CropAndRotateControl(QWidget* parent) : InPreviewParameter
             preferredRatio.clear();
     });
     connect(swapButton, &QToolButton::clicked, this, &CropAndRotateControl::swapOrientation);
+    connect(levelButton, &QToolButton::clicked, this, &CropAndRotateControl::onLevel);
     connect(rotationSlider, &ParameterControl::ValueChanged, this,
             [this](int, const QVariant& v) { onRotationChanged(v.toDouble(), true); });
     connect(rotationSlider, &SliderControl::mouseWasReleased, this, [this] { sliderRotating = false; });
@@ -257,6 +269,7 @@ bool CropAndRotateControl::onStart()
     rotationSlider->setEnabled(true);
     ratioBox->setEnabled(true);
     swapButton->setEnabled(true);
+    levelButton->setEnabled(true);
     QGraphicsItem::setVisible(true);
     QGraphicsItem::setFocus();
     return true;
@@ -355,6 +368,9 @@ void CropAndRotateControl::onApply()
     rotationSlider->setEnabled(false);
     ratioBox->setEnabled(false);
     swapButton->setEnabled(false);
+    if (levelMode)
+        onLevel();
+    levelButton->setEnabled(false);
     QGraphicsItem::setVisible(false);
 }
 
@@ -369,7 +385,25 @@ void CropAndRotateControl::onCancel()
     rotationSlider->setEnabled(false);
     ratioBox->setEnabled(false);
     swapButton->setEnabled(false);
+    if (levelMode)
+        onLevel();
+    levelButton->setEnabled(false);
     QGraphicsItem::setVisible(false);
+}
+
+void CropAndRotateControl::onLevel()
+{
+    levelLineStarted = false;
+    if (levelMode) {
+        levelMode = false;
+        levelButton->setChecked(false);
+        QGraphicsItem::unsetCursor();
+    } else {
+        levelMode = true;
+        levelButton->setChecked(true);
+        QGraphicsItem::setCursor(Qt::CrossCursor);
+    }
+    repaint();
 }
 
 void CropAndRotateControl::onReset()
@@ -673,19 +707,60 @@ void CropAndRotateControl::paint(QPainter* painter, const QStyleOptionGraphicsIt
     QPainterPath inside;
     inside.addRect(frame);
     painter->fillPath(shade.subtracted(inside), QColor(0, 0, 0, 160));
-    QPen thirds(QColor(255, 255, 255, 120), 1);
-    thirds.setCosmetic(true);
-    painter->setPen(thirds);
-    for (int i = 1; i < 3; ++i) {
-        const double x = frame.left() + frame.width() * i / 3, y = frame.top() + frame.height() * i / 3;
-        painter->drawLine(QPointF(x, frame.top()), QPointF(x, frame.bottom()));
-        painter->drawLine(QPointF(frame.left(), y), QPointF(frame.right(), y));
+    // Light lines with a dark twin one pixel off, so that they show on any picture.
+    const double o = 1;
+    const auto twoTone = [&](int alpha, int divisions) {
+        QPen pen(QColor(224, 224, 224, alpha), 2);
+        pen.setCosmetic(true);
+        for (const QPointF& shift : {QPointF(0, 0), QPointF(o, o)}) {
+            painter->setPen(pen);
+            for (int k = 1; k < divisions; ++k) {
+                const double y = frame.top() + frame.height() * k / divisions + shift.y();
+                const double x = frame.left() + frame.width() * k / divisions + shift.x();
+                painter->drawLine(QPointF(frame.left() + o, y), QPointF(frame.right() - o, y));
+                painter->drawLine(QPointF(x, frame.top() + o), QPointF(x, frame.bottom() - o));
+            }
+            pen.setColor(QColor(64, 64, 64, alpha));
+        }
+    };
+    twoTone(128, 3);
+    // While the image turns, a fine grid fades in as the frame grows to 240 pixels.
+    if ((dragging && dragZone == CropDragZone::Rotate) || sliderRotating) {
+        const double smaller = std::trunc(std::min(f.width, f.height));
+        twoTone(int(std::min(1.0, smaller / 240) * 128), 12);
     }
-    QPen edge(QColor(255, 255, 255), 2);
-    edge.setCosmetic(true);
-    painter->setPen(edge);
+    // While the image pans, a cross at the frame's centre.
+    if (dragging && dragZone == CropDragZone::Move) {
+        const QPointF c = frame.center();
+        for (const auto& [colour, arm] : {std::make_pair(QColor(192, 192, 192, 64), 10.0),
+                                          std::make_pair(QColor(64, 64, 64, 64), 5.0)}) {
+            QPen pen(colour, 1);
+            pen.setCosmetic(true);
+            painter->setPen(pen);
+            painter->drawLine(c - QPointF(arm, 0), c + QPointF(arm, 0));
+            painter->drawLine(c - QPointF(0, arm), c + QPointF(0, arm));
+        }
+    }
     painter->setBrush(Qt::NoBrush);
+    QPen edge(QColor(192, 192, 192, 128), 3);
+    edge.setCosmetic(true);
+    edge.setJoinStyle(Qt::MiterJoin);
+    painter->setPen(edge);
     painter->drawRect(frame);
+    edge.setColor(Qt::black);
+    edge.setWidth(1);
+    painter->setPen(edge);
+    painter->drawRect(frame);
+    if (levelMode && levelLineStarted) {
+        painter->setRenderHint(QPainter::Antialiasing);
+        for (const auto& [colour, width] : {std::make_pair(QColor(192, 192, 192, 128), 4),
+                                            std::make_pair(QColor(64, 64, 64, 128), 2)}) {
+            QPen pen(colour, width);
+            pen.setCosmetic(true);
+            painter->setPen(pen);
+            painter->drawLine(levelLine);
+        }
+    }
     painter->restore();
 }
 
@@ -719,8 +794,22 @@ CropDragZone CropAndRotateControl::zoneAt(const QPointF& p, bool& none) const
 void CropAndRotateControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     const QSizeF image = imageSize();
+    // Another button leaves the straighten tool without turning anything.
+    if (cropping && levelMode && event->button() != Qt::LeftButton) {
+        onLevel();
+        event->accept();
+        return;
+    }
     if (!cropping || event->button() != Qt::LeftButton || image.isEmpty()) {
         event->ignore();
+        return;
+    }
+    if (levelMode) {
+        if (!levelLineStarted) {
+            levelLine = QLineF(event->scenePos(), event->scenePos());
+            levelLineStarted = true;
+        }
+        event->accept();
         return;
     }
     bool none = false;
@@ -744,6 +833,11 @@ void CropAndRotateControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
 
 void CropAndRotateControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 {
+    if (cropping && levelMode && levelLineStarted) {
+        levelLine.setP2(event->scenePos());
+        repaint();
+        return;
+    }
     if (!dragging)
         return;
     const QSizeF image = imageSize();
@@ -762,8 +856,19 @@ void CropAndRotateControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     repaint();
 }
 
-void CropAndRotateControl::mouseReleaseEvent(QGraphicsSceneMouseEvent*)
+void CropAndRotateControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
+    if (cropping && levelMode) {
+        if (!levelLineStarted || event->button() != Qt::LeftButton)
+            return;
+        // The line drawn is made level; the tool is left.
+        levelLine.setP2(event->scenePos());
+        if (levelLine.length() > 0) {
+            onRotationChanged(CropBoxGeometry::levelAngle(current.angle, levelLine.angle()), false);
+        }
+        onLevel();
+        return;
+    }
     const bool panned = dragging && dragZone == CropDragZone::Move;
     dragging = false;
     sliderRotating = false;
@@ -804,6 +909,9 @@ void CropAndRotateControl::propagateMoveToSelection()
 
 void CropAndRotateControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {
+    // The straighten tool keeps its cross.
+    if (levelMode)
+        return;
     bool none = false;
     switch (zoneAt(event->scenePos(), none)) {
     case CropDragZone::Move:

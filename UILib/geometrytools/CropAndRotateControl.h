@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QItemSelection>
 #include <QPersistentModelIndex>
+#include <QLineF>
 #include <QPointer>
 #include <QUuid>
 
@@ -53,6 +54,10 @@ public:
     QRectF frameRect() const;
     double previewScale() const { return scale; }
     QComboBox* ratioPicklist() const { return ratioBox; }
+    // The straighten tool: armed, the next drag on the preview draws a line
+    // that is then made horizontal (or vertical, when steep).
+    QToolButton* levelToggle() const { return levelButton; }
+    bool isLevelling() const { return levelMode; }
     // The six rotation shortcuts, in the order left small, left, left large,
     // right small, right, right large.
     const QList<QAction*>& angleShortcuts() const { return angleActions; }
@@ -78,6 +83,8 @@ public slots:
     void onReset();
     void swapOrientation();
     void setRatioName(const QString& name);
+    // Arms the straighten tool, or leaves it.
+    void onLevel();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -146,6 +153,10 @@ private:
     QString lastRatioName = QStringLiteral("Free");
 
     QToolButton* swapButton = nullptr;
+    QToolButton* levelButton = nullptr;
+    bool levelMode = false;
+    bool levelLineStarted = false;
+    QLineF levelLine;
     DoubleSliderControl* rotationSlider = nullptr;
     QList<QAction*> angleActions;
 };

@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QtMath>
 
 #include <gtest/gtest.h>
@@ -395,4 +396,77 @@ TEST(CropAndRotateControl, TheChoiceOfFreeIsRememberedForUncroppedImages)
     EXPECT_EQ(tool.control.ratioPicklist()->currentData().toString(), QStringLiteral("Free"));
     tool.control.onCancel();
     settings.remove(QStringLiteral("FilterDialog/preferredRatio"));
+}
+
+TEST(CropAndRotateControl, TheLevelToolStraightensByALineDrawnOnThePreview)
+{
+    CropTool tool;
+    QToolButton* level = tool.control.levelToggle();
+    ASSERT_NE(level, nullptr);
+    EXPECT_FALSE(level->isEnabled());
+    ASSERT_TRUE(tool.control.onStart());
+    ASSERT_TRUE(level->isEnabled());
+    // A line rising at 30 degrees (drawn left to right, y up the screen) turns the image by 30.
+    const QPointF from(300, 350);
+    const QPointF to = from + QPointF(200 * std::cos(qDegreesToRadians(30.0)), -200 * std::sin(qDegreesToRadians(30.0)));
+    level->click();
+    EXPECT_TRUE(tool.control.isLevelling());
+    EXPECT_EQ(tool.control.QGraphicsItem::cursor().shape(), Qt::CrossCursor);
+    QTest::mousePress(tool.view.viewport(), Qt::LeftButton, {}, tool.view.mapFromScene(from));
+    dragMove(tool.view, (from + to) / 2);
+    dragMove(tool.view, to);
+    tool.view.grab().save(QDir::temp().filePath(QStringLiteral("crop-and-rotate-level.png")));
+    QTest::mouseRelease(tool.view.viewport(), Qt::LeftButton, {}, tool.view.mapFromScene(to));
+    EXPECT_NEAR(tool.control.value().angle, 30, 0.6);
+    EXPECT_FALSE(tool.control.isLevelling());
+    EXPECT_FALSE(level->isChecked());
+
+    // A steep line is taken as vertical: drawn at 80 degrees, it turns the image back by 10.
+    tool.control.onReset();
+    ASSERT_NEAR(tool.control.value().angle, 0, 1e-9);
+    level->click();
+    const QPointF top = from + QPointF(200 * std::cos(qDegreesToRadians(80.0)), -200 * std::sin(qDegreesToRadians(80.0)));
+    QTest::mousePress(tool.view.viewport(), Qt::LeftButton, {}, tool.view.mapFromScene(from));
+    dragMove(tool.view, top);
+    QTest::mouseRelease(tool.view.viewport(), Qt::LeftButton, {}, tool.view.mapFromScene(top));
+    EXPECT_NEAR(tool.control.value().angle, -10, 0.6);
+
+    // A right click leaves the armed tool and turns nothing.
+    const double before = tool.control.value().angle;
+    level->click();
+    ASSERT_TRUE(tool.control.isLevelling());
+    QTest::mouseClick(tool.view.viewport(), Qt::RightButton, {}, tool.view.mapFromScene(from));
+    EXPECT_FALSE(tool.control.isLevelling());
+    EXPECT_EQ(tool.control.value().angle, before);
+    // Leaving crop mode disarms and disables it.
+    level->click();
+    tool.control.onCancel();
+    EXPECT_FALSE(tool.control.isLevelling());
+    EXPECT_FALSE(level->isEnabled());
+}
+
+TEST(CropAndRotateControl, AFineGridShowsWhileTurningAndACrossWhilePanning)
+{
+    CropTool tool;
+    ASSERT_TRUE(tool.control.onStart());
+    const QRectF frame = tool.control.frameRect();
+    // A point on the fine grid (1/12 across) but off the thirds.
+    const QPoint fine = tool.view.mapFromScene(QPointF(frame.left() + frame.width() / 12, frame.center().y() + 7));
+    const QImage still = tool.view.grab().toImage();
+    // Pressed outside the frame (above it: the whole image fills the view's width), the drag turns the image.
+    ASSERT_GT(frame.top(), 20) << frame.top();
+    const QPointF outside(frame.center().x(), frame.top() - 15);
+    QTest::mousePress(tool.view.viewport(), Qt::LeftButton, {}, tool.view.mapFromScene(outside));
+    dragMove(tool.view, outside + QPointF(0, 1));
+    const QImage turning = tool.view.grab().toImage();
+    QTest::mouseRelease(tool.view.viewport(), Qt::LeftButton, {}, tool.view.mapFromScene(outside + QPointF(0, 1)));
+    EXPECT_NE(turning.pixel(fine), still.pixel(fine));
+    EXPECT_EQ(tool.view.grab().toImage().pixel(fine), still.pixel(fine));
+    // Pressed inside, the centre shows a cross while the image pans.
+    const QPoint centre = tool.view.mapFromScene(frame.center() + QPointF(8, 0));
+    const QImage before = tool.view.grab().toImage();
+    QTest::mousePress(tool.view.viewport(), Qt::LeftButton, {}, tool.view.mapFromScene(frame.center()));
+    const QImage panning = tool.view.grab().toImage();
+    EXPECT_NE(panning.pixel(centre), before.pixel(centre));
+    QTest::mouseRelease(tool.view.viewport(), Qt::LeftButton, {}, tool.view.mapFromScene(frame.center()));
 }
