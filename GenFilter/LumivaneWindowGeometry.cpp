@@ -82,6 +82,7 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
     m_cropAndRotateAction = new QAction(tr("Crop and Rotate"), this);
     toolbar->addTool(m_cropAndRotateAction, crop, standalone);
     m_cropAndRotateAction->setVisible(false);
+    crop->setCollapseAction(m_cropAndRotateAction);
     connect(m_cropAndRotateAction, &QAction::toggled, this, [this](bool on) {
         CropAndRotateControl* tool = m_cropAndRotateControl;
         if (!tool)

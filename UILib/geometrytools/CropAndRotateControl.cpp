@@ -159,7 +159,7 @@ CropAndRotateControl::CropAndRotateControl(QWidget* parent) : InPreviewParameter
     rotationSlider->setStepSizes(0.1, 1, 10);
     registerAngleShortcuts();
     connect(reset, &QToolButton::clicked, this, &CropAndRotateControl::onReset);
-    connect(close, &QToolButton::clicked, this, &CropAndRotateControl::onApply);
+    connect(close, &QToolButton::clicked, this, &CropAndRotateControl::collapseParentPanel);
     current.isSet = true;
 }
 
@@ -389,6 +389,37 @@ void CropAndRotateControl::onCancel()
         onLevel();
     levelButton->setEnabled(false);
     QGraphicsItem::setVisible(false);
+    // The panel closes with the cancel; crop mode is already off then.
+    if (collapseAction && collapseAction->isChecked())
+        collapseAction->trigger();
+}
+
+void CropAndRotateControl::setCollapseAction(QAction* action)
+{
+    if (action)
+        collapseAction = action;
+}
+
+void CropAndRotateControl::collapseParentPanel()
+{
+    if (collapseAction && collapseAction->isChecked())
+        collapseAction->trigger();
+    else
+        onApply();
+}
+
+void CropAndRotateControl::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!cropping) {
+        event->ignore();
+        return;
+    }
+    // A plain left double-click applies; any other leaves its release alone.
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && !levelMode)
+        collapseParentPanel();
+    else
+        ignoreNextRelease = true;
+    event->accept();
 }
 
 void CropAndRotateControl::onLevel()
@@ -858,6 +889,10 @@ void CropAndRotateControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 
 void CropAndRotateControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
+    if (ignoreNextRelease) {
+        ignoreNextRelease = false;
+        return;
+    }
     if (cropping && levelMode) {
         if (!levelLineStarted || event->button() != Qt::LeftButton)
             return;
@@ -954,7 +989,7 @@ bool CropAndRotateControl::eventFilter(QObject* watched, QEvent* event)
     if (k == Qt::Key_Escape)
         onCancel();
     else
-        onApply();
+        collapseParentPanel();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "CropRotateValue.h"
 #include "InPreviewParameterControl.h"
 
+#include <QAction>
 #include <QHash>
 #include <QImage>
 #include <QItemSelection>
@@ -15,7 +16,6 @@
 
 class DoubleSliderControl;
 class MediaItemsModel;
-class QAction;
 class QComboBox;
 class QToolButton;
 
@@ -58,6 +58,10 @@ public:
     // that is then made horizontal (or vertical, when steep).
     QToolButton* levelToggle() const { return levelButton; }
     bool isLevelling() const { return levelMode; }
+    // The window's checkable action of the panel: closing the panel through
+    // it applies, so Close, Return and a double-click on the preview go
+    // through it and the tool's button follows.
+    void setCollapseAction(QAction* action);
     // The six rotation shortcuts, in the order left small, left, left large,
     // right small, right, right large.
     const QList<QAction*>& angleShortcuts() const { return angleActions; }
@@ -85,6 +89,8 @@ public slots:
     void setRatioName(const QString& name);
     // Arms the straighten tool, or leaves it.
     void onLevel();
+    // Applies and closes the panel.
+    void collapseParentPanel();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -92,6 +98,7 @@ protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
 
 private slots:
     void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
@@ -155,6 +162,8 @@ private:
     QToolButton* swapButton = nullptr;
     QToolButton* levelButton = nullptr;
     bool levelMode = false;
+    QPointer<QAction> collapseAction;
+    bool ignoreNextRelease = false;
     bool levelLineStarted = false;
     QLineF levelLine;
     DoubleSliderControl* rotationSlider = nullptr;

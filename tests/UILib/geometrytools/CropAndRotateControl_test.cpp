@@ -470,3 +470,50 @@ TEST(CropAndRotateControl, AFineGridShowsWhileTurningAndACrossWhilePanning)
     EXPECT_NE(panning.pixel(centre), before.pixel(centre));
     QTest::mouseRelease(tool.view.viewport(), Qt::LeftButton, {}, tool.view.mapFromScene(frame.center()));
 }
+
+TEST(CropAndRotateControl, CloseReturnEscapeAndADoubleClickCloseThePanelThroughItsAction)
+{
+    CropTool tool;
+    // The window's action: opening starts crop mode, closing applies.
+    QAction panel(QStringLiteral("Crop and Rotate"));
+    panel.setCheckable(true);
+    QObject::connect(&panel, &QAction::toggled, &tool.control, [&](bool on) {
+        if (on)
+            tool.control.onStart();
+        else if (tool.control.isCropping())
+            tool.control.onApply();
+    });
+    tool.control.setCollapseAction(&panel);
+    tool.control.setCollapseAction(nullptr); // ignored
+    const auto open = [&] {
+        panel.setChecked(true);
+        return tool.control.isCropping();
+    };
+    const QPoint centre = tool.view.mapFromScene(tool.control.frameRect().center());
+
+    // Close applies and unchecks the action.
+    ASSERT_TRUE(open());
+    tool.control.findChild<QToolButton*>(QStringLiteral("applyButton"))->click();
+    EXPECT_FALSE(tool.control.isCropping());
+    EXPECT_FALSE(panel.isChecked());
+
+    // So does Return on the preview; Escape cancels and closes too.
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Escape)}) {
+        ASSERT_TRUE(open());
+        QTest::keyClick(tool.view.viewport(), Qt::Key(key));
+        EXPECT_FALSE(tool.control.isCropping()) << key;
+        EXPECT_FALSE(panel.isChecked()) << key;
+    }
+
+    // A plain left double-click on the preview applies and closes.
+    ASSERT_TRUE(open());
+    QTest::mouseDClick(tool.view.viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_FALSE(tool.control.isCropping());
+    EXPECT_FALSE(panel.isChecked());
+    // With a modifier it does nothing, and the release after it is ignored.
+    ASSERT_TRUE(open());
+    QTest::mouseDClick(tool.view.viewport(), Qt::LeftButton, Qt::ShiftModifier, centre);
+    EXPECT_TRUE(tool.control.isCropping());
+    EXPECT_TRUE(panel.isChecked());
+    panel.setChecked(false);
+}
