@@ -9,6 +9,7 @@
 #include "MediaItemsModel.h"
 #include "MediaParams.h"
 #include "ShortcutManager.h"
+#include "ToolCursors.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -33,13 +34,14 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
 QPointer<CropAndRotateControl> latest;
 
 // Within this many scene pixels of the frame a press takes an edge or corner.
-constexpr double kGrip = 10;
+constexpr double kGrip = 15;
 
 QString storedText(const QModelIndex& index, int key)
 {
@@ -161,6 +163,9 @@ CropAndRotateControl::CropAndRotateControl(QWidget* parent) : InPreviewParameter
     connect(reset, &QToolButton::clicked, this, &CropAndRotateControl::onReset);
     connect(close, &QToolButton::clicked, this, &CropAndRotateControl::collapseParentPanel);
     current.isSet = true;
+    const QPixmap rotate = ToolCursors::image(QStringLiteral("rotate_mac"));
+    for (int i = 0; i < 4; ++i)
+        rotateCursors[i] = ToolCursors::turned(rotate, -90.0 * i);
 }
 
 CropAndRotateControl::~CropAndRotateControl()
@@ -799,27 +804,42 @@ CropDragZone CropAndRotateControl::zoneAt(const QPointF& p, bool& none) const
 {
     none = false;
     const QRectF f = frameRect();
-    if (!f.adjusted(-kGrip, -kGrip, kGrip, kGrip).contains(p))
-        return CropDragZone::Rotate;
-    const bool left = std::fabs(p.x() - f.left()) <= kGrip, right = std::fabs(p.x() - f.right()) <= kGrip;
-    const bool top = std::fabs(p.y() - f.top()) <= kGrip, bottom = std::fabs(p.y() - f.bottom()) <= kGrip;
-    if (top && left)
-        return CropDragZone::TopLeft;
-    if (top && right)
-        return CropDragZone::TopRight;
-    if (bottom && left)
-        return CropDragZone::BottomLeft;
-    if (bottom && right)
-        return CropDragZone::BottomRight;
-    if (top)
+    // 15 device pixels either side of an edge or round a corner.
+    const double t = kGrip;
+    // The nearest corner; a tie goes to the earlier in this order.
+    const struct
+    {
+        QPointF at;
+        CropDragZone zone;
+    } corners[] = {{f.topLeft(), CropDragZone::TopLeft},
+                   {f.topRight(), CropDragZone::TopRight},
+                   {f.bottomLeft(), CropDragZone::BottomLeft},
+                   {f.bottomRight(), CropDragZone::BottomRight}};
+    int nearest = 0;
+    float best = std::numeric_limits<float>::max();
+    for (int i = 0; i < 4; ++i) {
+        const float d = float(QLineF(p, corners[i].at).length());
+        if (d < best) {
+            best = d;
+            nearest = i;
+        }
+    }
+    // A frame too small for its handles only pans.
+    if ((f.height() <= 2 * t || f.width() <= 2 * t) && f.contains(p))
+        return CropDragZone::Move;
+    if (best < t)
+        return corners[nearest].zone;
+    const bool betweenX = p.x() > f.left() && p.x() < f.right();
+    const bool betweenY = p.y() > f.top() && p.y() < f.bottom();
+    if (std::fabs(p.y() - f.top()) < t && p.y() < f.bottom() && betweenX)
         return CropDragZone::TopEdge;
-    if (bottom)
+    if (std::fabs(p.y() - f.bottom()) < t && p.y() > f.top() && betweenX)
         return CropDragZone::BottomEdge;
-    if (left)
+    if (std::fabs(p.x() - f.left()) < t && p.x() < f.right() && betweenY)
         return CropDragZone::LeftEdge;
-    if (right)
+    if (std::fabs(p.x() - f.right()) < t && p.x() > f.left() && betweenY)
         return CropDragZone::RightEdge;
-    return CropDragZone::Move;
+    return f.adjusted(t, t, -t, -t).contains(p) ? CropDragZone::Move : CropDragZone::Rotate;
 }
 
 void CropAndRotateControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
@@ -968,9 +988,13 @@ void CropAndRotateControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
     case CropDragZone::BottomLeft:
         QGraphicsItem::setCursor(Qt::SizeBDiagCursor);
         break;
-    case CropDragZone::Rotate:
-        QGraphicsItem::setCursor(Qt::PointingHandCursor);
+    case CropDragZone::Rotate: {
+        // The cursor faces the frame from the pointer's side.
+        const QRectF frame = frameRect();
+        const double turn = ToolCursors::rotationTurn(event->scenePos() - frame.center(), frame.topRight() - frame.center());
+        QGraphicsItem::setCursor(rotateCursors[int(std::lround(-turn / 90)) % 4]);
         break;
+    }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "InPreviewParameterControl.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QHash>
 #include <QImage>
 #include <QItemSelection>
@@ -163,6 +164,8 @@ private:
     QToolButton* levelButton = nullptr;
     bool levelMode = false;
     QPointer<QAction> collapseAction;
+    // Upright, and turned by -90, -180 and -270 degrees.
+    QCursor rotateCursors[4];
     bool ignoreNextRelease = false;
     bool levelLineStarted = false;
     QLineF levelLine;

@@ -517,3 +517,30 @@ TEST(CropAndRotateControl, CloseReturnEscapeAndADoubleClickCloseThePanelThroughI
     EXPECT_TRUE(panel.isChecked());
     panel.setChecked(false);
 }
+
+TEST(CropAndRotateControl, HoverShowsTheZoneUnderThePointer)
+{
+    CropTool tool;
+    ASSERT_TRUE(tool.control.onStart());
+    const QRectF f = tool.control.frameRect();
+    const struct
+    {
+        const char* where;
+        QPointF at;
+        Qt::CursorShape shape;
+    } cases[] = {
+        {"inside", f.center(), Qt::OpenHandCursor},
+        {"14 px off the top-left corner", f.topLeft() + QPointF(10, 9.9), Qt::SizeFDiagCursor},
+        {"on the top edge, 14 px above", QPointF(f.center().x(), f.top() - 14), Qt::SizeVerCursor},
+        {"16 px above the top edge", QPointF(f.center().x(), f.top() - 16), Qt::BitmapCursor},
+        {"on the right edge, 14 px inside", QPointF(f.right() - 14, f.center().y()), Qt::SizeHorCursor},
+        {"bottom-right corner", f.bottomRight(), Qt::SizeFDiagCursor},
+        {"bottom-left corner", f.bottomLeft(), Qt::SizeBDiagCursor},
+    };
+    for (const auto& c : cases) {
+        const QPoint at = tool.view.mapFromScene(c.at);
+        QMouseEvent move(QEvent::MouseMove, at, tool.view.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(tool.view.viewport(), &move);
+        EXPECT_EQ(tool.control.QGraphicsItem::cursor().shape(), c.shape) << c.where;
+    }
+}
