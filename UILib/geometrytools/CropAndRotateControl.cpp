@@ -200,9 +200,10 @@ void CropAndRotateControl::setItemModel(MediaItemsModel* itemsModel)
             &CropAndRotateControl::onSelectionChanged);
     connect(model->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &CropAndRotateControl::onCurrentChanged);
+    // A reset model applies and closes the panel.
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         if (cropping)
-            onApply();
+            collapseParentPanel();
     });
 }
 
