@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -154,6 +155,14 @@ CropAndRotateControl::CropAndRotateControl(QWidget* parent) : InPreviewParameter
             preferredRatio.clear();
     });
     connect(swapButton, &QToolButton::clicked, this, &CropAndRotateControl::swapOrientation);
+    // A custom ratio can be forgotten from the picklist's context menu.
+    ratioBox->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ratioBox, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(ratioBox);
+        QAction* forget = menu.addAction(tr("Delete Custom Ratio"), this, &CropAndRotateControl::deleteRatio);
+        forget->setEnabled(ratioBox->currentData().toString().startsWith(QLatin1Char(' ')));
+        menu.exec(ratioBox->mapToGlobal(at));
+    });
     connect(levelButton, &QToolButton::clicked, this, &CropAndRotateControl::onLevel);
     connect(rotationSlider, &ParameterControl::ValueChanged, this,
             [this](int, const QVariant& v) { onRotationChanged(v.toDouble(), true); });
@@ -634,6 +643,26 @@ void CropAndRotateControl::addCustomRatio(const QString& name)
     const QString shown = ratioBox->currentData().toString();
     populateRatioList();
     ratioBox->setCurrentIndex(std::max(0, ratioBox->findData(shown)));
+}
+
+void CropAndRotateControl::deleteRatio()
+{
+    const QString name = ratioBox->currentData().toString();
+    QStringList stored = customRatios();
+    if (!name.startsWith(QLatin1Char(' ')) || !stored.contains(name))
+        return;
+    stored.removeAll(name);
+    {
+        SharedSettings settings;
+        settings.beginGroup(QLatin1String(SettingsKey::FilterDialog));
+        settings.setValue(QStringLiteral("custom ratios"), stored);
+        settings.sync();
+    }
+    {
+        const QSignalBlocker block(ratioBox);
+        populateRatioList();
+    }
+    setRatioName(QStringLiteral("Free"));
 }
 
 void CropAndRotateControl::populateRatioList()

@@ -92,6 +92,9 @@ public slots:
     void onLevel();
     // Applies and closes the panel.
     void collapseParentPanel();
+    // Forgets the custom ratio the picklist shows (offered in its context
+    // menu) and goes back to Free.
+    void deleteRatio();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

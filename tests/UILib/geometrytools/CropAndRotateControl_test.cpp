@@ -23,6 +23,7 @@
 #include <QGraphicsView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
@@ -543,4 +544,36 @@ TEST(CropAndRotateControl, HoverShowsTheZoneUnderThePointer)
         QApplication::sendEvent(tool.view.viewport(), &move);
         EXPECT_EQ(tool.control.QGraphicsItem::cursor().shape(), c.shape) << c.where;
     }
+}
+
+TEST(CropAndRotateControl, ACustomRatioIsForgottenFromThePicklistsMenu)
+{
+    {
+        SharedSettings settings;
+        settings.setValue(QStringLiteral("FilterDialog/custom ratios"), QStringList({" 3x2", " 7x5"}));
+    }
+    CropTool tool;
+    QComboBox* box = tool.control.ratioPicklist();
+    ASSERT_TRUE(tool.control.onStart());
+    // Only a custom ratio can be deleted.
+    box->setCurrentIndex(box->findData(QStringLiteral("16x9")));
+    tool.control.deleteRatio();
+    EXPECT_EQ(ratioNames(box).mid(11), QStringList({" 3x2", " 7x5"}));
+    box->setCurrentIndex(box->findData(QStringLiteral(" 3x2")));
+    // The menu offers it for the custom ratio shown.
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_TRUE(menu->actions().first()->isEnabled());
+        menu->actions().first()->trigger();
+        menu->close();
+    });
+    emit box->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_EQ(ratioNames(box).mid(11), QStringList({" 7x5"}));
+    EXPECT_EQ(box->currentData().toString(), QStringLiteral("Free"));
+    SharedSettings settings;
+    EXPECT_EQ(settings.value(QStringLiteral("FilterDialog/custom ratios")).toStringList(), QStringList({" 7x5"}));
+    tool.control.onCancel();
+    settings.remove(QStringLiteral("FilterDialog/custom ratios"));
 }
