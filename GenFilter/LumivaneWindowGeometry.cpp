@@ -28,6 +28,7 @@
 #include "WindowPresets.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QPointer>
 
@@ -253,11 +254,23 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
     // reports it when another action takes it.
     if (QAction* action = registeredAction(this, QStringLiteral("rotateShowRegionsPolicy"),
                                            tr("Rotate Show Regions Policy"), QKeySequence(Qt::CTRL + Qt::Key_F4),
-                                           toolbarCategories, false))
+                                           toolbarCategories, false)) {
         connect(action, &QAction::triggered, this, [this] {
             if (m_spotFixControl && m_spotFixControl->pinManager())
                 m_spotFixControl->pinManager()->rotateShowRegionsPolicy();
         });
+        // The outline picklist's tool tip names the key, as it is bound now.
+        const auto tellKey = [this, action] {
+            QComboBox* box = m_spotFixControl ? m_spotFixControl->outlinePolicyPicklist() : nullptr;
+            if (!box)
+                return;
+            const QString key = action->shortcut().toString(QKeySequence::NativeText);
+            const QString tip = tr("Specify when to show spot fix region outlines");
+            box->setToolTip(key.isEmpty() ? tip : QStringLiteral("%1 (%2)").arg(tip, key));
+        };
+        connect(action, &QAction::changed, this, tellKey);
+        tellKey();
+    }
 
     if (QItemSelectionModel* selection = model ? model->selectionModel() : nullptr)
         connect(selection, &QItemSelectionModel::currentChanged, this, &LumivaneWindow::followLegacyCropHandling);

@@ -30,12 +30,14 @@
 #include "Undoer.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCheckBox>
 #include <QGraphicsSceneWheelEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -287,4 +289,25 @@ TEST_F(LumivaneWindowGeometry, TurningAnImageCarriesItsCropAlong)
     EXPECT_NEAR(turned.top, 0.1, 1e-4);
     EXPECT_NEAR(turned.right, 0.8, 1e-4);
     EXPECT_NEAR(turned.bottom, 0.5, 1e-4);
+}
+
+TEST_F(LumivaneWindowGeometry, TheSpotPanelsCloseButtonClosesSpotHealAndItsOutlineTipNamesTheKey)
+{
+    SpotFixControl* spots = window_.spotFixControl();
+    ASSERT_NE(spots, nullptr);
+    QComboBox* outlines = spots->outlinePolicyPicklist();
+    const QString ctrlF4 = QKeySequence(Qt::CTRL + Qt::Key_F4).toString(QKeySequence::NativeText);
+    EXPECT_TRUE(outlines->toolTip().endsWith(QStringLiteral(" (%1)").arg(ctrlF4))) << outlines->toolTip().toStdString();
+    // A rebinding shows in the tip.
+    shortcut("rotateShowRegionsPolicy")->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_F6));
+    EXPECT_TRUE(outlines->toolTip().endsWith(
+        QStringLiteral(" (%1)").arg(QKeySequence(Qt::CTRL + Qt::Key_F6).toString(QKeySequence::NativeText))));
+    shortcut("rotateShowRegionsPolicy")->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_F4));
+
+    window_.spotHealAction()->trigger();
+    ASSERT_TRUE(window_.spotHealAction()->isChecked());
+    ASSERT_TRUE(spots->QGraphicsItem::isVisible());
+    spots->findChild<QToolButton*>(QStringLiteral("closeSpotPanelButton"))->click();
+    EXPECT_FALSE(window_.spotHealAction()->isChecked());
+    EXPECT_FALSE(spots->QGraphicsItem::isVisible());
 }
