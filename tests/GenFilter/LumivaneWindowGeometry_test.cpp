@@ -30,8 +30,8 @@
 #include "Undoer.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGraphicsSceneWheelEvent>
 #include <QPointer>
 #include <QProcess>
