@@ -211,7 +211,9 @@ TEST_F(SpotFixOnPreview, ActivationShowsTheBrushAndOutlinesWhereThePointerIs)
 
 TEST_F(SpotFixOnPreview, ADraggedBrushSliderShowsTheBrushAtTheViewsCentre)
 {
+    // The pointer well away from the preview, as the tool finds it.
     pointer(false);
+    control->updateCursorVisibility();
     view->setBackgroundBrush(QColor(60, 60, 60));
     control->QWidget::show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(control.get()));
