@@ -18,9 +18,11 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -115,6 +117,11 @@ CropAndRotateControl::CropAndRotateControl(QWidget* parent) : InPreviewParameter
     levelButton = new QToolButton(this);
     levelButton->setObjectName(QStringLiteral("level"));
     levelButton->setText(tr("Level"));
+    QIcon levelIcon;
+    levelIcon.addFile(QStringLiteral("res:level-normal.png"), QSize(), QIcon::Normal);
+    levelIcon.addFile(QStringLiteral("res:level-active.png"), QSize(), QIcon::Active);
+    levelButton->setIcon(levelIcon);
+    levelButton->setIconSize(QSize(20, 20));
     levelButton->setToolTip(
         tr("Straighten an image by drawing a line that represents what should be horizontal or vertical"));
     levelButton->setAutoRaise(true);
@@ -123,7 +130,11 @@ CropAndRotateControl::CropAndRotateControl(QWidget* parent) : InPreviewParameter
     levelButton->setCursor(Qt::PointingHandCursor);
     second->addWidget(levelButton);
     second->addSpacing(7);
-    second->addWidget(new QLabel(tr("Angle"), this));
+    angleLabel = new QLabel(tr("Angle"), this);
+    angleLabel->setObjectName(QStringLiteral("angleLabel"));
+    // A double-click on it puts the angle back to 0.
+    angleLabel->installEventFilter(this);
+    second->addWidget(angleLabel);
     rotationSlider = new DoubleSliderControl(0, QString(), tr("Rotate the image"), 0, 2, -45, 45, 0.5);
     rotationSlider->setObjectName(QStringLiteral("rotation"));
     rotationSlider->setEnabled(false);
@@ -1030,6 +1041,12 @@ void CropAndRotateControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 
 bool CropAndRotateControl::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == angleLabel && cropping && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        sliderRotating = false;
+        onRotationChanged(0.0, false);
+        return false;
+    }
     if (!cropping || event->type() != QEvent::KeyPress)
         return InPreviewParameterControl::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);

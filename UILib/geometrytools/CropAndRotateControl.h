@@ -18,6 +18,7 @@
 class DoubleSliderControl;
 class MediaItemsModel;
 class QComboBox;
+class QLabel;
 class QToolButton;
 
 // The "Crop and Rotate" tool for edits that keep the older crop ("CrRt",
@@ -165,6 +166,7 @@ private:
 
     QToolButton* swapButton = nullptr;
     QToolButton* levelButton = nullptr;
+    QLabel* angleLabel = nullptr;
     bool levelMode = false;
     QPointer<QAction> collapseAction;
     // Upright, and turned by -90, -180 and -270 degrees.

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QGraphicsView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -576,4 +577,23 @@ TEST(CropAndRotateControl, ACustomRatioIsForgottenFromThePicklistsMenu)
     EXPECT_EQ(settings.value(QStringLiteral("FilterDialog/custom ratios")).toStringList(), QStringList({" 7x5"}));
     tool.control.onCancel();
     settings.remove(QStringLiteral("FilterDialog/custom ratios"));
+}
+
+TEST(CropAndRotateControl, ADoubleClickOnAngleTurnsTheImageBackUpright)
+{
+    CropTool tool;
+    auto* label = tool.control.findChild<QLabel*>(QStringLiteral("angleLabel"));
+    ASSERT_NE(label, nullptr);
+    // Outside crop mode it does nothing.
+    QTest::mouseDClick(label, Qt::LeftButton);
+    ASSERT_TRUE(tool.control.onStart());
+    tool.control.findChild<SliderControl*>(QStringLiteral("rotation"))->SetValueWithKey(0, 12.0);
+    emit tool.control.findChild<SliderControl*>(QStringLiteral("rotation"))->ValueChanged(0, 12.0);
+    ASSERT_NEAR(tool.control.value().angle, 12, 1e-6);
+    QTest::mouseDClick(label, Qt::RightButton);
+    EXPECT_NEAR(tool.control.value().angle, 12, 1e-6);
+    QTest::mouseDClick(label, Qt::LeftButton);
+    EXPECT_NEAR(tool.control.value().angle, 0, 1e-6);
+    EXPECT_NEAR(tool.control.findChild<SliderControl*>(QStringLiteral("rotation"))->currentValue(), 0, 1e-6);
+    tool.control.onCancel();
 }
