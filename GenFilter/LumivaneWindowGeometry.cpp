@@ -209,6 +209,7 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
         m_spotHealAction = new QAction(tr("Spot Heal"), this);
     toolbar->addTool(m_spotHealAction, spots, true);
     spots->setPanelAction(m_spotHealAction);
+    connect(this, &FilterWindow::enteringPushParameters, spots, &SpotFixControl::onEnteringPushedParameters);
     connect(m_spotHealAction, &QAction::toggled, this, [this](bool on) {
         SpotFixControl* tool = m_spotFixControl;
         if (!tool)

@@ -886,6 +886,14 @@ void SpotFixControl::onQuitApp()
         endGesture(QStringLiteral("%1;;%2").arg(tr("Spot Heal"), tr("Changed")));
 }
 
+void SpotFixControl::onEnteringPushedParameters()
+{
+    onQuitApp();
+    if (!drawing && strokeOutline)
+        strokeOutline->clear();
+    QGraphicsItem::update();
+}
+
 void SpotFixControl::setImageRect(const QRectF& sceneRect)
 {
     QGraphicsItem::prepareGeometryChange();

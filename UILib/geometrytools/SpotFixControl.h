@@ -126,6 +126,9 @@ public slots:
     void SetValueWithKey(int key, QVariant value) override;
     // Drops queued and running searches before the image or the program goes.
     void onQuitApp();
+    // The window is about to push other values (a preset hovered, say): an
+    // armed source and the waiting strokes go; a stroke being drawn stays.
+    void onEnteringPushedParameters();
     // The brush of the next stroke by one step ([ and ], with Shift the
     // feathering, with Ctrl the opacity).
     void setScrollForBrushSizing(bool on) { wheelSizes = on; }

@@ -307,6 +307,11 @@ TEST_F(LumivaneWindowGeometry, TheSpotPanelsCloseButtonClosesSpotHealAndItsOutli
     window_.spotHealAction()->trigger();
     ASSERT_TRUE(window_.spotHealAction()->isChecked());
     ASSERT_TRUE(spots->QGraphicsItem::isVisible());
+    // A hover preview of other values drops an armed source.
+    spots->armSource(QPointF(0.3, 0.3));
+    window_.beginParameterPreview();
+    window_.endParameterPreview();
+    EXPECT_FALSE(spots->isSourceArmed());
     spots->findChild<QToolButton*>(QStringLiteral("closeSpotPanelButton"))->click();
     EXPECT_FALSE(window_.spotHealAction()->isChecked());
     EXPECT_FALSE(spots->QGraphicsItem::isVisible());
