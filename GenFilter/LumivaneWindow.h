@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -82,6 +83,7 @@ class InPreviewBrushControl;
 class ColorPanel;
 class ToolbarControlPanel;
 class TransformParameterControl;
+class TransformPanel;
 class QAction;
 class QGraphicsItem;
 
@@ -221,6 +223,9 @@ public:
     CropAndRotateControl* cropAndRotateControl() const { return m_cropAndRotateControl; }
     SpotFixControl* spotFixControl() const { return m_spotFixControl; }
     QAction* cropAndTransformAction() const { return m_cropAndTransformAction; }
+    // The older "Transform" panel, available only while the current edit
+    // needs the older crop handling.
+    TransformPanel* legacyTransformPanel() const;
     QAction* cropAndRotateAction() const { return m_cropAndRotateAction; }
     QAction* spotHealAction() const { return m_spotHealAction; }
     // "Scroll wheel adjusts brush size" changed in the preferences: the
@@ -414,6 +419,8 @@ private:
     SpotFixControl* m_spotFixControl = nullptr;
     QAction* m_cropAndTransformAction = nullptr;
     QAction* m_cropAndRotateAction = nullptr;
+    QPointer<TransformPanel> m_legacyTransformPanel;
+    ControlPanel* createLegacyTransformPanel();
     QAction* m_spotHealAction = nullptr;
     // The brush mask tool (LumivaneWindowMasks.cpp).
 public:

@@ -21,6 +21,7 @@
 #include "SpotFixControl.h"
 #include "SpotPinManager.h"
 #include "ToolbarControlPanel.h"
+#include "TransformPanel.h"
 #include "TransformParameterControl.h"
 #include "InPreviewBrushControl.h"
 #include "TransformPresetManager.h"
@@ -348,12 +349,32 @@ void LumivaneWindow::showGeometryTool(QGraphicsItem* overlay)
 
 // Edits that keep the older crop get Crop and Rotate; the others Crop and
 // Transform. A tool that goes away while open is closed first.
+TransformPanel* LumivaneWindow::legacyTransformPanel() const
+{
+    return m_legacyTransformPanel;
+}
+
+// The older Transform panel: made hidden, offered for the edits that need it.
+ControlPanel* LumivaneWindow::createLegacyTransformPanel()
+{
+    m_legacyTransformPanel = new TransformPanel(this);
+    placePanel(m_legacyTransformPanel, false);
+    m_legacyTransformPanel->setAvailable(false);
+    followLegacyCropHandling();
+    return m_legacyTransformPanel;
+}
+
 void LumivaneWindow::followLegacyCropHandling()
 {
-    if (!m_cropAndRotateAction || !m_cropAndTransformAction)
-        return;
     const MediaParams edit = currentItemParams();
     const bool legacy = edit.needsLegacyCropHandling();
+    if (m_legacyTransformPanel) {
+        if (!legacy && m_legacyTransformPanel->isExpanded())
+            m_legacyTransformPanel->setExpanded(false);
+        m_legacyTransformPanel->setAvailable(legacy);
+    }
+    if (!m_cropAndRotateAction || !m_cropAndTransformAction)
+        return;
     QAction* leaving = legacy ? m_cropAndTransformAction : m_cropAndRotateAction;
     if (leaving->isChecked())
         leaving->trigger();

@@ -478,7 +478,7 @@ TEST_F(LumivaneWindowOverAFolder, ThePanelsStandInCatalogueOrderAndAbsentOnesAre
     EXPECT_EQ(window_.builtPanels(),
               (QStringList { "Overall Intensity", "Toolbar", "Basic", "Sharpening", "Noise Reduction", "Color",
                              "Tone Curve", "LUT", "Vignette", "Focus", "Grain", "IR", "Lens Correction",
-                             "Defringe", "Test" }));
+                             "Defringe", "Transform", "Test" }));
     // Every identifier stands in the catalogue, in its order.
     int last = -1;
     for (const QString& identifier : window_.builtPanels()) {
@@ -487,7 +487,7 @@ TEST_F(LumivaneWindowOverAFolder, ThePanelsStandInCatalogueOrderAndAbsentOnesAre
         last = at;
     }
     const QStringList skipped = window_.passedOverSteps();
-    for (const char* absent : { "OverlayPanel", "TransformPanel" })
+    for (const char* absent : { "OverlayPanel" })
         EXPECT_EQ(skipped.count(QLatin1String(absent)), 1) << absent;
     for (const char* identifier : { "Tone Curve", "Focus", "Grain", "IR" })
         EXPECT_NE(window_.findChild<QWidget*>(QStringLiteral("RollUpControl") + identifier), nullptr) << identifier;

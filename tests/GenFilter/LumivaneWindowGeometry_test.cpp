@@ -24,6 +24,7 @@
 #include "SpotFinder.h"
 #include "SpotFixControl.h"
 #include "SpotPinManager.h"
+#include "TransformPanel.h"
 #include "TransformParameterControl.h"
 #include "TransformParameters.h"
 #include "TransformPreviewControl.h"
@@ -182,6 +183,11 @@ TEST_F(LumivaneWindowGeometry, AnOlderEditOffersCropAndRotateAndClosingJoinsTheS
     selection->setCurrentIndex(model_.index(2, 0), QItemSelectionModel::NoUpdate);
     EXPECT_TRUE(window_.cropAndRotateAction()->isVisible());
     EXPECT_FALSE(window_.cropAndTransformAction()->isVisible());
+    // The older Transform panel is offered with it, and only then.
+    TransformPanel* legacy = window_.legacyTransformPanel();
+    ASSERT_NE(legacy, nullptr);
+    EXPECT_TRUE(legacy->isAvailable());
+    legacy->setExpanded(true);
 
     // Crop mode starts over the preview and ends when the tool closes.
     shortcut("cropTool")->trigger();
@@ -194,6 +200,8 @@ TEST_F(LumivaneWindowGeometry, AnOlderEditOffersCropAndRotateAndClosingJoinsTheS
     selection->setCurrentIndex(model_.index(0, 0), QItemSelectionModel::NoUpdate);
     EXPECT_TRUE(window_.cropAndTransformAction()->isVisible());
     EXPECT_FALSE(window_.cropAndRotateAction()->isVisible());
+    EXPECT_FALSE(legacy->isAvailable());
+    EXPECT_FALSE(legacy->isExpanded());
 
     // Spot Heal opens over the preview; Ctrl+F4 turns its outline policy.
     window_.spotHealAction()->trigger();
