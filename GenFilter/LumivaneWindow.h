@@ -84,6 +84,7 @@ class ColorPanel;
 class ToolbarControlPanel;
 class TransformParameterControl;
 class TransformPanel;
+class StraightenGridItem;
 class QAction;
 class QGraphicsItem;
 
@@ -420,6 +421,9 @@ private:
     QAction* m_cropAndTransformAction = nullptr;
     QAction* m_cropAndRotateAction = nullptr;
     QPointer<TransformPanel> m_legacyTransformPanel;
+    // The older panel's straightening gridlines over the preview.
+    StraightenGridItem* m_straightenGrid = nullptr;
+    void followStraightenGridlines();
     ControlPanel* createLegacyTransformPanel();
     QAction* m_spotHealAction = nullptr;
     // The brush mask tool (LumivaneWindowMasks.cpp).

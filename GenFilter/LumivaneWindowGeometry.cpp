@@ -21,6 +21,7 @@
 #include "SpotFixControl.h"
 #include "SpotPinManager.h"
 #include "ToolbarControlPanel.h"
+#include "StraightenGridItem.h"
 #include "TransformPanel.h"
 #include "TransformParameterControl.h"
 #include "InPreviewBrushControl.h"
@@ -360,8 +361,37 @@ ControlPanel* LumivaneWindow::createLegacyTransformPanel()
     m_legacyTransformPanel = new TransformPanel(this);
     placePanel(m_legacyTransformPanel, false);
     m_legacyTransformPanel->setAvailable(false);
+    connect(m_legacyTransformPanel, &TransformPanel::gridlinesChanged, this, &LumivaneWindow::followStraightenGridlines);
+    connect(m_legacyTransformPanel, &ControlPanel::availableChanged, this, &LumivaneWindow::followStraightenGridlines);
     followLegacyCropHandling();
     return m_legacyTransformPanel;
+}
+
+// The gridlines show over the preview image while the panel asks for them.
+void LumivaneWindow::followStraightenGridlines()
+{
+    MainWidget* area = previewArea();
+    MainScene* scene = area && area->mainView() ? area->mainView()->scene() : nullptr;
+    const bool wanted = m_legacyTransformPanel && m_legacyTransformPanel->isAvailable() &&
+                        m_legacyTransformPanel->gridlinesShown() && scene && scene->previewItem();
+    if (!wanted) {
+        if (m_straightenGrid)
+            m_straightenGrid->setVisible(false);
+        return;
+    }
+    if (!m_straightenGrid) {
+        m_straightenGrid = new StraightenGridItem;
+        // The image may move or zoom while they show.
+        connect(scene, &MainScene::geometryUpdated, this, [this] {
+            if (m_straightenGrid && m_straightenGrid->isVisible())
+                followStraightenGridlines();
+        });
+        connect(scene, &QObject::destroyed, this, [this] { m_straightenGrid = nullptr; });
+    }
+    if (m_straightenGrid->scene() != scene)
+        scene->addItem(m_straightenGrid);
+    m_straightenGrid->setArea(scene->previewItem()->sceneBoundingRect());
+    m_straightenGrid->setVisible(true);
 }
 
 void LumivaneWindow::followLegacyCropHandling()

@@ -24,6 +24,7 @@
 #include "SpotFinder.h"
 #include "SpotFixControl.h"
 #include "SpotPinManager.h"
+#include "StraightenGridItem.h"
 #include "TransformPanel.h"
 #include "TransformParameterControl.h"
 #include "TransformParameters.h"
@@ -188,13 +189,37 @@ TEST_F(LumivaneWindowGeometry, AnOlderEditOffersCropAndRotateAndClosingJoinsTheS
     ASSERT_NE(legacy, nullptr);
     EXPECT_TRUE(legacy->isAvailable());
     legacy->setExpanded(true);
-
     // Crop mode starts over the preview and ends when the tool closes.
     shortcut("cropTool")->trigger();
     ASSERT_NE(window_.cropAndRotateControl(), nullptr);
     EXPECT_TRUE(window_.cropAndRotateControl()->isCropping());
     shortcut("cropTool")->trigger();
     EXPECT_FALSE(window_.cropAndRotateControl()->isCropping());
+    // Its "Gridlines" draw over the preview image while checked and expanded.
+    MainScene* scene = window_.previewArea()->mainView()->scene();
+    const auto gridShown = [scene] {
+        for (QGraphicsItem* item : scene->items())
+            if (dynamic_cast<StraightenGridItem*>(item))
+                return item->isVisible() &&
+                       static_cast<StraightenGridItem*>(item)->area() == scene->previewItem()->sceneBoundingRect();
+        return false;
+    };
+    // Crop mode brought up the preview.
+    if (QTest::qWaitFor([scene] { return scene->previewItem() != nullptr; }, 5000)) {
+        EXPECT_FALSE(gridShown());
+        legacy->gridlinesCheckBox()->click();
+        EXPECT_TRUE(gridShown());
+        window_.previewArea()->grab().save(QStringLiteral("/tmp/geometry-window-gridlines.png"));
+        legacy->setExpanded(false);
+        EXPECT_FALSE(gridShown());
+        legacy->setExpanded(true);
+        EXPECT_TRUE(gridShown());
+        legacy->gridlinesCheckBox()->click();
+        EXPECT_FALSE(gridShown());
+    } else {
+        ADD_FAILURE() << "no preview image to draw the gridlines over";
+    }
+
 
     // Back on a current edit, an open Crop and Rotate would close first.
     selection->setCurrentIndex(model_.index(0, 0), QItemSelectionModel::NoUpdate);
