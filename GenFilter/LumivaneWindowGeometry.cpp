@@ -183,10 +183,14 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
             tool->trigger();
             if (!tool->isChecked())
                 return;
-            if (tool == m_cropAndRotateAction && m_cropAndRotateControl)
+            if (tool == m_cropAndRotateAction && m_cropAndRotateControl) {
                 m_cropAndRotateControl->onReset();
-            else if (tool == m_cropAndTransformAction && m_transformControl)
+                // The older panel's gridlines go with the older crop.
+                if (m_legacyTransformPanel)
+                    m_legacyTransformPanel->resetWasPressed();
+            } else if (tool == m_cropAndTransformAction && m_transformControl) {
                 m_transformControl->reset();
+            }
         });
     if (QAction* action = registeredAction(this, QStringLiteral("rotateCropAspect"), tr("Rotate Crop Aspect"),
                                            QKeySequence(), { tr("Tools") }, false))

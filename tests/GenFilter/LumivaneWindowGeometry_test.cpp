@@ -216,6 +216,15 @@ TEST_F(LumivaneWindowGeometry, AnOlderEditOffersCropAndRotateAndClosingJoinsTheS
         EXPECT_TRUE(gridShown());
         legacy->gridlinesCheckBox()->click();
         EXPECT_FALSE(gridShown());
+        // Shift+F2 resets the crop and the gridlines.
+        legacy->gridlinesCheckBox()->click();
+        ASSERT_TRUE(gridShown());
+        shortcut("cropToolAndReset")->trigger();
+        EXPECT_TRUE(window_.cropAndRotateControl()->isCropping());
+        EXPECT_FALSE(legacy->gridlinesCheckBox()->isChecked());
+        EXPECT_FALSE(gridShown());
+        window_.cropAndRotateAction()->setChecked(false);
+        EXPECT_FALSE(window_.cropAndRotateControl()->isCropping());
     } else {
         ADD_FAILURE() << "no preview image to draw the gridlines over";
     }
