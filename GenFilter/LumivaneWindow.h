@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -86,6 +87,8 @@ class InPreviewBrushControl;
 class ColorPanel;
 class ToolbarControlPanel;
 class TransformParameterControl;
+class TransformPanel;
+class StraightenGridItem;
 class QAction;
 class QGraphicsItem;
 
@@ -111,6 +114,10 @@ public:
     WindowPresets* presets() const { return m_presets; }
     // The camera profiles the Basic panel offers besides the standard one.
     DCPPresetManager* dcpPresetManager() const override;
+    // The launch's host colours (a plug-in's host passes its own); black
+    // and white without a host.
+    BFColor foregroundColor() const override;
+    BFColor backgroundColor() const override;
     WindowConfiguration* windowConfiguration() const { return m_windowConfiguration; }
     NotificationManager* notificationManager() const { return m_notificationManager; }
     TipManager* tipManager() const { return m_tipManager; }
@@ -233,6 +240,9 @@ public:
     CropAndRotateControl* cropAndRotateControl() const { return m_cropAndRotateControl; }
     SpotFixControl* spotFixControl() const { return m_spotFixControl; }
     QAction* cropAndTransformAction() const { return m_cropAndTransformAction; }
+    // The older "Transform" panel, available only while the current edit
+    // needs the older crop handling.
+    TransformPanel* legacyTransformPanel() const;
     QAction* cropAndRotateAction() const { return m_cropAndRotateAction; }
     QAction* spotHealAction() const { return m_spotHealAction; }
     // "Scroll wheel adjusts brush size" changed in the preferences: the
@@ -438,6 +448,11 @@ private:
     SpotFixControl* m_spotFixControl = nullptr;
     QAction* m_cropAndTransformAction = nullptr;
     QAction* m_cropAndRotateAction = nullptr;
+    QPointer<TransformPanel> m_legacyTransformPanel;
+    // The older panel's straightening gridlines over the preview.
+    StraightenGridItem* m_straightenGrid = nullptr;
+    void followStraightenGridlines();
+    ControlPanel* createLegacyTransformPanel();
     QAction* m_spotHealAction = nullptr;
     // The brush mask tool (LumivaneWindowMasks.cpp).
 public:

@@ -21,6 +21,8 @@
 #include "SpotFixControl.h"
 #include "SpotPinManager.h"
 #include "ToolbarControlPanel.h"
+#include "StraightenGridItem.h"
+#include "TransformPanel.h"
 #include "TransformParameterControl.h"
 #include "InPreviewBrushControl.h"
 #include "TransformPresetManager.h"
@@ -28,6 +30,7 @@
 #include "WindowPresets.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QPointer>
 
@@ -82,6 +85,7 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
     m_cropAndRotateAction = new QAction(tr("Crop and Rotate"), this);
     toolbar->addTool(m_cropAndRotateAction, crop, standalone);
     m_cropAndRotateAction->setVisible(false);
+    crop->setCollapseAction(m_cropAndRotateAction);
     connect(m_cropAndRotateAction, &QAction::toggled, this, [this](bool on) {
         CropAndRotateControl* tool = m_cropAndRotateControl;
         if (!tool)
@@ -179,10 +183,14 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
             tool->trigger();
             if (!tool->isChecked())
                 return;
-            if (tool == m_cropAndRotateAction && m_cropAndRotateControl)
+            if (tool == m_cropAndRotateAction && m_cropAndRotateControl) {
                 m_cropAndRotateControl->onReset();
-            else if (tool == m_cropAndTransformAction && m_transformControl)
+                // The older panel's gridlines go with the older crop.
+                if (m_legacyTransformPanel)
+                    m_legacyTransformPanel->resetWasPressed();
+            } else if (tool == m_cropAndTransformAction && m_transformControl) {
                 m_transformControl->reset();
+            }
         });
     if (QAction* action = registeredAction(this, QStringLiteral("rotateCropAspect"), tr("Rotate Crop Aspect"),
                                            QKeySequence(), { tr("Tools") }, false))
@@ -206,6 +214,8 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
     if (!m_spotHealAction)
         m_spotHealAction = new QAction(tr("Spot Heal"), this);
     toolbar->addTool(m_spotHealAction, spots, true);
+    spots->setPanelAction(m_spotHealAction);
+    connect(this, &FilterWindow::enteringPushParameters, spots, &SpotFixControl::onEnteringPushedParameters);
     connect(m_spotHealAction, &QAction::toggled, this, [this](bool on) {
         SpotFixControl* tool = m_spotFixControl;
         if (!tool)
@@ -251,11 +261,23 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
     // reports it when another action takes it.
     if (QAction* action = registeredAction(this, QStringLiteral("rotateShowRegionsPolicy"),
                                            tr("Rotate Show Regions Policy"), QKeySequence(Qt::CTRL + Qt::Key_F4),
-                                           toolbarCategories, false))
+                                           toolbarCategories, false)) {
         connect(action, &QAction::triggered, this, [this] {
             if (m_spotFixControl && m_spotFixControl->pinManager())
                 m_spotFixControl->pinManager()->rotateShowRegionsPolicy();
         });
+        // The outline picklist's tool tip names the key, as it is bound now.
+        const auto tellKey = [this, action] {
+            QComboBox* box = m_spotFixControl ? m_spotFixControl->outlinePolicyPicklist() : nullptr;
+            if (!box)
+                return;
+            const QString key = action->shortcut().toString(QKeySequence::NativeText);
+            const QString tip = tr("Specify when to show spot fix region outlines");
+            box->setToolTip(key.isEmpty() ? tip : QStringLiteral("%1 (%2)").arg(tip, key));
+        };
+        connect(action, &QAction::changed, this, tellKey);
+        tellKey();
+    }
 
     if (QItemSelectionModel* selection = model ? model->selectionModel() : nullptr)
         connect(selection, &QItemSelectionModel::currentChanged, this, &LumivaneWindow::followLegacyCropHandling);
@@ -332,12 +354,61 @@ void LumivaneWindow::showGeometryTool(QGraphicsItem* overlay)
 
 // Edits that keep the older crop get Crop and Rotate; the others Crop and
 // Transform. A tool that goes away while open is closed first.
+TransformPanel* LumivaneWindow::legacyTransformPanel() const
+{
+    return m_legacyTransformPanel;
+}
+
+// The older Transform panel: made hidden, offered for the edits that need it.
+ControlPanel* LumivaneWindow::createLegacyTransformPanel()
+{
+    m_legacyTransformPanel = new TransformPanel(this);
+    placePanel(m_legacyTransformPanel, false);
+    m_legacyTransformPanel->setAvailable(false);
+    connect(m_legacyTransformPanel, &TransformPanel::gridlinesChanged, this, &LumivaneWindow::followStraightenGridlines);
+    connect(m_legacyTransformPanel, &ControlPanel::availableChanged, this, &LumivaneWindow::followStraightenGridlines);
+    followLegacyCropHandling();
+    return m_legacyTransformPanel;
+}
+
+// The gridlines show over the preview image while the panel asks for them.
+void LumivaneWindow::followStraightenGridlines()
+{
+    MainWidget* area = previewArea();
+    MainScene* scene = area && area->mainView() ? area->mainView()->scene() : nullptr;
+    const bool wanted = m_legacyTransformPanel && m_legacyTransformPanel->isAvailable() &&
+                        m_legacyTransformPanel->gridlinesShown() && scene && scene->previewItem();
+    if (!wanted) {
+        if (m_straightenGrid)
+            m_straightenGrid->setVisible(false);
+        return;
+    }
+    if (!m_straightenGrid) {
+        m_straightenGrid = new StraightenGridItem;
+        // The image may move or zoom while they show.
+        connect(scene, &MainScene::geometryUpdated, this, [this] {
+            if (m_straightenGrid && m_straightenGrid->isVisible())
+                followStraightenGridlines();
+        });
+        connect(scene, &QObject::destroyed, this, [this] { m_straightenGrid = nullptr; });
+    }
+    if (m_straightenGrid->scene() != scene)
+        scene->addItem(m_straightenGrid);
+    m_straightenGrid->setArea(scene->previewItem()->sceneBoundingRect());
+    m_straightenGrid->setVisible(true);
+}
+
 void LumivaneWindow::followLegacyCropHandling()
 {
-    if (!m_cropAndRotateAction || !m_cropAndTransformAction)
-        return;
     const MediaParams edit = currentItemParams();
     const bool legacy = edit.needsLegacyCropHandling();
+    if (m_legacyTransformPanel) {
+        if (!legacy && m_legacyTransformPanel->isExpanded())
+            m_legacyTransformPanel->setExpanded(false);
+        m_legacyTransformPanel->setAvailable(legacy);
+    }
+    if (!m_cropAndRotateAction || !m_cropAndTransformAction)
+        return;
     QAction* leaving = legacy ? m_cropAndTransformAction : m_cropAndRotateAction;
     if (leaving->isChecked())
         leaving->trigger();

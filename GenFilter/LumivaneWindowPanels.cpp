@@ -230,7 +230,7 @@ void LumivaneWindow::InitParameterControls()
         { "Bokeh", "", &LumivaneWindow::createBokehPanel },
         { "Lens Correction", "LensCorrectionPanel", &LumivaneWindow::createLensCorrectionPanel },
         { "Defringe", "DefringePanel", &LumivaneWindow::createDefringePanel },
-        { "Transform", "TransformPanel", nullptr },
+        { "Transform", "TransformPanel", &LumivaneWindow::createLegacyTransformPanel },
         { "Test", "TestPanel", &LumivaneWindow::createTestPanel },
     };
     for (const PanelSpec& spec : catalogue) {

@@ -8,7 +8,10 @@
 // its 95th percentile in milliseconds as p95_ms. Also the longest GUI-thread
 // stall of closing the tool over 20 selected images (the commit of all of
 // them as one undo step) as max_ms, beside one plain setItemsRenderParams of
-// the same 20 edits.
+// the same 20 edits. And the Spot Heal brush slider: each step of a held
+// size slider (a real move of it) until the view over the 24 MP image's
+// preview picture has repainted the brush shown at its centre, beside the
+// repaint of the same view without the tool.
 #include "EditBenchMain.h"
 #include "EditParameterKeys.h"
 #include "ImageMediaItem.h"
@@ -17,6 +20,7 @@
 #include "Percentile95.h"
 #include "SimpleMediaItemsModel.h"
 #include "SliderControl.h"
+#include "SpotFixControl.h"
 #include "TransformParameterControl.h"
 #include "TransformPreviewControl.h"
 #include "Transformer.h"
@@ -29,6 +33,7 @@
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSlider>
 
 #include <benchmark/benchmark.h>
 
@@ -312,6 +317,89 @@ void BM_SetTwentyEdits_Reference(benchmark::State& state)
     reportP95(state, times);
 }
 BENCHMARK(BM_SetTwentyEdits_Reference)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The preview picture of a 24 MP image (1800 x 1200) filling the view.
+struct ShownPicture
+{
+    View v;
+    ShownPicture()
+    {
+        QGraphicsPixmapItem* shown = v.scene.addPixmap(QPixmap::fromImage(picture().scaled(1800, 1200)));
+        shown->setTransformationMode(Qt::SmoothTransformation);
+        shown->setScale(1200.0 / 1800);
+        QCoreApplication::processEvents();
+    }
+};
+
+void sendMouse(QWidget* to, QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, at, to->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(to, &event);
+}
+
+void BM_SpotBrushSliderStepRepaint(benchmark::State& state)
+{
+    SimpleMediaItemsModel model;
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(6000, 4000));
+    item->setFilled(true);
+    model.appendMediaItem(item);
+    model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    ShownPicture p;
+    SpotFixControl control(&model);
+    p.v.scene.addItem(&control);
+    control.setImageRect(QRectF(0, 0, 1200, 800));
+    control.QWidget::show();
+    QCoreApplication::processEvents();
+    auto* sizeSlider = control.findChild<SliderControl*>(QStringLiteral("brushSizeSlider"));
+    QSlider* handle = sizeSlider ? sizeSlider->findChild<QSlider*>() : nullptr;
+    if (!handle) {
+        state.SkipWithError("the panel has no brush size slider");
+        p.v.scene.removeItem(&control);
+        return;
+    }
+    const QRect groove = handle->rect();
+    const QPoint start(groove.left() + groove.width() / 4, groove.center().y());
+    sendMouse(handle, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    if (!control.isBrushCursorShown())
+        state.SkipWithError("the brush is not shown while the slider is held");
+    std::vector<double> times;
+    int step = 0;
+    int resized = 0;
+    double size = sizeSlider->currentValue();
+    for (auto _ : state) {
+        // To and fro over half the groove, a pixel a step.
+        const int offset = step % 200 < 100 ? step % 100 : 100 - step % 100;
+        ++step;
+        QElapsedTimer clock;
+        clock.start();
+        sendMouse(handle, QEvent::MouseMove, start + QPoint(offset * groove.width() / 200, 0), Qt::NoButton,
+                  Qt::LeftButton);
+        p.v.view.viewport()->repaint();
+        times.push_back(elapsedMs(clock));
+        resized += sizeSlider->currentValue() != size;
+        size = sizeSlider->currentValue();
+    }
+    // How many steps gave the brush a new size (the rest were within one slider unit).
+    state.counters["resized_steps"] = resized;
+    sendMouse(handle, QEvent::MouseButtonRelease, start, Qt::LeftButton, Qt::NoButton);
+    p.v.scene.removeItem(&control);
+    reportP95(state, times);
+}
+BENCHMARK(BM_SpotBrushSliderStepRepaint)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+void BM_PreviewRepaint_Reference(benchmark::State& state)
+{
+    ShownPicture p;
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        p.v.view.viewport()->repaint();
+        times.push_back(elapsedMs(clock));
+    }
+    reportP95(state, times);
+}
+BENCHMARK(BM_PreviewRepaint_Reference)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 } // namespace
 

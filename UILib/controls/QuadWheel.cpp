@@ -204,12 +204,32 @@ void QuadWheel::refreshImages(int pixels, qreal ratio)
         const double edge = a - 0.0005;
         const double e = fraction(values_.value(QuadValues::RightFeather)) - 0.0005;
         const double f = fraction(values_.value(QuadValues::LeftFeather));
+        const double grey0 = e > edge ? e : edge + 0.000001;
+        const double grey1 = std::max(grey0, f > edge ? f : 0.999999);
         cover.setColorAt(edge, clear);
-        cover.setColorAt(e > edge ? e : edge + 0.000001, grey);
-        cover.setColorAt(f > edge ? f : 0.999999, grey);
+        cover.setColorAt(grey0, grey);
+        cover.setColorAt(grey1, grey);
+        cover.setColorAt(1, clear);
+        // The cover is clear from the left handle round to the right one and
+        // solid between the feathers: only the two feathers need the
+        // gradient, which costs an arc tangent a pixel. Unsmoothed, the pies
+        // meet without seams; the outline drawn last smooths the rim.
+        const QRectF disc(-pixels / 2.0, -pixels / 2.0, pixels, pixels);
+        const auto pie = [&](double from, double to, const QBrush& brush) {
+            const int start = qRound(from * 360 * 16), end = qRound(to * 360 * 16);
+            if (end > start) {
+                painter.setBrush(brush);
+                painter.drawPie(disc, start, end - start);
+            }
+        };
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(Qt::NoPen);
+        pie(edge, grey0, cover);
+        pie(grey0, grey1, grey);
+        pie(grey1, 1, cover);
+        painter.setRenderHint(QPainter::Antialiasing, true);
     }
-    cover.setColorAt(1, clear);
-    painter.setBrush(cover);
+    painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Qt::black, 1));
     painter.drawEllipse(QPointF(0, 0), pixels / 2.0, pixels / 2.0);
     painter.resetTransform();

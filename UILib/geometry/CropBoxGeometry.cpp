@@ -126,3 +126,17 @@ CropRotateValue CropBoxGeometry::centredOn(const CropRotateValue& value, const Q
     }
     return v;
 }
+
+double CropBoxGeometry::levelAngle(double currentAngle, double lineAngle)
+{
+    double g = currentAngle + lineAngle;
+    if (g < 0)
+        g += 360;
+    if (g > 180)
+        g -= 180;
+    if (g <= 45)
+        return g;
+    if (g >= 135)
+        return g - 180;
+    return g - 90;
+}

@@ -34,6 +34,11 @@ public:
     // fractions), then back inside an image of pixels where a corner left
     // it. Unchanged for an image without a pixel size.
     static CropRotateValue centredOn(const CropRotateValue& value, const QPointF& centre, const QSize& pixels);
+    // The angle that levels a line drawn at lineAngle degrees (counter-
+    // clockwise on the screen) over an image turned by currentAngle: a line
+    // within 45 degrees of the horizontal is made horizontal, a steeper one
+    // vertical.
+    static double levelAngle(double currentAngle, double lineAngle);
     // Shrinks the box about its centre until its corners lie in the image.
     static void fitInsideImage(CropRotateValue& current, const QSizeF& image);
 };

@@ -9,6 +9,7 @@
 #include "MediaItemsModel.h"
 #include "MediaParams.h"
 #include "ShortcutManager.h"
+#include "ToolCursors.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -17,8 +18,11 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -33,13 +37,14 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
 QPointer<CropAndRotateControl> latest;
 
 // Within this many scene pixels of the frame a press takes an edge or corner.
-constexpr double kGrip = 10;
+constexpr double kGrip = 15;
 
 QString storedText(const QModelIndex& index, int key)
 {
@@ -109,7 +114,27 @@ CropAndRotateControl::CropAndRotateControl(QWidget* parent) : InPreviewParameter
     layout->addLayout(first);
 
     auto* second = new QHBoxLayout;
-    second->addWidget(new QLabel(tr("Angle"), this));
+    levelButton = new QToolButton(this);
+    levelButton->setObjectName(QStringLiteral("level"));
+    levelButton->setText(tr("Level"));
+    QIcon levelIcon;
+    levelIcon.addFile(QStringLiteral("res:level-normal.png"), QSize(), QIcon::Normal);
+    levelIcon.addFile(QStringLiteral("res:level-active.png"), QSize(), QIcon::Active);
+    levelButton->setIcon(levelIcon);
+    levelButton->setIconSize(QSize(20, 20));
+    levelButton->setToolTip(
+        tr("Straighten an image by drawing a line that represents what should be horizontal or vertical"));
+    levelButton->setAutoRaise(true);
+    levelButton->setCheckable(true);
+    levelButton->setEnabled(false);
+    levelButton->setCursor(Qt::PointingHandCursor);
+    second->addWidget(levelButton);
+    second->addSpacing(7);
+    angleLabel = new QLabel(tr("Angle"), this);
+    angleLabel->setObjectName(QStringLiteral("angleLabel"));
+    // A double-click on it puts the angle back to 0.
+    angleLabel->installEventFilter(this);
+    second->addWidget(angleLabel);
     rotationSlider = new DoubleSliderControl(0, QString(), tr("Rotate the image"), 0, 2, -45, 45, 0.5);
     rotationSlider->setObjectName(QStringLiteral("rotation"));
     rotationSlider->setEnabled(false);
@@ -141,14 +166,26 @@ CropAndRotateControl::CropAndRotateControl(QWidget* parent) : InPreviewParameter
             preferredRatio.clear();
     });
     connect(swapButton, &QToolButton::clicked, this, &CropAndRotateControl::swapOrientation);
+    // A custom ratio can be forgotten from the picklist's context menu.
+    ratioBox->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ratioBox, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(ratioBox);
+        QAction* forget = menu.addAction(tr("Delete Custom Ratio"), this, &CropAndRotateControl::deleteRatio);
+        forget->setEnabled(ratioBox->currentData().toString().startsWith(QLatin1Char(' ')));
+        menu.exec(ratioBox->mapToGlobal(at));
+    });
+    connect(levelButton, &QToolButton::clicked, this, &CropAndRotateControl::onLevel);
     connect(rotationSlider, &ParameterControl::ValueChanged, this,
             [this](int, const QVariant& v) { onRotationChanged(v.toDouble(), true); });
     connect(rotationSlider, &SliderControl::mouseWasReleased, this, [this] { sliderRotating = false; });
     rotationSlider->setStepSizes(0.1, 1, 10);
     registerAngleShortcuts();
     connect(reset, &QToolButton::clicked, this, &CropAndRotateControl::onReset);
-    connect(close, &QToolButton::clicked, this, &CropAndRotateControl::onApply);
+    connect(close, &QToolButton::clicked, this, &CropAndRotateControl::collapseParentPanel);
     current.isSet = true;
+    const QPixmap rotate = ToolCursors::image(QStringLiteral("rotate_mac"));
+    for (int i = 0; i < 4; ++i)
+        rotateCursors[i] = ToolCursors::turned(rotate, -90.0 * i);
 }
 
 CropAndRotateControl::~CropAndRotateControl()
@@ -183,9 +220,10 @@ void CropAndRotateControl::setItemModel(MediaItemsModel* itemsModel)
             &CropAndRotateControl::onSelectionChanged);
     connect(model->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &CropAndRotateControl::onCurrentChanged);
+    // A reset model applies and closes the panel.
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         if (cropping)
-            onApply();
+            collapseParentPanel();
     });
 }
 
@@ -257,6 +295,7 @@ bool CropAndRotateControl::onStart()
     rotationSlider->setEnabled(true);
     ratioBox->setEnabled(true);
     swapButton->setEnabled(true);
+    levelButton->setEnabled(true);
     QGraphicsItem::setVisible(true);
     QGraphicsItem::setFocus();
     return true;
@@ -355,6 +394,9 @@ void CropAndRotateControl::onApply()
     rotationSlider->setEnabled(false);
     ratioBox->setEnabled(false);
     swapButton->setEnabled(false);
+    if (levelMode)
+        onLevel();
+    levelButton->setEnabled(false);
     QGraphicsItem::setVisible(false);
 }
 
@@ -369,7 +411,56 @@ void CropAndRotateControl::onCancel()
     rotationSlider->setEnabled(false);
     ratioBox->setEnabled(false);
     swapButton->setEnabled(false);
+    if (levelMode)
+        onLevel();
+    levelButton->setEnabled(false);
     QGraphicsItem::setVisible(false);
+    // The panel closes with the cancel; crop mode is already off then.
+    if (collapseAction && collapseAction->isChecked())
+        collapseAction->trigger();
+}
+
+void CropAndRotateControl::setCollapseAction(QAction* action)
+{
+    if (action)
+        collapseAction = action;
+}
+
+void CropAndRotateControl::collapseParentPanel()
+{
+    if (collapseAction && collapseAction->isChecked())
+        collapseAction->trigger();
+    else
+        onApply();
+}
+
+void CropAndRotateControl::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!cropping) {
+        event->ignore();
+        return;
+    }
+    // A plain left double-click applies; any other leaves its release alone.
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && !levelMode)
+        collapseParentPanel();
+    else
+        ignoreNextRelease = true;
+    event->accept();
+}
+
+void CropAndRotateControl::onLevel()
+{
+    levelLineStarted = false;
+    if (levelMode) {
+        levelMode = false;
+        levelButton->setChecked(false);
+        QGraphicsItem::unsetCursor();
+    } else {
+        levelMode = true;
+        levelButton->setChecked(true);
+        QGraphicsItem::setCursor(Qt::CrossCursor);
+    }
+    repaint();
 }
 
 void CropAndRotateControl::onReset()
@@ -565,6 +656,26 @@ void CropAndRotateControl::addCustomRatio(const QString& name)
     ratioBox->setCurrentIndex(std::max(0, ratioBox->findData(shown)));
 }
 
+void CropAndRotateControl::deleteRatio()
+{
+    const QString name = ratioBox->currentData().toString();
+    QStringList stored = customRatios();
+    if (!name.startsWith(QLatin1Char(' ')) || !stored.contains(name))
+        return;
+    stored.removeAll(name);
+    {
+        SharedSettings settings;
+        settings.beginGroup(QLatin1String(SettingsKey::FilterDialog));
+        settings.setValue(QStringLiteral("custom ratios"), stored);
+        settings.sync();
+    }
+    {
+        const QSignalBlocker block(ratioBox);
+        populateRatioList();
+    }
+    setRatioName(QStringLiteral("Free"));
+}
+
 void CropAndRotateControl::populateRatioList()
 {
     ratioBox->clear();
@@ -673,19 +784,60 @@ void CropAndRotateControl::paint(QPainter* painter, const QStyleOptionGraphicsIt
     QPainterPath inside;
     inside.addRect(frame);
     painter->fillPath(shade.subtracted(inside), QColor(0, 0, 0, 160));
-    QPen thirds(QColor(255, 255, 255, 120), 1);
-    thirds.setCosmetic(true);
-    painter->setPen(thirds);
-    for (int i = 1; i < 3; ++i) {
-        const double x = frame.left() + frame.width() * i / 3, y = frame.top() + frame.height() * i / 3;
-        painter->drawLine(QPointF(x, frame.top()), QPointF(x, frame.bottom()));
-        painter->drawLine(QPointF(frame.left(), y), QPointF(frame.right(), y));
+    // Light lines with a dark twin one pixel off, so that they show on any picture.
+    const double o = 1;
+    const auto twoTone = [&](int alpha, int divisions) {
+        QPen pen(QColor(224, 224, 224, alpha), 2);
+        pen.setCosmetic(true);
+        for (const QPointF& shift : {QPointF(0, 0), QPointF(o, o)}) {
+            painter->setPen(pen);
+            for (int k = 1; k < divisions; ++k) {
+                const double y = frame.top() + frame.height() * k / divisions + shift.y();
+                const double x = frame.left() + frame.width() * k / divisions + shift.x();
+                painter->drawLine(QPointF(frame.left() + o, y), QPointF(frame.right() - o, y));
+                painter->drawLine(QPointF(x, frame.top() + o), QPointF(x, frame.bottom() - o));
+            }
+            pen.setColor(QColor(64, 64, 64, alpha));
+        }
+    };
+    twoTone(128, 3);
+    // While the image turns, a fine grid fades in as the frame grows to 240 pixels.
+    if ((dragging && dragZone == CropDragZone::Rotate) || sliderRotating) {
+        const double smaller = std::trunc(std::min(f.width, f.height));
+        twoTone(int(std::min(1.0, smaller / 240) * 128), 12);
     }
-    QPen edge(QColor(255, 255, 255), 2);
-    edge.setCosmetic(true);
-    painter->setPen(edge);
+    // While the image pans, a cross at the frame's centre.
+    if (dragging && dragZone == CropDragZone::Move) {
+        const QPointF c = frame.center();
+        for (const auto& [colour, arm] : {std::make_pair(QColor(192, 192, 192, 64), 10.0),
+                                          std::make_pair(QColor(64, 64, 64, 64), 5.0)}) {
+            QPen pen(colour, 1);
+            pen.setCosmetic(true);
+            painter->setPen(pen);
+            painter->drawLine(c - QPointF(arm, 0), c + QPointF(arm, 0));
+            painter->drawLine(c - QPointF(0, arm), c + QPointF(0, arm));
+        }
+    }
     painter->setBrush(Qt::NoBrush);
+    QPen edge(QColor(192, 192, 192, 128), 3);
+    edge.setCosmetic(true);
+    edge.setJoinStyle(Qt::MiterJoin);
+    painter->setPen(edge);
     painter->drawRect(frame);
+    edge.setColor(Qt::black);
+    edge.setWidth(1);
+    painter->setPen(edge);
+    painter->drawRect(frame);
+    if (levelMode && levelLineStarted) {
+        painter->setRenderHint(QPainter::Antialiasing);
+        for (const auto& [colour, width] : {std::make_pair(QColor(192, 192, 192, 128), 4),
+                                            std::make_pair(QColor(64, 64, 64, 128), 2)}) {
+            QPen pen(colour, width);
+            pen.setCosmetic(true);
+            painter->setPen(pen);
+            painter->drawLine(levelLine);
+        }
+    }
     painter->restore();
 }
 
@@ -693,34 +845,63 @@ CropDragZone CropAndRotateControl::zoneAt(const QPointF& p, bool& none) const
 {
     none = false;
     const QRectF f = frameRect();
-    if (!f.adjusted(-kGrip, -kGrip, kGrip, kGrip).contains(p))
-        return CropDragZone::Rotate;
-    const bool left = std::fabs(p.x() - f.left()) <= kGrip, right = std::fabs(p.x() - f.right()) <= kGrip;
-    const bool top = std::fabs(p.y() - f.top()) <= kGrip, bottom = std::fabs(p.y() - f.bottom()) <= kGrip;
-    if (top && left)
-        return CropDragZone::TopLeft;
-    if (top && right)
-        return CropDragZone::TopRight;
-    if (bottom && left)
-        return CropDragZone::BottomLeft;
-    if (bottom && right)
-        return CropDragZone::BottomRight;
-    if (top)
+    // 15 device pixels either side of an edge or round a corner.
+    const double t = kGrip;
+    // The nearest corner; a tie goes to the earlier in this order.
+    const struct
+    {
+        QPointF at;
+        CropDragZone zone;
+    } corners[] = {{f.topLeft(), CropDragZone::TopLeft},
+                   {f.topRight(), CropDragZone::TopRight},
+                   {f.bottomLeft(), CropDragZone::BottomLeft},
+                   {f.bottomRight(), CropDragZone::BottomRight}};
+    int nearest = 0;
+    float best = std::numeric_limits<float>::max();
+    for (int i = 0; i < 4; ++i) {
+        const float d = float(QLineF(p, corners[i].at).length());
+        if (d < best) {
+            best = d;
+            nearest = i;
+        }
+    }
+    // A frame too small for its handles only pans.
+    if ((f.height() <= 2 * t || f.width() <= 2 * t) && f.contains(p))
+        return CropDragZone::Move;
+    if (best < t)
+        return corners[nearest].zone;
+    const bool betweenX = p.x() > f.left() && p.x() < f.right();
+    const bool betweenY = p.y() > f.top() && p.y() < f.bottom();
+    if (std::fabs(p.y() - f.top()) < t && p.y() < f.bottom() && betweenX)
         return CropDragZone::TopEdge;
-    if (bottom)
+    if (std::fabs(p.y() - f.bottom()) < t && p.y() > f.top() && betweenX)
         return CropDragZone::BottomEdge;
-    if (left)
+    if (std::fabs(p.x() - f.left()) < t && p.x() < f.right() && betweenY)
         return CropDragZone::LeftEdge;
-    if (right)
+    if (std::fabs(p.x() - f.right()) < t && p.x() > f.left() && betweenY)
         return CropDragZone::RightEdge;
-    return CropDragZone::Move;
+    return f.adjusted(t, t, -t, -t).contains(p) ? CropDragZone::Move : CropDragZone::Rotate;
 }
 
 void CropAndRotateControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     const QSizeF image = imageSize();
+    // Another button leaves the straighten tool without turning anything.
+    if (cropping && levelMode && event->button() != Qt::LeftButton) {
+        onLevel();
+        event->accept();
+        return;
+    }
     if (!cropping || event->button() != Qt::LeftButton || image.isEmpty()) {
         event->ignore();
+        return;
+    }
+    if (levelMode) {
+        if (!levelLineStarted) {
+            levelLine = QLineF(event->scenePos(), event->scenePos());
+            levelLineStarted = true;
+        }
+        event->accept();
         return;
     }
     bool none = false;
@@ -744,6 +925,11 @@ void CropAndRotateControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
 
 void CropAndRotateControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 {
+    if (cropping && levelMode && levelLineStarted) {
+        levelLine.setP2(event->scenePos());
+        repaint();
+        return;
+    }
     if (!dragging)
         return;
     const QSizeF image = imageSize();
@@ -762,8 +948,23 @@ void CropAndRotateControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     repaint();
 }
 
-void CropAndRotateControl::mouseReleaseEvent(QGraphicsSceneMouseEvent*)
+void CropAndRotateControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
+    if (ignoreNextRelease) {
+        ignoreNextRelease = false;
+        return;
+    }
+    if (cropping && levelMode) {
+        if (!levelLineStarted || event->button() != Qt::LeftButton)
+            return;
+        // The line drawn is made level; the tool is left.
+        levelLine.setP2(event->scenePos());
+        if (levelLine.length() > 0) {
+            onRotationChanged(CropBoxGeometry::levelAngle(current.angle, levelLine.angle()), false);
+        }
+        onLevel();
+        return;
+    }
     const bool panned = dragging && dragZone == CropDragZone::Move;
     dragging = false;
     sliderRotating = false;
@@ -804,6 +1005,9 @@ void CropAndRotateControl::propagateMoveToSelection()
 
 void CropAndRotateControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {
+    // The straighten tool keeps its cross.
+    if (levelMode)
+        return;
     bool none = false;
     switch (zoneAt(event->scenePos(), none)) {
     case CropDragZone::Move:
@@ -825,14 +1029,24 @@ void CropAndRotateControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
     case CropDragZone::BottomLeft:
         QGraphicsItem::setCursor(Qt::SizeBDiagCursor);
         break;
-    case CropDragZone::Rotate:
-        QGraphicsItem::setCursor(Qt::PointingHandCursor);
+    case CropDragZone::Rotate: {
+        // The cursor faces the frame from the pointer's side.
+        const QRectF frame = frameRect();
+        const double turn = ToolCursors::rotationTurn(event->scenePos() - frame.center(), frame.topRight() - frame.center());
+        QGraphicsItem::setCursor(rotateCursors[int(std::lround(-turn / 90)) % 4]);
         break;
+    }
     }
 }
 
 bool CropAndRotateControl::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == angleLabel && cropping && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        sliderRotating = false;
+        onRotationChanged(0.0, false);
+        return false;
+    }
     if (!cropping || event->type() != QEvent::KeyPress)
         return InPreviewParameterControl::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -846,7 +1060,7 @@ bool CropAndRotateControl::eventFilter(QObject* watched, QEvent* event)
     if (k == Qt::Key_Escape)
         onCancel();
     else
-        onApply();
+        collapseParentPanel();
     return true;
 }
 

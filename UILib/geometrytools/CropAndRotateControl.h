@@ -5,17 +5,20 @@
 #include "CropRotateValue.h"
 #include "InPreviewParameterControl.h"
 
+#include <QAction>
+#include <QCursor>
 #include <QHash>
 #include <QImage>
 #include <QItemSelection>
 #include <QPersistentModelIndex>
+#include <QLineF>
 #include <QPointer>
 #include <QUuid>
 
 class DoubleSliderControl;
 class MediaItemsModel;
-class QAction;
 class QComboBox;
+class QLabel;
 class QToolButton;
 
 // The "Crop and Rotate" tool for edits that keep the older crop ("CrRt",
@@ -53,6 +56,14 @@ public:
     QRectF frameRect() const;
     double previewScale() const { return scale; }
     QComboBox* ratioPicklist() const { return ratioBox; }
+    // The straighten tool: armed, the next drag on the preview draws a line
+    // that is then made horizontal (or vertical, when steep).
+    QToolButton* levelToggle() const { return levelButton; }
+    bool isLevelling() const { return levelMode; }
+    // The window's checkable action of the panel: closing the panel through
+    // it applies, so Close, Return and a double-click on the preview go
+    // through it and the tool's button follows.
+    void setCollapseAction(QAction* action);
     // The six rotation shortcuts, in the order left small, left, left large,
     // right small, right, right large.
     const QList<QAction*>& angleShortcuts() const { return angleActions; }
@@ -78,6 +89,13 @@ public slots:
     void onReset();
     void swapOrientation();
     void setRatioName(const QString& name);
+    // Arms the straighten tool, or leaves it.
+    void onLevel();
+    // Applies and closes the panel.
+    void collapseParentPanel();
+    // Forgets the custom ratio the picklist shows (offered in its context
+    // menu) and goes back to Free.
+    void deleteRatio();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,6 +103,7 @@ protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
 
 private slots:
     void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
@@ -146,6 +165,15 @@ private:
     QString lastRatioName = QStringLiteral("Free");
 
     QToolButton* swapButton = nullptr;
+    QToolButton* levelButton = nullptr;
+    QLabel* angleLabel = nullptr;
+    bool levelMode = false;
+    QPointer<QAction> collapseAction;
+    // Upright, and turned by -90, -180 and -270 degrees.
+    QCursor rotateCursors[4];
+    bool ignoreNextRelease = false;
+    bool levelLineStarted = false;
+    QLineF levelLine;
     DoubleSliderControl* rotationSlider = nullptr;
     QList<QAction*> angleActions;
 };

@@ -14,6 +14,8 @@
 #include "SpotFixModel.h"
 #include "SharedSettings.h"
 #include "SpotPinManager.h"
+#include "SpotRegionGraphicsObject.h"
+#include "StrokeOutlinePath.h"
 
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
@@ -28,6 +30,8 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QItemSelectionModel>
+#include <QAction>
+#include <QFrame>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -52,18 +56,84 @@ SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFind
         wheelSizes = settings.value(QLatin1String(SettingsKey::ScrollForBrushSizingEnabled), true).toBool();
     }
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(tr("Type:"), this));
-    blendBox = new QComboBox(this);
-    blendBox->setObjectName(QStringLiteral("blendMode"));
-    blendBox->addItem(tr("Heal"), int(SpotFixInfo::Heal));
-    blendBox->addItem(tr("Clone"), int(SpotFixInfo::Clone));
-    row->addWidget(blendBox, 1);
-    layout->addLayout(row);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(2);
+    const auto divider = [this, layout] {
+        auto* line = new QFrame(this);
+        line->setFrameShape(QFrame::HLine);
+        line->setProperty("HorizontalDivider", true);
+        layout->addWidget(line);
+    };
+    auto* outlinesRow = new QHBoxLayout;
+    outlinesRow->setSpacing(4);
+    outlinesRow->addWidget(new QLabel(tr("Show Outlines:"), this));
+    outlinesBox = new QComboBox(this);
+    outlinesBox->setObjectName(QStringLiteral("showRegionsPolicyPicklist"));
+    outlinesBox->setToolTip(tr("Specify when to show spot fix region outlines"));
+    outlinesBox->addItem(tr("Auto"), 0);
+    outlinesBox->addItem(tr("Always"), 1);
+    outlinesBox->addItem(tr("Active"), 2);
+    outlinesBox->addItem(tr("Never"), 3);
+    outlinesRow->addWidget(outlinesBox, 1);
+    layout->addLayout(outlinesRow);
+    divider();
+
     int width = 0;
     for (const QString& text : {tr("Size"), tr("Feather"), tr("Opacity")})
         width = std::max(width, fontMetrics().horizontalAdvance(text) + 6);
+    const auto blendPicklist = [this](const char* name) {
+        auto* box = new QComboBox(this);
+        box->setObjectName(QLatin1String(name));
+        box->setToolTip(tr("Blend mode"));
+        box->addItem(tr("Heal"), int(SpotFixInfo::Heal));
+        box->addItem(tr("Clone"), int(SpotFixInfo::Clone));
+        return box;
+    };
+
+    // The spot the pins made active: its mode, its Delete, its values.
+    activeSpotGroup = new QWidget(this);
+    activeSpotGroup->setObjectName(QStringLiteral("activeSpotGroup"));
+    auto* group = new QVBoxLayout(activeSpotGroup);
+    group->setContentsMargins(0, 0, 0, 0);
+    group->setSpacing(0);
+    auto* spotRow = new QHBoxLayout;
+    spotRow->setSpacing(4);
+    spotRow->addWidget(new QLabel(tr("Active Spot:"), activeSpotGroup));
+    spotBlendBox = blendPicklist("spotFixBlendModePicklist");
+    spotRow->addWidget(spotBlendBox);
+    spotRow->addStretch();
+    auto* deleteButton = new QToolButton(activeSpotGroup);
+    deleteButton->setObjectName(QStringLiteral("deleteSpotButton"));
+    deleteButton->setText(tr("Delete"));
+    deleteButton->setToolTip(tr("Delete the active spot fix"));
+    spotRow->addWidget(deleteButton);
+    group->addLayout(spotRow);
+    spotSizeSlider = new DoubleSliderControl(0, tr("Size"), tr("Decrease or increase brush stroke size of active spot"),
+                                             width, 2, 0, 100, 1);
+    spotFeatherSlider = new DoubleSliderControl(0, tr("Feather"), tr("Decrease or increase feathering of active spot"),
+                                                width, 0, 0, 100, 1);
+    spotOpacitySlider = new DoubleSliderControl(0, tr("Opacity"), tr("Decrease or increase opacity of active spot"),
+                                                width, 0, 0, 100, 1);
+    spotSizeSlider->setObjectName(QStringLiteral("spotSizeSlider"));
+    spotFeatherSlider->setObjectName(QStringLiteral("spotFeatherSlider"));
+    spotOpacitySlider->setObjectName(QStringLiteral("spotOpacitySlider"));
+    spotSizeSlider->setFallbackDefault(20);
+    spotFeatherSlider->setFallbackDefault(0);
+    spotOpacitySlider->setFallbackDefault(100);
+    for (DoubleSliderControl* slider : {spotSizeSlider, spotFeatherSlider, spotOpacitySlider}) {
+        slider->setValueQuietly(slider->fallbackDefault());
+        group->addWidget(slider);
+    }
+    layout->addWidget(activeSpotGroup);
+    divider();
+
+    auto* brushRow = new QHBoxLayout;
+    brushRow->setSpacing(4);
+    brushRow->addWidget(new QLabel(tr("Brush:"), this));
+    blendBox = blendPicklist("brushBlendModePicklist");
+    brushRow->addWidget(blendBox);
+    brushRow->addStretch();
+    layout->addLayout(brushRow);
     sizeSlider = new DoubleSliderControl(0, tr("Size"), tr("Decrease ([) or increase (]) brush size"), width, 2, 0,
                                          100, 1);
     featherSlider = new DoubleSliderControl(0, tr("Feather"), tr("Decrease or increase feathering"), width, 0, 0, 100, 1);
@@ -97,21 +167,31 @@ SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFind
     sourceRow->addWidget(pickSourceButton);
     sourceRow->addStretch();
     layout->addLayout(sourceRow);
-    auto* outlinesRow = new QHBoxLayout;
-    outlinesRow->addWidget(new QLabel(tr("Show Outlines:"), this));
-    outlinesBox = new QComboBox(this);
-    outlinesBox->setObjectName(QStringLiteral("showRegionsPolicyPicklist"));
-    outlinesBox->setToolTip(tr("Specify when to show spot fix region outlines"));
-    outlinesBox->addItem(tr("Auto"), 0);
-    outlinesBox->addItem(tr("Always"), 1);
-    outlinesBox->addItem(tr("Active"), 2);
-    outlinesBox->addItem(tr("Never"), 3);
-    outlinesRow->addWidget(outlinesBox, 1);
-    layout->addLayout(outlinesRow);
     auto* hint = new QLabel(tr("Alt-click to pick a source, or drag the source region of a spot"), this);
     hint->setWordWrap(true);
     layout->addWidget(hint);
+    divider();
+    auto* endRow = new QHBoxLayout;
+    endRow->setContentsMargins(0, 0, 0, 0);
+    auto* resetButton = new QToolButton(this);
+    resetButton->setObjectName(QStringLiteral("resetSpotsButton"));
+    resetButton->setText(tr("Reset"));
+    resetButton->setToolTip(tr("Reset all fixes"));
+    endRow->addWidget(resetButton);
+    endRow->addStretch();
+    auto* closeButton = new QToolButton(this);
+    closeButton->setObjectName(QStringLiteral("closeSpotPanelButton"));
+    closeButton->setText(tr("Close"));
+    closeButton->setToolTip(tr("Close spot fix panel"));
+    endRow->addWidget(closeButton);
+    layout->addLayout(endRow);
     layout->addStretch();
+    connect(resetButton, &QToolButton::clicked, this, &SpotFixControl::reset);
+    connect(closeButton, &QToolButton::clicked, this, &SpotFixControl::close);
+    connect(deleteButton, &QToolButton::clicked, this, [this] {
+        if (pins)
+            pins->deleteActiveLayer();
+    });
 
     QGraphicsItem::setZValue(10);
     QGraphicsItem::setAcceptHoverEvents(true);
@@ -135,17 +215,110 @@ SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFind
             [this] { takeModelList(QStringLiteral("%1;;%2").arg(tr("Spot Heal"), tr("Changed"))); });
     connect(spotList.get(), &QAbstractItemModel::rowsRemoved, this,
             [this] { takeModelList(QStringLiteral("%1;;%2").arg(tr("Spot Heal"), tr("Removed"))); });
+    for (DoubleSliderControl* slider : {sizeSlider, featherSlider, opacitySlider}) {
+        connect(slider, &SliderControl::mouseWentDown, this, &SpotFixControl::onBrushSliderPressed);
+        connect(slider, &SliderControl::mouseWasReleased, this, &SpotFixControl::onBrushSliderReleased);
+        // The brush shown (under the pointer or while a slider is dragged) follows the value.
+        connect(slider, QOverload<double>::of(&SliderControl::valueChanged), this, [this] { QGraphicsItem::update(); });
+    }
+    connect(pins, &SpotPinManager::regionHoverChanged, this, &SpotFixControl::onRegionHoverChanged);
+    connect(pins, &SpotPinManager::activeLayerChanged, this, &SpotFixControl::onActiveLayerChanged);
+    connect(pins, &SpotPinManager::layerDataChanged, this, &SpotFixControl::onLayerDataChanged);
+    for (DoubleSliderControl* slider : {spotSizeSlider, spotFeatherSlider, spotOpacitySlider}) {
+        connect(slider, &SliderControl::mouseWentDown, this, &SpotFixControl::onSpotSliderPressed);
+        connect(slider, &SliderControl::mouseWasReleased, this, &SpotFixControl::onSpotSliderReleased);
+    }
+    connect(spotSizeSlider, &ParameterControl::ValueChanged, this, [this](int, const QVariant& value) {
+        const double diagonal = std::hypot(shownRect.width(), shownRect.height());
+        if (showingSpot || !pins || pins->activeLayer() < 0 || diagonal <= 0)
+            return;
+        const QSizeF scene = QGraphicsItem::scene() ? QGraphicsItem::scene()->sceneRect().size() : QSizeF();
+        pins->setLayerSize(pins->activeLayer(),
+                           BrushResponseCurve::sizeFromSlider(value.toDouble(), scene) / diagonal);
+    });
+    connect(spotFeatherSlider, &ParameterControl::ValueChanged, this, [this](int, const QVariant& value) {
+        if (!showingSpot && pins && pins->activeLayer() >= 0)
+            pins->setLayerFeather(pins->activeLayer(), BrushResponseCurve::featherFromSlider(value.toDouble()));
+    });
+    connect(spotOpacitySlider, &ParameterControl::ValueChanged, this, [this](int, const QVariant& value) {
+        if (!showingSpot && pins && pins->activeLayer() >= 0)
+            pins->setLayerOpacity(pins->activeLayer(), BrushResponseCurve::opacityFromSlider(value.toDouble()));
+    });
+    connect(spotBlendBox, QOverload<int>::of(&QComboBox::activated), this, &SpotFixControl::onSpotBlendModeChanged);
+    onActiveLayerChanged(pins->activeLayer());
     outlinesBox->setCurrentIndex(int(pins->showRegionsPolicy()));
     connect(outlinesBox, QOverload<int>::of(&QComboBox::activated), this,
             [this](int index) { pins->setShowRegionsPolicy(SpotPinManager::ShowRegionsPolicy(index)); });
     connect(pins, &SpotPinManager::showRegionsPolicyChanged, this,
             [this](SpotPinManager::ShowRegionsPolicy policy) { outlinesBox->setCurrentIndex(int(policy)); });
-    connect(pins, &SpotPinManager::resetRequested, this, [this] {
-        if (list.isEmpty())
-            return;
-        list.clear();
-        publish(QStringLiteral("%1;;%2").arg(tr("Spot Heal"), tr("Reset")));
-    });
+    connect(pins, &SpotPinManager::resetRequested, this, &SpotFixControl::reset);
+}
+
+void SpotFixControl::reset()
+{
+    onQuitApp();
+    if (list.isEmpty())
+        return;
+    list.clear();
+    publish(QStringLiteral("%1;;%2").arg(tr("Spot Heal"), tr("Reset")));
+}
+
+void SpotFixControl::close()
+{
+    if (panelAction && panelAction->isChecked())
+        panelAction->trigger();
+}
+
+void SpotFixControl::onActiveLayerChanged(int activeLayer)
+{
+    if (activeLayer < 0) {
+        showingSpot = true;
+        for (DoubleSliderControl* slider : {spotSizeSlider, spotFeatherSlider, spotOpacitySlider})
+            slider->SetValueWithKey(0, slider->fallbackDefault());
+        spotBlendBox->setCurrentIndex(spotBlendBox->findData(int(SpotFixInfo::Heal)));
+        showingSpot = false;
+    } else {
+        onLayerDataChanged(activeLayer);
+    }
+    activeSpotGroup->setEnabled(activeLayer >= 0);
+}
+
+void SpotFixControl::onLayerDataChanged(int layer)
+{
+    if (!pins || layer != pins->activeLayer() || layer < 0)
+        return;
+    // The sliders show the spot; what they report back is not an edit.
+    showingSpot = true;
+    const QSizeF scene = QGraphicsItem::scene() ? QGraphicsItem::scene()->sceneRect().size() : QSizeF();
+    const double diagonal = std::hypot(shownRect.width(), shownRect.height());
+    if (diagonal > 0)
+        spotSizeSlider->SetValueWithKey(0, BrushResponseCurve::sliderFromSize(pins->layerSize(layer) * diagonal, scene));
+    spotFeatherSlider->SetValueWithKey(0, BrushResponseCurve::sliderFromFeather(pins->layerFeather(layer)));
+    spotOpacitySlider->SetValueWithKey(0, BrushResponseCurve::sliderFromOpacity(pins->layerOpacity(layer)));
+    const int index = spotBlendBox->findData(pins->layerBlendMode(layer));
+    if (index >= 0)
+        spotBlendBox->setCurrentIndex(index);
+    showingSpot = false;
+}
+
+void SpotFixControl::onSpotSliderPressed()
+{
+    beginGesture();
+    if (pins)
+        pins->setAutoShow(true);
+}
+
+void SpotFixControl::onSpotSliderReleased()
+{
+    if (pins)
+        pins->setAutoShow(pointerInsideView());
+    endGesture(QStringLiteral("%1;;%2").arg(tr("Spot Heal"), tr("Changed")));
+}
+
+void SpotFixControl::onSpotBlendModeChanged()
+{
+    if (pins && pins->activeLayer() >= 0)
+        pins->setLayerBlendMode(pins->activeLayer(), spotBlendBox->currentData().toInt());
 }
 
 void SpotFixControl::stepSlider(DoubleSliderControl* slider, double step)
@@ -185,9 +358,23 @@ QVariant SpotFixControl::itemChange(GraphicsItemChange change, const QVariant& v
     if (change == ItemSceneHasChanged) {
         if (filteredScene)
             filteredScene->removeEventFilter(this);
+        for (const QMetaObject::Connection& connection : sceneConnections)
+            disconnect(connection);
+        sceneConnections.clear();
         filteredScene = QGraphicsItem::scene();
         if (filteredScene)
             filteredScene->installEventFilter(this);
+        // The brush's size is in scene units of the visible preview.
+        if (filteredScene)
+            sceneConnections << connect(filteredScene, &QGraphicsScene::sceneRectChanged, this,
+                                        [this] { QGraphicsItem::update(); });
+        if (auto* preview = qobject_cast<MainScene*>(filteredScene.data())) {
+            sceneConnections << connect(preview, &MainScene::originalSizeChanged, this,
+                                        &SpotFixControl::onOriginalSizeChanged);
+            // The preview moves under a still pointer: the brush may now be outside it.
+            sceneConnections << connect(preview, &MainScene::geometryWillChange, this,
+                                        &SpotFixControl::updateCursorVisibility);
+        }
         hookViews();
     } else if (change == ItemVisibleHasChanged) {
         if (value.toBool()) {
@@ -195,9 +382,13 @@ QVariant SpotFixControl::itemChange(GraphicsItemChange change, const QVariant& v
             hookViews();
             updateCursorVisibility();
         } else {
+            // A closed tool keeps no armed source for its next run.
             cancelStroke();
+            disarmSource();
             pointerOver = false;
             pressureShown = false;
+            sliderShowing = false;
+            regionHovered = false;
         }
     }
     return InPreviewParameterControl::itemChange(change, value);
@@ -262,6 +453,8 @@ void SpotFixControl::showOutlinesForPointer(bool inside)
 {
     if (pins)
         pins->setAutoShow(inside);
+    if (marker)
+        marker->setPolicyShown(inside);
 }
 
 void SpotFixControl::pointerLeftView()
@@ -295,8 +488,60 @@ void SpotFixControl::cancelStroke()
         return;
     drawing = false;
     strokePoints.clear();
+    strokeOutline.reset();
     disarmSource();
     QGraphicsItem::update();
+}
+
+void SpotFixControl::onBrushSliderPressed()
+{
+    QGraphicsView* view = firstView();
+    if (!view || !QGraphicsItem::isVisible() || shownRect.isEmpty())
+        return;
+    const QWidget* port = view->viewport();
+    const QPoint centre(port->width() / 2, port->height() / 2);
+    pointerPos = QGraphicsItem::mapFromScene(view->mapToScene(centre));
+    if (sender() == opacitySlider)
+        pressureShown = true;
+    sliderShowing = true;
+    QGraphicsItem::update();
+}
+
+void SpotFixControl::onBrushSliderReleased()
+{
+    if (!sliderShowing)
+        return;
+    sliderShowing = false;
+    pressureShown = false;
+    QGraphicsItem::update();
+}
+
+void SpotFixControl::onRegionHoverChanged(bool hovering)
+{
+    if (regionHovered == hovering)
+        return;
+    regionHovered = hovering;
+    QGraphicsItem::update();
+}
+
+void SpotFixControl::onOriginalSizeChanged()
+{
+    if (strokeOutline)
+        strokeOutline->clear();
+    // The pins are laid out in image pixels: rebuilt for the new size.
+    if (pins) {
+        pins->setModel(nullptr);
+        pins->updateImageSize();
+        pins->setModel(spotList.get());
+    }
+    placeLayer();
+    QGraphicsItem::prepareGeometryChange();
+    QGraphicsItem::update();
+}
+
+QPainterPath SpotFixControl::strokeOutlinePath() const
+{
+    return strokeOutline ? strokeOutline->path() : QPainterPath();
 }
 
 bool SpotFixControl::eventFilter(QObject* watched, QEvent* event)
@@ -491,6 +736,15 @@ void SpotFixControl::armSource(const QPointF& source)
 {
     armed = true;
     manualSource = source;
+    // A small marching circle shows where the next spot takes its pixels.
+    delete marker;
+    marker = new SpotRegionGraphicsObject(false, this);
+    marker->setFlag(QGraphicsItem::ItemIgnoresTransformations, true);
+    marker->setActive(true);
+    marker->setMarchForward(true);
+    marker->setInteractive(false);
+    marker->setPos(source.x() * shownRect.width(), source.y() * shownRect.height());
+    marker->setPolicyShown(firstView() ? pointerInsideView() || isBrushCursorShown() : true);
 }
 
 void SpotFixControl::disarmSource()
@@ -498,6 +752,8 @@ void SpotFixControl::disarmSource()
     // Position and mark go together: a stroke never takes a cleared source.
     armed = false;
     manualSource = QPointF(-1, -1);
+    delete marker;
+    marker = nullptr;
 }
 
 void SpotFixControl::finishStroke(const BrushStroke& stroke, const QPointF& source)
@@ -630,12 +886,23 @@ void SpotFixControl::onQuitApp()
         endGesture(QStringLiteral("%1;;%2").arg(tr("Spot Heal"), tr("Changed")));
 }
 
+void SpotFixControl::onEnteringPushedParameters()
+{
+    onQuitApp();
+    if (!drawing && strokeOutline)
+        strokeOutline->clear();
+    QGraphicsItem::update();
+}
+
 void SpotFixControl::setImageRect(const QRectF& sceneRect)
 {
     QGraphicsItem::prepareGeometryChange();
     shownRect = sceneRect;
     QGraphicsItem::setPos(sceneRect.topLeft());
     placeLayer();
+    // The active spot's size slider is relative to the shown image.
+    if (pins)
+        onLayerDataChanged(pins->activeLayer());
     QGraphicsItem::update();
 }
 
@@ -663,10 +930,9 @@ void SpotFixControl::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setClipRect(boundingRect());
-    auto at = [&](const QPointF& n) { return QPointF(n.x() * size.width(), n.y() * size.height()); };
     // The brush under the pointer: its diameter, the feather's inner edge,
     // and a cross while Alt picks a source.
-    if (pointerOver) {
+    if (isBrushCursorShown()) {
         const double radius = std::max(1.0, strokeSize() * diagonal / 2);
         // Ctrl shows the opacity as a filled disc.
         if (pressureShown) {
@@ -688,15 +954,15 @@ void SpotFixControl::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
             }
         }
     }
-    // Stored spots are drawn by their pins; here only the stroke being made.
-    if (drawing && !strokePoints.isEmpty()) {
-        const double width = std::max(1.0, strokeSize() * diagonal);
-        QPen band(QColor(255, 0, 0, 32), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        painter->setPen(band);
-        QPolygonF shown;
-        for (const QPointF& p : strokePoints)
-            shown << at(p);
-        painter->drawPolyline(shown);
+    // Stored spots are drawn by their pins; here only the stroke being made,
+    // a faint red band with a grey edge.
+    if (strokeOutline) {
+        const QPainterPath band = strokeOutline->path();
+        if (!band.isEmpty()) {
+            painter->setBrush(QColor(255, 0, 0, 32));
+            painter->setPen(QColor(128, 128, 128, 128));
+            painter->drawPath(band);
+        }
     }
     painter->restore();
 }
@@ -708,6 +974,11 @@ void SpotFixControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
         event->ignore();
         return;
     }
+    // The middle button pans the preview.
+    if (event->button() == Qt::MiddleButton || (event->buttons() & Qt::MiddleButton)) {
+        event->ignore();
+        return;
+    }
     event->accept();
     if (event->button() != Qt::LeftButton) {
         // Any other button ends a stroke and fully disarms a source pick.
@@ -715,6 +986,7 @@ void SpotFixControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
         picking = false;
         pickSourceButton->setChecked(false);
         strokePoints.clear();
+        strokeOutline.reset();
         disarmSource();
         QGraphicsItem::update();
         return;
@@ -728,10 +1000,18 @@ void SpotFixControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
     lastPointerPos = event->pos();
     const QPointF n(event->pos().x() / size.width(), event->pos().y() / size.height());
     strokePoints = QPolygonF({n});
-    // A point every 5 % (opaque) to 25 % (transparent) of the diameter.
-    const double diameter = strokeSize() * std::hypot(size.width(), size.height());
+    // A point every 5 % (opaque) to 25 % (transparent) of the diameter; at
+    // least one unit, or a zero-size brush would never move along a segment.
+    const float r = std::max(0.0f, float(std::hypot(size.width(), size.height()) * strokeSize() * 0.5));
     const int opacity = BrushResponseCurve::opacityFromSlider(opacitySlider->currentValue());
-    pointSpacing = std::max(1.0, std::ceil(diameter * (0.25 - 0.002 * opacity)));
+    pointSpacing = std::max(1.0f, std::ceil(2 * r * (0.25f - 0.002f * float(opacity))));
+    // The band covers the stroke's feathered edge too.
+    const int feather = BrushResponseCurve::featherFromSlider(featherSlider->currentValue());
+    const double radius = std::ceil(r + std::max(0.0, (feather * 0.01 * 0.995 + 0.005) * r));
+    strokeOutline = std::make_unique<StrokeOutlinePath>(
+        QLine(0, 0, qRound(size.width()), qRound(size.height())), radius);
+    strokeOutline->addPoint(n);
+    QGraphicsItem::update();
 }
 
 void SpotFixControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
@@ -742,15 +1022,25 @@ void SpotFixControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         return;
     }
     const QSizeF size = shownRect.size();
+    if (strokePoints.isEmpty() || size.isEmpty())
+        return;
+    const auto normalised = [&](const QPointF& q) { return QPointF(q.x() / size.width(), q.y() / size.height()); };
+    // Points a spacing apart along the move; the last of them (or, after a
+    // short move, the previous pointer position) ends the recorded stroke.
     QLineF segment(lastPointerPos, event->pos());
-    while (segment.length() > pointSpacing) {
-        const QPointF next = segment.pointAt(pointSpacing / segment.length());
-        strokePoints << QPointF(next.x() / size.width(), next.y() / size.height());
-        segment.setP1(next);
+    QPointF p = normalised(lastPointerPos);
+    if (segment.length() >= pointSpacing) {
+        while (segment.length() > pointSpacing) {
+            const QPointF next = segment.pointAt(pointSpacing / segment.length());
+            p = normalised(next);
+            strokePoints << p;
+            segment.setP1(next);
+        }
     }
-    if (segment.length() > 0) {
-        lastPointerPos = segment.p1();
-    }
+    strokePoints << p;
+    lastPointerPos = event->pos();
+    if (strokeOutline)
+        strokeOutline->addPoint(normalised(event->pos()));
     QGraphicsItem::update();
 }
 
@@ -772,14 +1062,14 @@ void SpotFixControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     stroke.setFeathering(BrushResponseCurve::featherFromSlider(featherSlider->currentValue()));
     stroke.setPressure(BrushResponseCurve::opacityFromSlider(opacitySlider->currentValue()));
     strokePoints.clear();
+    strokeOutline.reset();
     finishStroke(stroke);
     QGraphicsItem::update();
 }
 
 void SpotFixControl::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
 {
-    if (pins)
-        pins->setAutoShow(true);
+    showOutlinesForPointer(true);
     hoverMoveEvent(event);
 }
 

@@ -4,7 +4,9 @@
 #include "MediaParams.h"
 #include "SpotFixInfoList.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QPainterPath>
 #include <QPolygonF>
 #include <QPersistentModelIndex>
 #include <QPointF>
@@ -25,6 +27,8 @@ class QToolButton;
 class SpotFinder;
 class SpotFixModel;
 class SpotPinManager;
+class SpotRegionGraphicsObject;
+class StrokeOutlinePath;
 
 // The "Spot Fix" panel: the current image's spot fixes ("SptF"), heal or
 // clone, and the brush of the next stroke. A finished stroke with a picked
@@ -55,6 +59,8 @@ public:
     void disarmSource();
     bool isSourceArmed() const { return armed; }
     QPointF armedSource() const { return manualSource; }
+    // The marching marker at an armed source; null while none is armed.
+    SpotRegionGraphicsObject* sourceMarker() const { return marker; }
 
     // The displayed image in scene coordinates.
     void setImageRect(const QRectF& sceneRect);
@@ -63,7 +69,14 @@ public:
     bool isDrawing() const { return drawing; }
     // The brush cursor: shown over the image, with the source cross while Alt
     // is held (or a pick is armed) and the opacity disc while Ctrl is held.
-    bool isBrushCursorShown() const { return pointerOver; }
+    bool isBrushCursorShown() const { return (pointerOver && !regionHovered) || sliderShowing; }
+    // Where the brush is drawn, in the control's coordinates.
+    QPointF brushCursorPos() const { return pointerPos; }
+    // The band of the stroke being drawn, in the control's coordinates.
+    QPainterPath strokeOutlinePath() const;
+    // The points recorded so far of the stroke being drawn (normalised).
+    QPolygonF strokeInProgress() const { return strokePoints; }
+    double strokePointSpacing() const { return pointSpacing; }
     bool isSourceMarkShown() const { return sourcePicking; }
     bool isPressureShown() const { return pressureShown; }
     // The brush cursor shown exactly when the pointer is over the preview
@@ -103,6 +116,8 @@ public:
     SpotPinManager* pinManager() const { return pins; }
     QToolButton* pickSourceToggle() const { return pickSourceButton; }
     QComboBox* outlinePolicyPicklist() const { return outlinesBox; }
+    // The window's action that opens and closes the panel: "Close" triggers it.
+    void setPanelAction(QAction* action) { panelAction = action; }
 
 signals:
     void AddUndoStep(QVariant description);
@@ -111,6 +126,9 @@ public slots:
     void SetValueWithKey(int key, QVariant value) override;
     // Drops queued and running searches before the image or the program goes.
     void onQuitApp();
+    // The window is about to push other values (a preset hovered, say): an
+    // armed source and the waiting strokes go; a stroke being drawn stays.
+    void onEnteringPushedParameters();
     // The brush of the next stroke by one step ([ and ], with Shift the
     // feathering, with Ctrl the opacity).
     void setScrollForBrushSizing(bool on) { wheelSizes = on; }
@@ -123,6 +141,25 @@ public slots:
     void increaseBrushFeathering();
     void decreaseBrushPressure();
     void increaseBrushPressure();
+    // While a brush slider is dragged the brush is shown at the centre of
+    // the view, so its size, feathering or opacity can be seen; gone on release.
+    void onBrushSliderPressed();
+    void onBrushSliderReleased();
+    // Over a spot region the region's own cursor is used, not the brush.
+    void onRegionHoverChanged(bool hovering);
+    // Another image size: the stroke band is dropped and the pins are rebuilt.
+    void onOriginalSizeChanged();
+    // The active spot's widgets follow the spot the pins made active, and
+    // edit it: a slider drag is one undo step, at its release.
+    void onActiveLayerChanged(int activeLayer);
+    void onLayerDataChanged(int layer);
+    void onSpotSliderPressed();
+    void onSpotSliderReleased();
+    void onSpotBlendModeChanged();
+    // Every spot fix of the image removed, as one undoable step.
+    void reset();
+    // Closes the panel through the window's action.
+    void close();
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -203,4 +240,16 @@ private:
     QPointer<QWidget> watchedFocus;
     QPointer<QWidget> watchedWindow;
     QPointer<QMenu> monitoredMenu;
+    QPointer<QAction> panelAction;
+    QWidget* activeSpotGroup = nullptr;
+    QComboBox* spotBlendBox = nullptr;
+    DoubleSliderControl* spotSizeSlider = nullptr;
+    DoubleSliderControl* spotFeatherSlider = nullptr;
+    DoubleSliderControl* spotOpacitySlider = nullptr;
+    bool showingSpot = false;
+    std::unique_ptr<StrokeOutlinePath> strokeOutline;
+    bool regionHovered = false;
+    SpotRegionGraphicsObject* marker = nullptr;
+    bool sliderShowing = false;
+    QList<QMetaObject::Connection> sceneConnections;
 };

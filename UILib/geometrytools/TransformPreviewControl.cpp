@@ -6,6 +6,7 @@
 #include "CompositionGuides.h"
 #include "CoordinatePolygon.h"
 #include "MainScene.h"
+#include "ToolCursors.h"
 #include "TransformParameterControl.h"
 #include "TransformZone.h"
 
@@ -33,32 +34,6 @@ constexpr int kProxySide = 640;
 // proxy follows at the release.
 constexpr int kDragProxySide = 360;
 
-// A resource cursor at double resolution where the screen asks for it.
-QPixmap cursorImage(const QString& name)
-{
-    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
-    if (dpr > 1.0) {
-        QPixmap big(QStringLiteral("res:%1@2x.png").arg(name));
-        if (!big.isNull()) {
-            big.setDevicePixelRatio(2.0);
-            return big;
-        }
-    }
-    return QPixmap(QStringLiteral("res:%1.png").arg(name));
-}
-
-QCursor rotateCursor(const QPixmap& image, double degrees)
-{
-    if (image.isNull())
-        return QCursor(Qt::PointingHandCursor);
-    const QTransform turn = QTransform().rotate(degrees);
-    QPixmap turned = image.transformed(turn, Qt::SmoothTransformation);
-    turned.setDevicePixelRatio(image.devicePixelRatio());
-    // Turning grows the square; the hot spot stays at its centre.
-    const QSizeF logical = QSizeF(turned.size()) / turned.devicePixelRatio();
-    return QCursor(turned, int(logical.width() / 2), int(logical.height() / 2));
-}
-
 QHash<int, QCursor> makeZoneCursors()
 {
     QHash<int, QCursor> c;
@@ -73,11 +48,11 @@ QHash<int, QCursor> makeZoneCursors()
     c.insert(ZoneRight, QCursor(Qt::SizeHorCursor));
     c.insert(ZoneLeft, QCursor(Qt::SizeHorCursor));
     // North-west first, clockwise; the image as it is points south.
-    const QPixmap rotate = cursorImage(QStringLiteral("rotate_mac"));
+    const QPixmap rotate = ToolCursors::image(QStringLiteral("rotate_mac"));
     const double turns[8] = {135, 180, 225, 270, 315, 0, 45, 90};
     for (int i = 0; i < 8; ++i)
-        c.insert(ZoneRotateNorthWest + i, rotateCursor(rotate, turns[i]));
-    const QPixmap level = cursorImage(QStringLiteral("level-cursor"));
+        c.insert(ZoneRotateNorthWest + i, ToolCursors::turned(rotate, turns[i]));
+    const QPixmap level = ToolCursors::image(QStringLiteral("level-cursor"));
     c.insert(ZoneLevel, level.isNull() ? QCursor(Qt::CrossCursor) : QCursor(level, 10, 5));
     c.insert(ZoneDrawCrop, QCursor(Qt::CrossCursor));
     c.insert(ZonePan, QCursor(Qt::BlankCursor));

@@ -488,7 +488,7 @@ TEST_F(LumivaneWindowOverAFolder, ThePanelsStandInCatalogueOrderAndAbsentOnesAre
     EXPECT_EQ(window_.builtPanels(),
               (QStringList { "Overall Intensity", "Toolbar", "Basic", "Sharpening", "Noise Reduction", "Color",
                              "Tone Curve", "LUT", "Vignette", "Overlays", "Focus", "Grain", "IR", "Bokeh",
-                             "Lens Correction", "Defringe", "Test" }));
+                             "Lens Correction", "Defringe", "Transform", "Test" }));
     // Every identifier stands in the catalogue, in its order.
     int last = -1;
     for (const QString& identifier : window_.builtPanels()) {
@@ -497,8 +497,9 @@ TEST_F(LumivaneWindowOverAFolder, ThePanelsStandInCatalogueOrderAndAbsentOnesAre
         last = at;
     }
     const QStringList skipped = window_.passedOverSteps();
-    for (const char* absent : { "TransformPanel" })
-        EXPECT_EQ(skipped.count(QLatin1String(absent)), 1) << absent;
+    // Every panel of the catalogue is built now: none is said to be absent.
+    for (const char* panelClass : { "OverlayPanel", "TransformPanel", "BokehRegionsControl" })
+        EXPECT_EQ(skipped.count(QLatin1String(panelClass)), 0) << panelClass;
     for (const char* identifier : { "Tone Curve", "Focus", "Grain", "IR", "Bokeh" })
         EXPECT_NE(window_.findChild<QWidget*>(QStringLiteral("RollUpControl") + identifier), nullptr) << identifier;
     // No Strips panel without the developer switch.

@@ -24,6 +24,8 @@
 #include "SpotFinder.h"
 #include "SpotFixControl.h"
 #include "SpotPinManager.h"
+#include "StraightenGridItem.h"
+#include "TransformPanel.h"
 #include "TransformParameterControl.h"
 #include "TransformParameters.h"
 #include "TransformPreviewControl.h"
@@ -31,11 +33,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGraphicsSceneWheelEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -180,18 +184,58 @@ TEST_F(LumivaneWindowGeometry, AnOlderEditOffersCropAndRotateAndClosingJoinsTheS
     selection->setCurrentIndex(model_.index(2, 0), QItemSelectionModel::NoUpdate);
     EXPECT_TRUE(window_.cropAndRotateAction()->isVisible());
     EXPECT_FALSE(window_.cropAndTransformAction()->isVisible());
-
+    // The older Transform panel is offered with it, and only then.
+    TransformPanel* legacy = window_.legacyTransformPanel();
+    ASSERT_NE(legacy, nullptr);
+    EXPECT_TRUE(legacy->isAvailable());
+    legacy->setExpanded(true);
     // Crop mode starts over the preview and ends when the tool closes.
     shortcut("cropTool")->trigger();
     ASSERT_NE(window_.cropAndRotateControl(), nullptr);
     EXPECT_TRUE(window_.cropAndRotateControl()->isCropping());
     shortcut("cropTool")->trigger();
     EXPECT_FALSE(window_.cropAndRotateControl()->isCropping());
+    // Its "Gridlines" draw over the preview image while checked and expanded.
+    MainScene* scene = window_.previewArea()->mainView()->scene();
+    const auto gridShown = [scene] {
+        for (QGraphicsItem* item : scene->items())
+            if (dynamic_cast<StraightenGridItem*>(item))
+                return item->isVisible() &&
+                       static_cast<StraightenGridItem*>(item)->area() == scene->previewItem()->sceneBoundingRect();
+        return false;
+    };
+    // Crop mode brought up the preview.
+    if (QTest::qWaitFor([scene] { return scene->previewItem() != nullptr; }, 5000)) {
+        EXPECT_FALSE(gridShown());
+        legacy->gridlinesCheckBox()->click();
+        EXPECT_TRUE(gridShown());
+        window_.previewArea()->grab().save(QStringLiteral("/tmp/geometry-window-gridlines.png"));
+        legacy->setExpanded(false);
+        EXPECT_FALSE(gridShown());
+        legacy->setExpanded(true);
+        EXPECT_TRUE(gridShown());
+        legacy->gridlinesCheckBox()->click();
+        EXPECT_FALSE(gridShown());
+        // Shift+F2 resets the crop and the gridlines.
+        legacy->gridlinesCheckBox()->click();
+        ASSERT_TRUE(gridShown());
+        shortcut("cropToolAndReset")->trigger();
+        EXPECT_TRUE(window_.cropAndRotateControl()->isCropping());
+        EXPECT_FALSE(legacy->gridlinesCheckBox()->isChecked());
+        EXPECT_FALSE(gridShown());
+        window_.cropAndRotateAction()->setChecked(false);
+        EXPECT_FALSE(window_.cropAndRotateControl()->isCropping());
+    } else {
+        ADD_FAILURE() << "no preview image to draw the gridlines over";
+    }
+
 
     // Back on a current edit, an open Crop and Rotate would close first.
     selection->setCurrentIndex(model_.index(0, 0), QItemSelectionModel::NoUpdate);
     EXPECT_TRUE(window_.cropAndTransformAction()->isVisible());
     EXPECT_FALSE(window_.cropAndRotateAction()->isVisible());
+    EXPECT_FALSE(legacy->isAvailable());
+    EXPECT_FALSE(legacy->isExpanded());
 
     // Spot Heal opens over the preview; Ctrl+F4 turns its outline policy.
     window_.spotHealAction()->trigger();
@@ -287,4 +331,30 @@ TEST_F(LumivaneWindowGeometry, TurningAnImageCarriesItsCropAlong)
     EXPECT_NEAR(turned.top, 0.1, 1e-4);
     EXPECT_NEAR(turned.right, 0.8, 1e-4);
     EXPECT_NEAR(turned.bottom, 0.5, 1e-4);
+}
+
+TEST_F(LumivaneWindowGeometry, TheSpotPanelsCloseButtonClosesSpotHealAndItsOutlineTipNamesTheKey)
+{
+    SpotFixControl* spots = window_.spotFixControl();
+    ASSERT_NE(spots, nullptr);
+    QComboBox* outlines = spots->outlinePolicyPicklist();
+    const QString ctrlF4 = QKeySequence(Qt::CTRL + Qt::Key_F4).toString(QKeySequence::NativeText);
+    EXPECT_TRUE(outlines->toolTip().endsWith(QStringLiteral(" (%1)").arg(ctrlF4))) << outlines->toolTip().toStdString();
+    // A rebinding shows in the tip.
+    shortcut("rotateShowRegionsPolicy")->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_F6));
+    EXPECT_TRUE(outlines->toolTip().endsWith(
+        QStringLiteral(" (%1)").arg(QKeySequence(Qt::CTRL + Qt::Key_F6).toString(QKeySequence::NativeText))));
+    shortcut("rotateShowRegionsPolicy")->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_F4));
+
+    window_.spotHealAction()->trigger();
+    ASSERT_TRUE(window_.spotHealAction()->isChecked());
+    ASSERT_TRUE(spots->QGraphicsItem::isVisible());
+    // A hover preview of other values drops an armed source.
+    spots->armSource(QPointF(0.3, 0.3));
+    window_.beginParameterPreview();
+    window_.endParameterPreview();
+    EXPECT_FALSE(spots->isSourceArmed());
+    spots->findChild<QToolButton*>(QStringLiteral("closeSpotPanelButton"))->click();
+    EXPECT_FALSE(window_.spotHealAction()->isChecked());
+    EXPECT_FALSE(spots->QGraphicsItem::isVisible());
 }

@@ -38,20 +38,26 @@ TEST(ThumbnailControlFrame, LoadsOnceAndComposesOpaqueDogEarsOnEachBackground)
         ASSERT_FALSE(ThumbnailControlFrame::pixmap(entry)->isNull()) << entry;
     EXPECT_EQ(ThumbnailControlFrame::buttonPixmap(ThumbnailControlFrame::FlipVertical, true, true, true),
               ThumbnailControlFrame::pixmap(32));
-    EXPECT_EQ(ThumbnailControlFrame::buttonPixmap(ThumbnailControlFrame::RotateLeft, false, false, false)->size(),
-              QSize(20, 20));
-    EXPECT_EQ(ThumbnailControlFrame::buttonPixmap(ThumbnailControlFrame::RotateRight, false, false, true)->size(),
+    // In logical pixels, from the "@2x" twins on a screen of ratio 2.
+    const qreal ratio = qApp->devicePixelRatio();
+    const auto logical = [](const QPixmap* p) { return (QSizeF(p->size()) / p->devicePixelRatio()).toSize(); };
+    const QPixmap* rotateLeft = ThumbnailControlFrame::buttonPixmap(ThumbnailControlFrame::RotateLeft, false, false, false);
+    EXPECT_EQ(logical(rotateLeft), QSize(20, 20));
+    EXPECT_EQ(rotateLeft->devicePixelRatio(), ratio);
+    EXPECT_EQ(logical(ThumbnailControlFrame::buttonPixmap(ThumbnailControlFrame::RotateRight, false, false, true)),
               QSize(12, 12));
 
     // Where the folded corner is clear, the background shows exactly; no
     // pixel is transparent.
     const char* const backgrounds[3] = { "#1d1d1d", "#777777", "#d8d8d8" };
     for (int i = 0; i < 3; ++i) {
-        const QImage dogEar = ThumbnailControlFrame::pixmap(34 + i)->toImage();
-        EXPECT_EQ(dogEar.size(), QSize(12, 12));
-        EXPECT_EQ(dogEar.pixelColor(0, 11), QColor(backgrounds[i])) << i;
-        for (int y = 0; y < 12; ++y)
-            for (int x = 0; x < 12; ++x)
+        const QPixmap* ear = ThumbnailControlFrame::pixmap(34 + i);
+        EXPECT_EQ(logical(ear), QSize(12, 12));
+        EXPECT_EQ(ear->devicePixelRatio(), ratio);
+        const QImage dogEar = ear->toImage();
+        EXPECT_EQ(dogEar.pixelColor(0, dogEar.height() - 1), QColor(backgrounds[i])) << i;
+        for (int y = 0; y < dogEar.height(); ++y)
+            for (int x = 0; x < dogEar.width(); ++x)
                 ASSERT_EQ(dogEar.pixelColor(x, y).alpha(), 255) << i << " " << x << "," << y;
     }
     second.setSelected(true);

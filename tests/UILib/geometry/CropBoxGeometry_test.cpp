@@ -153,3 +153,26 @@ TEST(CropBoxGeometry, CentringMovesTheBoxAndKeepsItInTheImage)
         right = std::max(right, double(p.x));
     EXPECT_NEAR(right, 3000, 0.5);
 }
+
+TEST(CropBoxGeometry, ALevelLineIsMadeHorizontalOrVerticalWhicheverIsNearer)
+{
+    const struct
+    {
+        double current;
+        double line;
+        double expected;
+    } cases[] = {
+        {0, 30, 30},    // a shallow line: levelled by its own angle
+        {0, 80, -10},   // steep: taken as vertical
+        {0, 170, -10},  // drawn right to left, just under the horizontal
+        {0, 45, 45},    // 45 degrees still counts as horizontal
+        {0, 135, -45},
+        {0, 350, -10},  // drawn downwards to the right
+        {5, 10, 15},    // adds to the present turn
+        {-20, 10, -10},
+        {0, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(CropBoxGeometry::levelAngle(c.current, c.line), c.expected)
+            << c.current << " + " << c.line;
+}

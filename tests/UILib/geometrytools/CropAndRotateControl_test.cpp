@@ -22,12 +22,15 @@
 #include <QDir>
 #include <QGraphicsView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QtMath>
 
 #include <gtest/gtest.h>
@@ -395,4 +398,202 @@ TEST(CropAndRotateControl, TheChoiceOfFreeIsRememberedForUncroppedImages)
     EXPECT_EQ(tool.control.ratioPicklist()->currentData().toString(), QStringLiteral("Free"));
     tool.control.onCancel();
     settings.remove(QStringLiteral("FilterDialog/preferredRatio"));
+}
+
+TEST(CropAndRotateControl, TheLevelToolStraightensByALineDrawnOnThePreview)
+{
+    CropTool tool;
+    QToolButton* level = tool.control.levelToggle();
+    ASSERT_NE(level, nullptr);
+    EXPECT_FALSE(level->isEnabled());
+    ASSERT_TRUE(tool.control.onStart());
+    ASSERT_TRUE(level->isEnabled());
+    // A line rising at 30 degrees (drawn left to right, y up the screen) turns the image by 30.
+    const QPointF from(300, 350);
+    const QPointF to = from + QPointF(200 * std::cos(qDegreesToRadians(30.0)), -200 * std::sin(qDegreesToRadians(30.0)));
+    level->click();
+    EXPECT_TRUE(tool.control.isLevelling());
+    EXPECT_EQ(tool.control.QGraphicsItem::cursor().shape(), Qt::CrossCursor);
+    QTest::mousePress(tool.view.viewport(), Qt::LeftButton, {}, tool.view.mapFromScene(from));
+    dragMove(tool.view, (from + to) / 2);
+    dragMove(tool.view, to);
+    tool.view.grab().save(QDir::temp().filePath(QStringLiteral("crop-and-rotate-level.png")));
+    QTest::mouseRelease(tool.view.viewport(), Qt::LeftButton, {}, tool.view.mapFromScene(to));
+    EXPECT_NEAR(tool.control.value().angle, 30, 0.6);
+    EXPECT_FALSE(tool.control.isLevelling());
+    EXPECT_FALSE(level->isChecked());
+
+    // A steep line is taken as vertical: drawn at 80 degrees, it turns the image back by 10.
+    tool.control.onReset();
+    ASSERT_NEAR(tool.control.value().angle, 0, 1e-9);
+    level->click();
+    const QPointF top = from + QPointF(200 * std::cos(qDegreesToRadians(80.0)), -200 * std::sin(qDegreesToRadians(80.0)));
+    QTest::mousePress(tool.view.viewport(), Qt::LeftButton, {}, tool.view.mapFromScene(from));
+    dragMove(tool.view, top);
+    QTest::mouseRelease(tool.view.viewport(), Qt::LeftButton, {}, tool.view.mapFromScene(top));
+    EXPECT_NEAR(tool.control.value().angle, -10, 0.6);
+
+    // A right click leaves the armed tool and turns nothing.
+    const double before = tool.control.value().angle;
+    level->click();
+    ASSERT_TRUE(tool.control.isLevelling());
+    QTest::mouseClick(tool.view.viewport(), Qt::RightButton, {}, tool.view.mapFromScene(from));
+    EXPECT_FALSE(tool.control.isLevelling());
+    EXPECT_EQ(tool.control.value().angle, before);
+    // Leaving crop mode disarms and disables it.
+    level->click();
+    tool.control.onCancel();
+    EXPECT_FALSE(tool.control.isLevelling());
+    EXPECT_FALSE(level->isEnabled());
+}
+
+TEST(CropAndRotateControl, AFineGridShowsWhileTurningAndACrossWhilePanning)
+{
+    CropTool tool;
+    ASSERT_TRUE(tool.control.onStart());
+    const QRectF frame = tool.control.frameRect();
+    // A point on the fine grid (1/12 across) but off the thirds.
+    const QPoint fine = tool.view.mapFromScene(QPointF(frame.left() + frame.width() / 12, frame.center().y() + 7));
+    const QImage still = tool.view.grab().toImage();
+    // Pressed outside the frame (above it: the whole image fills the view's width), the drag turns the image.
+    ASSERT_GT(frame.top(), 20) << frame.top();
+    const QPointF outside(frame.center().x(), frame.top() - 15);
+    QTest::mousePress(tool.view.viewport(), Qt::LeftButton, {}, tool.view.mapFromScene(outside));
+    dragMove(tool.view, outside + QPointF(0, 1));
+    const QImage turning = tool.view.grab().toImage();
+    QTest::mouseRelease(tool.view.viewport(), Qt::LeftButton, {}, tool.view.mapFromScene(outside + QPointF(0, 1)));
+    EXPECT_NE(turning.pixel(fine), still.pixel(fine));
+    EXPECT_EQ(tool.view.grab().toImage().pixel(fine), still.pixel(fine));
+    // Pressed inside, the centre shows a cross while the image pans.
+    const QPoint centre = tool.view.mapFromScene(frame.center() + QPointF(8, 0));
+    const QImage before = tool.view.grab().toImage();
+    QTest::mousePress(tool.view.viewport(), Qt::LeftButton, {}, tool.view.mapFromScene(frame.center()));
+    const QImage panning = tool.view.grab().toImage();
+    EXPECT_NE(panning.pixel(centre), before.pixel(centre));
+    QTest::mouseRelease(tool.view.viewport(), Qt::LeftButton, {}, tool.view.mapFromScene(frame.center()));
+}
+
+TEST(CropAndRotateControl, CloseReturnEscapeAndADoubleClickCloseThePanelThroughItsAction)
+{
+    CropTool tool;
+    // The window's action: opening starts crop mode, closing applies.
+    QAction panel(QStringLiteral("Crop and Rotate"));
+    panel.setCheckable(true);
+    QObject::connect(&panel, &QAction::toggled, &tool.control, [&](bool on) {
+        if (on)
+            tool.control.onStart();
+        else if (tool.control.isCropping())
+            tool.control.onApply();
+    });
+    tool.control.setCollapseAction(&panel);
+    tool.control.setCollapseAction(nullptr); // ignored
+    const auto open = [&] {
+        panel.setChecked(true);
+        return tool.control.isCropping();
+    };
+    const QPoint centre = tool.view.mapFromScene(tool.control.frameRect().center());
+
+    // Close applies and unchecks the action.
+    ASSERT_TRUE(open());
+    tool.control.findChild<QToolButton*>(QStringLiteral("applyButton"))->click();
+    EXPECT_FALSE(tool.control.isCropping());
+    EXPECT_FALSE(panel.isChecked());
+
+    // So does Return on the preview; Escape cancels and closes too.
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Escape)}) {
+        ASSERT_TRUE(open());
+        QTest::keyClick(tool.view.viewport(), Qt::Key(key));
+        EXPECT_FALSE(tool.control.isCropping()) << key;
+        EXPECT_FALSE(panel.isChecked()) << key;
+    }
+
+    // A plain left double-click on the preview applies and closes.
+    ASSERT_TRUE(open());
+    QTest::mouseDClick(tool.view.viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_FALSE(tool.control.isCropping());
+    EXPECT_FALSE(panel.isChecked());
+    // With a modifier it does nothing, and the release after it is ignored.
+    ASSERT_TRUE(open());
+    QTest::mouseDClick(tool.view.viewport(), Qt::LeftButton, Qt::ShiftModifier, centre);
+    EXPECT_TRUE(tool.control.isCropping());
+    EXPECT_TRUE(panel.isChecked());
+    panel.setChecked(false);
+}
+
+TEST(CropAndRotateControl, HoverShowsTheZoneUnderThePointer)
+{
+    CropTool tool;
+    ASSERT_TRUE(tool.control.onStart());
+    const QRectF f = tool.control.frameRect();
+    const struct
+    {
+        const char* where;
+        QPointF at;
+        Qt::CursorShape shape;
+    } cases[] = {
+        {"inside", f.center(), Qt::OpenHandCursor},
+        {"14 px off the top-left corner", f.topLeft() + QPointF(10, 9.9), Qt::SizeFDiagCursor},
+        {"on the top edge, 14 px above", QPointF(f.center().x(), f.top() - 14), Qt::SizeVerCursor},
+        {"16 px above the top edge", QPointF(f.center().x(), f.top() - 16), Qt::BitmapCursor},
+        {"on the right edge, 14 px inside", QPointF(f.right() - 14, f.center().y()), Qt::SizeHorCursor},
+        {"bottom-right corner", f.bottomRight(), Qt::SizeFDiagCursor},
+        {"bottom-left corner", f.bottomLeft(), Qt::SizeBDiagCursor},
+    };
+    for (const auto& c : cases) {
+        const QPoint at = tool.view.mapFromScene(c.at);
+        QMouseEvent move(QEvent::MouseMove, at, tool.view.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(tool.view.viewport(), &move);
+        EXPECT_EQ(tool.control.QGraphicsItem::cursor().shape(), c.shape) << c.where;
+    }
+}
+
+TEST(CropAndRotateControl, ACustomRatioIsForgottenFromThePicklistsMenu)
+{
+    {
+        SharedSettings settings;
+        settings.setValue(QStringLiteral("FilterDialog/custom ratios"), QStringList({" 3x2", " 7x5"}));
+    }
+    CropTool tool;
+    QComboBox* box = tool.control.ratioPicklist();
+    ASSERT_TRUE(tool.control.onStart());
+    // Only a custom ratio can be deleted.
+    box->setCurrentIndex(box->findData(QStringLiteral("16x9")));
+    tool.control.deleteRatio();
+    EXPECT_EQ(ratioNames(box).mid(11), QStringList({" 3x2", " 7x5"}));
+    box->setCurrentIndex(box->findData(QStringLiteral(" 3x2")));
+    // The menu offers it for the custom ratio shown.
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_TRUE(menu->actions().first()->isEnabled());
+        menu->actions().first()->trigger();
+        menu->close();
+    });
+    emit box->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_EQ(ratioNames(box).mid(11), QStringList({" 7x5"}));
+    EXPECT_EQ(box->currentData().toString(), QStringLiteral("Free"));
+    SharedSettings settings;
+    EXPECT_EQ(settings.value(QStringLiteral("FilterDialog/custom ratios")).toStringList(), QStringList({" 7x5"}));
+    tool.control.onCancel();
+    settings.remove(QStringLiteral("FilterDialog/custom ratios"));
+}
+
+TEST(CropAndRotateControl, ADoubleClickOnAngleTurnsTheImageBackUpright)
+{
+    CropTool tool;
+    auto* label = tool.control.findChild<QLabel*>(QStringLiteral("angleLabel"));
+    ASSERT_NE(label, nullptr);
+    // Outside crop mode it does nothing.
+    QTest::mouseDClick(label, Qt::LeftButton);
+    ASSERT_TRUE(tool.control.onStart());
+    tool.control.findChild<SliderControl*>(QStringLiteral("rotation"))->SetValueWithKey(0, 12.0);
+    emit tool.control.findChild<SliderControl*>(QStringLiteral("rotation"))->ValueChanged(0, 12.0);
+    ASSERT_NEAR(tool.control.value().angle, 12, 1e-6);
+    QTest::mouseDClick(label, Qt::RightButton);
+    EXPECT_NEAR(tool.control.value().angle, 12, 1e-6);
+    QTest::mouseDClick(label, Qt::LeftButton);
+    EXPECT_NEAR(tool.control.value().angle, 0, 1e-6);
+    EXPECT_NEAR(tool.control.findChild<SliderControl*>(QStringLiteral("rotation"))->currentValue(), 0, 1e-6);
+    tool.control.onCancel();
 }

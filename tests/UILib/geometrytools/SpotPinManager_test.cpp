@@ -5,7 +5,9 @@
 // "Delete All" as one undoable reset.
 #include "SpotPinManager.h"
 
+#include "BrushResponseCurve.h"
 #include "BrushStroke.h"
+#include "DoubleSliderControl.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
 #include "ImageMediaItem.h"
@@ -22,6 +24,7 @@
 #include "Undoer.h"
 
 #include <QComboBox>
+#include <QSlider>
 #include <QGraphicsScene>
 #include <QToolButton>
 #include <QGraphicsView>
@@ -277,4 +280,90 @@ TEST(SpotPinManager, ThePanelPicksASourceWithoutAltAndFollowsThePolicy)
     p.pins().setShowRegionsPolicy(SpotPinManager::Auto);
     p.control->resize(300, p.control->sizeHint().height());
     p.control->grab().save(QStringLiteral("/tmp/geometry-spot-panel.png"));
+}
+
+TEST(SpotPinManager, TheActiveSpotsWidgetsShowItAndEditItWithOneUndoStepPerGesture)
+{
+    Pins p(2);
+    QCoreApplication::processEvents();
+    p.control->QWidget::show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.control.get()));
+    auto* group = p.control->findChild<QWidget*>(QStringLiteral("activeSpotGroup"));
+    auto slider = [&](const char* name) { return p.control->findChild<DoubleSliderControl*>(QLatin1String(name)); };
+    auto* mode = p.control->findChild<QComboBox*>(QStringLiteral("spotFixBlendModePicklist"));
+    ASSERT_TRUE(group && mode && slider("spotSizeSlider") && slider("spotFeatherSlider") && slider("spotOpacitySlider"));
+
+    // No active spot: the widgets are off and show the defaults.
+    p.pins().setActiveLayer(-1);
+    EXPECT_FALSE(group->isEnabled());
+    EXPECT_EQ(slider("spotSizeSlider")->currentValue(), 20);
+    EXPECT_EQ(slider("spotFeatherSlider")->currentValue(), 0);
+    EXPECT_EQ(slider("spotOpacitySlider")->currentValue(), 100);
+    EXPECT_EQ(mode->currentData().toInt(), int(SpotFixInfo::Heal));
+
+    // The first spot (feather 20, opacity 100, 3 % of the 800 px diagonal).
+    p.pins().setActiveLayer(0);
+    EXPECT_TRUE(group->isEnabled());
+    EXPECT_EQ(slider("spotFeatherSlider")->currentValue(), BrushResponseCurve::sliderFromFeather(20));
+    EXPECT_EQ(slider("spotOpacitySlider")->currentValue(), 100);
+    EXPECT_NEAR(slider("spotSizeSlider")->currentValue(), BrushResponseCurve::sliderFromSize(0.03 * 800, QSizeF(800, 600)),
+                0.01);
+
+    p.control->resize(300, p.control->sizeHint().height());
+    p.control->grab().save(QStringLiteral("/tmp/geometry-spot-panel-active-on.png"));
+    // A drag of the feather slider through several values is one undo step.
+    const int steps = p.undoer.undoCount();
+    QSlider* handle = slider("spotFeatherSlider")->findChild<QSlider*>();
+    ASSERT_NE(handle, nullptr);
+    const QPoint from(handle->width() / 4, handle->height() / 2);
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    for (int dx = 10; dx <= 50; dx += 10) {
+        QMouseEvent move(QEvent::MouseMove, from + QPoint(dx, 0), handle->mapToGlobal(from + QPoint(dx, 0)),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(handle, &move);
+    }
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(50, 0));
+    EXPECT_EQ(p.undoer.undoCount(), steps + 1);
+    const int feather = p.stored(0).stroke().feathering();
+    EXPECT_EQ(feather, BrushResponseCurve::featherFromSlider(slider("spotFeatherSlider")->currentValue()));
+    EXPECT_NE(feather, 20);
+    EXPECT_EQ(p.stored(1).stroke().feathering(), 20);
+
+    // The blend mode, chosen by the user, is one step too.
+    mode->setCurrentIndex(mode->findData(int(SpotFixInfo::Clone)));
+    emit mode->activated(mode->currentIndex());
+    EXPECT_EQ(p.stored(0).blend(), int(SpotFixInfo::Clone));
+    EXPECT_EQ(p.stored(1).blend(), int(SpotFixInfo::Heal));
+    EXPECT_EQ(p.undoer.undoCount(), steps + 2);
+
+    // Delete takes the active spot; Reset all of them in one step, and an
+    // empty list resets to nothing.
+    p.control->findChild<QToolButton*>(QStringLiteral("deleteSpotButton"))->click();
+    ASSERT_EQ(p.item->params().value(EditKey::SpotHeal).value<SpotFixInfoList>().size(), 1);
+    EXPECT_EQ(p.undoer.undoCount(), steps + 3);
+    QToolButton* reset = p.control->findChild<QToolButton*>(QStringLiteral("resetSpotsButton"));
+    reset->click();
+    EXPECT_TRUE(p.item->params().value(EditKey::SpotHeal).value<SpotFixInfoList>().isEmpty());
+    EXPECT_EQ(p.undoer.undoCount(), steps + 4);
+    reset->click();
+    EXPECT_EQ(p.undoer.undoCount(), steps + 4);
+    EXPECT_FALSE(group->isEnabled());
+    p.control->resize(300, p.control->sizeHint().height());
+    p.control->grab().save(QStringLiteral("/tmp/geometry-spot-panel-active.png"));
+}
+
+TEST(SpotPinManager, CloseTurnsThePanelActionOff)
+{
+    Pins p(0);
+    QAction panel(QStringLiteral("Spot Heal"));
+    panel.setCheckable(true);
+    panel.setChecked(true);
+    QSignalSpy toggled(&panel, &QAction::toggled);
+    p.control->setPanelAction(&panel);
+    p.control->findChild<QToolButton*>(QStringLiteral("closeSpotPanelButton"))->click();
+    EXPECT_FALSE(panel.isChecked());
+    EXPECT_EQ(toggled.count(), 1);
+    // Closed already: nothing more.
+    p.control->close();
+    EXPECT_EQ(toggled.count(), 1);
 }

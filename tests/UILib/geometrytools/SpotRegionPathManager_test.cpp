@@ -66,6 +66,8 @@ TEST(SpotRegionPathManager, EveryRowGetsItsOutlineOnce)
     manager.setImageSize(kImage);
     manager.setModel(&model);
     model.appendOne(spotAt(QPointF(0.25, 0.25)));
+    // Under load the second outline can arrive after the first settling.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() >= 2; }, 10000));
     settle();
     ASSERT_EQ(ready.count(), 2);
     EXPECT_EQ(ready.at(0).at(0).toInt() + ready.at(1).at(0).toInt(), 1);
