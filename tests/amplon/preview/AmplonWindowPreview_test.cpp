@@ -6,7 +6,11 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QFile>
+#include <QProcess>
 #include <QTest>
+
+#include <lcms2.h>
 
 #include <memory>
 
@@ -195,4 +199,47 @@ TEST(AmplonWindowPreview, TheNavigatorShowsTheWholeImageAndRecentresThePreview)
     // A right press says nothing.
     QTest::mousePress(&nav, Qt::RightButton, {}, at);
     EXPECT_EQ(recentred.count(), 1);
+}
+
+// The navigator shows the photograph's colour as the screen should, as the
+// preview does: a grey of 128 in a linear-light profile is a lighter grey
+// on an sRGB screen (about 188), not 128.
+TEST(AmplonWindowPreview, TheNavigatorShowsColourThroughTheImagesProfile)
+{
+    QTemporaryDir folder;
+    QString const photo = folder.filePath(QStringLiteral("linear.jpg"));
+    QImage image(900, 600, QImage::Format_RGB888);
+    image.fill(QColor(128, 128, 128));
+    ASSERT_TRUE(image.save(photo, "JPEG", 95));
+    cmsCIExyY const white = {0.3127, 0.3290, 1.0};
+    cmsCIExyYTRIPLE const primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* curves[3] = {linear, linear, linear};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(linear);
+    QString const iccPath = folder.filePath(QStringLiteral("linear.icc"));
+    ASSERT_TRUE(cmsSaveProfileToFile(profile, QFile::encodeName(iccPath).constData()));
+    cmsCloseProfile(profile);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("exiftool"),
+                                {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                                 QStringLiteral("-ICC_Profile<=") + iccPath, photo}),
+              0);
+
+    AmplonPreviewPane::install();
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+    adapter.addFiles({photo});
+    auto dialog = std::make_unique<AmplonDialog>();
+    auto* pane = static_cast<AmplonPreviewPane*>(dialog->previewPane.get());
+    ASSERT_TRUE(pane);
+    dialog->prepareToShow();
+    dialog->show();
+    ASSERT_TRUE(waitFor([&] { return !dialog->isLoadingImage() && pane->navigator->hasImage(); }, 30000));
+    ThumbnailWidget& nav = *pane->navigator;
+    QColor const middle = nav.grab().toImage().pixelColor(nav.contentsRect().center());
+    EXPECT_NEAR(middle.red(), 188, 6);
+    EXPECT_NEAR(middle.green(), 188, 6);
+    EXPECT_NEAR(middle.blue(), 188, 6);
+    dialog.reset();
+    PreviewPane::factory() = nullptr;
 }
