@@ -51,6 +51,7 @@
 #include "RgbPicture.h"
 #include "ParameterReaders.h"
 #include "SettingsTreeWidget.h"
+#include "LowPriorityAbort.h"
 #include "ShellMessages.h"
 #include "ImageSize.h"
 #include "SizeLineEdit.h"
@@ -63,8 +64,11 @@ namespace {
 
 // The file at most side pixels a side, upright; null when it does not read
 // (its own load says why, when it is shown or rendered).
-QImage ThumbnailOf(QString const& path, int side)
+QImage ThumbnailOf(QString const& path, int side, AbortTester& abort)
 {
+    // The window closed while this waited for the pool: nothing to show.
+    if (abort.AbortRequested())
+        return QImage();
     QImageReader reader(path);
     reader.setAutoTransform(true);
     QSize const full = reader.size();
@@ -77,8 +81,8 @@ QImage ThumbnailOf(QString const& path, int side)
                                                                                                   : scaled);
     }
     QImage image = reader.read();
-    if (image.isNull())
-        return image;
+    if (image.isNull() || abort.AbortRequested())
+        return QImage();
     return image.convertToFormat(QImage::Format_RGB888);
 }
 
@@ -362,6 +366,10 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     setTabOrder(heightBox, linkBox);
     imageList->setFocus();
 
+    connect(this, &FilterWindow::mainWindowClosed, this, [this] {
+        if (thumbnailRunning)
+            thumbnailAbort->SetAbortRequested(true);
+    });
     connect(okButton, &QPushButton::clicked, this, &AmplonDialog::onOK);
     connect(cancelButton, &QPushButton::clicked, this, &FilterWindow::onCancel);
     connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &FilterWindow::onCancel);
@@ -491,7 +499,9 @@ void AmplonDialog::renderNextThumbnail()
         }
         renderNextThumbnail();
     });
-    watcher->setFuture(QtConcurrent::run([path, side] { return ThumbnailOf(path, side); }));
+    // The job holds the abort source: it may outlive the window.
+    std::shared_ptr<LowPriorityAbort> const abort = thumbnailAbort;
+    watcher->setFuture(QtConcurrent::run([path, side, abort] { return ThumbnailOf(path, side, *abort); }));
 }
 
 void AmplonDialog::makeCurrent(int row)

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "FilterWindow.h"
+#include "LowPriorityAbort.h"
 #include "MultipleThumbnailsWidget.h"
 #include "SaveOptions.h"
 #include "SizeChoice.h"
@@ -171,6 +172,9 @@ private:
     int pendingImage = -1;
     QHash<int, QImage> thumbnails;
     bool thumbnailRunning = false;
+    // Set when the window closes: a thumbnail render still queued or
+    // reading stops.
+    std::shared_ptr<LowPriorityAbort> thumbnailAbort = std::make_shared<LowPriorityAbort>();
     // Values pushed into the controls are not changes of the user's.
     bool copyingToControls = false;
 };
