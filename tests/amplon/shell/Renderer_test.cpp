@@ -106,7 +106,7 @@ TEST_F(RendererTest, AnImageThatDoesNotLoadRecordsAFailure)
         RecordingDelegate delegate;
         delegate.failing = c.failing;
         Renderer renderer;
-        EXPECT_EQ(renderer.renderFiles(delegate, ids), c.result);
+        EXPECT_EQ(renderer.renderToDisk(delegate, ids), c.result);
         QStringList const finished = delegate.calls.filter(QStringLiteral("finish"));
         EXPECT_EQ(finished, c.finished);
         EXPECT_EQ(delegate.calls.first(), QStringLiteral("begin 3"));
@@ -121,7 +121,7 @@ TEST_F(RendererTest, TheBatchEndsWhenTheRunThrows)
     RecordingDelegate delegate;
     delegate.throwing = {1};
     Renderer renderer;
-    EXPECT_THROW(renderer.renderFiles(delegate, ids), std::runtime_error);
+    EXPECT_THROW(renderer.renderToDisk(delegate, ids), std::runtime_error);
     EXPECT_EQ(delegate.calls, QStringList({"begin 3", "image 0", "finish 0 0 pixels", "image 1", "end"}));
 }
 
@@ -148,7 +148,7 @@ TEST_F(RendererTest, SavingDelegateReportsAnUnreadableFileOnce)
         QString reported;
     } delegate;
     Renderer renderer;
-    EXPECT_EQ(renderer.renderFiles(delegate, two), -1);
+    EXPECT_EQ(renderer.renderToDisk(delegate, two), -1);
     EXPECT_EQ(delegate.reported.count(QStringLiteral("broken.jpg")), 1) << delegate.reported.toStdString();
     EXPECT_TRUE(delegate.reported.startsWith(QStringLiteral("Unable to load"))) << delegate.reported.toStdString();
 }
