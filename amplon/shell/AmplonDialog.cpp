@@ -24,7 +24,9 @@
 #include <QSignalBlocker>
 #include <QSettings>
 #include <QSpinBox>
+#include <QApplication>
 #include <QToolBar>
+#include <QToolButton>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -56,6 +58,7 @@
 #include "ImageSize.h"
 #include "SizeLineEdit.h"
 #include "StandaloneHostAdapter.h"
+#include "ToFlickrDialog.h"
 #include "ZoomLineEdit.h"
 
 namespace amplon {
@@ -310,6 +313,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     }
     connect(saveSettingButton, &QPushButton::clicked, this, &AmplonDialog::SaveCurrentSettings);
     addZoomControls();
+    addUploadButton();
     // One undo step per finished change: a setting picked, an edge let go,
     // a mode, a size typed.
     for (SettingsTreeWidget* list : {factorySettings, userSettings})
@@ -856,6 +860,42 @@ void AmplonDialog::addZoomControls()
     addAction(fitAction);
     addAction(oneToOne);
     zoomField->newZoomValue(previewShown() ? previewPane->zoom() : cropPreview->zoom());
+}
+
+void AmplonDialog::addUploadButton()
+{
+    auto* bar = findChild<QToolBar*>(QStringLiteral("toolBar"));
+    IHostAdapter* adapter = Adapter();
+    if (!bar || !adapter || !adapter->isStandalone())
+        return;
+    uploadButton = new QToolButton(bar);
+    uploadButton->setObjectName(QStringLiteral("uploadButton"));
+    uploadButton->setText(tr("Upload"));
+    uploadButton->setToolTip(tr("Upload the image to Flickr with the current setting applied"));
+    uploadButton->setFocusPolicy(Qt::NoFocus);
+    connect(uploadButton, &QToolButton::clicked, this, &AmplonDialog::OnToFlickrClicked);
+    // Just before the help button, the bar's last.
+    QList<QAction*> const actions = bar->actions();
+    bar->insertWidget(actions.isEmpty() ? nullptr : actions.last(), uploadButton);
+}
+
+void AmplonDialog::OnToFlickrClicked(bool)
+{
+    IHostAdapter* adapter = Adapter();
+    if (!adapter)
+        return;
+    QList<int> images = imageList->selectedFileIndexes();
+    if (images.isEmpty())
+        images = adapter->imageIDs();
+    // The image shown keeps the edits made to it, and the size chosen is
+    // the one the renders apply, so that the upload has them.
+    if (shownImage >= 0 && adapter->imageIDs().contains(shownImage))
+        adapter->setImageParameters(shownImage, parametersForImage());
+    if (GeneralFilter* general = GeneralFilter::instance())
+        general->sizeChoice = sizeChoice();
+    QWidget* over = QApplication::activeWindow() ? QApplication::activeWindow() : this;
+    ToFlickrDialog dialog(over, images);
+    dialog.exec();
 }
 
 void AmplonDialog::toolKey(int key)

@@ -80,6 +80,8 @@ public:
     AmplonResizeReportView* report;
     CropPreview* cropPreview;
     QComboBox* zoomBox = nullptr;
+    // In a standalone run only: the upload reads the files itself.
+    class QToolButton* uploadButton = nullptr;
     ZoomLineEdit* zoomField = nullptr;
     // The progressive preview beside the crop, when one is installed.
     std::unique_ptr<PreviewPane> previewPane;
@@ -96,6 +98,9 @@ public slots:
     // The current parameters to the other selected images, each keeping
     // its own size, centre and crop.
     void CopyParametersToSelection();
+    // The photo-sharing upload of the selected images (all of them when
+    // none is), rendered with the current setting.
+    void OnToFlickrClicked(bool checked = false);
     void moveToPreviousSetting() override;
     void moveToNextSetting() override;
 
@@ -118,6 +123,7 @@ private:
     void fitCropToOutput();
     // The zoom field with its levels, "1:1" and "Fit", in the tool bar.
     void addZoomControls();
+    void addUploadButton();
     // A change of the user's own: the setting shown is now modified and no
     // list entry stands for it.
     void markModified();

@@ -57,6 +57,7 @@
 #include "SizeLineEdit.h"
 #include "SizeChoice.h"
 #include "StandaloneHostAdapter.h"
+#include "ToFlickrDialog.h"
 
 using namespace amplon;
 using namespace amplon::test;
@@ -825,4 +826,44 @@ TEST_F(StandaloneFlowTest, AnOnlyImageThatDoesNotReadIsExplainedBeforeTheEnd)
     EXPECT_TRUE(messages[1].startsWith("None of the images could be read"));
     EXPECT_FALSE(run.rendered);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2); // the photo and the broken file
+}
+
+// The tool bar's upload button opens the photo-sharing dialog over the
+// selected photographs, or over all of them when none is selected; without
+// the service's key it offers no upload and sends nothing.
+TEST_F(StandaloneFlowTest, TheUploadButtonSharesTheSelectedPhotographs)
+{
+    qunsetenv("AMPLON_SHARING_KEY");
+    QString const second = dir.filePath("second.jpg");
+    ASSERT_TRUE(QFile::copy(photo, second));
+    StandaloneRun run({photo, second});
+    AmplonDialog& dialog = *run.dialog;
+    ASSERT_TRUE(dialog.uploadButton);
+    EXPECT_EQ(dialog.uploadButton->toolTip(), "Upload the image to Flickr with the current setting applied");
+    QList<int> const all = run.adapter.imageIDs();
+    ASSERT_EQ(all.size(), 2);
+
+    auto uploadOffered = [&] {
+        QList<int> offered;
+        bool uploadOff = false;
+        QTimer::singleShot(0, [&] {
+            auto* sharing = qobject_cast<ToFlickrDialog*>(QApplication::activeModalWidget());
+            if (!sharing)
+                return;
+            offered = sharing->imagesToUpload();
+            uploadOff = !sharing->findChild<QPushButton*>(QStringLiteral("upload"))->isEnabled();
+            sharing->reject();
+        });
+        QTest::mouseClick(dialog.uploadButton, Qt::LeftButton);
+        EXPECT_TRUE(uploadOff);
+        return offered;
+    };
+    dialog.imageList->selectAll();
+    EXPECT_EQ(uploadOffered(), all);
+    dialog.imageList->clearSelection();
+    dialog.imageList->item(1)->setSelected(true);
+    EXPECT_EQ(uploadOffered(), QList<int>({all.at(1)}));
+    dialog.imageList->clearSelection();
+    EXPECT_EQ(uploadOffered(), all);
+    EXPECT_FALSE(run.rendered);
 }
