@@ -27,29 +27,34 @@ namespace amplon {
 
 namespace {
 
-// Two links of a chain, or the two apart: drawn at the screen's scale.
-QIcon ChainIcon(bool broken)
+// A clear 24 x 24 picture at the screen's scale.
+QPixmap Canvas()
 {
     qreal const scale = qApp ? qApp->devicePixelRatio() : 1.0;
     QPixmap pixmap(QSize(24, 24) * scale);
     pixmap.setDevicePixelRatio(scale);
     pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+// Two links of a chain, or the two apart.
+QIcon ChainIcon(bool broken)
+{
+    QPixmap pixmap = Canvas();
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(150, 150, 150), 2.0));
     int const gap = broken ? 3 : 0;
     painter.drawRoundedRect(QRectF(7, 2 - gap, 10, 11), 4, 4);
     painter.drawRoundedRect(QRectF(7, 11 + gap, 10, 11), 4, 4);
+    painter.end();
     return QIcon(pixmap);
 }
 
 // A two-headed arrow over a circling one: exchange and back to the start.
 QIcon ButtonIcon(bool swap)
 {
-    qreal const scale = qApp ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(QSize(24, 24) * scale);
-    pixmap.setDevicePixelRatio(scale);
-    pixmap.fill(Qt::transparent);
+    QPixmap pixmap = Canvas();
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(90, 90, 90), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -68,6 +73,7 @@ QIcon ButtonIcon(bool swap)
         painter.drawPath(arc);
         painter.drawPolyline(QPolygonF({QPointF(8, 1), QPointF(12, 4), QPointF(8, 7)}));
     }
+    painter.end();
     return QIcon(pixmap);
 }
 

@@ -10,11 +10,10 @@
 #include <QProcess>
 #include <QTest>
 
-#include <lcms2.h>
-
 #include <memory>
 
 #include "AmplonDialog.h"
+#include "../shell/support/ShellTestFiles.h"
 #include "AmplonPreviewPane.h"
 #include "CropPreview.h"
 #include "SizeLineEdit.h"
@@ -211,15 +210,12 @@ TEST(AmplonWindowPreview, TheNavigatorShowsColourThroughTheImagesProfile)
     QImage image(900, 600, QImage::Format_RGB888);
     image.fill(QColor(128, 128, 128));
     ASSERT_TRUE(image.save(photo, "JPEG", 95));
-    cmsCIExyY const white = {0.3127, 0.3290, 1.0};
-    cmsCIExyYTRIPLE const primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-    cmsToneCurve* curves[3] = {linear, linear, linear};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(linear);
     QString const iccPath = folder.filePath(QStringLiteral("linear.icc"));
-    ASSERT_TRUE(cmsSaveProfileToFile(profile, QFile::encodeName(iccPath).constData()));
-    cmsCloseProfile(profile);
+    {
+        QFile icc(iccPath);
+        ASSERT_TRUE(icc.open(QIODevice::WriteOnly));
+        icc.write(amplon::test::LinearLightProfile());
+    }
     ASSERT_EQ(QProcess::execute(QStringLiteral("exiftool"),
                                 {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
                                  QStringLiteral("-ICC_Profile<=") + iccPath, photo}),

@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <lcms2.h>
 
 #include <cstdlib>
 #include <string>
@@ -18,29 +17,13 @@
 #include "DisplayIccProfile.h"
 #include "DisplayProfile.h"
 #include "Image.h"
+#include "ShellTestFiles.h"
 #include "StandaloneHostAdapter.h"
 #include "XvfbServer.h"
 
 using namespace amplon;
 
 namespace {
-
-// sRGB's primaries and white with linear tone curves: sRGB 188 is 128 there.
-std::vector<unsigned char> LinearProfile()
-{
-    cmsCIExyY const white = {0.3127, 0.3290, 1.0};
-    cmsCIExyYTRIPLE const primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-    cmsToneCurve* curves[3] = {linear, linear, linear};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(linear);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::vector<unsigned char> bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
 
 // The grey 188 after the adapter's display correction.
 int CorrectedGrey(StandaloneHostAdapter& adapter)
@@ -50,6 +33,13 @@ int CorrectedGrey(StandaloneHostAdapter& adapter)
     pixels.Fill(static_cast<unsigned char>(188), pixels.area);
     adapter.colorCorrect(pixels, Vector2<int>(0, 0), nullptr);
     return *pixels.PixelAt(1, 1);
+}
+
+// sRGB 188 is 128 on a linear-light screen.
+std::vector<unsigned char> Linear()
+{
+    QByteArray const bytes = test::LinearLightProfile();
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
 } // namespace
@@ -78,7 +68,7 @@ TEST(DisplayColour, ThePhotographGoesToTheScreensPublishedProfile)
         int grey;
     } const cases[] = {
         {"no profile: sRGB", {}, 188},
-        {"a linear screen", LinearProfile(), 128},
+        {"a linear screen", Linear(), 128},
         {"a damaged profile: sRGB", {1, 2, 3, 4}, 188},
     };
     for (Case const& c : cases)

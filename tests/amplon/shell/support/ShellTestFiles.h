@@ -51,6 +51,24 @@ inline QByteArray TestProfile()
     return bytes;
 }
 
+// sRGB's primaries and white with linear tone curves: a grey of 128 in it
+// is about 188 on an sRGB screen.
+inline QByteArray LinearLightProfile()
+{
+    cmsCIExyY const white = {0.3127, 0.3290, 1.0};
+    cmsCIExyYTRIPLE const primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* curves[3] = {linear, linear, linear};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(linear);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    QByteArray bytes(int(size), 0);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
 // A 16-bit RGB TIFF holding exactly the given file samples (0 .. 65535).
 inline bool WriteRawTiff16(QString const& path, int width, int height, std::vector<uint16_t> const& samples)
 {
