@@ -69,6 +69,9 @@ MultipleThumbnailsWidget::MultipleThumbnailsWidget(QWidget* parent, int minimumI
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The strip is moved by dragging, the wheel and the keys; its bar's
+    // range is opened past the ends, so it would show nothing useful.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setViewMode(QListView::IconMode);
     setUniformItemSizes(true);
     setResizeMode(QListView::Adjust);

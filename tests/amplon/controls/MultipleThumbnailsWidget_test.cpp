@@ -149,6 +149,7 @@ TEST(MultipleThumbnailsWidget, FlicksCoastOnAndSpringBackAtTheEnds)
     ASSERT_EQ(strip.lowerScrollLimit(), 0);
     ASSERT_GT(strip.upperScrollLimit(), 1000);
     QScrollBar* bar = strip.horizontalScrollBar();
+    EXPECT_FALSE(bar->isVisible());
     QWidget* surface = strip.viewport();
     int const y = surface->height() / 2;
     auto drag = [&](QVector<QPair<int, qint64>> const& moves, qint64 releaseAt) {
