@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -411,6 +412,21 @@ void MultipleThumbnailsWidget::mouseReleaseEvent(QMouseEvent* event)
             return;
         setCurrentRowSelecting(r, QItemSelectionModel::ClearAndSelect, true, true);
     }
+}
+
+void MultipleThumbnailsWidget::wheelEvent(QWheelEvent* event)
+{
+    QScrollBar* bar = horizontalScrollBar();
+    QPoint const delta = event->angleDelta();
+    int const step = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+    // Nothing further past an end.
+    if ((step > 0 && bar->value() <= lowerLimit) || (step < 0 && bar->value() >= upperLimit))
+    {
+        event->accept();
+        return;
+    }
+    QListWidget::wheelEvent(event);
+    bar->setValue(std::clamp(bar->value(), lowerLimit, upperLimit));
 }
 
 void MultipleThumbnailsWidget::updateSizes(QSize s)

@@ -9,6 +9,7 @@
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
 #include <cmath>
 #include <QTest>
 
@@ -209,4 +210,31 @@ TEST(MultipleThumbnailsWidget, FlicksCoastOnAndSpringBackAtTheEnds)
     EXPECT_EQ(bar->value(), -100);
     QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(400, y));
     EXPECT_EQ(settle(), 0);
+}
+
+// The wheel moves the strip along and stops at its ends.
+TEST(MultipleThumbnailsWidget, TheWheelScrollsAlongAndStopsAtTheEnds)
+{
+    Strip s(40);
+    MultipleThumbnailsWidget& strip = s.strip;
+    QApplication::processEvents();
+    QScrollBar* bar = strip.horizontalScrollBar();
+    QPoint const at = strip.viewport()->rect().center();
+    auto wheel = [&](int delta, int times) {
+        for (int i = 0; i < times; ++i)
+        {
+            QWheelEvent event(at, strip.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(strip.viewport(), &event);
+        }
+    };
+    bar->setValue(0);
+    wheel(120, 3); // towards the start, already there
+    EXPECT_EQ(bar->value(), 0);
+    wheel(-120, 1);
+    EXPECT_GT(bar->value(), 0);
+    wheel(-120, 400);
+    EXPECT_EQ(bar->value(), strip.upperScrollLimit());
+    wheel(120, 400);
+    EXPECT_EQ(bar->value(), 0);
 }
