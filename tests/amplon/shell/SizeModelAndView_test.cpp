@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 #include "AmplonComboNoWheel.h"
@@ -221,6 +223,32 @@ TEST_F(SizeModelTest, ReReadsTheParametersWithTheImageStandingIn)
     bool noImage = false;
     model.UpdateFromParameters(true, false, noImage);
     EXPECT_EQ(model.Mode(), ImageResizeModes::Resize);
+}
+
+// Parameters from a file or a host that no field could hold are held in
+// the fields' ranges; nothing else in the model moves for them.
+TEST_F(SizeModelTest, HostileParametersAreHeldInRange)
+{
+    parameters()[keys::Height] = 1e12;
+    parameters()[keys::Width] = std::numeric_limits<double>::quiet_NaN(); // reads as missing: the image's
+    parameters()[keys::OriginalHeight] = -1;
+    parameters()[keys::ResizeUnit] = 99;
+    parameters()[keys::ResizedResolution] = -5.0;
+    parameters()[keys::AutoRotate] = false;
+    parameters()[keys::RetargetMethod] = ImageResizeModes::Stretch;
+    AmplonSizeModel model;
+    bool noImage = true;
+    model.UpdateFromParameters(true, false, noImage);
+    EXPECT_FALSE(noImage);
+    EXPECT_EQ(model.HeightPixels(), ImageSize::kLargest);
+    EXPECT_EQ(model.WidthPixels(), 3000.0);
+    EXPECT_EQ(model.Units(), ImageSize::InPixels);
+    EXPECT_EQ(model.ResolutionPerInch(), 1.0);
+    EXPECT_TRUE(std::isfinite(model.MaximumSizeInUnits()));
+    // A mode code of no meaning keeps the mode shown.
+    parameters()[keys::RetargetMethod] = QStringLiteral("SSxx");
+    model.UpdateFromParameters(true, false, noImage);
+    EXPECT_EQ(model.Mode(), ImageResizeModes::Stretch);
 }
 
 TEST_F(SizeModelTest, WithoutAnImageNothingIsReRead)
