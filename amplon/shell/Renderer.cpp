@@ -18,8 +18,9 @@ namespace {
 
 std::shared_ptr<BFImageBuffer> Limited(std::shared_ptr<BFImageBuffer> image, int limit)
 {
+    // The larger side becomes the limit, a smaller source growing to it too.
     int const longest = std::max(image->Width(), image->Height());
-    if (limit < 1 || longest <= limit)
+    if (limit < 1 || longest == limit || longest < 1)
         return image;
     double const f = double(limit) / longest;
     IntRect const area(0, 0, std::max(1, int(image->Width() * f + 0.5)), std::max(1, int(image->Height() * f + 0.5)));
