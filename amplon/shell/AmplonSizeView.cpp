@@ -346,6 +346,10 @@ void AmplonSizeView::SetUnitsFromUI(int index)
 
 void AmplonSizeView::SetResolutionFromUI(QString const& text)
 {
+    // The field as shown, rounded, read back is no change: 240 per inch
+    // shows 94.5 per cm, which must not become 240.03.
+    if (text.trimmed() == FormatResolution(sizeModel.ResolutionInUnits()))
+        return;
     double const value = TextAsNumber(text);
     if (!sizeModel.SetResolution(true, value))
     {

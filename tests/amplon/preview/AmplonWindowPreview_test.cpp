@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "AmplonDialog.h"
+#include "AmplonSizeView.h"
+#include "SizeLineEdit.h"
 #include "../shell/support/ShellTestFiles.h"
 #include "AmplonPreviewPane.h"
 #include "CropPreview.h"
@@ -72,8 +74,13 @@ TEST(AmplonWindowPreview, SizeChangeShowsTheCoarseThenTheFullPreview)
     dialog->grab().save(QStringLiteral("/tmp/amplon-window.png"));
 
     int const fullBefore = full.size(), coarseBefore = coarse.size();
-    dialog->widthBox->setValue(dialog->widthBox->value() * 2);
-    emit dialog->widthBox->editingFinished();
+    // The width typed as a user does: the doubled size once the edit ends.
+    SizeLineEdit* width = dialog->sizeView->widthField;
+    QString const doubled = QString::number(2 * width->text().toInt());
+    width->setFocus();
+    QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(width, doubled);
+    QTest::keyClick(width, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return full.size() > fullBefore; }, 60000));
     EXPECT_GT(coarse.size(), coarseBefore);
     QPixmap* shown = pane->scene->renderer.displayPixmap(QPoint());
@@ -150,13 +157,15 @@ TEST(AmplonWindowPreview, ToolLettersAndSpaceReachThePreview)
     QTest::keyRelease(pane->view, Qt::Key_Space);
     EXPECT_EQ(pane->view->currentTool(), PreviewView::ZoomInTool);
     // The resolution field drops the letter and hands it on.
-    dialog->resolutionField->setFocus();
-    QTest::keyClick(dialog->resolutionField, Qt::Key_H);
+    dialog->sizeView->resolutionField->setFocus();
+    QTest::keyClick(dialog->sizeView->resolutionField, Qt::Key_H);
     EXPECT_EQ(pane->view->chosenTool(), PreviewView::HandTool);
-    EXPECT_FALSE(dialog->resolutionField->text().contains('h'));
-    // A spin box takes letters as typing: no tool.
-    QTest::keyClick(dialog->widthBox, Qt::Key_A);
-    EXPECT_EQ(pane->view->chosenTool(), PreviewView::HandTool);
+    EXPECT_FALSE(dialog->sizeView->resolutionField->text().contains('h'));
+    // So do the size fields.
+    SizeLineEdit* width = dialog->sizeView->widthField;
+    QTest::keyClick(width, Qt::Key_Z);
+    EXPECT_EQ(pane->view->chosenTool(), PreviewView::ZoomInTool);
+    EXPECT_FALSE(width->text().contains('z'));
     pane->view->setFocus();
     QTest::keyClick(pane->view, Qt::Key_A);
     EXPECT_EQ(pane->view->chosenTool(), PreviewView::InPreviewTool);
