@@ -34,6 +34,8 @@
 #include "AboutBoxLabel.h"
 #include "AmplonDialog.h"
 #include "AmplonSizeView.h"
+#include "PresetComboBox.h"
+#include "PresetGroupbox.h"
 #include "AmplonModeSwitchView.h"
 #include "AmplonPreferencesDialog.h"
 #include "CropPreview.h"
@@ -926,4 +928,39 @@ TEST_F(StandaloneFlowTest, TheUploadButtonSharesTheSelectedPhotographs)
     dialog.imageList->clearSelection();
     EXPECT_EQ(uploadOffered(), all);
     EXPECT_FALSE(run.rendered);
+}
+
+// The document-size presets hold the size panel: a built-in "Poster" of
+// 900 x 600 pixels picked from the box's menu fills both fields, the box
+// names it, and OK renders that size.
+TEST_F(StandaloneFlowTest, ADocumentSizePresetSizesThePanelAndTheRender)
+{
+    QTemporaryDir system;
+    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
+    QString const presets = system.filePath("Brackenfold/Amplon 3/Size-Presets");
+    ASSERT_TRUE(QDir().mkpath(presets));
+    ParameterMap poster;
+    QString const locale = QLocale::system().name();
+    poster.insert(keys::SettingNames, QVariantMap{{locale, QStringLiteral("Poster")}});
+    poster.insert(keys::SettingCategories, QVariantMap{{locale, QString()}});
+    poster.insert(keys::SettingDescriptions, QVariantMap{{locale, QString()}});
+    poster.insert(keys::Width, 900.0);
+    poster.insert(keys::Height, 600.0);
+    ASSERT_TRUE(SettingsFile::writeSettingsFile(presets + "/Poster.r1o", poster, "Size-Presets"));
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    QAction* pick = nullptr;
+    for (QAction* a : d.documentSizePresetBox->presetMenu()->actions())
+        if (a->text() == QStringLiteral("Poster"))
+            pick = a;
+    ASSERT_TRUE(pick);
+    pick->trigger();
+    EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("900"));
+    EXPECT_EQ(d.sizeView->heightField->text(), QStringLiteral("600"));
+    EXPECT_EQ(d.documentSizePresetBox->comboBox()->itemText(0), QStringLiteral("Poster"));
+    EXPECT_EQ(Output(d), QStringLiteral("900 x 600 pixels (from 300 x 200)"));
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+    EXPECT_EQ(ToolTag(dir.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("900 600"));
+    qunsetenv("XDG_DATA_DIRS");
 }
