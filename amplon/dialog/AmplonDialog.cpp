@@ -48,6 +48,7 @@
 #include "GeneralFilter.h"
 #include "ImageFocusPoint.h"
 #include "InPreviewCropRectangle.h"
+#include "IntSliderControl.h"
 #include "MultipleThumbnailsWidget.h"
 #include "EnlargementGeometry.h"
 #include "IHostAdapter.h"
@@ -209,6 +210,30 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     documentSizePresetBox->AddParameterControl(sizeView, true);
     connect(documentSizePresetBox, &PresetGroupbox::PresetFinishedLoading, sizeView, &AmplonSizeView::PresetDidLoad);
     layout->addWidget(documentSizePresetBox);
+
+    auto* tuningGroup = new QGroupBox(tr("Enlargement Tuning"), central);
+    auto* tuningLayout = new QVBoxLayout(tuningGroup);
+    sharpenEdges = new IntSliderControl(keys::SharpenAmount, tr("Sharpen Edges"),
+                                        tr("Sharpen image edges (only active during enlargement)"), 0, 100);
+    sharpenEdges->setObjectName(QStringLiteral("sharpenEdges"));
+    addGrain = new IntSliderControl(keys::GrainAmount, tr("Add Grain"),
+                                    tr("Intensity of film grain (only active during enlargement)"), 0, 100);
+    addGrain->setObjectName(QStringLiteral("addGrain"));
+    for (IntSliderControl* slider : {sharpenEdges, addGrain})
+    {
+        tuningLayout->addWidget(slider);
+        connect(slider, &ParameterControl::ValueChanged, this, [this](int key, QVariant const& value) {
+            if (GeneralFilter* general = GeneralFilter::instance(); general && !copyingToControls)
+                general->parameters.insert(key, value);
+        });
+        connect(slider, &SliderControl::AddUndoStep, this, [this] {
+            if (copyingToControls)
+                return;
+            markModified();
+            AddStepToUndoStack();
+        });
+    }
+    layout->addWidget(tuningGroup);
 
     auto* sharpenGroup = new QGroupBox(tr("Sharpening For Output Medium"), central);
     auto* sharpenLayout = new QVBoxLayout(sharpenGroup);
@@ -723,6 +748,8 @@ void AmplonDialog::showSharpeningFrom(ParameterMap const& parameters)
     for (int key : {keys::OutputSharpeningAmount, keys::OutputSharpeningMethod, keys::OutputSharpeningRadius})
         if (parameters.contains(key))
             sharpenView->SetValueWithKey(key, parameters.value(key));
+    sharpenEdges->SetValueWithKey(keys::SharpenAmount, parameters.value(keys::SharpenAmount, 0));
+    addGrain->SetValueWithKey(keys::GrainAmount, parameters.value(keys::GrainAmount, 0));
     copyingToControls = false;
 }
 
@@ -919,6 +946,21 @@ void AmplonDialog::showResult()
     report->scheduleRefresh();
     if (previewPane)
         previewPane->parametersChanged();
+    updateTuningControlsEnabled();
+}
+
+void AmplonDialog::updateTuningControlsEnabled()
+{
+    // Edge sharpening and grain act only while enlarging: either side of
+    // the output larger than what is kept of the image.
+    GeneralFilter const* general = GeneralFilter::instance();
+    Vector2<int> const kept = keptSize();
+    bool enlarging = false;
+    if (general && kept.x > 0 && kept.y > 0)
+        enlarging = std::max(parameterAsDouble(general->parameters, keys::Width) / kept.x,
+                             parameterAsDouble(general->parameters, keys::Height) / kept.y) > 1.0;
+    sharpenEdges->setEnabled(enlarging);
+    addGrain->setEnabled(enlarging);
 }
 
 } // namespace amplon

@@ -27,6 +27,7 @@ namespace amplon {
 
 class AmplonModeSwitchView;
 class AmplonSizeView;
+class IntSliderControl;
 class PresetGroupbox;
 class AmplonOutputSharpenView;
 class AmplonResizeReportView;
@@ -74,6 +75,9 @@ public:
     QPushButton* saveSettingButton;
     AmplonModeSwitchView* modeSwitch;
     AmplonOutputSharpenView* sharpenView;
+    // "Enlargement Tuning": on only while the output is larger.
+    IntSliderControl* sharpenEdges;
+    IntSliderControl* addGrain;
     AmplonResizeReportView* report;
     CropPreview* cropPreview;
     QComboBox* zoomBox = nullptr;
@@ -133,6 +137,7 @@ private:
     // The panel re-reads the size; what it stores meanwhile is no edit.
     void syncSizePanel(void (AmplonSizeView::*update)());
     void sizeFreshImage(ParameterMap& parameters) const;
+    void updateTuningControlsEnabled();
     Vector2<int> currentSize() const;
     // The part of the image that is enlarged: the crop in the crop mode,
     // else the whole image.

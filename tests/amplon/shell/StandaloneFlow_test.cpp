@@ -36,6 +36,8 @@
 #include "AmplonSizeView.h"
 #include "PresetComboBox.h"
 #include "PresetGroupbox.h"
+#include "IntSliderControl.h"
+#include "IntSpinBox.h"
 #include "AmplonModeSwitchView.h"
 #include "AmplonPreferencesDialog.h"
 #include "CropPreview.h"
@@ -963,4 +965,24 @@ TEST_F(StandaloneFlowTest, ADocumentSizePresetSizesThePanelAndTheRender)
     ASSERT_TRUE(UiWait([&] { return run.rendered; }));
     EXPECT_EQ(ToolTag(dir.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("900 600"));
     qunsetenv("XDG_DATA_DIRS");
+}
+
+// "Enlargement Tuning" acts only while enlarging: off at the photograph's
+// own size, on once a larger width is typed; the amount typed is the
+// setting's.
+TEST_F(StandaloneFlowTest, TuningSlidersAreOnOnlyWhileEnlarging)
+{
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    EXPECT_FALSE(d.sharpenEdges->isEnabled());
+    EXPECT_FALSE(d.addGrain->isEnabled());
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
+    TypeInto(d.sizeView->widthField, "450");
+    ASSERT_TRUE(d.sharpenEdges->isEnabled());
+    EXPECT_TRUE(d.addGrain->isEnabled());
+    TypeInto(d.sharpenEdges->spinBox, "40");
+    EXPECT_EQ(run.filter->parameters.value(keys::SharpenAmount).toInt(), 40);
+    // Back below the original: off again.
+    TypeInto(d.sizeView->widthField, "150");
+    EXPECT_FALSE(d.sharpenEdges->isEnabled());
 }
