@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -115,6 +116,10 @@ double enlargeThroughTheHost(const QTemporaryDir& home, const QTemporaryDir& run
     return lines.mid(at + 8, lines.indexOf('\n', at) - at - 8).toDouble();
 }
 
+// The host call's own time of the last played-back run, for the standalone
+// run's ratio (the host's own file reading, writing and fill excluded).
+double lastCallMs = 0;
+
 void PlayedBackTwiceThroughTheHost(benchmark::State& state)
 {
     const int sw = 3000, sh = 2000;
@@ -130,6 +135,7 @@ void PlayedBackTwiceThroughTheHost(benchmark::State& state)
     }
     state.counters["output_MP"] = 4.0 * sw * sh / 1e6;
     state.counters["call_ms"] = callMs / double(state.iterations());
+    lastCallMs = callMs / double(state.iterations());
 }
 
 void StandaloneTwiceInAmplon(benchmark::State& state)
@@ -169,8 +175,11 @@ void StandaloneTwiceInAmplon(benchmark::State& state)
     QProcessEnvironment env = environment(home, runtime);
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("DISPLAY", QString::fromStdString(server.display()));
+    double standaloneMs = 0;
     for (auto _ : state)
     {
+        QElapsedTimer started;
+        started.start();
         QFile::remove(home.filePath("source_enlarged.tif"));
         QProcess program;
         program.setProcessEnvironment(env);
@@ -186,8 +195,12 @@ void StandaloneTwiceInAmplon(benchmark::State& state)
         tool.waitForFinished(10000);
         if (!program.waitForFinished(600000) || !QFile::exists(home.filePath("source_enlarged.tif")))
             state.SkipWithError("the standalone render failed");
+        standaloneMs += double(started.elapsed());
     }
     state.counters["output_MP"] = 4.0 * sw * sh / 1e6;
+    // The channel's overhead: the host call against this run (goal < 1.2).
+    if (lastCallMs > 0 && standaloneMs > 0)
+        state.counters["host_call_ratio"] = lastCallMs / (standaloneMs / double(state.iterations()));
 }
 
 // From the host's filter call to amplon3's dialog on screen (a warm start:

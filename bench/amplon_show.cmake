@@ -1,1 +1,1 @@
-target_link_libraries(bench_${name} PRIVATE AmplonShell)
+target_link_libraries(bench_${name} PRIVATE AmplonShell AmplonDialogs)

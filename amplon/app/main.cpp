@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "AmplonDialog.h"
 #include "AmplonPreviewPane.h"
 #include "AssertionRouting.h"
 #include "BFDisplayAlert.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
 {
     amplon::AssertionRouting::Install();
     amplon::AmplonPreviewPane::install();
+    amplon::AmplonDialog::install();
     try
     {
         amplon::StandaloneHostApplication app(argc, argv);

@@ -1,14 +1,19 @@
 #include "MultipleThumbnailsWidget.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPropertyAnimation>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <memory>
 
 namespace amplon {
 
@@ -65,6 +70,9 @@ MultipleThumbnailsWidget::MultipleThumbnailsWidget(QWidget* parent, int minimumI
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The strip is moved by dragging, the wheel and the keys; its bar's
+    // range is opened past the ends, so it would show nothing useful.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setViewMode(QListView::IconMode);
     setUniformItemSizes(true);
     setResizeMode(QListView::Adjust);
@@ -74,7 +82,45 @@ MultipleThumbnailsWidget::MultipleThumbnailsWidget(QWidget* parent, int minimumI
     setTextElideMode(Qt::ElideMiddle);
     setStyleSheet(QStringLiteral("QListView::item {border: 0px none #000000;}"));
     setMinimumHeight(minimumItemSize + 2);
+    animation = new QPropertyAnimation(horizontalScrollBar(), "value", this);
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    dragClock = [timer] { return timer->elapsed(); };
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &MultipleThumbnailsWidget::OnRangeChanged);
+    OnRangeChanged(horizontalScrollBar()->minimum(), horizontalScrollBar()->maximum());
     updateSizes(size());
+}
+
+void MultipleThumbnailsWidget::setDragClock(std::function<qint64()> clock)
+{
+    dragClock = std::move(clock);
+}
+
+void MultipleThumbnailsWidget::OnRangeChanged(int minRange, int maxRange)
+{
+    // Our own opening of the range below.
+    if (minRange == std::numeric_limits<int>::min())
+        return;
+    QScrollBar* bar = horizontalScrollBar();
+    if (animation->state() != QAbstractAnimation::Stopped)
+    {
+        animation->stop();
+        bar->setValue(animation->endValue().toInt());
+    }
+    lowerLimit = minRange;
+    upperLimit = std::max(minRange, maxRange);
+    // Open, so that a drag can pull the strip past its ends.
+    bar->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    bar->setValue(std::clamp(bar->value(), lowerLimit, upperLimit));
+}
+
+int MultipleThumbnailsWidget::compressed(int value) const
+{
+    if (value < lowerLimit)
+        return lowerLimit + (value - lowerLimit) / 3;
+    if (value > upperLimit)
+        return upperLimit + (value - upperLimit) / 3;
+    return value;
 }
 
 QRect MultipleThumbnailsWidget::fitRect(QRect const& image, QSize const& size, double fx, double fy, double* scale)
@@ -285,6 +331,9 @@ void MultipleThumbnailsWidget::mousePressEvent(QMouseEvent* event)
     dragging = false;
     pressAt = event->pos();
     pressValue = horizontalScrollBar()->value();
+    animation->stop();
+    samples.clear();
+    samples.append({event->pos().x(), dragClock()});
     event->accept();
 }
 
@@ -297,7 +346,8 @@ void MultipleThumbnailsWidget::mouseMoveEvent(QMouseEvent* event)
         return;
     // Dragged, the strip follows the pointer.
     dragging = true;
-    horizontalScrollBar()->setValue(pressValue - along);
+    samples.append({event->pos().x(), dragClock()});
+    horizontalScrollBar()->setValue(compressed(pressValue - along));
 }
 
 void MultipleThumbnailsWidget::mouseReleaseEvent(QMouseEvent* event)
@@ -305,6 +355,31 @@ void MultipleThumbnailsWidget::mouseReleaseEvent(QMouseEvent* event)
     if (dragging)
     {
         dragging = false;
+        if (samples.size() < 2)
+            return;
+        // The speed of the drag's last 50 ms or more, none after a pause.
+        QPair<int, qint64> const last = samples.last();
+        double speed = 0.0;
+        if (dragClock() - last.second <= 100)
+        {
+            QPair<int, qint64> const before = samples.at(samples.size() - 2);
+            QPair<int, qint64> const reference = last.second - before.second >= 50 ? before : samples.first();
+            qint64 const span = last.second - reference.second;
+            if (span > 0)
+                speed = double(last.first - reference.first) / double(span);
+        }
+        QScrollBar* bar = horizontalScrollBar();
+        int const present = bar->value();
+        int const target = compressed(present - int(std::floor(500.0 * speed * 0.25 + 0.5)));
+        bool const outside = present < lowerLimit || present > upperLimit;
+        bool const past = target < lowerLimit || target > upperLimit;
+        animation->stop();
+        animation->setStartValue(present);
+        animation->setEndValue(std::clamp(target, lowerLimit, upperLimit));
+        animation->setDuration(int(std::floor((outside ? 0.5 : 1.0) * 500.0 + 0.5)));
+        // A flick past the end bounces there.
+        animation->setEasingCurve(past ? QEasingCurve::OutBack : QEasingCurve::OutCubic);
+        animation->start();
         return;
     }
     QListWidgetItem* clicked = itemAt(event->pos());
@@ -337,6 +412,21 @@ void MultipleThumbnailsWidget::mouseReleaseEvent(QMouseEvent* event)
             return;
         setCurrentRowSelecting(r, QItemSelectionModel::ClearAndSelect, true, true);
     }
+}
+
+void MultipleThumbnailsWidget::wheelEvent(QWheelEvent* event)
+{
+    QScrollBar* bar = horizontalScrollBar();
+    QPoint const delta = event->angleDelta();
+    int const step = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+    // Nothing further past an end.
+    if ((step > 0 && bar->value() <= lowerLimit) || (step < 0 && bar->value() >= upperLimit))
+    {
+        event->accept();
+        return;
+    }
+    QListWidget::wheelEvent(event);
+    bar->setValue(std::clamp(bar->value(), lowerLimit, upperLimit));
 }
 
 void MultipleThumbnailsWidget::updateSizes(QSize s)

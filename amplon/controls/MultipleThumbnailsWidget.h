@@ -4,6 +4,12 @@
 #include <QImage>
 #include <QList>
 #include <QListWidget>
+#include <QPair>
+#include <QVector>
+
+#include <functional>
+
+class QPropertyAnimation;
 
 namespace amplon {
 
@@ -11,7 +17,8 @@ namespace amplon {
 // on a base square and framed; the current item and the selection; a queue
 // of items whose thumbnails are still to come, nearest to the current item
 // first; pictures that grow in 20 % steps as the strip grows. Arrow keys
-// step, Shift and Ctrl clicks select. Rendering the thumbnails is the
+// step, Shift and Ctrl clicks select. A drag moves the strip, a third as far
+// past its ends; a flick coasts on and springs back at the ends. Rendering the thumbnails is the
 // window's business.
 class MultipleThumbnailsWidget : public QListWidget
 {
@@ -41,6 +48,13 @@ public:
     static QIcon makeIcon(QImage const& image, int size);
     static QIcon placeholderIcon(int size);
 
+    // The clock the drag's speed is measured by, in milliseconds (tests
+    // give their own).
+    void setDragClock(std::function<qint64()> clock);
+    QPropertyAnimation* scrollAnimation() const { return animation; }
+    int lowerScrollLimit() const { return lowerLimit; }
+    int upperScrollLimit() const { return upperLimit; }
+
 signals:
     void CurrentItemChangedSignal(int oldIndex, int newIndex);
     void MaximumItemSizeChanged(int newMaximumItemSize);
@@ -55,16 +69,28 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
+private slots:
+    void OnRangeChanged(int minRange, int maxRange);
 
 private:
     void updateSizes(QSize size);
+    // A value past an end moved back to a third of the way.
+    int compressed(int value) const;
 
     int maximumSize;
     QList<QListWidgetItem*> pending;
     QPoint pressAt;
     int pressValue = 0;
     bool dragging = false;
+    QPropertyAnimation* animation;
+    std::function<qint64()> dragClock;
+    // (position along the strip, milliseconds) of the drag so far.
+    QVector<QPair<int, qint64>> samples;
+    int lowerLimit = 0;
+    int upperLimit = 0;
 };
 
 } // namespace amplon

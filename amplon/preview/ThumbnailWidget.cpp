@@ -22,6 +22,15 @@ ThumbnailWidget::ThumbnailWidget(IHostAdapter* adapter) : host(adapter)
     setToolTip(tr("Movable red box shows how much of your image is visible in the preview window"));
 }
 
+QImage ThumbnailWidget::DisplayPicture(Image<unsigned char>& pixels, PixelOrganization const& organization)
+{
+    // The host corrects the image's colour for the screen in place, as it
+    // does the preview's pixels, so both show the same colour.
+    if (organization.colorChannels == 3 && !organization.IsPlanar())
+        host->colorCorrect(pixels, Vector2<int>(0, 0), nullptr);
+    return RgbPicture(pixels, organization);
+}
+
 void ThumbnailWidget::NewImage()
 {
     if (!host || host->imageCount() == 0 || host->currentImageID() == -1)
@@ -57,7 +66,7 @@ void ThumbnailWidget::NewImage()
     int const dx = (aw - tw) / 2, dy = (ah - th) / 2;
     {
         QPainter painter(&shown);
-        painter.drawImage(dx, dy, RgbPicture(pixels, organization));
+        painter.drawImage(dx, dy, DisplayPicture(pixels, organization));
     }
     picture = shown;
     placed = QRect(dx, dy, tw, th);

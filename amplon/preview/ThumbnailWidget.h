@@ -4,7 +4,9 @@
 #include <QImage>
 #include <QRectF>
 
+#include "Image.h"
 #include "IntRect.h"
+#include "PixelOrganization.h"
 
 namespace amplon {
 
@@ -40,6 +42,7 @@ protected:
 
 private:
     void recentre(QMouseEvent* event);
+    QImage DisplayPicture(Image<unsigned char>& pixels, PixelOrganization const& organization);
 
     IHostAdapter* host;
     QImage picture;

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QtGlobal>
 
-#include "AmplonDialog.h"
 #include "CommandLine.h"
 #include "FilterWindow.h"
 
@@ -54,8 +54,18 @@ Qt::WindowFlags BaseGraphicsApplication::mainWindowFlags() const
 std::shared_ptr<FilterWindow> BaseGraphicsApplication::createMainWindow(QWidget* parent, int kind)
 {
     if (kind == 0)
-        return std::make_shared<AmplonDialog>(parent);
+    {
+        if (enlargementDialogFactory())
+            return enlargementDialogFactory()(parent);
+        qCritical("Amplon 3: no enlargement dialog is installed; a plain filter window stands in.");
+    }
     return std::make_shared<FilterWindow>(parent);
+}
+
+BaseGraphicsApplication::DialogFactory& BaseGraphicsApplication::enlargementDialogFactory()
+{
+    static DialogFactory factory;
+    return factory;
 }
 
 QStringList BaseGraphicsApplication::supportedExtensions() const

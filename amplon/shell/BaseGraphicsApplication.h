@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTranslator>
 
+#include <functional>
 #include <memory>
 
 #include "ProductIdentity.h"
@@ -26,6 +27,10 @@ public:
     // Kind 0 is the enlargement dialog; anything else a plain filter window.
     virtual std::shared_ptr<FilterWindow> createMainWindow(QWidget* parent, int kind);
     virtual QStringList supportedExtensions() const;
+    // The enlargement dialog lives above the shell, with the presets it
+    // holds: the program installs how it is made.
+    using DialogFactory = std::function<std::shared_ptr<FilterWindow>(QWidget* parent)>;
+    static DialogFactory& enlargementDialogFactory();
 
     bool spaceBarHeld = false;
 

@@ -25,7 +25,7 @@ int DiskBatch::Run(GeneralFilter& filter, QList<int> const& ids)
     int result = -1;
     std::unique_ptr<QThread> worker(QThread::create([&] {
         Renderer renderer;
-        result = renderer.renderFiles(delegate, ids);
+        result = renderer.renderToDisk(delegate, ids);
     }));
     QEventLoop loop;
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);

@@ -162,6 +162,10 @@ void RemoteHostAdapter::processClientMessage()
     }
     if (served)
     {
+        // The peer's next request follows within milliseconds of an answer
+        // (settings, render, parameters, quit): look often for a while
+        // rather than make each wait for a whole tick.
+        pollTimer.setInterval(kQuickPollMs);
         lastContact.restart();
         bool const setNow = !hadDeadline && detachDeadline.has_value();
         if (!setNow)
@@ -181,6 +185,8 @@ void RemoteHostAdapter::processClientMessage()
         QCoreApplication::exit(0);
         return;
     }
+    if (pollTimer.interval() != kPollMs && lastContact.elapsed() > kQuickPollWindowMs)
+        pollTimer.setInterval(kPollMs);
     if (lastContact.elapsed() <= kPeerCheckMs)
         return;
     if (isRemoteProcessRunning())

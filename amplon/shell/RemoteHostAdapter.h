@@ -20,9 +20,10 @@
 namespace amplon {
 
 // The host adapter of server mode: the application end of the plug-in's
-// channel. It serves one plug-in request per 100 ms tick, keeps what the
-// plug-in sent, fetches the host image once in 500 x 500 blocks, and sends
-// results back. Every peer message is checked before it changes anything;
+// channel. It serves one plug-in request per 100 ms tick (every 5 ms for a
+// second after a request), keeps what the plug-in sent, fetches the host
+// image once in 500 x 500 blocks, and sends results back. Every peer
+// message is checked before it changes anything;
 // a bad one gets an error answer (or none, for a message without one) and a
 // log line. While a render runs only ping, write answers and abort are
 // served; the rest waits for the render's end. A call that waits for the
@@ -33,6 +34,9 @@ class RemoteHostAdapter : public IHostAdapter, public ClientProxy, public BatchP
 
 public:
     static constexpr int kPollMs = 100;
+    // After a request: every 5 ms for a second.
+    static constexpr int kQuickPollMs = 5;
+    static constexpr int kQuickPollWindowMs = 1000;
     static constexpr int kPeerCheckMs = 3000;
     static constexpr int kBlockSide = 500;
     static constexpr int kAnswerTimeoutMs = 5 * 60 * 1000;

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "CreateFilter.h"
 #include "EnlargementGeometry.h"
 #include "GeneralFilter.h"
 #include "IHostAdapter.h"
@@ -17,8 +18,9 @@ namespace {
 
 std::shared_ptr<BFImageBuffer> Limited(std::shared_ptr<BFImageBuffer> image, int limit)
 {
+    // The larger side becomes the limit, a smaller source growing to it too.
     int const longest = std::max(image->Width(), image->Height());
-    if (limit < 1 || longest <= limit)
+    if (limit < 1 || longest == limit || longest < 1)
         return image;
     double const f = double(limit) / longest;
     IntRect const area(0, 0, std::max(1, int(image->Width() * f + 0.5)), std::max(1, int(image->Height() * f + 0.5)));
@@ -52,12 +54,12 @@ private:
 
 } // namespace
 
-int Renderer::renderFiles(RenderDelegate& delegate, QList<int> const& ids)
+int Renderer::renderToDisk(RenderDelegate& delegate, QList<int> const& ids)
 {
     return renderBatch(delegate, ids, false);
 }
 
-int Renderer::renderFilesForHost(RenderDelegate& delegate, QList<int> const& ids)
+int Renderer::renderToHost(RenderDelegate& delegate, QList<int> const& ids)
 {
     return renderBatch(delegate, ids, true);
 }
@@ -68,6 +70,11 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
     if (!general || !general->adapter || !general->filter)
         return -1;
     IHostAdapter& adapter = *general->adapter;
+    // A filter of the run's own: the dialog's stays as the user edits it
+    // while the run renders (the upload renders with the dialog open).
+    std::shared_ptr<Filter> const filter = CreateFilter(general->filter->FilterName());
+    if (!filter)
+        return -1;
     QStringList paths;
     for (int id : ids)
         paths.append(adapter.imageName(id));
@@ -84,7 +91,7 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
             parameters = general->parameters;
         delegate.BeginImage(index, paths[index], parameters);
         RenderJob job;
-        job.filter = general->filter;
+        job.filter = filter;
         job.delegate = &delegate;
         job.multiThreaded = true;
         job.scale = 1.0;
@@ -122,7 +129,7 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
                 IntRect const kept = CroppedSourceArea(parameters, source->area, 0, Vector2<double>(0.5, 0.5));
                 job.parameters = general->sizeChoice.Applied(parameters, source->area.Size(), kept.Size());
                 Vector2<int> size;
-                general->filter->OutputSize(0, job.parameters, source->area.Size(), size);
+                filter->OutputSize(0, job.parameters, source->area.Size(), size);
                 rendered = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, size.x, size.y),
                                                            source->bytesPerSample);
                 job.outputBuffer = rendered;
@@ -135,6 +142,7 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
             }
         }
         result = job.Render().code;
+        // What the host is asked to store next is what was rendered.
         if (result == 0)
             general->filter->parameters = job.parameters;
         job.source.reset();

@@ -12,12 +12,13 @@ class RenderDelegate;
 class Renderer : public QObject
 {
 public:
-    // Images read by the delegate (standalone files). An image that does
+    // Images read by the delegate (standalone files, the upload). Each run
+    // renders with a new filter of its own. An image that does
     // not load counts as a failure (-1). Returns the last image's result;
     // -1 when the delegate refuses the batch or nothing was rendered.
-    int renderFiles(RenderDelegate& delegate, QList<int> const& ids);
+    int renderToDisk(RenderDelegate& delegate, QList<int> const& ids);
     // The plug-in host's images, read through the adapter.
-    int renderFilesForHost(RenderDelegate& delegate, QList<int> const& ids);
+    int renderToHost(RenderDelegate& delegate, QList<int> const& ids);
 
 private:
     int renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool fromHost);

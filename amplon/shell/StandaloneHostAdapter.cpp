@@ -14,6 +14,7 @@
 #include <cstring>
 #include <new>
 
+#include "DisplayProfile.h"
 #include "EightBitCopy.h"
 #include "GeneralFilter.h"
 #include "ImageIO.h"
@@ -127,6 +128,8 @@ bool StandaloneHostAdapter::setCurrentImage(ImageID id, bool loadNow)
         return false;
     }
     currentID = id;
+    // A colour manager may have changed the screen's profile since.
+    DisplayProfile::refresh();
     DestroyImagePyramid();
     imageIO = reader;
     workingImage.reset();
@@ -178,6 +181,7 @@ void StandaloneHostAdapter::requestCurrentImage(ImageID id)
             return;
         }
         currentID = id;
+        DisplayProfile::refresh();
         DestroyImagePyramid();
         imageIO = loaded.reader;
         currentInput = loaded.reader->image;
@@ -469,9 +473,11 @@ void StandaloneHostAdapter::colorCorrect(Image<unsigned char>& pixels, Vector2<i
 {
     if (!imageIO || pixels.area.IsEmpty())
         return;
-    // The file's profile to the display's; the display is taken as sRGB.
+    // The file's profile (sRGB without one) to the screen's (sRGB without
+    // one published).
     QByteArray const& icc = imageIO->iccProfile;
-    if (icc.isEmpty())
+    QByteArray const screen = DisplayProfile::current();
+    if (icc.isEmpty() && screen.isEmpty())
     {
         // sRGB to sRGB changes no colour: only the 32-bit layout is made.
         if (!out32)
@@ -494,7 +500,10 @@ void StandaloneHostAdapter::colorCorrect(Image<unsigned char>& pixels, Vector2<i
     cmsHPROFILE source = icc.isEmpty() ? cmsCreate_sRGBProfile() : cmsOpenProfileFromMem(icc.constData(), icc.size());
     if (!source)
         return;
-    cmsHPROFILE display = cmsCreate_sRGBProfile();
+    cmsHPROFILE display = screen.isEmpty() ? nullptr : cmsOpenProfileFromMem(screen.constData(), cmsUInt32Number(screen.size()));
+    // A damaged published profile: sRGB.
+    if (!display)
+        display = cmsCreate_sRGBProfile();
     cmsHTRANSFORM transform = cmsCreateTransform(source, TYPE_RGB_8, display, out32 ? TYPE_BGRA_8 : TYPE_RGB_8,
                                                  cmsUInt32Number(imageIO->renderingIntent), 0);
     cmsCloseProfile(source);

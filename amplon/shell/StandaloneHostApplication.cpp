@@ -219,7 +219,7 @@ void StandaloneHostApplication::RenderFilesToHost(QList<int> ids)
 {
     RemoteRenderDelegate delegate(dynamic_cast<BatchProgress*>(adapter.get()), QString(), QString());
     Renderer renderer;
-    int const result = renderer.renderFilesForHost(delegate, ids);
+    int const result = renderer.renderToHost(delegate, ids);
     try
     {
         adapter->onFinishedRendering(ids.isEmpty() ? -1 : ids.first(), result);

@@ -494,7 +494,7 @@ void ToFlickrDialog::ProcessAndUpload()
     renderingDone = false;
     worker.reset(QThread::create([this, ids] {
         Renderer renderer;
-        renderer.renderFiles(*this, ids);
+        renderer.renderToDisk(*this, ids);
     }));
     connect(worker.get(), &QThread::finished, this, [this] { renderingDone = true; });
     worker->start();

@@ -56,6 +56,8 @@ public:
     QString OutputPath(QString const& inputPath) override;
 
     QtFlickr* client() const { return flickr; }
+    // The host's images this dialog uploads.
+    QList<int> const& imagesToUpload() const { return images; }
     // The collected error lines of the run.
     QString const& errors() const { return uploadErrors; }
 

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
 #include <cmath>
 #include <QTest>
 
@@ -130,4 +135,106 @@ TEST(MultipleThumbnailsWidget, PicturesGrowInStepsAndFitNinetyPercent)
     QImage const picture = shown.toImage();
     EXPECT_EQ(picture.pixelColor(50, 50), QColor(Qt::red));
     EXPECT_NE(picture.pixelColor(50, 10), QColor(Qt::red)); // outside the 90 x 60 place
+}
+
+// Drags and flicks on the test's own clock: the strip follows the pointer,
+// a third as far past its ends; a flick coasts on by its last speed and
+// bounces at an end; pulled past an end and let go, it springs back.
+TEST(MultipleThumbnailsWidget, FlicksCoastOnAndSpringBackAtTheEnds)
+{
+    Strip s(40);
+    MultipleThumbnailsWidget& strip = s.strip;
+    qint64 now = 0;
+    strip.setDragClock([&now] { return now; });
+    QApplication::processEvents();
+    ASSERT_EQ(strip.lowerScrollLimit(), 0);
+    ASSERT_GT(strip.upperScrollLimit(), 1000);
+    QScrollBar* bar = strip.horizontalScrollBar();
+    EXPECT_FALSE(bar->isVisible());
+    QWidget* surface = strip.viewport();
+    int const y = surface->height() / 2;
+    auto drag = [&](QVector<QPair<int, qint64>> const& moves, qint64 releaseAt) {
+        now = moves.first().second;
+        QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(moves.first().first, y));
+        for (int i = 1; i < moves.size(); ++i)
+        {
+            now = moves.at(i).second;
+            QMouseEvent move(QEvent::MouseMove, QPointF(moves.at(i).first, y), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(surface, &move);
+        }
+        now = releaseAt;
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(moves.last().first, y));
+    };
+    auto settle = [&] {
+        QPropertyAnimation* animation = strip.scrollAnimation();
+        animation->setCurrentTime(animation->duration());
+        return bar->value();
+    };
+
+    struct Case
+    {
+        char const* what;
+        int startValue;
+        QVector<QPair<int, qint64>> moves;
+        qint64 releaseAt;
+        int end;
+        int duration;
+        QEasingCurve::Type easing;
+    } const cases[] = {
+        // 100 px to the left, then a pause: no coasting.
+        {"slow drag", 0, {{300, 0}, {250, 10}, {200, 200}}, 400, 100, 500, QEasingCurve::OutCubic},
+        // 80 px in the last 70 ms: 500 x 1.143 x 0.25 = 143 px further.
+        {"flick", 0, {{300, 0}, {280, 10}, {200, 80}}, 90, 243, 500, QEasingCurve::OutCubic},
+        // 300 px past the start shows 100; let go, back in 250 ms.
+        {"pulled past the start", 0, {{100, 0}, {400, 10}}, 500, 0, 250, QEasingCurve::OutBack},
+        // A fast flick towards the end stops there with a bounce.
+        {"flick past the end", -1, {{400, 0}, {390, 10}, {250, 60}}, 70, -1, 500, QEasingCurve::OutBack},
+    };
+    for (Case const& c : cases)
+    {
+        int const start = c.startValue < 0 ? strip.upperScrollLimit() - 200 : c.startValue;
+        bar->setValue(start);
+        drag(c.moves, c.releaseAt);
+        QPropertyAnimation* animation = strip.scrollAnimation();
+        EXPECT_EQ(animation->duration(), c.duration) << c.what;
+        EXPECT_EQ(animation->easingCurve().type(), c.easing) << c.what;
+        int const end = c.end < 0 ? strip.upperScrollLimit() : c.end;
+        EXPECT_EQ(animation->endValue().toInt(), end) << c.what;
+        EXPECT_EQ(settle(), end) << c.what;
+    }
+    // While pulled, the strip shows a third of the way past the start.
+    bar->setValue(0);
+    QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(100, y));
+    QMouseEvent move(QEvent::MouseMove, QPointF(400, y), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &move);
+    EXPECT_EQ(bar->value(), -100);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(400, y));
+    EXPECT_EQ(settle(), 0);
+}
+
+// The wheel moves the strip along and stops at its ends.
+TEST(MultipleThumbnailsWidget, TheWheelScrollsAlongAndStopsAtTheEnds)
+{
+    Strip s(40);
+    MultipleThumbnailsWidget& strip = s.strip;
+    QApplication::processEvents();
+    QScrollBar* bar = strip.horizontalScrollBar();
+    QPoint const at = strip.viewport()->rect().center();
+    auto wheel = [&](int delta, int times) {
+        for (int i = 0; i < times; ++i)
+        {
+            QWheelEvent event(at, strip.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(strip.viewport(), &event);
+        }
+    };
+    bar->setValue(0);
+    wheel(120, 3); // towards the start, already there
+    EXPECT_EQ(bar->value(), 0);
+    wheel(-120, 1);
+    EXPECT_GT(bar->value(), 0);
+    wheel(-120, 400);
+    EXPECT_EQ(bar->value(), strip.upperScrollLimit());
+    wheel(120, 400);
+    EXPECT_EQ(bar->value(), 0);
 }

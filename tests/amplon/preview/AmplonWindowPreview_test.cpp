@@ -6,11 +6,16 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include <memory>
 
 #include "AmplonDialog.h"
+#include "AmplonSizeView.h"
+#include "SizeLineEdit.h"
+#include "../shell/support/ShellTestFiles.h"
 #include "AmplonPreviewPane.h"
 #include "CropPreview.h"
 #include "SizeLineEdit.h"
@@ -69,8 +74,13 @@ TEST(AmplonWindowPreview, SizeChangeShowsTheCoarseThenTheFullPreview)
     dialog->grab().save(QStringLiteral("/tmp/amplon-window.png"));
 
     int const fullBefore = full.size(), coarseBefore = coarse.size();
-    dialog->widthBox->setValue(dialog->widthBox->value() * 2);
-    emit dialog->widthBox->editingFinished();
+    // The width typed as a user does: the doubled size once the edit ends.
+    SizeLineEdit* width = dialog->sizeView->widthField;
+    QString const doubled = QString::number(2 * width->text().toInt());
+    width->setFocus();
+    QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(width, doubled);
+    QTest::keyClick(width, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return full.size() > fullBefore; }, 60000));
     EXPECT_GT(coarse.size(), coarseBefore);
     QPixmap* shown = pane->scene->renderer.displayPixmap(QPoint());
@@ -147,13 +157,15 @@ TEST(AmplonWindowPreview, ToolLettersAndSpaceReachThePreview)
     QTest::keyRelease(pane->view, Qt::Key_Space);
     EXPECT_EQ(pane->view->currentTool(), PreviewView::ZoomInTool);
     // The resolution field drops the letter and hands it on.
-    dialog->resolutionField->setFocus();
-    QTest::keyClick(dialog->resolutionField, Qt::Key_H);
+    dialog->sizeView->resolutionField->setFocus();
+    QTest::keyClick(dialog->sizeView->resolutionField, Qt::Key_H);
     EXPECT_EQ(pane->view->chosenTool(), PreviewView::HandTool);
-    EXPECT_FALSE(dialog->resolutionField->text().contains('h'));
-    // A spin box takes letters as typing: no tool.
-    QTest::keyClick(dialog->widthBox, Qt::Key_A);
-    EXPECT_EQ(pane->view->chosenTool(), PreviewView::HandTool);
+    EXPECT_FALSE(dialog->sizeView->resolutionField->text().contains('h'));
+    // So do the size fields.
+    SizeLineEdit* width = dialog->sizeView->widthField;
+    QTest::keyClick(width, Qt::Key_Z);
+    EXPECT_EQ(pane->view->chosenTool(), PreviewView::ZoomInTool);
+    EXPECT_FALSE(width->text().contains('z'));
     pane->view->setFocus();
     QTest::keyClick(pane->view, Qt::Key_A);
     EXPECT_EQ(pane->view->chosenTool(), PreviewView::InPreviewTool);
@@ -195,4 +207,44 @@ TEST(AmplonWindowPreview, TheNavigatorShowsTheWholeImageAndRecentresThePreview)
     // A right press says nothing.
     QTest::mousePress(&nav, Qt::RightButton, {}, at);
     EXPECT_EQ(recentred.count(), 1);
+}
+
+// The navigator shows the photograph's colour as the screen should, as the
+// preview does: a grey of 128 in a linear-light profile is a lighter grey
+// on an sRGB screen (about 188), not 128.
+TEST(AmplonWindowPreview, TheNavigatorShowsColourThroughTheImagesProfile)
+{
+    QTemporaryDir folder;
+    QString const photo = folder.filePath(QStringLiteral("linear.jpg"));
+    QImage image(900, 600, QImage::Format_RGB888);
+    image.fill(QColor(128, 128, 128));
+    ASSERT_TRUE(image.save(photo, "JPEG", 95));
+    QString const iccPath = folder.filePath(QStringLiteral("linear.icc"));
+    {
+        QFile icc(iccPath);
+        ASSERT_TRUE(icc.open(QIODevice::WriteOnly));
+        icc.write(amplon::test::LinearLightProfile());
+    }
+    ASSERT_EQ(QProcess::execute(QStringLiteral("exiftool"),
+                                {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                                 QStringLiteral("-ICC_Profile<=") + iccPath, photo}),
+              0);
+
+    AmplonPreviewPane::install();
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+    adapter.addFiles({photo});
+    auto dialog = std::make_unique<AmplonDialog>();
+    auto* pane = static_cast<AmplonPreviewPane*>(dialog->previewPane.get());
+    ASSERT_TRUE(pane);
+    dialog->prepareToShow();
+    dialog->show();
+    ASSERT_TRUE(waitFor([&] { return !dialog->isLoadingImage() && pane->navigator->hasImage(); }, 30000));
+    ThumbnailWidget& nav = *pane->navigator;
+    QColor const middle = nav.grab().toImage().pixelColor(nav.contentsRect().center());
+    EXPECT_NEAR(middle.red(), 188, 6);
+    EXPECT_NEAR(middle.green(), 188, 6);
+    EXPECT_NEAR(middle.blue(), 188, 6);
+    dialog.reset();
+    PreviewPane::factory() = nullptr;
 }

@@ -118,9 +118,10 @@ TEST(AmplonProgram, ExitCodes)
     }
 }
 
-// A user opens a photograph, types twice its size into the width (the
-// height follows), presses OK (Alt+O) and finds the enlarged file beside
-// it; the program then ends. Keys go through the X server (XTEST).
+// A user opens a photograph, types twice its size into the width and the
+// height (in the Crop && Resize mode a run starts in, the sides are free),
+// presses OK (Alt+O) and finds the enlarged file beside it; the program then
+// ends. Keys go through the X server (XTEST).
 TEST(AmplonProgram, OpenEnlargeTwiceAndSaveUnderARealXServer)
 {
     XvfbServer server({{1024, 768}});
@@ -133,8 +134,9 @@ TEST(AmplonProgram, OpenEnlargeTwiceAndSaveUnderARealXServer)
 
     QProcess tool;
     ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
-    // Tab twice from the image list reaches the width.
-    for (QStringList const& keys : {QStringList{"key", "Tab", "Tab", "ctrl+a"}, QStringList{"type", "200"},
+    // Tab from the image list reaches the width, in pixels, then the height.
+    for (QStringList const& keys : {QStringList{"key", "Tab", "ctrl+a"}, QStringList{"type", "640"},
+                                    QStringList{"key", "Tab", "ctrl+a"}, QStringList{"type", "480"},
                                     QStringList{"key", "Tab", "alt+o"}})
     {
         tool.start("xdotool", keys);
@@ -197,7 +199,7 @@ namespace {
 
 } // namespace
 
-// A user opens a photograph, types 300 %, picks matte inkjet sharpening and saves
+// A user opens a photograph, types three times its pixels, picks matte inkjet sharpening and saves
 // that as "Big prints", then leaves. Started again, the program lists the
 // setting; picked from the list with the keyboard it brings back its size
 // and its sharpening, and OK writes the photograph three times as large.
@@ -213,9 +215,12 @@ TEST(AmplonProgram, ASavedSettingComesBackAfterARestartAndRendersItsSize)
         ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
         QProcess tool;
         ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
-        // Tab twice reaches the width (percent); the device type is Alt+D.
-        ASSERT_TRUE(Xdo(tool, {"key", "Tab", "Tab", "ctrl+a"}));
-        ASSERT_TRUE(Xdo(tool, {"type", "300"}));
+        // Tab reaches the width, then the height (pixels); the device type
+        // is Alt+D.
+        ASSERT_TRUE(Xdo(tool, {"key", "Tab", "ctrl+a"}));
+        ASSERT_TRUE(Xdo(tool, {"type", "960"}));
+        ASSERT_TRUE(Xdo(tool, {"key", "Tab", "ctrl+a"}));
+        ASSERT_TRUE(Xdo(tool, {"type", "720"}));
         ASSERT_TRUE(Xdo(tool, {"key", "Tab", "alt+d"}));
         // The first type starting so is "Inkjet Matte Paper" (a space would open the list).
         ASSERT_TRUE(Xdo(tool, {"type", "Inkjet"}));

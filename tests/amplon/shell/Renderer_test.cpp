@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "IHostAdapter.h"
 #include "RenderAndSaveToDiskDelegate.h"
 #include "Renderer.h"
+#include "SizeChoice.h"
 #include "StandaloneHostAdapter.h"
 
 using namespace amplon;
@@ -47,7 +49,10 @@ public:
     void FinishImage(std::shared_ptr<BFImageBuffer> rendered, int result, QString&) override
     {
         calls << QStringLiteral("finish %1 %2 %3").arg(current).arg(result).arg(rendered ? "pixels" : "none");
+        if (rendered)
+            sizes << QSize(rendered->Width(), rendered->Height());
     }
+    int LongestSideLimit() override { return limit; }
     void EndBatch(QString const&) override { calls << QStringLiteral("end"); }
     QString OutputPath(QString const& input) override { return input; }
     bool AbortRequested() override { return false; }
@@ -55,6 +60,8 @@ public:
 
     QList<int> failing, throwing;
     QStringList calls;
+    QList<QSize> sizes;
+    int limit = 0;
     int current = -1;
 };
 
@@ -106,7 +113,7 @@ TEST_F(RendererTest, AnImageThatDoesNotLoadRecordsAFailure)
         RecordingDelegate delegate;
         delegate.failing = c.failing;
         Renderer renderer;
-        EXPECT_EQ(renderer.renderFiles(delegate, ids), c.result);
+        EXPECT_EQ(renderer.renderToDisk(delegate, ids), c.result);
         QStringList const finished = delegate.calls.filter(QStringLiteral("finish"));
         EXPECT_EQ(finished, c.finished);
         EXPECT_EQ(delegate.calls.first(), QStringLiteral("begin 3"));
@@ -121,7 +128,7 @@ TEST_F(RendererTest, TheBatchEndsWhenTheRunThrows)
     RecordingDelegate delegate;
     delegate.throwing = {1};
     Renderer renderer;
-    EXPECT_THROW(renderer.renderFiles(delegate, ids), std::runtime_error);
+    EXPECT_THROW(renderer.renderToDisk(delegate, ids), std::runtime_error);
     EXPECT_EQ(delegate.calls, QStringList({"begin 3", "image 0", "finish 0 0 pixels", "image 1", "end"}));
 }
 
@@ -148,7 +155,32 @@ TEST_F(RendererTest, SavingDelegateReportsAnUnreadableFileOnce)
         QString reported;
     } delegate;
     Renderer renderer;
-    EXPECT_EQ(renderer.renderFiles(delegate, two), -1);
+    EXPECT_EQ(renderer.renderToDisk(delegate, two), -1);
     EXPECT_EQ(delegate.reported.count(QStringLiteral("broken.jpg")), 1) << delegate.reported.toStdString();
     EXPECT_TRUE(delegate.reported.startsWith(QStringLiteral("Unable to load"))) << delegate.reported.toStdString();
+}
+
+// A delegate's longest side (the upload's size) is the working source's:
+// a larger source shrinks to it, a smaller one grows to it, and the
+// enlargement applies to that.
+TEST_F(RendererTest, TheDelegatesLongestSideSizesTheWorkingSource)
+{
+    general->sizeChoice = SizeChoice(); // 200 %
+    struct Case
+    {
+        int limit;
+        QSize rendered;
+    } const cases[] = {
+        {0, QSize(80, 60)},   // no limit: 40 x 30 twice
+        {20, QSize(40, 30)},  // 20 x 15, twice
+        {80, QSize(160, 120)}, // 80 x 60, twice
+    };
+    for (Case const& c : cases)
+    {
+        RecordingDelegate delegate;
+        delegate.limit = c.limit;
+        Renderer renderer;
+        EXPECT_EQ(renderer.renderToDisk(delegate, {ids.first()}), 0) << c.limit;
+        EXPECT_EQ(delegate.sizes, QList<QSize>({c.rendered})) << c.limit;
+    }
 }

@@ -33,6 +33,11 @@
 #include "AboutBox.h"
 #include "AboutBoxLabel.h"
 #include "AmplonDialog.h"
+#include "AmplonSizeView.h"
+#include "PresetComboBox.h"
+#include "PresetGroupbox.h"
+#include "IntSliderControl.h"
+#include "IntSpinBox.h"
 #include "AmplonModeSwitchView.h"
 #include "AmplonPreferencesDialog.h"
 #include "CropPreview.h"
@@ -57,6 +62,13 @@
 #include "SizeLineEdit.h"
 #include "SizeChoice.h"
 #include "StandaloneHostAdapter.h"
+#include "ToFlickrDialog.h"
+
+// Failures print the texts themselves.
+void PrintTo(QString const& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 using namespace amplon;
 using namespace amplon::test;
@@ -105,6 +117,34 @@ void TypeInto(QAbstractSpinBox* box, QString const& text)
     QTest::keyClick(box, Qt::Key_Tab);
 }
 
+void TypeInto(QLineEdit* field, QString const& text)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Tab);
+}
+
+double Shown(QLineEdit const* field)
+{
+    return QLocale::c().toDouble(field->text());
+}
+
+// The size the dialog hands the render, and the part of the image it comes
+// from.
+QString Output(AmplonDialog const&)
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    IntRect const whole = general->adapter->layerArea();
+    IntRect const kept = CroppedSourceArea(general->parameters, IntRect(0, 0, whole.Width(), whole.Height()), 0,
+                                           Vector2<double>(0.5, 0.5));
+    return QStringLiteral("%1 x %2 pixels (from %3 x %4)")
+        .arg(parameterAsInt(general->parameters, keys::Width))
+        .arg(parameterAsInt(general->parameters, keys::Height))
+        .arg(kept.Width())
+        .arg(kept.Height());
+}
+
 class StandaloneFlowTest : public ::testing::Test
 {
 protected:
@@ -132,17 +172,18 @@ protected:
 
 } // namespace
 
-// The default is twice the size, saved beside the original at quality 90.
-TEST_F(StandaloneFlowTest, OkEnlargesTwiceAndSavesBesideTheOriginal)
+// A run starts at the photograph's own size, "Original Size", saved beside
+// the original at quality 90.
+TEST_F(StandaloneFlowTest, OkAtTheOriginalSizeSavesBesideTheOriginal)
 {
     StandaloneRun run({photo});
     ASSERT_EQ(run.dialog->imageList->count(), 1);
-    EXPECT_EQ(run.dialog->resultLabel->text(), QStringLiteral("600 x 400 pixels (from 300 x 200)"));
+    EXPECT_EQ(Output(*run.dialog), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
     QTest::mouseClick(run.dialog->okButton, Qt::LeftButton);
     ASSERT_TRUE(UiWait([&] { return run.rendered; }));
     EXPECT_EQ(run.result, 0);
     QString const out = dir.filePath("photo_enlarged.jpg");
-    EXPECT_EQ(ToolTag(out, "-ImageSize"), QStringLiteral("600 400"));
+    EXPECT_EQ(ToolTag(out, "-ImageSize"), QStringLiteral("300 200"));
     EXPECT_EQ(QString::fromUtf8(RunTool("identify", {"-format", "%Q", out})), QStringLiteral("90"));
     EXPECT_EQ(FileBytes(photo), original);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
@@ -160,11 +201,13 @@ TEST_F(StandaloneFlowTest, PixelSizeWithLinkedAspectAndQualityReachTheFile)
 {
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
-    d.unitBox->setFocus();
-    d.unitBox->setCurrentIndex(1);
-    EXPECT_DOUBLE_EQ(d.widthBox->value(), 600.0);
-    TypeInto(d.widthBox, "450");
-    EXPECT_DOUBLE_EQ(d.heightBox->value(), 300.0);
+    // Resize mode links the sides.
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
+    d.sizeView->unitCombo->setFocus();
+    d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Pixels));
+    EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 300.0);
+    TypeInto(d.sizeView->widthField, "450");
+    EXPECT_DOUBLE_EQ(Shown(d.sizeView->heightField), 300.0);
     TypeInto(d.qualityBox, "75");
     QTest::mouseClick(d.okButton, Qt::LeftButton);
     ASSERT_TRUE(UiWait([&] { return run.rendered; }));
@@ -189,7 +232,7 @@ TEST_F(StandaloneFlowTest, ReplacingTheOriginalIsConfirmed)
     answerYes = true;
     QTest::mouseClick(run.dialog->okButton, Qt::LeftButton);
     ASSERT_TRUE(UiWait([&] { return run.rendered; }));
-    EXPECT_EQ(ToolTag(photo, "-ImageSize"), QStringLiteral("600 400"));
+    EXPECT_EQ(ToolTag(photo, "-ImageSize"), QStringLiteral("300 200"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"photo.jpg"});
 }
 
@@ -250,6 +293,9 @@ TEST_F(StandaloneFlowTest, SettingSizeCropBatchSaveAndOkGiveTheEnlargedFiles)
     posters.insert(keys::ResizeUnit, 1);
     posters.insert(keys::WidthPercentage, 150.0);
     posters.insert(keys::HeightPercentage, 150.0);
+    // A setting carries the pixels its percentages stand for.
+    posters.insert(keys::Width, 450.0);
+    posters.insert(keys::Height, 300.0);
     posters.insert(keys::SharpenAmount, 40);
     SettingFiles::setSettingTexts(posters, "Posters", "", "Half as large again");
     QString const factory = system.filePath("Brackenfold/Amplon 3/Amplon");
@@ -265,10 +311,12 @@ TEST_F(StandaloneFlowTest, SettingSizeCropBatchSaveAndOkGiveTheEnlargedFiles)
     ASSERT_TRUE(item);
     QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {},
                       d.factorySettings->visualItemRect(item).center());
-    EXPECT_DOUBLE_EQ(d.widthBox->value(), 150.0);
+    EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 150.0);
     EXPECT_EQ(run.filter->parameters.value(keys::SharpenAmount), QVariant(40));
-    TypeInto(d.widthBox, "200");
-    EXPECT_DOUBLE_EQ(d.heightBox->value(), 200.0);
+    // Resize mode links the sides.
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
+    TypeInto(d.sizeView->widthField, "200");
+    EXPECT_DOUBLE_EQ(Shown(d.sizeView->heightField), 200.0);
 
     // The crop mode, then the bottom-right corner dragged half the image
     // to the left: along the diagonal it stops at 0.75 of each side.
@@ -289,7 +337,7 @@ TEST_F(StandaloneFlowTest, SettingSizeCropBatchSaveAndOkGiveTheEnlargedFiles)
     IntRect const kept = CroppedSourceArea(run.filter->parameters, IntRect(0, 0, 300, 200), 0, Vector2<double>(0.5, 0.5));
     QString const expectedFirst = QStringLiteral("%1 %2").arg(2 * kept.Width()).arg(2 * kept.Height());
     EXPECT_NEAR(kept.Width(), 225, 3);
-    EXPECT_EQ(d.resultLabel->text(),
+    EXPECT_EQ(Output(d),
               QStringLiteral("%1 x %2 pixels (from %3 x %4)").arg(2 * kept.Width()).arg(2 * kept.Height()).arg(kept.Width()).arg(kept.Height()));
 
     // The second image keeps its whole area.
@@ -297,7 +345,7 @@ TEST_F(StandaloneFlowTest, SettingSizeCropBatchSaveAndOkGiveTheEnlargedFiles)
     QTest::mouseClick(d.imageList->viewport(), Qt::LeftButton, {}, d.imageList->visualItemRect(second).center());
     ASSERT_EQ(d.imageList->currentRow(), 1);
     ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
-    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("480 x 640 pixels (from 240 x 320)"));
+    EXPECT_EQ(Output(d), QStringLiteral("480 x 640 pixels (from 240 x 320)"));
 
     // Saved as the user's own under the name typed.
     WhenModalOpens([](QWidget* modal) {
@@ -332,28 +380,33 @@ TEST_F(StandaloneFlowTest, UndoAndRedoWalkTheFinishedChanges)
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
     ASSERT_EQ(d.undoSize(), 1);
-    TypeInto(d.widthBox, "300");
-    EXPECT_EQ(d.undoSize(), 2);
+    // Resize mode links the sides: the mode is the second step.
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
+    ASSERT_EQ(d.undoSize(), 2);
+    TypeInto(d.sizeView->widthField, "450");
+    EXPECT_EQ(d.undoSize(), 3);
     d.AddStepToUndoStack();
-    EXPECT_EQ(d.undoSize(), 2);
+    EXPECT_EQ(d.undoSize(), 3);
     d.activateWindow();
     QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_DOUBLE_EQ(d.widthBox->value(), 200.0);
+    EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 300.0);
     EXPECT_EQ(d.undoPosition(), 1);
-    QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier); // nothing older
-    EXPECT_EQ(d.undoPosition(), 1);
-    QTest::keyClick(d.imageList, Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_DOUBLE_EQ(d.widthBox->value(), 300.0);
-    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("900 x 600 pixels (from 300 x 200)"));
     QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
-    TypeInto(d.widthBox, "250");
-    EXPECT_EQ(d.undoSize(), 2);
+    QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier); // nothing older
+    EXPECT_EQ(d.undoPosition(), 2);
+    QTest::keyClick(d.imageList, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(d.imageList, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 450.0);
+    EXPECT_EQ(Output(d), QStringLiteral("450 x 300 pixels (from 300 x 200)"));
+    QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
+    TypeInto(d.sizeView->widthField, "375");
+    EXPECT_EQ(d.undoSize(), 3);
     EXPECT_EQ(d.undoPosition(), 0);
     QTest::keyClick(d.imageList, Qt::Key_Y, Qt::ControlModifier); // nothing newer
-    EXPECT_DOUBLE_EQ(d.widthBox->value(), 250.0);
+    EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 375.0);
     QTest::mouseClick(d.okButton, Qt::LeftButton);
     ASSERT_TRUE(UiWait([&] { return run.rendered; }));
-    EXPECT_EQ(ToolTag(dir.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("750 500"));
+    EXPECT_EQ(ToolTag(dir.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("375 250"));
 }
 
 // Period and comma step through the built-in settings, except in a field,
@@ -370,6 +423,8 @@ TEST_F(StandaloneFlowTest, PeriodAndCommaStepTheSettingsOutsideFields)
         p.insert(keys::ResizeUnit, 1);
         p.insert(keys::WidthPercentage, s.second);
         p.insert(keys::HeightPercentage, s.second);
+        p.insert(keys::Width, 3.0 * s.second);
+        p.insert(keys::Height, 2.0 * s.second);
         SettingFiles::setSettingTexts(p, s.first, "", "");
         ASSERT_TRUE(SettingsFile::writeSettingsFile(factory + "/" + s.first + ".r1o", p, "Amplon"));
     }
@@ -378,16 +433,16 @@ TEST_F(StandaloneFlowTest, PeriodAndCommaStepTheSettingsOutsideFields)
     d.activateWindow();
     QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {},
                       d.factorySettings->visualItemRect(d.factorySettings->findSettingItem("A", "")).center());
-    EXPECT_DOUBLE_EQ(d.widthBox->value(), 110.0);
+    EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 110.0);
     d.imageList->setFocus();
     QTest::keyClick(d.imageList, Qt::Key_Period);
-    EXPECT_DOUBLE_EQ(d.widthBox->value(), 120.0);
+    EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 120.0);
     QTest::keyClick(d.imageList, Qt::Key_Comma);
-    EXPECT_DOUBLE_EQ(d.widthBox->value(), 110.0);
+    EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 110.0);
     d.suffixEdit->setFocus();
     QTest::keyClick(d.suffixEdit, Qt::Key_Period);
     EXPECT_EQ(d.suffixEdit->text(), QStringLiteral("_enlarged."));
-    EXPECT_DOUBLE_EQ(d.widthBox->value(), 110.0);
+    EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 110.0);
     qunsetenv("XDG_DATA_DIRS");
 }
 
@@ -435,9 +490,13 @@ TEST_F(StandaloneFlowTest, SizeDecimalsTypedWithAPointUnderAGermanDesktop)
 {
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
     StandaloneRun run({photo});
-    TypeInto(run.dialog->widthBox, "150.5");
-    EXPECT_DOUBLE_EQ(run.dialog->widthBox->value(), 150.5);
-    EXPECT_EQ(run.dialog->resultLabel->text(), QStringLiteral("452 x 301 pixels (from 300 x 200)"));
+    AmplonDialog& d = *run.dialog;
+    // Resize mode links the sides.
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
+    run.dialog->sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Percent));
+    TypeInto(run.dialog->sizeView->widthField, "150.5");
+    EXPECT_DOUBLE_EQ(Shown(run.dialog->sizeView->widthField), 150.5);
+    EXPECT_EQ(Output(*run.dialog), QStringLiteral("452 x 301 pixels (from 300 x 200)"));
     QLocale::setDefault(QLocale::c());
 }
 
@@ -488,18 +547,16 @@ TEST_F(StandaloneFlowTest, FixedPixelSizeFitsTheCropAroundTheChosenCentre)
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
     QTest::mouseClick(d.modeSwitch->button(keys::RetargetCrop), Qt::LeftButton);
-    d.unitBox->setFocus();
-    d.unitBox->setCurrentIndex(1);
-    QTest::mouseClick(d.linkBox, Qt::LeftButton, {}, QPoint(6, d.linkBox->height() / 2));
-    ASSERT_FALSE(d.linkBox->isChecked());
-    TypeInto(d.widthBox, "900");
-    TypeInto(d.heightBox, "300");
+    d.sizeView->unitCombo->setFocus();
+    d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Pixels));
+    TypeInto(d.sizeView->widthField, "900");
+    TypeInto(d.sizeView->heightField, "300");
     InPreviewCropRectangle::Fractions const crop = d.cropPreview->cropItem()->cropRect();
     EXPECT_DOUBLE_EQ(crop.left, 0.0);
     EXPECT_DOUBLE_EQ(crop.width, 1.0);
     EXPECT_DOUBLE_EQ(crop.top, 0.25);
     EXPECT_DOUBLE_EQ(crop.height, 0.5);
-    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("900 x 300 pixels (from 300 x 100)"));
+    EXPECT_EQ(Output(d), QStringLiteral("900 x 300 pixels (from 300 x 100)"));
     QTest::mouseClick(d.okButton, Qt::LeftButton);
     ASSERT_TRUE(UiWait([&] { return run.rendered; }));
     EXPECT_EQ(ToolTag(dir.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("900 300"));
@@ -517,7 +574,10 @@ TEST_F(StandaloneFlowTest, ChangesReachTheSelectedImagesEachKeepingItsCrop)
     AmplonDialog& d = *run.dialog;
     ASSERT_EQ(d.imageList->selectedItems().size(), 2);
     QTest::mouseClick(d.modeSwitch->button(keys::RetargetCrop), Qt::LeftButton);
-    TypeInto(d.widthBox, "300");
+    // Cropping, the sides are free: both typed.
+    d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Percent));
+    TypeInto(d.sizeView->widthField, "300");
+    TypeInto(d.sizeView->heightField, "300");
     ParameterMap const pasted = run.adapter.imageParameters(d.imageList->item(1)->data(Qt::UserRole).toInt());
     EXPECT_EQ(pasted.value(keys::ResizeUnit), QVariant(1));
     EXPECT_DOUBLE_EQ(pasted.value(keys::WidthPercentage).toDouble(), 300.0);
@@ -528,7 +588,7 @@ TEST_F(StandaloneFlowTest, ChangesReachTheSelectedImagesEachKeepingItsCrop)
     QTest::mouseClick(d.imageList->viewport(), Qt::LeftButton, {}, d.imageList->visualItemRect(item).center());
     ASSERT_EQ(d.imageList->selectedItems().size(), 1);
     ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
-    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("600 x 300 pixels (from 200 x 100)"));
+    EXPECT_EQ(Output(d), QStringLiteral("600 x 300 pixels (from 200 x 100)"));
     // The second image's centre is its own, measured when it was shown.
     EXPECT_GE(run.filter->parameters.value(keys::SmartCropCenterX).toDouble(), 0.0);
     QTest::mouseClick(d.modeSwitch->button(keys::RetargetStretch), Qt::LeftButton);
@@ -580,7 +640,7 @@ TEST_F(StandaloneFlowTest, TitleNamesTheSettingAndItsChange)
     QTreeWidgetItem* soft = d.factorySettings->findSettingItem("Soft", "Portraits");
     QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {}, d.factorySettings->visualItemRect(soft).center());
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon | Portraits | Soft"));
-    TypeInto(d.widthBox, "300");
+    TypeInto(d.sizeView->widthField, "450");
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon | Portraits | Soft (modified)"));
     EXPECT_EQ(d.factorySettings->currentItem(), nullptr);
     QApplication::setActiveWindow(&d);
@@ -590,26 +650,28 @@ TEST_F(StandaloneFlowTest, TitleNamesTheSettingAndItsChange)
     qunsetenv("XDG_DATA_DIRS");
 }
 
-// A run that ends with OK is where the next one starts; Cancel remembers
-// nothing.
+// A run that ends with OK is where the next one starts, at the photograph's
+// own size; Cancel remembers nothing.
 TEST_F(StandaloneFlowTest, TheNextRunStartsWithTheLastSettingOfAnOk)
 {
     {
         StandaloneRun run({photo});
-        TypeInto(run.dialog->widthBox, "250");
+        TypeInto(run.dialog->sizeView->widthField, "250");
+        TypeInto(run.dialog->sizeView->resolutionField, "240");
         QTest::mouseClick(run.dialog->okButton, Qt::LeftButton);
         ASSERT_TRUE(UiWait([&] { return run.rendered; }));
     }
     {
         StandaloneRun run({photo});
-        EXPECT_DOUBLE_EQ(run.dialog->widthBox->value(), 250.0);
-        TypeInto(run.dialog->widthBox, "120");
+        EXPECT_DOUBLE_EQ(Shown(run.dialog->sizeView->widthField), 300.0);
+        EXPECT_EQ(run.dialog->sizeView->resolutionField->text(), QStringLiteral("240"));
+        TypeInto(run.dialog->sizeView->resolutionField, "100");
         QTest::mouseClick(run.dialog->cancelButton, Qt::LeftButton);
         ASSERT_TRUE(UiWait([&] { return run.closed; }));
     }
     StandaloneRun run({photo});
-    EXPECT_DOUBLE_EQ(run.dialog->widthBox->value(), 250.0);
-    EXPECT_EQ(run.dialog->resultLabel->text(), QStringLiteral("750 x 500 pixels (from 300 x 200)"));
+    EXPECT_EQ(run.dialog->sizeView->resolutionField->text(), QStringLiteral("240"));
+    EXPECT_EQ(Output(*run.dialog), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
 }
 
 // The window opens where it was left; a place kept for screens that are
@@ -649,32 +711,35 @@ TEST_F(StandaloneFlowTest, ResolutionTypedDigitByDigitKeepsThePrintSizeInOneStep
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
-    EXPECT_EQ(d.resolutionField->text(), QStringLiteral("300"));
-    d.unitBox->setCurrentIndex(d.unitBox->findData(int(SizeChoice::Inches)));
-    TypeInto(d.widthBox, "1");
-    EXPECT_NEAR(d.heightBox->value(), 0.667, 0.001);
-    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
+    EXPECT_EQ(d.sizeView->resolutionField->text(), QStringLiteral("300"));
+    // Resize mode links the sides.
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
+    d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Inches));
+    TypeInto(d.sizeView->widthField, "1");
+    // Two decimals for inches.
+    EXPECT_EQ(d.sizeView->heightField->text(), QStringLiteral("0.67"));
+    EXPECT_EQ(Output(d), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
     int const steps = d.undoSize();
-    d.resolutionField->setFocus();
-    QTest::keyClick(d.resolutionField, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(d.resolutionField, QStringLiteral("240"));
+    d.sizeView->resolutionField->setFocus();
+    QTest::keyClick(d.sizeView->resolutionField, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(d.sizeView->resolutionField, QStringLiteral("240"));
     // Nothing applies while typing: no 2 ppi on the way.
-    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
-    QTest::keyClick(d.resolutionField, Qt::Key_Return);
-    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("240 x 160 pixels (from 300 x 200)"));
-    EXPECT_DOUBLE_EQ(d.widthBox->value(), 1.0);
+    EXPECT_EQ(Output(d), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
+    QTest::keyClick(d.sizeView->resolutionField, Qt::Key_Return);
+    EXPECT_EQ(Output(d), QStringLiteral("240 x 160 pixels (from 300 x 200)"));
+    EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 1.0);
     EXPECT_EQ(d.undoSize(), steps + 1);
     EXPECT_TRUE(GeneralFilter::instance()->parameters.value(keys::SettingModified).toBool());
 
     // Per centimetre shows 94.5 for 240 per inch and changes nothing.
-    d.resolutionUnitBox->setCurrentIndex(1);
-    EXPECT_EQ(d.resolutionField->text(), QStringLiteral("94.5"));
+    d.sizeView->resolutionUnitCombo->setCurrentIndex(1);
+    EXPECT_EQ(d.sizeView->resolutionField->text(), QStringLiteral("94.5"));
     EXPECT_EQ(d.undoSize(), steps + 1);
-    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("240 x 160 pixels (from 300 x 200)"));
+    EXPECT_EQ(Output(d), QStringLiteral("240 x 160 pixels (from 300 x 200)"));
 
     // Undo brings 300 ppi back.
     QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
+    EXPECT_EQ(Output(d), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
     QTest::keyClick(d.imageList, Qt::Key_Y, Qt::ControlModifier);
     QLocale::setDefault(QLocale::c());
 
@@ -691,17 +756,16 @@ TEST_F(StandaloneFlowTest, AResolutionPresetKeepsPixelSizes)
 {
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
-    d.unitBox->setCurrentIndex(d.unitBox->findData(int(SizeChoice::Pixels)));
-    EXPECT_DOUBLE_EQ(d.widthBox->value(), 600.0);
-    int const at = d.resolutionPresets->findText(QStringLiteral("72"));
+    d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Pixels));
+    EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 300.0);
+    int const at = d.sizeView->resolutionPresets->findText(QStringLiteral("240"));
     ASSERT_GE(at, 0);
-    d.resolutionPresets->setCurrentIndex(at);
-    emit d.resolutionPresets->activated(at);
-    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("600 x 400 pixels (from 300 x 200)"));
-    EXPECT_DOUBLE_EQ(GeneralFilter::instance()->parameters.value(keys::ResizedResolution).toDouble(), 72.0);
-    // Inches at 72 ppi: 600 pixels are 8.333 inches.
-    d.unitBox->setCurrentIndex(d.unitBox->findData(int(SizeChoice::Inches)));
-    EXPECT_NEAR(d.widthBox->value(), 8.333, 0.001);
+    d.sizeView->resolutionPresets->setCurrentIndex(at);
+    EXPECT_EQ(Output(d), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
+    EXPECT_DOUBLE_EQ(GeneralFilter::instance()->parameters.value(keys::ResizedResolution).toDouble(), 240.0);
+    // Inches at 240 ppi: 300 pixels are 1.25 inches.
+    d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Inches));
+    EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("1.25"));
 }
 
 // A large photograph is read off the GUI thread: the window keeps turning
@@ -723,7 +787,7 @@ TEST_F(StandaloneFlowTest, ImagesAreReadOffTheGuiThreadAndTheLastClickWins)
     StandaloneRun run({photo, large, small, broken});
     AmplonDialog& d = *run.dialog;
     ASSERT_EQ(d.imageList->count(), 4);
-    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("600 x 400 pixels (from 300 x 200)"));
+    EXPECT_EQ(Output(d), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
     auto click = [&d](int row) {
         QTest::mouseClick(d.imageList->viewport(), Qt::LeftButton, {},
                           d.imageList->visualItemRect(d.imageList->item(row)).center());
@@ -732,7 +796,7 @@ TEST_F(StandaloneFlowTest, ImagesAreReadOffTheGuiThreadAndTheLastClickWins)
     click(1);
     ASSERT_TRUE(d.isLoadingImage());
     // The image left is still the one shown while the next is read.
-    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("600 x 400 pixels (from 300 x 200)"));
+    EXPECT_EQ(Output(d), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
     int turns = 0;
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, [&turns] { ++turns; });
@@ -749,7 +813,8 @@ TEST_F(StandaloneFlowTest, ImagesAreReadOffTheGuiThreadAndTheLastClickWins)
     ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
     // Long enough for the large read to have answered too.
     QTest::qWait(500);
-    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("480 x 640 pixels (from 240 x 320)"));
+    // Another photograph at "Original Size" is shown at its own size.
+    EXPECT_EQ(Output(d), QStringLiteral("240 x 320 pixels (from 240 x 320)")) << Output(d).toStdString();
     EXPECT_EQ(run.adapter.currentImageName(), QStringLiteral("small.jpg")) << messages.join('|').toStdString();
 
     click(3);
@@ -788,23 +853,23 @@ TEST_F(StandaloneFlowTest, SwapAndResetTheSides)
 {
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
-    // Stretched, so that no crop takes the typed proportions.
+    // Resize mode links the sides; stretched they are free, and no crop
+    // takes the typed proportions.
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
+    EXPECT_FALSE(d.sizeView->swapButton->isEnabled());
     QTest::mouseClick(d.modeSwitch->button(keys::RetargetStretch), Qt::LeftButton);
-    EXPECT_FALSE(d.swapButton->isEnabled());
-    QTest::mouseClick(d.linkBox, Qt::LeftButton, {}, QPoint(8, d.linkBox->height() / 2));
-    ASSERT_FALSE(d.linkBox->isChecked());
-    ASSERT_TRUE(d.swapButton->isEnabled());
-    d.unitBox->setCurrentIndex(d.unitBox->findData(int(SizeChoice::Pixels)));
-    TypeInto(d.widthBox, "900");
-    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("900 x 400 pixels (from 300 x 200)"));
+    ASSERT_TRUE(d.sizeView->swapButton->isEnabled());
+    d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Pixels));
+    TypeInto(d.sizeView->widthField, "900");
+    EXPECT_EQ(Output(d), QStringLiteral("900 x 200 pixels (from 300 x 200)"));
     int const steps = d.undoSize();
-    QTest::mouseClick(d.swapButton, Qt::LeftButton);
-    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("400 x 900 pixels (from 300 x 200)"));
+    QTest::mouseClick(d.sizeView->swapButton, Qt::LeftButton);
+    EXPECT_EQ(Output(d), QStringLiteral("200 x 900 pixels (from 300 x 200)"));
     EXPECT_EQ(d.undoSize(), steps + 1);
-    QTest::mouseClick(d.resetButton, Qt::LeftButton);
-    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
+    QTest::mouseClick(d.sizeView->resetButton, Qt::LeftButton);
+    EXPECT_EQ(Output(d), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
     QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("400 x 900 pixels (from 300 x 200)"));
+    EXPECT_EQ(Output(d), QStringLiteral("200 x 900 pixels (from 300 x 200)"));
 }
 
 // A run on one file that does not read says why, then that nothing is left,
@@ -825,4 +890,99 @@ TEST_F(StandaloneFlowTest, AnOnlyImageThatDoesNotReadIsExplainedBeforeTheEnd)
     EXPECT_TRUE(messages[1].startsWith("None of the images could be read"));
     EXPECT_FALSE(run.rendered);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2); // the photo and the broken file
+}
+
+// The tool bar's upload button opens the photo-sharing dialog over the
+// selected photographs, or over all of them when none is selected; without
+// the service's key it offers no upload and sends nothing.
+TEST_F(StandaloneFlowTest, TheUploadButtonSharesTheSelectedPhotographs)
+{
+    qunsetenv("AMPLON_SHARING_KEY");
+    QString const second = dir.filePath("second.jpg");
+    ASSERT_TRUE(QFile::copy(photo, second));
+    StandaloneRun run({photo, second});
+    AmplonDialog& dialog = *run.dialog;
+    ASSERT_TRUE(dialog.uploadButton);
+    EXPECT_EQ(dialog.uploadButton->toolTip(), "Upload the image to Flickr with the current setting applied");
+    QList<int> const all = run.adapter.imageIDs();
+    ASSERT_EQ(all.size(), 2);
+
+    auto uploadOffered = [&] {
+        QList<int> offered;
+        bool uploadOff = false;
+        QTimer::singleShot(0, [&] {
+            auto* sharing = qobject_cast<ToFlickrDialog*>(QApplication::activeModalWidget());
+            if (!sharing)
+                return;
+            offered = sharing->imagesToUpload();
+            uploadOff = !sharing->findChild<QPushButton*>(QStringLiteral("upload"))->isEnabled();
+            sharing->reject();
+        });
+        QTest::mouseClick(dialog.uploadButton, Qt::LeftButton);
+        EXPECT_TRUE(uploadOff);
+        return offered;
+    };
+    dialog.imageList->selectAll();
+    EXPECT_EQ(uploadOffered(), all);
+    dialog.imageList->clearSelection();
+    dialog.imageList->item(1)->setSelected(true);
+    EXPECT_EQ(uploadOffered(), QList<int>({all.at(1)}));
+    dialog.imageList->clearSelection();
+    EXPECT_EQ(uploadOffered(), all);
+    EXPECT_FALSE(run.rendered);
+}
+
+// The document-size presets hold the size panel: a built-in "Poster" of
+// 900 x 600 pixels picked from the box's menu fills both fields, the box
+// names it, and OK renders that size.
+TEST_F(StandaloneFlowTest, ADocumentSizePresetSizesThePanelAndTheRender)
+{
+    QTemporaryDir system;
+    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
+    QString const presets = system.filePath("Brackenfold/Amplon 3/Size-Presets");
+    ASSERT_TRUE(QDir().mkpath(presets));
+    ParameterMap poster;
+    QString const locale = QLocale::system().name();
+    poster.insert(keys::SettingNames, QVariantMap{{locale, QStringLiteral("Poster")}});
+    poster.insert(keys::SettingCategories, QVariantMap{{locale, QString()}});
+    poster.insert(keys::SettingDescriptions, QVariantMap{{locale, QString()}});
+    poster.insert(keys::Width, 900.0);
+    poster.insert(keys::Height, 600.0);
+    ASSERT_TRUE(SettingsFile::writeSettingsFile(presets + "/Poster.r1o", poster, "Size-Presets"));
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    QAction* pick = nullptr;
+    for (QAction* a : d.documentSizePresetBox->presetMenu()->actions())
+        if (a->text() == QStringLiteral("Poster"))
+            pick = a;
+    ASSERT_TRUE(pick);
+    pick->trigger();
+    EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("900"));
+    EXPECT_EQ(d.sizeView->heightField->text(), QStringLiteral("600"));
+    EXPECT_EQ(d.documentSizePresetBox->comboBox()->itemText(0), QStringLiteral("Poster"));
+    EXPECT_EQ(Output(d), QStringLiteral("900 x 600 pixels (from 300 x 200)"));
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+    EXPECT_EQ(ToolTag(dir.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("900 600"));
+    qunsetenv("XDG_DATA_DIRS");
+}
+
+// "Enlargement Tuning" acts only while enlarging: off at the photograph's
+// own size, on once a larger width is typed; the amount typed is the
+// setting's.
+TEST_F(StandaloneFlowTest, TuningSlidersAreOnOnlyWhileEnlarging)
+{
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    EXPECT_FALSE(d.sharpenEdges->isEnabled());
+    EXPECT_FALSE(d.addGrain->isEnabled());
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
+    TypeInto(d.sizeView->widthField, "450");
+    ASSERT_TRUE(d.sharpenEdges->isEnabled());
+    EXPECT_TRUE(d.addGrain->isEnabled());
+    TypeInto(d.sharpenEdges->spinBox, "40");
+    EXPECT_EQ(run.filter->parameters.value(keys::SharpenAmount).toInt(), 40);
+    // Back below the original: off again.
+    TypeInto(d.sizeView->widthField, "150");
+    EXPECT_FALSE(d.sharpenEdges->isEnabled());
 }

@@ -35,6 +35,17 @@ inline QString ToolTag(QString const& path, QString const& tag)
         .trimmed();
 }
 
+// A profile's bytes; the profile is closed.
+inline QByteArray ProfileBytes(cmsHPROFILE profile)
+{
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    QByteArray bytes(int(size), 0);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
 // An sRGB profile made by Little CMS with a description of the test's own.
 inline QByteArray TestProfile()
 {
@@ -43,12 +54,20 @@ inline QByteArray TestProfile()
     cmsMLUsetASCII(text, "en", "US", "Shell test profile");
     cmsWriteTag(profile, cmsSigProfileDescriptionTag, text);
     cmsMLUfree(text);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray bytes(int(size), 0);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
+    return ProfileBytes(profile);
+}
+
+// sRGB's primaries and white with linear tone curves: a grey of 128 in it
+// is about 188 on an sRGB screen.
+inline QByteArray LinearLightProfile()
+{
+    cmsCIExyY const white = {0.3127, 0.3290, 1.0};
+    cmsCIExyYTRIPLE const primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* curves[3] = {linear, linear, linear};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(linear);
+    return ProfileBytes(profile);
 }
 
 // A 16-bit RGB TIFF holding exactly the given file samples (0 .. 65535).

@@ -24,7 +24,9 @@
 #include <QSignalBlocker>
 #include <QSettings>
 #include <QSpinBox>
+#include <QApplication>
 #include <QToolBar>
+#include <QToolButton>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -36,12 +38,17 @@
 #include "AmplonPreferencesDialog.h"
 #include "AmplonOutputSharpenView.h"
 #include "AmplonResizeReportView.h"
+#include "AmplonSizeView.h"
+#include "BaseGraphicsApplication.h"
+#include "DisclosureLayout.h"
+#include "PresetGroupbox.h"
 #include "CropFixUp.h"
 #include "CropPreview.h"
 #include "PreviewPane.h"
 #include "GeneralFilter.h"
 #include "ImageFocusPoint.h"
 #include "InPreviewCropRectangle.h"
+#include "IntSliderControl.h"
 #include "MultipleThumbnailsWidget.h"
 #include "EnlargementGeometry.h"
 #include "IHostAdapter.h"
@@ -51,10 +58,12 @@
 #include "RgbPicture.h"
 #include "ParameterReaders.h"
 #include "SettingsTreeWidget.h"
+#include "LowPriorityAbort.h"
 #include "ShellMessages.h"
 #include "ImageSize.h"
 #include "SizeLineEdit.h"
 #include "StandaloneHostAdapter.h"
+#include "ToFlickrDialog.h"
 #include "ZoomLineEdit.h"
 
 namespace amplon {
@@ -63,8 +72,11 @@ namespace {
 
 // The file at most side pixels a side, upright; null when it does not read
 // (its own load says why, when it is shown or rendered).
-QImage ThumbnailOf(QString const& path, int side)
+QImage ThumbnailOf(QString const& path, int side, AbortTester& abort)
 {
+    // The window closed while this waited for the pool: nothing to show.
+    if (abort.AbortRequested())
+        return QImage();
     QImageReader reader(path);
     reader.setAutoTransform(true);
     QSize const full = reader.size();
@@ -77,8 +89,8 @@ QImage ThumbnailOf(QString const& path, int side)
                                                                                                   : scaled);
     }
     QImage image = reader.read();
-    if (image.isNull())
-        return image;
+    if (image.isNull() || abort.AbortRequested())
+        return QImage();
     return image.convertToFormat(QImage::Format_RGB888);
 }
 
@@ -181,82 +193,47 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         renderNextThumbnail();
     });
 
-    auto* sizeGroup = new QGroupBox(tr("Output size"), central);
-    auto* sizeForm = new QFormLayout(sizeGroup);
     modeSwitch = new AmplonModeSwitchView;
     modeSwitch->setObjectName(QStringLiteral("modeSwitch"));
-    sizeForm->addRow(modeSwitch);
-    unitBox = new QComboBox(sizeGroup);
-    unitBox->setObjectName(QStringLiteral("unitBox"));
-    unitBox->addItem(tr("Percent"), int(SizeChoice::Percent));
-    unitBox->addItem(tr("Pixels"), int(SizeChoice::Pixels));
-    unitBox->addItem(tr("Inches"), int(SizeChoice::Inches));
-    unitBox->addItem(tr("Centimetres"), int(SizeChoice::Centimetres));
-    unitBox->addItem(tr("Millimetres"), int(SizeChoice::Millimetres));
-    unitBox->addItem(tr("Points"), int(SizeChoice::Points));
-    unitBox->addItem(tr("Picas"), int(SizeChoice::Picas));
-    widthBox = new QDoubleSpinBox(sizeGroup);
-    widthBox->setObjectName(QStringLiteral("widthBox"));
-    heightBox = new QDoubleSpinBox(sizeGroup);
-    heightBox->setObjectName(QStringLiteral("heightBox"));
-    for (QDoubleSpinBox* box : {widthBox, heightBox})
-    {
-        // A point for decimals whatever the desktop's language, as in the
-        // settings files.
-        box->setLocale(QLocale::c());
-        box->setRange(1.0, 300000.0);
-        box->setDecimals(1);
-        box->setValue(200.0);
-        box->setKeyboardTracking(false);
-    }
-    linkBox = new QCheckBox(tr("Keep the proportions"), sizeGroup);
-    linkBox->setObjectName(QStringLiteral("linkBox"));
-    linkBox->setChecked(true);
-    resultLabel = new QLabel(sizeGroup);
-    resultLabel->setObjectName(QStringLiteral("resultLabel"));
-    sizeForm->addRow(tr("Unit:"), unitBox);
-    sizeForm->addRow(tr("Width:"), widthBox);
-    sizeForm->addRow(tr("Height:"), heightBox);
-    swapButton = new QPushButton(tr("Swap"), sizeGroup);
-    swapButton->setObjectName(QStringLiteral("swapButton"));
-    swapButton->setToolTip(tr("Exchange the image width and height (only without kept proportions)"));
-    resetButton = new QPushButton(tr("Reset"), sizeGroup);
-    resetButton->setObjectName(QStringLiteral("resetButton"));
-    resetButton->setToolTip(tr("Reset the image width and height to their original values"));
-    auto* linkRow = new QHBoxLayout;
-    linkRow->addWidget(linkBox);
-    linkRow->addStretch(1);
-    linkRow->addWidget(swapButton);
-    linkRow->addWidget(resetButton);
-    sizeForm->addRow(QString(), linkRow);
-    resolutionPresets = new AmplonComboNoWheel(sizeGroup);
-    resolutionPresets->setObjectName(QStringLiteral("resolutionPresets"));
-    resolutionField = new SizeLineEdit(resolutionPresets);
-    resolutionField->setObjectName(QStringLiteral("resolutionField"));
-    resolutionField->setAlignment(Qt::AlignRight);
-    resolutionField->setMaxLength(7);
-    resolutionPresets->setEditable(true);
-    resolutionPresets->setLineEdit(resolutionField);
-    resolutionPresets->setInsertPolicy(QComboBox::NoInsert);
-    resolutionPresets->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    resolutionPresets->setMinimumContentsLength(6);
-    resolutionPresets->setValidator(new AmplonDoubleValidator(1.0, 4800.0, 2, resolutionPresets));
-    resolutionPresets->setToolTip(tr("Type to set a new resolution or choose one from the menu"));
-    resolutionUnitBox = new ComboBox(sizeGroup);
-    resolutionUnitBox->setObjectName(QStringLiteral("resolutionUnitBox"));
-    resolutionUnitBox->addItems({tr("pixels/in"), tr("pixels/cm")});
-    resolutionUnitBox->setToolTip(tr("The unit used to measure the image resolution"));
-    auto* resolutionRow = new QHBoxLayout;
-    resolutionRow->addWidget(resolutionPresets);
-    resolutionRow->addWidget(resolutionUnitBox);
-    resolutionRow->addStretch(1);
-    sizeForm->addRow(tr("Resolution:"), resolutionRow);
-    fillResolutionPresets();
-    sizeForm->addRow(tr("Result:"), resultLabel);
-    report = new AmplonResizeReportView;
+    layout->addWidget(modeSwitch);
+    documentSizePresetBox = new PresetGroupbox(keys::DocumentSize, keys::SizeDisclosure, this, QString(),
+                                               tr("Select a document size preset"), QStringLiteral("Size-Presets"),
+                                               true, true);
+    documentSizePresetBox->setObjectName(QStringLiteral("documentSizePresetBox"));
+    documentSizePresetBox->SetLabel(tr("Document Size "), tr("Select a document size preset"));
+    // Every size control stays in sight: nothing to disclose.
+    documentSizePresetBox->disclosureLayout()->disclosureButton->hide();
+    sizeView = new AmplonSizeView;
+    sizeView->setObjectName(QStringLiteral("sizeView"));
+    report = sizeView->ReportView();
     report->setObjectName(QStringLiteral("report"));
-    sizeForm->addRow(report);
-    layout->addWidget(sizeGroup);
+    documentSizePresetBox->AddParameterControl(sizeView, true);
+    connect(documentSizePresetBox, &PresetGroupbox::PresetFinishedLoading, sizeView, &AmplonSizeView::PresetDidLoad);
+    layout->addWidget(documentSizePresetBox);
+
+    auto* tuningGroup = new QGroupBox(tr("Enlargement Tuning"), central);
+    auto* tuningLayout = new QVBoxLayout(tuningGroup);
+    sharpenEdges = new IntSliderControl(keys::SharpenAmount, tr("Sharpen Edges"),
+                                        tr("Sharpen image edges (only active during enlargement)"), 0, 100);
+    sharpenEdges->setObjectName(QStringLiteral("sharpenEdges"));
+    addGrain = new IntSliderControl(keys::GrainAmount, tr("Add Grain"),
+                                    tr("Intensity of film grain (only active during enlargement)"), 0, 100);
+    addGrain->setObjectName(QStringLiteral("addGrain"));
+    for (IntSliderControl* slider : {sharpenEdges, addGrain})
+    {
+        tuningLayout->addWidget(slider);
+        connect(slider, &ParameterControl::ValueChanged, this, [this](int key, QVariant const& value) {
+            if (GeneralFilter* general = GeneralFilter::instance(); general && !copyingToControls)
+                general->parameters.insert(key, value);
+        });
+        connect(slider, &SliderControl::AddUndoStep, this, [this] {
+            if (copyingToControls)
+                return;
+            markModified();
+            AddStepToUndoStack();
+        });
+    }
+    layout->addWidget(tuningGroup);
 
     auto* sharpenGroup = new QGroupBox(tr("Sharpening For Output Medium"), central);
     auto* sharpenLayout = new QVBoxLayout(sharpenGroup);
@@ -306,6 +283,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     }
     connect(saveSettingButton, &QPushButton::clicked, this, &AmplonDialog::SaveCurrentSettings);
     addZoomControls();
+    addUploadButton();
     // One undo step per finished change: a setting picked, an edge let go,
     // a mode, a size typed.
     for (SettingsTreeWidget* list : {factorySettings, userSettings})
@@ -321,21 +299,47 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         if (!copyingToControls)
             AddStepToUndoStack();
     });
-    for (QDoubleSpinBox* box : {widthBox, heightBox})
-    {
-        connect(box, &QDoubleSpinBox::editingFinished, this, [this] {
-            fitCropToOutput();
-            showResult();
-            // Only a size that changed is an edit.
-            if (GeneralFilter const* general = GeneralFilter::instance();
-                general && undoSize() > 0 && general->parameters.value(keys::Width) != undoEntryShown().value(keys::Width))
-                markModified();
+    // The panel's values go to the current parameters as they change; a
+    // finished edit is one undo step.
+    auto store = [this](int key, QVariant const& value) {
+        if (GeneralFilter* general = GeneralFilter::instance())
+            general->parameters.insert(key, value);
+    };
+    connect(sizeView, &ParameterControl::ValueChanged, this, store);
+    connect(documentSizePresetBox, &PresetGroupbox::ValueChanged, this, store);
+    connect(sizeView, &AmplonSizeView::AddUndoStep, this, [this] {
+        if (syncingSize || isUndoing())
+            return;
+        markModified();
+        AddStepToUndoStack();
+    });
+    connect(documentSizePresetBox, &PresetGroupbox::AddUndoStep, this, [this] {
+        if (!syncingSize && !isUndoing())
+            AddStepToUndoStack();
+    });
+    connect(sizeView, &AmplonSizeView::PixelWidthChangedInUI, this,
+            [this](ImageSize const, ValueUpdateTrigger::source_type reason) { sideChangedInPanel(reason); });
+    connect(sizeView, &AmplonSizeView::PixelHeightChangedInUI, this,
+            [this](ImageSize const, ValueUpdateTrigger::source_type reason) { sideChangedInPanel(reason); });
+    connect(sizeView, &AmplonSizeView::ValueChangedWasInconsequential, documentSizePresetBox,
+            &PresetGroupbox::MakeModeNotCustom);
+    connect(documentSizePresetBox, &PresetGroupbox::PresetFinishedLoading, this, [this](int key, bool) {
+        if (key != keys::DocumentSize)
+            return;
+        fitCropToOutput();
+        showResult();
+    });
+    connect(modeSwitch, &AmplonModeSwitchView::ModeChanged, sizeView, &AmplonSizeView::UpdateMode);
+    // Exchanged or reset sides are a change of the user's, one undo step.
+    for (QPushButton* button : {sizeView->swapButton, sizeView->resetButton})
+        connect(button, &QPushButton::clicked, this, [this] {
+            markModified();
+            AddStepToUndoStack();
         });
-        connect(box, &QDoubleSpinBox::editingFinished, this, &FilterWindow::AddStepToUndoStack);
-    }
-    connect(unitBox, QOverload<int>::of(&QComboBox::activated), this, [this] { AddStepToUndoStack(); });
-    connect(linkBox, &QCheckBox::clicked, this, &AmplonDialog::markModified);
-    connect(linkBox, &QCheckBox::clicked, this, &FilterWindow::AddStepToUndoStack);
+    connect(this, &FilterWindow::UndoOccured, this, [this] { syncSizePanel(&AmplonSizeView::UpdateForUndo); });
+    connect(this, &FilterWindow::RedoOccured, this, [this] { syncSizePanel(&AmplonSizeView::UpdateForRedo); });
+    connect(factorySettings, &SettingsTreeWidget::SettingLoadedFromControl, this,
+            [this] { syncSizePanel(&AmplonSizeView::UpdateFromNewFactorySetting); });
     connect(this, &FilterWindow::StepAdded, this, &AmplonDialog::CopyParametersToSelection);
     connect(report, &AmplonResizeReportView::NeedMode, modeSwitch, &AmplonModeSwitchView::ModeRequested);
     connect(modeSwitch, &AmplonModeSwitchView::ModeReport, report, &AmplonResizeReportView::UpdateMode);
@@ -355,52 +359,94 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         showSharpeningFrom(general->parameters);
     }
     LoadLastSettings();
-    // From the images to the size: Tab, Tab reaches the width.
-    setTabOrder(imageList, unitBox);
-    setTabOrder(unitBox, widthBox);
-    setTabOrder(widthBox, heightBox);
-    setTabOrder(heightBox, linkBox);
+    // Every run starts at the photograph's own size, whatever the last
+    // setting's size was.
+    if (GeneralFilter* general = GeneralFilter::instance())
+    {
+        ParameterMap& p = general->parameters;
+        p.insert(keys::Height, -1.0);
+        p.insert(keys::Width, -1.0);
+        p.insert(keys::OriginalHeight, -1);
+        p.insert(keys::OriginalWidth, -1);
+        p.insert(keys::CropLeft, 0.0);
+        p.insert(keys::CropTop, 0.0);
+        p.insert(keys::CropRight, 1.0);
+        p.insert(keys::CropBottom, 1.0);
+        documentSizePresetBox->MakeModeNotCustomWithName(tr("Original Size"));
+    }
+    // From the images to the size: Tab reaches the width.
+    setTabOrder(imageList, sizeView->widthField);
+    setTabOrder(sizeView->widthField, sizeView->heightField);
+    setTabOrder(sizeView->heightField, sizeView->resolutionField);
     imageList->setFocus();
 
+    connect(this, &FilterWindow::mainWindowClosed, this, [this] {
+        if (thumbnailRunning)
+            thumbnailAbort->SetAbortRequested(true);
+    });
     connect(okButton, &QPushButton::clicked, this, &AmplonDialog::onOK);
     connect(cancelButton, &QPushButton::clicked, this, &FilterWindow::onCancel);
     connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &FilterWindow::onCancel);
     connect(imageList, &QListWidget::currentRowChanged, this, &AmplonDialog::makeCurrent);
     if (auto* standalone = qobject_cast<StandaloneHostAdapter*>(Adapter()))
         connect(standalone, &StandaloneHostAdapter::currentImageReady, this, &AmplonDialog::imageReady);
-    connect(unitBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &AmplonDialog::unitChanged);
-    connect(widthBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &AmplonDialog::widthEdited);
-    connect(heightBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &AmplonDialog::heightEdited);
-    connect(linkBox, &QCheckBox::toggled, this, &AmplonDialog::showResult);
-    // With the proportions kept a swap would be undone at once.
-    connect(linkBox, &QCheckBox::toggled, swapButton, [this](bool linked) { swapButton->setEnabled(!linked); });
-    swapButton->setEnabled(!linkBox->isChecked());
-    connect(swapButton, &QPushButton::clicked, this, &AmplonDialog::swapSides);
-    connect(resetButton, &QPushButton::clicked, this, &AmplonDialog::resetSides);
-    // Applied when the edit is done, not at every digit: "240" never passes
-    // through 2 pixels per inch.
-    connect(resolutionField, &QLineEdit::editingFinished, this, &AmplonDialog::resolutionEdited);
-    connect(resolutionPresets, QOverload<int>::of(&QComboBox::activated), this, &AmplonDialog::resolutionEdited);
-    connect(resolutionUnitBox, &ComboBox::sanitizedCurrentIndexChanged, this, &AmplonDialog::resolutionUnitChanged);
-    setTabOrder(linkBox, resolutionPresets);
-    setTabOrder(resolutionPresets, resolutionUnitBox);
-    showResolution();
     connect(suffixButton, &QRadioButton::toggled, suffixEdit, &QLineEdit::setEnabled);
-    showUnit();
+    if (GeneralFilter* general = GeneralFilter::instance())
+        connect(general, &GeneralFilter::newSettingLoaded, documentSizePresetBox, &PresetGroupbox::VerifyPreset);
+    syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
     showResult();
 }
 
 SizeChoice AmplonDialog::sizeChoice() const
 {
+    // Every image of the run gets the panel's size: in Resize mode the
+    // side typed last leads and the other follows each image's proportions.
+    AmplonSizeModel& model = sizeView->model();
     SizeChoice choice;
-    choice.unit = SizeChoice::Unit(unitBox->currentData().toInt());
-    choice.width = widthBox->value();
-    choice.height = heightBox->value();
-    choice.linked = linkBox->isChecked();
-    choice.widthLeads = widthLeads;
-    choice.resolution = resolutionPerInch;
-    choice.resolutionUnit = resolutionUnitBox->currentIndex() == 1 ? 1 : 0;
+    choice.unit = SizeChoice::Unit(model.Units());
+    choice.width = model.WidthInUnits();
+    choice.height = model.HeightInUnits();
+    choice.linked = model.Mode() == ImageResizeModes::Resize;
+    GeneralFilter const* general = GeneralFilter::instance();
+    choice.widthLeads = general ? general->parameters.value(keys::WidthLastTouched, true).toBool() : true;
+    choice.resolution = model.ResolutionPerInch();
+    choice.resolutionUnit = model.ResolutionUnits();
     return choice;
+}
+
+void AmplonDialog::sideChangedInPanel(ValueUpdateTrigger::source_type reason)
+{
+    // A size re-read for another image is not refit here: each image keeps
+    // the crop it was given.
+    if (reason == ValueUpdateTrigger::UserEdit || reason == ValueUpdateTrigger::AspectLink)
+        fitCropToOutput();
+    if (reason == ValueUpdateTrigger::UserEdit && !syncingSize)
+        documentSizePresetBox->MakeModeCustom();
+    showResult();
+}
+
+void AmplonDialog::sizeFreshImage(ParameterMap& parameters) const
+{
+    // An image seen for the first time is sized from its own pixels: the
+    // setting's percentages of it, or else its own size.
+    Vector2<int> const image = currentSize();
+    if (image.x <= 0 || image.y <= 0)
+        return;
+    bool const percent = parameterAsInt(parameters, keys::ResizeUnit) == SizeChoice::Percent;
+    parameters.insert(keys::OriginalWidth, image.x);
+    parameters.insert(keys::OriginalHeight, image.y);
+    parameters.insert(keys::Width, percent ? image.x * parameterAsDouble(parameters, keys::WidthPercentage) / 100.0
+                                           : double(image.x));
+    parameters.insert(keys::Height, percent ? image.y * parameterAsDouble(parameters, keys::HeightPercentage) / 100.0
+                                            : double(image.y));
+}
+
+void AmplonDialog::syncSizePanel(void (AmplonSizeView::*update)())
+{
+    bool const was = syncingSize;
+    syncingSize = true;
+    (sizeView->*update)();
+    syncingSize = was;
 }
 
 SaveOptions AmplonDialog::saveOptions() const
@@ -491,7 +537,9 @@ void AmplonDialog::renderNextThumbnail()
         }
         renderNextThumbnail();
     });
-    watcher->setFuture(QtConcurrent::run([path, side] { return ThumbnailOf(path, side); }));
+    // The job holds the abort source: it may outlive the window.
+    std::shared_ptr<LowPriorityAbort> const abort = thumbnailAbort;
+    watcher->setFuture(QtConcurrent::run([path, side, abort] { return ThumbnailOf(path, side, *abort); }));
 }
 
 void AmplonDialog::makeCurrent(int row)
@@ -552,7 +600,9 @@ void AmplonDialog::showImage(int id)
     // An image seen for the first time starts from the current setting with
     // its own whole area and centre still to be measured.
     general->loadSetting(own.isEmpty() ? PasteToImage(general->parameters, ParameterMap()) : own);
-    showSizeFrom(general->parameters);
+    if (parameterAsInt(own, keys::OriginalWidth) <= 0)
+        sizeFreshImage(general->parameters);
+    syncSizePanel(&AmplonSizeView::UpdateForNewImageSelected);
     showPreviewOfCurrentImage();
     if (previewPane)
         previewPane->imageChanged();
@@ -636,7 +686,7 @@ void AmplonDialog::OnNewSettingLoaded()
     if (GeneralFilter* general = GeneralFilter::instance())
     {
         general->parameters.insert(keys::SettingModified, false);
-        showSizeFrom(general->parameters);
+        syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
         modeSwitch->SetValueWithKey(keys::RetargetMethod, general->parameters.value(keys::RetargetMethod));
         showSharpeningFrom(general->parameters);
         // A setting of fixed pixels brings its own proportions to the crop.
@@ -655,6 +705,13 @@ void AmplonDialog::OnNewSettingLoaded()
     showResult();
     UpdateWindowTitle();
     CopyParametersToSelection();
+}
+
+void AmplonDialog::install()
+{
+    BaseGraphicsApplication::enlargementDialogFactory() = [](QWidget* parent) {
+        return std::make_shared<AmplonDialog>(parent);
+    };
 }
 
 AmplonDialog::~AmplonDialog()
@@ -682,96 +739,6 @@ void AmplonDialog::markModified()
     UpdateWindowTitle();
 }
 
-void AmplonDialog::showSizeFrom(ParameterMap const& parameters)
-{
-    // A setting's resolution, at least 1 pixel per inch; a setting without
-    // one keeps the resolution shown.
-    if (parameters.contains(keys::ResizedResolution))
-    {
-        resolutionPerInch = std::max(1.0, parameterAsDouble(parameters, keys::ResizedResolution));
-        showResolution();
-    }
-    // A setting's size: percent as such, anything else as the pixels it
-    // stands for, shown in its unit; a size never set ("-1") leaves the
-    // fields alone.
-    int unit = parameterAsInt(parameters, keys::ResizeUnit);
-    if (unit < SizeChoice::Pixels || unit > SizeChoice::Picas)
-        unit = SizeChoice::Pixels;
-    double w = unit == 1 ? parameterAsDouble(parameters, keys::WidthPercentage) : parameterAsDouble(parameters, keys::Width);
-    double h = unit == 1 ? parameterAsDouble(parameters, keys::HeightPercentage) : parameterAsDouble(parameters, keys::Height);
-    if (!(w > 0.0) || !(h > 0.0))
-        return;
-    if (ImageSize::IsPhysical(unit))
-    {
-        w = ImageSize(SizeChoice::Pixels, 0, 0.0, w, resolutionPerInch).ValueIn(unit);
-        h = ImageSize(SizeChoice::Pixels, 0, 0.0, h, resolutionPerInch).ValueIn(unit);
-    }
-    updating = true;
-    widthLeads = parameters.value(keys::WidthLastTouched, true).toBool();
-    shownUnit = SizeChoice::Unit(unit);
-    unitBox->setCurrentIndex(unitBox->findData(int(shownUnit)));
-    showUnit();
-    widthBox->setValue(w);
-    heightBox->setValue(h);
-    updating = false;
-}
-
-void AmplonDialog::fillResolutionPresets()
-{
-    QSignalBlocker const blocker(resolutionPresets);
-    QString const text = resolutionField->text();
-    resolutionPresets->clear();
-    if (resolutionUnitBox->currentIndex() == 1)
-        resolutionPresets->addItems({QStringLiteral("28"), QStringLiteral("38"), QStringLiteral("59"),
-                                     QStringLiteral("100"), QStringLiteral("118")});
-    else
-        resolutionPresets->addItems({QStringLiteral("72"), QStringLiteral("100"), QStringLiteral("240"),
-                                     QStringLiteral("250"), QStringLiteral("300"), QStringLiteral("360")});
-    resolutionPresets->setCurrentIndex(-1);
-    resolutionField->setText(text);
-}
-
-void AmplonDialog::showResolution()
-{
-    double const shown = resolutionUnitBox->currentIndex() == 1 ? resolutionPerInch / 2.54 : resolutionPerInch;
-    // At most one decimal, in the C locale: 300 per inch shows 118.1 per cm.
-    double const rounded = std::round(shown * 10.0) / 10.0;
-    shownResolution = QLocale::c().toString(rounded, 'f', rounded == std::floor(rounded) ? 0 : 1);
-    resolutionField->setText(shownResolution);
-}
-
-void AmplonDialog::resolutionUnitChanged(int)
-{
-    fillResolutionPresets();
-    showResolution();
-}
-
-void AmplonDialog::resolutionEdited()
-{
-    QString const text = resolutionField->text().trimmed();
-    if (text == shownResolution)
-        return;
-    bool ok = false;
-    double const typed = QLocale::c().toDouble(text, &ok);
-    if (!ok)
-    {
-        // Nothing usable typed: the resolution stays.
-        showResolution();
-        return;
-    }
-    double const perInch = std::max(1.0, ImageSize::ResolutionToPerInch(resolutionUnitBox->currentIndex() == 1 ? 1 : 0, typed));
-    if (std::abs(perInch - resolutionPerInch) <= 0.001 * (resolutionUnitBox->currentIndex() == 1 ? 2.54 : 1.0))
-    {
-        showResolution();
-        return;
-    }
-    // The fields hold the size in their unit: a physical size stays, and so
-    // its pixels follow the resolution; pixels and percent keep theirs.
-    resolutionPerInch = perInch;
-    showResolution();
-    sizeEdited();
-}
-
 void AmplonDialog::showSharpeningFrom(ParameterMap const& parameters)
 {
     // Pushed in the keys' order, amount, type, radius, so that a stored
@@ -781,6 +748,8 @@ void AmplonDialog::showSharpeningFrom(ParameterMap const& parameters)
     for (int key : {keys::OutputSharpeningAmount, keys::OutputSharpeningMethod, keys::OutputSharpeningRadius})
         if (parameters.contains(key))
             sharpenView->SetValueWithKey(key, parameters.value(key));
+    sharpenEdges->SetValueWithKey(keys::SharpenAmount, parameters.value(keys::SharpenAmount, 0));
+    addGrain->SetValueWithKey(keys::GrainAmount, parameters.value(keys::GrainAmount, 0));
     copyingToControls = false;
 }
 
@@ -848,6 +817,42 @@ void AmplonDialog::addZoomControls()
     zoomField->newZoomValue(previewShown() ? previewPane->zoom() : cropPreview->zoom());
 }
 
+void AmplonDialog::addUploadButton()
+{
+    auto* bar = findChild<QToolBar*>(QStringLiteral("toolBar"));
+    IHostAdapter* adapter = Adapter();
+    if (!bar || !adapter || !adapter->isStandalone())
+        return;
+    uploadButton = new QToolButton(bar);
+    uploadButton->setObjectName(QStringLiteral("uploadButton"));
+    uploadButton->setText(tr("Upload"));
+    uploadButton->setToolTip(tr("Upload the image to Flickr with the current setting applied"));
+    uploadButton->setFocusPolicy(Qt::NoFocus);
+    connect(uploadButton, &QToolButton::clicked, this, &AmplonDialog::OnToFlickrClicked);
+    // Just before the help button, the bar's last.
+    QList<QAction*> const actions = bar->actions();
+    bar->insertWidget(actions.isEmpty() ? nullptr : actions.last(), uploadButton);
+}
+
+void AmplonDialog::OnToFlickrClicked(bool)
+{
+    IHostAdapter* adapter = Adapter();
+    if (!adapter)
+        return;
+    QList<int> images = imageList->selectedFileIndexes();
+    if (images.isEmpty())
+        images = adapter->imageIDs();
+    // The image shown keeps the edits made to it, and the size chosen is
+    // the one the renders apply, so that the upload has them.
+    if (shownImage >= 0 && adapter->imageIDs().contains(shownImage))
+        adapter->setImageParameters(shownImage, parametersForImage());
+    if (GeneralFilter* general = GeneralFilter::instance())
+        general->sizeChoice = sizeChoice();
+    QWidget* over = QApplication::activeWindow() ? QApplication::activeWindow() : this;
+    ToFlickrDialog dialog(over, images);
+    dialog.exec();
+}
+
 void AmplonDialog::toolKey(int key)
 {
     if (!previewPane)
@@ -876,12 +881,10 @@ void AmplonDialog::fitCropToOutput()
     Vector2<int> const whole = currentSize();
     if (!general || whole.x <= 0 || parameterAsInt(general->parameters, keys::RetargetMethod) != keys::RetargetCrop)
         return;
-    // Only pixels typed without the image's proportions fix another aspect.
-    SizeChoice const choice = sizeChoice();
-    if (choice.unit != SizeChoice::Pixels || choice.linked)
-        return;
-    cropPreview->cropItem()->FitCropToOutputSize(int(std::lround(choice.width)), int(std::lround(choice.height)),
-                                                 whole, cropCentre());
+    // The output's own aspect, in whole pixels.
+    AmplonSizeModel const& model = sizeView->model();
+    cropPreview->cropItem()->FitCropToOutputSize(int(model.WidthPixels()), int(model.HeightPixels()), whole,
+                                                 cropCentre());
 }
 
 Vector2<double> AmplonDialog::cropCentre() const
@@ -934,148 +937,30 @@ Vector2<int> AmplonDialog::currentSize() const
     return area.IsEmpty() ? Vector2<int>(0, 0) : area.Size();
 }
 
-void AmplonDialog::unitChanged()
-{
-    if (updating)
-        return;
-    // The same size in the other unit, for the current image.
-    SizeChoice before = sizeChoice();
-    before.unit = shownUnit;
-    Vector2<int> const image = currentSize();
-    shownUnit = SizeChoice::Unit(unitBox->currentData().toInt());
-    showUnit();
-    if (image.x > 0 && image.y > 0)
-    {
-        Vector2<int> const out = before.For(image);
-        setSides(ImageSize(SizeChoice::Pixels, 0, image.x, out.x, resolutionPerInch).ValueIn(shownUnit),
-                 ImageSize(SizeChoice::Pixels, 0, image.y, out.y, resolutionPerInch).ValueIn(shownUnit));
-    }
-    showResult();
-}
-
-void AmplonDialog::showUnit()
-{
-    QString suffix;
-    switch (shownUnit)
-    {
-    case SizeChoice::Percent:
-        suffix = QStringLiteral(" %");
-        break;
-    case SizeChoice::Pixels:
-        suffix = tr(" px");
-        break;
-    case SizeChoice::Inches:
-        suffix = tr(" in");
-        break;
-    case SizeChoice::Centimetres:
-        suffix = tr(" cm");
-        break;
-    case SizeChoice::Millimetres:
-        suffix = tr(" mm");
-        break;
-    case SizeChoice::Points:
-        suffix = tr(" pt");
-        break;
-    case SizeChoice::Picas:
-        suffix = tr(" pc");
-        break;
-    }
-    // Physical sizes need finer steps than pixels and percent.
-    bool const physical = ImageSize::IsPhysical(shownUnit);
-    for (QDoubleSpinBox* box : {widthBox, heightBox})
-    {
-        QSignalBlocker const blocker(box);
-        box->setSuffix(suffix);
-        box->setDecimals(physical ? 3 : 1);
-        box->setMinimum(physical ? 0.001 : 1.0);
-    }
-}
-
-void AmplonDialog::widthEdited()
-{
-    sideEdited(true);
-}
-
-void AmplonDialog::heightEdited()
-{
-    sideEdited(false);
-}
-
-void AmplonDialog::sideEdited(bool width)
-{
-    if (updating)
-        return;
-    widthLeads = width;
-    if (linkBox->isChecked())
-    {
-        // The other side follows: the same percentage, or the image's
-        // proportions in pixels and in the physical units.
-        QDoubleSpinBox* typed = width ? widthBox : heightBox;
-        QDoubleSpinBox* other = width ? heightBox : widthBox;
-        Vector2<int> const image = currentSize();
-        double const along = width ? image.x : image.y, across = width ? image.y : image.x;
-        updating = true;
-        if (shownUnit == SizeChoice::Percent)
-            other->setValue(typed->value());
-        else if (along > 0 && shownUnit == SizeChoice::Pixels)
-            other->setValue(std::round(typed->value() * across / along));
-        else if (along > 0)
-            other->setValue(typed->value() * across / along);
-        updating = false;
-    }
-    showResult();
-}
-void AmplonDialog::setSides(double width, double height)
-{
-    updating = true;
-    widthBox->setValue(width);
-    heightBox->setValue(height);
-    updating = false;
-}
-
-void AmplonDialog::sizeEdited()
-{
-    fitCropToOutput();
-    showResult();
-    markModified();
-    AddStepToUndoStack();
-}
-
-void AmplonDialog::swapSides()
-{
-    setSides(heightBox->value(), widthBox->value());
-    sizeEdited();
-}
-
-void AmplonDialog::resetSides()
-{
-    // The kept part of the image at its own size, in the unit shown.
-    Vector2<int> const kept = keptSize();
-    if (kept.x <= 0 || kept.y <= 0)
-        return;
-    setSides(ImageSize(SizeChoice::Pixels, 0, kept.x, kept.x, resolutionPerInch).ValueIn(shownUnit),
-             ImageSize(SizeChoice::Pixels, 0, kept.y, kept.y, resolutionPerInch).ValueIn(shownUnit));
-    sizeEdited();
-}
-
 void AmplonDialog::showResult()
 {
-    Vector2<int> const image = keptSize();
-    if (image.x <= 0)
-    {
-        resultLabel->setText(tr("No image"));
-        return;
-    }
-    Vector2<int> const out = sizeChoice().For(image);
-    resultLabel->setText(tr("%1 x %2 pixels (from %3 x %4)").arg(out.x).arg(out.y).arg(image.x).arg(image.y));
-    // The report reads what the current parameters say.
-    if (GeneralFilter* general = GeneralFilter::instance())
+    // The report reads what the current parameters say; without an image
+    // the size stays unset for the first one to give it.
+    if (GeneralFilter* general = GeneralFilter::instance(); general && currentSize().x > 0)
         general->parameters = parametersForImage();
-    report->UpdateWidthFromUI(out.x, image.x);
-    report->UpdateHeightFromUI(out.y, image.y);
     report->scheduleRefresh();
     if (previewPane)
         previewPane->parametersChanged();
+    updateTuningControlsEnabled();
+}
+
+void AmplonDialog::updateTuningControlsEnabled()
+{
+    // Edge sharpening and grain act only while enlarging: either side of
+    // the output larger than what is kept of the image.
+    GeneralFilter const* general = GeneralFilter::instance();
+    Vector2<int> const kept = keptSize();
+    bool enlarging = false;
+    if (general && kept.x > 0 && kept.y > 0)
+        enlarging = std::max(parameterAsDouble(general->parameters, keys::Width) / kept.x,
+                             parameterAsDouble(general->parameters, keys::Height) / kept.y) > 1.0;
+    sharpenEdges->setEnabled(enlarging);
+    addGrain->setEnabled(enlarging);
 }
 
 } // namespace amplon

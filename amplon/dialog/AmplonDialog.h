@@ -6,9 +6,11 @@
 #include <memory>
 
 #include "FilterWindow.h"
+#include "LowPriorityAbort.h"
 #include "MultipleThumbnailsWidget.h"
 #include "SaveOptions.h"
 #include "SizeChoice.h"
+#include "ValueUpdateTrigger.h"
 
 class QCheckBox;
 class QComboBox;
@@ -24,6 +26,9 @@ class QTreeWidgetItem;
 namespace amplon {
 
 class AmplonModeSwitchView;
+class AmplonSizeView;
+class IntSliderControl;
+class PresetGroupbox;
 class AmplonOutputSharpenView;
 class AmplonResizeReportView;
 class CropPreview;
@@ -46,6 +51,8 @@ class AmplonDialog : public FilterWindow
 public:
     explicit AmplonDialog(QWidget* parent = nullptr);
     ~AmplonDialog() override;
+    // The program's main window from now on.
+    static void install();
 
     SizeChoice sizeChoice() const;
     // An image asked for is still being read.
@@ -53,18 +60,10 @@ public:
     SaveOptions saveOptions() const;
 
     MultipleThumbnailsWidget* imageList;
-    QComboBox* unitBox;
-    QDoubleSpinBox* widthBox;
-    QDoubleSpinBox* heightBox;
-    QCheckBox* linkBox;
-    QPushButton* swapButton;
-    QPushButton* resetButton;
-    QLabel* resultLabel;
-    // The output resolution: typed or picked from the presets, shown per
-    // inch or per centimetre; it reaches the saved files.
-    AmplonComboNoWheel* resolutionPresets;
-    SizeLineEdit* resolutionField;
-    ComboBox* resolutionUnitBox;
+    // The document-size presets over the size panel, which owns the size
+    // model: width, height, resolution and their units.
+    PresetGroupbox* documentSizePresetBox;
+    AmplonSizeView* sizeView;
     QRadioButton* suffixButton;
     QLineEdit* suffixEdit;
     QRadioButton* replaceButton;
@@ -76,9 +75,14 @@ public:
     QPushButton* saveSettingButton;
     AmplonModeSwitchView* modeSwitch;
     AmplonOutputSharpenView* sharpenView;
+    // "Enlargement Tuning": on only while the output is larger.
+    IntSliderControl* sharpenEdges;
+    IntSliderControl* addGrain;
     AmplonResizeReportView* report;
     CropPreview* cropPreview;
     QComboBox* zoomBox = nullptr;
+    // In a standalone run only: the upload reads the files itself.
+    class QToolButton* uploadButton = nullptr;
     ZoomLineEdit* zoomField = nullptr;
     // The progressive preview beside the crop, when one is installed.
     std::unique_ptr<PreviewPane> previewPane;
@@ -95,6 +99,9 @@ public slots:
     // The current parameters to the other selected images, each keeping
     // its own size, centre and crop.
     void CopyParametersToSelection();
+    // The photo-sharing upload of the selected images (all of them when
+    // none is), rendered with the current setting.
+    void OnToFlickrClicked(bool checked = false);
     void moveToPreviousSetting() override;
     void moveToNextSetting() override;
 
@@ -117,33 +124,20 @@ private:
     void fitCropToOutput();
     // The zoom field with its levels, "1:1" and "Fit", in the tool bar.
     void addZoomControls();
+    void addUploadButton();
     // A change of the user's own: the setting shown is now modified and no
     // list entry stands for it.
     void markModified();
     // The centre of interest, or the middle with "Center Crop".
     Vector2<double> cropCentre() const;
-    void unitChanged();
-    void showUnit();
-    void widthEdited();
-    void heightEdited();
-    void sideEdited(bool width);
     void showResult();
-    // The resolution text applied once its edit is finished: a size in a
-    // physical unit keeps its physical size, pixels and percent their
-    // pixels.
-    void resolutionEdited();
-    // A finished change of the size: the crop, the result, the title and
-    // one undo step follow it.
-    void sizeEdited();
-    // Both fields shown without either counting as typed.
-    void setSides(double width, double height);
-    // Width and height exchanged, for the other orientation.
-    void swapSides();
-    // Width and height back to the kept part's own size.
-    void resetSides();
-    void resolutionUnitChanged(int unit);
-    void showResolution();
-    void fillResolutionPresets();
+    // A side changed in the size panel: a typed size, a loaded preset or the
+    // linked side refit the crop.
+    void sideChangedInPanel(ValueUpdateTrigger::source_type reason);
+    // The panel re-reads the size; what it stores meanwhile is no edit.
+    void syncSizePanel(void (AmplonSizeView::*update)());
+    void sizeFreshImage(ParameterMap& parameters) const;
+    void updateTuningControlsEnabled();
     Vector2<int> currentSize() const;
     // The part of the image that is enlarged: the crop in the crop mode,
     // else the whole image.
@@ -156,21 +150,18 @@ private:
     // The current parameters with the size fields applied, as the current
     // image keeps them.
     ParameterMap parametersForImage() const;
-    void showSizeFrom(ParameterMap const& parameters);
     void showSharpeningFrom(ParameterMap const& parameters);
 
-    bool widthLeads = true;
     bool renderRunning = false;
     bool updating = false;
-    SizeChoice::Unit shownUnit = SizeChoice::Percent;
-    double resolutionPerInch = 300.0;
-    // The resolution as the field shows it, rounded: reading it back is no
-    // change.
-    QString shownResolution;
+    bool syncingSize = false;
     int shownImage = -1;
     int pendingImage = -1;
     QHash<int, QImage> thumbnails;
     bool thumbnailRunning = false;
+    // Set when the window closes: a thumbnail render still queued or
+    // reading stops.
+    std::shared_ptr<LowPriorityAbort> thumbnailAbort = std::make_shared<LowPriorityAbort>();
     // Values pushed into the controls are not changes of the user's.
     bool copyingToControls = false;
 };
