@@ -54,6 +54,8 @@ DebugMenu::DebugMenu(QMenuBar* bar, FilterWindow* window) : QObject(window), m_w
     addAnalyticsMenu();
 
     QMenu* assets = m_menu->addMenu(QStringLiteral("Cameras, Lenses, Other Assets"));
+    assets->addSeparator();
+    addCommand(assets, QStringLiteral("Show Camera Processing XML"), [this] { m_window->ShowCameraProcessingXML(); });
     addSwitch(assets, QStringLiteral("Show Overlay Editing Options (requires restart)"),
               QStringLiteral("ShowOverlayOptions"), false, FollowAndRestart);
     addSwitch(assets, QStringLiteral("Show Strips Panel (requires restart)"), QStringLiteral("ShowStripTab"), false,
@@ -111,6 +113,8 @@ DebugMenu::DebugMenu(QMenuBar* bar, FilterWindow* window) : QObject(window), m_w
     m_rendering = m_menu->addMenu(QStringLiteral("Rendering"));
     addCommand(m_rendering, QStringLiteral("Clear Raster Cache"), [this] { m_window->clearRasterFromCache(); });
     addSwitch(m_rendering, QStringLiteral("Profile RenderStage"), QStringLiteral("ProfileRenderStage"), false, Flip);
+    addCommand(m_rendering, QStringLiteral("Force compress and decompress"),
+               [this] { m_window->forceCompressAndDecompress(); });
     addSwitch(m_rendering, QStringLiteral("Show MediaCache Status"), QStringLiteral("ShowMediaCacheStatus"), false,
               Flip);
     QAction* global = m_rendering->addAction(QStringLiteral("Global Allow From Embedded Thumbnails"));

@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Brackenfold {
 class FileSystemWatcher;
@@ -326,6 +327,22 @@ public slots:
     QTextEdit* showCurrentItemParams();
     // The media cache's decoded rasters leave memory.
     void clearRasterFromCache();
+    // The current raw image decoded again, off the GUI thread, and the
+    // camera white balance and tone values the decoder derived shown in a
+    // window of their own and put on the clipboard; nothing without a
+    // usable current image.
+    void ShowCameraProcessingXML();
+    // The text of those values from a decoder's encoded colour state and
+    // the image's edit; "No encoded raw info" without a state.
+    static QString cameraProcessingText(const std::vector<unsigned char>& encoded, const MediaParams& params);
+    // Every raster the media cache holds is compressed and rebuilt, off the
+    // GUI thread; the count of rebuilt ones is logged.
+    void forceCompressAndDecompress();
+    // Debug menu entries kept for their places; they have no effect.
+    void toggleCacheInfoInTooltip() {}
+    void toggleResetDBOnStartup() {}
+    void toggleEnableTreadmill() {}
+    void SendMachineSpecs() {}
     // Reports the thumbnail renderer's busy spells to the background
     // activity window; null until the window has a renderer.
     PerformanceReporter* performanceReporter() const { return m_performanceReporter; }
@@ -459,6 +476,10 @@ signals:
     void toggleLatches();
     void menuShown();
     void menuHidden();
+    // The camera processing window is on screen, its text on the clipboard.
+    void cameraProcessingShown(QTextEdit* window);
+    // The media cache's rasters went through compression and back.
+    void rastersCompressedAndDecompressed(int rebuilt);
 
 protected:
     // The collections of the catalog program; none in the base window.
@@ -472,6 +493,10 @@ protected:
     // Selects imported files once their items arrive; set with the catalog's model.
     void setAutoSelector(AutoSelector* selector) { m_autoSelector = selector; }
     AutoSelector* autoSelector() const { return m_autoSelector; }
+    // The first item of the model is to be selected and shown as soon as
+    // it can be: the launches whose host hands the images over.
+    void setSelectFirstPending(bool pending) { m_selectFirstPending = pending; }
+    bool selectFirstPending() const { return m_selectFirstPending; }
     // Logs once that a step is passed over, and notes it.
     void passOver(const QString& step, const QString& component);
     // The host adapter's launch mode; standalone without a host.
@@ -534,6 +559,9 @@ private:
     bool filterKeyPress(QKeyEvent* key);
     bool closeDebugConsole();
     void rowsArrived(const QModelIndexList& rows);
+    // Selects the model's first item, alone and current, on the next turn
+    // of the event loop, then fits it in the preview; once.
+    void selectFirstWhenPending();
     bool filterKeyRelease(QKeyEvent* key);
     // One line of the keystroke log for a key or shortcut event.
     void logKeystroke(QObject* watched, QEvent* event);
@@ -594,6 +622,7 @@ private:
     bool m_pushing = false;
     bool m_applying = false;
     bool m_resetting = false;
+    bool m_selectFirstPending = false;
     bool m_undoReplay = false;
     bool m_undoRecording = true;
 

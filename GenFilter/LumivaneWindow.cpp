@@ -275,6 +275,8 @@ void LumivaneWindow::createModel()
         selector->setModel(model);
         setAutoSelector(selector);
     }
+    // A host's handed images are shown at once, the first one selected.
+    setSelectFirstPending(launchMode() != IHostAdapter::Standalone);
     // Every change of the items and of the selection is a step of the
     // window's undo: first the model's part, then the selection's.
     if (Undoer* undo = undoer()) {

@@ -13,6 +13,8 @@
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
 #include "FourCharCode.h"
+#include "DngColorRender.h"
+#include "Importer.h"
 #include "SystemTraceViewer.h"
 #include "WindowMenus.h"
 
@@ -23,6 +25,11 @@
 #include <QSettings>
 #include <QTextEdit>
 #include <QThread>
+#include <QApplication>
+#include <QClipboard>
+#include <QProcess>
+#include <QTest>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +232,75 @@ TEST_F(DebugMenuTest, TheCurrentItemsParametersOpenAsTextOnlyForARealImage)
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
     EXPECT_TRUE(first->isVisible());
+    delete first;
+    delete second;
+    window.setMediaItemsModel(nullptr);
+}
+
+// The decoder's white balance and tone values, with the edit's own offsets
+// added where the text says so; missing or unreadable edit values count 0.
+TEST(CameraProcessingText, TheDecodersValuesAndTheEditsOffsetsAsNineLines)
+{
+    EXPECT_EQ(FilterWindow::cameraProcessingText({}, MediaParams()), QStringLiteral("No encoded raw info"));
+
+    DngColorRender render;
+    render.setNeutralTemperature(5000.25);
+    render.setNeutralTint(3.5);
+    render.setKelvinTemperatureAdjust(-120.0);
+    render.setKelvinTintAdjust(0.125);
+    render.setNeutralExposure(0.3);
+    render.setDoubleValue(QStringLiteral("NCnt"), 25.5);
+    render.setDoubleValue(QStringLiteral("NSat"), 1234567.0);
+    std::vector<char> form;
+    render.serialize(form);
+    MediaParams edit;
+    edit.setValue(fourCharCode("CFte"), 200.0);
+    edit.setValue(fourCharCode("CFex"), QStringLiteral("not a number"));
+    edit.setValue(fourCharCode("CFbc"), 5);
+    edit.setValue(fourCharCode("BAsa"), -10);
+    EXPECT_EQ(FilterWindow::cameraProcessingText(std::vector<unsigned char>(form.begin(), form.end()), edit),
+              QStringLiteral("  <ProcessingParameters\n"
+                             "    BFNeutralTemperature=\"5200.250000\"\n"
+                             "    BFNeutralTint=\"3.500000\"\n"
+                             "    BFKelvinTemperatureAdjustment=\"-120.000000\"\n"
+                             "    BFKelvinTintAdjustment=\"0.125000\"\n"
+                             "    BFNeutralExposure=\"0.300000\"\n"
+                             "    BFNeutralContrast=\"30.5\"\n"
+                             "    BFNeutralSaturation=\"1.23456e+06\">\n"
+                             "  </ProcessingParameters>\n"));
+}
+
+// A real JPEG decodes with no raw colour state: its window says so, and the
+// same text is on the clipboard; each call opens a window of its own. With
+// no current image nothing opens.
+TEST_F(DebugMenuTest, CameraProcessingOfAnImageWithoutRawInfoSaysSoAndPutsItOnTheClipboard)
+{
+    QList<QTextEdit*> shown;
+    QObject::connect(&window, &FilterWindow::cameraProcessingShown, [&](QTextEdit* text) { shown << text; });
+    window.ShowCameraProcessingXML();
+    QTest::qWait(300);
+    EXPECT_TRUE(shown.isEmpty());
+
+    QTemporaryDir folder;
+    const QString photo = folder.filePath("plain.jpg");
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "120x80", "xc:#808080", photo }), 0);
+    auto item = Importer::itemForFile(QFileInfo(photo));
+    item->setFilled(true);
+    SimpleMediaItemsModel model;
+    model.appendMediaItem(item);
+    window.setMediaItemsModel(&model);
+    model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    window.ShowCameraProcessingXML();
+    window.ShowCameraProcessingXML();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 2; }, 30000));
+    QTextEdit* first = shown.at(0);
+    QTextEdit* second = shown.at(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->toPlainText(), QStringLiteral("No encoded raw info"));
+    EXPECT_TRUE(first->windowTitle().startsWith(QStringLiteral("Camera: ")));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("No encoded raw info"));
     delete first;
     delete second;
     window.setMediaItemsModel(nullptr);
