@@ -97,6 +97,10 @@ public:
     // undoer stay owned by the caller and must outlive the window's use.
     void setMediaItemsModel(MediaItemsModel* model);
     MediaItemsModel* mediaItemsModel() const { return m_model; }
+    // The first item of the model is to be selected and shown as soon as
+    // it can be: the launches whose host hands the images over.
+    void setSelectFirstPending(bool pending) { m_selectFirstPending = pending; }
+    bool selectFirstPending() const { return m_selectFirstPending; }
     void setUndoer(Undoer* undoer);
     Undoer* undoer() const { return m_undoer; }
     void setNotificationManager(NotificationManager* manager);
@@ -493,10 +497,6 @@ protected:
     // Selects imported files once their items arrive; set with the catalog's model.
     void setAutoSelector(AutoSelector* selector) { m_autoSelector = selector; }
     AutoSelector* autoSelector() const { return m_autoSelector; }
-    // The first item of the model is to be selected and shown as soon as
-    // it can be: the launches whose host hands the images over.
-    void setSelectFirstPending(bool pending) { m_selectFirstPending = pending; }
-    bool selectFirstPending() const { return m_selectFirstPending; }
     // Logs once that a step is passed over, and notes it.
     void passOver(const QString& step, const QString& component);
     // The host adapter's launch mode; standalone without a host.
