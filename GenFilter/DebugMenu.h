@@ -42,6 +42,10 @@ private:
     void showBanner(const QString& name, bool on);
     void addThreadCount(QMenu* rendering);
     void addAnalyticsMenu();
+    void addActionsMenu();
+    void addRenderingMenu();
+    void clearThumbnailCache();
+    static void logAccessibilityTree();
     void addCommand(QMenu* menu, const QString& text, std::function<void()> run);
 
     FilterWindow* m_window;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfoList>
 #include <QHash>
+#include <QImage>
 #include <QJsonObject>
 #include <QItemSelection>
 #include <QList>
@@ -47,6 +48,7 @@ class IHostAdapter;
 class MainWidget;
 class MediaItemsModel;
 class AutoSelector;
+class ProgressNotification;
 class FolderView;
 class MediaItemsSelectionModel;
 class NotificationManager;
@@ -84,6 +86,14 @@ class FilterWindow : public QMainWindow, public EditWindowServices
     Q_OBJECT
 
 public:
+    // What OpenCV makes of a video file: the report text, and its first
+    // frame when it opened and a frame could be read.
+    struct VideoDiagnosis
+    {
+        QString report;
+        bool opened = false;
+        QImage frame;
+    };
     FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared);
     ~FilterWindow() override;
 
@@ -326,6 +336,33 @@ public slots:
     GPUManager* gpuManager();
     // The comparison of the preview's first two views, made on first use.
     void showComparitron();
+    // The Debug menu's profile tools for the makers of profile packs; the
+    // imports, the dump and the check run off the GUI thread.
+    void createBaseDCPs();
+    void ImportCameraProfiles();
+    void ImportLensProfiles();
+    void DumpLensProfiles();
+    void PackageLensProfiles();
+    void PackageCameraProfile();
+    void checkCameraProfileMismatches();
+    // Developer windows and switches of the Debug menu.
+    void ShowWidgetDebug();
+    void ShowDebugConsole();
+    // The preset test window over the "PresetDebug" family, run modally;
+    // built apart so that it can be looked at.
+    void ShowPresetDebug();
+    QDialog* buildPresetDebug();
+    // A simulated long action in a progress notice: half done after 2 s,
+    // done after 5 s, unless cancelled first.
+    ProgressNotification* NotificationDebug();
+    void ToggleRenderStageProfiler();
+    void ToggleShowStripTab();
+    // The window that owns a pre-cache speculator switches it.
+    virtual void TogglePreCacheSpeculation();
+    // What OpenCV makes of a video file.
+    static VideoDiagnosis diagnoseVideoFile(const QString& path);
+    // Asks for a file, diagnoses it off the GUI thread and shows the report.
+    void openCVDebug();
     // The current image's edit as text, in a window of its own; null when
     // there is no usable current image.
     QTextEdit* showCurrentItemParams();
@@ -484,6 +521,8 @@ signals:
     void cameraProcessingShown(QTextEdit* window);
     // The media cache's rasters went through compression and back.
     void rastersCompressedAndDecompressed(int rebuilt);
+    // A profile tool has done its work (and shown what it reports).
+    void profileToolFinished(const QString& tool);
 
 protected:
     // The collections of the catalog program; none in the base window.

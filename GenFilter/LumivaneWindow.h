@@ -483,4 +483,9 @@ private:
     MetadataPanel* m_metadataPanel = nullptr;
     PrintManager* m_printManager = nullptr;
     CachePurger* m_cachePurger = nullptr;
+
+    // The Debug menu's windows over the window's own components
+    // (LumivaneWindowDebug.cpp).
+public:
+    void TogglePreCacheSpeculation() override;
 };

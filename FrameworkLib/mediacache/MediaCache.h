@@ -315,6 +315,7 @@ public:
     }
     bool pipelineSpeedTest() const { return m_pipelineSpeedTest; }
     bool globalAllowFromThumbnails() const { return m_globalAllowFromThumbnails; }
+    bool markImagesFromThumbnails() const { return m_markImagesFromThumbnails; }
     // Parameters never rendered by the cache (the test panel's, unless shown).
     const QList<int>& excludedParameters() const { return m_excludedParameters; }
     bool isPruning() const;
