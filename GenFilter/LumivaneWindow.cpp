@@ -131,6 +131,7 @@ void LumivaneWindow::InitControls()
         { "preferences", &LumivaneWindow::createPreferenceObjects },
         { "folders", &LumivaneWindow::createFoldersPanel },
         { "grid commands", &LumivaneWindow::createGridCommands },
+        { "navigator", &LumivaneWindow::createNavigatorPanel },
         { "actions", &LumivaneWindow::createActions },
         { "main buttons", &LumivaneWindow::createMainButtons },
         { "parameter controls", &LumivaneWindow::InitParameterControls },

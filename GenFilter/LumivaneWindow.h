@@ -488,4 +488,17 @@ private:
     // (LumivaneWindowDebug.cpp).
 public:
     void TogglePreCacheSpeculation() override;
+
+    // The "Navigator" panel and its zoom bar (LumivaneWindowNavigator.cpp).
+public:
+    ControlPanel* navigatorPanel() const { return m_navigatorPanel; }
+    QLabel* zoomLabel() const { return m_zoomLabel; }
+    // The preview's scale as a percentage of screen pixels.
+    void updateCurrentScale(double scale);
+
+private:
+    void createNavigatorPanel();
+    QWidget* createZoomBar();
+    ControlPanel* m_navigatorPanel = nullptr;
+    QLabel* m_zoomLabel = nullptr;
 };

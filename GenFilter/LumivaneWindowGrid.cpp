@@ -60,7 +60,6 @@ void LumivaneWindow::createGridCommands()
             m_navigator->currentImageChanged(current.isValid() ? model->mediaItem(current) : MediaItemPtr(), QPixmap());
         });
     passOver(QStringLiteral("Navigator recentring"), QStringLiteral("the preview's recentring"));
-    passOver(QStringLiteral("Navigator panel"), QStringLiteral("the Navigator panel"));
 
     // Only the catalog program moves files about.
     if (launchMode() != IHostAdapter::Standalone)
