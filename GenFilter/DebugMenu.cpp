@@ -5,7 +5,11 @@
 #include "BannerWidget.h"
 #include "BackgroundComputation.h"
 #include "DebugConsole.h"
+#include "DCPPresetManager.h"
 #include "DiskCache.h"
+#include "LUTPresetManager.h"
+#include "ManagePresetsDialog.h"
+#include "WindowPresets.h"
 #include "FileSystemWatcher.h"
 #include "LumivaneWindow.h"
 #include "PreCacheSpeculator.h"
@@ -27,6 +31,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDebug>
+#include <QPointer>
 #include <QThread>
 #include <QActionGroup>
 #include <QMenu>
@@ -73,6 +78,13 @@ DebugMenu::DebugMenu(QMenuBar* bar, FilterWindow* window) : QObject(window), m_w
     strips->setCheckable(true);
     strips->setChecked(QSettings().value(QStringLiteral("Debug/ShowStripTab"), false).toBool());
     connect(strips, &QAction::triggered, this, [this] { m_window->ToggleShowStripTab(); });
+    if (auto* window = qobject_cast<LumivaneWindow*>(m_window)) {
+        WindowPresets* presets = window->presets();
+        addManageEntry(assets, QStringLiteral("Manage DCP presets"),
+                       presets ? presets->managerOf<DCPPresetManager>() : nullptr);
+        addManageEntry(assets, QStringLiteral("Manage LUT presets"),
+                       presets ? presets->managerOf<LUTPresetManager>() : nullptr);
+    }
 
     QMenu* sandbox = m_menu->addMenu(QStringLiteral("Developer Sandbox"));
     addCommand(sandbox, QStringLiteral("Reload Style"), [] {
@@ -232,15 +244,37 @@ void DebugMenu::addRenderingMenu()
             enabled->setChecked(renders->isEnabled());
             connect(enabled, &QAction::triggered, renders, [renders](bool on) { renders->setEnabled(on); });
         }
-        if (PreCacheSpeculator* speculator = window->preCacheSpeculator()) {
-            QAction* speculation = m_rendering->addAction(QStringLiteral("PreCache Speculation"));
-            speculation->setCheckable(true);
-            speculation->setChecked(speculator->isEnabled());
-            connect(speculation, &QAction::triggered, this, [this] { m_window->TogglePreCacheSpeculation(); });
-        }
+        // The speculator comes with the preview's services, after the menus.
+        QAction* speculation = m_rendering->addAction(QStringLiteral("PreCache Speculation"));
+        speculation->setCheckable(true);
+        const auto follow = [window, speculation] {
+            PreCacheSpeculator* speculator = window->preCacheSpeculator();
+            speculation->setEnabled(speculator != nullptr);
+            speculation->setChecked(speculator && speculator->isEnabled());
+        };
+        follow();
+        connect(m_rendering, &QMenu::aboutToShow, speculation, follow);
+        connect(speculation, &QAction::triggered, this, [this, follow] {
+            m_window->TogglePreCacheSpeculation();
+            follow();
+        });
     }
     addSwitch(m_rendering, QStringLiteral("CPFC Renderer Enabled"), QStringLiteral("FileRendererEnabled"), true, Follow);
     addThreadCount(m_rendering);
+}
+
+void DebugMenu::addManageEntry(QMenu* menu, const QString& text, PresetManager* manager)
+{
+    if (!manager)
+        return;
+    QPointer<PresetManager> guarded(manager);
+    addCommand(menu, text, [this, guarded] {
+        if (!guarded)
+            return;
+        ManagePresetsDialog dialog(m_window);
+        dialog.setPresetManager(guarded);
+        dialog.exec();
+    });
 }
 
 void DebugMenu::clearThumbnailCache()

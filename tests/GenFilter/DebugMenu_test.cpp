@@ -84,6 +84,66 @@ TEST_F(DebugMenuTest, TheMenuComesOnlyWhenAskedForAndLast)
     EXPECT_EQ(WindowMenus::menuTitles(asked.menuBar()).last(), "Debug");
 }
 
+// The entries joined, for readable failures.
+std::string texts(QMenu* menu)
+{
+    QStringList found;
+    for (QAction* action : menu->actions())
+        found << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return found.join(" | ").toStdString();
+}
+
+std::string texts(const QStringList& entries)
+{
+    return entries.join(" | ").toStdString();
+}
+
+QMenu* submenu(QMenu* menu, const QString& title)
+{
+    for (QAction* action : menu->actions())
+        if (action->menu() && action->text() == title)
+            return action->menu();
+    return nullptr;
+}
+
+// The developers' menu in the order its readers know it, in the assembled
+// window of the catalog program.
+TEST_F(DebugMenuTest, TheMenuHoldsItsSubmenusAndTheirEntriesInOrder)
+{
+    SharedSettings().setValue("FilterWindow/DebugMenu", true);
+    LumivaneWindow assembled(nullptr, nullptr);
+    assembled.Init();
+    QMenu* debug = assembled.menuBar()->findChild<QMenu*>("debugMenu");
+    ASSERT_NE(debug, nullptr);
+    EXPECT_EQ(texts(debug), texts(QStringList{ "Actions", "Analytics", "Cameras, Lenses, Other Assets", "Developer Sandbox",
+                                         "Diagnostics", "Rendering", "Clear Debug Settings" }));
+    EXPECT_EQ(texts(submenu(debug, "Actions")),
+              texts(QStringList{ "Shutdown Cleaner", "Clear Thumbnail Cache", "Clear RAM Cache", "Clear Updater",
+                            "Long Background Task", "Force Settings Migration", "Run Init2Test", "Compare Images" }));
+    EXPECT_EQ(texts(submenu(debug, "Cameras, Lenses, Other Assets")),
+              texts(QStringList{ "Create Base DCPs", "Import Camera Profiles", "Check Camera Profiles for Mismatches",
+                            "Import Lens Profiles", "Dump Lens Profiles", "Package Lens Profiles",
+                            "Package Camera Profile", "-", "Show Camera Processing XML",
+                            "Show Overlay Editing Options (requires restart)", "Show Strips Panel (requires restart)",
+                            "Manage DCP presets", "Manage LUT presets" }));
+    EXPECT_EQ(texts(submenu(debug, "Developer Sandbox")),
+              texts(QStringList{ "Reload Style", "WidgetDebug", "PresetDebug", "Notification Debug", "Banner Debug",
+                            "Assert Debug", "Accessibility Debug", "Show Test Panel (requires restart)",
+                            "Toggle extended metadata panel (requires restart)", "Toggle C+T debug (requires restart)",
+                            "Disable file system watcher notifications", "Show Linked Mask Options",
+                            "Show Difference Brush" }));
+    EXPECT_EQ(texts(submenu(debug, "Diagnostics")),
+              texts(QStringList{ "Debug Console", "Comparitron", "GPU Banner", "GPU Banner Toolset 1", "Performance Banner",
+                            "Alert if Crashed", "Show Current Item's Params", "File Copy Debug", "Shortcut Debug",
+                            "OpenCV Debug", "Log Keystrokes", "Show System Trace" }));
+    EXPECT_EQ(texts(submenu(debug, "Rendering")),
+              texts(QStringList{ "Clear RAM Cache", "Clear Raster Cache", "Render Only Preview && Export",
+                            "Profile RenderStage", "Force compress and decompress", "Show MediaCache Status",
+                            "Mark Images from Embedded Thumbnail", "Global Allow From Embedded Thumbnails",
+                            "Use Disk Cache", "RenderManager Enabled", "PreCache Speculation", "CPFC Renderer Enabled",
+                            "Thread Count" }));
+}
+
 TEST_F(DebugMenuTest, SwitchesStartFromTheirDefaultsAndKeepTheirStateInTheSettings)
 {
     DebugMenu* debug = DebugMenu::build(&bar, &window, true);
