@@ -93,6 +93,7 @@ DebugMenu::DebugMenu(QMenuBar* bar, FilterWindow* window) : QObject(window), m_w
     });
     addCommand(sandbox, QStringLiteral("WidgetDebug"), [this] { m_window->ShowWidgetDebug(); });
     addCommand(sandbox, QStringLiteral("PresetDebug"), [this] { m_window->ShowPresetDebug(); });
+    addCommand(sandbox, QStringLiteral("DockDebug"), [this] { m_window->ShowDockDebug(); });
     addCommand(sandbox, QStringLiteral("Notification Debug"), [this] { m_window->NotificationDebug(); });
     addCommand(sandbox, QStringLiteral("Banner Debug"), [this] {
         if (BannerWidget* banners = m_window->bannerWidget())

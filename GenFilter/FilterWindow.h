@@ -359,6 +359,9 @@ public slots:
     void ToggleShowStripTab();
     // The window that owns a pre-cache speculator switches it.
     virtual void TogglePreCacheSpeculation();
+    // A free-standing test window of the docking system over the window's
+    // browser services, deleted when closed; null without them.
+    virtual QMainWindow* ShowDockDebug();
     // What OpenCV makes of a video file.
     static VideoDiagnosis diagnoseVideoFile(const QString& path);
     // Asks for a file, diagnoses it off the GUI thread and shows the report.

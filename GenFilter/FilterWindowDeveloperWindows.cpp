@@ -180,3 +180,9 @@ void FilterWindow::TogglePreCacheSpeculation()
 {
     passOver(QStringLiteral("TogglePreCacheSpeculation"), QStringLiteral("the pre-cache speculator"));
 }
+
+QMainWindow* FilterWindow::ShowDockDebug()
+{
+    passOver(QStringLiteral("DockDebug"), QStringLiteral("the browser's services"));
+    return nullptr;
+}

@@ -488,6 +488,7 @@ private:
     // (LumivaneWindowDebug.cpp).
 public:
     void TogglePreCacheSpeculation() override;
+    QMainWindow* ShowDockDebug() override;
 
     // The "Navigator" panel and its zoom bar (LumivaneWindowNavigator.cpp).
 public:

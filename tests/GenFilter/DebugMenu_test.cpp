@@ -127,7 +127,7 @@ TEST_F(DebugMenuTest, TheMenuHoldsItsSubmenusAndTheirEntriesInOrder)
                             "Show Overlay Editing Options (requires restart)", "Show Strips Panel (requires restart)",
                             "Manage DCP presets", "Manage LUT presets" }));
     EXPECT_EQ(texts(submenu(debug, "Developer Sandbox")),
-              texts(QStringList{ "Reload Style", "WidgetDebug", "PresetDebug", "Notification Debug", "Banner Debug",
+              texts(QStringList{ "Reload Style", "WidgetDebug", "PresetDebug", "DockDebug", "Notification Debug", "Banner Debug",
                             "Assert Debug", "Accessibility Debug", "Show Test Panel (requires restart)",
                             "Toggle extended metadata panel (requires restart)", "Toggle C+T debug (requires restart)",
                             "Disable file system watcher notifications", "Show Linked Mask Options",

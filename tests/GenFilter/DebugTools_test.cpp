@@ -4,6 +4,9 @@
 // Cancel, the switch slots ask for a restart only where the option is read
 // at start, and a file OpenCV cannot open is said to be so.
 #include "FolderPairDialog.h"
+#include "PanelMaster.h"
+#include "CenterGrid.h"
+#include "DockTypes.h"
 #include "LumivaneWindow.h"
 #include "LvMessageBox.h"
 #include "Preset.h"
@@ -13,6 +16,7 @@
 #include "ProgressNotification.h"
 
 #include <QCheckBox>
+#include <QMainWindow>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -184,6 +188,29 @@ TEST(VideoDiagnosis, AFileOpenCvCannotOpenIsSaidSoWithoutAPicture)
     EXPECT_TRUE(diagnosis.report.contains("\nOpened: false\n")) << diagnosis.report.toStdString();
     EXPECT_FALSE(diagnosis.opened);
     EXPECT_TRUE(diagnosis.frame.isNull());
+}
+
+// The dock test window over the window's own browser: twelve test panels
+// in their four corners, the grid in the middle; it goes when closed.
+TEST_F(DebugTools, TheDockTestWindowPlacesItsPanelsInTheirCornersAndGoesWhenClosed)
+{
+    LumivaneWindow assembled(nullptr, nullptr);
+    assembled.Init();
+    QPointer<QMainWindow> shown = assembled.ShowDockDebug();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->size(), QSize(1000, 600));
+    EXPECT_NE(shown->findChild<CenterGrid*>(), nullptr);
+    auto* panels = shown->findChild<PanelMaster*>();
+    ASSERT_NE(panels, nullptr);
+    EXPECT_EQ(panels->panelIdentifiers(DockTopLeft, true),
+              (QStringList{ "Some Settings", "Other Settings", "Third", "Adjustments", "Forth" }));
+    EXPECT_EQ(panels->panelIdentifiers(DockBottomLeft, true), (QStringList{ "Fifth", "Sixth" }));
+    EXPECT_EQ(panels->panelIdentifiers(DockTopRight, true), (QStringList{ "Right Settings", "Lone Setting" }));
+    EXPECT_EQ(panels->panelIdentifiers(DockBottomRight, true), (QStringList{ "Toolbar", "Seventh", "Eighth" }));
+    shown->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.isNull());
 }
 
 } // namespace
