@@ -553,6 +553,14 @@ protected:
     // Whether arriving rows have anything to earn; a reset of a large model
     // lists its rows only then.
     virtual bool hasCameraPresets() const { return false; }
+    // Whether a start-up step of Init2 was done already by the window's
+    // assembly (or is made on first use), so that it is not reported as
+    // missing; none in the base window.
+    virtual bool builtAtAssembly(const QString& step) const
+    {
+        Q_UNUSED(step);
+        return false;
+    }
     virtual void currentImageChanged(const MediaItemPtr& currentImage);
     virtual void InitControls();
     // The controls built once the panels are deployed; none here.

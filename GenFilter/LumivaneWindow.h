@@ -490,6 +490,9 @@ public:
     void TogglePreCacheSpeculation() override;
     QMainWindow* ShowDockDebug() override;
 
+protected:
+    bool builtAtAssembly(const QString& step) const override;
+
     // The "Navigator" panel and its zoom bar (LumivaneWindowNavigator.cpp).
 public:
     ControlPanel* navigatorPanel() const { return m_navigatorPanel; }

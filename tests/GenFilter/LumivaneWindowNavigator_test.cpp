@@ -63,4 +63,22 @@ TEST(LumivaneWindowNavigator, TheNavigatorHeadsTheLeftDockWithTheZoomBarOfItsLau
     }
 }
 
+// What the assembled window did while it was built, or makes on first use,
+// is not reported as missing when its start-up runs.
+TEST(LumivaneWindowStartup, StepsDoneAtAssemblyAreNotReportedAsMissing)
+{
+    for (int mode : { int(IHostAdapter::Standalone), int(IHostAdapter::ExternalEditor) }) {
+        SCOPED_TRACE(mode);
+        LaunchModeHost host(mode);
+        LumivaneWindow window(nullptr, nullptr);
+        window.Init();
+        window.Init2();
+        for (const char* step : { "MainWidget models", "deployPanels", "SecondaryWindow" })
+            EXPECT_FALSE(window.passedOverSteps().contains(QLatin1String(step))) << step;
+        // Only the catalog program has its metadata panel yet.
+        EXPECT_EQ(window.passedOverSteps().contains(QStringLiteral("Metadatapanel.setModel")),
+                  mode != IHostAdapter::Standalone);
+    }
+}
+
 } // namespace
