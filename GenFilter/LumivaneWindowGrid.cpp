@@ -41,9 +41,9 @@ void LumivaneWindow::createGridCommands()
             [columnsKey](int columns) { QSettings().setValue(columnsKey, columns); });
 
     // Embedded thumbnails first, then detailed renders. Those wait only while
-    // the preview's pre-cache renders, and the window has no pre-cache yet.
+    // the preview's pre-cache renders (the speculator, made with the
+    // preview's services, says when).
     grid->onSpeculatorRenderingChanged(false);
-    passOver(QStringLiteral("Grid detail during pre-caching"), QStringLiteral("the pre-cache speculator"));
 
     // The navigator follows the current image and what the preview shows.
     m_navigator = new ThumbnailWidget(model, 240, MediaCache::instance(), this);
