@@ -40,6 +40,18 @@ LensProfileManager* lensProfiles()
     return manager;
 }
 
+// A folder chosen starting from the one stored under the key (or the
+// fallback), stored back when one was chosen; empty when cancelled.
+QString chooseRememberedFolder(const QString& key, QStandardPaths::StandardLocation fallback, const QString& caption)
+{
+    QSettings settings;
+    const QString start = settings.value(key, QStandardPaths::standardLocations(fallback).value(0)).toString();
+    const QString folder = FolderPairDialog::chooseFolder(caption, start);
+    if (!folder.isEmpty())
+        settings.setValue(key, folder);
+    return folder;
+}
+
 } // namespace
 
 void FilterWindow::createBaseDCPs()
@@ -90,16 +102,10 @@ void FilterWindow::ImportCameraProfiles()
 
 void FilterWindow::ImportLensProfiles()
 {
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("Debug"));
-    const QString start = settings
-                              .value(QStringLiteral("LensProfileDir"),
-                                     QStandardPaths::standardLocations(QStandardPaths::HomeLocation).value(0))
-                              .toString();
-    const QString folder = FolderPairDialog::chooseFolder(QStringLiteral("Choose Lens Profile Directory"), start);
+    const QString folder = chooseRememberedFolder(QStringLiteral("Debug/LensProfileDir"), QStandardPaths::HomeLocation,
+                                                  QStringLiteral("Choose Lens Profile Directory"));
     if (folder.isEmpty())
         return;
-    settings.setValue(QStringLiteral("LensProfileDir"), folder);
     LensProfileManager* manager = lensProfiles();
     if (!manager)
         return;
@@ -175,16 +181,11 @@ void FilterWindow::PackageCameraProfile()
 
 void FilterWindow::checkCameraProfileMismatches()
 {
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("FilterDialog"));
-    const QString start = settings
-                              .value(QStringLiteral("cameraProfileDirectory"),
-                                     QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).value(0))
-                              .toString();
-    const QString folder = FolderPairDialog::chooseFolder(QStringLiteral("Select Camera Profile Directory"), start);
+    const QString folder = chooseRememberedFolder(QStringLiteral("FilterDialog/cameraProfileDirectory"),
+                                                  QStandardPaths::DesktopLocation,
+                                                  QStringLiteral("Select Camera Profile Directory"));
     if (folder.isEmpty())
         return;
-    settings.setValue(QStringLiteral("cameraProfileDirectory"), folder);
     QPointer<FilterWindow> window(this);
     auto lines = std::make_shared<QStringList>();
     BackgroundComputation::start(
