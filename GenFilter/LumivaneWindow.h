@@ -493,6 +493,20 @@ public:
 protected:
     bool builtAtAssembly(const QString& step) const override;
 
+    // A camera preset waits while the folder monitor still handles its image
+    // (its file awaits its scan, or its item the monitor's renaming), looked
+    // at again every 100 ms (LumivaneWindowCameraPresets.cpp).
+public:
+    static constexpr int MonitorRetryMs = 100;
+    bool folderMonitorHolds(const QPersistentModelIndex& index) const;
+    // Tests decide the hold in place of a running monitor.
+    void setFolderMonitorHold(std::function<bool(const QPersistentModelIndex&)> hold) { m_monitorHold = std::move(hold); }
+
+private:
+    // True when the index is held: again runs after the retry interval.
+    bool retryWhileMonitorHolds(const QPersistentModelIndex& index, std::function<void()> again);
+    std::function<bool(const QPersistentModelIndex&)> m_monitorHold;
+
     // The "Navigator" panel and its zoom bar (LumivaneWindowNavigator.cpp).
 public:
     ControlPanel* navigatorPanel() const { return m_navigatorPanel; }
