@@ -7,6 +7,8 @@
 #include "DebugConsole.h"
 #include "DCPPresetManager.h"
 #include "DiskCache.h"
+#include "ExportProgress.h"
+#include "PrintManager.h"
 #include "LUTPresetManager.h"
 #include "ManagePresetsDialog.h"
 #include "WindowPresets.h"
@@ -133,8 +135,28 @@ DebugMenu::DebugMenu(QMenuBar* bar, FilterWindow* window) : QObject(window), m_w
             [this](bool on) { showBanner(QStringLiteral("performanceBanner"), on); });
     addSwitch(diagnostics, QStringLiteral("Alert if Crashed"), QStringLiteral("AlertOnCrash"), false, Flip);
     addCommand(diagnostics, QStringLiteral("Show Current Item's Params"), [this] { m_window->showCurrentItemParams(); });
-    addSwitch(diagnostics, QStringLiteral("File Copy Debug"), QStringLiteral("FileCopyDebug"), false, Flip);
-    addSwitch(diagnostics, QStringLiteral("Shortcut Debug"), QStringLiteral("ShortcutDebug"), false, Flip);
+    QAction* fileCopy =
+        addSwitch(diagnostics, QStringLiteral("File Copy Debug"), QStringLiteral("FileCopyDebug"), false, Flip);
+    QAction* shortcuts =
+        addSwitch(diagnostics, QStringLiteral("Shortcut Debug"), QStringLiteral("ShortcutDebug"), false, Flip);
+    // The export progress and the print manager come after the menus: their
+    // entries take their places the first time the submenu opens.
+    if (auto* assembled = qobject_cast<LumivaneWindow*>(m_window))
+        connect(diagnostics, &QMenu::aboutToShow, this, [this, assembled, diagnostics, fileCopy, shortcuts] {
+            if (m_lateEntriesPlaced)
+                return;
+            m_lateEntriesPlaced = true;
+            if (std::shared_ptr<ExportProgress> progress = assembled->exportProgress())
+                if (QAction* timing = progress->timeExportsAction())
+                    diagnostics->insertAction(fileCopy, timing);
+            if (PrintManager* print = assembled->printManager()) {
+                auto* printDebug = new QAction(QStringLiteral("Print Debug"), diagnostics);
+                printDebug->setCheckable(true);
+                printDebug->setChecked(print->isPrintDebug());
+                connect(printDebug, &QAction::toggled, print, [print](bool on) { print->setPrintDebug(on); });
+                diagnostics->insertAction(shortcuts, printDebug);
+            }
+        });
     addCommand(diagnostics, QStringLiteral("OpenCV Debug"), [this] { m_window->openCVDebug(); });
     QAction* keystrokes = diagnostics->addAction(QStringLiteral("Log Keystrokes"));
     keystrokes->setCheckable(true);

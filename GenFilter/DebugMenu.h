@@ -55,4 +55,5 @@ private:
     QMenu* m_menu = nullptr;
     QMenu* m_actions = nullptr;
     QMenu* m_rendering = nullptr;
+    bool m_lateEntriesPlaced = false;
 };

@@ -9,6 +9,7 @@
 #include "BannerWidget.h"
 #include "DebugConsole.h"
 #include "DebugMenu.h"
+#include "PrintManager.h"
 #include "FolderPairDialog.h"
 #include "PanelMaster.h"
 #include "CenterGrid.h"
@@ -155,6 +156,18 @@ TEST_F(DebugMenuTest, TheMenuHoldsItsSubmenusAndTheirEntriesInOrder)
               texts(QStringList{ "Debug Console", "Comparitron", "GPU Banner", "GPU Banner Toolset 1", "Performance Banner",
                             "Alert if Crashed", "Show Current Item's Params", "File Copy Debug", "Shortcut Debug",
                             "OpenCV Debug", "Log Keystrokes", "Show System Trace" }));
+    // The export timing and the print debugging join once the submenu opens.
+    emit submenu(debug, "Diagnostics")->aboutToShow();
+    emit submenu(debug, "Diagnostics")->aboutToShow();
+    EXPECT_EQ(texts(submenu(debug, "Diagnostics")),
+              texts(QStringList{ "Debug Console", "Comparitron", "GPU Banner", "GPU Banner Toolset 1",
+                                 "Performance Banner", "Alert if Crashed", "Show Current Item's Params",
+                                 "Time Exports", "File Copy Debug", "Print Debug", "Shortcut Debug", "OpenCV Debug",
+                                 "Log Keystrokes", "Show System Trace" }));
+    QAction* printDebug = entry(debug, "Print Debug");
+    ASSERT_NE(printDebug, nullptr);
+    printDebug->trigger();
+    EXPECT_TRUE(assembled.printManager()->isPrintDebug());
     EXPECT_EQ(texts(submenu(debug, "Rendering")),
               texts(QStringList{ "Clear RAM Cache", "Clear Raster Cache", "Render Only Preview && Export",
                             "Profile RenderStage", "Force compress and decompress", "Show MediaCache Status",
