@@ -84,17 +84,24 @@ protected:
         return QString::fromLatin1(tool.readAllStandardOutput()).trimmed();
     }
 
-    // Finds the window by its title, focuses it and presses the keys.
-    bool pressInWindow(const QStringList& keys)
+    // The id of a visible window whose title matches; empty when none
+    // appeared in time. Polled: a loaded machine may take a while to map it.
+    QString findWindow(const QString& title)
     {
-        // Polled: a loaded machine may take a while to map the window.
         QString window;
         QDeadlineTimer deadline(90000);
         while (window.isEmpty() && !deadline.hasExpired()) {
-            window = xdotool({ "search", "--onlyvisible", "--name", "^Lumivane X7" }).split('\n').first();
+            window = xdotool({ "search", "--onlyvisible", "--name", title }).split('\n').first();
             if (window.isEmpty())
                 QThread::msleep(200);
         }
+        return window;
+    }
+
+    // Finds the window by its title, focuses it and presses the keys.
+    bool pressInWindow(const QStringList& keys)
+    {
+        const QString window = findWindow("^Lumivane X7");
         if (window.isEmpty())
             return false;
         // The first paint before the keys.
@@ -207,19 +214,14 @@ TEST_F(LumivaneWindowProgram, AnExternalEditorsFirstHandedPhotographIsSelectedAn
     expectAssembly("2: menus File, Edit, Window, Help");
     ASSERT_TRUE(waitForLog("FilterWindow: the first item 'red.jpg' is selected and shown")) << log().toStdString();
 
-    QString window;
-    QDeadlineTimer deadline(60000);
-    while (window.isEmpty() && !deadline.hasExpired()) {
-        window = xdotool({ "search", "--onlyvisible", "--name", "^Lumivane X7 \\| red\\.jpg" }).split('\n').first();
-        if (window.isEmpty())
-            QThread::msleep(200);
-    }
+    const QString window = findWindow("^Lumivane X7 \\| red\\.jpg");
     ASSERT_FALSE(window.isEmpty()) << "no window titled after the first handed photograph\n" << log().toStdString();
 
     // The preview renders on its own time: looked at until it shows.
     double redShare = 0.0;
     double blueShare = 0.0;
     const QString shot = root.filePath("window.png");
+    QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
         QProcess grab;
         grab.setProcessEnvironment(env);
