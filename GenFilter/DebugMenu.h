@@ -9,6 +9,7 @@ class FilterWindow;
 class QAction;
 class QMenu;
 class QMenuBar;
+class PresetManager;
 
 // The developer and support menu at the end of the menu bar, built only
 // when "FilterWindow/DebugMenu" is set in the shared settings or Alt was
@@ -42,10 +43,17 @@ private:
     void showBanner(const QString& name, bool on);
     void addThreadCount(QMenu* rendering);
     void addAnalyticsMenu();
+    void addActionsMenu();
+    void addRenderingMenu();
+    void clearThumbnailCache();
+    // A modal manage-presets dialog over the family; no entry without one.
+    void addManageEntry(QMenu* menu, const QString& text, PresetManager* manager);
+    static void logAccessibilityTree();
     void addCommand(QMenu* menu, const QString& text, std::function<void()> run);
 
     FilterWindow* m_window;
     QMenu* m_menu = nullptr;
     QMenu* m_actions = nullptr;
     QMenu* m_rendering = nullptr;
+    bool m_lateEntriesPlaced = false;
 };

@@ -141,6 +141,10 @@ void FilterWindow::InitControls()
     // The window is brought up to date once before any change arrives.
     onCurrentChanged(m_model && m_model->selectionModel() ? m_model->selectionModel()->currentIndex() : QModelIndex(),
                      QModelIndex());
+    // The model was filled before the window listened (the files a host
+    // handed over are read in before the window exists): its rows count
+    // as a reset.
+    onModelReset();
 }
 
 void FilterWindow::setMediaItemsModel(MediaItemsModel* model)

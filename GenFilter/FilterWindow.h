@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfoList>
 #include <QHash>
+#include <QImage>
 #include <QJsonObject>
 #include <QItemSelection>
 #include <QList>
@@ -29,6 +30,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Brackenfold {
 class FileSystemWatcher;
@@ -46,6 +48,7 @@ class IHostAdapter;
 class MainWidget;
 class MediaItemsModel;
 class AutoSelector;
+class ProgressNotification;
 class FolderView;
 class MediaItemsSelectionModel;
 class NotificationManager;
@@ -83,6 +86,14 @@ class FilterWindow : public QMainWindow, public EditWindowServices
     Q_OBJECT
 
 public:
+    // What OpenCV makes of a video file: the report text, and its first
+    // frame when it opened and a frame could be read.
+    struct VideoDiagnosis
+    {
+        QString report;
+        bool opened = false;
+        QImage frame;
+    };
     FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared);
     ~FilterWindow() override;
 
@@ -96,6 +107,10 @@ public:
     // undoer stay owned by the caller and must outlive the window's use.
     void setMediaItemsModel(MediaItemsModel* model);
     MediaItemsModel* mediaItemsModel() const { return m_model; }
+    // The first item of the model is to be selected and shown as soon as
+    // it can be: the launches whose host hands the images over.
+    void setSelectFirstPending(bool pending) { m_selectFirstPending = pending; }
+    bool selectFirstPending() const { return m_selectFirstPending; }
     void setUndoer(Undoer* undoer);
     Undoer* undoer() const { return m_undoer; }
     void setNotificationManager(NotificationManager* manager);
@@ -321,11 +336,57 @@ public slots:
     GPUManager* gpuManager();
     // The comparison of the preview's first two views, made on first use.
     void showComparitron();
+    // The Debug menu's profile tools for the makers of profile packs; the
+    // imports, the dump and the check run off the GUI thread.
+    void createBaseDCPs();
+    void ImportCameraProfiles();
+    void ImportLensProfiles();
+    void DumpLensProfiles();
+    void PackageLensProfiles();
+    void PackageCameraProfile();
+    void checkCameraProfileMismatches();
+    // Developer windows and switches of the Debug menu.
+    void ShowWidgetDebug();
+    void ShowDebugConsole();
+    // The preset test window over the "PresetDebug" family, run modally;
+    // built apart so that it can be looked at.
+    void ShowPresetDebug();
+    QDialog* buildPresetDebug();
+    // A simulated long action in a progress notice: half done after 2 s,
+    // done after 5 s, unless cancelled first.
+    ProgressNotification* NotificationDebug();
+    void ToggleRenderStageProfiler();
+    void ToggleShowStripTab();
+    // The window that owns a pre-cache speculator switches it.
+    virtual void TogglePreCacheSpeculation();
+    // A free-standing test window of the docking system over the window's
+    // browser services, deleted when closed; null without them.
+    virtual QMainWindow* ShowDockDebug();
+    // What OpenCV makes of a video file.
+    static VideoDiagnosis diagnoseVideoFile(const QString& path);
+    // Asks for a file, diagnoses it off the GUI thread and shows the report.
+    void openCVDebug();
     // The current image's edit as text, in a window of its own; null when
     // there is no usable current image.
     QTextEdit* showCurrentItemParams();
     // The media cache's decoded rasters leave memory.
     void clearRasterFromCache();
+    // The current raw image decoded again, off the GUI thread, and the
+    // camera white balance and tone values the decoder derived shown in a
+    // window of their own and put on the clipboard; nothing without a
+    // usable current image.
+    void ShowCameraProcessingXML();
+    // The text of those values from a decoder's encoded colour state and
+    // the image's edit; "No encoded raw info" without a state.
+    static QString cameraProcessingText(const std::vector<unsigned char>& encoded, const MediaParams& params);
+    // Every raster the media cache holds is compressed and rebuilt, off the
+    // GUI thread; the count of rebuilt ones is logged.
+    void forceCompressAndDecompress();
+    // Debug menu entries kept for their places; they have no effect.
+    void toggleCacheInfoInTooltip() {}
+    void toggleResetDBOnStartup() {}
+    void toggleEnableTreadmill() {}
+    void SendMachineSpecs() {}
     // Reports the thumbnail renderer's busy spells to the background
     // activity window; null until the window has a renderer.
     PerformanceReporter* performanceReporter() const { return m_performanceReporter; }
@@ -459,6 +520,12 @@ signals:
     void toggleLatches();
     void menuShown();
     void menuHidden();
+    // The camera processing window is on screen, its text on the clipboard.
+    void cameraProcessingShown(QTextEdit* window);
+    // The media cache's rasters went through compression and back.
+    void rastersCompressedAndDecompressed(int rebuilt);
+    // A profile tool has done its work (and shown what it reports).
+    void profileToolFinished(const QString& tool);
 
 protected:
     // The collections of the catalog program; none in the base window.
@@ -490,6 +557,14 @@ protected:
     // Whether arriving rows have anything to earn; a reset of a large model
     // lists its rows only then.
     virtual bool hasCameraPresets() const { return false; }
+    // Whether a start-up step of Init2 was done already by the window's
+    // assembly (or is made on first use), so that it is not reported as
+    // missing; none in the base window.
+    virtual bool builtAtAssembly(const QString& step) const
+    {
+        Q_UNUSED(step);
+        return false;
+    }
     virtual void currentImageChanged(const MediaItemPtr& currentImage);
     virtual void InitControls();
     // The controls built once the panels are deployed; none here.
@@ -538,6 +613,9 @@ private:
     bool filterKeyPress(QKeyEvent* key);
     bool closeDebugConsole();
     void rowsArrived(const QModelIndexList& rows);
+    // Selects the model's first item, alone and current, on the next turn
+    // of the event loop, then fits it in the preview; once.
+    void selectFirstWhenPending();
     bool filterKeyRelease(QKeyEvent* key);
     // One line of the keystroke log for a key or shortcut event.
     void logKeystroke(QObject* watched, QEvent* event);
@@ -598,6 +676,7 @@ private:
     bool m_pushing = false;
     bool m_applying = false;
     bool m_resetting = false;
+    bool m_selectFirstPending = false;
     bool m_undoReplay = false;
     bool m_undoRecording = true;
 

@@ -5,9 +5,14 @@
 
 #include "EditParameterKeys.h"
 #include "EditValue.h"
+#include "LogToConsole.h"
 #include "MediaItemsModel.h"
+#include "MediaItemsSelectionModel.h"
+#include "ThumbnailGroupView.h"
 
 #include <QItemSelectionModel>
+#include <QPersistentModelIndex>
+#include <QTimer>
 
 namespace {
 
@@ -56,7 +61,10 @@ void FilterWindow::onModelAboutToBeReset()
 
 void FilterWindow::onModelReset()
 {
-    if (!m_model || (!m_pendingRowParams && (m_resetting || !hasCameraPresets())))
+    if (!m_model)
+        return;
+    selectFirstWhenPending();
+    if (!m_pendingRowParams && (m_resetting || !hasCameraPresets()))
         return;
     QModelIndexList rows;
     for (int position = 0; position < m_model->mediaItemCount(); ++position)
@@ -72,6 +80,33 @@ void FilterWindow::onRowsInserted(const QModelIndex& parent, int first, int last
     for (int row = first; row <= last; ++row)
         rows << m_model->index(row, 0, parent);
     rowsArrived(rows);
+    selectFirstWhenPending();
+}
+
+void FilterWindow::selectFirstWhenPending()
+{
+    if (!m_selectFirstPending || !m_model || m_model->mediaItemCount() < 1)
+        return;
+    const QModelIndex first = MediaItemsModel::firstItemIndex(m_model);
+    // An item still being read cannot be selected; its arrival as filled
+    // comes back here.
+    if (!first.isValid() || !(m_model->flags(first) & Qt::ItemIsSelectable))
+        return;
+    m_selectFirstPending = false;
+    // The model finishes its insertion or reset first.
+    QTimer::singleShot(0, this, [this, row = QPersistentModelIndex(first)] {
+        QItemSelectionModel* selection = m_model ? m_model->selectionModel() : nullptr;
+        if (!selection || !row.isValid()) {
+            LogToConsole(QStringLiteral("[Warning] - FilterWindow: the first item went before it could be selected"));
+            return;
+        }
+        selection->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+        if (m_gridView && m_gridView->isHidden())
+            m_gridView->show();
+        ZoomFit(false);
+        LogToConsole(QStringLiteral("FilterWindow: the first item '%1' is selected and shown")
+                         .arg(row.data(MediaItemsModel::FileNameRole).toString()));
+    });
 }
 
 void FilterWindow::rowsArrived(const QModelIndexList& rows)
@@ -84,6 +119,8 @@ void FilterWindow::rowsArrived(const QModelIndexList& rows)
 
 void FilterWindow::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles)
 {
+    if (roles.contains(MediaItemsModel::ItemFilledRole))
+        selectFirstWhenPending();
     if (!m_model || !m_model->selectionModel())
         return;
     const QModelIndex current = m_model->selectionModel()->currentIndex();

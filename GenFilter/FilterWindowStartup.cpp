@@ -148,16 +148,19 @@ void FilterWindow::createStandaloneServices()
 void FilterWindow::Init2()
 {
     logStartupTiming("FilterWindow::Init2");
-    passOver(QStringLiteral("MainWidget models"), QStringLiteral("the preview area"));
+    if (!builtAtAssembly(QStringLiteral("MainWidget models")))
+        passOver(QStringLiteral("MainWidget models"), QStringLiteral("the preview area"));
     const int mode = launchMode();
     if (mode != IHostAdapter::PluginServer) {
-        passOver(QStringLiteral("Metadatapanel.setModel"), QStringLiteral("the metadata panel"));
+        if (!builtAtAssembly(QStringLiteral("Metadatapanel.setModel")))
+            passOver(QStringLiteral("Metadatapanel.setModel"), QStringLiteral("the metadata panel"));
         logStartupTiming("FilterWindow::Init2 After  Metadatapanel.setModel");
     }
     logStartupTiming("FilterWindow::Init2 before deployPanels");
-    passOver(QStringLiteral("deployPanels"), QStringLiteral("the window's docks and panels"));
+    if (!builtAtAssembly(QStringLiteral("deployPanels")))
+        passOver(QStringLiteral("deployPanels"), QStringLiteral("the window's docks and panels"));
     logStartupTiming("FilterWindow::Init2 before SecondaryWindow");
-    if (!secondaryDisplay())
+    if (!secondaryDisplay() && !builtAtAssembly(QStringLiteral("SecondaryWindow")))
         passOver(QStringLiteral("SecondaryWindow"), QStringLiteral("the secondary display"));
     logStartupTiming("FilterWindow::Init2 before InitParameterControls2");
     InitParameterControls2();

@@ -131,6 +131,7 @@ void LumivaneWindow::InitControls()
         { "preferences", &LumivaneWindow::createPreferenceObjects },
         { "folders", &LumivaneWindow::createFoldersPanel },
         { "grid commands", &LumivaneWindow::createGridCommands },
+        { "navigator", &LumivaneWindow::createNavigatorPanel },
         { "actions", &LumivaneWindow::createActions },
         { "main buttons", &LumivaneWindow::createMainButtons },
         { "parameter controls", &LumivaneWindow::InitParameterControls },
@@ -279,6 +280,8 @@ void LumivaneWindow::createModel()
         selector->setModel(model);
         setAutoSelector(selector);
     }
+    // A host's handed images are shown at once, the first one selected.
+    setSelectFirstPending(launchMode() != IHostAdapter::Standalone);
     // Every change of the items and of the selection is a step of the
     // window's undo: first the model's part, then the selection's.
     if (Undoer* undo = undoer()) {

@@ -168,7 +168,7 @@ public:
     FilterSortDock* filterSortDock() const { return m_filterSortDock; }
     FilmstripDock* filmstripDock() const { return m_filmstripDock; }
     // The navigator, following the current image and the preview's visible
-    // part; placed by the window's panels once they have a Navigator panel.
+    // part; shown in the Navigator panel.
     ThumbnailWidget* navigator() const { return m_navigator; }
     // The preference pages, by key name, built over this window's objects
     // (LumivaneWindowPreferences.cpp). Null when no builder is listed for
@@ -565,4 +565,40 @@ private:
     TextureBrowser* createTextureBrowser();
     void placeOverlaysWithHandle(TextureBrowser* browser);
     TextureBrowser* m_textureBrowser = nullptr;
+
+    // The Debug menu's windows over the window's own components
+    // (LumivaneWindowDebug.cpp).
+public:
+    void TogglePreCacheSpeculation() override;
+    QMainWindow* ShowDockDebug() override;
+
+protected:
+    bool builtAtAssembly(const QString& step) const override;
+
+    // A camera preset waits while the folder monitor still handles its image
+    // (its file awaits its scan, or its item the monitor's renaming), looked
+    // at again every 100 ms (LumivaneWindowCameraPresets.cpp).
+public:
+    static constexpr int MonitorRetryMs = 100;
+    bool folderMonitorHolds(const QPersistentModelIndex& index) const;
+    // Tests decide the hold in place of a running monitor.
+    void setFolderMonitorHold(std::function<bool(const QPersistentModelIndex&)> hold) { m_monitorHold = std::move(hold); }
+
+private:
+    // True when the index is held: again runs after the retry interval.
+    bool retryWhileMonitorHolds(const QPersistentModelIndex& index, std::function<void()> again);
+    std::function<bool(const QPersistentModelIndex&)> m_monitorHold;
+
+    // The "Navigator" panel and its zoom bar (LumivaneWindowNavigator.cpp).
+public:
+    ControlPanel* navigatorPanel() const { return m_navigatorPanel; }
+    QLabel* zoomLabel() const { return m_zoomLabel; }
+    // The preview's scale as a percentage of screen pixels.
+    void updateCurrentScale(double scale);
+
+private:
+    void createNavigatorPanel();
+    QWidget* createZoomBar();
+    ControlPanel* m_navigatorPanel = nullptr;
+    QLabel* m_zoomLabel = nullptr;
 };

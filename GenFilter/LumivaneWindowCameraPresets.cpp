@@ -11,6 +11,7 @@
 #include "CameraProfileData.h"
 #include "CameraProfileManager.h"
 #include "DCPPreset.h"
+#include "FolderMonitor.h"
 #include "EditParameterKeys.h"
 #include "FileTypes.h"
 #include "FourCharCode.h"
@@ -19,6 +20,8 @@
 #include "MediaItemPropertyID.h"
 #include "MediaItemsModel.h"
 #include "WindowPresets.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -137,9 +140,34 @@ void LumivaneWindow::makeRoomForCameraPreset(const QPersistentModelIndex& index)
     model->setData(index, QVariant::fromValue(edit), MediaItemsModel::ReplaceParamsRole);
 }
 
+bool LumivaneWindow::folderMonitorHolds(const QPersistentModelIndex& index) const
+{
+    if (!index.isValid())
+        return false;
+    if (m_monitorHold)
+        return m_monitorHold(index);
+    if (!m_folderMonitor || !m_folderMonitor->isMonitoring())
+        return false;
+    const MediaItemPtr item = index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+    return (item && m_folderMonitor->awaitedItems().contains(item->id()))
+        || m_folderMonitor->pendingFiles().contains(index.data(MediaItemsModel::FilePathRole).toString());
+}
+
+bool LumivaneWindow::retryWhileMonitorHolds(const QPersistentModelIndex& index, std::function<void()> again)
+{
+    if (!folderMonitorHolds(index))
+        return false;
+    // A timer, not the next turn of the event loop: the monitor may hold an
+    // image for seconds, and a turn-by-turn retry spins a core all along.
+    QTimer::singleShot(MonitorRetryMs, this, std::move(again));
+    return true;
+}
+
 void LumivaneWindow::onQueuedSelectCameraPreset(const QPersistentModelIndex& index, const QString& settingId)
 {
     if (!index.isValid())
+        return;
+    if (retryWhileMonitorHolds(index, [this, index, settingId] { onQueuedSelectCameraPreset(index, settingId); }))
         return;
     makeRoomForCameraPreset(index);
     onSelectSetting({ QModelIndex(index) }, { settingId }, false, false);
@@ -154,6 +182,10 @@ void LumivaneWindow::onQueuedSelectPartialPreset(const QPersistentModelIndex& in
     MediaItemsModel* model = mediaItemsModel();
     if (!index.isValid() || !preset || !model)
         return;
+    if (retryWhileMonitorHolds(index, [this, index, partialPresetType, settingId] {
+            onQueuedSelectPartialPreset(index, partialPresetType, settingId);
+        }))
+        return;
     makeRoomForCameraPreset(index);
     model->applyPartialPreset({ QModelIndex(index) }, preset);
     Analytics::track(QStringLiteral("Camera Presets"), QStringLiteral("Partial Preset Applied"));
@@ -161,12 +193,16 @@ void LumivaneWindow::onQueuedSelectPartialPreset(const QPersistentModelIndex& in
 
 void LumivaneWindow::onQueuedSelectCameraDCP(const QPersistentModelIndex& index, const QString& dcpPresetId)
 {
+    if (retryWhileMonitorHolds(index, [this, index, dcpPresetId] { onQueuedSelectCameraDCP(index, dcpPresetId); }))
+        return;
     applyCameraPresetFile(index, QStringLiteral("DCPPreset"), dcpPresetId, kDcpFile, tr("DCP Applied"),
                           QStringLiteral("DCP Applied"));
 }
 
 void LumivaneWindow::onQueuedSelectLUT(const QPersistentModelIndex& index, const QString& lutPresetId)
 {
+    if (retryWhileMonitorHolds(index, [this, index, lutPresetId] { onQueuedSelectLUT(index, lutPresetId); }))
+        return;
     applyCameraPresetFile(index, QStringLiteral("LUTPreset"), lutPresetId, kLutFile, tr("LUT Applied"),
                           QStringLiteral("LUT Applied"));
 }

@@ -61,7 +61,6 @@ void LumivaneWindow::createGridCommands()
         connect(selection, &QItemSelectionModel::currentChanged, m_navigator, [this, model](const QModelIndex& current) {
             m_navigator->currentImageChanged(current.isValid() ? model->mediaItem(current) : MediaItemPtr(), QPixmap());
         });
-    passOver(QStringLiteral("Navigator panel"), QStringLiteral("the Navigator panel"));
 
     // Only the catalog program moves files about.
     if (launchMode() != IHostAdapter::Standalone)

@@ -112,3 +112,19 @@ QWidget* LumivaneWindow::secondaryDisplay() const
 {
     return m_secondaryWindow;
 }
+
+bool LumivaneWindow::builtAtAssembly(const QString& step) const
+{
+    // The preview gets its model as it is built, the metadata panel its
+    // models with the panel, the panels are placed by the layout step, and
+    // the secondary display is made when it is first shown.
+    if (step == QLatin1String("MainWidget models"))
+        return previewArea() != nullptr;
+    if (step == QLatin1String("Metadatapanel.setModel"))
+        return m_metadataPanel != nullptr;
+    if (step == QLatin1String("deployPanels"))
+        return m_panelMaster && m_panelMaster->isDeployed();
+    if (step == QLatin1String("SecondaryWindow"))
+        return m_windowConfiguration != nullptr;
+    return false;
+}

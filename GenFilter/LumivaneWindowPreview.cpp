@@ -54,9 +54,12 @@ void LumivaneWindow::createPreviewServices()
                 &PreCacheSpeculator::longDelayAdjustQueue);
     }
     connect(this, &FilterWindow::itemInvalidated, m_preCacheSpeculator, &PreCacheSpeculator::onItemInvalidated);
-    if (ThumbnailGroupView* grid = gridView())
+    if (ThumbnailGroupView* grid = gridView()) {
         new ThumbnailViewSpeculation(grid, m_preCacheSpeculator);
-    else
+        // The grid's detailed renders wait while the preview's pre-cache renders.
+        connect(m_preCacheSpeculator, &PreCacheSpeculator::renderingChanged, grid,
+                &ThumbnailGroupView::onSpeculatorRenderingChanged);
+    } else
         passOver(QStringLiteral("PreCacheSpeculator view"), QStringLiteral("the grid"));
 }
 

@@ -49,6 +49,8 @@ std::shared_ptr<ImageMediaItem> hostItem(const QString& name, const IntRect& bou
     ImageMediaItemMetadata metadata = item->metadata();
     metadata.captureTime = QDateTime::currentDateTimeUtc();
     item->setMetadata(metadata);
+    // All there is to know of it came with the host's image.
+    item->setFilled(true);
     return item;
 }
 
@@ -201,6 +203,8 @@ std::shared_ptr<ImageMediaItem> Importer::itemForFile(const QFileInfo& file)
     }
     item->setMediaFileValidity(item->mediaFile().validity());
     item->setSidecarValidity(MediaFile::kValid);
+    // Read as a catalog scan would fill it: a model may now select it.
+    item->setFilled(true);
     return item;
 }
 

@@ -214,6 +214,10 @@ public:
     // Debug command: source and rendered rasters leave memory (entries with a
     // compressed form keep it), and the pre/post read cache empties.
     void clearRasterFromCache();
+    // Every raster of both lanes is compressed, its memory freed, and
+    // rebuilt from the compressed form (a check of the storage); the count
+    // of rasters rebuilt. Not for the GUI thread: it works through them all.
+    int forceCompressAndDecompress();
     // Render threads of a request: all for kinds 0 to 2, one otherwise.
     static int threadCountForRequest(const MediaCacheRequest& request);
     // The rectangle fitted into the preview size, never enlarged.
@@ -311,6 +315,7 @@ public:
     }
     bool pipelineSpeedTest() const { return m_pipelineSpeedTest; }
     bool globalAllowFromThumbnails() const { return m_globalAllowFromThumbnails; }
+    bool markImagesFromThumbnails() const { return m_markImagesFromThumbnails; }
     // Parameters never rendered by the cache (the test panel's, unless shown).
     const QList<int>& excludedParameters() const { return m_excludedParameters; }
     bool isPruning() const;

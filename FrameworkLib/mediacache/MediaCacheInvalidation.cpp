@@ -50,6 +50,20 @@ void MediaCache::clearRasterFromCache()
     PrePostReadCache::instance().clear();
 }
 
+int MediaCache::forceCompressAndDecompress()
+{
+    int rebuilt = 0;
+    for (ImageCacheLane* lane : { &m_sourceLane, &m_renderedLane }) {
+        for (const CacheEntryRecord& record : lane->records()) {
+            lane->compressEntry(record, false, true);
+            IntRect frame;
+            if (lane->findRaster(record.item, record.key, record.frameRect, record.rasterRect, true, frame, false))
+                ++rebuilt;
+        }
+    }
+    return rebuilt;
+}
+
 int MediaCache::threadCountForRequest(const MediaCacheRequest& request)
 {
     return request.kind > MediaCacheRequest::FullResPreviewBackground ? 1 : renderThreadCount();

@@ -39,6 +39,8 @@ public:
     QRect footprint() const { return m_footprint; }
     QPixmap pixmap() const { return m_pixmap; }
     bool isPending() const { return m_pending; }
+    // Renders wait while the panel that shows it is collapsed.
+    bool isExpanded() const { return m_expanded; }
 
     void requestFinished(const QVariant& result, const QVariant& identifier, const QVariant& information) override;
 

@@ -18,6 +18,7 @@
 #include "WindowPresets.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -147,6 +148,40 @@ TEST_F(CameraPresetsInTheWindow, ArrivingRawImagesGetTheirCamerasPresetOnceTheMo
             EXPECT_FALSE(edit.layer(0).values.contains(EditKey::ResetMarker)) << name.toStdString();
         }
     }
+}
+
+// While the folder monitor still handles an arriving image, its camera's
+// file waits, looked at again every 100 ms rather than on every turn of the
+// event loop (which kept a core busy all along); then it is applied once.
+TEST_F(CameraPresetsInTheWindow, APresetWaitsCalmlyWhileTheFolderMonitorHoldsItsImage)
+{
+    QElapsedTimer held;
+    held.start();
+    int looks = 0;
+    window_.setFolderMonitorHold([&](const QPersistentModelIndex&) {
+        ++looks;
+        return held.elapsed() < 350;
+    });
+    auto dng = image("held.dng", "DC-G9 Lumix G9");
+    model_.appendMediaItem(dng);
+    const auto lutOf = [&] {
+        return model_.data(model_.indexOfMediaItem(dng), MediaItemsModel::MediaParamsRole)
+            .value<MediaParams>()
+            .layer(0)
+            .values.value(LutFile)
+            .toString();
+    };
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(lutOf().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lutOf().isEmpty(); }, 5000));
+    EXPECT_GE(held.elapsed(), 350);
+    EXPECT_EQ(lutOf(), "warm.cube");
+    // About one look a retry interval, not thousands.
+    EXPECT_LE(looks, 3 + int(held.elapsed() / LumivaneWindow::MonitorRetryMs));
+    const int steps = window_.undoer()->undoCount();
+    QTest::qWait(300);
+    EXPECT_EQ(window_.undoer()->undoCount(), steps);
+    window_.setFolderMonitorHold({});
 }
 
 } // namespace

@@ -1,10 +1,30 @@
 // The Debug menu: shown only when asked for, its switches kept in the
-// settings group "Debug" (follow or flip), and the thread count bounded.
+// settings group "Debug" (follow or flip), and the thread count bounded;
+// its tools and developer windows: the two-folder dialogs start from the
+// folders used last and store what "OK" accepted, a cancelled folder choice
+// changes nothing, the simulated long action honours its Cancel, and a file
+// OpenCV cannot open is said to be so.
 #include "Analytics.h"
 #include "Banner.h"
 #include "BannerWidget.h"
 #include "DebugConsole.h"
 #include "DebugMenu.h"
+#include "PrintManager.h"
+#include "FolderPairDialog.h"
+#include "PanelMaster.h"
+#include "CenterGrid.h"
+#include "DockTypes.h"
+#include "Preset.h"
+#include "PresetEditor.h"
+#include "PresetManager.h"
+#include "PresetTest.h"
+#include "ProgressNotification.h"
+#include <QCheckBox>
+#include <QMainWindow>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <memory>
 #include "LvMessageBox.h"
 #include "LumivaneWindow.h"
 #include "MainWidget.h"
@@ -13,6 +33,8 @@
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
 #include "FourCharCode.h"
+#include "DngColorRender.h"
+#include "Importer.h"
 #include "SystemTraceViewer.h"
 #include "WindowMenus.h"
 
@@ -23,6 +45,11 @@
 #include <QSettings>
 #include <QTextEdit>
 #include <QThread>
+#include <QApplication>
+#include <QClipboard>
+#include <QProcess>
+#include <QTest>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +102,78 @@ TEST_F(DebugMenuTest, TheMenuComesOnlyWhenAskedForAndLast)
     LumivaneWindow asked(nullptr, nullptr);
     asked.Init();
     EXPECT_EQ(WindowMenus::menuTitles(asked.menuBar()).last(), "Debug");
+}
+
+// The entries joined, for readable failures.
+std::string texts(QMenu* menu)
+{
+    QStringList found;
+    for (QAction* action : menu->actions())
+        found << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return found.join(" | ").toStdString();
+}
+
+std::string texts(const QStringList& entries)
+{
+    return entries.join(" | ").toStdString();
+}
+
+QMenu* submenu(QMenu* menu, const QString& title)
+{
+    for (QAction* action : menu->actions())
+        if (action->menu() && action->text() == title)
+            return action->menu();
+    return nullptr;
+}
+
+// The developers' menu in the order its readers know it, in the assembled
+// window of the catalog program.
+TEST_F(DebugMenuTest, TheMenuHoldsItsSubmenusAndTheirEntriesInOrder)
+{
+    SharedSettings().setValue("FilterWindow/DebugMenu", true);
+    LumivaneWindow assembled(nullptr, nullptr);
+    assembled.Init();
+    QMenu* debug = assembled.menuBar()->findChild<QMenu*>("debugMenu");
+    ASSERT_NE(debug, nullptr);
+    EXPECT_EQ(texts(debug), texts(QStringList{ "Actions", "Analytics", "Cameras, Lenses, Other Assets", "Developer Sandbox",
+                                         "Diagnostics", "Rendering", "Clear Debug Settings" }));
+    EXPECT_EQ(texts(submenu(debug, "Actions")),
+              texts(QStringList{ "Shutdown Cleaner", "Clear Thumbnail Cache", "Clear RAM Cache", "Clear Updater",
+                            "Long Background Task", "Force Settings Migration", "Run Init2Test", "Compare Images" }));
+    EXPECT_EQ(texts(submenu(debug, "Cameras, Lenses, Other Assets")),
+              texts(QStringList{ "Create Base DCPs", "Import Camera Profiles", "Check Camera Profiles for Mismatches",
+                            "Import Lens Profiles", "Dump Lens Profiles", "Package Lens Profiles",
+                            "Package Camera Profile", "-", "Show Camera Processing XML",
+                            "Show Overlay Editing Options (requires restart)", "Show Strips Panel (requires restart)",
+                            "Manage DCP presets", "Manage LUT presets" }));
+    EXPECT_EQ(texts(submenu(debug, "Developer Sandbox")),
+              texts(QStringList{ "Reload Style", "WidgetDebug", "PresetDebug", "DockDebug", "Notification Debug", "Banner Debug",
+                            "Assert Debug", "Accessibility Debug", "Show Test Panel (requires restart)",
+                            "Toggle extended metadata panel (requires restart)", "Toggle C+T debug (requires restart)",
+                            "Disable file system watcher notifications", "Show Linked Mask Options",
+                            "Show Difference Brush" }));
+    EXPECT_EQ(texts(submenu(debug, "Diagnostics")),
+              texts(QStringList{ "Debug Console", "Comparitron", "GPU Banner", "GPU Banner Toolset 1", "Performance Banner",
+                            "Alert if Crashed", "Show Current Item's Params", "File Copy Debug", "Shortcut Debug",
+                            "OpenCV Debug", "Log Keystrokes", "Show System Trace" }));
+    // The export timing and the print debugging join once the submenu opens.
+    emit submenu(debug, "Diagnostics")->aboutToShow();
+    emit submenu(debug, "Diagnostics")->aboutToShow();
+    EXPECT_EQ(texts(submenu(debug, "Diagnostics")),
+              texts(QStringList{ "Debug Console", "Comparitron", "GPU Banner", "GPU Banner Toolset 1",
+                                 "Performance Banner", "Alert if Crashed", "Show Current Item's Params",
+                                 "Time Exports", "File Copy Debug", "Print Debug", "Shortcut Debug", "OpenCV Debug",
+                                 "Log Keystrokes", "Show System Trace" }));
+    QAction* printDebug = entry(debug, "Print Debug");
+    ASSERT_NE(printDebug, nullptr);
+    printDebug->trigger();
+    EXPECT_TRUE(assembled.printManager()->isPrintDebug());
+    EXPECT_EQ(texts(submenu(debug, "Rendering")),
+              texts(QStringList{ "Clear RAM Cache", "Clear Raster Cache", "Render Only Preview && Export",
+                            "Profile RenderStage", "Force compress and decompress", "Show MediaCache Status",
+                            "Mark Images from Embedded Thumbnail", "Global Allow From Embedded Thumbnails",
+                            "Use Disk Cache", "RenderManager Enabled", "PreCache Speculation", "CPFC Renderer Enabled",
+                            "Thread Count" }));
 }
 
 TEST_F(DebugMenuTest, SwitchesStartFromTheirDefaultsAndKeepTheirStateInTheSettings)
@@ -228,6 +327,253 @@ TEST_F(DebugMenuTest, TheCurrentItemsParametersOpenAsTextOnlyForARealImage)
     delete first;
     delete second;
     window.setMediaItemsModel(nullptr);
+}
+
+// The decoder's white balance and tone values, with the edit's own offsets
+// added where the text says so; missing or unreadable edit values count 0.
+TEST(CameraProcessingText, TheDecodersValuesAndTheEditsOffsetsAsNineLines)
+{
+    EXPECT_EQ(FilterWindow::cameraProcessingText({}, MediaParams()), QStringLiteral("No encoded raw info"));
+
+    DngColorRender render;
+    render.setNeutralTemperature(5000.25);
+    render.setNeutralTint(3.5);
+    render.setKelvinTemperatureAdjust(-120.0);
+    render.setKelvinTintAdjust(0.125);
+    render.setNeutralExposure(0.3);
+    render.setDoubleValue(QStringLiteral("NCnt"), 25.5);
+    render.setDoubleValue(QStringLiteral("NSat"), 1234567.0);
+    std::vector<char> form;
+    render.serialize(form);
+    MediaParams edit;
+    edit.setValue(fourCharCode("CFte"), 200.0);
+    edit.setValue(fourCharCode("CFex"), QStringLiteral("not a number"));
+    edit.setValue(fourCharCode("CFbc"), 5);
+    edit.setValue(fourCharCode("BAsa"), -10);
+    EXPECT_EQ(FilterWindow::cameraProcessingText(std::vector<unsigned char>(form.begin(), form.end()), edit),
+              QStringLiteral("  <ProcessingParameters\n"
+                             "    BFNeutralTemperature=\"5200.250000\"\n"
+                             "    BFNeutralTint=\"3.500000\"\n"
+                             "    BFKelvinTemperatureAdjustment=\"-120.000000\"\n"
+                             "    BFKelvinTintAdjustment=\"0.125000\"\n"
+                             "    BFNeutralExposure=\"0.300000\"\n"
+                             "    BFNeutralContrast=\"30.5\"\n"
+                             "    BFNeutralSaturation=\"1.23456e+06\">\n"
+                             "  </ProcessingParameters>\n"));
+}
+
+// A real JPEG decodes with no raw colour state: its window says so, and the
+// same text is on the clipboard; each call opens a window of its own. With
+// no current image nothing opens.
+TEST_F(DebugMenuTest, CameraProcessingOfAnImageWithoutRawInfoSaysSoAndPutsItOnTheClipboard)
+{
+    QList<QTextEdit*> shown;
+    QObject::connect(&window, &FilterWindow::cameraProcessingShown, [&](QTextEdit* text) { shown << text; });
+    window.ShowCameraProcessingXML();
+    QTest::qWait(300);
+    EXPECT_TRUE(shown.isEmpty());
+
+    QTemporaryDir folder;
+    const QString photo = folder.filePath("plain.jpg");
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "120x80", "xc:#808080", photo }), 0);
+    auto item = Importer::itemForFile(QFileInfo(photo));
+    item->setFilled(true);
+    SimpleMediaItemsModel model;
+    model.appendMediaItem(item);
+    window.setMediaItemsModel(&model);
+    model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    window.ShowCameraProcessingXML();
+    window.ShowCameraProcessingXML();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 2; }, 30000));
+    QTextEdit* first = shown.at(0);
+    QTextEdit* second = shown.at(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->toPlainText(), QStringLiteral("No encoded raw info"));
+    EXPECT_TRUE(first->windowTitle().startsWith(QStringLiteral("Camera: ")));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("No encoded raw info"));
+    delete first;
+    delete second;
+    window.setMediaItemsModel(nullptr);
+}
+
+// The tools' own dialogs and boxes are answered in place of the user.
+class DebugTools : public DebugMenuTest
+{
+protected:
+    void SetUp() override
+    {
+        DebugMenuTest::SetUp();
+        LvMessageBox::setAnswerer([this](LvMessageBox& box) {
+            boxes << box.windowTitle() + ": " + box.text();
+            box.done(QMessageBox::Ok);
+        });
+    }
+    void TearDown() override
+    {
+        LvMessageBox::setAnswerer({});
+        FolderPairDialog::setAnswerer({});
+        FolderPairDialog::setFolderChooser({});
+        DebugMenuTest::TearDown();
+    }
+
+    QStringList boxes;
+};
+
+// Select cancelled keeps the row's text; a chosen folder arrives cleaned;
+// "OK" stores both rows under the tool's keys, closing otherwise stores
+// nothing.
+TEST_F(DebugTools, TheTwoFolderDialogsStartFromTheLastFoldersAndStoreWhatOkAccepted)
+{
+    struct Case
+    {
+        const char* title;
+        const char* firstKey;
+        const char* secondKey;
+        void (FilterWindow::*run)();
+        QStringList said;
+    };
+    const Case cases[] = {
+        { "Create Base DCPs", "SourceDir", "OutputDir", &FilterWindow::createBaseDCPs,
+          { "Create Base DCPs: Not done: this version cannot write base DCPs" } },
+        // No camera profile manager in the tests' application: nothing to say.
+        { "Import Camera Profiles", "CameraProfileDir", "DCPDir", &FilterWindow::ImportCameraProfiles, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        boxes.clear();
+        QSettings settings;
+        settings.setValue(QStringLiteral("Debug/") + c.firstKey, "/photos/first");
+        settings.setValue(QStringLiteral("Debug/") + c.secondKey, "/photos/second");
+        QStringList captions;
+        FolderPairDialog::setFolderChooser([&](const QString& caption, const QString&) {
+            captions << caption;
+            return captions.size() == 1 ? QString() : QStringLiteral("/chosen/sub/../out/");
+        });
+        QStringList shown;
+        FolderPairDialog::setAnswerer([&](FolderPairDialog& dialog) {
+            shown << dialog.windowTitle() << dialog.folder(0) << dialog.folder(1);
+            dialog.selectButton(0)->click();
+            dialog.selectButton(1)->click();
+            EXPECT_GE(dialog.minimumWidth(), 800);
+            EXPECT_TRUE(dialog.okButton()->isDefault());
+            dialog.okButton()->click();
+        });
+        (window.*c.run)();
+        EXPECT_EQ(shown, (QStringList{ c.title, "/photos/first", "/photos/second" }));
+        EXPECT_EQ(captions.size(), 2);
+        EXPECT_EQ(settings.value(QStringLiteral("Debug/") + c.firstKey).toString(), "/photos/first");
+        EXPECT_EQ(settings.value(QStringLiteral("Debug/") + c.secondKey).toString(), "/chosen/out");
+        EXPECT_EQ(boxes, c.said);
+
+        // Closed without "OK": nothing stored, nothing run.
+        boxes.clear();
+        FolderPairDialog::setAnswerer([](FolderPairDialog& dialog) {
+            dialog.folderEdit(0)->setText("/elsewhere");
+            dialog.reject();
+        });
+        (window.*c.run)();
+        EXPECT_EQ(settings.value(QStringLiteral("Debug/") + c.firstKey).toString(), "/photos/first");
+        EXPECT_TRUE(boxes.isEmpty());
+    }
+}
+
+TEST_F(DebugTools, ACancelledLensFolderChoiceStoresAndShowsNothing)
+{
+    QString start;
+    FolderPairDialog::setFolderChooser([&](const QString& caption, const QString& from) {
+        EXPECT_EQ(caption, "Choose Lens Profile Directory");
+        start = from;
+        return QString();
+    });
+    window.ImportLensProfiles();
+    EXPECT_FALSE(start.isEmpty());
+    EXPECT_FALSE(QSettings().contains("Debug/LensProfileDir"));
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+// Half done after 2 s unless cancelled first; a cancelled one stays where
+// it was.
+TEST_F(DebugTools, TheSimulatedLongActionStopsWhereItWasWhenCancelled)
+{
+    LumivaneWindow assembled(nullptr, nullptr);
+    assembled.Init();
+    ProgressNotification* running = assembled.NotificationDebug();
+    ProgressNotification* cancelled = assembled.NotificationDebug();
+    ASSERT_NE(running, nullptr);
+    ASSERT_NE(cancelled, nullptr);
+    emit cancelled->cancelRequested();
+    const double atCancel = cancelled->progress();
+    EXPECT_FALSE(cancelled->isRunning());
+    QTest::qWait(2300);
+    EXPECT_DOUBLE_EQ(running->progress(), 0.5);
+    EXPECT_DOUBLE_EQ(cancelled->progress(), atCancel);
+}
+
+TEST_F(DebugTools, OnlyTheStripSwitchAsksForARestart)
+{
+    window.ToggleRenderStageProfiler();
+    EXPECT_TRUE(QSettings().value("Debug/ProfileRenderStage").toBool());
+    window.ToggleRenderStageProfiler();
+    EXPECT_FALSE(QSettings().value("Debug/ProfileRenderStage").toBool());
+    EXPECT_EQ(restarts, 0);
+    window.ToggleShowStripTab();
+    EXPECT_TRUE(QSettings().value("Debug/ShowStripTab").toBool());
+    EXPECT_EQ(restarts, 1);
+}
+
+// A preset saved as new from the test window takes the controls' values and
+// becomes the selected one.
+TEST_F(DebugTools, ThePresetTestWindowSavesTheControlsIntoANewSelectedPreset)
+{
+    std::unique_ptr<QDialog> dialog(window.buildPresetDebug());
+    auto* manager = dialog->findChild<PresetManager*>();
+    auto* editor = dialog->findChild<PresetEditor*>();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(editor, nullptr);
+    dialog->findChild<QCheckBox*>("someBool")->setChecked(true);
+    dialog->findChild<QSpinBox*>("someInt")->setValue(7);
+    EXPECT_EQ(dialog->findChild<QSpinBox*>("someInt")->minimum(), -10);
+    emit editor->saveNewRequested(QString(), "Mine", "Tests", "made here");
+    auto* saved = qobject_cast<PresetTest*>(manager->selectedPreset());
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->presetName(), "Mine");
+    EXPECT_TRUE(saved->someBool());
+    EXPECT_EQ(saved->someInt(), 7);
+}
+
+TEST(VideoDiagnosis, AFileOpenCvCannotOpenIsSaidSoWithoutAPicture)
+{
+    QTemporaryDir folder;
+    const FilterWindow::VideoDiagnosis diagnosis = FilterWindow::diagnoseVideoFile(folder.filePath("none.mov"));
+    EXPECT_TRUE(diagnosis.report.startsWith("Backends: ")) << diagnosis.report.toStdString();
+    EXPECT_TRUE(diagnosis.report.contains("\nOpened: false\n")) << diagnosis.report.toStdString();
+    EXPECT_FALSE(diagnosis.opened);
+    EXPECT_TRUE(diagnosis.frame.isNull());
+}
+
+// The dock test window over the window's own browser: twelve test panels
+// in their four corners, the grid in the middle; it goes when closed.
+TEST_F(DebugTools, TheDockTestWindowPlacesItsPanelsInTheirCornersAndGoesWhenClosed)
+{
+    LumivaneWindow assembled(nullptr, nullptr);
+    assembled.Init();
+    QPointer<QMainWindow> shown = assembled.ShowDockDebug();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->size(), QSize(1000, 600));
+    EXPECT_NE(shown->findChild<CenterGrid*>(), nullptr);
+    auto* panels = shown->findChild<PanelMaster*>();
+    ASSERT_NE(panels, nullptr);
+    EXPECT_EQ(panels->panelIdentifiers(DockTopLeft, true),
+              (QStringList{ "Some Settings", "Other Settings", "Third", "Adjustments", "Forth" }));
+    EXPECT_EQ(panels->panelIdentifiers(DockBottomLeft, true), (QStringList{ "Fifth", "Sixth" }));
+    EXPECT_EQ(panels->panelIdentifiers(DockTopRight, true), (QStringList{ "Right Settings", "Lone Setting" }));
+    EXPECT_EQ(panels->panelIdentifiers(DockBottomRight, true), (QStringList{ "Toolbar", "Seventh", "Eighth" }));
+    shown->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.isNull());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "IHostAdapter.h"
 #include "LaunchModeHost.h"
 #include "LumivaneWindow.h"
+#include "LiteMediaItemsModel.h"
 #include "MainButtonBar.h"
 #include "PreferencePanes.h"
 #include "MediaItemsModel.h"
@@ -164,6 +165,54 @@ TEST(LumivaneWindowLaunchModes, TheExternalEditorsOkTellsOfTheBatchWhenItemsAreS
     EXPECT_EQ(window.mainButtons()->okButton()->toolTip(),
               "Finish the batch session. The current setting will be applied to any unmodified images in the batch "
               "list.");
+}
+
+// A host's images: the first one is selected, alone and current, once it
+// can be (an item still being read cannot), and shown in the preview; later
+// arrivals leave the choice alone. The catalog program selects nothing so.
+TEST(LumivaneWindowLaunchModes, TheFirstHandedImageIsSelectedOnceItCanBeAndShown)
+{
+    {
+        auto host = hostFor(IHostAdapter::Standalone);
+        LumivaneWindow window(nullptr, nullptr);
+        window.Init();
+        EXPECT_FALSE(window.selectFirstPending());
+    }
+    for (int mode : { int(IHostAdapter::ExternalEditor), int(IHostAdapter::PluginServer) }) {
+        SCOPED_TRACE(mode);
+        auto host = hostFor(mode);
+        LumivaneWindow window(nullptr, nullptr);
+        window.Init();
+        auto* model = qobject_cast<LiteMediaItemsModel*>(window.mediaItemsModel());
+        ASSERT_NE(model, nullptr);
+        QItemSelectionModel* selection = model->selectionModel();
+
+        auto first = makeItem("/host/", "first.jpg");
+        first->setFilled(false);
+        model->appendMediaItem(first);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(selection->currentIndex().isValid());
+
+        first->setFilled(true);
+        const QModelIndex row = model->index(0, 0);
+        emit model->dataChanged(row, row, { MediaItemsModel::ItemFilledRole });
+        auto second = makeItem("/host/", "second.jpg");
+        second->setFilled(true);
+        model->appendMediaItem(second);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(selection->currentIndex(), row);
+        EXPECT_EQ(selection->selectedIndexes(), QModelIndexList{ row });
+        EXPECT_EQ(window.centralPage(), int(FilterWindow::PreviewPage));
+        EXPECT_FALSE(window.selectFirstPending());
+
+        // Chosen once: the user's choice stays when more arrive.
+        selection->setCurrentIndex(model->index(1, 0), QItemSelectionModel::ClearAndSelect);
+        auto third = makeItem("/host/", "third.jpg");
+        third->setFilled(true);
+        model->appendMediaItem(third);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(selection->currentIndex(), model->index(1, 0));
+    }
 }
 
 TEST(LumivaneWindowLaunchModes, TheButtonsToolTipsFollowARebindingOfTheirCommands)

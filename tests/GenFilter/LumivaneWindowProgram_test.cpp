@@ -15,11 +15,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QColor>
 #include <QMap>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <cmath>
+#include <cstdlib>
 
 #include <unistd.h>
 
@@ -79,17 +84,24 @@ protected:
         return QString::fromLatin1(tool.readAllStandardOutput()).trimmed();
     }
 
-    // Finds the window by its title, focuses it and presses the keys.
-    bool pressInWindow(const QStringList& keys)
+    // The id of a visible window whose title matches; empty when none
+    // appeared in time. Polled: a loaded machine may take a while to map it.
+    QString findWindow(const QString& title)
     {
-        // Polled: a loaded machine may take a while to map the window.
         QString window;
         QDeadlineTimer deadline(90000);
         while (window.isEmpty() && !deadline.hasExpired()) {
-            window = xdotool({ "search", "--onlyvisible", "--name", "^Lumivane X7" }).split('\n').first();
+            window = xdotool({ "search", "--onlyvisible", "--name", title }).split('\n').first();
             if (window.isEmpty())
                 QThread::msleep(200);
         }
+        return window;
+    }
+
+    // Finds the window by its title, focuses it and presses the keys.
+    bool pressInWindow(const QStringList& keys)
+    {
+        const QString window = findWindow("^Lumivane X7");
         if (window.isEmpty())
             return false;
         // The first paint before the keys.
@@ -165,6 +177,69 @@ TEST_F(LumivaneWindowProgram, AnExternalEditorsLaunchWithTwoFilesQuitsWithCtrlQ)
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
     ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
     EXPECT_EQ(main.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    EXPECT_TRUE(processesOfTheHome().isEmpty());
+}
+
+// The share of a picture's pixels near a colour.
+double shareOfColour(const QImage& picture, QColor colour)
+{
+    if (picture.isNull())
+        return 0.0;
+    qint64 near = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) < 40 && std::abs(pixel.green() - colour.green()) < 40
+                && std::abs(pixel.blue() - colour.blue()) < 40)
+                ++near;
+        }
+    return double(near) / (qint64(picture.width()) * picture.height());
+}
+
+// A host editor hands over a red and a blue photograph: the red one, handed
+// first, is the current image (its name in the title) and fills the
+// preview, far beyond the size of a thumbnail.
+TEST_F(LumivaneWindowProgram, AnExternalEditorsFirstHandedPhotographIsSelectedAndShownInThePreview)
+{
+    const QString folder = root.filePath("handed");
+    QDir().mkpath(folder);
+    const QString red = QDir(folder).filePath("red.jpg");
+    const QString blue = QDir(folder).filePath("blue.jpg");
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "900x600", "xc:#e01010", red }), 0);
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "900x600", "xc:#1010e0", blue }), 0);
+    main.setProcessEnvironment(env);
+    main.start(program, { "-launchmode:external", red, blue });
+    ASSERT_TRUE(main.waitForStarted());
+    expectAssembly("2: menus File, Edit, Window, Help");
+    ASSERT_TRUE(waitForLog("FilterWindow: the first item 'red.jpg' is selected and shown")) << log().toStdString();
+
+    const QString window = findWindow("^Lumivane X7 \\| red\\.jpg");
+    ASSERT_FALSE(window.isEmpty()) << "no window titled after the first handed photograph\n" << log().toStdString();
+
+    // The preview renders on its own time: looked at until it shows.
+    double redShare = 0.0;
+    double blueShare = 0.0;
+    const QString shot = root.filePath("window.png");
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        QProcess grab;
+        grab.setProcessEnvironment(env);
+        grab.start("import", { "-window", window, shot });
+        if (grab.waitForFinished(20000) && grab.exitCode() == 0) {
+            const QImage picture(shot);
+            redShare = shareOfColour(picture, QColor(0xe0, 0x10, 0x10));
+            blueShare = shareOfColour(picture, QColor(0x10, 0x10, 0xe0));
+            if (redShare > 0.08)
+                break;
+        }
+        QThread::msleep(500);
+    }
+    EXPECT_GT(redShare, 0.08) << "the preview does not show the first photograph\n" << log().toStdString();
+    EXPECT_LT(blueShare, redShare / 4);
+
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
     EXPECT_TRUE(processesOfTheHome().isEmpty());
 }

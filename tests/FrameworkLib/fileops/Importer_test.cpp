@@ -50,6 +50,8 @@ TEST_F(ImporterTest, AnItemKnowsItsFileOrientationAndMetadata)
     EXPECT_EQ(item->metadata().cameraMake, QStringLiteral("Canon"));
     EXPECT_EQ(item->starRating(), 4);
     EXPECT_EQ(item->mediaFileValidity(), 0);
+    // Read whole: a model lets it be selected (an unfilled item cannot be).
+    EXPECT_TRUE(item->isFilled());
 }
 
 TEST_F(ImporterTest, AFolderWalkPassesOverWhatIsNoImageButNotSidecarsOrHiddenFiles)

@@ -1,0 +1,84 @@
+// The "Navigator" panel heads the left dock, collapsed, with the zoom bar in
+// its control bar: the Grid button only where there is a library, Fit and
+// 1:1 everywhere, and the zoom label in screen pixels.
+#include "ControlPanel.h"
+#include "IHostAdapter.h"
+#include "LaunchModeHost.h"
+#include "LumivaneWindow.h"
+#include "PanelMaster.h"
+#include "ThumbnailWidget.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LumivaneWindowNavigator, TheNavigatorHeadsTheLeftDockWithTheZoomBarOfItsLaunch)
+{
+    struct Case
+    {
+        int mode;
+        QStringList buttons;
+    };
+    const Case cases[] = {
+        { IHostAdapter::Standalone, { "gridButton", "fitButton", "oneToOneButton" } },
+        { IHostAdapter::ExternalEditor, { "gridButton", "fitButton", "oneToOneButton" } },
+        { IHostAdapter::PluginServer, { "fitButton", "oneToOneButton" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        LaunchModeHost host(c.mode);
+        LumivaneWindow window(nullptr, nullptr);
+        window.Init();
+        ControlPanel* panel = window.navigatorPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->identifier(), "Navigator");
+        EXPECT_FALSE(panel->isExpanded());
+        EXPECT_EQ(window.panelMaster()->panelIdentifiers(DockTopLeft, true).value(0), "Navigator");
+
+        QStringList buttons;
+        for (QToolButton* button : panel->controlBarWidget()->findChildren<QToolButton*>())
+            buttons << button->objectName();
+        EXPECT_EQ(buttons, c.buttons);
+        if (c.mode != IHostAdapter::PluginServer) {
+            EXPECT_EQ(panel->controlBarWidget()->findChild<QToolButton*>("gridButton")->toolTip(),
+                      "Show images in a grid view");
+        }
+        EXPECT_EQ(panel->controlBarWidget()->findChild<QToolButton*>("oneToOneButton")->defaultAction(),
+                  window.oneToOneAction());
+
+        // The thumbnail renders only while the panel is open.
+        ASSERT_NE(window.navigator(), nullptr);
+        EXPECT_TRUE(panel->isAncestorOf(window.navigator()));
+        panel->setExpanded(true);
+        EXPECT_TRUE(window.navigator()->isExpanded());
+
+        window.updateCurrentScale(0.5);
+        EXPECT_EQ(window.zoomLabel()->text(), "50%");
+        window.updateCurrentScale(0.3333);
+        EXPECT_EQ(window.zoomLabel()->text(), "33%");
+    }
+}
+
+// What the assembled window did while it was built, or makes on first use,
+// is not reported as missing when its start-up runs.
+TEST(LumivaneWindowStartup, StepsDoneAtAssemblyAreNotReportedAsMissing)
+{
+    for (int mode : { int(IHostAdapter::Standalone), int(IHostAdapter::ExternalEditor) }) {
+        SCOPED_TRACE(mode);
+        LaunchModeHost host(mode);
+        LumivaneWindow window(nullptr, nullptr);
+        window.Init();
+        window.Init2();
+        for (const char* step : { "MainWidget models", "deployPanels", "SecondaryWindow" })
+            EXPECT_FALSE(window.passedOverSteps().contains(QLatin1String(step))) << step;
+        // Only the catalog program has its metadata panel yet.
+        EXPECT_EQ(window.passedOverSteps().contains(QStringLiteral("Metadatapanel.setModel")),
+                  mode != IHostAdapter::Standalone);
+    }
+}
+
+} // namespace
