@@ -501,16 +501,16 @@ ColorManager::ColorTransformPtr ColorManager::getColorTransform(
     }
 
     ColorTransformPtr result;
+    // Render threads starting together all miss the cache at once; those
+    // that waited here take the transform the first one made and stored.
+    QMutexLocker creation(&m_creationMutex);
+    {
+        QMutexLocker lock(&m_cacheMutex);
+        const auto found = m_transformCache.constFind(key);
+        if (found != m_transformCache.constEnd())
+            return found.value();
+    }
     if (inputFormat && outputFormat) {
-        QMutexLocker lock(&m_creationMutex);
-        // Render threads starting together all miss the cache at once;
-        // those that waited here take the transform the first one made.
-        {
-            QMutexLocker cacheLock(&m_cacheMutex);
-            const auto found = m_transformCache.constFind(key);
-            if (found != m_transformCache.constEnd())
-                return found.value();
-        }
         auto* in = static_cast<cmsHPROFILE>(source->handle());
         auto* out = static_cast<cmsHPROFILE>(destination->handle());
         const auto create = [&](cmsUInt32Number input, cmsUInt32Number output) -> cmsHTRANSFORM {
