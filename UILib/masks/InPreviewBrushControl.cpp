@@ -717,10 +717,19 @@ void InPreviewBrushControl::loadSelectionPanel()
     if (!polygons)
         return;
     const int at = strokes.indexOfFirst(Stroke::SegmentationKind);
-    if (at >= 0)
-        polygons->setRegion(*static_cast<const SegmentationRegion*>(strokes.strokes().at(at)));
-    else
+    if (at >= 0) {
+        SegmentationRegion stored = *static_cast<const SegmentationRegion*>(strokes.strokes().at(at));
+        // The control's own change coming back leaves its gesture and its
+        // selected points alone; another region (an undo) replaces them,
+        // keeping the entry being edited current.
+        stored.setPodIndex(polygons->region().podIndex());
+        stored.setErasing(polygons->region().isErasing());
+        if (stored != polygons->region())
+            polygons->setRegion(*static_cast<const SegmentationRegion*>(strokes.strokes().at(at)),
+                                polygons->currentRow());
+    } else if (!polygons->region().polygons().isEmpty() || polygons->region().podIndex() != activeConstraint) {
         polygons->setRegion(SegmentationRegion(activeConstraint));
+    }
     selection->refresh();
 }
 

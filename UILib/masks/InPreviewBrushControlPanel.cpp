@@ -6,6 +6,7 @@
 #include "BrushPresetManager.h"
 #include "ConstraintChooserWidget.h"
 #include "DrawingTool.h"
+#include "CoordinatePolygon.h"
 #include "PolygonPreviewControl.h"
 #include "SegmentationPanel.h"
 #include "SegmentationRegion.h"
@@ -674,6 +675,20 @@ void InPreviewBrushControl::onToolClicked(int tool)
         palette->setTool(DrawingTool::DrawingToolType(tool));
         return;
     }
+    if (tool == DrawingTool::MarkerIncludeTool || tool == DrawingTool::MarkerExcludeTool
+        || tool == DrawingTool::MarkerBorderTool) {
+        if (!selectionSubPanel->isChecked())
+            selectionSubPanel->trigger();
+        const int subType = tool == DrawingTool::MarkerIncludeTool ? CoordinatePolygon::Include
+            : tool == DrawingTool::MarkerExcludeTool                ? CoordinatePolygon::Exclude
+                                                                    : CoordinatePolygon::Border;
+        QToolButton* button = selection->markerButton(subType);
+        if (!button->isChecked())
+            button->click();
+        polygons->setLassoMode(false);
+        palette->setTool(DrawingTool::DrawingToolType(tool));
+        return;
+    }
     if (tool == DrawingTool::LassoTool) {
         if (!selectionSubPanel->isChecked())
             selectionSubPanel->trigger();
@@ -681,7 +696,7 @@ void InPreviewBrushControl::onToolClicked(int tool)
         palette->setTool(DrawingTool::LassoTool);
         return;
     }
-    // Markers and the lasso come with their own controls.
+    // The difference brush comes with the debugging tools.
     LogToConsole(QStringLiteral("[Warning] - InPreviewBrushControl: the %1 tool is not available in this version")
                      .arg(DrawingTool::toolText(tool)));
     palette->setTool(brushes->eraser() ? DrawingTool::EraserTool : DrawingTool::BrushTool);

@@ -2,13 +2,17 @@
 
 #include "PolygonPreviewControl.h"
 #include "PolygonTools.h"
+#include "CoordinatePolygon.h"
 #include "SegmentationRegion.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -38,14 +42,35 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     group->setExclusive(true);
     group->addButton(include);
     group->addButton(exclude);
+    markerInclude = checkable(tr("Marker Include"), tr("Paint over what the selection takes"), this);
+    markerExclude = checkable(tr("Marker Exclude"), tr("Paint over what the selection leaves out"), this);
+    markerBorder = checkable(tr("Marker Border"), tr("Paint along the edge of the subject"), this);
+    markerInclude->setObjectName(QStringLiteral("markerButton"));
+    markerExclude->setObjectName(QStringLiteral("markerExcludeButton"));
+    markerBorder->setObjectName(QStringLiteral("markerBorderButton"));
+    for (QToolButton* button : { markerInclude, markerExclude, markerBorder })
+        group->addButton(button);
     include->setChecked(true);
     tools->addWidget(include);
     tools->addWidget(exclude);
+    tools->addWidget(markerInclude);
+    tools->addWidget(markerExclude);
+    tools->addWidget(markerBorder);
+    tools->addStretch(1);
+    layout->addLayout(tools);
+    tools = new QHBoxLayout;
     tools->addStretch(1);
     clearAll = new QToolButton(this);
     clearAll->setText(tr("Clear"));
     clearAll->setToolTip(tr("Remove every polygon of the selection"));
     tools->addWidget(clearAll);
+    remove = new QToolButton(this);
+    remove->setObjectName(QStringLiteral("removeButton"));
+    remove->setIcon(QIcon(QStringLiteral("res:trash-icon-normal.png")));
+    remove->setText(tr("Remove"));
+    remove->setToolTip(tr("Remove the current polygon or marker"));
+    remove->setAutoRaise(true);
+    tools->addWidget(remove);
     overlayOptions = new PolygonTools(polygons, this);
     tools->addWidget(overlayOptions);
     layout->addLayout(tools);
@@ -55,9 +80,22 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     layout->addWidget(count);
 
     connect(include, &QToolButton::toggled, this, [this](bool on) {
-        if (polygonControl)
-            polygonControl->setInclude(on);
+        if (polygonControl && on)
+            polygonControl->setInclude(true);
     });
+    connect(exclude, &QToolButton::toggled, this, [this](bool on) {
+        if (polygonControl && on)
+            polygonControl->setInclude(false);
+    });
+    const std::pair<QToolButton*, int> markers[] = { { markerInclude, CoordinatePolygon::Include },
+                                                     { markerExclude, CoordinatePolygon::Exclude },
+                                                     { markerBorder, CoordinatePolygon::Border } };
+    for (const auto& marker : markers)
+        connect(marker.first, &QToolButton::toggled, this, [this, subType = marker.second](bool on) {
+            if (polygonControl && on)
+                polygonControl->setMarkerTool(subType);
+        });
+    connect(remove, &QToolButton::clicked, this, &SegmentationPanel::removeSelectedPolygon);
     connect(clearAll, &QToolButton::clicked, this, [this] {
         if (!polygonControl || polygonControl->region().polygons().isEmpty())
             return;
@@ -65,6 +103,11 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
         refresh();
         emit segmentationChanged(tr("%1;;%2").arg(tr("Selection"), tr("Clear")));
     });
+    if (polygonControl) {
+        connect(polygonControl, &PolygonPreviewControl::removeSelectedPolygon, this,
+                &SegmentationPanel::removeSelectedPolygon);
+        connect(polygonControl, &PolygonPreviewControl::currentRowChanged, this, &SegmentationPanel::refresh);
+    }
     if (polygonControl)
         connect(polygonControl, &PolygonPreviewControl::segmentationChanged, this,
                 [this](const QString& description, bool) {
@@ -80,7 +123,32 @@ void SegmentationPanel::refresh()
 {
     const int n = polygonControl ? polygonControl->region().polygons().size() : 0;
     count->setText(n == 0 ? tr("Click on the image to place the points of a polygon; click its first point or "
-                               "double-click to close it.")
-                          : tr("%n polygon(s)", nullptr, n));
+                               "double-click to close it. Markers are painted.")
+                          : tr("%n polygon(s) and marker(s); drag a point to move it, Delete removes the selected "
+                               "points",
+                               nullptr, n));
     clearAll->setEnabled(n > 0);
+    remove->setEnabled(polygonControl && polygonControl->currentRow() >= 0);
+}
+
+QToolButton* SegmentationPanel::markerButton(int markerSubType) const
+{
+    switch (markerSubType) {
+    case CoordinatePolygon::Include:
+        return markerInclude;
+    case CoordinatePolygon::Exclude:
+        return markerExclude;
+    case CoordinatePolygon::Border:
+        return markerBorder;
+    default:
+        return nullptr;
+    }
+}
+
+void SegmentationPanel::removeSelectedPolygon()
+{
+    if (!polygonControl || !polygonControl->removeCurrent())
+        return;
+    refresh();
+    emit segmentationChanged(tr("%1;;%2").arg(tr("Polygon"), tr("Remove")));
 }

@@ -7,9 +7,10 @@ class PolygonTools;
 class QLabel;
 class QToolButton;
 
-// The Selection sub-panel of the Brushing panel: which polygon the preview
-// draws next (include or exclude), and clearing the selection. The polygon
-// control on the preview does the drawing.
+// The Selection sub-panel of the Brushing panel: what the preview draws next
+// (an include or exclude polygon, or an include, exclude or border marker),
+// removing the current one and clearing the selection. The polygon control
+// on the preview does the drawing and the point editing.
 class SegmentationPanel : public QWidget
 {
     Q_OBJECT
@@ -20,9 +21,14 @@ public:
     QToolButton* includeButton() const { return include; }
     QToolButton* excludeButton() const { return exclude; }
     QToolButton* clearButton() const { return clearAll; }
+    // The marker tools, by sub-type (CoordinatePolygon::MarkerSubType).
+    QToolButton* markerButton(int markerSubType) const;
+    QToolButton* removeButton() const { return remove; }
     PolygonTools* overlayOptionsButton() const { return overlayOptions; }
     // Brings the count and the buttons in line with the polygon control.
     void refresh();
+    // Takes the current polygon or marker out of the selection, one undo step.
+    void removeSelectedPolygon();
 
 signals:
     // A change for the mask, with its undo description (none: no step).
@@ -33,6 +39,10 @@ private:
     QToolButton* include = nullptr;
     QToolButton* exclude = nullptr;
     QToolButton* clearAll = nullptr;
+    QToolButton* markerInclude = nullptr;
+    QToolButton* markerExclude = nullptr;
+    QToolButton* markerBorder = nullptr;
+    QToolButton* remove = nullptr;
     QLabel* count = nullptr;
     PolygonTools* overlayOptions = nullptr;
 };

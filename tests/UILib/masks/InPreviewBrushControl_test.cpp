@@ -649,8 +649,9 @@ TEST_F(InPreviewBrushControlTest, ThePalettesToolsSwitchTheBrushAndItReturnsWith
     QTest::mouseClick(palette->toolButton(DrawingTool::EraserTool), Qt::LeftButton);
     EXPECT_TRUE(control->brushManager()->eraser());
     EXPECT_EQ(palette->tool(), DrawingTool::EraserTool);
-    // A tool this panel has no controls for leaves the brush as it was.
-    QTest::mouseClick(palette->toolButton(DrawingTool::MarkerBorderTool), Qt::LeftButton);
+    // A tool this panel has no controls for (the debugging difference brush,
+    // shown only with its setting) leaves the brush as it was.
+    emit palette->toolClicked(DrawingTool::DifferenceTool);
     EXPECT_EQ(palette->tool(), DrawingTool::EraserTool);
     EXPECT_TRUE(palette->toolButton(DrawingTool::EraserTool)->isChecked());
     // The brush's own switch shows on the palette.
