@@ -247,6 +247,9 @@ QVariant PolygonPreviewControl::itemChange(GraphicsItemChange change, const QVar
             if (strokeActive || dragging || pressPending)
                 finishPress(pressPosition, Qt::NoModifier);
             lassoRow = -1;
+        } else {
+            // Shown, it takes the keys: Delete, the arrows, the selection keys.
+            QGraphicsItem::setFocus(Qt::OtherFocusReason);
         }
         updateGrabbers();
     }

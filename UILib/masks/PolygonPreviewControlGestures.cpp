@@ -596,13 +596,32 @@ void PolygonPreviewControl::keyPressEvent(QKeyEvent* event)
     const bool hasPoints = polygons->coordinateSelectionModel()->hasSelection();
     const bool deleting = (key == Qt::Key_Delete || key == Qt::Key_Backspace)
         && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    // The window's selection keys pick points while a polygon is current,
+    // instead of images: Ctrl+A, Ctrl+Shift+A, Ctrl+D and Ctrl+U.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    void (PolygonPreviewControl::*command)() = nullptr;
+    if (currentEntry().isValid() && !currentIsMarker()) {
+        if (key == Qt::Key_A && modifiers == Qt::ControlModifier)
+            command = &PolygonPreviewControl::selectAll;
+        else if (key == Qt::Key_A && modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+            command = &PolygonPreviewControl::deselectAll;
+        else if (key == Qt::Key_D && modifiers == Qt::ControlModifier)
+            command = &PolygonPreviewControl::deselectAllOthers;
+        else if (key == Qt::Key_U && modifiers == Qt::ControlModifier)
+            command = &PolygonPreviewControl::invertSelection;
+    }
     // Delete and the arrows are the selection's while it has points, ahead of
     // the window's shortcuts.
     if (event->type() == QEvent::ShortcutOverride) {
-        if (hasPoints && (deleting || isArrow(key)))
+        if ((hasPoints && (deleting || isArrow(key))) || command)
             event->accept();
         else
             event->ignore();
+        return;
+    }
+    if (command) {
+        (this->*command)();
+        event->accept();
         return;
     }
     if (deleting && hasPoints) {
@@ -616,6 +635,17 @@ void PolygonPreviewControl::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->ignore();
+}
+
+bool PolygonPreviewControl::sceneEvent(QEvent* event)
+{
+    // The scene hands the focus item the shortcut check, which the item's
+    // own dispatch does not pass on to the key handler.
+    if (event->type() == QEvent::ShortcutOverride) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return event->isAccepted();
+    }
+    return CoordinatePreviewControl::sceneEvent(event);
 }
 
 void PolygonPreviewControl::keyReleaseEvent(QKeyEvent* event)

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -42,23 +43,32 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     group->setExclusive(true);
     group->addButton(include);
     group->addButton(exclude);
-    markerInclude = checkable(tr("Marker Include"), tr("Paint over what the selection takes"), this);
-    markerExclude = checkable(tr("Marker Exclude"), tr("Paint over what the selection leaves out"), this);
-    markerBorder = checkable(tr("Marker Border"), tr("Paint along the edge of the subject"), this);
+    // The markers' buttons say which marker by their row.
+    markerInclude = checkable(tr("Include"), tr("Marker Include: paint over what the selection takes"), this);
+    markerExclude = checkable(tr("Exclude"), tr("Marker Exclude: paint over what the selection leaves out"), this);
+    markerBorder = checkable(tr("Border"), tr("Marker Border: paint along the edge of the subject"), this);
     markerInclude->setObjectName(QStringLiteral("markerButton"));
     markerExclude->setObjectName(QStringLiteral("markerExcludeButton"));
     markerBorder->setObjectName(QStringLiteral("markerBorderButton"));
     for (QToolButton* button : { markerInclude, markerExclude, markerBorder })
         group->addButton(button);
     include->setChecked(true);
+    const int labelWidth = std::max(fontMetrics().horizontalAdvance(tr("Polygon:")),
+                                    fontMetrics().horizontalAdvance(tr("Marker:")));
+    auto* polygonLabel = new QLabel(tr("Polygon:"), this);
+    polygonLabel->setFixedWidth(labelWidth);
+    tools->addWidget(polygonLabel);
     tools->addWidget(include);
     tools->addWidget(exclude);
-    tools->addWidget(markerInclude);
-    tools->addWidget(markerExclude);
-    tools->addWidget(markerBorder);
     tools->addStretch(1);
     layout->addLayout(tools);
     tools = new QHBoxLayout;
+    auto* markerLabel = new QLabel(tr("Marker:"), this);
+    markerLabel->setFixedWidth(labelWidth);
+    tools->addWidget(markerLabel);
+    tools->addWidget(markerInclude);
+    tools->addWidget(markerExclude);
+    tools->addWidget(markerBorder);
     tools->addStretch(1);
     clearAll = new QToolButton(this);
     clearAll->setText(tr("Clear"));
@@ -124,9 +134,9 @@ void SegmentationPanel::refresh()
     const int n = polygonControl ? polygonControl->region().polygons().size() : 0;
     count->setText(n == 0 ? tr("Click on the image to place the points of a polygon; click its first point or "
                                "double-click to close it. Markers are painted.")
-                          : tr("%n polygon(s) and marker(s); drag a point to move it, Delete removes the selected "
-                               "points",
-                               nullptr, n));
+                          : tr("%n mark(s)", nullptr, n));
+    count->setToolTip(tr("Drag a point to move it, or an edge to add one; Ctrl-click or drag a rectangle to select "
+                         "points; Delete removes the selected points, the arrows move them."));
     clearAll->setEnabled(n > 0);
     remove->setEnabled(polygonControl && polygonControl->currentRow() >= 0);
 }

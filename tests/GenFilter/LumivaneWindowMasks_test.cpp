@@ -23,7 +23,9 @@
 #include "MediaFile.h"
 #include "MediaItemsModel.h"
 #include "MetaDataIO.h"
+#include "PolygonPreviewControl.h"
 #include "PreviewItem.h"
+#include "SegmentationPanel.h"
 #include "SegmentationRegion.h"
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
@@ -382,4 +384,94 @@ TEST_F(LumivaneWindowMasks, ALassoIsTracedIntoAPolygonThroughARealRender)
         EXPECT_LE(std::abs(c._coordinate.y()), 0.45);
     }
     grabAndClose(QStringLiteral("/tmp/masks-window-lasso.png"));
+}
+
+namespace {
+
+// The layer's selection region in an edit, or null.
+const SegmentationRegion* selectionOf(const StrokeList& mask)
+{
+    const int at = mask.indexOfFirst(Stroke::SegmentationKind);
+    return at < 0 ? nullptr : static_cast<const SegmentationRegion*>(mask.strokes().at(at));
+}
+
+} // namespace
+
+TEST_F(LumivaneWindowMasks, ASelectionPolygonsPointsAreDraggedDeletedAndUndoneOneStepEach)
+{
+    InPreviewBrushControl* brush = openBrushPanel();
+    ASSERT_NE(brush, nullptr);
+    brush->onToolClicked(DrawingTool::PolygonIncludeTool);
+    ASSERT_TRUE(brush->selectionSubPanelAction()->isChecked());
+    QWidget* viewport = view()->viewport();
+    for (const QPointF& p : { QPointF(0.3, 0.3), QPointF(0.7, 0.3), QPointF(0.5, 0.7), QPointF(0.3, 0.3) })
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, onView(p.x(), p.y()));
+    const StrokeList drawn = maskOf(item_->params(), 1);
+    const SegmentationRegion* region = selectionOf(drawn);
+    ASSERT_NE(region, nullptr);
+    ASSERT_EQ(region->polygons().size(), 1);
+    ASSERT_TRUE(region->polygons().first()->polygonComplete());
+    const QPointF corner = region->polygons().first()->coordinateAt(1)._coordinate;
+    EXPECT_NEAR(corner.x(), 0.4, 0.02);
+    EXPECT_NEAR(corner.y(), -0.4, 0.02);
+
+    StrokeList mask;
+    // The right corner dragged up and out: one step.
+    const int steps = undoer_.undoCount();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, onView(0.7, 0.3));
+    for (int i = 1; i <= 10; ++i) {
+        QMouseEvent move(QEvent::MouseMove, onView(0.7 + 0.01 * i, 0.3 - 0.01 * i), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, onView(0.8, 0.2));
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    mask = maskOf(item_->params(), 1);
+    region = selectionOf(mask);
+    ASSERT_NE(region, nullptr);
+    EXPECT_NEAR(region->polygons().first()->coordinateAt(1)._coordinate.x(), 0.6, 0.02);
+    EXPECT_NEAR(region->polygons().first()->coordinateAt(1)._coordinate.y(), -0.6, 0.02);
+
+    // Delete takes the dragged point, and only it: a second step; the image stays.
+    QTest::keyClick(view(), Qt::Key_Delete);
+    EXPECT_EQ(undoer_.undoCount(), steps + 2);
+    mask = maskOf(item_->params(), 1);
+    region = selectionOf(mask);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->polygons().first()->coordinateCount(), 2);
+    EXPECT_EQ(model_.rowCount(), 1);
+
+    // Undo brings the point back, then its old place; the polygon stays the one edited.
+    window_.Undo();
+    mask = maskOf(item_->params(), 1);
+    region = selectionOf(mask);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->polygons().first()->coordinateCount(), 3);
+    window_.Undo();
+    EXPECT_EQ(maskOf(item_->params(), 1), drawn);
+    PolygonPreviewControl* polygons = brush->polygonControl();
+    ASSERT_EQ(polygons->region().polygons().size(), 1);
+    EXPECT_NEAR(polygons->region().polygons().first()->coordinateAt(1)._coordinate.x(), 0.4, 0.02);
+    EXPECT_EQ(polygons->currentRow(), 0);
+
+    // A marker from the palette: painted, one step, then removed with the panel's button.
+    brush->onToolClicked(DrawingTool::MarkerIncludeTool);
+    EXPECT_TRUE(polygons->isMarkerTool());
+    drag(0.2, 0.4, 0.85);
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    mask = maskOf(item_->params(), 1);
+    region = selectionOf(mask);
+    ASSERT_NE(region, nullptr);
+    ASSERT_EQ(region->polygons().size(), 2);
+    EXPECT_EQ(region->polygons().at(1)->type(), int(CoordinatePolygon::MarkerType));
+    EXPECT_EQ(region->polygons().at(1)->subType(), int(CoordinatePolygon::Include));
+    QTest::qWait(200);
+    window_.grab().save(QStringLiteral("/tmp/masks-window-polygon-editing.png"));
+    QTest::mouseClick(brush->selectionPanel()->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(undoer_.undoCount(), steps + 2);
+    mask = maskOf(item_->params(), 1);
+    region = selectionOf(mask);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->polygons().size(), 1);
+    grabAndClose(QStringLiteral("/tmp/masks-window-polygon-closed.png"));
 }

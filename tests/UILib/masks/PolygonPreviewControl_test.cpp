@@ -14,6 +14,7 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QSignalSpy>
@@ -405,6 +406,32 @@ TEST_F(PolygonPreviewControlTest, InvertingTheSelectionKeepsACurrentPointAmongTh
     control->deleteSelected();
     EXPECT_TRUE(changes.isEmpty());
     EXPECT_EQ(pixels(0).size(), 4);
+}
+
+TEST_F(PolygonPreviewControlTest, TheWindowsSelectionKeysPickPointsWhileAPolygonIsCurrent)
+{
+    SegmentationRegion region;
+    addPolygon(region, { QPointF(50, 50), QPointF(150, 50), QPointF(150, 150), QPointF(50, 150) }, true);
+    control->setRegion(region, 0);
+    // The keys are claimed ahead of the window's shortcuts.
+    QKeyEvent claim(QEvent::ShortcutOverride, Qt::Key_A, Qt::ControlModifier);
+    claim.ignore();
+    QApplication::sendEvent(&view, &claim);
+    EXPECT_TRUE(claim.isAccepted());
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(selectedRows(), (QList<int>{ 0, 1, 2, 3 }));
+    QTest::keyClick(&view, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(selectedRows(), QList<int>{ 3 });
+    QTest::keyClick(&view, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(selectedRows(), (QList<int>{ 0, 1, 2 }));
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(selectedRows().isEmpty());
+    // Without a current polygon they are the window's again.
+    control->setCurrentRow(-1);
+    QKeyEvent passed(QEvent::ShortcutOverride, Qt::Key_A, Qt::ControlModifier);
+    passed.ignore();
+    QApplication::sendEvent(&view, &passed);
+    EXPECT_FALSE(passed.isAccepted());
 }
 
 TEST_F(PolygonPreviewControlTest, TheSelectionPaintsItsPointsAndMarkers)
