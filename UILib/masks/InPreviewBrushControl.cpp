@@ -142,8 +142,17 @@ void InPreviewBrushControl::SetValueWithKey(int key, QVariant)
 {
     if (!brushPanelActive.load() || ownChange)
         return;
-    if (key == kLassoSensitivity || key == kLinkedMask || key == kLinkedMaskInverted)
-        return; // Their controls (lasso, linked masks) are not part of this panel yet.
+    if (key == kLinkedMask || key == kLinkedMaskInverted) {
+        // An undo, or the layers panel, changed the link.
+        if (itemModel && itemModel->selectionModel())
+            if (const auto item = std::dynamic_pointer_cast<ImageMediaItem>(
+                    itemModel->mediaItem(itemModel->selectionModel()->currentIndex())))
+                params = item->params();
+        refreshLinkedMask();
+        return;
+    }
+    if (key == kLassoSensitivity)
+        return; // The lasso reruns from its own slider.
     if (key != kStrokes)
         return;
     if (!itemModel || !itemModel->selectionModel() || !itemModel->selectionModel()->currentIndex().isValid())
@@ -187,6 +196,7 @@ void InPreviewBrushControl::reloadFromItem()
     reloading = false;
     loadSelectionPanel();
     refreshConstraintControls();
+    refreshLinkedMask();
     updateOverlayVisibility();
     syncMaskDisplay();
 }

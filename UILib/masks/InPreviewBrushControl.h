@@ -37,6 +37,9 @@ class ColorRangeTools;
 class ColorConstraintSet;
 class RangePresetManager;
 class MaskTools;
+class PicklistWidget;
+class QCheckBox;
+class QVBoxLayout;
 class MainScene;
 class MediaItemsModel;
 class PresetEditor;
@@ -118,6 +121,10 @@ public:
     QAction* deleteGradientAction() const { return deleteGradient; }
     QWidget* activeRegionOptions() const { return regionOptions; }
     QCheckBox* eraseRegionCheckBox() const { return eraseRegion; }
+    // The Link Mask section: the layer's mask taken from a layer below.
+    QCheckBox* linkedMaskCheckBox() const { return linkMask; }
+    PicklistWidget* linkedMaskPicklist() const { return linkMaskLayers; }
+    QCheckBox* linkedMaskInvertedCheckBox() const { return linkMaskInverted; }
     IntSliderControl* regionOpacitySlider() const { return regionOpacity; }
     bool isRegionActive() const { return regionActive; }
     // Where each mirrored gradient region stands in the stroke list.
@@ -203,6 +210,9 @@ signals:
     void showPinsPolicyChanged(int showPinsPolicy);
 
 public slots:
+    void onLinkedMaskCheckBoxClicked(bool checked);
+    void onLinkedMaskPicklistEdited(int currentIndex);
+    void onLinkedMaskInvertedCheckBoxClicked(bool checked);
     void setScrollForBrushSizing(bool scrollForBrushSizing);
     void SetValueWithKey(int key, QVariant value) override;
     void decreaseBrushSize();
@@ -290,6 +300,10 @@ protected:
 
 private:
     void buildPanel();
+    void createLinkMaskSection(QVBoxLayout* layout);
+    // Shows the current layer's link: the layers below it, the one linked to.
+    void refreshLinkedMask();
+    void showLinkOptions();
     QWidget* buildGradientPanel();
     void rebuildRegions();
     void clearRegions();
@@ -343,6 +357,10 @@ private:
     QToolButton* popOut = nullptr;
     InPreviewRegionsControl* regions = nullptr;
     MaskTools* maskTools = nullptr;
+    QCheckBox* linkMask = nullptr;
+    QWidget* linkOptions = nullptr;
+    PicklistWidget* linkMaskLayers = nullptr;
+    QCheckBox* linkMaskInverted = nullptr;
     QWidget* gradientsPanel = nullptr;
     QActionGroup* gradientTypeGroup = nullptr;
     Picklist* gradientPicklist = nullptr;

@@ -422,6 +422,7 @@ void InPreviewBrushControl::buildPanel()
     maskRow->addWidget(maskTools);
     layout->addLayout(maskRow);
     layout->addLayout(convertRow);
+    createLinkMaskSection(layout);
 
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);

@@ -8,6 +8,7 @@
 #include "BrushStroke.h"
 #include "CoordinatePolygon.h"
 #include "DrawingTool.h"
+#include "EditParameterKeys.h"
 #include "EditParameterTable.h"
 #include "EditWindowOverModel.h"
 #include "FourCharCode.h"
@@ -15,6 +16,7 @@
 #include "InPreviewBrushControl.h"
 #include "InPreviewRegionsControl.h"
 #include "LayersPanel.h"
+#include "LayersTableModel.h"
 #include "LumivaneWindow.h"
 #include "MainGraphicsView.h"
 #include "MainScene.h"
@@ -23,6 +25,7 @@
 #include "MediaFile.h"
 #include "MediaItemsModel.h"
 #include "MetaDataIO.h"
+#include "PicklistWidget.h"
 #include "PolygonPreviewControl.h"
 #include "PreviewItem.h"
 #include "SegmentationPanel.h"
@@ -38,10 +41,13 @@
 #include "XMPLibInitContainer.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -474,4 +480,75 @@ TEST_F(LumivaneWindowMasks, ASelectionPolygonsPointsAreDraggedDeletedAndUndoneOn
     ASSERT_NE(region, nullptr);
     EXPECT_EQ(region->polygons().size(), 1);
     grabAndClose(QStringLiteral("/tmp/masks-window-polygon-closed.png"));
+}
+
+TEST_F(LumivaneWindowMasks, ALayerLinkedToTheMaskBelowAdjustsOnlyWhereThatMaskIsPainted)
+{
+    // The section is behind its debugging switch.
+    QSettings().setValue(QStringLiteral("Debug/ShowLinkedMaskOptions"), true);
+    // A second, darkening layer over the brightening one, its mask full.
+    MediaParams edit = item_->params();
+    edit.appendLayer();
+    edit.setValue(2, fourCharCode("CFex"), -1.5);
+    const QString brightening = QUuid::createUuid().toString();
+    edit.setValue(1, EditKey::LayerUuid, brightening);
+    edit.setValue(2, EditKey::LayerUuid, QUuid::createUuid().toString());
+    edit.setCurrentLayer(1);
+    // Through the items model, as the window's own edits go.
+    model_.setData(model_.index(0, 0), QVariant::fromValue(edit), MediaItemsModel::ReplaceParamsRole);
+    ASSERT_EQ(item_->params().layerCount(), 3);
+    InPreviewBrushControl* brush = openBrushPanel();
+    ASSERT_NE(brush, nullptr);
+    ASSERT_NE(window_.layersPanel(), nullptr);
+    LayersTableModel* layers = window_.layersPanel()->layersModel();
+    ASSERT_NE(layers, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layers->rowCount() == 3; }, 5000));
+    layers->setCurrentLayer(1);
+    brush->brushManager()->setWidth(8);
+    brush->brushManager()->setFeathering(0);
+    brush->brushManager()->setPressure(100);
+    drag(0.2, 0.8, 0.5);
+    ASSERT_EQ(maskOf(item_->params(), 1).count(), 1);
+
+    const auto brightness = [&](double fx, double fy) {
+        return qGray(view()->viewport()->grab().toImage().pixel(onView(fx, fy)));
+    };
+    // The darkening layer covers everything, so away from the stroke the image is darker.
+    layers->setCurrentLayer(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return brush->loadedParams().currentLayerIndex() == 2; }, 5000));
+    QTest::qWait(500);
+    const int darkened = brightness(0.1, 0.5);
+    QCheckBox* link = brush->linkedMaskCheckBox();
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->isVisibleTo(brush));
+    EXPECT_TRUE(link->isEnabled());
+    EXPECT_FALSE(link->isChecked());
+    ASSERT_EQ(brush->linkedMaskPicklist()->count(), 2);
+    EXPECT_EQ(brush->linkedMaskPicklist()->currentData().toString(), brightening);
+
+    // Linked to the brightening layer's mask: one step, and the darkening
+    // now acts only along the stroke, so the rest comes back.
+    const int steps = undoer_.undoCount();
+    QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    EXPECT_EQ(item_->params().value(EditKey::LinkedMask, 2).toString(), brightening);
+    EXPECT_TRUE(brush->linkedMaskPicklist()->isVisibleTo(brush));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return brightness(0.1, 0.5) > darkened + 10; }, 20000))
+        << brightness(0.1, 0.5) << " " << darkened;
+    window_.grab().save(QStringLiteral("/tmp/masks-window-linked-mask.png"));
+
+    // Inverted: the darkening is everywhere but the stroke.
+    QTest::mouseClick(brush->linkedMaskInvertedCheckBox(), Qt::LeftButton);
+    EXPECT_EQ(undoer_.undoCount(), steps + 2);
+    EXPECT_TRUE(item_->params().value(EditKey::LinkedMaskInverted, 2).toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(brightness(0.1, 0.5) - darkened) <= 3; }, 20000))
+        << brightness(0.1, 0.5) << " " << darkened;
+
+    // Undo twice: unlinked again, and the section shows it.
+    window_.Undo();
+    window_.Undo();
+    EXPECT_EQ(item_->params().value(EditKey::LinkedMask, 2).toString(), QString());
+    EXPECT_FALSE(brush->linkedMaskCheckBox()->isChecked());
+    QSettings().remove(QStringLiteral("Debug/ShowLinkedMaskOptions"));
+    grabAndClose(QStringLiteral("/tmp/masks-window-linked-mask-undone.png"));
 }
