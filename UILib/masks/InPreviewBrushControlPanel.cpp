@@ -76,6 +76,7 @@ InPreviewBrushControl::InPreviewBrushControl(MediaItemsModel* items, PresetEdito
     setAcceptHoverEvents(true);
     QGraphicsItem::setVisible(false);
 
+    presetEditorOfPanel = presetEditor;
     brushes = new BrushManager(presetEditor, brushPresets, this);
     cursor = new GraphicsBrushCursorItem(this);
     cursor->setZValue(100);
@@ -279,7 +280,10 @@ void InPreviewBrushControl::buildPanel()
     connect(chooser, &ConstraintChooserWidget::changeActiveConstraint, this,
             &InPreviewBrushControl::onChangeActiveConstraint);
     chooser->setColorConstraints(ColorConstraintSet());
-    constraintsLayout->addWidget(chooser);
+    auto* chooserRow = new QHBoxLayout;
+    chooserRow->addWidget(chooser, 1);
+    chooserRow->addWidget(createColorPresetsButton(constraints), 0, Qt::AlignTop);
+    constraintsLayout->addLayout(chooserRow);
     const int rangeLabelWidth = fontMetrics().horizontalAdvance(tr("Luminance")) + 14;
     ranges[2] = new QuadWheelParameterControl(tr("Brushing"), QStringLiteral("hue"), tr("Hue"), rangeLabelWidth,
                                               false, 360);

@@ -503,7 +503,11 @@ TEST_F(LumivaneWindowMasks, ALayerLinkedToTheMaskBelowAdjustsOnlyWhereThatMaskIs
     LayersTableModel* layers = window_.layersPanel()->layersModel();
     ASSERT_NE(layers, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return layers->rowCount() == 3; }, 5000));
+    // The sub-panel last chosen comes back: the brush, here.
+    brush->brushSubPanelAction()->trigger();
     layers->setCurrentLayer(1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return brush->loadedParams().currentLayerIndex() == 1 && !brush->isLayerSwitchPending(); }, 5000));
     brush->brushManager()->setWidth(8);
     brush->brushManager()->setFeathering(0);
     brush->brushManager()->setPressure(100);
@@ -515,7 +519,8 @@ TEST_F(LumivaneWindowMasks, ALayerLinkedToTheMaskBelowAdjustsOnlyWhereThatMaskIs
     };
     // The darkening layer covers everything, so away from the stroke the image is darker.
     layers->setCurrentLayer(2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return brush->loadedParams().currentLayerIndex() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return brush->loadedParams().currentLayerIndex() == 2 && !brush->isLayerSwitchPending(); }, 5000));
     QTest::qWait(500);
     const int darkened = brightness(0.1, 0.5);
     QCheckBox* link = brush->linkedMaskCheckBox();

@@ -7,6 +7,8 @@
 #include "BrushPin.h"
 #include "BrushTestView.h"
 #include "BrushStroke.h"
+#include "ColorConstraintPreset.h"
+#include "ColorConstraintPresetManager.h"
 #include "ColorEdit.h"
 #include "ConstraintChooserWidget.h"
 #include "CoordinatePolygon.h"
@@ -43,6 +45,7 @@
 #include <QCheckBox>
 #include <QGraphicsRectItem>
 #include <QLineEdit>
+#include <QMenu>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
@@ -1284,4 +1287,84 @@ TEST_F(InPreviewBrushControlTest, ALassoResultWithoutItsLassoIsDropped)
     control->requestFinished(QVariant(), identifier, maskAnswer());
     EXPECT_TRUE(undo.isEmpty());
     EXPECT_EQ(control->strokeList().indexOfFirst(Stroke::SegmentationKind), -1);
+}
+
+namespace {
+
+QAction* menuAction(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(InPreviewBrushControlTest, AColourPresetLimitsTheActiveConstraintAndTheConstraintSavesAsAPreset)
+{
+    ColorConstraintPresetManager presets;
+    auto* warm = qobject_cast<ColorConstraintPreset*>(presets.createPreset(true));
+    ASSERT_NE(warm, nullptr);
+    warm->setPresetName(QStringLiteral("Warm Tones"));
+    LCHpod warmRange;
+    warmRange.sat.setDisplayPoints(10, 20, 50, 60);
+    warmRange.lum.setDisplayPoints(20, 30, 80, 90);
+    warm->setConstraint(warmRange);
+    control->setColorPresetManager(&presets);
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    QSignalSpy colourEdits(control, &InPreviewBrushControl::addColorEdit);
+
+    // A full-range constraint has nothing to hand to the colour editor.
+    QMenu* menu = control->colorPresetsMenu();
+    emit menu->aboutToShow();
+    EXPECT_FALSE(control->convertToColorEditAction()->isEnabled());
+    EXPECT_FALSE(control->copyToColorEditAction()->isEnabled());
+    QAction* entry = menuAction(menu, QStringLiteral("Warm Tones"));
+    ASSERT_NE(entry, nullptr);
+
+    // Applied to a mask without strokes: the preset alone defines it.
+    entry->trigger();
+    emit menu->aboutToHide();
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Warm Tones") });
+    StrokeList list = reported(values);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.strokes().first()->type(), int(Stroke::FillKind));
+    const LCHpod applied = list.colorConstraints().constraint(1);
+    EXPECT_NEAR(applied.sat.low(), 0.2, 1e-6);
+    EXPECT_NEAR(applied.sat.high(), 0.5, 1e-6);
+    EXPECT_NEAR(applied.lum.max(), 0.9, 1e-6);
+    EXPECT_FALSE(applied.hue.isRestricting());
+    EXPECT_TRUE(control->brushManager()->eraser());
+
+    // The limited constraint now goes to the colour editor.
+    emit menu->aboutToShow();
+    EXPECT_TRUE(control->copyToColorEditAction()->isEnabled());
+    control->copyToColorEditAction()->trigger();
+    ASSERT_EQ(colourEdits.count(), 1);
+    ColorEdit handed;
+    handed.fromJson(colourEdits.at(0).at(0).toString());
+    EXPECT_EQ(handed.from, applied);
+
+    // Saved as a new preset from the preset editor's request, for this store only.
+    const int before = presets.presets().size();
+    control->saveNewColorPreset(QStringLiteral("BrushPreset"), QStringLiteral("Wrong store"), {}, {});
+    EXPECT_EQ(presets.presets().size(), before);
+    control->saveNewColorPreset(presets.name(), QStringLiteral("Mine"), {}, {});
+    ASSERT_EQ(presets.presets().size(), before + 1);
+    auto* mine = qobject_cast<ColorConstraintPreset*>(presets.presets().last());
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->presetName(), QStringLiteral("Mine"));
+    EXPECT_EQ(mine->constraint(), applied);
+
+    // Convert with one constraint: the strokes stay, the limits go to the editor.
+    values.clear();
+    control->convertToColorEditAction()->trigger();
+    EXPECT_EQ(colourEdits.count(), 2);
+    list = reported(values);
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_FALSE(list.colorConstraints().constraint(1).sat.isRestricting());
+    EXPECT_FALSE(list.colorConstraints().constraint(1).lum.isRestricting());
+    emit menu->aboutToHide();
 }
