@@ -546,3 +546,84 @@ void PolygonPreviewControl::paint(QPainter* painter, const QStyleOptionGraphicsI
         painter->drawRect(QRectF(pressPosition, rubberBandEnd).normalized());
     }
 }
+
+double PolygonPreviewControl::currentWidth() const
+{
+    const QModelIndex entry = currentEntry();
+    return entry.isValid() ? polygons->data(entry, SegmentationModel::SegmentationWidth).toDouble()
+                           : (markerTool ? markerWidth : defaultWidth);
+}
+
+double PolygonPreviewControl::currentBorderWidth() const
+{
+    const QModelIndex entry = currentEntry();
+    return entry.isValid() ? polygons->data(entry, SegmentationModel::SegmentationBorderPaddingWidth).toDouble()
+                           : markerPadding;
+}
+
+double PolygonPreviewControl::currentPointWidth() const
+{
+    const QModelIndex current = polygons->coordinateSelectionModel()->currentIndex();
+    return current.isValid() ? polygons->data(current, SegmentationModel::SegmentationWidth).toDouble() : 1.0;
+}
+
+int PolygonPreviewControl::currentMarkerSubType() const
+{
+    const QModelIndex entry = currentEntry();
+    return entry.isValid() ? polygons->data(entry, SegmentationModel::SegmentationSubType).toInt()
+                           : (markerTool ? nextMarkerSubType : 0);
+}
+
+void PolygonPreviewControl::setWidth(double width)
+{
+    const QModelIndex entry = currentEntry();
+    if (!entry.isValid() || !(width > 0))
+        return;
+    // The next entry of the kind starts as wide.
+    if (currentIsMarker())
+        markerWidth = width;
+    else
+        defaultWidth = width;
+    polygons->setData(entry, width, SegmentationModel::SegmentationWidth);
+    QGraphicsItem::update();
+}
+
+void PolygonPreviewControl::setBorderWidth(double width)
+{
+    const QModelIndex entry = currentEntry();
+    if (!entry.isValid() || !(width >= 0))
+        return;
+    if (currentIsMarker())
+        markerPadding = width;
+    polygons->setData(entry, width, SegmentationModel::SegmentationBorderPaddingWidth);
+    QGraphicsItem::update();
+}
+
+void PolygonPreviewControl::setSelectedWidth(double width)
+{
+    const QModelIndexList selected = polygons->coordinateSelectionModel()->selectedIndexes();
+    if (selected.isEmpty() || !(width > 0))
+        return;
+    for (const QModelIndex& coordinate : polygons->groupedIndexes(selected))
+        polygons->setData(coordinate, width, SegmentationModel::SegmentationWidth);
+    QGraphicsItem::update();
+}
+
+bool PolygonPreviewControl::ensureEntry()
+{
+    if (polygons->rowCount() > 0)
+        return false;
+    const QModelIndex made = polygons->appendPolygon(CoordinatePolygon::PolygonType);
+    polygons->setData(made, defaultWidth, SegmentationModel::SegmentationWidth);
+    polygons->setData(made, includeNext, SegmentationModel::SegmentationInclude);
+    makeCurrent(made);
+    return true;
+}
+
+void PolygonPreviewControl::setEdgeOptions(double expand, int matting, int opacity, bool enabled)
+{
+    segmentation.setExpand(expand);
+    segmentation.setMatting(matting);
+    segmentation.setOpacity(opacity);
+    segmentation.setEnabled(enabled);
+}

@@ -63,6 +63,24 @@ public:
     QPointF toSelection(const QPointF& p) const;
     void clear();
 
+    // The current entry's width (the default for new polygons without one),
+    // a marker's border padding, and the current point's relative width.
+    double currentWidth() const;
+    double currentBorderWidth() const;
+    double currentPointWidth() const;
+    bool currentIsMarkerEntry() const { return currentIsMarker(); }
+    int currentMarkerSubType() const;
+    void setWidth(double width);
+    void setBorderWidth(double width);
+    // Every selected point, with the freehand samples beside it.
+    void setSelectedWidth(double width);
+    // An empty polygon when the selection holds none, so the region's own
+    // options have something to keep them; true when one was added.
+    bool ensureEntry();
+    // The region's edge options: grow or shrink, matting, opacity, and the
+    // switch of the whole selection.
+    void setEdgeOptions(double expand, int matting, int opacity, bool enabled);
+
     // Hit distances, in view pixels.
     static constexpr double pointHitRadius = 10.0;
     static constexpr double edgeHitDistance = 13.0;

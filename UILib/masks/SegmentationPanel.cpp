@@ -3,16 +3,22 @@
 #include "PolygonPreviewControl.h"
 #include "PolygonTools.h"
 #include "CoordinatePolygon.h"
+#include "DoubleSliderControl.h"
+#include "IntSliderControl.h"
+#include "SegmentationModel.h"
 #include "SegmentationRegion.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -88,6 +94,7 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     count->setProperty("Information", true);
     count->setWordWrap(true);
     layout->addWidget(count);
+    buildOptions(layout);
 
     connect(include, &QToolButton::toggled, this, [this](bool on) {
         if (polygonControl && on)
@@ -117,6 +124,8 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
         connect(polygonControl, &PolygonPreviewControl::removeSelectedPolygon, this,
                 &SegmentationPanel::removeSelectedPolygon);
         connect(polygonControl, &PolygonPreviewControl::currentRowChanged, this, &SegmentationPanel::refresh);
+        connect(polygonControl->model()->coordinateSelectionModel(), &QItemSelectionModel::currentChanged, this,
+                &SegmentationPanel::refresh);
     }
     if (polygonControl)
         connect(polygonControl, &PolygonPreviewControl::segmentationChanged, this,
@@ -139,6 +148,130 @@ void SegmentationPanel::refresh()
                          "points; Delete removes the selected points, the arrows move them."));
     clearAll->setEnabled(n > 0);
     remove->setEnabled(polygonControl && polygonControl->currentRow() >= 0);
+    if (!polygonControl || !baseWidth)
+        return;
+    // The options of the current polygon or marker, and of the whole region.
+    const bool entry = polygonControl->currentRow() >= 0;
+    const bool marker = entry && polygonControl->currentIsMarkerEntry();
+    const int subType = polygonControl->currentMarkerSubType();
+    baseWidth->showValue(polygonControl->currentWidth());
+    borderWidth->setVisible(marker && (subType == CoordinatePolygon::Include || subType == CoordinatePolygon::Exclude));
+    borderWidth->showValue(polygonControl->currentBorderWidth());
+    const bool point = polygonControl->model()->coordinateSelectionModel()->currentIndex().isValid();
+    selectedPoints->setVisible(!marker);
+    selectedWidth->setVisible(!marker);
+    selectedPoints->setEnabled(point);
+    selectedWidth->setEnabled(point);
+    selectedWidth->showValue(polygonControl->currentPointWidth());
+    const SegmentationRegion& region = polygonControl->region();
+    expand->showValue(region.expand());
+    matting->showValue(region.matting());
+    opacity->showValue(region.opacity());
+    const QSignalBlocker blocker(enabled);
+    enabled->setChecked(region.enabled());
+}
+
+QString SegmentationPanel::step(const char* what, const char* change) const
+{
+    return tr("%1;;%2").arg(tr(what), tr(change));
+}
+
+void SegmentationPanel::buildOptions(QVBoxLayout* layout)
+{
+    auto fit = [this](const QStringList& labels) {
+        int width = 0;
+        for (const QString& label : labels)
+            width = std::max(width, fontMetrics().horizontalAdvance(label));
+        return width + 6;
+    };
+    const int polygonLabels = fit({ tr("Base Width"), tr("Border Width"), tr("Relative Width") });
+    baseWidth = new DoubleSliderControl(0, tr("Base Width"), tr("Width of the polygon outline"), polygonLabels, 2, 0.1,
+                                        10.0, 0.01);
+    baseWidth->setObjectName(QStringLiteral("widthSlider"));
+    baseWidth->setPivot(0.5, 1.0);
+    baseWidth->setStepSizes(0.01, 0.1, 1);
+    baseWidth->setFallbackDefault(1);
+    borderWidth = new DoubleSliderControl(0, tr("Border Width"), QString(), polygonLabels, 2, 0.0, 20.0, 0.1);
+    borderWidth->setObjectName(QStringLiteral("borderWidthSlider"));
+    borderWidth->setStepSizes(0.01, 0.1, 1);
+    borderWidth->setFallbackDefault(10);
+    selectedPoints = new QLabel(tr("Selected Points:"), this);
+    selectedWidth = new DoubleSliderControl(0, tr("Relative Width"), tr("Width of the polygon outline"),
+                                            polygonLabels, 2, 0.01, 2.0, 0.01);
+    selectedWidth->setObjectName(QStringLiteral("selectedWidthSlider"));
+    selectedWidth->setStepSizes(0.01, 0.05, 0.25);
+    selectedWidth->setFallbackDefault(1);
+    const int edgeLabels = fit({ tr("Expand"), tr("Matting"), tr("Opacity") });
+    expand = new DoubleSliderControl(0, tr("Expand"), tr("Expand or contract the mask"), edgeLabels, 2, -11.0, 11.0,
+                                     0.01);
+    expand->setObjectName(QStringLiteral("expandSlider"));
+    expand->setStepSizes(0.01, 0.1, 1);
+    expand->setFallbackDefault(0);
+    matting = new IntSliderControl(0, tr("Matting"), QString(), 0, 5, edgeLabels);
+    matting->setObjectName(QStringLiteral("mattingSlider"));
+    matting->setStepSizes(1, 1, 2);
+    matting->setFallbackDefault(1);
+    opacity = new IntSliderControl(0, tr("Opacity"), QString(), -100, 100, edgeLabels);
+    opacity->setObjectName(QStringLiteral("opacitySlider"));
+    opacity->setStepSizes(1, 5, 15);
+    opacity->setFallbackDefault(100);
+    for (QWidget* widget : std::initializer_list<QWidget*>{ baseWidth, borderWidth, selectedPoints, selectedWidth })
+        layout->addWidget(widget);
+    layout->addWidget(new QLabel(tr("Edge Options:"), this));
+    for (QWidget* widget : std::initializer_list<QWidget*>{ expand, matting, opacity })
+        layout->addWidget(widget);
+    enabled = new QCheckBox(tr("Enabled"), this);
+    enabled->setObjectName(QStringLiteral("enabledCheckBox"));
+    enabled->setChecked(true);
+    layout->addWidget(enabled);
+    borderWidth->hide();
+
+    // Widths go to the control as they move; the step is taken at the end.
+    connect(baseWidth, &ParameterControl::ValueChanged, this, [this](int, const QVariant& value) {
+        if (polygonControl->ensureEntry()) {
+            refresh();
+            emit segmentationChanged(QString());
+        }
+        polygonControl->setWidth(value.toDouble());
+    });
+    connect(borderWidth, &ParameterControl::ValueChanged, this,
+            [this](int, const QVariant& value) { polygonControl->setBorderWidth(value.toDouble()); });
+    connect(selectedWidth, &ParameterControl::ValueChanged, this,
+            [this](int, const QVariant& value) { polygonControl->setSelectedWidth(value.toDouble()); });
+    const std::pair<SliderControl*, QString> widthSteps[] = { { baseWidth, step("Polygon", "Change Width") },
+                                                              { borderWidth, step("Polygon", "Change Border") },
+                                                              { selectedWidth, step("Polygon", "Change Width") } };
+    for (const auto& row : widthSteps)
+        connect(row.first, &SliderControl::AddUndoStep, this, [this, text = row.second] {
+            if (polygonControl->currentRow() >= 0)
+                emit segmentationChanged(text);
+        });
+    // The edge options reach the mask while they move: one step at the end.
+    const std::pair<SliderControl*, QString> edgeSteps[] = { { expand, step("Expand", "Changed") },
+                                                             { matting, step("Matting", "Changed") },
+                                                             { opacity, step("Opacity", "Changed") } };
+    for (const auto& row : edgeSteps) {
+        connect(row.first, &ParameterControl::ValueChanged, this, [this, slider = row.first](int, const QVariant& value) {
+            // The moved slider's own value: its display may lag behind.
+            slider->showValue(value.toDouble());
+            storeEdgeOptions();
+            emit segmentationChanged(QString());
+        });
+        connect(row.first, &SliderControl::AddUndoStep, this,
+                [this, text = row.second] { emit segmentationChanged(text); });
+    }
+    connect(enabled, &QCheckBox::clicked, this, [this](bool on) {
+        storeEdgeOptions();
+        emit segmentationChanged(on ? step("Polygon", "Enabled") : step("Polygon", "Disabled"));
+    });
+}
+
+void SegmentationPanel::storeEdgeOptions()
+{
+    if (polygonControl->ensureEntry())
+        refresh();
+    polygonControl->setEdgeOptions(expand->sliderValue(), int(std::lround(matting->sliderValue())),
+                                   int(std::lround(opacity->sliderValue())), enabled->isChecked());
 }
 
 QToolButton* SegmentationPanel::markerButton(int markerSubType) const

@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
+class DoubleSliderControl;
+class IntSliderControl;
 class PolygonPreviewControl;
+class QCheckBox;
 class PolygonTools;
 class QLabel;
 class QToolButton;
@@ -24,6 +27,13 @@ public:
     // The marker tools, by sub-type (CoordinatePolygon::MarkerSubType).
     QToolButton* markerButton(int markerSubType) const;
     QToolButton* removeButton() const { return remove; }
+    DoubleSliderControl* widthSlider() const { return baseWidth; }
+    DoubleSliderControl* borderWidthSlider() const { return borderWidth; }
+    DoubleSliderControl* selectedWidthSlider() const { return selectedWidth; }
+    DoubleSliderControl* expandSlider() const { return expand; }
+    IntSliderControl* mattingSlider() const { return matting; }
+    IntSliderControl* opacitySlider() const { return opacity; }
+    QCheckBox* enabledCheckBox() const { return enabled; }
     PolygonTools* overlayOptionsButton() const { return overlayOptions; }
     // Brings the count and the buttons in line with the polygon control.
     void refresh();
@@ -35,7 +45,20 @@ signals:
     void segmentationChanged(const QString& description);
 
 private:
+    void buildOptions(class QVBoxLayout* layout);
+    // The region's edge options and switch, into the control's region.
+    void storeEdgeOptions();
+    QString step(const char* what, const char* change) const;
+
     PolygonPreviewControl* polygonControl;
+    DoubleSliderControl* baseWidth = nullptr;
+    DoubleSliderControl* borderWidth = nullptr;
+    DoubleSliderControl* selectedWidth = nullptr;
+    DoubleSliderControl* expand = nullptr;
+    IntSliderControl* matting = nullptr;
+    IntSliderControl* opacity = nullptr;
+    QCheckBox* enabled = nullptr;
+    QLabel* selectedPoints = nullptr;
     QToolButton* include = nullptr;
     QToolButton* exclude = nullptr;
     QToolButton* clearAll = nullptr;

@@ -702,7 +702,9 @@ TEST_F(InPreviewBrushControlTest, APolygonDrawnInTheSelectionSubPanelBecomesTheM
     control->resize(360, control->sizeHint().height());
 
     // Clear: no selection left, one step.
-    QTest::mouseClick(control->selectionPanel()->clearButton(), Qt::LeftButton);
+    // (The panel is not shown here, so its rows are not laid out: a click
+    // by position would miss the second row.)
+    control->selectionPanel()->clearButton()->click();
     list = reported(values);
     EXPECT_EQ(list.indexOfFirst(Stroke::SegmentationKind), -1);
     EXPECT_DOUBLE_EQ(list.colorConstraints().sensitivity(), 0);
@@ -1367,4 +1369,61 @@ TEST_F(InPreviewBrushControlTest, AColourPresetLimitsTheActiveConstraintAndTheCo
     EXPECT_FALSE(list.colorConstraints().constraint(1).sat.isRestricting());
     EXPECT_FALSE(list.colorConstraints().constraint(1).lum.isRestricting());
     emit menu->aboutToHide();
+}
+
+TEST_F(InPreviewBrushControlTest, TheSelectionsWidthsAndEdgeOptionsReachTheMaskWithOneStepEach)
+{
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    control->selectionSubPanelAction()->trigger();
+    SegmentationPanel* panel = control->selectionPanel();
+    // Expand on an empty selection gives it an empty polygon to keep the option.
+    panel->expandSlider()->setValueQuietly(2.5);
+    panel->expandSlider()->setValueQuietly(3.0);
+    EXPECT_TRUE(undo.isEmpty());
+    StrokeList list = reported(values);
+    const auto regionOf = [](const StrokeList& mask) {
+        const int at = mask.indexOfFirst(Stroke::SegmentationKind);
+        return at < 0 ? nullptr : static_cast<const SegmentationRegion*>(mask.strokes().at(at));
+    };
+    ASSERT_NE(regionOf(list), nullptr);
+    EXPECT_DOUBLE_EQ(regionOf(list)->expand(), 3.0);
+    EXPECT_EQ(regionOf(list)->polygons().size(), 1);
+    emit panel->expandSlider()->AddUndoStep(QVariant());
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Expand;;Changed") });
+
+    // The polygon drawn into that entry, then made wider.
+    for (const QPointF& p : { QPointF(100, 75), QPointF(300, 75), QPointF(200, 225), QPointF(101, 76) })
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(p.x(), p.y()));
+    undo.clear();
+    panel->widthSlider()->setValueQuietly(2.5);
+    emit panel->widthSlider()->AddUndoStep(QVariant());
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Polygon;;Change Width") });
+    list = reported(values);
+    ASSERT_NE(regionOf(list), nullptr);
+    ASSERT_EQ(regionOf(list)->polygons().size(), 1);
+    EXPECT_DOUBLE_EQ(regionOf(list)->polygons().first()->baseWidth(), 2.5);
+    EXPECT_TRUE(regionOf(list)->polygons().first()->polygonComplete());
+    // The selected point alone gets its relative width.
+    ASSERT_TRUE(panel->selectedWidthSlider()->isEnabled());
+    panel->selectedWidthSlider()->setValueQuietly(0.5);
+    emit panel->selectedWidthSlider()->AddUndoStep(QVariant());
+    list = reported(values);
+    const CoordinatePolygon* polygon = regionOf(list)->polygons().first();
+    EXPECT_DOUBLE_EQ(polygon->coordinateAt(0)._width, 0.5);
+    EXPECT_DOUBLE_EQ(polygon->coordinateAt(1)._width, 1.0);
+
+    // Switched off and on: the region keeps its polygons.
+    undo.clear();
+    QTest::mouseClick(panel->enabledCheckBox(), Qt::LeftButton);
+    list = reported(values);
+    EXPECT_FALSE(regionOf(list)->enabled());
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Polygon;;Disabled") });
+    // A new layer's selection shows its own options again.
+    control->polygonControl()->clear();
+    panel->refresh();
+    EXPECT_DOUBLE_EQ(panel->expandSlider()->sliderValue(), 0.0);
+    EXPECT_TRUE(panel->enabledCheckBox()->isChecked());
+    control->resize(360, control->sizeHint().height());
+    control->grab().save(QStringLiteral("/tmp/masks-selection-options.png"));
 }
