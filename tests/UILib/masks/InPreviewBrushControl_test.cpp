@@ -1427,3 +1427,47 @@ TEST_F(InPreviewBrushControlTest, TheSelectionsWidthsAndEdgeOptionsReachTheMaskW
     control->resize(360, control->sizeHint().height());
     control->grab().save(QStringLiteral("/tmp/masks-selection-options.png"));
 }
+
+TEST_F(InPreviewBrushControlTest, ARegionsHandlesSayWhatADragDoesByCursorAndToolTip)
+{
+    RadialRegion radial;
+    PlanarRegion planar;
+    struct Case
+    {
+        const SingleRegion* region;
+        int code;
+        const char* tip;
+        bool drawnCursor;
+    };
+    const Case cases[] = {
+        { &radial, 0, "", false },
+        { &radial, 1, "Click to expand this collapsed region", false },
+        { &radial, 2, "Click to drag this region", true },
+        { &radial, 3, "Drag to stretch or shrink the region", true },
+        { &planar, 3, "Drag to rotate this region", true },
+        { &radial, 4, "Drag to increase or decrease feathering", true },
+        { &planar, 4, "Drag to increase or decrease feathering", true },
+        { &radial, 6, "Drag to stretch and rotate this region", true },
+        { &planar, 5, "Click to drag this region", true },
+    };
+    InPreviewRegionsControl* regions = control->regionsControl();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.tip);
+        EXPECT_EQ(InPreviewRegionsControl::toolTipFor(test.region, test.code), QLatin1String(test.tip));
+        const QCursor cursor = regions->cursorFor(test.region, test.code, QPointF(250, 120));
+        EXPECT_EQ(cursor.shape() == Qt::BitmapCursor, test.drawnCursor) << test.code;
+    }
+    // A small radial region's handles fade: fully from 40 screen pixels of
+    // radius, to a fifth at 30.
+    for (const auto& row : { std::pair<double, double>{ 50, 0 }, { 40, 0 }, { 35, 0.5 }, { 30, 1 }, { 5, 1 } })
+        EXPECT_DOUBLE_EQ(InPreviewRegionsControl::collapseAmount(row.first), row.second) << row.first;
+
+    // Hovering the centre of a region just placed shows it through the real view.
+    control->gradientSubPanelAction()->trigger();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(200, 150));
+    ASSERT_EQ(regions->regionList().count(), 1);
+    QTest::mouseMove(view.viewport(), at(150, 100));
+    QTest::mouseMove(view.viewport(), at(200, 150));
+    EXPECT_FALSE(regions->QGraphicsItem::toolTip().isEmpty());
+    EXPECT_EQ(regions->QGraphicsItem::cursor().shape(), Qt::BitmapCursor);
+}
