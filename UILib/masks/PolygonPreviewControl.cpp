@@ -25,6 +25,9 @@ QColor opposite(const QColor& colour)
     return result;
 }
 
+// Above this many points an outline is drawn plainly.
+constexpr int kDetailedOutline = 300;
+
 QModelIndexList sortedByRow(QModelIndexList list)
 {
     std::sort(list.begin(), list.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
@@ -487,6 +490,32 @@ void PolygonPreviewControl::paintEntry(QPainter* painter, int row, const QRectF&
     const QPolygonF shape = polygons->polygonF(index, image);
     const bool complete = polygon->polygonComplete();
     const QColor tone = polygon->isInclude() ? colour : opposite(colour);
+    if (polygon->coordinateCount() > kDetailedOutline) {
+        // A traced outline of thousands of points: thin lines and no
+        // smoothing, as the lasso, since wide smoothed strokes cost a frame.
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        if (complete) {
+            QColor fill = tone;
+            fill.setAlphaF(0.3 * opacity);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(fill);
+            painter->drawPolygon(shape);
+        }
+        painter->setBrush(Qt::NoBrush);
+        QPen under(QColor(0, 0, 0, 160), 1);
+        under.setCosmetic(true);
+        painter->setPen(under);
+        QPolygonF outline = shape;
+        if (complete && !shape.isEmpty())
+            outline << shape.first();
+        painter->drawPolyline(outline.translated(1, 1));
+        QPen line(tone, 1);
+        line.setCosmetic(true);
+        painter->setPen(line);
+        painter->drawPolyline(outline);
+        painter->restore();
+    } else {
     painter->setPen(QPen(QColor(0, 0, 0, 160), 3.0));
     painter->setBrush(Qt::NoBrush);
     if (complete)
@@ -512,21 +541,42 @@ void PolygonPreviewControl::paintEntry(QPainter* painter, int row, const QRectF&
         }
     } else
         painter->drawPolyline(shape);
+    }
     // The points: the selected ones filled, the current one larger; freehand
-    // samples have no handle.
+    // samples have no handle. Batched and without smoothing: a traced
+    // outline holds thousands of points and repaints at every move.
     const QItemSelectionModel* selection = polygons->coordinateSelectionModel();
+    QVector<QRectF> plain;
+    QVector<QRectF> chosen;
+    plain.reserve(polygon->coordinateCount());
+    QRectF currentBox;
     for (int i = 0; i < polygon->coordinateCount(); ++i) {
         const CoordinateData& c = polygon->coordinateAt(i);
         if (c._isGrouped)
             continue;
-        const QModelIndex coordinate = polygons->index(i, 0, index);
-        const bool selected = current && selection->isSelected(coordinate);
-        const double half = current && selection->currentIndex() == coordinate ? 4.5 : 3.0;
         const QPointF p = CoordinatePolygon::fromNormalized(image, c._coordinate);
-        painter->setBrush(selected ? tone : QColor(Qt::white));
-        painter->setPen(QPen(Qt::black, 1.0));
-        painter->drawRect(QRectF(p - QPointF(half, half), QSizeF(2 * half, 2 * half)));
+        if (!current) {
+            plain.append(QRectF(p - QPointF(3, 3), QSizeF(6, 6)));
+            continue;
+        }
+        const QModelIndex coordinate = polygons->index(i, 0, index);
+        if (selection->currentIndex() == coordinate)
+            currentBox = QRectF(p - QPointF(4.5, 4.5), QSizeF(9, 9));
+        else
+            (selection->isSelected(coordinate) ? chosen : plain).append(QRectF(p - QPointF(3, 3), QSizeF(6, 6)));
     }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(QPen(Qt::black, 1.0));
+    painter->setBrush(Qt::white);
+    painter->drawRects(plain);
+    painter->setBrush(tone);
+    painter->drawRects(chosen);
+    if (!currentBox.isNull()) {
+        painter->setBrush(selection->isSelected(selection->currentIndex()) ? tone : QColor(Qt::white));
+        painter->drawRect(currentBox);
+    }
+    painter->restore();
 }
 
 void PolygonPreviewControl::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
