@@ -345,6 +345,14 @@ bool InPreviewBrushControl::eventFilter(QObject* object, QEvent* event)
         for (QGraphicsView* view : scene->views())
             if (object == view->viewport()) {
                 auto* wheel = static_cast<QWheelEvent*>(event);
+                // Over the selection the wheel sets widths, not the brush.
+                if (selectionSubPanel->isChecked() && polygons && polygons->QGraphicsItem::isVisible()
+                    && wheel->angleDelta().y() != 0) {
+                    const int steps =
+                        wheelSteps(wheel->angleDelta().y(), QApplication::wheelScrollLines(), wheel->inverted());
+                    const QPointF at = polygons->mapFromScene(view->mapToScene(wheel->position().toPoint()));
+                    return polygons->wheelTurned(steps, wheel->modifiers(), at);
+                }
                 return handleWheel(wheel->angleDelta().y(), wheel->inverted(), wheel->modifiers());
             }
     }

@@ -81,6 +81,15 @@ public:
     // switch of the whole selection.
     void setEdgeOptions(double expand, int matting, int opacity, bool enabled);
 
+    // A wheel turn of steps over the preview at p: near a point it widens the
+    // point (the selected ones with it), near an edge the polygon, near a
+    // marker's point the marker; elsewhere over a marker it sizes the marker
+    // brush. Alt works the border padding of markers. True when the wheel is
+    // taken (always while an entry is current), so it does not zoom.
+    bool wheelTurned(int steps, Qt::KeyboardModifiers modifiers, const QPointF& p);
+    double markerBrushWidth() const { return markerWidth; }
+    double markerBrushPadding() const { return markerPadding; }
+
     // Hit distances, in view pixels.
     static constexpr double pointHitRadius = 10.0;
     static constexpr double edgeHitDistance = 13.0;

@@ -660,3 +660,69 @@ void PolygonPreviewControl::focusOutEvent(QFocusEvent* event)
         finishPress(pressPosition, QGuiApplication::queryKeyboardModifiers());
     QGraphicsItem::focusOutEvent(event);
 }
+
+bool PolygonPreviewControl::wheelTurned(int steps, Qt::KeyboardModifiers modifiers, const QPointF& p)
+{
+    if (!QGraphicsItem::isVisible())
+        return false;
+    if (pressPending || dragging || strokeActive)
+        return true;
+    const QModelIndex entry = currentEntry();
+    if (!entry.isValid() && !markerTool)
+        return false;
+    const double s = (modifiers & Qt::ShiftModifier) ? 3.0 * steps : double(steps);
+    const bool alt = modifiers & Qt::AltModifier;
+    double d = -1;
+    const QModelIndex hit = nearestCoordinate(entry, p, d);
+    const bool near = hit.isValid() && d < pointHitRadius;
+    const auto changed = [this] { emit segmentationChanged(tr("Change Width"), true); };
+    if ((markerTool && !entry.isValid()) || (currentIsMarker() && !near)) {
+        // The marker brush, for the strokes to come.
+        const double v = 5.0 * s / 100.0;
+        if (alt)
+            markerPadding = std::clamp(markerPadding + v, 0.0, 20.0);
+        else
+            markerWidth = std::clamp(markerWidth + v, 0.1, 10.0);
+        QGraphicsItem::update();
+        return true;
+    }
+    if (currentIsMarker()) {
+        const int role = alt ? SegmentationModel::SegmentationBorderPaddingWidth : SegmentationModel::SegmentationWidth;
+        const double old = polygons->data(entry, role).toDouble();
+        const double value = alt ? std::clamp(old + s / 100.0, 0.0, 20.0) : std::clamp(old + s / 100.0, 0.1, 10.0);
+        if (value != old) {
+            polygons->setData(entry, value, role);
+            if (!alt)
+                markerWidth = value;
+            changed();
+        }
+        return true;
+    }
+    if (near) {
+        QItemSelectionModel* selection = polygons->coordinateSelectionModel();
+        const QModelIndexList chosen =
+            selection->isSelected(hit) ? selection->selectedIndexes() : QModelIndexList{ hit };
+        bool any = false;
+        for (const QModelIndex& coordinate : polygons->groupedIndexes(chosen)) {
+            const double old = polygons->data(coordinate, SegmentationModel::SegmentationWidth).toDouble();
+            const double value = std::clamp(old + s / 100.0, 0.01, 2.0);
+            if (value != old) {
+                polygons->setData(coordinate, value, SegmentationModel::SegmentationWidth);
+                any = true;
+            }
+        }
+        if (any)
+            changed();
+        return true;
+    }
+    if (nearestEdge(p, d) >= 0 && d < edgeHitDistance) {
+        const double old = polygons->data(entry, SegmentationModel::SegmentationWidth).toDouble();
+        const double value = std::clamp(old + s / 100.0, 0.1, 10.0);
+        if (value != old) {
+            polygons->setData(entry, value, SegmentationModel::SegmentationWidth);
+            defaultWidth = value;
+            changed();
+        }
+    }
+    return true;
+}

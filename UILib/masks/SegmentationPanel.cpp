@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -116,6 +117,7 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     connect(clearAll, &QToolButton::clicked, this, [this] {
         if (!polygonControl || polygonControl->region().polygons().isEmpty())
             return;
+        flushBulkChange();
         polygonControl->clear();
         refresh();
         emit segmentationChanged(tr("%1;;%2").arg(tr("Selection"), tr("Clear")));
@@ -127,13 +129,25 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
         connect(polygonControl->model()->coordinateSelectionModel(), &QItemSelectionModel::currentChanged, this,
                 &SegmentationPanel::refresh);
     }
+    bulkTimer = new QTimer(this);
+    bulkTimer->setSingleShot(true);
+    bulkTimer->setInterval(1000);
+    connect(bulkTimer, &QTimer::timeout, this, &SegmentationPanel::flushBulkChange);
     if (polygonControl)
         connect(polygonControl, &PolygonPreviewControl::segmentationChanged, this,
-                [this](const QString& description, bool) {
+                [this](const QString& description, bool bulkChange) {
                     refresh();
-                    emit segmentationChanged(description.isEmpty()
-                                                 ? QString()
-                                                 : tr("%1;;%2").arg(tr("Selection"), description));
+                    const QString text =
+                        description.isEmpty() ? QString() : tr("%1;;%2").arg(tr("Selection"), description);
+                    if (bulkChange) {
+                        if (text != pendingDescription)
+                            flushBulkChange();
+                        pendingDescription = text;
+                        bulkTimer->start();
+                        return;
+                    }
+                    flushBulkChange();
+                    emit segmentationChanged(text);
                 });
     refresh();
 }
@@ -290,8 +304,36 @@ QToolButton* SegmentationPanel::markerButton(int markerSubType) const
 
 void SegmentationPanel::removeSelectedPolygon()
 {
+    flushBulkChange();
     if (!polygonControl || !polygonControl->removeCurrent())
         return;
     refresh();
     emit segmentationChanged(tr("%1;;%2").arg(tr("Polygon"), tr("Remove")));
+}
+
+void SegmentationPanel::setBulkDelay(int milliseconds)
+{
+    bulkTimer->setInterval(milliseconds);
+}
+
+bool SegmentationPanel::isBulkChangePending() const
+{
+    return !pendingDescription.isEmpty();
+}
+
+void SegmentationPanel::flushBulkChange()
+{
+    bulkTimer->stop();
+    if (pendingDescription.isEmpty())
+        return;
+    const QString text = pendingDescription;
+    pendingDescription.clear();
+    emit segmentationChanged(text);
+}
+
+void SegmentationPanel::hideEvent(QHideEvent* event)
+{
+    // Leaving the Selection sub-panel records what the wheel changed.
+    flushBulkChange();
+    QWidget::hideEvent(event);
 }

@@ -37,8 +37,16 @@ public:
     PolygonTools* overlayOptionsButton() const { return overlayOptions; }
     // Brings the count and the buttons in line with the polygon control.
     void refresh();
+    // A run of equal bulk changes (the wheel's widths) is one undo step, a
+    // second after its last change or before the next other change.
+    void setBulkDelay(int milliseconds);
+    bool isBulkChangePending() const;
+    void flushBulkChange();
     // Takes the current polygon or marker out of the selection, one undo step.
     void removeSelectedPolygon();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 signals:
     // A change for the mask, with its undo description (none: no step).
@@ -59,6 +67,8 @@ private:
     IntSliderControl* opacity = nullptr;
     QCheckBox* enabled = nullptr;
     QLabel* selectedPoints = nullptr;
+    class QTimer* bulkTimer = nullptr;
+    QString pendingDescription;
     QToolButton* include = nullptr;
     QToolButton* exclude = nullptr;
     QToolButton* clearAll = nullptr;

@@ -56,6 +56,7 @@
 #include <QToolButton>
 #include <QTest>
 #include <QtMath>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -1470,4 +1471,49 @@ TEST_F(InPreviewBrushControlTest, ARegionsHandlesSayWhatADragDoesByCursorAndTool
     QTest::mouseMove(view.viewport(), at(200, 150));
     EXPECT_FALSE(regions->QGraphicsItem::toolTip().isEmpty());
     EXPECT_EQ(regions->QGraphicsItem::cursor().shape(), Qt::BitmapCursor);
+}
+
+TEST_F(InPreviewBrushControlTest, TheWheelWidensThePointUnderItAndARunOfTurnsIsOneUndoStep)
+{
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    control->selectionSubPanelAction()->trigger();
+    for (const QPointF& p : { QPointF(100, 75), QPointF(300, 75), QPointF(200, 225), QPointF(101, 76) })
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(p.x(), p.y()));
+    SegmentationPanel* panel = control->selectionPanel();
+    panel->setBulkDelay(30);
+    undo.clear();
+    const auto turn = [this](const QPointF& p, Qt::KeyboardModifiers modifiers) {
+        const QPoint where = at(p.x(), p.y());
+        QWheelEvent wheel(where, view.viewport()->mapToGlobal(where), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &wheel);
+        return wheel.isAccepted();
+    };
+    // Three notches of three lines over the first point (the selected one):
+    // its width grows by 3 x 3 hundredths, and the steps wait for the run to end.
+    for (int i = 0; i < 3; ++i)
+        turn(QPointF(102, 77), Qt::NoModifier);
+    EXPECT_TRUE(undo.isEmpty());
+    EXPECT_TRUE(panel->isBulkChangePending());
+    const CoordinatePolygon* polygon = control->polygonControl()->region().polygons().first();
+    EXPECT_NEAR(polygon->coordinateAt(0)._width, 1.09, 1e-9);
+    EXPECT_DOUBLE_EQ(polygon->coordinateAt(1)._width, 1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !undo.isEmpty(); }, 2000));
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Selection;;Change Width") });
+    const StrokeList list = reported(values);
+    const auto* region =
+        static_cast<const SegmentationRegion*>(list.strokes().at(list.indexOfFirst(Stroke::SegmentationKind)));
+    EXPECT_NEAR(region->polygons().first()->coordinateAt(0)._width, 1.09, 1e-9);
+
+    // Near an edge the polygon widens; far from everything nothing changes.
+    undo.clear();
+    turn(QPointF(200, 80), Qt::NoModifier);
+    EXPECT_NEAR(control->polygonControl()->region().polygons().first()->baseWidth(), 1.03, 1e-9);
+    turn(QPointF(380, 280), Qt::NoModifier);
+    EXPECT_NEAR(control->polygonControl()->region().polygons().first()->baseWidth(), 1.03, 1e-9);
+    // An ordinary change records the pending run first.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(30, 280));
+    EXPECT_EQ(undoTexts(undo),
+              (QStringList{ QStringLiteral("Selection;;Change Width"), QStringLiteral("Selection;;Point added") }));
 }
