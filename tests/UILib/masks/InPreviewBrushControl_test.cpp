@@ -1508,10 +1508,11 @@ TEST_F(InPreviewBrushControlTest, TheWheelWidensThePointUnderItAndARunOfTurnsIsO
 
     // Near an edge the polygon widens; far from everything nothing changes.
     undo.clear();
+    const double base = control->polygonControl()->region().polygons().first()->baseWidth();
     turn(QPointF(200, 80), Qt::NoModifier);
-    EXPECT_NEAR(control->polygonControl()->region().polygons().first()->baseWidth(), 1.03, 1e-9);
+    EXPECT_NEAR(control->polygonControl()->region().polygons().first()->baseWidth(), base + 0.03, 1e-9);
     turn(QPointF(380, 280), Qt::NoModifier);
-    EXPECT_NEAR(control->polygonControl()->region().polygons().first()->baseWidth(), 1.03, 1e-9);
+    EXPECT_NEAR(control->polygonControl()->region().polygons().first()->baseWidth(), base + 0.03, 1e-9);
     // An ordinary change records the pending run first.
     QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(30, 280));
     EXPECT_EQ(undoTexts(undo),
