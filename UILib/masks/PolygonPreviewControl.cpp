@@ -588,6 +588,8 @@ void PolygonPreviewControl::paint(QPainter* painter, const QStyleOptionGraphicsI
     painter->setRenderHint(QPainter::Antialiasing, true);
     for (int row = 0; row < polygons->rowCount(); ++row)
         paintEntry(painter, row, image);
+    if (hovering && paintsMarkerBrush())
+        paintMarkerBrush(painter, image);
     if (rubberBand) {
         QPen pen(Qt::white, 1, Qt::DashLine);
         pen.setCosmetic(true);
@@ -676,4 +678,32 @@ void PolygonPreviewControl::setEdgeOptions(double expand, int matting, int opaci
     segmentation.setMatting(matting);
     segmentation.setOpacity(opacity);
     segmentation.setEnabled(enabled);
+}
+
+void PolygonPreviewControl::paintMarkerBrush(QPainter* painter, const QRectF& image)
+{
+    // The stroke's width and, for markers that take or leave out an area,
+    // the padding round it: both in hundredths of the image's diagonal.
+    const double diagonal = std::hypot(image.width(), image.height());
+    const int subType = currentIsMarker() ? currentMarkerSubType() : nextMarkerSubType;
+    const double width = markerWidth * diagonal / 100.0;
+    painter->save();
+    painter->setBrush(Qt::NoBrush);
+    for (const auto& pen : { QPen(QColor(0, 0, 0, 160), 3.0), QPen(Qt::white, 1.0) }) {
+        QPen circle = pen;
+        circle.setCosmetic(true);
+        painter->setPen(circle);
+        painter->drawEllipse(hoverPosition, width / 2, width / 2);
+    }
+    if (subType == CoordinatePolygon::Include || subType == CoordinatePolygon::Exclude) {
+        const double padded = width + markerPadding * diagonal / 100.0;
+        // Dark under light dots: seen over bright and dark pictures alike.
+        for (const auto& pen : { QPen(QColor(0, 0, 0, 120), 1.0), QPen(Qt::white, 1.0, Qt::DotLine) }) {
+            QPen ring = pen;
+            ring.setCosmetic(true);
+            painter->setPen(ring);
+            painter->drawEllipse(hoverPosition, padded / 2, padded / 2);
+        }
+    }
+    painter->restore();
 }

@@ -150,6 +150,9 @@ private:
     void updateGrabbers();
     void updateHoverCursor(const QPointF& p);
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+    bool paintsMarkerBrush() const;
+    void paintMarkerBrush(QPainter* painter, const QRectF& image);
     void paintEntry(QPainter* painter, int row, const QRectF& image);
 
     SegmentationRegion segmentation;
@@ -181,4 +184,7 @@ private:
     QPointF dragOrigin;
     QPointF rubberBandEnd;
     bool rubberBand = false;
+    // Where the pointer hovers, for the marker brush; invalid when away.
+    QPointF hoverPosition;
+    bool hovering = false;
 };

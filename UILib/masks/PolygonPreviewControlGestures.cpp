@@ -572,7 +572,25 @@ void PolygonPreviewControl::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* even
 
 void PolygonPreviewControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {
+    hoverPosition = event->pos();
+    hovering = true;
     updateHoverCursor(event->pos());
+    // The marker brush follows the pointer.
+    if (paintsMarkerBrush())
+        QGraphicsItem::update();
+}
+
+void PolygonPreviewControl::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
+{
+    hovering = false;
+    if (paintsMarkerBrush())
+        QGraphicsItem::update();
+    CoordinatePreviewControl::hoverLeaveEvent(event);
+}
+
+bool PolygonPreviewControl::paintsMarkerBrush() const
+{
+    return (markerTool || currentIsMarker()) && !lassoMode;
 }
 
 void PolygonPreviewControl::updateHoverCursor(const QPointF& p)
@@ -582,6 +600,8 @@ void PolygonPreviewControl::updateHoverCursor(const QPointF& p)
     const QModelIndex hit = nearestCoordinate(currentEntry(), p, d);
     if (hit.isValid() && d < pointHitRadius)
         shape = Qt::OpenHandCursor;
+    else if (paintsMarkerBrush() && !(nearestOtherHandle(p, d).isValid() && d < pointHitRadius))
+        shape = Qt::BlankCursor; // the marker brush is painted instead
     else if (!currentIsMarker() && !markerTool && nearestEdge(p, d) >= 0 && d < edgeHitDistance)
         shape = Qt::IBeamCursor;
     else if (nearestOtherHandle(p, d).isValid() && d < pointHitRadius)

@@ -305,6 +305,26 @@ TEST_F(PolygonPreviewControlTest, AMarkerStrokeIsOnePointWithItsSamplesAndMovesW
     EXPECT_EQ(control->currentRow(), 1);
 }
 
+TEST_F(PolygonPreviewControlTest, TheMarkerBrushIsPaintedInPlaceOfThePointerAtItsWidth)
+{
+    control->setMarkerTool(CoordinatePolygon::Include);
+    QTest::mouseMove(view.viewport(), at(QPointF(150, 100)));
+    QTest::mouseMove(view.viewport(), at(QPointF(200, 150)));
+    EXPECT_EQ(control->QGraphicsItem::cursor().shape(), Qt::BlankCursor);
+    // Width 2 and padding 10 hundredths of the 500-pixel diagonal: circles of
+    // 10 and 60 pixels across.
+    EXPECT_DOUBLE_EQ(control->markerBrushWidth(), 2.0);
+    const QImage shown = view.viewport()->grab().toImage();
+    shown.save(QStringLiteral("/tmp/masks-marker-brush.png"));
+    const QColor background = shown.pixelColor(at(QPointF(200, 200)));
+    EXPECT_NE(shown.pixelColor(at(QPointF(205, 150))), background);
+    EXPECT_EQ(shown.pixelColor(at(QPointF(215, 150))), background);
+    // The polygon tools show the pointer again.
+    control->setInclude(true);
+    QTest::mouseMove(view.viewport(), at(QPointF(201, 150)));
+    EXPECT_EQ(control->QGraphicsItem::cursor().shape(), Qt::CrossCursor);
+}
+
 TEST_F(PolygonPreviewControlTest, DeletingPointsTakesWholeFreehandRunsAndAnEmptiedPolygonGoes)
 {
     // 0 and 4 bound a freehand run 1..3; 5 and 6 stand alone.
