@@ -588,6 +588,22 @@ void PolygonPreviewControl::paint(QPainter* painter, const QStyleOptionGraphicsI
     painter->setRenderHint(QPainter::Antialiasing, true);
     for (int row = 0; row < polygons->rowCount(); ++row)
         paintEntry(painter, row, image);
+    if (overrideIndex >= 0 && overrideIndex < polygons->rowCount()) {
+        // The entry hovered in the chooser's menu stands out.
+        const QModelIndex entry = polygons->index(overrideIndex, 0);
+        painter->save();
+        painter->setBrush(Qt::NoBrush);
+        for (const auto& pen : { QPen(QColor(0, 0, 0, 200), 4.0), QPen(Qt::white, 2.0) }) {
+            QPen line = pen;
+            line.setCosmetic(true);
+            painter->setPen(line);
+            if (polygons->data(entry, SegmentationModel::SegmentationType).toInt() == CoordinatePolygon::MarkerType)
+                painter->drawPath(polygons->outline(entry, image, true));
+            else
+                painter->drawPolygon(polygons->polygonF(entry, image));
+        }
+        painter->restore();
+    }
     if (hovering && paintsMarkerBrush())
         paintMarkerBrush(painter, image);
     if (rubberBand) {
@@ -706,4 +722,12 @@ void PolygonPreviewControl::paintMarkerBrush(QPainter* painter, const QRectF& im
         }
     }
     painter->restore();
+}
+
+void PolygonPreviewControl::setOverrideIndex(int index)
+{
+    if (index == overrideIndex)
+        return;
+    overrideIndex = index;
+    QGraphicsItem::update();
 }

@@ -95,6 +95,8 @@ public:
     static constexpr double edgeHitDistance = 13.0;
 
 public slots:
+    // The entry to show highlighted (the chooser's hovered one), -1 none.
+    void setOverrideIndex(int overrideIndex);
     void selectAll();
     void deselectAll();
     void deselectAllOthers();
@@ -187,4 +189,8 @@ private:
     // Where the pointer hovers, for the marker brush; invalid when away.
     QPointF hoverPosition;
     bool hovering = false;
+    int overrideIndex = -1;
+
+public:
+    int highlightedIndex() const { return overrideIndex; }
 };

@@ -4,6 +4,7 @@
 #include "PolygonTools.h"
 #include "CoordinatePolygon.h"
 #include "DoubleSliderControl.h"
+#include "PolygonChooserWidget.h"
 #include "IntSliderControl.h"
 #include "SegmentationModel.h"
 #include "SegmentationRegion.h"
@@ -91,6 +92,17 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     overlayOptions = new PolygonTools(polygons, this);
     tools->addWidget(overlayOptions);
     layout->addLayout(tools);
+    polygonChooser = new PolygonChooserWidget(this);
+    layout->addWidget(polygonChooser);
+    connect(polygonChooser, &PolygonChooserWidget::selectedIndexChanged, this, [this](int row) {
+        if (polygonControl)
+            polygonControl->setCurrentRow(row);
+    });
+    connect(polygonChooser, &PolygonChooserWidget::popupInProgressChanged, this,
+            &SegmentationPanel::popupInProgressChanged);
+    if (polygonControl)
+        connect(polygonChooser, &PolygonChooserWidget::overrideIndexChanged, polygonControl,
+                &PolygonPreviewControl::setOverrideIndex);
     count = new QLabel(this);
     count->setProperty("Information", true);
     count->setWordWrap(true);
@@ -162,6 +174,8 @@ void SegmentationPanel::refresh()
                          "points; Delete removes the selected points, the arrows move them."));
     clearAll->setEnabled(n > 0);
     remove->setEnabled(polygonControl && polygonControl->currentRow() >= 0);
+    if (polygonControl && polygonChooser)
+        polygonChooser->setSegmentation(polygonControl->region(), polygonControl->currentRow());
     if (!polygonControl || !baseWidth)
         return;
     // The options of the current polygon or marker, and of the whole region.

@@ -4,6 +4,7 @@
 
 class DoubleSliderControl;
 class IntSliderControl;
+class PolygonChooserWidget;
 class PolygonPreviewControl;
 class QCheckBox;
 class PolygonTools;
@@ -27,6 +28,7 @@ public:
     // The marker tools, by sub-type (CoordinatePolygon::MarkerSubType).
     QToolButton* markerButton(int markerSubType) const;
     QToolButton* removeButton() const { return remove; }
+    PolygonChooserWidget* chooser() const { return polygonChooser; }
     DoubleSliderControl* widthSlider() const { return baseWidth; }
     DoubleSliderControl* borderWidthSlider() const { return borderWidth; }
     DoubleSliderControl* selectedWidthSlider() const { return selectedWidth; }
@@ -49,6 +51,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 signals:
+    // A menu of the panel is open (the chooser's).
+    void popupInProgressChanged(bool popupInProgress);
     // A change for the mask, with its undo description (none: no step).
     void segmentationChanged(const QString& description);
 
@@ -59,6 +63,7 @@ private:
     QString step(const char* what, const char* change) const;
 
     PolygonPreviewControl* polygonControl;
+    PolygonChooserWidget* polygonChooser = nullptr;
     DoubleSliderControl* baseWidth = nullptr;
     DoubleSliderControl* borderWidth = nullptr;
     DoubleSliderControl* selectedWidth = nullptr;

@@ -6,10 +6,15 @@
 
 #include "BrushTestView.h"
 #include "CoordinatePolygon.h"
+#include "HoverMenu.h"
 #include "MainScene.h"
+#include "Picklist.h"
+#include "PolygonChooserWidget.h"
 #include "SegmentationModel.h"
+#include "SegmentationPanel.h"
 #include "SegmentationRegion.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
@@ -469,6 +474,49 @@ TEST_F(PolygonPreviewControlTest, TheSelectionPaintsItsPointsAndMarkers)
     EXPECT_NE(grab.pixelColor(100, 100), grab.pixelColor(50, 50));
     // The marker's stroke is painted along its points.
     EXPECT_NE(grab.pixelColor(320, 210), grab.pixelColor(360, 120));
+}
+
+} // namespace
+
+namespace {
+
+TEST(PolygonChooser, TheActiveRowNamesTheEntryAndItsMenuPicksAndHighlightsAnother)
+{
+    PolygonPreviewControl control;
+    SegmentationPanel panel(&control);
+    SegmentationRegion region;
+    CoordinatePolygon* polygon = addPolygon(region, kTriangle, true);
+    polygon->setInclude(false);
+    CoordinatePolygon* marker = addPolygon(region, { QPointF(300, 200), QPointF(320, 210) }, false,
+                                           CoordinatePolygon::MarkerType, { false, true });
+    marker->setSubType(CoordinatePolygon::Border);
+    control.setRegion(region, 1);
+    panel.refresh();
+    PolygonChooserWidget* chooser = panel.chooser();
+    EXPECT_EQ(chooser->picklist()->fixedText(), QStringLiteral("Marker %1").arg(marker->identifier()));
+    QStringList texts;
+    for (QAction* action : chooser->menu()->actions())
+        texts << (action->isSeparator() ? QStringLiteral("--") : action->text());
+    EXPECT_EQ(texts, (QStringList{ "Polygons", QStringLiteral("Exclude Polygon %1").arg(polygon->identifier()), "--",
+                                   "Markers", QStringLiteral("Border Marker %1").arg(marker->identifier()) }));
+    // Hovering an entry highlights it on the preview until the menu goes.
+    QSignalSpy popup(chooser, &PolygonChooserWidget::popupInProgressChanged);
+    emit chooser->menu()->hovered(chooser->menu()->actions().at(1));
+    EXPECT_EQ(control.highlightedIndex(), 0);
+    emit chooser->menu()->hoveringChanged(false);
+    EXPECT_EQ(control.highlightedIndex(), -1);
+    ASSERT_GE(popup.count(), 2);
+    EXPECT_TRUE(popup.first().at(0).toBool());
+    EXPECT_FALSE(popup.last().at(0).toBool());
+    // Picking the polygon makes it the one edited.
+    chooser->menu()->actions().at(1)->trigger();
+    EXPECT_EQ(control.currentRow(), 0);
+    EXPECT_EQ(chooser->picklist()->fixedText(), QStringLiteral("Polygon %1").arg(polygon->identifier()));
+    // An empty selection: "None", nothing to pick.
+    control.clear();
+    panel.refresh();
+    EXPECT_EQ(chooser->picklist()->fixedText(), QStringLiteral("None"));
+    EXPECT_FALSE(chooser->picklist()->isEnabled());
 }
 
 } // namespace
