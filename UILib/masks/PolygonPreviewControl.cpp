@@ -731,3 +731,39 @@ void PolygonPreviewControl::setOverrideIndex(int index)
     overrideIndex = index;
     QGraphicsItem::update();
 }
+
+bool PolygonPreviewControl::hasLasso() const
+{
+    return segmentation.lassoMarkerIndex() >= 0;
+}
+
+bool PolygonPreviewControl::clearLasso()
+{
+    const int lasso = segmentation.lassoMarkerIndex();
+    if (lasso < 0 || lassoRow >= 0)
+        return false;
+    // What it traced carries its identifier, after it.
+    const int identifier = segmentation.polygons().at(lasso)->identifier();
+    polygons->coordinateSelectionModel()->clear();
+    polygons->polygonSelectionModel()->clear();
+    for (int row = polygons->rowCount() - 1; row > lasso; --row)
+        if (segmentation.polygons().at(row)->identifier() == identifier)
+            polygons->removeRows(row, 1);
+    polygons->removeRows(lasso, 1);
+    emit currentRowChanged(-1);
+    QGraphicsItem::update();
+    return true;
+}
+
+bool PolygonPreviewControl::commitLasso()
+{
+    const int lasso = segmentation.lassoMarkerIndex();
+    if (lasso < 0 || lassoRow >= 0)
+        return false;
+    polygons->coordinateSelectionModel()->clear();
+    polygons->polygonSelectionModel()->clear();
+    polygons->removeRows(lasso, 1);
+    emit currentRowChanged(-1);
+    QGraphicsItem::update();
+    return true;
+}

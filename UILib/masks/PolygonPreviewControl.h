@@ -77,6 +77,11 @@ public:
     // An empty polygon when the selection holds none, so the region's own
     // options have something to keep them; true when one was added.
     bool ensureEntry();
+    // The lasso drawn last: taken away with what it traced (clear), or
+    // taken away leaving what it traced (commit). False without a lasso.
+    bool hasLasso() const;
+    bool clearLasso();
+    bool commitLasso();
     // The region's edge options: grow or shrink, matting, opacity, and the
     // switch of the whole selection.
     void setEdgeOptions(double expand, int matting, int opacity, bool enabled);

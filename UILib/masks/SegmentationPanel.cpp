@@ -103,6 +103,36 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     if (polygonControl)
         connect(polygonChooser, &PolygonChooserWidget::overrideIndexChanged, polygonControl,
                 &PolygonPreviewControl::setOverrideIndex);
+    // A lasso stays drawn until it is taken back or kept.
+    auto* lassoRow = new QHBoxLayout;
+    lassoClear = new QToolButton(this);
+    lassoClear->setObjectName(QStringLiteral("lassoClearButton"));
+    lassoClear->setText(tr("Clear"));
+    lassoClear->setToolTip(tr("Remove the lasso and what it traced"));
+    lassoCommit = new QToolButton(this);
+    lassoCommit->setObjectName(QStringLiteral("lassoCommitButton"));
+    lassoCommit->setText(tr("Commit"));
+    lassoCommit->setToolTip(tr("Keep what the lasso traced and remove the lasso"));
+    lassoRow->addWidget(lassoClear);
+    lassoRow->addStretch(1);
+    lassoRow->addWidget(lassoCommit);
+    layout->addLayout(lassoRow);
+    lassoClear->hide();
+    lassoCommit->hide();
+    connect(lassoClear, &QToolButton::clicked, this, [this] {
+        flushBulkChange();
+        if (polygonControl && polygonControl->clearLasso()) {
+            refresh();
+            emit segmentationChanged(step("Lasso", "Clear"));
+        }
+    });
+    connect(lassoCommit, &QToolButton::clicked, this, [this] {
+        flushBulkChange();
+        if (polygonControl && polygonControl->commitLasso()) {
+            refresh();
+            emit segmentationChanged(step("Lasso", "Commit"));
+        }
+    });
     count = new QLabel(this);
     count->setProperty("Information", true);
     count->setWordWrap(true);
@@ -176,6 +206,11 @@ void SegmentationPanel::refresh()
     remove->setEnabled(polygonControl && polygonControl->currentRow() >= 0);
     if (polygonControl && polygonChooser)
         polygonChooser->setSegmentation(polygonControl->region(), polygonControl->currentRow());
+    if (lassoClear) {
+        const bool lasso = polygonControl && polygonControl->hasLasso();
+        lassoClear->setVisible(lasso);
+        lassoCommit->setVisible(lasso);
+    }
     if (!polygonControl || !baseWidth)
         return;
     // The options of the current polygon or marker, and of the whole region.

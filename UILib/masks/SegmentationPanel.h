@@ -29,6 +29,8 @@ public:
     QToolButton* markerButton(int markerSubType) const;
     QToolButton* removeButton() const { return remove; }
     PolygonChooserWidget* chooser() const { return polygonChooser; }
+    QToolButton* lassoClearButton() const { return lassoClear; }
+    QToolButton* lassoCommitButton() const { return lassoCommit; }
     DoubleSliderControl* widthSlider() const { return baseWidth; }
     DoubleSliderControl* borderWidthSlider() const { return borderWidth; }
     DoubleSliderControl* selectedWidthSlider() const { return selectedWidth; }
@@ -64,6 +66,8 @@ private:
 
     PolygonPreviewControl* polygonControl;
     PolygonChooserWidget* polygonChooser = nullptr;
+    QToolButton* lassoClear = nullptr;
+    QToolButton* lassoCommit = nullptr;
     DoubleSliderControl* baseWidth = nullptr;
     DoubleSliderControl* borderWidth = nullptr;
     DoubleSliderControl* selectedWidth = nullptr;

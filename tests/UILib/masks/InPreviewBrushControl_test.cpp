@@ -1518,3 +1518,39 @@ TEST_F(InPreviewBrushControlTest, TheWheelWidensThePointUnderItAndARunOfTurnsIsO
     EXPECT_EQ(undoTexts(undo),
               (QStringList{ QStringLiteral("Selection;;Change Width"), QStringLiteral("Selection;;Point added") }));
 }
+
+TEST_F(InPreviewBrushControlTest, ALassoIsKeptAsWhatItTracedOrTakenBackWithIt)
+{
+    renderThroughFake();
+    QTest::mouseClick(shownPalette()->toolButton(DrawingTool::LassoTool), Qt::LeftButton);
+    SegmentationPanel* panel = control->selectionPanel();
+    const auto regionOf = [this] {
+        const StrokeList list = control->strokeList();
+        const int at = list.indexOfFirst(Stroke::SegmentationKind);
+        return at < 0 ? SegmentationRegion() : *static_cast<const SegmentationRegion*>(list.strokes().at(at));
+    };
+    const auto lassoAndTrace = [&] {
+        drag({ { 120, 80 }, { 280, 80 }, { 280, 220 }, { 120, 220 }, { 125, 90 } });
+        control->requestFinished(QVariant(), QVariant(renders.submitted.last().id), maskAnswer());
+    };
+    lassoAndTrace();
+    ASSERT_EQ(regionOf().polygons().size(), 2);
+    EXPECT_TRUE(panel->lassoCommitButton()->isVisibleTo(panel));
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    // Commit: the traced polygon stays, the lasso goes.
+    panel->lassoCommitButton()->click();
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Lasso;;Commit") });
+    SegmentationRegion region = regionOf();
+    ASSERT_EQ(region.polygons().size(), 1);
+    EXPECT_EQ(region.polygons().first()->type(), int(CoordinatePolygon::PolygonType));
+    EXPECT_FALSE(panel->lassoCommitButton()->isVisibleTo(panel));
+    // A second lasso, taken back: only the first one's polygon is left.
+    lassoAndTrace();
+    ASSERT_EQ(regionOf().polygons().size(), 3);
+    undo.clear();
+    panel->lassoClearButton()->click();
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Lasso;;Clear") });
+    region = regionOf();
+    ASSERT_EQ(region.polygons().size(), 1);
+    EXPECT_EQ(region.polygons().first()->type(), int(CoordinatePolygon::PolygonType));
+}
