@@ -701,7 +701,7 @@ void PolygonPreviewControl::paintMarkerBrush(QPainter* painter, const QRectF& im
     // The stroke's width and, for markers that take or leave out an area,
     // the padding round it: both in hundredths of the image's diagonal.
     const double diagonal = std::hypot(image.width(), image.height());
-    const int subType = currentIsMarker() ? currentMarkerSubType() : nextMarkerSubType;
+    const int subType = effectiveMarkerSubType();
     const double width = markerWidth * diagonal / 100.0;
     painter->save();
     painter->setBrush(Qt::NoBrush);

@@ -44,6 +44,9 @@ public:
     void setPolygonTool();
     bool isMarkerTool() const { return markerTool; }
     int markerSubType() const { return nextMarkerSubType; }
+    // The sub-type the next marker stroke gets: while Alt is held over an
+    // include or exclude marker, the other one.
+    int effectiveMarkerSubType() const { return markerSubTypeOverride ? markerSubTypeOverride : nextMarkerSubType; }
     // A drag draws a freehand lasso round what the selection takes; its
     // traced outline follows from the mask.
     void setLassoMode(bool lasso) { lassoMode = lasso; }
@@ -119,6 +122,7 @@ public:
 signals:
     void segmentationChanged(const QString& description, bool bulkChange);
     void markerAdded(int markerSubType);
+    void effectiveMarkerSubTypeChanged(int markerSubType);
     // The current entry is to go whole: its last point was deleted, or it is
     // a marker.
     void removeSelectedPolygon();
@@ -195,6 +199,7 @@ private:
     QPointF hoverPosition;
     bool hovering = false;
     int overrideIndex = -1;
+    int markerSubTypeOverride = 0;
 
 public:
     int highlightedIndex() const { return overrideIndex; }

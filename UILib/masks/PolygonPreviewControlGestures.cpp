@@ -281,14 +281,19 @@ void PolygonPreviewControl::pressOnMarker(const QPointF& p)
         return;
     }
     // A new stroke: into the current marker while it is still empty, else a new one.
+    const int subType = effectiveMarkerSubType();
     QModelIndex marker = entry;
-    if (!currentIsMarker() || polygons->rowCount(entry) > 0
-        || polygons->data(entry, SegmentationModel::SegmentationSubType).toInt() != nextMarkerSubType) {
+    if (currentIsMarker() && polygons->rowCount(entry) == 0 && markerSubTypeOverride) {
+        // An empty marker takes the kind Alt asks for.
+        polygons->setData(entry, subType, SegmentationModel::SegmentationSubType);
+        polygons->setData(entry, subType != CoordinatePolygon::Exclude, SegmentationModel::SegmentationInclude);
+    } else if (!currentIsMarker() || polygons->rowCount(entry) > 0
+               || polygons->data(entry, SegmentationModel::SegmentationSubType).toInt() != subType) {
         marker = polygons->appendPolygon(CoordinatePolygon::MarkerType);
-        polygons->setData(marker, nextMarkerSubType, SegmentationModel::SegmentationSubType);
+        polygons->setData(marker, subType, SegmentationModel::SegmentationSubType);
         polygons->setData(marker, markerWidth, SegmentationModel::SegmentationWidth);
         polygons->setData(marker, markerPadding, SegmentationModel::SegmentationBorderPaddingWidth);
-        polygons->setData(marker, nextMarkerSubType != CoordinatePolygon::Exclude, SegmentationModel::SegmentationInclude);
+        polygons->setData(marker, subType != CoordinatePolygon::Exclude, SegmentationModel::SegmentationInclude);
         makeCurrent(marker);
     }
     const QModelIndex first = polygons->appendCoordinate(marker, CoordinateData(c, 1.0));
@@ -583,6 +588,11 @@ void PolygonPreviewControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 void PolygonPreviewControl::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
 {
     hovering = false;
+    // Alt released elsewhere never arrives here.
+    if (markerSubTypeOverride) {
+        markerSubTypeOverride = 0;
+        emit effectiveMarkerSubTypeChanged(nextMarkerSubType);
+    }
     if (paintsMarkerBrush())
         QGraphicsItem::update();
     CoordinatePreviewControl::hoverLeaveEvent(event);
@@ -644,6 +654,20 @@ void PolygonPreviewControl::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (key == Qt::Key_Alt && !event->isAutoRepeat() && paintsMarkerBrush()) {
+        // Alt paints the other kind of marker while it is held.
+        const int own = nextMarkerSubType;
+        const int other = own == CoordinatePolygon::Include ? CoordinatePolygon::Exclude
+            : own == CoordinatePolygon::Exclude             ? CoordinatePolygon::Include
+                                                            : 0;
+        if (other && other != markerSubTypeOverride) {
+            markerSubTypeOverride = other;
+            emit effectiveMarkerSubTypeChanged(other);
+            QGraphicsItem::update();
+        }
+        event->accept();
+        return;
+    }
     if (deleting && hasPoints) {
         deleteSelected();
         event->accept();
@@ -670,6 +694,13 @@ bool PolygonPreviewControl::sceneEvent(QEvent* event)
 
 void PolygonPreviewControl::keyReleaseEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Alt && !event->isAutoRepeat() && markerSubTypeOverride) {
+        markerSubTypeOverride = 0;
+        emit effectiveMarkerSubTypeChanged(nextMarkerSubType);
+        QGraphicsItem::update();
+        event->accept();
+        return;
+    }
     event->ignore();
 }
 

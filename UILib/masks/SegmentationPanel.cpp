@@ -52,8 +52,13 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     group->addButton(include);
     group->addButton(exclude);
     // The markers' buttons say which marker by their row.
-    markerInclude = checkable(tr("Include"), tr("Marker Include: paint over what the selection takes"), this);
-    markerExclude = checkable(tr("Exclude"), tr("Marker Exclude: paint over what the selection leaves out"), this);
+    markerInclude = checkable(tr("Include"),
+                              tr("Marker Include: paint over what the selection takes (hold Alt for Marker Exclude)"),
+                              this);
+    markerExclude = checkable(tr("Exclude"),
+                              tr("Marker Exclude: paint over what the selection leaves out (hold Alt for Marker "
+                                 "Include)"),
+                              this);
     markerBorder = checkable(tr("Border"), tr("Marker Border: paint along the edge of the subject"), this);
     markerInclude->setObjectName(QStringLiteral("markerButton"));
     markerExclude->setObjectName(QStringLiteral("markerExcludeButton"));

@@ -330,6 +330,30 @@ TEST_F(PolygonPreviewControlTest, TheMarkerBrushIsPaintedInPlaceOfThePointerAtIt
     EXPECT_EQ(control->QGraphicsItem::cursor().shape(), Qt::CrossCursor);
 }
 
+TEST_F(PolygonPreviewControlTest, HoldingAltPaintsTheOtherKindOfMarker)
+{
+    control->setMarkerTool(CoordinatePolygon::Include);
+    QSignalSpy effective(control, &PolygonPreviewControl::effectiveMarkerSubTypeChanged);
+    QTest::keyPress(&view, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(control->effectiveMarkerSubType(), int(CoordinatePolygon::Exclude));
+    run({ { Press, QPointF(100, 100), Qt::AltModifier },
+          { Move, QPointF(120, 100), Qt::AltModifier },
+          { Release, QPointF(120, 100), Qt::AltModifier } });
+    QTest::keyRelease(&view, Qt::Key_Alt, Qt::NoModifier);
+    EXPECT_EQ(control->effectiveMarkerSubType(), int(CoordinatePolygon::Include));
+    run({ { Press, QPointF(200, 200) }, { Move, QPointF(220, 200) }, { Release, QPointF(220, 200) } });
+    ASSERT_EQ(control->region().polygons().size(), 2);
+    EXPECT_EQ(control->region().polygons().at(0)->subType(), int(CoordinatePolygon::Exclude));
+    EXPECT_FALSE(control->region().polygons().at(0)->isInclude());
+    EXPECT_EQ(control->region().polygons().at(1)->subType(), int(CoordinatePolygon::Include));
+    EXPECT_EQ(effective.count(), 2);
+    // A border marker has no other kind.
+    control->setMarkerTool(CoordinatePolygon::Border);
+    QTest::keyPress(&view, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(control->effectiveMarkerSubType(), int(CoordinatePolygon::Border));
+    QTest::keyRelease(&view, Qt::Key_Alt, Qt::NoModifier);
+}
+
 TEST_F(PolygonPreviewControlTest, DeletingPointsTakesWholeFreehandRunsAndAnEmptiedPolygonGoes)
 {
     // 0 and 4 bound a freehand run 1..3; 5 and 6 stand alone.
