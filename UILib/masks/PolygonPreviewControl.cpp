@@ -259,17 +259,26 @@ QVariant PolygonPreviewControl::itemChange(GraphicsItemChange change, const QVar
     return CoordinatePreviewControl::itemChange(change, value);
 }
 
-void PolygonPreviewControl::selectAll()
+bool PolygonPreviewControl::selectEveryPoint(QItemSelectionModel::SelectionFlags how)
 {
     const QModelIndex entry = currentEntry();
     const int n = entry.isValid() ? polygons->rowCount(entry) : 0;
     if (n == 0)
+        return false;
+    polygons->coordinateSelectionModel()->select(
+        QItemSelection(polygons->index(0, 0, entry), polygons->index(n - 1, 0, entry)), how);
+    return true;
+}
+
+void PolygonPreviewControl::selectAll()
+{
+    if (!selectEveryPoint(QItemSelectionModel::ClearAndSelect))
         return;
     QItemSelectionModel* selection = polygons->coordinateSelectionModel();
-    selection->select(QItemSelection(polygons->index(0, 0, entry), polygons->index(n - 1, 0, entry)),
-                      QItemSelectionModel::ClearAndSelect);
+    const QModelIndex entry = currentEntry();
     if (!selection->currentIndex().isValid())
-        selection->setCurrentIndex(polygons->index(n - 1, 0, entry), QItemSelectionModel::Current);
+        selection->setCurrentIndex(polygons->index(polygons->rowCount(entry) - 1, 0, entry),
+                                   QItemSelectionModel::Current);
 }
 
 void PolygonPreviewControl::deselectAll()
@@ -286,13 +295,9 @@ void PolygonPreviewControl::deselectAllOthers()
 
 void PolygonPreviewControl::invertSelection()
 {
-    const QModelIndex entry = currentEntry();
-    const int n = entry.isValid() ? polygons->rowCount(entry) : 0;
-    if (n == 0)
+    if (!selectEveryPoint(QItemSelectionModel::Toggle))
         return;
     QItemSelectionModel* selection = polygons->coordinateSelectionModel();
-    selection->select(QItemSelection(polygons->index(0, 0, entry), polygons->index(n - 1, 0, entry)),
-                      QItemSelectionModel::Toggle);
     if (selection->isSelected(selection->currentIndex()))
         return;
     const QModelIndexList selected = sortedByRow(selection->selectedIndexes());

@@ -4,6 +4,7 @@
 #include "SegmentationRegion.h"
 
 #include <QColor>
+#include <QItemSelectionModel>
 #include <QModelIndex>
 
 class ContextGrabber;
@@ -141,6 +142,8 @@ protected:
 
 private:
     QModelIndex currentEntry() const;
+    // Every point of the current entry, selected as asked; false without one.
+    bool selectEveryPoint(QItemSelectionModel::SelectionFlags how);
     bool currentIsMarker() const;
     QPointF local(const QModelIndex& coordinate) const;
     QModelIndex nearestCoordinate(const QModelIndex& entry, const QPointF& p, double& distance) const;
