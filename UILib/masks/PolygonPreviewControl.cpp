@@ -772,3 +772,31 @@ bool PolygonPreviewControl::commitLasso()
     QGraphicsItem::update();
     return true;
 }
+
+bool PolygonPreviewControl::currentInclude() const
+{
+    const QModelIndex entry = currentEntry();
+    return entry.isValid() ? polygons->data(entry, SegmentationModel::SegmentationInclude).toBool() : includeNext;
+}
+
+void PolygonPreviewControl::setCurrentInclude(bool include)
+{
+    const QModelIndex entry = currentEntry();
+    if (!entry.isValid() || currentIsMarker())
+        return;
+    polygons->setData(entry, include, SegmentationModel::SegmentationInclude);
+    QGraphicsItem::update();
+}
+
+void PolygonPreviewControl::setCurrentMarkerSubType(int subType)
+{
+    const QModelIndex entry = currentEntry();
+    if (!entry.isValid() || !currentIsMarker() || subType < CoordinatePolygon::Border
+        || subType > CoordinatePolygon::Exclude)
+        return;
+    polygons->setData(entry, subType, SegmentationModel::SegmentationSubType);
+    polygons->setData(entry, subType != CoordinatePolygon::Exclude, SegmentationModel::SegmentationInclude);
+    // The tool follows, so the next stroke is of the same kind.
+    nextMarkerSubType = subType;
+    QGraphicsItem::update();
+}

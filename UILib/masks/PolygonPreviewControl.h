@@ -74,6 +74,10 @@ public:
     double currentPointWidth() const;
     bool currentIsMarkerEntry() const { return currentIsMarker(); }
     int currentMarkerSubType() const;
+    // The current entry's kind: a polygon's include flag, a marker's sub-type.
+    bool currentInclude() const;
+    void setCurrentInclude(bool include);
+    void setCurrentMarkerSubType(int markerSubType);
     void setWidth(double width);
     void setBorderWidth(double width);
     // Every selected point, with the freehand samples beside it.

@@ -4,6 +4,7 @@
 #include "PolygonTools.h"
 #include "CoordinatePolygon.h"
 #include "DoubleSliderControl.h"
+#include "PicklistWidget.h"
 #include "PolygonChooserWidget.h"
 #include "IntSliderControl.h"
 #include "SegmentationModel.h"
@@ -97,8 +98,48 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     overlayOptions = new PolygonTools(polygons, this);
     tools->addWidget(overlayOptions);
     layout->addLayout(tools);
+    // The row of the entry being edited: which, and of what kind.
+    auto* chooserRow = new QHBoxLayout;
     polygonChooser = new PolygonChooserWidget(this);
-    layout->addWidget(polygonChooser);
+    chooserRow->addWidget(polygonChooser);
+    chooserRow->addSpacing(8);
+    polygonType = new PicklistWidget(this);
+    polygonType->setObjectName(QStringLiteral("polygonTypePicklist"));
+    polygonType->addItem(tr("Include"), true);
+    polygonType->addItem(tr("Exclude"), false);
+    markerType = new PicklistWidget(this);
+    markerType->setObjectName(QStringLiteral("markerTypePicklist"));
+    markerType->addItem(tr("Include"), int(CoordinatePolygon::Include));
+    markerType->addItem(tr("Exclude"), int(CoordinatePolygon::Exclude));
+    markerType->addItem(tr("Border"), int(CoordinatePolygon::Border));
+    chooserRow->addWidget(polygonType);
+    chooserRow->addWidget(markerType);
+    chooserRow->addStretch(1);
+    layout->addLayout(chooserRow);
+    polygonType->hide();
+    markerType->hide();
+    connect(polygonType, &PicklistWidget::currentIndexEdited, this, [this] {
+        if (!polygonControl || polygonControl->currentRow() < 0)
+            return;
+        flushBulkChange();
+        const bool include = polygonType->currentData().toBool();
+        polygonControl->setCurrentInclude(include);
+        // The tool follows the polygon.
+        (include ? this->include : exclude)->setChecked(true);
+        refresh();
+        emit segmentationChanged(step("Polygon", "Change Include"));
+    });
+    connect(markerType, &PicklistWidget::currentIndexEdited, this, [this] {
+        if (!polygonControl || polygonControl->currentRow() < 0)
+            return;
+        flushBulkChange();
+        const int subType = markerType->currentData().toInt();
+        polygonControl->setCurrentMarkerSubType(subType);
+        if (QToolButton* button = markerButton(subType))
+            button->setChecked(true);
+        refresh();
+        emit segmentationChanged(step("Polygon", "Change Type"));
+    });
     connect(polygonChooser, &PolygonChooserWidget::selectedIndexChanged, this, [this](int row) {
         if (polygonControl)
             polygonControl->setCurrentRow(row);
@@ -211,6 +252,18 @@ void SegmentationPanel::refresh()
     remove->setEnabled(polygonControl && polygonControl->currentRow() >= 0);
     if (polygonControl && polygonChooser)
         polygonChooser->setSegmentation(polygonControl->region(), polygonControl->currentRow());
+    if (polygonType) {
+        const bool entry = polygonControl && polygonControl->currentRow() >= 0;
+        const bool marker = entry && polygonControl->currentIsMarkerEntry();
+        const int subType = marker ? polygonControl->currentMarkerSubType() : -1;
+        polygonType->setVisible(entry && !marker);
+        markerType->setVisible(marker && subType != CoordinatePolygon::Lasso);
+        if (entry && !marker)
+            polygonType->setCurrentIndex(polygonType->findData(polygonControl->currentInclude()));
+        const int at = markerType->findData(subType);
+        if (marker && at >= 0)
+            markerType->setCurrentIndex(at);
+    }
     if (lassoClear) {
         const bool lasso = polygonControl && polygonControl->hasLasso();
         lassoClear->setVisible(lasso);

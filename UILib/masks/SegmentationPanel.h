@@ -6,6 +6,7 @@ class DoubleSliderControl;
 class IntSliderControl;
 class PolygonChooserWidget;
 class PolygonPreviewControl;
+class PicklistWidget;
 class QCheckBox;
 class PolygonTools;
 class QLabel;
@@ -29,6 +30,8 @@ public:
     QToolButton* markerButton(int markerSubType) const;
     QToolButton* removeButton() const { return remove; }
     PolygonChooserWidget* chooser() const { return polygonChooser; }
+    PicklistWidget* polygonTypePicklist() const { return polygonType; }
+    PicklistWidget* markerTypePicklist() const { return markerType; }
     QToolButton* lassoClearButton() const { return lassoClear; }
     QToolButton* lassoCommitButton() const { return lassoCommit; }
     DoubleSliderControl* widthSlider() const { return baseWidth; }
@@ -66,6 +69,8 @@ private:
 
     PolygonPreviewControl* polygonControl;
     PolygonChooserWidget* polygonChooser = nullptr;
+    PicklistWidget* polygonType = nullptr;
+    PicklistWidget* markerType = nullptr;
     QToolButton* lassoClear = nullptr;
     QToolButton* lassoCommit = nullptr;
     DoubleSliderControl* baseWidth = nullptr;

@@ -9,6 +9,7 @@
 #include "HoverMenu.h"
 #include "MainScene.h"
 #include "Picklist.h"
+#include "PicklistWidget.h"
 #include "PolygonChooserWidget.h"
 #include "SegmentationModel.h"
 #include "SegmentationPanel.h"
@@ -24,6 +25,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 
@@ -536,6 +538,25 @@ TEST(PolygonChooser, TheActiveRowNamesTheEntryAndItsMenuPicksAndHighlightsAnothe
     chooser->menu()->actions().at(1)->trigger();
     EXPECT_EQ(control.currentRow(), 0);
     EXPECT_EQ(chooser->picklist()->fixedText(), QStringLiteral("Polygon %1").arg(polygon->identifier()));
+    // The polygon's kind, changed in place: one step.
+    QSignalSpy steps(&panel, &SegmentationPanel::segmentationChanged);
+    ASSERT_TRUE(panel.polygonTypePicklist()->isVisibleTo(&panel));
+    EXPECT_FALSE(panel.markerTypePicklist()->isVisibleTo(&panel));
+    EXPECT_FALSE(panel.polygonTypePicklist()->currentData().toBool());
+    panel.polygonTypePicklist()->editCurrentIndex(panel.polygonTypePicklist()->findData(true));
+    EXPECT_TRUE(control.region().polygons().at(0)->isInclude());
+    EXPECT_TRUE(panel.includeButton()->isChecked());
+    // And the marker's.
+    chooser->menu()->actions().at(4)->trigger();
+    ASSERT_TRUE(panel.markerTypePicklist()->isVisibleTo(&panel));
+    panel.markerTypePicklist()->editCurrentIndex(panel.markerTypePicklist()->findData(int(CoordinatePolygon::Exclude)));
+    EXPECT_EQ(control.region().polygons().at(1)->subType(), int(CoordinatePolygon::Exclude));
+    EXPECT_TRUE(panel.markerButton(CoordinatePolygon::Exclude)->isChecked());
+    EXPECT_EQ(control.currentRow(), 1);
+    ASSERT_EQ(steps.count(), 2);
+    EXPECT_EQ(steps.at(0).at(0).toString(), QStringLiteral("Polygon;;Change Include"));
+    EXPECT_EQ(steps.at(1).at(0).toString(), QStringLiteral("Polygon;;Change Type"));
+
     // An empty selection: "None", nothing to pick.
     control.clear();
     panel.refresh();
