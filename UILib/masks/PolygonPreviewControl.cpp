@@ -248,7 +248,7 @@ QVariant PolygonPreviewControl::itemChange(GraphicsItemChange change, const QVar
     if (change == ItemVisibleHasChanged) {
         if (!value.toBool()) {
             if (strokeActive || dragging || pressPending)
-                finishPress(pressPosition, Qt::NoModifier);
+                abandonPress();
             lassoRow = -1;
         } else {
             // Shown, it takes the keys: Delete, the arrows, the selection keys.

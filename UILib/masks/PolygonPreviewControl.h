@@ -165,6 +165,8 @@ private:
     void releaseOnPolygon(const QPointF& p, Qt::KeyboardModifiers modifiers);
     void releaseOnMarker();
     void resetPress();
+    // Ends a press that loses the focus or the view before its release.
+    void abandonPress();
     void updateGrabbers();
     void updateHoverCursor(const QPointF& p);
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;

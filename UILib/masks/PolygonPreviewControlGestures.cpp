@@ -704,11 +704,28 @@ void PolygonPreviewControl::keyReleaseEvent(QKeyEvent* event)
     event->ignore();
 }
 
+void PolygonPreviewControl::abandonPress()
+{
+    // What was drawn or moved stays, with its step; a click cut short (a
+    // popup taking the focus) adds no point, and a rectangle selects nothing.
+    doubleClicked = false;
+    if (strokeActive || (dragging && !rubberBand)) {
+        finishPress(pressPosition, Qt::NoModifier);
+        return;
+    }
+    if (rubberBand) {
+        rubberBand = false;
+        rubberBandEnd = QPointF();
+        QGraphicsItem::update();
+    }
+    dragging = false;
+    resetPress();
+}
+
 void PolygonPreviewControl::focusOutEvent(QFocusEvent* event)
 {
-    // A press the focus leaves in the middle ends where it is.
     if (strokeActive || dragging || pressPending)
-        finishPress(pressPosition, QGuiApplication::queryKeyboardModifiers());
+        abandonPress();
     QGraphicsItem::focusOutEvent(event);
 }
 

@@ -332,6 +332,28 @@ TEST_F(PolygonPreviewControlTest, TheMarkerBrushIsPaintedInPlaceOfThePointerAtIt
     EXPECT_EQ(control->QGraphicsItem::cursor().shape(), Qt::CrossCursor);
 }
 
+TEST_F(PolygonPreviewControlTest, APressCutShortByAPopupAddsNoPointButADragKeepsItsMove)
+{
+    SegmentationRegion region;
+    addPolygon(region, kTriangle, false);
+    control->setRegion(region, 0);
+    QSignalSpy changes(control, &PolygonPreviewControl::segmentationChanged);
+    // A press in empty space, then something takes the focus before the release.
+    run({ { Press, QPointF(350, 250) } });
+    control->QGraphicsItem::clearFocus();
+    run({ { Release, QPointF(350, 250) } });
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(pixels(0).size(), 3);
+    // A point being dragged when the focus goes keeps its new place, one step.
+    control->QGraphicsItem::setFocus();
+    run({ { Press, kTriangle[1] }, { Move, kTriangle[1] + QPointF(20, 20) } });
+    control->QGraphicsItem::clearFocus();
+    EXPECT_EQ(texts(changes), QStringList{ "Points moved" });
+    expectPoints(pixels(0), { kTriangle[0], kTriangle[1] + QPointF(20, 20), kTriangle[2] });
+    run({ { Release, kTriangle[1] + QPointF(20, 20) } });
+    EXPECT_EQ(changes.count(), 1);
+}
+
 TEST_F(PolygonPreviewControlTest, HoldingAltPaintsTheOtherKindOfMarker)
 {
     control->setMarkerTool(CoordinatePolygon::Include);
