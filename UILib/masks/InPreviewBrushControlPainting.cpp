@@ -15,6 +15,7 @@
 #include "InPreviewRegionsControl.h"
 #include "MainScene.h"
 #include "PolygonPreviewControl.h"
+#include "SegmentationModel.h"
 #include "MainView.h"
 #include "PreviewItem.h"
 
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
+#include <QItemSelectionModel>
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QTimer>
@@ -397,7 +399,9 @@ bool InPreviewBrushControl::eventFilter(QObject* object, QEvent* event)
             const bool gradientActive = gradientSubPanel->isChecked() && regionActive;
             if (pressed && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)
                 && key->modifiers() == Qt::NoModifier && (brushSubPanel->isChecked() || gradientActive)) {
-                if (!typing && (!polygons || polygons->openPolygon() < 0)) {
+                const bool editingPoints = polygons && polygons->QGraphicsItem::isVisible()
+                    && polygons->model()->coordinateSelectionModel()->currentIndex().isValid();
+                if (!typing && !editingPoints) {
                     deleteActiveLayer();
                     return true;
                 }
