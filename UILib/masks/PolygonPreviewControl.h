@@ -161,6 +161,8 @@ private:
     void moveDraggedCoordinates(const QPointF& p, bool constrain);
     void pressOnPolygon(const QPointF& p, Qt::KeyboardModifiers modifiers);
     void pressOnMarker(const QPointF& p);
+    // Alt and a press: a freehand run of points, from a point caught or a new one.
+    void pressFreehand(const QPointF& p);
     void finishPress(const QPointF& p, Qt::KeyboardModifiers modifiers);
     void releaseOnPolygon(const QPointF& p, Qt::KeyboardModifiers modifiers);
     void releaseOnMarker();

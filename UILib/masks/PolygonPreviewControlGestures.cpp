@@ -171,8 +171,48 @@ void PolygonPreviewControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
     }
     if (markerTool || currentIsMarker())
         pressOnMarker(at);
+    else if (event->modifiers() & Qt::AltModifier)
+        pressFreehand(at);
     else
         pressOnPolygon(at, event->modifiers());
+}
+
+void PolygonPreviewControl::pressFreehand(const QPointF& p)
+{
+    const QPointF c = toSelection(p);
+    if (!qIsFinite(c.x()) || !qIsFinite(c.y()) || qAbs(c.x()) > 1.0 || qAbs(c.y()) > 1.0)
+        return;
+    pressPending = true;
+    pressPosition = p;
+    double d = -1;
+    QModelIndex entry = currentEntry();
+    const QModelIndex hit = nearestCoordinate(entry, p, d);
+    if (hit.isValid() && d < pointHitRadius) {
+        // The stroke runs on from this point.
+        selectCoordinate(hit);
+        dragIndex = hit;
+    } else {
+        entry = currentOrNewPolygon();
+        if (polygons->data(entry, SegmentationModel::SegmentationComplete).toBool()) {
+            const bool include = polygons->data(entry, SegmentationModel::SegmentationInclude).toBool();
+            entry = polygons->appendPolygon(CoordinatePolygon::PolygonType);
+            polygons->setData(entry, include, SegmentationModel::SegmentationInclude);
+            polygons->setData(entry, defaultWidth, SegmentationModel::SegmentationWidth);
+            makeCurrent(entry);
+        }
+        const QModelIndex current = polygons->coordinateSelectionModel()->currentIndex();
+        const int row = current.isValid() && current.parent() == entry ? current.row() + 1 : polygons->rowCount(entry);
+        const QModelIndex made = polygons->insertCoordinate(entry, row, CoordinateData(c, 1.0));
+        if (!made.isValid()) {
+            resetPress();
+            return;
+        }
+        selectCoordinate(made);
+        dragIndex = made;
+    }
+    dragOrigin = p;
+    strokeActive = true;
+    QGraphicsItem::update();
 }
 
 void PolygonPreviewControl::pressOnPolygon(const QPointF& p, Qt::KeyboardModifiers modifiers)
@@ -343,8 +383,12 @@ void PolygonPreviewControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
             return;
         const QPointF c = toSelection(at);
         const QModelIndex entry = dragIndex.parent();
-        const QModelIndex sample = polygons->appendCoordinate(
-            entry, CoordinateData(QPointF(qBound(-1.0, c.x(), 1.0), qBound(-1.0, c.y(), 1.0)), 1.0, true));
+        // Each sample follows the last one: at the end of a marker, inside a
+        // polygon when its stroke starts at one of its points.
+        const double width = polygons->data(dragIndex, SegmentationModel::SegmentationWidth).toDouble();
+        const QModelIndex sample = polygons->insertCoordinate(
+            entry, dragIndex.row() + 1,
+            CoordinateData(QPointF(qBound(-1.0, c.x(), 1.0), qBound(-1.0, c.y(), 1.0)), width, true));
         if (sample.isValid())
             dragIndex = sample;
         pressPosition = at;
@@ -396,7 +440,7 @@ void PolygonPreviewControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 
 void PolygonPreviewControl::finishPress(const QPointF& p, Qt::KeyboardModifiers modifiers)
 {
-    if (strokeActive || currentIsMarker() || (markerTool && !dragIndex.isValid()))
+    if (currentIsMarker() || (markerTool && !dragIndex.isValid()))
         releaseOnMarker();
     else
         releaseOnPolygon(p, modifiers);
@@ -418,6 +462,23 @@ void PolygonPreviewControl::releaseOnPolygon(const QPointF& p, Qt::KeyboardModif
             emit segmentationChanged(complete ? tr("Remove Completed") : tr("Completed"), false);
         }
         resetPress();
+        return;
+    }
+    if (strokeActive) {
+        // A freehand stroke ends on a point of its own; one that ends on the
+        // polygon's first point closes it.
+        strokeActive = false;
+        const QModelIndex entry = dragIndex.parent();
+        const int n = polygons->rowCount(entry);
+        if (entry.isValid() && n >= 3 && dragIndex.row() == n - 1
+            && !polygons->data(entry, SegmentationModel::SegmentationComplete).toBool()
+            && QLineF(local(polygons->index(0, 0, entry)), local(dragIndex)).length() < pointHitRadius)
+            polygons->setData(entry, true, SegmentationModel::SegmentationComplete);
+        polygons->setData(dragIndex, false, SegmentationModel::SegmentationGrouped);
+        selectCoordinate(dragIndex);
+        resetPress();
+        dragging = false;
+        emit segmentationChanged(tr("Stroke added"), false);
         return;
     }
     if (dragging && rubberBand) {

@@ -46,8 +46,12 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     auto* tools = new QHBoxLayout;
-    include = checkable(tr("Include"), tr("Draw a polygon around what the selection includes"), this);
-    exclude = checkable(tr("Exclude"), tr("Draw a polygon around what the selection leaves out"), this);
+    include = checkable(tr("Include"),
+                        tr("Draw a polygon around what the selection includes (Alt-drag draws a freehand run)"),
+                        this);
+    exclude = checkable(tr("Exclude"),
+                        tr("Draw a polygon around what the selection leaves out (Alt-drag draws a freehand run)"),
+                        this);
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
     group->addButton(include);

@@ -354,6 +354,44 @@ TEST_F(PolygonPreviewControlTest, APressCutShortByAPopupAddsNoPointButADragKeeps
     EXPECT_EQ(changes.count(), 1);
 }
 
+TEST_F(PolygonPreviewControlTest, AnAltDragDrawsAFreehandRunOfPointsThatCanCloseThePolygon)
+{
+    QSignalSpy changes(control, &PolygonPreviewControl::segmentationChanged);
+    const Qt::KeyboardModifiers alt = Qt::AltModifier;
+    // From nothing: a polygon whose run ends on a point of its own.
+    run({ { Press, QPointF(100, 100), alt },
+          { Move, QPointF(103, 100), alt },
+          { Move, QPointF(150, 100), alt },
+          { Move, QPointF(200, 100), alt },
+          { Move, QPointF(200, 150), alt },
+          { Release, QPointF(200, 150), alt } });
+    EXPECT_EQ(texts(changes), QStringList{ "Stroke added" });
+    expectPoints(pixels(0), { QPointF(100, 100), QPointF(150, 100), QPointF(200, 100), QPointF(200, 150) });
+    const CoordinatePolygon* polygon = control->region().polygons().first();
+    EXPECT_FALSE(polygon->coordinateAt(0)._isGrouped);
+    EXPECT_TRUE(polygon->coordinateAt(1)._isGrouped);
+    EXPECT_TRUE(polygon->coordinateAt(2)._isGrouped);
+    EXPECT_FALSE(polygon->coordinateAt(3)._isGrouped);
+    EXPECT_FALSE(polygon->polygonComplete());
+    EXPECT_EQ(currentPoint(), 3);
+    // A second run from the last point back to the first closes it.
+    changes.clear();
+    run({ { Press, QPointF(201, 151), alt },
+          { Move, QPointF(150, 150), alt },
+          { Move, QPointF(102, 102), alt },
+          { Release, QPointF(102, 102), alt } });
+    EXPECT_EQ(texts(changes), QStringList{ "Stroke added" });
+    EXPECT_TRUE(control->region().polygons().first()->polygonComplete());
+    EXPECT_EQ(pixels(0).size(), 6);
+    // Deleting the second run's closing point takes that run with its opening
+    // point, which closed the first run: the first run goes too, since no
+    // polygon ends inside a run.
+    changes.clear();
+    QTest::keyClick(&view, Qt::Key_Delete);
+    EXPECT_EQ(texts(changes), QStringList{ "Points deleted" });
+    expectPoints(pixels(0), { QPointF(100, 100) });
+}
+
 TEST_F(PolygonPreviewControlTest, HoldingAltPaintsTheOtherKindOfMarker)
 {
     control->setMarkerTool(CoordinatePolygon::Include);
