@@ -189,6 +189,13 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     layout->addWidget(count);
     buildOptions(layout);
 
+    // A tool of the panel ends the lasso the palette may have chosen.
+    const auto endLasso = [this] {
+        if (polygonControl)
+            polygonControl->setLassoMode(false);
+    };
+    for (QToolButton* button : { include, exclude, markerInclude, markerExclude, markerBorder })
+        connect(button, &QToolButton::clicked, this, endLasso);
     connect(include, &QToolButton::toggled, this, [this](bool on) {
         if (polygonControl && on)
             polygonControl->setInclude(true);
