@@ -617,6 +617,12 @@ TEST(PolygonChooser, TheActiveRowNamesTheEntryAndItsMenuPicksAndHighlightsAnothe
     EXPECT_EQ(steps.at(0).at(0).toString(), QStringLiteral("Polygon;;Change Include"));
     EXPECT_EQ(steps.at(1).at(0).toString(), QStringLiteral("Polygon;;Change Type"));
 
+    // A tool picked in the panel ends a lasso chosen on the palette.
+    control.setLassoMode(true);
+    panel.markerButton(CoordinatePolygon::Border)->click();
+    EXPECT_FALSE(control.isLassoMode());
+    EXPECT_TRUE(control.isMarkerTool());
+
     // An empty selection: "None", nothing to pick.
     control.clear();
     panel.refresh();
