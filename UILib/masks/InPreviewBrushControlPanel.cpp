@@ -255,6 +255,11 @@ void InPreviewBrushControl::buildPanel()
     selection = new SegmentationPanel(polygons, this);
     selection->hide();
     connect(selection, &SegmentationPanel::segmentationChanged, this, &InPreviewBrushControl::onSegmentationChanged);
+    // The palette shows the tool picked in the panel.
+    connect(selection, &SegmentationPanel::toolChosen, this, [this](int tool) {
+        if (palette)
+            palette->setTool(DrawingTool::DrawingToolType(tool));
+    });
     layout->addWidget(selection);
 
     // The colour constraints the mask is limited by; new strokes belong to

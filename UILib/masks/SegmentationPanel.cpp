@@ -194,8 +194,13 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
         if (polygonControl)
             polygonControl->setLassoMode(false);
     };
-    for (QToolButton* button : { include, exclude, markerInclude, markerExclude, markerBorder })
-        connect(button, &QToolButton::clicked, this, endLasso);
+    const std::pair<QToolButton*, int> toolNumbers[] = { { include, 5 },       { exclude, 6 },      { markerInclude, 7 },
+                                                   { markerExclude, 8 }, { markerBorder, 9 } };
+    for (const auto& tool : toolNumbers)
+        connect(tool.first, &QToolButton::clicked, this, [this, endLasso, number = tool.second] {
+            endLasso();
+            emit toolChosen(number);
+        });
     connect(include, &QToolButton::toggled, this, [this](bool on) {
         if (polygonControl && on)
             polygonControl->setInclude(true);

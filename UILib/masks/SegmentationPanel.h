@@ -56,6 +56,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 signals:
+    // A tool was picked in the panel: its drawing-tool number (5 Polygon
+    // Include ... 9 Marker Border), for the palette to show.
+    void toolChosen(int drawingTool);
     // A menu of the panel is open (the chooser's).
     void popupInProgressChanged(bool popupInProgress);
     // A change for the mask, with its undo description (none: no step).

@@ -1103,6 +1103,14 @@ TEST_F(InPreviewBrushControlTest, ThePalettesPolygonToolsOpenTheSelectionWithThe
     QTest::mouseClick(palette->toolButton(DrawingTool::PolygonIncludeTool), Qt::LeftButton);
     EXPECT_TRUE(control->polygonControl()->includes());
     EXPECT_EQ(palette->tool(), DrawingTool::PolygonIncludeTool);
+    // The marker tools, from the palette and from the panel alike.
+    QTest::mouseClick(palette->toolButton(DrawingTool::MarkerExcludeTool), Qt::LeftButton);
+    EXPECT_TRUE(control->polygonControl()->isMarkerTool());
+    EXPECT_EQ(control->polygonControl()->markerSubType(), int(CoordinatePolygon::Exclude));
+    EXPECT_TRUE(control->selectionPanel()->markerButton(CoordinatePolygon::Exclude)->isChecked());
+    control->selectionPanel()->markerButton(CoordinatePolygon::Border)->click();
+    EXPECT_EQ(palette->tool(), DrawingTool::MarkerBorderTool);
+    EXPECT_EQ(control->polygonControl()->markerSubType(), int(CoordinatePolygon::Border));
 }
 
 TEST_F(InPreviewBrushControlTest, ProcessingOptionsSetTheMasksSensitivityAndFeatheringWithOneStepEach)
