@@ -6,6 +6,7 @@
 #include "BFXmpPathInfo.h"
 #include "BrushManager.h"
 #include "BrushStroke.h"
+#include "ColorConstraintPresetManager.h"
 #include "CoordinatePolygon.h"
 #include "DrawingTool.h"
 #include "EditParameterKeys.h"
@@ -42,6 +43,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QMenu>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -407,6 +409,14 @@ TEST_F(LumivaneWindowMasks, ASelectionPolygonsPointsAreDraggedDeletedAndUndoneOn
 {
     InPreviewBrushControl* brush = openBrushPanel();
     ASSERT_NE(brush, nullptr);
+    // The window's colour-constraint presets fill the constraint gear menu.
+    ASSERT_NE(brush->colorPresetManager(), nullptr);
+    emit brush->colorPresetsMenu()->aboutToShow();
+    const QList<QAction*> entries = brush->colorPresetsMenu()->actions();
+    EXPECT_TRUE(entries.contains(brush->colorPresetManager()->saveNewAction()));
+    EXPECT_TRUE(entries.contains(brush->convertToColorEditAction()));
+    EXPECT_TRUE(entries.contains(brush->copyToColorEditAction()));
+    emit brush->colorPresetsMenu()->aboutToHide();
     brush->onToolClicked(DrawingTool::PolygonIncludeTool);
     ASSERT_TRUE(brush->selectionSubPanelAction()->isChecked());
     QWidget* viewport = view()->viewport();
