@@ -748,6 +748,16 @@ void InPreviewBrushControl::onSegmentationChanged(const QString& description)
     if (!QGraphicsItem::isEnabled())
         return;
     const int at = strokes.indexOfFirst(Stroke::SegmentationKind);
+    // The first drawn polygon or marker of a selection shows the mask it makes.
+    const auto drawn = [](const SegmentationRegion& region) {
+        for (const CoordinatePolygon* polygon : region.polygons())
+            if (polygon->coordinateCount() > 0)
+                return true;
+        return false;
+    };
+    const bool hadDrawn = at >= 0 && drawn(*static_cast<const SegmentationRegion*>(strokes.strokes().at(at)));
+    if (!hadDrawn && drawn(polygons->region()) && showMask && showMask->isEnabled() && !showMask->isChecked())
+        showMask->trigger();
     if (at >= 0) {
         SegmentationRegion region = polygons->region();
         region.setPodIndex(strokes.strokes().at(at)->podIndex());

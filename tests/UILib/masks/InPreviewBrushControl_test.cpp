@@ -678,9 +678,12 @@ TEST_F(InPreviewBrushControlTest, APolygonDrawnInTheSelectionSubPanelBecomesTheM
     ASSERT_EQ(polygons->parentItem(), image);
     EXPECT_TRUE(polygons->QGraphicsItem::isVisible());
     EXPECT_TRUE(control->selectionPanel()->isVisibleTo(control));
-    // Three corners, then a click on the first closes it.
+    // Three corners, then a click on the first closes it. The first point
+    // shows the mask it starts.
+    ASSERT_FALSE(control->showMaskAction()->isChecked());
     for (const QPointF& p : { QPointF(100, 75), QPointF(300, 75), QPointF(200, 225) })
         QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(p.x(), p.y()));
+    EXPECT_TRUE(control->showMaskAction()->isChecked());
     QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(102, 76));
     ASSERT_EQ(undo.count(), 4);
     EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Selection;;Point added"));
