@@ -4,6 +4,7 @@
 #include "LumivaneWindow.h"
 
 #include "BrushPresetManager.h"
+#include "ColorConstraintPresetManager.h"
 #include "ColorPanel.h"
 #include "EditValue.h"
 #include "FourCharCode.h"
@@ -42,6 +43,12 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
             m_tipManager->showTip(identifier);
     };
     control->setWindowHooks(hooks);
+    // Saved colour constraints for the Color Constraints section's gear menu.
+    if (auto* colorPresets = stores ? stores->managerOf<ColorConstraintPresetManager>() : nullptr)
+        control->setColorPresetManager(colorPresets);
+    else
+        LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no colour-constraint presets: the constraint "
+                                    "menu lists none"));
     registerParameterControl(control, false);
     // The mask display asked of the items model reaches the preview.
     if (MediaItemsModel* items = mediaItemsModel())

@@ -1,4 +1,6 @@
 #include "JobProcessor.h"
+
+#include "LinkedMasks.h"
 #include "LayerMaskImageResult.h"
 
 #include "ApplyWatermarks.h"
@@ -721,6 +723,9 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
             edit = replaced;
         }
     }
+
+    // A layer linked to another layer's mask renders with that mask.
+    LinkedMasks::resolve(edit);
 
     // Strokes painted over a preview-only transform were drawn on the
     // transformed image; the render does not apply that transform, so the

@@ -142,8 +142,17 @@ void InPreviewBrushControl::SetValueWithKey(int key, QVariant)
 {
     if (!brushPanelActive.load() || ownChange)
         return;
-    if (key == kLassoSensitivity || key == kLinkedMask || key == kLinkedMaskInverted)
-        return; // Their controls (lasso, linked masks) are not part of this panel yet.
+    if (key == kLinkedMask || key == kLinkedMaskInverted) {
+        // An undo, or the layers panel, changed the link.
+        if (itemModel && itemModel->selectionModel())
+            if (const auto item = std::dynamic_pointer_cast<ImageMediaItem>(
+                    itemModel->mediaItem(itemModel->selectionModel()->currentIndex())))
+                params = item->params();
+        refreshLinkedMask();
+        return;
+    }
+    if (key == kLassoSensitivity)
+        return; // The lasso reruns from its own slider.
     if (key != kStrokes)
         return;
     if (!itemModel || !itemModel->selectionModel() || !itemModel->selectionModel()->currentIndex().isValid())
@@ -187,6 +196,7 @@ void InPreviewBrushControl::reloadFromItem()
     reloading = false;
     loadSelectionPanel();
     refreshConstraintControls();
+    refreshLinkedMask();
     updateOverlayVisibility();
     syncMaskDisplay();
 }
@@ -717,10 +727,19 @@ void InPreviewBrushControl::loadSelectionPanel()
     if (!polygons)
         return;
     const int at = strokes.indexOfFirst(Stroke::SegmentationKind);
-    if (at >= 0)
-        polygons->setRegion(*static_cast<const SegmentationRegion*>(strokes.strokes().at(at)));
-    else
+    if (at >= 0) {
+        SegmentationRegion stored = *static_cast<const SegmentationRegion*>(strokes.strokes().at(at));
+        // The control's own change coming back leaves its gesture and its
+        // selected points alone; another region (an undo) replaces them,
+        // keeping the entry being edited current.
+        stored.setPodIndex(polygons->region().podIndex());
+        stored.setErasing(polygons->region().isErasing());
+        if (stored != polygons->region())
+            polygons->setRegion(*static_cast<const SegmentationRegion*>(strokes.strokes().at(at)),
+                                polygons->currentRow());
+    } else if (!polygons->region().polygons().isEmpty() || polygons->region().podIndex() != activeConstraint) {
         polygons->setRegion(SegmentationRegion(activeConstraint));
+    }
     selection->refresh();
 }
 
@@ -729,6 +748,16 @@ void InPreviewBrushControl::onSegmentationChanged(const QString& description)
     if (!QGraphicsItem::isEnabled())
         return;
     const int at = strokes.indexOfFirst(Stroke::SegmentationKind);
+    // The first drawn polygon or marker of a selection shows the mask it makes.
+    const auto drawn = [](const SegmentationRegion& region) {
+        for (const CoordinatePolygon* polygon : region.polygons())
+            if (polygon->coordinateCount() > 0)
+                return true;
+        return false;
+    };
+    const bool hadDrawn = at >= 0 && drawn(*static_cast<const SegmentationRegion*>(strokes.strokes().at(at)));
+    if (!hadDrawn && drawn(polygons->region()) && showMask && showMask->isEnabled() && !showMask->isChecked())
+        showMask->trigger();
     if (at >= 0) {
         SegmentationRegion region = polygons->region();
         region.setPodIndex(strokes.strokes().at(at)->podIndex());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InPreviewParameterControl.h"
+#include "ColorConstraintPresetManager.h"
 #include "LayersTableModel.h"
 #include "MediaParams.h"
 #include "RequestClient.h"
@@ -37,6 +38,11 @@ class ColorRangeTools;
 class ColorConstraintSet;
 class RangePresetManager;
 class MaskTools;
+class PicklistWidget;
+class QMenu;
+class QToolButton;
+class QCheckBox;
+class QVBoxLayout;
 class MainScene;
 class MediaItemsModel;
 class PresetEditor;
@@ -118,6 +124,17 @@ public:
     QAction* deleteGradientAction() const { return deleteGradient; }
     QWidget* activeRegionOptions() const { return regionOptions; }
     QCheckBox* eraseRegionCheckBox() const { return eraseRegion; }
+    // Saved colour constraints: the gear menu of the Color Constraints section.
+    void setColorPresetManager(ColorConstraintPresetManager* manager);
+    ColorConstraintPresetManager* colorPresetManager() const { return colorPresets; }
+    QToolButton* colorPresetsButton() const { return colorPresetsGear; }
+    QMenu* colorPresetsMenu() const { return colorMenu; }
+    QAction* convertToColorEditAction() const { return convertToColorEdit; }
+    QAction* copyToColorEditAction() const { return copyToColorEdit; }
+    // The Link Mask section: the layer's mask taken from a layer below.
+    QCheckBox* linkedMaskCheckBox() const { return linkMask; }
+    PicklistWidget* linkedMaskPicklist() const { return linkMaskLayers; }
+    QCheckBox* linkedMaskInvertedCheckBox() const { return linkMaskInverted; }
     IntSliderControl* regionOpacitySlider() const { return regionOpacity; }
     bool isRegionActive() const { return regionActive; }
     // Where each mirrored gradient region stands in the stroke list.
@@ -203,6 +220,9 @@ signals:
     void showPinsPolicyChanged(int showPinsPolicy);
 
 public slots:
+    void onLinkedMaskCheckBoxClicked(bool checked);
+    void onLinkedMaskPicklistEdited(int currentIndex);
+    void onLinkedMaskInvertedCheckBoxClicked(bool checked);
     void setScrollForBrushSizing(bool scrollForBrushSizing);
     void SetValueWithKey(int key, QVariant value) override;
     void decreaseBrushSize();
@@ -216,6 +236,13 @@ public slots:
     void addColorConstraint(const QString& colorEditJson);
     // The active constraint as a colour edit of the colour editor.
     void onCopyToColorEdit();
+    void onConvertToColorEdit();
+    void colorActionMenuAboutToShow();
+    void colorActionMenuAboutToHide();
+    void applyColorPreset(QAction* action);
+    void saveExistingColorPreset();
+    void saveNewColorPreset(const QString& identifier, const QString& name, const QString& category,
+                            const QString& description);
     void onAddConstraint();
     void onResetConstraint(int key);
     void onRemoveConstraint(int key);
@@ -290,6 +317,11 @@ protected:
 
 private:
     void buildPanel();
+    void createLinkMaskSection(QVBoxLayout* layout);
+    QToolButton* createColorPresetsButton(QWidget* parent);
+    // Shows the current layer's link: the layers below it, the one linked to.
+    void refreshLinkedMask();
+    void showLinkOptions();
     QWidget* buildGradientPanel();
     void rebuildRegions();
     void clearRegions();
@@ -330,6 +362,14 @@ private:
 
     QPointer<MediaItemsModel> itemModel;
     QPointer<LayersTableModel> layers;
+    QPointer<ColorConstraintPresetManager> colorPresets;
+    PresetEditor* presetEditorOfPanel = nullptr;
+    QToolButton* colorPresetsGear = nullptr;
+    QMenu* colorMenu = nullptr;
+    QAction* convertToColorEdit = nullptr;
+    QAction* copyToColorEdit = nullptr;
+    QMetaObject::Connection colorPresetApplied;
+    QMetaObject::Connection colorPresetSaved;
     bool layerSwitchPending = false;
     WindowHooks hooks;
     BrushManager* brushes = nullptr;
@@ -343,6 +383,10 @@ private:
     QToolButton* popOut = nullptr;
     InPreviewRegionsControl* regions = nullptr;
     MaskTools* maskTools = nullptr;
+    QCheckBox* linkMask = nullptr;
+    QWidget* linkOptions = nullptr;
+    PicklistWidget* linkMaskLayers = nullptr;
+    QCheckBox* linkMaskInverted = nullptr;
     QWidget* gradientsPanel = nullptr;
     QActionGroup* gradientTypeGroup = nullptr;
     Picklist* gradientPicklist = nullptr;

@@ -15,6 +15,7 @@
 #include "InPreviewRegionsControl.h"
 #include "MainScene.h"
 #include "PolygonPreviewControl.h"
+#include "SegmentationModel.h"
 #include "MainView.h"
 #include "PreviewItem.h"
 
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
+#include <QItemSelectionModel>
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QTimer>
@@ -345,6 +347,14 @@ bool InPreviewBrushControl::eventFilter(QObject* object, QEvent* event)
         for (QGraphicsView* view : scene->views())
             if (object == view->viewport()) {
                 auto* wheel = static_cast<QWheelEvent*>(event);
+                // Over the selection the wheel sets widths, not the brush.
+                if (selectionSubPanel->isChecked() && polygons && polygons->QGraphicsItem::isVisible()
+                    && wheel->angleDelta().y() != 0) {
+                    const int steps =
+                        wheelSteps(wheel->angleDelta().y(), QApplication::wheelScrollLines(), wheel->inverted());
+                    const QPointF at = polygons->mapFromScene(view->mapToScene(wheel->position().toPoint()));
+                    return polygons->wheelTurned(steps, wheel->modifiers(), at);
+                }
                 return handleWheel(wheel->angleDelta().y(), wheel->inverted(), wheel->modifiers());
             }
     }
@@ -389,7 +399,9 @@ bool InPreviewBrushControl::eventFilter(QObject* object, QEvent* event)
             const bool gradientActive = gradientSubPanel->isChecked() && regionActive;
             if (pressed && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)
                 && key->modifiers() == Qt::NoModifier && (brushSubPanel->isChecked() || gradientActive)) {
-                if (!typing && (!polygons || polygons->openPolygon() < 0)) {
+                const bool editingPoints = polygons && polygons->QGraphicsItem::isVisible()
+                    && polygons->model()->coordinateSelectionModel()->currentIndex().isValid();
+                if (!typing && !editingPoints) {
                     deleteActiveLayer();
                     return true;
                 }

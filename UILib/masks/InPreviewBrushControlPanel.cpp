@@ -6,6 +6,7 @@
 #include "BrushPresetManager.h"
 #include "ConstraintChooserWidget.h"
 #include "DrawingTool.h"
+#include "CoordinatePolygon.h"
 #include "PolygonPreviewControl.h"
 #include "SegmentationPanel.h"
 #include "SegmentationRegion.h"
@@ -75,6 +76,7 @@ InPreviewBrushControl::InPreviewBrushControl(MediaItemsModel* items, PresetEdito
     setAcceptHoverEvents(true);
     QGraphicsItem::setVisible(false);
 
+    presetEditorOfPanel = presetEditor;
     brushes = new BrushManager(presetEditor, brushPresets, this);
     cursor = new GraphicsBrushCursorItem(this);
     cursor->setZValue(100);
@@ -253,6 +255,11 @@ void InPreviewBrushControl::buildPanel()
     selection = new SegmentationPanel(polygons, this);
     selection->hide();
     connect(selection, &SegmentationPanel::segmentationChanged, this, &InPreviewBrushControl::onSegmentationChanged);
+    // The palette shows the tool picked in the panel.
+    connect(selection, &SegmentationPanel::toolChosen, this, [this](int tool) {
+        if (palette)
+            palette->setTool(DrawingTool::DrawingToolType(tool));
+    });
     layout->addWidget(selection);
 
     // The colour constraints the mask is limited by; new strokes belong to
@@ -278,7 +285,10 @@ void InPreviewBrushControl::buildPanel()
     connect(chooser, &ConstraintChooserWidget::changeActiveConstraint, this,
             &InPreviewBrushControl::onChangeActiveConstraint);
     chooser->setColorConstraints(ColorConstraintSet());
-    constraintsLayout->addWidget(chooser);
+    auto* chooserRow = new QHBoxLayout;
+    chooserRow->addWidget(chooser, 1);
+    chooserRow->addWidget(createColorPresetsButton(constraints), 0, Qt::AlignTop);
+    constraintsLayout->addLayout(chooserRow);
     const int rangeLabelWidth = fontMetrics().horizontalAdvance(tr("Luminance")) + 14;
     ranges[2] = new QuadWheelParameterControl(tr("Brushing"), QStringLiteral("hue"), tr("Hue"), rangeLabelWidth,
                                               false, 360);
@@ -421,6 +431,7 @@ void InPreviewBrushControl::buildPanel()
     maskRow->addWidget(maskTools);
     layout->addLayout(maskRow);
     layout->addLayout(convertRow);
+    createLinkMaskSection(layout);
 
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
@@ -674,6 +685,20 @@ void InPreviewBrushControl::onToolClicked(int tool)
         palette->setTool(DrawingTool::DrawingToolType(tool));
         return;
     }
+    if (tool == DrawingTool::MarkerIncludeTool || tool == DrawingTool::MarkerExcludeTool
+        || tool == DrawingTool::MarkerBorderTool) {
+        if (!selectionSubPanel->isChecked())
+            selectionSubPanel->trigger();
+        const int subType = tool == DrawingTool::MarkerIncludeTool ? CoordinatePolygon::Include
+            : tool == DrawingTool::MarkerExcludeTool                ? CoordinatePolygon::Exclude
+                                                                    : CoordinatePolygon::Border;
+        QToolButton* button = selection->markerButton(subType);
+        if (!button->isChecked())
+            button->click();
+        polygons->setLassoMode(false);
+        palette->setTool(DrawingTool::DrawingToolType(tool));
+        return;
+    }
     if (tool == DrawingTool::LassoTool) {
         if (!selectionSubPanel->isChecked())
             selectionSubPanel->trigger();
@@ -681,7 +706,7 @@ void InPreviewBrushControl::onToolClicked(int tool)
         palette->setTool(DrawingTool::LassoTool);
         return;
     }
-    // Markers and the lasso come with their own controls.
+    // The difference brush comes with the debugging tools.
     LogToConsole(QStringLiteral("[Warning] - InPreviewBrushControl: the %1 tool is not available in this version")
                      .arg(DrawingTool::toolText(tool)));
     palette->setTool(brushes->eraser() ? DrawingTool::EraserTool : DrawingTool::BrushTool);

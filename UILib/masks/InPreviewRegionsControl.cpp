@@ -5,15 +5,20 @@
 #include "RadialRegion.h"
 
 #include <QAction>
+#include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QTransform>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -421,6 +426,11 @@ void InPreviewRegionsControl::paint(QPainter* painter, const QStyleOptionGraphic
     }
 }
 
+double InPreviewRegionsControl::collapseAmount(double screenRadius)
+{
+    return std::clamp((40.0 - screenRadius) / 10.0, 0.0, 1.0);
+}
+
 void InPreviewRegionsControl::drawRegion(QPainter* painter, const SingleRegion& region, bool active,
                                          float scale) const
 {
@@ -444,9 +454,29 @@ void InPreviewRegionsControl::drawRegion(QPainter* painter, const SingleRegion& 
     gradient.setColorAt(1, base40);
     hot.setColorAt(0, colour);
     hot.setColorAt(1, base50);
+    // A radial region's handles fade to a fifth as it shrinks below 40
+    // screen pixels of mean inner radius, down to 30, so a small region's
+    // handles do not hide it.
+    double alpha = 1.0;
+    if (active && !planar) {
+        const QRectF box = inner.boundingRect();
+        const double radius = (box.width() + box.height()) / 4.0 * scale;
+        alpha = 1.0 - 0.8 * collapseAmount(radius);
+    }
+    const auto faded = [alpha](QLinearGradient g) {
+        QGradientStops stops = g.stops();
+        for (QGradientStop& stop : stops)
+            stop.second.setAlphaF(stop.second.alphaF() * alpha);
+        g.setStops(stops);
+        return g;
+    };
     const auto mark = [&](const QPointF& p, double d, bool isHot) {
-        painter->setPen(handlePen);
-        painter->setBrush(isHot ? QBrush(hot) : QBrush(gradient));
+        QPen pen = handlePen;
+        QColor penColour = pen.color();
+        penColour.setAlphaF(alpha);
+        pen.setColor(penColour);
+        painter->setPen(pen);
+        painter->setBrush(isHot ? QBrush(faded(hot)) : QBrush(faded(gradient)));
         const QRectF box(p - QPointF(d, d), p + QPointF(d, d));
         if (planar)
             painter->drawRoundedRect(box, 50, 50, Qt::RelativeSize);
@@ -497,7 +527,118 @@ void InPreviewRegionsControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
         hoverCode = code;
         QGraphicsItem::update();
     }
-    QGraphicsItem::setCursor(code >= 2 ? Qt::SizeAllCursor : Qt::ArrowCursor);
+    const SingleRegion* hovered = index >= 0 ? regions.region(index).get() : nullptr;
+    QGraphicsItem::setCursor(cursorFor(hovered, code, event->pos()));
+    QGraphicsItem::setToolTip(toolTipFor(hovered, code));
+}
+
+namespace {
+
+// A cursor pixmap of the resources, or one drawn here when the resources
+// lack it: a double-headed arrow (resize) or a curved one (rotate), 16 x 16
+// device-independent pixels, black on a white edge.
+QPixmap cursorPixmap(const QString& file, bool rotation)
+{
+    QPixmap pixmap(file);
+    if (!pixmap.isNull())
+        return pixmap;
+    pixmap = QPixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    if (rotation) {
+        path.arcMoveTo(QRectF(3, 3, 10, 10), 200);
+        path.arcTo(QRectF(3, 3, 10, 10), 200, 230);
+    } else {
+        path.moveTo(2, 8);
+        path.lineTo(14, 8);
+    }
+    // The heads.
+    QPainterPath heads;
+    if (rotation) {
+        heads.addPolygon(QPolygonF({ QPointF(1, 8), QPointF(6, 8), QPointF(3.5, 12) }));
+        heads.addPolygon(QPolygonF({ QPointF(10, 2), QPointF(13.5, 5.5), QPointF(9, 6.5) }));
+    } else {
+        heads.addPolygon(QPolygonF({ QPointF(1, 8), QPointF(5, 4.5), QPointF(5, 11.5) }));
+        heads.addPolygon(QPolygonF({ QPointF(15, 8), QPointF(11, 4.5), QPointF(11, 11.5) }));
+    }
+    for (const auto& pen : { QPen(Qt::white, 3.5), QPen(Qt::black, 1.5) }) {
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(path);
+        painter.setBrush(pen.color());
+        painter.drawPath(heads);
+    }
+    return pixmap;
+}
+
+// The pixmap turned by angle (radians), its hot spot in the middle.
+QCursor rotatedCursor(const QPixmap& pixmap, double angle)
+{
+    QTransform turn;
+    turn.rotateRadians(angle);
+    const QPixmap turned = pixmap.transformed(turn, Qt::SmoothTransformation);
+    return QCursor(turned, turned.width() / 2, turned.height() / 2);
+}
+
+} // namespace
+
+QCursor InPreviewRegionsControl::cursorFor(const SingleRegion* region, int code, const QPointF& position) const
+{
+    // Made once, on first use.
+    static const QPixmap expand(QStringLiteral("res:expand_16_cursor.png"));
+    static const QCursor pan(QPixmap(QStringLiteral("res:pan_16_cursor.png")));
+    static const QCursor arrowHead(QPixmap(QStringLiteral("res:arrow_head_16_cursor.png")), 0, 0);
+    static const QPixmap resize = cursorPixmap(QStringLiteral("res:directional_resize_16_cursor.png"), false);
+    static const QPixmap rotate = cursorPixmap(QStringLiteral("res:rotation_16_cursor.png"), true);
+    const auto* radial = dynamic_cast<const RadialRegion*>(region);
+    const bool planar = dynamic_cast<const PlanarRegion*>(region) != nullptr;
+    switch (code) {
+    case 1:
+        return expand.isNull() ? QCursor(Qt::PointingHandCursor) : QCursor(expand);
+    case 2:
+        return pan.pixmap().isNull() ? QCursor(Qt::SizeAllCursor) : pan;
+    case 3:
+        if (!region)
+            break;
+        return rotatedCursor(planar ? rotate : resize, region->angleAt(position, imageRect()));
+    case 4:
+        if (!region)
+            break;
+        return rotatedCursor(resize, planar && radial ? double(radial->angle) + 1.5707964
+                                                       : double(region->angleAt(position, imageRect())));
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+        return arrowHead.pixmap().isNull() ? QCursor(Qt::ArrowCursor) : arrowHead;
+    default:
+        break;
+    }
+    return QCursor(Qt::ArrowCursor);
+}
+
+QString InPreviewRegionsControl::toolTipFor(const SingleRegion* region, int code)
+{
+    const bool planar = dynamic_cast<const PlanarRegion*>(region) != nullptr;
+    switch (code) {
+    case 1:
+        return tr("Click to expand this collapsed region");
+    case 2:
+        return tr("Click to drag this region");
+    case 3:
+        return planar ? tr("Drag to rotate this region") : tr("Drag to stretch or shrink the region");
+    case 4:
+        return tr("Drag to increase or decrease feathering");
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+        return planar ? tr("Click to drag this region") : tr("Drag to stretch and rotate this region");
+    default:
+        return QString();
+    }
 }
 
 void InPreviewRegionsControl::mousePressEvent(QGraphicsSceneMouseEvent* event)

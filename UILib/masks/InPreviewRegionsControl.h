@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCursor>
+
 #include "InPreviewParameterControl.h"
 #include "IntRect.h"
 #include "MinimalStandardRandom.h"
@@ -113,6 +115,15 @@ protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+
+public:
+    // The cursor and the tool tip for a region's handle code (0 none) at a
+    // point of the image; public for the tests.
+    QCursor cursorFor(const SingleRegion* region, int code, const QPointF& position) const;
+    static QString toolTipFor(const SingleRegion* region, int code);
+    // How far a radial region's handles fade: 0 at a mean inner radius of 40
+    // screen pixels or more, 1 at 30 or less, linear between.
+    static double collapseAmount(double screenRadius);
 
 private:
     void updateButtonStates();

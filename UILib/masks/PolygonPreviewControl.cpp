@@ -1,10 +1,10 @@
 #include "PolygonPreviewControl.h"
 
+#include "ContextGrabber.h"
 #include "CoordinatePolygon.h"
 #include "SegmentationModel.h"
 
-#include <QGraphicsSceneMouseEvent>
-#include <QKeyEvent>
+#include <QItemSelectionModel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSettings>
@@ -15,8 +15,24 @@
 
 namespace {
 
-// How near the first point a click closes the polygon, in view pixels.
-constexpr double kCloseDistance = 8.0;
+// The hue opposite a colour: what an entry leaves out shows in it.
+QColor opposite(const QColor& colour)
+{
+    if (colour.hsvSaturation() <= 0)
+        return colour;
+    QColor result = colour;
+    result.setHsvF(std::fmod(std::max(0.0, colour.hsvHueF()) + 0.5, 1.0), colour.hsvSaturationF(), colour.valueF());
+    return result;
+}
+
+// Above this many points an outline is drawn plainly.
+constexpr int kDetailedOutline = 300;
+
+QModelIndexList sortedByRow(QModelIndexList list)
+{
+    std::sort(list.begin(), list.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    return list;
+}
 
 } // namespace
 
@@ -24,7 +40,19 @@ PolygonPreviewControl::PolygonPreviewControl()
 {
     setObjectName(QStringLiteral("PolygonPreviewControl"));
     setFlag(QGraphicsItem::ItemIsFocusable, true);
+    setAcceptHoverEvents(true);
     polygons = new SegmentationModel(&segmentation, this);
+    deleteGrabber = new ContextGrabber(nullptr, QStringLiteral("Delete"), this);
+    arrowsGrabber = new ContextGrabber(nullptr, QStringLiteral("Arrows"), this);
+    connect(deleteGrabber, &ContextGrabber::actionRequested, this, [this] { deleteSelected(); });
+    connect(arrowsGrabber, &ContextGrabber::actionRequested, this, &PolygonPreviewControl::arrowActionRequested);
+    QItemSelectionModel* coordinates = polygons->coordinateSelectionModel();
+    connect(coordinates, &QItemSelectionModel::currentChanged, this, [this] {
+        updateGrabbers();
+        QGraphicsItem::update();
+    });
+    connect(coordinates, &QItemSelectionModel::selectionChanged, this, [this] { QGraphicsItem::update(); });
+    connect(polygons, &QAbstractItemModel::modelReset, this, [this] { updateGrabbers(); });
     QSettings settings;
     settings.beginGroup(objectName());
     colour = settings.value(QStringLiteral("color"), QColor(80, 200, 255)).value<QColor>();
@@ -34,9 +62,25 @@ PolygonPreviewControl::PolygonPreviewControl()
     const double stored = settings.value(QStringLiteral("opacity"), 0.75).toDouble(&ok);
     opacity = ok && stored >= 0 && stored <= 1 ? stored : 0.75;
     interior = settings.value(QStringLiteral("interiorOutline"), false).toBool();
+    // Widths out of their sliders' ranges are not taken.
+    auto width = [&settings](const char* key, double fallback, double low, double high) {
+        bool read = false;
+        const double value = settings.value(QLatin1String(key), fallback).toDouble(&read);
+        return read && value >= low && value <= high ? value : fallback;
+    };
+    defaultWidth = width("lastWidth", 1.0, 0.1, 10.0);
+    markerWidth = width("lastGroupWidth", 2.0, 0.1, 10.0);
+    markerPadding = width("lastGroupBorderPaddingWidth", 10.0, 0.0, 20.0);
 }
 
-PolygonPreviewControl::~PolygonPreviewControl() = default;
+PolygonPreviewControl::~PolygonPreviewControl()
+{
+    QSettings settings;
+    settings.beginGroup(objectName());
+    settings.setValue(QStringLiteral("lastWidth"), defaultWidth);
+    settings.setValue(QStringLiteral("lastGroupWidth"), markerWidth);
+    settings.setValue(QStringLiteral("lastGroupBorderPaddingWidth"), markerPadding);
+}
 
 void PolygonPreviewControl::setOverlayColor(const QColor& color)
 {
@@ -65,14 +109,16 @@ void PolygonPreviewControl::setInteriorOutline(bool on)
     QGraphicsItem::update();
 }
 
-void PolygonPreviewControl::setRegion(const SegmentationRegion& region)
+void PolygonPreviewControl::setRegion(const SegmentationRegion& region, int currentRow)
 {
-    polygons->setSegmentationRegion(region, -1);
-    open = -1;
-    const QList<CoordinatePolygon*>& list = segmentation.polygons();
-    for (int i = 0; i < list.size(); ++i)
-        if (!list[i]->polygonComplete())
-            open = i;
+    resetPress();
+    strokeActive = false;
+    dragging = false;
+    lassoRow = -1;
+    const int row = currentRow < region.polygons().size() ? currentRow : -1;
+    polygons->setSegmentationRegion(region, row);
+    updateGrabbers();
+    emit currentRowChanged(this->currentRow());
     QGraphicsItem::update();
 }
 
@@ -81,12 +127,461 @@ void PolygonPreviewControl::clear()
     setRegion(SegmentationRegion(segmentation.podIndex()));
 }
 
+QModelIndex PolygonPreviewControl::currentEntry() const
+{
+    const QModelIndex current = polygons->polygonSelectionModel()->currentIndex();
+    return current.isValid() && !current.parent().isValid() && current.row() < polygons->rowCount() ? current
+                                                                                                    : QModelIndex();
+}
+
+int PolygonPreviewControl::currentRow() const
+{
+    const QModelIndex entry = currentEntry();
+    return entry.isValid() ? entry.row() : -1;
+}
+
+void PolygonPreviewControl::setCurrentRow(int row)
+{
+    if (row == currentRow())
+        return;
+    makeCurrent(row >= 0 && row < polygons->rowCount() ? polygons->index(row, 0) : QModelIndex());
+}
+
+bool PolygonPreviewControl::currentIsMarker() const
+{
+    const QModelIndex entry = currentEntry();
+    return entry.isValid()
+        && polygons->data(entry, SegmentationModel::SegmentationType).toInt() == CoordinatePolygon::MarkerType;
+}
+
+int PolygonPreviewControl::openPolygon() const
+{
+    const QModelIndex entry = currentEntry();
+    if (!entry.isValid() || currentIsMarker() || polygons->data(entry, SegmentationModel::SegmentationComplete).toBool())
+        return -1;
+    return entry.row();
+}
+
+void PolygonPreviewControl::makeCurrent(const QModelIndex& entry)
+{
+    QItemSelectionModel* entries = polygons->polygonSelectionModel();
+    if (entry == currentEntry())
+        return;
+    polygons->coordinateSelectionModel()->clear();
+    if (entry.isValid())
+        entries->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
+    else
+        entries->clear();
+    emit currentRowChanged(currentRow());
+    QGraphicsItem::update();
+}
+
+void PolygonPreviewControl::selectCoordinate(const QModelIndex& coordinate)
+{
+    QItemSelectionModel* selection = polygons->coordinateSelectionModel();
+    selection->select(coordinate, QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(coordinate, QItemSelectionModel::Current);
+}
+
+// A tool of another kind than the current entry draws a new entry: the
+// current one is let go (an empty one of the same kind is reused).
+void PolygonPreviewControl::setInclude(bool include)
+{
+    includeNext = include;
+    markerTool = false;
+    const QModelIndex entry = currentEntry();
+    if (!entry.isValid())
+        return;
+    if (currentIsMarker()) {
+        makeCurrent(QModelIndex());
+        return;
+    }
+    if (polygons->rowCount(entry) == 0)
+        polygons->setData(entry, include, SegmentationModel::SegmentationInclude);
+    else if (polygons->data(entry, SegmentationModel::SegmentationInclude).toBool() != include)
+        makeCurrent(QModelIndex());
+}
+
+void PolygonPreviewControl::setPolygonTool()
+{
+    setInclude(includeNext);
+}
+
+void PolygonPreviewControl::setMarkerTool(int subType)
+{
+    markerTool = true;
+    nextMarkerSubType = subType;
+    const QModelIndex entry = currentEntry();
+    if (entry.isValid()
+        && (!currentIsMarker() || polygons->data(entry, SegmentationModel::SegmentationSubType).toInt() != subType))
+        makeCurrent(QModelIndex());
+}
+
 QPointF PolygonPreviewControl::toSelection(const QPointF& p) const
 {
     const QRectF image = imageRect();
     if (image.width() <= 0 || image.height() <= 0)
         return QPointF(qQNaN(), qQNaN());
-    return QPointF(2.0 * p.x() / image.width() - 1.0, 2.0 * p.y() / image.height() - 1.0);
+    return CoordinatePolygon::toNormalized(image, p);
+}
+
+QPointF PolygonPreviewControl::local(const QModelIndex& coordinate) const
+{
+    return CoordinatePolygon::fromNormalized(imageRect(),
+                                             polygons->data(coordinate, SegmentationModel::SegmentationCoordinate).toPointF());
+}
+
+void PolygonPreviewControl::updateGrabbers()
+{
+    // Delete and the arrows reach the selection only while it has a point.
+    if (QGraphicsItem::isVisible() && polygons->coordinateSelectionModel()->currentIndex().isValid()) {
+        deleteGrabber->grab();
+        arrowsGrabber->grab();
+    } else {
+        deleteGrabber->release();
+        arrowsGrabber->release();
+    }
+}
+
+QVariant PolygonPreviewControl::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (change == ItemVisibleHasChanged) {
+        if (!value.toBool()) {
+            if (strokeActive || dragging || pressPending)
+                abandonPress();
+            lassoRow = -1;
+        } else {
+            // Shown, it takes the keys: Delete, the arrows, the selection keys.
+            QGraphicsItem::setFocus(Qt::OtherFocusReason);
+        }
+        updateGrabbers();
+    }
+    return CoordinatePreviewControl::itemChange(change, value);
+}
+
+bool PolygonPreviewControl::selectEveryPoint(QItemSelectionModel::SelectionFlags how)
+{
+    const QModelIndex entry = currentEntry();
+    const int n = entry.isValid() ? polygons->rowCount(entry) : 0;
+    if (n == 0)
+        return false;
+    polygons->coordinateSelectionModel()->select(
+        QItemSelection(polygons->index(0, 0, entry), polygons->index(n - 1, 0, entry)), how);
+    return true;
+}
+
+void PolygonPreviewControl::selectAll()
+{
+    if (!selectEveryPoint(QItemSelectionModel::ClearAndSelect))
+        return;
+    QItemSelectionModel* selection = polygons->coordinateSelectionModel();
+    const QModelIndex entry = currentEntry();
+    if (!selection->currentIndex().isValid())
+        selection->setCurrentIndex(polygons->index(polygons->rowCount(entry) - 1, 0, entry),
+                                   QItemSelectionModel::Current);
+}
+
+void PolygonPreviewControl::deselectAll()
+{
+    polygons->coordinateSelectionModel()->clear();
+}
+
+void PolygonPreviewControl::deselectAllOthers()
+{
+    QItemSelectionModel* selection = polygons->coordinateSelectionModel();
+    if (selection->currentIndex().isValid())
+        selection->select(selection->currentIndex(), QItemSelectionModel::ClearAndSelect);
+}
+
+void PolygonPreviewControl::invertSelection()
+{
+    if (!selectEveryPoint(QItemSelectionModel::Toggle))
+        return;
+    QItemSelectionModel* selection = polygons->coordinateSelectionModel();
+    if (selection->isSelected(selection->currentIndex()))
+        return;
+    const QModelIndexList selected = sortedByRow(selection->selectedIndexes());
+    if (selected.isEmpty())
+        selection->clearCurrentIndex();
+    else
+        selection->setCurrentIndex(selected.last(), QItemSelectionModel::Current);
+}
+
+bool PolygonPreviewControl::removeCurrent()
+{
+    const QModelIndex entry = currentEntry();
+    if (!entry.isValid())
+        return false;
+    const int row = entry.row();
+    resetPress();
+    strokeActive = false;
+    dragging = false;
+    polygons->coordinateSelectionModel()->clear();
+    polygons->polygonSelectionModel()->clear();
+    polygons->removeRows(row, 1);
+    // The entry now at the same place (or the new last one) is current.
+    if (polygons->rowCount() > 0) {
+        const QModelIndex next = polygons->index(std::min(row, polygons->rowCount() - 1), 0);
+        polygons->polygonSelectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
+    }
+    updateGrabbers();
+    emit currentRowChanged(currentRow());
+    QGraphicsItem::update();
+    return true;
+}
+
+void PolygonPreviewControl::deleteSelected()
+{
+    const QModelIndex entry = currentEntry();
+    QItemSelectionModel* selection = polygons->coordinateSelectionModel();
+    if (!entry.isValid() || !selection->hasSelection() || !QGraphicsItem::isVisible())
+        return;
+    if (currentIsMarker()) {
+        emit removeSelectedPolygon();
+        return;
+    }
+    auto grouped = [this, &entry](int row) {
+        return polygons->data(polygons->index(row, 0, entry), SegmentationModel::SegmentationGrouped).toBool();
+    };
+    int lowest = polygons->rowCount(entry);
+    for (QModelIndexList selected = sortedByRow(selection->selectedIndexes()); !selected.isEmpty();
+         selected = sortedByRow(selection->selectedIndexes())) {
+        int i = selected.first().row();
+        selection->select(selected.first(), QItemSelectionModel::Deselect);
+        // A point that closes a freehand run goes with the run and its opening point.
+        if (i > 0 && grouped(i - 1)) {
+            do
+                --i;
+            while (i >= 0 && grouped(i));
+            if (i >= 0)
+                selection->select(polygons->index(i, 0, entry), QItemSelectionModel::Deselect);
+        }
+        lowest = std::min(lowest, std::max(i, 0));
+        if (i < 0)
+            continue;
+        polygons->removeRows(i, 1, entry);
+        if (i < polygons->rowCount(entry) && grouped(i)) {
+            while (i < polygons->rowCount(entry) && grouped(i))
+                polygons->removeRows(i, 1, entry);
+            if (i < polygons->rowCount(entry))
+                polygons->removeRows(i, 1, entry);
+        }
+    }
+    // No polygon ends inside a run.
+    while (polygons->rowCount(entry) > 0 && grouped(polygons->rowCount(entry) - 1))
+        polygons->removeRows(polygons->rowCount(entry) - 1, 1, entry);
+    const int left = polygons->rowCount(entry);
+    if (left == 0) {
+        emit removeSelectedPolygon();
+        return;
+    }
+    selection->clearCurrentIndex();
+    int r = std::min(lowest, left - 1);
+    while (r > 0 && !(polygons->flags(polygons->index(r, 0, entry)) & Qt::ItemIsSelectable))
+        --r;
+    const QModelIndex next = polygons->index(r, 0, entry);
+    if (polygons->flags(next) & Qt::ItemIsSelectable) {
+        selection->select(next, QItemSelectionModel::ClearAndSelect);
+        selection->setCurrentIndex(next, QItemSelectionModel::Select);
+    }
+    emit segmentationChanged(tr("Points deleted"), false);
+}
+
+void PolygonPreviewControl::arrowActionRequested(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!QGraphicsItem::isVisible())
+        return;
+    QItemSelectionModel* selection = polygons->coordinateSelectionModel();
+    const QModelIndexList selected = sortedByRow(selection->selectedIndexes());
+    if (selected.isEmpty())
+        return;
+    const int forward = key == Qt::Key_Right || key == Qt::Key_Down ? 1
+        : key == Qt::Key_Left || key == Qt::Key_Up                  ? -1
+                                                                    : 0;
+    const QModelIndex entry = currentEntry();
+    if (modifiers & Qt::AltModifier) {
+        // Alt steps the current point: through the polygon when one point is
+        // selected, among the selected ones otherwise.
+        const QModelIndex current = selection->currentIndex();
+        if (!entry.isValid() || currentIsMarker() || !current.isValid())
+            return;
+        if (selected.size() == 1) {
+            const int n = polygons->rowCount(entry);
+            if (n < 2)
+                return;
+            const int row = ((current.row() + forward) % n + n) % n;
+            const QModelIndex next = polygons->index(row, 0, entry);
+            selection->select(next, QItemSelectionModel::ClearAndSelect);
+            selection->setCurrentIndex(next, QItemSelectionModel::Select);
+            return;
+        }
+        const int k = selected.indexOf(current);
+        const int n = selected.size();
+        int position = forward == 0 ? 0 : k < 0 ? (forward < 0 ? n - 1 : 0) : k + forward;
+        position = (position % n + n) % n;
+        selection->setCurrentIndex(selected.at(position), QItemSelectionModel::Select);
+        return;
+    }
+    const double step = modifiers & Qt::ShiftModifier ? 10.0 : 1.0;
+    const QPointF by = key == Qt::Key_Left ? QPointF(-step, 0)
+        : key == Qt::Key_Right             ? QPointF(step, 0)
+        : key == Qt::Key_Up                ? QPointF(0, -step)
+        : key == Qt::Key_Down              ? QPointF(0, step)
+                                           : QPointF(0, 0);
+    const QRectF image = imageRect();
+    if (image.isEmpty())
+        return;
+    for (const QModelIndex& coordinate : polygons->groupedIndexes(selected))
+        polygons->setData(coordinate, CoordinatePolygon::toNormalized(image, local(coordinate) + by),
+                          SegmentationModel::SegmentationCoordinate);
+    emit segmentationChanged(tr("Points moved"), false);
+}
+
+void PolygonPreviewControl::paintEntry(QPainter* painter, int row, const QRectF& image)
+{
+    const QModelIndex index = polygons->index(row, 0);
+    const CoordinatePolygon* polygon = segmentation.polygons().value(row);
+    if (!polygon)
+        return;
+    const bool current = row == currentRow();
+    if (polygon->type() == CoordinatePolygon::MarkerType && polygon->subType() == CoordinatePolygon::Lasso) {
+        // A lasso is a dashed freehand line: what it traced is the polygon.
+        // Thin lines without smoothing: it holds thousands of points and
+        // repaints at every move.
+        const QPolygonF shape = polygons->polygonF(index, image);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setBrush(Qt::NoBrush);
+        QPen under(QColor(0, 0, 0, 160), 1);
+        under.setCosmetic(true);
+        painter->setPen(under);
+        painter->drawPolyline(shape.translated(1.0 / std::max(0.001, painter->transform().m11()), 0));
+        QPen dashed(Qt::white, 1, Qt::DashLine);
+        dashed.setCosmetic(true);
+        painter->setPen(dashed);
+        painter->drawPolyline(shape);
+        painter->restore();
+        return;
+    }
+    if (polygon->type() == CoordinatePolygon::MarkerType) {
+        // A marker is its stroke: include in the overlay colour, exclude in
+        // the opposite hue, a border in white.
+        QColor fill = polygon->subType() == CoordinatePolygon::Include ? colour
+            : polygon->subType() == CoordinatePolygon::Exclude         ? opposite(colour)
+                                                                       : QColor(Qt::white);
+        fill.setAlphaF((current ? 0.6 : 0.4) * opacity);
+        painter->save();
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(fill);
+        polygons->paint(painter, index, image, true);
+        if (polygon->subType() != CoordinatePolygon::Border && polygon->coordinateCount() > 0) {
+            // The padding round the stroke, as a thin outline.
+            QPen pad(QColor(255, 255, 255, int(160 * opacity)), 1, Qt::DotLine);
+            pad.setCosmetic(true);
+            painter->setPen(pad);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(polygons->outline(index, image, false));
+        }
+        painter->restore();
+        if (polygon->coordinateCount() > 0) {
+            // Its handle: the first point.
+            const QPointF first = CoordinatePolygon::fromNormalized(image, polygon->coordinateAt(0)._coordinate);
+            painter->setPen(QPen(Qt::black, 1.0));
+            painter->setBrush(current ? colour : QColor(Qt::white));
+            painter->drawEllipse(first, 4, 4);
+        }
+        return;
+    }
+    const QPolygonF shape = polygons->polygonF(index, image);
+    const bool complete = polygon->polygonComplete();
+    const QColor tone = polygon->isInclude() ? colour : opposite(colour);
+    if (polygon->coordinateCount() > kDetailedOutline) {
+        // A traced outline of thousands of points: thin lines and no
+        // smoothing, as the lasso, since wide smoothed strokes cost a frame.
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        if (complete) {
+            QColor fill = tone;
+            fill.setAlphaF(0.3 * opacity);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(fill);
+            painter->drawPolygon(shape);
+        }
+        painter->setBrush(Qt::NoBrush);
+        QPen under(QColor(0, 0, 0, 160), 1);
+        under.setCosmetic(true);
+        painter->setPen(under);
+        QPolygonF outline = shape;
+        if (complete && !shape.isEmpty())
+            outline << shape.first();
+        painter->drawPolyline(outline.translated(1, 1));
+        QPen line(tone, 1);
+        line.setCosmetic(true);
+        painter->setPen(line);
+        painter->drawPolyline(outline);
+        painter->restore();
+    } else {
+    painter->setPen(QPen(QColor(0, 0, 0, 160), 3.0));
+    painter->setBrush(Qt::NoBrush);
+    if (complete)
+        painter->drawPolygon(shape);
+    else
+        painter->drawPolyline(shape);
+    painter->setPen(QPen(tone, current ? 2.0 : 1.5));
+    if (complete) {
+        QColor fill = tone;
+        fill.setAlphaF(0.3 * opacity);
+        painter->setBrush(fill);
+        painter->drawPolygon(shape);
+        if (interior) {
+            // The inner half of a wide line: an outline inside the edge.
+            painter->save();
+            QPainterPath inside;
+            inside.addPolygon(shape);
+            painter->setClipPath(inside, Qt::IntersectClip);
+            painter->setBrush(Qt::NoBrush);
+            painter->setPen(QPen(QColor(0, 0, 0, int(200 * opacity)), 4.0));
+            painter->drawPolygon(shape);
+            painter->restore();
+        }
+    } else
+        painter->drawPolyline(shape);
+    }
+    // The points: the selected ones filled, the current one larger; freehand
+    // samples have no handle. Batched and without smoothing: a traced
+    // outline holds thousands of points and repaints at every move.
+    const QItemSelectionModel* selection = polygons->coordinateSelectionModel();
+    QVector<QRectF> plain;
+    QVector<QRectF> chosen;
+    plain.reserve(polygon->coordinateCount());
+    QRectF currentBox;
+    for (int i = 0; i < polygon->coordinateCount(); ++i) {
+        const CoordinateData& c = polygon->coordinateAt(i);
+        if (c._isGrouped)
+            continue;
+        const QPointF p = CoordinatePolygon::fromNormalized(image, c._coordinate);
+        if (!current) {
+            plain.append(QRectF(p - QPointF(3, 3), QSizeF(6, 6)));
+            continue;
+        }
+        const QModelIndex coordinate = polygons->index(i, 0, index);
+        if (selection->currentIndex() == coordinate)
+            currentBox = QRectF(p - QPointF(4.5, 4.5), QSizeF(9, 9));
+        else
+            (selection->isSelected(coordinate) ? chosen : plain).append(QRectF(p - QPointF(3, 3), QSizeF(6, 6)));
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(QPen(Qt::black, 1.0));
+    painter->setBrush(Qt::white);
+    painter->drawRects(plain);
+    painter->setBrush(tone);
+    painter->drawRects(chosen);
+    if (!currentBox.isNull()) {
+        painter->setBrush(selection->isSelected(selection->currentIndex()) ? tone : QColor(Qt::white));
+        painter->drawRect(currentBox);
+    }
+    painter->restore();
 }
 
 void PolygonPreviewControl::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
@@ -96,167 +591,212 @@ void PolygonPreviewControl::paint(QPainter* painter, const QStyleOptionGraphicsI
     if (image.isEmpty())
         return;
     painter->setRenderHint(QPainter::Antialiasing, true);
-    for (int row = 0; row < polygons->rowCount(); ++row) {
-        const QModelIndex index = polygons->index(row, 0);
-        const QPolygonF shape = polygons->polygonF(index, image);
-        const CoordinatePolygon* polygon = segmentation.polygons().value(row);
-        // A lasso is a dashed freehand line: what it traced is the polygon.
-        if (polygon && polygon->type() == CoordinatePolygon::MarkerType) {
-            // Thin lines without smoothing: a freehand lasso holds thousands
-            // of points and repaints at every move.
-            painter->save();
-            painter->setRenderHint(QPainter::Antialiasing, false);
-            painter->setBrush(Qt::NoBrush);
-            QPen under(QColor(0, 0, 0, 160), 1);
-            under.setCosmetic(true);
-            painter->setPen(under);
-            painter->drawPolyline(shape.translated(1.0 / std::max(0.001, painter->transform().m11()), 0));
-            QPen dashed(Qt::white, 1, Qt::DashLine);
-            dashed.setCosmetic(true);
-            painter->setPen(dashed);
-            painter->drawPolyline(shape);
-            painter->restore();
-            continue;
-        }
-        const bool include = polygon && polygon->isInclude();
-        // What a polygon leaves out shows in the opposite hue.
-        QColor colour = this->colour;
-        if (!include && colour.hsvSaturation() > 0)
-            colour.setHsvF(std::fmod(std::max(0.0, colour.hsvHueF()) + 0.5, 1.0), colour.hsvSaturationF(),
-                           colour.valueF());
-        painter->setPen(QPen(QColor(0, 0, 0, 160), 3.0));
+    for (int row = 0; row < polygons->rowCount(); ++row)
+        paintEntry(painter, row, image);
+    if (overrideIndex >= 0 && overrideIndex < polygons->rowCount()) {
+        // The entry hovered in the chooser's menu stands out.
+        const QModelIndex entry = polygons->index(overrideIndex, 0);
+        painter->save();
         painter->setBrush(Qt::NoBrush);
-        if (polygon && polygon->polygonComplete())
-            painter->drawPolygon(shape);
-        else
-            painter->drawPolyline(shape);
-        painter->setPen(QPen(colour, 1.5));
-        if (polygon && polygon->polygonComplete()) {
-            QColor fill = colour;
-            fill.setAlphaF(0.3 * opacity);
-            painter->setBrush(fill);
-            painter->drawPolygon(shape);
-            if (interior) {
-                // The inner half of a wide line: an outline inside the edge.
-                painter->save();
-                QPainterPath inside;
-                inside.addPolygon(shape);
-                painter->setClipPath(inside, Qt::IntersectClip);
-                painter->setBrush(Qt::NoBrush);
-                painter->setPen(QPen(QColor(0, 0, 0, int(200 * opacity)), 4.0));
-                painter->drawPolygon(shape);
-                painter->restore();
-            }
-        } else
-            painter->drawPolyline(shape);
-        painter->setBrush(Qt::white);
-        painter->setPen(QPen(Qt::black, 1.0));
-        for (const QPointF& p : shape)
-            painter->drawRect(QRectF(p - QPointF(3, 3), QSizeF(6, 6)));
+        for (const auto& pen : { QPen(QColor(0, 0, 0, 200), 4.0), QPen(Qt::white, 2.0) }) {
+            QPen line = pen;
+            line.setCosmetic(true);
+            painter->setPen(line);
+            if (polygons->data(entry, SegmentationModel::SegmentationType).toInt() == CoordinatePolygon::MarkerType)
+                painter->drawPath(polygons->outline(entry, image, true));
+            else
+                painter->drawPolygon(polygons->polygonF(entry, image));
+        }
+        painter->restore();
+    }
+    if (hovering && paintsMarkerBrush())
+        paintMarkerBrush(painter, image);
+    if (rubberBand) {
+        QPen pen(Qt::white, 1, Qt::DashLine);
+        pen.setCosmetic(true);
+        painter->setPen(pen);
+        painter->setBrush(QColor(255, 255, 255, 40));
+        painter->drawRect(QRectF(pressPosition, rubberBandEnd).normalized());
     }
 }
 
-bool PolygonPreviewControl::closeOpenPolygon()
+double PolygonPreviewControl::currentWidth() const
 {
-    if (open < 0)
-        return false;
-    CoordinatePolygon* polygon = segmentation.polygons().value(open);
-    if (!polygon || polygon->coordinateCount() < 3)
-        return false;
-    polygons->setData(polygons->index(open, 0), true, SegmentationModel::SegmentationComplete);
-    open = -1;
+    const QModelIndex entry = currentEntry();
+    return entry.isValid() ? polygons->data(entry, SegmentationModel::SegmentationWidth).toDouble()
+                           : (markerTool ? markerWidth : defaultWidth);
+}
+
+double PolygonPreviewControl::currentBorderWidth() const
+{
+    const QModelIndex entry = currentEntry();
+    return entry.isValid() ? polygons->data(entry, SegmentationModel::SegmentationBorderPaddingWidth).toDouble()
+                           : markerPadding;
+}
+
+double PolygonPreviewControl::currentPointWidth() const
+{
+    const QModelIndex current = polygons->coordinateSelectionModel()->currentIndex();
+    return current.isValid() ? polygons->data(current, SegmentationModel::SegmentationWidth).toDouble() : 1.0;
+}
+
+int PolygonPreviewControl::currentMarkerSubType() const
+{
+    const QModelIndex entry = currentEntry();
+    return entry.isValid() ? polygons->data(entry, SegmentationModel::SegmentationSubType).toInt()
+                           : (markerTool ? nextMarkerSubType : 0);
+}
+
+void PolygonPreviewControl::setWidth(double width)
+{
+    const QModelIndex entry = currentEntry();
+    if (!entry.isValid() || !(width > 0))
+        return;
+    // The next entry of the kind starts as wide.
+    if (currentIsMarker())
+        markerWidth = width;
+    else
+        defaultWidth = width;
+    polygons->setData(entry, width, SegmentationModel::SegmentationWidth);
     QGraphicsItem::update();
-    emit segmentationChanged(tr("Completed"), false);
+}
+
+void PolygonPreviewControl::setBorderWidth(double width)
+{
+    const QModelIndex entry = currentEntry();
+    if (!entry.isValid() || !(width >= 0))
+        return;
+    if (currentIsMarker())
+        markerPadding = width;
+    polygons->setData(entry, width, SegmentationModel::SegmentationBorderPaddingWidth);
+    QGraphicsItem::update();
+}
+
+void PolygonPreviewControl::setSelectedWidth(double width)
+{
+    const QModelIndexList selected = polygons->coordinateSelectionModel()->selectedIndexes();
+    if (selected.isEmpty() || !(width > 0))
+        return;
+    for (const QModelIndex& coordinate : polygons->groupedIndexes(selected))
+        polygons->setData(coordinate, width, SegmentationModel::SegmentationWidth);
+    QGraphicsItem::update();
+}
+
+bool PolygonPreviewControl::ensureEntry()
+{
+    if (polygons->rowCount() > 0)
+        return false;
+    const QModelIndex made = polygons->appendPolygon(CoordinatePolygon::PolygonType);
+    polygons->setData(made, defaultWidth, SegmentationModel::SegmentationWidth);
+    polygons->setData(made, includeNext, SegmentationModel::SegmentationInclude);
+    makeCurrent(made);
     return true;
 }
 
-void PolygonPreviewControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
+void PolygonPreviewControl::setEdgeOptions(double expand, int matting, int opacity, bool enabled)
 {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
+    segmentation.setExpand(expand);
+    segmentation.setMatting(matting);
+    segmentation.setOpacity(opacity);
+    segmentation.setEnabled(enabled);
+}
+
+void PolygonPreviewControl::paintMarkerBrush(QPainter* painter, const QRectF& image)
+{
+    // The stroke's width and, for markers that take or leave out an area,
+    // the padding round it: both in hundredths of the image's diagonal.
+    const double diagonal = std::hypot(image.width(), image.height());
+    const int subType = effectiveMarkerSubType();
+    const double width = markerWidth * diagonal / 100.0;
+    painter->save();
+    painter->setBrush(Qt::NoBrush);
+    for (const auto& pen : { QPen(QColor(0, 0, 0, 160), 3.0), QPen(Qt::white, 1.0) }) {
+        QPen circle = pen;
+        circle.setCosmetic(true);
+        painter->setPen(circle);
+        painter->drawEllipse(hoverPosition, width / 2, width / 2);
     }
-    event->accept();
-    const QPointF at = event->pos();
-    const QPointF c = toSelection(at);
-    // Nothing shown, or a point outside the image: no point.
-    if (!qIsFinite(c.x()) || !qIsFinite(c.y()) || qAbs(c.x()) > 1.0 || qAbs(c.y()) > 1.0)
-        return;
-    if (lassoMode && open < 0) {
-        const QModelIndex made = polygons->appendPolygon(CoordinatePolygon::MarkerType);
-        lassoRow = made.row();
-        polygons->setData(made, CoordinatePolygon::Lasso, SegmentationModel::SegmentationSubType);
-        polygons->setData(made, includeNext, SegmentationModel::SegmentationInclude);
-        polygons->appendCoordinate(made, CoordinateData(c));
-        lastLassoPoint = at;
-        QGraphicsItem::update();
-        return;
-    }
-    if (open >= 0) {
-        const QPolygonF shape = polygons->polygonF(polygons->index(open, 0), imageRect());
-        if (shape.size() >= 3 && QLineF(shape.first(), at).length() <= kCloseDistance) {
-            closeOpenPolygon();
-            return;
+    if (subType == CoordinatePolygon::Include || subType == CoordinatePolygon::Exclude) {
+        const double padded = width + markerPadding * diagonal / 100.0;
+        // Dark under light dots: seen over bright and dark pictures alike.
+        for (const auto& pen : { QPen(QColor(0, 0, 0, 120), 1.0), QPen(Qt::white, 1.0, Qt::DotLine) }) {
+            QPen ring = pen;
+            ring.setCosmetic(true);
+            painter->setPen(ring);
+            painter->drawEllipse(hoverPosition, padded / 2, padded / 2);
         }
-    } else {
-        const QModelIndex made = polygons->appendPolygon(CoordinatePolygon::PolygonType);
-        open = made.row();
-        polygons->setData(made, includeNext, SegmentationModel::SegmentationInclude);
     }
-    polygons->appendCoordinate(polygons->index(open, 0), CoordinateData(c));
-    QGraphicsItem::update();
-    emit segmentationChanged(tr("Point added"), false);
+    painter->restore();
 }
 
-void PolygonPreviewControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+void PolygonPreviewControl::setOverrideIndex(int index)
 {
-    if (lassoRow < 0) {
-        event->ignore();
+    if (index == overrideIndex)
         return;
-    }
-    const QPointF at = event->pos();
-    const QPointF c = toSelection(at);
-    // Points a few pixels apart, kept on the image.
-    if (!qIsFinite(c.x()) || !qIsFinite(c.y()) || QLineF(lastLassoPoint, at).length() < 3)
-        return;
-    polygons->appendCoordinate(polygons->index(lassoRow, 0),
-                               CoordinateData(QPointF(qBound(-1.0, c.x(), 1.0), qBound(-1.0, c.y(), 1.0))));
-    lastLassoPoint = at;
+    overrideIndex = index;
     QGraphicsItem::update();
 }
 
-void PolygonPreviewControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+bool PolygonPreviewControl::hasLasso() const
 {
-    if (lassoRow < 0) {
-        event->ignore();
-        return;
-    }
-    const int row = lassoRow;
-    lassoRow = -1;
-    const CoordinatePolygon* lasso = segmentation.polygons().value(row);
-    // A click without a drag draws no lasso.
-    if (!lasso || lasso->coordinateCount() < 3) {
-        polygons->removePolygons(row, 1);
-        QGraphicsItem::update();
-        return;
-    }
-    polygons->setData(polygons->index(row, 0), true, SegmentationModel::SegmentationComplete);
+    return segmentation.lassoMarkerIndex() >= 0;
+}
+
+bool PolygonPreviewControl::clearLasso()
+{
+    const int lasso = segmentation.lassoMarkerIndex();
+    if (lasso < 0 || lassoRow >= 0)
+        return false;
+    // What it traced carries its identifier, after it.
+    const int identifier = segmentation.polygons().at(lasso)->identifier();
+    polygons->coordinateSelectionModel()->clear();
+    polygons->polygonSelectionModel()->clear();
+    for (int row = polygons->rowCount() - 1; row > lasso; --row)
+        if (segmentation.polygons().at(row)->identifier() == identifier)
+            polygons->removeRows(row, 1);
+    polygons->removeRows(lasso, 1);
+    emit currentRowChanged(-1);
     QGraphicsItem::update();
-    emit segmentationChanged(tr("Marker added"), false);
+    return true;
 }
 
-void PolygonPreviewControl::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
+bool PolygonPreviewControl::commitLasso()
 {
-    // The double click's first press added the last point.
-    event->accept();
-    closeOpenPolygon();
+    const int lasso = segmentation.lassoMarkerIndex();
+    if (lasso < 0 || lassoRow >= 0)
+        return false;
+    polygons->coordinateSelectionModel()->clear();
+    polygons->polygonSelectionModel()->clear();
+    polygons->removeRows(lasso, 1);
+    emit currentRowChanged(-1);
+    QGraphicsItem::update();
+    return true;
 }
 
-void PolygonPreviewControl::keyPressEvent(QKeyEvent* event)
+bool PolygonPreviewControl::currentInclude() const
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && closeOpenPolygon()) {
-        event->accept();
+    const QModelIndex entry = currentEntry();
+    return entry.isValid() ? polygons->data(entry, SegmentationModel::SegmentationInclude).toBool() : includeNext;
+}
+
+void PolygonPreviewControl::setCurrentInclude(bool include)
+{
+    const QModelIndex entry = currentEntry();
+    if (!entry.isValid() || currentIsMarker())
         return;
-    }
-    event->ignore();
+    polygons->setData(entry, include, SegmentationModel::SegmentationInclude);
+    QGraphicsItem::update();
+}
+
+void PolygonPreviewControl::setCurrentMarkerSubType(int subType)
+{
+    const QModelIndex entry = currentEntry();
+    if (!entry.isValid() || !currentIsMarker() || subType < CoordinatePolygon::Border
+        || subType > CoordinatePolygon::Exclude)
+        return;
+    polygons->setData(entry, subType, SegmentationModel::SegmentationSubType);
+    polygons->setData(entry, subType != CoordinatePolygon::Exclude, SegmentationModel::SegmentationInclude);
+    // The tool follows, so the next stroke is of the same kind.
+    nextMarkerSubType = subType;
+    QGraphicsItem::update();
 }

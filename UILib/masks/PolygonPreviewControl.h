@@ -4,13 +4,20 @@
 #include "SegmentationRegion.h"
 
 #include <QColor>
+#include <QItemSelectionModel>
+#include <QModelIndex>
 
+class ContextGrabber;
+class QTimer;
 class SegmentationModel;
 
-// The selection polygons over the preview: clicks add the points of a
-// polygon that includes (or excludes) its area from the automatic
-// selection, a click on its first point or a double click closes it. Each
-// change is reported with a description for the undo step.
+// The selection polygons and markers over the preview. Clicks add the points
+// of a polygon that includes (or excludes) its area from the automatic
+// selection; a click on its first point or a double click on its last closes
+// it. Points are caught and dragged, inserted on an edge, selected by a
+// rectangle, nudged with the arrows and deleted. Markers are freehand strokes
+// over what the selection takes, leaves out or follows as a border. Each
+// finished change is reported with a description for the undo step.
 class PolygonPreviewControl : public CoordinatePreviewControl
 {
     Q_OBJECT
@@ -23,11 +30,24 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     const SegmentationRegion& region() const { return segmentation; }
-    void setRegion(const SegmentationRegion& region);
+    // Loads a region; the entry at currentRow (when there is one) stays current.
+    void setRegion(const SegmentationRegion& region, int currentRow = -1);
     SegmentationModel* model() const { return polygons; }
-    // New polygons include their area, or exclude it.
-    void setInclude(bool include) { includeNext = include; }
+    // The current entry's row, or -1.
+    int currentRow() const;
+    void setCurrentRow(int row);
+
+    // What a press draws next: a polygon that includes or excludes its area,
+    // or a marker of a sub-type (CoordinatePolygon::MarkerSubType).
+    void setInclude(bool include);
     bool includes() const { return includeNext; }
+    void setMarkerTool(int markerSubType);
+    void setPolygonTool();
+    bool isMarkerTool() const { return markerTool; }
+    int markerSubType() const { return nextMarkerSubType; }
+    // The sub-type the next marker stroke gets: while Alt is held over an
+    // include or exclude marker, the other one.
+    int effectiveMarkerSubType() const { return markerSubTypeOverride ? markerSubTypeOverride : nextMarkerSubType; }
     // A drag draws a freehand lasso round what the selection takes; its
     // traced outline follows from the mask.
     void setLassoMode(bool lasso) { lassoMode = lasso; }
@@ -40,15 +60,78 @@ public:
     void setOverlayOpacity(double opacity);
     bool interiorOutline() const { return interior; }
     void setInteriorOutline(bool interiorOutline);
-    // The open polygon's row, or -1.
-    int openPolygon() const { return open; }
+    // The current entry's row while it is a polygon still open, or -1.
+    int openPolygon() const;
     // A point of the image (control coordinates) in the -1..1 coordinates
     // of a selection.
     QPointF toSelection(const QPointF& p) const;
     void clear();
 
+    // The current entry's width (the default for new polygons without one),
+    // a marker's border padding, and the current point's relative width.
+    double currentWidth() const;
+    double currentBorderWidth() const;
+    double currentPointWidth() const;
+    bool currentIsMarkerEntry() const { return currentIsMarker(); }
+    int currentMarkerSubType() const;
+    // The current entry's kind: a polygon's include flag, a marker's sub-type.
+    bool currentInclude() const;
+    void setCurrentInclude(bool include);
+    void setCurrentMarkerSubType(int markerSubType);
+    void setWidth(double width);
+    void setBorderWidth(double width);
+    // Every selected point, with the freehand samples beside it.
+    void setSelectedWidth(double width);
+    // An empty polygon when the selection holds none, so the region's own
+    // options have something to keep them; true when one was added.
+    bool ensureEntry();
+    // The lasso drawn last: taken away with what it traced (clear), or
+    // taken away leaving what it traced (commit). False without a lasso.
+    bool hasLasso() const;
+    bool clearLasso();
+    bool commitLasso();
+    // The region's edge options: grow or shrink, matting, opacity, and the
+    // switch of the whole selection.
+    void setEdgeOptions(double expand, int matting, int opacity, bool enabled);
+
+    // A wheel turn of steps over the preview at p: near a point it widens the
+    // point (the selected ones with it), near an edge the polygon, near a
+    // marker's point the marker; elsewhere over a marker it sizes the marker
+    // brush. Alt works the border padding of markers. True when the wheel is
+    // taken (always while an entry is current), so it does not zoom.
+    bool wheelTurned(int steps, Qt::KeyboardModifiers modifiers, const QPointF& p);
+    double markerBrushWidth() const { return markerWidth; }
+    double markerBrushPadding() const { return markerPadding; }
+
+    // Hit distances, in view pixels.
+    static constexpr double pointHitRadius = 10.0;
+    static constexpr double edgeHitDistance = 13.0;
+
+public slots:
+    // The entry to show highlighted (the chooser's hovered one), -1 none.
+    void setOverrideIndex(int overrideIndex);
+    void selectAll();
+    void deselectAll();
+    void deselectAllOthers();
+    void invertSelection();
+    // Removes the selected points of the current polygon; a marker goes whole.
+    void deleteSelected();
+    // Moves the selected points one pixel (ten with Shift); with Alt it steps
+    // the current point instead.
+    void arrowActionRequested(int key, Qt::KeyboardModifiers modifiers);
+public:
+    // Removes the current entry; the next one (or the new last) becomes
+    // current. False when there is none.
+    bool removeCurrent();
+
 signals:
     void segmentationChanged(const QString& description, bool bulkChange);
+    void markerAdded(int markerSubType);
+    void effectiveMarkerSubTypeChanged(int markerSubType);
+    // The current entry is to go whole: its last point was deleted, or it is
+    // a marker.
+    void removeSelectedPolygon();
+    void currentRowChanged(int row);
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -56,14 +139,51 @@ protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool sceneEvent(QEvent* event) override;
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
 private:
-    bool closeOpenPolygon();
+    QModelIndex currentEntry() const;
+    // Every point of the current entry, selected as asked; false without one.
+    bool selectEveryPoint(QItemSelectionModel::SelectionFlags how);
+    bool currentIsMarker() const;
+    QPointF local(const QModelIndex& coordinate) const;
+    QModelIndex nearestCoordinate(const QModelIndex& entry, const QPointF& p, double& distance) const;
+    // The first point of the nearest edge of the current polygon within reach.
+    int nearestEdge(const QPointF& p, double& distance) const;
+    // Another entry whose handle (a polygon's last point, a marker's first) is near p.
+    QModelIndex nearestOtherHandle(const QPointF& p, double& distance) const;
+    QModelIndex currentOrNewPolygon();
+    void makeCurrent(const QModelIndex& entry);
+    void selectCoordinate(const QModelIndex& coordinate);
+    void moveDraggedCoordinates(const QPointF& p, bool constrain);
+    void pressOnPolygon(const QPointF& p, Qt::KeyboardModifiers modifiers);
+    void pressOnMarker(const QPointF& p);
+    // Alt and a press: a freehand run of points, from a point caught or a new one.
+    void pressFreehand(const QPointF& p);
+    void finishPress(const QPointF& p, Qt::KeyboardModifiers modifiers);
+    void releaseOnPolygon(const QPointF& p, Qt::KeyboardModifiers modifiers);
+    void releaseOnMarker();
+    void resetPress();
+    // Ends a press that loses the focus or the view before its release.
+    void abandonPress();
+    void updateGrabbers();
+    void updateHoverCursor(const QPointF& p);
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+    bool paintsMarkerBrush() const;
+    void paintMarkerBrush(QPainter* painter, const QRectF& image);
+    void paintEntry(QPainter* painter, int row, const QRectF& image);
 
     SegmentationRegion segmentation;
     SegmentationModel* polygons = nullptr;
+    ContextGrabber* deleteGrabber = nullptr;
+    ContextGrabber* arrowsGrabber = nullptr;
     bool includeNext = true;
-    int open = -1;
+    bool markerTool = false;
+    int nextMarkerSubType = 1;
     bool lassoMode = false;
     // The lasso being drawn, or -1.
     int lassoRow = -1;
@@ -71,4 +191,27 @@ private:
     QColor colour;
     double opacity = 0.75;
     bool interior = false;
+    double defaultWidth = 1.0;
+    double markerWidth = 2.0;
+    double markerPadding = 10.0;
+
+    // The gesture under way.
+    bool pressPending = false;
+    bool dragging = false;
+    bool strokeActive = false;
+    bool doubleClicked = false;
+    bool overrideCursorSet = false;
+    QPointF pressPosition;
+    QPersistentModelIndex dragIndex;
+    QPointF dragOrigin;
+    QPointF rubberBandEnd;
+    bool rubberBand = false;
+    // Where the pointer hovers, for the marker brush; invalid when away.
+    QPointF hoverPosition;
+    bool hovering = false;
+    int overrideIndex = -1;
+    int markerSubTypeOverride = 0;
+
+public:
+    int highlightedIndex() const { return overrideIndex; }
 };

@@ -2,14 +2,20 @@
 
 #include <QWidget>
 
+class DoubleSliderControl;
+class IntSliderControl;
+class PolygonChooserWidget;
 class PolygonPreviewControl;
+class PicklistWidget;
+class QCheckBox;
 class PolygonTools;
 class QLabel;
 class QToolButton;
 
-// The Selection sub-panel of the Brushing panel: which polygon the preview
-// draws next (include or exclude), and clearing the selection. The polygon
-// control on the preview does the drawing.
+// The Selection sub-panel of the Brushing panel: what the preview draws next
+// (an include or exclude polygon, or an include, exclude or border marker),
+// removing the current one and clearing the selection. The polygon control
+// on the preview does the drawing and the point editing.
 class SegmentationPanel : public QWidget
 {
     Q_OBJECT
@@ -20,19 +26,73 @@ public:
     QToolButton* includeButton() const { return include; }
     QToolButton* excludeButton() const { return exclude; }
     QToolButton* clearButton() const { return clearAll; }
+    // The marker tools, by sub-type (CoordinatePolygon::MarkerSubType).
+    QToolButton* markerButton(int markerSubType) const;
+    QToolButton* removeButton() const { return remove; }
+    PolygonChooserWidget* chooser() const { return polygonChooser; }
+    PicklistWidget* polygonTypePicklist() const { return polygonType; }
+    PicklistWidget* markerTypePicklist() const { return markerType; }
+    QToolButton* lassoClearButton() const { return lassoClear; }
+    QToolButton* lassoCommitButton() const { return lassoCommit; }
+    DoubleSliderControl* widthSlider() const { return baseWidth; }
+    DoubleSliderControl* borderWidthSlider() const { return borderWidth; }
+    DoubleSliderControl* selectedWidthSlider() const { return selectedWidth; }
+    DoubleSliderControl* expandSlider() const { return expand; }
+    IntSliderControl* mattingSlider() const { return matting; }
+    IntSliderControl* opacitySlider() const { return opacity; }
+    QCheckBox* enabledCheckBox() const { return enabled; }
     PolygonTools* overlayOptionsButton() const { return overlayOptions; }
     // Brings the count and the buttons in line with the polygon control.
     void refresh();
+    // A run of equal bulk changes (the wheel's widths) is one undo step, a
+    // second after its last change or before the next other change.
+    void setBulkDelay(int milliseconds);
+    bool isBulkChangePending() const;
+    void flushBulkChange();
+    // Takes the current polygon or marker out of the selection, one undo step.
+    void removeSelectedPolygon();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 signals:
+    // A tool was picked in the panel: its drawing-tool number (5 Polygon
+    // Include ... 9 Marker Border), for the palette to show.
+    void toolChosen(int drawingTool);
+    // A menu of the panel is open (the chooser's).
+    void popupInProgressChanged(bool popupInProgress);
     // A change for the mask, with its undo description (none: no step).
     void segmentationChanged(const QString& description);
 
 private:
+    void buildOptions(class QVBoxLayout* layout);
+    // The region's edge options and switch, into the control's region.
+    void storeEdgeOptions();
+    QString step(const char* what, const char* change) const;
+
     PolygonPreviewControl* polygonControl;
+    PolygonChooserWidget* polygonChooser = nullptr;
+    PicklistWidget* polygonType = nullptr;
+    PicklistWidget* markerType = nullptr;
+    QToolButton* lassoClear = nullptr;
+    QToolButton* lassoCommit = nullptr;
+    DoubleSliderControl* baseWidth = nullptr;
+    DoubleSliderControl* borderWidth = nullptr;
+    DoubleSliderControl* selectedWidth = nullptr;
+    DoubleSliderControl* expand = nullptr;
+    IntSliderControl* matting = nullptr;
+    IntSliderControl* opacity = nullptr;
+    QCheckBox* enabled = nullptr;
+    QLabel* selectedPoints = nullptr;
+    class QTimer* bulkTimer = nullptr;
+    QString pendingDescription;
     QToolButton* include = nullptr;
     QToolButton* exclude = nullptr;
     QToolButton* clearAll = nullptr;
+    QToolButton* markerInclude = nullptr;
+    QToolButton* markerExclude = nullptr;
+    QToolButton* markerBorder = nullptr;
+    QToolButton* remove = nullptr;
     QLabel* count = nullptr;
     PolygonTools* overlayOptions = nullptr;
 };

@@ -6,8 +6,10 @@
 #include "BFXmpPathInfo.h"
 #include "BrushManager.h"
 #include "BrushStroke.h"
+#include "ColorConstraintPresetManager.h"
 #include "CoordinatePolygon.h"
 #include "DrawingTool.h"
+#include "EditParameterKeys.h"
 #include "EditParameterTable.h"
 #include "EditWindowOverModel.h"
 #include "FourCharCode.h"
@@ -15,6 +17,7 @@
 #include "InPreviewBrushControl.h"
 #include "InPreviewRegionsControl.h"
 #include "LayersPanel.h"
+#include "LayersTableModel.h"
 #include "LumivaneWindow.h"
 #include "MainGraphicsView.h"
 #include "MainScene.h"
@@ -23,7 +26,10 @@
 #include "MediaFile.h"
 #include "MediaItemsModel.h"
 #include "MetaDataIO.h"
+#include "PicklistWidget.h"
+#include "PolygonPreviewControl.h"
 #include "PreviewItem.h"
+#include "SegmentationPanel.h"
 #include "SegmentationRegion.h"
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
@@ -36,10 +42,14 @@
 #include "XMPLibInitContainer.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QMenu>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -382,4 +392,178 @@ TEST_F(LumivaneWindowMasks, ALassoIsTracedIntoAPolygonThroughARealRender)
         EXPECT_LE(std::abs(c._coordinate.y()), 0.45);
     }
     grabAndClose(QStringLiteral("/tmp/masks-window-lasso.png"));
+}
+
+namespace {
+
+// The layer's selection region in an edit, or null.
+const SegmentationRegion* selectionOf(const StrokeList& mask)
+{
+    const int at = mask.indexOfFirst(Stroke::SegmentationKind);
+    return at < 0 ? nullptr : static_cast<const SegmentationRegion*>(mask.strokes().at(at));
+}
+
+} // namespace
+
+TEST_F(LumivaneWindowMasks, ASelectionPolygonsPointsAreDraggedDeletedAndUndoneOneStepEach)
+{
+    InPreviewBrushControl* brush = openBrushPanel();
+    ASSERT_NE(brush, nullptr);
+    // The window's colour-constraint presets fill the constraint gear menu.
+    ASSERT_NE(brush->colorPresetManager(), nullptr);
+    emit brush->colorPresetsMenu()->aboutToShow();
+    const QList<QAction*> entries = brush->colorPresetsMenu()->actions();
+    EXPECT_TRUE(entries.contains(brush->colorPresetManager()->saveNewAction()));
+    EXPECT_TRUE(entries.contains(brush->convertToColorEditAction()));
+    EXPECT_TRUE(entries.contains(brush->copyToColorEditAction()));
+    emit brush->colorPresetsMenu()->aboutToHide();
+    brush->onToolClicked(DrawingTool::PolygonIncludeTool);
+    ASSERT_TRUE(brush->selectionSubPanelAction()->isChecked());
+    QWidget* viewport = view()->viewport();
+    for (const QPointF& p : { QPointF(0.3, 0.3), QPointF(0.7, 0.3), QPointF(0.5, 0.7), QPointF(0.3, 0.3) })
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, onView(p.x(), p.y()));
+    const StrokeList drawn = maskOf(item_->params(), 1);
+    const SegmentationRegion* region = selectionOf(drawn);
+    ASSERT_NE(region, nullptr);
+    ASSERT_EQ(region->polygons().size(), 1);
+    ASSERT_TRUE(region->polygons().first()->polygonComplete());
+    const QPointF corner = region->polygons().first()->coordinateAt(1)._coordinate;
+    EXPECT_NEAR(corner.x(), 0.4, 0.02);
+    EXPECT_NEAR(corner.y(), -0.4, 0.02);
+
+    StrokeList mask;
+    // The right corner dragged up and out: one step.
+    const int steps = undoer_.undoCount();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, onView(0.7, 0.3));
+    for (int i = 1; i <= 10; ++i) {
+        QMouseEvent move(QEvent::MouseMove, onView(0.7 + 0.01 * i, 0.3 - 0.01 * i), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, onView(0.8, 0.2));
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    mask = maskOf(item_->params(), 1);
+    region = selectionOf(mask);
+    ASSERT_NE(region, nullptr);
+    EXPECT_NEAR(region->polygons().first()->coordinateAt(1)._coordinate.x(), 0.6, 0.02);
+    EXPECT_NEAR(region->polygons().first()->coordinateAt(1)._coordinate.y(), -0.6, 0.02);
+
+    // Delete takes the dragged point, and only it: a second step; the image stays.
+    QTest::keyClick(view(), Qt::Key_Delete);
+    EXPECT_EQ(undoer_.undoCount(), steps + 2);
+    mask = maskOf(item_->params(), 1);
+    region = selectionOf(mask);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->polygons().first()->coordinateCount(), 2);
+    EXPECT_EQ(model_.rowCount(), 1);
+
+    // Undo brings the point back, then its old place; the polygon stays the one edited.
+    window_.Undo();
+    mask = maskOf(item_->params(), 1);
+    region = selectionOf(mask);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->polygons().first()->coordinateCount(), 3);
+    window_.Undo();
+    EXPECT_EQ(maskOf(item_->params(), 1), drawn);
+    PolygonPreviewControl* polygons = brush->polygonControl();
+    ASSERT_EQ(polygons->region().polygons().size(), 1);
+    EXPECT_NEAR(polygons->region().polygons().first()->coordinateAt(1)._coordinate.x(), 0.4, 0.02);
+    EXPECT_EQ(polygons->currentRow(), 0);
+
+    // A marker from the palette: painted, one step, then removed with the panel's button.
+    brush->onToolClicked(DrawingTool::MarkerIncludeTool);
+    EXPECT_TRUE(polygons->isMarkerTool());
+    drag(0.2, 0.4, 0.85);
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    mask = maskOf(item_->params(), 1);
+    region = selectionOf(mask);
+    ASSERT_NE(region, nullptr);
+    ASSERT_EQ(region->polygons().size(), 2);
+    EXPECT_EQ(region->polygons().at(1)->type(), int(CoordinatePolygon::MarkerType));
+    EXPECT_EQ(region->polygons().at(1)->subType(), int(CoordinatePolygon::Include));
+    QTest::qWait(200);
+    window_.grab().save(QStringLiteral("/tmp/masks-window-polygon-editing.png"));
+    QTest::mouseClick(brush->selectionPanel()->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(undoer_.undoCount(), steps + 2);
+    mask = maskOf(item_->params(), 1);
+    region = selectionOf(mask);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->polygons().size(), 1);
+    grabAndClose(QStringLiteral("/tmp/masks-window-polygon-closed.png"));
+}
+
+TEST_F(LumivaneWindowMasks, ALayerLinkedToTheMaskBelowAdjustsOnlyWhereThatMaskIsPainted)
+{
+    // The section is behind its debugging switch.
+    QSettings().setValue(QStringLiteral("Debug/ShowLinkedMaskOptions"), true);
+    // A second, darkening layer over the brightening one, its mask full.
+    MediaParams edit = item_->params();
+    edit.appendLayer();
+    edit.setValue(2, fourCharCode("CFex"), -1.5);
+    const QString brightening = QUuid::createUuid().toString();
+    edit.setValue(1, EditKey::LayerUuid, brightening);
+    edit.setValue(2, EditKey::LayerUuid, QUuid::createUuid().toString());
+    edit.setCurrentLayer(1);
+    // Through the items model, as the window's own edits go.
+    model_.setData(model_.index(0, 0), QVariant::fromValue(edit), MediaItemsModel::ReplaceParamsRole);
+    ASSERT_EQ(item_->params().layerCount(), 3);
+    InPreviewBrushControl* brush = openBrushPanel();
+    ASSERT_NE(brush, nullptr);
+    ASSERT_NE(window_.layersPanel(), nullptr);
+    LayersTableModel* layers = window_.layersPanel()->layersModel();
+    ASSERT_NE(layers, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layers->rowCount() == 3; }, 5000));
+    // The sub-panel last chosen comes back: the brush, here.
+    brush->brushSubPanelAction()->trigger();
+    layers->setCurrentLayer(1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return brush->loadedParams().currentLayerIndex() == 1 && !brush->isLayerSwitchPending(); }, 5000));
+    brush->brushManager()->setWidth(8);
+    brush->brushManager()->setFeathering(0);
+    brush->brushManager()->setPressure(100);
+    drag(0.2, 0.8, 0.5);
+    ASSERT_EQ(maskOf(item_->params(), 1).count(), 1);
+
+    const auto brightness = [&](double fx, double fy) {
+        return qGray(view()->viewport()->grab().toImage().pixel(onView(fx, fy)));
+    };
+    // The darkening layer covers everything, so away from the stroke the image is darker.
+    layers->setCurrentLayer(2);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return brush->loadedParams().currentLayerIndex() == 2 && !brush->isLayerSwitchPending(); }, 5000));
+    QTest::qWait(500);
+    const int darkened = brightness(0.1, 0.5);
+    QCheckBox* link = brush->linkedMaskCheckBox();
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->isVisibleTo(brush));
+    EXPECT_TRUE(link->isEnabled());
+    EXPECT_FALSE(link->isChecked());
+    ASSERT_EQ(brush->linkedMaskPicklist()->count(), 2);
+    EXPECT_EQ(brush->linkedMaskPicklist()->currentData().toString(), brightening);
+
+    // Linked to the brightening layer's mask: one step, and the darkening
+    // now acts only along the stroke, so the rest comes back.
+    const int steps = undoer_.undoCount();
+    QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    EXPECT_EQ(item_->params().value(EditKey::LinkedMask, 2).toString(), brightening);
+    EXPECT_TRUE(brush->linkedMaskPicklist()->isVisibleTo(brush));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return brightness(0.1, 0.5) > darkened + 10; }, 20000))
+        << brightness(0.1, 0.5) << " " << darkened;
+    window_.grab().save(QStringLiteral("/tmp/masks-window-linked-mask.png"));
+
+    // Inverted: the darkening is everywhere but the stroke.
+    QTest::mouseClick(brush->linkedMaskInvertedCheckBox(), Qt::LeftButton);
+    EXPECT_EQ(undoer_.undoCount(), steps + 2);
+    EXPECT_TRUE(item_->params().value(EditKey::LinkedMaskInverted, 2).toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(brightness(0.1, 0.5) - darkened) <= 3; }, 20000))
+        << brightness(0.1, 0.5) << " " << darkened;
+
+    // Undo twice: unlinked again, and the section shows it.
+    window_.Undo();
+    window_.Undo();
+    EXPECT_EQ(item_->params().value(EditKey::LinkedMask, 2).toString(), QString());
+    EXPECT_FALSE(brush->linkedMaskCheckBox()->isChecked());
+    QSettings().remove(QStringLiteral("Debug/ShowLinkedMaskOptions"));
+    grabAndClose(QStringLiteral("/tmp/masks-window-linked-mask-undone.png"));
 }

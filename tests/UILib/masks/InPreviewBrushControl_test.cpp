@@ -7,6 +7,8 @@
 #include "BrushPin.h"
 #include "BrushTestView.h"
 #include "BrushStroke.h"
+#include "ColorConstraintPreset.h"
+#include "ColorConstraintPresetManager.h"
 #include "ColorEdit.h"
 #include "ConstraintChooserWidget.h"
 #include "CoordinatePolygon.h"
@@ -43,6 +45,7 @@
 #include <QCheckBox>
 #include <QGraphicsRectItem>
 #include <QLineEdit>
+#include <QMenu>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
@@ -53,6 +56,7 @@
 #include <QToolButton>
 #include <QTest>
 #include <QtMath>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -649,8 +653,9 @@ TEST_F(InPreviewBrushControlTest, ThePalettesToolsSwitchTheBrushAndItReturnsWith
     QTest::mouseClick(palette->toolButton(DrawingTool::EraserTool), Qt::LeftButton);
     EXPECT_TRUE(control->brushManager()->eraser());
     EXPECT_EQ(palette->tool(), DrawingTool::EraserTool);
-    // A tool this panel has no controls for leaves the brush as it was.
-    QTest::mouseClick(palette->toolButton(DrawingTool::MarkerBorderTool), Qt::LeftButton);
+    // A tool this panel has no controls for (the debugging difference brush,
+    // shown only with its setting) leaves the brush as it was.
+    emit palette->toolClicked(DrawingTool::DifferenceTool);
     EXPECT_EQ(palette->tool(), DrawingTool::EraserTool);
     EXPECT_TRUE(palette->toolButton(DrawingTool::EraserTool)->isChecked());
     // The brush's own switch shows on the palette.
@@ -673,9 +678,12 @@ TEST_F(InPreviewBrushControlTest, APolygonDrawnInTheSelectionSubPanelBecomesTheM
     ASSERT_EQ(polygons->parentItem(), image);
     EXPECT_TRUE(polygons->QGraphicsItem::isVisible());
     EXPECT_TRUE(control->selectionPanel()->isVisibleTo(control));
-    // Three corners, then a click on the first closes it.
+    // Three corners, then a click on the first closes it. The first point
+    // shows the mask it starts.
+    ASSERT_FALSE(control->showMaskAction()->isChecked());
     for (const QPointF& p : { QPointF(100, 75), QPointF(300, 75), QPointF(200, 225) })
         QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(p.x(), p.y()));
+    EXPECT_TRUE(control->showMaskAction()->isChecked());
     QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(102, 76));
     ASSERT_EQ(undo.count(), 4);
     EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Selection;;Point added"));
@@ -698,7 +706,9 @@ TEST_F(InPreviewBrushControlTest, APolygonDrawnInTheSelectionSubPanelBecomesTheM
     control->resize(360, control->sizeHint().height());
 
     // Clear: no selection left, one step.
-    QTest::mouseClick(control->selectionPanel()->clearButton(), Qt::LeftButton);
+    // (The panel is not shown here, so its rows are not laid out: a click
+    // by position would miss the second row.)
+    control->selectionPanel()->clearButton()->click();
     list = reported(values);
     EXPECT_EQ(list.indexOfFirst(Stroke::SegmentationKind), -1);
     EXPECT_DOUBLE_EQ(list.colorConstraints().sensitivity(), 0);
@@ -1096,6 +1106,14 @@ TEST_F(InPreviewBrushControlTest, ThePalettesPolygonToolsOpenTheSelectionWithThe
     QTest::mouseClick(palette->toolButton(DrawingTool::PolygonIncludeTool), Qt::LeftButton);
     EXPECT_TRUE(control->polygonControl()->includes());
     EXPECT_EQ(palette->tool(), DrawingTool::PolygonIncludeTool);
+    // The marker tools, from the palette and from the panel alike.
+    QTest::mouseClick(palette->toolButton(DrawingTool::MarkerExcludeTool), Qt::LeftButton);
+    EXPECT_TRUE(control->polygonControl()->isMarkerTool());
+    EXPECT_EQ(control->polygonControl()->markerSubType(), int(CoordinatePolygon::Exclude));
+    EXPECT_TRUE(control->selectionPanel()->markerButton(CoordinatePolygon::Exclude)->isChecked());
+    control->selectionPanel()->markerButton(CoordinatePolygon::Border)->click();
+    EXPECT_EQ(palette->tool(), DrawingTool::MarkerBorderTool);
+    EXPECT_EQ(control->polygonControl()->markerSubType(), int(CoordinatePolygon::Border));
 }
 
 TEST_F(InPreviewBrushControlTest, ProcessingOptionsSetTheMasksSensitivityAndFeatheringWithOneStepEach)
@@ -1283,4 +1301,267 @@ TEST_F(InPreviewBrushControlTest, ALassoResultWithoutItsLassoIsDropped)
     control->requestFinished(QVariant(), identifier, maskAnswer());
     EXPECT_TRUE(undo.isEmpty());
     EXPECT_EQ(control->strokeList().indexOfFirst(Stroke::SegmentationKind), -1);
+}
+
+namespace {
+
+QAction* menuAction(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(InPreviewBrushControlTest, AColourPresetLimitsTheActiveConstraintAndTheConstraintSavesAsAPreset)
+{
+    ColorConstraintPresetManager presets;
+    auto* warm = qobject_cast<ColorConstraintPreset*>(presets.createPreset(true));
+    ASSERT_NE(warm, nullptr);
+    warm->setPresetName(QStringLiteral("Warm Tones"));
+    LCHpod warmRange;
+    warmRange.sat.setDisplayPoints(10, 20, 50, 60);
+    warmRange.lum.setDisplayPoints(20, 30, 80, 90);
+    warm->setConstraint(warmRange);
+    control->setColorPresetManager(&presets);
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    QSignalSpy colourEdits(control, &InPreviewBrushControl::addColorEdit);
+
+    // A full-range constraint has nothing to hand to the colour editor.
+    QMenu* menu = control->colorPresetsMenu();
+    emit menu->aboutToShow();
+    EXPECT_FALSE(control->convertToColorEditAction()->isEnabled());
+    EXPECT_FALSE(control->copyToColorEditAction()->isEnabled());
+    QAction* entry = menuAction(menu, QStringLiteral("Warm Tones"));
+    ASSERT_NE(entry, nullptr);
+
+    // Applied to a mask without strokes: the preset alone defines it.
+    entry->trigger();
+    emit menu->aboutToHide();
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Warm Tones") });
+    StrokeList list = reported(values);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.strokes().first()->type(), int(Stroke::FillKind));
+    const LCHpod applied = list.colorConstraints().constraint(1);
+    EXPECT_NEAR(applied.sat.low(), 0.2, 1e-6);
+    EXPECT_NEAR(applied.sat.high(), 0.5, 1e-6);
+    EXPECT_NEAR(applied.lum.max(), 0.9, 1e-6);
+    EXPECT_FALSE(applied.hue.isRestricting());
+    EXPECT_TRUE(control->brushManager()->eraser());
+
+    // The limited constraint now goes to the colour editor.
+    emit menu->aboutToShow();
+    EXPECT_TRUE(control->copyToColorEditAction()->isEnabled());
+    control->copyToColorEditAction()->trigger();
+    ASSERT_EQ(colourEdits.count(), 1);
+    ColorEdit handed;
+    handed.fromJson(colourEdits.at(0).at(0).toString());
+    EXPECT_EQ(handed.from, applied);
+
+    // Saved as a new preset from the preset editor's request, for this store only.
+    const int before = presets.presets().size();
+    control->saveNewColorPreset(QStringLiteral("BrushPreset"), QStringLiteral("Wrong store"), {}, {});
+    EXPECT_EQ(presets.presets().size(), before);
+    control->saveNewColorPreset(presets.name(), QStringLiteral("Mine"), {}, {});
+    ASSERT_EQ(presets.presets().size(), before + 1);
+    auto* mine = qobject_cast<ColorConstraintPreset*>(presets.presets().last());
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->presetName(), QStringLiteral("Mine"));
+    EXPECT_EQ(mine->constraint(), applied);
+
+    // Convert with one constraint: the strokes stay, the limits go to the editor.
+    values.clear();
+    control->convertToColorEditAction()->trigger();
+    EXPECT_EQ(colourEdits.count(), 2);
+    list = reported(values);
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_FALSE(list.colorConstraints().constraint(1).sat.isRestricting());
+    EXPECT_FALSE(list.colorConstraints().constraint(1).lum.isRestricting());
+    emit menu->aboutToHide();
+}
+
+TEST_F(InPreviewBrushControlTest, TheSelectionsWidthsAndEdgeOptionsReachTheMaskWithOneStepEach)
+{
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    control->selectionSubPanelAction()->trigger();
+    SegmentationPanel* panel = control->selectionPanel();
+    // Expand on an empty selection gives it an empty polygon to keep the option.
+    panel->expandSlider()->setValueQuietly(2.5);
+    panel->expandSlider()->setValueQuietly(3.0);
+    EXPECT_TRUE(undo.isEmpty());
+    StrokeList list = reported(values);
+    const auto regionOf = [](const StrokeList& mask) {
+        const int at = mask.indexOfFirst(Stroke::SegmentationKind);
+        return at < 0 ? nullptr : static_cast<const SegmentationRegion*>(mask.strokes().at(at));
+    };
+    ASSERT_NE(regionOf(list), nullptr);
+    EXPECT_DOUBLE_EQ(regionOf(list)->expand(), 3.0);
+    EXPECT_EQ(regionOf(list)->polygons().size(), 1);
+    emit panel->expandSlider()->AddUndoStep(QVariant());
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Expand;;Changed") });
+
+    // The polygon drawn into that entry, then made wider.
+    for (const QPointF& p : { QPointF(100, 75), QPointF(300, 75), QPointF(200, 225), QPointF(101, 76) })
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(p.x(), p.y()));
+    undo.clear();
+    panel->widthSlider()->setValueQuietly(2.5);
+    emit panel->widthSlider()->AddUndoStep(QVariant());
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Polygon;;Change Width") });
+    list = reported(values);
+    ASSERT_NE(regionOf(list), nullptr);
+    ASSERT_EQ(regionOf(list)->polygons().size(), 1);
+    EXPECT_DOUBLE_EQ(regionOf(list)->polygons().first()->baseWidth(), 2.5);
+    EXPECT_TRUE(regionOf(list)->polygons().first()->polygonComplete());
+    // The selected point alone gets its relative width.
+    ASSERT_TRUE(panel->selectedWidthSlider()->isEnabled());
+    panel->selectedWidthSlider()->setValueQuietly(0.5);
+    emit panel->selectedWidthSlider()->AddUndoStep(QVariant());
+    list = reported(values);
+    const CoordinatePolygon* polygon = regionOf(list)->polygons().first();
+    EXPECT_DOUBLE_EQ(polygon->coordinateAt(0)._width, 0.5);
+    EXPECT_DOUBLE_EQ(polygon->coordinateAt(1)._width, 1.0);
+
+    // Switched off and on: the region keeps its polygons.
+    undo.clear();
+    QTest::mouseClick(panel->enabledCheckBox(), Qt::LeftButton);
+    list = reported(values);
+    EXPECT_FALSE(regionOf(list)->enabled());
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Polygon;;Disabled") });
+    // A new layer's selection shows its own options again.
+    control->polygonControl()->clear();
+    panel->refresh();
+    EXPECT_DOUBLE_EQ(panel->expandSlider()->sliderValue(), 0.0);
+    EXPECT_TRUE(panel->enabledCheckBox()->isChecked());
+    control->resize(360, control->sizeHint().height());
+    control->grab().save(QStringLiteral("/tmp/masks-selection-options.png"));
+}
+
+TEST_F(InPreviewBrushControlTest, ARegionsHandlesSayWhatADragDoesByCursorAndToolTip)
+{
+    RadialRegion radial;
+    PlanarRegion planar;
+    struct Case
+    {
+        const SingleRegion* region;
+        int code;
+        const char* tip;
+        bool drawnCursor;
+    };
+    const Case cases[] = {
+        { &radial, 0, "", false },
+        { &radial, 1, "Click to expand this collapsed region", false },
+        { &radial, 2, "Click to drag this region", true },
+        { &radial, 3, "Drag to stretch or shrink the region", true },
+        { &planar, 3, "Drag to rotate this region", true },
+        { &radial, 4, "Drag to increase or decrease feathering", true },
+        { &planar, 4, "Drag to increase or decrease feathering", true },
+        { &radial, 6, "Drag to stretch and rotate this region", true },
+        { &planar, 5, "Click to drag this region", true },
+    };
+    InPreviewRegionsControl* regions = control->regionsControl();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.tip);
+        EXPECT_EQ(InPreviewRegionsControl::toolTipFor(test.region, test.code), QLatin1String(test.tip));
+        const QCursor cursor = regions->cursorFor(test.region, test.code, QPointF(250, 120));
+        EXPECT_EQ(cursor.shape() == Qt::BitmapCursor, test.drawnCursor) << test.code;
+    }
+    // A small radial region's handles fade: fully from 40 screen pixels of
+    // radius, to a fifth at 30.
+    for (const auto& row : { std::pair<double, double>{ 50, 0 }, { 40, 0 }, { 35, 0.5 }, { 30, 1 }, { 5, 1 } })
+        EXPECT_DOUBLE_EQ(InPreviewRegionsControl::collapseAmount(row.first), row.second) << row.first;
+
+    // Hovering the centre of a region just placed shows it through the real view.
+    control->gradientSubPanelAction()->trigger();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(200, 150));
+    ASSERT_EQ(regions->regionList().count(), 1);
+    QTest::mouseMove(view.viewport(), at(150, 100));
+    QTest::mouseMove(view.viewport(), at(200, 150));
+    EXPECT_FALSE(regions->QGraphicsItem::toolTip().isEmpty());
+    EXPECT_EQ(regions->QGraphicsItem::cursor().shape(), Qt::BitmapCursor);
+}
+
+TEST_F(InPreviewBrushControlTest, TheWheelWidensThePointUnderItAndARunOfTurnsIsOneUndoStep)
+{
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    control->selectionSubPanelAction()->trigger();
+    for (const QPointF& p : { QPointF(100, 75), QPointF(300, 75), QPointF(200, 225), QPointF(101, 76) })
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(p.x(), p.y()));
+    SegmentationPanel* panel = control->selectionPanel();
+    panel->setBulkDelay(30);
+    undo.clear();
+    const auto turn = [this](const QPointF& p, Qt::KeyboardModifiers modifiers) {
+        const QPoint where = at(p.x(), p.y());
+        QWheelEvent wheel(where, view.viewport()->mapToGlobal(where), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &wheel);
+        return wheel.isAccepted();
+    };
+    // Three notches of three lines over the first point (the selected one):
+    // its width grows by 3 x 3 hundredths, and the steps wait for the run to end.
+    for (int i = 0; i < 3; ++i)
+        turn(QPointF(102, 77), Qt::NoModifier);
+    EXPECT_TRUE(undo.isEmpty());
+    EXPECT_TRUE(panel->isBulkChangePending());
+    const CoordinatePolygon* polygon = control->polygonControl()->region().polygons().first();
+    EXPECT_NEAR(polygon->coordinateAt(0)._width, 1.09, 1e-9);
+    EXPECT_DOUBLE_EQ(polygon->coordinateAt(1)._width, 1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !undo.isEmpty(); }, 2000));
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Selection;;Change Width") });
+    const StrokeList list = reported(values);
+    const auto* region =
+        static_cast<const SegmentationRegion*>(list.strokes().at(list.indexOfFirst(Stroke::SegmentationKind)));
+    EXPECT_NEAR(region->polygons().first()->coordinateAt(0)._width, 1.09, 1e-9);
+
+    // Near an edge the polygon widens; far from everything nothing changes.
+    undo.clear();
+    const double base = control->polygonControl()->region().polygons().first()->baseWidth();
+    turn(QPointF(200, 80), Qt::NoModifier);
+    EXPECT_NEAR(control->polygonControl()->region().polygons().first()->baseWidth(), base + 0.03, 1e-9);
+    turn(QPointF(380, 280), Qt::NoModifier);
+    EXPECT_NEAR(control->polygonControl()->region().polygons().first()->baseWidth(), base + 0.03, 1e-9);
+    // An ordinary change records the pending run first.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(30, 280));
+    EXPECT_EQ(undoTexts(undo),
+              (QStringList{ QStringLiteral("Selection;;Change Width"), QStringLiteral("Selection;;Point added") }));
+}
+
+TEST_F(InPreviewBrushControlTest, ALassoIsKeptAsWhatItTracedOrTakenBackWithIt)
+{
+    renderThroughFake();
+    QTest::mouseClick(shownPalette()->toolButton(DrawingTool::LassoTool), Qt::LeftButton);
+    SegmentationPanel* panel = control->selectionPanel();
+    const auto regionOf = [this] {
+        const StrokeList list = control->strokeList();
+        const int at = list.indexOfFirst(Stroke::SegmentationKind);
+        return at < 0 ? SegmentationRegion() : *static_cast<const SegmentationRegion*>(list.strokes().at(at));
+    };
+    const auto lassoAndTrace = [&] {
+        drag({ { 120, 80 }, { 280, 80 }, { 280, 220 }, { 120, 220 }, { 125, 90 } });
+        control->requestFinished(QVariant(), QVariant(renders.submitted.last().id), maskAnswer());
+    };
+    lassoAndTrace();
+    ASSERT_EQ(regionOf().polygons().size(), 2);
+    EXPECT_TRUE(panel->lassoCommitButton()->isVisibleTo(panel));
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    // Commit: the traced polygon stays, the lasso goes.
+    panel->lassoCommitButton()->click();
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Lasso;;Commit") });
+    SegmentationRegion region = regionOf();
+    ASSERT_EQ(region.polygons().size(), 1);
+    EXPECT_EQ(region.polygons().first()->type(), int(CoordinatePolygon::PolygonType));
+    EXPECT_FALSE(panel->lassoCommitButton()->isVisibleTo(panel));
+    // A second lasso, taken back: only the first one's polygon is left.
+    lassoAndTrace();
+    ASSERT_EQ(regionOf().polygons().size(), 3);
+    undo.clear();
+    panel->lassoClearButton()->click();
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Lasso;;Clear") });
+    region = regionOf();
+    ASSERT_EQ(region.polygons().size(), 1);
+    EXPECT_EQ(region.polygons().first()->type(), int(CoordinatePolygon::PolygonType));
 }

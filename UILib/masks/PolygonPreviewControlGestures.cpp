@@ -1,0 +1,857 @@
+// The pointer and key gestures of the selection polygons and markers: points
+// are caught, dragged, inserted on an edge or added by a click; a rectangle
+// selects points; a press draws a marker stroke or catches a marker by its
+// first point.
+#include "PolygonPreviewControl.h"
+
+#include "CoordinatePolygon.h"
+#include "SegmentationModel.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineF>
+#include <QtMath>
+
+#include <algorithm>
+
+namespace {
+
+// Marker samples closer than this to the previous one are not kept.
+constexpr double kMarkerSampleSpacing = 4.0;
+
+bool isArrow(int key)
+{
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
+QModelIndexList sortedSelection(const QItemSelectionModel* selection)
+{
+    QModelIndexList list = selection->selectedIndexes();
+    std::sort(list.begin(), list.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    return list;
+}
+
+// The point moved onto the nearest of the eight 45° directions from anchor.
+QPointF constrainTo45Degrees(const QPointF& anchor, const QPointF& point)
+{
+    const QLineF line(anchor, point);
+    if (line.length() < QApplication::startDragDistance())
+        return point;
+    const double step = 45.0;
+    const double angle = std::round(line.angle() / step) * step;
+    QLineF snapped = QLineF::fromPolar(1.0, angle).translated(anchor);
+    // The foot of the perpendicular on the snapped direction.
+    const QPointF d = snapped.p2() - snapped.p1();
+    const double along = QPointF::dotProduct(point - anchor, d);
+    return anchor + d * along;
+}
+
+} // namespace
+
+QModelIndex PolygonPreviewControl::nearestCoordinate(const QModelIndex& entry, const QPointF& p, double& distance) const
+{
+    distance = -1;
+    QModelIndex best;
+    if (!entry.isValid())
+        return best;
+    const QList<CoordinateData> data = polygons->coordinateData(entry);
+    const QRectF image = imageRect();
+    for (int i = 0; i < data.size(); ++i) {
+        if (data.at(i)._isGrouped)
+            continue;
+        const double d = QLineF(CoordinatePolygon::fromNormalized(image, data.at(i)._coordinate), p).length();
+        if (!best.isValid() || d < distance) {
+            best = polygons->index(i, 0, entry);
+            distance = d;
+        }
+    }
+    return best;
+}
+
+int PolygonPreviewControl::nearestEdge(const QPointF& p, double& distance) const
+{
+    distance = -1;
+    const QModelIndex entry = currentEntry();
+    if (!entry.isValid())
+        return -1;
+    const QList<QPointF> points = polygons->points(entry, imageRect());
+    const int n = points.size();
+    if (n < 2)
+        return -1;
+    const bool closed = polygons->data(entry, SegmentationModel::SegmentationComplete).toBool();
+    int best = -1;
+    for (int i = 0; i < (closed ? n : n - 1); ++i) {
+        double d = 0;
+        QPointF foot;
+        if (!distanceToSegment(QLineF(points.at(i), points.at((i + 1) % n)), p, d, foot))
+            continue;
+        if (best < 0 || d < distance) {
+            best = i;
+            distance = d;
+        }
+    }
+    return best;
+}
+
+QModelIndex PolygonPreviewControl::nearestOtherHandle(const QPointF& p, double& distance) const
+{
+    distance = -1;
+    QModelIndex best;
+    if (polygons->rowCount() < 2)
+        return best;
+    const QRectF image = imageRect();
+    for (int row = 0; row < polygons->rowCount(); ++row) {
+        const QModelIndex entry = polygons->index(row, 0);
+        const int n = polygons->rowCount(entry);
+        if (entry == currentEntry() || n == 0)
+            continue;
+        const bool marker =
+            polygons->data(entry, SegmentationModel::SegmentationType).toInt() == CoordinatePolygon::MarkerType;
+        if (marker && polygons->data(entry, SegmentationModel::SegmentationSubType).toInt() == CoordinatePolygon::Lasso)
+            continue;
+        const QModelIndex handle = polygons->index(marker ? 0 : n - 1, 0, entry);
+        const double d = QLineF(local(handle), p).length();
+        if (!best.isValid() || d < distance) {
+            best = entry;
+            distance = d;
+        }
+        Q_UNUSED(image);
+    }
+    return best;
+}
+
+QModelIndex PolygonPreviewControl::currentOrNewPolygon()
+{
+    const QModelIndex entry = currentEntry();
+    if (entry.isValid())
+        return entry;
+    const QModelIndex made = polygons->appendPolygon(CoordinatePolygon::PolygonType);
+    polygons->setData(made, defaultWidth, SegmentationModel::SegmentationWidth);
+    polygons->setData(made, includeNext, SegmentationModel::SegmentationInclude);
+    // It is current at once, so the next click adds to it.
+    makeCurrent(made);
+    return made;
+}
+
+void PolygonPreviewControl::resetPress()
+{
+    pressPending = false;
+    pressPosition = QPointF();
+    dragIndex = QModelIndex();
+    dragOrigin = QPointF();
+}
+
+void PolygonPreviewControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const QPointF at = event->pos();
+    const QPointF c = toSelection(at);
+    // Nothing shown: no gesture.
+    if (!qIsFinite(c.x()) || !qIsFinite(c.y()))
+        return;
+    if (lassoMode) {
+        if (lassoRow >= 0 || qAbs(c.x()) > 1.0 || qAbs(c.y()) > 1.0)
+            return;
+        const QModelIndex made = polygons->appendPolygon(CoordinatePolygon::MarkerType);
+        lassoRow = made.row();
+        polygons->setData(made, CoordinatePolygon::Lasso, SegmentationModel::SegmentationSubType);
+        polygons->setData(made, includeNext, SegmentationModel::SegmentationInclude);
+        polygons->appendCoordinate(made, CoordinateData(c));
+        lastLassoPoint = at;
+        QGraphicsItem::update();
+        return;
+    }
+    if (markerTool || currentIsMarker())
+        pressOnMarker(at);
+    else if (event->modifiers() & Qt::AltModifier)
+        pressFreehand(at);
+    else
+        pressOnPolygon(at, event->modifiers());
+}
+
+void PolygonPreviewControl::pressFreehand(const QPointF& p)
+{
+    const QPointF c = toSelection(p);
+    if (!qIsFinite(c.x()) || !qIsFinite(c.y()) || qAbs(c.x()) > 1.0 || qAbs(c.y()) > 1.0)
+        return;
+    pressPending = true;
+    pressPosition = p;
+    double d = -1;
+    QModelIndex entry = currentEntry();
+    const QModelIndex hit = nearestCoordinate(entry, p, d);
+    if (hit.isValid() && d < pointHitRadius) {
+        // The stroke runs on from this point.
+        selectCoordinate(hit);
+        dragIndex = hit;
+    } else {
+        entry = currentOrNewPolygon();
+        if (polygons->data(entry, SegmentationModel::SegmentationComplete).toBool()) {
+            const bool include = polygons->data(entry, SegmentationModel::SegmentationInclude).toBool();
+            entry = polygons->appendPolygon(CoordinatePolygon::PolygonType);
+            polygons->setData(entry, include, SegmentationModel::SegmentationInclude);
+            polygons->setData(entry, defaultWidth, SegmentationModel::SegmentationWidth);
+            makeCurrent(entry);
+        }
+        const QModelIndex current = polygons->coordinateSelectionModel()->currentIndex();
+        const int row = current.isValid() && current.parent() == entry ? current.row() + 1 : polygons->rowCount(entry);
+        const QModelIndex made = polygons->insertCoordinate(entry, row, CoordinateData(c, 1.0));
+        if (!made.isValid()) {
+            resetPress();
+            return;
+        }
+        selectCoordinate(made);
+        dragIndex = made;
+    }
+    dragOrigin = p;
+    strokeActive = true;
+    QGraphicsItem::update();
+}
+
+void PolygonPreviewControl::pressOnPolygon(const QPointF& p, Qt::KeyboardModifiers modifiers)
+{
+    pressPending = true;
+    pressPosition = p;
+    QItemSelectionModel* selection = polygons->coordinateSelectionModel();
+    const QModelIndex entry = currentEntry();
+    double d = -1;
+    const QModelIndex hit = nearestCoordinate(entry, p, d);
+    if (hit.isValid() && d < pointHitRadius) {
+        const QModelIndexList selected = sortedSelection(selection);
+        const int n = polygons->rowCount(entry);
+        const bool complete = polygons->data(entry, SegmentationModel::SegmentationComplete).toBool();
+        if (modifiers == Qt::NoModifier) {
+            // A click on the first point closes the polygon drawn so far.
+            if (selected.size() == 1 && selected.first().row() == n - 1 && hit.row() == 0 && !complete && n >= 3) {
+                polygons->setData(entry, true, SegmentationModel::SegmentationComplete);
+                emit segmentationChanged(tr("Completed"), false);
+            }
+            if (!selection->isSelected(hit))
+                selection->select(hit, QItemSelectionModel::ClearAndSelect);
+            selection->setCurrentIndex(hit, QItemSelectionModel::Current);
+        } else if (modifiers & Qt::ControlModifier) {
+            // Ctrl adds a point to the selection or takes it out.
+            if (selection->isSelected(hit) && selection->currentIndex() == hit) {
+                if (selected.size() < 2) {
+                    selection->clearCurrentIndex();
+                } else {
+                    int k = 0;
+                    for (int i = 0; i < selected.size(); ++i)
+                        if (selected.at(i).row() == hit.row())
+                            k = (i + 1) % selected.size();
+                    selection->setCurrentIndex(selected.at(k), QItemSelectionModel::Current);
+                }
+                selection->select(hit, QItemSelectionModel::Deselect);
+            } else if (selection->isSelected(hit)) {
+                selection->select(hit, QItemSelectionModel::Deselect);
+            } else {
+                selection->select(hit, QItemSelectionModel::Select);
+                selection->setCurrentIndex(hit, QItemSelectionModel::Current);
+            }
+        } else if (modifiers & Qt::ShiftModifier) {
+            // Shift selects the run from the current point, the shorter way
+            // round a closed outline.
+            const QModelIndex k = selection->currentIndex();
+            if (k.isValid() && k.parent() == entry) {
+                const int lo = std::min(k.row(), hit.row());
+                const int hi = std::max(k.row(), hit.row());
+                QItemSelection range(polygons->index(lo, 0, entry), polygons->index(hi, 0, entry));
+                if (complete && hi - lo + 1 > polygons->ungroupedCount(entry) / 2 + 1) {
+                    range = QItemSelection(polygons->index(0, 0, entry), polygons->index(lo, 0, entry));
+                    range.select(polygons->index(hi, 0, entry), polygons->index(n - 1, 0, entry));
+                }
+                selection->select(range, QItemSelectionModel::ClearAndSelect);
+            }
+        }
+        dragIndex = hit;
+        dragOrigin = local(hit);
+        return;
+    }
+    const int edge = nearestEdge(p, d);
+    if (edge >= 0 && d < edgeHitDistance && modifiers == Qt::NoModifier) {
+        // A press on an edge puts a point into it, ready to drag.
+        const double width =
+            polygons->data(polygons->index(edge, 0, entry), SegmentationModel::SegmentationWidth).toDouble();
+        const QModelIndex made = polygons->insertCoordinate(entry, edge + 1, CoordinateData(toSelection(p), width));
+        if (made.isValid()) {
+            selectCoordinate(made);
+            dragIndex = made;
+            dragOrigin = p;
+            emit segmentationChanged(tr("Point added"), false);
+        }
+        return;
+    }
+    const QModelIndex other = nearestOtherHandle(p, d);
+    if (other.isValid() && d < pointHitRadius) {
+        makeCurrent(other);
+        dragIndex = other;
+    }
+}
+
+void PolygonPreviewControl::pressOnMarker(const QPointF& p)
+{
+    pressPending = true;
+    pressPosition = p;
+    const QModelIndex entry = currentEntry();
+    double d = -1;
+    const QModelIndex hit = currentIsMarker() ? nearestCoordinate(entry, p, d) : QModelIndex();
+    // Only a marker's first point catches it: its samples are grouped.
+    if (hit.isValid() && d < pointHitRadius) {
+        selectCoordinate(hit);
+        dragIndex = hit;
+        dragOrigin = local(hit);
+        return;
+    }
+    const QModelIndex other = nearestOtherHandle(p, d);
+    if (other.isValid() && d < pointHitRadius) {
+        makeCurrent(other);
+        dragIndex = other;
+        return;
+    }
+    const QPointF c = toSelection(p);
+    if (qAbs(c.x()) > 1.0 || qAbs(c.y()) > 1.0) {
+        resetPress();
+        return;
+    }
+    // A new stroke: into the current marker while it is still empty, else a new one.
+    const int subType = effectiveMarkerSubType();
+    QModelIndex marker = entry;
+    if (currentIsMarker() && polygons->rowCount(entry) == 0 && markerSubTypeOverride) {
+        // An empty marker takes the kind Alt asks for.
+        polygons->setData(entry, subType, SegmentationModel::SegmentationSubType);
+        polygons->setData(entry, subType != CoordinatePolygon::Exclude, SegmentationModel::SegmentationInclude);
+    } else if (!currentIsMarker() || polygons->rowCount(entry) > 0
+               || polygons->data(entry, SegmentationModel::SegmentationSubType).toInt() != subType) {
+        marker = polygons->appendPolygon(CoordinatePolygon::MarkerType);
+        polygons->setData(marker, subType, SegmentationModel::SegmentationSubType);
+        polygons->setData(marker, markerWidth, SegmentationModel::SegmentationWidth);
+        polygons->setData(marker, markerPadding, SegmentationModel::SegmentationBorderPaddingWidth);
+        polygons->setData(marker, subType != CoordinatePolygon::Exclude, SegmentationModel::SegmentationInclude);
+        makeCurrent(marker);
+    }
+    const QModelIndex first = polygons->appendCoordinate(marker, CoordinateData(c, 1.0));
+    selectCoordinate(first);
+    dragIndex = first;
+    dragOrigin = p;
+    strokeActive = true;
+    QGraphicsItem::update();
+}
+
+void PolygonPreviewControl::moveDraggedCoordinates(const QPointF& p, bool constrain)
+{
+    const QRectF image = imageRect();
+    if (!dragIndex.isValid() || !dragIndex.parent().isValid() || image.isEmpty())
+        return;
+    QPointF target = dragOrigin - pressPosition + p;
+    if (constrain)
+        target = constrainTo45Degrees(dragOrigin, target);
+    const QPointF delta = CoordinatePolygon::toNormalized(image, target)
+        - polygons->data(dragIndex, SegmentationModel::SegmentationCoordinate).toPointF();
+    QItemSelectionModel* selection = polygons->coordinateSelectionModel();
+    const QModelIndexList moved = selection->isSelected(dragIndex) ? selection->selectedIndexes()
+                                                                   : QModelIndexList{ QModelIndex(dragIndex) };
+    for (const QModelIndex& coordinate : polygons->groupedIndexes(moved))
+        polygons->setData(coordinate,
+                          polygons->data(coordinate, SegmentationModel::SegmentationCoordinate).toPointF() + delta,
+                          SegmentationModel::SegmentationCoordinate);
+    QGraphicsItem::update();
+}
+
+void PolygonPreviewControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    const QPointF at = event->pos();
+    if (lassoRow >= 0) {
+        const QPointF c = toSelection(at);
+        // Points a few pixels apart, kept on the image.
+        if (!qIsFinite(c.x()) || !qIsFinite(c.y()) || QLineF(lastLassoPoint, at).length() < 3)
+            return;
+        polygons->appendCoordinate(polygons->index(lassoRow, 0),
+                                   CoordinateData(QPointF(qBound(-1.0, c.x(), 1.0), qBound(-1.0, c.y(), 1.0))));
+        lastLassoPoint = at;
+        QGraphicsItem::update();
+        return;
+    }
+    if (strokeActive) {
+        if (QLineF(pressPosition, at).length() <= kMarkerSampleSpacing)
+            return;
+        const QPointF c = toSelection(at);
+        const QModelIndex entry = dragIndex.parent();
+        // Each sample follows the last one: at the end of a marker, inside a
+        // polygon when its stroke starts at one of its points.
+        const double width = polygons->data(dragIndex, SegmentationModel::SegmentationWidth).toDouble();
+        const QModelIndex sample = polygons->insertCoordinate(
+            entry, dragIndex.row() + 1,
+            CoordinateData(QPointF(qBound(-1.0, c.x(), 1.0), qBound(-1.0, c.y(), 1.0)), width, true));
+        if (sample.isValid())
+            dragIndex = sample;
+        pressPosition = at;
+        QGraphicsItem::update();
+        return;
+    }
+    if (!pressPending && !dragging)
+        return;
+    if (!dragging) {
+        if (QLineF(pressPosition, at).length() < QApplication::startDragDistance())
+            return;
+        // A caught entry (another polygon's handle) is only selected.
+        if (dragIndex.isValid() && !dragIndex.parent().isValid())
+            return;
+        dragging = true;
+        pressPending = false;
+        rubberBand = !dragIndex.isValid() && !currentIsMarker() && !markerTool;
+    }
+    if (rubberBand) {
+        rubberBandEnd = at;
+        QGraphicsItem::update();
+        return;
+    }
+    moveDraggedCoordinates(at, event->modifiers() & Qt::ShiftModifier);
+}
+
+void PolygonPreviewControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (lassoRow >= 0) {
+        const int row = lassoRow;
+        lassoRow = -1;
+        const CoordinatePolygon* lasso = segmentation.polygons().value(row);
+        // A click without a drag draws no lasso.
+        if (!lasso || lasso->coordinateCount() < 3) {
+            polygons->removePolygons(row, 1);
+            QGraphicsItem::update();
+            return;
+        }
+        polygons->setData(polygons->index(row, 0), true, SegmentationModel::SegmentationComplete);
+        QGraphicsItem::update();
+        emit segmentationChanged(tr("Marker added"), false);
+        return;
+    }
+    finishPress(event->pos(), event->modifiers());
+}
+
+void PolygonPreviewControl::finishPress(const QPointF& p, Qt::KeyboardModifiers modifiers)
+{
+    if (currentIsMarker() || (markerTool && !dragIndex.isValid()))
+        releaseOnMarker();
+    else
+        releaseOnPolygon(p, modifiers);
+}
+
+void PolygonPreviewControl::releaseOnPolygon(const QPointF& p, Qt::KeyboardModifiers modifiers)
+{
+    QItemSelectionModel* selection = polygons->coordinateSelectionModel();
+    if (doubleClicked) {
+        // A double click on the last point closes the polygon, or opens it again.
+        doubleClicked = false;
+        const QModelIndex entry = currentEntry();
+        const QModelIndexList selected = selection->selectedIndexes();
+        const int n = entry.isValid() ? polygons->rowCount(entry) : 0;
+        if (entry.isValid() && selected.size() == 1 && selected.first() == selection->currentIndex()
+            && selected.first() == dragIndex && dragIndex.row() == n - 1 && n >= 3) {
+            const bool complete = polygons->data(entry, SegmentationModel::SegmentationComplete).toBool();
+            polygons->setData(entry, !complete, SegmentationModel::SegmentationComplete);
+            emit segmentationChanged(complete ? tr("Remove Completed") : tr("Completed"), false);
+        }
+        resetPress();
+        return;
+    }
+    if (strokeActive) {
+        // A freehand stroke ends on a point of its own; one that ends on the
+        // polygon's first point closes it.
+        strokeActive = false;
+        const QModelIndex entry = dragIndex.parent();
+        const int n = polygons->rowCount(entry);
+        if (entry.isValid() && n >= 3 && dragIndex.row() == n - 1
+            && !polygons->data(entry, SegmentationModel::SegmentationComplete).toBool()
+            && QLineF(local(polygons->index(0, 0, entry)), local(dragIndex)).length() < pointHitRadius)
+            polygons->setData(entry, true, SegmentationModel::SegmentationComplete);
+        polygons->setData(dragIndex, false, SegmentationModel::SegmentationGrouped);
+        selectCoordinate(dragIndex);
+        resetPress();
+        dragging = false;
+        emit segmentationChanged(tr("Stroke added"), false);
+        return;
+    }
+    if (dragging && rubberBand) {
+        const QRectF box = QRectF(pressPosition, rubberBandEnd).normalized();
+        const QModelIndex entry = currentEntry();
+        QItemSelection inside;
+        QModelIndex last;
+        if (entry.isValid()) {
+            const QList<QPointF> points = polygons->points(entry, imageRect());
+            for (int i = 0; i < points.size(); ++i) {
+                if (!box.contains(points.at(i)))
+                    continue;
+                last = polygons->index(i, 0, entry);
+                if (polygons->flags(last) & Qt::ItemIsSelectable)
+                    inside.select(last, last);
+            }
+        }
+        if (!inside.isEmpty()) {
+            if (modifiers == Qt::NoModifier) {
+                selection->select(inside, QItemSelectionModel::ClearAndSelect);
+                if (!selection->isSelected(selection->currentIndex()))
+                    selection->setCurrentIndex(last, QItemSelectionModel::Current);
+            } else if (modifiers & Qt::ControlModifier) {
+                selection->select(inside, QItemSelectionModel::Deselect);
+                if (!selection->isSelected(selection->currentIndex())) {
+                    const QModelIndexList left = sortedSelection(selection);
+                    if (left.isEmpty())
+                        selection->clearCurrentIndex();
+                    else
+                        selection->setCurrentIndex(left.last(), QItemSelectionModel::Current);
+                }
+            }
+        }
+        rubberBand = false;
+        rubberBandEnd = QPointF();
+        QGraphicsItem::update();
+        resetPress();
+        dragging = false;
+        return;
+    }
+    if (dragging) {
+        const QModelIndex entry = currentEntry();
+        const QModelIndexList selected = selection->selectedIndexes();
+        const int n = entry.isValid() ? polygons->rowCount(entry) : 0;
+        bool closed = false;
+        if (entry.isValid() && selected.size() == 1 && selected.first() == selection->currentIndex()
+            && selected.first() == dragIndex && dragIndex.row() == n - 1 && n >= 3
+            && !polygons->data(entry, SegmentationModel::SegmentationComplete).toBool()
+            && QLineF(local(polygons->index(0, 0, entry)), local(dragIndex)).length() < pointHitRadius) {
+            // The last point dropped on the first closes the polygon.
+            const QModelIndex before = polygons->index(n - 2, 0, entry);
+            if (polygons->data(before, SegmentationModel::SegmentationGrouped).toBool())
+                polygons->setData(dragIndex, polygons->data(before, SegmentationModel::SegmentationCoordinate),
+                                  SegmentationModel::SegmentationCoordinate);
+            else
+                polygons->removeRows(n - 1, 1, entry);
+            polygons->setData(entry, true, SegmentationModel::SegmentationComplete);
+            selectCoordinate(polygons->index(0, 0, entry));
+            closed = true;
+            emit segmentationChanged(tr("Completed"), false);
+        }
+        if (!closed)
+            emit segmentationChanged(tr("Points moved"), false);
+        resetPress();
+        dragging = false;
+        return;
+    }
+    if (!pressPending)
+        return;
+    if (dragIndex.isValid()) {
+        resetPress();
+        return;
+    }
+    const QPointF c = toSelection(p);
+    // A click off the image adds no point.
+    if (!qIsFinite(c.x()) || !qIsFinite(c.y()) || qAbs(c.x()) > 1.0 || qAbs(c.y()) > 1.0) {
+        resetPress();
+        return;
+    }
+    QModelIndex entry = currentOrNewPolygon();
+    if (selection->selectedIndexes().size() >= 2) {
+        // With several points selected a click only narrows the selection.
+        const int n = polygons->rowCount(entry);
+        if (n > 0)
+            selectCoordinate(polygons->index(n - 1, 0, entry));
+        resetPress();
+        return;
+    }
+    if (polygons->data(entry, SegmentationModel::SegmentationComplete).toBool()) {
+        // After a closed polygon a click starts the next, of its kind.
+        const bool include = polygons->data(entry, SegmentationModel::SegmentationInclude).toBool();
+        const double width = polygons->data(entry, SegmentationModel::SegmentationWidth).toDouble();
+        const QModelIndex next = polygons->appendPolygon(CoordinatePolygon::PolygonType);
+        polygons->setData(next, include, SegmentationModel::SegmentationInclude);
+        polygons->setData(next, width, SegmentationModel::SegmentationWidth);
+        makeCurrent(next);
+        entry = next;
+    }
+    const QModelIndex current = selection->currentIndex();
+    int row = polygons->rowCount(entry);
+    double width = 1.0;
+    if (current.isValid() && current.parent() == entry) {
+        row = current.row() + 1;
+        width = polygons->data(current, SegmentationModel::SegmentationWidth).toDouble();
+    } else if (row > 0) {
+        width = polygons->data(polygons->index(row - 1, 0, entry), SegmentationModel::SegmentationWidth).toDouble();
+    }
+    const QModelIndex made = polygons->insertCoordinate(entry, row, CoordinateData(c, width));
+    if (made.isValid()) {
+        selectCoordinate(made);
+        emit segmentationChanged(tr("Point added"), false);
+    }
+    resetPress();
+}
+
+void PolygonPreviewControl::releaseOnMarker()
+{
+    if (doubleClicked) {
+        doubleClicked = false;
+        if (strokeActive) {
+            // The double click's second press drew a dot: it goes again.
+            const QModelIndex entry = dragIndex.parent();
+            strokeActive = false;
+            if (entry.isValid() && polygons->rowCount(entry) <= 1)
+                emit removeSelectedPolygon();
+        }
+        resetPress();
+        return;
+    }
+    if (dragging) {
+        emit segmentationChanged(tr("Marker moved"), false);
+        resetPress();
+        dragging = false;
+        return;
+    }
+    if (strokeActive) {
+        const QModelIndex entry = dragIndex.parent();
+        int row = dragIndex.row();
+        while (row > 0 && polygons->data(polygons->index(row, 0, entry), SegmentationModel::SegmentationGrouped).toBool())
+            --row;
+        selectCoordinate(polygons->index(row, 0, entry));
+        strokeActive = false;
+        resetPress();
+        emit segmentationChanged(tr("Marker added"), false);
+        emit markerAdded(polygons->data(entry, SegmentationModel::SegmentationSubType).toInt());
+        return;
+    }
+    resetPress();
+}
+
+void PolygonPreviewControl::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
+{
+    // The double click's second press acts as a press; its release decides.
+    mousePressEvent(event);
+    doubleClicked = true;
+}
+
+void PolygonPreviewControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+{
+    hoverPosition = event->pos();
+    hovering = true;
+    updateHoverCursor(event->pos());
+    // The marker brush follows the pointer.
+    if (paintsMarkerBrush())
+        QGraphicsItem::update();
+}
+
+void PolygonPreviewControl::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
+{
+    hovering = false;
+    // Alt released elsewhere never arrives here.
+    if (markerSubTypeOverride) {
+        markerSubTypeOverride = 0;
+        emit effectiveMarkerSubTypeChanged(nextMarkerSubType);
+    }
+    if (paintsMarkerBrush())
+        QGraphicsItem::update();
+    CoordinatePreviewControl::hoverLeaveEvent(event);
+}
+
+bool PolygonPreviewControl::paintsMarkerBrush() const
+{
+    return (markerTool || currentIsMarker()) && !lassoMode;
+}
+
+void PolygonPreviewControl::updateHoverCursor(const QPointF& p)
+{
+    double d = -1;
+    Qt::CursorShape shape = Qt::CrossCursor;
+    const QModelIndex hit = nearestCoordinate(currentEntry(), p, d);
+    if (hit.isValid() && d < pointHitRadius)
+        shape = Qt::OpenHandCursor;
+    else if (paintsMarkerBrush() && !(nearestOtherHandle(p, d).isValid() && d < pointHitRadius))
+        shape = Qt::BlankCursor; // the marker brush is painted instead
+    else if (!currentIsMarker() && !markerTool && nearestEdge(p, d) >= 0 && d < edgeHitDistance)
+        shape = Qt::IBeamCursor;
+    else if (nearestOtherHandle(p, d).isValid() && d < pointHitRadius)
+        shape = Qt::OpenHandCursor;
+    if (QGraphicsItem::cursor().shape() != shape)
+        QGraphicsItem::setCursor(shape);
+}
+
+void PolygonPreviewControl::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool hasPoints = polygons->coordinateSelectionModel()->hasSelection();
+    const bool deleting = (key == Qt::Key_Delete || key == Qt::Key_Backspace)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    // The window's selection keys pick points while a polygon is current,
+    // instead of images: Ctrl+A, Ctrl+Shift+A, Ctrl+D and Ctrl+U.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    void (PolygonPreviewControl::*command)() = nullptr;
+    if (currentEntry().isValid() && !currentIsMarker()) {
+        if (key == Qt::Key_A && modifiers == Qt::ControlModifier)
+            command = &PolygonPreviewControl::selectAll;
+        else if (key == Qt::Key_A && modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+            command = &PolygonPreviewControl::deselectAll;
+        else if (key == Qt::Key_D && modifiers == Qt::ControlModifier)
+            command = &PolygonPreviewControl::deselectAllOthers;
+        else if (key == Qt::Key_U && modifiers == Qt::ControlModifier)
+            command = &PolygonPreviewControl::invertSelection;
+    }
+    // Delete and the arrows are the selection's while it has points, ahead of
+    // the window's shortcuts.
+    if (event->type() == QEvent::ShortcutOverride) {
+        if ((hasPoints && (deleting || isArrow(key))) || command)
+            event->accept();
+        else
+            event->ignore();
+        return;
+    }
+    if (command) {
+        (this->*command)();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Alt && !event->isAutoRepeat() && paintsMarkerBrush()) {
+        // Alt paints the other kind of marker while it is held.
+        const int own = nextMarkerSubType;
+        const int other = own == CoordinatePolygon::Include ? CoordinatePolygon::Exclude
+            : own == CoordinatePolygon::Exclude             ? CoordinatePolygon::Include
+                                                            : 0;
+        if (other && other != markerSubTypeOverride) {
+            markerSubTypeOverride = other;
+            emit effectiveMarkerSubTypeChanged(other);
+            QGraphicsItem::update();
+        }
+        event->accept();
+        return;
+    }
+    if (deleting && hasPoints) {
+        deleteSelected();
+        event->accept();
+        return;
+    }
+    if (isArrow(key) && hasPoints) {
+        arrowActionRequested(key, event->modifiers());
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+bool PolygonPreviewControl::sceneEvent(QEvent* event)
+{
+    // The scene hands the focus item the shortcut check, which the item's
+    // own dispatch does not pass on to the key handler.
+    if (event->type() == QEvent::ShortcutOverride) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return event->isAccepted();
+    }
+    return CoordinatePreviewControl::sceneEvent(event);
+}
+
+void PolygonPreviewControl::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Alt && !event->isAutoRepeat() && markerSubTypeOverride) {
+        markerSubTypeOverride = 0;
+        emit effectiveMarkerSubTypeChanged(nextMarkerSubType);
+        QGraphicsItem::update();
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void PolygonPreviewControl::abandonPress()
+{
+    // What was drawn or moved stays, with its step; a click cut short (a
+    // popup taking the focus) adds no point, and a rectangle selects nothing.
+    doubleClicked = false;
+    if (strokeActive || (dragging && !rubberBand)) {
+        finishPress(pressPosition, Qt::NoModifier);
+        return;
+    }
+    if (rubberBand) {
+        rubberBand = false;
+        rubberBandEnd = QPointF();
+        QGraphicsItem::update();
+    }
+    dragging = false;
+    resetPress();
+}
+
+void PolygonPreviewControl::focusOutEvent(QFocusEvent* event)
+{
+    if (strokeActive || dragging || pressPending)
+        abandonPress();
+    QGraphicsItem::focusOutEvent(event);
+}
+
+bool PolygonPreviewControl::wheelTurned(int steps, Qt::KeyboardModifiers modifiers, const QPointF& p)
+{
+    if (!QGraphicsItem::isVisible())
+        return false;
+    if (pressPending || dragging || strokeActive)
+        return true;
+    const QModelIndex entry = currentEntry();
+    if (!entry.isValid() && !markerTool)
+        return false;
+    const double s = (modifiers & Qt::ShiftModifier) ? 3.0 * steps : double(steps);
+    const bool alt = modifiers & Qt::AltModifier;
+    double d = -1;
+    const QModelIndex hit = nearestCoordinate(entry, p, d);
+    const bool near = hit.isValid() && d < pointHitRadius;
+    const auto changed = [this] { emit segmentationChanged(tr("Change Width"), true); };
+    if ((markerTool && !entry.isValid()) || (currentIsMarker() && !near)) {
+        // The marker brush, for the strokes to come.
+        const double v = 5.0 * s / 100.0;
+        if (alt)
+            markerPadding = std::clamp(markerPadding + v, 0.0, 20.0);
+        else
+            markerWidth = std::clamp(markerWidth + v, 0.1, 10.0);
+        QGraphicsItem::update();
+        return true;
+    }
+    if (currentIsMarker()) {
+        const int role = alt ? SegmentationModel::SegmentationBorderPaddingWidth : SegmentationModel::SegmentationWidth;
+        const double old = polygons->data(entry, role).toDouble();
+        const double value = alt ? std::clamp(old + s / 100.0, 0.0, 20.0) : std::clamp(old + s / 100.0, 0.1, 10.0);
+        if (value != old) {
+            polygons->setData(entry, value, role);
+            if (!alt)
+                markerWidth = value;
+            changed();
+        }
+        return true;
+    }
+    if (near) {
+        QItemSelectionModel* selection = polygons->coordinateSelectionModel();
+        const QModelIndexList chosen =
+            selection->isSelected(hit) ? selection->selectedIndexes() : QModelIndexList{ hit };
+        bool any = false;
+        for (const QModelIndex& coordinate : polygons->groupedIndexes(chosen)) {
+            const double old = polygons->data(coordinate, SegmentationModel::SegmentationWidth).toDouble();
+            const double value = std::clamp(old + s / 100.0, 0.01, 2.0);
+            if (value != old) {
+                polygons->setData(coordinate, value, SegmentationModel::SegmentationWidth);
+                any = true;
+            }
+        }
+        if (any)
+            changed();
+        return true;
+    }
+    if (nearestEdge(p, d) >= 0 && d < edgeHitDistance) {
+        const double old = polygons->data(entry, SegmentationModel::SegmentationWidth).toDouble();
+        const double value = std::clamp(old + s / 100.0, 0.1, 10.0);
+        if (value != old) {
+            polygons->setData(entry, value, SegmentationModel::SegmentationWidth);
+            defaultWidth = value;
+            changed();
+        }
+    }
+    return true;
+}

@@ -1,0 +1,633 @@
+// The selection polygons and markers edited on a real preview scene: a
+// 400 x 300 image item in a MainScene shown by a view, driven by real mouse
+// and key events. Each gesture is checked by the change texts it reports
+// (the undo steps) and by the region it leaves.
+#include "PolygonPreviewControl.h"
+
+#include "BrushTestView.h"
+#include "CoordinatePolygon.h"
+#include "HoverMenu.h"
+#include "MainScene.h"
+#include "Picklist.h"
+#include "PicklistWidget.h"
+#include "PolygonChooserWidget.h"
+#include "SegmentationModel.h"
+#include "SegmentationPanel.h"
+#include "SegmentationRegion.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGraphicsRectItem>
+#include <QGraphicsView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Image pixels (the image is 400 x 300 at the scene's origin) in the -1..1
+// coordinates of a selection.
+QPointF normalised(double x, double y)
+{
+    return QPointF(x / 200.0 - 1.0, y / 150.0 - 1.0);
+}
+
+CoordinatePolygon* addPolygon(SegmentationRegion& region, const QList<QPointF>& pixels, bool complete,
+                              int type = CoordinatePolygon::PolygonType, const QList<bool>& grouped = {})
+{
+    CoordinatePolygon* polygon = region.addPolygon(type);
+    for (int i = 0; i < pixels.size(); ++i)
+        polygon->appendCoordinate(
+            CoordinateData(normalised(pixels[i].x(), pixels[i].y()), 1.0, i < grouped.size() && grouped[i]));
+    polygon->setPolygonComplete(complete);
+    return polygon;
+}
+
+// A closed triangle and an open three-point line.
+const QList<QPointF> kTriangle = { QPointF(100, 100), QPointF(300, 100), QPointF(200, 250) };
+
+enum Action { Press, Move, Release, Click, DoubleClick };
+
+struct Step
+{
+    Action action;
+    QPointF at;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+class PolygonPreviewControlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSettings().remove(QStringLiteral("PolygonPreviewControl"));
+        scene.setSceneRect(0, 0, 400, 300);
+        image = new QGraphicsRectItem(0, 0, 400, 300);
+        image->setPen(Qt::NoPen);
+        scene.addItem(image);
+        control = new PolygonPreviewControl;
+        control->setParentItem(image);
+        view.setScene(&scene);
+        setUpBrushTestView(view);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        view.setFocus();
+        control->QGraphicsItem::setFocus();
+    }
+
+    void TearDown() override
+    {
+        delete control;
+        QSettings().remove(QStringLiteral("PolygonPreviewControl"));
+    }
+
+    QPoint at(const QPointF& p) const { return view.mapFromScene(p); }
+
+    void mouse(QEvent::Type type, const QPointF& p, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+    {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent event(type, at(p), view.viewport()->mapToGlobal(at(p)), type == QEvent::MouseMove ? Qt::NoButton : button,
+                          held, modifiers);
+        QApplication::sendEvent(view.viewport(), &event);
+    }
+
+    void run(const QList<Step>& steps)
+    {
+        for (const Step& step : steps) {
+            switch (step.action) {
+            case Press:
+                mouse(QEvent::MouseButtonPress, step.at, Qt::LeftButton, step.modifiers);
+                break;
+            case Move:
+                mouse(QEvent::MouseMove, step.at, Qt::LeftButton, step.modifiers);
+                break;
+            case Release:
+                mouse(QEvent::MouseButtonRelease, step.at, Qt::LeftButton, step.modifiers);
+                break;
+            case Click:
+                mouse(QEvent::MouseButtonPress, step.at, Qt::LeftButton, step.modifiers);
+                mouse(QEvent::MouseButtonRelease, step.at, Qt::LeftButton, step.modifiers);
+                break;
+            case DoubleClick:
+                mouse(QEvent::MouseButtonPress, step.at, Qt::LeftButton, step.modifiers);
+                mouse(QEvent::MouseButtonRelease, step.at, Qt::LeftButton, step.modifiers);
+                mouse(QEvent::MouseButtonDblClick, step.at, Qt::LeftButton, step.modifiers);
+                mouse(QEvent::MouseButtonRelease, step.at, Qt::LeftButton, step.modifiers);
+                break;
+            }
+        }
+    }
+
+    QStringList texts(const QSignalSpy& spy) const
+    {
+        QStringList list;
+        for (const auto& call : spy)
+            list << call.at(0).toString();
+        return list;
+    }
+
+    // The region's coordinates of one entry, in image pixels.
+    QList<QPointF> pixels(int row) const
+    {
+        QList<QPointF> list;
+        const CoordinatePolygon* polygon = control->region().polygons().value(row);
+        if (polygon)
+            for (const CoordinateData& c : polygon->coordinateData())
+                list << QPointF((c._coordinate.x() + 1.0) * 200.0, (c._coordinate.y() + 1.0) * 150.0);
+        return list;
+    }
+
+    QList<int> selectedRows() const
+    {
+        QList<int> rows;
+        for (const QModelIndex& index : control->model()->coordinateSelectionModel()->selectedIndexes())
+            rows << index.row();
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    int currentPoint() const
+    {
+        const QModelIndex current = control->model()->coordinateSelectionModel()->currentIndex();
+        return current.isValid() ? current.row() : -1;
+    }
+
+    MainScene scene { QStringLiteral("polygon-test") };
+    QGraphicsRectItem* image = nullptr;
+    QGraphicsView view;
+    PolygonPreviewControl* control = nullptr;
+};
+
+void expectPoints(const QList<QPointF>& actual, const QList<QPointF>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (int i = 0; i < actual.size(); ++i) {
+        EXPECT_NEAR(actual[i].x(), expected[i].x(), 1e-6) << "point " << i;
+        EXPECT_NEAR(actual[i].y(), expected[i].y(), 1e-6) << "point " << i;
+    }
+}
+
+struct GestureCase
+{
+    const char* name;
+    // The region before: the triangle closed or open, current (row 0) or not.
+    bool seeded;
+    bool closed;
+    QList<Step> steps;
+    QStringList expectedTexts;
+    // Entry 0's points afterwards, in image pixels (entry 1's when newEntry).
+    QList<QPointF> points;
+    bool complete;
+    QList<int> selected;
+    int current;
+    bool newEntry = false;
+};
+
+TEST_F(PolygonPreviewControlTest, PointerGesturesEditThePolygonAndReportOneTextPerStep)
+{
+    const QPointF a = kTriangle[0], b = kTriangle[1], c = kTriangle[2];
+    const QList<GestureCase> cases = {
+        { "a click with nothing drawn starts a polygon", false, false, { { Click, QPointF(50, 60) } },
+          { "Point added" }, { QPointF(50, 60) }, false, { 0 }, 0 },
+        { "three clicks and a click on the first point close it", false, false,
+          { { Click, a }, { Click, b }, { Click, c }, { Click, a + QPointF(3, 2) } },
+          { "Point added", "Point added", "Point added", "Completed" }, { a, b, c }, true, { 0 }, 0 },
+        { "a click on the first point of two does not close", false, false,
+          { { Click, a }, { Click, b }, { Click, a + QPointF(2, 0) } }, { "Point added", "Point added" }, { a, b },
+          false, { 0 }, 0 },
+        { "a dragged point moves by the pointer's travel", true, true,
+          { { Press, b + QPointF(4, 0) }, { Move, b + QPointF(24, 30) }, { Release, b + QPointF(24, 30) } },
+          { "Points moved" }, { a, b + QPointF(20, 30), c }, true, { 1 }, 1 },
+        { "a press on an edge inserts a point there, a drag moves it", true, true,
+          { { Press, QPointF(200, 105) }, { Move, QPointF(200, 55) }, { Release, QPointF(200, 55) } },
+          { "Point added", "Points moved" }, { a, QPointF(200, 55), b, c }, true, { 1 }, 1 },
+        { "the closing edge of a closed polygon takes points", true, true, { { Click, QPointF(145, 180) } },
+          { "Point added" }, { a, b, c, QPointF(145, 180) }, true, { 3 }, 3 },
+        { "the gap of an open polygon is no edge", true, false, { { Click, QPointF(145, 180) } }, { "Point added" },
+          { a, b, c, QPointF(145, 180) }, false, { 3 }, 3 },
+        { "after a closed polygon a click starts the next", true, true, { { Click, QPointF(350, 270) } },
+          { "Point added" }, { QPointF(350, 270) }, false, { 0 }, 0, true },
+        { "the last point dragged onto the first closes without a move", true, false,
+          { { Press, c }, { Move, a + QPointF(4, 3) }, { Release, a + QPointF(4, 3) } }, { "Completed" }, { a, b },
+          true, { 0 }, 0 },
+        { "a double click on the last point of a closed polygon opens it", true, true, { { DoubleClick, c } },
+          { "Remove Completed" }, { a, b, c }, false, { 2 }, 2 },
+        { "a double click on another point changes nothing", true, true, { { DoubleClick, b } }, {}, { a, b, c },
+          true, { 1 }, 1 },
+        { "a rectangle selects the points inside it", true, true,
+          { { Press, QPointF(60, 60) }, { Move, QPointF(320, 130) }, { Release, QPointF(320, 130) } }, {},
+          { a, b, c }, true, { 0, 1 }, 1 },
+        { "a rectangle with Shift selects nothing", true, true,
+          { { Press, QPointF(60, 60), Qt::ShiftModifier },
+            { Move, QPointF(320, 130), Qt::ShiftModifier },
+            { Release, QPointF(320, 130), Qt::ShiftModifier } },
+          {}, { a, b, c }, true, { 2 }, 2 },
+        { "Ctrl adds a point to the selection and a drag moves both", true, true,
+          { { Click, a, Qt::ControlModifier },
+            { Press, a },
+            { Move, a + QPointF(10, 10) },
+            { Release, a + QPointF(10, 10) } },
+          { "Points moved" }, { a + QPointF(10, 10), b, c + QPointF(10, 10) }, true, { 0, 2 }, 0 },
+    };
+    for (const GestureCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        SegmentationRegion region;
+        if (test.seeded)
+            addPolygon(region, kTriangle, test.closed);
+        control->setRegion(region, test.seeded ? 0 : -1);
+        QSignalSpy changes(control, &PolygonPreviewControl::segmentationChanged);
+        run(test.steps);
+        EXPECT_EQ(texts(changes), test.expectedTexts);
+        const int row = test.newEntry ? 1 : 0;
+        expectPoints(pixels(row), test.points);
+        ASSERT_GT(control->region().polygons().size(), row);
+        EXPECT_EQ(control->region().polygons().at(row)->polygonComplete(), test.complete);
+        EXPECT_EQ(control->currentRow(), row);
+        EXPECT_EQ(selectedRows(), test.selected);
+        EXPECT_EQ(currentPoint(), test.current);
+    }
+}
+
+TEST_F(PolygonPreviewControlTest, APressNearAnotherPolygonsLastPointMakesItCurrentAndDrawsNothing)
+{
+    SegmentationRegion region;
+    addPolygon(region, kTriangle, true);
+    addPolygon(region, { QPointF(320, 200), QPointF(380, 200), QPointF(350, 280) }, true);
+    control->setRegion(region, 0);
+    QSignalSpy changes(control, &PolygonPreviewControl::segmentationChanged);
+    QSignalSpy current(control, &PolygonPreviewControl::currentRowChanged);
+    run({ { Press, QPointF(352, 276) }, { Move, QPointF(300, 200) }, { Release, QPointF(300, 200) } });
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(control->currentRow(), 1);
+    ASSERT_EQ(current.count(), 1);
+    expectPoints(pixels(1), { QPointF(320, 200), QPointF(380, 200), QPointF(350, 280) });
+}
+
+TEST_F(PolygonPreviewControlTest, AMarkerStrokeIsOnePointWithItsSamplesAndMovesWhole)
+{
+    control->setMarkerTool(CoordinatePolygon::Exclude);
+    QSignalSpy changes(control, &PolygonPreviewControl::segmentationChanged);
+    QSignalSpy added(control, &PolygonPreviewControl::markerAdded);
+    // Samples 4 pixels or less from the previous one are not kept.
+    run({ { Press, QPointF(100, 100) },
+          { Move, QPointF(103, 100) },
+          { Move, QPointF(110, 100) },
+          { Move, QPointF(120, 105) },
+          { Move, QPointF(122, 106) },
+          { Release, QPointF(122, 106) } });
+    EXPECT_EQ(texts(changes), QStringList{ "Marker added" });
+    ASSERT_EQ(added.count(), 1);
+    EXPECT_EQ(added.at(0).at(0).toInt(), int(CoordinatePolygon::Exclude));
+    ASSERT_EQ(control->region().polygons().size(), 1);
+    const CoordinatePolygon* marker = control->region().polygons().first();
+    EXPECT_EQ(marker->type(), int(CoordinatePolygon::MarkerType));
+    EXPECT_EQ(marker->subType(), int(CoordinatePolygon::Exclude));
+    EXPECT_FALSE(marker->isInclude());
+    expectPoints(pixels(0), { QPointF(100, 100), QPointF(110, 100), QPointF(120, 105) });
+    EXPECT_FALSE(marker->coordinateAt(0)._isGrouped);
+    EXPECT_TRUE(marker->coordinateAt(1)._isGrouped);
+    EXPECT_TRUE(marker->coordinateAt(2)._isGrouped);
+    EXPECT_EQ(selectedRows(), QList<int>{ 0 });
+    EXPECT_EQ(currentPoint(), 0);
+
+    // Its first point catches it; a later sample does not.
+    changes.clear();
+    run({ { Press, QPointF(102, 101) }, { Move, QPointF(132, 141) }, { Release, QPointF(132, 141) } });
+    EXPECT_EQ(texts(changes), QStringList{ "Marker moved" });
+    ASSERT_EQ(control->region().polygons().size(), 1);
+    expectPoints(pixels(0), { QPointF(130, 140), QPointF(140, 140), QPointF(150, 145) });
+    changes.clear();
+    run({ { Press, QPointF(145, 142) }, { Move, QPointF(160, 160) }, { Release, QPointF(160, 160) } });
+    EXPECT_EQ(texts(changes), QStringList{ "Marker added" });
+    EXPECT_EQ(control->region().polygons().size(), 2);
+    EXPECT_EQ(control->currentRow(), 1);
+}
+
+TEST_F(PolygonPreviewControlTest, TheMarkerBrushIsPaintedInPlaceOfThePointerAtItsWidth)
+{
+    control->setMarkerTool(CoordinatePolygon::Include);
+    QTest::mouseMove(view.viewport(), at(QPointF(150, 100)));
+    QTest::mouseMove(view.viewport(), at(QPointF(200, 150)));
+    EXPECT_EQ(control->QGraphicsItem::cursor().shape(), Qt::BlankCursor);
+    // Width 2 and padding 10 hundredths of the 500-pixel diagonal: circles of
+    // 10 and 60 pixels across.
+    EXPECT_DOUBLE_EQ(control->markerBrushWidth(), 2.0);
+    const QImage shown = view.viewport()->grab().toImage();
+    shown.save(QStringLiteral("/tmp/masks-marker-brush.png"));
+    const QColor background = shown.pixelColor(at(QPointF(200, 200)));
+    EXPECT_NE(shown.pixelColor(at(QPointF(205, 150))), background);
+    EXPECT_EQ(shown.pixelColor(at(QPointF(215, 150))), background);
+    // The polygon tools show the pointer again.
+    control->setInclude(true);
+    QTest::mouseMove(view.viewport(), at(QPointF(201, 150)));
+    EXPECT_EQ(control->QGraphicsItem::cursor().shape(), Qt::CrossCursor);
+}
+
+TEST_F(PolygonPreviewControlTest, APressCutShortByAPopupAddsNoPointButADragKeepsItsMove)
+{
+    SegmentationRegion region;
+    addPolygon(region, kTriangle, false);
+    control->setRegion(region, 0);
+    QSignalSpy changes(control, &PolygonPreviewControl::segmentationChanged);
+    // A press in empty space, then something takes the focus before the release.
+    run({ { Press, QPointF(350, 250) } });
+    control->QGraphicsItem::clearFocus();
+    run({ { Release, QPointF(350, 250) } });
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(pixels(0).size(), 3);
+    // A point being dragged when the focus goes keeps its new place, one step.
+    control->QGraphicsItem::setFocus();
+    run({ { Press, kTriangle[1] }, { Move, kTriangle[1] + QPointF(20, 20) } });
+    control->QGraphicsItem::clearFocus();
+    EXPECT_EQ(texts(changes), QStringList{ "Points moved" });
+    expectPoints(pixels(0), { kTriangle[0], kTriangle[1] + QPointF(20, 20), kTriangle[2] });
+    run({ { Release, kTriangle[1] + QPointF(20, 20) } });
+    EXPECT_EQ(changes.count(), 1);
+}
+
+TEST_F(PolygonPreviewControlTest, AnAltDragDrawsAFreehandRunOfPointsThatCanCloseThePolygon)
+{
+    QSignalSpy changes(control, &PolygonPreviewControl::segmentationChanged);
+    const Qt::KeyboardModifiers alt = Qt::AltModifier;
+    // From nothing: a polygon whose run ends on a point of its own.
+    run({ { Press, QPointF(100, 100), alt },
+          { Move, QPointF(103, 100), alt },
+          { Move, QPointF(150, 100), alt },
+          { Move, QPointF(200, 100), alt },
+          { Move, QPointF(200, 150), alt },
+          { Release, QPointF(200, 150), alt } });
+    EXPECT_EQ(texts(changes), QStringList{ "Stroke added" });
+    expectPoints(pixels(0), { QPointF(100, 100), QPointF(150, 100), QPointF(200, 100), QPointF(200, 150) });
+    const CoordinatePolygon* polygon = control->region().polygons().first();
+    EXPECT_FALSE(polygon->coordinateAt(0)._isGrouped);
+    EXPECT_TRUE(polygon->coordinateAt(1)._isGrouped);
+    EXPECT_TRUE(polygon->coordinateAt(2)._isGrouped);
+    EXPECT_FALSE(polygon->coordinateAt(3)._isGrouped);
+    EXPECT_FALSE(polygon->polygonComplete());
+    EXPECT_EQ(currentPoint(), 3);
+    // A second run from the last point back to the first closes it.
+    changes.clear();
+    run({ { Press, QPointF(201, 151), alt },
+          { Move, QPointF(150, 150), alt },
+          { Move, QPointF(102, 102), alt },
+          { Release, QPointF(102, 102), alt } });
+    EXPECT_EQ(texts(changes), QStringList{ "Stroke added" });
+    EXPECT_TRUE(control->region().polygons().first()->polygonComplete());
+    EXPECT_EQ(pixels(0).size(), 6);
+    // Deleting the second run's closing point takes that run with its opening
+    // point, which closed the first run: the first run goes too, since no
+    // polygon ends inside a run.
+    changes.clear();
+    QTest::keyClick(&view, Qt::Key_Delete);
+    EXPECT_EQ(texts(changes), QStringList{ "Points deleted" });
+    expectPoints(pixels(0), { QPointF(100, 100) });
+}
+
+TEST_F(PolygonPreviewControlTest, HoldingAltPaintsTheOtherKindOfMarker)
+{
+    control->setMarkerTool(CoordinatePolygon::Include);
+    QSignalSpy effective(control, &PolygonPreviewControl::effectiveMarkerSubTypeChanged);
+    QTest::keyPress(&view, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(control->effectiveMarkerSubType(), int(CoordinatePolygon::Exclude));
+    run({ { Press, QPointF(100, 100), Qt::AltModifier },
+          { Move, QPointF(120, 100), Qt::AltModifier },
+          { Release, QPointF(120, 100), Qt::AltModifier } });
+    QTest::keyRelease(&view, Qt::Key_Alt, Qt::NoModifier);
+    EXPECT_EQ(control->effectiveMarkerSubType(), int(CoordinatePolygon::Include));
+    run({ { Press, QPointF(200, 200) }, { Move, QPointF(220, 200) }, { Release, QPointF(220, 200) } });
+    ASSERT_EQ(control->region().polygons().size(), 2);
+    EXPECT_EQ(control->region().polygons().at(0)->subType(), int(CoordinatePolygon::Exclude));
+    EXPECT_FALSE(control->region().polygons().at(0)->isInclude());
+    EXPECT_EQ(control->region().polygons().at(1)->subType(), int(CoordinatePolygon::Include));
+    EXPECT_EQ(effective.count(), 2);
+    // A border marker has no other kind.
+    control->setMarkerTool(CoordinatePolygon::Border);
+    QTest::keyPress(&view, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(control->effectiveMarkerSubType(), int(CoordinatePolygon::Border));
+    QTest::keyRelease(&view, Qt::Key_Alt, Qt::NoModifier);
+}
+
+TEST_F(PolygonPreviewControlTest, DeletingPointsTakesWholeFreehandRunsAndAnEmptiedPolygonGoes)
+{
+    // 0 and 4 bound a freehand run 1..3; 5 and 6 stand alone.
+    const QList<QPointF> points = { QPointF(50, 50),   QPointF(80, 50),  QPointF(110, 50), QPointF(140, 50),
+                                    QPointF(170, 50),  QPointF(170, 150), QPointF(50, 150) };
+    struct Case
+    {
+        const char* name;
+        QList<int> select;
+        QList<QPointF> left;
+        int selectedAfter;
+    };
+    const QList<Case> cases = {
+        { "an isolated point goes alone; the one now at its row is selected", { 5 },
+          { points[0], points[1], points[2], points[3], points[4], points[6] }, 5 },
+        { "the closing point of a run takes the run and its opening point", { 4 }, { points[5], points[6] }, 0 },
+        { "the last point: the search starts at the new last row", { 6 },
+          { points[0], points[1], points[2], points[3], points[4], points[5] }, 5 },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        SegmentationRegion region;
+        addPolygon(region, points, true, CoordinatePolygon::PolygonType, { false, true, true, true, false, false, false });
+        control->setRegion(region, 0);
+        QItemSelectionModel* selection = control->model()->coordinateSelectionModel();
+        const QModelIndex entry = control->model()->index(0, 0);
+        selection->clear();
+        for (int row : test.select)
+            selection->select(control->model()->index(row, 0, entry), QItemSelectionModel::Select);
+        selection->setCurrentIndex(control->model()->index(test.select.last(), 0, entry), QItemSelectionModel::Current);
+        QSignalSpy changes(control, &PolygonPreviewControl::segmentationChanged);
+        QTest::keyClick(&view, Qt::Key_Delete);
+        EXPECT_EQ(texts(changes), QStringList{ "Points deleted" });
+        expectPoints(pixels(0), test.left);
+        EXPECT_EQ(selectedRows(), QList<int>{ test.selectedAfter });
+        EXPECT_EQ(currentPoint(), test.selectedAfter);
+    }
+
+    // Every point of a polygon: the polygon itself is to go.
+    SegmentationRegion region;
+    addPolygon(region, kTriangle, true);
+    control->setRegion(region, 0);
+    control->selectAll();
+    QSignalSpy changes(control, &PolygonPreviewControl::segmentationChanged);
+    QSignalSpy remove(control, &PolygonPreviewControl::removeSelectedPolygon);
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(remove.count(), 1);
+}
+
+TEST_F(PolygonPreviewControlTest, ArrowsNudgeTheSelectedPointsAndAltStepsTheCurrentOne)
+{
+    SegmentationRegion region;
+    addPolygon(region, kTriangle, true);
+    control->setRegion(region, 0);
+    QSignalSpy changes(control, &PolygonPreviewControl::segmentationChanged);
+    // The last point is selected on loading.
+    QTest::keyClick(&view, Qt::Key_Right);
+    QTest::keyClick(&view, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(texts(changes), (QStringList{ "Points moved", "Points moved" }));
+    expectPoints(pixels(0), { kTriangle[0], kTriangle[1], kTriangle[2] + QPointF(1, -10) });
+    // Alt with one selected point walks it round the polygon, wrapping.
+    changes.clear();
+    QTest::keyClick(&view, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(selectedRows(), QList<int>{ 0 });
+    EXPECT_EQ(currentPoint(), 0);
+    QTest::keyClick(&view, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(currentPoint(), 2);
+    // With several selected it moves the current point among them only.
+    control->selectAll();
+    control->model()->coordinateSelectionModel()->select(control->model()->index(1, 0, control->model()->index(0, 0)),
+                                                        QItemSelectionModel::Deselect);
+    QTest::keyClick(&view, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(selectedRows(), (QList<int>{ 0, 2 }));
+    EXPECT_EQ(currentPoint(), 0);
+    EXPECT_TRUE(changes.isEmpty());
+    // The window hands the arrows to whoever claimed them: the control does
+    // while it has a current point.
+    control->arrowActionRequested(Qt::Key_Left, Qt::NoModifier);
+    expectPoints(pixels(0), { kTriangle[0] - QPointF(1, 0), kTriangle[1], kTriangle[2] + QPointF(0, -10) });
+}
+
+TEST_F(PolygonPreviewControlTest, InvertingTheSelectionKeepsACurrentPointAmongTheSelected)
+{
+    SegmentationRegion region;
+    addPolygon(region, { QPointF(50, 50), QPointF(150, 50), QPointF(150, 150), QPointF(50, 150) }, true);
+    control->setRegion(region, 0);
+    EXPECT_EQ(currentPoint(), 3);
+    control->invertSelection();
+    EXPECT_EQ(selectedRows(), (QList<int>{ 0, 1, 2 }));
+    EXPECT_EQ(currentPoint(), 2);
+    control->selectAll();
+    control->invertSelection();
+    EXPECT_TRUE(selectedRows().isEmpty());
+    EXPECT_EQ(currentPoint(), -1);
+    // Nothing selected: Delete and the arrows are left to the window.
+    QSignalSpy changes(control, &PolygonPreviewControl::segmentationChanged);
+    QTest::keyClick(&view, Qt::Key_Delete);
+    control->deleteSelected();
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(pixels(0).size(), 4);
+}
+
+TEST_F(PolygonPreviewControlTest, TheWindowsSelectionKeysPickPointsWhileAPolygonIsCurrent)
+{
+    SegmentationRegion region;
+    addPolygon(region, { QPointF(50, 50), QPointF(150, 50), QPointF(150, 150), QPointF(50, 150) }, true);
+    control->setRegion(region, 0);
+    // The keys are claimed ahead of the window's shortcuts.
+    QKeyEvent claim(QEvent::ShortcutOverride, Qt::Key_A, Qt::ControlModifier);
+    claim.ignore();
+    QApplication::sendEvent(&view, &claim);
+    EXPECT_TRUE(claim.isAccepted());
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(selectedRows(), (QList<int>{ 0, 1, 2, 3 }));
+    QTest::keyClick(&view, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(selectedRows(), QList<int>{ 3 });
+    QTest::keyClick(&view, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(selectedRows(), (QList<int>{ 0, 1, 2 }));
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(selectedRows().isEmpty());
+    // Without a current polygon they are the window's again.
+    control->setCurrentRow(-1);
+    QKeyEvent passed(QEvent::ShortcutOverride, Qt::Key_A, Qt::ControlModifier);
+    passed.ignore();
+    QApplication::sendEvent(&view, &passed);
+    EXPECT_FALSE(passed.isAccepted());
+}
+
+TEST_F(PolygonPreviewControlTest, TheSelectionPaintsItsPointsAndMarkers)
+{
+    SegmentationRegion region;
+    addPolygon(region, kTriangle, true);
+    CoordinatePolygon* marker = addPolygon(region, { QPointF(300, 200), QPointF(320, 210), QPointF(340, 230) }, false,
+                                           CoordinatePolygon::MarkerType, { false, true, true });
+    marker->setSubType(CoordinatePolygon::Include);
+    control->setRegion(region, 0);
+    control->selectAll();
+    QImage grab = view.viewport()->grab().toImage();
+    grab.save(QStringLiteral("/tmp/masks-polygon-editing.png"));
+    // A selected point's handle is drawn in the overlay colour.
+    EXPECT_NE(grab.pixelColor(100, 100), grab.pixelColor(50, 50));
+    // The marker's stroke is painted along its points.
+    EXPECT_NE(grab.pixelColor(320, 210), grab.pixelColor(360, 120));
+}
+
+} // namespace
+
+namespace {
+
+TEST(PolygonChooser, TheActiveRowNamesTheEntryAndItsMenuPicksAndHighlightsAnother)
+{
+    PolygonPreviewControl control;
+    SegmentationPanel panel(&control);
+    SegmentationRegion region;
+    CoordinatePolygon* polygon = addPolygon(region, kTriangle, true);
+    polygon->setInclude(false);
+    CoordinatePolygon* marker = addPolygon(region, { QPointF(300, 200), QPointF(320, 210) }, false,
+                                           CoordinatePolygon::MarkerType, { false, true });
+    marker->setSubType(CoordinatePolygon::Border);
+    control.setRegion(region, 1);
+    panel.refresh();
+    PolygonChooserWidget* chooser = panel.chooser();
+    EXPECT_EQ(chooser->picklist()->fixedText(), QStringLiteral("Marker %1").arg(marker->identifier()));
+    QStringList texts;
+    for (QAction* action : chooser->menu()->actions())
+        texts << (action->isSeparator() ? QStringLiteral("--") : action->text());
+    EXPECT_EQ(texts, (QStringList{ "Polygons", QStringLiteral("Exclude Polygon %1").arg(polygon->identifier()), "--",
+                                   "Markers", QStringLiteral("Border Marker %1").arg(marker->identifier()) }));
+    // Hovering an entry highlights it on the preview until the menu goes.
+    QSignalSpy popup(chooser, &PolygonChooserWidget::popupInProgressChanged);
+    emit chooser->menu()->hovered(chooser->menu()->actions().at(1));
+    EXPECT_EQ(control.highlightedIndex(), 0);
+    emit chooser->menu()->hoveringChanged(false);
+    EXPECT_EQ(control.highlightedIndex(), -1);
+    ASSERT_GE(popup.count(), 2);
+    EXPECT_TRUE(popup.first().at(0).toBool());
+    EXPECT_FALSE(popup.last().at(0).toBool());
+    // Picking the polygon makes it the one edited.
+    chooser->menu()->actions().at(1)->trigger();
+    EXPECT_EQ(control.currentRow(), 0);
+    EXPECT_EQ(chooser->picklist()->fixedText(), QStringLiteral("Polygon %1").arg(polygon->identifier()));
+    // The polygon's kind, changed in place: one step.
+    QSignalSpy steps(&panel, &SegmentationPanel::segmentationChanged);
+    ASSERT_TRUE(panel.polygonTypePicklist()->isVisibleTo(&panel));
+    EXPECT_FALSE(panel.markerTypePicklist()->isVisibleTo(&panel));
+    EXPECT_FALSE(panel.polygonTypePicklist()->currentData().toBool());
+    panel.polygonTypePicklist()->editCurrentIndex(panel.polygonTypePicklist()->findData(true));
+    EXPECT_TRUE(control.region().polygons().at(0)->isInclude());
+    EXPECT_TRUE(panel.includeButton()->isChecked());
+    // And the marker's.
+    chooser->menu()->actions().at(4)->trigger();
+    ASSERT_TRUE(panel.markerTypePicklist()->isVisibleTo(&panel));
+    panel.markerTypePicklist()->editCurrentIndex(panel.markerTypePicklist()->findData(int(CoordinatePolygon::Exclude)));
+    EXPECT_EQ(control.region().polygons().at(1)->subType(), int(CoordinatePolygon::Exclude));
+    EXPECT_TRUE(panel.markerButton(CoordinatePolygon::Exclude)->isChecked());
+    EXPECT_EQ(control.currentRow(), 1);
+    ASSERT_EQ(steps.count(), 2);
+    EXPECT_EQ(steps.at(0).at(0).toString(), QStringLiteral("Polygon;;Change Include"));
+    EXPECT_EQ(steps.at(1).at(0).toString(), QStringLiteral("Polygon;;Change Type"));
+
+    // A tool picked in the panel ends a lasso chosen on the palette.
+    control.setLassoMode(true);
+    panel.markerButton(CoordinatePolygon::Border)->click();
+    EXPECT_FALSE(control.isLassoMode());
+    EXPECT_TRUE(control.isMarkerTool());
+
+    // An empty selection: "None", nothing to pick.
+    control.clear();
+    panel.refresh();
+    EXPECT_EQ(chooser->picklist()->fixedText(), QStringLiteral("None"));
+    EXPECT_FALSE(chooser->picklist()->isEnabled());
+}
+
+} // namespace
