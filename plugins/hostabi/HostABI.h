@@ -162,9 +162,17 @@ typedef struct LvFilterRecord
 
     /* The parameters an action plays the filter with, as the host's
      * descriptor, and the procedures that read it; both NULL outside an
-     * action. A record whose recordSize ends before these has neither. */
+     * action. A record whose recordSize ends before these has neither. A
+     * host recording an action offers the procedures with no parameters. */
     const struct LvActionProcs* descriptorProcs;
     const LvDescriptor* descriptorParameters;
+
+    /* The host keeps a copy of d as this filter step's parameters: what an
+     * action records and plays the filter with next time. The plug-in makes
+     * and fills d with descriptorProcs and frees it afterwards; 0 when kept.
+     * May be NULL (the host records nothing); a record whose recordSize ends
+     * before it has none. */
+    int32_t (*recordDescriptor)(void* host, const LvDescriptor* d);
 } LvFilterRecord;
 
 /* The plug-in's entry point, exported under its own name
