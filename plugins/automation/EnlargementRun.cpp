@@ -56,6 +56,11 @@ void EnlargementRun::readScriptParameters()
         m_targetResolution = m_actions.getFloat(d, code("SSrr"));
     if (m_actions.has(d, code("SSru")))
         m_unit = m_actions.getInteger(d, code("SSru"));
+    readSettings(d);
+}
+
+void EnlargementRun::readSettings(const LvDescriptor* d)
+{
     if (m_actions.has(d, code("SSpw")))
         m_widthPercent = m_actions.getFloat(d, code("SSpw"));
     if (m_actions.has(d, code("SSph")))
@@ -107,10 +112,24 @@ void EnlargementRun::dialogPass()
     auto d = filterDescriptor(false, double(m_width), double(m_height), m_resolution);
     m_actions.putBoolean(d.get(), code("BFsf"), true);
     const auto chosen = m_actions.playForResult(m_actions.eventOf(FilterEvent), d.get(), 1);
-    m_targetWidth = m_actions.getFloat(chosen.get(), code("SSrw"));
-    m_targetHeight = m_actions.getFloat(chosen.get(), code("SSrh"));
-    if (m_actions.has(chosen.get(), code("SSrr")))
-        m_targetResolution = m_actions.getFloat(chosen.get(), code("SSrr"));
+    const LvDescriptor* c = chosen.get();
+    m_targetWidth = m_actions.getFloat(c, code("SSrw"));
+    m_targetHeight = m_actions.getFloat(c, code("SSrh"));
+    if (m_actions.has(c, code("SSrr")))
+        m_targetResolution = m_actions.getFloat(c, code("SSrr"));
+    // What the user set in the dialog besides the size goes to every render
+    // and into the action; a setting the filter did not report stays as the
+    // action had it.
+    readSettings(c);
+    if (m_actions.has(c, code("SSru")))
+    {
+        m_unit = m_actions.getInteger(c, code("SSru"));
+        if (m_unit == 1)
+        {
+            m_targetWidth = std::floor(double(m_width) * m_widthPercent / 100.0 + 0.5);
+            m_targetHeight = std::floor(double(m_height) * m_heightPercent / 100.0 + 0.5);
+        }
+    }
 }
 
 void EnlargementRun::resizeCanvas(int64_t width, int64_t height) const

@@ -31,6 +31,9 @@ public:
 
 private:
     void readScriptParameters();
+    // The percentages, auto-rotation and the filter's amounts under their
+    // keys in d, each where d has it.
+    void readSettings(const LvDescriptor* d);
     // Turns the target to the document's orientation when asked to.
     void autoRotate();
     // The recorded length under key in pixels.

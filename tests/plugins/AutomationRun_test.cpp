@@ -311,6 +311,53 @@ TEST(AutomationRun, TheDialogPassChoosesTheSizeAndItsCancelStopsTheRun)
     EXPECT_TRUE(cancelled.recorded.values.empty());
 }
 
+// The user's choices in the dialog beyond the size reach every render and
+// the action, in place of what the action held.
+TEST(AutomationRun, TheDialogsSettingsGoToEveryRenderAndIntoTheAction)
+{
+    FakeActionHost host;
+    host.layers = {FakeLayer{}, FakeLayer{}};
+    host.message.playOption = 1;
+    host.recorded.values = {{fcc("SSha"), int32_t(5)}, {fcc("Ssgr"), int32_t(7)}, {fcc("SSom"), int32_t(1)}};
+    host.dialogWidth = 1800;
+    host.dialogHeight = 1440;
+    host.dialogChoices = {{fcc("SSha"), int32_t(40)}, {fcc("Ssta"), int32_t(25)}, {fcc("SSoa"), int32_t(3)},
+                          {fcc("SSso"), 0.8},         {fcc("SSrr"), 240.0}};
+    std::vector<LvDescriptor> renders;
+    host.onFilter = [&](const std::string&, const LvDescriptor* d) -> int32_t {
+        renders.push_back(*d);
+        return 0;
+    };
+    EXPECT_EQ(doIt(host), 0);
+    ASSERT_EQ(renders.size(), 2u);
+    // The dialog's amounts, and the action's where the dialog gave none.
+    const std::pair<uint32_t, int32_t> amounts[] = {
+        {fcc("SSha"), 40}, {fcc("Ssta"), 25}, {fcc("SSoa"), 3}, {fcc("Ssgr"), 7}, {fcc("SSom"), 1}};
+    for (const LvDescriptor& d : renders)
+    {
+        for (const auto& [key, value] : amounts)
+        {
+            EXPECT_EQ(std::get<int32_t>(d.values.at(key)), value) << fccText(key);
+            EXPECT_EQ(std::get<int32_t>(host.recorded.values.at(key)), value) << fccText(key) << " recorded";
+        }
+        EXPECT_EQ(std::get<double>(d.values.at(fcc("SSso"))), 0.8);
+        EXPECT_EQ(std::get<double>(d.values.at(fcc("SSrr"))), 240.0);
+    }
+    EXPECT_EQ(std::get<double>(host.recorded.values.at(fcc("SSso"))), 0.8);
+    EXPECT_EQ(host.log.back(), "ImgS 240");
+
+    // A size chosen as percentages of the document's.
+    FakeActionHost percent;
+    percent.message.playOption = 1;
+    percent.dialogWidth = 10;
+    percent.dialogHeight = 10;
+    percent.dialogChoices = {{fcc("SSru"), int32_t(1)}, {fcc("SSpw"), 250.0}, {fcc("SSph"), 250.0}};
+    EXPECT_EQ(doIt(percent), 0);
+    EXPECT_EQ(percent.log[1], "CnvS 2500x2000");
+    EXPECT_EQ(std::get<int32_t>(percent.recorded.values.at(fcc("SSru"))), 1);
+    EXPECT_EQ(std::get<double>(percent.recorded.values.at(fcc("SSpw"))), 250.0);
+}
+
 TEST(AutomationRun, TheModuleAnswersItsMessagesAndDropsItsObjectOnUnload)
 {
     void* module = dlopen(LV_PLUGIN_MODULES "/../automation/Amplon3Automation.so", RTLD_NOW | RTLD_LOCAL);

@@ -243,6 +243,8 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
             auto* answer = new LvDescriptor(*d);
             answer->values[fcc("SSrw")] = dialogWidth;
             answer->values[fcc("SSrh")] = dialogHeight;
+            for (const auto& [key, value] : dialogChoices)
+                answer->values[key] = value;
             if (result)
                 *result = answer;
             else

@@ -67,6 +67,8 @@ public:
     std::vector<std::string> history;
     // The size the user picks in the filter's dialog; cancelled when 0.
     double dialogWidth = 0, dialogHeight = 0;
+    // The rest of what the user sets in the filter's dialog.
+    std::map<uint32_t, DescriptorValue> dialogChoices;
     // The canvas event fails this many times from the n-th on (0: never).
     int canvasFailsFrom = 0;
     int canvasFailures = 0;
