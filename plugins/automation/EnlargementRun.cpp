@@ -208,6 +208,69 @@ void EnlargementRun::scaleLayer() const
     m_actions.play(code("Trnf"), d.get());
 }
 
+EnlargementRun::LayerState EnlargementRun::layerState(int32_t index) const
+{
+    LayerState state;
+    state.visible = m_actions.layerBoolean(index, code("Vsbl"));
+    state.lockAll = m_actions.layerBoolean(index, code("PrtA"));
+    state.lockPixels = m_actions.layerBoolean(index, code("PrtC"));
+    state.lockTransparency = m_actions.layerBoolean(index, code("PrsT"));
+    return state;
+}
+
+void EnlargementRun::setLayerState(int32_t index, const LayerState& from, const LayerState& to, bool background) const
+{
+    auto layer = [&] {
+        auto d = m_actions.make();
+        m_actions.putEnumerated(d.get(), code("null"), code("Ordn"), code("Lyr "));
+        m_actions.putInteger(d.get(), code("Idnt"), index);
+        return d;
+    };
+    if (from.visible != to.visible)
+        m_actions.play(to.visible ? code("Shw ") : code("Hd  "), layer().get());
+    if (background)
+        return;
+    // Every lock as it is to be, in one step: a layer the user locked in
+    // two ways gets both back.
+    if (from.lockAll != to.lockAll || from.lockPixels != to.lockPixels || from.lockTransparency != to.lockTransparency)
+    {
+        auto d = layer();
+        m_actions.putBoolean(d.get(), code("PrtA"), to.lockAll);
+        m_actions.putBoolean(d.get(), code("PrtC"), to.lockPixels);
+        m_actions.putBoolean(d.get(), code("PrsT"), to.lockTransparency);
+        m_actions.play(code("setd"), d.get());
+    }
+}
+
+void EnlargementRun::renderLayer(int32_t index, bool background) const
+{
+    const LayerState saved = layerState(index);
+    const LayerState forFilter;
+    setLayerState(index, saved, forFilter, background);
+    try
+    {
+        playFilter();
+        if (m_actions.layerBoolean(index, code("UsrM")))
+        {
+            select(code("Msk "), index);
+            playFilter();
+        }
+    }
+    catch (const ActionFailure&)
+    {
+        // The user's layer as it was, as far as the host lets us.
+        try
+        {
+            setLayerState(index, forFilter, saved, background);
+        }
+        catch (const ActionFailure&)
+        {
+        }
+        throw;
+    }
+    setLayerState(index, forFilter, saved, background);
+}
+
 void EnlargementRun::renderEverything(const DocumentMode& mode) const
 {
     const int32_t layers = m_actions.documentInteger(code("NmbL"));
@@ -223,12 +286,7 @@ void EnlargementRun::renderEverything(const DocumentMode& mode) const
             scaleLayer();
             continue;
         }
-        playFilter();
-        if (m_actions.layerBoolean(index, code("UsrM")))
-        {
-            select(code("Msk "), index);
-            playFilter();
-        }
+        renderLayer(index, background && index == 0);
     }
     // The document's channels beyond its mode's colour channels.
     const int32_t extras = m_actions.documentInteger(code("NmbC")) - mode.colourChannels;

@@ -47,6 +47,23 @@ private:
     HostActions::Descriptor filterDescriptor(bool scripted, double width, double height, double resolution) const;
     void playFilter() const;
     void select(uint32_t what, int32_t index) const;
+
+    // A layer's visibility and locks: a hidden or locked layer takes no
+    // filter, so each render shows and unlocks its layer, then puts the
+    // user's state back.
+    struct LayerState
+    {
+        bool visible = true;
+        bool lockAll = false;
+        bool lockPixels = false;
+        bool lockTransparency = false;
+    };
+    LayerState layerState(int32_t index) const;
+    // The background (index 0 of a document with one) has no locks.
+    void setLayerState(int32_t index, const LayerState& from, const LayerState& to, bool background) const;
+    // The filter played on the selected layer (and on its mask), visible and
+    // unlocked for the time being.
+    void renderLayer(int32_t index, bool background) const;
     void scaleLayer() const;
     void writeScriptParameters() const;
     void pause(int ms) const;

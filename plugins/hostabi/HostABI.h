@@ -212,7 +212,12 @@ typedef struct LvActionProcs
     /* A property of the target document (targetClass 'Dcmn', index 0), of a
      * layer ('Lyr ', index 1 .. count from the bottom, the background 0 when
      * there is one) or of a channel ('Chnl', index 1 .. count of the extra
-     * channels); the answer holds the key. The caller frees it. */
+     * channels); the answer holds the key. The caller frees it. A layer's
+     * visibility and locks are booleans: 'Vsbl' visible, 'PrtA' all locked,
+     * 'PrtC' its pixels locked, 'PrsT' its transparency locked. The events
+     * 'Shw ' and 'Hd  ' show and hide the layer that 'null' (enumerated
+     * 'Ordn' 'Lyr ') and 'Idnt' (its index) name; 'setd' with the same two
+     * keys sets the locks given under their keys. */
     int32_t (*getProperty)(void* host, uint32_t targetClass, int32_t index, uint32_t key, LvDescriptor** result);
     /* The event id of a plug-in filter's name. */
     uint32_t (*stringIdToTypeId)(void* host, const char* name);

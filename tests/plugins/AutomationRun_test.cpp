@@ -69,6 +69,51 @@ TEST(AutomationRun, EveryLayerAndEveryExtraChannelIsEnlargedOnce)
                                "filter Chnl 1 1000x800>1500x1200 scripted", "slct RGB ", "CnvS 1500x1200"}));
 }
 
+// A hidden or locked layer is shown and unlocked for its render, and gets
+// the user's visibility and locks back after it; the background's locks are
+// never touched.
+TEST(AutomationRun, HiddenAndLockedLayersAreEnlargedAndKeepTheirStateAfterwards)
+{
+    FakeActionHost host;
+    FakeLayer hiddenBackground;
+    hiddenBackground.visible = false;
+    FakeLayer hidden;
+    hidden.visible = false;
+    FakeLayer lockedTwice; // with a mask
+    lockedTwice.lockPixels = lockedTwice.lockTransparency = true;
+    lockedTwice.mask = true;
+    FakeLayer lockedAll;
+    lockedAll.lockAll = true;
+    host.layers = {hiddenBackground, hidden, lockedTwice, lockedAll};
+    recordSize(host, 1500, 1200);
+    EXPECT_EQ(doIt(host), 0);
+    const std::string f = " 1000x800>1500x1200 scripted";
+    EXPECT_EQ(host.log, (Lines{"CnvS 1500x1200",
+                               "slct Lyr  0", "Shw  Lyr 0", "filter Lyr  0" + f, "Hd   Lyr 0",
+                               "slct Lyr  1", "Shw  Lyr 1", "filter Lyr  1" + f, "Hd   Lyr 1",
+                               "slct Lyr  2", "setd Lyr 2", "filter Lyr  2" + f, "slct Msk  2", "filter Msk  2" + f,
+                               "setd Lyr 2 pixels transparency",
+                               "slct Lyr  3", "setd Lyr 3", "filter Lyr  3" + f, "setd Lyr 3 all",
+                               "slct RGB ", "CnvS 1500x1200"}));
+    EXPECT_FALSE(host.layers[0].visible);
+    EXPECT_FALSE(host.layers[1].visible);
+    EXPECT_TRUE(host.layers[2].lockPixels && host.layers[2].lockTransparency && !host.layers[2].lockAll);
+    EXPECT_TRUE(host.layers[3].lockAll);
+
+    // A render that fails leaves the layer as the user had it.
+    FakeActionHost failing;
+    FakeLayer locked;
+    locked.lockAll = true;
+    failing.layers = {FakeLayer{}, locked};
+    recordSize(failing, 1500, 1200);
+    failing.onFilter = [](const std::string& target, const LvDescriptor*) {
+        return target == "Lyr  1" ? int32_t(-108) : int32_t(0);
+    };
+    EXPECT_NE(doIt(failing), 0);
+    EXPECT_TRUE(failing.layers[1].lockAll);
+    EXPECT_EQ(failing.log.back(), "setd Lyr 1 all");
+}
+
 TEST(AutomationRun, TextAndShapesAreScaledGroupsPassedAndMasksEnlarged)
 {
     // No background; a text layer, a group holding a shape, a layer with a mask.

@@ -178,6 +178,14 @@ int32_t FakeActionHost::property(uint32_t targetClass, int32_t index, uint32_t k
             d->values[key] = EnumValue{fcc("lyrK"), layers[std::size_t(index)].kind};
         else if (key == fcc("UsrM"))
             d->values[key] = layers[std::size_t(index)].mask;
+        else if (key == fcc("Vsbl"))
+            d->values[key] = layers[std::size_t(index)].visible;
+        else if (key == fcc("PrtA"))
+            d->values[key] = layers[std::size_t(index)].lockAll;
+        else if (key == fcc("PrtC"))
+            d->values[key] = layers[std::size_t(index)].lockPixels;
+        else if (key == fcc("PrsT"))
+            d->values[key] = layers[std::size_t(index)].lockTransparency;
     }
     if (d->values.empty())
     {
@@ -186,6 +194,16 @@ int32_t FakeActionHost::property(uint32_t targetClass, int32_t index, uint32_t k
         return -1715;
     }
     return 0;
+}
+
+FakeLayer* FakeActionHost::layerAt(const LvDescriptor* d)
+{
+    EnumValue what{};
+    int32_t index = -1;
+    if (get(d, fcc("null"), &what) != 0 || what.value != fcc("Lyr ") || get(d, fcc("Idnt"), &index) != 0 ||
+        index < 0 || index >= int32_t(layers.size()) || (index == 0 && !hasBackground))
+        return nullptr;
+    return &layers[std::size_t(index)];
 }
 
 int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dialog, LvDescriptor** result)
@@ -222,7 +240,30 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
         target = fccText(what.value) + (what.value == fcc("Lyr ") || what.value == fcc("Msk ") || what.value == fcc("Chnl")
                                             ? " " + std::to_string(index)
                                             : "");
+        selectedLayer = what.value == fcc("Lyr ") || what.value == fcc("Msk ") ? index : -1;
         log.push_back("slct " + target);
+        return 0;
+    }
+    if (event == fcc("Shw ") || event == fcc("Hd  ") || event == fcc("setd"))
+    {
+        FakeLayer* layer = layerAt(d);
+        if (!layer)
+            return -1715;
+        int32_t index = 0;
+        get(d, fcc("Idnt"), &index);
+        if (event == fcc("setd"))
+        {
+            get(d, fcc("PrtA"), &layer->lockAll);
+            get(d, fcc("PrtC"), &layer->lockPixels);
+            get(d, fcc("PrsT"), &layer->lockTransparency);
+            log.push_back("setd Lyr " + std::to_string(index) + (layer->lockAll ? " all" : "") +
+                          (layer->lockPixels ? " pixels" : "") + (layer->lockTransparency ? " transparency" : ""));
+        }
+        else
+        {
+            layer->visible = event == fcc("Shw ");
+            log.push_back(fccText(event) + " Lyr " + std::to_string(index));
+        }
         return 0;
     }
     if (event == FilterEvent)
@@ -250,6 +291,15 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
             else
                 delete answer;
             return 0;
+        }
+        if (selectedLayer >= 0 && selectedLayer < int32_t(layers.size()))
+        {
+            const FakeLayer& layer = layers[std::size_t(selectedLayer)];
+            if (!layer.visible || layer.lockAll || layer.lockPixels || layer.lockTransparency)
+            {
+                log.push_back("filter refused " + target);
+                return -25;
+            }
         }
         log.push_back("filter " + target + " " + std::to_string(ow) + "x" + std::to_string(oh) + ">" + number(rw) + "x" +
                       number(rh) + (scripted ? " scripted" : ""));

@@ -45,6 +45,9 @@ struct FakeLayer
 {
     uint32_t kind = fcc("Pxel"); // 'Pxel', 'Txt ', 'Shpe', 'SmOb', 'GrpS', 'GrpE'
     bool mask = false;
+    // A hidden or locked layer takes no filter, as in a host.
+    bool visible = true;
+    bool lockAll = false, lockPixels = false, lockTransparency = false;
 };
 
 class FakeActionHost
@@ -92,4 +95,7 @@ public:
 
 private:
     std::string target;
+    // The layer of the selected layer or layer mask; -1 for a channel.
+    int32_t selectedLayer = -1;
+    FakeLayer* layerAt(const LvDescriptor* d);
 };
