@@ -300,9 +300,11 @@ void EnlargementRun::renderEverything(const DocumentMode& mode) const
 
 void EnlargementRun::writeScriptParameters() const
 {
+    // An action recorded for the first time has no parameters yet: the host
+    // takes the ones made here.
+    if (!m_message.descriptor)
+        m_message.descriptor = m_actions.make().release();
     LvDescriptor* d = m_message.descriptor;
-    if (!d)
-        return;
     m_actions.putFloat(d, code("SSrw"), m_targetWidth);
     m_actions.putFloat(d, code("SSrh"), m_targetHeight);
     m_actions.putFloat(d, code("SSrr"), m_targetResolution);

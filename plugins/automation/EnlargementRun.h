@@ -19,7 +19,8 @@ public:
     // The name under which the filter plug-in's event is registered.
     static constexpr const char* FilterEvent = "Brackenfold Amplon 3";
 
-    explicit EnlargementRun(const LvActionsMessage& message) : m_message(message), m_actions(message) {}
+    // message's descriptor is replaced by the parameters the run used.
+    explicit EnlargementRun(LvActionsMessage& message) : m_message(message), m_actions(message) {}
 
     // 0, a host code, '!BUM' (mode not taken) or '!IMP' (the canvas did
     // not grow as asked).
@@ -68,7 +69,7 @@ private:
     void writeScriptParameters() const;
     void pause(int ms) const;
 
-    const LvActionsMessage& m_message;
+    LvActionsMessage& m_message;
     HostActions m_actions;
     double m_resolution = 300.0;
     double m_targetResolution = 300.0;

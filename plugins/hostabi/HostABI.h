@@ -238,7 +238,9 @@ typedef struct LvActionProcs
 
 /* The "Do It" message of an automation plug-in. playOption 1: the host asks
  * for the dialog. descriptor: the action's recorded parameters, which the
- * plug-in reads and replaces (may be NULL). */
+ * plug-in reads and replaces (may be NULL). When it was NULL, a successful
+ * run leaves a descriptor made with makeDescriptor here, which the host
+ * keeps as the action's parameters and frees with freeDescriptor. */
 typedef struct LvActionsMessage
 {
     uint32_t abiVersion;

@@ -403,6 +403,43 @@ TEST(AutomationRun, TheDialogsSettingsGoToEveryRenderAndIntoTheAction)
     EXPECT_EQ(std::get<double>(percent.recorded.values.at(fcc("SSpw"))), 250.0);
 }
 
+// Recording the enlargement into a new action: the host has no parameters
+// yet, the run hands it the ones it used, and playing the action repeats the
+// enlargement without the dialog.
+TEST(AutomationRun, ANewlyRecordedActionGetsTheParametersAndPlaysTheSameEnlargement)
+{
+    FakeActionHost host;
+    host.message.descriptor = nullptr;
+    host.message.playOption = 1;
+    host.dialogWidth = 1800;
+    host.dialogHeight = 1440;
+    host.dialogChoices = {{fcc("SSha"), int32_t(40)}};
+    EXPECT_EQ(doIt(host), 0);
+    ASSERT_NE(host.message.descriptor, nullptr);
+    host.recorded = *host.message.descriptor;
+    FakeActionHost::procs().freeDescriptor(&host, host.message.descriptor);
+    EXPECT_EQ(std::get<double>(host.recorded.values.at(fcc("SSrw"))), 1800.0);
+    EXPECT_EQ(std::get<int32_t>(host.recorded.values.at(fcc("SSha"))), 40);
+
+    FakeActionHost played;
+    played.recorded = host.recorded;
+    std::vector<int32_t> sharpening;
+    played.onFilter = [&](const std::string&, const LvDescriptor* d) -> int32_t {
+        sharpening.push_back(std::get<int32_t>(d->values.at(fcc("SSha"))));
+        return 0;
+    };
+    EXPECT_EQ(doIt(played), 0);
+    EXPECT_EQ(played.log.front(), "CnvS 1800x1440");
+    EXPECT_EQ(sharpening, std::vector<int32_t>{40});
+
+    // A cancelled dialog records nothing.
+    FakeActionHost cancelled;
+    cancelled.message.descriptor = nullptr;
+    cancelled.message.playOption = 1;
+    EXPECT_EQ(doIt(cancelled), int32_t(fcc("STOP")));
+    EXPECT_EQ(cancelled.message.descriptor, nullptr);
+}
+
 TEST(AutomationRun, TheModuleAnswersItsMessagesAndDropsItsObjectOnUnload)
 {
     void* module = dlopen(LV_PLUGIN_MODULES "/../automation/Amplon3Automation.so", RTLD_NOW | RTLD_LOCAL);
