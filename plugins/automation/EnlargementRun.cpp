@@ -67,6 +67,8 @@ void EnlargementRun::readSettings(const LvDescriptor* d)
         m_heightPercent = m_actions.getFloat(d, code("SSph"));
     if (m_actions.has(d, code("SSa8")))
         m_autoRotate = m_actions.getBoolean(d, code("SSa8"));
+    if (m_actions.has(d, code("SSdi")))
+        m_duplicate = m_actions.getBoolean(d, code("SSdi"));
     // The filter's amounts go to every render as recorded; output sharpening
     // too, so that no render falls back on what the application last used.
     const std::pair<uint32_t, int32_t*> amounts[] = {{code("SSha"), &m_sharpen},     {code("Ssgr"), &m_grain},
@@ -110,6 +112,7 @@ void EnlargementRun::dialogPass()
 {
     // Started with the document's own size and resolution.
     auto d = filterDescriptor(false, double(m_width), double(m_height), m_resolution);
+    m_actions.putBoolean(d.get(), code("SSdi"), m_duplicate);
     m_actions.putBoolean(d.get(), code("BFsf"), true);
     const auto chosen = m_actions.playForResult(m_actions.eventOf(FilterEvent), d.get(), 1);
     const LvDescriptor* c = chosen.get();
@@ -311,6 +314,7 @@ void EnlargementRun::writeScriptParameters() const
     m_actions.putInteger(d, code("SSru"), m_unit);
     m_actions.putFloat(d, code("SSph"), m_heightPercent);
     m_actions.putFloat(d, code("SSpw"), m_widthPercent);
+    m_actions.putBoolean(d, code("SSdi"), m_duplicate);
     m_actions.putBoolean(d, code("SSa8"), m_autoRotate);
     m_actions.putInteger(d, code("SSom"), m_outputMethod);
     m_actions.putInteger(d, code("SSoa"), m_outputAmount);
@@ -379,6 +383,14 @@ int32_t EnlargementRun::execute()
         m_newHeight = int64_t(std::floor(m_targetHeight + 0.5));
         const int64_t wide = std::max(m_newWidth, m_width);
         const int64_t high = std::max(m_newHeight, m_height);
+        // Only once every check has passed, so that a refused run leaves no
+        // stray copy; from here on the copy is the target.
+        if (m_duplicate)
+        {
+            auto d = m_actions.make();
+            m_actions.putEnumerated(d.get(), code("null"), code("Dcmn"), code("Frst"));
+            m_actions.play(code("Dplc"), d.get());
+        }
         try
         {
             resizeCanvas(wide, high);

@@ -89,6 +89,9 @@ private:
     double m_widthPercent = 100.0;
     double m_heightPercent = 100.0;
     bool m_autoRotate = true;
+    // 'SSdi': the run enlarges a copy of the document and leaves the
+    // original as it was.
+    bool m_duplicate = false;
     int64_t m_newWidth = 0;
     int64_t m_newHeight = 0;
 };

@@ -440,6 +440,45 @@ TEST(AutomationRun, ANewlyRecordedActionGetsTheParametersAndPlaysTheSameEnlargem
     EXPECT_EQ(cancelled.message.descriptor, nullptr);
 }
 
+// "Work on a copy", recorded or chosen in the dialog: the copy is made
+// before any change, so the original stays as it was.
+TEST(AutomationRun, ADuplicateIsEnlargedAndTheOriginalLeftAlone)
+{
+    FakeActionHost recorded;
+    recordSize(recorded, 2000, 1600);
+    recorded.recorded.values[fcc("SSdi")] = true;
+    EXPECT_EQ(doIt(recorded), 0);
+    EXPECT_EQ(recorded.originals, Lines{"1000x800"});
+    ASSERT_FALSE(recorded.log.empty());
+    EXPECT_EQ(recorded.log.front(), "Dplc");
+    EXPECT_EQ(recorded.log[1], "CnvS 2000x1600");
+    EXPECT_TRUE(std::get<bool>(recorded.recorded.values.at(fcc("SSdi"))));
+
+    FakeActionHost chosen;
+    chosen.message.playOption = 1;
+    chosen.dialogWidth = 1800;
+    chosen.dialogHeight = 1440;
+    chosen.dialogChoices = {{fcc("SSdi"), true}};
+    EXPECT_EQ(doIt(chosen), 0);
+    EXPECT_EQ(chosen.originals, Lines{"1000x800"});
+    EXPECT_EQ(chosen.log[1], "Dplc");
+    EXPECT_TRUE(std::get<bool>(chosen.recorded.values.at(fcc("SSdi"))));
+
+    // Not asked for: no copy, and the action says so.
+    FakeActionHost inPlace;
+    recordSize(inPlace, 2000, 1600);
+    EXPECT_EQ(doIt(inPlace), 0);
+    EXPECT_TRUE(inPlace.originals.empty());
+    EXPECT_FALSE(std::get<bool>(inPlace.recorded.values.at(fcc("SSdi"))));
+
+    // A run refused for its size makes no copy.
+    FakeActionHost refused;
+    recordSize(refused, 0, 0);
+    refused.recorded.values[fcc("SSdi")] = true;
+    EXPECT_EQ(doIt(refused), int32_t(fcc("PARM")));
+    EXPECT_TRUE(refused.originals.empty());
+}
+
 TEST(AutomationRun, TheModuleAnswersItsMessagesAndDropsItsObjectOnUnload)
 {
     void* module = dlopen(LV_PLUGIN_MODULES "/../automation/Amplon3Automation.so", RTLD_NOW | RTLD_LOCAL);

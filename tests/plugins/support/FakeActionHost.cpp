@@ -244,6 +244,15 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
         log.push_back("slct " + target);
         return 0;
     }
+    if (event == fcc("Dplc"))
+    {
+        EnumValue what{};
+        if (get(d, fcc("null"), &what) != 0 || what.type != fcc("Dcmn"))
+            return -1715;
+        originals.push_back(number(width) + "x" + number(height));
+        log.push_back("Dplc");
+        return 0;
+    }
     if (event == fcc("Shw ") || event == fcc("Hd  ") || event == fcc("setd"))
     {
         FakeLayer* layer = layerAt(d);

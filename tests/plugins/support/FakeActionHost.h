@@ -64,6 +64,9 @@ public:
     std::vector<FakeLayer> layers{FakeLayer{}};
     int32_t channels = 3;
 
+    // The document's size when each duplicate was made; the host goes on
+    // with the copy as its target.
+    std::vector<std::string> originals;
     // Events in order ("CnvS 2000x1600", "slct Lyr 0", "filter 1000x800>2000x1600 scripted", ...).
     std::vector<std::string> log;
     std::vector<std::string> alerts;
