@@ -170,7 +170,16 @@ void EnlargementRun::select(uint32_t what, int32_t index) const
     auto d = m_actions.make();
     m_actions.putEnumerated(d.get(), code("null"), code("Ordn"), what);
     m_actions.putInteger(d.get(), code("Idnt"), index);
-    m_actions.play(code("slct"), d.get());
+    // A host may leave another layer current; the filter must not run on
+    // it. Asked again a few times, then the run ends.
+    for (int attempt = 0;; ++attempt)
+    {
+        m_actions.play(code("slct"), d.get());
+        if (what != code("Lyr ") || m_actions.documentInteger(code("ItmI")) == index)
+            return;
+        if (attempt == SelectAttempts - 1)
+            throw ActionFailure{int32_t(code("CANT"))};
+    }
 }
 
 HostActions::Descriptor EnlargementRun::filterDescriptor(bool scripted, double width, double height,

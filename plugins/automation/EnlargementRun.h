@@ -47,7 +47,10 @@ private:
     // the amounts; scripted tells it to show no dialog.
     HostActions::Descriptor filterDescriptor(bool scripted, double width, double height, double resolution) const;
     void playFilter() const;
+    // Selects a layer, its mask, an extra channel or the composite; a layer
+    // is checked to be current afterwards.
     void select(uint32_t what, int32_t index) const;
+    static constexpr int SelectAttempts = 5;
 
     // A layer's visibility and locks: a hidden or locked layer takes no
     // filter, so each render shows and unlocks its layer, then puts the

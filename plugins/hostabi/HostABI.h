@@ -212,7 +212,8 @@ typedef struct LvActionProcs
     /* A property of the target document (targetClass 'Dcmn', index 0), of a
      * layer ('Lyr ', index 1 .. count from the bottom, the background 0 when
      * there is one) or of a channel ('Chnl', index 1 .. count of the extra
-     * channels); the answer holds the key. The caller frees it. A layer's
+     * channels); the answer holds the key. The caller frees it. The
+     * document's 'ItmI' is the index of its current layer. A layer's
      * visibility and locks are booleans: 'Vsbl' visible, 'PrtA' all locked,
      * 'PrtC' its pixels locked, 'PrsT' its transparency locked. The events
      * 'Shw ' and 'Hd  ' show and hide the layer that 'null' (enumerated

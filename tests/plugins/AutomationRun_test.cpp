@@ -114,6 +114,30 @@ TEST(AutomationRun, HiddenAndLockedLayersAreEnlargedAndKeepTheirStateAfterwards)
     EXPECT_EQ(failing.log.back(), "setd Lyr 1 all");
 }
 
+// A host that leaves another layer current is asked again; one that never
+// takes the selection ends the run before the filter runs on the wrong layer.
+TEST(AutomationRun, ALayerIsRenderedOnlyOnceItIsCurrent)
+{
+    FakeActionHost host;
+    host.layers = {FakeLayer{}, FakeLayer{}};
+    host.selectSlips = 2;
+    recordSize(host, 1500, 1200);
+    EXPECT_EQ(doIt(host), 0);
+    const std::string f = " 1000x800>1500x1200 scripted";
+    EXPECT_EQ(host.log, (Lines{"CnvS 1500x1200", "slct slipped", "slct slipped", "slct Lyr  0", "filter Lyr  0" + f,
+                               "slct Lyr  1", "filter Lyr  1" + f, "slct RGB ", "CnvS 1500x1200"}));
+
+    FakeActionHost stuck;
+    stuck.layers = {FakeLayer{}, FakeLayer{}};
+    stuck.selectSlips = 1000;
+    recordSize(stuck, 1500, 1200);
+    EXPECT_EQ(doIt(stuck), int32_t(fcc("CANT")));
+    EXPECT_EQ(std::count(stuck.log.begin(), stuck.log.end(), "slct slipped"), 5);
+    EXPECT_EQ(std::count_if(stuck.log.begin(), stuck.log.end(),
+                            [](const std::string& line) { return line.rfind("filter", 0) == 0; }),
+              0);
+}
+
 TEST(AutomationRun, TextAndShapesAreScaledGroupsPassedAndMasksEnlarged)
 {
     // No background; a text layer, a group holding a shape, a layer with a mask.

@@ -171,6 +171,8 @@ int32_t FakeActionHost::property(uint32_t targetClass, int32_t index, uint32_t k
             d->values[key] = EnumValue{fcc("ClrS"), mode};
         else if (key == fcc("NmbC"))
             d->values[key] = channels;
+        else if (key == fcc("ItmI"))
+            d->values[key] = currentLayer < 0 ? int32_t(layers.size()) - 1 : currentLayer;
     }
     else if (targetClass == fcc("Lyr ") && index >= 0 && index < int32_t(layers.size()) && (index > 0 || hasBackground))
     {
@@ -237,10 +239,18 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
         int32_t index = 0;
         get(d, fcc("null"), &what);
         get(d, fcc("Idnt"), &index);
+        if (what.value == fcc("Lyr ") && selectSlips > 0)
+        {
+            --selectSlips;
+            log.push_back("slct slipped");
+            return 0;
+        }
         target = fccText(what.value) + (what.value == fcc("Lyr ") || what.value == fcc("Msk ") || what.value == fcc("Chnl")
                                             ? " " + std::to_string(index)
                                             : "");
         selectedLayer = what.value == fcc("Lyr ") || what.value == fcc("Msk ") ? index : -1;
+        if (what.value == fcc("Lyr "))
+            currentLayer = index;
         log.push_back("slct " + target);
         return 0;
     }

@@ -79,6 +79,8 @@ public:
     int canvasFailsFrom = 0;
     int canvasFailures = 0;
     int canvasEvents = 0;
+    // Selecting a layer leaves the current one as it was this many times.
+    int selectSlips = 0;
 
     // What a played filter event does besides its log line (the target, as
     // logged, and the event's descriptor); its answer is the event's.
@@ -100,5 +102,7 @@ private:
     std::string target;
     // The layer of the selected layer or layer mask; -1 for a channel.
     int32_t selectedLayer = -1;
+    // The current layer; -1 the top one, as the user left it.
+    int32_t currentLayer = -1;
     FakeLayer* layerAt(const LvDescriptor* d);
 };
