@@ -319,7 +319,10 @@ void EnlargementRun::writeScriptParameters() const
     LvDescriptor* d = m_message.descriptor;
     m_actions.putFloat(d, code("SSrw"), m_targetWidth);
     m_actions.putFloat(d, code("SSrh"), m_targetHeight);
-    m_actions.putFloat(d, code("SSrr"), m_targetResolution);
+    // A resolution left as the document's is not recorded: the action then
+    // keeps the resolution of whatever document it plays on.
+    if (std::fabs(m_targetResolution - m_resolution) > 0.001 || m_actions.has(d, code("SSrr")))
+        m_actions.putFloat(d, code("SSrr"), m_targetResolution);
     m_actions.putInteger(d, code("SSru"), m_unit);
     m_actions.putFloat(d, code("SSph"), m_heightPercent);
     m_actions.putFloat(d, code("SSpw"), m_widthPercent);

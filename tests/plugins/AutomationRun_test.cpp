@@ -503,6 +503,40 @@ TEST(AutomationRun, ADuplicateIsEnlargedAndTheOriginalLeftAlone)
     EXPECT_TRUE(refused.originals.empty());
 }
 
+// An action recorded without a change of resolution keeps the resolution of
+// each document it plays on; a chosen one is recorded and applied.
+TEST(AutomationRun, OnlyAChangedResolutionIsRecorded)
+{
+    FakeActionHost host;
+    host.message.playOption = 1;
+    host.dialogWidth = 2000;
+    host.dialogHeight = 1600;
+    EXPECT_EQ(doIt(host), 0);
+    EXPECT_EQ(host.recorded.values.count(fcc("SSrr")), 0u);
+
+    FakeActionHost other;
+    other.resolution = 72;
+    other.recorded = host.recorded;
+    EXPECT_EQ(doIt(other), 0);
+    EXPECT_EQ(other.resolution, 72.0);
+    EXPECT_EQ(std::count_if(other.log.begin(), other.log.end(),
+                            [](const std::string& line) { return line.rfind("ImgS", 0) == 0; }),
+              0);
+
+    FakeActionHost changed;
+    changed.message.playOption = 1;
+    changed.dialogWidth = 2000;
+    changed.dialogHeight = 1600;
+    changed.dialogChoices = {{fcc("SSrr"), 240.0}};
+    EXPECT_EQ(doIt(changed), 0);
+    EXPECT_EQ(std::get<double>(changed.recorded.values.at(fcc("SSrr"))), 240.0);
+    FakeActionHost replayed;
+    replayed.resolution = 72;
+    replayed.recorded = changed.recorded;
+    EXPECT_EQ(doIt(replayed), 0);
+    EXPECT_EQ(replayed.log.back(), "ImgS 240");
+}
+
 TEST(AutomationRun, TheModuleAnswersItsMessagesAndDropsItsObjectOnUnload)
 {
     void* module = dlopen(LV_PLUGIN_MODULES "/../automation/Amplon3Automation.so", RTLD_NOW | RTLD_LOCAL);
