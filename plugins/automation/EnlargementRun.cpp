@@ -204,9 +204,11 @@ HostActions::Descriptor EnlargementRun::filterDescriptor(bool scripted, double w
     return d;
 }
 
-void EnlargementRun::playFilter() const
+void EnlargementRun::playFilter(const Share& share) const
 {
     const auto d = filterDescriptor(true, double(m_newWidth), double(m_newHeight), m_targetResolution);
+    m_actions.putFloat(d.get(), code("Ssps"), share.start);
+    m_actions.putFloat(d.get(), code("Sspe"), share.end);
     m_actions.play(m_actions.eventOf(FilterEvent), d.get(), 3);
 }
 
@@ -254,18 +256,18 @@ void EnlargementRun::setLayerState(int32_t index, const LayerState& from, const 
     }
 }
 
-void EnlargementRun::renderLayer(int32_t index, bool background) const
+void EnlargementRun::renderLayer(int32_t index, bool background, const Share& share) const
 {
     const LayerState saved = layerState(index);
     const LayerState forFilter;
     setLayerState(index, saved, forFilter, background);
     try
     {
-        playFilter();
+        playFilter(share);
         if (m_actions.layerBoolean(index, code("UsrM")))
         {
             select(code("Msk "), index);
-            playFilter();
+            playFilter(share);
         }
     }
     catch (const ActionFailure&)
@@ -287,8 +289,20 @@ void EnlargementRun::renderEverything(const DocumentMode& mode) const
 {
     const int32_t layers = m_actions.documentInteger(code("NmbL"));
     const bool background = m_actions.documentBoolean(code("Bckg"));
+    // The document's channels beyond its mode's colour channels.
+    const int32_t extras = std::max(0, m_actions.documentInteger(code("NmbC")) - mode.colourChannels);
+    // Each layer and extra channel fills its equal share of the host's
+    // progress bar, so the bar runs once over the whole document.
+    const int32_t planned = (background ? 1 : 0) + layers + extras;
+    int32_t done = 0;
+    auto nextShare = [&] {
+        const Share share{double(done) / planned, double(done + 1) / planned};
+        ++done;
+        return share;
+    };
     for (int32_t index = background ? 0 : 1; index <= layers; ++index)
     {
+        const Share share = nextShare();
         const uint32_t kind = m_actions.layerEnumerated(index, code("lyrK"));
         if (kind == code("GrpS") || kind == code("GrpE"))
             continue; // a group's markers hold no pixels
@@ -298,14 +312,13 @@ void EnlargementRun::renderEverything(const DocumentMode& mode) const
             scaleLayer();
             continue;
         }
-        renderLayer(index, background && index == 0);
+        renderLayer(index, background && index == 0, share);
     }
-    // The document's channels beyond its mode's colour channels.
-    const int32_t extras = m_actions.documentInteger(code("NmbC")) - mode.colourChannels;
     for (int32_t channel = 1; channel <= extras; ++channel)
     {
+        const Share share = nextShare();
         select(code("Chnl"), channel);
-        playFilter();
+        playFilter(share);
     }
     select(mode.composite, 0);
 }

@@ -46,7 +46,13 @@ private:
     // The filter's keys: the original and the new size, the resolutions,
     // the amounts; scripted tells it to show no dialog.
     HostActions::Descriptor filterDescriptor(bool scripted, double width, double height, double resolution) const;
-    void playFilter() const;
+    // The part of the host's progress bar one render fills (0 .. 1).
+    struct Share
+    {
+        double start;
+        double end;
+    };
+    void playFilter(const Share& share) const;
     // Selects a layer, its mask, an extra channel or the composite; a layer
     // is checked to be current afterwards.
     void select(uint32_t what, int32_t index) const;
@@ -67,7 +73,7 @@ private:
     void setLayerState(int32_t index, const LayerState& from, const LayerState& to, bool background) const;
     // The filter played on the selected layer (and on its mask), visible and
     // unlocked for the time being.
-    void renderLayer(int32_t index, bool background) const;
+    void renderLayer(int32_t index, bool background, const Share& share) const;
     void scaleLayer() const;
     void writeScriptParameters() const;
     void pause(int ms) const;

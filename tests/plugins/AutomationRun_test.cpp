@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 
@@ -136,6 +137,31 @@ TEST(AutomationRun, ALayerIsRenderedOnlyOnceItIsCurrent)
     EXPECT_EQ(std::count_if(stuck.log.begin(), stuck.log.end(),
                             [](const std::string& line) { return line.rfind("filter", 0) == 0; }),
               0);
+}
+
+// The host's progress bar runs once over the whole document: each layer and
+// extra channel fills its share, a layer's mask the layer's.
+TEST(AutomationRun, EachRenderFillsItsShareOfTheProgressBar)
+{
+    FakeActionHost host;
+    FakeLayer masked;
+    masked.mask = true;
+    FakeLayer text;
+    text.kind = fcc("Txt ");
+    host.layers = {FakeLayer{}, masked, text, FakeLayer{}};
+    host.channels = 4;
+    recordSize(host, 1500, 1200);
+    std::vector<std::string> shares;
+    host.onFilter = [&](const std::string& target, const LvDescriptor* d) -> int32_t {
+        char line[64];
+        std::snprintf(line, sizeof line, "%s %.2f-%.2f", target.c_str(), std::get<double>(d->values.at(fcc("Ssps"))),
+                      std::get<double>(d->values.at(fcc("Sspe"))));
+        shares.push_back(line);
+        return 0;
+    };
+    EXPECT_EQ(doIt(host), 0);
+    EXPECT_EQ(shares, (Lines{"Lyr  0 0.00-0.20", "Lyr  1 0.20-0.40", "Msk  1 0.20-0.40", "Lyr  3 0.60-0.80",
+                             "Chnl 1 0.80-1.00"}));
 }
 
 TEST(AutomationRun, TextAndShapesAreScaledGroupsPassedAndMasksEnlarged)
