@@ -69,6 +69,11 @@ void EnlargementRun::readSettings(const LvDescriptor* d)
         m_autoRotate = m_actions.getBoolean(d, code("SSa8"));
     if (m_actions.has(d, code("SSdi")))
         m_duplicate = m_actions.getBoolean(d, code("SSdi"));
+    if (m_actions.has(d, code("SSrm")))
+    {
+        m_retarget = m_actions.getInteger(d, code("SSrm"));
+        m_hasRetarget = true;
+    }
     // The filter's amounts go to every render as recorded; output sharpening
     // too, so that no render falls back on what the application last used.
     const std::pair<uint32_t, int32_t*> amounts[] = {{code("SSha"), &m_sharpen},     {code("Ssgr"), &m_grain},
@@ -194,6 +199,8 @@ HostActions::Descriptor EnlargementRun::filterDescriptor(bool scripted, double w
     m_actions.putFloat(d.get(), code("SSor"), m_resolution);
     m_actions.putFloat(d.get(), code("SSrr"), resolution);
     m_actions.putBoolean(d.get(), code("SSa8"), m_autoRotate);
+    if (m_hasRetarget)
+        m_actions.putInteger(d.get(), code("SSrm"), m_retarget);
     m_actions.putInteger(d.get(), code("SSom"), m_outputMethod);
     m_actions.putInteger(d.get(), code("SSoa"), m_outputAmount);
     m_actions.putFloat(d.get(), code("SSso"), m_outputRadius);
@@ -341,6 +348,8 @@ void EnlargementRun::writeScriptParameters() const
     m_actions.putFloat(d, code("SSpw"), m_widthPercent);
     m_actions.putBoolean(d, code("SSdi"), m_duplicate);
     m_actions.putBoolean(d, code("SSa8"), m_autoRotate);
+    if (m_hasRetarget)
+        m_actions.putInteger(d, code("SSrm"), m_retarget);
     m_actions.putInteger(d, code("SSom"), m_outputMethod);
     m_actions.putInteger(d, code("SSoa"), m_outputAmount);
     m_actions.putFloat(d, code("SSso"), m_outputRadius);

@@ -101,6 +101,10 @@ private:
     // 'SSdi': the run enlarges a copy of the document and leaves the
     // original as it was.
     bool m_duplicate = false;
+    // 'SSrm': how the source fits the new size, as the action or the dialog
+    // gave it; left to the filter's default otherwise.
+    bool m_hasRetarget = false;
+    int32_t m_retarget = 0;
     int64_t m_newWidth = 0;
     int64_t m_newHeight = 0;
 };

@@ -441,6 +441,43 @@ TEST(AutomationRun, TheDialogsSettingsGoToEveryRenderAndIntoTheAction)
     EXPECT_EQ(std::get<double>(host.recorded.values.at(fcc("SSso"))), 0.8);
     EXPECT_EQ(host.log.back(), "ImgS 240");
 
+    // How the source fits the new size: the dialog's choice, else the
+    // action's, else none (the filter's default).
+    struct Case
+    {
+        const char* what;
+        std::map<uint32_t, DescriptorValue> action, dialog;
+        int32_t expected; // 0: not sent
+    };
+    const Case cases[] = {
+        {"chosen", {{fcc("SSrm"), int32_t(fcc("SSrm"))}}, {{fcc("SSrm"), int32_t(fcc("SSrs"))}}, int32_t(fcc("SSrs"))},
+        {"recorded", {{fcc("SSrm"), int32_t(fcc("SSrt"))}}, {}, int32_t(fcc("SSrt"))},
+        {"neither", {}, {}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FakeActionHost run;
+        run.message.playOption = 1;
+        run.recorded.values = c.action;
+        run.dialogWidth = 1800;
+        run.dialogHeight = 1440;
+        run.dialogChoices = c.dialog;
+        std::vector<int32_t> methods;
+        run.onFilter = [&](const std::string&, const LvDescriptor* d) -> int32_t {
+            const auto it = d->values.find(fcc("SSrm"));
+            methods.push_back(it == d->values.end() ? 0 : std::get<int32_t>(it->second));
+            return 0;
+        };
+        EXPECT_EQ(doIt(run), 0);
+        EXPECT_EQ(methods, std::vector<int32_t>{c.expected});
+        EXPECT_EQ(run.recorded.values.count(fcc("SSrm")), c.expected ? 1u : 0u);
+        if (c.expected)
+        {
+            EXPECT_EQ(std::get<int32_t>(run.recorded.values.at(fcc("SSrm"))), c.expected);
+        }
+    }
+
     // A size chosen as percentages of the document's.
     FakeActionHost percent;
     percent.message.playOption = 1;
