@@ -34,6 +34,14 @@ int32_t doIt(FakeActionHost& host, LvAutomationEntryPoint entry = &AutoPluginMai
     return answer;
 }
 
+// The host asks for the filter's dialog, where the user picks this size.
+void chooseInDialog(FakeActionHost& host, double width, double height)
+{
+    host.message.playOption = 1;
+    host.dialogWidth = width;
+    host.dialogHeight = height;
+}
+
 void recordSize(FakeActionHost& host, double width, double height)
 {
     host.recorded.values[fcc("SSrw")] = width;
@@ -391,9 +399,7 @@ TEST(AutomationRun, TheFinalCanvasStepIsRetriedNineTimesThenItsCodeEndsTheRun)
 TEST(AutomationRun, TheDialogPassChoosesTheSizeAndItsCancelStopsTheRun)
 {
     FakeActionHost host;
-    host.message.playOption = 1;
-    host.dialogWidth = 1800;
-    host.dialogHeight = 1440;
+    chooseInDialog(host, 1800, 1440);
     EXPECT_EQ(doIt(host), 0);
     EXPECT_EQ(host.log.front(), "dialog 1000x800");
     EXPECT_EQ(host.log[1], "CnvS 1800x1440");
@@ -412,10 +418,8 @@ TEST(AutomationRun, TheDialogsSettingsGoToEveryRenderAndIntoTheAction)
 {
     FakeActionHost host;
     host.layers = {FakeLayer{}, FakeLayer{}};
-    host.message.playOption = 1;
     host.recorded.values = {{fcc("SSha"), int32_t(5)}, {fcc("Ssgr"), int32_t(7)}, {fcc("SSom"), int32_t(1)}};
-    host.dialogWidth = 1800;
-    host.dialogHeight = 1440;
+    chooseInDialog(host, 1800, 1440);
     host.dialogChoices = {{fcc("SSha"), int32_t(40)}, {fcc("Ssta"), int32_t(25)}, {fcc("SSoa"), int32_t(3)},
                           {fcc("SSso"), 0.8},         {fcc("SSrr"), 240.0}};
     std::vector<LvDescriptor> renders;
@@ -458,10 +462,8 @@ TEST(AutomationRun, TheDialogsSettingsGoToEveryRenderAndIntoTheAction)
     {
         SCOPED_TRACE(c.what);
         FakeActionHost run;
-        run.message.playOption = 1;
         run.recorded.values = c.action;
-        run.dialogWidth = 1800;
-        run.dialogHeight = 1440;
+        chooseInDialog(run, 1800, 1440);
         run.dialogChoices = c.dialog;
         std::vector<int32_t> methods;
         run.onFilter = [&](const std::string&, const LvDescriptor* d) -> int32_t {
@@ -480,9 +482,7 @@ TEST(AutomationRun, TheDialogsSettingsGoToEveryRenderAndIntoTheAction)
 
     // A size chosen as percentages of the document's.
     FakeActionHost percent;
-    percent.message.playOption = 1;
-    percent.dialogWidth = 10;
-    percent.dialogHeight = 10;
+    chooseInDialog(percent, 10, 10);
     percent.dialogChoices = {{fcc("SSru"), int32_t(1)}, {fcc("SSpw"), 250.0}, {fcc("SSph"), 250.0}};
     EXPECT_EQ(doIt(percent), 0);
     EXPECT_EQ(percent.log[1], "CnvS 2500x2000");
@@ -497,9 +497,7 @@ TEST(AutomationRun, ANewlyRecordedActionGetsTheParametersAndPlaysTheSameEnlargem
 {
     FakeActionHost host;
     host.message.descriptor = nullptr;
-    host.message.playOption = 1;
-    host.dialogWidth = 1800;
-    host.dialogHeight = 1440;
+    chooseInDialog(host, 1800, 1440);
     host.dialogChoices = {{fcc("SSha"), int32_t(40)}};
     EXPECT_EQ(doIt(host), 0);
     ASSERT_NE(host.message.descriptor, nullptr);
@@ -542,9 +540,7 @@ TEST(AutomationRun, ADuplicateIsEnlargedAndTheOriginalLeftAlone)
     EXPECT_TRUE(std::get<bool>(recorded.recorded.values.at(fcc("SSdi"))));
 
     FakeActionHost chosen;
-    chosen.message.playOption = 1;
-    chosen.dialogWidth = 1800;
-    chosen.dialogHeight = 1440;
+    chooseInDialog(chosen, 1800, 1440);
     chosen.dialogChoices = {{fcc("SSdi"), true}};
     EXPECT_EQ(doIt(chosen), 0);
     EXPECT_EQ(chosen.originals, Lines{"1000x800"});
@@ -571,9 +567,7 @@ TEST(AutomationRun, ADuplicateIsEnlargedAndTheOriginalLeftAlone)
 TEST(AutomationRun, OnlyAChangedResolutionIsRecorded)
 {
     FakeActionHost host;
-    host.message.playOption = 1;
-    host.dialogWidth = 2000;
-    host.dialogHeight = 1600;
+    chooseInDialog(host, 2000, 1600);
     EXPECT_EQ(doIt(host), 0);
     EXPECT_EQ(host.recorded.values.count(fcc("SSrr")), 0u);
 
@@ -587,9 +581,7 @@ TEST(AutomationRun, OnlyAChangedResolutionIsRecorded)
               0);
 
     FakeActionHost changed;
-    changed.message.playOption = 1;
-    changed.dialogWidth = 2000;
-    changed.dialogHeight = 1600;
+    chooseInDialog(changed, 2000, 1600);
     changed.dialogChoices = {{fcc("SSrr"), 240.0}};
     EXPECT_EQ(doIt(changed), 0);
     EXPECT_EQ(std::get<double>(changed.recorded.values.at(fcc("SSrr"))), 240.0);
