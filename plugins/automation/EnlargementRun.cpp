@@ -239,6 +239,19 @@ EnlargementRun::LayerState EnlargementRun::layerState(int32_t index) const
     return state;
 }
 
+bool EnlargementRun::hasSelection() const
+{
+    try
+    {
+        return m_actions.documentBoolean(code("fsel"));
+    }
+    catch (const ActionFailure&)
+    {
+        // A host that cannot tell is asked to deselect anyway.
+        return true;
+    }
+}
+
 void EnlargementRun::setLayerState(int32_t index, const LayerState& from, const LayerState& to, bool background) const
 {
     auto layer = [&] {
@@ -424,6 +437,15 @@ int32_t EnlargementRun::execute()
             auto d = m_actions.make();
             m_actions.putEnumerated(d.get(), code("null"), code("Dcmn"), code("Frst"));
             m_actions.play(code("Dplc"), d.get());
+        }
+        // A selection would confine every render to its area, and the cut
+        // of a shrunk side to it; the whole document is enlarged.
+        if (hasSelection())
+        {
+            auto d = m_actions.make();
+            m_actions.putEnumerated(d.get(), code("null"), code("Chnl"), code("fsel"));
+            m_actions.putEnumerated(d.get(), code("T   "), code("Ordn"), code("None"));
+            m_actions.play(code("setd"), d.get());
         }
         try
         {

@@ -69,6 +69,7 @@ private:
         bool lockTransparency = false;
     };
     LayerState layerState(int32_t index) const;
+    bool hasSelection() const;
     // The background (index 0 of a document with one) has no locks.
     void setLayerState(int32_t index, const LayerState& from, const LayerState& to, bool background) const;
     // The filter played on the selected layer (and on its mask), visible and

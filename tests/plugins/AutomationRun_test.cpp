@@ -375,6 +375,34 @@ TEST(AutomationRun, ShrinkingOneSideGrowsTheCanvasToBothThenCutsItTopLeft)
     EXPECT_EQ(host.log[2], "filter Lyr  0 1000x800>1200x600 scripted");
 }
 
+// A selection would confine the renders and the final cut: it goes before
+// the canvas grows, whether a side shrinks or not; without one nothing is
+// played for it.
+TEST(AutomationRun, ASelectionIsDroppedBeforeTheDocumentIsEnlarged)
+{
+    for (double width : {2000.0, 1200.0})
+    {
+        SCOPED_TRACE(width);
+        FakeActionHost host;
+        host.selection = true;
+        recordSize(host, width, 600);
+        bool renderedWithSelection = false;
+        host.onFilter = [&](const std::string&, const LvDescriptor*) -> int32_t {
+            renderedWithSelection = renderedWithSelection || host.selection;
+            return 0;
+        };
+        EXPECT_EQ(doIt(host), 0);
+        ASSERT_GE(host.log.size(), 2u);
+        EXPECT_EQ(host.log[0], "setd fsel None");
+        EXPECT_EQ(host.log[1].rfind("CnvS ", 0), 0u) << host.log[1];
+        EXPECT_FALSE(renderedWithSelection);
+    }
+    FakeActionHost none;
+    recordSize(none, 1200, 600);
+    EXPECT_EQ(doIt(none), 0);
+    EXPECT_EQ(std::count(none.log.begin(), none.log.end(), "setd fsel None"), 0);
+}
+
 TEST(AutomationRun, TheFinalCanvasStepIsRetriedNineTimesThenItsCodeEndsTheRun)
 {
     FakeActionHost retried;

@@ -171,6 +171,8 @@ int32_t FakeActionHost::property(uint32_t targetClass, int32_t index, uint32_t k
             d->values[key] = EnumValue{fcc("ClrS"), mode};
         else if (key == fcc("NmbC"))
             d->values[key] = channels;
+        else if (key == fcc("fsel"))
+            d->values[key] = selection;
         else if (key == fcc("ItmI"))
             d->values[key] = currentLayer < 0 ? int32_t(layers.size()) - 1 : currentLayer;
     }
@@ -261,6 +263,15 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
             return -1715;
         originals.push_back(number(width) + "x" + number(height));
         log.push_back("Dplc");
+        return 0;
+    }
+    if (event == fcc("setd") && find<EnumValue>(d, fcc("null")) && find<EnumValue>(d, fcc("null"))->value == fcc("fsel"))
+    {
+        EnumValue to{};
+        if (get(d, fcc("T   "), &to) != 0 || to.value != fcc("None"))
+            return -1715;
+        selection = false;
+        log.push_back("setd fsel None");
         return 0;
     }
     if (event == fcc("Shw ") || event == fcc("Hd  ") || event == fcc("setd"))

@@ -63,6 +63,7 @@ public:
     bool hasBackground = true;
     std::vector<FakeLayer> layers{FakeLayer{}};
     int32_t channels = 3;
+    bool selection = false;
 
     // The document's size when each duplicate was made; the host goes on
     // with the copy as its target.
