@@ -446,7 +446,8 @@ TEST(AutomationRun, TheDialogsSettingsGoToEveryRenderAndIntoTheAction)
 {
     FakeActionHost host;
     host.layers = {FakeLayer{}, FakeLayer{}};
-    host.recorded.values = {{fcc("SSha"), int32_t(5)}, {fcc("Ssgr"), int32_t(7)}, {fcc("SSom"), int32_t(1)}};
+    host.recorded.values = {{fcc("SSha"), int32_t(5)},           {fcc("Ssgr"), int32_t(7)}, {fcc("SSom"), int32_t(1)},
+                            {fcc("Ssln"), std::string("kept")}, {fcc("SEus"), true}};
     chooseInDialog(host, 1800, 1440);
     host.dialogChoices = {{fcc("SSha"), int32_t(40)}, {fcc("Ssta"), int32_t(25)}, {fcc("SSoa"), int32_t(3)},
                           {fcc("SSso"), 0.8},         {fcc("SSrr"), 240.0}};
@@ -472,6 +473,9 @@ TEST(AutomationRun, TheDialogsSettingsGoToEveryRenderAndIntoTheAction)
     }
     EXPECT_EQ(std::get<double>(host.recorded.values.at(fcc("SSso"))), 0.8);
     EXPECT_EQ(host.log.back(), "ImgS 240");
+    // What the action held for others stays in it unchanged.
+    EXPECT_EQ(std::get<std::string>(host.recorded.values.at(fcc("Ssln"))), "kept");
+    EXPECT_TRUE(std::get<bool>(host.recorded.values.at(fcc("SEus"))));
 
     // How the source fits the new size: the dialog's choice, else the
     // action's, else none (the filter's default).
