@@ -259,6 +259,22 @@ TEST(FilterCall, AnActionRecordedWithTheDialogPlaysBackItsSettings)
         EXPECT_EQ(run.starting(QStringLiteral("recorded ")), QStringList()) << "a cancelled dialog records no step";
         expectNoApplicationLeft(run);
     }
+    {
+        // A host built before step recording: the call runs, nothing recorded.
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("dialog-ok"));
+        ASSERT_TRUE(FilterCallRun::writeParameters(run.file("params.in"), recorded));
+        run.run(hostArguments(run, {QStringLiteral("dialog=1"), QStringLiteral("record=1"), QStringLiteral("oldrecord=1"),
+                                    QStringLiteral("params=") + run.file("params.in")}));
+        const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(run.finished) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("result ")),
+                  (QStringList{"result 1 0", "result 2 0", "result 3 0", "result 4 0", "result 5 0"}))
+            << context;
+        EXPECT_EQ(run.starting(QStringLiteral("recorded ")), QStringList()) << context;
+        EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), true), 0);
+        expectNoApplicationLeft(run);
+    }
 }
 
 TEST(FilterCall, LockedTransparencyIsRefusedBeforeAnyApplicationStarts)

@@ -27,6 +27,8 @@
 //                            (the host takes the plug-in's descriptor and
 //                            prints "recorded KEY:TYPE:VALUE;..."); every
 //                            later call plays that step without a dialog
+//   oldrecord=1              the record as hosts built before step recording
+//                            made it (it ends before recordDescriptor)
 //   params=FILE              stored parameter bytes before the first call
 //   laterparams=FILE         stored parameter bytes before every later call
 //   paramsout=FILE           stored parameter bytes after the last call
@@ -48,6 +50,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -415,6 +418,8 @@ public:
             r.descriptorProcs = &scriptProcs();
             r.descriptorParameters = &m_script;
         }
+        if (m_options.number("oldrecord", 0) != 0)
+            r.recordSize = uint32_t(offsetof(LvFilterRecord, recordDescriptor));
         if (m_options.number("record", 0) != 0)
         {
             r.descriptorProcs = &scriptProcs();
