@@ -56,12 +56,24 @@ void EnlargementRun::readScriptParameters()
         m_targetResolution = m_actions.getFloat(d, code("SSrr"));
     if (m_actions.has(d, code("SSru")))
         m_unit = m_actions.getInteger(d, code("SSru"));
+    readSettings(d);
+}
+
+void EnlargementRun::readSettings(const LvDescriptor* d)
+{
     if (m_actions.has(d, code("SSpw")))
         m_widthPercent = m_actions.getFloat(d, code("SSpw"));
     if (m_actions.has(d, code("SSph")))
         m_heightPercent = m_actions.getFloat(d, code("SSph"));
     if (m_actions.has(d, code("SSa8")))
         m_autoRotate = m_actions.getBoolean(d, code("SSa8"));
+    if (m_actions.has(d, code("SSdi")))
+        m_duplicate = m_actions.getBoolean(d, code("SSdi"));
+    if (m_actions.has(d, code("SSrm")))
+    {
+        m_retarget = m_actions.getInteger(d, code("SSrm"));
+        m_hasRetarget = true;
+    }
     // The filter's amounts go to every render as recorded; output sharpening
     // too, so that no render falls back on what the application last used.
     const std::pair<uint32_t, int32_t*> amounts[] = {{code("SSha"), &m_sharpen},     {code("Ssgr"), &m_grain},
@@ -105,12 +117,27 @@ void EnlargementRun::dialogPass()
 {
     // Started with the document's own size and resolution.
     auto d = filterDescriptor(false, double(m_width), double(m_height), m_resolution);
+    m_actions.putBoolean(d.get(), code("SSdi"), m_duplicate);
     m_actions.putBoolean(d.get(), code("BFsf"), true);
     const auto chosen = m_actions.playForResult(m_actions.eventOf(FilterEvent), d.get(), 1);
-    m_targetWidth = m_actions.getFloat(chosen.get(), code("SSrw"));
-    m_targetHeight = m_actions.getFloat(chosen.get(), code("SSrh"));
-    if (m_actions.has(chosen.get(), code("SSrr")))
-        m_targetResolution = m_actions.getFloat(chosen.get(), code("SSrr"));
+    const LvDescriptor* c = chosen.get();
+    m_targetWidth = m_actions.getFloat(c, code("SSrw"));
+    m_targetHeight = m_actions.getFloat(c, code("SSrh"));
+    if (m_actions.has(c, code("SSrr")))
+        m_targetResolution = m_actions.getFloat(c, code("SSrr"));
+    // What the user set in the dialog besides the size goes to every render
+    // and into the action; a setting the filter did not report stays as the
+    // action had it.
+    readSettings(c);
+    if (m_actions.has(c, code("SSru")))
+    {
+        m_unit = m_actions.getInteger(c, code("SSru"));
+        if (m_unit == 1)
+        {
+            m_targetWidth = std::floor(double(m_width) * m_widthPercent / 100.0 + 0.5);
+            m_targetHeight = std::floor(double(m_height) * m_heightPercent / 100.0 + 0.5);
+        }
+    }
 }
 
 void EnlargementRun::resizeCanvas(int64_t width, int64_t height) const
@@ -148,7 +175,16 @@ void EnlargementRun::select(uint32_t what, int32_t index) const
     auto d = m_actions.make();
     m_actions.putEnumerated(d.get(), code("null"), code("Ordn"), what);
     m_actions.putInteger(d.get(), code("Idnt"), index);
-    m_actions.play(code("slct"), d.get());
+    // A host may leave another layer current; the filter must not run on
+    // it. Asked again a few times, then the run ends.
+    for (int attempt = 0;; ++attempt)
+    {
+        m_actions.play(code("slct"), d.get());
+        if (what != code("Lyr ") || m_actions.documentInteger(code("ItmI")) == index)
+            return;
+        if (attempt == SelectAttempts - 1)
+            throw ActionFailure{int32_t(code("CANT"))};
+    }
 }
 
 HostActions::Descriptor EnlargementRun::filterDescriptor(bool scripted, double width, double height,
@@ -163,6 +199,8 @@ HostActions::Descriptor EnlargementRun::filterDescriptor(bool scripted, double w
     m_actions.putFloat(d.get(), code("SSor"), m_resolution);
     m_actions.putFloat(d.get(), code("SSrr"), resolution);
     m_actions.putBoolean(d.get(), code("SSa8"), m_autoRotate);
+    if (m_hasRetarget)
+        m_actions.putInteger(d.get(), code("SSrm"), m_retarget);
     m_actions.putInteger(d.get(), code("SSom"), m_outputMethod);
     m_actions.putInteger(d.get(), code("SSoa"), m_outputAmount);
     m_actions.putFloat(d.get(), code("SSso"), m_outputRadius);
@@ -173,9 +211,11 @@ HostActions::Descriptor EnlargementRun::filterDescriptor(bool scripted, double w
     return d;
 }
 
-void EnlargementRun::playFilter() const
+void EnlargementRun::playFilter(const Share& share) const
 {
     const auto d = filterDescriptor(true, double(m_newWidth), double(m_newHeight), m_targetResolution);
+    m_actions.putFloat(d.get(), code("Ssps"), share.start);
+    m_actions.putFloat(d.get(), code("Sspe"), share.end);
     m_actions.play(m_actions.eventOf(FilterEvent), d.get(), 3);
 }
 
@@ -189,12 +229,100 @@ void EnlargementRun::scaleLayer() const
     m_actions.play(code("Trnf"), d.get());
 }
 
+EnlargementRun::LayerState EnlargementRun::layerState(int32_t index) const
+{
+    LayerState state;
+    state.visible = m_actions.layerBoolean(index, code("Vsbl"));
+    state.lockAll = m_actions.layerBoolean(index, code("PrtA"));
+    state.lockPixels = m_actions.layerBoolean(index, code("PrtC"));
+    state.lockTransparency = m_actions.layerBoolean(index, code("PrsT"));
+    return state;
+}
+
+bool EnlargementRun::hasSelection() const
+{
+    try
+    {
+        return m_actions.documentBoolean(code("fsel"));
+    }
+    catch (const ActionFailure&)
+    {
+        // A host that cannot tell is asked to deselect anyway.
+        return true;
+    }
+}
+
+void EnlargementRun::setLayerState(int32_t index, const LayerState& from, const LayerState& to, bool background) const
+{
+    auto layer = [&] {
+        auto d = m_actions.make();
+        m_actions.putEnumerated(d.get(), code("null"), code("Ordn"), code("Lyr "));
+        m_actions.putInteger(d.get(), code("Idnt"), index);
+        return d;
+    };
+    if (from.visible != to.visible)
+        m_actions.play(to.visible ? code("Shw ") : code("Hd  "), layer().get());
+    if (background)
+        return;
+    // Every lock as it is to be, in one step: a layer the user locked in
+    // two ways gets both back.
+    if (from.lockAll != to.lockAll || from.lockPixels != to.lockPixels || from.lockTransparency != to.lockTransparency)
+    {
+        auto d = layer();
+        m_actions.putBoolean(d.get(), code("PrtA"), to.lockAll);
+        m_actions.putBoolean(d.get(), code("PrtC"), to.lockPixels);
+        m_actions.putBoolean(d.get(), code("PrsT"), to.lockTransparency);
+        m_actions.play(code("setd"), d.get());
+    }
+}
+
+void EnlargementRun::renderLayer(int32_t index, bool background, const Share& share) const
+{
+    const LayerState saved = layerState(index);
+    const LayerState forFilter;
+    setLayerState(index, saved, forFilter, background);
+    try
+    {
+        playFilter(share);
+        if (m_actions.layerBoolean(index, code("UsrM")))
+        {
+            select(code("Msk "), index);
+            playFilter(share);
+        }
+    }
+    catch (const ActionFailure&)
+    {
+        // The user's layer as it was, as far as the host lets us.
+        try
+        {
+            setLayerState(index, forFilter, saved, background);
+        }
+        catch (const ActionFailure&)
+        {
+        }
+        throw;
+    }
+    setLayerState(index, forFilter, saved, background);
+}
+
 void EnlargementRun::renderEverything(const DocumentMode& mode) const
 {
     const int32_t layers = m_actions.documentInteger(code("NmbL"));
     const bool background = m_actions.documentBoolean(code("Bckg"));
+    // The document's channels beyond its mode's colour channels.
+    const int32_t extras = std::max(0, m_actions.documentInteger(code("NmbC")) - mode.colourChannels);
+    // Each layer and extra channel fills its equal share of the host's
+    // progress bar, so the bar runs once over the whole document.
+    const int32_t planned = (background ? 1 : 0) + layers + extras;
+    int32_t done = 0;
+    auto nextShare = [&] {
+        const Share share{double(done) / planned, double(done + 1) / planned};
+        ++done;
+        return share;
+    };
     for (int32_t index = background ? 0 : 1; index <= layers; ++index)
     {
+        const Share share = nextShare();
         const uint32_t kind = m_actions.layerEnumerated(index, code("lyrK"));
         if (kind == code("GrpS") || kind == code("GrpE"))
             continue; // a group's markers hold no pixels
@@ -204,35 +332,37 @@ void EnlargementRun::renderEverything(const DocumentMode& mode) const
             scaleLayer();
             continue;
         }
-        playFilter();
-        if (m_actions.layerBoolean(index, code("UsrM")))
-        {
-            select(code("Msk "), index);
-            playFilter();
-        }
+        renderLayer(index, background && index == 0, share);
     }
-    // The document's channels beyond its mode's colour channels.
-    const int32_t extras = m_actions.documentInteger(code("NmbC")) - mode.colourChannels;
     for (int32_t channel = 1; channel <= extras; ++channel)
     {
+        const Share share = nextShare();
         select(code("Chnl"), channel);
-        playFilter();
+        playFilter(share);
     }
     select(mode.composite, 0);
 }
 
 void EnlargementRun::writeScriptParameters() const
 {
+    // An action recorded for the first time has no parameters yet: the host
+    // takes the ones made here.
+    if (!m_message.descriptor)
+        m_message.descriptor = m_actions.make().release();
     LvDescriptor* d = m_message.descriptor;
-    if (!d)
-        return;
     m_actions.putFloat(d, code("SSrw"), m_targetWidth);
     m_actions.putFloat(d, code("SSrh"), m_targetHeight);
-    m_actions.putFloat(d, code("SSrr"), m_targetResolution);
+    // A resolution left as the document's is not recorded: the action then
+    // keeps the resolution of whatever document it plays on.
+    if (std::fabs(m_targetResolution - m_resolution) > 0.001 || m_actions.has(d, code("SSrr")))
+        m_actions.putFloat(d, code("SSrr"), m_targetResolution);
     m_actions.putInteger(d, code("SSru"), m_unit);
     m_actions.putFloat(d, code("SSph"), m_heightPercent);
     m_actions.putFloat(d, code("SSpw"), m_widthPercent);
+    m_actions.putBoolean(d, code("SSdi"), m_duplicate);
     m_actions.putBoolean(d, code("SSa8"), m_autoRotate);
+    if (m_hasRetarget)
+        m_actions.putInteger(d, code("SSrm"), m_retarget);
     m_actions.putInteger(d, code("SSom"), m_outputMethod);
     m_actions.putInteger(d, code("SSoa"), m_outputAmount);
     m_actions.putFloat(d, code("SSso"), m_outputRadius);
@@ -300,6 +430,23 @@ int32_t EnlargementRun::execute()
         m_newHeight = int64_t(std::floor(m_targetHeight + 0.5));
         const int64_t wide = std::max(m_newWidth, m_width);
         const int64_t high = std::max(m_newHeight, m_height);
+        // Only once every check has passed, so that a refused run leaves no
+        // stray copy; from here on the copy is the target.
+        if (m_duplicate)
+        {
+            auto d = m_actions.make();
+            m_actions.putEnumerated(d.get(), code("null"), code("Dcmn"), code("Frst"));
+            m_actions.play(code("Dplc"), d.get());
+        }
+        // A selection would confine every render to its area, and the cut
+        // of a shrunk side to it; the whole document is enlarged.
+        if (hasSelection())
+        {
+            auto d = m_actions.make();
+            m_actions.putEnumerated(d.get(), code("null"), code("Chnl"), code("fsel"));
+            m_actions.putEnumerated(d.get(), code("T   "), code("Ordn"), code("None"));
+            m_actions.play(code("setd"), d.get());
+        }
         try
         {
             resizeCanvas(wide, high);

@@ -19,7 +19,8 @@ public:
     // The name under which the filter plug-in's event is registered.
     static constexpr const char* FilterEvent = "Brackenfold Amplon 3";
 
-    explicit EnlargementRun(const LvActionsMessage& message) : m_message(message), m_actions(message) {}
+    // message's descriptor is replaced by the parameters the run used.
+    explicit EnlargementRun(LvActionsMessage& message) : m_message(message), m_actions(message) {}
 
     // 0, a host code, '!BUM' (mode not taken) or '!IMP' (the canvas did
     // not grow as asked).
@@ -31,6 +32,9 @@ public:
 
 private:
     void readScriptParameters();
+    // The percentages, auto-rotation and the filter's amounts under their
+    // keys in d, each where d has it.
+    void readSettings(const LvDescriptor* d);
     // Turns the target to the document's orientation when asked to.
     void autoRotate();
     // The recorded length under key in pixels.
@@ -42,13 +46,40 @@ private:
     // The filter's keys: the original and the new size, the resolutions,
     // the amounts; scripted tells it to show no dialog.
     HostActions::Descriptor filterDescriptor(bool scripted, double width, double height, double resolution) const;
-    void playFilter() const;
+    // The part of the host's progress bar one render fills (0 .. 1).
+    struct Share
+    {
+        double start;
+        double end;
+    };
+    void playFilter(const Share& share) const;
+    // Selects a layer, its mask, an extra channel or the composite; a layer
+    // is checked to be current afterwards.
     void select(uint32_t what, int32_t index) const;
+    static constexpr int SelectAttempts = 5;
+
+    // A layer's visibility and locks: a hidden or locked layer takes no
+    // filter, so each render shows and unlocks its layer, then puts the
+    // user's state back.
+    struct LayerState
+    {
+        bool visible = true;
+        bool lockAll = false;
+        bool lockPixels = false;
+        bool lockTransparency = false;
+    };
+    LayerState layerState(int32_t index) const;
+    bool hasSelection() const;
+    // The background (index 0 of a document with one) has no locks.
+    void setLayerState(int32_t index, const LayerState& from, const LayerState& to, bool background) const;
+    // The filter played on the selected layer (and on its mask), visible and
+    // unlocked for the time being.
+    void renderLayer(int32_t index, bool background, const Share& share) const;
     void scaleLayer() const;
     void writeScriptParameters() const;
     void pause(int ms) const;
 
-    const LvActionsMessage& m_message;
+    LvActionsMessage& m_message;
     HostActions m_actions;
     double m_resolution = 300.0;
     double m_targetResolution = 300.0;
@@ -68,6 +99,13 @@ private:
     double m_widthPercent = 100.0;
     double m_heightPercent = 100.0;
     bool m_autoRotate = true;
+    // 'SSdi': the run enlarges a copy of the document and leaves the
+    // original as it was.
+    bool m_duplicate = false;
+    // 'SSrm': how the source fits the new size, as the action or the dialog
+    // gave it; left to the filter's default otherwise.
+    bool m_hasRetarget = false;
+    int32_t m_retarget = 0;
     int64_t m_newWidth = 0;
     int64_t m_newHeight = 0;
 };

@@ -236,6 +236,9 @@ int16_t FilterCall::finish(int16_t result)
                 back.set(keys::ReplayChannel, m_session->channelName());
                 back.set(keys::ReplayProcess, int32_t(m_session->applicationPid()));
             }
+            // An action being recorded keeps them as its step; the handle
+            // keeps them for the next call of the filter.
+            ScriptingDescriptor::writeRecord(m_record, back);
             storeParameters(back);
         }
         if (m_outputToNewLayer && m_showDialog)

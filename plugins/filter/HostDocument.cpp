@@ -1,5 +1,7 @@
 #include "HostDocument.h"
 
+#include <cstddef>
+
 namespace hostplugin {
 
 namespace {
@@ -32,7 +34,10 @@ bool validArea(const LvRect32& r)
 
 bool HostDocument::acceptable(const LvFilterRecord* record, std::string& why)
 {
-    if (!record || record->abiVersion != LV_HOST_ABI_VERSION || record->recordSize != sizeof(LvFilterRecord))
+    // A host built before the record gained its step recording ends its
+    // record there; the plug-ins then record no step.
+    if (!record || record->abiVersion != LV_HOST_ABI_VERSION ||
+        record->recordSize < offsetof(LvFilterRecord, recordDescriptor) || record->recordSize > sizeof(LvFilterRecord))
         why = "the host's filter record is of another version";
     else if (!record->advanceState || !record->abortProc)
         why = "the host offers no pixel requests";

@@ -15,7 +15,76 @@ constexpr uint32_t key(const char (&text)[5])
     return uint32_t(fourCharCode(text));
 }
 
+// Well-formed UTF-8 without a zero byte (the host takes zero-ended text).
+bool plainUtf8(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();)
+    {
+        const uint8_t lead = uint8_t(text[i]);
+        std::size_t n = 0;
+        if (lead != 0 && lead < 0x80)
+            n = 1;
+        else if ((lead >> 5) == 6)
+            n = 2;
+        else if ((lead >> 4) == 14)
+            n = 3;
+        else if ((lead >> 3) == 30)
+            n = 4;
+        if (n == 0 || i + n > text.size())
+            return false;
+        uint32_t code = n == 1 ? lead : lead & (0x7F >> n);
+        for (std::size_t k = 1; k < n; ++k)
+        {
+            const uint8_t next = uint8_t(text[i + k]);
+            if ((next >> 6) != 2)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and numbers past Unicode.
+        static const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < least[n] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
 } // namespace
+
+bool ScriptingDescriptor::writeRecord(const LvFilterRecord* record, const ParameterMap& parameters)
+{
+    if (!record || record->recordSize < offsetof(LvFilterRecord, recordDescriptor) + sizeof(void*) ||
+        !record->recordDescriptor)
+        return false;
+    const LvActionProcs* procs = record->descriptorProcs;
+    if (!procs || !procs->makeDescriptor || !procs->freeDescriptor || !procs->putInteger || !procs->putFloat ||
+        !procs->putBoolean || !procs->putString)
+        return false;
+    void* host = record->host;
+    LvDescriptor* d = procs->makeDescriptor(host);
+    if (!d)
+        return false;
+    // The puts' own answers are not the call's concern: a value the host
+    // does not take is missing from the step, nothing more.
+    for (const auto& [at, value] : parameters.values())
+    {
+        const uint32_t k = uint32_t(at);
+        if (const auto* text = std::get_if<std::string>(&value))
+        {
+            if (!text->empty() && plainUtf8(*text))
+                procs->putString(host, d, k, text->c_str());
+        }
+        else if (const auto* i = std::get_if<int32_t>(&value))
+            procs->putInteger(host, d, k, *i);
+        else if (const auto* v = std::get_if<double>(&value))
+            procs->putFloat(host, d, k, *v);
+        else if (const auto* b = std::get_if<bool>(&value))
+            procs->putBoolean(host, d, k, *b ? 1 : 0);
+    }
+    const bool kept = record->recordDescriptor(host, d) == 0;
+    procs->freeDescriptor(host, d);
+    return kept;
+}
 
 ScriptingDescriptor::Read ScriptingDescriptor::readRecord(const LvFilterRecord* record, ParameterMap& parameters)
 {

@@ -37,6 +37,12 @@ public:
     static Read read(const LvActionProcs* procs, void* host, const LvDescriptor* d, ParameterMap& parameters);
     // The record's descriptor and procedures, when the host's record has them.
     static Read readRecord(const LvFilterRecord* record, ParameterMap& parameters);
+
+    // Hands the host the parameters as this filter step's descriptor, in
+    // ascending key order, so that an action recorded with the filter plays
+    // it back with them. Empty texts and texts that are no UTF-8 are left
+    // out. False when the host records no descriptor or refused this one.
+    static bool writeRecord(const LvFilterRecord* record, const ParameterMap& parameters);
 };
 
 } // namespace hostplugin

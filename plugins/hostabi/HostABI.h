@@ -162,9 +162,17 @@ typedef struct LvFilterRecord
 
     /* The parameters an action plays the filter with, as the host's
      * descriptor, and the procedures that read it; both NULL outside an
-     * action. A record whose recordSize ends before these has neither. */
+     * action. A record whose recordSize ends before these has neither. A
+     * host recording an action offers the procedures with no parameters. */
     const struct LvActionProcs* descriptorProcs;
     const LvDescriptor* descriptorParameters;
+
+    /* The host keeps a copy of d as this filter step's parameters: what an
+     * action records and plays the filter with next time. The plug-in makes
+     * and fills d with descriptorProcs and frees it afterwards; 0 when kept.
+     * May be NULL (the host records nothing); a record whose recordSize ends
+     * before it has none. */
+    int32_t (*recordDescriptor)(void* host, const LvDescriptor* d);
 } LvFilterRecord;
 
 /* The plug-in's entry point, exported under its own name
@@ -204,7 +212,17 @@ typedef struct LvActionProcs
     /* A property of the target document (targetClass 'Dcmn', index 0), of a
      * layer ('Lyr ', index 1 .. count from the bottom, the background 0 when
      * there is one) or of a channel ('Chnl', index 1 .. count of the extra
-     * channels); the answer holds the key. The caller frees it. */
+     * channels); the answer holds the key. The caller frees it. The
+     * document's 'ItmI' is the index of its current layer, its boolean
+     * 'fsel' whether it has a selection; 'setd' with 'null' (enumerated
+     * 'Chnl' 'fsel') and 'T   ' (enumerated 'Ordn' 'None') deselects. A layer's
+     * visibility and locks are booleans: 'Vsbl' visible, 'PrtA' all locked,
+     * 'PrtC' its pixels locked, 'PrsT' its transparency locked. The events
+     * 'Shw ' and 'Hd  ' show and hide the layer that 'null' (enumerated
+     * 'Ordn' 'Lyr ') and 'Idnt' (its index) name; 'setd' with the same two
+     * keys sets the locks given under their keys. 'Dplc' with 'null'
+     * (enumerated 'Dcmn' 'Frst') duplicates the target document, and the
+     * copy becomes the target. */
     int32_t (*getProperty)(void* host, uint32_t targetClass, int32_t index, uint32_t key, LvDescriptor** result);
     /* The event id of a plug-in filter's name. */
     uint32_t (*stringIdToTypeId)(void* host, const char* name);
@@ -225,7 +243,9 @@ typedef struct LvActionProcs
 
 /* The "Do It" message of an automation plug-in. playOption 1: the host asks
  * for the dialog. descriptor: the action's recorded parameters, which the
- * plug-in reads and replaces (may be NULL). */
+ * plug-in reads and replaces (may be NULL). When it was NULL, a successful
+ * run leaves a descriptor made with makeDescriptor here, which the host
+ * keeps as the action's parameters and frees with freeDescriptor. */
 typedef struct LvActionsMessage
 {
     uint32_t abiVersion;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 
@@ -31,6 +32,14 @@ int32_t doIt(FakeActionHost& host, LvAutomationEntryPoint entry = &AutoPluginMai
     const int32_t answer = entry("PS Vudivoder", "Do It", &message);
     entry("SP Access", "Unload", &message);
     return answer;
+}
+
+// The host asks for the filter's dialog, where the user picks this size.
+void chooseInDialog(FakeActionHost& host, double width, double height)
+{
+    host.message.playOption = 1;
+    host.dialogWidth = width;
+    host.dialogHeight = height;
 }
 
 void recordSize(FakeActionHost& host, double width, double height)
@@ -67,6 +76,100 @@ TEST(AutomationRun, EveryLayerAndEveryExtraChannelIsEnlargedOnce)
                                "filter Lyr  2 1000x800>1500x1200 scripted", "slct Lyr  3",
                                "filter Lyr  3 1000x800>1500x1200 scripted", "slct Chnl 1",
                                "filter Chnl 1 1000x800>1500x1200 scripted", "slct RGB ", "CnvS 1500x1200"}));
+}
+
+// A hidden or locked layer is shown and unlocked for its render, and gets
+// the user's visibility and locks back after it; the background's locks are
+// never touched.
+TEST(AutomationRun, HiddenAndLockedLayersAreEnlargedAndKeepTheirStateAfterwards)
+{
+    FakeActionHost host;
+    FakeLayer hiddenBackground;
+    hiddenBackground.visible = false;
+    FakeLayer hidden;
+    hidden.visible = false;
+    FakeLayer lockedTwice; // with a mask
+    lockedTwice.lockPixels = lockedTwice.lockTransparency = true;
+    lockedTwice.mask = true;
+    FakeLayer lockedAll;
+    lockedAll.lockAll = true;
+    host.layers = {hiddenBackground, hidden, lockedTwice, lockedAll};
+    recordSize(host, 1500, 1200);
+    EXPECT_EQ(doIt(host), 0);
+    const std::string f = " 1000x800>1500x1200 scripted";
+    EXPECT_EQ(host.log, (Lines{"CnvS 1500x1200",
+                               "slct Lyr  0", "Shw  Lyr 0", "filter Lyr  0" + f, "Hd   Lyr 0",
+                               "slct Lyr  1", "Shw  Lyr 1", "filter Lyr  1" + f, "Hd   Lyr 1",
+                               "slct Lyr  2", "setd Lyr 2", "filter Lyr  2" + f, "slct Msk  2", "filter Msk  2" + f,
+                               "setd Lyr 2 pixels transparency",
+                               "slct Lyr  3", "setd Lyr 3", "filter Lyr  3" + f, "setd Lyr 3 all",
+                               "slct RGB ", "CnvS 1500x1200"}));
+    EXPECT_FALSE(host.layers[0].visible);
+    EXPECT_FALSE(host.layers[1].visible);
+    EXPECT_TRUE(host.layers[2].lockPixels && host.layers[2].lockTransparency && !host.layers[2].lockAll);
+    EXPECT_TRUE(host.layers[3].lockAll);
+
+    // A render that fails leaves the layer as the user had it.
+    FakeActionHost failing;
+    FakeLayer locked;
+    locked.lockAll = true;
+    failing.layers = {FakeLayer{}, locked};
+    recordSize(failing, 1500, 1200);
+    failing.onFilter = [](const std::string& target, const LvDescriptor*) {
+        return target == "Lyr  1" ? int32_t(-108) : int32_t(0);
+    };
+    EXPECT_NE(doIt(failing), 0);
+    EXPECT_TRUE(failing.layers[1].lockAll);
+    EXPECT_EQ(failing.log.back(), "setd Lyr 1 all");
+}
+
+// A host that leaves another layer current is asked again; one that never
+// takes the selection ends the run before the filter runs on the wrong layer.
+TEST(AutomationRun, ALayerIsRenderedOnlyOnceItIsCurrent)
+{
+    FakeActionHost host;
+    host.layers = {FakeLayer{}, FakeLayer{}};
+    host.selectSlips = 2;
+    recordSize(host, 1500, 1200);
+    EXPECT_EQ(doIt(host), 0);
+    const std::string f = " 1000x800>1500x1200 scripted";
+    EXPECT_EQ(host.log, (Lines{"CnvS 1500x1200", "slct slipped", "slct slipped", "slct Lyr  0", "filter Lyr  0" + f,
+                               "slct Lyr  1", "filter Lyr  1" + f, "slct RGB ", "CnvS 1500x1200"}));
+
+    FakeActionHost stuck;
+    stuck.layers = {FakeLayer{}, FakeLayer{}};
+    stuck.selectSlips = 1000;
+    recordSize(stuck, 1500, 1200);
+    EXPECT_EQ(doIt(stuck), int32_t(fcc("CANT")));
+    EXPECT_EQ(std::count(stuck.log.begin(), stuck.log.end(), "slct slipped"), 5);
+    EXPECT_EQ(std::count_if(stuck.log.begin(), stuck.log.end(),
+                            [](const std::string& line) { return line.rfind("filter", 0) == 0; }),
+              0);
+}
+
+// The host's progress bar runs once over the whole document: each layer and
+// extra channel fills its share, a layer's mask the layer's.
+TEST(AutomationRun, EachRenderFillsItsShareOfTheProgressBar)
+{
+    FakeActionHost host;
+    FakeLayer masked;
+    masked.mask = true;
+    FakeLayer text;
+    text.kind = fcc("Txt ");
+    host.layers = {FakeLayer{}, masked, text, FakeLayer{}};
+    host.channels = 4;
+    recordSize(host, 1500, 1200);
+    std::vector<std::string> shares;
+    host.onFilter = [&](const std::string& target, const LvDescriptor* d) -> int32_t {
+        char line[64];
+        std::snprintf(line, sizeof line, "%s %.2f-%.2f", target.c_str(), std::get<double>(d->values.at(fcc("Ssps"))),
+                      std::get<double>(d->values.at(fcc("Sspe"))));
+        shares.push_back(line);
+        return 0;
+    };
+    EXPECT_EQ(doIt(host), 0);
+    EXPECT_EQ(shares, (Lines{"Lyr  0 0.00-0.20", "Lyr  1 0.20-0.40", "Msk  1 0.20-0.40", "Lyr  3 0.60-0.80",
+                             "Chnl 1 0.80-1.00"}));
 }
 
 TEST(AutomationRun, TextAndShapesAreScaledGroupsPassedAndMasksEnlarged)
@@ -272,6 +375,34 @@ TEST(AutomationRun, ShrinkingOneSideGrowsTheCanvasToBothThenCutsItTopLeft)
     EXPECT_EQ(host.log[2], "filter Lyr  0 1000x800>1200x600 scripted");
 }
 
+// A selection would confine the renders and the final cut: it goes before
+// the canvas grows, whether a side shrinks or not; without one nothing is
+// played for it.
+TEST(AutomationRun, ASelectionIsDroppedBeforeTheDocumentIsEnlarged)
+{
+    for (double width : {2000.0, 1200.0})
+    {
+        SCOPED_TRACE(width);
+        FakeActionHost host;
+        host.selection = true;
+        recordSize(host, width, 600);
+        bool renderedWithSelection = false;
+        host.onFilter = [&](const std::string&, const LvDescriptor*) -> int32_t {
+            renderedWithSelection = renderedWithSelection || host.selection;
+            return 0;
+        };
+        EXPECT_EQ(doIt(host), 0);
+        ASSERT_GE(host.log.size(), 2u);
+        EXPECT_EQ(host.log[0], "setd fsel None");
+        EXPECT_EQ(host.log[1].rfind("CnvS ", 0), 0u) << host.log[1];
+        EXPECT_FALSE(renderedWithSelection);
+    }
+    FakeActionHost none;
+    recordSize(none, 1200, 600);
+    EXPECT_EQ(doIt(none), 0);
+    EXPECT_EQ(std::count(none.log.begin(), none.log.end(), "setd fsel None"), 0);
+}
+
 TEST(AutomationRun, TheFinalCanvasStepIsRetriedNineTimesThenItsCodeEndsTheRun)
 {
     FakeActionHost retried;
@@ -296,9 +427,7 @@ TEST(AutomationRun, TheFinalCanvasStepIsRetriedNineTimesThenItsCodeEndsTheRun)
 TEST(AutomationRun, TheDialogPassChoosesTheSizeAndItsCancelStopsTheRun)
 {
     FakeActionHost host;
-    host.message.playOption = 1;
-    host.dialogWidth = 1800;
-    host.dialogHeight = 1440;
+    chooseInDialog(host, 1800, 1440);
     EXPECT_EQ(doIt(host), 0);
     EXPECT_EQ(host.log.front(), "dialog 1000x800");
     EXPECT_EQ(host.log[1], "CnvS 1800x1440");
@@ -309,6 +438,190 @@ TEST(AutomationRun, TheDialogPassChoosesTheSizeAndItsCancelStopsTheRun)
     EXPECT_EQ(doIt(cancelled), int32_t(fcc("STOP")));
     EXPECT_EQ(cancelled.log, Lines{"dialog 1000x800"});
     EXPECT_TRUE(cancelled.recorded.values.empty());
+}
+
+// The user's choices in the dialog beyond the size reach every render and
+// the action, in place of what the action held.
+TEST(AutomationRun, TheDialogsSettingsGoToEveryRenderAndIntoTheAction)
+{
+    FakeActionHost host;
+    host.layers = {FakeLayer{}, FakeLayer{}};
+    host.recorded.values = {{fcc("SSha"), int32_t(5)},           {fcc("Ssgr"), int32_t(7)}, {fcc("SSom"), int32_t(1)},
+                            {fcc("Ssln"), std::string("kept")}, {fcc("SEus"), true}};
+    chooseInDialog(host, 1800, 1440);
+    host.dialogChoices = {{fcc("SSha"), int32_t(40)}, {fcc("Ssta"), int32_t(25)}, {fcc("SSoa"), int32_t(3)},
+                          {fcc("SSso"), 0.8},         {fcc("SSrr"), 240.0}};
+    std::vector<LvDescriptor> renders;
+    host.onFilter = [&](const std::string&, const LvDescriptor* d) -> int32_t {
+        renders.push_back(*d);
+        return 0;
+    };
+    EXPECT_EQ(doIt(host), 0);
+    ASSERT_EQ(renders.size(), 2u);
+    // The dialog's amounts, and the action's where the dialog gave none.
+    const std::pair<uint32_t, int32_t> amounts[] = {
+        {fcc("SSha"), 40}, {fcc("Ssta"), 25}, {fcc("SSoa"), 3}, {fcc("Ssgr"), 7}, {fcc("SSom"), 1}};
+    for (const LvDescriptor& d : renders)
+    {
+        for (const auto& [key, value] : amounts)
+        {
+            EXPECT_EQ(std::get<int32_t>(d.values.at(key)), value) << fccText(key);
+            EXPECT_EQ(std::get<int32_t>(host.recorded.values.at(key)), value) << fccText(key) << " recorded";
+        }
+        EXPECT_EQ(std::get<double>(d.values.at(fcc("SSso"))), 0.8);
+        EXPECT_EQ(std::get<double>(d.values.at(fcc("SSrr"))), 240.0);
+    }
+    EXPECT_EQ(std::get<double>(host.recorded.values.at(fcc("SSso"))), 0.8);
+    EXPECT_EQ(host.log.back(), "ImgS 240");
+    // What the action held for others stays in it unchanged.
+    EXPECT_EQ(std::get<std::string>(host.recorded.values.at(fcc("Ssln"))), "kept");
+    EXPECT_TRUE(std::get<bool>(host.recorded.values.at(fcc("SEus"))));
+
+    // How the source fits the new size: the dialog's choice, else the
+    // action's, else none (the filter's default).
+    struct Case
+    {
+        const char* what;
+        std::map<uint32_t, DescriptorValue> action, dialog;
+        int32_t expected; // 0: not sent
+    };
+    const Case cases[] = {
+        {"chosen", {{fcc("SSrm"), int32_t(fcc("SSrm"))}}, {{fcc("SSrm"), int32_t(fcc("SSrs"))}}, int32_t(fcc("SSrs"))},
+        {"recorded", {{fcc("SSrm"), int32_t(fcc("SSrt"))}}, {}, int32_t(fcc("SSrt"))},
+        {"neither", {}, {}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FakeActionHost run;
+        run.recorded.values = c.action;
+        chooseInDialog(run, 1800, 1440);
+        run.dialogChoices = c.dialog;
+        std::vector<int32_t> methods;
+        run.onFilter = [&](const std::string&, const LvDescriptor* d) -> int32_t {
+            const auto it = d->values.find(fcc("SSrm"));
+            methods.push_back(it == d->values.end() ? 0 : std::get<int32_t>(it->second));
+            return 0;
+        };
+        EXPECT_EQ(doIt(run), 0);
+        EXPECT_EQ(methods, std::vector<int32_t>{c.expected});
+        EXPECT_EQ(run.recorded.values.count(fcc("SSrm")), c.expected ? 1u : 0u);
+        if (c.expected)
+        {
+            EXPECT_EQ(std::get<int32_t>(run.recorded.values.at(fcc("SSrm"))), c.expected);
+        }
+    }
+
+    // A size chosen as percentages of the document's.
+    FakeActionHost percent;
+    chooseInDialog(percent, 10, 10);
+    percent.dialogChoices = {{fcc("SSru"), int32_t(1)}, {fcc("SSpw"), 250.0}, {fcc("SSph"), 250.0}};
+    EXPECT_EQ(doIt(percent), 0);
+    EXPECT_EQ(percent.log[1], "CnvS 2500x2000");
+    EXPECT_EQ(std::get<int32_t>(percent.recorded.values.at(fcc("SSru"))), 1);
+    EXPECT_EQ(std::get<double>(percent.recorded.values.at(fcc("SSpw"))), 250.0);
+}
+
+// Recording the enlargement into a new action: the host has no parameters
+// yet, the run hands it the ones it used, and playing the action repeats the
+// enlargement without the dialog.
+TEST(AutomationRun, ANewlyRecordedActionGetsTheParametersAndPlaysTheSameEnlargement)
+{
+    FakeActionHost host;
+    host.message.descriptor = nullptr;
+    chooseInDialog(host, 1800, 1440);
+    host.dialogChoices = {{fcc("SSha"), int32_t(40)}};
+    EXPECT_EQ(doIt(host), 0);
+    ASSERT_NE(host.message.descriptor, nullptr);
+    host.recorded = *host.message.descriptor;
+    FakeActionHost::procs().freeDescriptor(&host, host.message.descriptor);
+    EXPECT_EQ(std::get<double>(host.recorded.values.at(fcc("SSrw"))), 1800.0);
+    EXPECT_EQ(std::get<int32_t>(host.recorded.values.at(fcc("SSha"))), 40);
+
+    FakeActionHost played;
+    played.recorded = host.recorded;
+    std::vector<int32_t> sharpening;
+    played.onFilter = [&](const std::string&, const LvDescriptor* d) -> int32_t {
+        sharpening.push_back(std::get<int32_t>(d->values.at(fcc("SSha"))));
+        return 0;
+    };
+    EXPECT_EQ(doIt(played), 0);
+    EXPECT_EQ(played.log.front(), "CnvS 1800x1440");
+    EXPECT_EQ(sharpening, std::vector<int32_t>{40});
+
+    // A cancelled dialog records nothing.
+    FakeActionHost cancelled;
+    cancelled.message.descriptor = nullptr;
+    cancelled.message.playOption = 1;
+    EXPECT_EQ(doIt(cancelled), int32_t(fcc("STOP")));
+    EXPECT_EQ(cancelled.message.descriptor, nullptr);
+}
+
+// "Work on a copy", recorded or chosen in the dialog: the copy is made
+// before any change, so the original stays as it was.
+TEST(AutomationRun, ADuplicateIsEnlargedAndTheOriginalLeftAlone)
+{
+    FakeActionHost recorded;
+    recordSize(recorded, 2000, 1600);
+    recorded.recorded.values[fcc("SSdi")] = true;
+    EXPECT_EQ(doIt(recorded), 0);
+    EXPECT_EQ(recorded.originals, Lines{"1000x800"});
+    ASSERT_FALSE(recorded.log.empty());
+    EXPECT_EQ(recorded.log.front(), "Dplc");
+    EXPECT_EQ(recorded.log[1], "CnvS 2000x1600");
+    EXPECT_TRUE(std::get<bool>(recorded.recorded.values.at(fcc("SSdi"))));
+
+    FakeActionHost chosen;
+    chooseInDialog(chosen, 1800, 1440);
+    chosen.dialogChoices = {{fcc("SSdi"), true}};
+    EXPECT_EQ(doIt(chosen), 0);
+    EXPECT_EQ(chosen.originals, Lines{"1000x800"});
+    EXPECT_EQ(chosen.log[1], "Dplc");
+    EXPECT_TRUE(std::get<bool>(chosen.recorded.values.at(fcc("SSdi"))));
+
+    // Not asked for: no copy, and the action says so.
+    FakeActionHost inPlace;
+    recordSize(inPlace, 2000, 1600);
+    EXPECT_EQ(doIt(inPlace), 0);
+    EXPECT_TRUE(inPlace.originals.empty());
+    EXPECT_FALSE(std::get<bool>(inPlace.recorded.values.at(fcc("SSdi"))));
+
+    // A run refused for its size makes no copy.
+    FakeActionHost refused;
+    recordSize(refused, 0, 0);
+    refused.recorded.values[fcc("SSdi")] = true;
+    EXPECT_EQ(doIt(refused), int32_t(fcc("PARM")));
+    EXPECT_TRUE(refused.originals.empty());
+}
+
+// An action recorded without a change of resolution keeps the resolution of
+// each document it plays on; a chosen one is recorded and applied.
+TEST(AutomationRun, OnlyAChangedResolutionIsRecorded)
+{
+    FakeActionHost host;
+    chooseInDialog(host, 2000, 1600);
+    EXPECT_EQ(doIt(host), 0);
+    EXPECT_EQ(host.recorded.values.count(fcc("SSrr")), 0u);
+
+    FakeActionHost other;
+    other.resolution = 72;
+    other.recorded = host.recorded;
+    EXPECT_EQ(doIt(other), 0);
+    EXPECT_EQ(other.resolution, 72.0);
+    EXPECT_EQ(std::count_if(other.log.begin(), other.log.end(),
+                            [](const std::string& line) { return line.rfind("ImgS", 0) == 0; }),
+              0);
+
+    FakeActionHost changed;
+    chooseInDialog(changed, 2000, 1600);
+    changed.dialogChoices = {{fcc("SSrr"), 240.0}};
+    EXPECT_EQ(doIt(changed), 0);
+    EXPECT_EQ(std::get<double>(changed.recorded.values.at(fcc("SSrr"))), 240.0);
+    FakeActionHost replayed;
+    replayed.resolution = 72;
+    replayed.recorded = changed.recorded;
+    EXPECT_EQ(doIt(replayed), 0);
+    EXPECT_EQ(replayed.log.back(), "ImgS 240");
 }
 
 TEST(AutomationRun, TheModuleAnswersItsMessagesAndDropsItsObjectOnUnload)

@@ -216,6 +216,67 @@ TEST(FilterCall, TheDialogsOkRendersAndItsCancelLeavesTheStoredParameters)
     }
 }
 
+// Recording an action: the dialog's settings become the step, and playing
+// the action gives the application those settings, not what the filter
+// stored since.
+TEST(FilterCall, AnActionRecordedWithTheDialogPlaysBackItsSettings)
+{
+    ParameterMap recorded, later;
+    recorded.set(keys::SettingsText, std::string("{\"CFex\": 0.5}"));
+    later.set(keys::SettingsText, std::string("{\"CFex\": 2}"));
+    {
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("dialog-ok"));
+        ASSERT_TRUE(FilterCallRun::writeParameters(run.file("params.in"), recorded));
+        ASSERT_TRUE(FilterCallRun::writeParameters(run.file("later.in"), later));
+        run.run(hostArguments(run, {QStringLiteral("dialog=1"), QStringLiteral("record=1"), QStringLiteral("calls=2"),
+                                    QStringLiteral("params=") + run.file("params.in"),
+                                    QStringLiteral("laterparams=") + run.file("later.in")}));
+        const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(run.finished) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("result ")),
+                  (QStringList{"result 1 0", "result 2 0", "result 3 0", "result 4 0", "result 5 0", "result 1 0",
+                               "result 2 0", "result 3 0", "result 4 0", "result 5 0"}))
+            << context;
+        EXPECT_EQ(run.starting(QStringLiteral("recorded ")),
+                  QStringList{QStringLiteral("recorded NLnl:long:0;SsPS:TEXT:{\"CFex\": 0.5};")})
+            << context;
+        EXPECT_EQ(run.starting(QStringLiteral("settings ")),
+                  (QStringList{"settings {\"CFex\": 0.5}", "settings {\"CFex\": 0.5}"}))
+            << context;
+        // Rendered twice: inverted back.
+        EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), false), 0);
+        expectNoApplicationLeft(run);
+    }
+    {
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("dialog-cancel"));
+        ASSERT_TRUE(FilterCallRun::writeParameters(run.file("params.in"), recorded));
+        run.run(hostArguments(run, {QStringLiteral("dialog=1"), QStringLiteral("record=1"),
+                                    QStringLiteral("params=") + run.file("params.in")}));
+        const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(run.finished) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("recorded ")), QStringList()) << "a cancelled dialog records no step";
+        expectNoApplicationLeft(run);
+    }
+    {
+        // A host built before step recording: the call runs, nothing recorded.
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("dialog-ok"));
+        ASSERT_TRUE(FilterCallRun::writeParameters(run.file("params.in"), recorded));
+        run.run(hostArguments(run, {QStringLiteral("dialog=1"), QStringLiteral("record=1"), QStringLiteral("oldrecord=1"),
+                                    QStringLiteral("params=") + run.file("params.in")}));
+        const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(run.finished) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("result ")),
+                  (QStringList{"result 1 0", "result 2 0", "result 3 0", "result 4 0", "result 5 0"}))
+            << context;
+        EXPECT_EQ(run.starting(QStringLiteral("recorded ")), QStringList()) << context;
+        EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), true), 0);
+        expectNoApplicationLeft(run);
+    }
+}
+
 TEST(FilterCall, LockedTransparencyIsRefusedBeforeAnyApplicationStarts)
 {
     for (int dialog : {0, 1})

@@ -128,7 +128,8 @@ TEST(RealApplications, AmplonEnlargesAPlayedBackCallToTwiceItsSize)
 
 // The dialog road: the host asks for the filter's dialog, amplon3 shows it
 // under a real X server, OK is pressed on the keyboard, the layer is
-// rendered, and the host keeps the settings the dialog had.
+// rendered, and the host keeps the settings the dialog had, in its stored
+// parameters and as the step of the action it records.
 TEST(RealApplications, AmplonsDialogOkRendersTheLayerAndTheHostKeepsItsSettings)
 {
     ASSERT_TRUE(QFileInfo(QStringLiteral(LV_AMPLON_BINARY)).isExecutable());
@@ -153,7 +154,7 @@ TEST(RealApplications, AmplonsDialogOkRendersTheLayerAndTheHostKeepsItsSettings)
     host.start(FilterCallRun::program(QStringLiteral("FakeFilterHost")),
                {QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so")),
                 QStringLiteral("entry=AmplonEntryPoint"), QStringLiteral("area=0,0,600,400"), QStringLiteral("bpc=2"),
-                QStringLiteral("dialog=1"), QStringLiteral("params=") + run.file("params.in"),
+                QStringLiteral("dialog=1"), QStringLiteral("record=1"), QStringLiteral("params=") + run.file("params.in"),
                 QStringLiteral("paramsout=") + run.file("params.out"), QStringLiteral("out=") + run.file("out.raw")});
     ASSERT_TRUE(host.waitForStarted());
     const bool pressed = FilterCallRun::pressInWindow(display, QStringLiteral("Amplon"), QStringLiteral("alt+o"));
@@ -188,6 +189,11 @@ TEST(RealApplications, AmplonsDialogOkRendersTheLayerAndTheHostKeepsItsSettings)
     const double* width = back.parameters.get<double>(fourCharCode("SSrw"));
     ASSERT_NE(width, nullptr);
     EXPECT_EQ(*width, 600.0);
+    // The step an automation's dialog pass reads its choices from.
+    const QStringList step = run.starting(QStringLiteral("recorded "));
+    ASSERT_EQ(step.size(), 1) << lines.toStdString();
+    for (const char* entry : {"SSrw:doub:600;", "SSrh:doub:400;", "SSha:long:0;"})
+        EXPECT_TRUE(step.front().contains(QLatin1String(entry))) << entry << " in " << step.front().toStdString();
     for (int pid : run.applications())
         EXPECT_TRUE(FilterCallRun::gone(pid));
 }

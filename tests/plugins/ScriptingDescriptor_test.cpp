@@ -120,3 +120,89 @@ TEST(ScriptingDescriptor, AnEmptyDescriptorAnOlderRecordOrAnOverlongTextChangeNo
     EXPECT_TRUE(ScriptingDescriptor::readRecord(&record, p).replaced);
     EXPECT_EQ(*p.get<double>(fourCharCode("SSrw")), 1.0);
 }
+
+namespace {
+
+LvFilterRecord recordingRecord(FakeActionHost& host)
+{
+    LvFilterRecord record{};
+    record.abiVersion = LV_HOST_ABI_VERSION;
+    record.recordSize = sizeof record;
+    record.host = &host;
+    record.descriptorProcs = &FakeActionHost::procs();
+    record.recordDescriptor = [](void* h, const LvDescriptor* d) {
+        static_cast<FakeActionHost*>(h)->recorded = *d;
+        return int32_t(0);
+    };
+    return record;
+}
+
+} // namespace
+
+TEST(ScriptingDescriptor, TheFinishedParametersBecomeTheRecordedStepAndReadBackAsTheyWere)
+{
+    ParameterMap p;
+    p.set(keys::SettingsText, std::string("{\"CFex\": 1.5, \"name\": \"caf\xC3\xA9\"}"));
+    p.set(keys::NewLayer, int32_t(0));
+    p.set(fourCharCode("SSrw"), 2400.0);
+    p.set(fourCharCode("SScp"), true);
+    p.set(fourCharCode("Emty"), std::string());
+    p.set(fourCharCode("Bad1"), std::string("\xC0\xAF"));        // an overlong '/'
+    p.set(fourCharCode("Bad2"), std::string("\xED\xA0\x80"));    // a lone surrogate
+    p.set(fourCharCode("Bad3"), std::string("ab\xE2\x82"));      // cut inside a character
+    p.set(fourCharCode("Bad4"), std::string("a\0b", 3));         // a zero the host would cut at
+
+    FakeActionHost host;
+    const LvFilterRecord record = recordingRecord(host);
+    ASSERT_TRUE(ScriptingDescriptor::writeRecord(&record, p));
+    std::vector<std::string> keysRecorded;
+    for (const auto& entry : host.recorded.values)
+        keysRecorded.push_back(fccText(entry.first));
+    EXPECT_EQ(keysRecorded, (std::vector<std::string>{"NLnl", "SScp", "SSrw", "SsPS"}))
+        << "empty texts and texts that are no UTF-8 are left out";
+    const auto& v = host.recorded.values;
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(std::get<std::string>(v.at(fcc("SsPS"))), "{\"CFex\": 1.5, \"name\": \"caf\xC3\xA9\"}");
+    EXPECT_EQ(std::get<int32_t>(v.at(fcc("NLnl"))), 0);
+    EXPECT_EQ(std::get<double>(v.at(fcc("SSrw"))), 2400.0);
+    EXPECT_EQ(std::get<bool>(v.at(fcc("SScp"))), true);
+
+    // Played back, the step gives the application what it finished with.
+    ParameterMap back;
+    EXPECT_TRUE(ScriptingDescriptor::read(&FakeActionHost::procs(), &host, &host.recorded, back).replaced);
+    ParameterMap kept = p;
+    for (int32_t gone : {fourCharCode("Emty"), fourCharCode("Bad1"), fourCharCode("Bad2"), fourCharCode("Bad3"),
+                         fourCharCode("Bad4")})
+        kept.remove(gone);
+    EXPECT_EQ(back, kept);
+}
+
+TEST(ScriptingDescriptor, NothingIsRecordedForAHostThatRecordsNoStepOrRefusesIt)
+{
+    ParameterMap p;
+    p.set(fourCharCode("SSrw"), 2400.0);
+    FakeActionHost host;
+
+    LvFilterRecord record = recordingRecord(host);
+    record.recordSize = uint32_t(offsetof(LvFilterRecord, recordDescriptor));
+    EXPECT_FALSE(ScriptingDescriptor::writeRecord(&record, p)) << "a record that ends before the step";
+
+    record = recordingRecord(host);
+    record.recordDescriptor = nullptr;
+    EXPECT_FALSE(ScriptingDescriptor::writeRecord(&record, p));
+
+    record = recordingRecord(host);
+    record.descriptorProcs = nullptr;
+    EXPECT_FALSE(ScriptingDescriptor::writeRecord(&record, p));
+
+    record = recordingRecord(host);
+    record.recordDescriptor = [](void*, const LvDescriptor*) { return int32_t(-108); };
+    EXPECT_FALSE(ScriptingDescriptor::writeRecord(&record, p));
+    EXPECT_TRUE(host.recorded.values.empty());
+
+    // An empty map is an empty step, still recorded.
+    record = recordingRecord(host);
+    host.recorded.values[fcc("SSrw")] = 1.0;
+    EXPECT_TRUE(ScriptingDescriptor::writeRecord(&record, ParameterMap{}));
+    EXPECT_TRUE(host.recorded.values.empty());
+}

@@ -23,7 +23,14 @@
 //                            replay=2 every call
 //   script=KEY:TYPE:VALUE;...  the action's descriptor each call is played
 //                            with (TYPE bool, long, doub or TEXT)
+//   record=1                 the first call is recorded as an action step
+//                            (the host takes the plug-in's descriptor and
+//                            prints "recorded KEY:TYPE:VALUE;..."); every
+//                            later call plays that step without a dialog
+//   oldrecord=1              the record as hosts built before step recording
+//                            made it (it ends before recordDescriptor)
 //   params=FILE              stored parameter bytes before the first call
+//   laterparams=FILE         stored parameter bytes before every later call
 //   paramsout=FILE           stored parameter bytes after the last call
 //   out=FILE                 the layer after the last call: a line
 //                            "LVRAW W H PLANES BYTES" and the samples
@@ -43,6 +50,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -141,6 +149,24 @@ const LvActionProcs& scriptProcs()
             const auto* v = valueOf(d, k);
             *out = v && v->number != 0 ? 1 : 0;
             return int32_t(v ? 0 : -1715);
+        };
+        p.makeDescriptor = [](void*) { return new LvDescriptor(); };
+        p.freeDescriptor = [](void*, LvDescriptor* d) { delete d; };
+        p.putInteger = [](void*, LvDescriptor* d, uint32_t k, int32_t v) {
+            d->values[k] = {code("long"), double(v), {}};
+            return int32_t(0);
+        };
+        p.putFloat = [](void*, LvDescriptor* d, uint32_t k, double v) {
+            d->values[k] = {code("doub"), v, {}};
+            return int32_t(0);
+        };
+        p.putBoolean = [](void*, LvDescriptor* d, uint32_t k, int32_t v) {
+            d->values[k] = {code("bool"), v != 0 ? 1.0 : 0.0, {}};
+            return int32_t(0);
+        };
+        p.putString = [](void*, LvDescriptor* d, uint32_t k, const char* text) {
+            d->values[k] = {code("TEXT"), 0, text};
+            return int32_t(0);
         };
         p.getString = [](void*, const LvDescriptor* d, uint32_t k, char* buffer, uint32_t size, uint32_t* length) {
             const auto* v = valueOf(d, k);
@@ -392,6 +418,42 @@ public:
             r.descriptorProcs = &scriptProcs();
             r.descriptorParameters = &m_script;
         }
+        if (m_options.number("oldrecord", 0) != 0)
+            r.recordSize = uint32_t(offsetof(LvFilterRecord, recordDescriptor));
+        if (m_options.number("record", 0) != 0)
+        {
+            r.descriptorProcs = &scriptProcs();
+            r.descriptorParameters = nullptr;
+            if (call == 0)
+                r.recordDescriptor = [](void* h, const LvDescriptor* d) {
+                    static_cast<Host*>(h)->keepStep(*d);
+                    return int32_t(0);
+                };
+            else
+            {
+                r.showDialog = 0;
+                r.descriptorParameters = &m_recorded;
+            }
+        }
+    }
+
+    void keepStep(const LvDescriptor& d)
+    {
+        m_recorded = d;
+        std::string line = "recorded ";
+        for (const auto& [key, value] : d.values)
+        {
+            const std::string type = {char(value.type >> 24), char(value.type >> 16), char(value.type >> 8),
+                                      char(value.type)};
+            std::ostringstream v;
+            if (type == "TEXT")
+                v << value.text;
+            else
+                v << value.number;
+            line += std::string{char(key >> 24), char(key >> 16), char(key >> 8), char(key)} + ":" + type + ":" +
+                    v.str() + ";";
+        }
+        say(line);
     }
 
     int32_t abort()
@@ -494,6 +556,11 @@ public:
         for (int call = 0; call < calls; ++call)
         {
             const auto started = std::chrono::steady_clock::now();
+            if (call > 0 && !m_options.get("laterparams").empty())
+            {
+                std::ifstream in(m_options.get("laterparams"), std::ios::binary);
+                m_stored.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
             prepareRecord(call);
             intptr_t data = 0;
             int16_t result = 0;
@@ -563,6 +630,7 @@ private:
     int m_abortChecks = 0;
     std::size_t m_largest = 0; // bytes of the largest pixel request
     LvDescriptor m_script;
+    LvDescriptor m_recorded; // the action step record=1 took
 };
 
 } // namespace

@@ -171,6 +171,10 @@ int32_t FakeActionHost::property(uint32_t targetClass, int32_t index, uint32_t k
             d->values[key] = EnumValue{fcc("ClrS"), mode};
         else if (key == fcc("NmbC"))
             d->values[key] = channels;
+        else if (key == fcc("fsel"))
+            d->values[key] = selection;
+        else if (key == fcc("ItmI"))
+            d->values[key] = currentLayer < 0 ? int32_t(layers.size()) - 1 : currentLayer;
     }
     else if (targetClass == fcc("Lyr ") && index >= 0 && index < int32_t(layers.size()) && (index > 0 || hasBackground))
     {
@@ -178,6 +182,14 @@ int32_t FakeActionHost::property(uint32_t targetClass, int32_t index, uint32_t k
             d->values[key] = EnumValue{fcc("lyrK"), layers[std::size_t(index)].kind};
         else if (key == fcc("UsrM"))
             d->values[key] = layers[std::size_t(index)].mask;
+        else if (key == fcc("Vsbl"))
+            d->values[key] = layers[std::size_t(index)].visible;
+        else if (key == fcc("PrtA"))
+            d->values[key] = layers[std::size_t(index)].lockAll;
+        else if (key == fcc("PrtC"))
+            d->values[key] = layers[std::size_t(index)].lockPixels;
+        else if (key == fcc("PrsT"))
+            d->values[key] = layers[std::size_t(index)].lockTransparency;
     }
     if (d->values.empty())
     {
@@ -186,6 +198,16 @@ int32_t FakeActionHost::property(uint32_t targetClass, int32_t index, uint32_t k
         return -1715;
     }
     return 0;
+}
+
+FakeLayer* FakeActionHost::layerAt(const LvDescriptor* d)
+{
+    EnumValue what{};
+    int32_t index = -1;
+    if (get(d, fcc("null"), &what) != 0 || what.value != fcc("Lyr ") || get(d, fcc("Idnt"), &index) != 0 ||
+        index < 0 || index >= int32_t(layers.size()) || (index == 0 && !hasBackground))
+        return nullptr;
+    return &layers[std::size_t(index)];
 }
 
 int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dialog, LvDescriptor** result)
@@ -219,10 +241,59 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
         int32_t index = 0;
         get(d, fcc("null"), &what);
         get(d, fcc("Idnt"), &index);
+        if (what.value == fcc("Lyr ") && selectSlips > 0)
+        {
+            --selectSlips;
+            log.push_back("slct slipped");
+            return 0;
+        }
         target = fccText(what.value) + (what.value == fcc("Lyr ") || what.value == fcc("Msk ") || what.value == fcc("Chnl")
                                             ? " " + std::to_string(index)
                                             : "");
+        selectedLayer = what.value == fcc("Lyr ") || what.value == fcc("Msk ") ? index : -1;
+        if (what.value == fcc("Lyr "))
+            currentLayer = index;
         log.push_back("slct " + target);
+        return 0;
+    }
+    if (event == fcc("Dplc"))
+    {
+        EnumValue what{};
+        if (get(d, fcc("null"), &what) != 0 || what.type != fcc("Dcmn"))
+            return -1715;
+        originals.push_back(number(width) + "x" + number(height));
+        log.push_back("Dplc");
+        return 0;
+    }
+    if (event == fcc("setd") && find<EnumValue>(d, fcc("null")) && find<EnumValue>(d, fcc("null"))->value == fcc("fsel"))
+    {
+        EnumValue to{};
+        if (get(d, fcc("T   "), &to) != 0 || to.value != fcc("None"))
+            return -1715;
+        selection = false;
+        log.push_back("setd fsel None");
+        return 0;
+    }
+    if (event == fcc("Shw ") || event == fcc("Hd  ") || event == fcc("setd"))
+    {
+        FakeLayer* layer = layerAt(d);
+        if (!layer)
+            return -1715;
+        int32_t index = 0;
+        get(d, fcc("Idnt"), &index);
+        if (event == fcc("setd"))
+        {
+            get(d, fcc("PrtA"), &layer->lockAll);
+            get(d, fcc("PrtC"), &layer->lockPixels);
+            get(d, fcc("PrsT"), &layer->lockTransparency);
+            log.push_back("setd Lyr " + std::to_string(index) + (layer->lockAll ? " all" : "") +
+                          (layer->lockPixels ? " pixels" : "") + (layer->lockTransparency ? " transparency" : ""));
+        }
+        else
+        {
+            layer->visible = event == fcc("Shw ");
+            log.push_back(fccText(event) + " Lyr " + std::to_string(index));
+        }
         return 0;
     }
     if (event == FilterEvent)
@@ -243,11 +314,22 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
             auto* answer = new LvDescriptor(*d);
             answer->values[fcc("SSrw")] = dialogWidth;
             answer->values[fcc("SSrh")] = dialogHeight;
+            for (const auto& [key, value] : dialogChoices)
+                answer->values[key] = value;
             if (result)
                 *result = answer;
             else
                 delete answer;
             return 0;
+        }
+        if (selectedLayer >= 0 && selectedLayer < int32_t(layers.size()))
+        {
+            const FakeLayer& layer = layers[std::size_t(selectedLayer)];
+            if (!layer.visible || layer.lockAll || layer.lockPixels || layer.lockTransparency)
+            {
+                log.push_back("filter refused " + target);
+                return -25;
+            }
         }
         log.push_back("filter " + target + " " + std::to_string(ow) + "x" + std::to_string(oh) + ">" + number(rw) + "x" +
                       number(rh) + (scripted ? " scripted" : ""));

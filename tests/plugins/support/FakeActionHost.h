@@ -45,6 +45,9 @@ struct FakeLayer
 {
     uint32_t kind = fcc("Pxel"); // 'Pxel', 'Txt ', 'Shpe', 'SmOb', 'GrpS', 'GrpE'
     bool mask = false;
+    // A hidden or locked layer takes no filter, as in a host.
+    bool visible = true;
+    bool lockAll = false, lockPixels = false, lockTransparency = false;
 };
 
 class FakeActionHost
@@ -60,17 +63,25 @@ public:
     bool hasBackground = true;
     std::vector<FakeLayer> layers{FakeLayer{}};
     int32_t channels = 3;
+    bool selection = false;
 
+    // The document's size when each duplicate was made; the host goes on
+    // with the copy as its target.
+    std::vector<std::string> originals;
     // Events in order ("CnvS 2000x1600", "slct Lyr 0", "filter 1000x800>2000x1600 scripted", ...).
     std::vector<std::string> log;
     std::vector<std::string> alerts;
     std::vector<std::string> history;
     // The size the user picks in the filter's dialog; cancelled when 0.
     double dialogWidth = 0, dialogHeight = 0;
+    // The rest of what the user sets in the filter's dialog.
+    std::map<uint32_t, DescriptorValue> dialogChoices;
     // The canvas event fails this many times from the n-th on (0: never).
     int canvasFailsFrom = 0;
     int canvasFailures = 0;
     int canvasEvents = 0;
+    // Selecting a layer leaves the current one as it was this many times.
+    int selectSlips = 0;
 
     // What a played filter event does besides its log line (the target, as
     // logged, and the event's descriptor); its answer is the event's.
@@ -90,4 +101,9 @@ public:
 
 private:
     std::string target;
+    // The layer of the selected layer or layer mask; -1 for a channel.
+    int32_t selectedLayer = -1;
+    // The current layer; -1 the top one, as the user left it.
+    int32_t currentLayer = -1;
+    FakeLayer* layerAt(const LvDescriptor* d);
 };
