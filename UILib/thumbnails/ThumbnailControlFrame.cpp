@@ -1,16 +1,16 @@
 #include "ThumbnailControlFrame.h"
 
 #include "ClickableGraphicsWidget.h"
+#include "ColorLabelPickerGraphicsWidget.h"
 #include "FileTypes.h"
+#include "FlagPickerGraphicsWidget.h"
 #include "GraphicsSpacerItem.h"
 #include "HiDpiPixmap.h"
 #include "MediaItem.h"
-#include "RotatorButton.h"
 #include "StyleManager.h"
 #include "ThumbnailFrameHost.h"
 
 #include <QAbstractItemModel>
-#include <QAction>
 #include <QGraphicsLinearLayout>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsView>
@@ -114,20 +114,16 @@ void ThumbnailControlFrame::build()
         buttons_[b] = new ClickableGraphicsWidget(this);
     flipGap_ = new GraphicsSpacerItem(this);
     flagHolder_ = new GraphicsSpacerItem(this);
-    flagPicker_ = new ClickableGraphicsWidget(flagHolder_);
-    flagRotator_ = new RotatorButton(this);
-    FlagPicker::addItems(flagRotator_);
+    flagPicker_ = new FlagPickerGraphicsWidget(flagHolder_);
     ratingHolder_ = new GraphicsSpacerItem(this);
     ratingPicker_ = host_ ? host_->createRatingPicker(ratingHolder_) : nullptr;
     colorLabelHolder_ = new GraphicsSpacerItem(this);
-    colorLabelPicker_ = new ClickableGraphicsWidget(colorLabelHolder_);
-    colorLabelRotator_ = new RotatorButton(this);
-    ColorLabelPicker::addItems(colorLabelRotator_, 1.0);
+    colorLabelPicker_ = new ColorLabelPickerGraphicsWidget(colorLabelHolder_);
     // A value set or chosen is announced even when it is the one shown.
-    flagRotator_->setNotifyUnchanged(true);
-    colorLabelRotator_->setNotifyUnchanged(true);
-    flagPicker_->setHoverBrush(hoverBrush_);
-    colorLabelPicker_->setHoverBrush(hoverBrush_);
+    flagPicker_->setNotifyUnchanged(true);
+    colorLabelPicker_->setNotifyUnchanged(true);
+    flagPicker_->setHoverOverlayBrush(hoverBrush_);
+    colorLabelPicker_->setHoverOverlayBrush(hoverBrush_);
     convertButton_ = new ClickableGraphicsWidget(this);
     convertButton_->setText(tr("Convert to DNG"), Qt::ElideNone);
     convertButton_->setTextColor(textColor_);
@@ -203,22 +199,12 @@ void ThumbnailControlFrame::build()
     showInRow(convertButton_, false, QSizeF());
     updateControlVisibility();
 
-    connect(flagPicker_, &ClickableGraphicsWidget::clicked, flagRotator_, &RotatorButton::click);
-    connect(colorLabelPicker_, &ClickableGraphicsWidget::clicked, colorLabelRotator_, &RotatorButton::click);
-    connect(flagRotator_, &RotatorButton::clicked, this, [this](int value) { emit setFlag(FlagPicker::FlagState(value)); });
-    connect(colorLabelRotator_, &RotatorButton::clicked, this,
-            [this](int value) { emit setColorLabel(ColorLabelPicker::ColorLabel(value)); });
-    const auto showIcon = [this](ClickableGraphicsWidget* picker, const QIcon& icon) {
-        const int size = smallControls_ ? 12 : 20;
-        picker->setPixmap(icon.pixmap(QSize(size, size)));
-    };
-    connect(flagRotator_, &RotatorButton::changeIcon, this, [=](const QIcon& icon) { showIcon(flagPicker_, icon); });
-    connect(colorLabelRotator_, &RotatorButton::changeIcon, this,
-            [=](const QIcon& icon) { showIcon(colorLabelPicker_, icon); });
-    connect(flagRotator_, &RotatorButton::valueChanged, this, &ThumbnailControlFrame::updateControlVisibility);
-    connect(colorLabelRotator_, &RotatorButton::valueChanged, this, &ThumbnailControlFrame::updateControlVisibility);
-    showIcon(flagPicker_, flagRotator_->actions().first()->icon());
-    showIcon(colorLabelPicker_, colorLabelRotator_->actions().first()->icon());
+    connect(flagPicker_, &FlagPickerGraphicsWidget::clicked, this, &ThumbnailControlFrame::setFlag);
+    connect(colorLabelPicker_, &ColorLabelPickerGraphicsWidget::clicked, this, &ThumbnailControlFrame::setColorLabel);
+    connect(flagPicker_, &FlagPickerGraphicsWidget::flagStateChanged, this,
+            &ThumbnailControlFrame::updateControlVisibility);
+    connect(colorLabelPicker_, &ColorLabelPickerGraphicsWidget::colorLabelChanged, this,
+            &ThumbnailControlFrame::updateControlVisibility);
     if (ratingPicker_) {
         connect(ratingPicker_, SIGNAL(clicked(int)), this, SIGNAL(setRating(int)));
         connect(ratingPicker_, SIGNAL(starRatingChanged(int)), this, SLOT(updateControlVisibility()));
@@ -268,15 +254,15 @@ void ThumbnailControlFrame::applySizeMode()
         if (b->isVisible())
             b->setMaximumSize(c, c);
     applyButtonPixmaps();
-    for (ClickableGraphicsWidget* picker : {flagPicker_, colorLabelPicker_}) {
-        picker->setMinimumSize(c, c);
-        picker->setMaximumSize(c, c);
-        picker->resize(c, c);
-    }
-    flagRotator_->setValue(flagRotator_->value());
-    colorLabelRotator_->setValue(colorLabelRotator_->value());
-    fixSpacer(flagHolder_, QSizeF(c, c));
-    fixSpacer(colorLabelHolder_, QSizeF(c, c));
+    // The pickers size themselves to their picture; each holder follows.
+    const auto holdPicker = [this](GraphicsSpacerItem* holder, RotatorGraphicsWidget* picker) {
+        picker->setUseSmallIcons(smallControls_);
+        holder->setMinimumSize(picker->minimumSize());
+        holder->setMaximumSize(picker->maximumSize());
+        holder->updateGeometry();
+    };
+    holdPicker(flagHolder_, flagPicker_);
+    holdPicker(colorLabelHolder_, colorLabelPicker_);
     if (ratingPicker_) {
         host_->setRatingPickerSmall(ratingPicker_, smallControls_);
         ratingHolder_->setMinimumSize(ratingPicker_->minimumSize());
@@ -426,10 +412,10 @@ void ThumbnailControlFrame::reset()
 {
     if (metadata_->isEditingMode())
         metadata_->setEditingMode(false);
-    flagRotator_->setValue(FlagPicker::FlagUnset);
+    flagPicker_->setFlagState(FlagPicker::FlagUnset);
     if (ratingPicker_)
         ratingPicker_->setProperty("starRating", 0);
-    colorLabelRotator_->setValue(ColorLabelPicker::ColorLabelUnset);
+    colorLabelPicker_->setColorLabel(ColorLabelPicker::ColorLabelUnset);
     virtualCopyBadge_->hide();
     setToolTip(QString());
     setCurrent(false);
@@ -443,7 +429,7 @@ void ThumbnailControlFrame::reset()
 
 void ThumbnailControlFrame::readFlag()
 {
-    flagRotator_->setValue(index_.data(kPickFlagRole).toInt());
+    flagPicker_->setFlagState(FlagPicker::FlagState(index_.data(kPickFlagRole).toInt()));
 }
 
 void ThumbnailControlFrame::readRating()
@@ -454,7 +440,8 @@ void ThumbnailControlFrame::readRating()
 
 void ThumbnailControlFrame::readColorLabel()
 {
-    colorLabelRotator_->setValue(ColorLabelPicker::colorLabelFromString(index_.data(kColorLabelRole).toString()));
+    colorLabelPicker_->setColorLabel(
+        ColorLabelPicker::ColorLabel(ColorLabelPicker::colorLabelFromString(index_.data(kColorLabelRole).toString())));
 }
 
 void ThumbnailControlFrame::refreshTagging()
@@ -541,7 +528,7 @@ bool ThumbnailControlFrame::isFileOperationInProgress() const
 
 FlagPicker::FlagState ThumbnailControlFrame::flagState() const
 {
-    return FlagPicker::FlagState(flagRotator_->value());
+    return flagPicker_->flagState();
 }
 
 int ThumbnailControlFrame::starRating() const
@@ -551,7 +538,7 @@ int ThumbnailControlFrame::starRating() const
 
 ColorLabelPicker::ColorLabel ThumbnailControlFrame::colorLabel() const
 {
-    return ColorLabelPicker::ColorLabel(colorLabelRotator_->value());
+    return colorLabelPicker_->colorLabel();
 }
 
 void ThumbnailControlFrame::setCurrent(bool current)
@@ -564,8 +551,8 @@ void ThumbnailControlFrame::setCurrent(bool current)
     metadata_->setHoverTextColor(current ? reverseActiveTextColor_ : activeTextColor_);
     convertButton_->setTextColor(current ? reverseTextColor_ : textColor_);
     convertButton_->setHoverTextColor(current ? reverseActiveTextColor_ : activeTextColor_);
-    flagPicker_->setHoverBrush(current ? currentHoverBrush_ : hoverBrush_);
-    colorLabelPicker_->setHoverBrush(current ? currentHoverBrush_ : hoverBrush_);
+    flagPicker_->setHoverOverlayBrush(current ? currentHoverBrush_ : hoverBrush_);
+    colorLabelPicker_->setHoverOverlayBrush(current ? currentHoverBrush_ : hoverBrush_);
     applyButtonPixmaps();
     virtualCopyBadge_->setPixmap(*virtualCopyPixmap());
 }

@@ -11,11 +11,12 @@
 #include <QPointer>
 
 class ClickableGraphicsWidget;
+class ColorLabelPickerGraphicsWidget;
+class FlagPickerGraphicsWidget;
 class GraphicsSpacerItem;
 class QAbstractItemModel;
 class QGraphicsLinearLayout;
 class QPixmap;
-class RotatorButton;
 class ThumbnailFrameHost;
 
 // The controls over one thumbnail: a metadata line, rotate and flip buttons,
@@ -75,9 +76,9 @@ public:
 
     // The children, for the view and for tests.
     ClickableGraphicsWidget* button(Button button) const { return buttons_[button]; }
-    ClickableGraphicsWidget* flagPicker() const { return flagPicker_; }
+    FlagPickerGraphicsWidget* flagPicker() const { return flagPicker_; }
     QGraphicsWidget* ratingPicker() const { return ratingPicker_; }
-    ClickableGraphicsWidget* colorLabelPicker() const { return colorLabelPicker_; }
+    ColorLabelPickerGraphicsWidget* colorLabelPicker() const { return colorLabelPicker_; }
     ClickableGraphicsWidget* convertButton() const { return convertButton_; }
     ClickableGraphicsWidget* modifiedBadge() const { return modifiedBadge_; }
     ClickableGraphicsWidget* virtualCopyBadge() const { return virtualCopyBadge_; }
@@ -155,13 +156,11 @@ private:
     GraphicsSpacerItem* flipGap_ = nullptr;
     ClickableGraphicsWidget* buttons_[4] = {};
     GraphicsSpacerItem* flagHolder_ = nullptr;
-    ClickableGraphicsWidget* flagPicker_ = nullptr;
-    RotatorButton* flagRotator_ = nullptr;
+    FlagPickerGraphicsWidget* flagPicker_ = nullptr;
     GraphicsSpacerItem* ratingHolder_ = nullptr;
     QGraphicsWidget* ratingPicker_ = nullptr;
     GraphicsSpacerItem* colorLabelHolder_ = nullptr;
-    ClickableGraphicsWidget* colorLabelPicker_ = nullptr;
-    RotatorButton* colorLabelRotator_ = nullptr;
+    ColorLabelPickerGraphicsWidget* colorLabelPicker_ = nullptr;
     ClickableGraphicsWidget* convertButton_ = nullptr;
     ClickableGraphicsWidget* modifiedBadge_ = nullptr;
     ClickableGraphicsWidget* virtualCopyBadge_ = nullptr;

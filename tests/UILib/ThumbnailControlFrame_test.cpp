@@ -1,6 +1,8 @@
 // The pixmaps all thumbnail frames share, and every image the panels and
 // widgets of this part name.
 #include "ClickableGraphicsWidget.h"
+#include "ColorLabelPickerGraphicsWidget.h"
+#include "FlagPickerGraphicsWidget.h"
 #include <QGraphicsPixmapItem>
 #include "GraphicsSpacerItem.h"
 #include "MediaItem.h"
@@ -8,20 +10,26 @@
 #include "ThumbnailControlFrame.h"
 #include "ThumbnailControlState.h"
 #include "ThumbnailFrameHost.h"
+#include "UiGrab.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QMenu>
 #include <QTest>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTimer>
 
 namespace {
 
@@ -176,6 +184,9 @@ TEST_F(ThumbnailFrameTest, TheCellHeightChoosesMiniOrRegularControlsAndWhetherAn
         const QPixmap icon = frame->button(ThumbnailControlFrame::RotateLeft)->pixmapItem()->pixmap();
         EXPECT_EQ(icon.height() / icon.devicePixelRatio(), c.small ? 12 : 20);
         EXPECT_EQ(frame->ratingPicker()->size(), QSizeF(5, 1) * (c.small ? 12 : 20));
+        const QSizeF tag = QSizeF(1, 1) * (c.small ? 12 : 20);
+        EXPECT_EQ(frame->flagPicker()->size(), tag);
+        EXPECT_EQ(frame->colorLabelPicker()->size(), tag);
     }
     // A resize that keeps the answer applies nothing again.
     host.state.setControlSizeMode(ThumbnailControlState::Auto);
@@ -223,7 +234,10 @@ TEST_F(ThumbnailFrameTest, PickersShowOnHoverOrWhileTheyHoldAValueAndARatingClic
     EXPECT_EQ(rated.first().at(0).toInt(), 4);
 
     QSignalSpy flagged(frame, &ThumbnailControlFrame::setFlag);
-    emit frame->flagPicker()->clicked();
+    const auto centreOf = [&](QGraphicsWidget* item) {
+        return view.mapFromScene(item->mapToScene(item->boundingRect().center()));
+    };
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(frame->flagPicker()));
     ASSERT_EQ(flagged.count(), 1);
     EXPECT_EQ(flagged.first().at(0).value<FlagPicker::FlagState>(), FlagPicker::FlagPick);
 
@@ -280,6 +294,101 @@ TEST_F(ThumbnailFrameTest, EachRoleUpdatesOnlyItsControls)
     EXPECT_NE(frame->starRating(), 2);
     frame->onDataChanged(model.index(0, 0), model.index(1, 0), {278});
     EXPECT_EQ(frame->starRating(), 2);
+}
+
+// Right-clicks a tagging picker through a real view; answers with the texts
+// of the menu that opened, after choosing the item it checks.
+QStringList chooseShownFromMenu(QGraphicsView& view, QGraphicsWidget* picker)
+{
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            offered << action->text();
+            if (action->isChecked())
+                action->trigger();
+        }
+        menu->close();
+    });
+    const QPoint at = view.mapFromScene(picker->mapToScene(picker->boundingRect().center()));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &event);
+    return offered;
+}
+
+TEST_F(ThumbnailFrameTest, TaggingMenusOfferEveryStateAndReChoosingTheShownOneIsReported)
+{
+    host.state.setControlSizeMode(ThumbnailControlState::Regular);
+    quietly(0, 280, 1);
+    quietly(0, 279, QStringLiteral("Blue"));
+    frame->setFixedSize(QSizeF(240, 200));
+    frame->setIndex(QPersistentModelIndex(model.index(0, 0)));
+    QGraphicsView view(&scene);
+    view.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    view.resize(300, 260);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(shown(frame->flagPicker()));
+    ASSERT_TRUE(shown(frame->colorLabelPicker()));
+    // Unhovered, the two set values show their pictures at the row's ends.
+    scene.setBackgroundBrush(QColor(0x1d, 0x1d, 0x1d));
+    const UiGrab grab = UiGrab::of(view, QStringLiteral("pick-and-blue"));
+    const qreal ratio = view.devicePixelRatioF();
+    for (QGraphicsWidget* picker : {static_cast<QGraphicsWidget*>(frame->flagPicker()),
+                                    static_cast<QGraphicsWidget*>(frame->colorLabelPicker())}) {
+        const QRect area = view.mapFromScene(picker->sceneBoundingRect()).boundingRect();
+        EXPECT_FALSE(grab.isUniform(QRect(area.topLeft() * ratio, area.size() * ratio), QColor(0x1d, 0x1d, 0x1d), 8));
+    }
+
+    QSignalSpy flagged(frame, &ThumbnailControlFrame::setFlag);
+    QSignalSpy labelled(frame, &ThumbnailControlFrame::setColorLabel);
+    EXPECT_EQ(chooseShownFromMenu(view, frame->flagPicker()),
+              QStringList({QStringLiteral("Unset"), QStringLiteral("Pick"), QStringLiteral("Reject")}));
+    ASSERT_EQ(flagged.count(), 1) << "Pick chosen while Pick is shown";
+    EXPECT_EQ(flagged.first().at(0).value<FlagPicker::FlagState>(), FlagPicker::FlagPick);
+    EXPECT_EQ(chooseShownFromMenu(view, frame->colorLabelPicker()).size(), 6);
+    ASSERT_EQ(labelled.count(), 1) << "Blue chosen while Blue is shown";
+    EXPECT_EQ(labelled.first().at(0).value<ColorLabelPicker::ColorLabel>(), ColorLabelPicker::ColorLabelBlue);
+    EXPECT_EQ(host.menus, 0) << "the pickers' menus, not the thumbnail's";
+
+    // A refused change: the model still holds the old values.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view.mapFromScene(frame->flagPicker()->mapToScene(frame->flagPicker()->boundingRect().center())));
+    EXPECT_EQ(frame->flagState(), FlagPicker::FlagReject);
+    frame->refreshTagging();
+    EXPECT_EQ(frame->flagState(), FlagPicker::FlagPick);
+    EXPECT_EQ(frame->colorLabel(), ColorLabelPicker::ColorLabelBlue);
+}
+
+TEST_F(ThumbnailFrameTest, HoveredPickersLightUpAndMoreSoOnTheCurrentItem)
+{
+    frame->setFixedSize(QSizeF(240, 200));
+    frame->setIndex(QPersistentModelIndex(model.index(0, 0)));
+    hover(true);
+    const QList<RotatorGraphicsWidget*> pickers = {frame->flagPicker(), frame->colorLabelPicker()};
+    for (RotatorGraphicsWidget* picker : pickers) {
+        // The corner of the picture, painted over black, hovered or not.
+        const auto corner = [&](bool hovered) {
+            QGraphicsSceneHoverEvent event(hovered ? QEvent::GraphicsSceneHoverEnter
+                                                   : QEvent::GraphicsSceneHoverLeave);
+            scene.sendEvent(picker, &event);
+            QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            picker->paint(&painter, nullptr, nullptr);
+            painter.end();
+            return qRed(image.pixel(0, 0));
+        };
+        const int plain = corner(false);
+        // White at 51 and at 102 of 255 over what the picture shows there.
+        EXPECT_NEAR(corner(true), plain + (255 - plain) * 51 / 255, 2);
+        frame->setCurrent(true);
+        EXPECT_NEAR(corner(true), plain + (255 - plain) * 102 / 255, 2);
+        EXPECT_EQ(corner(false), plain);
+        frame->setCurrent(false);
+    }
 }
 
 TEST_F(ThumbnailFrameTest, BadgesCoverTheImageCornersAndFollowTheirOwnRules)
