@@ -96,10 +96,11 @@ TEST(PresetControls, TheRowFollowsTheSelectedPresetAndRaisesTheManagersRequests)
         if (timer->interval() == 4000)
             saved = timer;
     ASSERT_TRUE(saved);
-    QTest::qWait(300);
-    // A second click counts the 4 s from itself.
+    QTest::qWait(1000);
+    // A second click counts the 4 s from itself. Not restarted, at most 3 s
+    // would remain (3.2 s with a coarse timer's 5 %); restarted, nearly 4 s.
     QTest::mouseClick(row.findChild<QPushButton*>(QStringLiteral("saveChangesButton")), Qt::LeftButton);
-    EXPECT_GT(saved->remainingTime(), 3800);
+    EXPECT_GT(saved->remainingTime(), 3400);
     saved->setInterval(20);
     QTest::mouseClick(row.findChild<QPushButton*>(QStringLiteral("saveChangesButton")), Qt::LeftButton);
     EXPECT_TRUE(UiTestApplication::waitUntil([&] { return !visible(row, "changesSavedLabel"); }, 2000));
