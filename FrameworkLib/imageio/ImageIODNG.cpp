@@ -481,42 +481,59 @@ ReadImageResult ImageIODNG::readImageSize(QSize& size, bool)
     return result;
 }
 
+ImageIODNG::ColourFacts ImageIODNG::colourFactsOf(DngTagReader& tags)
+{
+    ColourFacts facts;
+    try {
+        DngNegative negative;
+        tags.fillNegative(negative);
+        const DngVector& neutral = negative.cameraNeutral();
+        facts.hasNeutral = neutral.size() >= 3;
+        for (int i = 0; facts.hasNeutral && i < 3; ++i)
+            facts.neutral[i] = neutral[i];
+        // A profile that cannot be read costs the white point only.
+        try {
+            DngCameraProfile profile;
+            tags.fillCameraProfile(profile);
+            whitePoint(negative, profile, facts.whiteX, facts.whiteY);
+            facts.dng = true;
+        } catch (...) {
+        }
+    } catch (...) {
+        facts = ColourFacts();
+    }
+    return facts;
+}
+
 ImageIODNG::ColourFacts ImageIODNG::colourFacts()
 {
+    std::unique_lock<std::mutex> lock(m_factsMutex);
+    if (m_factsGiven)
+        return m_facts;
+    lock.unlock();
     struct stat status {};
     const std::string local = localPath(path);
     if (::stat(local.c_str(), &status) != 0)
         return ColourFacts();
     const long long time = (long long)status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec;
-    std::lock_guard<std::mutex> lock(m_factsMutex);
+    lock.lock();
     if (m_factsSize == (long long)status.st_size && m_factsTime == time)
         return m_facts;
-    ColourFacts facts;
-    try {
-        DngTagReader tags;
-        if (tags.readFile(local)) {
-            DngNegative negative;
-            tags.fillNegative(negative);
-            const DngVector& neutral = negative.cameraNeutral();
-            facts.hasNeutral = neutral.size() >= 3;
-            for (int i = 0; facts.hasNeutral && i < 3; ++i)
-                facts.neutral[i] = neutral[i];
-            // A profile that cannot be read costs the white point only.
-            try {
-                DngCameraProfile profile;
-                tags.fillCameraProfile(profile);
-                whitePoint(negative, profile, facts.whiteX, facts.whiteY);
-                facts.dng = true;
-            } catch (...) {
-            }
-        }
-    } catch (...) {
-        facts = ColourFacts();
-    }
-    m_facts = facts;
+    DngTagReader tags;
+    m_facts = tags.readFile(local) ? colourFactsOf(tags) : ColourFacts();
     m_factsSize = (long long)status.st_size;
     m_factsTime = time;
-    return facts;
+    return m_facts;
+}
+
+void ImageIODNG::takeColourFactsFrom(const uint8_t* data, size_t size)
+{
+    DngTagReader tags;
+    const bool read = data && size > 0 && tags.readBytes(std::vector<uint8_t>(data, data + size));
+    const ColourFacts facts = read ? colourFactsOf(tags) : ColourFacts();
+    std::lock_guard<std::mutex> lock(m_factsMutex);
+    m_facts = facts;
+    m_factsGiven = true;
 }
 
 bool ImageIODNG::readWhiteXY(double& x, double& y)

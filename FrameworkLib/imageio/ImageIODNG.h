@@ -8,6 +8,8 @@
 #include "ImageIO2.h"
 #include "ImageSaveOptions.h"
 
+class DngTagReader;
+
 class DngCameraProfile;
 class DngColorRender;
 class DngNegative;
@@ -77,6 +79,11 @@ public:
     // Fujifilm FinePix F700 (any case).
     static bool developsOwn(int colors, bool mosaic, const std::string& cellColors, const std::string& model);
 
+    // The white point and neutral from the file's bytes, already in memory
+    // for a metadata read, so the file is not read a second time; this
+    // reader answers from them from now on.
+    void takeColourFactsFrom(const uint8_t* data, size_t size);
+
 private:
     // The white point and neutral of the file, read in one pass for a
     // metadata read that asks for one after the other (the tag reader reads
@@ -89,6 +96,7 @@ private:
         double neutral[3] = {0, 0, 0};
     };
     ColourFacts colourFacts();
+    static ColourFacts colourFactsOf(DngTagReader& tags);
 
     ImageSaveOptions m_saveOptions;
     std::mutex m_factsMutex;
@@ -96,4 +104,6 @@ private:
     // The size and modification time (ns) the facts were read at.
     long long m_factsSize = -1;
     long long m_factsTime = -1;
+    // Facts handed over from bytes in memory: no look at the file.
+    bool m_factsGiven = false;
 };

@@ -287,11 +287,15 @@ QSize ImageMediaItem::croppedSizeOfEdit() const
 
 void ImageMediaItem::updateCropCache(int key)
 {
-    const bool legacy = m_params.needsLegacyCropHandling();
-    const bool concernsCrop = key == 0
-        || (legacy ? (key == EditKey::CropEnable || key == EditKey::CropAndRotation) : key == EditKey::Transform);
-    if (!concernsCrop)
-        return;
+    // Key 0 always recomputes; only a single key needs the (costly) look at
+    // which crop handling the edit uses.
+    if (key != 0) {
+        const bool legacy = m_params.needsLegacyCropHandling();
+        const bool concernsCrop
+            = legacy ? (key == EditKey::CropEnable || key == EditKey::CropAndRotation) : key == EditKey::Transform;
+        if (!concernsCrop)
+            return;
+    }
     const bool showable = overallValidity() == 0 && pixelWidth() >= 0 && pixelHeight() >= 0;
     m_croppedSize = showable ? croppedSizeOfEdit() : QSize(-1, -1);
 }

@@ -6,7 +6,6 @@
 #include "MetadataLookup.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringList>
 
 #pragma GCC diagnostic push
@@ -152,37 +151,85 @@ QPair<QString, QString> readCameraMakeAndModel(const Exiv2::XmpData& xmp, const 
     return qMakePair(make, model);
 }
 
-float lensSpecificationValue(const QRegularExpressionMatch& match, int i)
+namespace {
+
+bool isAsciiDigit(QChar c)
 {
-    const int numerator = match.captured(2 * i + 1).toInt();
-    const int denominator = match.captured(2 * i + 2).toInt();
-    if (denominator == 0)
-        return 0.0f;
-    return float(numerator) / float(denominator);
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
+
+bool isAsciiSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r'));
+}
+
+// Digits from `at`; their int value, or 0 beyond int range.
+bool readDigits(const QString& text, int& at, int& value)
+{
+    const int start = at;
+    while (at < text.size() && isAsciiDigit(text.at(at)))
+        ++at;
+    if (at == start)
+        return false;
+    bool ok = false;
+    value = text.midRef(start, at - start).toInt(&ok);
+    if (!ok)
+        value = 0;
+    return true;
+}
+
+// Four rationals "n/d" apart by white space, starting at `at`.
+bool readFourRationals(const QString& text, int at, float (&values)[4])
+{
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            const int gap = at;
+            while (at < text.size() && isAsciiSpace(text.at(at)))
+                ++at;
+            if (at == gap)
+                return false;
+        }
+        int numerator = 0;
+        int denominator = 0;
+        if (!readDigits(text, at, numerator) || at >= text.size() || text.at(at) != QLatin1Char('/'))
+            return false;
+        ++at;
+        if (!readDigits(text, at, denominator))
+            return false;
+        values[i] = denominator == 0 ? 0.0f : float(numerator) / float(denominator);
+    }
+    return true;
+}
+
+} // namespace
 
 QString lensNameFromSpecification(const QString& text)
 {
-    static const QString rational = QStringLiteral("(\\d+)/(\\d+)");
-    static const QRegularExpression pattern(rational + "\\s+" + rational + "\\s+" + rational + "\\s+" + rational);
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
+    // The four rationals may stand anywhere in the text: the first place they
+    // start wins. Exiv2 prints them plainly, so this is a short walk.
+    float values[4] = {};
+    bool found = false;
+    for (int at = 0; at < text.size() && !found; ++at) {
+        if (isAsciiDigit(text.at(at)) && (at == 0 || !isAsciiDigit(text.at(at - 1))))
+            found = readFourRationals(text, at, values);
+    }
+    if (!found)
         return text;
-    const float minFocal = lensSpecificationValue(match, 0);
-    const float maxFocal = lensSpecificationValue(match, 1);
-    const float minF = lensSpecificationValue(match, 2);
-    const float maxF = lensSpecificationValue(match, 3);
+    const float minFocal = values[0];
+    const float maxFocal = values[1];
+    const float minF = values[2];
+    const float maxF = values[3];
     QString name;
     if (minFocal > 0)
-        name = QStringLiteral("%1").arg(double(minFocal));
+        name = QString::number(double(minFocal));
     if (maxFocal > 0 && std::fabs(maxFocal - minFocal) > 1e-6f)
-        name += QStringLiteral("-%1").arg(double(maxFocal));
+        name += QLatin1Char('-') + QString::number(double(maxFocal));
     if (!name.isEmpty())
         name += QLatin1String("mm");
     if (minF > 0)
-        name += QStringLiteral(" f/%1").arg(double(minF));
+        name += QLatin1String(" f/") + QString::number(double(minF));
     if (maxF > 0 && std::fabs(maxF - minF) > 1e-6f)
-        name += QStringLiteral("-%1").arg(double(maxF));
+        name += QLatin1Char('-') + QString::number(double(maxF));
     return name;
 }
 

@@ -4,7 +4,6 @@
 #include <QSize>
 #include <QString>
 
-class QRegularExpressionMatch;
 
 namespace Exiv2 {
 class ExifData;
@@ -35,9 +34,6 @@ QPair<QString, QString> readCameraMakeAndModel(const Exiv2::XmpData& xmp, const 
 // Exif.Photo.LensSpecification (four rationals); text unchanged when it
 // does not hold four rationals.
 QString lensNameFromSpecification(const QString& text);
-// Rational i (0..3) of a match of the lens-specification pattern; 0 for a
-// zero denominator or a number out of int range.
-float lensSpecificationValue(const QRegularExpressionMatch& match, int i);
 
 // o when it is an Exif orientation (1..8), else 0.
 int validOrientation(long long o);

@@ -10,6 +10,7 @@
 #include "ExifEasyAccess.h"
 #include "FileTypes.h"
 #include "HEIFImageIO2.h"
+#include "ImageIODNG.h"
 #include "ImageDimensions.h"
 #include "ImageMediaItem.h"
 #include "JpegImageIO2.h"
@@ -254,8 +255,13 @@ void readWhiteAndNeutral(Read& read, const Exiv2::Image& source)
     WhiteXY white;
     std::shared_ptr<ImageIO2> reader;
     auto rawReader = [&]() {
-        if (!reader)
+        if (!reader) {
             reader = ImageIO2::create(read.source->imagePath);
+            // A DNG's colour tags come from the bytes this read already holds.
+            auto* dng = dynamic_cast<ImageIODNG*>(reader.get());
+            if (dng && read.imageFile->isMapped())
+                dng->takeColourFactsFrom(read.imageFile->data(), size_t(read.imageFile->size()));
+        }
         return reader;
     };
     if (!readCamNeutral(source.xmpData(), neutral)) {

@@ -854,3 +854,38 @@ TEST(ImageIODNGRules, PathChoice)
         EXPECT_EQ(ImageIODNG::developsOwn(c.colors, c.mosaic, c.cells, c.model), c.own) << c.cells << " " << c.model;
 
 }
+
+// A metadata read holds the file's bytes already: the facts taken from them
+// are those of the file, and the file is not looked at again (here it is
+// gone before the reader is asked). Bytes that are no DNG give no facts.
+TEST_F(DngImageIO2Test, ColourFactsFromBytesInMemoryMatchTheFileAndNeedNoSecondRead)
+{
+    const QString path = file("inmemory.dng", DngLayout());
+    QFile source(path);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    source.close();
+    ASSERT_TRUE(QFile::remove(path));
+
+    ImageIODNG reader(path);
+    reader.takeColourFactsFrom(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+    double r = 0, g = 0, b = 0;
+    ASSERT_TRUE(reader.readCameraNeutral(r, g, b));
+    EXPECT_NEAR(r, 0.5, 1e-6);
+    EXPECT_NEAR(b, 0.625, 1e-6);
+    double x = 0, y = 0;
+    ASSERT_TRUE(reader.readWhiteXY(x, y));
+    ImageIODNG fromFile(file("again.dng", DngLayout()));
+    double fx = 0, fy = 0;
+    ASSERT_TRUE(fromFile.readWhiteXY(fx, fy));
+    EXPECT_DOUBLE_EQ(x, fx);
+    EXPECT_DOUBLE_EQ(y, fy);
+
+    const QByteArray notDng("II*\0\x08\0\0\0\0\0\0\0", 12);
+    ImageIODNG other(path);
+    other.takeColourFactsFrom(reinterpret_cast<const uint8_t*>(notDng.constData()), size_t(notDng.size()));
+    r = -1;
+    EXPECT_FALSE(other.readCameraNeutral(r, g, b));
+    EXPECT_EQ(r, -1);
+    EXPECT_FALSE(other.readWhiteXY(x, y));
+}

@@ -85,6 +85,16 @@ TEST(CameraLensHelpers, LensNamesFromTheLensSpecification)
         {"lens 24/1 70/1 40/10 40/10 end", "24-70mm f/4"},
         {"99999999999/1 70/1 0/0 0/0", "-70mm"},
         {"24-70mm", "24-70mm"},
+        // Any run of white space between the four; three rationals are no name.
+        {"24/1\t 70/1\n28/10  28/10", "24-70mm f/2.8"},
+        {"24/1 70/1 28/10", "24/1 70/1 28/10"},
+        {"24/1 70/1 28/10 28/", "24/1 70/1 28/10 28/"},
+        // A false start is passed over for the first place the four begin.
+        {"7 24/1 70/1 40/10 40/10", "24-70mm f/4"},
+        {"1/2 24/1 70/1 40/10 40/10", "0.5-24mm f/70-4"},
+        {"", ""},
+        // Six significant digits, as for any printed number.
+        {"100/3 100/3 0/0 0/0", "33.3333mm"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(lensNameFromSpecification(QString::fromLatin1(c.text)), QString::fromLatin1(c.expected)) << c.text;
