@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace hostplugin {
 
@@ -55,6 +56,8 @@ private:
     void onOutcome(int32_t result);
     void onPickColor(msgBase* message);
     void onConvertColor(msgBase* message);
+    void onConvertImage(msgBase* message);
+    void onColorCorrect(msgBase* message);
     template <class Answer>
     void refuseColourService(MessageSelector answer)
     {
@@ -81,6 +84,10 @@ private:
     IPCMemoryBuffer m_maskBuffer{false};
     IPCMemoryBuffer m_output{false};
     std::unique_ptr<IPCMemoryBuffer> m_profile;
+    IPCMemoryBuffer m_correctionSource{false};
+    IPCMemoryBuffer m_correctionResult{false};
+    // The display correction's bitmap, kept while requests keep its size.
+    std::vector<uint8_t> m_displayBitmap;
     int32_t m_remoteResult = 1;
     double m_progressStart = 0.0;
     double m_progressEnd = 1.0;

@@ -411,20 +411,105 @@ TEST(FilterCall, APlugInStartsTheApplicationTheFileBesideItNames)
     EXPECT_EQ(run.starting(QStringLiteral("result 3")), QStringList{"result 3 -1"});
 }
 
-TEST(FilterCall, TheApplicationsColourRequestsAreAnsweredWithoutAHostPicker)
+TEST(FilterCall, TheApplicationsColourRequestsUseTheHostsColourServices)
 {
-    // The fake host converts no colour itself: the plug-in's own formulas
-    // answer (no cyan, half magenta, all yellow, no black), and the pick
-    // counts as cancelled.
+    // The scripted application asks RGB (255, 128, 0) as CMYK, RGB (30, 90,
+    // 0) as grey, a pick, and three by two RGB pixels with alpha as grey.
+    // The fake host converts RGB to grey as its green and refuses RGB to
+    // CMYK; its colour-space conversion takes the mean for grey.
+    const char* const untouched = "30 90 0 200 255 255 255 10 0 0 0 0 60 0 0 1 0 60 0 2 0 0 60 3";
+    // Grey rows padded to four bytes: (40, 255, 0) and (20, 20, 20); the
+    // source's second half stays behind them.
+    const char* const grey = "40 255 0 0 20 20 20 0 0 0 0 0 60 0 0 1 0 60 0 2 0 0 60 3";
+    struct Case
+    {
+        const char* hostOptions;
+        const char* greyLine;
+        const char* pickedLine;
+        QString imageLine;
+    };
+    const Case cases[] = {
+        // Without colour services: the own formulas ((30 + 90 + 0 + 1) / 3 =
+        // 40), no picker, no picture conversion (the buffer as it was).
+        {"", "grey 40", "picked 1 0 1 0 0 0", QStringLiteral("imageconverted -1 ") + untouched},
+        // A Lab pick comes back as RGB through the host (60 into every
+        // channel); the fourth component is the host's.
+        {"colours=1 pick=lab", "grey 90", "picked 0 0 60 60 60 3", QStringLiteral("imageconverted 0 ") + grey},
+        // A CMYK pick stays CMYK (model 2).
+        {"colours=1 pick=cmyk", "grey 90", "picked 0 2 1 2 3 4", QStringLiteral("imageconverted 0 ") + grey},
+        {"colours=1 pick=cancel", "grey 90", "picked 1 0 1 0 0 0", QStringLiteral("imageconverted 0 ") + grey},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hostOptions);
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("colours"));
+        run.run(hostArguments(run, QString::fromLatin1(c.hostOptions).split(' ', Qt::SkipEmptyParts)));
+        // The host refuses RGB to CMYK: the own formulas (no cyan, half
+        // magenta, all yellow, no black).
+        EXPECT_EQ(run.starting(QStringLiteral("converted ")), QStringList{"converted 0 127 255 0 0"});
+        EXPECT_EQ(run.starting(QStringLiteral("grey ")), QStringList{c.greyLine});
+        EXPECT_EQ(run.starting(QStringLiteral("picked ")), QStringList{c.pickedLine});
+        EXPECT_EQ(run.starting(QStringLiteral("imageconverted ")), QStringList{c.imageLine});
+        EXPECT_EQ(run.starting(QStringLiteral("result 4")), QStringList{"result 4 0"});
+    }
+}
+
+TEST(FilterCall, TheHostsConversionsAreProbedOnceAcrossCalls)
+{
+    // Nine probe conversions (RGB, grey and CMYK each way), then per call
+    // the grey conversion and the pick: 9 + 2 + 2 calls of the host for two
+    // filter calls, never a second probe.
     FilterCallRun run;
     run.useScripted(QStringLiteral("colours"));
-    run.run(hostArguments(run));
-    EXPECT_EQ(run.starting(QStringLiteral("converted ")), QStringList{"converted 0 127 255 0 0"});
-    EXPECT_EQ(run.starting(QStringLiteral("picked ")), QStringList{"picked 1"});
-    // An image conversion, which our host interface does not offer, fails
-    // and the render goes on.
-    EXPECT_EQ(run.starting(QStringLiteral("imageconverted ")), QStringList{"imageconverted -1"});
-    EXPECT_EQ(run.starting(QStringLiteral("result 4")), QStringList{"result 4 0"});
+    run.run(hostArguments(run, {QStringLiteral("colours=1"), QStringLiteral("pick=cmyk"), QStringLiteral("calls=2")}));
+    const QStringList calls = run.starting(QStringLiteral("colourcalls "));
+    ASSERT_FALSE(calls.isEmpty()) << run.lines.join('\n').toStdString();
+    EXPECT_EQ(calls.last(), QStringLiteral("colourcalls 13"));
+}
+
+TEST(FilterCall, APictureConversionPastItsBufferEndsTheCallAndLeavesTheBuffer)
+{
+    // Rows of 16 bytes for two rows need 32 bytes; the buffer has 24.
+    FilterCallRun run;
+    run.useScripted(QStringLiteral("colours+bad-conversion"));
+    run.run(hostArguments(run, {QStringLiteral("colours=1")}));
+    EXPECT_EQ(run.starting(QStringLiteral("imageconverted ")),
+              QStringList{"imageconverted -1 30 90 0 200 255 255 255 10 0 0 0 0 60 0 0 1 0 60 0 2 0 0 60 3"});
+    EXPECT_EQ(run.starting(QStringLiteral("result 4")), QStringList{"result 4 -1"});
+    EXPECT_EQ(run.starting(QStringLiteral("alert ")).size(), 1);
+}
+
+TEST(FilterCall, TheEnlargementPairsDisplayCorrectionNeedsAHostOfVersion12)
+{
+    // The fake display inverts RGB: pixels (10, 20, 30, alpha 40) and (200,
+    // 100, 50, alpha 60) come back as B G R A (225, 235, 245, 40) and (205,
+    // 155, 55, 60). An older host answers at once, the result untouched.
+    struct Case
+    {
+        const char* hostVersion;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"hostversion=12", "corrected 0 225 235 245 40 205 155 55 60"},
+        {"hostversion=11", "corrected 0 7 7 7 7 7 7 7 7"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hostVersion);
+        FilterCallRun run;
+        run.useScriptedOlderPair(QStringLiteral("colours"));
+        QStringList arguments = hostArguments(run, {QStringLiteral("colours=1"), QStringLiteral("pick=cmyk"),
+                                                    QString::fromLatin1(c.hostVersion)});
+        arguments[0] = QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so"));
+        arguments[1] = QStringLiteral("entry=AmplonEntryPoint");
+        run.run(arguments);
+        // The older pair names the host's spaces themselves.
+        EXPECT_EQ(run.starting(QStringLiteral("converted ")), QStringList{"converted 0 127 255 0 0"});
+        EXPECT_EQ(run.starting(QStringLiteral("picked ")), QStringList{"picked 0 2 1 2 3 4"});
+        EXPECT_EQ(run.starting(QStringLiteral("corrected ")), QStringList{c.line});
+        EXPECT_EQ(run.starting(QStringLiteral("result 4")), QStringList{"result 4 0"});
+    }
 }
 
 TEST(FilterCall, ALongDocumentNameIsCutWithoutSplittingACharacter)

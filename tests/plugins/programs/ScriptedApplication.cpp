@@ -7,9 +7,14 @@
 //   good            as above (modes combine with '+')
 //   dialog-ok       answers show-UI with OK; dialog-cancel with cancel
 //   colours         before the render asks the host to convert RGB
-//                   (255, 128, 0) to CMYK and to pick a colour: prints
-//                   "converted C M Y K RESULT" and "picked CANCELLED";
-//                   then an image conversion: "imageconverted RESULT"
+//                   (255, 128, 0) to CMYK and (30, 90, 0) to grey and to
+//                   pick a colour: prints "converted C M Y K RESULT",
+//                   "grey V" and "picked CANCELLED MODEL C0 C1 C2 C3"; then
+//                   converts three by two RGB pixels with alpha to grey
+//                   ("imageconverted RESULT BYTES..."; bad-conversion: rows
+//                   longer than its buffer), or with the older pair has two
+//                   RGB pixels with alpha corrected for the display
+//                   ("corrected RESULT BYTES...")
 //   newlayer        reports the settings text with the new-layer flag 1
 //   die-at-ping     ends before it answers the first ping
 //   hang-at-ping    never answers
@@ -29,6 +34,7 @@
 // "settings TEXT", "quit", each to standard output.
 
 #include "ClientProxy.h"
+#include "ColourMessages.h"
 #include "OlderPairMessages.h"
 #include "ParameterBytes.h"
 #include "IPCMemoryBuffer.h"
@@ -293,25 +299,90 @@ private:
         tell(finished, selFinishedRenderingImage);
     }
 
-    // The host's colour services: RGB (255, 128, 0) as CMYK, and a pick.
+    // The host's colour services: RGB (255, 128, 0) as CMYK, RGB (30, 90, 0)
+    // as grey, a pick, then a picture's conversion (newer pair) or display
+    // correction (older pair).
     void askColours()
     {
-        msgConvertColor colour;
-        colour.sourceColorSpace = 0;
-        colour.targetColorSpace = 2;
-        colour.components[0] = 255;
-        colour.components[1] = 128;
-        colour.components[2] = 0;
-        const auto converted = callRemoteFunction<msgConvertColor, msgConvertColor>(colour, 10000, false);
+        auto convert = [this](uint8_t source, std::initializer_list<int16_t> in, uint8_t target) {
+            msgConvertColor colour;
+            colour.sourceColorSpace = source;
+            colour.targetColorSpace = target;
+            std::copy(in.begin(), in.end(), colour.components);
+            return ask<msgConvertColor, msgConvertColor>(colour, selConvertColor, selConvertColor);
+        };
+        const auto converted = convert(0, {255, 128, 0}, 2);
         say("converted " + std::to_string(converted->components[0]) + " " + std::to_string(converted->components[1]) +
             " " + std::to_string(converted->components[2]) + " " + std::to_string(converted->components[3]) + " " +
             std::to_string(converted->zero16));
-        const auto picked = callRemoteFunction<msgPickColor, msgPickColor>(msgPickColor(), 10000, false);
-        say("picked " + std::to_string(picked->cancelled));
-        const auto image = callRemoteFunction<msgSelectorOnly<selConvertByteImageColorSpace>,
-                                              msgConvertByteImageColorSpaceResponse>(
-            msgSelectorOnly<selConvertByteImageColorSpace>(), 10000, false);
-        say("imageconverted " + std::to_string(image->value));
+        say("grey " + std::to_string(convert(0, {30, 90, 0}, 4)->components[0]));
+        msgPickColor start;
+        start.components[0] = 1;
+        const auto picked = ask<msgPickColor, msgPickColor>(start, selPickColor, selPickColor);
+        say("picked " + std::to_string(picked->cancelled) + " " + std::to_string(picked->colorSpace) + " " +
+            std::to_string(picked->components[0]) + " " + std::to_string(picked->components[1]) + " " +
+            std::to_string(picked->components[2]) + " " + std::to_string(picked->components[3]));
+        if (m_older)
+            correctColours();
+        else
+            convertPicture();
+    }
+
+    static std::string bytesOf(const IPCMemoryBuffer& buffer)
+    {
+        std::string text;
+        const auto* b = static_cast<const uint8_t*>(buffer.GetAddress());
+        for (int64_t i = 0; i < buffer.GetSize(); ++i)
+            text += " " + std::to_string(b[i]);
+        return text;
+    }
+
+    // Three by two RGB pixels with alpha, to grey: "imageconverted RESULT"
+    // and the buffer's bytes.
+    void convertPicture()
+    {
+        const uint8_t pixels[] = {30, 90, 0, 200, 255, 255, 255, 10, 0, 0, 0, 0,
+                                  60, 0, 0, 1, 0, 60, 0, 2, 0, 0, 60, 3};
+        IPCMemoryBuffer picture("Conv", std::to_string(processId()), sizeof pixels, true);
+        std::memcpy(picture.GetAddress(), pixels, sizeof pixels);
+        hostplugin::msgConvertByteImageColorSpace request;
+        request.rect = WireRect::fromLTRB(0, 0, 3, 2);
+        request.rowBytes = 12;
+        request.sourceModel = 0;
+        request.sourceChannels = 3;
+        request.sourceAlpha = 1;
+        request.targetModel = 4;
+        request.targetChannels = 1;
+        if (has("bad-conversion"))
+            request.rowBytes = 16;
+        MessageText::writeName(request.bufferName, picture.currentName());
+        const auto answer = ask<hostplugin::msgConvertByteImageColorSpace, msgConvertByteImageColorSpaceResponse>(
+            request, selConvertByteImageColorSpace, selConvertByteImageColorSpaceResponse);
+        say("imageconverted " + std::to_string(answer->value) + bytesOf(picture));
+    }
+
+    // Two RGB pixels with alpha through the display correction into a result
+    // buffer: "corrected RESULT" and the result's bytes.
+    void correctColours()
+    {
+        const uint8_t pixels[] = {10, 20, 30, 40, 200, 100, 50, 60};
+        IPCMemoryBuffer source("Src", std::to_string(processId()), sizeof pixels, true);
+        std::memcpy(source.GetAddress(), pixels, sizeof pixels);
+        IPCMemoryBuffer result("Dst", std::to_string(processId()), 8, true);
+        std::memset(result.GetAddress(), 7, 8);
+        hostplugin::OlderColorCorrect request;
+        request.rect = WireRect::fromLTRB(0, 0, 2, 1);
+        request.rowBytes = 8;
+        request.totalChannels = 4;
+        request.colourModel = 0;
+        request.colourChannels = 3;
+        request.alpha = 1;
+        request.openSourceAgain = request.openResultAgain = 1;
+        MessageText::writeName(request.sourceName, source.currentName());
+        MessageText::writeName(request.resultName, result.currentName());
+        const auto answer = ask<hostplugin::OlderColorCorrect, msgSelectorAndValue<selColorCorrectResponse>>(
+            request, selColorCorrect, selColorCorrectResponse);
+        say("corrected " + std::to_string(answer->value) + bytesOf(result));
     }
 
     // Puts this mode's fault into the first block request; false for the
