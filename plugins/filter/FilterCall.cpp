@@ -177,6 +177,7 @@ int16_t FilterCall::start()
         // The older pair hands the session over now; what the finish stores
         // is what the application reported here.
         m_detachedParameters = back;
+        m_newLayerSettings = m_session->newLayerSettings(back);
         m_detachedAtStart = true;
         m_session->detach(SelectorHandler::DetachSeconds);
     }
@@ -236,9 +237,15 @@ int16_t FilterCall::finish(int16_t result)
                 back.set(keys::ReplayChannel, m_session->channelName());
                 back.set(keys::ReplayProcess, int32_t(m_session->applicationPid()));
             }
-            // An action being recorded keeps them as its step; the handle
-            // keeps them for the next call of the filter.
-            ScriptingDescriptor::writeRecord(m_record, back);
+            // An action being recorded keeps them as its step, with the
+            // new layer's settings; the handle keeps them for the next call
+            // of the filter.
+            ParameterMap step;
+            if (m_outputToNewLayer)
+                step = m_detachedAtStart ? m_newLayerSettings : m_session->newLayerSettings(back);
+            for (const auto& [key, value] : back.values())
+                step.set(key, value);
+            ScriptingDescriptor::writeRecord(m_record, step);
             storeParameters(back);
         }
         if (m_outputToNewLayer && m_showDialog)

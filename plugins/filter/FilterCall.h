@@ -45,6 +45,8 @@ private:
     // The action asked for no render at the continue selector.
     bool m_suppressRender = false;
     ParameterMap m_detachedParameters;
+    // The new layer's settings the older pair reported before it detached.
+    ParameterMap m_newLayerSettings;
 };
 
 } // namespace hostplugin

@@ -6,11 +6,13 @@
 #include "MessageText.h"
 #include "OlderPairMessages.h"
 #include "ParameterBytes.h"
+#include "Utf16Text.h"
 #include "PluginHostRules.h"
 #include "PluginLog.h"
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace hostplugin {
 
@@ -212,6 +214,53 @@ ParameterMap FilterSession::getParameters()
     }
     parameters.set(keys::SettingsText, text);
     return parameters;
+}
+
+ParameterMap FilterSession::newLayerSettings(const ParameterMap& parameters)
+{
+    ParameterMap settings;
+    std::string first, second, layerName;
+    bool flags[3] = {};
+    if (variant().olderNumbering)
+    {
+        const auto answer = call<msgGetNewLayerParameters, OlderNewLayerParameters>(
+            msgGetNewLayerParameters(), selGetNewLayerParameters, selGetNewLayerParametersResponse);
+        first = MessageText::readName(answer.primaryText);
+        second = MessageText::readName(answer.secondaryText);
+        layerName = Utf16Text::toUtf8(MessageText::readUtf16(answer.displayText, sizeof answer.displayText));
+        flags[0] = true;
+        flags[1] = answer.firstFlag != 0;
+        flags[2] = answer.secondFlag != 0;
+    }
+    else
+    {
+        const auto answer = call<msgGetNewLayerParameters, msgGetNewLayerParametersResponse>(
+            msgGetNewLayerParameters(), selGetNewLayerParameters, selGetNewLayerParametersResponse);
+        first = MessageText::readName(answer.primaryText);
+        second = MessageText::readName(answer.secondaryText);
+        layerName = Utf16Text::toUtf8(MessageText::readUtf16(answer.displayText, sizeof answer.displayText));
+        flags[0] = answer.filterModeNot2 != 0;
+        flags[1] = answer.filterModeIs3 != 0;
+        flags[2] = answer.filterModeIs4 != 0;
+    }
+    const int32_t filterCase = m_document.record()->filterCase;
+    settings.set(fourCharCode("NLav"), std::string(variant().olderNumbering ? "4" : "6"));
+    settings.set(fourCharCode("NLab"), flags[0]);
+    settings.set(fourCharCode("NLdu"), flags[1]);
+    settings.set(fourCharCode("NLde"), flags[2]);
+    settings.set(fourCharCode("NLis"), filterCase == lvCaseEditableTransparency ||
+                                           filterCase == lvCaseProtectedTransparency);
+    if (parameters.contains(fourCharCode("Intn")))
+    {
+        const int32_t* intent = parameters.get<int32_t>(fourCharCode("Intn"));
+        if (!intent)
+            throw std::runtime_error("the application's 'Intn' is no number");
+        settings.set(fourCharCode("NLlo"), *intent);
+    }
+    settings.set(fourCharCode("NLfn"), first);
+    settings.set(fourCharCode("NLfi"), second);
+    settings.set(keys::ReplayLayerName, layerName);
+    return settings;
 }
 
 void FilterSession::setProgressRange(double start, double end)

@@ -32,6 +32,10 @@ public:
     void sendApplyingInNewLayer(bool newLayer);
     void setParameters(const ParameterMap& parameters);
     ParameterMap getParameters();
+    // The application's settings of the output on a new layer, under the
+    // keys an action records them with ('NLav' ... 'NLln'); 'NLlo' takes the
+    // int under 'Intn' of parameters (a value of another type throws).
+    ParameterMap newLayerSettings(const ParameterMap& parameters);
     void showUI() { send(msgShowUI(), selShowUI); }
     void triggerRendering() { send(msgRenderAll(), selRenderAll); }
 

@@ -329,6 +329,52 @@ TEST(FilterCall, ANewLayerCallDetachesAndItsReplayReattachesToTheSameApplication
     EXPECT_EQ(run.sharedFiles(), QStringList()) << context;
 }
 
+TEST(FilterCall, ARecordedNewLayerCallKeepsTheApplicationsNewLayerSettingsInItsStep)
+{
+    // The application answers "Warm", "Soft", flags 1, 0, 1 (the older pair
+    // 0, 1, after an implicit first 1) and the name "Ebene ü"; the layer has
+    // no transparency ('NLis' false). The step lists every key in ascending
+    // order; the channel and process of the detached session ride along.
+    struct Case
+    {
+        QString module, entry;
+        bool older;
+        const char* settings;
+    };
+    const Case cases[] = {
+        {FilterCallRun::module(Lumivane), QStringLiteral("entry=LumivaneEntryPoint"), false,
+         "NLab:bool:1;NLav:TEXT:6;NLde:bool:1;NLdu:bool:0;NLfi:TEXT:Soft;NLfn:TEXT:Warm;NLis:bool:0;"
+         "NLln:TEXT:Ebene \xc3\xbc;NLnl:long:1;"},
+        {FilterCallRun::module(QStringLiteral("Amplon3Plugin.so")), QStringLiteral("entry=AmplonEntryPoint"), true,
+         "NLab:bool:1;NLav:TEXT:4;NLde:bool:1;NLdu:bool:0;NLfi:TEXT:Soft;NLfn:TEXT:Warm;NLis:bool:0;"
+         "NLln:TEXT:Ebene \xc3\xbc;"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.entry.toStdString());
+        FilterCallRun run;
+        if (c.older)
+            run.useScriptedOlderPair(QStringLiteral("dialog-ok+newlayer"));
+        else
+            run.useScripted(QStringLiteral("dialog-ok+newlayer"));
+        QStringList arguments =
+            hostArguments(run, {QStringLiteral("dialog=1"), QStringLiteral("newlayer=1"), QStringLiteral("record=1")});
+        arguments[0] = QStringLiteral("plugin=") + c.module;
+        arguments[1] = c.entry;
+        run.run(arguments);
+        const QStringList recorded = run.starting(QStringLiteral("recorded "));
+        ASSERT_EQ(recorded.size(), 1) << run.lines.join('\n').toStdString();
+        EXPECT_TRUE(recorded[0].startsWith(QStringLiteral("recorded ") + QString::fromUtf8(c.settings)))
+            << recorded[0].toStdString();
+        EXPECT_TRUE(recorded[0].contains(QStringLiteral("NLri:long:")) && recorded[0].contains(QStringLiteral("NLrt:TEXT:")))
+            << recorded[0].toStdString();
+        // The stored parameters keep no new-layer settings.
+        const ParameterMap stored = readParameters(run.file("params.out"));
+        EXPECT_FALSE(stored.contains(fourCharCode("NLav")));
+        EXPECT_EQ(run.starting(QStringLiteral("result 5")), QStringList{"result 5 0"});
+    }
+}
+
 TEST(FilterCall, AReplayNamingAProcessThisHostDidNotDetachStartsANewApplication)
 {
     // A process of this user, but not one the host left waiting.

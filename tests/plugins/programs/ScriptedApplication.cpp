@@ -16,6 +16,7 @@
 //                   RGB pixels with alpha corrected for the display
 //                   ("corrected RESULT BYTES...")
 //   newlayer        reports the settings text with the new-layer flag 1
+//                   (the older pair: 'NLnl' true among its settings)
 //   die-at-ping     ends before it answers the first ping
 //   hang-at-ping    never answers
 //   die-at-params   ends on the settings
@@ -81,6 +82,7 @@ public:
             respond(answer, selGetParametersSizeResponse);
         });
         handle(selGetParameters, [this](msgBase* m) { onGetParameters(m); });
+        handle(selGetNewLayerParameters, [this](msgBase*) { onGetNewLayerParameters(); });
         handle(selShowUI, [this](msgBase*) { onShowUI(); });
         handle(selRenderAll, [this](msgBase*) { m_renderWanted = true; });
         handle(selProgressAndAbort, [this](msgBase*) { m_aborted = true; });
@@ -156,7 +158,19 @@ private:
 
     // The newer pair's settings text with its new-layer flag; the older
     // pair's flattened bytes as they came.
-    std::string reported() const { return m_older ? m_settings : (has("newlayer") ? "1" : "0") + m_settings; }
+    // With newlayer the older pair adds 'NLnl' true to them.
+    std::string reported() const
+    {
+        if (!m_older)
+            return (has("newlayer") ? "1" : "0") + m_settings;
+        if (!has("newlayer"))
+            return m_settings;
+        auto read = hostplugin::ParameterBytes::unflatten(reinterpret_cast<const uint8_t*>(m_settings.data()),
+                                                          m_settings.size(), true);
+        read.parameters.set(0x4E4C6E6C, true);
+        const std::vector<uint8_t> bytes = hostplugin::ParameterBytes::flatten(read.parameters);
+        return std::string(bytes.begin(), bytes.end());
+    }
 
     void onPing(msgBase* m)
     {
@@ -297,6 +311,30 @@ private:
         finished.imageId = m_image.imageId;
         finished.result = m_aborted ? -128 : result;
         tell(finished, selFinishedRenderingImage);
+    }
+
+    // The new layer's settings: "Warm", "Soft", the flags 1, 0, 1 (the older
+    // pair's two 0, 1) and the layer name "Ebene ü".
+    void onGetNewLayerParameters()
+    {
+        const std::u16string name = u"Ebene \u00fc";
+        if (m_older)
+        {
+            hostplugin::OlderNewLayerParameters answer;
+            MessageText::writeName(answer.primaryText, "Warm");
+            MessageText::writeName(answer.secondaryText, "Soft");
+            answer.secondFlag = 1;
+            MessageText::writeUtf16(answer.displayText, sizeof answer.displayText, name);
+            respond(answer, selGetNewLayerParametersResponse);
+            return;
+        }
+        msgGetNewLayerParametersResponse answer;
+        MessageText::writeName(answer.primaryText, "Warm");
+        MessageText::writeName(answer.secondaryText, "Soft");
+        answer.filterModeNot2 = 1;
+        answer.filterModeIs4 = 1;
+        MessageText::writeUtf16(answer.displayText, sizeof answer.displayText, name);
+        respond(answer, selGetNewLayerParametersResponse);
     }
 
     // The host's colour services: RGB (255, 128, 0) as CMYK, RGB (30, 90, 0)
