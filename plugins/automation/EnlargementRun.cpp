@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
 
 namespace automation {
@@ -18,6 +19,12 @@ const char* const CanvasText = "The canvas could not be enlarged.";
 constexpr int64_t MaxSide = 300000;
 constexpr int32_t MaxLayers = 8000;
 constexpr int32_t MaxChannels = 56;
+
+uint32_t codeOf(const char* t)
+{
+    return (uint32_t(uint8_t(t[0])) << 24) | (uint32_t(uint8_t(t[1])) << 16) | (uint32_t(uint8_t(t[2])) << 8) |
+           uint32_t(uint8_t(t[3]));
+}
 
 bool usableResolution(double ppi)
 {
@@ -41,6 +48,10 @@ void EnlargementRun::readScriptParameters()
     const LvDescriptor* d = m_message.descriptor;
     if (!d)
         return;
+    for (const char* k : {"SSrw", "SSrh", "SSru", "SSpw", "SSph", "SSrr", "SSa8", "SSdi", "SSrm", "SSom", "SSoa",
+                          "SSso", "SSha", "Ssgr", "Ssta", "Ssar", "Ssln", "Sslc", "SEus"})
+        if (m_actions.has(d, codeOf(k)))
+            m_fromScript = true;
     const bool width = m_actions.has(d, code("SSrw"));
     const bool height = m_actions.has(d, code("SSrh"));
     if (width)
@@ -113,13 +124,77 @@ double EnlargementRun::scriptLength(const LvDescriptor* d, uint32_t key, int64_t
     return m_actions.getFloat(d, key);
 }
 
+void EnlargementRun::flattenForDialog() const
+{
+    try
+    {
+        m_actions.play(code("FltI"), nullptr, 2);
+    }
+    catch (const ActionFailure& failure)
+    {
+        m_actions.alert(Title, "The document could not be flattened for the dialog. error = " +
+                                   std::to_string(failure.code));
+        throw;
+    }
+}
+
+void EnlargementRun::restoreAfterDialog(int32_t layers, int32_t current) const
+{
+    // One step back in the history takes the flatten back; the document must
+    // then hold its layers again, or the renders would enlarge the
+    // flattened picture alone.
+    try
+    {
+        auto d = m_actions.make();
+        m_actions.putEnumerated(d.get(), code("null"), code("HstS"), code("Prvs"));
+        m_actions.play(code("slct"), d.get(), 2);
+    }
+    catch (const ActionFailure& failure)
+    {
+        m_actions.alert(Title, "The document's layers could not be restored after the dialog. error = " +
+                                   std::to_string(failure.code));
+        throw;
+    }
+    if (m_actions.documentInteger(code("NmbL")) != layers)
+    {
+        m_actions.alert(Title, "The document's layers could not be restored after the dialog.");
+        throw ActionFailure{int32_t(code("CANT"))};
+    }
+    if (current >= 0)
+        select(code("Lyr "), current);
+}
+
 void EnlargementRun::dialogPass()
 {
+    // The dialog shows the whole picture: the document is flattened for it
+    // and has its layers back afterwards.
+    const int32_t layers = m_actions.documentInteger(code("NmbL"));
+    const int32_t current = m_actions.documentInteger(code("ItmI"));
+    flattenForDialog();
+    setLayerState(0, layerState(0), LayerState(), true);
     // Started with the document's own size and resolution.
     auto d = filterDescriptor(false, double(m_width), double(m_height), m_resolution);
+    m_actions.putBoolean(d.get(), code("SSpv"), m_fromScript);
     m_actions.putBoolean(d.get(), code("SSdi"), m_duplicate);
+    m_actions.putInteger(d.get(), code("SSsh"), ScriptMarker);
     m_actions.putBoolean(d.get(), code("BFsf"), true);
-    const auto chosen = m_actions.playForResult(m_actions.eventOf(FilterEvent), d.get(), 1);
+    HostActions::Descriptor chosen;
+    try
+    {
+        chosen = m_actions.playForResult(m_actions.eventOf(FilterEvent), d.get(), 1);
+    }
+    catch (const ActionFailure&)
+    {
+        // A cancelled dialog leaves the document as it was, layers and all.
+        try
+        {
+            restoreAfterDialog(layers, current);
+        }
+        catch (const ActionFailure&)
+        {
+        }
+        throw;
+    }
     const LvDescriptor* c = chosen.get();
     m_targetWidth = m_actions.getFloat(c, code("SSrw"));
     m_targetHeight = m_actions.getFloat(c, code("SSrh"));
@@ -138,6 +213,18 @@ void EnlargementRun::dialogPass()
             m_targetHeight = std::floor(double(m_height) * m_heightPercent / 100.0 + 0.5);
         }
     }
+    // The crop box, where the filter reports one; edges that are no part of
+    // the picture are not taken.
+    const std::pair<uint32_t, double*> edges[] = {
+        {code("Sscl"), &m_cropLeft}, {code("Ssct"), &m_cropTop}, {code("Sscr"), &m_cropRight}, {code("Sscb"), &m_cropBottom}};
+    for (const auto& [key, edge] : edges)
+        if (m_actions.has(c, key))
+        {
+            const double v = m_actions.getFloat(c, key);
+            if (std::isfinite(v) && v >= 0.0 && v <= 1.0)
+                *edge = v;
+        }
+    restoreAfterDialog(layers, current);
 }
 
 void EnlargementRun::resizeCanvas(int64_t width, int64_t height) const
@@ -216,6 +303,14 @@ void EnlargementRun::playFilter(const Share& share) const
     const auto d = filterDescriptor(true, double(m_newWidth), double(m_newHeight), m_targetResolution);
     m_actions.putFloat(d.get(), code("Ssps"), share.start);
     m_actions.putFloat(d.get(), code("Sspe"), share.end);
+    m_actions.putInteger(d.get(), code("SSsh"), ScriptMarker);
+    m_actions.putBoolean(d.get(), code("BFsf"), false);
+    m_actions.putBoolean(d.get(), code("Sscx"), m_cropToRetarget);
+    m_actions.putBoolean(d.get(), code("Sscy"), false);
+    m_actions.putFloat(d.get(), code("Sscl"), m_cropLeft);
+    m_actions.putFloat(d.get(), code("Ssct"), m_cropTop);
+    m_actions.putFloat(d.get(), code("Sscr"), m_cropRight);
+    m_actions.putFloat(d.get(), code("Sscb"), m_cropBottom);
     m_actions.play(m_actions.eventOf(FilterEvent), d.get(), 3);
 }
 

@@ -18,6 +18,9 @@ class EnlargementRun
 public:
     // The name under which the filter plug-in's event is registered.
     static constexpr const char* FilterEvent = "Brackenfold Amplon 3";
+    // The value under 'SSsh' that tells the enlargement application the
+    // call comes from this plug-in ('ShSh', the application's default).
+    static constexpr int32_t ScriptMarker = 0x53685368;
 
     // message's descriptor is replaced by the parameters the run used.
     explicit EnlargementRun(LvActionsMessage& message) : m_message(message), m_actions(message) {}
@@ -40,6 +43,10 @@ private:
     // The recorded length under key in pixels.
     double scriptLength(const LvDescriptor* d, uint32_t key, int64_t original) const;
     void dialogPass();
+    // The flatten the dialog pass shows its dialog on, and its undoing: the
+    // document has its layers again afterwards, or the run ends.
+    void flattenForDialog() const;
+    void restoreAfterDialog(int32_t layers, int32_t current) const;
     void resizeCanvas(int64_t width, int64_t height) const;
     void resizeCanvasWithRetries(int64_t width, int64_t height) const;
     void renderEverything(const DocumentMode& mode) const;
@@ -108,6 +115,12 @@ private:
     int32_t m_retarget = 0;
     int64_t m_newWidth = 0;
     int64_t m_newHeight = 0;
+    // The action gave at least one of its keys ('SSpv' in the dialog pass).
+    bool m_fromScript = false;
+    // The crop box of the filter's dialog, fractions of the picture; every
+    // render is told it and whether to crop to it (never in this run).
+    double m_cropLeft = 0, m_cropTop = 0, m_cropRight = 1.0, m_cropBottom = 1.0;
+    bool m_cropToRetarget = false;
 };
 
 } // namespace automation

@@ -235,6 +235,31 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
             onCanvas(int(w.value), int(h.value));
         return 0;
     }
+    if (event == fcc("FltI"))
+    {
+        log.push_back(flattenResult ? "FltI failed" : "FltI");
+        if (flattenResult)
+            return flattenResult;
+        unflattened = layers;
+        unflattenedBackground = hasBackground;
+        flattened = true;
+        layers = {FakeLayer{}};
+        hasBackground = true;
+        currentLayer = -1;
+        return 0;
+    }
+    if (event == fcc("slct") && find<EnumValue>(d, fcc("null")) && find<EnumValue>(d, fcc("null"))->type == fcc("HstS"))
+    {
+        const uint32_t step = find<EnumValue>(d, fcc("null"))->value;
+        log.push_back("slct HstS " + fccText(step));
+        if (step == fcc("Prvs") && flattened && !historyKeepsFlatten)
+        {
+            layers = unflattened;
+            hasBackground = unflattenedBackground;
+            flattened = false;
+        }
+        return 0;
+    }
     if (event == fcc("slct"))
     {
         EnumValue what{};
@@ -309,6 +334,7 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
         if (dialog == 1)
         {
             log.push_back("dialog " + std::to_string(ow) + "x" + std::to_string(oh));
+            dialogAsked = *d;
             if (dialogWidth <= 0)
                 return -128;
             auto* answer = new LvDescriptor(*d);
