@@ -96,7 +96,7 @@ bool FilterCall::reattach(const ParameterMap& stored, const std::string& applica
     m_session->attach(pid_t(*pid));
     if (!m_variant.olderNumbering)
     {
-        m_session->sendEnvironment(true);
+        m_session->sendEnvironment(true, false, true);
         sendImageAttributes(stored, true);
         m_session->sendApplyingInNewLayer(true);
     }
@@ -146,7 +146,7 @@ int16_t FilterCall::start()
         m_session = std::make_unique<FilterSession>(m_variant, SessionLimits::fromEnvironment(), ChannelName::make(),
                                                     m_document, m_mask);
         m_session->connect(application);
-        m_session->sendEnvironment(!m_showDialog);
+        m_session->sendEnvironment(!m_showDialog, script.replaced, m_insideReplay);
         if (m_insideReplay)
             m_session->sendApplyingInNewLayer(true);
         sendImageAttributes(parameters, false);

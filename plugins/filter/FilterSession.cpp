@@ -87,9 +87,14 @@ FilterSession::FilterSession(const PluginVariant& variant, const SessionLimits& 
     serveSelector(selColorCorrect, [this](msgBase* m) { onColorCorrect(m); });
 }
 
-void FilterSession::sendEnvironment(bool playedBack)
+void FilterSession::sendEnvironment(bool playedBack, bool fromScript, bool insideReplay)
 {
     const LvFilterRecord* record = m_document.record();
+    // A call from a recorded action, or on a smart layer, cannot put its
+    // result on a new layer.
+    const bool fromAction = m_document.propertyTest(uint32_t(fourCharCode("plip")));
+    const bool smartLayer = !variant().olderNumbering && m_document.propertyTest(uint32_t(fourCharCode("liss")));
+    const bool newLayer = record->newLayerAvailable != 0 && !fromAction && !smartLayer;
     auto colours = [&](uint16_t (&background)[4], uint16_t (&foreground)[4]) {
         for (int c = 0; c < 3; ++c)
         {
@@ -101,16 +106,18 @@ void FilterSession::sendEnvironment(bool playedBack)
     if (variant().olderNumbering)
     {
         OlderEnvironment environment;
-        environment.outputOnNewLayerAvailable = record->newLayerAvailable ? 1 : 0;
-        environment.playedBackInAction = playedBack ? 1 : 0;
+        environment.outputOnNewLayerAvailable = newLayer ? 1 : 0;
+        environment.playedBackInAction = fromScript ? 1 : 0;
         colours(environment.backgroundColor, environment.foregroundColor);
         send(environment, selSendEnvironment);
         return;
     }
     msgSendEnvironment environment;
-    environment.outputOnNewLayerAvailable = record->newLayerAvailable ? 1 : 0;
+    environment.outputOnNewLayerAvailable = newLayer ? 1 : 0;
     environment.wholeAreaSelected = m_mask.present() ? 0 : 1;
-    environment.playedBackInAction = playedBack ? 1 : 0;
+    environment.hasParameterBlock = fromScript ? 1 : 0;
+    environment.inSmartLayer = smartLayer ? 1 : 0;
+    environment.playedBackInAction = (playedBack || fromAction) && !insideReplay ? 1 : 0;
     colours(environment.backgroundColor, environment.foregroundColor);
     send(environment, selSendEnvironment);
 }

@@ -26,7 +26,9 @@ public:
     FilterSession(const PluginVariant& variant, const SessionLimits& limits, const std::string& channel,
                   HostDocument document, const WholeMask& mask);
 
-    void sendEnvironment(bool playedBack);
+    // playedBack: the host plays the filter without its dialog;
+    // fromScript: the parameters came from the action's descriptor.
+    void sendEnvironment(bool playedBack, bool fromScript = false, bool insideReplay = false);
     // reattach: the image of a re-joined session (newer pair only).
     void sendImage(const WireRect& layer, const WireRect& document, bool reattach);
     void sendApplyingInNewLayer(bool newLayer);

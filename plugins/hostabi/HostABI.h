@@ -230,6 +230,12 @@ typedef struct LvFilterRecord
     LvConvertColors8Proc convertColors8;
     LvDisplayPixelsProc displayPixels;
     int32_t hostVersion;
+
+    /* A simple property of the host (signature '8BIM', index 0): 'plip' the
+     * filter runs from a recorded action, 'liss' the layer is a smart
+     * layer; 0 and a non-zero *value mean yes. May be NULL; a record whose
+     * recordSize ends before it has none. */
+    int16_t (*getSimpleProperty)(void* host, uint32_t signature, uint32_t key, int32_t index, intptr_t* value);
 } LvFilterRecord;
 
 /* The plug-in's entry point, exported under its own name

@@ -558,6 +558,37 @@ TEST(FilterCall, TheEnlargementPairsDisplayCorrectionNeedsAHostOfVersion12)
     }
 }
 
+TEST(FilterCall, TheEnvironmentSaysWhetherANewLayerIsPossibleAndHowTheCallWasMade)
+{
+    // "environment NEWLAYER SMART PLAYEDBACK PARAMETERS"; the host offers a
+    // new layer in every case.
+    struct Case
+    {
+        const char* options;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"dialog=1", "environment 1 0 0 0"},
+        // Played back without the dialog.
+        {"dialog=0", "environment 1 0 1 0"},
+        // The host says an action plays the filter: no new layer.
+        {"dialog=1 property=plip", "environment 0 0 1 0"},
+        // A smart layer takes no new layer either.
+        {"dialog=1 property=liss", "environment 0 1 0 0"},
+        // The action's own parameters.
+        {"dialog=0 script=SSha:long:4", "environment 1 0 1 1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.options);
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("dialog-ok"));
+        run.run(hostArguments(run, QStringList{QStringLiteral("newlayer=1")} +
+                                       QString::fromLatin1(c.options).split(' ', Qt::SkipEmptyParts)));
+        EXPECT_EQ(run.starting(QStringLiteral("environment ")), QStringList{c.line});
+    }
+}
+
 TEST(FilterCall, ALongDocumentNameIsCutWithoutSplittingACharacter)
 {
     // 254 letters and a surrogate pair: the field holds 255 units and the

@@ -41,6 +41,8 @@
 //                            conversion and display correction (see
 //                            colourServices); pick=lab|cmyk|cancel
 //   hostversion=N            the host's major version (0)
+//   property=plip|liss       the host says the filter runs from an action
+//                            or on a smart layer
 //   srand=N                  seeds rand() before the calls and prints the next
 //                            three values after them
 //
@@ -435,6 +437,14 @@ public:
             };
         }
         r.hostVersion = m_options.number("hostversion", 0);
+        if (!m_options.get("property").empty())
+            r.getSimpleProperty = [](void* h, uint32_t signature, uint32_t key, int32_t index, intptr_t* value) {
+                // property=plip|liss: that one answers yes; the other no.
+                const std::string asked{char(key >> 24), char(key >> 16), char(key >> 8), char(key)};
+                *value = signature == 0x3842494D && index == 0 &&
+                         static_cast<Host*>(h)->m_options.get("property") == asked;
+                return int16_t(0);
+            };
         if (m_options.number("oldrecord", 0) != 0)
             r.recordSize = uint32_t(offsetof(LvFilterRecord, recordDescriptor));
         if (m_options.number("record", 0) != 0)

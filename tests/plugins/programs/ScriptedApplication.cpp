@@ -29,7 +29,8 @@
 //                   unchanged, "touched" otherwise
 //
 // LV_SCRIPTED_NUMBERING=older plays Amplon 3's pair (its numbering, its
-// image record, flattened settings). It prints "app PID" at start, "name UNITS LAST" for each image (the
+// image record, flattened settings). It prints "environment ..." for the
+// environment, "app PID" at start, "name UNITS LAST" for each image (the
 // document name's code units and its last one), "attached" for every ping
 // after the first,
 // "settings TEXT", "quit", each to standard output.
@@ -67,7 +68,20 @@ public:
         : ClientProxy(channel, pid), m_mode(std::move(mode)), m_older(older)
     {
         handle(selPing, [this](msgBase* m) { onPing(m); });
-        handle(selSendEnvironment, [](msgBase*) {});
+        handle(selSendEnvironment, [this](msgBase* m) {
+            // "environment NEWLAYER SMART PLAYEDBACK PARAMETERS" (the older
+            // pair: its byte 13 for the last two).
+            if (m_older)
+            {
+                const auto e = messageAs<hostplugin::OlderEnvironment>(m);
+                say("environment " + std::to_string(e.outputOnNewLayerAvailable) + " 0 " +
+                    std::to_string(e.playedBackInAction) + " " + std::to_string(e.playedBackInAction));
+                return;
+            }
+            const auto e = messageAs<msgSendEnvironment>(m);
+            say("environment " + std::to_string(e.outputOnNewLayerAvailable) + " " + std::to_string(e.inSmartLayer) +
+                " " + std::to_string(e.playedBackInAction) + " " + std::to_string(e.hasParameterBlock));
+        });
         handle(selSendOneImage, [this](msgBase* m) {
             m_image = m_older ? fromOlder(messageAs<hostplugin::OlderOneImage>(m)) : messageAs<msgSendOneImage>(m);
             const std::u16string name = MessageText::readUtf16(m_image.documentName, sizeof m_image.documentName);
