@@ -234,6 +234,9 @@ void EnlargementRun::resizeCanvas(int64_t width, int64_t height) const
     m_actions.putPixels(d.get(), code("Hght"), double(height));
     m_actions.putEnumerated(d.get(), code("Hrzn"), code("HrzL"), code("Left"));
     m_actions.putEnumerated(d.get(), code("Vrtc"), code("VrtL"), code("Top "));
+    // The added area is white, whatever the host's background colour.
+    const uint32_t extension = m_actions.eventOf("canvasExtensionColorType");
+    m_actions.putEnumerated(d.get(), extension, extension, code("Wht "));
     m_actions.play(code("CnvS"), d.get());
 }
 
@@ -561,8 +564,12 @@ int32_t EnlargementRun::execute()
         resizeCanvasWithRetries(m_newWidth, m_newHeight);
         if (m_resolution != m_targetResolution)
         {
+            // The pixels stay as they are; bicubic should the host resample.
             auto d = m_actions.make();
-            m_actions.putFloat(d.get(), code("Rslt"), m_targetResolution);
+            m_actions.putPixels(d.get(), code("Wdth"), double(m_newWidth));
+            m_actions.putPixels(d.get(), code("Hght"), double(m_newHeight));
+            m_actions.putResolution(d.get(), code("Rslt"), m_targetResolution);
+            m_actions.putEnumerated(d.get(), code("Intr"), code("Intp"), code("Bcbc"));
             m_actions.play(code("ImgS"), d.get());
         }
         writeScriptParameters();

@@ -541,6 +541,8 @@ TEST(AutomationRun, TheDialogsSettingsGoToEveryRenderAndIntoTheAction)
     }
     EXPECT_EQ(std::get<double>(host.recorded.values.at(fcc("SSso"))), 0.8);
     EXPECT_EQ(host.log.back(), "ImgS 240");
+    // Both canvas steps add white.
+    EXPECT_EQ(host.canvasFills, (Lines{"Wht ", "Wht "}));
     // What the action held for others stays in it unchanged.
     EXPECT_EQ(std::get<std::string>(host.recorded.values.at(fcc("Ssln"))), "kept");
     EXPECT_TRUE(std::get<bool>(host.recorded.values.at(fcc("SEus"))));

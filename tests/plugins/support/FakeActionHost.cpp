@@ -109,6 +109,8 @@ const LvActionProcs& FakeActionHost::procs()
             return hostOf(h).property(c, i, k, result);
         };
         p.stringIdToTypeId = [](void*, const char* name) {
+            if (std::strcmp(name, "canvasExtensionColorType") == 0)
+                return CanvasExtensionKey;
             return std::strcmp(name, "Brackenfold Amplon 3") == 0 ? FilterEvent : fcc("????");
         };
         p.getCount = [](void*, const LvDescriptor* d, uint32_t* count) {
@@ -231,6 +233,8 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
         width = w.value * scale;
         height = h.value * scale;
         log.push_back("CnvS " + number(w.value) + "x" + number(h.value));
+        const EnumValue* fill = find<EnumValue>(d, CanvasExtensionKey);
+        canvasFills.push_back(fill && fill->type == CanvasExtensionKey ? fccText(fill->value) : "host's");
         if (onCanvas)
             onCanvas(int(w.value), int(h.value));
         return 0;
@@ -371,7 +375,18 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
     }
     if (event == fcc("ImgS"))
     {
-        get(d, fcc("Rslt"), &resolution);
+        // A resolution step: the pixel size kept, bicubic.
+        UnitValue w{}, h{}, r{};
+        const EnumValue* method = find<EnumValue>(d, fcc("Intr"));
+        const double scale = unit == fcc("#Rlt") ? 72.0 / resolution : 1.0;
+        if (get(d, fcc("Wdth"), &w) != 0 || get(d, fcc("Hght"), &h) != 0 || get(d, fcc("Rslt"), &r) != 0 ||
+            w.unit != fcc("#Pxl") || r.unit != fcc("#Rsl") || w.value * scale != width || h.value * scale != height ||
+            !method || method->value != fcc("Bcbc"))
+        {
+            log.push_back("ImgS refused");
+            return -50;
+        }
+        resolution = r.value;
         log.push_back("ImgS " + number(resolution));
         return 0;
     }

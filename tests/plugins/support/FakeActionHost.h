@@ -74,6 +74,9 @@ public:
     std::vector<std::string> history;
     // The size the user picks in the filter's dialog; cancelled when 0.
     double dialogWidth = 0, dialogHeight = 0;
+    // How each canvas event fills the area it adds ("Wht ", or "host's"
+    // when it does not say).
+    std::vector<std::string> canvasFills;
     // What the filter's dialog was started with.
     LvDescriptor dialogAsked;
     // The rest of what the user sets in the filter's dialog.
@@ -104,6 +107,7 @@ public:
 
     static const LvActionProcs& procs();
     static constexpr uint32_t FilterEvent = fcc("BfA3");
+    static constexpr uint32_t CanvasExtensionKey = fcc("cnvE");
 
 private:
     std::string target;
