@@ -301,9 +301,14 @@ HostActions::Descriptor EnlargementRun::filterDescriptor(bool scripted, double w
     return d;
 }
 
-void EnlargementRun::playFilter(const Share& share) const
+void EnlargementRun::playFilter(const Share& share, bool pixelsOnly) const
 {
     const auto d = filterDescriptor(true, double(m_newWidth), double(m_newHeight), m_targetResolution);
+    if (pixelsOnly)
+    {
+        m_actions.putInteger(d.get(), code("Ssar"), 0);
+        m_actions.putInteger(d.get(), code("Ssgr"), 0);
+    }
     m_actions.putFloat(d.get(), code("Ssps"), share.start);
     m_actions.putFloat(d.get(), code("Sspe"), share.end);
     m_actions.putInteger(d.get(), code("SSsh"), ScriptMarker);
@@ -385,7 +390,7 @@ void EnlargementRun::renderLayer(int32_t index, bool background, const Share& sh
         if (m_actions.layerBoolean(index, code("UsrM")))
         {
             select(code("Msk "), index);
-            playFilter(share);
+            playFilter(share, true);
         }
     }
     catch (const ActionFailure&)
@@ -436,7 +441,7 @@ void EnlargementRun::renderEverything(const DocumentMode& mode) const
     {
         const Share share = nextShare();
         select(code("Chnl"), channel);
-        playFilter(share);
+        playFilter(share, true);
     }
     select(mode.composite, 0);
 }

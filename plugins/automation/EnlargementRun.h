@@ -59,7 +59,9 @@ private:
         double start;
         double end;
     };
-    void playFilter(const Share& share) const;
+    // pixelsOnly: a layer mask or an extra channel, which take neither
+    // grain nor JPEG repair.
+    void playFilter(const Share& share, bool pixelsOnly = false) const;
     // Selects a layer, its mask, an extra channel or the composite; a layer
     // is checked to be current afterwards.
     void select(uint32_t what, int32_t index) const;

@@ -188,6 +188,26 @@ TEST(AutomationRun, TextAndShapesAreScaledGroupsPassedAndMasksEnlarged)
                                "CnvS 2500x2000"}));
 }
 
+TEST(AutomationRun, MasksAndExtraChannelsAreEnlargedWithoutGrainOrJpegRepair)
+{
+    // A background, a layer with a mask and one alpha channel; the action
+    // asks for grain 9 and JPEG repair 6.
+    FakeActionHost host;
+    host.layers = {FakeLayer{}, FakeLayer{fcc("Pxel"), true}};
+    host.channels = 4;
+    recordSize(host, 2000, 1600);
+    host.recorded.values[fcc("Ssgr")] = int32_t(9);
+    host.recorded.values[fcc("Ssar")] = int32_t(6);
+    Lines renders;
+    host.onFilter = [&](const std::string& target, const LvDescriptor* d) -> int32_t {
+        renders.push_back(target + " " + std::to_string(std::get<int32_t>(d->values.at(fcc("Ssgr")))) + " " +
+                          std::to_string(std::get<int32_t>(d->values.at(fcc("Ssar")))));
+        return 0;
+    };
+    EXPECT_EQ(doIt(host), 0);
+    EXPECT_EQ(renders, (Lines{"Lyr  0 9 6", "Lyr  1 9 6", "Msk  1 0 0", "Chnl 1 0 0"}));
+}
+
 TEST(AutomationRun, LabAndDuotoneColourChannelsAreNoExtraChannels)
 {
     // Lab has three colour channels and duotone one: neither has an extra
