@@ -228,13 +228,17 @@ ParameterMap FilterSession::newLayerSettings(const ParameterMap& parameters)
     ParameterMap settings;
     std::string first, second, layerName;
     bool flags[3] = {};
+    // Both layouts carry the two texts and the layer name alike.
+    auto texts = [&](const auto& answer) {
+        first = MessageText::readName(answer.primaryText);
+        second = MessageText::readName(answer.secondaryText);
+        layerName = Utf16Text::toUtf8(MessageText::readUtf16(answer.displayText, sizeof answer.displayText));
+    };
     if (variant().olderNumbering)
     {
         const auto answer = call<msgGetNewLayerParameters, OlderNewLayerParameters>(
             msgGetNewLayerParameters(), selGetNewLayerParameters, selGetNewLayerParametersResponse);
-        first = MessageText::readName(answer.primaryText);
-        second = MessageText::readName(answer.secondaryText);
-        layerName = Utf16Text::toUtf8(MessageText::readUtf16(answer.displayText, sizeof answer.displayText));
+        texts(answer);
         flags[0] = true;
         flags[1] = answer.firstFlag != 0;
         flags[2] = answer.secondFlag != 0;
@@ -243,9 +247,7 @@ ParameterMap FilterSession::newLayerSettings(const ParameterMap& parameters)
     {
         const auto answer = call<msgGetNewLayerParameters, msgGetNewLayerParametersResponse>(
             msgGetNewLayerParameters(), selGetNewLayerParameters, selGetNewLayerParametersResponse);
-        first = MessageText::readName(answer.primaryText);
-        second = MessageText::readName(answer.secondaryText);
-        layerName = Utf16Text::toUtf8(MessageText::readUtf16(answer.displayText, sizeof answer.displayText));
+        texts(answer);
         flags[0] = answer.filterModeNot2 != 0;
         flags[1] = answer.filterModeIs3 != 0;
         flags[2] = answer.filterModeIs4 != 0;
