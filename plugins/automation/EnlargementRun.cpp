@@ -322,12 +322,39 @@ void EnlargementRun::playFilter(const Share& share, bool pixelsOnly) const
     m_actions.play(m_actions.eventOf(FilterEvent), d.get(), 3);
 }
 
-void EnlargementRun::scaleLayer() const
+EnlargementRun::Box EnlargementRun::referenceBox() const
 {
+    if (!m_hasRetarget || m_retarget != int32_t(code("SSrm")))
+        return Box{0, 0, m_width, m_height};
+    auto at = [](double fraction, int64_t length) {
+        return std::clamp<int64_t>(int64_t(std::floor(fraction * double(length) + 0.5)), 0, length);
+    };
+    return Box{at(m_cropLeft, m_width), at(m_cropTop, m_height), at(m_cropRight, m_width), at(m_cropBottom, m_height)};
+}
+
+void EnlargementRun::scaleLayer(int32_t index, const Box& box) const
+{
+    if (box.right <= box.left || box.bottom <= box.top)
+        throw ActionFailure{int32_t(code("PARM"))};
+    auto layer = [&] {
+        auto d = m_actions.make();
+        m_actions.putEnumerated(d.get(), code("null"), code("Ordn"), code("Lyr "));
+        m_actions.putInteger(d.get(), code("Idnt"), index);
+        return d;
+    };
+    // The box's top left goes to the canvas's; a box at the origin needs no
+    // step.
+    if (box.left != 0 || box.top != 0)
+    {
+        auto d = layer();
+        m_actions.putPixels(d.get(), code("Hrzn"), -double(box.left));
+        m_actions.putPixels(d.get(), code("Vrtc"), -double(box.top));
+        m_actions.play(code("move"), d.get(), 2);
+    }
     // Text and shapes stay sharp: scaled about the top left, not resampled.
     auto d = m_actions.make();
-    m_actions.putPercent(d.get(), code("Wdth"), 100.0 * double(m_newWidth) / double(m_width));
-    m_actions.putPercent(d.get(), code("Hght"), 100.0 * double(m_newHeight) / double(m_height));
+    m_actions.putPercent(d.get(), code("Wdth"), 100.0 * double(m_newWidth) / double(box.right - box.left));
+    m_actions.putPercent(d.get(), code("Hght"), 100.0 * double(m_newHeight) / double(box.bottom - box.top));
     m_actions.putEnumerated(d.get(), code("FTcs"), code("QCSt"), code("Qcs0"));
     m_actions.play(code("Trnf"), d.get());
 }
@@ -423,6 +450,8 @@ void EnlargementRun::renderEverything(const DocumentMode& mode) const
         ++done;
         return share;
     };
+    // Taken once, before any render reports a crop box of its own.
+    const Box box = referenceBox();
     for (int32_t index = background ? 0 : 1; index <= layers; ++index)
     {
         const Share share = nextShare();
@@ -432,7 +461,7 @@ void EnlargementRun::renderEverything(const DocumentMode& mode) const
         select(code("Lyr "), index);
         if (kind == code("Txt ") || kind == code("Shpe"))
         {
-            scaleLayer();
+            scaleLayer(index, box);
             continue;
         }
         renderLayer(index, background && index == 0, share);

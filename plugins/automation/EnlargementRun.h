@@ -84,7 +84,17 @@ private:
     // The filter played on the selected layer (and on its mask), visible and
     // unlocked for the time being.
     void renderLayer(int32_t index, bool background, const Share& share) const;
-    void scaleLayer() const;
+    // The part of the original picture that becomes the new size, in
+    // pixels: the dialog's crop box when the source is fitted by cropping
+    // ('SSrm'), else the whole picture.
+    struct Box
+    {
+        int64_t left, top, right, bottom;
+    };
+    Box referenceBox() const;
+    // Moves a text or shape layer by the box's top left and scales it by the
+    // new size over the box; raises 'PARM' for an empty box.
+    void scaleLayer(int32_t index, const Box& box) const;
     void writeScriptParameters() const;
     void pause(int ms) const;
 

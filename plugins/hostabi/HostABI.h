@@ -283,7 +283,8 @@ typedef struct LvActionProcs
      * 'PrtC' its pixels locked, 'PrsT' its transparency locked. The events
      * 'Shw ' and 'Hd  ' show and hide the layer that 'null' (enumerated
      * 'Ordn' 'Lyr ') and 'Idnt' (its index) name; 'setd' with the same two
-     * keys sets the locks given under their keys. 'Dplc' with 'null'
+     * keys sets the locks given under their keys; 'move' with the same two
+     * keys moves that layer by 'Hrzn' and 'Vrtc' ('#Pxl'). 'Dplc' with 'null'
      * (enumerated 'Dcmn' 'Frst') duplicates the target document, and the
      * copy becomes the target. */
     int32_t (*getProperty)(void* host, uint32_t targetClass, int32_t index, uint32_t key, LvDescriptor** result);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -186,6 +187,45 @@ TEST(AutomationRun, TextAndShapesAreScaledGroupsPassedAndMasksEnlarged)
                                "Trnf Lyr  3 250%x250%", "slct Lyr  5", "filter Lyr  5 1000x800>2500x2000 scripted",
                                "slct Msk  5", "filter Msk  5 1000x800>2500x2000 scripted", "slct RGB ",
                                "CnvS 2500x2000"}));
+}
+
+TEST(AutomationRun, TextFollowsTheCropBoxOfACroppingFit)
+{
+    // 1000 x 800 cropped to the box 0.1 .. 0.9 by 0.2 .. 0.8: (100, 160) to
+    // (900, 640), 800 x 480; the new size 1800 x 1440 is 225 % x 300 % of it.
+    struct Case
+    {
+        const char* what;
+        double right;
+        int32_t method;
+        int32_t result;
+        Lines textSteps;
+    };
+    const Case cases[] = {
+        {"cropping", 0.9, int32_t(fcc("SSrm")), 0,
+         {"slct Lyr  1", "move Lyr  1 -100x-160", "Trnf Lyr  1 225%x300%"}},
+        // Fitting the whole picture: no move, 180 % x 180 %.
+        {"whole", 0.9, int32_t(fcc("SSrt")), 0, {"slct Lyr  1", "Trnf Lyr  1 180%x180%"}},
+        // An empty box would scale by a division by zero.
+        {"empty box", 0.1, int32_t(fcc("SSrm")), int32_t(fcc("PARM")), {"slct Lyr  1"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FakeActionHost host;
+        host.hasBackground = false;
+        host.layers = {FakeLayer{}, FakeLayer{fcc("Txt ")}};
+        chooseInDialog(host, 1800, 1440);
+        host.dialogChoices = {{fcc("SSrm"), c.method}, {fcc("Sscl"), 0.1}, {fcc("Ssct"), 0.2},
+                              {fcc("Sscr"), c.right},  {fcc("Sscb"), 0.8}};
+        EXPECT_EQ(doIt(host), c.result);
+        // The layer pass, after the canvas has grown.
+        const auto grown = std::find(host.log.begin(), host.log.end(), "CnvS 1800x1440");
+        const auto first = std::find(grown, host.log.end(), "slct Lyr  1");
+        ASSERT_NE(first, host.log.end());
+        const Lines steps(first, std::min(host.log.end(), first + long(c.textSteps.size())));
+        EXPECT_EQ(steps, c.textSteps);
+    }
 }
 
 TEST(AutomationRun, MasksAndExtraChannelsAreEnlargedWithoutGrainOrJpegRepair)

@@ -365,6 +365,16 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
                       number(rh) + (scripted ? " scripted" : ""));
         return onFilter ? onFilter(target, d) : 0;
     }
+    if (event == fcc("move"))
+    {
+        UnitValue dx{}, dy{};
+        int32_t index = -1;
+        if (!layerAt(d) || get(d, fcc("Hrzn"), &dx) != 0 || get(d, fcc("Vrtc"), &dy) != 0 || dx.unit != fcc("#Pxl"))
+            return -1715;
+        get(d, fcc("Idnt"), &index);
+        log.push_back("move Lyr  " + std::to_string(index) + " " + number(dx.value) + "x" + number(dy.value));
+        return 0;
+    }
     if (event == fcc("Trnf"))
     {
         UnitValue w{}, h{};
