@@ -518,8 +518,21 @@ int32_t EnlargementRun::execute()
         }
         if (!usableResolution(m_resolution))
             m_resolution = 300.0;
-        m_width = m_actions.documentPixels(code("Wdth"), m_resolution);
-        m_height = m_actions.documentPixels(code("Hght"), m_resolution);
+        // The size is the one query the user is told about when it fails.
+        auto side = [&](uint32_t key, const char* name) {
+            try
+            {
+                return m_actions.documentPixels(key, m_resolution);
+            }
+            catch (const ActionFailure& failure)
+            {
+                m_actions.alert(Title, std::string("The document's ") + name + " could not be read. error = " +
+                                           std::to_string(failure.code));
+                throw;
+            }
+        };
+        m_width = side(code("Wdth"), "width");
+        m_height = side(code("Hght"), "height");
         if (m_width <= 0 || m_height <= 0 || m_width > MaxSide || m_height > MaxSide)
             return int32_t(code("PARM"));
         readScriptParameters();

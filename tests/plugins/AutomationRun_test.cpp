@@ -189,6 +189,21 @@ TEST(AutomationRun, TextAndShapesAreScaledGroupsPassedAndMasksEnlarged)
                                "CnvS 2500x2000"}));
 }
 
+TEST(AutomationRun, ASizeTheHostCannotTellEndsTheRunWithAnAlertBeforeAnyStep)
+{
+    for (uint32_t side : {fcc("Wdth"), fcc("Hght")})
+    {
+        SCOPED_TRACE(fccText(side));
+        FakeActionHost host;
+        host.failingProperty = side;
+        // The host's -1715 by its meaning.
+        EXPECT_EQ(doIt(host), int32_t(fcc("PARM")));
+        ASSERT_EQ(host.alerts.size(), 1u);
+        EXPECT_NE(host.alerts[0].find("error = -1715"), std::string::npos) << host.alerts[0];
+        EXPECT_TRUE(host.log.empty());
+    }
+}
+
 TEST(AutomationRun, TextFollowsTheCropBoxOfACroppingFit)
 {
     // 1000 x 800 cropped to the box 0.1 .. 0.9 by 0.2 .. 0.8: (100, 160) to

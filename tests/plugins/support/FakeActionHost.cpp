@@ -155,6 +155,11 @@ const LvActionProcs& FakeActionHost::procs()
 
 int32_t FakeActionHost::property(uint32_t targetClass, int32_t index, uint32_t key, LvDescriptor** result)
 {
+    if (targetClass == fcc("Dcmn") && key == failingProperty)
+    {
+        *result = nullptr;
+        return -1715;
+    }
     auto* d = new LvDescriptor();
     *result = d;
     if (targetClass == fcc("Dcmn"))

@@ -85,6 +85,8 @@ public:
     int canvasFailsFrom = 0;
     int canvasFailures = 0;
     int canvasEvents = 0;
+    // A property of the document the host cannot answer (-1715).
+    uint32_t failingProperty = 0;
     // Selecting a layer leaves the current one as it was this many times.
     int selectSlips = 0;
     // Flattening ('FltI') answers this (0: it flattens, kept for one step
