@@ -4,6 +4,7 @@
 #include "ApplicationProcess.h"
 #include "ChannelName.h"
 #include "FourCharCode.h"
+#include "HostResult.h"
 #include "ParameterBytes.h"
 #include "PluginLog.h"
 #include "ScriptingDescriptor.h"
@@ -123,7 +124,7 @@ int16_t FilterCall::start()
         return 1;
     }
     if (const int16_t masked = m_mask.capture(m_document); masked != 0)
-        return masked == lvUserCanceled ? 1 : masked == lvMemFullErr ? lvMemFullErr : -1;
+        return HostResult::mapped(masked);
     m_record->autoMask = 0;
 
     ParameterMap parameters = storedParameters();

@@ -589,6 +589,23 @@ TEST(FilterCall, TheEnvironmentSaysWhetherANewLayerIsPossibleAndHowTheCallWasMad
     }
 }
 
+TEST(FilterCall, AMaskTheHostCannotGiveEndsTheStartWithTheMappedResultAndNoApplication)
+{
+    // A cancel is 1, either lack of memory -108, anything else -1.
+    const std::pair<const char*, const char*> cases[] = {
+        {"-128", "result 3 1"}, {"-108", "result 3 -108"}, {"-12100", "result 3 -108"}, {"-50", "result 3 -1"}};
+    for (const auto& [failure, line] : cases)
+    {
+        SCOPED_TRACE(failure);
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("good"));
+        run.run(hostArguments(run, {QStringLiteral("mask=box:10,10,100,100"),
+                                    QStringLiteral("failmask=") + QString::fromLatin1(failure)}));
+        EXPECT_EQ(run.starting(QStringLiteral("result 3")), QStringList{line});
+        EXPECT_TRUE(run.applications().empty());
+    }
+}
+
 TEST(FilterCall, ALongDocumentNameIsCutWithoutSplittingACharacter)
 {
     // 254 letters and a surrogate pair: the field holds 255 units and the
