@@ -98,8 +98,9 @@ bool FilterCall::reattach(const ParameterMap& stored, const std::string& applica
     if (!m_variant.olderNumbering)
     {
         m_session->sendEnvironment(true, false, true);
-        sendImageAttributes(stored, true);
-        m_session->sendApplyingInNewLayer(true);
+        if (!m_skipImageOnAttach)
+            sendImageAttributes(stored, true);
+        m_session->sendApplyingInNewLayer(m_applyingInNewLayer);
     }
     return true;
 }
@@ -132,6 +133,11 @@ int16_t FilterCall::start()
     // An action's own values win over the stored ones.
     const ScriptingDescriptor::Read script = ScriptingDescriptor::readRecord(m_record, parameters);
     m_suppressRender = script.suppressRender && !m_insideReplay;
+    if (m_insideReplay && script.newLayerReplay && !m_variant.olderNumbering)
+    {
+        m_skipImageOnAttach = script.skipImageOnAttach;
+        m_applyingInNewLayer = script.applyingInNewLayer;
+    }
     m_showDialog = m_record->showDialog != 0 && !m_insideReplay;
     // A refused call starts no application.
     if (!canProcess(!m_showDialog))
@@ -149,7 +155,7 @@ int16_t FilterCall::start()
         m_session->connect(application);
         m_session->sendEnvironment(!m_showDialog, script.replaced, m_insideReplay);
         if (m_insideReplay)
-            m_session->sendApplyingInNewLayer(true);
+            m_session->sendApplyingInNewLayer(m_applyingInNewLayer);
         sendImageAttributes(parameters, false);
         m_session->setParameters(parameters);
     }

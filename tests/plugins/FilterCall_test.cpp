@@ -375,6 +375,38 @@ TEST(FilterCall, ARecordedNewLayerCallKeepsTheApplicationsNewLayerSettingsInItsS
     }
 }
 
+TEST(FilterCall, AReplaysDescriptorSaysWhetherTheRejoinedApplicationKeepsItsImage)
+{
+    // The replay's descriptor: 'NLap' its new-layer flag, 'NLsl' that the
+    // application keeps the image it has.
+    struct Case
+    {
+        const char* script;
+        int images;
+        const char* newLayer;
+    };
+    const Case cases[] = {
+        {"", 1, "newlayer 1"},
+        {"script=NLap:bool:1;NLsl:bool:1", 0, "newlayer 1"},
+        {"script=NLap:bool:0;NLsl:bool:0", 1, "newlayer 0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("dialog-ok+newlayer"));
+        QStringList arguments = hostArguments(run, {QStringLiteral("dialog=1"), QStringLiteral("newlayer=1"),
+                                                    QStringLiteral("calls=2"), QStringLiteral("replay=1")});
+        if (*c.script)
+            arguments << QString::fromLatin1(c.script);
+        run.run(arguments);
+        const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(run.starting(QStringLiteral("attached")).size(), 1) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("image again")).size(), c.images) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("newlayer ")), QStringList{c.newLayer}) << context;
+    }
+}
+
 TEST(FilterCall, AReplayNamingAProcessThisHostDidNotDetachStartsANewApplication)
 {
     // A process of this user, but not one the host left waiting.

@@ -30,7 +30,8 @@
 //
 // LV_SCRIPTED_NUMBERING=older plays Amplon 3's pair (its numbering, its
 // image record, flattened settings). It prints "environment ..." for the
-// environment, "app PID" at start, "name UNITS LAST" for each image (the
+// environment, "image again" for a re-joined session's image, "newlayer
+// FLAG" for the new-layer message, "app PID" at start, "name UNITS LAST" for each image (the
 // document name's code units and its last one), "attached" for every ping
 // after the first,
 // "settings TEXT", "quit", each to standard output.
@@ -87,8 +88,13 @@ public:
             const std::u16string name = MessageText::readUtf16(m_image.documentName, sizeof m_image.documentName);
             say("name " + std::to_string(name.size()) + " " + std::to_string(name.empty() ? 0 : int(name.back())));
         });
-        handle(selReattachImage, [this](msgBase* m) { m_image = messageAs<msgSendOneImage>(m); });
-        handle(selApplyingInNewLayer, [](msgBase*) {});
+        handle(selReattachImage, [this](msgBase* m) {
+            m_image = messageAs<msgSendOneImage>(m);
+            say("image again");
+        });
+        handle(selApplyingInNewLayer, [](msgBase* m) {
+            say("newlayer " + std::to_string(messageAs<msgApplyingInNewLayer>(m).newLayer));
+        });
         handle(selSetParameters, [this](msgBase* m) { onSetParameters(m); });
         handle(selGetParametersSize, [this](msgBase*) {
             msgGetParametersSizeResponse answer;
