@@ -284,7 +284,13 @@ typedef struct LvActionProcs
      * 'Shw ' and 'Hd  ' show and hide the layer that 'null' (enumerated
      * 'Ordn' 'Lyr ') and 'Idnt' (its index) name; 'setd' with the same two
      * keys sets the locks given under their keys; 'move' with the same two
-     * keys moves that layer by 'Hrzn' and 'Vrtc' ('#Pxl'). 'Dplc' with 'null'
+     * keys moves that layer by 'Hrzn' and 'Vrtc' ('#Pxl'). 'FltI' (no
+     * descriptor) flattens the document; 'slct' with 'null' (enumerated
+     * 'HstS' 'Prvs') steps back one history state. 'CnvS' takes 'Wdth' and
+     * 'Hght' ('#Pxl'), the anchor 'Hrzn'/'Vrtc' and, under the id of
+     * "canvasExtensionColorType", the fill of the added area ('Wht ');
+     * 'ImgS' takes 'Wdth' and 'Hght' ('#Pxl'), 'Rslt' ('#Rsl') and the
+     * resampling 'Intr' (enumerated 'Intp' 'Bcbc'). 'Dplc' with 'null'
      * (enumerated 'Dcmn' 'Frst') duplicates the target document, and the
      * copy becomes the target. */
     int32_t (*getProperty)(void* host, uint32_t targetClass, int32_t index, uint32_t key, LvDescriptor** result);
