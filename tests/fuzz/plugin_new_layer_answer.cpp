@@ -1,6 +1,7 @@
 // The application's answer to the new-layer question as a filter plug-in
-// reads it: its texts stay within their fields and the layer name comes out
-// as well-formed UTF-8, whatever the bytes.
+// reads it: its texts stay within their fields (a full field has no
+// terminator) and the layer name comes out as well-formed UTF-8, whatever
+// the bytes.
 #include "MessageText.h"
 #include "PluginMessages.h"
 #include "Utf16Text.h"
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::memcpy(static_cast<void*>(&answer), data, size < sizeof answer ? size : sizeof answer);
     const std::string first = MessageText::readName(answer.primaryText);
     const std::string second = MessageText::readName(answer.secondaryText);
-    if (first.size() >= sizeof answer.primaryText || second.size() >= sizeof answer.secondaryText)
+    if (first.size() > sizeof answer.primaryText || second.size() > sizeof answer.secondaryText)
         std::abort();
     const std::u16string name = MessageText::readUtf16(answer.displayText, sizeof answer.displayText);
     if (name.size() > sizeof answer.displayText / 2 || !wellFormed(hostplugin::Utf16Text::toUtf8(name)))
