@@ -62,6 +62,8 @@ std::string ImageColourRequest::checkConversion(const msgConvertByteImageColorSp
         return "the buffer name is not a plain name";
     if (r.rect.isEmpty())
         return "the picture is empty or inverted";
+    if (r.rect.width() > MaxWidth)
+        return "the picture is wider than the host takes";
     if (r.bytesPerChannel != 1)
         return "the picture is not of 8-bit samples";
     const int sourceColours = coloursOf(r.sourceModel);
@@ -140,6 +142,8 @@ std::string ImageColourRequest::checkCorrection(const OlderColorCorrect& r, int6
         return "the buffer name is not a plain name";
     if (r.rect.isEmpty())
         return "the picture is empty or inverted";
+    if (r.rect.width() > MaxWidth)
+        return "the picture is wider than the host takes";
     if (r.bytesPerChannel != 1)
         return "the picture is not of 8-bit samples";
     if (r.colourChannels < 1 || r.colourChannels > 4 || r.alpha > 1 ||

@@ -3,6 +3,7 @@
 #include "ColourMessages.h"
 #include "ColourServices.h"
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ class ImageColourRequest
 {
 public:
     static constexpr std::size_t MaxBufferName = 31;
+    // The host takes a row of four-byte colours in one 32-bit length.
+    static constexpr int64_t MaxWidth = INT32_MAX / 4;
 
     // Samples per pixel of a colour model the conversion serves (RGB 3, CMYK
     // 4, grey 1); 0 for any other.

@@ -112,6 +112,13 @@ TEST(ImageColourRequest, RequestsThatDoNotFitTheirPictureOrBufferAreRefused)
         {"fits", [](msgConvertByteImageColorSpace&) {}, 24},
         {"a path for a name", [](msgConvertByteImageColorSpace& r) { MessageText::writeName(r.bufferName, "../x"); }, 24},
         {"inverted", [](msgConvertByteImageColorSpace& r) { r.rect.right = -1; }, 24},
+        // Rows of four-byte colours past a 32-bit length, whatever the buffer.
+        {"too wide",
+         [](msgConvertByteImageColorSpace& r) {
+             r.rect = WireRect::fromLTRB(0, 0, INT32_MAX, 1);
+             r.sourceModel = 4, r.sourceChannels = 1, r.sourceAlpha = 0, r.rowBytes = INT32_MAX;
+         },
+         int64_t(1) << 40},
         {"16-bit", [](msgConvertByteImageColorSpace& r) { r.bytesPerChannel = 2; }, 24},
         {"Lab", [](msgConvertByteImageColorSpace& r) { r.sourceModel = 3; }, 24},
         {"grey with three channels", [](msgConvertByteImageColorSpace& r) { r.targetChannels = 3; }, 24},
