@@ -17,6 +17,18 @@ bool plainName(const char (&field)[32])
     return name.size() <= ImageColourRequest::MaxBufferName && IPCNameRules::isValidObjectName(name);
 }
 
+// What both requests' pictures must be; nullptr when fine.
+const char* pictureFault(const WireRect& rect, int32_t bytesPerChannel)
+{
+    if (rect.isEmpty())
+        return "the picture is empty or inverted";
+    if (rect.width() > ImageColourRequest::MaxWidth)
+        return "the picture is wider than the host takes";
+    if (bytesPerChannel != 1)
+        return "the picture is not of 8-bit samples";
+    return nullptr;
+}
+
 int64_t paddedRow(int64_t bytes)
 {
     return (bytes + 3) / 4 * 4;
@@ -60,12 +72,8 @@ std::string ImageColourRequest::checkConversion(const msgConvertByteImageColorSp
 {
     if (!plainName(r.bufferName))
         return "the buffer name is not a plain name";
-    if (r.rect.isEmpty())
-        return "the picture is empty or inverted";
-    if (r.rect.width() > MaxWidth)
-        return "the picture is wider than the host takes";
-    if (r.bytesPerChannel != 1)
-        return "the picture is not of 8-bit samples";
+    if (const char* why = pictureFault(r.rect, r.bytesPerChannel))
+        return why;
     const int sourceColours = coloursOf(r.sourceModel);
     const int targetColours = coloursOf(r.targetModel);
     if (sourceColours == 0 || targetColours == 0)
@@ -140,12 +148,8 @@ std::string ImageColourRequest::checkCorrection(const OlderColorCorrect& r, int6
 {
     if (!plainName(r.sourceName) || (!r.inPlace && !plainName(r.resultName)))
         return "the buffer name is not a plain name";
-    if (r.rect.isEmpty())
-        return "the picture is empty or inverted";
-    if (r.rect.width() > MaxWidth)
-        return "the picture is wider than the host takes";
-    if (r.bytesPerChannel != 1)
-        return "the picture is not of 8-bit samples";
+    if (const char* why = pictureFault(r.rect, r.bytesPerChannel))
+        return why;
     if (r.colourChannels < 1 || r.colourChannels > 4 || r.alpha > 1 ||
         r.totalChannels != r.colourChannels + r.alpha)
         return "the channel counts do not agree";
