@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
 
 namespace automation {
@@ -18,6 +19,12 @@ const char* const CanvasText = "The canvas could not be enlarged.";
 constexpr int64_t MaxSide = 300000;
 constexpr int32_t MaxLayers = 8000;
 constexpr int32_t MaxChannels = 56;
+
+uint32_t codeOf(const char* t)
+{
+    return (uint32_t(uint8_t(t[0])) << 24) | (uint32_t(uint8_t(t[1])) << 16) | (uint32_t(uint8_t(t[2])) << 8) |
+           uint32_t(uint8_t(t[3]));
+}
 
 bool usableResolution(double ppi)
 {
@@ -41,6 +48,10 @@ void EnlargementRun::readScriptParameters()
     const LvDescriptor* d = m_message.descriptor;
     if (!d)
         return;
+    for (const char* k : {"SSrw", "SSrh", "SSru", "SSpw", "SSph", "SSrr", "SSa8", "SSdi", "SSrm", "SSom", "SSoa",
+                          "SSso", "SSha", "Ssgr", "Ssta", "Ssar", "Ssln", "Sslc", "SEus"})
+        if (m_actions.has(d, codeOf(k)))
+            m_fromScript = true;
     const bool width = m_actions.has(d, code("SSrw"));
     const bool height = m_actions.has(d, code("SSrh"));
     if (width)
@@ -113,13 +124,77 @@ double EnlargementRun::scriptLength(const LvDescriptor* d, uint32_t key, int64_t
     return m_actions.getFloat(d, key);
 }
 
+void EnlargementRun::flattenForDialog() const
+{
+    try
+    {
+        m_actions.play(code("FltI"), nullptr, 2);
+    }
+    catch (const ActionFailure& failure)
+    {
+        m_actions.alert(Title, "The document could not be flattened for the dialog. error = " +
+                                   std::to_string(failure.code));
+        throw;
+    }
+}
+
+void EnlargementRun::restoreAfterDialog(int32_t layers, int32_t current) const
+{
+    // One step back in the history takes the flatten back; the document must
+    // then hold its layers again, or the renders would enlarge the
+    // flattened picture alone.
+    try
+    {
+        auto d = m_actions.make();
+        m_actions.putEnumerated(d.get(), code("null"), code("HstS"), code("Prvs"));
+        m_actions.play(code("slct"), d.get(), 2);
+    }
+    catch (const ActionFailure& failure)
+    {
+        m_actions.alert(Title, "The document's layers could not be restored after the dialog. error = " +
+                                   std::to_string(failure.code));
+        throw;
+    }
+    if (m_actions.documentInteger(code("NmbL")) != layers)
+    {
+        m_actions.alert(Title, "The document's layers could not be restored after the dialog.");
+        throw ActionFailure{int32_t(code("CANT"))};
+    }
+    if (current >= 0)
+        select(code("Lyr "), current);
+}
+
 void EnlargementRun::dialogPass()
 {
+    // The dialog shows the whole picture: the document is flattened for it
+    // and has its layers back afterwards.
+    const int32_t layers = m_actions.documentInteger(code("NmbL"));
+    const int32_t current = m_actions.documentInteger(code("ItmI"));
+    flattenForDialog();
+    setLayerState(0, layerState(0), LayerState(), true);
     // Started with the document's own size and resolution.
     auto d = filterDescriptor(false, double(m_width), double(m_height), m_resolution);
+    m_actions.putBoolean(d.get(), code("SSpv"), m_fromScript);
     m_actions.putBoolean(d.get(), code("SSdi"), m_duplicate);
+    m_actions.putInteger(d.get(), code("SSsh"), ScriptMarker);
     m_actions.putBoolean(d.get(), code("BFsf"), true);
-    const auto chosen = m_actions.playForResult(m_actions.eventOf(FilterEvent), d.get(), 1);
+    HostActions::Descriptor chosen;
+    try
+    {
+        chosen = m_actions.playForResult(m_actions.eventOf(FilterEvent), d.get(), 1);
+    }
+    catch (const ActionFailure&)
+    {
+        // A cancelled dialog leaves the document as it was, layers and all.
+        try
+        {
+            restoreAfterDialog(layers, current);
+        }
+        catch (const ActionFailure&)
+        {
+        }
+        throw;
+    }
     const LvDescriptor* c = chosen.get();
     m_targetWidth = m_actions.getFloat(c, code("SSrw"));
     m_targetHeight = m_actions.getFloat(c, code("SSrh"));
@@ -138,6 +213,18 @@ void EnlargementRun::dialogPass()
             m_targetHeight = std::floor(double(m_height) * m_heightPercent / 100.0 + 0.5);
         }
     }
+    // The crop box, where the filter reports one; edges that are no part of
+    // the picture are not taken.
+    const std::pair<uint32_t, double*> edges[] = {
+        {code("Sscl"), &m_cropLeft}, {code("Ssct"), &m_cropTop}, {code("Sscr"), &m_cropRight}, {code("Sscb"), &m_cropBottom}};
+    for (const auto& [key, edge] : edges)
+        if (m_actions.has(c, key))
+        {
+            const double v = m_actions.getFloat(c, key);
+            if (std::isfinite(v) && v >= 0.0 && v <= 1.0)
+                *edge = v;
+        }
+    restoreAfterDialog(layers, current);
 }
 
 void EnlargementRun::resizeCanvas(int64_t width, int64_t height) const
@@ -147,6 +234,9 @@ void EnlargementRun::resizeCanvas(int64_t width, int64_t height) const
     m_actions.putPixels(d.get(), code("Hght"), double(height));
     m_actions.putEnumerated(d.get(), code("Hrzn"), code("HrzL"), code("Left"));
     m_actions.putEnumerated(d.get(), code("Vrtc"), code("VrtL"), code("Top "));
+    // The added area is white, whatever the host's background colour.
+    const uint32_t extension = m_actions.eventOf("canvasExtensionColorType");
+    m_actions.putEnumerated(d.get(), extension, extension, code("Wht "));
     m_actions.play(code("CnvS"), d.get());
 }
 
@@ -211,20 +301,60 @@ HostActions::Descriptor EnlargementRun::filterDescriptor(bool scripted, double w
     return d;
 }
 
-void EnlargementRun::playFilter(const Share& share) const
+void EnlargementRun::playFilter(const Share& share, bool pixelsOnly) const
 {
     const auto d = filterDescriptor(true, double(m_newWidth), double(m_newHeight), m_targetResolution);
+    if (pixelsOnly)
+    {
+        m_actions.putInteger(d.get(), code("Ssar"), 0);
+        m_actions.putInteger(d.get(), code("Ssgr"), 0);
+    }
     m_actions.putFloat(d.get(), code("Ssps"), share.start);
     m_actions.putFloat(d.get(), code("Sspe"), share.end);
+    m_actions.putInteger(d.get(), code("SSsh"), ScriptMarker);
+    m_actions.putBoolean(d.get(), code("BFsf"), false);
+    m_actions.putBoolean(d.get(), code("Sscx"), m_cropToRetarget);
+    m_actions.putBoolean(d.get(), code("Sscy"), false);
+    m_actions.putFloat(d.get(), code("Sscl"), m_cropLeft);
+    m_actions.putFloat(d.get(), code("Ssct"), m_cropTop);
+    m_actions.putFloat(d.get(), code("Sscr"), m_cropRight);
+    m_actions.putFloat(d.get(), code("Sscb"), m_cropBottom);
     m_actions.play(m_actions.eventOf(FilterEvent), d.get(), 3);
 }
 
-void EnlargementRun::scaleLayer() const
+EnlargementRun::Box EnlargementRun::referenceBox() const
 {
+    if (!m_hasRetarget || m_retarget != int32_t(code("SSrm")))
+        return Box{0, 0, m_width, m_height};
+    auto at = [](double fraction, int64_t length) {
+        return std::clamp<int64_t>(int64_t(std::floor(fraction * double(length) + 0.5)), 0, length);
+    };
+    return Box{at(m_cropLeft, m_width), at(m_cropTop, m_height), at(m_cropRight, m_width), at(m_cropBottom, m_height)};
+}
+
+void EnlargementRun::scaleLayer(int32_t index, const Box& box) const
+{
+    if (box.right <= box.left || box.bottom <= box.top)
+        throw ActionFailure{int32_t(code("PARM"))};
+    auto layer = [&] {
+        auto d = m_actions.make();
+        m_actions.putEnumerated(d.get(), code("null"), code("Ordn"), code("Lyr "));
+        m_actions.putInteger(d.get(), code("Idnt"), index);
+        return d;
+    };
+    // The box's top left goes to the canvas's; a box at the origin needs no
+    // step.
+    if (box.left != 0 || box.top != 0)
+    {
+        auto d = layer();
+        m_actions.putPixels(d.get(), code("Hrzn"), -double(box.left));
+        m_actions.putPixels(d.get(), code("Vrtc"), -double(box.top));
+        m_actions.play(code("move"), d.get(), 2);
+    }
     // Text and shapes stay sharp: scaled about the top left, not resampled.
     auto d = m_actions.make();
-    m_actions.putPercent(d.get(), code("Wdth"), 100.0 * double(m_newWidth) / double(m_width));
-    m_actions.putPercent(d.get(), code("Hght"), 100.0 * double(m_newHeight) / double(m_height));
+    m_actions.putPercent(d.get(), code("Wdth"), 100.0 * double(m_newWidth) / double(box.right - box.left));
+    m_actions.putPercent(d.get(), code("Hght"), 100.0 * double(m_newHeight) / double(box.bottom - box.top));
     m_actions.putEnumerated(d.get(), code("FTcs"), code("QCSt"), code("Qcs0"));
     m_actions.play(code("Trnf"), d.get());
 }
@@ -287,7 +417,7 @@ void EnlargementRun::renderLayer(int32_t index, bool background, const Share& sh
         if (m_actions.layerBoolean(index, code("UsrM")))
         {
             select(code("Msk "), index);
-            playFilter(share);
+            playFilter(share, true);
         }
     }
     catch (const ActionFailure&)
@@ -320,6 +450,8 @@ void EnlargementRun::renderEverything(const DocumentMode& mode) const
         ++done;
         return share;
     };
+    // Taken once, before any render reports a crop box of its own.
+    const Box box = referenceBox();
     for (int32_t index = background ? 0 : 1; index <= layers; ++index)
     {
         const Share share = nextShare();
@@ -329,7 +461,7 @@ void EnlargementRun::renderEverything(const DocumentMode& mode) const
         select(code("Lyr "), index);
         if (kind == code("Txt ") || kind == code("Shpe"))
         {
-            scaleLayer();
+            scaleLayer(index, box);
             continue;
         }
         renderLayer(index, background && index == 0, share);
@@ -338,7 +470,7 @@ void EnlargementRun::renderEverything(const DocumentMode& mode) const
     {
         const Share share = nextShare();
         select(code("Chnl"), channel);
-        playFilter(share);
+        playFilter(share, true);
     }
     select(mode.composite, 0);
 }
@@ -386,8 +518,21 @@ int32_t EnlargementRun::execute()
         }
         if (!usableResolution(m_resolution))
             m_resolution = 300.0;
-        m_width = m_actions.documentPixels(code("Wdth"), m_resolution);
-        m_height = m_actions.documentPixels(code("Hght"), m_resolution);
+        // The size is the one query the user is told about when it fails.
+        auto side = [&](uint32_t key, const char* name) {
+            try
+            {
+                return m_actions.documentPixels(key, m_resolution);
+            }
+            catch (const ActionFailure& failure)
+            {
+                m_actions.alert(Title, std::string("The document's ") + name + " could not be read. error = " +
+                                           std::to_string(failure.code));
+                throw;
+            }
+        };
+        m_width = side(code("Wdth"), "width");
+        m_height = side(code("Hght"), "height");
         if (m_width <= 0 || m_height <= 0 || m_width > MaxSide || m_height > MaxSide)
             return int32_t(code("PARM"));
         readScriptParameters();
@@ -466,8 +611,12 @@ int32_t EnlargementRun::execute()
         resizeCanvasWithRetries(m_newWidth, m_newHeight);
         if (m_resolution != m_targetResolution)
         {
+            // The pixels stay as they are; bicubic should the host resample.
             auto d = m_actions.make();
-            m_actions.putFloat(d.get(), code("Rslt"), m_targetResolution);
+            m_actions.putPixels(d.get(), code("Wdth"), double(m_newWidth));
+            m_actions.putPixels(d.get(), code("Hght"), double(m_newHeight));
+            m_actions.putResolution(d.get(), code("Rslt"), m_targetResolution);
+            m_actions.putEnumerated(d.get(), code("Intr"), code("Intp"), code("Bcbc"));
             m_actions.play(code("ImgS"), d.get());
         }
         writeScriptParameters();

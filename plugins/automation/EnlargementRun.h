@@ -18,6 +18,9 @@ class EnlargementRun
 public:
     // The name under which the filter plug-in's event is registered.
     static constexpr const char* FilterEvent = "Brackenfold Amplon 3";
+    // The value under 'SSsh' that tells the enlargement application the
+    // call comes from this plug-in ('ShSh', the application's default).
+    static constexpr int32_t ScriptMarker = 0x53685368;
 
     // message's descriptor is replaced by the parameters the run used.
     explicit EnlargementRun(LvActionsMessage& message) : m_message(message), m_actions(message) {}
@@ -40,6 +43,10 @@ private:
     // The recorded length under key in pixels.
     double scriptLength(const LvDescriptor* d, uint32_t key, int64_t original) const;
     void dialogPass();
+    // The flatten the dialog pass shows its dialog on, and its undoing: the
+    // document has its layers again afterwards, or the run ends.
+    void flattenForDialog() const;
+    void restoreAfterDialog(int32_t layers, int32_t current) const;
     void resizeCanvas(int64_t width, int64_t height) const;
     void resizeCanvasWithRetries(int64_t width, int64_t height) const;
     void renderEverything(const DocumentMode& mode) const;
@@ -52,7 +59,9 @@ private:
         double start;
         double end;
     };
-    void playFilter(const Share& share) const;
+    // pixelsOnly: a layer mask or an extra channel, which take neither
+    // grain nor JPEG repair.
+    void playFilter(const Share& share, bool pixelsOnly = false) const;
     // Selects a layer, its mask, an extra channel or the composite; a layer
     // is checked to be current afterwards.
     void select(uint32_t what, int32_t index) const;
@@ -75,7 +84,17 @@ private:
     // The filter played on the selected layer (and on its mask), visible and
     // unlocked for the time being.
     void renderLayer(int32_t index, bool background, const Share& share) const;
-    void scaleLayer() const;
+    // The part of the original picture that becomes the new size, in
+    // pixels: the dialog's crop box when the source is fitted by cropping
+    // ('SSrm'), else the whole picture.
+    struct Box
+    {
+        int64_t left, top, right, bottom;
+    };
+    Box referenceBox() const;
+    // Moves a text or shape layer by the box's top left and scales it by the
+    // new size over the box; raises 'PARM' for an empty box.
+    void scaleLayer(int32_t index, const Box& box) const;
     void writeScriptParameters() const;
     void pause(int ms) const;
 
@@ -108,6 +127,12 @@ private:
     int32_t m_retarget = 0;
     int64_t m_newWidth = 0;
     int64_t m_newHeight = 0;
+    // The action gave at least one of its keys ('SSpv' in the dialog pass).
+    bool m_fromScript = false;
+    // The crop box of the filter's dialog, fractions of the picture; every
+    // render is told it and whether to crop to it (never in this run).
+    double m_cropLeft = 0, m_cropTop = 0, m_cropRight = 1.0, m_cropBottom = 1.0;
+    bool m_cropToRetarget = false;
 };
 
 } // namespace automation

@@ -28,6 +28,11 @@ void HostActions::putPixels(LvDescriptor* d, uint32_t key, double value) const
     check(m_procs.putUnitFloat(m_message.host, d, key, code("#Pxl"), value));
 }
 
+void HostActions::putResolution(LvDescriptor* d, uint32_t key, double value) const
+{
+    check(m_procs.putUnitFloat(m_message.host, d, key, code("#Rsl"), value));
+}
+
 void HostActions::putPercent(LvDescriptor* d, uint32_t key, double value) const
 {
     check(m_procs.putUnitFloat(m_message.host, d, key, code("#Prc"), value));

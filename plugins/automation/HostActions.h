@@ -28,6 +28,8 @@ public:
     void putFloat(LvDescriptor* d, uint32_t key, double value) const;
     void putPixels(LvDescriptor* d, uint32_t key, double value) const;
     void putPercent(LvDescriptor* d, uint32_t key, double value) const;
+    // Pixels per inch ('#Rsl').
+    void putResolution(LvDescriptor* d, uint32_t key, double value) const;
     void putBoolean(LvDescriptor* d, uint32_t key, bool value) const;
     void putEnumerated(LvDescriptor* d, uint32_t key, uint32_t type, uint32_t value) const;
     bool has(const LvDescriptor* d, uint32_t key) const;

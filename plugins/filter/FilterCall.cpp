@@ -4,6 +4,7 @@
 #include "ApplicationProcess.h"
 #include "ChannelName.h"
 #include "FourCharCode.h"
+#include "HostResult.h"
 #include "ParameterBytes.h"
 #include "PluginLog.h"
 #include "ScriptingDescriptor.h"
@@ -96,9 +97,10 @@ bool FilterCall::reattach(const ParameterMap& stored, const std::string& applica
     m_session->attach(pid_t(*pid));
     if (!m_variant.olderNumbering)
     {
-        m_session->sendEnvironment(true);
-        sendImageAttributes(stored, true);
-        m_session->sendApplyingInNewLayer(true);
+        m_session->sendEnvironment(true, false, true);
+        if (!m_skipImageOnAttach)
+            sendImageAttributes(stored, true);
+        m_session->sendApplyingInNewLayer(m_applyingInNewLayer);
     }
     return true;
 }
@@ -123,7 +125,7 @@ int16_t FilterCall::start()
         return 1;
     }
     if (const int16_t masked = m_mask.capture(m_document); masked != 0)
-        return masked == lvUserCanceled ? 1 : masked == lvMemFullErr ? lvMemFullErr : -1;
+        return HostResult::mapped(masked);
     m_record->autoMask = 0;
 
     ParameterMap parameters = storedParameters();
@@ -131,6 +133,11 @@ int16_t FilterCall::start()
     // An action's own values win over the stored ones.
     const ScriptingDescriptor::Read script = ScriptingDescriptor::readRecord(m_record, parameters);
     m_suppressRender = script.suppressRender && !m_insideReplay;
+    if (m_insideReplay && script.newLayerReplay && !m_variant.olderNumbering)
+    {
+        m_skipImageOnAttach = script.skipImageOnAttach;
+        m_applyingInNewLayer = script.applyingInNewLayer;
+    }
     m_showDialog = m_record->showDialog != 0 && !m_insideReplay;
     // A refused call starts no application.
     if (!canProcess(!m_showDialog))
@@ -146,9 +153,9 @@ int16_t FilterCall::start()
         m_session = std::make_unique<FilterSession>(m_variant, SessionLimits::fromEnvironment(), ChannelName::make(),
                                                     m_document, m_mask);
         m_session->connect(application);
-        m_session->sendEnvironment(!m_showDialog);
+        m_session->sendEnvironment(!m_showDialog, script.replaced, m_insideReplay);
         if (m_insideReplay)
-            m_session->sendApplyingInNewLayer(true);
+            m_session->sendApplyingInNewLayer(m_applyingInNewLayer);
         sendImageAttributes(parameters, false);
         m_session->setParameters(parameters);
     }
@@ -177,6 +184,7 @@ int16_t FilterCall::start()
         // The older pair hands the session over now; what the finish stores
         // is what the application reported here.
         m_detachedParameters = back;
+        m_newLayerSettings = m_session->newLayerSettings(back);
         m_detachedAtStart = true;
         m_session->detach(SelectorHandler::DetachSeconds);
     }
@@ -236,9 +244,15 @@ int16_t FilterCall::finish(int16_t result)
                 back.set(keys::ReplayChannel, m_session->channelName());
                 back.set(keys::ReplayProcess, int32_t(m_session->applicationPid()));
             }
-            // An action being recorded keeps them as its step; the handle
-            // keeps them for the next call of the filter.
-            ScriptingDescriptor::writeRecord(m_record, back);
+            // An action being recorded keeps them as its step, with the
+            // new layer's settings; the handle keeps them for the next call
+            // of the filter.
+            ParameterMap step;
+            if (m_outputToNewLayer)
+                step = m_detachedAtStart ? m_newLayerSettings : m_session->newLayerSettings(back);
+            for (const auto& [key, value] : back.values())
+                step.set(key, value);
+            ScriptingDescriptor::writeRecord(m_record, step);
             storeParameters(back);
         }
         if (m_outputToNewLayer && m_showDialog)

@@ -45,6 +45,12 @@ private:
     // The action asked for no render at the continue selector.
     bool m_suppressRender = false;
     ParameterMap m_detachedParameters;
+    // A replay's descriptor may say the re-joined application keeps its
+    // image, and whether the result goes to a new layer (yes unless it says).
+    bool m_skipImageOnAttach = false;
+    bool m_applyingInNewLayer = true;
+    // The new layer's settings the older pair reported before it detached.
+    ParameterMap m_newLayerSettings;
 };
 
 } // namespace hostplugin

@@ -1,15 +1,18 @@
 #include "FilterSession.h"
 
-#include "ColourFallbacks.h"
+#include "ColourServices.h"
+#include "ImageColourRequest.h"
 #include "FourCharCode.h"
 #include "MessageText.h"
 #include "OlderPairMessages.h"
 #include "ParameterBytes.h"
+#include "Utf16Text.h"
 #include "PluginHostRules.h"
 #include "PluginLog.h"
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace hostplugin {
 
@@ -80,19 +83,18 @@ FilterSession::FilterSession(const PluginVariant& variant, const SessionLimits& 
     serveSelector(selOnCancel, [this](msgBase*) { onOutcome(1); });
     serveSelector(selPickColor, [this](msgBase* m) { onPickColor(m); });
     serveSelector(selConvertColor, [this](msgBase* m) { onConvertColor(m); });
-    // Image conversions through the host's colour machinery are not offered
-    // by our host interface: answered as failed, and said.
-    serveSelector(selConvertByteImageColorSpace, [this](msgBase*) {
-        refuseColourService<msgConvertByteImageColorSpaceResponse>(selConvertByteImageColorSpaceResponse);
-    });
-    serveSelector(selColorCorrect, [this](msgBase*) {
-        refuseColourService<msgSelectorAndValue<selColorCorrectResponse>>(selColorCorrectResponse);
-    });
+    serveSelector(selConvertByteImageColorSpace, [this](msgBase* m) { onConvertImage(m); });
+    serveSelector(selColorCorrect, [this](msgBase* m) { onColorCorrect(m); });
 }
 
-void FilterSession::sendEnvironment(bool playedBack)
+void FilterSession::sendEnvironment(bool playedBack, bool fromScript, bool insideReplay)
 {
     const LvFilterRecord* record = m_document.record();
+    // A call from a recorded action, or on a smart layer, cannot put its
+    // result on a new layer.
+    const bool fromAction = m_document.propertyTest(uint32_t(fourCharCode("plip")));
+    const bool smartLayer = !variant().olderNumbering && m_document.propertyTest(uint32_t(fourCharCode("liss")));
+    const bool newLayer = record->newLayerAvailable != 0 && !fromAction && !smartLayer;
     auto colours = [&](uint16_t (&background)[4], uint16_t (&foreground)[4]) {
         for (int c = 0; c < 3; ++c)
         {
@@ -104,16 +106,18 @@ void FilterSession::sendEnvironment(bool playedBack)
     if (variant().olderNumbering)
     {
         OlderEnvironment environment;
-        environment.outputOnNewLayerAvailable = record->newLayerAvailable ? 1 : 0;
-        environment.playedBackInAction = playedBack ? 1 : 0;
+        environment.outputOnNewLayerAvailable = newLayer ? 1 : 0;
+        environment.playedBackInAction = fromScript ? 1 : 0;
         colours(environment.backgroundColor, environment.foregroundColor);
         send(environment, selSendEnvironment);
         return;
     }
     msgSendEnvironment environment;
-    environment.outputOnNewLayerAvailable = record->newLayerAvailable ? 1 : 0;
+    environment.outputOnNewLayerAvailable = newLayer ? 1 : 0;
     environment.wholeAreaSelected = m_mask.present() ? 0 : 1;
-    environment.playedBackInAction = playedBack ? 1 : 0;
+    environment.hasParameterBlock = fromScript ? 1 : 0;
+    environment.inSmartLayer = smartLayer ? 1 : 0;
+    environment.playedBackInAction = (playedBack || fromAction) && !insideReplay ? 1 : 0;
     colours(environment.backgroundColor, environment.foregroundColor);
     send(environment, selSendEnvironment);
 }
@@ -217,6 +221,55 @@ ParameterMap FilterSession::getParameters()
     }
     parameters.set(keys::SettingsText, text);
     return parameters;
+}
+
+ParameterMap FilterSession::newLayerSettings(const ParameterMap& parameters)
+{
+    ParameterMap settings;
+    std::string first, second, layerName;
+    bool flags[3] = {};
+    // Both layouts carry the two texts and the layer name alike.
+    auto texts = [&](const auto& answer) {
+        first = MessageText::readName(answer.primaryText);
+        second = MessageText::readName(answer.secondaryText);
+        layerName = Utf16Text::toUtf8(MessageText::readUtf16(answer.displayText, sizeof answer.displayText));
+    };
+    if (variant().olderNumbering)
+    {
+        const auto answer = call<msgGetNewLayerParameters, OlderNewLayerParameters>(
+            msgGetNewLayerParameters(), selGetNewLayerParameters, selGetNewLayerParametersResponse);
+        texts(answer);
+        flags[0] = true;
+        flags[1] = answer.firstFlag != 0;
+        flags[2] = answer.secondFlag != 0;
+    }
+    else
+    {
+        const auto answer = call<msgGetNewLayerParameters, msgGetNewLayerParametersResponse>(
+            msgGetNewLayerParameters(), selGetNewLayerParameters, selGetNewLayerParametersResponse);
+        texts(answer);
+        flags[0] = answer.filterModeNot2 != 0;
+        flags[1] = answer.filterModeIs3 != 0;
+        flags[2] = answer.filterModeIs4 != 0;
+    }
+    const int32_t filterCase = m_document.record()->filterCase;
+    settings.set(fourCharCode("NLav"), std::string(variant().olderNumbering ? "4" : "6"));
+    settings.set(fourCharCode("NLab"), flags[0]);
+    settings.set(fourCharCode("NLdu"), flags[1]);
+    settings.set(fourCharCode("NLde"), flags[2]);
+    settings.set(fourCharCode("NLis"), filterCase == lvCaseEditableTransparency ||
+                                           filterCase == lvCaseProtectedTransparency);
+    if (parameters.contains(fourCharCode("Intn")))
+    {
+        const int32_t* intent = parameters.get<int32_t>(fourCharCode("Intn"));
+        if (!intent)
+            throw std::runtime_error("the application's 'Intn' is no number");
+        settings.set(fourCharCode("NLlo"), *intent);
+    }
+    settings.set(fourCharCode("NLfn"), first);
+    settings.set(fourCharCode("NLfi"), second);
+    settings.set(keys::ReplayLayerName, layerName);
+    return settings;
 }
 
 void FilterSession::setProgressRange(double start, double end)
@@ -462,38 +515,120 @@ void FilterSession::onOutcome(int32_t result)
 
 void FilterSession::onPickColor(msgBase* message)
 {
-    // Our host interface offers no picker: the pick counts as cancelled.
     auto pick = messageAs<msgPickColor>(message);
-    pick.cancelled = 1;
-    PluginLog::line(variant().name, "the host offers no colour picker");
+    const ColourServices services(m_document.record());
+    int32_t space = 0;
+    int16_t picked[4] = {};
+    const int16_t start[4] = {pick.components[0], pick.components[1], pick.components[2], pick.components[3]};
+    if (services.pick(ColourServices::servicesSpaceOf(pick.colorSpace), start, space, picked))
+    {
+        pick.colorSpace = uint8_t(ColourServices::colourModelOf(space));
+        std::memcpy(pick.components, picked, sizeof picked);
+        pick.cancelled = 0;
+    }
+    else
+        pick.cancelled = 1;
     sendResponse(pick);
 }
 
 void FilterSession::onConvertColor(msgBase* message)
 {
     auto colour = messageAs<msgConvertColor>(message);
-    const LvFilterRecord* record = m_document.record();
-    int16_t converted[4] = {};
-    const int16_t* source = colour.components;
-    int16_t result = -1;
-    if (colour.sourceColorSpace == colour.targetColorSpace)
-    {
-        std::memcpy(converted, source, sizeof converted);
-        result = 0;
-    }
-    else if (record->convertColor)
-        result = record->convertColor(record->host, colour.sourceColorSpace, source, colour.targetColorSpace, converted);
-    if (result != 0)
-    {
-        std::memcpy(converted, source, sizeof converted);
-        result = ColourFallbacks::convert(colour.sourceColorSpace, source, colour.targetColorSpace, converted) ? 0 : -1;
-    }
-    if (result == 0)
-        std::memcpy(colour.components, converted, sizeof converted);
-    else
-        PluginLog::line(variant().name, "the host cannot convert the colour");
-    colour.zero16 = result == 0 ? 0 : -1;
+    const ColourServices services(m_document.record());
+    // The main program names colour models; the enlargement pair the host's
+    // spaces themselves.
+    const bool models = !variant().olderNumbering;
+    const int32_t source = models ? ColourServices::servicesSpaceOf(colour.sourceColorSpace) : colour.sourceColorSpace;
+    const int32_t target = models ? ColourServices::servicesSpaceOf(colour.targetColorSpace) : colour.targetColorSpace;
+    int16_t converted[4];
+    std::memcpy(converted, colour.components, sizeof converted);
+    const bool done = services.convert(source, colour.components, target, converted);
+    std::memcpy(colour.components, converted, sizeof converted);
+    if (!done)
+        PluginLog::line(variant().name, "the host cannot convert the colour; it goes back as it came");
+    colour.zero16 = done ? 0 : -1;
     sendResponse(colour);
+}
+
+void FilterSession::onConvertImage(msgBase* message)
+{
+    const auto r = messageAs<msgConvertByteImageColorSpace>(message);
+    msgConvertByteImageColorSpaceResponse answer;
+    answer.enSelector = variant().wire(selConvertByteImageColorSpaceResponse);
+    answer.value = -1;
+    std::string why = ImageColourRequest::checkConversion(r, -1);
+    IPCMemoryBuffer buffer(false);
+    if (why.empty())
+    {
+        try
+        {
+            open(buffer, MessageText::readName(r.bufferName), true);
+            why = ImageColourRequest::checkConversion(r, buffer.GetSize());
+        }
+        catch (const std::exception& e)
+        {
+            why = std::string("the shared buffer cannot be opened: ") + e.what();
+        }
+    }
+    if (!why.empty())
+    {
+        sendResponse(answer);
+        refuse(why);
+        return;
+    }
+    const ColourServices services(m_document.record());
+    answer.value = ImageColourRequest::convert(services, r, static_cast<uint8_t*>(buffer.GetAddress()));
+    if (answer.value == -1)
+        PluginLog::line(variant().name, "the host cannot convert the picture's colours");
+    sendResponse(answer);
+}
+
+void FilterSession::onColorCorrect(msgBase* message)
+{
+    if (!variant().olderNumbering)
+    {
+        refuseColourService<msgSelectorAndValue<selColorCorrectResponse>>(selColorCorrectResponse);
+        return;
+    }
+    msgSelectorAndValue<selColorCorrectResponse> answer;
+    answer.enSelector = variant().wire(selColorCorrectResponse);
+    answer.value = 0;
+    const ColourServices services(m_document.record());
+    // A host without display correction shows the picture as it is.
+    if (!services.correctsDisplay())
+    {
+        sendResponse(answer);
+        return;
+    }
+    const auto r = messageAs<OlderColorCorrect>(message);
+    std::string why = ImageColourRequest::checkCorrection(r, -1, -1);
+    if (why.empty())
+    {
+        try
+        {
+            open(m_correctionSource, MessageText::readName(r.sourceName), r.openSourceAgain != 0);
+            if (!r.inPlace)
+                open(m_correctionResult, MessageText::readName(r.resultName), r.openResultAgain != 0);
+            why = ImageColourRequest::checkCorrection(r, m_correctionSource.GetSize(),
+                                                      r.inPlace ? -1 : m_correctionResult.GetSize());
+        }
+        catch (const std::exception& e)
+        {
+            why = std::string("the shared buffer cannot be opened: ") + e.what();
+        }
+    }
+    if (!why.empty())
+    {
+        answer.value = -1;
+        sendResponse(answer);
+        refuse(why);
+        return;
+    }
+    if (!ImageColourRequest::correct(services, r, static_cast<uint8_t*>(m_correctionSource.GetAddress()),
+                                     r.inPlace ? nullptr : static_cast<uint8_t*>(m_correctionResult.GetAddress()),
+                                     m_displayBitmap))
+        PluginLog::line(variant().name, "the host did not correct the picture for the display");
+    sendResponse(answer);
 }
 
 } // namespace hostplugin

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace hostplugin {
 
@@ -25,12 +26,18 @@ public:
     FilterSession(const PluginVariant& variant, const SessionLimits& limits, const std::string& channel,
                   HostDocument document, const WholeMask& mask);
 
-    void sendEnvironment(bool playedBack);
+    // playedBack: the host plays the filter without its dialog;
+    // fromScript: the parameters came from the action's descriptor.
+    void sendEnvironment(bool playedBack, bool fromScript = false, bool insideReplay = false);
     // reattach: the image of a re-joined session (newer pair only).
     void sendImage(const WireRect& layer, const WireRect& document, bool reattach);
     void sendApplyingInNewLayer(bool newLayer);
     void setParameters(const ParameterMap& parameters);
     ParameterMap getParameters();
+    // The application's settings of the output on a new layer, under the
+    // keys an action records them with ('NLav' ... 'NLln'); 'NLlo' takes the
+    // int under 'Intn' of parameters (a value of another type throws).
+    ParameterMap newLayerSettings(const ParameterMap& parameters);
     void showUI() { send(msgShowUI(), selShowUI); }
     void triggerRendering() { send(msgRenderAll(), selRenderAll); }
 
@@ -55,6 +62,8 @@ private:
     void onOutcome(int32_t result);
     void onPickColor(msgBase* message);
     void onConvertColor(msgBase* message);
+    void onConvertImage(msgBase* message);
+    void onColorCorrect(msgBase* message);
     template <class Answer>
     void refuseColourService(MessageSelector answer)
     {
@@ -81,6 +90,10 @@ private:
     IPCMemoryBuffer m_maskBuffer{false};
     IPCMemoryBuffer m_output{false};
     std::unique_ptr<IPCMemoryBuffer> m_profile;
+    IPCMemoryBuffer m_correctionSource{false};
+    IPCMemoryBuffer m_correctionResult{false};
+    // The display correction's bitmap, kept while requests keep its size.
+    std::vector<uint8_t> m_displayBitmap;
     int32_t m_remoteResult = 1;
     double m_progressStart = 0.0;
     double m_progressEnd = 1.0;

@@ -103,6 +103,16 @@ bool HostDocument::aborted() const
     return m_record->abortProc(m_record->host) != 0;
 }
 
+bool HostDocument::propertyTest(uint32_t key) const
+{
+    if (m_record->recordSize < offsetof(LvFilterRecord, getSimpleProperty) + sizeof(void*) ||
+        !m_record->getSimpleProperty)
+        return false;
+    intptr_t value = 0;
+    constexpr uint32_t Signature = 0x3842494D; // '8BIM'
+    return m_record->getSimpleProperty(m_record->host, Signature, key, 0, &value) == 0 && value != 0;
+}
+
 void HostDocument::progress(int32_t done, int32_t total) const
 {
     if (m_record->progressProc)

@@ -39,6 +39,9 @@ public:
     void clearRequests();
 
     bool aborted() const;
+    // The host's yes to a simple property ('plip', 'liss'); false when it
+    // does not say.
+    bool propertyTest(uint32_t key) const;
     void progress(int32_t done, int32_t total) const;
     void processEvents() const;
 

@@ -46,6 +46,21 @@ struct OlderOneImage
     uint8_t padding575 = 0;
 };
 
+// The answer to the new-layer question: two flags where the newer pair has
+// three.
+struct OlderNewLayerParameters
+{
+    int32_t enSelector = 28;
+    char primaryText[32] = {};
+    char secondaryText[32] = {};
+    uint8_t firstFlag = 0;
+    uint8_t secondFlag = 0;
+    unsigned char displayText[130] = {};
+};
+
+static_assert(sizeof(OlderNewLayerParameters) == 200 && offsetof(OlderNewLayerParameters, firstFlag) == 68 &&
+                  offsetof(OlderNewLayerParameters, displayText) == 70,
+              "older new-layer answer layout");
 static_assert(sizeof(OlderEnvironment) == 32 && offsetof(OlderEnvironment, outputOnNewLayerAvailable) == 8 &&
                   offsetof(OlderEnvironment, backgroundColor) == 16 && offsetof(OlderEnvironment, foregroundColor) == 24,
               "older environment layout");

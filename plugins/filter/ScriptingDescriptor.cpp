@@ -129,6 +129,9 @@ ScriptingDescriptor::Read ScriptingDescriptor::read(const LvActionProcs* procs, 
     if (has(key("NLap")))
     {
         read.newLayerReplay = true;
+        boolean(key("NLap"), read.applyingInNewLayer);
+        if (has(key("NLsl")))
+            boolean(key("NLsl"), read.skipImageOnAttach);
         return read;
     }
     if (has(key("BFsf")))

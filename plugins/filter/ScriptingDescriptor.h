@@ -23,6 +23,10 @@ public:
         // 'NLap': the host's replay of a call for a new layer; the stored
         // parameters stay (they name the session to re-join).
         bool newLayerReplay = false;
+        // In a replay: 'NLap''s value (the result goes to a new layer) and
+        // 'NLsl' (the re-joined application keeps its image).
+        bool applyingInNewLayer = false;
+        bool skipImageOnAttach = false;
         // 'BFsf': no render at the continue selector.
         bool suppressRender = false;
         // The values replaced the stored parameters.

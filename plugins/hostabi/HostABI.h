@@ -88,8 +88,57 @@ enum LvColorSpace
     lvSpaceHSB = 1,
     lvSpaceCMYK = 2,
     lvSpaceLab = 3,
-    lvSpaceGray = 4
+    lvSpaceGray = 4,
+    lvSpaceHSL = 5,
+    lvSpaceXYZ = 6
 };
+
+/* A request of the host's colour services: selector lvColorChoose lets the
+ * user pick a colour, starting at colorComponents in sourceSpace; the host
+ * leaves the picked colour there and its space in resultSpace (a request
+ * passes -1). lvColorConvert converts colorComponents from sourceSpace to
+ * resultSpace in place. Components are 0..255 as for LvConvertColorProc. */
+enum LvColorServicesSelector
+{
+    lvColorChoose = 0,
+    lvColorConvert = 1
+};
+
+typedef struct LvColorServicesInfo
+{
+    int32_t infoSize; /* sizeof(LvColorServicesInfo) */
+    int16_t selector;
+    int16_t sourceSpace;
+    int16_t resultSpace;
+    int16_t colorComponents[4];
+    const char* prompt; /* the picker's prompt; NULL for none */
+} LvColorServicesInfo;
+
+/* 0 on success; lvUserCanceled when the user closed the picker. */
+typedef int16_t (*LvColorServicesProc)(void* host, LvColorServicesInfo* info);
+
+/* The host's colour-space conversion of count colours of four bytes each,
+ * in place: RGB as (0, R, G, B), grey as (0, 0, 0, grey), CMYK as (C, M, Y,
+ * K) ink. Spaces are LvColorSpace numbers. 0 on success. */
+typedef int16_t (*LvConvertColors8Proc)(void* host, int32_t sourceSpace, int32_t targetSpace, uint8_t* colors,
+                                        int32_t count);
+
+/* An 8-bit interleaved picture for displayPixels: rows of rowBytes from
+ * top to bottom, colBytes from one pixel to the next. */
+typedef struct LvPixelMap
+{
+    int32_t imageMode; /* LvImageMode; 8 duotone */
+    LvRect32 bounds;
+    int32_t rowBytes;
+    int32_t colBytes;
+    const void* baseAddr;
+} LvPixelMap;
+
+/* Draws source as the host's screen shows it (its display colour
+ * correction) into bitmap: width x height pixels of four bytes A, R, G, B
+ * (alpha first, premultiplied), rows of bitmapRowBytes from top to bottom.
+ * 0 on success. */
+typedef int16_t (*LvDisplayPixelsProc)(void* host, const LvPixelMap* source, uint8_t* bitmap, int32_t bitmapRowBytes);
 
 typedef struct LvDescriptor LvDescriptor;
 struct LvActionProcs;
@@ -173,6 +222,20 @@ typedef struct LvFilterRecord
      * May be NULL (the host records nothing); a record whose recordSize ends
      * before it has none. */
     int32_t (*recordDescriptor)(void* host, const LvDescriptor* d);
+
+    /* The host's colour machinery; each may be NULL, and a record whose
+     * recordSize ends before hostVersion has none of them. hostVersion is
+     * the host's major version (0 when it does not say). */
+    LvColorServicesProc colorServices;
+    LvConvertColors8Proc convertColors8;
+    LvDisplayPixelsProc displayPixels;
+    int32_t hostVersion;
+
+    /* A simple property of the host (signature '8BIM', index 0): 'plip' the
+     * filter runs from a recorded action, 'liss' the layer is a smart
+     * layer; 0 and a non-zero *value mean yes. May be NULL; a record whose
+     * recordSize ends before it has none. */
+    int16_t (*getSimpleProperty)(void* host, uint32_t signature, uint32_t key, int32_t index, intptr_t* value);
 } LvFilterRecord;
 
 /* The plug-in's entry point, exported under its own name
@@ -220,7 +283,14 @@ typedef struct LvActionProcs
      * 'PrtC' its pixels locked, 'PrsT' its transparency locked. The events
      * 'Shw ' and 'Hd  ' show and hide the layer that 'null' (enumerated
      * 'Ordn' 'Lyr ') and 'Idnt' (its index) name; 'setd' with the same two
-     * keys sets the locks given under their keys. 'Dplc' with 'null'
+     * keys sets the locks given under their keys; 'move' with the same two
+     * keys moves that layer by 'Hrzn' and 'Vrtc' ('#Pxl'). 'FltI' (no
+     * descriptor) flattens the document; 'slct' with 'null' (enumerated
+     * 'HstS' 'Prvs') steps back one history state. 'CnvS' takes 'Wdth' and
+     * 'Hght' ('#Pxl'), the anchor 'Hrzn'/'Vrtc' and, under the id of
+     * "canvasExtensionColorType", the fill of the added area ('Wht ');
+     * 'ImgS' takes 'Wdth' and 'Hght' ('#Pxl'), 'Rslt' ('#Rsl') and the
+     * resampling 'Intr' (enumerated 'Intp' 'Bcbc'). 'Dplc' with 'null'
      * (enumerated 'Dcmn' 'Frst') duplicates the target document, and the
      * copy becomes the target. */
     int32_t (*getProperty)(void* host, uint32_t targetClass, int32_t index, uint32_t key, LvDescriptor** result);

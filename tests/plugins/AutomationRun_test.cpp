@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -186,6 +187,80 @@ TEST(AutomationRun, TextAndShapesAreScaledGroupsPassedAndMasksEnlarged)
                                "Trnf Lyr  3 250%x250%", "slct Lyr  5", "filter Lyr  5 1000x800>2500x2000 scripted",
                                "slct Msk  5", "filter Msk  5 1000x800>2500x2000 scripted", "slct RGB ",
                                "CnvS 2500x2000"}));
+}
+
+TEST(AutomationRun, ASizeTheHostCannotTellEndsTheRunWithAnAlertBeforeAnyStep)
+{
+    for (uint32_t side : {fcc("Wdth"), fcc("Hght")})
+    {
+        SCOPED_TRACE(fccText(side));
+        FakeActionHost host;
+        host.failingProperty = side;
+        // The host's -1715 by its meaning.
+        EXPECT_EQ(doIt(host), int32_t(fcc("PARM")));
+        ASSERT_EQ(host.alerts.size(), 1u);
+        EXPECT_NE(host.alerts[0].find("error = -1715"), std::string::npos) << host.alerts[0];
+        EXPECT_TRUE(host.log.empty());
+    }
+}
+
+TEST(AutomationRun, TextFollowsTheCropBoxOfACroppingFit)
+{
+    // 1000 x 800 cropped to the box 0.1 .. 0.9 by 0.2 .. 0.8: (100, 160) to
+    // (900, 640), 800 x 480; the new size 1800 x 1440 is 225 % x 300 % of it.
+    struct Case
+    {
+        const char* what;
+        double right;
+        int32_t method;
+        int32_t result;
+        Lines textSteps;
+    };
+    const Case cases[] = {
+        {"cropping", 0.9, int32_t(fcc("SSrm")), 0,
+         {"slct Lyr  1", "move Lyr  1 -100x-160", "Trnf Lyr  1 225%x300%"}},
+        // Fitting the whole picture: no move, 180 % x 180 %.
+        {"whole", 0.9, int32_t(fcc("SSrt")), 0, {"slct Lyr  1", "Trnf Lyr  1 180%x180%"}},
+        // An empty box would scale by a division by zero.
+        {"empty box", 0.1, int32_t(fcc("SSrm")), int32_t(fcc("PARM")), {"slct Lyr  1"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FakeActionHost host;
+        host.hasBackground = false;
+        host.layers = {FakeLayer{}, FakeLayer{fcc("Txt ")}};
+        chooseInDialog(host, 1800, 1440);
+        host.dialogChoices = {{fcc("SSrm"), c.method}, {fcc("Sscl"), 0.1}, {fcc("Ssct"), 0.2},
+                              {fcc("Sscr"), c.right},  {fcc("Sscb"), 0.8}};
+        EXPECT_EQ(doIt(host), c.result);
+        // The layer pass, after the canvas has grown.
+        const auto grown = std::find(host.log.begin(), host.log.end(), "CnvS 1800x1440");
+        const auto first = std::find(grown, host.log.end(), "slct Lyr  1");
+        ASSERT_NE(first, host.log.end());
+        const Lines steps(first, std::min(host.log.end(), first + long(c.textSteps.size())));
+        EXPECT_EQ(steps, c.textSteps);
+    }
+}
+
+TEST(AutomationRun, MasksAndExtraChannelsAreEnlargedWithoutGrainOrJpegRepair)
+{
+    // A background, a layer with a mask and one alpha channel; the action
+    // asks for grain 9 and JPEG repair 6.
+    FakeActionHost host;
+    host.layers = {FakeLayer{}, FakeLayer{fcc("Pxel"), true}};
+    host.channels = 4;
+    recordSize(host, 2000, 1600);
+    host.recorded.values[fcc("Ssgr")] = int32_t(9);
+    host.recorded.values[fcc("Ssar")] = int32_t(6);
+    Lines renders;
+    host.onFilter = [&](const std::string& target, const LvDescriptor* d) -> int32_t {
+        renders.push_back(target + " " + std::to_string(std::get<int32_t>(d->values.at(fcc("Ssgr")))) + " " +
+                          std::to_string(std::get<int32_t>(d->values.at(fcc("Ssar")))));
+        return 0;
+    };
+    EXPECT_EQ(doIt(host), 0);
+    EXPECT_EQ(renders, (Lines{"Lyr  0 9 6", "Lyr  1 9 6", "Msk  1 0 0", "Chnl 1 0 0"}));
 }
 
 TEST(AutomationRun, LabAndDuotoneColourChannelsAreNoExtraChannels)
@@ -426,18 +501,74 @@ TEST(AutomationRun, TheFinalCanvasStepIsRetriedNineTimesThenItsCodeEndsTheRun)
 
 TEST(AutomationRun, TheDialogPassChoosesTheSizeAndItsCancelStopsTheRun)
 {
+    // The dialog is shown on the flattened picture; one step back in the
+    // history gives the layers back and the current layer is selected again.
     FakeActionHost host;
     chooseInDialog(host, 1800, 1440);
     EXPECT_EQ(doIt(host), 0);
-    EXPECT_EQ(host.log.front(), "dialog 1000x800");
-    EXPECT_EQ(host.log[1], "CnvS 1800x1440");
+    ASSERT_GE(host.log.size(), 5u);
+    EXPECT_EQ(Lines(host.log.begin(), host.log.begin() + 5),
+              (Lines{"FltI", "dialog 1000x800", "slct HstS Prvs", "slct Lyr  0", "CnvS 1800x1440"}));
     EXPECT_EQ(std::get<double>(host.recorded.values[fcc("SSrw")]), 1800.0);
+    // Started unscripted, with the marker the application knows, the final
+    // render suppressed, and no parameters from an action.
+    EXPECT_FALSE(std::get<bool>(host.dialogAsked.values.at(fcc("SScp"))));
+    EXPECT_FALSE(std::get<bool>(host.dialogAsked.values.at(fcc("SSpv"))));
+    EXPECT_EQ(std::get<int32_t>(host.dialogAsked.values.at(fcc("SSsh"))), int32_t(fcc("ShSh")));
+    EXPECT_TRUE(std::get<bool>(host.dialogAsked.values.at(fcc("BFsf"))));
 
     FakeActionHost cancelled;
     cancelled.message.playOption = 1;
     EXPECT_EQ(doIt(cancelled), int32_t(fcc("STOP")));
-    EXPECT_EQ(cancelled.log, Lines{"dialog 1000x800"});
+    // The flatten is taken back: the document is as it was.
+    EXPECT_EQ(cancelled.log, (Lines{"FltI", "dialog 1000x800", "slct HstS Prvs", "slct Lyr  0"}));
     EXPECT_TRUE(cancelled.recorded.values.empty());
+}
+
+TEST(AutomationRun, TheDialogPassGivesTheLayersBackOrEndsTheRunBeforeAnyRender)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t flattenResult;
+        bool historyKeepsFlatten;
+        int32_t result;
+        size_t renders;
+    };
+    const Case cases[] = {
+        // A background and two layers, the top one current: all three
+        // enlarged after the dialog.
+        {"restored", 0, false, 0, 3},
+        // The host's error by its meaning (a parameter fault).
+        {"flatten fails", -25, false, int32_t(fcc("PARM")), 0},
+        // A host whose step back leaves the picture flat: the renders would
+        // enlarge the flattened picture alone.
+        {"layers lost", 0, true, int32_t(fcc("CANT")), 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FakeActionHost host;
+        host.layers = {FakeLayer{}, FakeLayer{}, FakeLayer{}};
+        host.flattenResult = c.flattenResult;
+        host.historyKeepsFlatten = c.historyKeepsFlatten;
+        chooseInDialog(host, 1800, 1440);
+        size_t renders = 0;
+        host.onFilter = [&](const std::string&, const LvDescriptor*) -> int32_t {
+            ++renders;
+            return 0;
+        };
+        host.recorded.values[fcc("SSha")] = int32_t(4);
+        EXPECT_EQ(doIt(host), c.result);
+        EXPECT_EQ(renders, c.renders);
+        EXPECT_EQ(host.alerts.size(), c.result == 0 ? 0u : 1u);
+        if (c.result == 0)
+        {
+            // The action gave a key; the top layer (index 2) was current.
+            EXPECT_TRUE(std::get<bool>(host.dialogAsked.values.at(fcc("SSpv"))));
+            EXPECT_EQ(host.log[3], "slct Lyr  2");
+        }
+    }
 }
 
 // The user's choices in the dialog beyond the size reach every render and
@@ -450,7 +581,8 @@ TEST(AutomationRun, TheDialogsSettingsGoToEveryRenderAndIntoTheAction)
                             {fcc("Ssln"), std::string("kept")}, {fcc("SEus"), true}};
     chooseInDialog(host, 1800, 1440);
     host.dialogChoices = {{fcc("SSha"), int32_t(40)}, {fcc("Ssta"), int32_t(25)}, {fcc("SSoa"), int32_t(3)},
-                          {fcc("SSso"), 0.8},         {fcc("SSrr"), 240.0}};
+                          {fcc("SSso"), 0.8},         {fcc("SSrr"), 240.0},       {fcc("Sscl"), 0.1},
+                          {fcc("Ssct"), 0.2},         {fcc("Sscr"), 0.9},         {fcc("Sscb"), 7.0}};
     std::vector<LvDescriptor> renders;
     host.onFilter = [&](const std::string&, const LvDescriptor* d) -> int32_t {
         renders.push_back(*d);
@@ -470,9 +602,22 @@ TEST(AutomationRun, TheDialogsSettingsGoToEveryRenderAndIntoTheAction)
         }
         EXPECT_EQ(std::get<double>(d.values.at(fcc("SSso"))), 0.8);
         EXPECT_EQ(std::get<double>(d.values.at(fcc("SSrr"))), 240.0);
+        // The dialog's crop box (an edge past the picture stays the whole
+        // picture's), not cropped to; the application's marker; the render
+        // not suppressed.
+        const std::pair<uint32_t, double> crop[] = {
+            {fcc("Sscl"), 0.1}, {fcc("Ssct"), 0.2}, {fcc("Sscr"), 0.9}, {fcc("Sscb"), 1.0}};
+        for (const auto& [key, edge] : crop)
+            EXPECT_EQ(std::get<double>(d.values.at(key)), edge) << fccText(key);
+        EXPECT_FALSE(std::get<bool>(d.values.at(fcc("Sscx"))));
+        EXPECT_FALSE(std::get<bool>(d.values.at(fcc("Sscy"))));
+        EXPECT_EQ(std::get<int32_t>(d.values.at(fcc("SSsh"))), int32_t(fcc("ShSh")));
+        EXPECT_FALSE(std::get<bool>(d.values.at(fcc("BFsf"))));
     }
     EXPECT_EQ(std::get<double>(host.recorded.values.at(fcc("SSso"))), 0.8);
     EXPECT_EQ(host.log.back(), "ImgS 240");
+    // Both canvas steps add white.
+    EXPECT_EQ(host.canvasFills, (Lines{"Wht ", "Wht "}));
     // What the action held for others stays in it unchanged.
     EXPECT_EQ(std::get<std::string>(host.recorded.values.at(fcc("Ssln"))), "kept");
     EXPECT_TRUE(std::get<bool>(host.recorded.values.at(fcc("SEus"))));
@@ -517,7 +662,7 @@ TEST(AutomationRun, TheDialogsSettingsGoToEveryRenderAndIntoTheAction)
     chooseInDialog(percent, 10, 10);
     percent.dialogChoices = {{fcc("SSru"), int32_t(1)}, {fcc("SSpw"), 250.0}, {fcc("SSph"), 250.0}};
     EXPECT_EQ(doIt(percent), 0);
-    EXPECT_EQ(percent.log[1], "CnvS 2500x2000");
+    EXPECT_EQ(percent.log[4], "CnvS 2500x2000");
     EXPECT_EQ(std::get<int32_t>(percent.recorded.values.at(fcc("SSru"))), 1);
     EXPECT_EQ(std::get<double>(percent.recorded.values.at(fcc("SSpw"))), 250.0);
 }
@@ -576,7 +721,7 @@ TEST(AutomationRun, ADuplicateIsEnlargedAndTheOriginalLeftAlone)
     chosen.dialogChoices = {{fcc("SSdi"), true}};
     EXPECT_EQ(doIt(chosen), 0);
     EXPECT_EQ(chosen.originals, Lines{"1000x800"});
-    EXPECT_EQ(chosen.log[1], "Dplc");
+    EXPECT_EQ(chosen.log[4], "Dplc");
     EXPECT_TRUE(std::get<bool>(chosen.recorded.values.at(fcc("SSdi"))));
 
     // Not asked for: no copy, and the action says so.

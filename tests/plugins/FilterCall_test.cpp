@@ -329,6 +329,84 @@ TEST(FilterCall, ANewLayerCallDetachesAndItsReplayReattachesToTheSameApplication
     EXPECT_EQ(run.sharedFiles(), QStringList()) << context;
 }
 
+TEST(FilterCall, ARecordedNewLayerCallKeepsTheApplicationsNewLayerSettingsInItsStep)
+{
+    // The application answers "Warm", "Soft", flags 1, 0, 1 (the older pair
+    // 0, 1, after an implicit first 1) and the name "Ebene ü"; the layer has
+    // no transparency ('NLis' false). The step lists every key in ascending
+    // order; the channel and process of the detached session ride along.
+    struct Case
+    {
+        QString module, entry;
+        bool older;
+        const char* settings;
+    };
+    const Case cases[] = {
+        {FilterCallRun::module(Lumivane), QStringLiteral("entry=LumivaneEntryPoint"), false,
+         "NLab:bool:1;NLav:TEXT:6;NLde:bool:1;NLdu:bool:0;NLfi:TEXT:Soft;NLfn:TEXT:Warm;NLis:bool:0;"
+         "NLln:TEXT:Ebene \xc3\xbc;NLnl:long:1;"},
+        {FilterCallRun::module(QStringLiteral("Amplon3Plugin.so")), QStringLiteral("entry=AmplonEntryPoint"), true,
+         "NLab:bool:1;NLav:TEXT:4;NLde:bool:1;NLdu:bool:0;NLfi:TEXT:Soft;NLfn:TEXT:Warm;NLis:bool:0;"
+         "NLln:TEXT:Ebene \xc3\xbc;"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.entry.toStdString());
+        FilterCallRun run;
+        if (c.older)
+            run.useScriptedOlderPair(QStringLiteral("dialog-ok+newlayer"));
+        else
+            run.useScripted(QStringLiteral("dialog-ok+newlayer"));
+        QStringList arguments =
+            hostArguments(run, {QStringLiteral("dialog=1"), QStringLiteral("newlayer=1"), QStringLiteral("record=1")});
+        arguments[0] = QStringLiteral("plugin=") + c.module;
+        arguments[1] = c.entry;
+        run.run(arguments);
+        const QStringList recorded = run.starting(QStringLiteral("recorded "));
+        ASSERT_EQ(recorded.size(), 1) << run.lines.join('\n').toStdString();
+        EXPECT_TRUE(recorded[0].startsWith(QStringLiteral("recorded ") + QString::fromUtf8(c.settings)))
+            << recorded[0].toStdString();
+        EXPECT_TRUE(recorded[0].contains(QStringLiteral("NLri:long:")) && recorded[0].contains(QStringLiteral("NLrt:TEXT:")))
+            << recorded[0].toStdString();
+        // The stored parameters keep no new-layer settings.
+        const ParameterMap stored = readParameters(run.file("params.out"));
+        EXPECT_FALSE(stored.contains(fourCharCode("NLav")));
+        EXPECT_EQ(run.starting(QStringLiteral("result 5")), QStringList{"result 5 0"});
+    }
+}
+
+TEST(FilterCall, AReplaysDescriptorSaysWhetherTheRejoinedApplicationKeepsItsImage)
+{
+    // The replay's descriptor: 'NLap' its new-layer flag, 'NLsl' that the
+    // application keeps the image it has.
+    struct Case
+    {
+        const char* script;
+        int images;
+        const char* newLayer;
+    };
+    const Case cases[] = {
+        {"", 1, "newlayer 1"},
+        {"script=NLap:bool:1;NLsl:bool:1", 0, "newlayer 1"},
+        {"script=NLap:bool:0;NLsl:bool:0", 1, "newlayer 0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("dialog-ok+newlayer"));
+        QStringList arguments = hostArguments(run, {QStringLiteral("dialog=1"), QStringLiteral("newlayer=1"),
+                                                    QStringLiteral("calls=2"), QStringLiteral("replay=1")});
+        if (*c.script)
+            arguments << QString::fromLatin1(c.script);
+        run.run(arguments);
+        const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(run.starting(QStringLiteral("attached")).size(), 1) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("image again")).size(), c.images) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("newlayer ")), QStringList{c.newLayer}) << context;
+    }
+}
+
 TEST(FilterCall, AReplayNamingAProcessThisHostDidNotDetachStartsANewApplication)
 {
     // A process of this user, but not one the host left waiting.
@@ -411,20 +489,153 @@ TEST(FilterCall, APlugInStartsTheApplicationTheFileBesideItNames)
     EXPECT_EQ(run.starting(QStringLiteral("result 3")), QStringList{"result 3 -1"});
 }
 
-TEST(FilterCall, TheApplicationsColourRequestsAreAnsweredWithoutAHostPicker)
+TEST(FilterCall, TheApplicationsColourRequestsUseTheHostsColourServices)
 {
-    // The fake host converts no colour itself: the plug-in's own formulas
-    // answer (no cyan, half magenta, all yellow, no black), and the pick
-    // counts as cancelled.
+    // The scripted application asks RGB (255, 128, 0) as CMYK, RGB (30, 90,
+    // 0) as grey, a pick, and three by two RGB pixels with alpha as grey.
+    // The fake host converts RGB to grey as its green and refuses RGB to
+    // CMYK; its colour-space conversion takes the mean for grey.
+    const char* const untouched = "30 90 0 200 255 255 255 10 0 0 0 0 60 0 0 1 0 60 0 2 0 0 60 3";
+    // Grey rows padded to four bytes: (40, 255, 0) and (20, 20, 20); the
+    // source's second half stays behind them.
+    const char* const grey = "40 255 0 0 20 20 20 0 0 0 0 0 60 0 0 1 0 60 0 2 0 0 60 3";
+    struct Case
+    {
+        const char* hostOptions;
+        const char* greyLine;
+        const char* pickedLine;
+        QString imageLine;
+    };
+    const Case cases[] = {
+        // Without colour services: the own formulas ((30 + 90 + 0 + 1) / 3 =
+        // 40), no picker, no picture conversion (the buffer as it was).
+        {"", "grey 40", "picked 1 0 1 0 0 0", QStringLiteral("imageconverted -1 ") + untouched},
+        // A Lab pick comes back as RGB through the host (60 into every
+        // channel); the fourth component is the host's.
+        {"colours=1 pick=lab", "grey 90", "picked 0 0 60 60 60 3", QStringLiteral("imageconverted 0 ") + grey},
+        // A CMYK pick stays CMYK (model 2).
+        {"colours=1 pick=cmyk", "grey 90", "picked 0 2 1 2 3 4", QStringLiteral("imageconverted 0 ") + grey},
+        {"colours=1 pick=cancel", "grey 90", "picked 1 0 1 0 0 0", QStringLiteral("imageconverted 0 ") + grey},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hostOptions);
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("colours"));
+        run.run(hostArguments(run, QString::fromLatin1(c.hostOptions).split(' ', Qt::SkipEmptyParts)));
+        // The host refuses RGB to CMYK: the own formulas (no cyan, half
+        // magenta, all yellow, no black).
+        EXPECT_EQ(run.starting(QStringLiteral("converted ")), QStringList{"converted 0 127 255 0 0"});
+        EXPECT_EQ(run.starting(QStringLiteral("grey ")), QStringList{c.greyLine});
+        EXPECT_EQ(run.starting(QStringLiteral("picked ")), QStringList{c.pickedLine});
+        EXPECT_EQ(run.starting(QStringLiteral("imageconverted ")), QStringList{c.imageLine});
+        EXPECT_EQ(run.starting(QStringLiteral("result 4")), QStringList{"result 4 0"});
+    }
+}
+
+TEST(FilterCall, TheHostsConversionsAreProbedOnceAcrossCalls)
+{
+    // Nine probe conversions (RGB, grey and CMYK each way), then per call
+    // the grey conversion and the pick: 9 + 2 + 2 calls of the host for two
+    // filter calls, never a second probe.
     FilterCallRun run;
     run.useScripted(QStringLiteral("colours"));
-    run.run(hostArguments(run));
-    EXPECT_EQ(run.starting(QStringLiteral("converted ")), QStringList{"converted 0 127 255 0 0"});
-    EXPECT_EQ(run.starting(QStringLiteral("picked ")), QStringList{"picked 1"});
-    // An image conversion, which our host interface does not offer, fails
-    // and the render goes on.
-    EXPECT_EQ(run.starting(QStringLiteral("imageconverted ")), QStringList{"imageconverted -1"});
-    EXPECT_EQ(run.starting(QStringLiteral("result 4")), QStringList{"result 4 0"});
+    run.run(hostArguments(run, {QStringLiteral("colours=1"), QStringLiteral("pick=cmyk"), QStringLiteral("calls=2")}));
+    const QStringList calls = run.starting(QStringLiteral("colourcalls "));
+    ASSERT_FALSE(calls.isEmpty()) << run.lines.join('\n').toStdString();
+    EXPECT_EQ(calls.last(), QStringLiteral("colourcalls 13"));
+}
+
+TEST(FilterCall, APictureConversionPastItsBufferEndsTheCallAndLeavesTheBuffer)
+{
+    // Rows of 16 bytes for two rows need 32 bytes; the buffer has 24.
+    FilterCallRun run;
+    run.useScripted(QStringLiteral("colours+bad-conversion"));
+    run.run(hostArguments(run, {QStringLiteral("colours=1")}));
+    EXPECT_EQ(run.starting(QStringLiteral("imageconverted ")),
+              QStringList{"imageconverted -1 30 90 0 200 255 255 255 10 0 0 0 0 60 0 0 1 0 60 0 2 0 0 60 3"});
+    EXPECT_EQ(run.starting(QStringLiteral("result 4")), QStringList{"result 4 -1"});
+    EXPECT_EQ(run.starting(QStringLiteral("alert ")).size(), 1);
+}
+
+TEST(FilterCall, TheEnlargementPairsDisplayCorrectionNeedsAHostOfVersion12)
+{
+    // The fake display inverts RGB: pixels (10, 20, 30, alpha 40) and (200,
+    // 100, 50, alpha 60) come back as B G R A (225, 235, 245, 40) and (205,
+    // 155, 55, 60). An older host answers at once, the result untouched.
+    struct Case
+    {
+        const char* hostVersion;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"hostversion=12", "corrected 0 225 235 245 40 205 155 55 60"},
+        {"hostversion=11", "corrected 0 7 7 7 7 7 7 7 7"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hostVersion);
+        FilterCallRun run;
+        run.useScriptedOlderPair(QStringLiteral("colours"));
+        QStringList arguments = hostArguments(run, {QStringLiteral("colours=1"), QStringLiteral("pick=cmyk"),
+                                                    QString::fromLatin1(c.hostVersion)});
+        arguments[0] = QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so"));
+        arguments[1] = QStringLiteral("entry=AmplonEntryPoint");
+        run.run(arguments);
+        // The older pair names the host's spaces themselves.
+        EXPECT_EQ(run.starting(QStringLiteral("converted ")), QStringList{"converted 0 127 255 0 0"});
+        EXPECT_EQ(run.starting(QStringLiteral("picked ")), QStringList{"picked 0 2 1 2 3 4"});
+        EXPECT_EQ(run.starting(QStringLiteral("corrected ")), QStringList{c.line});
+        EXPECT_EQ(run.starting(QStringLiteral("result 4")), QStringList{"result 4 0"});
+    }
+}
+
+TEST(FilterCall, TheEnvironmentSaysWhetherANewLayerIsPossibleAndHowTheCallWasMade)
+{
+    // "environment NEWLAYER SMART PLAYEDBACK PARAMETERS"; the host offers a
+    // new layer in every case.
+    struct Case
+    {
+        const char* options;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"dialog=1", "environment 1 0 0 0"},
+        // Played back without the dialog.
+        {"dialog=0", "environment 1 0 1 0"},
+        // The host says an action plays the filter: no new layer.
+        {"dialog=1 property=plip", "environment 0 0 1 0"},
+        // A smart layer takes no new layer either.
+        {"dialog=1 property=liss", "environment 0 1 0 0"},
+        // The action's own parameters.
+        {"dialog=0 script=SSha:long:4", "environment 1 0 1 1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.options);
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("dialog-ok"));
+        run.run(hostArguments(run, QStringList{QStringLiteral("newlayer=1")} +
+                                       QString::fromLatin1(c.options).split(' ', Qt::SkipEmptyParts)));
+        EXPECT_EQ(run.starting(QStringLiteral("environment ")), QStringList{c.line});
+    }
+}
+
+TEST(FilterCall, AMaskTheHostCannotGiveEndsTheStartWithTheMappedResultAndNoApplication)
+{
+    // A cancel is 1, either lack of memory -108, anything else -1.
+    const std::pair<const char*, const char*> cases[] = {
+        {"-128", "result 3 1"}, {"-108", "result 3 -108"}, {"-12100", "result 3 -108"}, {"-50", "result 3 -1"}};
+    for (const auto& [failure, line] : cases)
+    {
+        SCOPED_TRACE(failure);
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("good"));
+        run.run(hostArguments(run, {QStringLiteral("mask=box:10,10,100,100"),
+                                    QStringLiteral("failmask=") + QString::fromLatin1(failure)}));
+        EXPECT_EQ(run.starting(QStringLiteral("result 3")), QStringList{line});
+        EXPECT_TRUE(run.applications().empty());
+    }
 }
 
 TEST(FilterCall, ALongDocumentNameIsCutWithoutSplittingACharacter)

@@ -37,6 +37,12 @@
 //   abortafter=N             the user cancels from the N-th abort check on
 //   failmask=N               the mask request answers N
 //   maxspace=N               maxSpace offered at prepare
+//   colours=1                the host's colour services, its colour-space
+//                            conversion and display correction (see
+//                            colourServices); pick=lab|cmyk|cancel
+//   hostversion=N            the host's major version (0)
+//   property=plip|liss       the host says the filter runs from an action
+//                            or on a smart layer
 //   srand=N                  seeds rand() before the calls and prints the next
 //                            three values after them
 //
@@ -418,6 +424,27 @@ public:
             r.descriptorProcs = &scriptProcs();
             r.descriptorParameters = &m_script;
         }
+        if (m_options.number("colours", 0) != 0)
+        {
+            r.colorServices = [](void* h, LvColorServicesInfo* info) {
+                return static_cast<Host*>(h)->colourServices(*info);
+            };
+            r.convertColors8 = [](void*, int32_t source, int32_t target, uint8_t* colours, int32_t count) {
+                return convertColours8(source, target, colours, count);
+            };
+            r.displayPixels = [](void*, const LvPixelMap* map, uint8_t* bitmap, int32_t rowBytes) {
+                return displayPixels(*map, bitmap, rowBytes);
+            };
+        }
+        r.hostVersion = m_options.number("hostversion", 0);
+        if (!m_options.get("property").empty())
+            r.getSimpleProperty = [](void* h, uint32_t signature, uint32_t key, int32_t index, intptr_t* value) {
+                // property=plip|liss: that one answers yes; the other no.
+                const std::string asked{char(key >> 24), char(key >> 16), char(key >> 8), char(key)};
+                *value = signature == 0x3842494D && index == 0 &&
+                         static_cast<Host*>(h)->m_options.get("property") == asked;
+                return int16_t(0);
+            };
         if (m_options.number("oldrecord", 0) != 0)
             r.recordSize = uint32_t(offsetof(LvFilterRecord, recordDescriptor));
         if (m_options.number("record", 0) != 0)
@@ -435,6 +462,77 @@ public:
                 r.descriptorParameters = &m_recorded;
             }
         }
+    }
+
+    // colours=1: converts RGB to grey as its green, grey to RGB and Lab to
+    // RGB by copying the first component, and no other pair; a pick
+    // (pick=lab|cmyk|cancel) gives Lab (60, 1, 2, 3), CMYK (1, 2, 3, 4) or
+    // the user's cancel. Prints "colourcalls N" with the calls so far.
+    int16_t colourServices(LvColorServicesInfo& info)
+    {
+        say("colourcalls " + std::to_string(++m_colourCalls));
+        if (info.infoSize != int32_t(sizeof info))
+            return -1;
+        int16_t* c = info.colorComponents;
+        if (info.selector == lvColorChoose)
+        {
+            const std::string pick = m_options.get("pick", "cancel");
+            if (pick == "cancel")
+                return lvUserCanceled;
+            const bool lab = pick == "lab";
+            info.resultSpace = lab ? lvSpaceLab : lvSpaceCMYK;
+            const int16_t picked[4] = {int16_t(lab ? 60 : 1), int16_t(lab ? 1 : 2), int16_t(lab ? 2 : 3),
+                                       int16_t(lab ? 3 : 4)};
+            std::memcpy(c, picked, sizeof picked);
+            return 0;
+        }
+        if (info.sourceSpace == lvSpaceRGB && info.resultSpace == lvSpaceGray)
+            c[0] = c[1];
+        else if ((info.sourceSpace == lvSpaceGray || info.sourceSpace == lvSpaceLab) &&
+                 info.resultSpace == lvSpaceRGB)
+            c[1] = c[2] = c[0];
+        else
+            return -1;
+        return 0;
+    }
+
+    // The colour-space conversion: RGB and grey both ways (grey the mean),
+    // RGB and CMYK both ways (ink the inverse, no black).
+    static int16_t convertColours8(int32_t source, int32_t target, uint8_t* colours, int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            uint8_t* c = colours + 4 * i;
+            if (source == lvSpaceRGB && target == lvSpaceGray)
+                c[3] = uint8_t((c[1] + c[2] + c[3]) / 3), c[0] = c[1] = c[2] = 0;
+            else if (source == lvSpaceGray && target == lvSpaceRGB)
+                c[0] = 0, c[1] = c[2] = c[3];
+            else if (source == lvSpaceRGB && target == lvSpaceCMYK)
+                c[0] = uint8_t(255 - c[1]), c[1] = uint8_t(255 - c[2]), c[2] = uint8_t(255 - c[3]), c[3] = 0;
+            else if (source == lvSpaceCMYK && target == lvSpaceRGB)
+                c[3] = uint8_t(255 - c[2]), c[2] = uint8_t(255 - c[1]), c[1] = uint8_t(255 - c[0]), c[0] = 0;
+            else
+                return -1;
+        }
+        return 0;
+    }
+
+    // The display shows an RGB picture inverted, opaque; other modes not.
+    static int16_t displayPixels(const LvPixelMap& map, uint8_t* bitmap, int32_t rowBytes)
+    {
+        if (map.imageMode != lvModeRGB)
+            return -1;
+        const int32_t width = map.bounds.right - map.bounds.left;
+        for (int32_t y = 0; y < map.bounds.bottom - map.bounds.top; ++y)
+            for (int32_t x = 0; x < width; ++x)
+            {
+                const uint8_t* p = static_cast<const uint8_t*>(map.baseAddr) + y * map.rowBytes + x * map.colBytes;
+                uint8_t* b = bitmap + y * rowBytes + 4 * x;
+                b[0] = 255;
+                for (int i = 0; i < 3; ++i)
+                    b[1 + i] = uint8_t(255 - p[i]);
+            }
+        return 0;
     }
 
     void keepStep(const LvDescriptor& d)
@@ -614,6 +712,7 @@ private:
     LvRect32 m_document{};
     int m_bytes = 1;
     int m_colour = 3;
+    int m_colourCalls = 0;
     bool m_alpha = false;
     int m_planes = 3;
     int m_width = 0;

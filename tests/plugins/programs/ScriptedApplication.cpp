@@ -7,10 +7,16 @@
 //   good            as above (modes combine with '+')
 //   dialog-ok       answers show-UI with OK; dialog-cancel with cancel
 //   colours         before the render asks the host to convert RGB
-//                   (255, 128, 0) to CMYK and to pick a colour: prints
-//                   "converted C M Y K RESULT" and "picked CANCELLED";
-//                   then an image conversion: "imageconverted RESULT"
+//                   (255, 128, 0) to CMYK and (30, 90, 0) to grey and to
+//                   pick a colour: prints "converted C M Y K RESULT",
+//                   "grey V" and "picked CANCELLED MODEL C0 C1 C2 C3"; then
+//                   converts three by two RGB pixels with alpha to grey
+//                   ("imageconverted RESULT BYTES..."; bad-conversion: rows
+//                   longer than its buffer), or with the older pair has two
+//                   RGB pixels with alpha corrected for the display
+//                   ("corrected RESULT BYTES...")
 //   newlayer        reports the settings text with the new-layer flag 1
+//                   (the older pair: 'NLnl' true among its settings)
 //   die-at-ping     ends before it answers the first ping
 //   hang-at-ping    never answers
 //   die-at-params   ends on the settings
@@ -23,12 +29,15 @@
 //                   unchanged, "touched" otherwise
 //
 // LV_SCRIPTED_NUMBERING=older plays Amplon 3's pair (its numbering, its
-// image record, flattened settings). It prints "app PID" at start, "name UNITS LAST" for each image (the
+// image record, flattened settings). It prints "environment ..." for the
+// environment, "image again" for a re-joined session's image, "newlayer
+// FLAG" for the new-layer message, "app PID" at start, "name UNITS LAST" for each image (the
 // document name's code units and its last one), "attached" for every ping
 // after the first,
 // "settings TEXT", "quit", each to standard output.
 
 #include "ClientProxy.h"
+#include "ColourMessages.h"
 #include "OlderPairMessages.h"
 #include "ParameterBytes.h"
 #include "IPCMemoryBuffer.h"
@@ -60,14 +69,32 @@ public:
         : ClientProxy(channel, pid), m_mode(std::move(mode)), m_older(older)
     {
         handle(selPing, [this](msgBase* m) { onPing(m); });
-        handle(selSendEnvironment, [](msgBase*) {});
+        handle(selSendEnvironment, [this](msgBase* m) {
+            // "environment NEWLAYER SMART PLAYEDBACK PARAMETERS" (the older
+            // pair: its byte 13 for the last two).
+            if (m_older)
+            {
+                const auto e = messageAs<hostplugin::OlderEnvironment>(m);
+                say("environment " + std::to_string(e.outputOnNewLayerAvailable) + " 0 " +
+                    std::to_string(e.playedBackInAction) + " " + std::to_string(e.playedBackInAction));
+                return;
+            }
+            const auto e = messageAs<msgSendEnvironment>(m);
+            say("environment " + std::to_string(e.outputOnNewLayerAvailable) + " " + std::to_string(e.inSmartLayer) +
+                " " + std::to_string(e.playedBackInAction) + " " + std::to_string(e.hasParameterBlock));
+        });
         handle(selSendOneImage, [this](msgBase* m) {
             m_image = m_older ? fromOlder(messageAs<hostplugin::OlderOneImage>(m)) : messageAs<msgSendOneImage>(m);
             const std::u16string name = MessageText::readUtf16(m_image.documentName, sizeof m_image.documentName);
             say("name " + std::to_string(name.size()) + " " + std::to_string(name.empty() ? 0 : int(name.back())));
         });
-        handle(selReattachImage, [this](msgBase* m) { m_image = messageAs<msgSendOneImage>(m); });
-        handle(selApplyingInNewLayer, [](msgBase*) {});
+        handle(selReattachImage, [this](msgBase* m) {
+            m_image = messageAs<msgSendOneImage>(m);
+            say("image again");
+        });
+        handle(selApplyingInNewLayer, [](msgBase* m) {
+            say("newlayer " + std::to_string(messageAs<msgApplyingInNewLayer>(m).newLayer));
+        });
         handle(selSetParameters, [this](msgBase* m) { onSetParameters(m); });
         handle(selGetParametersSize, [this](msgBase*) {
             msgGetParametersSizeResponse answer;
@@ -75,6 +102,7 @@ public:
             respond(answer, selGetParametersSizeResponse);
         });
         handle(selGetParameters, [this](msgBase* m) { onGetParameters(m); });
+        handle(selGetNewLayerParameters, [this](msgBase*) { onGetNewLayerParameters(); });
         handle(selShowUI, [this](msgBase*) { onShowUI(); });
         handle(selRenderAll, [this](msgBase*) { m_renderWanted = true; });
         handle(selProgressAndAbort, [this](msgBase*) { m_aborted = true; });
@@ -150,7 +178,19 @@ private:
 
     // The newer pair's settings text with its new-layer flag; the older
     // pair's flattened bytes as they came.
-    std::string reported() const { return m_older ? m_settings : (has("newlayer") ? "1" : "0") + m_settings; }
+    // With newlayer the older pair adds 'NLnl' true to them.
+    std::string reported() const
+    {
+        if (!m_older)
+            return (has("newlayer") ? "1" : "0") + m_settings;
+        if (!has("newlayer"))
+            return m_settings;
+        auto read = hostplugin::ParameterBytes::unflatten(reinterpret_cast<const uint8_t*>(m_settings.data()),
+                                                          m_settings.size(), true);
+        read.parameters.set(0x4E4C6E6C, true);
+        const std::vector<uint8_t> bytes = hostplugin::ParameterBytes::flatten(read.parameters);
+        return std::string(bytes.begin(), bytes.end());
+    }
 
     void onPing(msgBase* m)
     {
@@ -293,25 +333,114 @@ private:
         tell(finished, selFinishedRenderingImage);
     }
 
-    // The host's colour services: RGB (255, 128, 0) as CMYK, and a pick.
+    // The new layer's settings: "Warm", "Soft", the flags 1, 0, 1 (the older
+    // pair's two 0, 1) and the layer name "Ebene ü".
+    void onGetNewLayerParameters()
+    {
+        const std::u16string name = u"Ebene \u00fc";
+        if (m_older)
+        {
+            hostplugin::OlderNewLayerParameters answer;
+            MessageText::writeName(answer.primaryText, "Warm");
+            MessageText::writeName(answer.secondaryText, "Soft");
+            answer.secondFlag = 1;
+            MessageText::writeUtf16(answer.displayText, sizeof answer.displayText, name);
+            respond(answer, selGetNewLayerParametersResponse);
+            return;
+        }
+        msgGetNewLayerParametersResponse answer;
+        MessageText::writeName(answer.primaryText, "Warm");
+        MessageText::writeName(answer.secondaryText, "Soft");
+        answer.filterModeNot2 = 1;
+        answer.filterModeIs4 = 1;
+        MessageText::writeUtf16(answer.displayText, sizeof answer.displayText, name);
+        respond(answer, selGetNewLayerParametersResponse);
+    }
+
+    // The host's colour services: RGB (255, 128, 0) as CMYK, RGB (30, 90, 0)
+    // as grey, a pick, then a picture's conversion (newer pair) or display
+    // correction (older pair).
     void askColours()
     {
-        msgConvertColor colour;
-        colour.sourceColorSpace = 0;
-        colour.targetColorSpace = 2;
-        colour.components[0] = 255;
-        colour.components[1] = 128;
-        colour.components[2] = 0;
-        const auto converted = callRemoteFunction<msgConvertColor, msgConvertColor>(colour, 10000, false);
+        auto convert = [this](uint8_t source, std::initializer_list<int16_t> in, uint8_t target) {
+            msgConvertColor colour;
+            colour.sourceColorSpace = source;
+            colour.targetColorSpace = target;
+            std::copy(in.begin(), in.end(), colour.components);
+            return ask<msgConvertColor, msgConvertColor>(colour, selConvertColor, selConvertColor);
+        };
+        const auto converted = convert(0, {255, 128, 0}, 2);
         say("converted " + std::to_string(converted->components[0]) + " " + std::to_string(converted->components[1]) +
             " " + std::to_string(converted->components[2]) + " " + std::to_string(converted->components[3]) + " " +
             std::to_string(converted->zero16));
-        const auto picked = callRemoteFunction<msgPickColor, msgPickColor>(msgPickColor(), 10000, false);
-        say("picked " + std::to_string(picked->cancelled));
-        const auto image = callRemoteFunction<msgSelectorOnly<selConvertByteImageColorSpace>,
-                                              msgConvertByteImageColorSpaceResponse>(
-            msgSelectorOnly<selConvertByteImageColorSpace>(), 10000, false);
-        say("imageconverted " + std::to_string(image->value));
+        say("grey " + std::to_string(convert(0, {30, 90, 0}, 4)->components[0]));
+        msgPickColor start;
+        start.components[0] = 1;
+        const auto picked = ask<msgPickColor, msgPickColor>(start, selPickColor, selPickColor);
+        say("picked " + std::to_string(picked->cancelled) + " " + std::to_string(picked->colorSpace) + " " +
+            std::to_string(picked->components[0]) + " " + std::to_string(picked->components[1]) + " " +
+            std::to_string(picked->components[2]) + " " + std::to_string(picked->components[3]));
+        if (m_older)
+            correctColours();
+        else
+            convertPicture();
+    }
+
+    static std::string bytesOf(const IPCMemoryBuffer& buffer)
+    {
+        std::string text;
+        const auto* b = static_cast<const uint8_t*>(buffer.GetAddress());
+        for (int64_t i = 0; i < buffer.GetSize(); ++i)
+            text += " " + std::to_string(b[i]);
+        return text;
+    }
+
+    // Three by two RGB pixels with alpha, to grey: "imageconverted RESULT"
+    // and the buffer's bytes.
+    void convertPicture()
+    {
+        const uint8_t pixels[] = {30, 90, 0, 200, 255, 255, 255, 10, 0, 0, 0, 0,
+                                  60, 0, 0, 1, 0, 60, 0, 2, 0, 0, 60, 3};
+        IPCMemoryBuffer picture("Conv", std::to_string(processId()), sizeof pixels, true);
+        std::memcpy(picture.GetAddress(), pixels, sizeof pixels);
+        hostplugin::msgConvertByteImageColorSpace request;
+        request.rect = WireRect::fromLTRB(0, 0, 3, 2);
+        request.rowBytes = 12;
+        request.sourceModel = 0;
+        request.sourceChannels = 3;
+        request.sourceAlpha = 1;
+        request.targetModel = 4;
+        request.targetChannels = 1;
+        if (has("bad-conversion"))
+            request.rowBytes = 16;
+        MessageText::writeName(request.bufferName, picture.currentName());
+        const auto answer = ask<hostplugin::msgConvertByteImageColorSpace, msgConvertByteImageColorSpaceResponse>(
+            request, selConvertByteImageColorSpace, selConvertByteImageColorSpaceResponse);
+        say("imageconverted " + std::to_string(answer->value) + bytesOf(picture));
+    }
+
+    // Two RGB pixels with alpha through the display correction into a result
+    // buffer: "corrected RESULT" and the result's bytes.
+    void correctColours()
+    {
+        const uint8_t pixels[] = {10, 20, 30, 40, 200, 100, 50, 60};
+        IPCMemoryBuffer source("Src", std::to_string(processId()), sizeof pixels, true);
+        std::memcpy(source.GetAddress(), pixels, sizeof pixels);
+        IPCMemoryBuffer result("Dst", std::to_string(processId()), 8, true);
+        std::memset(result.GetAddress(), 7, 8);
+        hostplugin::OlderColorCorrect request;
+        request.rect = WireRect::fromLTRB(0, 0, 2, 1);
+        request.rowBytes = 8;
+        request.totalChannels = 4;
+        request.colourModel = 0;
+        request.colourChannels = 3;
+        request.alpha = 1;
+        request.openSourceAgain = request.openResultAgain = 1;
+        MessageText::writeName(request.sourceName, source.currentName());
+        MessageText::writeName(request.resultName, result.currentName());
+        const auto answer = ask<hostplugin::OlderColorCorrect, msgSelectorAndValue<selColorCorrectResponse>>(
+            request, selColorCorrect, selColorCorrectResponse);
+        say("corrected " + std::to_string(answer->value) + bytesOf(result));
     }
 
     // Puts this mode's fault into the first block request; false for the

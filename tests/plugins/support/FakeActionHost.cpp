@@ -109,6 +109,8 @@ const LvActionProcs& FakeActionHost::procs()
             return hostOf(h).property(c, i, k, result);
         };
         p.stringIdToTypeId = [](void*, const char* name) {
+            if (std::strcmp(name, "canvasExtensionColorType") == 0)
+                return CanvasExtensionKey;
             return std::strcmp(name, "Brackenfold Amplon 3") == 0 ? FilterEvent : fcc("????");
         };
         p.getCount = [](void*, const LvDescriptor* d, uint32_t* count) {
@@ -153,6 +155,11 @@ const LvActionProcs& FakeActionHost::procs()
 
 int32_t FakeActionHost::property(uint32_t targetClass, int32_t index, uint32_t key, LvDescriptor** result)
 {
+    if (targetClass == fcc("Dcmn") && key == failingProperty)
+    {
+        *result = nullptr;
+        return -1715;
+    }
     auto* d = new LvDescriptor();
     *result = d;
     if (targetClass == fcc("Dcmn"))
@@ -231,8 +238,35 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
         width = w.value * scale;
         height = h.value * scale;
         log.push_back("CnvS " + number(w.value) + "x" + number(h.value));
+        const EnumValue* fill = find<EnumValue>(d, CanvasExtensionKey);
+        canvasFills.push_back(fill && fill->type == CanvasExtensionKey ? fccText(fill->value) : "host's");
         if (onCanvas)
             onCanvas(int(w.value), int(h.value));
+        return 0;
+    }
+    if (event == fcc("FltI"))
+    {
+        log.push_back(flattenResult ? "FltI failed" : "FltI");
+        if (flattenResult)
+            return flattenResult;
+        unflattened = layers;
+        unflattenedBackground = hasBackground;
+        flattened = true;
+        layers = {FakeLayer{}};
+        hasBackground = true;
+        currentLayer = -1;
+        return 0;
+    }
+    if (event == fcc("slct") && find<EnumValue>(d, fcc("null")) && find<EnumValue>(d, fcc("null"))->type == fcc("HstS"))
+    {
+        const uint32_t step = find<EnumValue>(d, fcc("null"))->value;
+        log.push_back("slct HstS " + fccText(step));
+        if (step == fcc("Prvs") && flattened && !historyKeepsFlatten)
+        {
+            layers = unflattened;
+            hasBackground = unflattenedBackground;
+            flattened = false;
+        }
         return 0;
     }
     if (event == fcc("slct"))
@@ -309,6 +343,7 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
         if (dialog == 1)
         {
             log.push_back("dialog " + std::to_string(ow) + "x" + std::to_string(oh));
+            dialogAsked = *d;
             if (dialogWidth <= 0)
                 return -128;
             auto* answer = new LvDescriptor(*d);
@@ -335,6 +370,16 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
                       number(rh) + (scripted ? " scripted" : ""));
         return onFilter ? onFilter(target, d) : 0;
     }
+    if (event == fcc("move"))
+    {
+        UnitValue dx{}, dy{};
+        int32_t index = -1;
+        if (!layerAt(d) || get(d, fcc("Hrzn"), &dx) != 0 || get(d, fcc("Vrtc"), &dy) != 0 || dx.unit != fcc("#Pxl"))
+            return -1715;
+        get(d, fcc("Idnt"), &index);
+        log.push_back("move Lyr  " + std::to_string(index) + " " + number(dx.value) + "x" + number(dy.value));
+        return 0;
+    }
     if (event == fcc("Trnf"))
     {
         UnitValue w{}, h{};
@@ -345,7 +390,18 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
     }
     if (event == fcc("ImgS"))
     {
-        get(d, fcc("Rslt"), &resolution);
+        // A resolution step: the pixel size kept, bicubic.
+        UnitValue w{}, h{}, r{};
+        const EnumValue* method = find<EnumValue>(d, fcc("Intr"));
+        const double scale = unit == fcc("#Rlt") ? 72.0 / resolution : 1.0;
+        if (get(d, fcc("Wdth"), &w) != 0 || get(d, fcc("Hght"), &h) != 0 || get(d, fcc("Rslt"), &r) != 0 ||
+            w.unit != fcc("#Pxl") || r.unit != fcc("#Rsl") || w.value * scale != width || h.value * scale != height ||
+            !method || method->value != fcc("Bcbc"))
+        {
+            log.push_back("ImgS refused");
+            return -50;
+        }
+        resolution = r.value;
         log.push_back("ImgS " + number(resolution));
         return 0;
     }

@@ -74,14 +74,25 @@ public:
     std::vector<std::string> history;
     // The size the user picks in the filter's dialog; cancelled when 0.
     double dialogWidth = 0, dialogHeight = 0;
+    // How each canvas event fills the area it adds ("Wht ", or "host's"
+    // when it does not say).
+    std::vector<std::string> canvasFills;
+    // What the filter's dialog was started with.
+    LvDescriptor dialogAsked;
     // The rest of what the user sets in the filter's dialog.
     std::map<uint32_t, DescriptorValue> dialogChoices;
     // The canvas event fails this many times from the n-th on (0: never).
     int canvasFailsFrom = 0;
     int canvasFailures = 0;
     int canvasEvents = 0;
+    // A property of the document the host cannot answer (-1715).
+    uint32_t failingProperty = 0;
     // Selecting a layer leaves the current one as it was this many times.
     int selectSlips = 0;
+    // Flattening ('FltI') answers this (0: it flattens, kept for one step
+    // back in the history, 'slct' 'HstS' 'Prvs', unless historyKeepsFlatten).
+    int32_t flattenResult = 0;
+    bool historyKeepsFlatten = false;
 
     // What a played filter event does besides its log line (the target, as
     // logged, and the event's descriptor); its answer is the event's.
@@ -98,6 +109,7 @@ public:
 
     static const LvActionProcs& procs();
     static constexpr uint32_t FilterEvent = fcc("BfA3");
+    static constexpr uint32_t CanvasExtensionKey = fcc("cnvE");
 
 private:
     std::string target;
@@ -106,4 +118,8 @@ private:
     // The current layer; -1 the top one, as the user left it.
     int32_t currentLayer = -1;
     FakeLayer* layerAt(const LvDescriptor* d);
+    // The layers before the last flatten.
+    std::vector<FakeLayer> unflattened;
+    bool unflattenedBackground = false;
+    bool flattened = false;
 };
