@@ -41,6 +41,7 @@
 #include "AmplonSizeView.h"
 #include "BaseGraphicsApplication.h"
 #include "DisclosureLayout.h"
+#include "PresetEntry.h"
 #include "PresetGroupbox.h"
 #include "CropFixUp.h"
 #include "CropPreview.h"
@@ -321,12 +322,17 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
             [this](ImageSize const, ValueUpdateTrigger::source_type reason) { sideChangedInPanel(reason); });
     connect(sizeView, &AmplonSizeView::PixelHeightChangedInUI, this,
             [this](ImageSize const, ValueUpdateTrigger::source_type reason) { sideChangedInPanel(reason); });
-    connect(sizeView, &AmplonSizeView::ValueChangedWasInconsequential, documentSizePresetBox,
-            &PresetGroupbox::MakeModeNotCustom);
+    connect(sizeView, &AmplonSizeView::ValueChangedWasInconsequential, this, &AmplonDialog::ResetModifiedFlags);
     connect(documentSizePresetBox, &PresetGroupbox::PresetFinishedLoading, this, [this](int key, bool) {
         if (key != keys::DocumentSize)
             return;
         fitCropToOutput();
+        // The image's setting is now the preset, unchanged.
+        if (GeneralFilter* general = GeneralFilter::instance())
+        {
+            general->parameters.insert(keys::SettingName, presetBoxName());
+            general->parameters.insert(keys::SettingModified, false);
+        }
         showResult();
     });
     connect(modeSwitch, &AmplonModeSwitchView::ModeChanged, sizeView, &AmplonSizeView::UpdateMode);
@@ -595,6 +601,7 @@ void AmplonDialog::showImage(int id)
     // setting over its whole area.
     if (shownImage >= 0 && shownImage != id && adapter->imageIDs().contains(shownImage))
         adapter->setImageParameters(shownImage, parametersForImage());
+    int const previous = shownImage;
     shownImage = id;
     ParameterMap const own = adapter->imageParameters(id);
     // An image seen for the first time starts from the current setting with
@@ -603,6 +610,7 @@ void AmplonDialog::showImage(int id)
     if (parameterAsInt(own, keys::OriginalWidth) <= 0)
         sizeFreshImage(general->parameters);
     syncSizePanel(&AmplonSizeView::UpdateForNewImageSelected);
+    showSettingOfImage(previous, id);
     showPreviewOfCurrentImage();
     if (previewPane)
         previewPane->imageChanged();
@@ -737,6 +745,66 @@ void AmplonDialog::markModified()
         }
     }
     UpdateWindowTitle();
+}
+
+void AmplonDialog::showSettingOfImage(int previous, int id)
+{
+    IHostAdapter* adapter = Adapter();
+    GeneralFilter* general = GeneralFilter::instance();
+    if (!adapter || !general)
+        return;
+    ParameterMap& p = general->parameters;
+    QString const original = tr("Original Size");
+    QString name;
+    if (previous != id && adapter->isStandalone())
+    {
+        if (p.contains(keys::SettingModified))
+            name = p.value(keys::SettingName).toString();
+        if (name.isEmpty() || name == tr("Factory Default"))
+        {
+            name = original;
+            p.insert(keys::SettingName, name);
+            p.insert(keys::SettingModified, false);
+        }
+        if (parameterAsBool(p, keys::SettingModified))
+            documentSizePresetBox->MakeModeCustomWithName(name);
+        else
+            documentSizePresetBox->MakeModeNotCustomWithName(name);
+    }
+    else
+    {
+        name = p.contains(keys::SettingName) ? p.value(keys::SettingName).toString() : original;
+        documentSizePresetBox->MakeModeNotCustomWithName(name);
+    }
+    adapter->setImageParameters(id, p);
+
+    // The controls outside the size panel show this image's values too.
+    copyingToControls = true;
+    modeSwitch->SetValueWithKey(keys::RetargetMethod, p.value(keys::RetargetMethod));
+    copyingToControls = false;
+    showSharpeningFrom(p);
+    updateTuningControlsEnabled();
+}
+
+QString AmplonDialog::presetBoxName() const
+{
+    PresetEntry const& entry = documentSizePresetBox->entry();
+    if (entry.kind == PresetEntry::Custom && !entry.previousDisplayName.isEmpty())
+        return entry.previousDisplayName;
+    return entry.displayName;
+}
+
+void AmplonDialog::ResetModifiedFlags()
+{
+    documentSizePresetBox->MakeModeNotCustom();
+    IHostAdapter* adapter = Adapter();
+    GeneralFilter* general = GeneralFilter::instance();
+    if (!adapter || !general || shownImage < 0)
+        return;
+    general->parameters.insert(keys::SettingModified, false);
+    ParameterMap stored = adapter->imageParameters(shownImage);
+    stored.insert(keys::SettingModified, false);
+    adapter->setImageParameters(shownImage, stored);
 }
 
 void AmplonDialog::showSharpeningFrom(ParameterMap const& parameters)

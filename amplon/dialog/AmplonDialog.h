@@ -104,6 +104,9 @@ public slots:
     void OnToFlickrClicked(bool checked = false);
     void moveToPreviousSetting() override;
     void moveToNextSetting() override;
+    // A size change that changed nothing of the output: the size box shows
+    // its preset again and the image's setting is no longer modified.
+    void ResetModifiedFlags();
 
 protected:
     PreferencesDialog* createPreferencesDialog() override;
@@ -151,6 +154,12 @@ private:
     // image keeps them.
     ParameterMap parametersForImage() const;
     void showSharpeningFrom(ParameterMap const& parameters);
+    // The size box and the controls show what the image shown now keeps:
+    // its setting's name ("SEna"), changed or not ("SEmo"), its mode and
+    // its sliders.
+    void showSettingOfImage(int previous, int id);
+    // The name the size box stands for, also while it shows a change.
+    QString presetBoxName() const;
 
     bool renderRunning = false;
     bool updating = false;

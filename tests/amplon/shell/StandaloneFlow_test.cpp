@@ -35,6 +35,7 @@
 #include "AmplonDialog.h"
 #include "AmplonSizeView.h"
 #include "PresetComboBox.h"
+#include "PresetEntry.h"
 #include "PresetGroupbox.h"
 #include "IntSliderControl.h"
 #include "IntSpinBox.h"
@@ -985,4 +986,68 @@ TEST_F(StandaloneFlowTest, TuningSlidersAreOnOnlyWhileEnlarging)
     // Back below the original: off again.
     TypeInto(d.sizeView->widthField, "150");
     EXPECT_FALSE(d.sharpenEdges->isEnabled());
+}
+
+// Each photograph keeps its own setting: back on one, the size box names
+// its preset (changed or not) and the mode and tuning controls show its
+// values, not those of the photograph shown before.
+TEST_F(StandaloneFlowTest, EachPhotographShowsItsOwnPresetModeAndSliders)
+{
+    QTemporaryDir system;
+    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
+    QString const presets = system.filePath("Brackenfold/Amplon 3/Size-Presets");
+    ASSERT_TRUE(QDir().mkpath(presets));
+    ParameterMap poster;
+    QString const locale = QLocale::system().name();
+    poster.insert(keys::SettingNames, QVariantMap{{locale, QStringLiteral("Poster")}});
+    poster.insert(keys::SettingCategories, QVariantMap{{locale, QString()}});
+    poster.insert(keys::SettingDescriptions, QVariantMap{{locale, QString()}});
+    poster.insert(keys::Width, 900.0);
+    poster.insert(keys::Height, 600.0);
+    ASSERT_TRUE(SettingsFile::writeSettingsFile(presets + "/Poster.r1o", poster, "Size-Presets"));
+    QString const second = dir.filePath("second.jpg");
+    RunTool("convert", {"-size", "200x100", "plasma:", second});
+    StandaloneRun run({photo, second});
+    AmplonDialog& d = *run.dialog;
+    auto show = [&](int row) {
+        QListWidgetItem* item = d.imageList->item(row);
+        QTest::mouseClick(d.imageList->viewport(), Qt::LeftButton, {}, d.imageList->visualItemRect(item).center());
+        ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
+    };
+    auto boxText = [&] { return d.documentSizePresetBox->comboBox()->itemText(0); };
+
+    // The second photograph alone: stretched, its own width, edges 40.
+    show(1);
+    ASSERT_EQ(d.imageList->selectedItems().size(), 1);
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetStretch), Qt::LeftButton);
+    TypeInto(d.sizeView->widthField, "500");
+    TypeInto(d.sharpenEdges->spinBox, "40");
+    EXPECT_EQ(d.documentSizePresetBox->entry().kind, PresetEntry::Custom);
+
+    // The first: the poster preset, cropped, edges 60.
+    show(0);
+    EXPECT_EQ(boxText(), QStringLiteral("Original Size"));
+    EXPECT_NE(d.documentSizePresetBox->entry().kind, PresetEntry::Custom);
+    EXPECT_EQ(d.sharpenEdges->spinBox->value(), 25) << "its own, the setting's default, not 40";
+    QAction* pick = nullptr;
+    for (QAction* a : d.documentSizePresetBox->presetMenu()->actions())
+        if (a->text() == QStringLiteral("Poster"))
+            pick = a;
+    ASSERT_TRUE(pick);
+    pick->trigger();
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetCrop), Qt::LeftButton);
+    TypeInto(d.sharpenEdges->spinBox, "60");
+
+    show(1);
+    EXPECT_EQ(d.modeSwitch->button(keys::RetargetStretch)->isChecked(), true);
+    EXPECT_EQ(d.sharpenEdges->spinBox->value(), 40);
+    EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("500"));
+    EXPECT_EQ(d.documentSizePresetBox->entry().kind, PresetEntry::Custom) << "its size was typed";
+
+    show(0);
+    EXPECT_EQ(d.modeSwitch->button(keys::RetargetCrop)->isChecked(), true);
+    EXPECT_EQ(d.sharpenEdges->spinBox->value(), 60);
+    EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("900"));
+    EXPECT_EQ(d.documentSizePresetBox->entry().displayName, QStringLiteral("Poster"));
+    qunsetenv("XDG_DATA_DIRS");
 }
