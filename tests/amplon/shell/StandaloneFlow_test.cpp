@@ -1051,3 +1051,73 @@ TEST_F(StandaloneFlowTest, EachPhotographShowsItsOwnPresetModeAndSliders)
     EXPECT_EQ(d.documentSizePresetBox->entry().displayName, QStringLiteral("Poster"));
     qunsetenv("XDG_DATA_DIRS");
 }
+
+// Picking the preset shown again, after a typed change, brings its size
+// back.
+TEST_F(StandaloneFlowTest, RePickingTheShownPresetRestoresItsSize)
+{
+    QTemporaryDir system;
+    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
+    QString const presets = system.filePath("Brackenfold/Amplon 3/Size-Presets");
+    ASSERT_TRUE(QDir().mkpath(presets));
+    ParameterMap poster;
+    QString const locale = QLocale::system().name();
+    poster.insert(keys::SettingNames, QVariantMap{{locale, QStringLiteral("Poster")}});
+    poster.insert(keys::SettingCategories, QVariantMap{{locale, QString()}});
+    poster.insert(keys::SettingDescriptions, QVariantMap{{locale, QString()}});
+    poster.insert(keys::Width, 900.0);
+    poster.insert(keys::Height, 600.0);
+    ASSERT_TRUE(SettingsFile::writeSettingsFile(presets + "/Poster.r1o", poster, "Size-Presets"));
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    auto pickPoster = [&] {
+        for (QAction* a : d.documentSizePresetBox->presetMenu()->actions())
+            if (a->text() == QStringLiteral("Poster") && a->isEnabled())
+            {
+                a->trigger();
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(pickPoster());
+    EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("900"));
+    TypeInto(d.sizeView->widthField, "1200");
+    EXPECT_EQ(d.documentSizePresetBox->entry().kind, PresetEntry::Custom);
+    ASSERT_TRUE(pickPoster()) << "the shown preset is offered again";
+    EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("900"));
+    EXPECT_EQ(d.sizeView->heightField->text(), QStringLiteral("600"));
+    EXPECT_NE(d.documentSizePresetBox->entry().kind, PresetEntry::Custom);
+    EXPECT_EQ(Output(d), QStringLiteral("900 x 600 pixels (from 300 x 200)"));
+    qunsetenv("XDG_DATA_DIRS");
+}
+
+// Clicking the setting shown again, after a change, brings its values back.
+TEST_F(StandaloneFlowTest, RePickingTheShownSettingRestoresItsValues)
+{
+    QTemporaryDir system;
+    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
+    QString const factory = system.filePath("Brackenfold/Amplon 3/Amplon");
+    ASSERT_TRUE(QDir().mkpath(factory));
+    ParameterMap p = emptySettingParameters();
+    SettingFiles::setSettingTexts(p, "Soft", "Portraits", "");
+    p.insert(keys::SharpenAmount, 70);
+    ASSERT_TRUE(SettingsFile::writeSettingsFile(factory + "/Portraits__Soft.r1o", p, "Amplon"));
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    d.factorySettings->expandAll();
+    auto clickSoft = [&] {
+        QTreeWidgetItem* soft = d.factorySettings->findSettingItem("Soft", "Portraits");
+        QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {},
+                          d.factorySettings->visualItemRect(soft).center());
+    };
+    clickSoft();
+    EXPECT_EQ(run.filter->parameters.value(keys::SharpenAmount).toInt(), 70);
+    TypeInto(d.sizeView->widthField, "450");
+    TypeInto(d.sharpenEdges->spinBox, "10");
+    ASSERT_EQ(run.filter->parameters.value(keys::SharpenAmount).toInt(), 10);
+    clickSoft();
+    EXPECT_EQ(run.filter->parameters.value(keys::SharpenAmount).toInt(), 70);
+    EXPECT_EQ(d.sharpenEdges->spinBox->value(), 70);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon | Portraits | Soft"));
+    qunsetenv("XDG_DATA_DIRS");
+}
