@@ -22,6 +22,8 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
 #include <QApplication>
@@ -44,6 +46,7 @@
 #include "PresetEntry.h"
 #include "PresetGroupbox.h"
 #include "CropFixUp.h"
+#include "ControlLayoutWidget.h"
 #include "CropPreview.h"
 #include "PreviewPane.h"
 #include "GeneralFilter.h"
@@ -61,6 +64,7 @@
 #include "SettingsTreeWidget.h"
 #include "LowPriorityAbort.h"
 #include "ShellMessages.h"
+#include "TabWidget.h"
 #include "ImageSize.h"
 #include "SizeLineEdit.h"
 #include "StandaloneHostAdapter.h"
@@ -173,13 +177,15 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     controls->setObjectName(QStringLiteral("controls"));
     auto* layout = new QVBoxLayout(controls);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* controlsScroll = new QScrollArea(central);
-    controlsScroll->setObjectName(QStringLiteral("controlsScroll"));
-    controlsScroll->setWidgetResizable(true);
-    controlsScroll->setFrameShape(QFrame::NoFrame);
-    controlsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    controlsScroll->setWidget(controls);
-    columns->addWidget(controlsScroll, 3);
+    // One page, "Controls", in the controls pane.
+    controlLayout = new ControlLayoutWidget(ControlLayoutWidget::SinglePage);
+    controlLayout->setObjectName(QStringLiteral("controlLayout"));
+    controlsPage = new TabWidget;
+    controlsPage->setObjectName(QStringLiteral("controlsPage"));
+    controlsPage->setWindowTitle(tr("Controls"));
+    controlsPage->controlsLayout()->addWidget(controls);
+    controlLayout->AddPage(controlsPage, tr("Controls"));
+    columns->addWidget(controlLayout, 3);
     imageList = new MultipleThumbnailsWidget(central, 50);
     imageList->setObjectName(QStringLiteral("imageList"));
     imageList->setFixedHeight(96);
@@ -257,13 +263,24 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     qualityBox->setObjectName(QStringLiteral("qualityBox"));
     qualityBox->setRange(1, 100);
     qualityBox->setValue(SaveOptions().jpegQuality);
-    saveForm->addRow(suffixButton, suffixEdit);
+    // The name ending under its choice: beside it the group would be the
+    // widest of the page.
+    saveForm->addRow(suffixButton);
+    saveForm->addRow(QString(), suffixEdit);
     saveForm->addRow(replaceButton);
     saveForm->addRow(tr("JPEG quality:"), qualityBox);
     layout->addWidget(saveGroup);
-    // As wide as the controls need, with room for the scroll bar.
-    controlsScroll->setMinimumWidth(controls->minimumSizeHint().width() +
-                                    controlsScroll->verticalScrollBar()->sizeHint().width());
+    // At least the mode switch and 1.4 scroll bars wide, and never narrower
+    // than the page's content (which keeps its own width) and scroll bar: a
+    // narrower pane would cut the controls off.
+    int const scrollBar = controlsPage->verticalScrollBar()->sizeHint().width();
+    controlLayout->setMinimumWidth(std::max(int(1.4 * scrollBar) + modeSwitch->sizeHint().width(),
+                                            controls->sizeHint().width() + kPageMargins + scrollBar));
+    // 600 px where the screen has room for them beside the window's other
+    // rows; on a shorter screen less, and the page scrolls.
+    QScreen const* screen = QGuiApplication::primaryScreen();
+    int const room = screen ? screen->availableGeometry().height() - kRowsBesideThePage : kControlsPageHeight;
+    controlsPage->setMinimumHeight(std::max(kLeastPageHeight, std::min(kControlsPageHeight, room)));
 
     auto* buttons = new QDialogButtonBox(central);
     okButton = buttons->addButton(QDialogButtonBox::Ok);

@@ -87,6 +87,16 @@ public:
     // The progressive preview beside the crop, when one is installed.
     std::unique_ptr<PreviewPane> previewPane;
     class QTabWidget* previewTabs = nullptr;
+    // The controls pane and its one page, which scrolls on a short screen.
+    class ControlLayoutWidget* controlLayout = nullptr;
+    class TabWidget* controlsPage = nullptr;
+    // The page's least height where the screen has room for it.
+    static constexpr int kControlsPageHeight = 600;
+    static constexpr int kLeastPageHeight = 200;
+    // The page's margins and spacing beside its controls.
+    static constexpr int kPageMargins = 14;
+    // The tool bar, image strip, buttons and frame below and above it.
+    static constexpr int kRowsBesideThePage = 280;
 
 public slots:
     void onOK() override;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QComboBox>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSlider>
 #include <QCheckBox>
@@ -41,6 +42,7 @@
 #include "IntSpinBox.h"
 #include "AmplonModeSwitchView.h"
 #include "AmplonPreferencesDialog.h"
+#include "ControlLayoutWidget.h"
 #include "CropPreview.h"
 #include "EditSettingsDlg.h"
 #include "EnlargementGeometry.h"
@@ -50,6 +52,7 @@
 #include "ParameterReaders.h"
 #include "SettingFiles.h"
 #include "SettingsFile.h"
+#include "TabWidget.h"
 #include "SettingsTreeWidget.h"
 #include "DiskBatch.h"
 #include "GeneralFilter.h"
@@ -1120,4 +1123,32 @@ TEST_F(StandaloneFlowTest, RePickingTheShownSettingRestoresItsValues)
     EXPECT_EQ(d.sharpenEdges->spinBox->value(), 70);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon | Portraits | Soft"));
     qunsetenv("XDG_DATA_DIRS");
+}
+
+// The controls sit on one scrolling page: at 1,000 px the window keeps its
+// width and nothing of the page is cut off at the side; a short window
+// scrolls the page instead of squeezing it.
+TEST_F(StandaloneFlowTest, TheControlsPageFitsAThousandPixelWindowAndScrolls)
+{
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_TRUE(d.controlLayout && d.controlsPage);
+    EXPECT_EQ(d.controlLayout->mode(), ControlLayoutWidget::SinglePage);
+    EXPECT_EQ(d.controlLayout->currentTab(), 0);
+    EXPECT_EQ(d.controlsPage->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_TRUE(d.controlsPage->isAncestorOf(d.modeSwitch));
+    EXPECT_TRUE(d.controlsPage->isAncestorOf(d.okButton) == false) << "OK and Cancel stay in sight";
+    for (QSize const size : {QSize(1000, 640), QSize(1100, 640)})
+    {
+        d.resize(size);
+        QApplication::processEvents();
+        EXPECT_EQ(d.width(), size.width());
+        QWidget const* content = d.controlsPage->widget();
+        EXPECT_LE(content->width(), d.controlsPage->viewport()->width()) << size.width();
+        EXPECT_LE(d.controlsPage->mapTo(&d, QPoint(d.controlsPage->width(), 0)).x(), d.width()) << size.width();
+    }
+    d.grab().save(QStringLiteral("/tmp/amplon-dialog-1000.png"));
+    // Shorter than its controls: the page scrolls.
+    EXPECT_GT(d.controlsPage->widget()->height(), d.controlsPage->viewport()->height());
+    EXPECT_GT(d.controlsPage->verticalScrollBar()->maximum(), 0);
 }
