@@ -149,6 +149,51 @@ QString Output(AmplonDialog const&)
         .arg(kept.Height());
 }
 
+// A built-in document-size preset "Poster", 900 x 600, in a system data
+// folder of the test's own.
+bool InstallPosterPreset(QTemporaryDir const& system)
+{
+    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
+    QString const presets = system.filePath("Brackenfold/Amplon 3/Size-Presets");
+    if (!QDir().mkpath(presets))
+        return false;
+    ParameterMap poster;
+    QString const locale = QLocale::system().name();
+    poster.insert(keys::SettingNames, QVariantMap{{locale, QStringLiteral("Poster")}});
+    poster.insert(keys::SettingCategories, QVariantMap{{locale, QString()}});
+    poster.insert(keys::SettingDescriptions, QVariantMap{{locale, QString()}});
+    poster.insert(keys::Width, 900.0);
+    poster.insert(keys::Height, 600.0);
+    return SettingsFile::writeSettingsFile(presets + "/Poster.r1o", poster, "Size-Presets");
+}
+
+// A built-in setting "Soft" under "Portraits" with the given values, in a
+// system data folder of the test's own.
+bool InstallSoftSetting(QTemporaryDir const& system, ParameterMap const& values)
+{
+    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
+    QString const factory = system.filePath("Brackenfold/Amplon 3/Amplon");
+    if (!QDir().mkpath(factory))
+        return false;
+    ParameterMap p = emptySettingParameters();
+    SettingFiles::setSettingTexts(p, "Soft", "Portraits", "");
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        p.insert(it.key(), it.value());
+    return SettingsFile::writeSettingsFile(factory + "/Portraits__Soft.r1o", p, "Amplon");
+}
+
+// Picks a document-size preset from the box's menu, as a click on it does.
+bool PickPreset(AmplonDialog& d, QString const& name)
+{
+    for (QAction* a : d.documentSizePresetBox->presetMenu()->actions())
+        if (a->text() == name && a->isEnabled())
+        {
+            a->trigger();
+            return true;
+        }
+    return false;
+}
+
 class StandaloneFlowTest : public ::testing::Test
 {
 protected:
@@ -631,12 +676,7 @@ TEST_F(StandaloneFlowTest, ZoomFieldSetsThePreviewZoomAndFitReturns)
 TEST_F(StandaloneFlowTest, TitleNamesTheSettingAndItsChange)
 {
     QTemporaryDir system;
-    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
-    QString const factory = system.filePath("Brackenfold/Amplon 3/Amplon");
-    ASSERT_TRUE(QDir().mkpath(factory));
-    ParameterMap p = emptySettingParameters();
-    SettingFiles::setSettingTexts(p, "Soft", "Portraits", "");
-    ASSERT_TRUE(SettingsFile::writeSettingsFile(factory + "/Portraits__Soft.r1o", p, "Amplon"));
+    ASSERT_TRUE(InstallSoftSetting(system, {}));
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon"));
@@ -937,32 +977,25 @@ TEST_F(StandaloneFlowTest, TheUploadButtonSharesTheSelectedPhotographs)
 }
 
 // The document-size presets hold the size panel: a built-in "Poster" of
-// 900 x 600 pixels picked from the box's menu fills both fields, the box
-// names it, and OK renders that size.
+// 900 x 600 pixels picked from the box's menu fills both fields, picked
+// again after a typed change brings them back, the box names it, and OK
+// renders that size.
 TEST_F(StandaloneFlowTest, ADocumentSizePresetSizesThePanelAndTheRender)
 {
     QTemporaryDir system;
-    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
-    QString const presets = system.filePath("Brackenfold/Amplon 3/Size-Presets");
-    ASSERT_TRUE(QDir().mkpath(presets));
-    ParameterMap poster;
-    QString const locale = QLocale::system().name();
-    poster.insert(keys::SettingNames, QVariantMap{{locale, QStringLiteral("Poster")}});
-    poster.insert(keys::SettingCategories, QVariantMap{{locale, QString()}});
-    poster.insert(keys::SettingDescriptions, QVariantMap{{locale, QString()}});
-    poster.insert(keys::Width, 900.0);
-    poster.insert(keys::Height, 600.0);
-    ASSERT_TRUE(SettingsFile::writeSettingsFile(presets + "/Poster.r1o", poster, "Size-Presets"));
+    ASSERT_TRUE(InstallPosterPreset(system));
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
-    QAction* pick = nullptr;
-    for (QAction* a : d.documentSizePresetBox->presetMenu()->actions())
-        if (a->text() == QStringLiteral("Poster"))
-            pick = a;
-    ASSERT_TRUE(pick);
-    pick->trigger();
+    ASSERT_TRUE(PickPreset(d, QStringLiteral("Poster")));
     EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("900"));
     EXPECT_EQ(d.sizeView->heightField->text(), QStringLiteral("600"));
+    // A typed change, then the preset shown picked again: its size is back.
+    TypeInto(d.sizeView->widthField, "1200");
+    EXPECT_EQ(d.documentSizePresetBox->entry().kind, PresetEntry::Custom);
+    ASSERT_TRUE(PickPreset(d, QStringLiteral("Poster"))) << "the shown preset is offered again";
+    EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("900"));
+    EXPECT_EQ(d.sizeView->heightField->text(), QStringLiteral("600"));
+    EXPECT_NE(d.documentSizePresetBox->entry().kind, PresetEntry::Custom);
     EXPECT_EQ(d.documentSizePresetBox->comboBox()->itemText(0), QStringLiteral("Poster"));
     EXPECT_EQ(Output(d), QStringLiteral("900 x 600 pixels (from 300 x 200)"));
     QTest::mouseClick(d.okButton, Qt::LeftButton);
@@ -997,17 +1030,7 @@ TEST_F(StandaloneFlowTest, TuningSlidersAreOnOnlyWhileEnlarging)
 TEST_F(StandaloneFlowTest, EachPhotographShowsItsOwnPresetModeAndSliders)
 {
     QTemporaryDir system;
-    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
-    QString const presets = system.filePath("Brackenfold/Amplon 3/Size-Presets");
-    ASSERT_TRUE(QDir().mkpath(presets));
-    ParameterMap poster;
-    QString const locale = QLocale::system().name();
-    poster.insert(keys::SettingNames, QVariantMap{{locale, QStringLiteral("Poster")}});
-    poster.insert(keys::SettingCategories, QVariantMap{{locale, QString()}});
-    poster.insert(keys::SettingDescriptions, QVariantMap{{locale, QString()}});
-    poster.insert(keys::Width, 900.0);
-    poster.insert(keys::Height, 600.0);
-    ASSERT_TRUE(SettingsFile::writeSettingsFile(presets + "/Poster.r1o", poster, "Size-Presets"));
+    ASSERT_TRUE(InstallPosterPreset(system));
     QString const second = dir.filePath("second.jpg");
     RunTool("convert", {"-size", "200x100", "plasma:", second});
     StandaloneRun run({photo, second});
@@ -1032,12 +1055,7 @@ TEST_F(StandaloneFlowTest, EachPhotographShowsItsOwnPresetModeAndSliders)
     EXPECT_EQ(boxText(), QStringLiteral("Original Size"));
     EXPECT_NE(d.documentSizePresetBox->entry().kind, PresetEntry::Custom);
     EXPECT_EQ(d.sharpenEdges->spinBox->value(), 25) << "its own, the setting's default, not 40";
-    QAction* pick = nullptr;
-    for (QAction* a : d.documentSizePresetBox->presetMenu()->actions())
-        if (a->text() == QStringLiteral("Poster"))
-            pick = a;
-    ASSERT_TRUE(pick);
-    pick->trigger();
+    ASSERT_TRUE(PickPreset(d, QStringLiteral("Poster")));
     QTest::mouseClick(d.modeSwitch->button(keys::RetargetCrop), Qt::LeftButton);
     TypeInto(d.sharpenEdges->spinBox, "60");
 
@@ -1055,56 +1073,11 @@ TEST_F(StandaloneFlowTest, EachPhotographShowsItsOwnPresetModeAndSliders)
     qunsetenv("XDG_DATA_DIRS");
 }
 
-// Picking the preset shown again, after a typed change, brings its size
-// back.
-TEST_F(StandaloneFlowTest, RePickingTheShownPresetRestoresItsSize)
-{
-    QTemporaryDir system;
-    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
-    QString const presets = system.filePath("Brackenfold/Amplon 3/Size-Presets");
-    ASSERT_TRUE(QDir().mkpath(presets));
-    ParameterMap poster;
-    QString const locale = QLocale::system().name();
-    poster.insert(keys::SettingNames, QVariantMap{{locale, QStringLiteral("Poster")}});
-    poster.insert(keys::SettingCategories, QVariantMap{{locale, QString()}});
-    poster.insert(keys::SettingDescriptions, QVariantMap{{locale, QString()}});
-    poster.insert(keys::Width, 900.0);
-    poster.insert(keys::Height, 600.0);
-    ASSERT_TRUE(SettingsFile::writeSettingsFile(presets + "/Poster.r1o", poster, "Size-Presets"));
-    StandaloneRun run({photo});
-    AmplonDialog& d = *run.dialog;
-    auto pickPoster = [&] {
-        for (QAction* a : d.documentSizePresetBox->presetMenu()->actions())
-            if (a->text() == QStringLiteral("Poster") && a->isEnabled())
-            {
-                a->trigger();
-                return true;
-            }
-        return false;
-    };
-    ASSERT_TRUE(pickPoster());
-    EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("900"));
-    TypeInto(d.sizeView->widthField, "1200");
-    EXPECT_EQ(d.documentSizePresetBox->entry().kind, PresetEntry::Custom);
-    ASSERT_TRUE(pickPoster()) << "the shown preset is offered again";
-    EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("900"));
-    EXPECT_EQ(d.sizeView->heightField->text(), QStringLiteral("600"));
-    EXPECT_NE(d.documentSizePresetBox->entry().kind, PresetEntry::Custom);
-    EXPECT_EQ(Output(d), QStringLiteral("900 x 600 pixels (from 300 x 200)"));
-    qunsetenv("XDG_DATA_DIRS");
-}
-
 // Clicking the setting shown again, after a change, brings its values back.
 TEST_F(StandaloneFlowTest, RePickingTheShownSettingRestoresItsValues)
 {
     QTemporaryDir system;
-    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
-    QString const factory = system.filePath("Brackenfold/Amplon 3/Amplon");
-    ASSERT_TRUE(QDir().mkpath(factory));
-    ParameterMap p = emptySettingParameters();
-    SettingFiles::setSettingTexts(p, "Soft", "Portraits", "");
-    p.insert(keys::SharpenAmount, 70);
-    ASSERT_TRUE(SettingsFile::writeSettingsFile(factory + "/Portraits__Soft.r1o", p, "Amplon"));
+    ASSERT_TRUE(InstallSoftSetting(system, {{keys::SharpenAmount, 70}}));
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
     d.factorySettings->expandAll();
