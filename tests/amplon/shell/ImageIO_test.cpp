@@ -363,3 +363,30 @@ TEST_F(ImageIOTest, ATiffWrittenInTwoStepsCarriesTheSameMetadataAndPixels)
                 << "row " << y << ", depth " << depth;
     }
 }
+
+// The rows are only appended to a file laid out as the first step leaves
+// it: a file of several strips, or not a TIFF, is refused untouched (the
+// caller then writes the file whole).
+TEST_F(ImageIOTest, RowsAreAppendedOnlyToAOneRowFirstStep)
+{
+    auto image = Rgb16(64, 40);
+    std::memset(image->data, 0x40, size_t(image->rowStride) * 40);
+    TiffFile::Write(file("strips.tif"), *image, QByteArray(), 0.0);
+    {
+        QFile text(file("text.tif"));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("II*\0 not a directory at all");
+    }
+    for (char const* name : {"strips.tif", "text.tif"})
+    {
+        QByteArray const before = FileBytes(file(name));
+        EXPECT_FALSE(TiffFile::AppendRows(file(name), *image)) << name;
+        EXPECT_EQ(FileBytes(file(name)), before) << name;
+    }
+    TiffFile::WriteFirstRow(file("first.tif"), *image, QByteArray(), 0.0);
+    ASSERT_TRUE(TiffFile::AppendRows(file("first.tif"), *image));
+    ImageIO io;
+    io.read(file("first.tif"));
+    EXPECT_EQ(io.image->Height(), 40);
+    EXPECT_EQ(ToolTag(file("first.tif"), QStringLiteral("-RowsPerStrip")), QStringLiteral("40"));
+}
