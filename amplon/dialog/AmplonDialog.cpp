@@ -975,12 +975,32 @@ void AmplonDialog::fitCropToOutput()
 Vector2<double> AmplonDialog::cropCentre() const
 {
     GeneralFilter const* general = GeneralFilter::instance();
-    if (!general || QSettings().value(QStringLiteral("FilterDialog/Crop Mode"), 0).toInt() != 0 ||
-        parameterAsDouble(general->parameters, keys::SmartCropCenterX) < -1e-6 ||
-        parameterAsDouble(general->parameters, keys::SmartCropCenterY) < -1e-6)
+    return general ? cropCentreOf(general->parameters) : Vector2<double>(0.5, 0.5);
+}
+
+Vector2<double> AmplonDialog::cropCentreOf(ParameterMap const& parameters)
+{
+    if (QSettings().value(QStringLiteral("FilterDialog/Crop Mode"), 0).toInt() != 0 ||
+        parameterAsDouble(parameters, keys::SmartCropCenterX) < -1e-6 ||
+        parameterAsDouble(parameters, keys::SmartCropCenterY) < -1e-6)
         return Vector2<double>(0.5, 0.5);
-    return Vector2<double>(parameterAsDouble(general->parameters, keys::SmartCropCenterX),
-                           parameterAsDouble(general->parameters, keys::SmartCropCenterY));
+    return Vector2<double>(parameterAsDouble(parameters, keys::SmartCropCenterX),
+                           parameterAsDouble(parameters, keys::SmartCropCenterY));
+}
+
+ParameterMap AmplonDialog::pasteParametersToImage(ParameterMap const& source, ParameterMap const& target) const
+{
+    ParameterMap m = PasteToImage(source, target);
+    SizeChoice const choice = sizeChoice();
+    Vector2<int> const own(parameterAsInt(m, keys::OriginalWidth), parameterAsInt(m, keys::OriginalHeight));
+    // Only a fixed output has proportions of its own; an image not seen yet
+    // keeps its crop until it is (its size would need a read here).
+    if (parameterAsInt(m, keys::RetargetMethod) != keys::RetargetCrop || choice.unit != SizeChoice::Pixels ||
+        choice.linked || own.x <= 0 || own.y <= 0)
+        return m;
+    m = choice.Applied(m, own);
+    FixUpCropRectangle(m, cropCentreOf(m));
+    return m;
 }
 
 void AmplonDialog::CopyParametersToSelection()
@@ -994,7 +1014,7 @@ void AmplonDialog::CopyParametersToSelection()
     {
         int const id = item->data(Qt::UserRole).toInt();
         if (id != shownImage)
-            adapter->setImageParameters(id, PasteToImage(source, adapter->imageParameters(id)));
+            adapter->setImageParameters(id, pasteParametersToImage(source, adapter->imageParameters(id)));
     }
 }
 

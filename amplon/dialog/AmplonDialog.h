@@ -143,6 +143,11 @@ private:
     void markModified();
     // The centre of interest, or the middle with "Center Crop".
     Vector2<double> cropCentre() const;
+    static Vector2<double> cropCentreOf(ParameterMap const& parameters);
+    // Another image's share of a change: its own size, centre and crop,
+    // and, cropping to fixed pixels, a crop of the output's proportions
+    // on that image when its size is known.
+    ParameterMap pasteParametersToImage(ParameterMap const& source, ParameterMap const& target) const;
     void showResult();
     // A side changed in the size panel: a typed size, a loaded preset or the
     // linked side refit the crop.

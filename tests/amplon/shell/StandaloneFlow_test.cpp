@@ -1125,3 +1125,42 @@ TEST_F(StandaloneFlowTest, TheControlsPageFitsAThousandPixelWindowAndScrolls)
     EXPECT_GT(d.controlsPage->widget()->height(), d.controlsPage->viewport()->height());
     EXPECT_GT(d.controlsPage->verticalScrollBar()->maximum(), 0);
 }
+
+// Cropping to a fixed square on two photographs of other proportions: the
+// other one, whose size is known, gets a square crop of its own; both
+// files come out square.
+TEST_F(StandaloneFlowTest, AFixedSizePastedOntoAnotherPhotographRefitsItsCrop)
+{
+    QString const second = dir.filePath("second.jpg");
+    RunTool("convert", {"-size", "200x100", "plasma:", second});
+    StandaloneRun run({photo, second});
+    AmplonDialog& d = *run.dialog;
+    // The second is seen (its size known), then both are selected again
+    // with it shown.
+    QListWidgetItem* item = d.imageList->item(1);
+    QTest::mouseClick(d.imageList->viewport(), Qt::LeftButton, {}, d.imageList->visualItemRect(item).center());
+    ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
+    QListWidgetItem* first = d.imageList->item(0);
+    QTest::mouseClick(d.imageList->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      d.imageList->visualItemRect(first).center());
+    ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
+    ASSERT_EQ(d.imageList->selectedItems().size(), 2);
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetCrop), Qt::LeftButton);
+    TypeInto(d.sizeView->widthField, "600");
+    TypeInto(d.sizeView->heightField, "600");
+    int const shown = run.adapter.currentImageID();
+    int const other = d.imageList->item(0)->data(Qt::UserRole).toInt() == shown
+                          ? d.imageList->item(1)->data(Qt::UserRole).toInt()
+                          : d.imageList->item(0)->data(Qt::UserRole).toInt();
+    ParameterMap const pasted = run.adapter.imageParameters(other);
+    int const W0 = parameterAsInt(pasted, keys::OriginalWidth), H0 = parameterAsInt(pasted, keys::OriginalHeight);
+    ASSERT_GT(W0, 0);
+    double const w = (pasted.value(keys::CropRight).toDouble() - pasted.value(keys::CropLeft).toDouble()) * W0;
+    double const h = (pasted.value(keys::CropBottom).toDouble() - pasted.value(keys::CropTop).toDouble()) * H0;
+    EXPECT_NEAR(w / h, 1.0, 0.01) << w << " x " << h << " of " << W0 << " x " << H0;
+    EXPECT_DOUBLE_EQ(parameterAsDouble(pasted, keys::Width), 600.0);
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+    EXPECT_EQ(ToolTag(dir.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("600 600"));
+    EXPECT_EQ(ToolTag(dir.filePath("second_enlarged.jpg"), "-ImageSize"), QStringLiteral("600 600"));
+}
