@@ -276,8 +276,8 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     int const scrollBar = controlsPage->verticalScrollBar()->sizeHint().width();
     controlLayout->setMinimumWidth(std::max(int(1.4 * scrollBar) + modeSwitch->sizeHint().width(),
                                             controls->sizeHint().width() + kPageMargins + scrollBar));
-    // 600 px where the screen has room for them beside the window's other
-    // rows; on a shorter screen less, and the page scrolls.
+    // The page is 600 px high where the screen has room for that beside the
+    // window's other rows; on a shorter screen it is lower and scrolls.
     QScreen const* screen = QGuiApplication::primaryScreen();
     int const room = screen ? screen->availableGeometry().height() - kRowsBesideThePage : kControlsPageHeight;
     controlsPage->setMinimumHeight(std::max(kLeastPageHeight, std::min(kControlsPageHeight, room)));
