@@ -2,7 +2,9 @@
 // 12-megapixel JPEG enlarged 4x (16000 x 12000), shown fitted and at 1:1
 // in a 1400 x 900 view. From a slider change: the first, third-resolution
 // preview (goal: under 200 ms) and the full one (reported); the GUI
-// thread's frame time meanwhile (p95, goal: 16 ms or less); a new change
+// thread's frame time meanwhile (p95, goal: 16 ms or less), and beside it
+// the GUI thread's own CPU time in each frame, which the machine's load
+// does not stretch (gui_cpu_p95_ms); a new change
 // during the full pass stopping it (goal: under 50 ms). Beside them, in the
 // same run, the floor: scaling the shown part of the source to the view.
 
@@ -10,12 +12,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <memory>
 #include <random>
+#include <time.h>
 
 #include "FrameTimes.h"
 #include "GeneralFilter.h"
@@ -57,17 +61,32 @@ QString Photo12MP()
     return path;
 }
 
+// Waits in the event loop, asleep between events, as the window does: a
+// busy loop would make the GUI thread's CPU time meaningless.
 bool Wait(std::function<bool()> const& done, int limitMs = 60000)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!done())
-    {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setTimerType(Qt::PreciseTimer);
+    check.setInterval(2);
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done() || clock.elapsed() > limitMs)
+            loop.quit();
+    });
+    check.start();
+    loop.exec();
+    return done();
+}
+
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // The adapter with the photograph, the general filter set to 16000 x 12000
@@ -110,10 +129,18 @@ struct PreviewWindow
     std::unique_ptr<PreviewView> view;
 };
 
+// Made at first use, gone before the application (its widgets need it).
+std::unique_ptr<PreviewWindow>& WindowSlot()
+{
+    static std::unique_ptr<PreviewWindow> window;
+    return window;
+}
+
 PreviewWindow& Window()
 {
-    static PreviewWindow window;
-    return window;
+    if (!WindowSlot())
+        WindowSlot() = std::make_unique<PreviewWindow>();
+    return *WindowSlot();
 }
 
 // A slider step: a new sharpening amount, then the window's first step.
@@ -127,7 +154,7 @@ void SliderToPreview(benchmark::State& state)
 {
     PreviewWindow& w = Window();
     w.zoom(state.range(0) == 1);
-    std::vector<double> coarse, full, frames;
+    std::vector<double> coarse, full, frames, frameWork;
     int step = 0;
     for (auto _ : state)
     {
@@ -138,11 +165,16 @@ void SliderToPreview(benchmark::State& state)
         // the ticks of a 16 ms timer, each a frame the user could see.
         QElapsedTimer frameClock;
         frameClock.start();
+        double frameCpu = ThreadCpuMs();
         QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
         ticker.setInterval(16);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             frames.push_back(elapsedMs(frameClock));
             frameClock.restart();
+            double const cpu = ThreadCpuMs();
+            frameWork.push_back(cpu - frameCpu);
+            frameCpu = cpu;
         });
         ticker.start();
         QElapsedTimer clock;
@@ -161,6 +193,9 @@ void SliderToPreview(benchmark::State& state)
     state.counters["coarse_ms"] = coarse[coarse.size() / 2];
     state.counters["full_ms"] = full[full.size() / 2];
     reportP95(state, frames);
+    std::sort(frameWork.begin(), frameWork.end());
+    if (!frameWork.empty())
+        state.counters["gui_cpu_p95_ms"] = frameWork[std::min(frameWork.size() - 1, size_t(frameWork.size() * 0.95))];
 }
 
 // A new change while the full pass runs: how long until its tasks stopped.
@@ -214,5 +249,6 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName("amplon3");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    WindowSlot().reset();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "ProxyBase.h"
 
+#include "CallCancelled.h"
 #include "EmptyHandlerCall.h"
 #include "IPCNameRules.h"
 #include "Mutex.h"
@@ -189,24 +190,52 @@ void ProxyBase::postMessageBytes(const void* message, std::size_t length)
 bool ProxyBase::receiveAnswer(void* buffer, std::size_t length, std::size_t& received, int timeoutMs)
 {
     // Waits of up to a minute are common; look at the peer every second so
-    // that a dead one is noticed at once rather than at the end.
+    // that a dead one is noticed at once rather than at the end, and at the
+    // cancel flag more often so that Cancel answers at once.
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    auto nextPeerCheck = Clock::now() + std::chrono::milliseconds(PeerCheckIntervalMs);
     for (;;)
     {
+        if (m_cancelled)
+        {
+            ++m_answersToDrop;
+            throw CallCancelled();
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        const int slice = int(left < 0 ? 0 : left > PeerCheckIntervalMs ? PeerCheckIntervalMs : left);
+        const int slice = int(left < 0 ? 0 : left > CancelCheckIntervalMs ? CancelCheckIntervalMs : left);
         if (guarded(m_broken,
                     [&] { return m_ownChannel->timedReceiveResponse(buffer, length, received, slice); }))
-            return true;
-        if (!isRemoteProcessRunning())
         {
-            m_broken = true;
-            throw std::runtime_error("The remote process is not running.");
+            if (m_answersToDrop == 0)
+                return true;
+            // The late answer of a call given up earlier.
+            --m_answersToDrop;
+            continue;
         }
-        if (Clock::now() >= deadline)
+        const auto now = Clock::now();
+        if (now >= nextPeerCheck || now >= deadline)
+        {
+            nextPeerCheck = now + std::chrono::milliseconds(PeerCheckIntervalMs);
+            if (!isRemoteProcessRunning())
+            {
+                m_broken = true;
+                throw std::runtime_error("The remote process is not running.");
+            }
+        }
+        if (now >= deadline)
             return false;
     }
+}
+
+void ProxyBase::cancelWaitingCalls()
+{
+    m_cancelled = true;
+}
+
+void ProxyBase::resumeCalls()
+{
+    m_cancelled = false;
 }
 
 void ProxyBase::exchange(const void* request, std::size_t requestLength, void* answer, std::size_t answerLength,
@@ -214,6 +243,8 @@ void ProxyBase::exchange(const void* request, std::size_t requestLength, void* a
 {
     if (m_broken)
         throw std::runtime_error("Coms are broken");
+    if (m_cancelled)
+        throw CallCancelled();
     std::lock_guard<Mutex> lock(*m_sendLock);
     const bool sent = m_ownChannel && guarded(m_broken, [&] {
         return m_ownChannel->timedSendRequest(request, requestLength, SendTimeoutMs);

@@ -111,6 +111,15 @@ public:
     // Longest wait for a queue's named lock on both channels.
     void setLockTimeoutMs(int ms);
 
+    // Safe from any thread. A call waiting for its answer gives up within
+    // CancelCheckIntervalMs and throws CallCancelled, and so does every call
+    // made until resumeCalls(). One-way messages and answers still go out.
+    // The answers of the given-up calls, should they come, are dropped.
+    void cancelWaitingCalls();
+    void resumeCalls();
+    bool callsCancelled() const { return m_cancelled.load(); }
+    static constexpr int CancelCheckIntervalMs = 20;
+
 protected:
     // channelName must satisfy IPCNameRules::isValidChannelName
     // (std::runtime_error "Invalid channel name" otherwise).
@@ -140,4 +149,7 @@ private:
     std::shared_ptr<Mutex> m_sendLock;
     std::atomic<bool> m_broken{false};
     int m_lockTimeoutMs = 0;
+    std::atomic<bool> m_cancelled{false};
+    // Answers still owed to given-up calls; they come first on the queue.
+    int m_answersToDrop = 0;
 };

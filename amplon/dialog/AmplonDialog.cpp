@@ -22,6 +22,8 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
 #include <QApplication>
@@ -41,8 +43,10 @@
 #include "AmplonSizeView.h"
 #include "BaseGraphicsApplication.h"
 #include "DisclosureLayout.h"
+#include "PresetEntry.h"
 #include "PresetGroupbox.h"
 #include "CropFixUp.h"
+#include "ControlLayoutWidget.h"
 #include "CropPreview.h"
 #include "PreviewPane.h"
 #include "GeneralFilter.h"
@@ -60,6 +64,7 @@
 #include "SettingsTreeWidget.h"
 #include "LowPriorityAbort.h"
 #include "ShellMessages.h"
+#include "TabWidget.h"
 #include "ImageSize.h"
 #include "SizeLineEdit.h"
 #include "StandaloneHostAdapter.h"
@@ -172,13 +177,15 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     controls->setObjectName(QStringLiteral("controls"));
     auto* layout = new QVBoxLayout(controls);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* controlsScroll = new QScrollArea(central);
-    controlsScroll->setObjectName(QStringLiteral("controlsScroll"));
-    controlsScroll->setWidgetResizable(true);
-    controlsScroll->setFrameShape(QFrame::NoFrame);
-    controlsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    controlsScroll->setWidget(controls);
-    columns->addWidget(controlsScroll, 3);
+    // One page, "Controls", in the controls pane.
+    controlLayout = new ControlLayoutWidget(ControlLayoutWidget::SinglePage);
+    controlLayout->setObjectName(QStringLiteral("controlLayout"));
+    controlsPage = new TabWidget;
+    controlsPage->setObjectName(QStringLiteral("controlsPage"));
+    controlsPage->setWindowTitle(tr("Controls"));
+    controlsPage->controlsLayout()->addWidget(controls);
+    controlLayout->AddPage(controlsPage, tr("Controls"));
+    columns->addWidget(controlLayout, 3);
     imageList = new MultipleThumbnailsWidget(central, 50);
     imageList->setObjectName(QStringLiteral("imageList"));
     imageList->setFixedHeight(96);
@@ -256,13 +263,24 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     qualityBox->setObjectName(QStringLiteral("qualityBox"));
     qualityBox->setRange(1, 100);
     qualityBox->setValue(SaveOptions().jpegQuality);
-    saveForm->addRow(suffixButton, suffixEdit);
+    // The name ending under its choice: beside it the group would be the
+    // widest of the page.
+    saveForm->addRow(suffixButton);
+    saveForm->addRow(QString(), suffixEdit);
     saveForm->addRow(replaceButton);
     saveForm->addRow(tr("JPEG quality:"), qualityBox);
     layout->addWidget(saveGroup);
-    // As wide as the controls need, with room for the scroll bar.
-    controlsScroll->setMinimumWidth(controls->minimumSizeHint().width() +
-                                    controlsScroll->verticalScrollBar()->sizeHint().width());
+    // At least the mode switch and 1.4 scroll bars wide, and never narrower
+    // than the page's content (which keeps its own width) and scroll bar: a
+    // narrower pane would cut the controls off.
+    int const scrollBar = controlsPage->verticalScrollBar()->sizeHint().width();
+    controlLayout->setMinimumWidth(std::max(int(1.4 * scrollBar) + modeSwitch->sizeHint().width(),
+                                            controls->sizeHint().width() + kPageMargins + scrollBar));
+    // The page is 600 px high where the screen has room for that beside the
+    // window's other rows; on a shorter screen it is lower and scrolls.
+    QScreen const* screen = QGuiApplication::primaryScreen();
+    int const room = screen ? screen->availableGeometry().height() - kRowsBesideThePage : kControlsPageHeight;
+    controlsPage->setMinimumHeight(std::max(kLeastPageHeight, std::min(kControlsPageHeight, room)));
 
     auto* buttons = new QDialogButtonBox(central);
     okButton = buttons->addButton(QDialogButtonBox::Ok);
@@ -321,12 +339,17 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
             [this](ImageSize const, ValueUpdateTrigger::source_type reason) { sideChangedInPanel(reason); });
     connect(sizeView, &AmplonSizeView::PixelHeightChangedInUI, this,
             [this](ImageSize const, ValueUpdateTrigger::source_type reason) { sideChangedInPanel(reason); });
-    connect(sizeView, &AmplonSizeView::ValueChangedWasInconsequential, documentSizePresetBox,
-            &PresetGroupbox::MakeModeNotCustom);
+    connect(sizeView, &AmplonSizeView::ValueChangedWasInconsequential, this, &AmplonDialog::ResetModifiedFlags);
     connect(documentSizePresetBox, &PresetGroupbox::PresetFinishedLoading, this, [this](int key, bool) {
         if (key != keys::DocumentSize)
             return;
         fitCropToOutput();
+        // The image's setting is now the preset, unchanged.
+        if (GeneralFilter* general = GeneralFilter::instance())
+        {
+            general->parameters.insert(keys::SettingName, presetBoxName());
+            general->parameters.insert(keys::SettingModified, false);
+        }
         showResult();
     });
     connect(modeSwitch, &AmplonModeSwitchView::ModeChanged, sizeView, &AmplonSizeView::UpdateMode);
@@ -595,6 +618,7 @@ void AmplonDialog::showImage(int id)
     // setting over its whole area.
     if (shownImage >= 0 && shownImage != id && adapter->imageIDs().contains(shownImage))
         adapter->setImageParameters(shownImage, parametersForImage());
+    int const previous = shownImage;
     shownImage = id;
     ParameterMap const own = adapter->imageParameters(id);
     // An image seen for the first time starts from the current setting with
@@ -603,6 +627,7 @@ void AmplonDialog::showImage(int id)
     if (parameterAsInt(own, keys::OriginalWidth) <= 0)
         sizeFreshImage(general->parameters);
     syncSizePanel(&AmplonSizeView::UpdateForNewImageSelected);
+    showSettingOfImage(previous, id);
     showPreviewOfCurrentImage();
     if (previewPane)
         previewPane->imageChanged();
@@ -737,6 +762,66 @@ void AmplonDialog::markModified()
         }
     }
     UpdateWindowTitle();
+}
+
+void AmplonDialog::showSettingOfImage(int previous, int id)
+{
+    IHostAdapter* adapter = Adapter();
+    GeneralFilter* general = GeneralFilter::instance();
+    if (!adapter || !general)
+        return;
+    ParameterMap& p = general->parameters;
+    QString const original = tr("Original Size");
+    QString name;
+    if (previous != id && adapter->isStandalone())
+    {
+        if (p.contains(keys::SettingModified))
+            name = p.value(keys::SettingName).toString();
+        if (name.isEmpty() || name == tr("Factory Default"))
+        {
+            name = original;
+            p.insert(keys::SettingName, name);
+            p.insert(keys::SettingModified, false);
+        }
+        if (parameterAsBool(p, keys::SettingModified))
+            documentSizePresetBox->MakeModeCustomWithName(name);
+        else
+            documentSizePresetBox->MakeModeNotCustomWithName(name);
+    }
+    else
+    {
+        name = p.contains(keys::SettingName) ? p.value(keys::SettingName).toString() : original;
+        documentSizePresetBox->MakeModeNotCustomWithName(name);
+    }
+    adapter->setImageParameters(id, p);
+
+    // The controls outside the size panel show this image's values too.
+    copyingToControls = true;
+    modeSwitch->SetValueWithKey(keys::RetargetMethod, p.value(keys::RetargetMethod));
+    copyingToControls = false;
+    showSharpeningFrom(p);
+    updateTuningControlsEnabled();
+}
+
+QString AmplonDialog::presetBoxName() const
+{
+    PresetEntry const& entry = documentSizePresetBox->entry();
+    if (entry.kind == PresetEntry::Custom && !entry.previousDisplayName.isEmpty())
+        return entry.previousDisplayName;
+    return entry.displayName;
+}
+
+void AmplonDialog::ResetModifiedFlags()
+{
+    documentSizePresetBox->MakeModeNotCustom();
+    IHostAdapter* adapter = Adapter();
+    GeneralFilter* general = GeneralFilter::instance();
+    if (!adapter || !general || shownImage < 0)
+        return;
+    general->parameters.insert(keys::SettingModified, false);
+    ParameterMap stored = adapter->imageParameters(shownImage);
+    stored.insert(keys::SettingModified, false);
+    adapter->setImageParameters(shownImage, stored);
 }
 
 void AmplonDialog::showSharpeningFrom(ParameterMap const& parameters)
@@ -890,12 +975,32 @@ void AmplonDialog::fitCropToOutput()
 Vector2<double> AmplonDialog::cropCentre() const
 {
     GeneralFilter const* general = GeneralFilter::instance();
-    if (!general || QSettings().value(QStringLiteral("FilterDialog/Crop Mode"), 0).toInt() != 0 ||
-        parameterAsDouble(general->parameters, keys::SmartCropCenterX) < -1e-6 ||
-        parameterAsDouble(general->parameters, keys::SmartCropCenterY) < -1e-6)
+    return general ? cropCentreOf(general->parameters) : Vector2<double>(0.5, 0.5);
+}
+
+Vector2<double> AmplonDialog::cropCentreOf(ParameterMap const& parameters)
+{
+    if (QSettings().value(QStringLiteral("FilterDialog/Crop Mode"), 0).toInt() != 0 ||
+        parameterAsDouble(parameters, keys::SmartCropCenterX) < -1e-6 ||
+        parameterAsDouble(parameters, keys::SmartCropCenterY) < -1e-6)
         return Vector2<double>(0.5, 0.5);
-    return Vector2<double>(parameterAsDouble(general->parameters, keys::SmartCropCenterX),
-                           parameterAsDouble(general->parameters, keys::SmartCropCenterY));
+    return Vector2<double>(parameterAsDouble(parameters, keys::SmartCropCenterX),
+                           parameterAsDouble(parameters, keys::SmartCropCenterY));
+}
+
+ParameterMap AmplonDialog::pasteParametersToImage(ParameterMap const& source, ParameterMap const& target) const
+{
+    ParameterMap m = PasteToImage(source, target);
+    SizeChoice const choice = sizeChoice();
+    Vector2<int> const own(parameterAsInt(m, keys::OriginalWidth), parameterAsInt(m, keys::OriginalHeight));
+    // Only a fixed output has proportions of its own; an image not seen yet
+    // keeps its crop until it is (its size would need a read here).
+    if (parameterAsInt(m, keys::RetargetMethod) != keys::RetargetCrop || choice.unit != SizeChoice::Pixels ||
+        choice.linked || own.x <= 0 || own.y <= 0)
+        return m;
+    m = choice.Applied(m, own);
+    FixUpCropRectangle(m, cropCentreOf(m));
+    return m;
 }
 
 void AmplonDialog::CopyParametersToSelection()
@@ -909,7 +1014,7 @@ void AmplonDialog::CopyParametersToSelection()
     {
         int const id = item->data(Qt::UserRole).toInt();
         if (id != shownImage)
-            adapter->setImageParameters(id, PasteToImage(source, adapter->imageParameters(id)));
+            adapter->setImageParameters(id, pasteParametersToImage(source, adapter->imageParameters(id)));
     }
 }
 

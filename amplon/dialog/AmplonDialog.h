@@ -87,6 +87,16 @@ public:
     // The progressive preview beside the crop, when one is installed.
     std::unique_ptr<PreviewPane> previewPane;
     class QTabWidget* previewTabs = nullptr;
+    // The controls pane and its one page, which scrolls on a short screen.
+    class ControlLayoutWidget* controlLayout = nullptr;
+    class TabWidget* controlsPage = nullptr;
+    // The page's least height where the screen has room for it.
+    static constexpr int kControlsPageHeight = 600;
+    static constexpr int kLeastPageHeight = 200;
+    // The page's margins and spacing beside its controls.
+    static constexpr int kPageMargins = 14;
+    // The tool bar, image strip, buttons and frame below and above it.
+    static constexpr int kRowsBesideThePage = 280;
 
 public slots:
     void onOK() override;
@@ -104,6 +114,9 @@ public slots:
     void OnToFlickrClicked(bool checked = false);
     void moveToPreviousSetting() override;
     void moveToNextSetting() override;
+    // A size change that changed nothing of the output: the size box shows
+    // its preset again and the image's setting is no longer modified.
+    void ResetModifiedFlags();
 
 protected:
     PreferencesDialog* createPreferencesDialog() override;
@@ -130,6 +143,11 @@ private:
     void markModified();
     // The centre of interest, or the middle with "Center Crop".
     Vector2<double> cropCentre() const;
+    static Vector2<double> cropCentreOf(ParameterMap const& parameters);
+    // Another image's share of a change: its own size, centre and crop,
+    // and, cropping to fixed pixels, a crop of the output's proportions
+    // on that image when its size is known.
+    ParameterMap pasteParametersToImage(ParameterMap const& source, ParameterMap const& target) const;
     void showResult();
     // A side changed in the size panel: a typed size, a loaded preset or the
     // linked side refit the crop.
@@ -151,6 +169,12 @@ private:
     // image keeps them.
     ParameterMap parametersForImage() const;
     void showSharpeningFrom(ParameterMap const& parameters);
+    // The size box and the controls show what the image shown now keeps:
+    // its setting's name ("SEna"), changed or not ("SEmo"), its mode and
+    // its sliders.
+    void showSettingOfImage(int previous, int id);
+    // The name the size box stands for, also while it shows a change.
+    QString presetBoxName() const;
 
     bool renderRunning = false;
     bool updating = false;

@@ -357,13 +357,19 @@ void Preview::drawFrame(QPainter* painter, int x, int y, int w, int h)
 {
     if (std::min(w, h) <= 199)
         painter->setOpacity(frameOpacity(std::min(w, h)));
+    // One-pixel rectangles, the same pixels as lines between the points
+    // (both ends included): the raster engine draws 56 pen lines in about
+    // 8 ms, the rectangles in 0.2.
+    auto const line = [painter](int x1, int y1, int x2, int y2, QColor const& colour) {
+        painter->fillRect(QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized(), colour);
+    };
     for (int i = 0; i < 14; ++i)
     {
-        painter->setPen(QPen(QColor(frameGrey(i), frameGrey(i), frameGrey(i)), 1));
-        painter->drawLine(x + 15, y - 1 - i, x + w - 15, y - 1 - i);
-        painter->drawLine(x - 1 - i, y + 15, x - 1 - i, y + h - 15);
-        painter->drawLine(x + w + i, y + 15, x + w + i, y + h - 15);
-        painter->drawLine(x + 15, y + h + i, x + w - 15, y + h + i);
+        QColor const grey(frameGrey(i), frameGrey(i), frameGrey(i));
+        line(x + 15, y - 1 - i, x + w - 15, y - 1 - i, grey);
+        line(x - 1 - i, y + 15, x - 1 - i, y + h - 15, grey);
+        line(x + w + i, y + 15, x + w + i, y + h - 15, grey);
+        line(x + 15, y + h + i, x + w - 15, y + h + i, grey);
     }
     painter->setOpacity(1.0);
 }

@@ -3,11 +3,13 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "BFDebugUtil.h"
@@ -64,6 +66,33 @@ std::shared_ptr<Image<unsigned char>> PaddedTo(Image<unsigned char> const& image
         }
     }
     return out;
+}
+
+// The display work of a paint runs on threads of its own: on the render
+// pool it would queue behind the running pass's tasks while the GUI thread
+// waits.
+QThreadPool& DisplayPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
+}
+
+// Runs work over every band, the first on the calling thread, and returns
+// when all are done.
+void OverBands(std::vector<IntRect> const& bands, std::function<void(IntRect const&)> const& work)
+{
+    std::vector<QFuture<void>> others;
+    for (size_t i = 1; i < bands.size(); ++i)
+        others.push_back(QtConcurrent::run(&DisplayPool(), [&work, &bands, i] { work(bands[i]); }));
+    if (!bands.empty())
+        work(bands.front());
+    for (auto& f : others)
+        f.waitForFinished();
 }
 
 } // namespace
@@ -600,7 +629,7 @@ void PreviewTile::makePixmap(Image<unsigned char> const& image, IntRect const& s
     for (int top = D.top; top < D.bottom; top += rows)
         bands.push_back(IntRect(D.left, top, D.right, std::min(D.bottom, top + rows)));
     Image<unsigned char>& display = *displayImage;
-    QtConcurrent::blockingMap(bands, [&](IntRect const& band) {
+    OverBands(bands, [&](IntRect const& band) {
         Image<unsigned char> part(BFImageBuffer(display, band));
         BFImageUtils::ScaleImage(part, from, shownArea, viewRect, method);
     });
@@ -611,13 +640,24 @@ void PreviewTile::makePixmap(Image<unsigned char> const& image, IntRect const& s
     {
         QImage out(D.Width(), D.Height(), QImage::Format_ARGB32);
         adapter.colorCorrect(*displayImage, at, out.bits());
-        target = QPixmap::fromImage(out);
+        target = QPixmap::fromImage(std::move(out));
         return;
     }
     adapter.colorCorrect(*displayImage, at, nullptr);
-    QImage const wrapped(static_cast<uchar const*>(displayImage->data), D.Width(), D.Height(),
-                         int(displayImage->rowStride), QImage::Format_RGB888);
-    target = QPixmap::fromImage(wrapped);
+    // Made in the pixmap's own layout on the display threads, so that the
+    // pixmap takes the image over without another pass.
+    QImage out(D.Width(), D.Height(), QImage::Format_RGB32);
+    int64_t const step = displayImage->pixelStep;
+    OverBands(bands, [&](IntRect const& band) {
+        for (int y = band.top; y < band.bottom; ++y)
+        {
+            unsigned char const* in = displayImage->PixelAt(D.left, y);
+            auto* line = reinterpret_cast<QRgb*>(out.scanLine(y - D.top));
+            for (int x = 0; x < D.Width(); ++x, in += step)
+                line[x] = qRgb(in[0], in[1], in[2]);
+        }
+    });
+    target = QPixmap::fromImage(std::move(out));
 }
 
 } // namespace amplon

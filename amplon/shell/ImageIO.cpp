@@ -80,18 +80,29 @@ void ImageIO::write(QString const&, QString const& outputPath, ParameterMap cons
     SiblingTemporaryFile file(outputPath);
     if (!file.Create())
         throw ImageIOException(ImageIOException::WriteError, QFileInfo(outputPath).absolutePath());
+    Vector2<int> const size(source->Width(), source->Height());
+    auto const addMetadata = [&] {
+        if (!metadata->Write(file.path(), orientation, size, pixelsPerInch, ProductIdentity::creatorTool()))
+            qWarning().noquote() << "ImageIO: the metadata of" << outputPath << "could not be written";
+    };
     if (IsJpegSuffix(suffix))
     {
         int const jpegQuality = std::max(1, std::min(100, int(std::lround(double(quality) * 100.0))));
         JpegFile::Write(file.path(), *source, jpegQuality, iccProfile, pixelsPerInch);
+        addMetadata();
     }
     else
     {
-        TiffFile::Write(file.path(), *source, iccProfile, pixelsPerInch);
+        // Adding metadata rewrites a TIFF whole: it is added while the file
+        // holds one row, and the rows follow.
+        TiffFile::WriteFirstRow(file.path(), *source, iccProfile, pixelsPerInch);
+        addMetadata();
+        if (!TiffFile::AppendRows(file.path(), *source))
+        {
+            TiffFile::Write(file.path(), *source, iccProfile, pixelsPerInch);
+            addMetadata();
+        }
     }
-    if (!metadata->Write(file.path(), orientation, Vector2<int>(source->Width(), source->Height()), pixelsPerInch,
-                         ProductIdentity::creatorTool()))
-        qWarning().noquote() << "ImageIO: the metadata of" << outputPath << "could not be written";
     if (!file.Commit())
         throw ImageIOException(ImageIOException::WriteError, outputPath);
     pixels.reset();

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "BottomUpBlocks.h"
+#include "CallCancelled.h"
 #include "EightBitCopy.h"
 #include "FlattenedSettings.h"
 #include "FourCharCode.h"
@@ -171,7 +172,10 @@ void RemoteHostAdapter::processClientMessage()
         if (!setNow)
         {
             if (hadDeadline)
+            {
                 abortFlag = false; // a new client
+                resumeCalls();
+            }
             detachDeadline.reset();
         }
         return;
@@ -222,6 +226,7 @@ void RemoteHostAdapter::onEnvironment(msgBase* m)
 void RemoteHostAdapter::onShowUI(msgBase*)
 {
     pollTimer.start(kPollMs);
+    resumeCalls();
     setCurrentImage(currentImage, true);
     if (!inputFetchFailed && current())
         emit showUI();
@@ -282,6 +287,7 @@ void RemoteHostAdapter::onRenderAll(msgBase*)
 {
     pollTimer.start(kPollMs);
     abortFlag = false;
+    resumeCalls();
     renderRunning = true;
     emit renderRunningChanged(true);
     emit RenderFiles(imageIDs());
@@ -535,6 +541,11 @@ int RemoteHostAdapter::readBlocks(BFImageBuffer& target)
             hostError = callRemoteFunction<plugin::ReadInput, plugin::ReadInputResponse>(request, kAnswerTimeoutMs, false)
                             ->value;
         }
+        catch (CallCancelled const&)
+        {
+            Log(QStringLiteral("reading the host image was cancelled"));
+            return 1;
+        }
         catch (std::runtime_error const& e)
         {
             Log(QStringLiteral("reading the host image failed: %1").arg(e.what()));
@@ -656,7 +667,17 @@ bool RemoteHostAdapter::fetchMask()
         request.rowBytes = int32_t(rowBytes);
         request.bytesPerChannel = maskCache->bytesPerSample;
         MessageText::writeName(request.bufferName, shared.currentName());
-        auto const answer = callRemoteFunction<plugin::ReadMask, plugin::ReadMaskResponse>(request, kAnswerTimeoutMs, false);
+        std::shared_ptr<plugin::ReadMaskResponse> answer;
+        try
+        {
+            answer = callRemoteFunction<plugin::ReadMask, plugin::ReadMaskResponse>(request, kAnswerTimeoutMs, false);
+        }
+        catch (std::runtime_error const& e)
+        {
+            Log(QStringLiteral("reading the host's mask failed: %1").arg(e.what()));
+            maskCache.reset();
+            return false;
+        }
         if (!answer->maskPresent)
         {
             // No mask: everything is selected.
@@ -798,7 +819,7 @@ void RemoteHostAdapter::colorCorrect(Image<unsigned char>&, Vector2<int>, void*)
 bool RemoteHostAdapter::AbortRequested()
 {
     // A broken channel stops the render rather than throwing through it.
-    if (abortFlag || isBroken())
+    if (abortFlag || isBroken() || callsCancelled())
         return true;
     plugin::Progress message;
     message.progress = -1;
@@ -822,6 +843,9 @@ void RemoteHostAdapter::onOK()
 
 void RemoteHostAdapter::onCancel()
 {
+    // A render thread may be waiting for the host; it holds the channel's
+    // send lock until its answer comes, so end that wait first.
+    cancelWaitingCalls();
     sendMessage(plugin::SelectorOnly<plugin::OnCancel>());
 }
 

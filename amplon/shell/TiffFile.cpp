@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -171,13 +173,39 @@ DecodedImage TiffFile::Read(QString const& path)
     return decoded;
 }
 
-void TiffFile::Write(QString const& path, BFImageBuffer const& image, QByteArray const& iccProfile,
-                     double pixelsPerInch)
+namespace {
+
+void CheckWritable(BFImageBuffer const& image)
 {
     int const channels = int(image.pixelStride / image.bytesPerSample);
     if (image.Width() <= 0 || image.Height() <= 0 || channels < 3 ||
         (image.bytesPerSample != 1 && image.bytesPerSample != 2))
         throw ImageIOException(ImageIOException::WriteError, QString());
+}
+
+// Row y of image as the file stores it: RGB, 16-bit samples in 0 .. 65535.
+void FileRow(BFImageBuffer const& image, int y, unsigned char* line)
+{
+    int const channels = int(image.pixelStride / image.bytesPerSample);
+    int const width = image.Width();
+    auto const* row = static_cast<unsigned char const*>(image.data) + int64_t(y) * image.rowStride;
+    if (image.bytesPerSample == 1)
+    {
+        for (int x = 0; x < width; ++x)
+            std::memcpy(&line[size_t(x) * 3], row + size_t(x) * channels, 3);
+        return;
+    }
+    auto const* in = reinterpret_cast<uint16_t const*>(row);
+    auto* out = reinterpret_cast<uint16_t*>(line);
+    for (int x = 0; x < width; ++x)
+        for (int c = 0; c < 3; ++c)
+            out[x * 3 + c] = FileFromWorking(in[size_t(x) * channels + c]);
+}
+
+void WriteRows(QString const& path, BFImageBuffer const& image, int rows, QByteArray const& iccProfile,
+               double pixelsPerInch)
+{
+    CheckWritable(image);
     Messages messages;
     TiffHandle tiff = Open(path, "w", messages);
     if (!tiff)
@@ -185,14 +213,14 @@ void TiffFile::Write(QString const& path, BFImageBuffer const& image, QByteArray
     int const width = image.Width();
     uint16_t const bits = uint16_t(image.bytesPerSample * 8);
     TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, uint32_t(width));
-    TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, uint32_t(image.Height()));
+    TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, uint32_t(rows));
     TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, bits);
     TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
     TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
     TIFFSetField(tiff.get(), TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
     TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_NONE));
     TIFFSetField(tiff.get(), TIFFTAG_ORIENTATION, uint16_t(ORIENTATION_TOPLEFT));
-    TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff.get(), 0));
+    TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, rows == 1 ? 1u : TIFFDefaultStripSize(tiff.get(), 0));
     if (pixelsPerInch > 0.0)
     {
         TIFFSetField(tiff.get(), TIFFTAG_XRESOLUTION, float(pixelsPerInch));
@@ -202,27 +230,117 @@ void TiffFile::Write(QString const& path, BFImageBuffer const& image, QByteArray
     if (!iccProfile.isEmpty())
         TIFFSetField(tiff.get(), TIFFTAG_ICCPROFILE, uint32_t(iccProfile.size()), iccProfile.constData());
     std::vector<unsigned char> line(size_t(width) * 3 * image.bytesPerSample);
-    for (int y = 0; y < image.Height(); ++y)
+    for (int y = 0; y < rows; ++y)
     {
-        auto const* row = static_cast<unsigned char const*>(image.data) + int64_t(y) * image.rowStride;
-        if (bits == 8)
-        {
-            for (int x = 0; x < width; ++x)
-                std::memcpy(&line[size_t(x) * 3], row + size_t(x) * channels, 3);
-        }
-        else
-        {
-            auto const* in = reinterpret_cast<uint16_t const*>(row);
-            auto* out = reinterpret_cast<uint16_t*>(line.data());
-            for (int x = 0; x < width; ++x)
-                for (int c = 0; c < 3; ++c)
-                    out[x * 3 + c] = FileFromWorking(in[size_t(x) * channels + c]);
-        }
+        FileRow(image, y, line.data());
         if (TIFFWriteScanline(tiff.get(), line.data(), uint32_t(y), 0) < 0)
             throw ImageIOException(ImageIOException::WriteError, messages.first);
     }
     if (!TIFFFlush(tiff.get()))
         throw ImageIOException(ImageIOException::WriteError, messages.first);
+}
+
+// The little-endian classic TIFF values AppendRows reads and patches.
+uint16_t Get16(unsigned char const* p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+uint32_t Get32(unsigned char const* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void Put32(unsigned char* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+} // namespace
+
+void TiffFile::Write(QString const& path, BFImageBuffer const& image, QByteArray const& iccProfile,
+                     double pixelsPerInch)
+{
+    WriteRows(path, image, image.Height(), iccProfile, pixelsPerInch);
+}
+
+void TiffFile::WriteFirstRow(QString const& path, BFImageBuffer const& image, QByteArray const& iccProfile,
+                             double pixelsPerInch)
+{
+    WriteRows(path, image, 1, iccProfile, pixelsPerInch);
+}
+
+bool TiffFile::AppendRows(QString const& path, BFImageBuffer const& image)
+{
+    CheckWritable(image);
+    if (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        throw ImageIOException(ImageIOException::WriteError, path);
+    qint64 const rowBytes = qint64(image.Width()) * 3 * image.bytesPerSample;
+    qint64 const start = (file.size() + 1) & ~qint64(1);
+    qint64 const stripBytes = rowBytes * image.Height();
+    if (start + stripBytes > qint64(0xFFFFFFFFu))
+        return false;
+
+    // The first directory of a little-endian classic TIFF, with one strip of
+    // one row: its height, strip size and place become the whole image's.
+    unsigned char header[8];
+    if (file.read(reinterpret_cast<char*>(header), 8) != 8 || header[0] != 'I' || header[1] != 'I' ||
+        Get16(header + 2) != 42)
+        return false;
+    qint64 const directory = Get32(header + 4);
+    unsigned char countBytes[2];
+    if (!file.seek(directory) || file.read(reinterpret_cast<char*>(countBytes), 2) != 2)
+        return false;
+    int const count = Get16(countBytes);
+    QByteArray entries = file.read(qint64(count) * 12);
+    if (entries.size() != count * 12)
+        return false;
+    auto* e = reinterpret_cast<unsigned char*>(entries.data());
+    uint32_t const newValues[][2] = {{TIFFTAG_IMAGELENGTH, uint32_t(image.Height())},
+                                     {TIFFTAG_ROWSPERSTRIP, uint32_t(image.Height())},
+                                     {TIFFTAG_STRIPOFFSETS, uint32_t(start)},
+                                     {TIFFTAG_STRIPBYTECOUNTS, uint32_t(stripBytes)}};
+    int found = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        unsigned char* entry = e + i * 12;
+        for (auto const& value : newValues)
+        {
+            if (Get16(entry) != value[0])
+                continue;
+            uint16_t const type = Get16(entry + 2);
+            if (Get32(entry + 4) != 1 || (type != TIFF_SHORT && type != TIFF_LONG))
+                return false;
+            // A LONG in place of a SHORT: the value still fits the entry.
+            entry[2] = TIFF_LONG;
+            entry[3] = 0;
+            Put32(entry + 8, value[1]);
+            ++found;
+        }
+    }
+    if (found != 4)
+        return false;
+
+    // The rows first, then the directory that names them.
+    if (!file.seek(start))
+        throw ImageIOException(ImageIOException::WriteError, path);
+    int const rowsPerWrite = int(std::max<qint64>(1, (4 << 20) / rowBytes));
+    std::vector<unsigned char> block(size_t(rowBytes) * size_t(rowsPerWrite));
+    for (int y = 0; y < image.Height(); y += rowsPerWrite)
+    {
+        int const rows = std::min(rowsPerWrite, image.Height() - y);
+        for (int r = 0; r < rows; ++r)
+            FileRow(image, y + r, block.data() + size_t(r) * size_t(rowBytes));
+        if (file.write(reinterpret_cast<char const*>(block.data()), qint64(rows) * rowBytes) != qint64(rows) * rowBytes)
+            throw ImageIOException(ImageIOException::WriteError, path);
+    }
+    if (!file.seek(directory + 2) || file.write(entries) != entries.size() || !file.flush())
+        throw ImageIOException(ImageIOException::WriteError, path);
+    return true;
 }
 
 } // namespace amplon

@@ -3,6 +3,7 @@
 #include "PeerImage.h"
 #include "PeerProcess.h"
 
+#include "CallCancelled.h"
 #include "ClientProxy.h"
 #include "IPCGetSharedMemoryDir.h"
 #include "IPCMemoryBuffer.h"
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -316,3 +318,41 @@ TEST_F(PluginPeerTest, PeerDyingWithTheQueueLockBreaksTheChannel)
 }
 
 } // namespace
+
+TEST_F(PluginPeerTest, CancelEndsTheWaitForAPeerThatNeverAnswers)
+{
+    start("mute");
+    msgReadScaledInputPixels request;
+    request.tile = WireRect::fromLTRB(0, 0, 8, 8);
+    auto call = std::async(std::launch::async, [this, &request] {
+        try
+        {
+            // Five minutes, waiting again while the peer lives.
+            app->callRemoteFunction<msgReadScaledInputPixels, msgReadScaledInputPixelsResponse>(request, 300000,
+                                                                                                 true);
+            return std::string("answered");
+        }
+        catch (const CallCancelled& e)
+        {
+            return std::string(e.what());
+        }
+        catch (const std::exception& e)
+        {
+            return std::string("other error: ") + e.what();
+        }
+    });
+    ASSERT_EQ(call.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout) << "the peer answered";
+
+    const auto cancelledAt = Clock::now();
+    app->cancelWaitingCalls();
+    ASSERT_EQ(call.wait_for(std::chrono::seconds(2)), std::future_status::ready) << "Cancel did not end the wait";
+    EXPECT_LT(Clock::now() - cancelledAt, std::chrono::milliseconds(500));
+    EXPECT_EQ(call.get(), "The call was cancelled.");
+
+    // Calls stay refused until resumed, without reaching the peer; one-way
+    // messages still go out and the peer is still there.
+    EXPECT_THROW((app->callRemoteFunction<msgPing, msgPingResponse>(msgPing{}, 300000, true)), CallCancelled);
+    EXPECT_FALSE(app->isBroken());
+    EXPECT_NO_THROW(app->sendMessage(msgProgressAndAbort{}));
+    EXPECT_EQ(peer->waitForExit(0), -1);
+}

@@ -2,6 +2,7 @@
 
 #include "TestNames.h"
 
+#include "CallCancelled.h"
 #include "ClientProxy.h"
 #include "IPCGetSharedMemoryDir.h"
 #include "ProxyBase.h"
@@ -140,6 +141,35 @@ TEST_F(ProxyPairTest, UnansweredRequestWithoutRetryBreaksTheChannel)
                   plugin->callRemoteFunction<msgPing, msgPingResponse>(msgPing{}, 20, false);
               }),
               "Coms are broken");
+}
+
+TEST_F(ProxyPairTest, TheLateAnswerOfACancelledCallIsNotTakenForTheNextOnes)
+{
+    int asked = 0;
+    app->mapSelectorToFunction(selGetParameters, [&](msgBase*) {
+        msgGetParametersResponse answer;
+        answer.value = ++asked;
+        app->sendResponse(answer);
+    });
+    std::thread caller([&] {
+        EXPECT_THROW((plugin->callRemoteFunction<msgGetParameters, msgGetParametersResponse>(msgGetParameters{},
+                                                                                              60000, true)),
+                     CallCancelled);
+    });
+    ProxyBase::SleepFor(100);
+    plugin->cancelWaitingCalls();
+    caller.join();
+    EXPECT_FALSE(plugin->isBroken());
+
+    // The given-up request is answered after all (1); the next call must get
+    // its own answer (2).
+    ASSERT_TRUE(app->checkAndServeOneRequest(1000));
+    plugin->resumeCalls();
+    serveOnThread();
+    auto answer =
+        plugin->callRemoteFunction<msgGetParameters, msgGetParametersResponse>(msgGetParameters{}, 5000, true);
+    server.join();
+    EXPECT_EQ(answer->value, 2);
 }
 
 TEST_F(ProxyPairTest, UnknownAndEmptyHandlers)

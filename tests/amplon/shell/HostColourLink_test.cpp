@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "AmplonPluginMessages.h"
@@ -45,18 +49,25 @@ std::vector<int> Components(uint16_t const c[4])
     return std::vector<int>(c, c + 4);
 }
 
+// Starts the scripted host in a mode and answers its channel's name.
+QString StartHost(QProcess& peer, QString const& mode)
+{
+    peer.start(AMPLON_PEER_PROGRAM, {mode, QStringLiteral("-"), QStringLiteral("-")});
+    if (!peer.waitForStarted())
+        return QString();
+    QString line;
+    while (!line.endsWith(QLatin1Char('\n')) && peer.waitForReadyRead(30000))
+        line += QString::fromLatin1(peer.readLine());
+    return line.startsWith(QStringLiteral("channel ")) ? line.mid(8).trimmed() : QString();
+}
+
 } // namespace
 
 TEST(HostColourLink, ConversionsGoToTheHostAndItsRefusalsAreNoColours)
 {
     QProcess peer;
-    peer.start(AMPLON_PEER_PROGRAM, {QStringLiteral("colours"), QStringLiteral("-"), QStringLiteral("-")});
-    ASSERT_TRUE(peer.waitForStarted());
-    QString line;
-    while (!line.endsWith(QLatin1Char('\n')) && peer.waitForReadyRead(30000))
-        line += QString::fromLatin1(peer.readLine());
-    ASSERT_TRUE(line.startsWith(QStringLiteral("channel "))) << line.toStdString();
-    QString const channel = line.mid(8).trimmed();
+    QString const channel = StartHost(peer, QStringLiteral("colours"));
+    ASSERT_FALSE(channel.isEmpty());
 
     auto adapter = std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
     std::unique_ptr<GeneralFilter> general(createGeneralFilter(adapter.get()));
@@ -109,4 +120,35 @@ TEST(HostColourLink, ConversionsGoToTheHostAndItsRefusalsAreNoColours)
     EXPECT_FALSE(convertColorThroughHost(0, rgb, 4, untouched));
     EXPECT_EQ(Components(untouched), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_TRUE(warnings.join('\n').contains(QStringLiteral("has no host"))) << warnings.join('\n').toStdString();
+}
+
+TEST(HostColourLink, CancelEndsAWaitForAHostThatNeverAnswersAndStillReachesIt)
+{
+    QProcess peer;
+    QString const channel = StartHost(peer, QStringLiteral("mute"));
+    ASSERT_FALSE(channel.isEmpty());
+    auto adapter = std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
+
+    // A render thread asks the host and waits (five minutes at most).
+    std::atomic<int> converted{-1};
+    std::thread render([&] {
+        HostColour in, out;
+        converted = adapter->convertColor(0, in, 4, out) ? 1 : 0;
+    });
+    QThread::msleep(300);
+    ASSERT_EQ(converted.load(), -1) << "the mute host answered";
+
+    // The dialog's Cancel: the wait ends at once, no colour, and the host
+    // still hears of the Cancel (its send waited for the render's lock).
+    QElapsedTimer clock;
+    clock.start();
+    adapter->onCancel();
+    render.join();
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(converted.load(), 0);
+    EXPECT_FALSE(adapter->isBroken());
+    ASSERT_TRUE(peer.waitForFinished(30000));
+    EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+    EXPECT_TRUE(peer.readAllStandardOutput().contains("cancelled"));
+    EXPECT_TRUE(adapter->AbortRequested()) << "a render going on stops too";
 }

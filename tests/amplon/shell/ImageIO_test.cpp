@@ -6,13 +6,17 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "CarriedMetadata.h"
 #include "ImageIO.h"
 #include "ImageIOException.h"
 #include "ParameterKeys.h"
+#include "ProductIdentity.h"
 #include "ShellTestFiles.h"
+#include "TiffFile.h"
 
 using namespace amplon;
 using namespace amplon::test;
@@ -288,4 +292,101 @@ TEST_F(ImageIOTest, AKilledOrFailedWriteLeavesTheOriginalIntact)
     auto more = Rgb16(4, 4);
     EXPECT_THROW(io.write(QString(), file("x.png"), {}, more, 0.9f), ImageIOException);
     EXPECT_FALSE(QFile::exists(file("x.png")));
+}
+
+// A TIFF gets its metadata while it holds one row and its rows after: the
+// file must say all that a TIFF written whole and then given the metadata
+// says, and hold the same pixels, in both depths.
+TEST_F(ImageIOTest, ATiffWrittenInTwoStepsCarriesTheSameMetadataAndPixels)
+{
+    QString const source = file("rich.jpg");
+    RunTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("130x170"), QStringLiteral("plasma:"),
+                                        QStringLiteral("-quality"), QStringLiteral("95"), source});
+    RunTool(QStringLiteral("exiftool"),
+            {QStringLiteral("-overwrite_original"), QStringLiteral("-EXIF:Make=Brackenfold"), QStringLiteral("-EXIF:Model=Testcam"),
+             QStringLiteral("-EXIF:ExposureTime=1/250"), QStringLiteral("-EXIF:FNumber=5.6"), QStringLiteral("-EXIF:ISO=400"),
+             QStringLiteral("-EXIF:DateTimeOriginal=2026:05:04 10:11:12"), QStringLiteral("-EXIF:LensModel=Zoom 24-70"),
+             QStringLiteral("-EXIF:ExifImageWidth=130"), QStringLiteral("-EXIF:ExifImageHeight=170"),
+             QStringLiteral("-GPSLatitude=51.501234"), QStringLiteral("-GPSLatitudeRef=N"), QStringLiteral("-GPSLongitude=0.141234"),
+             QStringLiteral("-GPSLongitudeRef=W"), QStringLiteral("-IPTC:Keywords=harbour"), QStringLiteral("-IPTC:City=Leith"),
+             QStringLiteral("-XMP-dc:Title=Quay"), QStringLiteral("-Orientation#=6"), source});
+    // Everything but the file's own layout and name.
+    auto metadata = [](QString const& path) {
+        QByteArray const all = RunTool(QStringLiteral("exiftool"),
+                                       {QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-n"), QStringLiteral("-s"),
+                                        QStringLiteral("--System:all"), QStringLiteral("--File:all"), QStringLiteral("--ExifTool:all"),
+                                        QStringLiteral("--StripOffsets"), QStringLiteral("--StripByteCounts"),
+                                        QStringLiteral("--RowsPerStrip"), path});
+        return QString::fromUtf8(all).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    for (int depth : {1, 2})
+    {
+        ImageIO io;
+        io.read(source);
+        std::shared_ptr<BFImageBuffer> pixels = io.image;
+        if (depth == 2)
+        {
+            pixels = Rgb16(io.image->Width(), io.image->Height());
+            for (int y = 0; y < pixels->Height(); ++y)
+                for (int x = 0; x < pixels->Width() * 3; ++x)
+                    reinterpret_cast<uint16_t*>(static_cast<char*>(pixels->data) + y * pixels->rowStride)[x] =
+                        uint16_t((x * 97 + y * 31) % 32769);
+        }
+        ParameterMap const parameters{{keys::ResizedResolution, 300.0}};
+        auto handed = pixels;
+        io.write(source, file("two.tif"), parameters, handed, 1.0f);
+
+        // The same, the old way: all rows, then the metadata.
+        TiffFile::Write(file("whole.tif"), *pixels, io.iccProfile, 300.0);
+        CarriedMetadata carried;
+        ASSERT_TRUE(carried.Read(source));
+        ASSERT_TRUE(carried.Write(file("whole.tif"), 1, Vector2<int>(pixels->Width(), pixels->Height()), 300.0,
+                                  ProductIdentity::creatorTool()));
+
+        QStringList const two = metadata(file("two.tif")), whole = metadata(file("whole.tif"));
+        EXPECT_EQ(two, whole) << depth;
+        EXPECT_TRUE(two.contains(QStringLiteral("[GPS]           GPSLatitude                     : 51.501234"))) << two.join('\n').toStdString();
+        EXPECT_TRUE(two.contains(QStringLiteral("[ExifIFD]       ExposureTime                    : 0.004"))) << depth;
+        EXPECT_TRUE(two.contains(QStringLiteral("[IFD0]          ImageHeight                     : 130"))) << "the turned height";
+        EXPECT_EQ(ToolTag(file("two.tif"), QStringLiteral("-Warning")), QString()) << depth;
+
+        ImageIO a, b;
+        a.read(file("two.tif"));
+        b.read(file("whole.tif"));
+        ASSERT_EQ(a.image->Height(), 130);
+        ASSERT_EQ(a.image->Width(), 170);
+        for (int y = 0; y < a.image->Height(); ++y)
+            ASSERT_EQ(std::memcmp(static_cast<char*>(a.image->data) + y * a.image->rowStride,
+                                  static_cast<char*>(b.image->data) + y * b.image->rowStride,
+                                  size_t(a.image->Width()) * a.image->pixelStride),
+                      0)
+                << "row " << y << ", depth " << depth;
+    }
+}
+
+// The rows are only appended to a file laid out as the first step leaves
+// it: a file of several strips, or not a TIFF, is refused untouched (the
+// caller then writes the file whole).
+TEST_F(ImageIOTest, RowsAreAppendedOnlyToAOneRowFirstStep)
+{
+    auto image = Rgb16(64, 40);
+    std::memset(image->data, 0x40, size_t(image->rowStride) * 40);
+    TiffFile::Write(file("strips.tif"), *image, QByteArray(), 0.0);
+    {
+        QFile text(file("text.tif"));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("II*\0 not a directory at all");
+    }
+    for (char const* name : {"strips.tif", "text.tif"})
+    {
+        QByteArray const before = FileBytes(file(name));
+        EXPECT_FALSE(TiffFile::AppendRows(file(name), *image)) << name;
+        EXPECT_EQ(FileBytes(file(name)), before) << name;
+    }
+    TiffFile::WriteFirstRow(file("first.tif"), *image, QByteArray(), 0.0);
+    ASSERT_TRUE(TiffFile::AppendRows(file("first.tif"), *image));
+    ImageIO io;
+    io.read(file("first.tif"));
+    EXPECT_EQ(io.image->Height(), 40);
+    EXPECT_EQ(ToolTag(file("first.tif"), QStringLiteral("-RowsPerStrip")), QStringLiteral("40"));
 }

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QComboBox>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSlider>
 #include <QCheckBox>
@@ -35,11 +36,13 @@
 #include "AmplonDialog.h"
 #include "AmplonSizeView.h"
 #include "PresetComboBox.h"
+#include "PresetEntry.h"
 #include "PresetGroupbox.h"
 #include "IntSliderControl.h"
 #include "IntSpinBox.h"
 #include "AmplonModeSwitchView.h"
 #include "AmplonPreferencesDialog.h"
+#include "ControlLayoutWidget.h"
 #include "CropPreview.h"
 #include "EditSettingsDlg.h"
 #include "EnlargementGeometry.h"
@@ -49,6 +52,7 @@
 #include "ParameterReaders.h"
 #include "SettingFiles.h"
 #include "SettingsFile.h"
+#include "TabWidget.h"
 #include "SettingsTreeWidget.h"
 #include "DiskBatch.h"
 #include "GeneralFilter.h"
@@ -143,6 +147,51 @@ QString Output(AmplonDialog const&)
         .arg(parameterAsInt(general->parameters, keys::Height))
         .arg(kept.Width())
         .arg(kept.Height());
+}
+
+// A built-in document-size preset "Poster", 900 x 600, in a system data
+// folder of the test's own.
+bool InstallPosterPreset(QTemporaryDir const& system)
+{
+    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
+    QString const presets = system.filePath("Brackenfold/Amplon 3/Size-Presets");
+    if (!QDir().mkpath(presets))
+        return false;
+    ParameterMap poster;
+    QString const locale = QLocale::system().name();
+    poster.insert(keys::SettingNames, QVariantMap{{locale, QStringLiteral("Poster")}});
+    poster.insert(keys::SettingCategories, QVariantMap{{locale, QString()}});
+    poster.insert(keys::SettingDescriptions, QVariantMap{{locale, QString()}});
+    poster.insert(keys::Width, 900.0);
+    poster.insert(keys::Height, 600.0);
+    return SettingsFile::writeSettingsFile(presets + "/Poster.r1o", poster, "Size-Presets");
+}
+
+// A built-in setting "Soft" under "Portraits" with the given values, in a
+// system data folder of the test's own.
+bool InstallSoftSetting(QTemporaryDir const& system, ParameterMap const& values)
+{
+    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
+    QString const factory = system.filePath("Brackenfold/Amplon 3/Amplon");
+    if (!QDir().mkpath(factory))
+        return false;
+    ParameterMap p = emptySettingParameters();
+    SettingFiles::setSettingTexts(p, "Soft", "Portraits", "");
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        p.insert(it.key(), it.value());
+    return SettingsFile::writeSettingsFile(factory + "/Portraits__Soft.r1o", p, "Amplon");
+}
+
+// Picks a document-size preset from the box's menu, as a click on it does.
+bool PickPreset(AmplonDialog& d, QString const& name)
+{
+    for (QAction* a : d.documentSizePresetBox->presetMenu()->actions())
+        if (a->text() == name && a->isEnabled())
+        {
+            a->trigger();
+            return true;
+        }
+    return false;
 }
 
 class StandaloneFlowTest : public ::testing::Test
@@ -627,12 +676,7 @@ TEST_F(StandaloneFlowTest, ZoomFieldSetsThePreviewZoomAndFitReturns)
 TEST_F(StandaloneFlowTest, TitleNamesTheSettingAndItsChange)
 {
     QTemporaryDir system;
-    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
-    QString const factory = system.filePath("Brackenfold/Amplon 3/Amplon");
-    ASSERT_TRUE(QDir().mkpath(factory));
-    ParameterMap p = emptySettingParameters();
-    SettingFiles::setSettingTexts(p, "Soft", "Portraits", "");
-    ASSERT_TRUE(SettingsFile::writeSettingsFile(factory + "/Portraits__Soft.r1o", p, "Amplon"));
+    ASSERT_TRUE(InstallSoftSetting(system, {}));
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon"));
@@ -933,32 +977,25 @@ TEST_F(StandaloneFlowTest, TheUploadButtonSharesTheSelectedPhotographs)
 }
 
 // The document-size presets hold the size panel: a built-in "Poster" of
-// 900 x 600 pixels picked from the box's menu fills both fields, the box
-// names it, and OK renders that size.
+// 900 x 600 pixels picked from the box's menu fills both fields, picked
+// again after a typed change brings them back, the box names it, and OK
+// renders that size.
 TEST_F(StandaloneFlowTest, ADocumentSizePresetSizesThePanelAndTheRender)
 {
     QTemporaryDir system;
-    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
-    QString const presets = system.filePath("Brackenfold/Amplon 3/Size-Presets");
-    ASSERT_TRUE(QDir().mkpath(presets));
-    ParameterMap poster;
-    QString const locale = QLocale::system().name();
-    poster.insert(keys::SettingNames, QVariantMap{{locale, QStringLiteral("Poster")}});
-    poster.insert(keys::SettingCategories, QVariantMap{{locale, QString()}});
-    poster.insert(keys::SettingDescriptions, QVariantMap{{locale, QString()}});
-    poster.insert(keys::Width, 900.0);
-    poster.insert(keys::Height, 600.0);
-    ASSERT_TRUE(SettingsFile::writeSettingsFile(presets + "/Poster.r1o", poster, "Size-Presets"));
+    ASSERT_TRUE(InstallPosterPreset(system));
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
-    QAction* pick = nullptr;
-    for (QAction* a : d.documentSizePresetBox->presetMenu()->actions())
-        if (a->text() == QStringLiteral("Poster"))
-            pick = a;
-    ASSERT_TRUE(pick);
-    pick->trigger();
+    ASSERT_TRUE(PickPreset(d, QStringLiteral("Poster")));
     EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("900"));
     EXPECT_EQ(d.sizeView->heightField->text(), QStringLiteral("600"));
+    // A typed change, then the preset shown picked again: its size is back.
+    TypeInto(d.sizeView->widthField, "1200");
+    EXPECT_EQ(d.documentSizePresetBox->entry().kind, PresetEntry::Custom);
+    ASSERT_TRUE(PickPreset(d, QStringLiteral("Poster"))) << "the shown preset is offered again";
+    EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("900"));
+    EXPECT_EQ(d.sizeView->heightField->text(), QStringLiteral("600"));
+    EXPECT_NE(d.documentSizePresetBox->entry().kind, PresetEntry::Custom);
     EXPECT_EQ(d.documentSizePresetBox->comboBox()->itemText(0), QStringLiteral("Poster"));
     EXPECT_EQ(Output(d), QStringLiteral("900 x 600 pixels (from 300 x 200)"));
     QTest::mouseClick(d.okButton, Qt::LeftButton);
@@ -985,4 +1022,145 @@ TEST_F(StandaloneFlowTest, TuningSlidersAreOnOnlyWhileEnlarging)
     // Back below the original: off again.
     TypeInto(d.sizeView->widthField, "150");
     EXPECT_FALSE(d.sharpenEdges->isEnabled());
+}
+
+// Each photograph keeps its own setting: back on one, the size box names
+// its preset (changed or not) and the mode and tuning controls show its
+// values, not those of the photograph shown before.
+TEST_F(StandaloneFlowTest, EachPhotographShowsItsOwnPresetModeAndSliders)
+{
+    QTemporaryDir system;
+    ASSERT_TRUE(InstallPosterPreset(system));
+    QString const second = dir.filePath("second.jpg");
+    RunTool("convert", {"-size", "200x100", "plasma:", second});
+    StandaloneRun run({photo, second});
+    AmplonDialog& d = *run.dialog;
+    auto show = [&](int row) {
+        QListWidgetItem* item = d.imageList->item(row);
+        QTest::mouseClick(d.imageList->viewport(), Qt::LeftButton, {}, d.imageList->visualItemRect(item).center());
+        ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
+    };
+    auto boxText = [&] { return d.documentSizePresetBox->comboBox()->itemText(0); };
+
+    // The second photograph alone: stretched, its own width, edges 40.
+    show(1);
+    ASSERT_EQ(d.imageList->selectedItems().size(), 1);
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetStretch), Qt::LeftButton);
+    TypeInto(d.sizeView->widthField, "500");
+    TypeInto(d.sharpenEdges->spinBox, "40");
+    EXPECT_EQ(d.documentSizePresetBox->entry().kind, PresetEntry::Custom);
+
+    // The first: the poster preset, cropped, edges 60.
+    show(0);
+    EXPECT_EQ(boxText(), QStringLiteral("Original Size"));
+    EXPECT_NE(d.documentSizePresetBox->entry().kind, PresetEntry::Custom);
+    EXPECT_EQ(d.sharpenEdges->spinBox->value(), 25) << "its own, the setting's default, not 40";
+    ASSERT_TRUE(PickPreset(d, QStringLiteral("Poster")));
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetCrop), Qt::LeftButton);
+    TypeInto(d.sharpenEdges->spinBox, "60");
+
+    show(1);
+    EXPECT_EQ(d.modeSwitch->button(keys::RetargetStretch)->isChecked(), true);
+    EXPECT_EQ(d.sharpenEdges->spinBox->value(), 40);
+    EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("500"));
+    EXPECT_EQ(d.documentSizePresetBox->entry().kind, PresetEntry::Custom) << "its size was typed";
+
+    show(0);
+    EXPECT_EQ(d.modeSwitch->button(keys::RetargetCrop)->isChecked(), true);
+    EXPECT_EQ(d.sharpenEdges->spinBox->value(), 60);
+    EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("900"));
+    EXPECT_EQ(d.documentSizePresetBox->entry().displayName, QStringLiteral("Poster"));
+    qunsetenv("XDG_DATA_DIRS");
+}
+
+// Clicking the setting shown again, after a change, brings its values back.
+TEST_F(StandaloneFlowTest, RePickingTheShownSettingRestoresItsValues)
+{
+    QTemporaryDir system;
+    ASSERT_TRUE(InstallSoftSetting(system, {{keys::SharpenAmount, 70}}));
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    d.factorySettings->expandAll();
+    auto clickSoft = [&] {
+        QTreeWidgetItem* soft = d.factorySettings->findSettingItem("Soft", "Portraits");
+        QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {},
+                          d.factorySettings->visualItemRect(soft).center());
+    };
+    clickSoft();
+    EXPECT_EQ(run.filter->parameters.value(keys::SharpenAmount).toInt(), 70);
+    TypeInto(d.sizeView->widthField, "450");
+    TypeInto(d.sharpenEdges->spinBox, "10");
+    ASSERT_EQ(run.filter->parameters.value(keys::SharpenAmount).toInt(), 10);
+    clickSoft();
+    EXPECT_EQ(run.filter->parameters.value(keys::SharpenAmount).toInt(), 70);
+    EXPECT_EQ(d.sharpenEdges->spinBox->value(), 70);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon | Portraits | Soft"));
+    qunsetenv("XDG_DATA_DIRS");
+}
+
+// The controls sit on one scrolling page: at 1,000 px the window keeps its
+// width and nothing of the page is cut off at the side; a short window
+// scrolls the page instead of squeezing it.
+TEST_F(StandaloneFlowTest, TheControlsPageFitsAThousandPixelWindowAndScrolls)
+{
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_TRUE(d.controlLayout && d.controlsPage);
+    EXPECT_EQ(d.controlLayout->mode(), ControlLayoutWidget::SinglePage);
+    EXPECT_EQ(d.controlLayout->currentTab(), 0);
+    EXPECT_EQ(d.controlsPage->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_TRUE(d.controlsPage->isAncestorOf(d.modeSwitch));
+    EXPECT_TRUE(d.controlsPage->isAncestorOf(d.okButton) == false) << "OK and Cancel stay in sight";
+    for (QSize const size : {QSize(1000, 640), QSize(1100, 640)})
+    {
+        d.resize(size);
+        QApplication::processEvents();
+        EXPECT_EQ(d.width(), size.width());
+        QWidget const* content = d.controlsPage->widget();
+        EXPECT_LE(content->width(), d.controlsPage->viewport()->width()) << size.width();
+        EXPECT_LE(d.controlsPage->mapTo(&d, QPoint(d.controlsPage->width(), 0)).x(), d.width()) << size.width();
+    }
+    d.grab().save(QStringLiteral("/tmp/amplon-dialog-1000.png"));
+    // Shorter than its controls: the page scrolls.
+    EXPECT_GT(d.controlsPage->widget()->height(), d.controlsPage->viewport()->height());
+    EXPECT_GT(d.controlsPage->verticalScrollBar()->maximum(), 0);
+}
+
+// Cropping to a fixed square on two photographs of other proportions: the
+// other one, whose size is known, gets a square crop of its own; both
+// files come out square.
+TEST_F(StandaloneFlowTest, AFixedSizePastedOntoAnotherPhotographRefitsItsCrop)
+{
+    QString const second = dir.filePath("second.jpg");
+    RunTool("convert", {"-size", "200x100", "plasma:", second});
+    StandaloneRun run({photo, second});
+    AmplonDialog& d = *run.dialog;
+    // The second is seen (its size known), then both are selected again
+    // with it shown.
+    QListWidgetItem* item = d.imageList->item(1);
+    QTest::mouseClick(d.imageList->viewport(), Qt::LeftButton, {}, d.imageList->visualItemRect(item).center());
+    ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
+    QListWidgetItem* first = d.imageList->item(0);
+    QTest::mouseClick(d.imageList->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      d.imageList->visualItemRect(first).center());
+    ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
+    ASSERT_EQ(d.imageList->selectedItems().size(), 2);
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetCrop), Qt::LeftButton);
+    TypeInto(d.sizeView->widthField, "600");
+    TypeInto(d.sizeView->heightField, "600");
+    int const shown = run.adapter.currentImageID();
+    int const other = d.imageList->item(0)->data(Qt::UserRole).toInt() == shown
+                          ? d.imageList->item(1)->data(Qt::UserRole).toInt()
+                          : d.imageList->item(0)->data(Qt::UserRole).toInt();
+    ParameterMap const pasted = run.adapter.imageParameters(other);
+    int const W0 = parameterAsInt(pasted, keys::OriginalWidth), H0 = parameterAsInt(pasted, keys::OriginalHeight);
+    ASSERT_GT(W0, 0);
+    double const w = (pasted.value(keys::CropRight).toDouble() - pasted.value(keys::CropLeft).toDouble()) * W0;
+    double const h = (pasted.value(keys::CropBottom).toDouble() - pasted.value(keys::CropTop).toDouble()) * H0;
+    EXPECT_NEAR(w / h, 1.0, 0.01) << w << " x " << h << " of " << W0 << " x " << H0;
+    EXPECT_DOUBLE_EQ(parameterAsDouble(pasted, keys::Width), 600.0);
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+    EXPECT_EQ(ToolTag(dir.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("600 600"));
+    EXPECT_EQ(ToolTag(dir.filePath("second_enlarged.jpg"), "-ImageSize"), QStringLiteral("600 600"));
 }

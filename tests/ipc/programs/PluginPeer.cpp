@@ -14,6 +14,8 @@
 //              application's response queue and ends without releasing it.
 //   hostile    sends an image whose profile buffer name leaves the shared
 //              folder, then msgQuit.
+//   mute       takes the application's pixel reads and never answers them
+//              (and its progress messages), until it is killed.
 // Exit code 0 when everything the application sent was right.
 
 #include "../support/PeerImage.h"
@@ -221,6 +223,13 @@ struct Peer
             return 0;
         }
 
+        if (mode == "mute")
+        {
+            proxy->mapSelectorToFunction(selReadScaledInputPixels, [](msgBase*) {});
+            proxy->mapSelectorToFunction(selProgressAndAbort, [](msgBase*) {});
+            for (;;)
+                proxy->checkAndServeOneRequest(50);
+        }
         proxy->mapSelectorToFunction(selReadScaledInputPixels, [this](msgBase* m) { onReadInput(m); });
         proxy->mapSelectorToFunction(selWriteOutputPixels, [this](msgBase* m) { onWriteOutput(m); });
         proxy->mapSelectorToFunction(selProgressAndAbort, [this](msgBase*) { ++progressMessages; });

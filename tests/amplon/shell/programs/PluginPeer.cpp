@@ -22,6 +22,8 @@
 //              answers its colour conversions as a host would: RGB to grey
 //              is the brightest of the three components, every other pair
 //              is refused with the colour as it came. Ends at quit.
+//   mute       as colours, but never answers a conversion; prints
+//              "cancelled" when Cancel arrives and ends.
 // It prints "app PID" once amplon3 runs. Exit code 0 when all was right.
 
 #include <QByteArray>
@@ -458,7 +460,8 @@ int Die(Peer& peer)
 }
 
 // The host's side of colour conversions, for a server in the parent process.
-int Colours(Peer& peer)
+// A mute host takes the conversions and answers none.
+int Colours(Peer& peer, bool mute)
 {
     peer.channel = "amplontest" + std::to_string(getpid());
     peer.proxy = std::make_unique<PeerProxy>(peer.channel);
@@ -480,7 +483,14 @@ int Colours(Peer& peer)
         }
     }
     peer.proxy->mapSelectorToFunction(Quit, [&quit](msgBase*) { quit = true; });
-    peer.proxy->mapSelectorToFunction(ConvertColor, [&peer](msgBase* m) {
+    peer.proxy->mapSelectorToFunction(OnCancel, [&quit](msgBase*) {
+        std::printf("cancelled\n");
+        std::fflush(stdout);
+        quit = true;
+    });
+    peer.proxy->mapSelectorToFunction(ConvertColor, [&peer, mute](msgBase* m) {
+        if (mute)
+            return;
         Colour answer = *reinterpret_cast<Colour const*>(m);
         if (answer.sourceSpace == 0 && answer.targetSpace == 4)
         {
@@ -518,8 +528,8 @@ int main(int argc, char** argv)
     Peer peer;
     try
     {
-        if (mode == "colours")
-            return Colours(peer);
+        if (mode == "colours" || mode == "mute")
+            return Colours(peer, mode == "mute");
         peer.start(argv[2], argv[3]);
         if (mode == "show")
             return Show(peer);
