@@ -35,10 +35,12 @@
 #include <QDrag>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QSettings>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -453,4 +455,171 @@ TEST_F(LayersPanelInTheWindow, APresetChosenUnderTheListStartsAMaskedLayerInOneS
 
     ASSERT_TRUE(undoer.undo());
     EXPECT_EQ(layers()->rowCount(), 1);
+}
+
+namespace {
+
+QStringList menuTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+QAction* entry(const QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+// Three named layers, "Base" at the bottom; a layer borrows the mask of one
+// below it through its link menu, which the link button then shows.
+TEST_F(LayersPanelInTheWindow, ALayerBorrowsTheMaskOfALayerBelowThroughItsLinkMenu)
+{
+    QSettings().setValue(QStringLiteral("Debug/ShowLinkedMaskOptions"), true);
+    MediaParams edit = window.currentParameters();
+    edit.appendLayer();
+    edit.appendLayer();
+    const QStringList layerNames{"Base", "Sky", "Trees"};
+    QStringList uuids;
+    for (int layer = 0; layer < 3; ++layer) {
+        uuids << QUuid::createUuid().toString();
+        edit.setValue(layer, EditKey::LayerUuid, uuids.last());
+        edit.setValue(layer, EditKey::LayerName, layerNames.at(layer));
+    }
+    // "Sky" names "Trees", a layer above it: a forward link counts as none.
+    edit.setValue(1, EditKey::LinkedMask, uuids.at(2));
+    model.setData(model.index(0, 0), QVariant::fromValue(edit), MediaItemsModel::ReplaceParamsRole);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 3 && names() == layerNames; }, 5000))
+        << names().join(' ').toStdString();
+
+    // The row menu gathers the three menus and the panel's thumbnail sizes.
+    LayersComponent* trees = panel->rows().at(2);
+    EXPECT_EQ(menuTexts(trees->rowMenu()),
+              (QStringList{"Layer", "Adjustments", "Mask", "-", "Small Thumbnails", "Medium Thumbnails",
+                           "Large Thumbnails"}));
+    EXPECT_EQ(trees->menuButton()->menu(), trees->rowMenu());
+    EXPECT_EQ(menuTexts(trees->layerMenu()),
+              (QStringList{"Copy Layer", "Paste Layer", "Insert Layer", "Insert Layer from Clipboard", "Reset Layer",
+                           "Rename Layer", "Duplicate Layer", "Delete Layer"}));
+    const QStringList maskEntries = menuTexts(trees->maskMenu());
+    EXPECT_EQ(maskEntries.mid(0, 4), (QStringList{"Copy Mask", "Paste Mask", "Invert Mask", "Reset Mask"}));
+    EXPECT_TRUE(maskEntries.contains(QStringLiteral("Convert to Polygon")));
+    EXPECT_EQ(maskEntries.mid(maskEntries.size() - 2), (QStringList{"-", "Link Mask"}));
+
+    // Row 0 has nothing below: its link submenu is disabled.
+    emit panel->rows().at(0)->maskMenu()->aboutToShow();
+    EXPECT_FALSE(panel->rows().at(0)->linkMenu()->isEnabled());
+    EXPECT_FALSE(panel->rows().at(0)->linkButton()->isVisibleTo(panel));
+    LayersComponent* sky = panel->rows().at(1);
+    EXPECT_TRUE(sky->linkedMaskUuid().isNull());
+    EXPECT_FALSE(sky->linkButton()->isVisibleTo(panel));
+    emit sky->linkMenu()->aboutToShow();
+    EXPECT_EQ(menuTexts(sky->linkMenu()), QStringList{"Base"});
+    EXPECT_FALSE(sky->linkMenu()->actions().at(0)->isChecked());
+
+    // The layers below, nearest first; choosing one links it in one step.
+    emit trees->maskMenu()->aboutToShow();
+    EXPECT_TRUE(trees->linkMenu()->isEnabled());
+    emit trees->linkMenu()->aboutToShow();
+    EXPECT_EQ(menuTexts(trees->linkMenu()), (QStringList{"Sky", "Base"}));
+    const int steps = undoer.undoCount();
+    trees->linkMenu()->actions().at(1)->trigger();
+    EXPECT_EQ(window.currentParameters().value(EditKey::LinkedMask, 2).toString(), uuids.at(0));
+    EXPECT_EQ(undoer.undoCount(), steps + 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 3; }, 3000));
+    trees = panel->rows().at(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trees->linkButton()->isVisibleTo(panel); }, 3000));
+    EXPECT_EQ(trees->linkButton()->toolTip(), QStringLiteral("Linked to: Base"));
+    EXPECT_EQ(trees->linkButton()->menu(), trees->linkMenu());
+    const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        panel->grab().save(shots + QStringLiteral("/layers-panel-linked-mask.png"));
+
+    // Linked: the checked entry, then "Inverted", which turns the link over.
+    emit trees->linkMenu()->aboutToShow();
+    EXPECT_EQ(menuTexts(trees->linkMenu()), (QStringList{"Sky", "Base", "-", "Inverted"}));
+    EXPECT_TRUE(entry(trees->linkMenu(), "Base")->isChecked());
+    EXPECT_FALSE(entry(trees->linkMenu(), "Inverted")->isChecked());
+    entry(trees->linkMenu(), "Inverted")->trigger();
+    EXPECT_TRUE(window.currentParameters().value(EditKey::LinkedMaskInverted, 2).toBool());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return panel->rows().at(2)->linkButton()->toolTip() == QStringLiteral("Linked to: Base, inverted"); },
+        3000))
+        << panel->rows().at(2)->linkButton()->toolTip().toStdString();
+
+    // Unchecking the linked layer removes the link; undo brings it back.
+    trees = panel->rows().at(2);
+    emit trees->linkMenu()->aboutToShow();
+    entry(trees->linkMenu(), "Base")->trigger();
+    EXPECT_TRUE(window.currentParameters().value(EditKey::LinkedMask, 2).toString().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->rows().at(2)->linkButton()->isVisibleTo(panel); }, 3000));
+    EXPECT_EQ(undoer.undoCount(), steps + 3);
+    ASSERT_TRUE(undoer.undo());
+    EXPECT_EQ(window.currentParameters().value(EditKey::LinkedMask, 2).toString(), uuids.at(0));
+
+    // Without the debugging switch the link stays in the edit but the row
+    // no longer shows it, and a row made now offers no submenu.
+    QSettings().setValue(QStringLiteral("Debug/ShowLinkedMaskOptions"), false);
+    trees = panel->rows().at(2);
+    trees->updateLinkButton();
+    EXPECT_EQ(trees->linkedMaskUuid(), uuids.at(0));
+    EXPECT_FALSE(trees->linkButton()->isVisibleTo(panel));
+    layers()->appendLayer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 4; }, 3000));
+    EXPECT_FALSE(menuTexts(panel->rows().at(3)->maskMenu()).contains(QStringLiteral("Link Mask")));
+    QSettings().remove(QStringLiteral("Debug/ShowLinkedMaskOptions"));
+}
+
+// The entries that need the layer clipboard follow what it holds, and the
+// thumbnails' own context menus are their adjustments and mask menus.
+TEST_F(LayersPanelInTheWindow, PasteEntriesFollowTheLayerClipboardAndTheThumbnailsOpenTheirMenus)
+{
+    layers()->appendLayer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 3000));
+    LayersComponent* row = panel->rows().at(1);
+    const auto enabled = [&](QMenu* menu, const char* text) {
+        emit menu->aboutToShow();
+        QAction* action = entry(menu, QString::fromLatin1(text));
+        return action && action->isEnabled();
+    };
+    // Each window's layers start with an empty clipboard.
+    EXPECT_FALSE(enabled(row->layerMenu(), "Paste Layer"));
+    EXPECT_FALSE(enabled(row->layerMenu(), "Insert Layer from Clipboard"));
+    EXPECT_FALSE(enabled(row->maskMenu(), "Paste Mask"));
+    EXPECT_FALSE(enabled(row->adjustmentsMenu(), "Paste Adjustments"));
+    // Copied adjustments: those and the layer entries, not the mask.
+    entry(row->adjustmentsMenu(), QStringLiteral("Copy Adjustments"))->trigger();
+    EXPECT_TRUE(enabled(row->layerMenu(), "Paste Layer"));
+    EXPECT_TRUE(enabled(row->layerMenu(), "Insert Layer from Clipboard"));
+    EXPECT_TRUE(enabled(row->adjustmentsMenu(), "Paste Adjustments"));
+    EXPECT_FALSE(enabled(row->maskMenu(), "Paste Mask"));
+    entry(row->maskMenu(), QStringLiteral("Copy Mask"))->trigger();
+    EXPECT_TRUE(enabled(row->maskMenu(), "Paste Mask"));
+
+    // A right click on a thumbnail opens its own menu, on the row the layer menu.
+    const struct
+    {
+        QWidget* target;
+        QMenu* menu;
+    } clicks[] = {{row->thumbnailLabel(), row->adjustmentsMenu()},
+                  {row->maskLabel(), row->maskMenu()},
+                  {row->nameLabel(), row->layerMenu()}};
+    for (const auto& click : clicks) {
+        const QPoint at = click.target->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, click.target->mapToGlobal(at));
+        QApplication::sendEvent(click.target, &event);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return click.menu->isVisible(); }, 2000)) << click.menu->title().toStdString();
+        for (QMenu* menu : {row->adjustmentsMenu(), row->maskMenu(), row->layerMenu()}) {
+            if (menu != click.menu) {
+                EXPECT_FALSE(menu->isVisible()) << menu->title().toStdString();
+            }
+        }
+        click.menu->hide();
+    }
 }
