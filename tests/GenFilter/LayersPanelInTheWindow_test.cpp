@@ -538,8 +538,10 @@ TEST_F(LayersPanelInTheWindow, ALayerBorrowsTheMaskOfALayerBelowThroughItsLinkMe
     EXPECT_EQ(trees->linkButton()->toolTip(), QStringLiteral("Linked to: Base"));
     EXPECT_EQ(trees->linkButton()->menu(), trees->linkMenu());
     const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
-    if (!shots.isEmpty())
+    if (!shots.isEmpty()) {
+        QTest::qWait(400);
         panel->grab().save(shots + QStringLiteral("/layers-panel-linked-mask.png"));
+    }
 
     // Linked: the checked entry, then "Inverted", which turns the link over.
     emit trees->linkMenu()->aboutToShow();
