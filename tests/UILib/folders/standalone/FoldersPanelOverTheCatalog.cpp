@@ -171,6 +171,9 @@ TEST(FoldersPanelOverTheCatalog, ABookmarkedSubfolderFillsTheGridDropsAreCopiedI
                      [&](const FilePathString&, bool&) { reported = arrival.elapsed(); }, Qt::DirectConnection);
     QObject::connect(Scanner().reconciler(), &FileReconcilerThread::ondemandScanFinished, &monitor,
                      [&] { scanned = arrival.elapsed(); }, Qt::QueuedConnection);
+    QStringList readAgain;
+    QObject::connect(Scanner().reconciler(), &FileReconcilerThread::fillFinished, &monitor,
+                     [&](const MediaFile& file) { readAgain << file.path().fileName(); }, Qt::QueuedConnection);
     arrival.start();
     ASSERT_TRUE(writeJpeg(day1 + QStringLiteral("/IMG_9.JPG"), Qt::yellow));
     ASSERT_TRUE(waitFor([&] { return !handled.isEmpty(); }, 60000))
@@ -187,6 +190,10 @@ TEST(FoldersPanelOverTheCatalog, ABookmarkedSubfolderFillsTheGridDropsAreCopiedI
     const MediaItemPtr item = arrived.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
     ASSERT_TRUE(item);
     EXPECT_TRUE(item->property(MPR_Keywords).value<KeywordPaths>().contains(studio));
+    // The catalog files what the monitor's scan read: the renamed file is
+    // not read a second time.
+    QTest::qWait(1500);
+    EXPECT_FALSE(readAgain.contains(QStringLiteral("Trip-IMG_9.jpg"))) << readAgain.join(' ').toStdString();
     EXPECT_EQ(grid.selectionModel()->currentIndex(), arrived);
     EXPECT_EQ(handled.size(), 1);
     // The older images were left alone.
