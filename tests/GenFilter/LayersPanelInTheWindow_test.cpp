@@ -3,6 +3,7 @@
 // the first layer and undoes each step; drags that this panel did not start
 // over these layers are refused, and the Delete key keeps the last
 // adjustment layer.
+#include "CollectionManager.h"
 #include "ContextGrabber.h"
 #include "ContextGrabberTable.h"
 #include "ControlPanel.h"
@@ -378,6 +379,61 @@ TEST_F(LayersPanelInTheWindow, TheWindowsDeleteKeyDeletesTheLayerWhileThePanelHo
     EXPECT_EQ(smartAsked, 1);
     EXPECT_EQ(asked.size(), 1);
     EXPECT_TRUE(QFileInfo::exists(folder.filePath("sky.jpg")));
+}
+
+// Showing a plain collection, Delete takes the selected image out of it:
+// no question, no Trash, the file and the browser's row stay.
+TEST_F(LayersPanelInTheWindow, TheWindowsDeleteKeyTakesTheImageOutOfTheCollectionShown)
+{
+    QStringList asked;
+    model.setMessageAsker([&asked](const MediaItemsModel::MessageRequest& request) {
+        asked << request.title;
+        return 0;
+    });
+    int smartAsked = 0;
+    window.setSmartCollectionTrashAsker([&smartAsked] {
+        ++smartAsked;
+        return true;
+    });
+    CollectionManager* collections = window.collectionManager();
+    ASSERT_NE(collections, nullptr);
+    const VirtualPath trip(VirtualPath::CollectionScheme, QStringList{QStringLiteral("Trip")});
+    const VirtualPath other(VirtualPath::CollectionScheme, QStringList{QStringLiteral("Best")});
+    collections->addCollection(trip);
+    collections->addCollection(other);
+    ASSERT_TRUE(collections->addCollectionToSelectedImages(trip));
+    ASSERT_TRUE(collections->addCollectionToSelectedImages(other));
+    const auto inCollections = [&] {
+        return model.index(0, 0).data(MediaItemsModel::CollectionsRole).value<VirtualPathSet>();
+    };
+    ASSERT_TRUE(inCollections().contains(trip));
+    model.filterSortSettings()->setPathsFilter({trip});
+    ASSERT_TRUE(model.filterSortSettings()->isCollectionFilter());
+    ASSERT_FALSE(model.filterSortSettings()->isSmartCollectionFilter());
+
+    // The collections ask before an image leaves one; Cancel keeps it.
+    QStringList confirmed;
+    bool agree = false;
+    collections->setConfirmer([&](const QString& title, const QString&) {
+        confirmed << title;
+        return agree;
+    });
+    // Whatever panel was pressed last gives the context up when it collapses.
+    panel->setExpanded(false, false);
+    window.activateWindow();
+    QTest::keyClick(&window, Qt::Key_Delete);
+    EXPECT_EQ(confirmed.size(), 1);
+    EXPECT_TRUE(inCollections().contains(trip));
+    agree = true;
+    QTest::keyClick(&window, Qt::Key_Delete);
+    EXPECT_EQ(confirmed.size(), 2);
+    EXPECT_FALSE(inCollections().contains(trip));
+    EXPECT_TRUE(inCollections().contains(other));
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(smartAsked, 0);
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath("sky.jpg")));
+    collections->setConfirmer(nullptr);
 }
 
 // A brush-effect preset chosen under the list starts a new layer: one layer
