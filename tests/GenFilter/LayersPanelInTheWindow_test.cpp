@@ -12,6 +12,8 @@
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
 #include "FourCharCode.h"
+#include "GeneralPreferences.h"
+#include "PreferencesPane.h"
 #include "LayerPresetParameterControl.h"
 #include "MediaParams.h"
 #include "ParameterRegistry.h"
@@ -680,4 +682,39 @@ TEST_F(LayersPanelInTheWindow, PasteEntriesFollowTheLayerClipboardAndTheThumbnai
         }
         click.menu->hide();
     }
+}
+
+// A preset an import brought in is offered under the layer list once the
+// preferences say new user settings arrived.
+TEST_F(LayersPanelInTheWindow, AnImportedBrushPresetIsOfferedUnderTheList)
+{
+    if (ParameterRegistry::instance().parameterIds().isEmpty())
+        registerEditParameters();
+    PresetGroupbox* box = panel->presetControl()->presetBox();
+    const auto offered = [&](const QString& name) {
+        QList<QAction*> actions = box->presetsMenu()->actions();
+        actions += box->presetsMenu()->findChildren<QAction*>();
+        for (QAction* action : actions)
+            if (action->data().toString().contains(name))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !box->isScanning(); }, 5000));
+    SettingsManager* library = SettingsManager::instance();
+    ASSERT_NE(library, nullptr);
+    const QString folder = library->userSettingsFolder() + QStringLiteral("/BrushEffect");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    MediaParams preset;
+    preset.setValue(fourCharCode("CFex"), 0.5);
+    preset.setSettingInfo(QStringLiteral("Imported Glow"), QString(), QString());
+    ASSERT_TRUE(preset.saveToFile(folder + QStringLiteral("/Imported Glow.r1o"), QStringLiteral("BrushEffect")));
+    QTest::qWait(200);
+    EXPECT_FALSE(offered(QStringLiteral("Imported Glow")));
+
+    std::unique_ptr<PreferencesPane> page(window.createPreferencesPane(QStringLiteral("General")));
+    auto* general = qobject_cast<GeneralPreferences*>(page.get());
+    ASSERT_NE(general, nullptr);
+    emit general->newUserSettingsAdded();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !box->isScanning() && offered(QStringLiteral("Imported Glow")); }, 5000));
+    QFile::remove(folder + QStringLiteral("/Imported Glow.r1o"));
 }
