@@ -10,9 +10,21 @@
 #include "SVDString.h"
 #include "SVDStringSet.h"
 #include "ColorLabelMultiSelect.h"
+#include "CollectionManager.h"
+#include "CollectionsPool.h"
+#include "FolderItemsModel.h"
+#include "KeywordFlowWidget.h"
+#include "KeywordManager.h"
+#include "KeywordsPool.h"
+#include "KeywordsPopover.h"
 #include "SVDVirtualPaths.h"
 
+#include <QActionGroup>
 #include <QComboBox>
+#include <QCompleter>
+#include <QMenu>
+#include <QPointer>
+#include <QVBoxLayout>
 #include <QHBoxLayout>
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -94,11 +106,6 @@ bool isPathProperty(qint64 property)
     return property == MPR_Keywords || property == MPR_Collections;
 }
 
-VirtualPath::SchemeType schemeOf(qint64 property)
-{
-    return property == MPR_Keywords ? VirtualPath::KeywordScheme : VirtualPath::CollectionScheme;
-}
-
 const int KeptProperty = -2;
 
 } // namespace
@@ -146,10 +153,17 @@ QString SearchCriteriaWidget::propertyName(qint64 property)
     }
 }
 
-SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, KeywordManager*, CollectionManager*,
-                                           FolderItemsModel*, QWidget* parent)
+SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, KeywordManager* keywordManager,
+                                           CollectionManager* collectionManager, FolderItemsModel* folderItemsModel,
+                                           QWidget* parent)
     : QWidget(parent)
+    , keywordManager_(keywordManager)
+    , collectionManager_(collectionManager)
+    , folderItemsModel_(folderItemsModel)
 {
+    commitTimer_ = new QTimer(this);
+    commitTimer_->setSingleShot(true);
+    commitTimer_->setInterval(10);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
@@ -273,6 +287,10 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     values_->addWidget(numberPanel_);
     values_->addWidget(exposure_);
     values_->addWidget(boolean_);
+    keywordsPanel_ = buildPathPanel(true);
+    values_->addWidget(keywordsPanel_);
+    collectionsPanel_ = buildPathPanel(false);
+    values_->addWidget(collectionsPanel_);
     remove_ = new QToolButton(this);
     remove_->setObjectName(QStringLiteral("removeButton"));
     remove_->setText(QStringLiteral("\u2212"));
@@ -349,10 +367,13 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     } else if (isPathProperty(term.property) && dynamic_cast<const SVDVirtualPaths*>(data)) {
         const auto* paths = static_cast<const SVDVirtualPaths*>(data);
         comparison = paths->setMode == SetMatchMode::All ? AllOf : paths->setMode == SetMatchMode::Any ? AnyOf : NoneOf;
-        QStringList names;
-        for (const VirtualPath& path : paths->paths)
-            names << path.displayString();
-        text_->setText(names.join(QStringLiteral(", ")));
+        if (term.property == MPR_Keywords) {
+            keywords_ = VirtualPathSet(paths->paths.begin(), paths->paths.end());
+            keywordFlow_->setKeywords(keywords_);
+        } else {
+            collections_ = VirtualPathSet(paths->paths.begin(), paths->paths.end());
+            collectionFlow_->setKeywords(collections_);
+        }
     } else if (editableProperties().contains(term.property) && term.property != MPR_StarRating
                && !isPathProperty(term.property) && !isNumberProperty(term.property)
                && !isBooleanProperty(term.property) && !isDateProperty(term.property)
@@ -497,6 +518,10 @@ void SearchCriteriaWidget::updateVisibility()
         shown = folderPanel_;
     else if (property == MPR_ExposureTime)
         shown = exposure_;
+    else if (property == MPR_Keywords)
+        shown = keywordsPanel_;
+    else if (property == MPR_Collections)
+        shown = collectionsPanel_;
     values_->setCurrentWidget(shown);
     const bool range = comparison_->currentData().toInt() == InRange;
     ratingTo_->setVisible(range);
@@ -590,8 +615,7 @@ MediaItemsQuery::Term SearchCriteriaWidget::term() const
         const SetMatchMode mode = comparison == AnyOf ? SetMatchMode::Any
                                   : comparison == NoneOf ? SetMatchMode::None
                                                          : SetMatchMode::All;
-        term.value = SearchValue(std::make_unique<SVDVirtualPaths>(
-            VirtualPath::parseList(schemeOf(term.property), text_->text()), mode));
+        term.value = SearchValue(std::make_unique<SVDVirtualPaths>(shownPaths(term.property), mode));
         return term;
     }
     static const QHash<int, StringMatchMode> modes { { Contains, StringMatchMode::Contains },
@@ -653,7 +677,15 @@ bool SearchCriteriaWidget::validate(QWidget* dialog) const
         return true;
     }
     if (isPathProperty(property)) {
-        if (!VirtualPath::parseList(schemeOf(property), text_->text()).isEmpty())
+        // Text typed but not yet committed counts as committed now.
+        commitTimer_->stop();
+        auto* self = const_cast<SearchCriteriaWidget*>(this);
+        if (property == MPR_Keywords && !keywordsEdit_->text().trimmed().isEmpty())
+            self->onKeywordLineEditingFinished();
+        else if (property == MPR_Collections && !collectionsEdit_->text().trimmed().isEmpty())
+            self->onCollectionLineEditingFinished();
+        commitTimer_->stop();
+        if (!shownPaths(property).isEmpty())
             return true;
         if (property == MPR_Keywords)
             LvMessageBox::warning(dialog, tr("Empty Keywords"), tr("Keywords cannot be empty"));
@@ -740,4 +772,218 @@ void SearchCriteriaWidget::onBrowseFolderClicked()
         return;
     settings.setValue(QStringLiteral("Folder"), chosen);
     folder_->setText(chosen);
+}
+
+QWidget* SearchCriteriaWidget::buildPathPanel(bool keywords)
+{
+    auto* panel = new QWidget(values_);
+    panel->setObjectName(keywords ? QStringLiteral("keywordsWidget") : QStringLiteral("collectionsWidget"));
+    panel->setMinimumHeight(70);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(4);
+    auto* edit = new QLineEdit(panel);
+    auto* button = new QToolButton(panel);
+    button->setFixedSize(24, 24);
+    button->setAutoRaise(true);
+    auto* flow = new KeywordFlowWidget(panel);
+    flow->setSingleImage(true);
+    // Chips read in the order of their display texts.
+    flow->setSortFunction([](const VirtualPath& a, const VirtualPath& b) {
+        return a.displayString().localeAwareCompare(b.displayString()) < 0;
+    });
+    line->addWidget(edit, 1);
+    line->addWidget(button);
+    column->addLayout(line);
+    column->addWidget(flow, 1);
+    if (keywords) {
+        keywordsEdit_ = edit;
+        keywordsButton_ = button;
+        keywordFlow_ = flow;
+        edit->setObjectName(QStringLiteral("keywordsLineEdit"));
+        edit->setPlaceholderText(tr("Specify Keywords"));
+        button->setObjectName(QStringLiteral("keywordsToolButton"));
+        button->setIcon(QIcon(QStringLiteral(":/res/key.png")));
+        button->setProperty("ToggleButton", true);
+        button->setProperty("ToggleOn", false);
+        flow->setObjectName(QStringLiteral("keywordFlowWidget"));
+        connect(button, &QToolButton::clicked, this, &SearchCriteriaWidget::onKeywordsToolButtonClicked);
+        if (keywordManager_)
+            keywordManager_->setupCompleter(edit);
+        connect(edit, &QLineEdit::editingFinished, this, &SearchCriteriaWidget::onKeywordLineEditingFinished);
+        if (QCompleter* completer = edit->completer())
+            connect(completer, QOverload<const QString&>::of(&QCompleter::activated), this,
+                    &SearchCriteriaWidget::onKeywordCompleterActivated);
+        connect(flow, &KeywordFlowWidget::removeKeywordsRequested, this, [this](const QSet<VirtualPath>& paths) {
+            keywords_.subtract(paths);
+            keywordFlow_->setKeywords(keywords_);
+        });
+    } else {
+        collectionsEdit_ = edit;
+        collectionsButton_ = button;
+        collectionFlow_ = flow;
+        flow->setCollection(true);
+        edit->setObjectName(QStringLiteral("collectionsLineEdit"));
+        edit->setPlaceholderText(tr("Specify Collections"));
+        button->setObjectName(QStringLiteral("collectionsToolButton"));
+        button->setIcon(QIcon(QStringLiteral(":/res/collection.png")));
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setProperty("MenuIndicator", false);
+        flow->setObjectName(QStringLiteral("collectionFlowWidget"));
+        collectionMenu_ = new QMenu(this);
+        collectionActions_ = new QActionGroup(this);
+        button->setMenu(collectionMenu_);
+        connect(collectionMenu_, &QMenu::aboutToShow, this, &SearchCriteriaWidget::onCollectionMenuAboutToShow);
+        connect(collectionActions_, &QActionGroup::triggered, this, &SearchCriteriaWidget::onCollectionActionTriggered);
+        if (collectionManager_)
+            collectionManager_->setupCompleter(edit);
+        connect(edit, &QLineEdit::editingFinished, this, &SearchCriteriaWidget::onCollectionLineEditingFinished);
+        if (QCompleter* completer = edit->completer())
+            connect(completer, QOverload<const QString&>::of(&QCompleter::activated), this,
+                    &SearchCriteriaWidget::onCollectionCompleterActivated);
+        connect(flow, &KeywordFlowWidget::removeKeywordsRequested, this, [this](const QSet<VirtualPath>& paths) {
+            collections_.subtract(paths);
+            collectionFlow_->setKeywords(collections_);
+        });
+    }
+    return panel;
+}
+
+VirtualPathSet SearchCriteriaWidget::parsedPaths(qint64 property, const QString& text) const
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    if (property == MPR_Collections)
+        return CollectionsPool::parseCollections(text);
+    VirtualPathSet paths = KeywordsPool::parseKeywords(text);
+    // The catalog's own spelling of a keyword it knows.
+    return keywordManager_ ? keywordManager_->canonicalKeywordPaths(paths) : paths;
+}
+
+VirtualPathSet SearchCriteriaWidget::shownPaths(qint64 property) const
+{
+    // Text still in the line edit counts with the chips.
+    if (property == MPR_Keywords)
+        return keywords_ + parsedPaths(property, keywordsEdit_->text());
+    return collections_ + parsedPaths(property, collectionsEdit_->text());
+}
+
+bool SearchCriteriaWidget::isCommitPending() const
+{
+    return commitTimer_->isActive();
+}
+
+void SearchCriteriaWidget::createNewKeywords()
+{
+    if (!keywordManager_ || isKept() || property_->currentData().toLongLong() != MPR_Keywords)
+        return;
+    VirtualPathSet missing;
+    for (const VirtualPath& keyword : shownPaths(MPR_Keywords))
+        if (!keywordManager_->containsKeyword(keyword))
+            missing.insert(keyword);
+    if (!missing.isEmpty())
+        keywordManager_->createKeywords(missing);
+}
+
+void SearchCriteriaWidget::onKeywordLineEditingFinished()
+{
+    const QString text = keywordsEdit_->text();
+    if (text.trimmed().isEmpty())
+        return;
+    onAddKeywordsRequested(parsedPaths(MPR_Keywords, text));
+    keywordsEdit_->clear();
+    commitTimer_->start();
+}
+
+void SearchCriteriaWidget::onKeywordCompleterActivated(const QString& text)
+{
+    onAddKeywordsRequested(parsedPaths(MPR_Keywords, text));
+    // The completer writes its text into the field after this: emptied once it has.
+    QPointer<QLineEdit> edit = keywordsEdit_;
+    QTimer::singleShot(0, this, [edit] {
+        if (edit)
+            edit->clear();
+    });
+}
+
+void SearchCriteriaWidget::onAddKeywordsRequested(const VirtualPathSet& keywords)
+{
+    // Unknown keywords wait for the dialog's OK to be made in the catalog.
+    keywords_.unite(keywords);
+    keywordFlow_->setKeywords(keywords_);
+}
+
+void SearchCriteriaWidget::onKeywordsToolButtonClicked()
+{
+    // The click that closed the popover must not open it again.
+    if (popoverOpen_ || !keywordManager_)
+        return;
+    popoverOpen_ = true;
+    QPointer<KeywordsPopover> popover = new KeywordsPopover(tr("Apply Keywords"), keywordManager_, this);
+    popover->setObjectName(QStringLiteral("keywordsPopover"));
+    popover->setKeywords(keywords_);
+    connect(popover, &KeywordsPopover::addKeywordsRequested, this, [this, popover](const QSet<VirtualPath>& paths) {
+        onAddKeywordsRequested(paths);
+        if (popover)
+            popover->setKeywords(keywords_);
+    });
+    connect(popover, &KeywordsPopover::removeKeywordsRequested, this, [this, popover](const QSet<VirtualPath>& paths) {
+        keywords_.subtract(paths);
+        keywordFlow_->setKeywords(keywords_);
+        if (popover)
+            popover->setKeywords(keywords_);
+    });
+    popover->exec(QRect(keywordsButton_->mapToGlobal(QPoint(0, 0)), keywordsButton_->size()), 0, 0);
+    QTimer::singleShot(500, this, [this] { popoverOpen_ = false; });
+    delete popover.data();
+}
+
+void SearchCriteriaWidget::onCollectionMenuAboutToShow()
+{
+    collectionMenu_->clear();
+    for (QAction* action : collectionActions_->actions())
+        collectionActions_->removeAction(action);
+    if (folderItemsModel_)
+        folderItemsModel_->fillCollectionMenu(collectionMenu_, collectionActions_, {},
+                                              folderItemsModel_->collectionsRootIndex());
+}
+
+void SearchCriteriaWidget::onCollectionActionTriggered(QAction* action)
+{
+    if (!action)
+        return;
+    const VirtualPath path(action->data().toString());
+    if (path.isNull())
+        return;
+    onAddCollectionsRequested({ path });
+}
+
+void SearchCriteriaWidget::onCollectionLineEditingFinished()
+{
+    const QString text = collectionsEdit_->text();
+    if (text.trimmed().isEmpty())
+        return;
+    // Collections are taken as typed: neither looked up nor made.
+    onAddCollectionsRequested(parsedPaths(MPR_Collections, text));
+    collectionsEdit_->clear();
+    commitTimer_->start();
+}
+
+void SearchCriteriaWidget::onCollectionCompleterActivated(const QString& text)
+{
+    onAddCollectionsRequested(parsedPaths(MPR_Collections, text));
+    QPointer<QLineEdit> edit = collectionsEdit_;
+    QTimer::singleShot(0, this, [edit] {
+        if (edit)
+            edit->clear();
+    });
+}
+
+void SearchCriteriaWidget::onAddCollectionsRequested(const VirtualPathSet& collections)
+{
+    collections_.unite(collections);
+    collectionFlow_->setKeywords(collections_);
 }
