@@ -3,6 +3,7 @@
 #include "FlagMultiSelect.h"
 #include "LvMessageBox.h"
 #include "MediaItemPropertyID.h"
+#include "SVDBool.h"
 #include "SVDIntSet.h"
 #include "SVDRange.h"
 #include "SVDSimple.h"
@@ -48,7 +49,13 @@ namespace {
 
 // Comparison entries: ratings take the first three, texts the rest.
 enum Comparison { AtLeast = 0, AtMost, Exactly, Contains, NotContains, Is, IsNot, StartsWith, EndsWith, AllOf, AnyOf,
-                  NoneOf, InRange, IsTrue, ExposureIs, FlagAnyOf, FlagNoneOf, DateFrom, FolderStartsWith };
+                  NoneOf, InRange, IsTrue, ExposureIs, FlagAnyOf, FlagNoneOf, DateFrom, FolderStartsWith,
+                  KeywordsEmpty, KeywordsNotEmpty };
+
+bool isEmptinessTest(int comparison)
+{
+    return comparison == KeywordsEmpty || comparison == KeywordsNotEmpty;
+}
 
 // How the folder of a Path criterion is chosen; the system's dialog unless
 // a test installs another.
@@ -364,6 +371,9 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
                && static_cast<const SVDSimple*>(data)->value.type() == QVariant::Bool) {
         comparison = IsTrue;
         boolean_->setCurrentIndex(boolean_->findData(static_cast<const SVDSimple*>(data)->value.toBool()));
+    } else if (term.property == MPR_Keywords && dynamic_cast<const SVDBool*>(data)
+               && static_cast<const SVDBool*>(data)->kind == SVDBool::KeywordPathsEmpty) {
+        comparison = static_cast<const SVDBool*>(data)->value ? KeywordsEmpty : KeywordsNotEmpty;
     } else if (isPathProperty(term.property) && dynamic_cast<const SVDVirtualPaths*>(data)) {
         const auto* paths = static_cast<const SVDVirtualPaths*>(data);
         comparison = paths->setMode == SetMatchMode::All ? AllOf : paths->setMode == SetMatchMode::Any ? AnyOf : NoneOf;
@@ -415,6 +425,7 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     updateVisibility();
     if (comparison >= 0)
         comparison_->setCurrentIndex(qMax(0, comparison_->findData(comparison)));
+    showKeywordEntry();
     connect(property_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &SearchCriteriaWidget::updateVisibility);
     connect(comparison_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
@@ -422,6 +433,7 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
         const bool range = comparison_->currentData().toInt() == InRange;
         ratingTo_->setVisible(range);
         numberTo_->setVisible(range);
+        showKeywordEntry();
     });
     connect(remove_, &QToolButton::clicked, this, &SearchCriteriaWidget::remove);
 }
@@ -450,6 +462,10 @@ void SearchCriteriaWidget::updateVisibility()
         comparison_->addItem(tr("include all of"), AllOf);
         comparison_->addItem(tr("include any of"), AnyOf);
         comparison_->addItem(tr("include none of"), NoneOf);
+        if (property_->currentData().toLongLong() == MPR_Keywords) {
+            comparison_->addItem(tr("are empty"), KeywordsEmpty);
+            comparison_->addItem(tr("are not empty"), KeywordsNotEmpty);
+        }
     } else if (rating) {
         comparison_->addItem(tr("is at least"), AtLeast);
         comparison_->addItem(tr("is at most"), AtMost);
@@ -526,6 +542,17 @@ void SearchCriteriaWidget::updateVisibility()
     const bool range = comparison_->currentData().toInt() == InRange;
     ratingTo_->setVisible(range);
     numberTo_->setVisible(range);
+    showKeywordEntry();
+}
+
+void SearchCriteriaWidget::showKeywordEntry()
+{
+    // Asking whether an image has keywords at all takes none: the field and
+    // the key button give way to empty space, the chips stay.
+    const bool entry = !isEmptinessTest(comparison_->currentData().toInt());
+    keywordsEdit_->setVisible(entry);
+    keywordsButton_->setVisible(entry);
+    keywordsSpacer_->setVisible(!entry);
 }
 
 void SearchCriteriaWidget::setRemoveEnabled(bool enabled)
@@ -611,6 +638,10 @@ MediaItemsQuery::Term SearchCriteriaWidget::term() const
                                                             StringMatchMode::Equal, Qt::CaseInsensitive));
         return term;
     }
+    if (term.property == MPR_Keywords && isEmptinessTest(comparison)) {
+        term.value = SearchValue(std::make_unique<SVDBool>(comparison == KeywordsEmpty, SVDBool::KeywordPathsEmpty));
+        return term;
+    }
     if (isPathProperty(term.property)) {
         const SetMatchMode mode = comparison == AnyOf ? SetMatchMode::Any
                                   : comparison == NoneOf ? SetMatchMode::None
@@ -630,7 +661,7 @@ MediaItemsQuery::Term SearchCriteriaWidget::term() const
     return term;
 }
 
-bool SearchCriteriaWidget::validate(QWidget* dialog) const
+bool SearchCriteriaWidget::validate(QWidget* dialog)
 {
     if (isKept() || isRating())
         return true;
@@ -676,14 +707,15 @@ bool SearchCriteriaWidget::validate(QWidget* dialog) const
         }
         return true;
     }
+    if (isPathProperty(property) && isEmptinessTest(comparison_->currentData().toInt()))
+        return true;
     if (isPathProperty(property)) {
         // Text typed but not yet committed counts as committed now.
         commitTimer_->stop();
-        auto* self = const_cast<SearchCriteriaWidget*>(this);
         if (property == MPR_Keywords && !keywordsEdit_->text().trimmed().isEmpty())
-            self->onKeywordLineEditingFinished();
+            onKeywordLineEditingFinished();
         else if (property == MPR_Collections && !collectionsEdit_->text().trimmed().isEmpty())
-            self->onCollectionLineEditingFinished();
+            onCollectionLineEditingFinished();
         commitTimer_->stop();
         if (!shownPaths(property).isEmpty())
             return true;
@@ -797,6 +829,14 @@ QWidget* SearchCriteriaWidget::buildPathPanel(bool keywords)
     });
     line->addWidget(edit, 1);
     line->addWidget(button);
+    if (keywords) {
+        keywordsSpacer_ = new QWidget(panel);
+        keywordsSpacer_->setObjectName(QStringLiteral("keywordsSpacer"));
+        keywordsSpacer_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        keywordsSpacer_->setFixedHeight(24);
+        keywordsSpacer_->hide();
+        line->addWidget(keywordsSpacer_, 1);
+    }
     column->addLayout(line);
     column->addWidget(flow, 1);
     if (keywords) {
@@ -878,7 +918,8 @@ bool SearchCriteriaWidget::isCommitPending() const
 
 void SearchCriteriaWidget::createNewKeywords()
 {
-    if (!keywordManager_ || isKept() || property_->currentData().toLongLong() != MPR_Keywords)
+    if (!keywordManager_ || isKept() || property_->currentData().toLongLong() != MPR_Keywords
+        || isEmptinessTest(comparison_->currentData().toInt()))
         return;
     VirtualPathSet missing;
     for (const VirtualPath& keyword : shownPaths(MPR_Keywords))

@@ -50,7 +50,7 @@ public:
     // made only when the dialog is accepted, never while typing.
     void createNewKeywords();
     // Whether the value is usable; otherwise warns over the dialog.
-    bool validate(QWidget* dialog) const;
+    bool validate(QWidget* dialog);
 
     // The properties the row edits, in the order its picker lists them.
     static QList<qint64> editableProperties();
@@ -105,6 +105,7 @@ public slots:
 private:
     bool isRating() const;
     QWidget* buildPathPanel(bool keywords);
+    void showKeywordEntry();
     // What the line edit holds, read as the criterion's kind of paths.
     VirtualPathSet parsedPaths(qint64 property, const QString& text) const;
     VirtualPathSet shownPaths(qint64 property) const;
@@ -149,6 +150,7 @@ private:
     FolderItemsModel* folderItemsModel_ = nullptr;
     QWidget* keywordsPanel_ = nullptr;
     QLineEdit* keywordsEdit_ = nullptr;
+    QWidget* keywordsSpacer_ = nullptr;
     QToolButton* keywordsButton_ = nullptr;
     KeywordFlowWidget* keywordFlow_ = nullptr;
     QWidget* collectionsPanel_ = nullptr;

@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,8 @@
 #include <QPixmap>
 #include <QSettings>
 #include <QStyle>
+#include <QTimer>
+#include <QToolTip>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -109,6 +112,17 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
     row->addWidget(m_menuButton);
     m_body->installEventFilter(this);
     m_name->installEventFilter(this);
+    // A second's hover shows the layer's adjustments, or its mask in the preview.
+    m_descriptionTimer = new QTimer(this);
+    m_descriptionTimer->setSingleShot(true);
+    m_descriptionTimer->setInterval(1000);
+    connect(m_descriptionTimer, &QTimer::timeout, this, &LayersComponent::showRenderParametersDescription);
+    m_maskPreviewTimer = new QTimer(this);
+    m_maskPreviewTimer->setSingleShot(true);
+    m_maskPreviewTimer->setInterval(1000);
+    connect(m_maskPreviewTimer, &QTimer::timeout, this, &LayersComponent::startMasking);
+    m_thumbnail->installEventFilter(this);
+    m_mask->installEventFilter(this);
     buildMenus();
 
     connect(m_visibility, &QToolButton::clicked, this, [this](bool visible) {
@@ -137,6 +151,8 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
 
 LayersComponent::~LayersComponent()
 {
+    // The preview must not keep showing the mask of a row that went.
+    stopMasking();
     // A popover still open must not outlive its layer.
     if (m_popover)
         m_popover->close();
@@ -222,6 +238,19 @@ void LayersComponent::showOpacityPopover()
 
 bool LayersComponent::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_thumbnail || watched == m_mask) {
+        const bool enter = event->type() == QEvent::Enter || event->type() == QEvent::HoverEnter;
+        const bool leave = event->type() == QEvent::Leave || event->type() == QEvent::HoverLeave;
+        if (watched == m_thumbnail && enter)
+            m_descriptionTimer->start();
+        else if (watched == m_thumbnail && leave)
+            m_descriptionTimer->stop();
+        else if (watched == m_mask && enter)
+            m_maskPreviewTimer->start();
+        else if (watched == m_mask && leave)
+            cancelMasking();
+        return QWidget::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
@@ -370,8 +399,41 @@ void LayersComponent::onThumbnailMenuAboutToShow()
     m_pasteAdjustments->setEnabled(clipboard && clipboard->hasSettings());
 }
 
+void LayersComponent::showRenderParametersDescription()
+{
+    if (!m_model || !m_index.isValid())
+        return;
+    const QString text = m_model->renderParametersDescription(row());
+    if (!text.isEmpty())
+        QToolTip::showText(QCursor::pos(), text, m_thumbnail);
+}
+
+void LayersComponent::startMasking()
+{
+    if (m_maskPreviewActive || !m_model || !m_index.isValid())
+        return;
+    m_model->showLayerMask(row());
+    m_maskPreviewActive = true;
+}
+
+void LayersComponent::stopMasking()
+{
+    if (!m_maskPreviewActive)
+        return;
+    m_maskPreviewActive = false;
+    if (m_model)
+        m_model->restoreMaskDisplay();
+}
+
+void LayersComponent::cancelMasking()
+{
+    m_maskPreviewTimer->stop();
+    stopMasking();
+}
+
 void LayersComponent::onMaskMenuAboutToShow()
 {
+    cancelMasking();
     LayerClipboard* clipboard = m_model ? m_model->clipboard() : nullptr;
     m_pasteMask->setEnabled(clipboard && clipboard->hasMask());
     // Only a layer with a layer below has a mask to borrow.

@@ -14,6 +14,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QTimer;
 class QToolButton;
 
 // One row of the layers panel: a layer's visibility, name and opacity over
@@ -62,6 +63,8 @@ public:
     // The identifier of the layer below whose mask this layer uses; null
     // when the stored link names no layer below.
     QString linkedMaskUuid() const;
+    // Whether hovering the mask thumbnail has the preview showing its mask.
+    bool isMaskPreviewActive() const { return m_maskPreviewActive; }
     QAction* renameAction() const { return m_renameAction; }
     // Renaming in place; an empty name keeps the old one.
     void beginNameEdit();
@@ -81,6 +84,10 @@ private slots:
     void onLinkedMaskActionTriggered(bool checked);
     void onInvertLinkedMaskActionTriggered(bool checked);
     void onLayerMenuAboutToShow();
+    void showRenderParametersDescription();
+    void startMasking();
+    void stopMasking();
+    void cancelMasking();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -120,6 +127,9 @@ private:
     QAction* m_renameAction = nullptr;
     QAction* m_deleteAction = nullptr;
     QLineEdit* m_nameEditor = nullptr;
+    QTimer* m_descriptionTimer = nullptr;
+    QTimer* m_maskPreviewTimer = nullptr;
+    bool m_maskPreviewActive = false;
     int m_dropIndicator = 0;
     QPoint m_pressPosition;
     bool m_pressed = false;

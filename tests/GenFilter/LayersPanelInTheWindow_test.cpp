@@ -718,3 +718,33 @@ TEST_F(LayersPanelInTheWindow, AnImportedBrushPresetIsOfferedUnderTheList)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !box->isScanning() && offered(QStringLiteral("Imported Glow")); }, 5000));
     QFile::remove(folder + QStringLiteral("/Imported Glow.r1o"));
 }
+
+// A second's hover on a mask thumbnail shows that layer's mask in the
+// preview; leaving sooner shows nothing, and opening the mask menu ends it.
+TEST_F(LayersPanelInTheWindow, HoveringAMaskThumbnailShowsItsMaskUntilTheMaskMenuOpens)
+{
+    layers()->appendLayer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 3000));
+    LayersComponent* row = panel->rows().at(1);
+    const auto showsMask = [&] { return model.displayParamValue(MediaItemsModel::LayerMaskModeRole).toBool(); };
+    ASSERT_FALSE(showsMask());
+    QEvent enter(QEvent::Enter);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(row->maskLabel(), &enter);
+    QTest::qWait(300);
+    QApplication::sendEvent(row->maskLabel(), &leave);
+    QTest::qWait(1000);
+    EXPECT_FALSE(row->isMaskPreviewActive());
+    EXPECT_FALSE(showsMask());
+
+    QApplication::sendEvent(row->maskLabel(), &enter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->isMaskPreviewActive(); }, 3000));
+    EXPECT_TRUE(showsMask());
+    EXPECT_EQ(model.displayParamValue(MediaItemsModel::LayerToShowRole).toInt(), 1);
+    emit row->maskMenu()->aboutToShow();
+    EXPECT_FALSE(row->isMaskPreviewActive());
+    EXPECT_FALSE(showsMask());
+    // The menu took the hover's place: no preview comes back by itself.
+    QTest::qWait(1200);
+    EXPECT_FALSE(row->isMaskPreviewActive());
+}
