@@ -929,25 +929,40 @@ void SearchCriteriaWidget::createNewKeywords()
         keywordManager_->createKeywords(missing);
 }
 
+bool SearchCriteriaWidget::commitTyped(QLineEdit* edit, qint64 property)
+{
+    const QString text = edit->text();
+    if (text.trimmed().isEmpty())
+        return false;
+    const VirtualPathSet paths = parsedPaths(property, text);
+    if (property == MPR_Keywords)
+        onAddKeywordsRequested(paths);
+    else
+        onAddCollectionsRequested(paths);
+    edit->clear();
+    commitTimer_->start();
+    return true;
+}
+
+void SearchCriteriaWidget::clearAfterCompletion(QLineEdit* edit)
+{
+    // The completer writes its text into the field after this: emptied once it has.
+    QPointer<QLineEdit> field = edit;
+    QTimer::singleShot(0, this, [field] {
+        if (field)
+            field->clear();
+    });
+}
+
 void SearchCriteriaWidget::onKeywordLineEditingFinished()
 {
-    const QString text = keywordsEdit_->text();
-    if (text.trimmed().isEmpty())
-        return;
-    onAddKeywordsRequested(parsedPaths(MPR_Keywords, text));
-    keywordsEdit_->clear();
-    commitTimer_->start();
+    commitTyped(keywordsEdit_, MPR_Keywords);
 }
 
 void SearchCriteriaWidget::onKeywordCompleterActivated(const QString& text)
 {
     onAddKeywordsRequested(parsedPaths(MPR_Keywords, text));
-    // The completer writes its text into the field after this: emptied once it has.
-    QPointer<QLineEdit> edit = keywordsEdit_;
-    QTimer::singleShot(0, this, [edit] {
-        if (edit)
-            edit->clear();
-    });
+    clearAfterCompletion(keywordsEdit_);
 }
 
 void SearchCriteriaWidget::onAddKeywordsRequested(const VirtualPathSet& keywords)
@@ -1004,23 +1019,14 @@ void SearchCriteriaWidget::onCollectionActionTriggered(QAction* action)
 
 void SearchCriteriaWidget::onCollectionLineEditingFinished()
 {
-    const QString text = collectionsEdit_->text();
-    if (text.trimmed().isEmpty())
-        return;
     // Collections are taken as typed: neither looked up nor made.
-    onAddCollectionsRequested(parsedPaths(MPR_Collections, text));
-    collectionsEdit_->clear();
-    commitTimer_->start();
+    commitTyped(collectionsEdit_, MPR_Collections);
 }
 
 void SearchCriteriaWidget::onCollectionCompleterActivated(const QString& text)
 {
     onAddCollectionsRequested(parsedPaths(MPR_Collections, text));
-    QPointer<QLineEdit> edit = collectionsEdit_;
-    QTimer::singleShot(0, this, [edit] {
-        if (edit)
-            edit->clear();
-    });
+    clearAfterCompletion(collectionsEdit_);
 }
 
 void SearchCriteriaWidget::onAddCollectionsRequested(const VirtualPathSet& collections)

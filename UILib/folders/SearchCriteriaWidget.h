@@ -106,6 +106,10 @@ private:
     bool isRating() const;
     QWidget* buildPathPanel(bool keywords);
     void showKeywordEntry();
+    // Adds what the field holds to the criterion's chips and empties it;
+    // false for an empty field.
+    bool commitTyped(QLineEdit* edit, qint64 property);
+    void clearAfterCompletion(QLineEdit* edit);
     // What the line edit holds, read as the criterion's kind of paths.
     VirtualPathSet parsedPaths(qint64 property, const QString& text) const;
     VirtualPathSet shownPaths(qint64 property) const;
