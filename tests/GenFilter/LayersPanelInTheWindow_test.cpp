@@ -20,6 +20,7 @@
 #include "PresetGroupbox.h"
 #include "SettingsManager.h"
 #include "StrokeList.h"
+#include "TransformParameters.h"
 #include "LayersComponent.h"
 #include "LayersPanel.h"
 #include "LayersTableModel.h"
@@ -747,4 +748,32 @@ TEST_F(LayersPanelInTheWindow, HoveringAMaskThumbnailShowsItsMaskUntilTheMaskMen
     // The menu took the hover's place: no preview comes back by itself.
     QTest::qWait(1200);
     EXPECT_FALSE(row->isMaskPreviewActive());
+}
+
+// The crop-and-transform row may always be deleted and offers nothing else;
+// the only adjustment layer beside it cannot be deleted.
+TEST_F(LayersPanelInTheWindow, TheCropRowsMenuOffersOnlyDeleteAndTheLastAdjustmentLayerStays)
+{
+    MediaParams edit = window.currentParameters();
+    edit.appendLayer();
+    TransformParameters turned;
+    turned.setRotation(1, 5);
+    edit.setValue(1, EditKey::Transform, turned.toJsonString());
+    model.setData(model.index(0, 0), QVariant::fromValue(edit), MediaItemsModel::ReplaceParamsRole);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 5000));
+    LayersComponent* crop = panel->rows().at(1);
+    LayersComponent* adjustment = panel->rows().at(0);
+    ASSERT_TRUE(crop->isCropAndTransform());
+    ASSERT_FALSE(adjustment->isCropAndTransform());
+    emit crop->layerMenu()->aboutToShow();
+    QStringList shown;
+    for (QAction* action : crop->layerMenu()->actions())
+        if (action->isVisible())
+            shown << action->text();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Delete Layer")});
+    EXPECT_TRUE(crop->deleteAction()->isEnabled());
+    EXPECT_FALSE(crop->menuButton()->isVisibleTo(panel));
+    emit adjustment->layerMenu()->aboutToShow();
+    EXPECT_FALSE(adjustment->deleteAction()->isEnabled());
+    EXPECT_EQ(adjustment->layerMenu()->actions().size(), 8);
 }
