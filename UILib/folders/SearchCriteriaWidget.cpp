@@ -459,12 +459,17 @@ void SearchCriteriaWidget::updateVisibility()
         return;
     }
     if (isPathProperty(property_->currentData().toLongLong())) {
-        comparison_->addItem(tr("include all of"), AllOf);
-        comparison_->addItem(tr("include any of"), AnyOf);
-        comparison_->addItem(tr("include none of"), NoneOf);
+        // Any first: the default of a new criterion.
         if (property_->currentData().toLongLong() == MPR_Keywords) {
+            comparison_->addItem(tr("contain any of"), AnyOf);
+            comparison_->addItem(tr("contain all of"), AllOf);
+            comparison_->addItem(tr("contain none of"), NoneOf);
             comparison_->addItem(tr("are empty"), KeywordsEmpty);
             comparison_->addItem(tr("are not empty"), KeywordsNotEmpty);
+        } else {
+            comparison_->addItem(tr("any of"), AnyOf);
+            comparison_->addItem(tr("all of"), AllOf);
+            comparison_->addItem(tr("none of"), NoneOf);
         }
     } else if (rating) {
         comparison_->addItem(tr("is at least"), AtLeast);

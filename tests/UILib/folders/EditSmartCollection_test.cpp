@@ -269,7 +269,7 @@ TEST_F(EditSmartCollectionTest, AKeywordCriterionIsTypedAsALineAndReadBackAsItWa
     dialog.show();
     SearchCriteriaWidget* row = dialog.criteria().first();
     row->propertyPicker()->setCurrentIndex(row->propertyPicker()->findData(qint64(MPR_Keywords)));
-    row->comparisonPicker()->setCurrentIndex(row->comparisonPicker()->findText(QStringLiteral("include any of")));
+    row->comparisonPicker()->setCurrentIndex(row->comparisonPicker()->findText(QStringLiteral("contain any of")));
     type(dialog.nameEdit(), QStringLiteral("North"));
     {
         RecordedBoxes boxes;
@@ -293,7 +293,7 @@ TEST_F(EditSmartCollectionTest, AKeywordCriterionIsTypedAsALineAndReadBackAsItWa
     SearchCriteriaWidget* back = again.criteria().first();
     EXPECT_TRUE(back->propertyPicker()->isEnabled());
     EXPECT_EQ(back->propertyPicker()->currentData().toLongLong(), qint64(MPR_Keywords));
-    EXPECT_EQ(back->comparisonPicker()->currentText(), QStringLiteral("include any of"));
+    EXPECT_EQ(back->comparisonPicker()->currentText(), QStringLiteral("contain any of"));
     EXPECT_EQ(again.query().query()->terms().size(), 1);
     EXPECT_TRUE(MediaItemsQuery::equalSearchValues(again.query().query()->terms().first().value, term.value));
 }
@@ -332,6 +332,8 @@ TEST_F(EditSmartCollectionTest, KeywordAndCollectionCriteriaCollectChipsAndMakeN
     groups->propertyPicker()->setCurrentIndex(groups->propertyPicker()->findData(qint64(MPR_Collections)));
     EXPECT_TRUE(words->keywordsEdit()->isVisible());
     EXPECT_TRUE(groups->collectionsEdit()->isVisible());
+    EXPECT_EQ(words->comparisonPicker()->currentText(), QStringLiteral("contain any of"));
+    EXPECT_EQ(groups->comparisonPicker()->currentText(), QStringLiteral("any of"));
 
     // Return commits: two chips, one of two levels, and a short pause in
     // which OK is not taken; the new keyword is not made yet.
