@@ -601,4 +601,9 @@ private:
     QWidget* createZoomBar();
     ControlPanel* m_navigatorPanel = nullptr;
     QLabel* m_zoomLabel = nullptr;
+
+    // Presets an import brought in reach the new-layer picker
+    // (LumivaneWindowLayers.cpp).
+public:
+    void scanForImportedPartialPresets();
 };

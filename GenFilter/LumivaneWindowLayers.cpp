@@ -20,3 +20,9 @@ void LumivaneWindow::connectLayerPresets()
     // The neutral-brush tip has no way to be put away yet.
     passOver(QStringLiteral("LayerPresetParameterControl tip"), QStringLiteral("the tip manager's dismissal"));
 }
+
+void LumivaneWindow::scanForImportedPartialPresets()
+{
+    if (m_layersPanel)
+        m_layersPanel->rescanPresets();
+}

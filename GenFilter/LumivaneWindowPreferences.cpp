@@ -100,6 +100,11 @@ void followImports(LumivaneWindow& window, GeneralPreferences* page)
         if (auto* overlays = lumivane ? qobject_cast<OverlayPanel*>(lumivane->panel(QStringLiteral("Overlays"))) : nullptr)
             overlays->presetsImported();
     });
+    // And the partial presets, the new-layer picker's among them.
+    QObject::connect(page, &GeneralPreferences::newUserSettingsAdded, page, [lumivane] {
+        if (lumivane)
+            lumivane->scanForImportedPartialPresets();
+    });
 }
 
 PreferencesPane* general(LumivaneWindow& window)

@@ -238,6 +238,9 @@ void EditSmartCollection::onOk()
     for (SearchCriteriaWidget* row : rows)
         if (!row->validate(this))
             return;
+    // Only now, with every row good, do typed new keywords enter the catalog.
+    for (SearchCriteriaWidget* row : rows)
+        row->createNewKeywords();
     accept();
 }
 

@@ -10,6 +10,7 @@
 #include "ImageMediaItem.h"
 #include "KeywordManager.h"
 #include "LogToConsole.h"
+#include "MediaItemReconcileRequest.h"
 #include "MediaLock.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsModel.h"
@@ -276,8 +277,20 @@ void FolderMonitor::onScanFinished(const MediaFile& file, const VirtualMediaItem
     const QUuid id = item.item()->id();
     awaited_.insert(id);
     awaitedPaths_.insert(id, finalPath);
-    // Handed back to the scanner, which files it into the catalog.
-    Scanner().onFileAdded(FilePathString(finalPath));
+    // The scanned item itself goes into the catalog: handing on only the
+    // file would read it a second time, after waiting again for it to settle.
+    MediaItemPtr scanned = item.item();
+    if (finalPath != path) {
+        scanned = scanned->deepCopy();
+        const FilePathString renamed(finalPath);
+        scanned->mediaFile().setPath(renamed);
+        // Renamed in its own folder: only the name changes.
+        if (auto image = std::dynamic_pointer_cast<ImageMediaItem>(scanned))
+            image->setFileName(renamed.fileName());
+    }
+    scanned->setFilled(true);
+    connectedReconciler_->enqueueRequest(
+        MediaItemReconcileRequest(ReconcileRequest::CauseAdded, VirtualMediaItem(MediaList { scanned })));
     checkModelFor(id);
 }
 

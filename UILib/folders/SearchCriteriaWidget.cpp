@@ -3,6 +3,7 @@
 #include "FlagMultiSelect.h"
 #include "LvMessageBox.h"
 #include "MediaItemPropertyID.h"
+#include "SVDBool.h"
 #include "SVDIntSet.h"
 #include "SVDRange.h"
 #include "SVDSimple.h"
@@ -10,9 +11,21 @@
 #include "SVDString.h"
 #include "SVDStringSet.h"
 #include "ColorLabelMultiSelect.h"
+#include "CollectionManager.h"
+#include "CollectionsPool.h"
+#include "FolderItemsModel.h"
+#include "KeywordFlowWidget.h"
+#include "KeywordManager.h"
+#include "KeywordsPool.h"
+#include "KeywordsPopover.h"
 #include "SVDVirtualPaths.h"
 
+#include <QActionGroup>
 #include <QComboBox>
+#include <QCompleter>
+#include <QMenu>
+#include <QPointer>
+#include <QVBoxLayout>
 #include <QHBoxLayout>
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -36,7 +49,13 @@ namespace {
 
 // Comparison entries: ratings take the first three, texts the rest.
 enum Comparison { AtLeast = 0, AtMost, Exactly, Contains, NotContains, Is, IsNot, StartsWith, EndsWith, AllOf, AnyOf,
-                  NoneOf, InRange, IsTrue, ExposureIs, FlagAnyOf, FlagNoneOf, DateFrom, FolderStartsWith };
+                  NoneOf, InRange, IsTrue, ExposureIs, FlagAnyOf, FlagNoneOf, DateFrom, FolderStartsWith,
+                  KeywordsEmpty, KeywordsNotEmpty };
+
+bool isEmptinessTest(int comparison)
+{
+    return comparison == KeywordsEmpty || comparison == KeywordsNotEmpty;
+}
 
 // How the folder of a Path criterion is chosen; the system's dialog unless
 // a test installs another.
@@ -94,11 +113,6 @@ bool isPathProperty(qint64 property)
     return property == MPR_Keywords || property == MPR_Collections;
 }
 
-VirtualPath::SchemeType schemeOf(qint64 property)
-{
-    return property == MPR_Keywords ? VirtualPath::KeywordScheme : VirtualPath::CollectionScheme;
-}
-
 const int KeptProperty = -2;
 
 } // namespace
@@ -146,10 +160,17 @@ QString SearchCriteriaWidget::propertyName(qint64 property)
     }
 }
 
-SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, KeywordManager*, CollectionManager*,
-                                           FolderItemsModel*, QWidget* parent)
+SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, KeywordManager* keywordManager,
+                                           CollectionManager* collectionManager, FolderItemsModel* folderItemsModel,
+                                           QWidget* parent)
     : QWidget(parent)
+    , keywordManager_(keywordManager)
+    , collectionManager_(collectionManager)
+    , folderItemsModel_(folderItemsModel)
 {
+    commitTimer_ = new QTimer(this);
+    commitTimer_->setSingleShot(true);
+    commitTimer_->setInterval(10);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
@@ -273,6 +294,10 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     values_->addWidget(numberPanel_);
     values_->addWidget(exposure_);
     values_->addWidget(boolean_);
+    keywordsPanel_ = buildPathPanel(true);
+    values_->addWidget(keywordsPanel_);
+    collectionsPanel_ = buildPathPanel(false);
+    values_->addWidget(collectionsPanel_);
     remove_ = new QToolButton(this);
     remove_->setObjectName(QStringLiteral("removeButton"));
     remove_->setText(QStringLiteral("\u2212"));
@@ -346,13 +371,19 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
                && static_cast<const SVDSimple*>(data)->value.type() == QVariant::Bool) {
         comparison = IsTrue;
         boolean_->setCurrentIndex(boolean_->findData(static_cast<const SVDSimple*>(data)->value.toBool()));
+    } else if (term.property == MPR_Keywords && dynamic_cast<const SVDBool*>(data)
+               && static_cast<const SVDBool*>(data)->kind == SVDBool::KeywordPathsEmpty) {
+        comparison = static_cast<const SVDBool*>(data)->value ? KeywordsEmpty : KeywordsNotEmpty;
     } else if (isPathProperty(term.property) && dynamic_cast<const SVDVirtualPaths*>(data)) {
         const auto* paths = static_cast<const SVDVirtualPaths*>(data);
         comparison = paths->setMode == SetMatchMode::All ? AllOf : paths->setMode == SetMatchMode::Any ? AnyOf : NoneOf;
-        QStringList names;
-        for (const VirtualPath& path : paths->paths)
-            names << path.displayString();
-        text_->setText(names.join(QStringLiteral(", ")));
+        if (term.property == MPR_Keywords) {
+            keywords_ = VirtualPathSet(paths->paths.begin(), paths->paths.end());
+            keywordFlow_->setKeywords(keywords_);
+        } else {
+            collections_ = VirtualPathSet(paths->paths.begin(), paths->paths.end());
+            collectionFlow_->setKeywords(collections_);
+        }
     } else if (editableProperties().contains(term.property) && term.property != MPR_StarRating
                && !isPathProperty(term.property) && !isNumberProperty(term.property)
                && !isBooleanProperty(term.property) && !isDateProperty(term.property)
@@ -394,6 +425,7 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     updateVisibility();
     if (comparison >= 0)
         comparison_->setCurrentIndex(qMax(0, comparison_->findData(comparison)));
+    showKeywordEntry();
     connect(property_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &SearchCriteriaWidget::updateVisibility);
     connect(comparison_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
@@ -401,6 +433,7 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
         const bool range = comparison_->currentData().toInt() == InRange;
         ratingTo_->setVisible(range);
         numberTo_->setVisible(range);
+        showKeywordEntry();
     });
     connect(remove_, &QToolButton::clicked, this, &SearchCriteriaWidget::remove);
 }
@@ -426,9 +459,18 @@ void SearchCriteriaWidget::updateVisibility()
         return;
     }
     if (isPathProperty(property_->currentData().toLongLong())) {
-        comparison_->addItem(tr("include all of"), AllOf);
-        comparison_->addItem(tr("include any of"), AnyOf);
-        comparison_->addItem(tr("include none of"), NoneOf);
+        // Any first: the default of a new criterion.
+        if (property_->currentData().toLongLong() == MPR_Keywords) {
+            comparison_->addItem(tr("contain any of"), AnyOf);
+            comparison_->addItem(tr("contain all of"), AllOf);
+            comparison_->addItem(tr("contain none of"), NoneOf);
+            comparison_->addItem(tr("are empty"), KeywordsEmpty);
+            comparison_->addItem(tr("are not empty"), KeywordsNotEmpty);
+        } else {
+            comparison_->addItem(tr("any of"), AnyOf);
+            comparison_->addItem(tr("all of"), AllOf);
+            comparison_->addItem(tr("none of"), NoneOf);
+        }
     } else if (rating) {
         comparison_->addItem(tr("is at least"), AtLeast);
         comparison_->addItem(tr("is at most"), AtMost);
@@ -497,10 +539,25 @@ void SearchCriteriaWidget::updateVisibility()
         shown = folderPanel_;
     else if (property == MPR_ExposureTime)
         shown = exposure_;
+    else if (property == MPR_Keywords)
+        shown = keywordsPanel_;
+    else if (property == MPR_Collections)
+        shown = collectionsPanel_;
     values_->setCurrentWidget(shown);
     const bool range = comparison_->currentData().toInt() == InRange;
     ratingTo_->setVisible(range);
     numberTo_->setVisible(range);
+    showKeywordEntry();
+}
+
+void SearchCriteriaWidget::showKeywordEntry()
+{
+    // Asking whether an image has keywords at all takes none: the field and
+    // the key button give way to empty space, the chips stay.
+    const bool entry = !isEmptinessTest(comparison_->currentData().toInt());
+    keywordsEdit_->setVisible(entry);
+    keywordsButton_->setVisible(entry);
+    keywordsSpacer_->setVisible(!entry);
 }
 
 void SearchCriteriaWidget::setRemoveEnabled(bool enabled)
@@ -586,12 +643,15 @@ MediaItemsQuery::Term SearchCriteriaWidget::term() const
                                                             StringMatchMode::Equal, Qt::CaseInsensitive));
         return term;
     }
+    if (term.property == MPR_Keywords && isEmptinessTest(comparison)) {
+        term.value = SearchValue(std::make_unique<SVDBool>(comparison == KeywordsEmpty, SVDBool::KeywordPathsEmpty));
+        return term;
+    }
     if (isPathProperty(term.property)) {
         const SetMatchMode mode = comparison == AnyOf ? SetMatchMode::Any
                                   : comparison == NoneOf ? SetMatchMode::None
                                                          : SetMatchMode::All;
-        term.value = SearchValue(std::make_unique<SVDVirtualPaths>(
-            VirtualPath::parseList(schemeOf(term.property), text_->text()), mode));
+        term.value = SearchValue(std::make_unique<SVDVirtualPaths>(shownPaths(term.property), mode));
         return term;
     }
     static const QHash<int, StringMatchMode> modes { { Contains, StringMatchMode::Contains },
@@ -606,7 +666,7 @@ MediaItemsQuery::Term SearchCriteriaWidget::term() const
     return term;
 }
 
-bool SearchCriteriaWidget::validate(QWidget* dialog) const
+bool SearchCriteriaWidget::validate(QWidget* dialog)
 {
     if (isKept() || isRating())
         return true;
@@ -652,8 +712,17 @@ bool SearchCriteriaWidget::validate(QWidget* dialog) const
         }
         return true;
     }
+    if (isPathProperty(property) && isEmptinessTest(comparison_->currentData().toInt()))
+        return true;
     if (isPathProperty(property)) {
-        if (!VirtualPath::parseList(schemeOf(property), text_->text()).isEmpty())
+        // Text typed but not yet committed counts as committed now.
+        commitTimer_->stop();
+        if (property == MPR_Keywords && !keywordsEdit_->text().trimmed().isEmpty())
+            onKeywordLineEditingFinished();
+        else if (property == MPR_Collections && !collectionsEdit_->text().trimmed().isEmpty())
+            onCollectionLineEditingFinished();
+        commitTimer_->stop();
+        if (!shownPaths(property).isEmpty())
             return true;
         if (property == MPR_Keywords)
             LvMessageBox::warning(dialog, tr("Empty Keywords"), tr("Keywords cannot be empty"));
@@ -740,4 +809,233 @@ void SearchCriteriaWidget::onBrowseFolderClicked()
         return;
     settings.setValue(QStringLiteral("Folder"), chosen);
     folder_->setText(chosen);
+}
+
+QWidget* SearchCriteriaWidget::buildPathPanel(bool keywords)
+{
+    auto* panel = new QWidget(values_);
+    panel->setObjectName(keywords ? QStringLiteral("keywordsWidget") : QStringLiteral("collectionsWidget"));
+    panel->setMinimumHeight(70);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(4);
+    auto* edit = new QLineEdit(panel);
+    auto* button = new QToolButton(panel);
+    button->setFixedSize(24, 24);
+    button->setAutoRaise(true);
+    auto* flow = new KeywordFlowWidget(panel);
+    flow->setSingleImage(true);
+    // Chips read in the order of their display texts.
+    flow->setSortFunction([](const VirtualPath& a, const VirtualPath& b) {
+        return a.displayString().localeAwareCompare(b.displayString()) < 0;
+    });
+    line->addWidget(edit, 1);
+    line->addWidget(button);
+    if (keywords) {
+        keywordsSpacer_ = new QWidget(panel);
+        keywordsSpacer_->setObjectName(QStringLiteral("keywordsSpacer"));
+        keywordsSpacer_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        keywordsSpacer_->setFixedHeight(24);
+        keywordsSpacer_->hide();
+        line->addWidget(keywordsSpacer_, 1);
+    }
+    column->addLayout(line);
+    column->addWidget(flow, 1);
+    if (keywords) {
+        keywordsEdit_ = edit;
+        keywordsButton_ = button;
+        keywordFlow_ = flow;
+        edit->setObjectName(QStringLiteral("keywordsLineEdit"));
+        edit->setPlaceholderText(tr("Specify Keywords"));
+        button->setObjectName(QStringLiteral("keywordsToolButton"));
+        button->setIcon(QIcon(QStringLiteral(":/res/key.png")));
+        button->setProperty("ToggleButton", true);
+        button->setProperty("ToggleOn", false);
+        flow->setObjectName(QStringLiteral("keywordFlowWidget"));
+        connect(button, &QToolButton::clicked, this, &SearchCriteriaWidget::onKeywordsToolButtonClicked);
+        if (keywordManager_)
+            keywordManager_->setupCompleter(edit);
+        connect(edit, &QLineEdit::editingFinished, this, &SearchCriteriaWidget::onKeywordLineEditingFinished);
+        if (QCompleter* completer = edit->completer())
+            connect(completer, QOverload<const QString&>::of(&QCompleter::activated), this,
+                    &SearchCriteriaWidget::onKeywordCompleterActivated);
+        connect(flow, &KeywordFlowWidget::removeKeywordsRequested, this, [this](const QSet<VirtualPath>& paths) {
+            keywords_.subtract(paths);
+            keywordFlow_->setKeywords(keywords_);
+        });
+    } else {
+        collectionsEdit_ = edit;
+        collectionsButton_ = button;
+        collectionFlow_ = flow;
+        flow->setCollection(true);
+        edit->setObjectName(QStringLiteral("collectionsLineEdit"));
+        edit->setPlaceholderText(tr("Specify Collections"));
+        button->setObjectName(QStringLiteral("collectionsToolButton"));
+        button->setIcon(QIcon(QStringLiteral(":/res/collection.png")));
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setProperty("MenuIndicator", false);
+        flow->setObjectName(QStringLiteral("collectionFlowWidget"));
+        collectionMenu_ = new QMenu(this);
+        collectionActions_ = new QActionGroup(this);
+        button->setMenu(collectionMenu_);
+        connect(collectionMenu_, &QMenu::aboutToShow, this, &SearchCriteriaWidget::onCollectionMenuAboutToShow);
+        connect(collectionActions_, &QActionGroup::triggered, this, &SearchCriteriaWidget::onCollectionActionTriggered);
+        if (collectionManager_)
+            collectionManager_->setupCompleter(edit);
+        connect(edit, &QLineEdit::editingFinished, this, &SearchCriteriaWidget::onCollectionLineEditingFinished);
+        if (QCompleter* completer = edit->completer())
+            connect(completer, QOverload<const QString&>::of(&QCompleter::activated), this,
+                    &SearchCriteriaWidget::onCollectionCompleterActivated);
+        connect(flow, &KeywordFlowWidget::removeKeywordsRequested, this, [this](const QSet<VirtualPath>& paths) {
+            collections_.subtract(paths);
+            collectionFlow_->setKeywords(collections_);
+        });
+    }
+    return panel;
+}
+
+VirtualPathSet SearchCriteriaWidget::parsedPaths(qint64 property, const QString& text) const
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    if (property == MPR_Collections)
+        return CollectionsPool::parseCollections(text);
+    VirtualPathSet paths = KeywordsPool::parseKeywords(text);
+    // The catalog's own spelling of a keyword it knows.
+    return keywordManager_ ? keywordManager_->canonicalKeywordPaths(paths) : paths;
+}
+
+VirtualPathSet SearchCriteriaWidget::shownPaths(qint64 property) const
+{
+    // Text still in the line edit counts with the chips.
+    if (property == MPR_Keywords)
+        return keywords_ + parsedPaths(property, keywordsEdit_->text());
+    return collections_ + parsedPaths(property, collectionsEdit_->text());
+}
+
+bool SearchCriteriaWidget::isCommitPending() const
+{
+    return commitTimer_->isActive();
+}
+
+void SearchCriteriaWidget::createNewKeywords()
+{
+    if (!keywordManager_ || isKept() || property_->currentData().toLongLong() != MPR_Keywords
+        || isEmptinessTest(comparison_->currentData().toInt()))
+        return;
+    VirtualPathSet missing;
+    for (const VirtualPath& keyword : shownPaths(MPR_Keywords))
+        if (!keywordManager_->containsKeyword(keyword))
+            missing.insert(keyword);
+    if (!missing.isEmpty())
+        keywordManager_->createKeywords(missing);
+}
+
+bool SearchCriteriaWidget::commitTyped(QLineEdit* edit, qint64 property)
+{
+    const QString text = edit->text();
+    if (text.trimmed().isEmpty())
+        return false;
+    const VirtualPathSet paths = parsedPaths(property, text);
+    if (property == MPR_Keywords)
+        onAddKeywordsRequested(paths);
+    else
+        onAddCollectionsRequested(paths);
+    edit->clear();
+    commitTimer_->start();
+    return true;
+}
+
+void SearchCriteriaWidget::clearAfterCompletion(QLineEdit* edit)
+{
+    // The completer writes its text into the field after this: emptied once it has.
+    QPointer<QLineEdit> field = edit;
+    QTimer::singleShot(0, this, [field] {
+        if (field)
+            field->clear();
+    });
+}
+
+void SearchCriteriaWidget::onKeywordLineEditingFinished()
+{
+    commitTyped(keywordsEdit_, MPR_Keywords);
+}
+
+void SearchCriteriaWidget::onKeywordCompleterActivated(const QString& text)
+{
+    onAddKeywordsRequested(parsedPaths(MPR_Keywords, text));
+    clearAfterCompletion(keywordsEdit_);
+}
+
+void SearchCriteriaWidget::onAddKeywordsRequested(const VirtualPathSet& keywords)
+{
+    // Unknown keywords wait for the dialog's OK to be made in the catalog.
+    keywords_.unite(keywords);
+    keywordFlow_->setKeywords(keywords_);
+}
+
+void SearchCriteriaWidget::onKeywordsToolButtonClicked()
+{
+    // The click that closed the popover must not open it again.
+    if (popoverOpen_ || !keywordManager_)
+        return;
+    popoverOpen_ = true;
+    QPointer<KeywordsPopover> popover = new KeywordsPopover(tr("Apply Keywords"), keywordManager_, this);
+    popover->setObjectName(QStringLiteral("keywordsPopover"));
+    popover->setKeywords(keywords_);
+    connect(popover, &KeywordsPopover::addKeywordsRequested, this, [this, popover](const QSet<VirtualPath>& paths) {
+        onAddKeywordsRequested(paths);
+        if (popover)
+            popover->setKeywords(keywords_);
+    });
+    connect(popover, &KeywordsPopover::removeKeywordsRequested, this, [this, popover](const QSet<VirtualPath>& paths) {
+        keywords_.subtract(paths);
+        keywordFlow_->setKeywords(keywords_);
+        if (popover)
+            popover->setKeywords(keywords_);
+    });
+    popover->exec(QRect(keywordsButton_->mapToGlobal(QPoint(0, 0)), keywordsButton_->size()), 0, 0);
+    QTimer::singleShot(500, this, [this] { popoverOpen_ = false; });
+    delete popover.data();
+}
+
+void SearchCriteriaWidget::onCollectionMenuAboutToShow()
+{
+    collectionMenu_->clear();
+    for (QAction* action : collectionActions_->actions())
+        collectionActions_->removeAction(action);
+    if (folderItemsModel_)
+        folderItemsModel_->fillCollectionMenu(collectionMenu_, collectionActions_, {},
+                                              folderItemsModel_->collectionsRootIndex());
+}
+
+void SearchCriteriaWidget::onCollectionActionTriggered(QAction* action)
+{
+    if (!action)
+        return;
+    const VirtualPath path(action->data().toString());
+    if (path.isNull())
+        return;
+    onAddCollectionsRequested({ path });
+}
+
+void SearchCriteriaWidget::onCollectionLineEditingFinished()
+{
+    // Collections are taken as typed: neither looked up nor made.
+    commitTyped(collectionsEdit_, MPR_Collections);
+}
+
+void SearchCriteriaWidget::onCollectionCompleterActivated(const QString& text)
+{
+    onAddCollectionsRequested(parsedPaths(MPR_Collections, text));
+    clearAfterCompletion(collectionsEdit_);
+}
+
+void SearchCriteriaWidget::onAddCollectionsRequested(const VirtualPathSet& collections)
+{
+    collections_.unite(collections);
+    collectionFlow_->setKeywords(collections_);
 }

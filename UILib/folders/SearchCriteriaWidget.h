@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MediaItemsQuery.h"
+#include "VirtualPath.h"
 
 #include <QLocale>
 #include <QWidget>
@@ -11,8 +12,12 @@ class CollectionManager;
 class ColorLabelMultiSelect;
 class FlagMultiSelect;
 class FolderItemsModel;
+class KeywordFlowWidget;
 class KeywordManager;
+class QActionGroup;
 class QComboBox;
+class QMenu;
+class QTimer;
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
@@ -36,11 +41,16 @@ public:
 
     void setRemoveEnabled(bool enabled);
     MediaItemsQuery::Term term() const;
-    // Typed keywords and collections settle briefly before they count; this
-    // row takes none, so nothing is ever pending.
-    bool isSettlePending() const { return false; }
+    // True for a moment after typed keywords or collections were committed
+    // with Return: the press that committed them must not also close the
+    // dialog.
+    bool isCommitPending() const;
+    bool isSettlePending() const { return isCommitPending(); }
+    // Keywords typed into a keywords criterion that the catalog lacks are
+    // made only when the dialog is accepted, never while typing.
+    void createNewKeywords();
     // Whether the value is usable; otherwise warns over the dialog.
-    bool validate(QWidget* dialog) const;
+    bool validate(QWidget* dialog);
 
     // The properties the row edits, in the order its picker lists them.
     static QList<qint64> editableProperties();
@@ -65,6 +75,16 @@ public:
     // folder or empty out); tests answer it.
     static void setFolderChooser(std::function<QString(QWidget* parent, const QString& start)> chooser);
     QToolButton* removeButton() const { return remove_; }
+    QLineEdit* keywordsEdit() const { return keywordsEdit_; }
+    QToolButton* keywordsButton() const { return keywordsButton_; }
+    KeywordFlowWidget* keywordFlow() const { return keywordFlow_; }
+    QLineEdit* collectionsEdit() const { return collectionsEdit_; }
+    QToolButton* collectionsButton() const { return collectionsButton_; }
+    QMenu* collectionMenu() const { return collectionMenu_; }
+    KeywordFlowWidget* collectionFlow() const { return collectionFlow_; }
+    VirtualPathSet keywords() const { return keywords_; }
+    VirtualPathSet collections() const { return collections_; }
+    bool isPopoverOpen() const { return popoverOpen_; }
 
 signals:
     void remove();
@@ -72,9 +92,27 @@ signals:
 public slots:
     void updateVisibility();
     void onBrowseFolderClicked();
+    void onKeywordsToolButtonClicked();
+    void onKeywordLineEditingFinished();
+    void onKeywordCompleterActivated(const QString& text);
+    void onAddKeywordsRequested(const VirtualPathSet& keywords);
+    void onCollectionMenuAboutToShow();
+    void onCollectionActionTriggered(QAction* action);
+    void onCollectionLineEditingFinished();
+    void onCollectionCompleterActivated(const QString& text);
+    void onAddCollectionsRequested(const VirtualPathSet& collections);
 
 private:
     bool isRating() const;
+    QWidget* buildPathPanel(bool keywords);
+    void showKeywordEntry();
+    // Adds what the field holds to the criterion's chips and empties it;
+    // false for an empty field.
+    bool commitTyped(QLineEdit* edit, qint64 property);
+    void clearAfterCompletion(QLineEdit* edit);
+    // What the line edit holds, read as the criterion's kind of paths.
+    VirtualPathSet parsedPaths(qint64 property, const QString& text) const;
+    VirtualPathSet shownPaths(qint64 property) const;
     bool isKept() const;
     // Numbers are written and read back with one locale, so a decimal
     // comma never turns 2.8 into 28.
@@ -111,4 +149,22 @@ private:
     QToolButton* browseFolder_ = nullptr;
     QLocale locale_;
     QToolButton* remove_ = nullptr;
+    KeywordManager* keywordManager_ = nullptr;
+    CollectionManager* collectionManager_ = nullptr;
+    FolderItemsModel* folderItemsModel_ = nullptr;
+    QWidget* keywordsPanel_ = nullptr;
+    QLineEdit* keywordsEdit_ = nullptr;
+    QWidget* keywordsSpacer_ = nullptr;
+    QToolButton* keywordsButton_ = nullptr;
+    KeywordFlowWidget* keywordFlow_ = nullptr;
+    QWidget* collectionsPanel_ = nullptr;
+    QLineEdit* collectionsEdit_ = nullptr;
+    QToolButton* collectionsButton_ = nullptr;
+    QMenu* collectionMenu_ = nullptr;
+    QActionGroup* collectionActions_ = nullptr;
+    KeywordFlowWidget* collectionFlow_ = nullptr;
+    VirtualPathSet keywords_;
+    VirtualPathSet collections_;
+    bool popoverOpen_ = false;
+    QTimer* commitTimer_ = nullptr;
 };

@@ -3,20 +3,27 @@
 #include "Analytics.h"
 #include "IntSliderControl.h"
 #include "LayerClipboard.h"
+#include "LayersPanel.h"
 #include "LayersTableModel.h"
+#include "LogToConsole.h"
 #include "OpacityPopover.h"
+#include "ShortcutManager.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QSettings>
 #include <QStyle>
+#include <QTimer>
+#include <QToolTip>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,8 +43,9 @@ void repolish(QWidget* widget)
 
 } // namespace
 
-LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& index, int serial, QWidget* parent)
-    : QWidget(parent), m_model(model), m_index(index), m_serial(serial)
+LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& index, int serial, QWidget* parent,
+                                 LayersPanel* panel)
+    : QWidget(parent), m_model(model), m_panel(panel), m_index(index), m_serial(serial)
 {
     setObjectName(QStringLiteral("LayersComponent-%1").arg(serial));
     setProperty("LayersComponent", true);
@@ -73,6 +81,15 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
     m_mask->setProperty("LayerThumbnail", true);
     m_mask->setAlignment(Qt::AlignCenter);
     row->addWidget(m_mask);
+    m_linkButton = new QToolButton(m_body);
+    m_linkButton->setObjectName(QStringLiteral("linkButton"));
+    m_linkButton->setFixedSize(28, 28);
+    m_linkButton->setText(QStringLiteral("\u26AF"));
+    m_linkButton->setPopupMode(QToolButton::InstantPopup);
+    m_linkButton->setAutoRaise(true);
+    m_linkButton->setProperty("MenuIndicator", false);
+    m_linkButton->hide();
+    row->addWidget(m_linkButton);
     m_name = new QLabel(m_body);
     m_name->setObjectName(QStringLiteral("nameLabel"));
     row->addWidget(m_name, 1);
@@ -81,8 +98,31 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
     m_opacity->setToolTip(tr("Opacity of this layer"));
     m_opacity->setAutoRaise(true);
     row->addWidget(m_opacity);
+    m_menuButton = new QToolButton(m_body);
+    m_menuButton->setObjectName(QStringLiteral("menuButton"));
+    m_menuButton->setFixedSize(20, 20);
+    QIcon menuIcon(QStringLiteral(":/res/manage_preset.png"));
+    menuIcon.addFile(QStringLiteral(":/res/manage_preset_disabled.png"), QSize(), QIcon::Disabled);
+    menuIcon.addFile(QStringLiteral(":/res/manage_preset_active.png"), QSize(), QIcon::Active);
+    m_menuButton->setIcon(menuIcon);
+    m_menuButton->setIconSize(QSize(16, 16));
+    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    m_menuButton->setAutoRaise(true);
+    m_menuButton->setProperty("MenuIndicator", false);
+    row->addWidget(m_menuButton);
     m_body->installEventFilter(this);
     m_name->installEventFilter(this);
+    // A second's hover shows the layer's adjustments, or its mask in the preview.
+    m_descriptionTimer = new QTimer(this);
+    m_descriptionTimer->setSingleShot(true);
+    m_descriptionTimer->setInterval(1000);
+    connect(m_descriptionTimer, &QTimer::timeout, this, &LayersComponent::showRenderParametersDescription);
+    m_maskPreviewTimer = new QTimer(this);
+    m_maskPreviewTimer->setSingleShot(true);
+    m_maskPreviewTimer->setInterval(1000);
+    connect(m_maskPreviewTimer, &QTimer::timeout, this, &LayersComponent::startMasking);
+    m_thumbnail->installEventFilter(this);
+    m_mask->installEventFilter(this);
     buildMenus();
 
     connect(m_visibility, &QToolButton::clicked, this, [this](bool visible) {
@@ -95,8 +135,13 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
     if (model) {
         connect(model, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                    if (m_index.isValid() && topLeft.row() <= m_index.row() && m_index.row() <= bottomRight.row())
+                    if (!m_index.isValid())
+                        return;
+                    if (topLeft.row() <= m_index.row() && m_index.row() <= bottomRight.row())
                         refresh();
+                    // The linked layer's name is in the tool tip.
+                    else if (topLeft.row() < m_index.row())
+                        updateLinkButton();
                 });
         connect(model, &LayersTableModel::currentLayerChanged, this, &LayersComponent::refresh);
         connect(model, &LayersTableModel::thumbnailSizeChanged, this, &LayersComponent::refresh);
@@ -106,6 +151,8 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
 
 LayersComponent::~LayersComponent()
 {
+    // The preview must not keep showing the mask of a row that went.
+    stopMasking();
     // A popover still open must not outlive its layer.
     if (m_popover)
         m_popover->close();
@@ -151,6 +198,8 @@ void LayersComponent::refresh()
     // The crop layer has no picture or mask of its own.
     m_thumbnail->setVisible(!isCropAndTransform());
     m_mask->setVisible(!isCropAndTransform());
+    m_menuButton->setVisible(!isCropAndTransform());
+    updateLinkButton();
 }
 
 void LayersComponent::setDropIndicator(int kind)
@@ -189,6 +238,19 @@ void LayersComponent::showOpacityPopover()
 
 bool LayersComponent::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_thumbnail || watched == m_mask) {
+        const bool enter = event->type() == QEvent::Enter || event->type() == QEvent::HoverEnter;
+        const bool leave = event->type() == QEvent::Leave || event->type() == QEvent::HoverLeave;
+        if (watched == m_thumbnail && enter)
+            m_descriptionTimer->start();
+        else if (watched == m_thumbnail && leave)
+            m_descriptionTimer->stop();
+        else if (watched == m_mask && enter)
+            m_maskPreviewTimer->start();
+        else if (watched == m_mask && leave)
+            cancelMasking();
+        return QWidget::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
@@ -257,6 +319,23 @@ void LayersComponent::buildMenus()
     m_pasteMask = add(m_maskMenu, tr("Paste Mask"), [](LayersTableModel* m, int r) { m->pasteLayerMask(r); });
     add(m_maskMenu, tr("Invert Mask"), [](LayersTableModel* m, int r) { m->invertLayerMask(r); });
     add(m_maskMenu, tr("Reset Mask"), [](LayersTableModel* m, int r) { m->resetLayerMask(r); });
+    // The brush control owns the conversion; the menu only offers it.
+    QAction* toPolygon =
+        ShortcutManager::instance() ? ShortcutManager::instance()->actionForIdentifier(QStringLiteral("maskToPolygon"))
+                                    : nullptr;
+    if (toPolygon)
+        m_maskMenu->addAction(toPolygon);
+    else
+        LogToConsole(QStringLiteral("LayersComponent: no \"maskToPolygon\" action; the mask menu goes without it"));
+    m_linkMenu = new QMenu(tr("Link Mask"), this);
+    m_invertedAction = new QAction(tr("Inverted"), this);
+    m_invertedAction->setCheckable(true);
+    connect(m_invertedAction, &QAction::triggered, this, &LayersComponent::onInvertLinkedMaskActionTriggered);
+    if (showLinkedMaskOptions()) {
+        m_maskMenu->addSeparator();
+        m_maskMenu->addMenu(m_linkMenu);
+    }
+    m_linkButton->setMenu(m_linkMenu);
 
     m_layerMenu = new QMenu(tr("Layer"), this);
     m_adjustmentLayerOnly << add(m_layerMenu, tr("Copy Layer"), [](LayersTableModel* m, int r) { m->copyLayer(r); });
@@ -278,17 +357,90 @@ void LayersComponent::buildMenus()
     });
     m_deleteAction = add(m_layerMenu, tr("Delete Layer"), [](LayersTableModel* m, int r) {
         Analytics::track(QStringLiteral("Layers"), QStringLiteral("Delete"));
+        // The crop-and-transform tool is left before its layer can go.
+        QAction* tool = ShortcutManager::instance()
+                            ? ShortcutManager::instance()->actionForIdentifier(QStringLiteral("cropTool"))
+                            : nullptr;
+        if (tool && tool->isChecked())
+            tool->trigger();
         m->removeRows(r, 1);
     });
-    m_layerMenu->addSeparator();
-    m_layerMenu->addMenu(m_adjustmentsMenu);
-    m_layerMenu->addMenu(m_maskMenu);
-    connect(m_layerMenu, &QMenu::aboutToShow, this, &LayersComponent::updateMenus);
-    connect(m_adjustmentsMenu, &QMenu::aboutToShow, this, &LayersComponent::updateMenus);
-    connect(m_maskMenu, &QMenu::aboutToShow, this, &LayersComponent::updateMenus);
+
+    m_rowMenu = new QMenu(this);
+    m_rowMenu->addMenu(m_layerMenu);
+    m_rowMenu->addMenu(m_adjustmentsMenu);
+    m_rowMenu->addMenu(m_maskMenu);
+    m_rowMenu->addSeparator();
+    if (m_panel && m_panel->thumbnailSizeActions())
+        m_rowMenu->addActions(m_panel->thumbnailSizeActions()->actions());
+    m_menuButton->setMenu(m_rowMenu);
+
+    connect(m_adjustmentsMenu, &QMenu::aboutToShow, this, &LayersComponent::onThumbnailMenuAboutToShow);
+    connect(m_maskMenu, &QMenu::aboutToShow, this, &LayersComponent::onMaskMenuAboutToShow);
+    connect(m_linkMenu, &QMenu::aboutToShow, this, &LayersComponent::onLinkedMaskMenuAboutToShow);
+    connect(m_layerMenu, &QMenu::aboutToShow, this, &LayersComponent::onLayerMenuAboutToShow);
+    for (QLabel* label : {m_thumbnail, m_mask}) {
+        label->setContextMenuPolicy(Qt::CustomContextMenu);
+        QMenu* menu = label == m_thumbnail ? m_adjustmentsMenu : m_maskMenu;
+        connect(label, &QWidget::customContextMenuRequested, this,
+                [label, menu](const QPoint& at) { menu->popup(label->mapToGlobal(at)); });
+    }
+    updateLinkButton();
 }
 
-void LayersComponent::updateMenus()
+bool LayersComponent::showLinkedMaskOptions()
+{
+    return QSettings().value(QStringLiteral("Debug/ShowLinkedMaskOptions"), false).toBool();
+}
+
+void LayersComponent::onThumbnailMenuAboutToShow()
+{
+    LayerClipboard* clipboard = m_model ? m_model->clipboard() : nullptr;
+    m_pasteAdjustments->setEnabled(clipboard && clipboard->hasSettings());
+}
+
+void LayersComponent::showRenderParametersDescription()
+{
+    if (!m_model || !m_index.isValid())
+        return;
+    const QString text = m_model->renderParametersDescription(row());
+    if (!text.isEmpty())
+        QToolTip::showText(QCursor::pos(), text, m_thumbnail);
+}
+
+void LayersComponent::startMasking()
+{
+    if (m_maskPreviewActive || !m_model || !m_index.isValid())
+        return;
+    m_model->showLayerMask(row());
+    m_maskPreviewActive = true;
+}
+
+void LayersComponent::stopMasking()
+{
+    if (!m_maskPreviewActive)
+        return;
+    m_maskPreviewActive = false;
+    if (m_model)
+        m_model->restoreMaskDisplay();
+}
+
+void LayersComponent::cancelMasking()
+{
+    m_maskPreviewTimer->stop();
+    stopMasking();
+}
+
+void LayersComponent::onMaskMenuAboutToShow()
+{
+    cancelMasking();
+    LayerClipboard* clipboard = m_model ? m_model->clipboard() : nullptr;
+    m_pasteMask->setEnabled(clipboard && clipboard->hasMask());
+    // Only a layer with a layer below has a mask to borrow.
+    m_linkMenu->setEnabled(m_index.isValid() && row() > 0);
+}
+
+void LayersComponent::onLayerMenuAboutToShow()
 {
     if (!m_model || !m_index.isValid())
         return;
@@ -300,18 +452,87 @@ void LayersComponent::updateMenus()
         action->setVisible(!crop);
     for (QAction* action : qAsConst(m_needsClipboard))
         action->setEnabled(hasMask || hasSettings);
-    m_pasteAdjustments->setEnabled(hasSettings);
-    m_pasteMask->setEnabled(hasMask);
     // The crop layer may always go; an adjustment layer only while another
     // remains.
     m_deleteAction->setEnabled(crop || m_model->layerCount() > 1);
-    m_adjustmentsMenu->menuAction()->setVisible(!crop);
-    m_maskMenu->menuAction()->setVisible(!crop);
+}
+
+QString LayersComponent::linkedMaskUuid() const
+{
+    if (!m_model || !m_index.isValid())
+        return QString();
+    const QString linked = m_index.data(LayersTableModel::LinkedMaskRole).toString();
+    if (linked.isEmpty())
+        return QString();
+    // Only a layer below counts: a stale, forward or self link is none.
+    for (int below = 0; below < row(); ++below)
+        if (m_model->index(below, 0).data(LayersTableModel::UuidRole).toString() == linked)
+            return linked;
+    return QString();
+}
+
+void LayersComponent::updateLinkButton()
+{
+    if (!m_linkButton)
+        return;
+    const QString linked = linkedMaskUuid();
+    QString tip;
+    if (!linked.isEmpty()) {
+        for (int below = row() - 1; below >= 0; --below) {
+            const QModelIndex other = m_model->index(below, 0);
+            if (other.data(LayersTableModel::UuidRole).toString() != linked)
+                continue;
+            tip = tr("Linked to: %1").arg(other.data(LayersTableModel::NameRole).toString());
+            if (m_index.data(LayersTableModel::LinkedMaskInvertedRole).toBool())
+                tip += QStringLiteral(", ") + tr("inverted");
+            break;
+        }
+    }
+    m_linkButton->setToolTip(tip);
+    m_linkButton->setVisible(!tip.isEmpty() && showLinkedMaskOptions());
+}
+
+void LayersComponent::onLinkedMaskMenuAboutToShow()
+{
+    m_linkMenu->clear();
+    if (!m_model || !m_index.isValid())
+        return;
+    const QString linked = linkedMaskUuid();
+    bool anyChecked = false;
+    for (int below = row() - 1; below >= 0; --below) {
+        const QModelIndex other = m_model->index(below, 0);
+        QAction* action = m_linkMenu->addAction(other.data(LayersTableModel::NameRole).toString());
+        const QString uuid = other.data(LayersTableModel::UuidRole).toString();
+        action->setData(uuid);
+        action->setCheckable(true);
+        action->setChecked(!linked.isEmpty() && uuid == linked);
+        anyChecked = anyChecked || action->isChecked();
+        connect(action, &QAction::triggered, this, &LayersComponent::onLinkedMaskActionTriggered);
+    }
+    if (anyChecked) {
+        m_linkMenu->addSeparator();
+        m_invertedAction->setChecked(m_index.data(LayersTableModel::LinkedMaskInvertedRole).toBool());
+        m_linkMenu->addAction(m_invertedAction);
+    }
+}
+
+void LayersComponent::onLinkedMaskActionTriggered(bool checked)
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action || !m_model || !m_index.isValid())
+        return;
+    // Unchecking the linked layer removes the link.
+    m_model->setLinkedMask(row(), checked ? action->data().toString() : QString());
+}
+
+void LayersComponent::onInvertLinkedMaskActionTriggered(bool)
+{
+    if (m_model && m_index.isValid())
+        m_model->invertLinkedMask(row());
 }
 
 void LayersComponent::contextMenuEvent(QContextMenuEvent* event)
 {
-    updateMenus();
     m_layerMenu->popup(event->globalPos());
 }
 

@@ -7,11 +7,14 @@
 #include <QPointer>
 #include <QWidget>
 
+class LayersPanel;
 class LayersTableModel;
+class QActionGroup;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QTimer;
 class QToolButton;
 
 // One row of the layers panel: a layer's visibility, name and opacity over
@@ -22,7 +25,9 @@ class LayersComponent : public QWidget
     Q_OBJECT
 
 public:
-    LayersComponent(LayersTableModel* model, const QModelIndex& index, int serial, QWidget* parent = nullptr);
+    // The panel, when given, lends the row menu its thumbnail sizes.
+    LayersComponent(LayersTableModel* model, const QModelIndex& index, int serial, QWidget* parent = nullptr,
+                    LayersPanel* panel = nullptr);
     ~LayersComponent() override;
 
     QModelIndex index() const { return m_index; }
@@ -45,6 +50,21 @@ public:
     // as submenus; entries enabled for the present clipboard and layers.
     QMenu* layerMenu() const { return m_layerMenu; }
     QAction* deleteAction() const { return m_deleteAction; }
+    // The menu button's menu: the layer, adjustments and mask menus, then
+    // the panel's thumbnail sizes.
+    QMenu* rowMenu() const { return m_rowMenu; }
+    QMenu* adjustmentsMenu() const { return m_adjustmentsMenu; }
+    QMenu* maskMenu() const { return m_maskMenu; }
+    // The layers below this one whose mask it may borrow; rebuilt on opening.
+    QMenu* linkMenu() const { return m_linkMenu; }
+    QAction* invertedAction() const { return m_invertedAction; }
+    QToolButton* linkButton() const { return m_linkButton; }
+    QToolButton* menuButton() const { return m_menuButton; }
+    // The identifier of the layer below whose mask this layer uses; null
+    // when the stored link names no layer below.
+    QString linkedMaskUuid() const;
+    // Whether hovering the mask thumbnail has the preview showing its mask.
+    bool isMaskPreviewActive() const { return m_maskPreviewActive; }
     QAction* renameAction() const { return m_renameAction; }
     // Renaming in place; an empty name keeps the old one.
     void beginNameEdit();
@@ -54,6 +74,21 @@ signals:
     void startDrag(Qt::KeyboardModifiers modifiers);
     void grabDeleteContext();
 
+public slots:
+    void updateLinkButton();
+
+private slots:
+    void onThumbnailMenuAboutToShow();
+    void onMaskMenuAboutToShow();
+    void onLinkedMaskMenuAboutToShow();
+    void onLinkedMaskActionTriggered(bool checked);
+    void onInvertLinkedMaskActionTriggered(bool checked);
+    void onLayerMenuAboutToShow();
+    void showRenderParametersDescription();
+    void startMasking();
+    void stopMasking();
+    void cancelMasking();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -61,11 +96,12 @@ protected:
 private:
     void showOpacityPopover();
     void buildMenus();
-    void updateMenus();
+    static bool showLinkedMaskOptions();
     void endNameEdit(bool commit);
     int row() const { return m_index.row(); }
 
     QPointer<LayersTableModel> m_model;
+    QPointer<LayersPanel> m_panel;
     QPersistentModelIndex m_index;
     int m_serial;
     QFrame* m_divider;
@@ -79,6 +115,11 @@ private:
     QMenu* m_layerMenu = nullptr;
     QMenu* m_adjustmentsMenu = nullptr;
     QMenu* m_maskMenu = nullptr;
+    QMenu* m_linkMenu = nullptr;
+    QMenu* m_rowMenu = nullptr;
+    QAction* m_invertedAction = nullptr;
+    QToolButton* m_linkButton = nullptr;
+    QToolButton* m_menuButton = nullptr;
     QAction* m_pasteAdjustments = nullptr;
     QAction* m_pasteMask = nullptr;
     QList<QAction*> m_adjustmentLayerOnly;
@@ -86,6 +127,9 @@ private:
     QAction* m_renameAction = nullptr;
     QAction* m_deleteAction = nullptr;
     QLineEdit* m_nameEditor = nullptr;
+    QTimer* m_descriptionTimer = nullptr;
+    QTimer* m_maskPreviewTimer = nullptr;
+    bool m_maskPreviewActive = false;
     int m_dropIndicator = 0;
     QPoint m_pressPosition;
     bool m_pressed = false;

@@ -166,7 +166,7 @@ LayersPanel::~LayersPanel() = default;
 
 LayersComponent* LayersPanel::createLayerRow(int row)
 {
-    auto* component = new LayersComponent(m_model, m_model->index(row, 0), ++m_serial);
+    auto* component = new LayersComponent(m_model, m_model->index(row, 0), ++m_serial, nullptr, this);
     connect(component, &LayersComponent::startDrag, this, &LayersPanel::onStartDrag);
     connect(component, &LayersComponent::grabDeleteContext, m_deleteGrabber, &ContextGrabber::grab);
     return component;

@@ -3,6 +3,7 @@
 // the first layer and undoes each step; drags that this panel did not start
 // over these layers are refused, and the Delete key keeps the last
 // adjustment layer.
+#include "CollectionManager.h"
 #include "ContextGrabber.h"
 #include "ContextGrabberTable.h"
 #include "ControlPanel.h"
@@ -11,12 +12,15 @@
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
 #include "FourCharCode.h"
+#include "GeneralPreferences.h"
+#include "PreferencesPane.h"
 #include "LayerPresetParameterControl.h"
 #include "MediaParams.h"
 #include "ParameterRegistry.h"
 #include "PresetGroupbox.h"
 #include "SettingsManager.h"
 #include "StrokeList.h"
+#include "TransformParameters.h"
 #include "LayersComponent.h"
 #include "LayersPanel.h"
 #include "LayersTableModel.h"
@@ -35,10 +39,12 @@
 #include <QDrag>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QSettings>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -378,6 +384,61 @@ TEST_F(LayersPanelInTheWindow, TheWindowsDeleteKeyDeletesTheLayerWhileThePanelHo
     EXPECT_TRUE(QFileInfo::exists(folder.filePath("sky.jpg")));
 }
 
+// Showing a plain collection, Delete takes the selected image out of it:
+// no question, no Trash, the file and the browser's row stay.
+TEST_F(LayersPanelInTheWindow, TheWindowsDeleteKeyTakesTheImageOutOfTheCollectionShown)
+{
+    QStringList asked;
+    model.setMessageAsker([&asked](const MediaItemsModel::MessageRequest& request) {
+        asked << request.title;
+        return 0;
+    });
+    int smartAsked = 0;
+    window.setSmartCollectionTrashAsker([&smartAsked] {
+        ++smartAsked;
+        return true;
+    });
+    CollectionManager* collections = window.collectionManager();
+    ASSERT_NE(collections, nullptr);
+    const VirtualPath trip(VirtualPath::CollectionScheme, QStringList{QStringLiteral("Trip")});
+    const VirtualPath other(VirtualPath::CollectionScheme, QStringList{QStringLiteral("Best")});
+    collections->addCollection(trip);
+    collections->addCollection(other);
+    ASSERT_TRUE(collections->addCollectionToSelectedImages(trip));
+    ASSERT_TRUE(collections->addCollectionToSelectedImages(other));
+    const auto inCollections = [&] {
+        return model.index(0, 0).data(MediaItemsModel::CollectionsRole).value<VirtualPathSet>();
+    };
+    ASSERT_TRUE(inCollections().contains(trip));
+    model.filterSortSettings()->setPathsFilter({trip});
+    ASSERT_TRUE(model.filterSortSettings()->isCollectionFilter());
+    ASSERT_FALSE(model.filterSortSettings()->isSmartCollectionFilter());
+
+    // The collections ask before an image leaves one; Cancel keeps it.
+    QStringList confirmed;
+    bool agree = false;
+    collections->setConfirmer([&](const QString& title, const QString&) {
+        confirmed << title;
+        return agree;
+    });
+    // Whatever panel was pressed last gives the context up when it collapses.
+    panel->setExpanded(false, false);
+    window.activateWindow();
+    QTest::keyClick(&window, Qt::Key_Delete);
+    EXPECT_EQ(confirmed.size(), 1);
+    EXPECT_TRUE(inCollections().contains(trip));
+    agree = true;
+    QTest::keyClick(&window, Qt::Key_Delete);
+    EXPECT_EQ(confirmed.size(), 2);
+    EXPECT_FALSE(inCollections().contains(trip));
+    EXPECT_TRUE(inCollections().contains(other));
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(smartAsked, 0);
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath("sky.jpg")));
+    collections->setConfirmer(nullptr);
+}
+
 // A brush-effect preset chosen under the list starts a new layer: one layer
 // more, current, with a full mask and the preset's adjustments, all one
 // step; the picker shows its default again for the next choice.
@@ -453,4 +514,266 @@ TEST_F(LayersPanelInTheWindow, APresetChosenUnderTheListStartsAMaskedLayerInOneS
 
     ASSERT_TRUE(undoer.undo());
     EXPECT_EQ(layers()->rowCount(), 1);
+}
+
+namespace {
+
+QStringList menuTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+QAction* entry(const QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+// Three named layers, "Base" at the bottom; a layer borrows the mask of one
+// below it through its link menu, which the link button then shows.
+TEST_F(LayersPanelInTheWindow, ALayerBorrowsTheMaskOfALayerBelowThroughItsLinkMenu)
+{
+    QSettings().setValue(QStringLiteral("Debug/ShowLinkedMaskOptions"), true);
+    MediaParams edit = window.currentParameters();
+    edit.appendLayer();
+    edit.appendLayer();
+    const QStringList layerNames{"Base", "Sky", "Trees"};
+    QStringList uuids;
+    for (int layer = 0; layer < 3; ++layer) {
+        uuids << QUuid::createUuid().toString();
+        edit.setValue(layer, EditKey::LayerUuid, uuids.last());
+        edit.setValue(layer, EditKey::LayerName, layerNames.at(layer));
+    }
+    // "Sky" names "Trees", a layer above it: a forward link counts as none.
+    edit.setValue(1, EditKey::LinkedMask, uuids.at(2));
+    model.setData(model.index(0, 0), QVariant::fromValue(edit), MediaItemsModel::ReplaceParamsRole);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 3 && names() == layerNames; }, 5000))
+        << names().join(' ').toStdString();
+
+    // The row menu gathers the three menus and the panel's thumbnail sizes.
+    LayersComponent* trees = panel->rows().at(2);
+    EXPECT_EQ(menuTexts(trees->rowMenu()),
+              (QStringList{"Layer", "Adjustments", "Mask", "-", "Small Thumbnails", "Medium Thumbnails",
+                           "Large Thumbnails"}));
+    EXPECT_EQ(trees->menuButton()->menu(), trees->rowMenu());
+    EXPECT_EQ(menuTexts(trees->layerMenu()),
+              (QStringList{"Copy Layer", "Paste Layer", "Insert Layer", "Insert Layer from Clipboard", "Reset Layer",
+                           "Rename Layer", "Duplicate Layer", "Delete Layer"}));
+    const QStringList maskEntries = menuTexts(trees->maskMenu());
+    EXPECT_EQ(maskEntries.mid(0, 4), (QStringList{"Copy Mask", "Paste Mask", "Invert Mask", "Reset Mask"}));
+    EXPECT_TRUE(maskEntries.contains(QStringLiteral("Convert to Polygon")));
+    EXPECT_EQ(maskEntries.mid(maskEntries.size() - 2), (QStringList{"-", "Link Mask"}));
+
+    // Row 0 has nothing below: its link submenu is disabled.
+    emit panel->rows().at(0)->maskMenu()->aboutToShow();
+    EXPECT_FALSE(panel->rows().at(0)->linkMenu()->isEnabled());
+    EXPECT_FALSE(panel->rows().at(0)->linkButton()->isVisibleTo(panel));
+    LayersComponent* sky = panel->rows().at(1);
+    EXPECT_TRUE(sky->linkedMaskUuid().isNull());
+    EXPECT_FALSE(sky->linkButton()->isVisibleTo(panel));
+    emit sky->linkMenu()->aboutToShow();
+    EXPECT_EQ(menuTexts(sky->linkMenu()), QStringList{"Base"});
+    EXPECT_FALSE(sky->linkMenu()->actions().at(0)->isChecked());
+
+    // The layers below, nearest first; choosing one links it in one step.
+    emit trees->maskMenu()->aboutToShow();
+    EXPECT_TRUE(trees->linkMenu()->isEnabled());
+    emit trees->linkMenu()->aboutToShow();
+    EXPECT_EQ(menuTexts(trees->linkMenu()), (QStringList{"Sky", "Base"}));
+    const int steps = undoer.undoCount();
+    trees->linkMenu()->actions().at(1)->trigger();
+    EXPECT_EQ(window.currentParameters().value(EditKey::LinkedMask, 2).toString(), uuids.at(0));
+    EXPECT_EQ(undoer.undoCount(), steps + 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 3; }, 3000));
+    trees = panel->rows().at(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trees->linkButton()->isVisibleTo(panel); }, 3000));
+    EXPECT_EQ(trees->linkButton()->toolTip(), QStringLiteral("Linked to: Base"));
+    EXPECT_EQ(trees->linkButton()->menu(), trees->linkMenu());
+    const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QTest::qWait(400);
+        panel->grab().save(shots + QStringLiteral("/layers-panel-linked-mask.png"));
+    }
+
+    // Linked: the checked entry, then "Inverted", which turns the link over.
+    emit trees->linkMenu()->aboutToShow();
+    EXPECT_EQ(menuTexts(trees->linkMenu()), (QStringList{"Sky", "Base", "-", "Inverted"}));
+    EXPECT_TRUE(entry(trees->linkMenu(), "Base")->isChecked());
+    EXPECT_FALSE(entry(trees->linkMenu(), "Inverted")->isChecked());
+    entry(trees->linkMenu(), "Inverted")->trigger();
+    EXPECT_TRUE(window.currentParameters().value(EditKey::LinkedMaskInverted, 2).toBool());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return panel->rows().at(2)->linkButton()->toolTip() == QStringLiteral("Linked to: Base, inverted"); },
+        3000))
+        << panel->rows().at(2)->linkButton()->toolTip().toStdString();
+
+    // Unchecking the linked layer removes the link; undo brings it back.
+    trees = panel->rows().at(2);
+    emit trees->linkMenu()->aboutToShow();
+    entry(trees->linkMenu(), "Base")->trigger();
+    EXPECT_TRUE(window.currentParameters().value(EditKey::LinkedMask, 2).toString().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->rows().at(2)->linkButton()->isVisibleTo(panel); }, 3000));
+    EXPECT_EQ(undoer.undoCount(), steps + 3);
+    ASSERT_TRUE(undoer.undo());
+    EXPECT_EQ(window.currentParameters().value(EditKey::LinkedMask, 2).toString(), uuids.at(0));
+
+    // Without the debugging switch the link stays in the edit but the row
+    // no longer shows it, and a row made now offers no submenu.
+    QSettings().setValue(QStringLiteral("Debug/ShowLinkedMaskOptions"), false);
+    trees = panel->rows().at(2);
+    trees->updateLinkButton();
+    EXPECT_EQ(trees->linkedMaskUuid(), uuids.at(0));
+    EXPECT_FALSE(trees->linkButton()->isVisibleTo(panel));
+    layers()->appendLayer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 4; }, 3000));
+    EXPECT_FALSE(menuTexts(panel->rows().at(3)->maskMenu()).contains(QStringLiteral("Link Mask")));
+    QSettings().remove(QStringLiteral("Debug/ShowLinkedMaskOptions"));
+}
+
+// The entries that need the layer clipboard follow what it holds, and the
+// thumbnails' own context menus are their adjustments and mask menus.
+TEST_F(LayersPanelInTheWindow, PasteEntriesFollowTheLayerClipboardAndTheThumbnailsOpenTheirMenus)
+{
+    layers()->appendLayer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 3000));
+    LayersComponent* row = panel->rows().at(1);
+    const auto enabled = [&](QMenu* menu, const char* text) {
+        emit menu->aboutToShow();
+        QAction* action = entry(menu, QString::fromLatin1(text));
+        return action && action->isEnabled();
+    };
+    // Each window's layers start with an empty clipboard.
+    EXPECT_FALSE(enabled(row->layerMenu(), "Paste Layer"));
+    EXPECT_FALSE(enabled(row->layerMenu(), "Insert Layer from Clipboard"));
+    EXPECT_FALSE(enabled(row->maskMenu(), "Paste Mask"));
+    EXPECT_FALSE(enabled(row->adjustmentsMenu(), "Paste Adjustments"));
+    // Copied adjustments: those and the layer entries, not the mask.
+    entry(row->adjustmentsMenu(), QStringLiteral("Copy Adjustments"))->trigger();
+    EXPECT_TRUE(enabled(row->layerMenu(), "Paste Layer"));
+    EXPECT_TRUE(enabled(row->layerMenu(), "Insert Layer from Clipboard"));
+    EXPECT_TRUE(enabled(row->adjustmentsMenu(), "Paste Adjustments"));
+    EXPECT_FALSE(enabled(row->maskMenu(), "Paste Mask"));
+    entry(row->maskMenu(), QStringLiteral("Copy Mask"))->trigger();
+    EXPECT_TRUE(enabled(row->maskMenu(), "Paste Mask"));
+
+    // A right click on a thumbnail opens its own menu, on the row the layer menu.
+    const struct
+    {
+        QWidget* target;
+        QMenu* menu;
+    } clicks[] = {{row->thumbnailLabel(), row->adjustmentsMenu()},
+                  {row->maskLabel(), row->maskMenu()},
+                  {row->nameLabel(), row->layerMenu()}};
+    for (const auto& click : clicks) {
+        const QPoint at = click.target->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, click.target->mapToGlobal(at));
+        QApplication::sendEvent(click.target, &event);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return click.menu->isVisible(); }, 2000)) << click.menu->title().toStdString();
+        for (QMenu* menu : {row->adjustmentsMenu(), row->maskMenu(), row->layerMenu()}) {
+            if (menu != click.menu) {
+                EXPECT_FALSE(menu->isVisible()) << menu->title().toStdString();
+            }
+        }
+        click.menu->hide();
+    }
+}
+
+// A preset an import brought in is offered under the layer list once the
+// preferences say new user settings arrived.
+TEST_F(LayersPanelInTheWindow, AnImportedBrushPresetIsOfferedUnderTheList)
+{
+    if (ParameterRegistry::instance().parameterIds().isEmpty())
+        registerEditParameters();
+    PresetGroupbox* box = panel->presetControl()->presetBox();
+    const auto offered = [&](const QString& name) {
+        QList<QAction*> actions = box->presetsMenu()->actions();
+        actions += box->presetsMenu()->findChildren<QAction*>();
+        for (QAction* action : actions)
+            if (action->data().toString().contains(name))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !box->isScanning(); }, 5000));
+    SettingsManager* library = SettingsManager::instance();
+    ASSERT_NE(library, nullptr);
+    const QString folder = library->userSettingsFolder() + QStringLiteral("/BrushEffect");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    MediaParams preset;
+    preset.setValue(fourCharCode("CFex"), 0.5);
+    preset.setSettingInfo(QStringLiteral("Imported Glow"), QString(), QString());
+    ASSERT_TRUE(preset.saveToFile(folder + QStringLiteral("/Imported Glow.r1o"), QStringLiteral("BrushEffect")));
+    QTest::qWait(200);
+    EXPECT_FALSE(offered(QStringLiteral("Imported Glow")));
+
+    std::unique_ptr<PreferencesPane> page(window.createPreferencesPane(QStringLiteral("General")));
+    auto* general = qobject_cast<GeneralPreferences*>(page.get());
+    ASSERT_NE(general, nullptr);
+    emit general->newUserSettingsAdded();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !box->isScanning() && offered(QStringLiteral("Imported Glow")); }, 5000));
+    QFile::remove(folder + QStringLiteral("/Imported Glow.r1o"));
+}
+
+// A second's hover on a mask thumbnail shows that layer's mask in the
+// preview; leaving sooner shows nothing, and opening the mask menu ends it.
+TEST_F(LayersPanelInTheWindow, HoveringAMaskThumbnailShowsItsMaskUntilTheMaskMenuOpens)
+{
+    layers()->appendLayer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 3000));
+    LayersComponent* row = panel->rows().at(1);
+    const auto showsMask = [&] { return model.displayParamValue(MediaItemsModel::LayerMaskModeRole).toBool(); };
+    ASSERT_FALSE(showsMask());
+    QEvent enter(QEvent::Enter);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(row->maskLabel(), &enter);
+    QTest::qWait(300);
+    QApplication::sendEvent(row->maskLabel(), &leave);
+    QTest::qWait(1000);
+    EXPECT_FALSE(row->isMaskPreviewActive());
+    EXPECT_FALSE(showsMask());
+
+    QApplication::sendEvent(row->maskLabel(), &enter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->isMaskPreviewActive(); }, 3000));
+    EXPECT_TRUE(showsMask());
+    EXPECT_EQ(model.displayParamValue(MediaItemsModel::LayerToShowRole).toInt(), 1);
+    emit row->maskMenu()->aboutToShow();
+    EXPECT_FALSE(row->isMaskPreviewActive());
+    EXPECT_FALSE(showsMask());
+    // The menu took the hover's place: no preview comes back by itself.
+    QTest::qWait(1200);
+    EXPECT_FALSE(row->isMaskPreviewActive());
+}
+
+// The crop-and-transform row may always be deleted and offers nothing else;
+// the only adjustment layer beside it cannot be deleted.
+TEST_F(LayersPanelInTheWindow, TheCropRowsMenuOffersOnlyDeleteAndTheLastAdjustmentLayerStays)
+{
+    MediaParams edit = window.currentParameters();
+    edit.appendLayer();
+    TransformParameters turned;
+    turned.setRotation(1, 5);
+    edit.setValue(1, EditKey::Transform, turned.toJsonString());
+    model.setData(model.index(0, 0), QVariant::fromValue(edit), MediaItemsModel::ReplaceParamsRole);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 5000));
+    LayersComponent* crop = panel->rows().at(1);
+    LayersComponent* adjustment = panel->rows().at(0);
+    ASSERT_TRUE(crop->isCropAndTransform());
+    ASSERT_FALSE(adjustment->isCropAndTransform());
+    emit crop->layerMenu()->aboutToShow();
+    QStringList shown;
+    for (QAction* action : crop->layerMenu()->actions())
+        if (action->isVisible())
+            shown << action->text();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Delete Layer")});
+    EXPECT_TRUE(crop->deleteAction()->isEnabled());
+    EXPECT_FALSE(crop->menuButton()->isVisibleTo(panel));
+    emit adjustment->layerMenu()->aboutToShow();
+    EXPECT_FALSE(adjustment->deleteAction()->isEnabled());
+    EXPECT_EQ(adjustment->layerMenu()->actions().size(), 8);
 }

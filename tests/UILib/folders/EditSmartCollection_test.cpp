@@ -7,6 +7,9 @@
 #include "FolderItemsModel.h"
 #include "FolderItemsProxyModel.h"
 #include "FolderView.h"
+#include "KeywordFlowWidget.h"
+#include "KeywordManager.h"
+#include "KeywordsPopover.h"
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
 #include "MediaItemPropertyID.h"
@@ -266,14 +269,14 @@ TEST_F(EditSmartCollectionTest, AKeywordCriterionIsTypedAsALineAndReadBackAsItWa
     dialog.show();
     SearchCriteriaWidget* row = dialog.criteria().first();
     row->propertyPicker()->setCurrentIndex(row->propertyPicker()->findData(qint64(MPR_Keywords)));
-    row->comparisonPicker()->setCurrentIndex(row->comparisonPicker()->findText(QStringLiteral("include any of")));
+    row->comparisonPicker()->setCurrentIndex(row->comparisonPicker()->findText(QStringLiteral("contain any of")));
     type(dialog.nameEdit(), QStringLiteral("North"));
     {
         RecordedBoxes boxes;
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
         EXPECT_EQ(boxes.shown, QStringList { QStringLiteral("Empty Keywords: Keywords cannot be empty") });
     }
-    QTest::keyClicks(row->textEdit(), QStringLiteral("Iceland, Glacier"));
+    QTest::keyClicks(row->keywordsEdit(), QStringLiteral("Iceland, Glacier"));
     const MediaItemsQuery query = dialog.query();
     ASSERT_EQ(query.query()->terms().size(), 1);
     const MediaItemsQuery::Term term = query.query()->terms().first();
@@ -290,7 +293,114 @@ TEST_F(EditSmartCollectionTest, AKeywordCriterionIsTypedAsALineAndReadBackAsItWa
     SearchCriteriaWidget* back = again.criteria().first();
     EXPECT_TRUE(back->propertyPicker()->isEnabled());
     EXPECT_EQ(back->propertyPicker()->currentData().toLongLong(), qint64(MPR_Keywords));
-    EXPECT_EQ(back->comparisonPicker()->currentText(), QStringLiteral("include any of"));
+    EXPECT_EQ(back->comparisonPicker()->currentText(), QStringLiteral("contain any of"));
     EXPECT_EQ(again.query().query()->terms().size(), 1);
     EXPECT_TRUE(MediaItemsQuery::equalSearchValues(again.query().query()->terms().first().value, term.value));
+}
+
+// Keywords and collections are typed, picked from the collections menu or
+// the keywords popover and shown as chips; a keyword the catalog lacks is
+// made only when the dialog is accepted, and collections are never made.
+TEST_F(EditSmartCollectionTest, KeywordAndCollectionCriteriaCollectChipsAndMakeNewKeywordsOnlyOnOk)
+{
+    QTemporaryDir dir(UiTestApplication::testHome() + QStringLiteral("/smart-XXXXXX"));
+    QTemporaryDir store;
+    QTemporaryDir keywordStore;
+    OneVolume volume(dir.path());
+    CollectionManager collections(store.path(), nullptr);
+    KeywordManager keywords(keywordStore.path(), nullptr);
+    const VirtualPath iceland(VirtualPath::KeywordScheme, QStringList { "Iceland" });
+    const VirtualPath aurora(VirtualPath::KeywordScheme, QStringList { "Sky", "Aurora" });
+    keywords.createKeywords({ iceland });
+    ASSERT_TRUE(keywords.containsKeyword(iceland));
+    const VirtualPath trip(VirtualPath::CollectionScheme, QStringList { "Trip" });
+    collections.addCollection(trip);
+    FolderView::Services services;
+    services.volumeSource = &volume;
+    FolderView view(nullptr, &collections, nullptr, nullptr, services);
+    view.initialize(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+
+    EditSmartCollection dialog({}, &keywords, &collections, view.folderModel(), true);
+    dialog.addCriteria(EditSmartCollection::defaultTerm());
+    dialog.addCriteria(EditSmartCollection::defaultTerm());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    type(dialog.nameEdit(), QStringLiteral("North"));
+    SearchCriteriaWidget* words = dialog.criteria().at(0);
+    SearchCriteriaWidget* groups = dialog.criteria().at(1);
+    words->propertyPicker()->setCurrentIndex(words->propertyPicker()->findData(qint64(MPR_Keywords)));
+    groups->propertyPicker()->setCurrentIndex(groups->propertyPicker()->findData(qint64(MPR_Collections)));
+    EXPECT_TRUE(words->keywordsEdit()->isVisible());
+    EXPECT_TRUE(groups->collectionsEdit()->isVisible());
+    EXPECT_EQ(words->comparisonPicker()->currentText(), QStringLiteral("contain any of"));
+    EXPECT_EQ(groups->comparisonPicker()->currentText(), QStringLiteral("any of"));
+
+    // Return commits: two chips, one of two levels, and a short pause in
+    // which OK is not taken; the new keyword is not made yet.
+    QTest::keyClicks(words->keywordsEdit(), QStringLiteral("Iceland; Sky > Aurora"));
+    QTest::keyClick(words->keywordsEdit(), Qt::Key_Return);
+    EXPECT_EQ(words->keywords(), (VirtualPathSet { iceland, aurora }));
+    EXPECT_TRUE(words->keywordsEdit()->text().isEmpty());
+    EXPECT_TRUE(words->isCommitPending());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !words->isCommitPending(); }, 1000));
+    EXPECT_FALSE(keywords.containsKeyword(aurora));
+    // A chip's removal takes the keyword out.
+    emit words->keywordFlow()->removeKeywordsRequested({ iceland });
+    EXPECT_EQ(words->keywords(), VirtualPathSet { aurora });
+
+    // The collections menu lists the catalog's collections; a typed one is
+    // taken as it stands.
+    emit groups->collectionMenu()->aboutToShow();
+    QAction* tripEntry = nullptr;
+    for (QAction* action : groups->collectionMenu()->findChildren<QAction*>())
+        if (action->text() == QStringLiteral("Trip"))
+            tripEntry = action;
+    for (QAction* action : groups->collectionMenu()->actions())
+        if (action->text() == QStringLiteral("Trip"))
+            tripEntry = action;
+    ASSERT_NE(tripEntry, nullptr);
+    tripEntry->trigger();
+    QTest::keyClicks(groups->collectionsEdit(), QStringLiteral("Someday"));
+    QTest::keyClick(groups->collectionsEdit(), Qt::Key_Return);
+    const VirtualPath someday(VirtualPath::CollectionScheme, QStringList { "Someday" });
+    EXPECT_EQ(groups->collections(), (VirtualPathSet { trip, someday }));
+
+    // The key button opens the keywords popover once; a click just after it
+    // closed opens nothing.
+    int opened = 0;
+    const auto closeAny = [&] {
+        QTimer::singleShot(50, [&] {
+            if (auto* popover = words->findChild<KeywordsPopover*>(QStringLiteral("keywordsPopover"))) {
+                ++opened;
+                popover->close();
+            }
+        });
+    };
+    closeAny();
+    QTest::mouseClick(words->keywordsButton(), Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(words->isPopoverOpen());
+    closeAny();
+    QTest::mouseClick(words->keywordsButton(), Qt::LeftButton);
+    QTest::qWait(100);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !words->isPopoverOpen(); }, 2000));
+
+    const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        dialog.resize(700, 360);
+        QTest::qWait(300);
+        dialog.grab().save(shots + QStringLiteral("/smart-collection-keywords-and-collections.png"));
+    }
+    // OK: the keyword is made now, the typed collection never.
+    QTest::qWait(20);
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(keywords.containsKeyword(aurora));
+    EXPECT_FALSE(collections.containsCollection(someday));
+    const QList<MediaItemsQuery::Term> terms = dialog.query().query()->terms();
+    ASSERT_EQ(terms.size(), 2);
+    const auto* typed = dynamic_cast<const SVDVirtualPaths*>(terms.at(1).value.data());
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(VirtualPathSet(typed->paths.begin(), typed->paths.end()), (VirtualPathSet { trip, someday }));
 }

@@ -204,6 +204,69 @@ TEST_F(FolderMonitorTest, EveryFileOfOneInsertIsRenamedTaggedAndSelectedOnce)
     EXPECT_EQ(model.selectionModel()->currentIndex(), model.indexForUuid(arrived.last()->id()));
 }
 
+// A card's worth of files landing at once: 200 real files, scanned back in
+// reverse order, reaching the browser in one insert of which every fourth
+// row is still being read; each is renamed, tagged and handed on once.
+TEST_F(FolderMonitorTest, TwoHundredFilesArrivingTogetherAreEachHandledOnce)
+{
+    QSignalSpy handled(&monitor, &FolderMonitor::fileHandled);
+    QSignalSpy presets(&monitor, &FolderMonitor::presetsRequested);
+    constexpr int kFiles = 200;
+    QStringList names;
+    for (int i = 0; i < kFiles; ++i)
+        names << QStringLiteral("DSC_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+    for (const QString& name : names)
+        ASSERT_TRUE(arrive(name)) << name.toStdString();
+    ASSERT_EQ(monitor.pendingFiles().size(), kFiles);
+
+    QVector<std::shared_ptr<ImageMediaItem>> scanned(kFiles);
+    for (int i = kFiles - 1; i >= 0; --i)
+        scanned[i] = std::dynamic_pointer_cast<ImageMediaItem>(answer(names.at(i)));
+    EXPECT_TRUE(monitor.pendingFiles().isEmpty());
+    EXPECT_EQ(monitor.awaitedItems().size(), kFiles);
+    QStringList onDisk = QDir(folder).entryList(QDir::Files, QDir::Name);
+    QStringList expected;
+    for (const QString& name : names)
+        expected << QStringLiteral("Trip-") + name.left(name.size() - 4) + QStringLiteral(".jpg");
+    EXPECT_EQ(onDisk, expected);
+
+    MediaList arrived;
+    QList<int> stillReading;
+    for (int i = 0; i < kFiles; ++i) {
+        MediaItemPtr copy = renamedCopy(scanned.at(i), folder, expected.at(i));
+        if (i % 4 == 3) {
+            copy->setFilled(false);
+            stillReading << i;
+        }
+        arrived << copy;
+    }
+    model.addMediaItems(arrived);
+    EXPECT_EQ(handled.size(), kFiles - stillReading.size());
+    EXPECT_EQ(monitor.awaitedItems().size(), stillReading.size());
+
+    // The rest are read: one change over the whole range.
+    for (int i : stillReading)
+        arrived.at(i)->setFilled(true);
+    const QModelIndex first = model.indexForUuid(arrived.first()->id());
+    const QModelIndex last = model.indexForUuid(arrived.last()->id());
+    emit model.dataChanged(first, last);
+    emit model.dataChanged(first, last);
+    ASSERT_EQ(handled.size(), kFiles);
+    EXPECT_EQ(presets.size(), kFiles);
+    EXPECT_TRUE(monitor.awaitedItems().isEmpty());
+    QSet<QString> paths;
+    for (const QList<QVariant>& signal : handled)
+        paths.insert(signal.at(0).toString());
+    EXPECT_EQ(paths.size(), kFiles);
+    const VirtualPath studio(VirtualPath::KeywordScheme, QStringList { "Studio" });
+    int tagged = 0;
+    for (const MediaItemPtr& item : arrived)
+        tagged += keywordsOf(model.indexForUuid(item->id())).contains(studio) ? 1 : 0;
+    EXPECT_EQ(tagged, kFiles);
+    // The last one handled is current: the last of those still being read.
+    EXPECT_EQ(model.selectionModel()->currentIndex(), model.indexForUuid(arrived.at(stillReading.last())->id()));
+}
+
 TEST_F(FolderMonitorTest, ABadTemplateGivesOneNoticeAndFilesKeepTheirNames)
 {
     QSignalSpy notices(&monitor, &FolderMonitor::notice);

@@ -4,6 +4,7 @@
 #include "LvMessageBox.h"
 #include "MediaItemPropertyID.h"
 #include "FlagMultiSelect.h"
+#include "SVDBool.h"
 #include "SVDIntSet.h"
 #include "SVDPaths.h"
 #include "SVDRange.h"
@@ -128,6 +129,16 @@ TEST(SearchCriteriaWidget, EveryEditableKindOfTermComesBackAsItWasUnderACommaLoc
                     + row.toDateTimeEdit()->dateTime().toUTC().toString(Qt::ISODate);
          },
          "2026-03-01T08:00:00Z|2026-03-02T19:30:15Z"},
+        // Asking for no keywords at all hides the field and key button.
+        {"no keywords", {MPR_Keywords, SearchValue(std::make_unique<SVDBool>(true, SVDBool::KeywordPathsEmpty))},
+         "are empty",
+         [](const SearchCriteriaWidget& row) {
+             return QString::number(row.keywordsEdit()->isVisibleTo(&row)) + '|'
+                    + QString::number(row.keywordsButton()->isVisibleTo(&row));
+         },
+         "0|0"},
+        {"some keywords", {MPR_Keywords, SearchValue(std::make_unique<SVDBool>(false, SVDBool::KeywordPathsEmpty))},
+         "are not empty", [](const SearchCriteriaWidget& row) { return row.keywordsEdit()->text(); }, ""},
         {"edit time", range(MPR_EditTime, QDateTime(QDate(2026, 12, 24), QTime(0, 0), Qt::UTC),
                             QDateTime(QDate(2026, 12, 30), QTime(23, 59, 59), Qt::UTC)),
          "from",

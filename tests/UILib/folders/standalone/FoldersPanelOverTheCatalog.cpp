@@ -5,6 +5,8 @@
 // selected. A program of its own, since a process makes its pool once.
 #include "CollectionManager.h"
 #include "DBManager.h"
+#include "DBQuery.h"
+#include "DBQueryWatcher.h"
 #include "FileReconcilerThread.h"
 #include "FileSystemWatcher.h"
 #include "FilterSortSettings.h"
@@ -59,6 +61,24 @@ QStringList shownNames(const MediaItemsModel& model)
     }
     names.sort();
     return names;
+}
+
+// How many files of that name the catalog file holds.
+int filesInCatalog(const QString& name)
+{
+    DBQuery query(QStringLiteral("SELECT COUNT(*) FROM MediaFiles WHERE FileName = '%1'").arg(name));
+    DBQueryWatcher watcher(query);
+    int count = -1;
+    bool done = false;
+    QObject::connect(&watcher, &DBQueryWatcher::resultsAvailable, [&](const QVector<QList<QVariant>>& rows) {
+        if (!rows.isEmpty() && !rows.first().isEmpty())
+            count = rows.first().first().toInt();
+    });
+    QObject::connect(&watcher, &DBQueryWatcher::resultsFetched, [&] { done = true; });
+    QObject::connect(&watcher, &DBQueryWatcher::failed, [&] { done = true; });
+    DBManager::execQuery(query);
+    waitFor([&] { return done; }, 10000);
+    return count;
 }
 
 QModelIndex rowNamed(const MediaItemsModel& model, const QString& name)
@@ -171,6 +191,9 @@ TEST(FoldersPanelOverTheCatalog, ABookmarkedSubfolderFillsTheGridDropsAreCopiedI
                      [&](const FilePathString&, bool&) { reported = arrival.elapsed(); }, Qt::DirectConnection);
     QObject::connect(Scanner().reconciler(), &FileReconcilerThread::ondemandScanFinished, &monitor,
                      [&] { scanned = arrival.elapsed(); }, Qt::QueuedConnection);
+    QStringList readAgain;
+    QObject::connect(Scanner().reconciler(), &FileReconcilerThread::fillFinished, &monitor,
+                     [&](const MediaFile& file) { readAgain << file.path().fileName(); }, Qt::QueuedConnection);
     arrival.start();
     ASSERT_TRUE(writeJpeg(day1 + QStringLiteral("/IMG_9.JPG"), Qt::yellow));
     ASSERT_TRUE(waitFor([&] { return !handled.isEmpty(); }, 60000))
@@ -187,6 +210,14 @@ TEST(FoldersPanelOverTheCatalog, ABookmarkedSubfolderFillsTheGridDropsAreCopiedI
     const MediaItemPtr item = arrived.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
     ASSERT_TRUE(item);
     EXPECT_TRUE(item->property(MPR_Keywords).value<KeywordPaths>().contains(studio));
+    // The catalog files what the monitor's scan read: the renamed file is
+    // not read a second time.
+    QTest::qWait(1500);
+    EXPECT_FALSE(readAgain.contains(QStringLiteral("Trip-IMG_9.jpg"))) << readAgain.join(' ').toStdString();
+    // Filed in the catalog under its new name, once, and not under the old.
+    EXPECT_TRUE(waitFor([&] { return filesInCatalog(QStringLiteral("Trip-IMG_9.jpg")) == 1; }, 20000))
+        << filesInCatalog(QStringLiteral("Trip-IMG_9.jpg"));
+    EXPECT_EQ(filesInCatalog(QStringLiteral("IMG_9.JPG")), 0);
     EXPECT_EQ(grid.selectionModel()->currentIndex(), arrived);
     EXPECT_EQ(handled.size(), 1);
     // The older images were left alone.
