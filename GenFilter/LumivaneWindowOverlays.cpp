@@ -88,6 +88,17 @@ void LumivaneWindow::placeOverlaysWithHandle(TextureBrowser* browser)
         if (held)
             held->cancelDrag();
     };
+    placement.inSceneRect = [held] {
+        return held && held->scene() && held->scene()->sceneRect().contains(held->scenePos());
+    };
+    placement.zoomOutStep = [this] {
+        if (MainWidget* area = previewArea())
+            area->zoomBy(false, 0.9);
+    };
+    placement.bringIntoView = [this, held] {
+        if (MainWidget* area = previewArea(); area && held)
+            area->bringIntoView(held->scenePos());
+    };
     browser->setPlacementHandle(placement);
     connect(handle, &PositionRotationGraphicsItem::moveBegin, browser, &TextureBrowser::onMoveBegin);
     connect(handle, &PositionRotationGraphicsItem::moveDelta, browser,

@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 const int kBorder = fourCharCode("TBLy");
@@ -648,6 +650,23 @@ void TextureBrowser::moveRotateButtonClicked()
     inPreviewKey_ = kind->key;
     arrows_->grab();
     syncPreviewHandle();
+    bringHandleIntoView(*kind);
+}
+
+void TextureBrowser::bringHandleIntoView(const Kind& kind)
+{
+    if (std::abs(kind.layer.positionX) > 1 || std::abs(kind.layer.positionY) > 1) {
+        // Off the image: zoom out until the handle shows, giving up after
+        // 101 steps (the preview may stop zooming out before).
+        if (!handle_.inSceneRect || !handle_.zoomOutStep)
+            return;
+        for (int step = 0; step < 101 && !handle_.inSceneRect(); ++step) {
+            handle_.zoomOutStep();
+            syncPreviewHandle();
+        }
+    } else if (handle_.bringIntoView) {
+        handle_.bringIntoView();
+    }
 }
 
 void TextureBrowser::leavePlacement()

@@ -130,6 +130,7 @@ private:
     void buildPlacementRows(Kind& kind, class QGridLayout* grid);
     void syncPreviewHandle();
     void leavePlacement();
+    void bringHandleIntoView(const Kind& kind);
     Kind* placedKind();
     QString placementName(const Kind& kind) const;
     QString undoName(const Kind& kind) const;

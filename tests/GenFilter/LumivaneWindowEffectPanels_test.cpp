@@ -38,6 +38,7 @@
 #include "OneImageWindow.h"
 #include "WindowTestItems.h"
 #include "XMPLibInitContainer.h"
+#include "UiGrab.h"
 
 #include <QAction>
 #include <QApplication>
@@ -241,8 +242,8 @@ TEST_F(LumivaneWindowEffectPanels, FocusRegionsAreAddedAndDraggedOverThePreviewW
     // Dragging the active region's inside moves it by the pointer's travel.
     const QPointF centre = regions->regionList().region(1)->centerInImage(rect);
     QTest::qWait(200);
-    s_.window.grab().save(QStringLiteral("/tmp/bokeh-window-regions.png"));
-    panel->grab().save(QStringLiteral("/tmp/bokeh-panel.png"));
+    UiGrab::of(s_.window, QStringLiteral("bokeh-window-regions"));
+    UiGrab::of(*panel, QStringLiteral("bokeh-panel"));
     // Inside it, 30 screen pixels from its centre, away from the first
     // region's marker (a press near a marker activates that region instead).
     QPointF away = centre - regions->regionList().region(0)->centerInImage(rect);
@@ -262,7 +263,7 @@ TEST_F(LumivaneWindowEffectPanels, FocusRegionsAreAddedAndDraggedOverThePreviewW
     // The first region stayed where it was.
     EXPECT_EQ(moved.at(0), added.at(0));
     QTest::qWait(200);
-    s_.window.grab().save(QStringLiteral("/tmp/bokeh-window-dragged.png"));
+    UiGrab::of(s_.window, QStringLiteral("bokeh-window-dragged"));
 
     // Undo takes the drag back, in the edit and over the preview.
     s_.window.Undo();
@@ -390,8 +391,8 @@ TEST_F(LumivaneWindowEffectPanels, ATextureChosenInTheOverlaysPopupLiesOverTheIm
     // Multiplied in at 40 %, the texture darkens the bright lower half.
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownGray() < plain - 10; }, 20000)) << shownGray() << " " << plain;
     QTest::qWait(300);
-    s_.window.grab().save(QStringLiteral("/tmp/overlays-window-texture.png"));
-    panel->grab().save(QStringLiteral("/tmp/overlays-panel-in-window.png"));
+    UiGrab::of(s_.window, QStringLiteral("overlays-window-texture"));
+    UiGrab::of(*panel, QStringLiteral("overlays-panel-in-window"));
 
     // Undo takes the texture back off the edit and the panel.
     s_.window.Undo();
@@ -421,7 +422,7 @@ TEST_F(LumivaneWindowEffectPanels, AFreelyPlacedTextureIsDraggedAndNudgedOverThe
     const QPoint centre = view()->mapFromScene(handle->scenePos());
     EXPECT_LE((centre - onView(QPointF(300, 200))).manhattanLength(), 2);
     QTest::qWait(200);
-    s_.window.grab().save(QStringLiteral("/tmp/overlays-window-placing.png"));
+    UiGrab::of(s_.window, QStringLiteral("overlays-window-placing"));
 
     // A drag of the handle's centre moves the overlay: offset in halves of
     // the image's shown size.
@@ -458,4 +459,54 @@ TEST_F(LumivaneWindowEffectPanels, AFreelyPlacedTextureIsDraggedAndNudgedOverThe
     s_.window.gridAction()->trigger();
     EXPECT_EQ(browser->inPreviewKey(), -1);
     EXPECT_FALSE(handle->isVisible());
+}
+
+TEST_F(LumivaneWindowEffectPanels, PlacingAnOverlayOffTheShownPictureBringsItsHandleIntoSight)
+{
+    TextureBrowser* browser = openTextureOverlay();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(chooseTexture(browser, QStringLiteral("Stamp")));
+    QToolButton* moveRotate = browser->moveRotateButton(kTextureLayer);
+    ASSERT_TRUE(moveRotate->isChecked());
+    PositionRotationGraphicsItem* handle = nullptr;
+    for (QGraphicsItem* child : image()->childItems())
+        if (auto* found = dynamic_cast<PositionRotationGraphicsItem*>(child))
+            handle = found;
+    ASSERT_NE(handle, nullptr);
+    QGraphicsScene* scene = image()->scene();
+
+    // Dragged far past the right edge: the offset stops at 3 half-widths,
+    // well outside the fitted picture's view.
+    const QPoint centre = view()->mapFromScene(handle->scenePos());
+    dragOn(view()->viewport(), centre, centre + QPoint(3000, 0));
+    EXPECT_NEAR(browser->layer(kTextureLayer).positionX, 3.0, 1e-6);
+    QTest::mouseClick(moveRotate, Qt::LeftButton);
+    ASSERT_FALSE(moveRotate->isChecked());
+    s_.window.previewArea()->zoomFit();
+    const double fitted = image()->scale();
+    ASSERT_FALSE(scene->sceneRect().contains(image()->mapToScene(QPointF(600 * 2.5, 200))));
+
+    // Placing it again zooms out in steps of 0.9 until the handle shows.
+    QTest::mouseClick(moveRotate, Qt::LeftButton);
+    ASSERT_TRUE(moveRotate->isChecked());
+    EXPECT_TRUE(scene->sceneRect().contains(handle->scenePos()));
+    const double steps = std::log(image()->scale() / fitted) / std::log(0.9);
+    EXPECT_GE(steps, 1.0);
+    EXPECT_NEAR(steps, std::round(steps), 0.01);
+    // One step fewer would have left it outside.
+    const QPointF offCentre = handle->scenePos() - image()->mapToScene(QPointF(300, 200));
+    EXPECT_FALSE(scene->sceneRect().contains(image()->mapToScene(QPointF(300, 200)) + offCentre / 0.9));
+
+    // On the picture, near its right edge, but zoomed out of sight:
+    // placing pans the picture until it shows (as far towards the middle as
+    // the picture's edge lets the view go).
+    dragOn(view()->viewport(), view()->mapFromScene(handle->scenePos()), onView(QPointF(570, 200)));
+    EXPECT_NEAR(browser->layer(kTextureLayer).positionX, 0.9, 0.03);
+    QTest::mouseClick(moveRotate, Qt::LeftButton);
+    s_.window.previewArea()->zoomFit();
+    s_.window.previewArea()->zoomToScale(false, fitted * 4);
+    ASSERT_FALSE(scene->sceneRect().contains(image()->mapToScene(QPointF(570, 200))));
+    QTest::mouseClick(moveRotate, Qt::LeftButton);
+    ASSERT_TRUE(moveRotate->isChecked());
+    EXPECT_TRUE(scene->sceneRect().contains(handle->scenePos()));
 }

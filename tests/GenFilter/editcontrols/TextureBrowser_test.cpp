@@ -13,6 +13,7 @@
 #include "TextureLibrary.h"
 #include "TextureSwitchControl.h"
 #include "TextureSwitchPopup.h"
+#include "UiGrab.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -96,7 +97,7 @@ TEST_F(OverlayPanel, AClickInThePopupChoosesTheTextureAsOneUndoStep)
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
     QListWidget* icons = popup->iconList();
     ASSERT_EQ(icons->count(), 3);
-    popup->grab().save(QStringLiteral("/tmp/overlay-texture-popup.png"));
+    UiGrab::of(*popup, QStringLiteral("overlay-texture-popup"));
     // "Dust B" is the second in display order.
     QListWidgetItem* item = icons->item(1);
     ASSERT_EQ(item->text(), QStringLiteral("Dust B"));
@@ -116,7 +117,7 @@ TEST_F(OverlayPanel, AClickInThePopupChoosesTheTextureAsOneUndoStep)
     EXPECT_TRUE(browser_->isEnabled());
     // The layer's blend mode shows: Multiply.
     EXPECT_EQ(browser_->blendModePicklist(kTexture)->currentData().toInt(), 1);
-    browser_->grab().save(QStringLiteral("/tmp/overlay-panel.png"));
+    UiGrab::of(*browser_, QStringLiteral("overlay-panel"));
 }
 
 TEST_F(OverlayPanel, RandomIsOneReportAndOneUndoStepAndNeverFlipsBothWays)
