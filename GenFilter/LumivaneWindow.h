@@ -601,4 +601,18 @@ private:
     QWidget* createZoomBar();
     ControlPanel* m_navigatorPanel = nullptr;
     QLabel* m_zoomLabel = nullptr;
+
+    // The secondary display's window bound to this one: its bar, rotate
+    // buttons, latch keys and the filmstrip it borrows
+    // (LumivaneWindowSecondary.cpp).
+public:
+    // A dock-latch key: true when the secondary window, active, took it.
+    bool toggleSecondaryLatch(int side);
+
+private:
+    void bindSecondaryWindow(SecondaryWindow* secondary);
+    QWidget* lendFilmstrip();
+    void takeBackFilmstrip();
+    QPointer<QWidget> m_filmstripHome;
+    bool m_filmstripWasVisible = false;
 };
