@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -154,10 +155,14 @@ TEST_F(LumivaneWindowSecondary, TheTopBarTurnsTheMainWindowsSelection)
     ASSERT_TRUE(latch);
     EXPECT_FALSE(latch->latchButton()->isVisible());
 
+    // The image selected in the main window's grid, once its thumbnail is
+    // there to turn.
     ThumbnailGroupView* grid = s_.window.gridView();
     ASSERT_TRUE(waitForCondition([&] { return grid->cellAt(0) != nullptr; }));
+    ASSERT_TRUE(waitForThumbnailRenders(grid, 1));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
                       grid->mapFromScene(grid->cellAt(0)->sceneBoundingRect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s_.model.selectionModel()->hasSelection(); }, 2000));
     const QModelIndex first = s_.model.index(0, 0);
     const int before = first.data(273).toInt();
     ASSERT_LE(before, 1);
@@ -169,7 +174,9 @@ TEST_F(LumivaneWindowSecondary, TheTopBarTurnsTheMainWindowsSelection)
     auto* rotateLeft = bar->findChild<QToolButton*>(QStringLiteral("rotateLeft"));
     ASSERT_TRUE(rotateLeft);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rotateLeft->isVisible() && rotateLeft->isEnabled(); }, 2000));
+    QSignalSpy turned(secondary, &SecondaryWindow::rotateSelectedLeft);
     QTest::mouseClick(rotateLeft, Qt::LeftButton);
+    EXPECT_EQ(turned.count(), 1);
     // Upright turned a quarter to the left: EXIF orientation 8.
     EXPECT_TRUE(QTest::qWaitFor([&] { return first.data(273).toInt() == 8; }, 2000)) << first.data(273).toInt();
     UiGrab::of(*secondary, QStringLiteral("top-bar"));
