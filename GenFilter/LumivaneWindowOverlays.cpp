@@ -29,7 +29,6 @@ TextureBrowser* LumivaneWindow::createTextureBrowser()
     placeOverlaysWithHandle(m_textureBrowser);
     // The texture folders are read in the background once the window runs.
     QTimer::singleShot(0, m_textureBrowser, [browser = m_textureBrowser] { browser->initialize(); });
-    LogToConsole(QStringLiteral("LumivaneWindow: importing overlays is not built yet"));
     return m_textureBrowser;
 }
 

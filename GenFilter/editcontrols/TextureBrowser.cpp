@@ -175,6 +175,7 @@ void TextureBrowser::buildKind(Kind& kind, int zoomKey, double maximumZoom, doub
     connect(kind.chooser, &TextureSwitchControl::TextureSelected, this, &TextureBrowser::onTextureSelected);
     connect(kind.chooser, &TextureSwitchControl::saveCurrentState, this, &TextureBrowser::onSaveCurrentState);
     connect(kind.chooser, &TextureSwitchControl::restoreConfig, this, &TextureBrowser::onRestoreConfig);
+    connect(kind.chooser, &TextureSwitchControl::texturePreview, this, &TextureBrowser::onTexturePreview);
     grid->addWidget(kind.chooser, 0, 1);
     grid->addLayout(column, 0, 2);
     grid->setColumnStretch(0, 2);
@@ -419,8 +420,20 @@ void TextureBrowser::randomTextureValue(int& key, QString& value) const
 
 void TextureBrowser::reloadTextureLists()
 {
+    // From scratch: imported presets may have replaced textures.
     for (Kind& kind : kinds_)
-        kind.chooser->reloadTextures();
+        kind.chooser->popup()->reloadAndRestore();
+}
+
+void TextureBrowser::onTexturePreview(int key, QString params)
+{
+    if (!kindOf(key))
+        return;
+    // What the import or edit dialog shows meanwhile: the saved state stays.
+    cancelInPreview();
+    applyingPreview_ = true;
+    emit ValueChanged(key, params);
+    applyingPreview_ = false;
 }
 
 void TextureBrowser::commitLayer(Kind& kind, bool withUndo, const QVariant& description)

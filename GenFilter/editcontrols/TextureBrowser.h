@@ -97,6 +97,7 @@ protected slots:
     void blendModePicklistEdited();
     void alignmentPicklistEdited();
     void moveRotateButtonClicked();
+    void onTexturePreview(int key, QString params);
 
 private:
     struct Kind
