@@ -615,4 +615,9 @@ private:
     void takeBackFilmstrip();
     QPointer<QWidget> m_filmstripHome;
     bool m_filmstripWasVisible = false;
+
+    // The overlay panel's layer-bound choices follow the layers list
+    // (LumivaneWindowOverlays.cpp).
+private:
+    void followCurrentLayer(TextureBrowser* browser);
 };

@@ -2,6 +2,8 @@
 // a texture over the image, chosen from the texture folders.
 #include "LumivaneWindow.h"
 
+#include "LayersPanel.h"
+#include "LayersTableModel.h"
 #include "LogToConsole.h"
 #include "MainScene.h"
 #include "MainView.h"
@@ -24,12 +26,26 @@ TextureBrowser* LumivaneWindow::createTextureBrowser()
     folders << texturesFolder();
     MediaCache::setTextureFolders(folders);
     m_textureBrowser = new TextureBrowser(this);
-    // Every edit has its base layer: the layer-bound choices are offered.
+    // The layer-bound choices follow the layers list's current layer; a
+    // window without one always has its edit's base layer.
     m_textureBrowser->setLayerActive(true);
+    QTimer::singleShot(0, m_textureBrowser, [this, browser = m_textureBrowser] { followCurrentLayer(browser); });
     placeOverlaysWithHandle(m_textureBrowser);
     // The texture folders are read in the background once the window runs.
     QTimer::singleShot(0, m_textureBrowser, [browser = m_textureBrowser] { browser->initialize(); });
     return m_textureBrowser;
+}
+
+void LumivaneWindow::followCurrentLayer(TextureBrowser* browser)
+{
+    LayersTableModel* layers = m_layersPanel ? m_layersPanel->layersModel() : nullptr;
+    if (!layers)
+        return;
+    browser->setLayerActive(layers->currentLayer() >= 0);
+    connect(layers, &LayersTableModel::currentLayerChanged, browser,
+            [browser](int current, int) { browser->setLayerActive(current >= 0); });
+    connect(layers, &LayersTableModel::layersReset, browser,
+            [browser, layers](int, int) { browser->setLayerActive(layers->currentLayer() >= 0); });
 }
 
 // The on-image handle that moves and turns a freely placed overlay: it rides
