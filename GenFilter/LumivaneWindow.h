@@ -20,6 +20,7 @@ class BasicPanel;
 class InPreviewRegionsControl;
 class KernelControl;
 class TextureBrowser;
+class TransformMinder;
 class ThumbnailControlMaster;
 class PreCacheSpeculator;
 class VideoPlayer;
@@ -620,4 +621,16 @@ private:
     // (LumivaneWindowOverlays.cpp).
 private:
     void followCurrentLayer(TextureBrowser* browser);
+
+    // The in-preview tools over the untransformed picture
+    // (LumivaneWindowBokeh.cpp, LumivaneWindowOverlays.cpp).
+public:
+    // Made with the preview on first use; null without one.
+    TransformMinder* transformMinder();
+    // Ends picking the vignette centre and placing an overlay.
+    void cancelInPreviewEditing();
+    void onOverlayInPreviewChanged(bool inPreview);
+
+private:
+    TransformMinder* m_transformMinder = nullptr;
 };

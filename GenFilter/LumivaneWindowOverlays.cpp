@@ -2,6 +2,7 @@
 // a texture over the image, chosen from the texture folders.
 #include "LumivaneWindow.h"
 
+#include "ControlPanel.h"
 #include "LayersPanel.h"
 #include "LayersTableModel.h"
 #include "LogToConsole.h"
@@ -12,6 +13,8 @@
 #include "PositionRotationGraphicsItem.h"
 #include "TextureLibrary.h"
 #include "TextureBrowser.h"
+#include "TransformMinder.h"
+#include "WindowConfiguration.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -31,9 +34,25 @@ TextureBrowser* LumivaneWindow::createTextureBrowser()
     m_textureBrowser->setLayerActive(true);
     QTimer::singleShot(0, m_textureBrowser, [this, browser = m_textureBrowser] { followCurrentLayer(browser); });
     placeOverlaysWithHandle(m_textureBrowser);
+    connect(m_textureBrowser, &TextureBrowser::inPreviewChanged, this, &LumivaneWindow::onOverlayInPreviewChanged);
     // The texture folders are read in the background once the window runs.
     QTimer::singleShot(0, m_textureBrowser, [browser = m_textureBrowser] { browser->initialize(); });
     return m_textureBrowser;
+}
+
+void LumivaneWindow::onOverlayInPreviewChanged(bool inPreview)
+{
+    // The overlay is placed on the untransformed picture, in the preview.
+    if (TransformMinder* minder = transformMinder())
+        minder->toolActiveChanged(QStringLiteral("OverlayInPreview"), inPreview);
+    if (!inPreview)
+        return;
+    for (const char* name : {"Bokeh", "Toolbar"})
+        if (ControlPanel* other = panel(QLatin1String(name)))
+            other->setExpanded(false, true);
+    const bool dual = m_windowConfiguration && m_windowConfiguration->dualWindowsAction()->isChecked();
+    if (!dual && centralPage() != PreviewPage)
+        ZoomFit(false);
 }
 
 void LumivaneWindow::followCurrentLayer(TextureBrowser* browser)

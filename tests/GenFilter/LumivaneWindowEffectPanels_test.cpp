@@ -31,6 +31,8 @@
 #include "TextureBrowser.h"
 #include "TextureSwitchControl.h"
 #include "TextureSwitchPopup.h"
+#include "TransformMinder.h"
+#include "TransformParameters.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
@@ -509,4 +511,29 @@ TEST_F(LumivaneWindowEffectPanels, PlacingAnOverlayOffTheShownPictureBringsItsHa
     QTest::mouseClick(moveRotate, Qt::LeftButton);
     ASSERT_TRUE(moveRotate->isChecked());
     EXPECT_TRUE(scene->sceneRect().contains(handle->scenePos()));
+}
+
+TEST_F(LumivaneWindowEffectPanels, OpeningTheBokehPanelSwitchesTheTransformOffUntilItCloses)
+{
+    // A straightening turn on the image's edit.
+    const int visible = fourCharCode("LyVi");
+    TransformParameters turn;
+    turn.setRotation(1, 10);
+    s_.item->params().setValue(0, fourCharCode("CrTx"), turn.toJsonString());
+    s_.item->params().setValue(0, visible, true);
+    ControlPanel* panel = bokehPanel();
+    ASSERT_TRUE(panel);
+    const int steps = s_.item->history().stepCount();
+
+    panel->setExpanded(true, false);
+    TransformMinder* minder = s_.window.transformMinder();
+    ASSERT_TRUE(minder);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return minder->isLocked(); }, 2000));
+    EXPECT_FALSE(s_.item->params().value(visible, 0).toBool());
+    EXPECT_EQ(s_.item->history().stepCount(), steps + 1);
+
+    panel->setExpanded(false, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !minder->isLocked(); }, 2000));
+    EXPECT_TRUE(s_.item->params().value(visible, 0).toBool());
+    EXPECT_EQ(s_.item->params().value(fourCharCode("CrTx"), 0).toString(), turn.toJsonString());
 }
