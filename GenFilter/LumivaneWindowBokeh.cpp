@@ -172,6 +172,8 @@ void LumivaneWindow::OnBokehRollUpToggled(bool expanded)
                 tools.append(regions);
                 scene->setToolItems(tools);
             }
+            connect(scene, &MainScene::originalSizeChanged, regions, &InPreviewRegionsControl::onOriginalSizeChanged,
+                    Qt::UniqueConnection);
         }
         if (ControlPanel* toolbar = panel(QStringLiteral("Toolbar")))
             toolbar->setExpanded(false, true);

@@ -703,3 +703,62 @@ void InPreviewRegionsControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     grabbedCode = 0;
     emit AddUndoStep(text);
 }
+
+void InPreviewRegionsControl::onOriginalSizeChanged()
+{
+    prepareGeometryChange();
+    shapeValid = false;
+}
+
+void InPreviewRegionsControl::keyPressEvent(QKeyEvent* event)
+{
+    const int active = regions.activeRegionIndex;
+    if (active < 0 || active >= regions.count() || !parentItem()) {
+        QGraphicsItem::keyPressEvent(event);
+        return;
+    }
+    if (!QGraphicsItem::isVisible()) {
+        event->accept();
+        return;
+    }
+    double step = 1.0 / previewScale();
+    if (event->isAutoRepeat())
+        step *= 3;
+    QPointF move;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        move = QPointF(-step, 0);
+        break;
+    case Qt::Key_Up:
+        move = QPointF(0, -step);
+        break;
+    case Qt::Key_Right:
+        move = QPointF(step, 0);
+        break;
+    case Qt::Key_Down:
+        move = QPointF(0, step);
+        break;
+    default:
+        QGraphicsItem::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    SingleRegion& region = *regions.region(active);
+    const IntRect image = imageRect();
+    region.setCenterFromImagePoint(region.centerInImage(image) + move, image);
+    prepareGeometryChange();
+    shapeValid = false;
+    emitRegionsValue(false, QVariant());
+}
+
+void InPreviewRegionsControl::focusInEvent(QFocusEvent* event)
+{
+    setOpacity(1.0);
+    QGraphicsItem::focusInEvent(event);
+}
+
+void InPreviewRegionsControl::focusOutEvent(QFocusEvent* event)
+{
+    setOpacity(dimWhenUnfocused ? 0.5 : 1.0);
+    QGraphicsItem::focusOutEvent(event);
+}

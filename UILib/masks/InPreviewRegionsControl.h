@@ -108,6 +108,8 @@ public slots:
     // While active, the browser switching to the grid triggers the grid
     // action (the bokeh panel's collapse).
     void onIsGridChanged(bool isGrid);
+    // The preview's picture changed size: the item's extent and shape follow.
+    void onOriginalSizeChanged();
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -115,6 +117,12 @@ protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // Arrows move the active region while the item has the keyboard focus:
+    // one screen pixel a press, three while the key repeats.
+    void keyPressEvent(QKeyEvent* event) override;
+    // The overlay is dimmed while the item has no focus (unless told not to).
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 public:
     // The cursor and the tool tip for a region's handle code (0 none) at a

@@ -537,3 +537,60 @@ TEST_F(LumivaneWindowEffectPanels, OpeningTheBokehPanelSwitchesTheTransformOffUn
     EXPECT_TRUE(s_.item->params().value(visible, 0).toBool());
     EXPECT_EQ(s_.item->params().value(fourCharCode("CrTx"), 0).toString(), turn.toJsonString());
 }
+
+TEST_F(LumivaneWindowEffectPanels, TheFocusedRegionsMoveByArrowKeysAndDimWhenTheFocusGoes)
+{
+    ControlPanel* panel = bokehPanel();
+    InPreviewRegionsControl* regions = s_.window.bokehRegionsControl();
+    ASSERT_TRUE(panel && regions);
+    panel->setExpanded(true, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return regions->parentItem() == image(); }, 5000));
+    auto* add = regions->findChild<QToolButton*>(QStringLiteral("addRadialButton"));
+    ASSERT_TRUE(add);
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_EQ(regions->regionList().activeRegionIndex, 1);
+    const IntRect rect = regions->imageRect();
+    QGraphicsScene* scene = regions->scene();
+    ASSERT_TRUE(scene);
+    QApplication::setActiveWindow(&s_.window);
+    view()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->isActive(); }, 2000));
+
+    // Dimmed without the focus, whole with it; a brush-style owner keeps it
+    // whole either way.
+    regions->QGraphicsItem::setFocus();
+    ASSERT_TRUE(regions->QGraphicsItem::hasFocus());
+    EXPECT_DOUBLE_EQ(regions->opacity(), 1.0);
+    regions->QGraphicsItem::clearFocus();
+    EXPECT_DOUBLE_EQ(regions->opacity(), 0.5);
+    regions->setDimWhenUnfocused(false);
+    EXPECT_DOUBLE_EQ(regions->opacity(), 1.0);
+    regions->setDimWhenUnfocused(true);
+    EXPECT_DOUBLE_EQ(regions->opacity(), 0.5);
+
+    // Keys the item itself receives: one screen pixel a press, three a
+    // repeat, reported at once with no undo step.
+    regions->QGraphicsItem::setFocus();
+    QSignalSpy undoTexts(regions, &InPreviewRegionsControl::AddUndoStep);
+    const double pixel = 1.0 / regions->previewScale();
+    const struct {
+        Qt::Key key;
+        bool repeat;
+        QPointF by;
+    } cases[] = {
+        {Qt::Key_Right, false, {pixel, 0}},
+        {Qt::Key_Down, false, {0, pixel}},
+        {Qt::Key_Left, true, {-3 * pixel, 0}},
+        {Qt::Key_Up, true, {0, -3 * pixel}},
+    };
+    for (const auto& c : cases) {
+        const QPointF before = centresOf(s_.item->params(), rect).value(1);
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, QString(), c.repeat);
+        scene->sendEvent(regions, &press);
+        EXPECT_TRUE(press.isAccepted());
+        const QPointF after = centresOf(s_.item->params(), rect).value(1);
+        EXPECT_NEAR(after.x() - before.x(), c.by.x(), 0.05) << c.key;
+        EXPECT_NEAR(after.y() - before.y(), c.by.y(), 0.05) << c.key;
+    }
+    EXPECT_TRUE(undoTexts.isEmpty());
+}
