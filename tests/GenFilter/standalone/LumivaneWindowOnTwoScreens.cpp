@@ -38,25 +38,47 @@ const bool onX = [] {
     return true;
 }();
 
-TEST(LumivaneWindowOnTwoScreens, TheSecondaryDisplayOpensOnTheOtherScreenAndThePreviewGivesItBack)
+// The editing window over an empty model, on the first of the two screens.
+class LumivaneWindowOnTwoScreens : public ::testing::Test
 {
-    LV_REQUIRE_XVFB(server());
-    ASSERT_TRUE(onX);
-    ASSERT_EQ(QGuiApplication::screens().size(), 2);
-    QSettings().remove(QStringLiteral("WindowConfiguration"));
-    QSettings().remove(QStringLiteral("SecondaryWindow"));
+protected:
+    void SetUp() override
+    {
+        LV_REQUIRE_XVFB(server());
+        ASSERT_TRUE(onX);
+        ASSERT_EQ(QGuiApplication::screens().size(), 2);
+        forget();
+        attachWindow(window, model, undoer);
+        window.Init();
+        first = QGuiApplication::screens().at(0)->geometry();
+        second = QGuiApplication::screens().at(1)->geometry();
+        window.setGeometry(first.adjusted(40, 40, -40, -40));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        configuration = window.windowConfiguration();
+        ASSERT_TRUE(configuration);
+    }
+    void TearDown() override
+    {
+        window.close();
+        forget();
+    }
+    static void forget()
+    {
+        QSettings().remove(QStringLiteral("WindowConfiguration"));
+        QSettings().remove(QStringLiteral("SecondaryWindow"));
+    }
+
     SimpleMediaItemsModel model;
     Undoer undoer;
-    LumivaneWindow window(nullptr, nullptr);
-    attachWindow(window, model, undoer);
-    window.Init();
-    const QRect first = QGuiApplication::screens().at(0)->geometry();
-    const QRect second = QGuiApplication::screens().at(1)->geometry();
-    window.setGeometry(first.adjusted(40, 40, -40, -40));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    WindowConfiguration* configuration = window.windowConfiguration();
-    ASSERT_TRUE(configuration);
+    LumivaneWindow window{nullptr, nullptr};
+    QRect first;
+    QRect second;
+    WindowConfiguration* configuration = nullptr;
+};
+
+TEST_F(LumivaneWindowOnTwoScreens, TheSecondaryDisplayOpensOnTheOtherScreenAndThePreviewGivesItBack)
+{
 
     configuration->dualWindowsAction()->trigger();
     SecondaryWindow* secondary = window.secondaryWindow();
@@ -91,30 +113,10 @@ TEST(LumivaneWindowOnTwoScreens, TheSecondaryDisplayOpensOnTheOtherScreenAndTheP
                                 3000));
     configuration->fullScreenPreviewAction()->trigger();
     EXPECT_FALSE(configuration->dualWindowsAction()->isChecked());
-    window.close();
-    QSettings().remove(QStringLiteral("WindowConfiguration"));
-    QSettings().remove(QStringLiteral("SecondaryWindow"));
 }
 
-TEST(LumivaneWindowOnTwoScreens, TheFilmstripGoesAlongAndAFullScreenDisplayHidesTwoSecondsAfterGoingOff)
+TEST_F(LumivaneWindowOnTwoScreens, TheFilmstripGoesAlongAndAFullScreenDisplayHidesTwoSecondsAfterGoingOff)
 {
-    LV_REQUIRE_XVFB(server());
-    ASSERT_TRUE(onX);
-    ASSERT_EQ(QGuiApplication::screens().size(), 2);
-    QSettings().remove(QStringLiteral("WindowConfiguration"));
-    QSettings().remove(QStringLiteral("SecondaryWindow"));
-    SimpleMediaItemsModel model;
-    Undoer undoer;
-    LumivaneWindow window(nullptr, nullptr);
-    attachWindow(window, model, undoer);
-    window.Init();
-    const QRect first = QGuiApplication::screens().at(0)->geometry();
-    const QRect second = QGuiApplication::screens().at(1)->geometry();
-    window.setGeometry(first.adjusted(40, 40, -40, -40));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    WindowConfiguration* configuration = window.windowConfiguration();
-    ASSERT_TRUE(configuration);
     configuration->bottomDockAction()->setChecked(true);
     configuration->dualWindowsAction()->trigger();
     SecondaryWindow* secondary = window.secondaryWindow();
@@ -155,9 +157,6 @@ TEST(LumivaneWindowOnTwoScreens, TheFilmstripGoesAlongAndAFullScreenDisplayHides
 
     configuration->dualWindowsAction()->trigger();
     configuration->bottomDockAction()->setChecked(false);
-    window.close();
-    QSettings().remove(QStringLiteral("WindowConfiguration"));
-    QSettings().remove(QStringLiteral("SecondaryWindow"));
 }
 
 } // namespace
