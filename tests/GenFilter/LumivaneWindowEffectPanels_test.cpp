@@ -44,6 +44,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QProcess>
@@ -593,4 +594,27 @@ TEST_F(LumivaneWindowEffectPanels, TheFocusedRegionsMoveByArrowKeysAndDimWhenThe
         EXPECT_NEAR(after.y() - before.y(), c.by.y(), 0.05) << c.key;
     }
     EXPECT_TRUE(undoTexts.isEmpty());
+}
+
+TEST_F(LumivaneWindowEffectPanels, AnAddedRegionGrowsInAsTheFormerActiveOneShrinksAway)
+{
+    ControlPanel* panel = bokehPanel();
+    InPreviewRegionsControl* regions = s_.window.bokehRegionsControl();
+    ASSERT_TRUE(panel && regions);
+    panel->setExpanded(true, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return regions->parentItem() == image(); }, 5000));
+    ASSERT_EQ(regions->regionList().activeRegionIndex, 0);
+    EXPECT_DOUBLE_EQ(regions->regionAnimationProgress(), 1.0);
+
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(regions->findChild<QToolButton*>(QStringLiteral("addRadialButton")), Qt::LeftButton);
+    EXPECT_LT(regions->regionAnimationProgress(), 1.0);
+    EXPECT_TRUE(regions->hasFadingRegion());
+    UiGrab::of(*view(), QStringLiteral("growing"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !regions->hasFadingRegion(); }, 2000));
+    // About 200 ms, however busy the machine.
+    EXPECT_GE(clock.elapsed(), 190);
+    EXPECT_DOUBLE_EQ(regions->regionAnimationProgress(), 1.0);
+    UiGrab::of(*view(), QStringLiteral("grown"));
 }
