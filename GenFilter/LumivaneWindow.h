@@ -630,6 +630,8 @@ public:
     // Ends picking the vignette centre and placing an overlay.
     void cancelInPreviewEditing();
     void onOverlayInPreviewChanged(bool inPreview);
+    // Opening the toolbar closes the Bokeh panel and ends in-preview edits.
+    void OnToolbarToggled(bool expanded);
 
 private:
     TransformMinder* m_transformMinder = nullptr;

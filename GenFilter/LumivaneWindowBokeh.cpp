@@ -33,6 +33,9 @@ ControlPanel* LumivaneWindow::createBokehPanel()
     ControlPanel* panel = addRollUpPanel(tr("Bokeh"), QStringLiteral("Bokeh"), CreateBokehTab(), false, false);
     m_bokehPanel = panel;
     connect(panel, &ControlPanel::expandedChanged, this, &LumivaneWindow::OnBokehRollUpToggled);
+    // The toolbar's tools and the focus regions take turns over the preview.
+    if (m_toolbarPanel)
+        connect(m_toolbarPanel, &ControlPanel::expandedChanged, this, &LumivaneWindow::OnToolbarToggled);
     connect(panel, &ControlPanel::shownChanged, panel, [panel](bool shown, bool) {
         if (!shown && panel->isExpanded())
             panel->setExpanded(false, false);
@@ -185,6 +188,15 @@ void LumivaneWindow::OnBokehRollUpToggled(bool expanded)
     if (TransformMinder* minder = transformMinder())
         minder->toolActiveChanged(QStringLiteral("Bokeh"), expanded);
     regions->panelToggled(expanded);
+}
+
+void LumivaneWindow::OnToolbarToggled(bool expanded)
+{
+    if (!expanded)
+        return;
+    if (ControlPanel* bokeh = panel(QStringLiteral("Bokeh")))
+        bokeh->setExpanded(false, true);
+    cancelInPreviewEditing();
 }
 
 TransformMinder* LumivaneWindow::transformMinder()

@@ -618,3 +618,28 @@ TEST_F(LumivaneWindowEffectPanels, AnAddedRegionGrowsInAsTheFormerActiveOneShrin
     EXPECT_DOUBLE_EQ(regions->regionAnimationProgress(), 1.0);
     UiGrab::of(*view(), QStringLiteral("grown"));
 }
+
+TEST_F(LumivaneWindowEffectPanels, TheToolbarAndTheFocusRegionsTakeTurnsOverThePreview)
+{
+    ControlPanel* bokeh = bokehPanel();
+    ControlPanel* toolbar = panelNamed(QStringLiteral("Toolbar"));
+    ASSERT_TRUE(bokeh && toolbar);
+    toolbar->setExpanded(false, false);
+    bokeh->setExpanded(true, false);
+    ASSERT_TRUE(bokeh->isExpanded());
+    // A freely placed overlay is being placed.
+    TextureBrowser* browser = openTextureOverlay();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(chooseTexture(browser, QStringLiteral("Stamp")));
+    ASSERT_EQ(browser->inPreviewKey(), kTextureLayer);
+    // Placing it closed the Bokeh panel; open it again by hand.
+    EXPECT_FALSE(bokeh->isExpanded());
+    bokeh->setExpanded(true, false);
+    EXPECT_EQ(browser->inPreviewKey(), -1);
+
+    toolbar->setExpanded(true, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bokeh->isExpanded(); }, 2000));
+    // Opening Bokeh closes the toolbar in turn.
+    bokeh->setExpanded(true, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !toolbar->isExpanded(); }, 2000));
+}
