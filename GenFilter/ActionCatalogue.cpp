@@ -75,6 +75,8 @@ void stepRating(Context& c, int step)
 std::function<void(Context&)> toggleDock(DockSide side)
 {
     return [side](Context& c) {
+        if (c.secondaryLatch && c.secondaryLatch(side))
+            return;
         if (c.docks)
             c.docks->toggleLatch(side);
     };

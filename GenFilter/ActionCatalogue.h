@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DockTypes.h"
+
 #include <QHash>
 #include <QKeySequence>
 #include <QList>
@@ -27,6 +29,9 @@ public:
     {
         FilterWindow* window = nullptr;
         DockMaster* docks = nullptr;
+        // The secondary display's window takes the latch keys while it is
+        // the active window; true when it did.
+        std::function<bool(DockSide side)> secondaryLatch;
         // Opens a help page; the system's browser unless a test gives another.
         std::function<void(const QString& address)> openUrl;
     };

@@ -351,6 +351,7 @@ void LumivaneWindow::createActions()
     ActionCatalogue::Context context;
     context.window = this;
     context.docks = m_dockMaster;
+    context.secondaryLatch = [this](DockSide side) { return toggleSecondaryLatch(int(side)); };
     context.openUrl = [this](const QString& address) {
         if (m_urlOpener)
             m_urlOpener(address);

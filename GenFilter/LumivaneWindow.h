@@ -20,6 +20,7 @@ class BasicPanel;
 class InPreviewRegionsControl;
 class KernelControl;
 class TextureBrowser;
+class TransformMinder;
 class ThumbnailControlMaster;
 class PreCacheSpeculator;
 class VideoPlayer;
@@ -606,4 +607,37 @@ private:
     // (LumivaneWindowLayers.cpp).
 public:
     void scanForImportedPartialPresets();
+
+    // The secondary display's window bound to this one: its bar, rotate
+    // buttons, latch keys and the filmstrip it borrows
+    // (LumivaneWindowSecondary.cpp).
+public:
+    // A dock-latch key: true when the secondary window, active, took it.
+    bool toggleSecondaryLatch(int side);
+
+private:
+    void bindSecondaryWindow(SecondaryWindow* secondary);
+    QWidget* lendFilmstrip();
+    void takeBackFilmstrip();
+    QPointer<QWidget> m_filmstripHome;
+    bool m_filmstripWasVisible = false;
+
+    // The overlay panel's layer-bound choices follow the layers list
+    // (LumivaneWindowOverlays.cpp).
+private:
+    void followCurrentLayer(TextureBrowser* browser);
+
+    // The in-preview tools over the untransformed picture
+    // (LumivaneWindowBokeh.cpp, LumivaneWindowOverlays.cpp).
+public:
+    // Made with the preview on first use; null without one.
+    TransformMinder* transformMinder();
+    // Ends picking the vignette centre and placing an overlay.
+    void cancelInPreviewEditing();
+    void onOverlayInPreviewChanged(bool inPreview);
+    // Opening the toolbar closes the Bokeh panel and ends in-preview edits.
+    void OnToolbarToggled(bool expanded);
+
+private:
+    TransformMinder* m_transformMinder = nullptr;
 };

@@ -12,6 +12,8 @@
 #include "InPreviewRegionsControl.h"
 #include "IntSliderControl.h"
 #include "KernelControl.h"
+#include "LayersPanel.h"
+#include "LayersTableModel.h"
 #include "LogToConsole.h"
 #include "MainScene.h"
 #include "MainView.h"
@@ -19,6 +21,9 @@
 #include "PresetGroupbox.h"
 #include "ProcessLifecycle.h"
 #include "RotationControl.h"
+#include "TextureBrowser.h"
+#include "TransformMinder.h"
+#include "VignettePanel.h"
 
 #include <QAction>
 #include <QVBoxLayout>
@@ -28,6 +33,9 @@ ControlPanel* LumivaneWindow::createBokehPanel()
     ControlPanel* panel = addRollUpPanel(tr("Bokeh"), QStringLiteral("Bokeh"), CreateBokehTab(), false, false);
     m_bokehPanel = panel;
     connect(panel, &ControlPanel::expandedChanged, this, &LumivaneWindow::OnBokehRollUpToggled);
+    // The toolbar's tools and the focus regions take turns over the preview.
+    if (m_toolbarPanel)
+        connect(m_toolbarPanel, &ControlPanel::expandedChanged, this, &LumivaneWindow::OnToolbarToggled);
     connect(panel, &ControlPanel::shownChanged, panel, [panel](bool shown, bool) {
         if (!shown && panel->isExpanded())
             panel->setExpanded(false, false);
@@ -167,13 +175,53 @@ void LumivaneWindow::OnBokehRollUpToggled(bool expanded)
                 tools.append(regions);
                 scene->setToolItems(tools);
             }
+            connect(scene, &MainScene::originalSizeChanged, regions, &InPreviewRegionsControl::onOriginalSizeChanged,
+                    Qt::UniqueConnection);
         }
         if (ControlPanel* toolbar = panel(QStringLiteral("Toolbar")))
             toolbar->setExpanded(false, true);
+        cancelInPreviewEditing();
     }
     const QVariant enabled = currentParams().value(fourCharCode("BKen"));
     regions->QGraphicsItem::setVisible(expanded && (!enabled.isValid() || EditValue::toBool(enabled)));
+    // The regions are placed on the untransformed picture.
+    if (TransformMinder* minder = transformMinder())
+        minder->toolActiveChanged(QStringLiteral("Bokeh"), expanded);
     regions->panelToggled(expanded);
+}
+
+void LumivaneWindow::OnToolbarToggled(bool expanded)
+{
+    if (!expanded)
+        return;
+    if (ControlPanel* bokeh = panel(QStringLiteral("Bokeh")))
+        bokeh->setExpanded(false, true);
+    cancelInPreviewEditing();
+}
+
+TransformMinder* LumivaneWindow::transformMinder()
+{
+    if (m_transformMinder)
+        return m_transformMinder;
+    MainWidget* area = previewArea();
+    MediaItemsModel* model = mediaItemsModel();
+    if (!area || !model)
+        return nullptr;
+    m_transformMinder = new TransformMinder(area, model, this);
+    if (LayersTableModel* layers = m_layersPanel ? m_layersPanel->layersModel() : nullptr) {
+        connect(layers, &LayersTableModel::currentLayerChanged, m_transformMinder,
+                &TransformMinder::onCurrentLayerChanged);
+        m_transformMinder->onCurrentLayerChanged(layers->currentLayer(), -1);
+    }
+    return m_transformMinder;
+}
+
+void LumivaneWindow::cancelInPreviewEditing()
+{
+    if (m_vignettePanel)
+        m_vignettePanel->cancelCenterPicking();
+    if (m_textureBrowser)
+        m_textureBrowser->cancelInPreview();
 }
 
 void LumivaneWindow::updateBokehDependentControls(int key, const QVariant& value)

@@ -74,6 +74,7 @@ void LumivaneWindow::showSecondaryDisplay(bool shown)
         LogToConsole(QStringLiteral("FilterWindow: no browser model; the secondary display shows no preview"));
     }
     connect(m_secondaryWindow, &SecondaryWindow::enterPressed, this, &LumivaneWindow::OnEnterKey);
+    bindSecondaryWindow(m_secondaryWindow);
     m_secondaryWindow->init();
 }
 

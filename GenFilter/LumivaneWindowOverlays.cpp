@@ -2,6 +2,9 @@
 // a texture over the image, chosen from the texture folders.
 #include "LumivaneWindow.h"
 
+#include "ControlPanel.h"
+#include "LayersPanel.h"
+#include "LayersTableModel.h"
 #include "LogToConsole.h"
 #include "MainScene.h"
 #include "MainView.h"
@@ -10,6 +13,8 @@
 #include "PositionRotationGraphicsItem.h"
 #include "TextureLibrary.h"
 #include "TextureBrowser.h"
+#include "TransformMinder.h"
+#include "WindowConfiguration.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -24,13 +29,42 @@ TextureBrowser* LumivaneWindow::createTextureBrowser()
     folders << texturesFolder();
     MediaCache::setTextureFolders(folders);
     m_textureBrowser = new TextureBrowser(this);
-    // Every edit has its base layer: the layer-bound choices are offered.
+    // The layer-bound choices follow the layers list's current layer; a
+    // window without one always has its edit's base layer.
     m_textureBrowser->setLayerActive(true);
+    QTimer::singleShot(0, m_textureBrowser, [this, browser = m_textureBrowser] { followCurrentLayer(browser); });
     placeOverlaysWithHandle(m_textureBrowser);
+    connect(m_textureBrowser, &TextureBrowser::inPreviewChanged, this, &LumivaneWindow::onOverlayInPreviewChanged);
     // The texture folders are read in the background once the window runs.
     QTimer::singleShot(0, m_textureBrowser, [browser = m_textureBrowser] { browser->initialize(); });
-    LogToConsole(QStringLiteral("LumivaneWindow: importing overlays is not built yet"));
     return m_textureBrowser;
+}
+
+void LumivaneWindow::onOverlayInPreviewChanged(bool inPreview)
+{
+    // The overlay is placed on the untransformed picture, in the preview.
+    if (TransformMinder* minder = transformMinder())
+        minder->toolActiveChanged(QStringLiteral("OverlayInPreview"), inPreview);
+    if (!inPreview)
+        return;
+    for (const char* name : {"Bokeh", "Toolbar"})
+        if (ControlPanel* other = panel(QLatin1String(name)))
+            other->setExpanded(false, true);
+    const bool dual = m_windowConfiguration && m_windowConfiguration->dualWindowsAction()->isChecked();
+    if (!dual && centralPage() != PreviewPage)
+        ZoomFit(false);
+}
+
+void LumivaneWindow::followCurrentLayer(TextureBrowser* browser)
+{
+    LayersTableModel* layers = m_layersPanel ? m_layersPanel->layersModel() : nullptr;
+    if (!layers)
+        return;
+    browser->setLayerActive(layers->currentLayer() >= 0);
+    connect(layers, &LayersTableModel::currentLayerChanged, browser,
+            [browser](int current, int) { browser->setLayerActive(current >= 0); });
+    connect(layers, &LayersTableModel::layersReset, browser,
+            [browser, layers](int, int) { browser->setLayerActive(layers->currentLayer() >= 0); });
 }
 
 // The on-image handle that moves and turns a freely placed overlay: it rides
@@ -87,6 +121,17 @@ void LumivaneWindow::placeOverlaysWithHandle(TextureBrowser* browser)
     placement.endDrag = [held] {
         if (held)
             held->cancelDrag();
+    };
+    placement.inSceneRect = [held] {
+        return held && held->scene() && held->scene()->sceneRect().contains(held->scenePos());
+    };
+    placement.zoomOutStep = [this] {
+        if (MainWidget* area = previewArea())
+            area->zoomBy(false, 0.9);
+    };
+    placement.bringIntoView = [this, held] {
+        if (MainWidget* area = previewArea(); area && held)
+            area->bringIntoView(held->scenePos());
     };
     browser->setPlacementHandle(placement);
     connect(handle, &PositionRotationGraphicsItem::moveBegin, browser, &TextureBrowser::onMoveBegin);

@@ -1,10 +1,13 @@
 #include "SecondaryWindow.h"
 
+#include "DockLatch.h"
 #include "DockMaster.h"
 #include "LogToConsole.h"
 #include "MainWidget.h"
+#include "MetadataEditBar.h"
 #include "PanelDock.h"
 #include "PanelMaster.h"
+#include "ThumbnailGroupView.h"
 #include "WindowConfiguration.h"
 
 #include <QAction>
@@ -16,6 +19,8 @@
 #include <QSettings>
 #include <QStackedLayout>
 #include <QTimer>
+#include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -39,6 +44,13 @@ SecondaryWindow::SecondaryWindow(WindowConfiguration* configuration, PanelMaster
     dockMaster->setCenterWidget(m_centre);
     for (const DockSide side : allDockSides())
         dockMaster->setDockVisible(side, false);
+    // The top dock holds the window's own bar for good: no latch for it.
+    m_metadataEditBar = new MetadataEditBar(dockMaster);
+    m_metadataEditBar->setObjectName(QStringLiteral("secondaryMetadataEditBar"));
+    dockMaster->setDockWidget(DockSide::DockTop, m_metadataEditBar);
+    setLatchButtonVisible(int(DockSide::DockTop), false);
+    connect(m_metadataEditBar, &MetadataEditBar::rotateSelectedLeft, this, &SecondaryWindow::rotateSelectedLeft);
+    connect(m_metadataEditBar, &MetadataEditBar::rotateSelectedRight, this, &SecondaryWindow::rotateSelectedRight);
     if (panels)
         connect(dockMaster, &DockMaster::cornerTriggered, panels, [panels](DockCorner corner, bool dismissOnHover) {
             QMetaObject::invokeMethod(panels, "navigationRequested", Q_ARG(DockCorner, corner),
@@ -72,7 +84,8 @@ void SecondaryWindow::init()
         LogToConsole(QStringLiteral("SecondaryWindow: no window configuration; the window stays hidden"));
         return;
     }
-    // The metadata edit bar is not built yet: the top dock stays empty.
+    // The bar as it is over a single picture.
+    m_metadataEditBar->setMode(1);
     onSecondaryTopDockChanged(m_configuration->topDockAction()->isChecked());
     connect(m_configuration->topDockAction(), &QAction::toggled, this, &SecondaryWindow::onSecondaryTopDockChanged);
     onSecondaryBottomDockChanged(m_configuration->bottomDockAction()->isChecked());
@@ -172,7 +185,32 @@ void SecondaryWindow::takeFilmstrip()
     if (!m_filmstrip)
         return;
     dockMaster->setDockWidget(DockSide::DockBottom, m_filmstrip);
+    setLatchButtonVisible(int(DockSide::DockBottom), true);
     dockMaster->setDockVisible(DockSide::DockBottom, true);
+    if (m_windowHandle)
+        filmstripFollowsScreen();
+}
+
+void SecondaryWindow::filmstripFollowsScreen()
+{
+    // The strip renders for the screen of the window it now lives in.
+    auto* view = qobject_cast<ThumbnailGroupView*>(m_filmstrip.data());
+    if (!view && m_filmstrip)
+        view = m_filmstrip->findChild<ThumbnailGroupView*>();
+    if (view)
+        view->updateWindow();
+}
+
+void SecondaryWindow::setLatchButtonVisible(int side, bool visible)
+{
+    if (DockLatch* latch = dockMaster->latch(DockSide(side)))
+        if (QToolButton* button = latch->latchButton())
+            button->setVisible(visible);
+}
+
+void SecondaryWindow::toggleLatch(int side)
+{
+    dockMaster->toggleLatch(DockSide(side));
 }
 
 void SecondaryWindow::returnFilmstrip()
@@ -193,6 +231,7 @@ void SecondaryWindow::borrowPanels(int side)
         return;
     m_borrowedPanels.insert(side, panels);
     dockMaster->setDockWidget(DockSide(side), panels);
+    setLatchButtonVisible(side, true);
     dockMaster->setDockVisible(DockSide(side), true);
 }
 
@@ -293,6 +332,16 @@ void SecondaryWindow::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         emit enterPressed();
     QMainWindow::keyPressEvent(event);
+}
+
+void SecondaryWindow::showEvent(QShowEvent* event)
+{
+    if (!m_windowHandle) {
+        m_windowHandle = windowHandle();
+        if (m_filmstrip)
+            filmstripFollowsScreen();
+    }
+    QMainWindow::showEvent(event);
 }
 
 void SecondaryWindow::closeEvent(QCloseEvent* event)

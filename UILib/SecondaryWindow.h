@@ -3,10 +3,12 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
+#include <QWindow>
 
 #include <functional>
 
 class DockMaster;
+class MetadataEditBar;
 class PanelMaster;
 class QStackedLayout;
 class WindowConfiguration;
@@ -44,14 +46,25 @@ public:
     // geometry, hide.
     void closeForShutdown();
     bool holdsPanels(int side) const { return m_borrowedPanels.contains(side); }
+    QWidget* filmstrip() const { return m_filmstrip; }
+    // The bar of the top dock; the main window binds it to its preview,
+    // grid and selection before init.
+    MetadataEditBar* metadataEditBar() const { return m_metadataEditBar; }
+    // A dock-latch shortcut while this window is the active one.
+    void toggleLatch(int side);
+    // The native window, known from the first show on.
+    QWindow* shownWindowHandle() const { return m_windowHandle; }
     bool defaultPlacement() const { return m_defaultPlacement; }
 
 signals:
+    void rotateSelectedLeft();
+    void rotateSelectedRight();
     void enterPressed();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private slots:
     void onSecondaryTopDockChanged(bool secondaryTopDock);
@@ -70,11 +83,15 @@ private:
     void returnPanels(int side);
     void sideDockChanged(int side, bool on);
     void placeOnOtherScreen();
+    void setLatchButtonVisible(int side, bool visible);
+    void filmstripFollowsScreen();
 
+    QPointer<QWindow> m_windowHandle;
     QPointer<WindowConfiguration> m_configuration;
     QPointer<PanelMaster> m_panels;
     QWidget* m_centre = nullptr;
     QStackedLayout* m_centreLayout = nullptr;
+    MetadataEditBar* m_metadataEditBar = nullptr;
     QPointer<QWidget> m_preview;
     bool m_defaultPlacement = false;
     QPointer<QWidget> m_filmstrip;

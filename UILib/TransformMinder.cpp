@@ -50,8 +50,11 @@ TransformMinder::TransformMinder(MainWidget* widget, MediaItemsModel* itemModel,
             if (current.isValid())
                 onCurrentChanged(QModelIndex(), QModelIndex());
         });
-        if (QItemSelectionModel* selection = model->selectionModel())
+        if (QItemSelectionModel* selection = model->selectionModel()) {
             connect(selection, &QItemSelectionModel::currentChanged, this, &TransformMinder::onCurrentChanged);
+            // Made while an image is current: that one is minded.
+            current = selection->currentIndex();
+        }
     }
     // Hidden layers are stored with the edit: give them back before the
     // catalog closes.

@@ -22,5 +22,11 @@ public:
     std::function<double()> previewScale;
     std::function<bool()> isDragging;
     std::function<void()> endDrag;
+    // Whether the handle lies in the scene's visible rectangle; one zoom-out
+    // step of the preview (factor 0.9); a pan that brings the handle to the
+    // middle of the visible scene when it lies outside it.
+    std::function<bool()> inSceneRect;
+    std::function<void()> zoomOutStep;
+    std::function<void()> bringIntoView;
     double limit = 3.0;
 };

@@ -7,6 +7,7 @@
 #include "HorizontalDivider.h"
 #include "IntSliderControl.h"
 #include "LogToConsole.h"
+#include "LvMessageBox.h"
 #include "ParameterBatch.h"
 #include "ParameterRegistry.h"
 #include "PicklistWidget.h"
@@ -15,14 +16,18 @@
 #include "VignetteCenterControl.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSettings>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -173,6 +178,7 @@ void TextureBrowser::buildKind(Kind& kind, int zoomKey, double maximumZoom, doub
     connect(kind.chooser, &TextureSwitchControl::TextureSelected, this, &TextureBrowser::onTextureSelected);
     connect(kind.chooser, &TextureSwitchControl::saveCurrentState, this, &TextureBrowser::onSaveCurrentState);
     connect(kind.chooser, &TextureSwitchControl::restoreConfig, this, &TextureBrowser::onRestoreConfig);
+    connect(kind.chooser, &TextureSwitchControl::texturePreview, this, &TextureBrowser::onTexturePreview);
     grid->addWidget(kind.chooser, 0, 1);
     grid->addLayout(column, 0, 2);
     grid->setColumnStretch(0, 2);
@@ -376,6 +382,8 @@ void TextureBrowser::refreshOverlayControls()
         if (choice >= 0)
             kind.alignment->setCurrentIndex(choice);
         kind.alignmentRow->setVisible(kind.layer.allowMoveFreely);
+        if (kind.allowMoveFreely)
+            kind.allowMoveFreely->setChecked(kind.layer.allowMoveFreely);
         kind.moveRotateRow->setVisible(kind.layer.moveFreely);
         const bool alpha = kind.chooser->hasAlpha();
         // "Opacity" blends only a texture with transparency.
@@ -417,8 +425,20 @@ void TextureBrowser::randomTextureValue(int& key, QString& value) const
 
 void TextureBrowser::reloadTextureLists()
 {
+    // From scratch: imported presets may have replaced textures.
     for (Kind& kind : kinds_)
-        kind.chooser->reloadTextures();
+        kind.chooser->popup()->reloadAndRestore();
+}
+
+void TextureBrowser::onTexturePreview(int key, QString params)
+{
+    if (!kindOf(key))
+        return;
+    // What the import or edit dialog shows meanwhile: the saved state stays.
+    cancelInPreview();
+    applyingPreview_ = true;
+    emit ValueChanged(key, params);
+    applyingPreview_ = false;
 }
 
 void TextureBrowser::commitLayer(Kind& kind, bool withUndo, const QVariant& description)
@@ -529,6 +549,27 @@ void TextureBrowser::blendModePicklistEdited()
 void TextureBrowser::buildPlacementRows(Kind& kind, QGridLayout* grid)
 {
     const int key = kind.key;
+    int row = 4;
+    if (QSettings().value(QStringLiteral("Debug/ShowOverlayOptions"), false).toBool()) {
+        const auto centred = [&](QWidget* widget) {
+            auto* line = new QHBoxLayout;
+            line->addStretch();
+            line->addWidget(widget);
+            line->addStretch();
+            grid->addLayout(line, row++, 0, 1, 4);
+        };
+        kind.allowMoveFreely = new QCheckBox(tr("Allow Move Freely"), kind.group);
+        kind.allowMoveFreely->setObjectName(QStringLiteral("allowMoveFreelyBox") + QString::number(key));
+        kind.allowMoveFreely->setProperty("key", key);
+        connect(kind.allowMoveFreely, &QCheckBox::clicked, this, &TextureBrowser::allowMoveFreelyClicked);
+        centred(kind.allowMoveFreely);
+        kind.updatePreset = new QToolButton(kind.group);
+        kind.updatePreset->setText(tr("Update Preset"));
+        kind.updatePreset->setObjectName(QStringLiteral("updatePresetButton") + QString::number(key));
+        kind.updatePreset->setProperty("key", key);
+        connect(kind.updatePreset, &QToolButton::clicked, this, &TextureBrowser::updatePresetButtonClicked);
+        centred(kind.updatePreset);
+    }
     kind.alignmentRow = new QWidget(kind.group);
     auto* alignment = new QHBoxLayout(kind.alignmentRow);
     alignment->setSpacing(4);
@@ -544,7 +585,7 @@ void TextureBrowser::buildPlacementRows(Kind& kind, QGridLayout* grid)
     alignment->addWidget(kind.alignment);
     alignment->addStretch();
     kind.alignmentRow->hide();
-    grid->addWidget(kind.alignmentRow, 4, 0, 1, 4);
+    grid->addWidget(kind.alignmentRow, row++, 0, 1, 4);
 
     kind.moveRotateRow = new QWidget(kind.group);
     auto* moveRotate = new QHBoxLayout(kind.moveRotateRow);
@@ -572,7 +613,64 @@ void TextureBrowser::buildPlacementRows(Kind& kind, QGridLayout* grid)
     moveRotate->addWidget(kind.moveRotate);
     moveRotate->addStretch();
     kind.moveRotateRow->hide();
-    grid->addWidget(kind.moveRotateRow, 5, 0, 1, 4);
+    grid->addWidget(kind.moveRotateRow, row, 0, 1, 4);
+}
+
+QCheckBox* TextureBrowser::allowMoveFreelyBox(int key) const
+{
+    const Kind* kind = kindOf(key);
+    return kind ? kind->allowMoveFreely : nullptr;
+}
+
+QToolButton* TextureBrowser::updatePresetButton(int key) const
+{
+    const Kind* kind = kindOf(key);
+    return kind ? kind->updatePreset : nullptr;
+}
+
+void TextureBrowser::allowMoveFreelyClicked(bool checked)
+{
+    Kind* kind = sender() ? kindOf(sender()->property("key").toInt()) : nullptr;
+    if (!kind)
+        return;
+    kind->layer.allowMoveFreely = checked;
+    if (!checked)
+        kind->layer.moveFreely = false;
+    const QString text = kind->layer.toString();
+    lastApplied_.insert(kind->key, text);
+    emit ValueChanged(kind->key, text);
+    emit AddUndoStep(tr("Allow Move Freely;;%1").arg(checked ? tr("Yes") : tr("No")));
+    refreshOverlayControls();
+}
+
+void TextureBrowser::updatePresetButtonClicked()
+{
+    auto* button = qobject_cast<QToolButton*>(sender());
+    Kind* kind = button ? kindOf(button->property("key").toInt()) : nullptr;
+    if (!kind)
+        return;
+    TextureSwitchPopup* popup = kind->chooser->popup();
+    TextureDef* texture = popup->findTextureByFile(kind->layer.filePath);
+    if (!texture)
+        return;
+    if (!texture->settingsLoaded)
+        texture->loadSettings();
+    const QString text = kind->layer.toString();
+    MediaParams settings = texture->settings;
+    if (texture->key != 0)
+        settings.setValue(texture->key, text);
+    if (!settings.saveToFile(texture->settingsPath, texture->kindName)) {
+        LvMessageBox::warning(this, tr("Permissions Error"), tr("File could not be written. Please check permissions."));
+        return;
+    }
+    // Written: the entry in memory follows the file.
+    texture->settings = settings;
+    LvMessageBox::information(this, tr("Preset Saved"), tr("Preset has been saved"));
+    kind->chooser->reloadTextures();
+    popup->DoSetup();
+    lastApplied_.insert(kind->key, text);
+    emit ValueChanged(kind->key, text);
+    emit AddUndoStep(QStringLiteral("Preset Saved"));
 }
 
 QToolButton* TextureBrowser::moveRotateButton(int key) const
@@ -648,6 +746,23 @@ void TextureBrowser::moveRotateButtonClicked()
     inPreviewKey_ = kind->key;
     arrows_->grab();
     syncPreviewHandle();
+    bringHandleIntoView(*kind);
+}
+
+void TextureBrowser::bringHandleIntoView(const Kind& kind)
+{
+    if (std::abs(kind.layer.positionX) > 1 || std::abs(kind.layer.positionY) > 1) {
+        // Off the image: zoom out until the handle shows, giving up after
+        // 101 steps (the preview may stop zooming out before).
+        if (!handle_.inSceneRect || !handle_.zoomOutStep)
+            return;
+        for (int step = 0; step < 101 && !handle_.inSceneRect(); ++step) {
+            handle_.zoomOutStep();
+            syncPreviewHandle();
+        }
+    } else if (handle_.bringIntoView) {
+        handle_.bringIntoView();
+    }
 }
 
 void TextureBrowser::leavePlacement()

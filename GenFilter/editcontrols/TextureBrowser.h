@@ -10,6 +10,7 @@
 #include <QMap>
 
 class ContextGrabber;
+class QCheckBox;
 class DoubleSliderControl;
 class EditWindowServices;
 class IntSliderControl;
@@ -64,6 +65,9 @@ public:
     void setPlacementHandle(const OverlayPlacementHandle& handle) { handle_ = handle; }
     int inPreviewKey() const { return inPreviewKey_; }
     QToolButton* moveRotateButton(int key) const;
+    // Null unless the developer rows are on.
+    QCheckBox* allowMoveFreelyBox(int key) const;
+    QToolButton* updatePresetButton(int key) const;
     PicklistWidget* alignmentPicklist(int key) const;
     bool isMovePending() const;
 
@@ -97,6 +101,10 @@ protected slots:
     void blendModePicklistEdited();
     void alignmentPicklistEdited();
     void moveRotateButtonClicked();
+    void onTexturePreview(int key, QString params);
+    // The developer rows (Debug/ShowOverlayOptions).
+    void allowMoveFreelyClicked(bool checked);
+    void updatePresetButtonClicked();
 
 private:
     struct Kind
@@ -114,6 +122,8 @@ private:
         PicklistWidget* alignment = nullptr;
         QWidget* moveRotateRow = nullptr;
         QToolButton* moveRotate = nullptr;
+        QCheckBox* allowMoveFreely = nullptr;
+        QToolButton* updatePreset = nullptr;
         SingleLayer layer;
         QString savedConfig;
     };
@@ -130,6 +140,7 @@ private:
     void buildPlacementRows(Kind& kind, class QGridLayout* grid);
     void syncPreviewHandle();
     void leavePlacement();
+    void bringHandleIntoView(const Kind& kind);
     Kind* placedKind();
     QString placementName(const Kind& kind) const;
     QString undoName(const Kind& kind) const;

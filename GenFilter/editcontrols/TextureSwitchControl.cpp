@@ -54,6 +54,8 @@ TextureSwitchControl::TextureSwitchControl(int key, const QString& toolTip, cons
     connect(popup_, &TextureSwitchPopup::popupClosed, this, &TextureSwitchControl::onPopupClosed);
     connect(popup_, &TextureSwitchPopup::categoriesUpdated, this,
             [this](const QStringList& categories) { emit categoriesUpdated(key_, categories); });
+    connect(popup_, &TextureSwitchPopup::restoreConfig, this, &TextureSwitchControl::restoreConfig);
+    connect(popup_, &TextureSwitchPopup::texturePreview, this, &TextureSwitchControl::texturePreview);
     texturesFolder();
 }
 

@@ -45,6 +45,7 @@ signals:
     void saveCurrentState(int key);
     void restoreConfig(int key);
     void categoriesUpdated(int key, QStringList categories);
+    void texturePreview(int key, QString params);
 
 public slots:
     void SetValueWithKey(int key, QVariant value) override;

@@ -1,12 +1,19 @@
 #include "TextureSwitchPopup.h"
 
+#include "Analytics.h"
+#include "ImportOverlays.h"
+#include "LvMessageBox.h"
+#include "LvPushButton.h"
 #include "SharedSettings.h"
 #include "TextureLibrary.h"
 
+#include <QContextMenuEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -17,6 +24,14 @@ TextureSwitchPopup::TextureSwitchPopup(QWidget* parent, int key, const QString& 
     : QDialog(parent, Qt::Popup), key_(key), kindName_(kindName), random_(int(QDateTime::currentMSecsSinceEpoch()))
 {
     closeTimer_.start();
+    menu_ = new QMenu(this);
+    editAction_ = new QAction(tr("Edit"), this);
+    deleteAction_ = new QAction(tr("Delete"), this);
+    updateAction_ = new QAction(tr("Update Current Settings"), this);
+    connect(editAction_, &QAction::triggered, this, &TextureSwitchPopup::onEditTexture);
+    connect(deleteAction_, &QAction::triggered, this, &TextureSwitchPopup::onDeleteTexture);
+    connect(updateAction_, &QAction::triggered, this, &TextureSwitchPopup::onUpdateTexture);
+    runDialog = [](ImportOverlays& dialog) { dialog.exec(); };
 }
 
 TextureSwitchPopup::~TextureSwitchPopup()
@@ -40,7 +55,7 @@ void TextureSwitchPopup::addTextures(TextureMap& textures, bool user)
         if (!texture->settingsLoaded)
             texture->loadSettings();
     std::sort(textures_.begin(), textures_.end(), textureLessThan);
-    if (!user && !textures_.empty())
+    if (!user && !textures_.empty() && !suppressAutoSelect_)
         emit TextureSelected(textures_.front(), true);
 }
 
@@ -53,6 +68,18 @@ void TextureSwitchPopup::loadFolder(const QString& folder, bool user)
 
 void TextureSwitchPopup::reloadTextures()
 {
+    if (reloadPending_) {
+        // From scratch: the entries go, the grid is rebuilt by DoSetup.
+        pendingSelection_ = nullptr;
+        selectedTexture_ = nullptr;
+        contextTexture_ = nullptr;
+        textures_.clear();
+        newTextures_.clear();
+        qDeleteAll(textureMap_);
+        textureMap_.clear();
+        if (iconList_)
+            iconList_->clear();
+    }
     loadFolder(factoryTextureFolder(), false);
     loadFolder(texturesFolder(), true);
 }
@@ -76,7 +103,13 @@ void TextureSwitchPopup::DoSetup()
         categoryList_->setObjectName(QStringLiteral("textureSwitchCategoryList"));
         categoryList_->setProperty("CategoryList", true);
         left->addWidget(categoryList_);
-        // Importing waits for the overlay import dialog.
+        importButton_ = new LvPushButton(tr("Import..."), this);
+        importButton_->setObjectName(QStringLiteral("textureSwitchImportButton"));
+        importButton_->setToolTip(tr("Import a custom overlay"));
+        importButton_->setDefault(false);
+        importButton_->setAutoDefault(false);
+        connect(importButton_, &LvPushButton::clicked, this, &TextureSwitchPopup::onAddTexture);
+        left->addWidget(importButton_);
         layout->addLayout(left);
         iconList_ = new QListWidget(this);
         iconList_->setObjectName(QStringLiteral("textureSwitchIconList"));
@@ -89,13 +122,19 @@ void TextureSwitchPopup::DoSetup()
         iconList_->setDragDropMode(QAbstractItemView::NoDragDrop);
         iconList_->setMouseTracking(true);
         iconList_->viewport()->setMouseTracking(true);
+        iconList_->installEventFilter(this);
+        iconList_->viewport()->installEventFilter(this);
         layout->addWidget(iconList_, 2);
         connect(iconList_, &QListWidget::itemClicked, this, &TextureSwitchPopup::OnItemClicked);
         connect(iconList_, &QListWidget::itemEntered, this, &TextureSwitchPopup::OnListItemEntered);
         connect(categoryList_, &QListWidget::itemClicked, this, &TextureSwitchPopup::OnCategoryClicked);
     }
-    if (newTextures_.empty())
+    if (newTextures_.empty() && !reloadPending_)
         return;
+    if (reloadPending_) {
+        reloadPending_ = false;
+        categories_.clear();
+    }
     const QList<QListWidgetItem*> selected = iconList_->selectedItems();
     selectedTexture_ = selected.isEmpty() ? nullptr : entryOf(selected.first());
     iconList_->clear();
@@ -305,6 +344,15 @@ void TextureSwitchPopup::showEvent(QShowEvent* event)
 
 bool TextureSwitchPopup::eventFilter(QObject* watched, QEvent* event)
 {
+    if (iconList_ && (watched == iconList_ || watched == iconList_->viewport()) &&
+        event->type() == QEvent::ContextMenu) {
+        auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+        const QPoint at = watched == iconList_ ? iconList_->viewport()->mapFrom(iconList_, menuEvent->pos())
+                                               : menuEvent->pos();
+        if (showContextMenu(at, menuEvent->globalPos()))
+            return true;
+        return QDialog::eventFilter(watched, event);
+    }
     if (watched == watchedWindow_ && isVisible()) {
         switch (event->type()) {
         case QEvent::Move:
@@ -352,4 +400,144 @@ void TextureSwitchPopup::reject()
     if (wasOpen)
         emit popupClosed(false);
     QDialog::reject();
+}
+
+void TextureSwitchPopup::reloadAndRestore()
+{
+    reloadPending_ = true;
+    suppressAutoSelect_ = true;
+    reloadTextures();
+    suppressAutoSelect_ = false;
+    DoSetup();
+    emit restoreConfig(key_);
+}
+
+void TextureSwitchPopup::reloadFromScratch()
+{
+    reloadPending_ = true;
+    reloadTextures();
+    DoSetup();
+}
+
+void TextureSwitchPopup::preview(TextureDef* texture)
+{
+    previewing_ = true;
+    emit TextureSelected(texture, false);
+    previewing_ = false;
+}
+
+bool TextureSwitchPopup::showContextMenu(const QPoint& viewportPos, const QPoint& globalPos)
+{
+    contextTexture_ = nullptr;
+    TextureDef* texture = entryOf(iconList_->itemAt(viewportPos));
+    // Only the user's own textures can be changed.
+    if (!texture || !texture->isUser)
+        return false;
+    contextTexture_ = texture;
+    menu_->clear();
+    menu_->addAction(editAction_);
+    menu_->addAction(deleteAction_);
+    if (texture == selectedTexture_)
+        menu_->addAction(updateAction_);
+    menu_->popup(globalPos);
+    return true;
+}
+
+void TextureSwitchPopup::onTexturePreview(int key, QString params)
+{
+    emit texturePreview(key, params);
+}
+
+void TextureSwitchPopup::onEditTexture()
+{
+    TextureDef* texture = contextTexture_;
+    if (!texture || !texture->isUser)
+        return;
+    if (categories_.isEmpty())
+        DoSetup();
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    {
+        ImportOverlays dialog(key_, categories_, texture, owner);
+        connect(&dialog, &ImportOverlays::texturePreview, this, &TextureSwitchPopup::onTexturePreview);
+        runDialog(dialog);
+    }
+    // The entry goes with the reload; it is found again by its file.
+    const QString image = texture->imagePath;
+    reloadFromScratch();
+    if (TextureDef* found = findTextureByFile(image))
+        preview(found);
+    else
+        emit restoreConfig(key_);
+}
+
+void TextureSwitchPopup::onDeleteTexture()
+{
+    TextureDef* texture = contextTexture_;
+    if (!texture || !texture->isUser)
+        return;
+    const auto answer = LvMessageBox::warning(this, tr("Delete Texture"),
+                                              tr("Are you sure you want to delete %1?").arg(texture->name),
+                                              LvMessageBox::Ok | LvMessageBox::Cancel, LvMessageBox::NoButton);
+    if (answer != LvMessageBox::Ok)
+        return;
+    // Only the user's folder holds user entries; the alpha file stays.
+    const QString folder = QFileInfo(texturesFolder()).canonicalFilePath();
+    for (const QString& path : {texture->imagePath, texture->thumbnailPath, texture->settingsPath})
+        if (QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath() == folder)
+            QFile::remove(path);
+    reloadFromScratch();
+}
+
+void TextureSwitchPopup::onUpdateTexture()
+{
+    TextureDef* texture = contextTexture_;
+    if (!texture || !texture->isUser)
+        return;
+    if (!texture->settingsLoaded)
+        texture->loadSettings();
+    if (texture->key != 0)
+        texture->settings.setValue(texture->key, configText_);
+    const MediaParams settings = texture->settings;
+    QString error;
+    if (!settings.saveToFile(texture->settingsPath, texture->kindName, &error))
+        LvMessageBox::warning(this, tr("Permissions Error"),
+                              tr("File could not be written. Please check permissions."));
+    open_ = false;
+    emit popupClosed(false);
+    QDialog::reject();
+}
+
+void TextureSwitchPopup::onAddTexture(bool)
+{
+    if (categories_.isEmpty())
+        DoSetup();
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QString imported;
+    {
+        ImportOverlays dialog(key_, categories_, nullptr, owner);
+        connect(&dialog, &ImportOverlays::texturePreview, this, &TextureSwitchPopup::onTexturePreview);
+        runDialog(dialog);
+        if (TextureDef* overlay = dialog.importedOverlay())
+            imported = overlay->imagePath;
+    }
+    if (imported.isEmpty()) {
+        emit restoreConfig(key_);
+        return;
+    }
+    reloadPending_ = true;
+    suppressAutoSelect_ = true;
+    reloadTextures();
+    suppressAutoSelect_ = false;
+    DoSetup();
+    TextureDef* found = findTextureByFile(imported);
+    if (!found) {
+        emit restoreConfig(key_);
+        return;
+    }
+    Analytics::track(QStringLiteral("Overlays"), QStringLiteral("Imported"));
+    previewing_ = true;
+    accepted_ = true;
+    selectTexture(found);
+    emit TextureSelected(found, true);
+    previewing_ = false;
 }

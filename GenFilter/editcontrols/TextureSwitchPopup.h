@@ -8,10 +8,15 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
+class ImportOverlays;
+class LvPushButton;
+class QAction;
 class QListWidget;
 class QListWidgetItem;
+class QMenu;
 
 // The pop-up of a texture chooser: the categories of one overlay kind on the
 // left, their thumbnails on the right. Hovering a thumbnail previews the
@@ -29,6 +34,9 @@ public:
     void addTextures(TextureMap& textures, bool user);
     void loadFolder(const QString& folder, bool user);
     void reloadTextures();
+    // Reads both folders again from scratch, keeps the current overlay
+    // configuration (restoreConfig) and rebuilds the grid.
+    void reloadAndRestore();
     // Opens beside the global rectangle (topLeft, bottomRight).
     void popupAt(const QPoint& topLeft, const QPoint& bottomRight, const QString& configText);
     // The entry whose image has the file name of path, compared exactly in
@@ -43,12 +51,20 @@ public:
     QListWidget* categoryList() const { return categoryList_; }
     qint64 msecsSinceClosed() const { return closeTimer_.elapsed(); }
     bool isOpen() const { return open_; }
+    LvPushButton* importButton() const { return importButton_; }
+    QMenu* contextMenu() const { return menu_; }
+    // Runs the import and edit dialogs; exec unless a test drives them.
+    std::function<void(ImportOverlays& dialog)> runDialog;
 
 signals:
     void TextureSelected(TextureDef* texture, bool addUndo);
     void popupOpen();
     void popupClosed(bool accepted);
     void categoriesUpdated(QStringList categories);
+    // An overlay text the import or edit dialog shows meanwhile.
+    void texturePreview(int key, QString params);
+    // The configuration from before the popup opened is to come back.
+    void restoreConfig(int key);
 
 public slots:
     void DoSetup();
@@ -59,6 +75,11 @@ protected slots:
     void OnItemClicked(QListWidgetItem* item);
     void OnListItemEntered(QListWidgetItem* item);
     void OnCategoryClicked(QListWidgetItem* item);
+    void onTexturePreview(int key, QString params);
+    void onEditTexture();
+    void onDeleteTexture();
+    void onUpdateTexture();
+    void onAddTexture(bool checked = false);
 
 protected:
     // The main window moved, resized or dragged over: the popup goes.
@@ -71,6 +92,9 @@ private:
     TextureDef* entryOf(QListWidgetItem* item) const;
     QString settingsGroup() const;
     void place(const QPoint& topLeft, const QPoint& bottomRight);
+    bool showContextMenu(const QPoint& viewportPos, const QPoint& globalPos);
+    void reloadFromScratch();
+    void preview(TextureDef* texture);
 
     int key_;
     QString kindName_;
@@ -86,6 +110,14 @@ private:
     bool previewing_ = false;
     bool accepted_ = false;
     bool open_ = false;
+    bool reloadPending_ = false;
+    bool suppressAutoSelect_ = false;
+    TextureDef* contextTexture_ = nullptr;
+    LvPushButton* importButton_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QAction* editAction_ = nullptr;
+    QAction* deleteAction_ = nullptr;
+    QAction* updateAction_ = nullptr;
     QElapsedTimer closeTimer_;
     MinimalStandardRandom random_;
     QListWidget* categoryList_ = nullptr;

@@ -95,12 +95,26 @@ struct ImportOutcome
     QString failure;
 };
 
+// A picture's base name as the stem of its overlay's files: the layer text
+// names the file, and the renders take only plain names (no separator of
+// the text form, no drive or home marks, no control characters).
+QString overlayFileStem(QString base)
+{
+    base.replace(SingleLayer::separator, QStringLiteral("_"));
+    for (QChar& c : base)
+        if (c == QLatin1Char(':') || c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    if (base.startsWith(QLatin1Char('~')))
+        base[0] = QLatin1Char('_');
+    return base;
+}
+
 // Writes one overlay's three files; on any failure none of them stays.
 ImportOutcome importOne(const ImportJob& job, const QString& folder, int kind, const QString& category)
 {
     ImportOutcome outcome;
     const QFileInfo& source = job.entry->file;
-    const QString base = source.baseName().normalized(QString::NormalizationForm_C);
+    const QString base = overlayFileStem(source.baseName().normalized(QString::NormalizationForm_C));
     const QString extension = ImportOverlays::extensionFor(source);
     QString imagePath, thumbnailPath, settingsPath;
     bool free = false;

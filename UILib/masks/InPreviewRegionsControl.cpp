@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QTransform>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -167,6 +168,7 @@ void InPreviewRegionsControl::performRegionAction(int kind, bool inverted, bool 
         && (regions.activeRegionIndex < 0 || regions.activeRegionIndex >= regions.count()))
         return;
     QString text = tr("Region;;Added");
+    startRegionFade();
     switch (kind) {
     case AddRadial:
     case AddPlanar:
@@ -421,9 +423,17 @@ void InPreviewRegionsControl::paint(QPainter* painter, const QStyleOptionGraphic
     painter->setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < regions.count(); ++i) {
         painter->save();
+        drawSize = i == regions.activeRegionIndex ? float(animationProgress) : 1.0f;
         drawRegion(painter, *regions.region(i), i == regions.activeRegionIndex, scale);
         painter->restore();
     }
+    if (fadingRegion && animationProgress < 0.8) {
+        painter->save();
+        drawSize = float(1.0 - animationProgress);
+        drawRegion(painter, *fadingRegion, true, scale);
+        painter->restore();
+    }
+    drawSize = 1.0f;
 }
 
 double InPreviewRegionsControl::collapseAmount(double screenRadius)
@@ -442,7 +452,7 @@ void InPreviewRegionsControl::drawRegion(QPainter* painter, const SingleRegion& 
     QPainterPath outer;
     QPolygonF handles;
     QPointF centre;
-    region.buildPaths(inner, outer, handles, centre, imageRect(), 1.0f);
+    region.buildPaths(inner, outer, handles, centre, imageRect(), drawSize);
     const bool planar = region.regionType() != Stroke::RadialKind;
     QPen handlePen(Qt::black, 1);
     handlePen.setCosmetic(true);
@@ -483,7 +493,7 @@ void InPreviewRegionsControl::drawRegion(QPainter* painter, const SingleRegion& 
         else
             painter->drawEllipse(box);
     };
-    if (!active) {
+    if (!active || drawSize < 0.01f) {
         mark(centre, 7.0 / scale, code == 1);
         return;
     }
@@ -662,6 +672,7 @@ void InPreviewRegionsControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
         grabArrowsWhileActive();
     } else if (index >= 0) {
         // A press on another region only makes it the active one.
+        startRegionFade();
         regions.setActiveRegion(index, true);
         prepareGeometryChange();
         invalidateShape();
@@ -702,4 +713,92 @@ void InPreviewRegionsControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     dragging = false;
     grabbedCode = 0;
     emit AddUndoStep(text);
+}
+
+void InPreviewRegionsControl::onOriginalSizeChanged()
+{
+    prepareGeometryChange();
+    shapeValid = false;
+}
+
+void InPreviewRegionsControl::keyPressEvent(QKeyEvent* event)
+{
+    const int active = regions.activeRegionIndex;
+    if (active < 0 || active >= regions.count() || !parentItem()) {
+        QGraphicsItem::keyPressEvent(event);
+        return;
+    }
+    if (!QGraphicsItem::isVisible()) {
+        event->accept();
+        return;
+    }
+    double step = 1.0 / previewScale();
+    if (event->isAutoRepeat())
+        step *= 3;
+    QPointF move;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        move = QPointF(-step, 0);
+        break;
+    case Qt::Key_Up:
+        move = QPointF(0, -step);
+        break;
+    case Qt::Key_Right:
+        move = QPointF(step, 0);
+        break;
+    case Qt::Key_Down:
+        move = QPointF(0, step);
+        break;
+    default:
+        QGraphicsItem::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    SingleRegion& region = *regions.region(active);
+    const IntRect image = imageRect();
+    region.setCenterFromImagePoint(region.centerInImage(image) + move, image);
+    prepareGeometryChange();
+    shapeValid = false;
+    emitRegionsValue(false, QVariant());
+}
+
+void InPreviewRegionsControl::focusInEvent(QFocusEvent* event)
+{
+    setOpacity(1.0);
+    QGraphicsItem::focusInEvent(event);
+}
+
+void InPreviewRegionsControl::focusOutEvent(QFocusEvent* event)
+{
+    setOpacity(dimWhenUnfocused ? 0.5 : 1.0);
+    QGraphicsItem::focusOutEvent(event);
+}
+
+void InPreviewRegionsControl::startRegionFade()
+{
+    const int active = regions.activeRegionIndex;
+    fadingRegion = active >= 0 && active < regions.count()
+        ? std::shared_ptr<SingleRegion>(regions.region(active)->clone())
+        : nullptr;
+    if (!fadeAnimation) {
+        fadeAnimation = new QVariantAnimation(this);
+        fadeAnimation->setDuration(200);
+        fadeAnimation->setStartValue(0.0);
+        fadeAnimation->setEndValue(1.0);
+        connect(fadeAnimation, &QVariantAnimation::valueChanged, this, &InPreviewRegionsControl::onRegionAnimation);
+        connect(fadeAnimation, &QVariantAnimation::finished, this, [this] {
+            animationProgress = 1.0;
+            fadingRegion.reset();
+            QGraphicsItem::update();
+        });
+    }
+    fadeAnimation->stop();
+    animationProgress = 0.0;
+    fadeAnimation->start();
+}
+
+void InPreviewRegionsControl::onRegionAnimation(const QVariant& progress)
+{
+    animationProgress = progress.toDouble();
+    QGraphicsItem::update();
 }

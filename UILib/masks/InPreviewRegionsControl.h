@@ -108,6 +108,8 @@ public slots:
     // While active, the browser switching to the grid triggers the grid
     // action (the bokeh panel's collapse).
     void onIsGridChanged(bool isGrid);
+    // The preview's picture changed size: the item's extent and shape follow.
+    void onOriginalSizeChanged();
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -115,6 +117,12 @@ protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // Arrows move the active region while the item has the keyboard focus:
+    // one screen pixel a press, three while the key repeats.
+    void keyPressEvent(QKeyEvent* event) override;
+    // The overlay is dimmed while the item has no focus (unless told not to).
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 public:
     // The cursor and the tool tip for a region's handle code (0 none) at a
@@ -124,6 +132,10 @@ public:
     // How far a radial region's handles fade: 0 at a mean inner radius of 40
     // screen pixels or more, 1 at 30 or less, linear between.
     static double collapseAmount(double screenRadius);
+    // The grow of the active region after an action or an activation, 0 to
+    // 1 over 200 ms (1 when none runs), and the region shrinking away.
+    double regionAnimationProgress() const { return animationProgress; }
+    bool hasFadingRegion() const { return fadingRegion != nullptr; }
 
 private:
     void updateButtonStates();
@@ -154,6 +166,15 @@ private:
     float opacityAtPress = 0;
     QTimer* commitTimer = nullptr;
     mutable bool shapeValid = false;
+    // Before an action or activation: the active region shrinks away while
+    // the new active one grows.
+    void startRegionFade();
+    void onRegionAnimation(const QVariant& progress);
+    std::shared_ptr<SingleRegion> fadingRegion;
+    class QVariantAnimation* fadeAnimation = nullptr;
+    double animationProgress = 1.0;
+    // The size factor drawRegion draws with: 0 a marker, 1 full size.
+    mutable float drawSize = 1.0f;
     mutable QPainterPath shapePath;
     std::function<bool()> clickGuard;
     QAction* gridAction = nullptr;

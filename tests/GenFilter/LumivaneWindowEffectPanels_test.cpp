@@ -31,6 +31,8 @@
 #include "TextureBrowser.h"
 #include "TextureSwitchControl.h"
 #include "TextureSwitchPopup.h"
+#include "TransformMinder.h"
+#include "TransformParameters.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
@@ -38,9 +40,11 @@
 #include "OneImageWindow.h"
 #include "WindowTestItems.h"
 #include "XMPLibInitContainer.h"
+#include "UiGrab.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QProcess>
@@ -241,8 +245,8 @@ TEST_F(LumivaneWindowEffectPanels, FocusRegionsAreAddedAndDraggedOverThePreviewW
     // Dragging the active region's inside moves it by the pointer's travel.
     const QPointF centre = regions->regionList().region(1)->centerInImage(rect);
     QTest::qWait(200);
-    s_.window.grab().save(QStringLiteral("/tmp/bokeh-window-regions.png"));
-    panel->grab().save(QStringLiteral("/tmp/bokeh-panel.png"));
+    UiGrab::of(s_.window, QStringLiteral("bokeh-window-regions"));
+    UiGrab::of(*panel, QStringLiteral("bokeh-panel"));
     // Inside it, 30 screen pixels from its centre, away from the first
     // region's marker (a press near a marker activates that region instead).
     QPointF away = centre - regions->regionList().region(0)->centerInImage(rect);
@@ -262,7 +266,7 @@ TEST_F(LumivaneWindowEffectPanels, FocusRegionsAreAddedAndDraggedOverThePreviewW
     // The first region stayed where it was.
     EXPECT_EQ(moved.at(0), added.at(0));
     QTest::qWait(200);
-    s_.window.grab().save(QStringLiteral("/tmp/bokeh-window-dragged.png"));
+    UiGrab::of(s_.window, QStringLiteral("bokeh-window-dragged"));
 
     // Undo takes the drag back, in the edit and over the preview.
     s_.window.Undo();
@@ -390,8 +394,8 @@ TEST_F(LumivaneWindowEffectPanels, ATextureChosenInTheOverlaysPopupLiesOverTheIm
     // Multiplied in at 40 %, the texture darkens the bright lower half.
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownGray() < plain - 10; }, 20000)) << shownGray() << " " << plain;
     QTest::qWait(300);
-    s_.window.grab().save(QStringLiteral("/tmp/overlays-window-texture.png"));
-    panel->grab().save(QStringLiteral("/tmp/overlays-panel-in-window.png"));
+    UiGrab::of(s_.window, QStringLiteral("overlays-window-texture"));
+    UiGrab::of(*panel, QStringLiteral("overlays-panel-in-window"));
 
     // Undo takes the texture back off the edit and the panel.
     s_.window.Undo();
@@ -421,7 +425,7 @@ TEST_F(LumivaneWindowEffectPanels, AFreelyPlacedTextureIsDraggedAndNudgedOverThe
     const QPoint centre = view()->mapFromScene(handle->scenePos());
     EXPECT_LE((centre - onView(QPointF(300, 200))).manhattanLength(), 2);
     QTest::qWait(200);
-    s_.window.grab().save(QStringLiteral("/tmp/overlays-window-placing.png"));
+    UiGrab::of(s_.window, QStringLiteral("overlays-window-placing"));
 
     // A drag of the handle's centre moves the overlay: offset in halves of
     // the image's shown size.
@@ -458,4 +462,184 @@ TEST_F(LumivaneWindowEffectPanels, AFreelyPlacedTextureIsDraggedAndNudgedOverThe
     s_.window.gridAction()->trigger();
     EXPECT_EQ(browser->inPreviewKey(), -1);
     EXPECT_FALSE(handle->isVisible());
+}
+
+TEST_F(LumivaneWindowEffectPanels, PlacingAnOverlayOffTheShownPictureBringsItsHandleIntoSight)
+{
+    TextureBrowser* browser = openTextureOverlay();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(chooseTexture(browser, QStringLiteral("Stamp")));
+    QToolButton* moveRotate = browser->moveRotateButton(kTextureLayer);
+    ASSERT_TRUE(moveRotate->isChecked());
+    PositionRotationGraphicsItem* handle = nullptr;
+    for (QGraphicsItem* child : image()->childItems())
+        if (auto* found = dynamic_cast<PositionRotationGraphicsItem*>(child))
+            handle = found;
+    ASSERT_NE(handle, nullptr);
+    QGraphicsScene* scene = image()->scene();
+
+    // Dragged far past the right edge: the offset stops at 3 half-widths,
+    // well outside the fitted picture's view.
+    const QPoint centre = view()->mapFromScene(handle->scenePos());
+    dragOn(view()->viewport(), centre, centre + QPoint(3000, 0));
+    EXPECT_NEAR(browser->layer(kTextureLayer).positionX, 3.0, 1e-6);
+    QTest::mouseClick(moveRotate, Qt::LeftButton);
+    ASSERT_FALSE(moveRotate->isChecked());
+    s_.window.previewArea()->zoomFit();
+    const double fitted = image()->scale();
+    ASSERT_FALSE(scene->sceneRect().contains(image()->mapToScene(QPointF(600 * 2.5, 200))));
+
+    // Placing it again zooms out in steps of 0.9 until the handle shows.
+    QTest::mouseClick(moveRotate, Qt::LeftButton);
+    ASSERT_TRUE(moveRotate->isChecked());
+    EXPECT_TRUE(scene->sceneRect().contains(handle->scenePos()));
+    const double steps = std::log(image()->scale() / fitted) / std::log(0.9);
+    EXPECT_GE(steps, 1.0);
+    EXPECT_NEAR(steps, std::round(steps), 0.01);
+    // One step fewer would have left it outside.
+    const QPointF offCentre = handle->scenePos() - image()->mapToScene(QPointF(300, 200));
+    EXPECT_FALSE(scene->sceneRect().contains(image()->mapToScene(QPointF(300, 200)) + offCentre / 0.9));
+
+    // On the picture, near its right edge, but zoomed out of sight:
+    // placing pans the picture until it shows (as far towards the middle as
+    // the picture's edge lets the view go).
+    dragOn(view()->viewport(), view()->mapFromScene(handle->scenePos()), onView(QPointF(570, 200)));
+    EXPECT_NEAR(browser->layer(kTextureLayer).positionX, 0.9, 0.03);
+    QTest::mouseClick(moveRotate, Qt::LeftButton);
+    s_.window.previewArea()->zoomFit();
+    s_.window.previewArea()->zoomToScale(false, fitted * 4);
+    ASSERT_FALSE(scene->sceneRect().contains(image()->mapToScene(QPointF(570, 200))));
+    QTest::mouseClick(moveRotate, Qt::LeftButton);
+    ASSERT_TRUE(moveRotate->isChecked());
+    EXPECT_TRUE(scene->sceneRect().contains(handle->scenePos()));
+}
+
+TEST_F(LumivaneWindowEffectPanels, OpeningTheBokehPanelSwitchesTheTransformOffUntilItCloses)
+{
+    // A straightening turn on the image's edit.
+    const int visible = fourCharCode("LyVi");
+    TransformParameters turn;
+    turn.setRotation(1, 10);
+    s_.item->params().setValue(0, fourCharCode("CrTx"), turn.toJsonString());
+    s_.item->params().setValue(0, visible, true);
+    ControlPanel* panel = bokehPanel();
+    ASSERT_TRUE(panel);
+    const int steps = s_.item->history().stepCount();
+
+    panel->setExpanded(true, false);
+    TransformMinder* minder = s_.window.transformMinder();
+    ASSERT_TRUE(minder);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return minder->isLocked(); }, 2000));
+    EXPECT_FALSE(s_.item->params().value(visible, 0).toBool());
+    EXPECT_EQ(s_.item->history().stepCount(), steps + 1);
+
+    panel->setExpanded(false, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !minder->isLocked(); }, 2000));
+    EXPECT_TRUE(s_.item->params().value(visible, 0).toBool());
+    EXPECT_EQ(s_.item->params().value(fourCharCode("CrTx"), 0).toString(), turn.toJsonString());
+}
+
+TEST_F(LumivaneWindowEffectPanels, TheFocusedRegionsMoveByArrowKeysAndDimWhenTheFocusGoes)
+{
+    ControlPanel* panel = bokehPanel();
+    InPreviewRegionsControl* regions = s_.window.bokehRegionsControl();
+    ASSERT_TRUE(panel && regions);
+    panel->setExpanded(true, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return regions->parentItem() == image(); }, 5000));
+    auto* add = regions->findChild<QToolButton*>(QStringLiteral("addRadialButton"));
+    ASSERT_TRUE(add);
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_EQ(regions->regionList().activeRegionIndex, 1);
+    const IntRect rect = regions->imageRect();
+    QGraphicsScene* scene = regions->scene();
+    ASSERT_TRUE(scene);
+    QApplication::setActiveWindow(&s_.window);
+    view()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->isActive(); }, 2000));
+
+    // Dimmed without the focus, whole with it; a brush-style owner keeps it
+    // whole either way.
+    regions->QGraphicsItem::setFocus();
+    ASSERT_TRUE(regions->QGraphicsItem::hasFocus());
+    EXPECT_DOUBLE_EQ(regions->opacity(), 1.0);
+    regions->QGraphicsItem::clearFocus();
+    EXPECT_DOUBLE_EQ(regions->opacity(), 0.5);
+    regions->setDimWhenUnfocused(false);
+    EXPECT_DOUBLE_EQ(regions->opacity(), 1.0);
+    regions->setDimWhenUnfocused(true);
+    EXPECT_DOUBLE_EQ(regions->opacity(), 0.5);
+
+    // Keys the item itself receives: one screen pixel a press, three a
+    // repeat, reported at once with no undo step.
+    regions->QGraphicsItem::setFocus();
+    QSignalSpy undoTexts(regions, &InPreviewRegionsControl::AddUndoStep);
+    const double pixel = 1.0 / regions->previewScale();
+    const struct {
+        Qt::Key key;
+        bool repeat;
+        QPointF by;
+    } cases[] = {
+        {Qt::Key_Right, false, {pixel, 0}},
+        {Qt::Key_Down, false, {0, pixel}},
+        {Qt::Key_Left, true, {-3 * pixel, 0}},
+        {Qt::Key_Up, true, {0, -3 * pixel}},
+    };
+    for (const auto& c : cases) {
+        const QPointF before = centresOf(s_.item->params(), rect).value(1);
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, QString(), c.repeat);
+        scene->sendEvent(regions, &press);
+        EXPECT_TRUE(press.isAccepted());
+        const QPointF after = centresOf(s_.item->params(), rect).value(1);
+        EXPECT_NEAR(after.x() - before.x(), c.by.x(), 0.05) << c.key;
+        EXPECT_NEAR(after.y() - before.y(), c.by.y(), 0.05) << c.key;
+    }
+    EXPECT_TRUE(undoTexts.isEmpty());
+}
+
+TEST_F(LumivaneWindowEffectPanels, AnAddedRegionGrowsInAsTheFormerActiveOneShrinksAway)
+{
+    ControlPanel* panel = bokehPanel();
+    InPreviewRegionsControl* regions = s_.window.bokehRegionsControl();
+    ASSERT_TRUE(panel && regions);
+    panel->setExpanded(true, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return regions->parentItem() == image(); }, 5000));
+    ASSERT_EQ(regions->regionList().activeRegionIndex, 0);
+    EXPECT_DOUBLE_EQ(regions->regionAnimationProgress(), 1.0);
+
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(regions->findChild<QToolButton*>(QStringLiteral("addRadialButton")), Qt::LeftButton);
+    EXPECT_LT(regions->regionAnimationProgress(), 1.0);
+    EXPECT_TRUE(regions->hasFadingRegion());
+    UiGrab::of(*view(), QStringLiteral("growing"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !regions->hasFadingRegion(); }, 2000));
+    // About 200 ms, however busy the machine.
+    EXPECT_GE(clock.elapsed(), 190);
+    EXPECT_DOUBLE_EQ(regions->regionAnimationProgress(), 1.0);
+    UiGrab::of(*view(), QStringLiteral("grown"));
+}
+
+TEST_F(LumivaneWindowEffectPanels, TheToolbarAndTheFocusRegionsTakeTurnsOverThePreview)
+{
+    ControlPanel* bokeh = bokehPanel();
+    ControlPanel* toolbar = panelNamed(QStringLiteral("Toolbar"));
+    ASSERT_TRUE(bokeh && toolbar);
+    toolbar->setExpanded(false, false);
+    bokeh->setExpanded(true, false);
+    ASSERT_TRUE(bokeh->isExpanded());
+    // A freely placed overlay is being placed.
+    TextureBrowser* browser = openTextureOverlay();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(chooseTexture(browser, QStringLiteral("Stamp")));
+    ASSERT_EQ(browser->inPreviewKey(), kTextureLayer);
+    // Placing it closed the Bokeh panel; open it again by hand.
+    EXPECT_FALSE(bokeh->isExpanded());
+    bokeh->setExpanded(true, false);
+    EXPECT_EQ(browser->inPreviewKey(), -1);
+
+    toolbar->setExpanded(true, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bokeh->isExpanded(); }, 2000));
+    // Opening Bokeh closes the toolbar in turn.
+    bokeh->setExpanded(true, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !toolbar->isExpanded(); }, 2000));
 }

@@ -7,6 +7,7 @@
 #include "FourCharCode.h"
 #include "KernelShapeDescriptor.h"
 #include "SingleChannelImage.h"
+#include "UiGrab.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -105,5 +106,5 @@ TEST_F(Chooser, ThePushedShapeShowsItsNameAndSteppingReportsTheNext)
     QTest::mouseClick(control.nextButton(), Qt::LeftButton);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(1).toString(), QStringLiteral("Internal&Heart"));
-    control.grab().save(QStringLiteral("/tmp/bokeh-kernel-control.png"));
+    UiGrab::of(control, QStringLiteral("bokeh-kernel-control"));
 }

@@ -7,17 +7,22 @@
 #include "DoubleSliderControl.h"
 #include "EditParameterTable.h"
 #include "IntSliderControl.h"
+#include "LvMessageBox.h"
 #include "OverlayTextureFiles.h"
 #include "FourCharCode.h"
 #include "PicklistWidget.h"
 #include "TextureLibrary.h"
 #include "TextureSwitchControl.h"
 #include "TextureSwitchPopup.h"
+#include "UiGrab.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
 #include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -96,7 +101,7 @@ TEST_F(OverlayPanel, AClickInThePopupChoosesTheTextureAsOneUndoStep)
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
     QListWidget* icons = popup->iconList();
     ASSERT_EQ(icons->count(), 3);
-    popup->grab().save(QStringLiteral("/tmp/overlay-texture-popup.png"));
+    UiGrab::of(*popup, QStringLiteral("overlay-texture-popup"));
     // "Dust B" is the second in display order.
     QListWidgetItem* item = icons->item(1);
     ASSERT_EQ(item->text(), QStringLiteral("Dust B"));
@@ -116,7 +121,7 @@ TEST_F(OverlayPanel, AClickInThePopupChoosesTheTextureAsOneUndoStep)
     EXPECT_TRUE(browser_->isEnabled());
     // The layer's blend mode shows: Multiply.
     EXPECT_EQ(browser_->blendModePicklist(kTexture)->currentData().toInt(), 1);
-    browser_->grab().save(QStringLiteral("/tmp/overlay-panel.png"));
+    UiGrab::of(*browser_, QStringLiteral("overlay-panel"));
 }
 
 TEST_F(OverlayPanel, RandomIsOneReportAndOneUndoStepAndNeverFlipsBothWays)
@@ -191,4 +196,65 @@ TEST_F(OverlayPanel, MovingTheWindowUnderThePopupDismissesItAndPutsTheTextureBac
     QTest::mouseClick(chooser->button(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
     popup->hide();
+}
+
+TEST_F(OverlayPanel, TheDeveloperRowsAllowMovingFreelyAndWriteTheLayerIntoTheTexturesSettings)
+{
+    // Off by default: no rows.
+    EXPECT_EQ(browser_->allowMoveFreelyBox(kTexture), nullptr);
+    EXPECT_EQ(browser_->updatePresetButton(kTexture), nullptr);
+    QSettings().setValue(QStringLiteral("Debug/ShowOverlayOptions"), true);
+    browser_ = std::make_unique<TextureBrowser>();
+    QSettings().remove(QStringLiteral("Debug/ShowOverlayOptions"));
+    browser_->resize(320, 900);
+    browser_->show();
+    TextureSwitchControl* chooser = load();
+    enableTexture();
+    browser_->SetValueWithKey(kTexture, QStringLiteral("DustA.png*^*2*^*0*^*0.2*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1"
+                                                       "*^*0*^*0*^*0*^*0*^*0"));
+    ASSERT_EQ(chooser->shownName(), QStringLiteral("Dust A"));
+    QCheckBox* allow = browser_->allowMoveFreelyBox(kTexture);
+    QToolButton* update = browser_->updatePresetButton(kTexture);
+    ASSERT_TRUE(allow && update);
+    EXPECT_FALSE(allow->isChecked());
+
+    QSignalSpy values(browser_.get(), &ParameterControl::ValueChanged);
+    QSignalSpy undo(browser_.get(), &TextureBrowser::AddUndoStep);
+    QTest::mouseClick(allow, Qt::LeftButton);
+    ASSERT_EQ(values.count(), 1);
+    SingleLayer reported;
+    reported.fromString(values.at(0).at(1).toString());
+    EXPECT_TRUE(reported.allowMoveFreely);
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Allow Move Freely;;Yes"));
+    EXPECT_TRUE(browser_->alignmentPicklist(kTexture)->isVisibleTo(browser_.get()));
+
+    // Update Preset: the layer as it stands becomes the texture's own.
+    QStringList boxes;
+    const LvMessageBox::Answerer previous = LvMessageBox::setAnswerer([&](LvMessageBox& box) {
+        boxes << box.windowTitle();
+        box.button(QMessageBox::Ok)->click();
+    });
+    const QString settingsFile = folder_ + QStringLiteral("DustA.r1o");
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Preset Saved")});
+    TextureDef reread(QString(), QString(), settingsFile, QString());
+    reread.loadSettings();
+    SingleLayer stored;
+    stored.fromString(reread.settings.value(kTexture).toString());
+    EXPECT_TRUE(stored.allowMoveFreely);
+    EXPECT_EQ(stored.filePath, QStringLiteral("DustA.png"));
+    EXPECT_EQ(undo.last().at(0).toString(), QStringLiteral("Preset Saved"));
+
+    // A settings file that cannot be written: told, nothing else happens.
+    ASSERT_TRUE(QFile::remove(settingsFile));
+    ASSERT_TRUE(QDir().mkdir(settingsFile));
+    boxes.clear();
+    const int steps = undo.count();
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Permissions Error")});
+    EXPECT_EQ(undo.count(), steps);
+    EXPECT_TRUE(QFileInfo(settingsFile).isDir());
+    QDir().rmdir(settingsFile);
+    LvMessageBox::setAnswerer(previous);
 }

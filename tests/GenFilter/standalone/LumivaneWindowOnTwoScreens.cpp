@@ -4,9 +4,11 @@
 // secondary window back its place. A program of its own, since the X server
 // must exist before the application does.
 #include "EditWindowOverModel.h"
+#include "FilmstripDock.h"
 #include "LumivaneWindow.h"
 #include "SecondaryWindow.h"
 #include "SharedSettings.h"
+#include "ThumbnailGroupView.h"
 #include "WindowConfiguration.h"
 #include "XvfbServer.h"
 
@@ -36,25 +38,47 @@ const bool onX = [] {
     return true;
 }();
 
-TEST(LumivaneWindowOnTwoScreens, TheSecondaryDisplayOpensOnTheOtherScreenAndThePreviewGivesItBack)
+// The editing window over an empty model, on the first of the two screens.
+class LumivaneWindowOnTwoScreens : public ::testing::Test
 {
-    LV_REQUIRE_XVFB(server());
-    ASSERT_TRUE(onX);
-    ASSERT_EQ(QGuiApplication::screens().size(), 2);
-    QSettings().remove(QStringLiteral("WindowConfiguration"));
-    QSettings().remove(QStringLiteral("SecondaryWindow"));
+protected:
+    void SetUp() override
+    {
+        LV_REQUIRE_XVFB(server());
+        ASSERT_TRUE(onX);
+        ASSERT_EQ(QGuiApplication::screens().size(), 2);
+        forget();
+        attachWindow(window, model, undoer);
+        window.Init();
+        first = QGuiApplication::screens().at(0)->geometry();
+        second = QGuiApplication::screens().at(1)->geometry();
+        window.setGeometry(first.adjusted(40, 40, -40, -40));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        configuration = window.windowConfiguration();
+        ASSERT_TRUE(configuration);
+    }
+    void TearDown() override
+    {
+        window.close();
+        forget();
+    }
+    static void forget()
+    {
+        QSettings().remove(QStringLiteral("WindowConfiguration"));
+        QSettings().remove(QStringLiteral("SecondaryWindow"));
+    }
+
     SimpleMediaItemsModel model;
     Undoer undoer;
-    LumivaneWindow window(nullptr, nullptr);
-    attachWindow(window, model, undoer);
-    window.Init();
-    const QRect first = QGuiApplication::screens().at(0)->geometry();
-    const QRect second = QGuiApplication::screens().at(1)->geometry();
-    window.setGeometry(first.adjusted(40, 40, -40, -40));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    WindowConfiguration* configuration = window.windowConfiguration();
-    ASSERT_TRUE(configuration);
+    LumivaneWindow window{nullptr, nullptr};
+    QRect first;
+    QRect second;
+    WindowConfiguration* configuration = nullptr;
+};
+
+TEST_F(LumivaneWindowOnTwoScreens, TheSecondaryDisplayOpensOnTheOtherScreenAndThePreviewGivesItBack)
+{
 
     configuration->dualWindowsAction()->trigger();
     SecondaryWindow* secondary = window.secondaryWindow();
@@ -89,9 +113,50 @@ TEST(LumivaneWindowOnTwoScreens, TheSecondaryDisplayOpensOnTheOtherScreenAndTheP
                                 3000));
     configuration->fullScreenPreviewAction()->trigger();
     EXPECT_FALSE(configuration->dualWindowsAction()->isChecked());
-    window.close();
-    QSettings().remove(QStringLiteral("WindowConfiguration"));
-    QSettings().remove(QStringLiteral("SecondaryWindow"));
+}
+
+TEST_F(LumivaneWindowOnTwoScreens, TheFilmstripGoesAlongAndAFullScreenDisplayHidesTwoSecondsAfterGoingOff)
+{
+    configuration->bottomDockAction()->setChecked(true);
+    configuration->dualWindowsAction()->trigger();
+    SecondaryWindow* secondary = window.secondaryWindow();
+    ASSERT_TRUE(secondary);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(secondary));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.contains(secondary->geometry().center()); }, 3000));
+    // The strip lives on the second screen now, in the secondary window.
+    ASSERT_TRUE(window.filmstripDock());
+    ThumbnailGroupView* strip = window.filmstripDock()->filmstrip();
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->window(), secondary);
+    ASSERT_TRUE(secondary->shownWindowHandle());
+    EXPECT_EQ(secondary->shownWindowHandle()->screen(), QGuiApplication::screens().at(1));
+
+    // Off while full screen: full screen ends at once, the window goes
+    // 2 s later.
+    secondary->showFullScreen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secondary->isFullScreen(); }, 3000));
+    configuration->dualWindowsAction()->trigger();
+    EXPECT_FALSE(secondary->windowState() & Qt::WindowFullScreen);
+    EXPECT_TRUE(secondary->isVisible());
+    EXPECT_EQ(strip->window(), &window);
+    QTest::qWait(1500);
+    EXPECT_TRUE(secondary->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !secondary->isVisible(); }, 1500));
+
+    // On again before the 2 s are over: the late hide leaves it shown.
+    configuration->dualWindowsAction()->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(secondary));
+    secondary->showFullScreen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secondary->isFullScreen(); }, 3000));
+    configuration->dualWindowsAction()->trigger();
+    QTest::qWait(300);
+    configuration->dualWindowsAction()->trigger();
+    QTest::qWait(2500);
+    EXPECT_TRUE(secondary->isVisible());
+    EXPECT_EQ(strip->window(), secondary);
+
+    configuration->dualWindowsAction()->trigger();
+    configuration->bottomDockAction()->setChecked(false);
 }
 
 } // namespace

@@ -261,3 +261,27 @@ TEST_F(OverlayImport, EditingRewritesOnlyTheSettingsAndKeepsTheOffset)
 }
 
 } // namespace
+
+TEST_F(OverlayImport, PicturesWithAwkwardNamesGetOverlaysTheRendersCanFind)
+{
+    // Each name would break the layer text or be refused by the renders.
+    const QStringList names{"Rust: streaks.png", "a*^*b.png", "~home.png"};
+    QStringList paths;
+    for (const QString& name : names)
+        paths << picture(name, false, "PNG");
+    ImportOverlays dialog(kTexture, {"Grunge"}, nullptr);
+    dialog.setChoosesFilesOnShow(false);
+    load(dialog, paths);
+    ASSERT_EQ(dialog.fileCount(), names.size());
+    dialog.show();
+    QTest::mouseClick(dialog.findChild<QPushButton*>("importButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isImporting(); }, 10000));
+    ASSERT_EQ(dialog.importedOverlays().size(), names.size());
+    for (TextureDef* overlay : dialog.importedOverlays()) {
+        const SingleLayer layer = layerOf(overlay->settingsPath, kTexture);
+        SCOPED_TRACE(layer.filePath.toStdString());
+        EXPECT_TRUE(SingleLayer::isSafeOverlayPath(layer.filePath));
+        EXPECT_EQ(layer.filePath, QFileInfo(overlay->imagePath).fileName());
+        EXPECT_TRUE(QFileInfo::exists(texturesFolder() + layer.filePath));
+    }
+}

@@ -1,0 +1,76 @@
+// The secondary display's window as the editing window drives it: its bar
+// acts on this window's selection, its docks borrow this window's filmstrip,
+// and the latch keys reach its docks while it is the active window.
+#include "LumivaneWindow.h"
+
+#include "ActionCatalogue.h"
+#include "DockMaster.h"
+#include "FilmstripDock.h"
+#include "FilterSortSettings.h"
+#include "LogToConsole.h"
+#include "MediaItemsModel.h"
+#include "MetadataEditBar.h"
+#include "SecondaryWindow.h"
+#include "ThumbnailGroupView.h"
+#include "WindowPreferences.h"
+
+#include <QAction>
+#include <QApplication>
+
+void LumivaneWindow::bindSecondaryWindow(SecondaryWindow* secondary)
+{
+    secondary->setFilmstripHooks([this]() -> QWidget* { return lendFilmstrip(); },
+                                 [this] { takeBackFilmstrip(); });
+    // The turns act on this window's selection, as its own bar's do.
+    if (ThumbnailGroupView* grid = gridView()) {
+        connect(secondary, &SecondaryWindow::rotateSelectedLeft, grid, &ThumbnailGroupView::onRotateSelectedLeft);
+        connect(secondary, &SecondaryWindow::rotateSelectedRight, grid, &ThumbnailGroupView::onRotateSelectedRight);
+    }
+    connect(this, &FilterWindow::toggleLatches, secondary->dockMaster, &DockMaster::toggleLatches);
+    // The latch keys work from the secondary window too; while it is the
+    // active window they act on its docks.
+    if (m_actions)
+        for (const char* identifier : {"toggleLeftDock", "toggleRightDock", "toggleTopDock", "toggleBottomDock"})
+            if (QAction* action = m_actions->action(QLatin1String(identifier)))
+                secondary->addAction(action);
+    MetadataEditBar* bar = secondary->metadataEditBar();
+    MediaItemsModel* model = mediaItemsModel();
+    if (!bar || !model) {
+        LogToConsole(QStringLiteral("LumivaneWindow: no browser model; the secondary display's bar shows nothing"));
+        return;
+    }
+    bar->setMainWidget(previewArea());
+    if (m_videoPlayer)
+        bar->initialize(m_videoPlayer, model->selectionModel());
+    FilterSortSettings* filters = model->filterSortSettings();
+    bar->initializeTagging(model->selectionModel(), filters ? filters->editBarState() : nullptr);
+    bar->setGridView(gridView());
+    if (m_preferences)
+        bar->setPreferencesManager(m_preferences->manager());
+}
+
+bool LumivaneWindow::toggleSecondaryLatch(int side)
+{
+    // Only while the secondary display is on and its window has the keys.
+    if (!m_secondaryWindow || !m_secondaryWindow->isVisible() || QApplication::activeWindow() != m_secondaryWindow)
+        return false;
+    m_secondaryWindow->toggleLatch(side);
+    return true;
+}
+
+QWidget* LumivaneWindow::lendFilmstrip()
+{
+    if (!m_filmstripDock)
+        return nullptr;
+    m_filmstripHome = m_filmstripDock->parentWidget();
+    m_filmstripWasVisible = m_filmstripDock->isVisibleTo(m_filmstripHome);
+    return m_filmstripDock;
+}
+
+void LumivaneWindow::takeBackFilmstrip()
+{
+    if (!m_filmstripDock)
+        return;
+    m_filmstripDock->setParent(m_filmstripHome ? m_filmstripHome.data() : this);
+    m_filmstripDock->setVisible(m_filmstripWasVisible);
+}
