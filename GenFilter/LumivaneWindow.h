@@ -504,6 +504,8 @@ private:
     // Ctrl+K and Ctrl+M: the filter bar of the surface shown takes the
     // keyword filter or the text filter (LumivaneWindowGrid.cpp).
     void createFilterCommands();
+    // A filter bar's popup latches the bottom dock open (LumivaneWindowGrid.cpp).
+    void latchBottomDockOpen();
     // The launch, editors, preferences, exporter and player a thumbnail menu needs.
     void giveThumbnailMasterItsServices(ThumbnailControlMaster* master);
     VideoPlayer* m_videoPlayer = nullptr;
