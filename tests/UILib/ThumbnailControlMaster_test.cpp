@@ -5,6 +5,7 @@
 #include "ExportProfileManagers.h"
 #include "ClickableGraphicsWidget.h"
 #include "EditableGraphicsTextItem.h"
+#include "ChooseApplication.h"
 #include "ExternalEditorModel.h"
 #include "FileNamingSettings.h"
 #include "FilterSortSettings.h"
@@ -12,6 +13,7 @@
 #include "LvInputDialog.h"
 #include "LvMessageBox.h"
 #include "MediaItemsSelectionModel.h"
+#include "SequenceGenerator.h"
 #include "ExternalEditorDefinition.h"
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
@@ -419,9 +421,32 @@ TEST_F(ThumbnailMasterTest, EditorsGetTheirFilesAsArgumentsOnePerProcessOrInOneB
     EXPECT_EQ(failed.count(), 1);
     EXPECT_EQ(asked, QStringList{QStringLiteral("Editor Missing: Could not find Fake.")});
     EXPECT_EQ(editors.rowCount(), 1);
+    // Repair: a chooser left without a choice stops; an application chosen
+    // is stored in the row and the launch goes on with it.
+    answer = QStringLiteral("Repair");
+    QString chosen;
+    int choosings = 0;
+    setApplicationChooser([&] {
+        ++choosings;
+        return chosen;
+    });
+    master.editSelectedOriginals(0);
+    EXPECT_EQ(choosings, 1);
+    EXPECT_EQ(failed.count(), 2);
+    EXPECT_EQ(editors.path(0), folder.filePath(QStringLiteral("gone")));
+    chosen = editor;
+    master.editSelectedOriginals(0);
+    setApplicationChooser({});
+    EXPECT_EQ(choosings, 2);
+    EXPECT_EQ(failed.count(), 2);
+    EXPECT_EQ(editors.path(0), editor);
+    const QStringList repaired = calls();
+    ASSERT_EQ(repaired.size(), 1) << "Single Batch: one process";
+    EXPECT_TRUE(repaired.first().contains(QStringLiteral("/p/IMG_1.CR2|"))) << repaired.first().toStdString();
+    editors.setPath(0, folder.filePath(QStringLiteral("gone")));
     answer = QStringLiteral("Remove");
     master.editSelectedOriginals(0);
-    EXPECT_EQ(failed.count(), 2);
+    EXPECT_EQ(failed.count(), 3);
     EXPECT_EQ(editors.rowCount(), 0);
     LvMessageBox::setAnswerer(nullptr);
     EXPECT_TRUE(calls().isEmpty());
@@ -573,6 +598,25 @@ TEST_F(ThumbnailMasterTest, CopiesForAnEditorFollowItsFileNamingTemplate)
                            folder.filePath(QStringLiteral("Edit-IMG_2 (1).TIF"))}));
     EXPECT_EQ(ThumbnailControlMaster::namedCopyPaths(items, sources, QStringLiteral("tif"), "{not json"),
               ThumbnailControlMaster::uniqueCopyNames(sources, QStringLiteral("tif")));
+
+    // A numbered template draws on the export's sequences, one number a
+    // copy; without them every copy is number 0, told apart by " (n)".
+    FileNamingSettings numbered;
+    numbered.appendComponent(FileNamingSettings::originalNameComponent());
+    numbered.appendComponent(FileNamingSettings::customTextComponent(QStringLiteral("-")));
+    numbered.appendComponent(FileNamingSettings::sequenceComponent(3, QStringLiteral("edits")));
+    const QByteArray numberedJson = QJsonDocument(numbered.toJson()).toJson();
+    SequenceGenerator sequences(QStringLiteral("editor-copies"));
+    sequences.setStartingNumber(QStringLiteral("edits"), 7);
+    const QStringList two{sources.at(0), sources.at(1)};
+    EXPECT_EQ(ThumbnailControlMaster::namedCopyPaths(items.mid(0, 2), two, QStringLiteral("tif"), numberedJson, &sequences),
+              QStringList({folder.filePath(QStringLiteral("IMG_1-007.tif")),
+                           folder.filePath(QStringLiteral("IMG_1-008.tif"))}));
+    EXPECT_EQ(sequences.startingNumber(QStringLiteral("edits")), 9);
+    sequences.revert();
+    EXPECT_EQ(ThumbnailControlMaster::namedCopyPaths(items.mid(0, 2), two, QStringLiteral("tif"), numberedJson),
+              QStringList({folder.filePath(QStringLiteral("IMG_1-000.tif")),
+                           folder.filePath(QStringLiteral("IMG_1-000 (1).tif"))}));
 }
 
 // The window's "Edit in External Editor" without a favourite editor says
