@@ -605,6 +605,12 @@ TEST_F(LumivaneWindowPreview, FilterByMetadataGoesToTheBarUnderTheGrid)
     metadata->trigger();
     EXPECT_TRUE(docks->isLatched(DockSide::DockBottom)) << "a second request does not close it";
     opened.clear();
+    // The filmstrip's bar asks the same.
+    ASSERT_TRUE(window_.filmstripDock() && window_.filmstripDock()->filterSortBar());
+    docks->toggleLatch(DockSide::DockBottom);
+    ASSERT_FALSE(docks->isLatched(DockSide::DockBottom));
+    emit window_.filmstripDock()->filterSortBar()->dockOpen();
+    EXPECT_TRUE(docks->isLatched(DockSide::DockBottom));
     // On the preview page without the filmstrip, no bar is shown: nothing.
     QTest::mouseClick(window_.gridView()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(0));
     QTest::keyClick(&window_, Qt::Key_Return);
