@@ -20,6 +20,7 @@
 #include "SimpleMediaItemsModel.h"
 #include "StarRatingGraphicsWidget.h"
 #include "TestParameters.h"
+#include "UiGrab.h"
 #include "ThumbnailControlFrame.h"
 #include "ThumbnailControlMaster.h"
 #include "ThumbnailControlState.h"
@@ -454,10 +455,12 @@ TEST_F(LumivaneWindowPreview, TheBarsAuditionButtonStartsAndEndsAuditioning)
     ASSERT_NE(bar, nullptr);
     QToolButton* audition = bar->beforeAfterWidget()->auditionButton();
     ASSERT_TRUE(waitFor([&] { return audition->isVisible(); }, 5000));
+    EXPECT_TRUE(bar->beforeAfterWidget()->splitButton()->isVisible()) << "Single offers the split";
+    UiGrab::of(*bar, QStringLiteral("single"));
     QTest::mouseClick(audition, Qt::LeftButton);
     EXPECT_TRUE(area->isAuditioning());
     EXPECT_TRUE(audition->isChecked());
-    bar->grab().save(QStringLiteral("/tmp/preview-bar-auditioning.png"));
+    UiGrab::of(*bar, QStringLiteral("auditioning"));
     QTest::mouseClick(audition, Qt::LeftButton);
     EXPECT_FALSE(area->isAuditioning());
     EXPECT_FALSE(audition->isChecked());

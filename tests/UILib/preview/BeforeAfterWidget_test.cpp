@@ -23,6 +23,7 @@ TEST(BeforeAfterWidgetTest, TheStripDrivesAndMirrorsThePreviewArea)
     MainWidget area;
     BeforeAfterWidget strip;
     EXPECT_EQ(strip.shownSplitMode(), -1);
+    EXPECT_TRUE(strip.splitButton()->icon().isNull()) << "no icon until bound";
     strip.setMainWidget(&area);
     EXPECT_EQ(strip.shownSplitMode(), int(area.splitMode()));
 
