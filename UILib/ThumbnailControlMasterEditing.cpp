@@ -457,13 +457,19 @@ void ThumbnailControlMaster::editSelectedCopies(int editorRow)
     pendingCopies_ = QSet<QString>(targets.begin(), targets.end());
     connect(exporter_, &Exporter::finishedRenderingPaths, this, &ThumbnailControlMaster::onExportCompleteForExternalEditor,
             Qt::UniqueConnection);
-    if (!exporter_->exportItemsToPaths(items, targets, options)) {
+    const bool started = exporter_->exportItemsToPaths(items, targets, options);
+    if (!started) {
         LogToConsole(QStringLiteral("ThumbnailControlMaster: the copies for %1 could not be exported").arg(path));
         pendingCopies_.clear();
         copyEditorPath_.clear();
-    } else if (sequences) {
-        // The numbers the copies took are kept, as an export keeps its own.
-        sequences->commit();
+    }
+    // As an export does: the numbers are kept when the copies go ahead,
+    // given back when they do not.
+    if (sequences) {
+        if (started)
+            sequences->commit();
+        else
+            sequences->revert();
     }
 }
 

@@ -2,11 +2,15 @@
 // the context menu by item kind and browsing place, tagging from the menu,
 // the borrowed Delete key, renaming rules and external-editor launches.
 #include "../FrameworkLib/models/support/BrowserTestItems.h"
+#include "../FrameworkLib/fileops/support/RecordingRenderServer.h"
 #include "ExportProfileManagers.h"
 #include "ClickableGraphicsWidget.h"
 #include "EditableGraphicsTextItem.h"
 #include "ChooseApplication.h"
 #include "ExternalEditorModel.h"
+#include "FileNamingPresetManager.h"
+#include "ExportPresetManager.h"
+#include "Exporter.h"
 #include "FileNamingSettings.h"
 #include "FilterSortSettings.h"
 #include "MediaFileOperations.h"
@@ -54,6 +58,36 @@ QStringList menuTexts(ThumbnailControlMaster& master, const QModelIndex& index, 
     master.showContextMenu(nullptr, QPoint(10, 10), index, nullptr, nullptr, nullptr, settingId);
     master.setMenuInspector(nullptr);
     return texts;
+}
+
+// A fake editor: a script that writes each run's arguments as one line of
+// the log, each argument followed by "|".
+QString fakeEditor(const QTemporaryDir& folder, const QString& log)
+{
+    const QString editor = folder.filePath(QStringLiteral("editor.sh"));
+    QFile script(editor);
+    if (!script.open(QIODevice::WriteOnly))
+        return QString();
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s|' \"$@\" >> '%1'\necho >> '%1'\n").arg(log).toUtf8());
+    script.close();
+    QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return editor;
+}
+
+// The fake editor's runs so far (waiting up to 2 s for two), sorted; the
+// log starts afresh.
+QStringList editorCalls(const QString& log)
+{
+    QStringList lines;
+    for (int i = 0; i < 100 && lines.size() < 2; ++i) {
+        QTest::qWait(20);
+        QFile file(log);
+        if (file.open(QIODevice::ReadOnly))
+            lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QFile::remove(log);
+    lines.sort();
+    return lines;
 }
 
 class ThumbnailMasterTest : public ::testing::Test
@@ -361,13 +395,8 @@ TEST_F(ThumbnailMasterTest, EditorsGetTheirFilesAsArgumentsOnePerProcessOrInOneB
 {
     QTemporaryDir folder;
     const QString log = folder.filePath(QStringLiteral("calls.txt"));
-    const QString editor = folder.filePath(QStringLiteral("editor.sh"));
-    {
-        QFile script(editor);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s|' \"$@\" >> '%1'\necho >> '%1'\n").arg(log).toUtf8());
-    }
-    QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString editor = fakeEditor(folder, log);
+    ASSERT_FALSE(editor.isEmpty());
     ExternalEditorModel editors;
     ExternalEditorDefinition definition;
     editors.addEditor(definition);
@@ -381,18 +410,7 @@ TEST_F(ThumbnailMasterTest, EditorsGetTheirFilesAsArgumentsOnePerProcessOrInOneB
         if (model.index(row, 0).data(MediaItemsModel::IsVirtualCopyRole).toBool())
             selection()->select(model.index(row, 0), QItemSelectionModel::Select);
 
-    const auto calls = [&] {
-        QStringList lines;
-        for (int i = 0; i < 100 && lines.size() < 2; ++i) {
-            QTest::qWait(20);
-            QFile file(log);
-            if (file.open(QIODevice::ReadOnly))
-                lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        }
-        QFile::remove(log);
-        lines.sort();
-        return lines;
-    };
+    const auto calls = [&] { return editorCalls(log); };
     editors.setData(editors.index(0, ExternalEditorModel::OpenMode), 0);
     master.editSelectedOriginals(0);
     EXPECT_EQ(lines(calls()), lines(QStringList({QStringLiteral("/p/IMG_1.CR2|"), QStringLiteral("/p/IMG_2.JPG|")})))
@@ -642,4 +660,64 @@ TEST_F(ThumbnailMasterTest, WithoutAFavoriteEditorTheWindowsCommandSaysWhereToCh
                                   QStringLiteral("No Favorite Editor")}));
     editors.setFavorite(0);
     EXPECT_EQ(master.favoriteEditorRow(), 0);
+}
+
+// "Edit Copy in" over a real exporter: each copy is named by the editor's
+// numbered template from the export's own sequences and written next to
+// its original in the editor's file type; the numbers taken are kept, and
+// the written copies, and nothing else, go to the editor in one run.
+TEST_F(ThumbnailMasterTest, EditCopiesAreNumberedOnInTheExportsSequencesAndOpenedInTheEditor)
+{
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("calls.txt"));
+    const QString editor = fakeEditor(folder, log);
+    ASSERT_FALSE(editor.isEmpty());
+    holdFiles(folder, {QStringLiteral("IMG_1.CR2"), QStringLiteral("IMG_2.JPG")},
+              {QStringLiteral("IMG_1.CR2"), QStringLiteral("IMG_2.JPG")});
+    selection()->select(QItemSelection(model.index(0, 0), model.index(1, 0)), QItemSelectionModel::ClearAndSelect);
+
+    SequenceGenerator sequences(QStringLiteral("editor-copies"));
+    sequences.setStartingNumber(QStringLiteral("edits"), 7);
+    FileNamingPresetManager namings(&sequences);
+    ExportPresetManager profiles;
+    profiles.setPartManager(ExportPresetType::FileNaming, &namings);
+    RecordingRenderServer server;
+    Exporter exporter;
+    exporter.setRenderServer(&server);
+    exporter.setLaunchModeQuery([] { return int(Exporter::Standalone); });
+    master.setExporter(&exporter, &profiles);
+
+    FileNamingSettings numbered;
+    numbered.appendComponent(FileNamingSettings::originalNameComponent());
+    numbered.appendComponent(FileNamingSettings::customTextComponent(QStringLiteral("-")));
+    numbered.appendComponent(FileNamingSettings::sequenceComponent(3, QStringLiteral("edits")));
+    ExternalEditorModel editors;
+    editors.addEditor(ExternalEditorDefinition());
+    editors.setName(0, QStringLiteral("Fake"));
+    editors.setPath(0, editor);
+    editors.setFormatId(0, 4);
+    editors.setFileNamingSettingsJson(0, QJsonDocument(numbered.toJson()).toJson());
+    editors.setData(editors.index(0, ExternalEditorModel::OpenMode), 1);
+    master.setExternalEditorModel(&editors);
+
+    master.editSelectedCopies(0);
+    ASSERT_EQ(server.submitted.size(), 2);
+    QStringList written{server.writePath(0), server.writePath(1)};
+    written.sort();
+    const QStringList expected{folder.filePath(QStringLiteral("IMG_1-007.tif")),
+                               folder.filePath(QStringLiteral("IMG_2-008.tif"))};
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(sequences.startingNumber(QStringLiteral("edits")), 9);
+    sequences.revert();
+    EXPECT_EQ(sequences.startingNumber(QStringLiteral("edits")), 9) << "kept, not only drawn";
+
+    for (int i = 0; i < 2; ++i)
+        server.deliver(i, RecordingRenderServer::greyImage(40, 30));
+    const QStringList runs = editorCalls(log);
+    ASSERT_EQ(runs.size(), 1) << lines(runs);
+    EXPECT_TRUE(runs.first() == expected.join(QLatin1Char('|')) + QLatin1Char('|')
+                || runs.first() == expected.at(1) + QLatin1Char('|') + expected.at(0) + QLatin1Char('|'))
+        << runs.first().toStdString();
+    for (const QString& path : expected)
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
 }
