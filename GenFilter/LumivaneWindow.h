@@ -114,6 +114,11 @@ public:
     WindowPresets* presets() const { return m_presets; }
     // The camera profiles the Basic panel offers besides the standard one.
     DCPPresetManager* dcpPresetManager() const override;
+    // The camera-profile browser the Basic panel's "Browse" opens, over the
+    // window's profiles (LumivaneWindowCameraProfiles.cpp).
+    bool offersCameraProfileBrowser() const override;
+    int browseCameraProfiles(const ImageMediaItem& image, QWidget* parent, QUuid& chosen,
+                             bool& importRequested) override;
     // The launch's host colours (a plug-in's host passes its own); black
     // and white without a host.
     BFColor foregroundColor() const override;

@@ -76,6 +76,7 @@ public:
     QToolButton* missingProfileButton() const { return missingProfileButton_; }
     QLabel* incompatibleProfileLabel() const { return incompatibleProfileLabel_; }
     QToolButton* clearProfileButton() const { return clearProfileButton_; }
+    QToolButton* browseProfilesButton() const { return browseProfilesButton_; }
     QAction* standardProfileAction() const { return standardProfileAction_; }
     QToolButton* autoButton() const { return autoButton_; }
     QToolButton* autoSettingsButton() const { return autoSettingsButton_; }
@@ -132,6 +133,10 @@ public slots:
     void onDcpValueSignalled(int key, QVariant value);
     void importDCP(bool singleSelect);
     void restoreDCP();
+    // The camera-profile browser over the current image; a profile chosen
+    // there is applied, the selected one deleted there is reset, and its
+    // Import runs the import and opens the browser again.
+    void browseDCPs();
     void onAutoClicked();
     void onWhiteBalancePickerSelectionChanged(bool accepting);
     void onWhiteBalancePickerFinished(bool accepted);
@@ -231,6 +236,7 @@ private:
     QToolButton* missingProfileButton_ = nullptr;
     QLabel* incompatibleProfileLabel_ = nullptr;
     QToolButton* clearProfileButton_ = nullptr;
+    QToolButton* browseProfilesButton_ = nullptr;
     QActionGroup* profileActionGroup_ = nullptr;
     QAction* importProfileAction_ = nullptr;
     QAction* triggeredProfileAction_ = nullptr;

@@ -9,6 +9,7 @@
 #include "DCPPreset.h"
 #include "DCPPresetManager.h"
 #include "DngCameraProfile.h"
+#include "EditWindowServices.h"
 #include "EditPresetDialog.h"
 #include "FileTypes.h"
 #include "FourCharCode.h"
@@ -24,12 +25,14 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -72,11 +75,11 @@ void BasicPanel::buildProfileRows()
     profileActionGroup_ = new QActionGroup(this);
     profileActionGroup_->setExclusive(true);
 
-    auto* browse = new QToolButton(this);
-    browse->setText(tr("Browse"));
-    browse->setObjectName(QStringLiteral("browseDCPsButton"));
-    // The profile browser comes with the looks import; until then no button.
-    browse->hide();
+    browseProfilesButton_ = new QToolButton(this);
+    browseProfilesButton_->setText(tr("Browse"));
+    browseProfilesButton_->setObjectName(QStringLiteral("browseDCPsButton"));
+    browseProfilesButton_->hide();
+    connect(browseProfilesButton_, &QToolButton::clicked, this, &BasicPanel::browseDCPs);
     incompatibleProfileLabel_ = new QLabel(tr("Incompatible Profile"), this);
     incompatibleProfileLabel_->setToolTip(tr("This Camera Profile cannot be used with this image"));
     incompatibleProfileLabel_->setProperty("Information", true);
@@ -96,7 +99,7 @@ void BasicPanel::buildProfileRows()
     first->addWidget(profileLabel_);
     first->addWidget(profilePicklist_, 10000);
     first->addStretch();
-    first->addWidget(browse);
+    first->addWidget(browseProfilesButton_);
     auto* second = new QHBoxLayout;
     second->setContentsMargins(0, 0, 0, 0);
     second->setSpacing(4);
@@ -146,8 +149,8 @@ void BasicPanel::updateCameraProfileDisplay()
     const QModelIndex current = currentIndex();
     if (!current.isValid()) {
         for (QWidget* widget : std::initializer_list<QWidget*>{ profileLabel_, profilePicklist_,
-                                                                 incompatibleProfileLabel_, clearProfileButton_,
-                                                                 missingProfileButton_ })
+                                                                 browseProfilesButton_, incompatibleProfileLabel_,
+                                                                 clearProfileButton_, missingProfileButton_ })
             widget->hide();
         profilePicklist_->setEnabled(false);
         return;
@@ -158,6 +161,9 @@ void BasicPanel::updateCameraProfileDisplay()
     const int type = fileTypeForPath(current.data(MediaItemsModel::FileNameRole).toString());
     const bool raw = type == 1 || type == 2 || type == 7;
     const bool dng = type == 7;
+    // Only where the window has the browser to open.
+    EditWindowServices* services = this->window();
+    browseProfilesButton_->setVisible(raw && services && services->offersCameraProfileBrowser());
     if (DCPPreset* profile = asProfile(selected)) {
         profileLabel_->show();
         QString name = profile->presetName();
@@ -344,6 +350,49 @@ void BasicPanel::onPresetSaved(DCPPreset* preset)
         addRecentDcp(preset->cameraModel(), preset->uuid());
     }
     updateCameraProfileDisplay();
+}
+
+void BasicPanel::browseDCPs()
+{
+    const QModelIndex current = currentIndex();
+    EditWindowServices* services = this->window();
+    const auto image = current.isValid()
+        ? std::dynamic_pointer_cast<ImageMediaItem>(current.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>())
+        : nullptr;
+    if (!image || !services || !dcpPresetManager_)
+        return;
+    Preset* selected = dcpPresetManager_->selectedPreset();
+    const QUuid start = selected ? selected->uuid() : QUuid();
+    QUuid chosen;
+    bool importRequested = false;
+    const int result = services->browseCameraProfiles(*image, this, chosen, importRequested);
+    if (result < 0)
+        return;
+    DCPPreset* profile = result == QDialog::Accepted && !chosen.isNull()
+        ? asProfile(dcpPresetManager_->findPreset(chosen))
+        : nullptr;
+    if (profile) {
+        if (profile->action() && profile->action()->isChecked()) {
+            updateCameraProfileDisplay();
+            return;
+        }
+        if (profile->action())
+            profile->action()->activate(QAction::Trigger);
+        profileSignaller_->emitAddUndoStep(QStringLiteral("%1;;%3").arg(tr("DCP Selected"), profile->presetName()));
+        addRecentDcp(profile->cameraModel(), profile->uuid());
+        return;
+    }
+    // The profile in use was deleted in the browser: the image goes back to
+    // the standard one.
+    if (!start.isNull() && !asProfile(dcpPresetManager_->findPreset(start))) {
+        profileSignaller_->ResetToDefaults();
+        profileSignaller_->emitAddUndoStep(tr("DCP Deleted"));
+    }
+    updateCameraProfileDisplay();
+    if (importRequested) {
+        importDCP(false);
+        QTimer::singleShot(0, this, &BasicPanel::browseDCPs);
+    }
 }
 
 void BasicPanel::applyDcpPreset(DCPPreset* preset)

@@ -12,8 +12,11 @@
 #include <functional>
 
 class DCPPresetManager;
+class ImageMediaItem;
 class ParameterControl;
 class PixelPickHandler;
+class QUuid;
+class QWidget;
 
 // What the parameter controls and their panels need of the editing window:
 // registering a control for its keys, the hover preview of a choice, the
@@ -50,6 +53,13 @@ public:
     // The preview's eyedropper, shared by every panel; null while the
     // window has no preview to pick from.
     virtual PixelPickHandler* pixelPickHandler() const { return nullptr; }
+    // The camera-profile browser, modal over the image: QDialog::Accepted or
+    // Rejected, with the profile chosen in it and whether its Import button
+    // closed it; -1 where the window has no browser (logged). The profile
+    // row offers "Browse" only where the window offers the browser.
+    virtual bool offersCameraProfileBrowser() const { return false; }
+    virtual int browseCameraProfiles(const ImageMediaItem& image, QWidget* parent, QUuid& chosen,
+                                     bool& importRequested);
 
     // The clipping thresholds on the 0..255 scale the preview and the
     // histogram mark; setting one is the window's to store and announce.

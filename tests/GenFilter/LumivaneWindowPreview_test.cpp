@@ -32,6 +32,7 @@
 #include "FilterSortBar.h"
 #include "FilterSortDock.h"
 #include "DockMaster.h"
+#include "DCPBrowser.h"
 #include "FilmstripDock.h"
 #include "SearchLineEdit.h"
 #include "ShortcutManager.h"
@@ -441,6 +442,25 @@ TEST_F(LumivaneWindowPreview, AddToCollectionFromTheThumbnailMenuReachesTheItem)
     EXPECT_EQ(offered, (QStringList{QStringLiteral("Trip"), QStringLiteral("-"), QStringLiteral("New Collection...")}));
     EXPECT_TRUE(items_.at(1)->virtualPaths().contains(trip));
     EXPECT_FALSE(items_.at(0)->virtualPaths().contains(trip));
+}
+
+// The Basic panel's "Browse" opens the window's camera-profile browser over
+// the image, modal; closing it chooses nothing.
+TEST_F(LumivaneWindowPreview, TheWindowOpensTheCameraProfileBrowserForTheBasicPanel)
+{
+    ASSERT_TRUE(window_.dcpPresetManager());
+    EXPECT_TRUE(window_.offersCameraProfileBrowser());
+    QString title;
+    whenModal<DCPBrowser>([&](DCPBrowser* browser) {
+        title = browser->windowTitle();
+        browser->reject();
+    });
+    QUuid chosen = QUuid::createUuid();
+    bool importRequested = true;
+    EXPECT_EQ(window_.browseCameraProfiles(*items_.at(1), nullptr, chosen, importRequested), int(QDialog::Rejected));
+    EXPECT_FALSE(title.isEmpty());
+    EXPECT_FALSE(importRequested);
+    EXPECT_TRUE(chosen.isNull()) << "nothing current in the browser";
 }
 
 // The bar's audition button over the shown preview starts auditioning

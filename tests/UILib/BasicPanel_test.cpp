@@ -41,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QGridLayout>
 #include <QItemSelectionModel>
@@ -51,6 +52,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -79,6 +82,12 @@ public:
     }
     DCPPresetManager* dcpPresetManager() const override { return profiles; }
     PixelPickHandler* pixelPickHandler() const override { return picker; }
+    bool offersCameraProfileBrowser() const override { return bool(browser); }
+    int browseCameraProfiles(const ImageMediaItem& image, QWidget*, QUuid& chosen, bool& importRequested) override
+    {
+        calls << QStringLiteral("browse %1").arg(image.fileName());
+        return browser ? browser(chosen, importRequested) : -1;
+    }
 
     ParameterControlSignaller* signallerFor(int key) const
     {
@@ -93,6 +102,8 @@ public:
     QStringList calls;
     DCPPresetManager* profiles = nullptr;
     PixelPickHandler* picker = nullptr;
+    // Answers as the camera-profile browser would; none while empty.
+    std::function<int(QUuid&, bool&)> browser;
 };
 
 // A render server that keeps what it is asked and answers nothing itself.
@@ -538,6 +549,87 @@ TEST_F(BasicPanelTest, AnImportedProfileIsCopiedSelectedAndRecentAndAForeignOneO
     EXPECT_FALSE(basic->incompatibleProfileLabel()->isHidden());
     EXPECT_FALSE(basic->profilePicklist()->isEnabled());
     LvMessageBox::setAnswerer(previous);
+}
+
+// "Browse" is offered for a raw image where the window has the profile
+// browser. A profile chosen there is applied as one undo step and becomes
+// recent; the profile in use deleted there sets the image back to the
+// standard one; its Import imports and opens the browser again.
+TEST_F(BasicPanelTest, TheBrowsersChoiceAppliesItsDeletionResetsAndItsImportReopensIt)
+{
+    makeCurrent(0);
+    BasicPanel* basic = panel();
+    EXPECT_TRUE(basic->browseProfilesButton()->isHidden()) << "a window without the browser";
+    const QString mine = writeProfile(folders_.filePath(QStringLiteral("mine.dcp")), "Canon EOS R5", "Neutral");
+    const QString more = writeProfile(folders_.filePath(QStringLiteral("more.dcp")), "Canon EOS R5", "Vivid");
+    QString file = mine;
+    basic->setFileChooser([&](QWidget*, const QString&, const QString&, const QString&) { return file; });
+    basic->setProfileNamer([](QWidget*, QString&, QString&, QString&) { return true; });
+    basic->importDCP(false);
+    ASSERT_EQ(profiles_.presets().size(), 1);
+    auto* preset = qobject_cast<DCPPreset*>(profiles_.presets().first());
+    ASSERT_NE(preset, nullptr);
+    EXPECT_EQ(profiles_.selectedPreset(), nullptr);
+
+    int asked = 0;
+    QUuid answer;
+    bool import = false;
+    int result = QDialog::Accepted;
+    std::function<void()> inBrowser;
+    window_.browser = [&](QUuid& chosen, bool& importRequested) {
+        ++asked;
+        if (inBrowser)
+            inBrowser();
+        chosen = answer;
+        importRequested = import;
+        import = false;
+        return result;
+    };
+    makeCurrent(2);
+    EXPECT_TRUE(basic->browseProfilesButton()->isHidden()) << "a JPEG";
+    makeCurrent(0);
+    EXPECT_FALSE(basic->browseProfilesButton()->isHidden());
+    ParameterControlSignaller* signaller = window_.signallerFor(fourCharCode("kDCP"));
+    ASSERT_NE(signaller, nullptr);
+    QSignalSpy applied(signaller, &ParameterControl::ValueChanged);
+    QSignalSpy steps(signaller, &ParameterControlSignaller::AddUndoStep);
+
+    answer = preset->uuid();
+    basic->browseProfilesButton()->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(profiles_.selectedPreset(), preset);
+    ASSERT_EQ(applied.count(), 1);
+    EXPECT_EQ(applied.at(0).at(1).toString(), preset->filename());
+    ASSERT_EQ(steps.count(), 1);
+    EXPECT_EQ(steps.at(0).at(0).toString(), QStringLiteral("DCP Selected;;%1").arg(preset->presetName()));
+    EXPECT_EQ(basic->recentProfiles(QStringLiteral("Canon EOS R5")), QList<QUuid>{ preset->uuid() });
+
+    // Choosing the profile already in use changes nothing.
+    basic->browseProfilesButton()->click();
+    EXPECT_EQ(applied.count(), 1);
+    EXPECT_EQ(steps.count(), 1);
+
+    // Deleted in the browser while in use: back to the standard profile.
+    result = QDialog::Rejected;
+    answer = QUuid();
+    inBrowser = [&] { profiles_.deletePreset(preset); };
+    basic->browseProfilesButton()->click();
+    inBrowser = nullptr;
+    ASSERT_EQ(steps.count(), 2);
+    EXPECT_EQ(steps.at(1).at(0).toString(), QStringLiteral("DCP Deleted"));
+    EXPECT_EQ(profiles_.selectedPreset(), nullptr);
+    EXPECT_EQ(basic->profilePicklist()->text(), QStringLiteral("Standard"));
+
+    // Import closes the browser, imports, and the browser opens again.
+    const int before = asked;
+    file = more;
+    import = true;
+    basic->browseProfilesButton()->click();
+    EXPECT_EQ(profiles_.presets().size(), 1);
+    EXPECT_EQ(profiles_.presets().first()->presetName(), QStringLiteral("more"));
+    QTest::qWait(20);
+    EXPECT_EQ(asked, before + 2);
+    EXPECT_EQ(steps.count(), 2) << "nothing chosen, nothing deleted";
 }
 
 TEST_F(BasicPanelTest, RestoringAMissingFileWritesOnlyInsideTheProfileFolder)
