@@ -33,6 +33,7 @@
 #include "ParameterControlSignaller.h"
 #include "Picklist.h"
 #include "SharedSettings.h"
+#include "UiGrab.h"
 #include "SimpleMediaItemsModel.h"
 #include "SliderControl.h"
 #include "TestItems.h"
@@ -589,6 +590,9 @@ TEST_F(BasicPanelTest, TheBrowsersChoiceAppliesItsDeletionResetsAndItsImportReop
     EXPECT_TRUE(basic->browseProfilesButton()->isHidden()) << "a JPEG";
     makeCurrent(0);
     EXPECT_FALSE(basic->browseProfilesButton()->isHidden());
+    basic->setExpanded(true, false);
+    basic->resize(300, basic->sizeHint().height());
+    UiGrab::of(*basic, QStringLiteral("browse"));
     ParameterControlSignaller* signaller = window_.signallerFor(fourCharCode("kDCP"));
     ASSERT_NE(signaller, nullptr);
     QSignalSpy applied(signaller, &ParameterControl::ValueChanged);
