@@ -119,6 +119,10 @@ public:
     bool offersCameraProfileBrowser() const override;
     int browseCameraProfiles(const ImageMediaItem& image, QWidget* parent, QUuid& chosen,
                              bool& importRequested) override;
+    // Several camera-profile files reviewed before they are imported.
+    bool offersProfileImportReview() const override { return true; }
+    bool reviewProfileImports(const QStringList& categories, const QStringList& paths, QWidget* parent,
+                              ProfileImportReview& review) override;
     // The launch's host colours (a plug-in's host passes its own); black
     // and white without a host.
     BFColor foregroundColor() const override;

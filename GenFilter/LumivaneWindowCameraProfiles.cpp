@@ -4,6 +4,7 @@
 #include "DCPBrowser.h"
 #include "DCPPresetManager.h"
 #include "ImageMediaItem.h"
+#include "ImportDCPs.h"
 #include "LogToConsole.h"
 
 bool LumivaneWindow::offersCameraProfileBrowser() const
@@ -24,4 +25,21 @@ int LumivaneWindow::browseCameraProfiles(const ImageMediaItem& image, QWidget* p
     chosen = browser.currentPresetId();
     importRequested = browser.importRequested();
     return result;
+}
+
+bool LumivaneWindow::reviewProfileImports(const QStringList& categories, const QStringList& paths, QWidget* parent,
+                                          ProfileImportReview& review)
+{
+    ImportDCPs dialog(categories, paths, parent ? parent : this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    review.category = dialog.chosenCategory();
+    review.names = dialog.names();
+    review.cameraModels = dialog.cameraModels();
+    review.readable = dialog.validFlags();
+    review.descriptions.clear();
+    const QStringList profileNames = dialog.profileNames();
+    for (int i = 0; i < profileNames.size() && i < review.cameraModels.size(); ++i)
+        review.descriptions << profileNames.at(i) + tr(" for ") + review.cameraModels.at(i);
+    return true;
 }

@@ -90,6 +90,10 @@ public:
     // filter); a test gives its own.
     using FileChooser = std::function<QString(QWidget*, const QString&, const QString&, const QString&)>;
     void setFileChooser(FileChooser chooser) { fileChooser_ = std::move(chooser); }
+    // The chooser of several files at once (the import where the window
+    // reviews several); a test gives its own.
+    using FilesChooser = std::function<QStringList(QWidget*, const QString&, const QString&, const QString&)>;
+    void setFilesChooser(FilesChooser chooser) { filesChooser_ = std::move(chooser); }
     // The dialog that names an imported profile: name, category and
     // description in, false when cancelled; a test gives its own.
     using ProfileNamer = std::function<bool(QWidget*, QString&, QString&, QString&)>;
@@ -176,6 +180,8 @@ private:
     void loadRecentProfiles();
     void saveRecentProfiles() const;
     QString chooseFile(const QString& title);
+    QStringList chooseFiles(const QString& title);
+    void importSeveralDCPs(const QStringList& paths, const QString& imageCamera, bool dng);
     // A chosen file read as a camera profile; false, after saying so, when
     // it is none.
     bool chooseProfile(const QString& title, QString& path, DngCameraProfile& profile);
@@ -255,5 +261,6 @@ private:
     AutoPopoverRunner autoPopoverRunner_;
     QHash<QString, QAction*> shortcutActions_;
     FileChooser fileChooser_;
+    FilesChooser filesChooser_;
     ProfileNamer profileNamer_;
 };

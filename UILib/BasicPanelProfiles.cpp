@@ -10,6 +10,7 @@
 #include "DCPPresetManager.h"
 #include "DngCameraProfile.h"
 #include "EditWindowServices.h"
+#include "ExtendedMessageBox.h"
 #include "EditPresetDialog.h"
 #include "FileTypes.h"
 #include "FourCharCode.h"
@@ -31,9 +32,12 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMap>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -414,6 +418,71 @@ QString BasicPanel::chooseFile(const QString& title)
     return path;
 }
 
+QStringList BasicPanel::chooseFiles(const QString& title)
+{
+    QSettings settings;
+    settings.beginGroup(objectName());
+    const QString folder = settings.value(QStringLiteral("ImportDirectory"), defaultImportFolder()).toString();
+    const QString filter = QStringLiteral("DCP (*.dcp)");
+    const QStringList paths = filesChooser_ ? filesChooser_(this, title, folder, filter)
+                                            : QFileDialog::getOpenFileNames(this, title, folder, filter);
+    if (!paths.isEmpty())
+        settings.setValue(QStringLiteral("ImportDirectory"), QFileInfo(paths.first()).canonicalPath());
+    return paths;
+}
+
+void BasicPanel::importSeveralDCPs(const QStringList& chosen, const QString& imageCamera, bool dng)
+{
+    QStringList paths = chosen;
+    std::sort(paths.begin(), paths.end(),
+              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    QStringList categories = dcpPresetManager_->categories(false);
+    categories.removeAll(QString());
+    EditWindowServices::ProfileImportReview review;
+    EditWindowServices* services = this->window();
+    if (!services || !services->reviewProfileImports(categories, paths, this, review))
+        return;
+    const int n = paths.size();
+    if (review.names.size() != n || review.descriptions.size() != n || review.cameraModels.size() != n
+        || review.readable.size() != n) {
+        LogToConsole(QStringLiteral("[Warning] - BasicPanel: the profile review answered for another number of "
+                                    "files; nothing imported"));
+        return;
+    }
+    QStringList unreadable, uncopied;
+    QMap<QString, int> mismatched;
+    for (int i = 0; i < n; ++i) {
+        const QString fileName = QFileInfo(paths.at(i)).fileName();
+        if (!review.readable.at(i)) {
+            unreadable << fileName;
+            continue;
+        }
+        if (!importDcpFile(paths.at(i), review.names.at(i), review.category, review.descriptions.at(i),
+                           review.cameraModels.at(i))) {
+            uncopied << fileName;
+            continue;
+        }
+        if (!dng && review.cameraModels.at(i).toLower() != imageCamera.toLower())
+            ++mismatched[review.cameraModels.at(i)];
+    }
+    if (!unreadable.isEmpty())
+        ExtendedMessageBox::warning(tr("Error Reading Files"), tr("Some files could not be read:"),
+                                    unreadable.join(QLatin1Char('\n')), this);
+    if (!uncopied.isEmpty())
+        ExtendedMessageBox::warning(tr("Error Copying Files"), tr("Some files could not be copied:"),
+                                    uncopied.join(QLatin1Char('\n')), this);
+    if (!mismatched.isEmpty()) {
+        QStringList details;
+        for (auto it = mismatched.cbegin(); it != mismatched.cend(); ++it)
+            details << tr("%1 (%2 DCPs)").arg(it.key()).arg(it.value());
+        ExtendedMessageBox::warning(tr("DCPs Imported"),
+                                    tr("Imported %1 DCPs, but some are for different camera models:").arg(n),
+                                    details.join(QLatin1Char('\n')), this);
+    }
+    if (unreadable.isEmpty() && uncopied.isEmpty() && mismatched.isEmpty())
+        LvMessageBox::information(this, tr("DCPs Imported"), tr("Imported %1 DCPs").arg(n));
+}
+
 bool BasicPanel::chooseProfile(const QString& title, QString& path, DngCameraProfile& profile)
 {
     path = chooseFile(title);
@@ -430,12 +499,27 @@ void BasicPanel::importDCP(bool singleSelect)
     const QModelIndex current = currentIndex();
     if (!current.isValid() || !dcpPresetManager_)
         return;
-    // One file at a time: the several-file import dialog comes with the
-    // looks import.
+    // Several files where the window reviews them; else one at a time.
     QString path;
     DngCameraProfile profile;
-    if (!chooseProfile(tr("Select Files"), path, profile))
+    EditWindowServices* services = this->window();
+    if (services && services->offersProfileImportReview()) {
+        const QStringList paths = chooseFiles(tr("Select Files"));
+        if (paths.size() > 1) {
+            importSeveralDCPs(paths, cameraModel(current),
+                              fileTypeForPath(current.data(MediaItemsModel::FileNameRole).toString()) == 7);
+            return;
+        }
+        if (paths.isEmpty())
+            return;
+        path = paths.first();
+        if (!CameraProfileFile::read(path, profile)) {
+            LvMessageBox::warning(this, tr("Error Reading File"), tr("Could not read file '%1'").arg(path));
+            return;
+        }
+    } else if (!chooseProfile(tr("Select Files"), path, profile)) {
         return;
+    }
     QString name = QFileInfo(path).completeBaseName();
     QString category;
     QString description = QString::fromStdString(profile.name) + tr(" for ")

@@ -72,3 +72,9 @@ int EditWindowServices::browseCameraProfiles(const ImageMediaItem&, QWidget*, QU
     LogToConsole(QStringLiteral("[Warning] - EditWindowServices: this window has no camera-profile browser"));
     return -1;
 }
+
+bool EditWindowServices::reviewProfileImports(const QStringList&, const QStringList&, QWidget*, ProfileImportReview&)
+{
+    LogToConsole(QStringLiteral("[Warning] - EditWindowServices: this window cannot review several camera profiles"));
+    return false;
+}

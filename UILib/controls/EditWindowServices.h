@@ -6,6 +6,7 @@
 #include "BFColor.h"
 #include "MediaParams.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -60,6 +61,22 @@ public:
     virtual bool offersCameraProfileBrowser() const { return false; }
     virtual int browseCameraProfiles(const ImageMediaItem& image, QWidget* parent, QUuid& chosen,
                                      bool& importRequested);
+    // The review of several camera-profile files before they are imported:
+    // the category chosen and, per file in order, its name, description,
+    // camera model and whether it could be read. False when cancelled or
+    // where the window has no review (logged); the import then takes one
+    // file at a time.
+    struct ProfileImportReview
+    {
+        QString category;
+        QStringList names;
+        QStringList descriptions;
+        QStringList cameraModels;
+        QList<bool> readable;
+    };
+    virtual bool offersProfileImportReview() const { return false; }
+    virtual bool reviewProfileImports(const QStringList& categories, const QStringList& paths, QWidget* parent,
+                                      ProfileImportReview& review);
 
     // The clipping thresholds on the 0..255 scale the preview and the
     // histogram mark; setting one is the window's to store and announce.

@@ -33,6 +33,7 @@
 #include "FilterSortDock.h"
 #include "DockMaster.h"
 #include "DCPBrowser.h"
+#include "ImportDCPs.h"
 #include "FilmstripDock.h"
 #include "SearchLineEdit.h"
 #include "ShortcutManager.h"
@@ -446,7 +447,7 @@ TEST_F(LumivaneWindowPreview, AddToCollectionFromTheThumbnailMenuReachesTheItem)
 
 // The Basic panel's "Browse" opens the window's camera-profile browser over
 // the image, modal; closing it chooses nothing.
-TEST_F(LumivaneWindowPreview, TheWindowOpensTheCameraProfileBrowserForTheBasicPanel)
+TEST_F(LumivaneWindowPreview, TheWindowOpensTheProfileBrowserAndTheImportReviewForTheBasicPanel)
 {
     ASSERT_TRUE(window_.dcpPresetManager());
     EXPECT_TRUE(window_.offersCameraProfileBrowser());
@@ -461,6 +462,22 @@ TEST_F(LumivaneWindowPreview, TheWindowOpensTheCameraProfileBrowserForTheBasicPa
     EXPECT_FALSE(title.isEmpty());
     EXPECT_FALSE(importRequested);
     EXPECT_TRUE(chosen.isNull()) << "nothing current in the browser";
+
+    // Several files to import are reviewed in the window's dialog; a
+    // cancelled review imports nothing.
+    EXPECT_TRUE(window_.offersProfileImportReview());
+    bool reviewed = false;
+    whenModal<ImportDCPs>([&](ImportDCPs* dialog) {
+        reviewed = true;
+        dialog->reject();
+    });
+    EditWindowServices::ProfileImportReview review;
+    EXPECT_FALSE(window_.reviewProfileImports({QStringLiteral("Mine")},
+                                              {folder_.filePath(QStringLiteral("a.dcp")),
+                                               folder_.filePath(QStringLiteral("b.dcp"))},
+                                              nullptr, review));
+    EXPECT_TRUE(reviewed);
+    EXPECT_TRUE(review.names.isEmpty());
 }
 
 // The bar's audition button over the shown preview starts auditioning

@@ -9,6 +9,7 @@
 #include "CameraProfileFiles.h"
 #include "DCPPreset.h"
 #include "DCPPresetManager.h"
+#include "ExtendedMessageBox.h"
 #include "DcpFile.h"
 #include "DngCameraProfile.h"
 #include "DngTemperature.h"
@@ -105,6 +106,16 @@ public:
     PixelPickHandler* picker = nullptr;
     // Answers as the camera-profile browser would; none while empty.
     std::function<int(QUuid&, bool&)> browser;
+    // Answers as the review of several profile files would; none while empty.
+    bool offersProfileImportReview() const override { return bool(review); }
+    bool reviewProfileImports(const QStringList& categories, const QStringList& paths, QWidget*,
+                              ProfileImportReview& answer) override
+    {
+        reviewed << paths;
+        return review && review(categories, paths, answer);
+    }
+    std::function<bool(const QStringList&, const QStringList&, ProfileImportReview&)> review;
+    QList<QStringList> reviewed;
 };
 
 // A render server that keeps what it is asked and answers nothing itself.
@@ -634,6 +645,90 @@ TEST_F(BasicPanelTest, TheBrowsersChoiceAppliesItsDeletionResetsAndItsImportReop
     QTest::qWait(20);
     EXPECT_EQ(asked, before + 2);
     EXPECT_EQ(steps.count(), 2) << "nothing chosen, nothing deleted";
+}
+
+// Where the window reviews several profile files, they are chosen at once,
+// reviewed together in order of their paths (case aside), each readable one
+// imported under the name the review gave it, and one box per kind of
+// trouble says what happened, or one box that all went in.
+TEST_F(BasicPanelTest, SeveralProfilesAreReviewedTogetherAndImportedWithOneReport)
+{
+    makeCurrent(0);
+    BasicPanel* basic = panel();
+    const QString b = writeProfile(folders_.filePath(QStringLiteral("b-neutral.dcp")), "Canon EOS R5", "Neutral");
+    const QString a = writeProfile(folders_.filePath(QStringLiteral("A-vivid.dcp")), "Canon EOS R5", "Vivid");
+    const QString c = writeProfile(folders_.filePath(QStringLiteral("c-flat.dcp")), "Nikon Z9", "Flat");
+    const QString gone = folders_.filePath(QStringLiteral("gone.dcp"));
+    QStringList files;
+    basic->setFilesChooser([&](QWidget*, const QString&, const QString&, const QString&) { return files; });
+    QStringList boxes;
+    const auto previousLv = LvMessageBox::setAnswerer([&](LvMessageBox& box) {
+        boxes << box.windowTitle() + QStringLiteral(": ") + box.text();
+        box.button(QMessageBox::Ok)->click();
+    });
+    const auto previousExtended = ExtendedMessageBox::setAnswerer([&](ExtendedMessageBox& box) {
+        boxes << box.windowTitle();
+        box.accept();
+    });
+    // The review reads what it was given: unreadable where the file is not
+    // there, the camera from the file's name.
+    bool shortAnswer = false;
+    window_.review = [&](const QStringList&, const QStringList& paths, EditWindowServices::ProfileImportReview& r) {
+        r.category = QStringLiteral("Mine");
+        for (const QString& path : paths) {
+            r.names << QFileInfo(path).completeBaseName().toUpper();
+            r.descriptions << QStringLiteral("reviewed");
+            r.cameraModels << (path == c ? QStringLiteral("Nikon Z9") : QStringLiteral("Canon EOS R5"));
+            r.readable << QFileInfo::exists(path);
+        }
+        if (shortAnswer)
+            r.names.removeLast();
+        return true;
+    };
+    const auto names = [&] {
+        QStringList all;
+        for (Preset* preset : profiles_.presets())
+            all << preset->presetName();
+        all.sort();
+        return all;
+    };
+
+    struct Case
+    {
+        QStringList chosen;
+        QStringList reviewedInOrder;
+        QStringList importedNames;
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {{b, a}, {a, b}, {"A-VIVID", "B-NEUTRAL"}, {"DCPs Imported: Imported 2 DCPs"}},
+        {{c, gone, a}, {a, c, gone}, {"A-VIVID", "A-VIVID", "B-NEUTRAL", "C-FLAT"},
+         {"Error Reading Files", "DCPs Imported"}},
+    };
+    for (const Case& each : cases) {
+        files = each.chosen;
+        boxes.clear();
+        basic->importDCP(false);
+        ASSERT_FALSE(window_.reviewed.isEmpty());
+        EXPECT_EQ(window_.reviewed.last(), each.reviewedInOrder);
+        EXPECT_EQ(names(), each.importedNames);
+        EXPECT_EQ(boxes, each.boxes) << boxes.join(QLatin1Char('\n')).toStdString();
+    }
+    // A review that answers for another number of files imports nothing;
+    // so does a cancelled one.
+    const QStringList before = names();
+    shortAnswer = true;
+    files = QStringList{a, b};
+    basic->importDCP(false);
+    EXPECT_EQ(names(), before);
+    window_.review = [](const QStringList&, const QStringList&, EditWindowServices::ProfileImportReview&) {
+        return false;
+    };
+    basic->importDCP(false);
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(profiles_.presets().first()->presetCategory(), QStringLiteral("Mine"));
+    LvMessageBox::setAnswerer(previousLv);
+    ExtendedMessageBox::setAnswerer(previousExtended);
 }
 
 TEST_F(BasicPanelTest, RestoringAMissingFileWritesOnlyInsideTheProfileFolder)
