@@ -446,7 +446,8 @@ TEST_F(LumivaneWindowPreview, AddToCollectionFromTheThumbnailMenuReachesTheItem)
 }
 
 // The Basic panel's "Browse" opens the window's camera-profile browser over
-// the image, modal; closing it chooses nothing.
+// the image, modal; closing it chooses nothing. Several profile files go to
+// the window's import review.
 TEST_F(LumivaneWindowPreview, TheWindowOpensTheProfileBrowserAndTheImportReviewForTheBasicPanel)
 {
     ASSERT_TRUE(window_.dcpPresetManager());
