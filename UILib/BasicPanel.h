@@ -180,7 +180,7 @@ private:
     void loadRecentProfiles();
     void saveRecentProfiles() const;
     QString chooseFile(const QString& title);
-    QStringList chooseFiles(const QString& title);
+    QStringList chooseFiles(const QString& title, bool several);
     void importSeveralDCPs(const QStringList& paths, const QString& imageCamera, bool dng);
     // A chosen file read as a camera profile; false, after saying so, when
     // it is none.

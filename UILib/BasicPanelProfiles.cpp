@@ -407,25 +407,25 @@ void BasicPanel::applyDcpPreset(DCPPreset* preset)
 
 QString BasicPanel::chooseFile(const QString& title)
 {
-    QSettings settings;
-    settings.beginGroup(objectName());
-    const QString folder = settings.value(QStringLiteral("ImportDirectory"), defaultImportFolder()).toString();
-    const QString filter = QStringLiteral("DCP (*.dcp)");
-    const QString path = fileChooser_ ? fileChooser_(this, title, folder, filter)
-                                      : QFileDialog::getOpenFileName(this, title, folder, filter);
-    if (!path.isEmpty())
-        settings.setValue(QStringLiteral("ImportDirectory"), QFileInfo(path).canonicalPath());
-    return path;
+    return chooseFiles(title, false).value(0);
 }
 
-QStringList BasicPanel::chooseFiles(const QString& title)
+QStringList BasicPanel::chooseFiles(const QString& title, bool several)
 {
     QSettings settings;
     settings.beginGroup(objectName());
     const QString folder = settings.value(QStringLiteral("ImportDirectory"), defaultImportFolder()).toString();
     const QString filter = QStringLiteral("DCP (*.dcp)");
-    const QStringList paths = filesChooser_ ? filesChooser_(this, title, folder, filter)
-                                            : QFileDialog::getOpenFileNames(this, title, folder, filter);
+    QStringList paths;
+    if (several) {
+        paths = filesChooser_ ? filesChooser_(this, title, folder, filter)
+                              : QFileDialog::getOpenFileNames(this, title, folder, filter);
+    } else {
+        const QString path = fileChooser_ ? fileChooser_(this, title, folder, filter)
+                                          : QFileDialog::getOpenFileName(this, title, folder, filter);
+        if (!path.isEmpty())
+            paths << path;
+    }
     if (!paths.isEmpty())
         settings.setValue(QStringLiteral("ImportDirectory"), QFileInfo(paths.first()).canonicalPath());
     return paths;
@@ -504,7 +504,7 @@ void BasicPanel::importDCP(bool singleSelect)
     DngCameraProfile profile;
     EditWindowServices* services = this->window();
     if (services && services->offersProfileImportReview()) {
-        const QStringList paths = chooseFiles(tr("Select Files"));
+        const QStringList paths = chooseFiles(tr("Select Files"), true);
         if (paths.size() > 1) {
             importSeveralDCPs(paths, cameraModel(current),
                               fileTypeForPath(current.data(MediaItemsModel::FileNameRole).toString()) == 7);
