@@ -83,6 +83,13 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
     // "Continue Working" restarts what the close stopped; a cancelled file
     // operation or export is over and stays so.
     auto scannerWasRunning = std::make_shared<bool>(false);
+    // The cache is the process's: an earlier window's close stopped it for
+    // that window only, and a later one (a plug-in server's next launch)
+    // would get no thumbnails or previews.
+    if (MediaCache::instance()->isStopped()) {
+        LogToConsole(QStringLiteral("FilterWindow: the media cache an earlier window stopped takes work again"));
+        MediaCache::instance()->resume();
+    }
     m_work = {
         { [] { FileManager::cancelAllOperations(); }, [] { return FileManager::hasActiveOperations(); }, {} },
         { [] {

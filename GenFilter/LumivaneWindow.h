@@ -115,6 +115,15 @@ public:
     WindowPresets* presets() const { return m_presets; }
     // The camera profiles the Basic panel offers besides the standard one.
     DCPPresetManager* dcpPresetManager() const override;
+    // The camera-profile browser the Basic panel's "Browse" opens, over the
+    // window's profiles (LumivaneWindowCameraProfiles.cpp).
+    bool offersCameraProfileBrowser() const override;
+    int browseCameraProfiles(const ImageMediaItem& image, QWidget* parent, QUuid& chosen,
+                             bool& importRequested) override;
+    // Several camera-profile files reviewed before they are imported.
+    bool offersProfileImportReview() const override { return true; }
+    bool reviewProfileImports(const QStringList& categories, const QStringList& paths, QWidget* parent,
+                              ProfileImportReview& review) override;
     // The launch's host colours (a plug-in's host passes its own); black
     // and white without a host.
     BFColor foregroundColor() const override;
@@ -505,6 +514,8 @@ private:
     // Ctrl+K and Ctrl+M: the filter bar of the surface shown takes the
     // keyword filter or the text filter (LumivaneWindowGrid.cpp).
     void createFilterCommands();
+    // A filter bar's popup latches the bottom dock open (LumivaneWindowGrid.cpp).
+    void latchBottomDockOpen();
     // The launch, editors, preferences, exporter and player a thumbnail menu needs.
     void giveThumbnailMasterItsServices(ThumbnailControlMaster* master);
     VideoPlayer* m_videoPlayer = nullptr;

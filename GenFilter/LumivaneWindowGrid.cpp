@@ -87,7 +87,7 @@ void LumivaneWindow::createGridCommands()
         m_dockMaster->setDockWidget(DockSide::DockBottom, m_filterSortDock);
         m_dockMaster->setDockVisible(DockSide::DockBottom, true);
         connect(m_filterSortDock->filterSortBar(), &FilterSortBar::dockOpen, this,
-                [this] { m_dockMaster->setDockVisible(DockSide::DockBottom, true); });
+                &LumivaneWindow::latchBottomDockOpen);
     } else {
         passOver(QStringLiteral("FilterSortDock"), QStringLiteral("the panel docks"));
     }
@@ -97,6 +97,8 @@ void LumivaneWindow::createGridCommands()
     m_filmstripDock->initialize(model, m_thumbnailRenderer,
                                 model->filterSortSettings() ? model->filterSortSettings()->filmstripState() : nullptr,
                                 m_copyPaster);
+    if (m_dockMaster && m_filmstripDock->filterSortBar())
+        connect(m_filmstripDock->filterSortBar(), &FilterSortBar::dockOpen, this, &LumivaneWindow::latchBottomDockOpen);
     // The strip's thumbnails ask the renderer to the end: they go first.
     connect(m_thumbnailRenderer, &QObject::destroyed, this, [this] {
         delete m_filmstripDock;
@@ -134,4 +136,11 @@ void LumivaneWindow::createFilterCommands()
             if (FilterSortBar* bar = shownBar())
                 bar->focusFilter();
         });
+}
+
+void LumivaneWindow::latchBottomDockOpen()
+{
+    // A bar's popup opens the bottom dock; one already latched stays open.
+    if (m_dockMaster && !m_dockMaster->isLatched(DockSide::DockBottom))
+        m_dockMaster->toggleLatch(DockSide::DockBottom);
 }

@@ -76,6 +76,7 @@ public:
     QToolButton* missingProfileButton() const { return missingProfileButton_; }
     QLabel* incompatibleProfileLabel() const { return incompatibleProfileLabel_; }
     QToolButton* clearProfileButton() const { return clearProfileButton_; }
+    QToolButton* browseProfilesButton() const { return browseProfilesButton_; }
     QAction* standardProfileAction() const { return standardProfileAction_; }
     QToolButton* autoButton() const { return autoButton_; }
     QToolButton* autoSettingsButton() const { return autoSettingsButton_; }
@@ -89,6 +90,10 @@ public:
     // filter); a test gives its own.
     using FileChooser = std::function<QString(QWidget*, const QString&, const QString&, const QString&)>;
     void setFileChooser(FileChooser chooser) { fileChooser_ = std::move(chooser); }
+    // The chooser of several files at once (the import where the window
+    // reviews several); a test gives its own.
+    using FilesChooser = std::function<QStringList(QWidget*, const QString&, const QString&, const QString&)>;
+    void setFilesChooser(FilesChooser chooser) { filesChooser_ = std::move(chooser); }
     // The dialog that names an imported profile: name, category and
     // description in, false when cancelled; a test gives its own.
     using ProfileNamer = std::function<bool(QWidget*, QString&, QString&, QString&)>;
@@ -132,6 +137,10 @@ public slots:
     void onDcpValueSignalled(int key, QVariant value);
     void importDCP(bool singleSelect);
     void restoreDCP();
+    // The camera-profile browser over the current image; a profile chosen
+    // there is applied, the selected one deleted there is reset, and its
+    // Import runs the import and opens the browser again.
+    void browseDCPs();
     void onAutoClicked();
     void onWhiteBalancePickerSelectionChanged(bool accepting);
     void onWhiteBalancePickerFinished(bool accepted);
@@ -171,6 +180,8 @@ private:
     void loadRecentProfiles();
     void saveRecentProfiles() const;
     QString chooseFile(const QString& title);
+    QStringList chooseFiles(const QString& title, bool several);
+    void importSeveralDCPs(const QStringList& paths, const QString& imageCamera, bool dng);
     // A chosen file read as a camera profile; false, after saying so, when
     // it is none.
     bool chooseProfile(const QString& title, QString& path, DngCameraProfile& profile);
@@ -231,6 +242,7 @@ private:
     QToolButton* missingProfileButton_ = nullptr;
     QLabel* incompatibleProfileLabel_ = nullptr;
     QToolButton* clearProfileButton_ = nullptr;
+    QToolButton* browseProfilesButton_ = nullptr;
     QActionGroup* profileActionGroup_ = nullptr;
     QAction* importProfileAction_ = nullptr;
     QAction* triggeredProfileAction_ = nullptr;
@@ -249,5 +261,6 @@ private:
     AutoPopoverRunner autoPopoverRunner_;
     QHash<QString, QAction*> shortcutActions_;
     FileChooser fileChooser_;
+    FilesChooser filesChooser_;
     ProfileNamer profileNamer_;
 };

@@ -9,6 +9,8 @@
 #include "DCPPreset.h"
 #include "DCPPresetManager.h"
 #include "DngCameraProfile.h"
+#include "EditWindowServices.h"
+#include "ExtendedMessageBox.h"
 #include "EditPresetDialog.h"
 #include "FileTypes.h"
 #include "FourCharCode.h"
@@ -24,13 +26,18 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMap>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -72,11 +79,11 @@ void BasicPanel::buildProfileRows()
     profileActionGroup_ = new QActionGroup(this);
     profileActionGroup_->setExclusive(true);
 
-    auto* browse = new QToolButton(this);
-    browse->setText(tr("Browse"));
-    browse->setObjectName(QStringLiteral("browseDCPsButton"));
-    // The profile browser comes with the looks import; until then no button.
-    browse->hide();
+    browseProfilesButton_ = new QToolButton(this);
+    browseProfilesButton_->setText(tr("Browse"));
+    browseProfilesButton_->setObjectName(QStringLiteral("browseDCPsButton"));
+    browseProfilesButton_->hide();
+    connect(browseProfilesButton_, &QToolButton::clicked, this, &BasicPanel::browseDCPs);
     incompatibleProfileLabel_ = new QLabel(tr("Incompatible Profile"), this);
     incompatibleProfileLabel_->setToolTip(tr("This Camera Profile cannot be used with this image"));
     incompatibleProfileLabel_->setProperty("Information", true);
@@ -96,7 +103,7 @@ void BasicPanel::buildProfileRows()
     first->addWidget(profileLabel_);
     first->addWidget(profilePicklist_, 10000);
     first->addStretch();
-    first->addWidget(browse);
+    first->addWidget(browseProfilesButton_);
     auto* second = new QHBoxLayout;
     second->setContentsMargins(0, 0, 0, 0);
     second->setSpacing(4);
@@ -146,8 +153,8 @@ void BasicPanel::updateCameraProfileDisplay()
     const QModelIndex current = currentIndex();
     if (!current.isValid()) {
         for (QWidget* widget : std::initializer_list<QWidget*>{ profileLabel_, profilePicklist_,
-                                                                 incompatibleProfileLabel_, clearProfileButton_,
-                                                                 missingProfileButton_ })
+                                                                 browseProfilesButton_, incompatibleProfileLabel_,
+                                                                 clearProfileButton_, missingProfileButton_ })
             widget->hide();
         profilePicklist_->setEnabled(false);
         return;
@@ -158,6 +165,9 @@ void BasicPanel::updateCameraProfileDisplay()
     const int type = fileTypeForPath(current.data(MediaItemsModel::FileNameRole).toString());
     const bool raw = type == 1 || type == 2 || type == 7;
     const bool dng = type == 7;
+    // Only where the window has the browser to open.
+    EditWindowServices* services = this->window();
+    browseProfilesButton_->setVisible(raw && services && services->offersCameraProfileBrowser());
     if (DCPPreset* profile = asProfile(selected)) {
         profileLabel_->show();
         QString name = profile->presetName();
@@ -346,6 +356,49 @@ void BasicPanel::onPresetSaved(DCPPreset* preset)
     updateCameraProfileDisplay();
 }
 
+void BasicPanel::browseDCPs()
+{
+    const QModelIndex current = currentIndex();
+    EditWindowServices* services = this->window();
+    const auto image = current.isValid()
+        ? std::dynamic_pointer_cast<ImageMediaItem>(current.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>())
+        : nullptr;
+    if (!image || !services || !dcpPresetManager_)
+        return;
+    Preset* selected = dcpPresetManager_->selectedPreset();
+    const QUuid start = selected ? selected->uuid() : QUuid();
+    QUuid chosen;
+    bool importRequested = false;
+    const int result = services->browseCameraProfiles(*image, this, chosen, importRequested);
+    if (result < 0)
+        return;
+    DCPPreset* profile = result == QDialog::Accepted && !chosen.isNull()
+        ? asProfile(dcpPresetManager_->findPreset(chosen))
+        : nullptr;
+    if (profile) {
+        if (profile->action() && profile->action()->isChecked()) {
+            updateCameraProfileDisplay();
+            return;
+        }
+        if (profile->action())
+            profile->action()->activate(QAction::Trigger);
+        profileSignaller_->emitAddUndoStep(QStringLiteral("%1;;%3").arg(tr("DCP Selected"), profile->presetName()));
+        addRecentDcp(profile->cameraModel(), profile->uuid());
+        return;
+    }
+    // The profile in use was deleted in the browser: the image goes back to
+    // the standard one.
+    if (!start.isNull() && !asProfile(dcpPresetManager_->findPreset(start))) {
+        profileSignaller_->ResetToDefaults();
+        profileSignaller_->emitAddUndoStep(tr("DCP Deleted"));
+    }
+    updateCameraProfileDisplay();
+    if (importRequested) {
+        importDCP(false);
+        QTimer::singleShot(0, this, &BasicPanel::browseDCPs);
+    }
+}
+
 void BasicPanel::applyDcpPreset(DCPPreset* preset)
 {
     if (preset)
@@ -354,15 +407,80 @@ void BasicPanel::applyDcpPreset(DCPPreset* preset)
 
 QString BasicPanel::chooseFile(const QString& title)
 {
+    return chooseFiles(title, false).value(0);
+}
+
+QStringList BasicPanel::chooseFiles(const QString& title, bool several)
+{
     QSettings settings;
     settings.beginGroup(objectName());
     const QString folder = settings.value(QStringLiteral("ImportDirectory"), defaultImportFolder()).toString();
     const QString filter = QStringLiteral("DCP (*.dcp)");
-    const QString path = fileChooser_ ? fileChooser_(this, title, folder, filter)
-                                      : QFileDialog::getOpenFileName(this, title, folder, filter);
-    if (!path.isEmpty())
-        settings.setValue(QStringLiteral("ImportDirectory"), QFileInfo(path).canonicalPath());
-    return path;
+    QStringList paths;
+    if (several) {
+        paths = filesChooser_ ? filesChooser_(this, title, folder, filter)
+                              : QFileDialog::getOpenFileNames(this, title, folder, filter);
+    } else {
+        const QString path = fileChooser_ ? fileChooser_(this, title, folder, filter)
+                                          : QFileDialog::getOpenFileName(this, title, folder, filter);
+        if (!path.isEmpty())
+            paths << path;
+    }
+    if (!paths.isEmpty())
+        settings.setValue(QStringLiteral("ImportDirectory"), QFileInfo(paths.first()).canonicalPath());
+    return paths;
+}
+
+void BasicPanel::importSeveralDCPs(const QStringList& chosen, const QString& imageCamera, bool dng)
+{
+    QStringList paths = chosen;
+    std::sort(paths.begin(), paths.end(),
+              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    QStringList categories = dcpPresetManager_->categories(false);
+    categories.removeAll(QString());
+    EditWindowServices::ProfileImportReview review;
+    EditWindowServices* services = this->window();
+    if (!services || !services->reviewProfileImports(categories, paths, this, review))
+        return;
+    const int n = paths.size();
+    if (review.names.size() != n || review.descriptions.size() != n || review.cameraModels.size() != n
+        || review.readable.size() != n) {
+        LogToConsole(QStringLiteral("[Warning] - BasicPanel: the profile review answered for another number of "
+                                    "files; nothing imported"));
+        return;
+    }
+    QStringList unreadable, uncopied;
+    QMap<QString, int> mismatched;
+    for (int i = 0; i < n; ++i) {
+        const QString fileName = QFileInfo(paths.at(i)).fileName();
+        if (!review.readable.at(i)) {
+            unreadable << fileName;
+            continue;
+        }
+        if (!importDcpFile(paths.at(i), review.names.at(i), review.category, review.descriptions.at(i),
+                           review.cameraModels.at(i))) {
+            uncopied << fileName;
+            continue;
+        }
+        if (!dng && review.cameraModels.at(i).toLower() != imageCamera.toLower())
+            ++mismatched[review.cameraModels.at(i)];
+    }
+    if (!unreadable.isEmpty())
+        ExtendedMessageBox::warning(tr("Error Reading Files"), tr("Some files could not be read:"),
+                                    unreadable.join(QLatin1Char('\n')), this);
+    if (!uncopied.isEmpty())
+        ExtendedMessageBox::warning(tr("Error Copying Files"), tr("Some files could not be copied:"),
+                                    uncopied.join(QLatin1Char('\n')), this);
+    if (!mismatched.isEmpty()) {
+        QStringList details;
+        for (auto it = mismatched.cbegin(); it != mismatched.cend(); ++it)
+            details << tr("%1 (%2 DCPs)").arg(it.key()).arg(it.value());
+        ExtendedMessageBox::warning(tr("DCPs Imported"),
+                                    tr("Imported %1 DCPs, but some are for different camera models:").arg(n),
+                                    details.join(QLatin1Char('\n')), this);
+    }
+    if (unreadable.isEmpty() && uncopied.isEmpty() && mismatched.isEmpty())
+        LvMessageBox::information(this, tr("DCPs Imported"), tr("Imported %1 DCPs").arg(n));
 }
 
 bool BasicPanel::chooseProfile(const QString& title, QString& path, DngCameraProfile& profile)
@@ -381,12 +499,27 @@ void BasicPanel::importDCP(bool singleSelect)
     const QModelIndex current = currentIndex();
     if (!current.isValid() || !dcpPresetManager_)
         return;
-    // One file at a time: the several-file import dialog comes with the
-    // looks import.
+    // Several files where the window reviews them; else one at a time.
     QString path;
     DngCameraProfile profile;
-    if (!chooseProfile(tr("Select Files"), path, profile))
+    EditWindowServices* services = this->window();
+    if (services && services->offersProfileImportReview()) {
+        const QStringList paths = chooseFiles(tr("Select Files"), true);
+        if (paths.size() > 1) {
+            importSeveralDCPs(paths, cameraModel(current),
+                              fileTypeForPath(current.data(MediaItemsModel::FileNameRole).toString()) == 7);
+            return;
+        }
+        if (paths.isEmpty())
+            return;
+        path = paths.first();
+        if (!CameraProfileFile::read(path, profile)) {
+            LvMessageBox::warning(this, tr("Error Reading File"), tr("Could not read file '%1'").arg(path));
+            return;
+        }
+    } else if (!chooseProfile(tr("Select Files"), path, profile)) {
         return;
+    }
     QString name = QFileInfo(path).completeBaseName();
     QString category;
     QString description = QString::fromStdString(profile.name) + tr(" for ")

@@ -1,12 +1,12 @@
 #include "BeforeAfterWidget.h"
 
+#include "LvPushButton.h"
 #include "MainWidget.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
-#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -67,8 +67,7 @@ BeforeAfterWidget::BeforeAfterWidget(QWidget* parent)
     : QWidget(parent)
     , splitModeGroup_(new QActionGroup(this))
 {
-    beforeButton_ = new QPushButton(tr("Before"), this);
-    beforeButton_->setFlat(true);
+    beforeButton_ = new LvPushButton(tr("Before"), this);
     beforeButton_->setToolTip(tr("Press \\ to show original image"));
     splitButton_ = new QToolButton(this);
     splitButton_->setToolTip(tr("Split Preview"));
@@ -126,11 +125,13 @@ void BeforeAfterWidget::setMainWidget(MainWidget* mainWidget)
     connect(beforeButton_, &QPushButton::pressed, mainWidget, [mainWidget] { mainWidget->setShowOriginal(true); });
     connect(beforeButton_, &QPushButton::released, mainWidget, [mainWidget] { mainWidget->setShowOriginal(false); });
     connect(mainWidget, &MainWidget::showOriginalChanged, beforeButton_, &QPushButton::setDown);
-    connect(auditionButton_, &QToolButton::clicked, mainWidget, [mainWidget](bool checked) {
+    connect(auditionButton_, &QToolButton::clicked, mainWidget, [this, mainWidget](bool checked) {
         if (checked)
             mainWidget->auditionSetting(QString(), false);
         else
             mainWidget->endAuditioning();
+        // A preview that is not shown starts nothing: the button stays off.
+        auditionButton_->setChecked(mainWidget->isAuditioning());
     });
     connect(mainWidget, &MainWidget::auditioningStarted, auditionButton_, [this] { auditionButton_->setChecked(true); });
     connect(mainWidget, &MainWidget::auditioningFinished, auditionButton_, [this] { auditionButton_->setChecked(false); });

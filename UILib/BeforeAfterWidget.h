@@ -8,7 +8,7 @@
 class MainWidget;
 class QAction;
 class QActionGroup;
-class QPushButton;
+class LvPushButton;
 class QToolButton;
 
 // Three buttons over the preview: "Before" shows the original while held,
@@ -25,7 +25,7 @@ public:
     // Once; later calls and null are ignored.
     void setMainWidget(MainWidget* mainWidget);
     void setSplitButtonVisible(bool visible);
-    QPushButton* beforeButton() const { return beforeButton_; }
+    LvPushButton* beforeButton() const { return beforeButton_; }
     QToolButton* splitButton() const { return splitButton_; }
     QToolButton* auditionButton() const { return auditionButton_; }
     QList<QAction*> splitActions() const;
@@ -38,7 +38,7 @@ public slots:
 
 private:
     QActionGroup* splitModeGroup_ = nullptr;
-    QPushButton* beforeButton_ = nullptr;
+    LvPushButton* beforeButton_ = nullptr;
     QToolButton* splitButton_ = nullptr;
     QToolButton* auditionButton_ = nullptr;
     QPointer<MainWidget> mainWidget_;

@@ -20,6 +20,7 @@ class CollectionManager;
 class CopyPaster;
 class Exporter;
 class ExportPresetManager;
+class SequenceGenerator;
 class FolderItemsModel;
 class KeywordManager;
 class ExternalEditorModel;
@@ -119,16 +120,18 @@ public:
     void editSelectedCopies();
     // The favourite editor's row, or -1 after the box.
     int favoriteEditorRow();
-    // Copy names for a batch: "IMG_1.tiff", then "IMG_1-1.tiff" ..., never a
-    // name on disk nor one already given in the batch.
     // The item's file as a path on disk.
     static QString filePathOf(const QModelIndex& index);
+    // Copy names for a batch: "IMG_1.tiff", then "IMG_1 (1).tiff" ..., never
+    // a name on disk nor one already given in the batch.
     static QStringList uniqueCopyNames(const QStringList& sources, const QString& extension);
     // The same with each copy named by an editor's file-naming template
     // (JSON; the source's base name when it does not parse), its extension
-    // in the template's case.
+    // in the template's case; sequence numbers come from the generator
+    // (0 without one).
     static QStringList namedCopyPaths(const QList<MediaItemPtr>& items, const QStringList& sources,
-                                      const QString& extension, const QByteArray& namingJson);
+                                      const QString& extension, const QByteArray& namingJson,
+                                      SequenceGenerator* sequences = nullptr);
     void emitConvertToDNG(const QModelIndex& index) { emit convertToDNG(index); }
 
 public slots:

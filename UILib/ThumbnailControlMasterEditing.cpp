@@ -4,7 +4,10 @@
 #include "ClickableGraphicsWidget.h"
 #include "EditableGraphicsTextItem.h"
 #include "Exporter.h"
+#include "ExportPreset.h"
+#include "ExportPresetManager.h"
 #include "ExternalEditorModel.h"
+#include "FileNamingPresetManager.h"
 #include "FileNamingSettings.h"
 #include "FileTypes.h"
 #include "ImageMediaItem.h"
@@ -16,6 +19,7 @@
 #include "MediaItem.h"
 #include "MediaItemsModel.h"
 #include "PlatformHelpers.h"
+#include "SequenceGenerator.h"
 #include "ThumbnailControlFrame.h"
 #include "VideoPlayer.h"
 #include "WindowUtils.h"
@@ -376,7 +380,8 @@ QStringList ThumbnailControlMaster::uniqueCopyNames(const QStringList& sources, 
 }
 
 QStringList ThumbnailControlMaster::namedCopyPaths(const QList<MediaItemPtr>& items, const QStringList& sources,
-                                                   const QString& extension, const QByteArray& namingJson)
+                                                   const QString& extension, const QByteArray& namingJson,
+                                                   SequenceGenerator* sequences)
 {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(namingJson, &error);
@@ -384,6 +389,7 @@ QStringList ThumbnailControlMaster::namedCopyPaths(const QList<MediaItemPtr>& it
         return uniqueCopyNames(sources, extension);
     FileNamingSettings naming;
     naming.setJson(document.object());
+    naming.setSequenceGenerator(sequences);
     QStringList wanted;
     for (int i = 0; i < sources.size(); ++i) {
         const QFileInfo info(sources.at(i));
@@ -428,7 +434,13 @@ void ThumbnailControlMaster::editSelectedCopies(int editorRow)
     QString extension = format ? fileFormatExtension(format) : QString();
     if (extension.isEmpty())
         extension = QFileInfo(sources.first()).suffix();
-    const QStringList targets = namedCopyPaths(items, sources, extension, editors_->fileNamingSettingsJson(editorRow));
+    // Copies number on in the export's own sequences.
+    SequenceGenerator* sequences = nullptr;
+    if (exportPresets_)
+        if (auto* naming = qobject_cast<FileNamingPresetManager*>(exportPresets_->partManager(ExportPresetType::FileNaming)))
+            sequences = naming->sequenceGenerator();
+    const QStringList targets =
+        namedCopyPaths(items, sources, extension, editors_->fileNamingSettingsJson(editorRow), sequences);
     ImageSaveOptions options;
     options.fileType = format;
     options.bytesPerChannel = editors_->bitDepthId(editorRow) >= 16 ? 2 : 1;
@@ -445,10 +457,19 @@ void ThumbnailControlMaster::editSelectedCopies(int editorRow)
     pendingCopies_ = QSet<QString>(targets.begin(), targets.end());
     connect(exporter_, &Exporter::finishedRenderingPaths, this, &ThumbnailControlMaster::onExportCompleteForExternalEditor,
             Qt::UniqueConnection);
-    if (!exporter_->exportItemsToPaths(items, targets, options)) {
+    const bool started = exporter_->exportItemsToPaths(items, targets, options);
+    if (!started) {
         LogToConsole(QStringLiteral("ThumbnailControlMaster: the copies for %1 could not be exported").arg(path));
         pendingCopies_.clear();
         copyEditorPath_.clear();
+    }
+    // As an export does: the numbers are kept when the copies go ahead,
+    // given back when they do not.
+    if (sequences) {
+        if (started)
+            sequences->commit();
+        else
+            sequences->revert();
     }
 }
 

@@ -66,3 +66,15 @@ bool EditWindowServices::setClipOverlays(bool black, bool white)
         LogToConsole(QStringLiteral("[Warning] - EditWindowServices: the preview shows no clipping overlays yet"));
     return false;
 }
+
+int EditWindowServices::browseCameraProfiles(const ImageMediaItem&, QWidget*, QUuid&, bool&)
+{
+    LogToConsole(QStringLiteral("[Warning] - EditWindowServices: this window has no camera-profile browser"));
+    return -1;
+}
+
+bool EditWindowServices::reviewProfileImports(const QStringList&, const QStringList&, QWidget*, ProfileImportReview&)
+{
+    LogToConsole(QStringLiteral("[Warning] - EditWindowServices: this window cannot review several camera profiles"));
+    return false;
+}

@@ -6,14 +6,18 @@
 #include "BFColor.h"
 #include "MediaParams.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
 class DCPPresetManager;
+class ImageMediaItem;
 class ParameterControl;
 class PixelPickHandler;
+class QUuid;
+class QWidget;
 
 // What the parameter controls and their panels need of the editing window:
 // registering a control for its keys, the hover preview of a choice, the
@@ -50,6 +54,29 @@ public:
     // The preview's eyedropper, shared by every panel; null while the
     // window has no preview to pick from.
     virtual PixelPickHandler* pixelPickHandler() const { return nullptr; }
+    // The camera-profile browser, modal over the image: QDialog::Accepted or
+    // Rejected, with the profile chosen in it and whether its Import button
+    // closed it; -1 where the window has no browser (logged). The profile
+    // row offers "Browse" only where the window offers the browser.
+    virtual bool offersCameraProfileBrowser() const { return false; }
+    virtual int browseCameraProfiles(const ImageMediaItem& image, QWidget* parent, QUuid& chosen,
+                                     bool& importRequested);
+    // The review of several camera-profile files before they are imported:
+    // the category chosen and, per file in order, its name, description,
+    // camera model and whether it could be read. False when cancelled or
+    // where the window has no review (logged); the import then takes one
+    // file at a time.
+    struct ProfileImportReview
+    {
+        QString category;
+        QStringList names;
+        QStringList descriptions;
+        QStringList cameraModels;
+        QList<bool> readable;
+    };
+    virtual bool offersProfileImportReview() const { return false; }
+    virtual bool reviewProfileImports(const QStringList& categories, const QStringList& paths, QWidget* parent,
+                                      ProfileImportReview& review);
 
     // The clipping thresholds on the 0..255 scale the preview and the
     // histogram mark; setting one is the window's to store and announce.

@@ -15,6 +15,7 @@
 
 class GraphicsSpacerItem;
 class MediaItemsModel;
+class MediaItemsSelectionModel;
 class QDrag;
 class QMimeData;
 class QScreen;
@@ -122,6 +123,8 @@ public slots:
     void scrollNextPage();
     void scrollLastPage();
     void ensureCurrentVisible();
+    // From a thumbnail's control frame: that item, or the selection when it
+    // is selected; from anything else: the selection.
     void onSetFlag(int flagState);
     void onSetRating(int rating);
     void onSetColorLabel(int colorLabel);
@@ -205,6 +208,7 @@ private:
     void hideFrom(int from, int to = -1);
     void toggleThumbnailSelection(ThumbnailModel* thumbnail);
     void applyToSelectionOr(ThumbnailModel* thumbnail, const std::function<void(ThumbnailModel*)>& run);
+    void tagFromSender(const std::function<bool(MediaItemsSelectionModel*, const QModelIndex&)>& apply);
     void prefetchWhenIdle();
     ThumbnailModel* senderThumbnail() const;
     int flatPosition(const QModelIndex& groupIndex, int row) const;

@@ -5,6 +5,7 @@
 #include "MediaItemsModel.h"
 #include "MediaItemsSelectionModel.h"
 #include "StyleManager.h"
+#include "ThumbnailControlFrame.h"
 #include "ThumbnailFramePool.h"
 #include "ThumbnailDragPayload.h"
 #include "ThumbnailGraphicsWidget.h"
@@ -98,22 +99,44 @@ void ThumbnailGroupView::applyToSelectionOr(ThumbnailModel* thumbnail,
         run(each);
 }
 
+void ThumbnailGroupView::tagFromSender(const std::function<bool(MediaItemsSelectionModel*, const QModelIndex&)>& apply)
+{
+    auto* selection = qobject_cast<MediaItemsSelectionModel*>(selectionModel());
+    if (!selection)
+        return;
+    // A thumbnail's own picker tags that item alone unless it is selected;
+    // any other caller tags the selection.
+    auto* frame = qobject_cast<ThumbnailControlFrame*>(sender());
+    QModelIndex one;
+    if (frame) {
+        if (!frame->index().isValid())
+            return;
+        if (!selection->isSelected(frame->index()))
+            one = frame->index();
+    }
+    if (!apply(selection, one) && frame)
+        frame->refreshTagging();
+}
+
 void ThumbnailGroupView::onSetFlag(int flagState)
 {
-    if (auto* selection = qobject_cast<MediaItemsSelectionModel*>(selectionModel()))
-        selection->setFlagState(flagState, true);
+    tagFromSender([flagState](MediaItemsSelectionModel* selection, const QModelIndex& one) {
+        return one.isValid() ? selection->setFlagState(one, flagState) : selection->setFlagState(flagState, true);
+    });
 }
 
 void ThumbnailGroupView::onSetRating(int rating)
 {
-    if (auto* selection = qobject_cast<MediaItemsSelectionModel*>(selectionModel()))
-        selection->setStarRating(rating, true);
+    tagFromSender([rating](MediaItemsSelectionModel* selection, const QModelIndex& one) {
+        return one.isValid() ? selection->setStarRating(one, rating) : selection->setStarRating(rating, true);
+    });
 }
 
 void ThumbnailGroupView::onSetColorLabel(int colorLabel)
 {
-    if (auto* selection = qobject_cast<MediaItemsSelectionModel*>(selectionModel()))
-        selection->setColorLabel(colorLabel, true);
+    tagFromSender([colorLabel](MediaItemsSelectionModel* selection, const QModelIndex& one) {
+        return one.isValid() ? selection->setColorLabel(one, colorLabel) : selection->setColorLabel(colorLabel, true);
+    });
 }
 
 void ThumbnailGroupView::onRotateSelectedLeft()

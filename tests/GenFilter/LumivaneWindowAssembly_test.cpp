@@ -34,6 +34,7 @@
 #include "FileTypePresetManager.h"
 #include "ImageSizingPresetManager.h"
 #include "LumivaneWindow.h"
+#include "MediaCache.h"
 #include "WindowPresets.h"
 #include "ActionCatalogue.h"
 #include "LaunchModeHost.h"
@@ -421,8 +422,12 @@ TEST(LumivaneWindowScanning, TheWindowIsBusyUntilTheScannerItStoppedHasEnded)
     Scanner::shutdown();
     Scanner::installService(nullptr);
 
+    // The cancel stopped the process's media cache; the next window (a
+    // plug-in server's next launch) gets it taking work again.
+    EXPECT_TRUE(MediaCache::instance()->isStopped());
     LaunchModeHost host(IHostAdapter::PluginServer);
     LumivaneWindow notScanning(nullptr, nullptr);
+    EXPECT_FALSE(MediaCache::instance()->isStopped());
     notScanning.Init();
     EXPECT_EQ(notScanning.scanningStatus(), nullptr);
     EXPECT_TRUE(notScanning.scanningText().isEmpty());

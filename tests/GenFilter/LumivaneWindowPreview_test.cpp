@@ -20,15 +20,20 @@
 #include "SimpleMediaItemsModel.h"
 #include "StarRatingGraphicsWidget.h"
 #include "TestParameters.h"
+#include "UiGrab.h"
 #include "ThumbnailControlFrame.h"
 #include "ThumbnailControlMaster.h"
 #include "ThumbnailControlState.h"
 #include "FilterSortSettings.h"
 #include "FlagPicker.h"
 #include "CollectionManager.h"
+#include "KeywordManager.h"
 #include "FileManager.h"
 #include "FilterSortBar.h"
 #include "FilterSortDock.h"
+#include "DockMaster.h"
+#include "DCPBrowser.h"
+#include "ImportDCPs.h"
 #include "FilmstripDock.h"
 #include "SearchLineEdit.h"
 #include "ShortcutManager.h"
@@ -440,6 +445,136 @@ TEST_F(LumivaneWindowPreview, AddToCollectionFromTheThumbnailMenuReachesTheItem)
     EXPECT_FALSE(items_.at(0)->virtualPaths().contains(trip));
 }
 
+// The Basic panel's "Browse" opens the window's camera-profile browser over
+// the image, modal; closing it chooses nothing. Several profile files go to
+// the window's import review.
+TEST_F(LumivaneWindowPreview, TheWindowOpensTheProfileBrowserAndTheImportReviewForTheBasicPanel)
+{
+    ASSERT_TRUE(window_.dcpPresetManager());
+    EXPECT_TRUE(window_.offersCameraProfileBrowser());
+    QString title;
+    whenModal<DCPBrowser>([&](DCPBrowser* browser) {
+        title = browser->windowTitle();
+        browser->reject();
+    });
+    QUuid chosen = QUuid::createUuid();
+    bool importRequested = true;
+    EXPECT_EQ(window_.browseCameraProfiles(*items_.at(1), nullptr, chosen, importRequested), int(QDialog::Rejected));
+    EXPECT_FALSE(title.isEmpty());
+    EXPECT_FALSE(importRequested);
+    EXPECT_TRUE(chosen.isNull()) << "nothing current in the browser";
+
+    // Several files to import are reviewed in the window's dialog; a
+    // cancelled review imports nothing.
+    EXPECT_TRUE(window_.offersProfileImportReview());
+    bool reviewed = false;
+    whenModal<ImportDCPs>([&](ImportDCPs* dialog) {
+        reviewed = true;
+        dialog->reject();
+    });
+    EditWindowServices::ProfileImportReview review;
+    EXPECT_FALSE(window_.reviewProfileImports({QStringLiteral("Mine")},
+                                              {folder_.filePath(QStringLiteral("a.dcp")),
+                                               folder_.filePath(QStringLiteral("b.dcp"))},
+                                              nullptr, review));
+    EXPECT_TRUE(reviewed);
+    EXPECT_TRUE(review.names.isEmpty());
+}
+
+// The bar's audition button over the shown preview starts auditioning
+// and ends it; the button follows auditioning however it ends.
+TEST_F(LumivaneWindowPreview, TheBarsAuditionButtonStartsAndEndsAuditioning)
+{
+    QTest::mouseClick(window_.gridView()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(2));
+    QTest::keyClick(&window_, Qt::Key_Return);
+    MainWidget* area = window_.previewArea();
+    ASSERT_TRUE(waitFor([&] { return area->isActive(); }, 5000));
+    auto* bar = window_.findChild<MetadataEditBar*>(QStringLiteral("metadataEditBar"));
+    ASSERT_NE(bar, nullptr);
+    QToolButton* audition = bar->beforeAfterWidget()->auditionButton();
+    ASSERT_TRUE(waitFor([&] { return audition->isVisible(); }, 5000));
+    EXPECT_TRUE(bar->beforeAfterWidget()->splitButton()->isVisible()) << "Single offers the split";
+    UiGrab::of(*bar, QStringLiteral("single"));
+    QTest::mouseClick(audition, Qt::LeftButton);
+    EXPECT_TRUE(area->isAuditioning());
+    EXPECT_TRUE(audition->isChecked());
+    UiGrab::of(*bar, QStringLiteral("auditioning"));
+    QTest::mouseClick(audition, Qt::LeftButton);
+    EXPECT_FALSE(area->isAuditioning());
+    EXPECT_FALSE(audition->isChecked());
+    QTest::mouseClick(audition, Qt::LeftButton);
+    ASSERT_TRUE(area->isAuditioning());
+    area->endAuditioning();
+    EXPECT_FALSE(audition->isChecked()) << "ended elsewhere";
+}
+
+// Browsing a collection or a keyword, a thumbnail's menu takes it off that
+// image alone, the selection's menu off every selected image; "Add to Quick
+// Collection" on an image outside the selection puts that image alone in
+// the quick collection.
+TEST_F(LumivaneWindowPreview, TheMenuTakesTheBrowsedCollectionOrKeywordOffItsImages)
+{
+    CollectionManager* collections = window_.collectionManager();
+    KeywordManager* keywords = window_.keywordManager();
+    ASSERT_TRUE(collections && keywords);
+    collections->setConfirmer([](const QString&, const QString&) { return true; });
+    const VirtualPath trip(VirtualPath::CollectionScheme, QStringLiteral("Trip"));
+    const VirtualPath sea(VirtualPath::KeywordScheme, QStringLiteral("Sea"));
+    collections->addCollection(trip);
+    QModelIndexList all;
+    for (int row = 0; row < 4; ++row)
+        all << model_.index(row, 0);
+    ASSERT_TRUE(collections->addCollectionToImages(trip, all));
+    keywords->addKeywordToImages(sea, all);
+    const auto holding = [&](const VirtualPath& path) {
+        QList<int> rows;
+        for (int row = 0; row < items_.size(); ++row)
+            if (items_.at(row)->virtualPaths().contains(path))
+                rows << row;
+        return rows;
+    };
+    ASSERT_EQ(holding(trip), (QList<int>{0, 1, 2, 3}));
+    ASSERT_EQ(holding(sea), (QList<int>{0, 1, 2, 3}));
+    ThumbnailControlMaster* master = window_.thumbnailControlMaster();
+    const auto choose = [&](int row, const QString& entry) {
+        bool found = false;
+        master->setMenuInspector([&](QMenu* menu) {
+            for (QAction* a : menu->actions())
+                if (a->text() == entry && a->isEnabled() && !found) {
+                    found = true;
+                    a->trigger();
+                }
+        });
+        master->showContextMenu(window_.gridView(), QPoint(10, 10), model_.index(row, 0), nullptr, nullptr, nullptr,
+                                QString());
+        master->setMenuInspector(nullptr);
+        return found;
+    };
+    model_.selectionModel()->setCurrentIndex(model_.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    model_.selectionModel()->select(model_.index(1, 0), QItemSelectionModel::Select);
+
+    struct Case
+    {
+        VirtualPath browsed;
+        QString entry;
+    };
+    for (const Case& c : {Case{trip, QStringLiteral("Remove from Collection")}, Case{sea, QStringLiteral("Remove Keyword")}}) {
+        model_.filterSortSettings()->setPathsFilter(VirtualPathSet{c.browsed});
+        ASSERT_TRUE(choose(3, c.entry)) << c.entry.toStdString();
+        EXPECT_EQ(holding(c.browsed), (QList<int>{0, 1, 2})) << "the image outside the selection alone";
+        ASSERT_TRUE(choose(1, c.entry)) << c.entry.toStdString();
+        EXPECT_EQ(holding(c.browsed), (QList<int>{2})) << "the selection the image is in";
+    }
+    model_.filterSortSettings()->setPathsFilter(VirtualPathSet());
+    EXPECT_FALSE(choose(2, QStringLiteral("Remove from Collection"))) << "not while browsing a folder";
+
+    const VirtualPath quick = collections->quickCollection();
+    ASSERT_TRUE(quick.isValid());
+    ASSERT_TRUE(choose(4, QStringLiteral("Add to Quick Collection")));
+    EXPECT_EQ(holding(quick), (QList<int>{4}));
+    collections->setConfirmer(nullptr);
+}
+
 // A right click on a thumbnail opens its own menu, outlining it while it is
 // not selected; one on the grid's empty area opens the current item's menu.
 // Both close with "Customize Controls...", which opens the "Controls" page.
@@ -497,16 +632,33 @@ TEST_F(LumivaneWindowPreview, FilterByMetadataGoesToTheBarUnderTheGrid)
     EXPECT_EQ(metadata->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
     bar->searchText()->setText(QStringLiteral("beach"));
     QSignalSpy opened(bar, &FilterSortBar::dockOpen);
+    // The bar's request latches the bottom dock open, and leaves it latched
+    // when it already is.
+    DockMaster* docks = window_.dockMaster();
+    ASSERT_TRUE(docks && docks->isDockVisible(DockSide::DockBottom));
+    if (docks->isLatched(DockSide::DockBottom))
+        docks->toggleLatch(DockSide::DockBottom);
+    ASSERT_FALSE(docks->isLatched(DockSide::DockBottom));
     metadata->trigger();
     EXPECT_EQ(opened.count(), 1);
     EXPECT_EQ(bar->searchText()->selectedText(), QStringLiteral("beach"));
+    EXPECT_TRUE(docks->isLatched(DockSide::DockBottom));
+    metadata->trigger();
+    EXPECT_TRUE(docks->isLatched(DockSide::DockBottom)) << "a second request does not close it";
+    opened.clear();
+    // The filmstrip's bar asks the same.
+    ASSERT_TRUE(window_.filmstripDock() && window_.filmstripDock()->filterSortBar());
+    docks->toggleLatch(DockSide::DockBottom);
+    ASSERT_FALSE(docks->isLatched(DockSide::DockBottom));
+    emit window_.filmstripDock()->filterSortBar()->dockOpen();
+    EXPECT_TRUE(docks->isLatched(DockSide::DockBottom));
     // On the preview page without the filmstrip, no bar is shown: nothing.
     QTest::mouseClick(window_.gridView()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(0));
     QTest::keyClick(&window_, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return window_.previewArea()->isActive(); }, 5000));
     if (!window_.filmstripDock() || !window_.filmstripDock()->isVisible()) {
         metadata->trigger();
-        EXPECT_EQ(opened.count(), 1);
+        EXPECT_EQ(opened.count(), 0);
     }
 }
 

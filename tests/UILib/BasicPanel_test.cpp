@@ -9,6 +9,7 @@
 #include "CameraProfileFiles.h"
 #include "DCPPreset.h"
 #include "DCPPresetManager.h"
+#include "ExtendedMessageBox.h"
 #include "DcpFile.h"
 #include "DngCameraProfile.h"
 #include "DngTemperature.h"
@@ -33,6 +34,7 @@
 #include "ParameterControlSignaller.h"
 #include "Picklist.h"
 #include "SharedSettings.h"
+#include "UiGrab.h"
 #include "SimpleMediaItemsModel.h"
 #include "SliderControl.h"
 #include "TestItems.h"
@@ -41,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QGridLayout>
 #include <QItemSelectionModel>
@@ -51,6 +54,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -79,6 +84,12 @@ public:
     }
     DCPPresetManager* dcpPresetManager() const override { return profiles; }
     PixelPickHandler* pixelPickHandler() const override { return picker; }
+    bool offersCameraProfileBrowser() const override { return bool(browser); }
+    int browseCameraProfiles(const ImageMediaItem& image, QWidget*, QUuid& chosen, bool& importRequested) override
+    {
+        calls << QStringLiteral("browse %1").arg(image.fileName());
+        return browser ? browser(chosen, importRequested) : -1;
+    }
 
     ParameterControlSignaller* signallerFor(int key) const
     {
@@ -93,6 +104,18 @@ public:
     QStringList calls;
     DCPPresetManager* profiles = nullptr;
     PixelPickHandler* picker = nullptr;
+    // Answers as the camera-profile browser would; none while empty.
+    std::function<int(QUuid&, bool&)> browser;
+    // Answers as the review of several profile files would; none while empty.
+    bool offersProfileImportReview() const override { return bool(review); }
+    bool reviewProfileImports(const QStringList& categories, const QStringList& paths, QWidget*,
+                              ProfileImportReview& answer) override
+    {
+        reviewed << paths;
+        return review && review(categories, paths, answer);
+    }
+    std::function<bool(const QStringList&, const QStringList&, ProfileImportReview&)> review;
+    QList<QStringList> reviewed;
 };
 
 // A render server that keeps what it is asked and answers nothing itself.
@@ -538,6 +561,174 @@ TEST_F(BasicPanelTest, AnImportedProfileIsCopiedSelectedAndRecentAndAForeignOneO
     EXPECT_FALSE(basic->incompatibleProfileLabel()->isHidden());
     EXPECT_FALSE(basic->profilePicklist()->isEnabled());
     LvMessageBox::setAnswerer(previous);
+}
+
+// "Browse" is offered for a raw image where the window has the profile
+// browser. A profile chosen there is applied as one undo step and becomes
+// recent; the profile in use deleted there sets the image back to the
+// standard one; its Import imports and opens the browser again.
+TEST_F(BasicPanelTest, TheBrowsersChoiceAppliesItsDeletionResetsAndItsImportReopensIt)
+{
+    makeCurrent(0);
+    BasicPanel* basic = panel();
+    EXPECT_TRUE(basic->browseProfilesButton()->isHidden()) << "a window without the browser";
+    const QString mine = writeProfile(folders_.filePath(QStringLiteral("mine.dcp")), "Canon EOS R5", "Neutral");
+    const QString more = writeProfile(folders_.filePath(QStringLiteral("more.dcp")), "Canon EOS R5", "Vivid");
+    QString file = mine;
+    basic->setFileChooser([&](QWidget*, const QString&, const QString&, const QString&) { return file; });
+    basic->setProfileNamer([](QWidget*, QString&, QString&, QString&) { return true; });
+    basic->importDCP(false);
+    ASSERT_EQ(profiles_.presets().size(), 1);
+    auto* preset = qobject_cast<DCPPreset*>(profiles_.presets().first());
+    ASSERT_NE(preset, nullptr);
+    EXPECT_EQ(profiles_.selectedPreset(), nullptr);
+
+    int asked = 0;
+    QUuid answer;
+    bool import = false;
+    int result = QDialog::Accepted;
+    std::function<void()> inBrowser;
+    window_.browser = [&](QUuid& chosen, bool& importRequested) {
+        ++asked;
+        if (inBrowser)
+            inBrowser();
+        chosen = answer;
+        importRequested = import;
+        import = false;
+        return result;
+    };
+    makeCurrent(2);
+    EXPECT_TRUE(basic->browseProfilesButton()->isHidden()) << "a JPEG";
+    makeCurrent(0);
+    EXPECT_FALSE(basic->browseProfilesButton()->isHidden());
+    basic->setExpanded(true, false);
+    basic->resize(300, basic->sizeHint().height());
+    UiGrab::of(*basic, QStringLiteral("browse"));
+    ParameterControlSignaller* signaller = window_.signallerFor(fourCharCode("kDCP"));
+    ASSERT_NE(signaller, nullptr);
+    QSignalSpy applied(signaller, &ParameterControl::ValueChanged);
+    QSignalSpy steps(signaller, &ParameterControlSignaller::AddUndoStep);
+
+    answer = preset->uuid();
+    basic->browseProfilesButton()->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(profiles_.selectedPreset(), preset);
+    ASSERT_EQ(applied.count(), 1);
+    EXPECT_EQ(applied.at(0).at(1).toString(), preset->filename());
+    ASSERT_EQ(steps.count(), 1);
+    EXPECT_EQ(steps.at(0).at(0).toString(), QStringLiteral("DCP Selected;;%1").arg(preset->presetName()));
+    EXPECT_EQ(basic->recentProfiles(QStringLiteral("Canon EOS R5")), QList<QUuid>{ preset->uuid() });
+
+    // Choosing the profile already in use changes nothing.
+    basic->browseProfilesButton()->click();
+    EXPECT_EQ(applied.count(), 1);
+    EXPECT_EQ(steps.count(), 1);
+
+    // Deleted in the browser while in use: back to the standard profile.
+    result = QDialog::Rejected;
+    answer = QUuid();
+    inBrowser = [&] { profiles_.deletePreset(preset); };
+    basic->browseProfilesButton()->click();
+    inBrowser = nullptr;
+    ASSERT_EQ(steps.count(), 2);
+    EXPECT_EQ(steps.at(1).at(0).toString(), QStringLiteral("DCP Deleted"));
+    EXPECT_EQ(profiles_.selectedPreset(), nullptr);
+    EXPECT_EQ(basic->profilePicklist()->text(), QStringLiteral("Standard"));
+
+    // Import closes the browser, imports, and the browser opens again.
+    const int before = asked;
+    file = more;
+    import = true;
+    basic->browseProfilesButton()->click();
+    EXPECT_EQ(profiles_.presets().size(), 1);
+    EXPECT_EQ(profiles_.presets().first()->presetName(), QStringLiteral("more"));
+    QTest::qWait(20);
+    EXPECT_EQ(asked, before + 2);
+    EXPECT_EQ(steps.count(), 2) << "nothing chosen, nothing deleted";
+}
+
+// Where the window reviews several profile files, they are chosen at once,
+// reviewed together in order of their paths (case aside), each readable one
+// imported under the name the review gave it, and one box per kind of
+// trouble says what happened, or one box that all went in.
+TEST_F(BasicPanelTest, SeveralProfilesAreReviewedTogetherAndImportedWithOneReport)
+{
+    makeCurrent(0);
+    BasicPanel* basic = panel();
+    const QString b = writeProfile(folders_.filePath(QStringLiteral("b-neutral.dcp")), "Canon EOS R5", "Neutral");
+    const QString a = writeProfile(folders_.filePath(QStringLiteral("A-vivid.dcp")), "Canon EOS R5", "Vivid");
+    const QString c = writeProfile(folders_.filePath(QStringLiteral("c-flat.dcp")), "Nikon Z9", "Flat");
+    const QString gone = folders_.filePath(QStringLiteral("gone.dcp"));
+    QStringList files;
+    basic->setFilesChooser([&](QWidget*, const QString&, const QString&, const QString&) { return files; });
+    QStringList boxes;
+    const auto previousLv = LvMessageBox::setAnswerer([&](LvMessageBox& box) {
+        boxes << box.windowTitle() + QStringLiteral(": ") + box.text();
+        box.button(QMessageBox::Ok)->click();
+    });
+    const auto previousExtended = ExtendedMessageBox::setAnswerer([&](ExtendedMessageBox& box) {
+        boxes << box.windowTitle();
+        box.accept();
+    });
+    // The review reads what it was given: unreadable where the file is not
+    // there, the camera from the file's name.
+    bool shortAnswer = false;
+    window_.review = [&](const QStringList&, const QStringList& paths, EditWindowServices::ProfileImportReview& r) {
+        r.category = QStringLiteral("Mine");
+        for (const QString& path : paths) {
+            r.names << QFileInfo(path).completeBaseName().toUpper();
+            r.descriptions << QStringLiteral("reviewed");
+            r.cameraModels << (path == c ? QStringLiteral("Nikon Z9") : QStringLiteral("Canon EOS R5"));
+            r.readable << QFileInfo::exists(path);
+        }
+        if (shortAnswer)
+            r.names.removeLast();
+        return true;
+    };
+    const auto names = [&] {
+        QStringList all;
+        for (Preset* preset : profiles_.presets())
+            all << preset->presetName();
+        all.sort();
+        return all;
+    };
+
+    struct Case
+    {
+        QStringList chosen;
+        QStringList reviewedInOrder;
+        QStringList importedNames;
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {{b, a}, {a, b}, {"A-VIVID", "B-NEUTRAL"}, {"DCPs Imported: Imported 2 DCPs"}},
+        {{c, gone, a}, {a, c, gone}, {"A-VIVID", "A-VIVID", "B-NEUTRAL", "C-FLAT"},
+         {"Error Reading Files", "DCPs Imported"}},
+    };
+    for (const Case& each : cases) {
+        files = each.chosen;
+        boxes.clear();
+        basic->importDCP(false);
+        ASSERT_FALSE(window_.reviewed.isEmpty());
+        EXPECT_EQ(window_.reviewed.last(), each.reviewedInOrder);
+        EXPECT_EQ(names(), each.importedNames);
+        EXPECT_EQ(boxes, each.boxes) << boxes.join(QLatin1Char('\n')).toStdString();
+    }
+    // A review that answers for another number of files imports nothing;
+    // so does a cancelled one.
+    const QStringList before = names();
+    shortAnswer = true;
+    files = QStringList{a, b};
+    basic->importDCP(false);
+    EXPECT_EQ(names(), before);
+    window_.review = [](const QStringList&, const QStringList&, EditWindowServices::ProfileImportReview&) {
+        return false;
+    };
+    basic->importDCP(false);
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(profiles_.presets().first()->presetCategory(), QStringLiteral("Mine"));
+    LvMessageBox::setAnswerer(previousLv);
+    ExtendedMessageBox::setAnswerer(previousExtended);
 }
 
 TEST_F(BasicPanelTest, RestoringAMissingFileWritesOnlyInsideTheProfileFolder)

@@ -2,16 +2,22 @@
 // the context menu by item kind and browsing place, tagging from the menu,
 // the borrowed Delete key, renaming rules and external-editor launches.
 #include "../FrameworkLib/models/support/BrowserTestItems.h"
+#include "../FrameworkLib/fileops/support/RecordingRenderServer.h"
 #include "ExportProfileManagers.h"
 #include "ClickableGraphicsWidget.h"
 #include "EditableGraphicsTextItem.h"
+#include "ChooseApplication.h"
 #include "ExternalEditorModel.h"
+#include "FileNamingPresetManager.h"
+#include "ExportPresetManager.h"
+#include "Exporter.h"
 #include "FileNamingSettings.h"
 #include "FilterSortSettings.h"
 #include "MediaFileOperations.h"
 #include "LvInputDialog.h"
 #include "LvMessageBox.h"
 #include "MediaItemsSelectionModel.h"
+#include "SequenceGenerator.h"
 #include "ExternalEditorDefinition.h"
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
@@ -52,6 +58,36 @@ QStringList menuTexts(ThumbnailControlMaster& master, const QModelIndex& index, 
     master.showContextMenu(nullptr, QPoint(10, 10), index, nullptr, nullptr, nullptr, settingId);
     master.setMenuInspector(nullptr);
     return texts;
+}
+
+// A fake editor: a script that writes each run's arguments as one line of
+// the log, each argument followed by "|".
+QString fakeEditor(const QTemporaryDir& folder, const QString& log)
+{
+    const QString editor = folder.filePath(QStringLiteral("editor.sh"));
+    QFile script(editor);
+    if (!script.open(QIODevice::WriteOnly))
+        return QString();
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s|' \"$@\" >> '%1'\necho >> '%1'\n").arg(log).toUtf8());
+    script.close();
+    QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return editor;
+}
+
+// The fake editor's runs so far (waiting up to 2 s for two), sorted; the
+// log starts afresh.
+QStringList editorCalls(const QString& log)
+{
+    QStringList lines;
+    for (int i = 0; i < 100 && lines.size() < 2; ++i) {
+        QTest::qWait(20);
+        QFile file(log);
+        if (file.open(QIODevice::ReadOnly))
+            lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QFile::remove(log);
+    lines.sort();
+    return lines;
 }
 
 class ThumbnailMasterTest : public ::testing::Test
@@ -359,13 +395,8 @@ TEST_F(ThumbnailMasterTest, EditorsGetTheirFilesAsArgumentsOnePerProcessOrInOneB
 {
     QTemporaryDir folder;
     const QString log = folder.filePath(QStringLiteral("calls.txt"));
-    const QString editor = folder.filePath(QStringLiteral("editor.sh"));
-    {
-        QFile script(editor);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s|' \"$@\" >> '%1'\necho >> '%1'\n").arg(log).toUtf8());
-    }
-    QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString editor = fakeEditor(folder, log);
+    ASSERT_FALSE(editor.isEmpty());
     ExternalEditorModel editors;
     ExternalEditorDefinition definition;
     editors.addEditor(definition);
@@ -379,18 +410,7 @@ TEST_F(ThumbnailMasterTest, EditorsGetTheirFilesAsArgumentsOnePerProcessOrInOneB
         if (model.index(row, 0).data(MediaItemsModel::IsVirtualCopyRole).toBool())
             selection()->select(model.index(row, 0), QItemSelectionModel::Select);
 
-    const auto calls = [&] {
-        QStringList lines;
-        for (int i = 0; i < 100 && lines.size() < 2; ++i) {
-            QTest::qWait(20);
-            QFile file(log);
-            if (file.open(QIODevice::ReadOnly))
-                lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        }
-        QFile::remove(log);
-        lines.sort();
-        return lines;
-    };
+    const auto calls = [&] { return editorCalls(log); };
     editors.setData(editors.index(0, ExternalEditorModel::OpenMode), 0);
     master.editSelectedOriginals(0);
     EXPECT_EQ(lines(calls()), lines(QStringList({QStringLiteral("/p/IMG_1.CR2|"), QStringLiteral("/p/IMG_2.JPG|")})))
@@ -419,9 +439,32 @@ TEST_F(ThumbnailMasterTest, EditorsGetTheirFilesAsArgumentsOnePerProcessOrInOneB
     EXPECT_EQ(failed.count(), 1);
     EXPECT_EQ(asked, QStringList{QStringLiteral("Editor Missing: Could not find Fake.")});
     EXPECT_EQ(editors.rowCount(), 1);
+    // Repair: a chooser left without a choice stops; an application chosen
+    // is stored in the row and the launch goes on with it.
+    answer = QStringLiteral("Repair");
+    QString chosen;
+    int choosings = 0;
+    setApplicationChooser([&] {
+        ++choosings;
+        return chosen;
+    });
+    master.editSelectedOriginals(0);
+    EXPECT_EQ(choosings, 1);
+    EXPECT_EQ(failed.count(), 2);
+    EXPECT_EQ(editors.path(0), folder.filePath(QStringLiteral("gone")));
+    chosen = editor;
+    master.editSelectedOriginals(0);
+    setApplicationChooser({});
+    EXPECT_EQ(choosings, 2);
+    EXPECT_EQ(failed.count(), 2);
+    EXPECT_EQ(editors.path(0), editor);
+    const QStringList repaired = calls();
+    ASSERT_EQ(repaired.size(), 1) << "Single Batch: one process";
+    EXPECT_TRUE(repaired.first().contains(QStringLiteral("/p/IMG_1.CR2|"))) << repaired.first().toStdString();
+    editors.setPath(0, folder.filePath(QStringLiteral("gone")));
     answer = QStringLiteral("Remove");
     master.editSelectedOriginals(0);
-    EXPECT_EQ(failed.count(), 2);
+    EXPECT_EQ(failed.count(), 3);
     EXPECT_EQ(editors.rowCount(), 0);
     LvMessageBox::setAnswerer(nullptr);
     EXPECT_TRUE(calls().isEmpty());
@@ -573,6 +616,25 @@ TEST_F(ThumbnailMasterTest, CopiesForAnEditorFollowItsFileNamingTemplate)
                            folder.filePath(QStringLiteral("Edit-IMG_2 (1).TIF"))}));
     EXPECT_EQ(ThumbnailControlMaster::namedCopyPaths(items, sources, QStringLiteral("tif"), "{not json"),
               ThumbnailControlMaster::uniqueCopyNames(sources, QStringLiteral("tif")));
+
+    // A numbered template draws on the export's sequences, one number a
+    // copy; without them every copy is number 0, told apart by " (n)".
+    FileNamingSettings numbered;
+    numbered.appendComponent(FileNamingSettings::originalNameComponent());
+    numbered.appendComponent(FileNamingSettings::customTextComponent(QStringLiteral("-")));
+    numbered.appendComponent(FileNamingSettings::sequenceComponent(3, QStringLiteral("edits")));
+    const QByteArray numberedJson = QJsonDocument(numbered.toJson()).toJson();
+    SequenceGenerator sequences(QStringLiteral("editor-copies"));
+    sequences.setStartingNumber(QStringLiteral("edits"), 7);
+    const QStringList two{sources.at(0), sources.at(1)};
+    EXPECT_EQ(ThumbnailControlMaster::namedCopyPaths(items.mid(0, 2), two, QStringLiteral("tif"), numberedJson, &sequences),
+              QStringList({folder.filePath(QStringLiteral("IMG_1-007.tif")),
+                           folder.filePath(QStringLiteral("IMG_1-008.tif"))}));
+    EXPECT_EQ(sequences.startingNumber(QStringLiteral("edits")), 9);
+    sequences.revert();
+    EXPECT_EQ(ThumbnailControlMaster::namedCopyPaths(items.mid(0, 2), two, QStringLiteral("tif"), numberedJson),
+              QStringList({folder.filePath(QStringLiteral("IMG_1-000.tif")),
+                           folder.filePath(QStringLiteral("IMG_1-000 (1).tif"))}));
 }
 
 // The window's "Edit in External Editor" without a favourite editor says
@@ -598,4 +660,64 @@ TEST_F(ThumbnailMasterTest, WithoutAFavoriteEditorTheWindowsCommandSaysWhereToCh
                                   QStringLiteral("No Favorite Editor")}));
     editors.setFavorite(0);
     EXPECT_EQ(master.favoriteEditorRow(), 0);
+}
+
+// "Edit Copy in" over a real exporter: each copy is named by the editor's
+// numbered template from the export's own sequences and written next to
+// its original in the editor's file type; the numbers taken are kept, and
+// the written copies, and nothing else, go to the editor in one run.
+TEST_F(ThumbnailMasterTest, EditCopiesAreNumberedOnInTheExportsSequencesAndOpenedInTheEditor)
+{
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("calls.txt"));
+    const QString editor = fakeEditor(folder, log);
+    ASSERT_FALSE(editor.isEmpty());
+    holdFiles(folder, {QStringLiteral("IMG_1.CR2"), QStringLiteral("IMG_2.JPG")},
+              {QStringLiteral("IMG_1.CR2"), QStringLiteral("IMG_2.JPG")});
+    selection()->select(QItemSelection(model.index(0, 0), model.index(1, 0)), QItemSelectionModel::ClearAndSelect);
+
+    SequenceGenerator sequences(QStringLiteral("editor-copies"));
+    sequences.setStartingNumber(QStringLiteral("edits"), 7);
+    FileNamingPresetManager namings(&sequences);
+    ExportPresetManager profiles;
+    profiles.setPartManager(ExportPresetType::FileNaming, &namings);
+    RecordingRenderServer server;
+    Exporter exporter;
+    exporter.setRenderServer(&server);
+    exporter.setLaunchModeQuery([] { return int(Exporter::Standalone); });
+    master.setExporter(&exporter, &profiles);
+
+    FileNamingSettings numbered;
+    numbered.appendComponent(FileNamingSettings::originalNameComponent());
+    numbered.appendComponent(FileNamingSettings::customTextComponent(QStringLiteral("-")));
+    numbered.appendComponent(FileNamingSettings::sequenceComponent(3, QStringLiteral("edits")));
+    ExternalEditorModel editors;
+    editors.addEditor(ExternalEditorDefinition());
+    editors.setName(0, QStringLiteral("Fake"));
+    editors.setPath(0, editor);
+    editors.setFormatId(0, 4);
+    editors.setFileNamingSettingsJson(0, QJsonDocument(numbered.toJson()).toJson());
+    editors.setData(editors.index(0, ExternalEditorModel::OpenMode), 1);
+    master.setExternalEditorModel(&editors);
+
+    master.editSelectedCopies(0);
+    ASSERT_EQ(server.submitted.size(), 2);
+    QStringList written{server.writePath(0), server.writePath(1)};
+    written.sort();
+    const QStringList expected{folder.filePath(QStringLiteral("IMG_1-007.tif")),
+                               folder.filePath(QStringLiteral("IMG_2-008.tif"))};
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(sequences.startingNumber(QStringLiteral("edits")), 9);
+    sequences.revert();
+    EXPECT_EQ(sequences.startingNumber(QStringLiteral("edits")), 9) << "kept, not only drawn";
+
+    for (int i = 0; i < 2; ++i)
+        server.deliver(i, RecordingRenderServer::greyImage(40, 30));
+    const QStringList runs = editorCalls(log);
+    ASSERT_EQ(runs.size(), 1) << lines(runs);
+    EXPECT_TRUE(runs.first() == expected.join(QLatin1Char('|')) + QLatin1Char('|')
+                || runs.first() == expected.at(1) + QLatin1Char('|') + expected.at(0) + QLatin1Char('|'))
+        << runs.first().toStdString();
+    for (const QString& path : expected)
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
 }

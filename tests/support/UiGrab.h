@@ -32,6 +32,7 @@ public:
     {
         UiGrab grab;
         grab.image_ = image.convertToFormat(QImage::Format_ARGB32);
+        grab.ratio_ = image.devicePixelRatio();
         // The probes count pixels, not device-independent units.
         grab.image_.setDevicePixelRatio(1.0);
         QString file = testName();
@@ -49,6 +50,22 @@ public:
     QSize size() const { return image_.size(); }
 
     QColor colorAt(const QPoint& point) const { return QColor::fromRgba(image_.pixel(point)); }
+
+    // Device pixels per widget pixel of the grab (2 on a screen of ratio 2).
+    qreal ratio() const { return ratio_; }
+    // The device pixel at the middle of a widget pixel, and the device
+    // pixels a widget rectangle covers: probes written in widget pixels
+    // hold at any ratio.
+    QPoint device(const QPoint& logical) const
+    {
+        return QPoint(int((logical.x() + 0.5) * ratio_), int((logical.y() + 0.5) * ratio_));
+    }
+    QRect device(const QRect& logical) const
+    {
+        return QRect(QPoint(int(logical.left() * ratio_), int(logical.top() * ratio_)),
+                     QPoint(int((logical.right() + 1) * ratio_) - 1, int((logical.bottom() + 1) * ratio_) - 1));
+    }
+    QColor colorAtLogical(const QPoint& logical) const { return colorAt(device(logical)); }
 
     static bool near(const QColor& a, const QColor& b, int tolerance)
     {
@@ -106,4 +123,5 @@ private:
 
     QImage image_;
     QString path_;
+    qreal ratio_ = 1.0;
 };

@@ -5,6 +5,7 @@
 #include "LumPoints.h"
 #include "SatPoints.h"
 #include "StyleManager.h"
+#include "UiGrab.h"
 #include "UiInput.h"
 
 #include <QSignalSpy>
@@ -37,25 +38,24 @@ TEST(ClickableColorWidget, TheColourAreaSitsInsideTheMarginAndTheBrushWinsOverTh
     ClickableColorWidget swatch(QColor(10, 200, 30), nullptr);
     swatch.resize(30, 24);
     swatch.setMargin(3);
-    QImage shot = swatch.grab().toImage();
+    // Probed in widget pixels, at whatever ratio the screen has.
+    const auto at = [&](int x, int y) { return UiGrab::of(swatch).colorAtLogical(QPoint(x, y)); };
     // The area runs from 3 to width - 4; outside it the window shows.
-    const QColor window = shot.pixelColor(0, 0);
-    EXPECT_EQ(shot.pixelColor(3, 3), QColor(10, 200, 30));
-    EXPECT_EQ(shot.pixelColor(26, 20), QColor(10, 200, 30));
-    EXPECT_EQ(shot.pixelColor(2, 2), window);
-    EXPECT_EQ(shot.pixelColor(27, 21), window);
+    const QColor window = at(0, 0);
+    EXPECT_EQ(at(3, 3), QColor(10, 200, 30));
+    EXPECT_EQ(at(26, 20), QColor(10, 200, 30));
+    EXPECT_EQ(at(2, 2), window);
+    EXPECT_EQ(at(27, 21), window);
     swatch.setSelected(true);
-    shot = swatch.grab().toImage();
-    EXPECT_EQ(shot.pixelColor(1, 1), StyleManager::instance()->color(QStringLiteral("COLOR24")));
+    EXPECT_EQ(at(1, 1), StyleManager::instance()->color(QStringLiteral("COLOR24")));
     // Disabled: no background, the colour stays.
     swatch.setEnabled(false);
-    shot = swatch.grab().toImage();
-    EXPECT_EQ(shot.pixelColor(1, 1), window);
-    EXPECT_EQ(shot.pixelColor(5, 5), QColor(10, 200, 30));
+    EXPECT_EQ(at(1, 1), window);
+    EXPECT_EQ(at(5, 5), QColor(10, 200, 30));
     swatch.setBrush(QBrush(Qt::blue));
-    EXPECT_EQ(swatch.grab().toImage().pixelColor(5, 5), QColor(Qt::blue));
+    EXPECT_EQ(at(5, 5), QColor(Qt::blue));
     swatch.setBrush(QBrush(Qt::blue, Qt::NoBrush));
-    EXPECT_EQ(swatch.grab().toImage().pixelColor(5, 5), QColor(10, 200, 30));
+    EXPECT_EQ(at(5, 5), QColor(10, 200, 30));
 }
 
 TEST(ClickableColorWidget, RangeGradientsRunFromTheLowToTheHighEndOfTheFullRange)

@@ -366,9 +366,9 @@ TEST_F(SliderControlTest, TheCentreMarkShowsOnlyForAMiddleDefault)
     const UiGrab grab = UiGrab::of(*centred->slider());
     const int width = centred->slider()->width();
     const int x = width / 2;
-    const QColor mark = grab.colorAt(QPoint(x, 4));
+    const QColor mark = grab.colorAtLogical(QPoint(x, 4));
     EXPECT_TRUE(mark.alpha() > 200 && UiGrab::near(mark, Qt::black, 40)) << grab.path().toStdString();
-    const QColor beside = grab.colorAt(QPoint(x - 6, 4));
+    const QColor beside = grab.colorAtLogical(QPoint(x - 6, 4));
     EXPECT_FALSE(beside.alpha() > 200 && UiGrab::near(beside, Qt::black, 40));
 }
 
@@ -474,11 +474,11 @@ TEST_F(SliderControlTest, SlidersOfOneGroupShareTheirLabelWidthAndAHoveredGroove
     // The groove left of the handle of the hovered slider is in ActionActive.
     CustomSlider* lit = sliders.first()->slider();
     const QPoint inGroove = lit->mapTo(&holder, QPoint(pixelFor(lit, -90).x(), lit->height() / 2));
-    EXPECT_TRUE(grab.count(QColor(0x00, 0x8e, 0xcf), 8, QRect(inGroove - QPoint(4, 6), QSize(9, 13))) > 0)
+    EXPECT_TRUE(grab.count(QColor(0x00, 0x8e, 0xcf), 8, grab.device(QRect(inGroove - QPoint(4, 6), QSize(9, 13)))) > 0)
         << grab.path().toStdString();
     CustomSlider* plain = sliders.at(1)->slider();
     const QPoint plainGroove = plain->mapTo(&holder, QPoint(pixelFor(plain, -90).x(), plain->height() / 2));
-    EXPECT_EQ(grab.count(QColor(0x00, 0x8e, 0xcf), 8, QRect(plainGroove - QPoint(4, 6), QSize(9, 13))), 0);
+    EXPECT_EQ(grab.count(QColor(0x00, 0x8e, 0xcf), 8, grab.device(QRect(plainGroove - QPoint(4, 6), QSize(9, 13)))), 0);
 }
 
 } // namespace

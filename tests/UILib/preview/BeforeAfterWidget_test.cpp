@@ -4,10 +4,15 @@
 // mirrors the area's auditioning.
 #include "BeforeAfterWidget.h"
 #include "MainWidget.h"
+#include "LvPushButton.h"
+#include "UiGrab.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -18,6 +23,7 @@ TEST(BeforeAfterWidgetTest, TheStripDrivesAndMirrorsThePreviewArea)
     MainWidget area;
     BeforeAfterWidget strip;
     EXPECT_EQ(strip.shownSplitMode(), -1);
+    EXPECT_TRUE(strip.splitButton()->icon().isNull()) << "no icon until bound";
     strip.setMainWidget(&area);
     EXPECT_EQ(strip.shownSplitMode(), int(area.splitMode()));
 
@@ -45,6 +51,11 @@ TEST(BeforeAfterWidgetTest, TheStripDrivesAndMirrorsThePreviewArea)
     EXPECT_TRUE(strip.auditionButton()->isChecked());
     emit area.auditioningFinished();
     EXPECT_FALSE(strip.auditionButton()->isChecked());
+    // A preview area not shown starts no auditioning: a click leaves the
+    // button off rather than showing an audition that is not there.
+    QTest::mouseClick(strip.auditionButton(), Qt::LeftButton);
+    EXPECT_FALSE(area.isAuditioning());
+    EXPECT_FALSE(strip.auditionButton()->isChecked());
 
     // Bound once only.
     MainWidget other;
@@ -52,4 +63,50 @@ TEST(BeforeAfterWidgetTest, TheStripDrivesAndMirrorsThePreviewArea)
     other.setSplitMode(MainScene::SPLITMODE(1));
     EXPECT_EQ(strip.shownSplitMode(), 2);
     strip.grab().save(QStringLiteral("/tmp/preview-before-after.png"));
+}
+
+// The split menu worked as a user does: a click on the split button pops
+// the menu up, a click on an entry sets the preview's split, and the button
+// shows that entry's icon.
+TEST(BeforeAfterWidgetTest, TheSplitButtonsMenuSetsTheSplitByClicks)
+{
+    MainWidget area;
+    BeforeAfterWidget strip;
+    strip.setMainWidget(&area);
+    strip.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+    struct Case
+    {
+        const char* entry;
+        int mode;
+    };
+    for (const Case& c : {Case{"After/Before Vertical", 3}, Case{"Before/After Horizontal", 2}, Case{"No Split", 0}}) {
+        QStringList offered;
+        QTimer::singleShot(50, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions()) {
+                offered << action->text();
+                if (action->text() == QLatin1String(c.entry))
+                    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+            }
+            if (menu->isVisible())
+                menu->close();
+        });
+        // The press runs the menu until a choice closes it.
+        QTest::mouseClick(strip.splitButton(), Qt::LeftButton);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(offered, (QStringList{QStringLiteral("No Split"), QStringLiteral("Before/After Horizontal"),
+                                        QStringLiteral("After/Before Horizontal"), QStringLiteral("Before/After Vertical"),
+                                        QStringLiteral("After/Before Vertical")}));
+        EXPECT_EQ(int(area.splitMode()), c.mode) << c.entry;
+        EXPECT_EQ(strip.shownSplitMode(), c.mode) << c.entry;
+        qint64 shown = -1;
+        for (QAction* action : strip.splitActions())
+            if (action->data().toInt() == c.mode)
+                shown = action->icon().cacheKey();
+        EXPECT_EQ(strip.splitButton()->icon().cacheKey(), shown) << c.entry;
+    }
+    UiGrab::of(strip, QStringLiteral("strip"));
 }

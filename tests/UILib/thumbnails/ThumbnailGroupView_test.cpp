@@ -570,6 +570,60 @@ TEST_F(ThumbnailGroupViewTest, ThumbnailsInViewCarryPooledFramesBoundedByWhatIsR
     EXPECT_EQ(pool->parent, nullptr);
 }
 
+// A thumbnail's flag, stars or label tag that item alone unless it is
+// selected, when they tag the whole selection; the grid's own callers
+// always tag the selection.
+TEST_F(ThumbnailGroupViewTest, AFramesTagGoesToItsItemOrToTheSelectionItIsIn)
+{
+    SimpleMediaItemsModel model;
+    fillFlat(model, 6);
+    ThumbnailGroupView view;
+    showView(view, &model, QSize(400, 300));
+    CountingFramePool pool;
+    view.setFramePool(&pool, &pool);
+    QItemSelectionModel* selection = model.selectionModel();
+    selection->setCurrentIndex(model.indexForFlatRow(1), QItemSelectionModel::ClearAndSelect);
+    selection->select(model.indexForFlatRow(2), QItemSelectionModel::Select);
+    const auto frameOf = [&](int position) {
+        ThumbnailControlFrame* frame = view.cellAt(position)->controlFrame();
+        QObject::connect(frame, &ThumbnailControlFrame::setFlag, &view, &ThumbnailGroupView::onSetFlag, Qt::UniqueConnection);
+        QObject::connect(frame, &ThumbnailControlFrame::setRating, &view, &ThumbnailGroupView::onSetRating, Qt::UniqueConnection);
+        QObject::connect(frame, &ThumbnailControlFrame::setColorLabel, &view, &ThumbnailGroupView::onSetColorLabel,
+                Qt::UniqueConnection);
+        return frame;
+    };
+    const auto values = [&](int role) {
+        QList<int> all;
+        for (int position = 0; position < 6; ++position)
+            all << model.indexForFlatRow(position).data(role).toInt();
+        return all;
+    };
+    const auto labels = [&] {
+        QStringList all;
+        for (int position = 0; position < 6; ++position)
+            all << model.indexForFlatRow(position).data(MediaItemsModel::ColorLabelRole).toString();
+        return all;
+    };
+    ASSERT_NE(view.cellAt(4)->controlFrame(), nullptr);
+
+    emit frameOf(4)->setFlag(FlagPicker::FlagPick);
+    EXPECT_EQ(values(MediaItemsModel::PickFlagRole), (QList<int>{0, 0, 0, 0, 1, 0})) << "an unselected item alone";
+    emit frameOf(2)->setFlag(FlagPicker::FlagPick);
+    EXPECT_EQ(values(MediaItemsModel::PickFlagRole), (QList<int>{0, 1, 1, 0, 1, 0})) << "the selection it is in";
+    emit frameOf(5)->setRating(3);
+    emit frameOf(1)->setRating(4);
+    EXPECT_EQ(values(MediaItemsModel::StarRatingRole), (QList<int>{0, 4, 4, 0, 0, 3}));
+    emit frameOf(0)->setColorLabel(ColorLabelPicker::ColorLabelRed);
+    emit frameOf(1)->setColorLabel(ColorLabelPicker::ColorLabelBlue);
+    const QString red = QStringLiteral("Red"), blue = QStringLiteral("Blue");
+    EXPECT_EQ(labels(), (QStringList{red, blue, blue, QString(), QString(), QString()}));
+
+    // Called by anything else: the selection.
+    view.onSetFlag(2);
+    EXPECT_EQ(values(MediaItemsModel::PickFlagRole), (QList<int>{0, 2, 2, 0, 1, 0}));
+    view.setFramePool(nullptr, nullptr);
+}
+
 TEST_F(ThumbnailGroupViewTest, APoolThatGoesFirstTakesItsFramesWithIt)
 {
     SimpleMediaItemsModel model;
