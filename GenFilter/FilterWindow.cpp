@@ -213,6 +213,7 @@ void FilterWindow::connectModelSignals()
                                   [this](const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                          const QVector<int>& roles) { onDataChanged(topLeft, bottomRight, roles); });
     connectSidecarFlushes();
+    connectFileCommands();
 }
 
 void FilterWindow::disconnectModelSignals()

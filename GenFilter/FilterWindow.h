@@ -331,9 +331,15 @@ public slots:
     // The crash reports kept, in a dialog made once and shown again.
     void showCrashHistory();
     QDialog* crashHistory() const { return m_crashHistory; }
-    // The compute-device manager, made on first use: its first run detects
-    // the devices, which only the windows that show them should wait for.
+    // The compute-device manager, made on first use without running the
+    // device detection; the start-up checks run it, when due, once the
+    // window has started.
     GPUManager* gpuManager();
+    // The start-up checks' GPU usage report, after a due detection.
+    void reportGpuOnceDetected();
+    // The Debug menu's "Remove All Bookmarks": every root folder of the
+    // folder view goes; nothing without one (launches other than standalone).
+    void removeAllBookmarks();
     // The comparison of the preview's first two views, made on first use.
     void showComparitron();
     // The Debug menu's profile tools for the makers of profile packs; the
@@ -641,6 +647,7 @@ private:
     void connectModelSignals();
     // Direct: the model announces file changes on the thread that makes them.
     void connectSidecarFlushes();
+    void connectFileCommands();
     void disconnectModelSignals();
     void pushParameter(int key, const QVariant& value, bool force);
     void resetParameters(bool total);

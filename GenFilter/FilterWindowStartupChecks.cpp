@@ -11,6 +11,7 @@
 #include "BannerWidget.h"
 #include "BaseGraphicsApplication.h"
 #include "CrashHistoryDialog.h"
+#include "GPUAnalytics.h"
 #include "GPUManager.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
@@ -19,9 +20,12 @@
 #include "SharedSettings.h"
 #include "StartupChecks.h"
 #include "UpdateBanner.h"
+#include "VolumeManager.h"
 #include "WhatsNewDialog.h"
 
 #include <QSettings>
+
+#include <memory>
 
 void FilterWindow::CheckStartupItems()
 {
@@ -70,7 +74,7 @@ void FilterWindow::CheckStartupItems()
                 passOver(QStringLiteral("Plugin/HostVersion event"), QStringLiteral("the host's version"));
         }
     }
-    passOver(QStringLiteral("GPU usage report"), QStringLiteral("the GPU manager"));
+    reportGpuOnceDetected();
     if (WhatsNewDialog::hasUnseenPanes()) {
         if (Banner* whatsNew = m_banners ? m_banners->banner(QStringLiteral("whatsNewBanner")) : nullptr)
             whatsNew->setBannerShown(true);
@@ -83,9 +87,37 @@ GPUManager* FilterWindow::gpuManager()
     if (!m_gpuManager) {
         auto* app = BaseGraphicsApplication::app();
         // In safe mode the devices are listed but nothing is detected or used.
-        m_gpuManager = new GPUManager(!(app && app->isSafeModeRequested()), this);
+        // The first start's detection is a dialog with test renders: never
+        // inside whatever asked for the manager, but from the start-up checks.
+        m_gpuManager =
+            new GPUManager(!(app && app->isSafeModeRequested()), GPUManager::DetectWhenAsked, this);
     }
     return m_gpuManager;
+}
+
+void FilterWindow::removeAllBookmarks()
+{
+    if (VolumeManager* volumes = volumeManager())
+        volumes->removeAllBookmarks();
+    else
+        LogToConsole(QStringLiteral("FilterWindow: no folder view, so no bookmarks to remove"));
+}
+
+void FilterWindow::reportGpuOnceDetected()
+{
+    GPUManager* gpu = gpuManager();
+    if (!gpu->isDetectionDue()) {
+        GPUAnalytics::reportGPU(gpu, false);
+        return;
+    }
+    // The detection opens after the window has finished its start; the
+    // usage report follows its result.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(gpu, &GPUManager::detectionFinished, this, [gpu, once] {
+        QObject::disconnect(*once);
+        GPUAnalytics::reportGPU(gpu, false);
+    });
+    QMetaObject::invokeMethod(gpu, &GPUManager::detectIfDue, Qt::QueuedConnection);
 }
 
 void FilterWindow::startAutomaticUpdateCheck()

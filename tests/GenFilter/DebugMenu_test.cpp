@@ -139,6 +139,7 @@ TEST_F(DebugMenuTest, TheMenuHoldsItsSubmenusAndTheirEntriesInOrder)
                                          "Diagnostics", "Rendering", "Clear Debug Settings" }));
     EXPECT_EQ(texts(submenu(debug, "Actions")),
               texts(QStringList{ "Shutdown Cleaner", "Clear Thumbnail Cache", "Clear RAM Cache", "Clear Updater",
+                            "Reset GPU AutoDetect", "Force GPUAnalytics", "Remove All Bookmarks",
                             "Long Background Task", "Force Settings Migration", "Run Init2Test", "Compare Images" }));
     EXPECT_EQ(texts(submenu(debug, "Cameras, Lenses, Other Assets")),
               texts(QStringList{ "Create Base DCPs", "Import Camera Profiles", "Check Camera Profiles for Mismatches",
