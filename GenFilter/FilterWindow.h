@@ -332,11 +332,10 @@ public slots:
     void showCrashHistory();
     QDialog* crashHistory() const { return m_crashHistory; }
     // The compute-device manager, made on first use without running the
-    // device detection; the start-up checks run it, when due, once the
-    // window has started.
+    // device detection (a modal dialog with test renders).
     GPUManager* gpuManager();
-    // The start-up checks' GPU usage report, after a due detection.
-    void reportGpuOnceDetected();
+    // The start-up checks' GPU usage report.
+    void reportGpuUsage();
     // The Debug menu's "Remove All Bookmarks": every root folder of the
     // folder view goes; nothing without one (launches other than standalone).
     void removeAllBookmarks();

@@ -25,8 +25,6 @@
 
 #include <QSettings>
 
-#include <memory>
-
 void FilterWindow::CheckStartupItems()
 {
     auto* app = BaseGraphicsApplication::app();
@@ -74,7 +72,7 @@ void FilterWindow::CheckStartupItems()
                 passOver(QStringLiteral("Plugin/HostVersion event"), QStringLiteral("the host's version"));
         }
     }
-    reportGpuOnceDetected();
+    reportGpuUsage();
     if (WhatsNewDialog::hasUnseenPanes()) {
         if (Banner* whatsNew = m_banners ? m_banners->banner(QStringLiteral("whatsNewBanner")) : nullptr)
             whatsNew->setBannerShown(true);
@@ -87,8 +85,8 @@ GPUManager* FilterWindow::gpuManager()
     if (!m_gpuManager) {
         auto* app = BaseGraphicsApplication::app();
         // In safe mode the devices are listed but nothing is detected or used.
-        // The first start's detection is a dialog with test renders: never
-        // inside whatever asked for the manager, but from the start-up checks.
+        // The detection is a modal dialog with test renders: it never opens
+        // inside whatever asked for the manager.
         m_gpuManager =
             new GPUManager(!(app && app->isSafeModeRequested()), GPUManager::DetectWhenAsked, this);
     }
@@ -103,21 +101,11 @@ void FilterWindow::removeAllBookmarks()
         LogToConsole(QStringLiteral("FilterWindow: no folder view, so no bookmarks to remove"));
 }
 
-void FilterWindow::reportGpuOnceDetected()
+void FilterWindow::reportGpuUsage()
 {
-    GPUManager* gpu = gpuManager();
-    if (!gpu->isDetectionDue()) {
-        GPUAnalytics::reportGPU(gpu, false);
-        return;
-    }
-    // The detection opens after the window has finished its start; the
-    // usage report follows its result.
-    auto once = std::make_shared<QMetaObject::Connection>();
-    *once = connect(gpu, &GPUManager::detectionFinished, this, [gpu, once] {
-        QObject::disconnect(*once);
-        GPUAnalytics::reportGPU(gpu, false);
-    });
-    QMetaObject::invokeMethod(gpu, &GPUManager::detectIfDue, Qt::QueuedConnection);
+    // The record is the one the last detection stored; the detection itself
+    // runs where the user asks for it (the GPU preferences), never here.
+    GPUAnalytics::reportGPU(gpuManager(), false);
 }
 
 void FilterWindow::startAutomaticUpdateCheck()

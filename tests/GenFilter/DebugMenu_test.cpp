@@ -34,6 +34,9 @@
 #include "TestItems.h"
 #include "FourCharCode.h"
 #include "DngColorRender.h"
+#include "BaseCameraProfiles.h"
+#include "DngCameraProfile.h"
+#include "GPUManager.h"
 #include "Importer.h"
 #include "SystemTraceViewer.h"
 #include "WindowMenus.h"
@@ -50,6 +53,9 @@
 #include <QProcess>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QSignalSpy>
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -436,8 +442,8 @@ TEST_F(DebugTools, TheTwoFolderDialogsStartFromTheLastFoldersAndStoreWhatOkAccep
         QStringList said;
     };
     const Case cases[] = {
-        { "Create Base DCPs", "SourceDir", "OutputDir", &FilterWindow::createBaseDCPs,
-          { "Create Base DCPs: Not done: this version cannot write base DCPs" } },
+        // No source profiles in the chosen folder: nothing to write, done.
+        { "Create Base DCPs", "SourceDir", "OutputDir", &FilterWindow::createBaseDCPs, { "Create Base DCPs: Done" } },
         // No camera profile manager in the tests' application: nothing to say.
         { "Import Camera Profiles", "CameraProfileDir", "DCPDir", &FilterWindow::ImportCameraProfiles, {} },
     };
@@ -462,6 +468,9 @@ TEST_F(DebugTools, TheTwoFolderDialogsStartFromTheLastFoldersAndStoreWhatOkAccep
             dialog.okButton()->click();
         });
         (window.*c.run)();
+        if (!c.said.isEmpty()) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 10000));
+        }
         EXPECT_EQ(shown, (QStringList{ c.title, "/photos/first", "/photos/second" }));
         EXPECT_EQ(captions.size(), 2);
         EXPECT_EQ(settings.value(QStringLiteral("Debug/") + c.firstKey).toString(), "/photos/first");
@@ -478,6 +487,93 @@ TEST_F(DebugTools, TheTwoFolderDialogsStartFromTheLastFoldersAndStoreWhatOkAccep
         EXPECT_EQ(settings.value(QStringLiteral("Debug/") + c.firstKey).toString(), "/photos/first");
         EXPECT_TRUE(boxes.isEmpty());
     }
+}
+
+// Every source profile of the folder becomes a base profile named after its
+// camera; "Done" only when every one was written, else how many were.
+TEST_F(DebugTools, CreateBaseDcpsWritesABaseProfilePerSourceAndSaysDoneOnlyWhenAllWere)
+{
+    QTemporaryDir sources;
+    QTemporaryDir output;
+    DngCameraProfile source;
+    source.name = "Adobe Standard";
+    source.uniqueCameraModel = "NIKON D750";
+    source.calibrationIlluminant1 = 17;
+    source.calibrationIlluminant2 = 21;
+    source.colorMatrix1 = DngMatrix(3, 3, { 0.7, -0.2, 0.0, -0.4, 1.2, 0.2, -0.1, 0.2, 0.6 });
+    source.colorMatrix2 = DngMatrix(3, 3, { 0.6, -0.1, 0.0, -0.5, 1.3, 0.2, -0.1, 0.2, 0.7 });
+    source.forwardMatrix1 = DngMatrix(3, 3, { 0.5, 0.3, 0.2, 0.2, 0.7, 0.1, 0.0, 0.1, 0.7 });
+    source.forwardMatrix2 = DngMatrix(3, 3, { 0.6, 0.2, 0.2, 0.3, 0.6, 0.1, 0.0, 0.0, 0.8 });
+    ASSERT_TRUE(writeCameraProfileFile(sources.filePath("d750.dcp"), source));
+    QSettings settings;
+    settings.setValue("Debug/SourceDir", sources.path());
+    settings.setValue("Debug/OutputDir", output.path());
+    FolderPairDialog::setAnswerer([](FolderPairDialog& dialog) { dialog.okButton()->click(); });
+
+    struct Case
+    {
+        const char* extra; // a second source, unreadable, or none
+        QString said;
+    };
+    for (const Case& c : { Case{ nullptr, "Create Base DCPs: Done" },
+                           Case{ "broken.dcp", "Create Base DCPs: 1 of 2 base DCPs written" } }) {
+        SCOPED_TRACE(c.said.toStdString());
+        if (c.extra) {
+            QFile broken(sources.filePath(c.extra));
+            ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+            broken.write("not a profile");
+        }
+        boxes.clear();
+        QSignalSpy finished(&window, &FilterWindow::profileToolFinished);
+        window.createBaseDCPs();
+        ASSERT_TRUE(finished.count() == 1 || finished.wait(10000));
+        EXPECT_EQ(boxes, QStringList{ c.said });
+        const std::shared_ptr<DngCameraProfile> base =
+            readCameraProfileFile(output.filePath("NIKON D750 Lumivane.dcp"));
+        ASSERT_TRUE(base);
+        EXPECT_EQ(base->uniqueCameraModel, "NIKON D750");
+        EXPECT_EQ(base->colorMatrix1.values(), source.colorMatrix1.values());
+        EXPECT_EQ(base->forwardMatrix2.values(), source.forwardMatrix2.values());
+        EXPECT_EQ(base->reductionMatrix1.values(), (std::vector<double>{ 1, 0, 0, 0, 1, 0, 0, 0, 1 }));
+        EXPECT_EQ(QDir(output.path()).entryList(QDir::Files), QStringList{ "NIKON D750 Lumivane.dcp" });
+    }
+}
+
+// Reset forgets the device choice and the sent report, so the next start
+// detects and reports again; making the manager for it detects nothing.
+// Forcing the report sends it even while usage tracking is off, and leaves
+// the user's own choice in force afterwards.
+TEST_F(DebugTools, ResetGpuAutoDetectAndForceGpuAnalytics)
+{
+    QSettings settings;
+    settings.remove("GPUManager/disableAutoDetect");
+    settings.setValue("GPUManager/GPUAutoDetect6", true);
+    settings.setValue("GPUManager/analytics", "{\"Device to Use\":\"NONE\"}");
+    settings.setValue("GPUAnalytics/completed", true);
+    SharedSettings().setValue("FilterDialog/AnalyticsEnabled", false);
+    DebugMenu* debug = DebugMenu::build(&bar, &window, true);
+    ASSERT_NE(debug, nullptr);
+
+    entry(debug->menu(), "Reset GPU AutoDetect")->trigger();
+    EXPECT_EQ(boxes, QStringList{ "GPU AutoDetect Reset: GPU AutoDetect Reset" });
+    EXPECT_FALSE(settings.contains("GPUManager/GPUAutoDetect6"));
+    EXPECT_FALSE(settings.contains("GPUAnalytics/completed"));
+    EXPECT_TRUE(window.gpuManager()->isDetectionDue());
+    QTest::qWait(50);
+    EXPECT_FALSE(settings.contains("GPUManager/GPUAutoDetect6"));
+
+    boxes.clear();
+    Analytics::startInstance(&window, true);
+    ASSERT_TRUE(Analytics::instance()->isOptedOut());
+    entry(debug->menu(), "Force GPUAnalytics")->trigger();
+    EXPECT_EQ(boxes, QStringList{ "GPUAnalytics: GPUAnalytics done" });
+    EXPECT_TRUE(settings.value("GPUAnalytics/completed").toBool());
+    ASSERT_NE(Analytics::instance(), nullptr);
+    EXPECT_TRUE(Analytics::isStarted());
+    EXPECT_TRUE(Analytics::instance()->isOptedOut());
+    settings.remove("GPUManager/GPUAutoDetect6");
+    settings.remove("GPUManager/analytics");
+    settings.remove("GPUAnalytics");
 }
 
 TEST_F(DebugTools, ACancelledLensFolderChoiceStoresAndShowsNothing)

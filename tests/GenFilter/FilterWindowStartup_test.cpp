@@ -501,3 +501,35 @@ TEST(FilterWindowServices, WithoutAPreviewNoImageIsUnderTheMouseAndNothingHoldsA
 }
 
 } // namespace
+
+// The grid's file commands reach the file operations of a standalone
+// window: a copy to a folder, a duplicate beside the original and a
+// duplicate of the single item each leave a real file on disk.
+TEST(FilterWindowFileCommands, TheModelsCopyAndDuplicateRequestsChangeTheFiles)
+{
+    QTemporaryDir dir;
+    const QString source = dir.path() + "/shoot/";
+    const QString destination = dir.path() + "/chosen";
+    writeFile(source + "IMG.jpg", "pixels");
+    ASSERT_TRUE(QDir().mkpath(destination));
+    SimpleMediaItemsModel model;
+    auto item = makeItem(source, QStringLiteral("IMG.jpg"));
+    item->setFilled(true);
+    model.appendMediaItem(item);
+    FilterWindow window(nullptr, nullptr);
+    window.Init();
+    window.setMediaItemsModel(&model);
+
+    const auto files = [&](const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); };
+    emit model.copyItemsToDir({ item }, destination, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return files(destination) == QStringList{ "IMG.jpg" }; }, 10000))
+        << files(destination).join(", ").toStdString();
+    EXPECT_EQ(readFile(destination + "/IMG.jpg"), QByteArray("pixels"));
+
+    emit model.duplicateItems({ item });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return files(source).size() == 2; }, 10000));
+    emit model.duplicateSingleItem(item);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return files(source).size() == 3; }, 10000))
+        << files(source).join(", ").toStdString();
+    EXPECT_TRUE(files(source).contains("IMG.jpg"));
+}
