@@ -587,6 +587,8 @@ protected:
 
 private slots:
     void onMonitoredMenuAboutToHide();
+    void onApplicationStateChanged(Qt::ApplicationState state);
+    void onHiddenDialogDestroyed(QObject* object);
 
 private:
     // A minimised window comes back when files are handed to it.
@@ -664,6 +666,9 @@ private:
     MediaParams m_previousItemParams;
     bool m_settingModified = false;
     bool m_initialised = false;
+    // The stay-on-top tool dialogs hidden while the application is inactive,
+    // with their geometry.
+    QHash<QDialog*, QByteArray> m_hiddenDialogs;
 
     // Not owned; each is cleared when its object goes.
     MediaItemsModel* m_model = nullptr;

@@ -21,6 +21,8 @@
 #include "TestFiles.h"
 #include "TestItems.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QElapsedTimer>
@@ -34,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -532,4 +535,46 @@ TEST(FilterWindowFileCommands, TheModelsCopyAndDuplicateRequestsChangeTheFiles)
     EXPECT_TRUE(QTest::qWaitFor([&] { return files(source).size() == 3; }, 10000))
         << files(source).join(", ").toStdString();
     EXPECT_TRUE(files(source).contains("IMG.jpg"));
+}
+
+// While another application is in front, only the visible stay-on-top tool
+// dialogs that are not modal are hidden, and they come back where they were;
+// one destroyed meanwhile is simply forgotten; before Init nothing hides; a
+// second inactivation drops the first record.
+TEST(FilterWindowActivation, FloatingToolDialogsHideWhileInactiveAndComeBackWhereTheyWere)
+{
+    FilterWindow window(nullptr, nullptr);
+    const auto dialog = [](Qt::WindowModality modality, bool onTop) {
+        auto* made = new QDialog(nullptr, onTop ? Qt::Tool | Qt::WindowStaysOnTopHint : Qt::Dialog);
+        made->setWindowModality(modality);
+        made->setGeometry(120, 90, 240, 160);
+        made->show();
+        return made;
+    };
+    const auto setState = [](Qt::ApplicationState state) { emit qApp->applicationStateChanged(state); };
+    std::unique_ptr<QDialog> tool(dialog(Qt::NonModal, true));
+    std::unique_ptr<QDialog> modal(dialog(Qt::ApplicationModal, true));
+    std::unique_ptr<QDialog> plain(dialog(Qt::NonModal, false));
+    QDialog* doomed = dialog(Qt::NonModal, true);
+
+    setState(Qt::ApplicationInactive);
+    EXPECT_TRUE(tool->isVisible());
+    setState(Qt::ApplicationActive);
+
+    window.Init();
+    setState(Qt::ApplicationInactive);
+    EXPECT_FALSE(tool->isVisible());
+    EXPECT_FALSE(doomed->isVisible());
+    EXPECT_TRUE(modal->isVisible());
+    EXPECT_TRUE(plain->isVisible());
+    delete doomed;
+    setState(Qt::ApplicationActive);
+    EXPECT_TRUE(tool->isVisible());
+    EXPECT_EQ(tool->geometry().size(), QSize(240, 160));
+
+    setState(Qt::ApplicationInactive);
+    setState(Qt::ApplicationInactive);
+    setState(Qt::ApplicationActive);
+    EXPECT_FALSE(tool->isVisible());
+    modal->hide();
 }
