@@ -794,31 +794,13 @@ TEST_F(DebugTools, TheDockTestWindowPlacesItsPanelsInTheirCornersAndGoesWhenClos
 // "Force compress and decompress" over a window whose preview shows a real
 // JPEG: the cached rasters go through the compressed form and come back, off
 // the GUI thread, and the picture rendered afterwards is the same.
-namespace {
-
-// The assembled window over one real JPEG, opened in the preview.
-bool openOneJpeg(OneImageWindow& s)
-{
-    prepareForWindows();
-    s.path = s.folder.filePath(QStringLiteral("harbour.jpg"));
-    if (QProcess::execute("convert", { "-size", "600x400", "gradient:#d04020-#2040d0", s.path }) != 0)
-        return false;
-    s.item = scannedJpegItem(s.folder.path(), QStringLiteral("harbour.jpg"), QSize(600, 400));
-    s.item->setFilePath(FilePathString(s.path));
-    s.item->mediaFile().setHash(QUuid::createUuid());
-    s.model.appendMediaItem(s.item);
-    attachWindow(s.window, s.model, s.undoer);
-    s.window.Init();
-    return openFirstCellInPreview(s.window);
-}
-
-} // namespace
 
 // While the preview's pre-cache renders, the grid's detailed thumbnails wait.
 TEST(GridAndSpeculator, TheGridsDetailedThumbnailsWaitWhileThePreCacheRenders)
 {
+    prepareForWindows();
     OneImageWindow s;
-    ASSERT_TRUE(openOneJpeg(s));
+    ASSERT_TRUE(s.openJpeg(QStringLiteral("harbour.jpg"), QStringLiteral("gradient:#d04020-#2040d0")));
     PreCacheSpeculator* speculator = s.window.preCacheSpeculator();
     ASSERT_NE(speculator, nullptr);
     ThumbnailRenderer* thumbnails = s.window.gridView()->renderer();
@@ -833,8 +815,9 @@ TEST(GridAndSpeculator, TheGridsDetailedThumbnailsWaitWhileThePreCacheRenders)
 
 TEST(ForceCompress, TheCachedRastersComeBackAndThePreviewIsUnchanged)
 {
+    prepareForWindows();
     OneImageWindow s;
-    ASSERT_TRUE(openOneJpeg(s));
+    ASSERT_TRUE(s.openJpeg(QStringLiteral("harbour.jpg"), QStringLiteral("gradient:#d04020-#2040d0")));
     QGraphicsView* view = s.window.previewArea()->mainView()->graphicsView();
     QTest::qWait(300);
     const QImage before = view->viewport()->grab().toImage();
