@@ -20,7 +20,6 @@
 #include "SharedSettings.h"
 #include "StartupChecks.h"
 #include "UpdateBanner.h"
-#include "VolumeManager.h"
 #include "WhatsNewDialog.h"
 
 #include <QSettings>
@@ -91,14 +90,6 @@ GPUManager* FilterWindow::gpuManager()
             new GPUManager(!(app && app->isSafeModeRequested()), GPUManager::DetectWhenAsked, this);
     }
     return m_gpuManager;
-}
-
-void FilterWindow::removeAllBookmarks()
-{
-    if (VolumeManager* volumes = volumeManager())
-        volumes->removeAllBookmarks();
-    else
-        LogToConsole(QStringLiteral("FilterWindow: no folder view, so no bookmarks to remove"));
 }
 
 void FilterWindow::reportGpuUsage()
