@@ -19,7 +19,9 @@
 #include "StyleManager.h"
 #include "ThumbnailRenderCache.h"
 #include "ThumbnailRenderer.h"
+#include "GPUAnalytics.h"
 #include "GPUBanner.h"
+#include "GPUManager.h"
 #include "PerformanceBanner.h"
 #include "FilterWindow.h"
 #include "FolderImageComparison.h"
@@ -204,6 +206,17 @@ void DebugMenu::addActionsMenu()
         QSettings().remove(QStringLiteral("Updater"));
         LvMessageBox::information(m_window, QStringLiteral("Updater Cleared"), QStringLiteral("Updater Cleared"));
     });
+    addCommand(m_actions, QStringLiteral("Reset GPU AutoDetect"), [this] {
+        m_window->gpuManager()->resetAutoDetect();
+        GPUAnalytics::resetReport();
+        LvMessageBox::information(m_window, QStringLiteral("GPU AutoDetect Reset"),
+                                  QStringLiteral("GPU AutoDetect Reset"));
+    });
+    addCommand(m_actions, QStringLiteral("Force GPUAnalytics"), [this] {
+        forceGpuAnalytics();
+        LvMessageBox::information(m_window, QStringLiteral("GPUAnalytics"), QStringLiteral("GPUAnalytics done"));
+    });
+    addCommand(m_actions, QStringLiteral("Remove All Bookmarks"), [this] { m_window->removeAllBookmarks(); });
     addCommand(m_actions, QStringLiteral("Long Background Task"), [] {
         BackgroundComputation::start(
             QStringLiteral("LongBackgroundTask"), [](int) { QThread::sleep(60); }, {}, {}, 0);
@@ -223,6 +236,27 @@ void DebugMenu::addActionsMenu()
         m_window->close();
     });
     addCommand(m_actions, QStringLiteral("Compare Images"), [this] { doImageComparison(m_window); });
+}
+
+void DebugMenu::forceGpuAnalytics()
+{
+    GPUManager* gpu = m_window->gpuManager();
+    Analytics* analytics = Analytics::instance();
+    if (!analytics || !analytics->isOptedOut()) {
+        GPUAnalytics::reportGPU(gpu, true);
+        return;
+    }
+    // Tracking is off: a session that may send is opened for this report
+    // alone, then the usual one comes back.
+    const auto restart = [this](bool optOut) {
+        Analytics::stopInstance();
+        Analytics::destroyInstance();
+        Analytics::create();
+        Analytics::startInstance(m_window, optOut, GPUManager::systemDiagnostics());
+    };
+    restart(false);
+    GPUAnalytics::reportGPU(gpu, true);
+    restart(!SharedSettings().value(QStringLiteral("FilterDialog/AnalyticsEnabled"), false).toBool());
 }
 
 void DebugMenu::addRenderingMenu()

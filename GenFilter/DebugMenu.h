@@ -46,6 +46,7 @@ private:
     void addActionsMenu();
     void addRenderingMenu();
     void clearThumbnailCache();
+    void forceGpuAnalytics();
     // A modal manage-presets dialog over the family; no entry without one.
     void addManageEntry(QMenu* menu, const QString& text, PresetManager* manager);
     static void logAccessibilityTree();

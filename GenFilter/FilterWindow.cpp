@@ -77,6 +77,10 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
         setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setAcceptDrops(true);
     qApp->installEventFilter(this);
+    // Only the standalone program hides its floating dialogs while another
+    // application is in front; a host decides that for its plug-in.
+    if (!host || host->launchMode() == IHostAdapter::Standalone)
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, &FilterWindow::onApplicationStateChanged);
 
     // What runs behind the window today: file operations, exports, the
     // media cache, the folder scanner and the background computations.
@@ -220,6 +224,7 @@ void FilterWindow::connectModelSignals()
                                   [this](const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                          const QVector<int>& roles) { onDataChanged(topLeft, bottomRight, roles); });
     connectSidecarFlushes();
+    connectFileCommands();
 }
 
 void FilterWindow::disconnectModelSignals()

@@ -331,9 +331,14 @@ public slots:
     // The crash reports kept, in a dialog made once and shown again.
     void showCrashHistory();
     QDialog* crashHistory() const { return m_crashHistory; }
-    // The compute-device manager, made on first use: its first run detects
-    // the devices, which only the windows that show them should wait for.
+    // The compute-device manager, made on first use without running the
+    // device detection (a modal dialog with test renders).
     GPUManager* gpuManager();
+    // The start-up checks' GPU usage report.
+    void reportGpuUsage();
+    // The Debug menu's "Remove All Bookmarks": every root folder of the
+    // folder view goes; nothing without one (launches other than standalone).
+    void removeAllBookmarks();
     // The comparison of the preview's first two views, made on first use.
     void showComparitron();
     // The Debug menu's profile tools for the makers of profile packs; the
@@ -582,6 +587,8 @@ protected:
 
 private slots:
     void onMonitoredMenuAboutToHide();
+    void onApplicationStateChanged(Qt::ApplicationState state);
+    void onHiddenDialogDestroyed(QObject* object);
 
 private:
     // A minimised window comes back when files are handed to it.
@@ -641,6 +648,7 @@ private:
     void connectModelSignals();
     // Direct: the model announces file changes on the thread that makes them.
     void connectSidecarFlushes();
+    void connectFileCommands();
     void disconnectModelSignals();
     void pushParameter(int key, const QVariant& value, bool force);
     void resetParameters(bool total);
@@ -658,6 +666,9 @@ private:
     MediaParams m_previousItemParams;
     bool m_settingModified = false;
     bool m_initialised = false;
+    // The stay-on-top tool dialogs hidden while the application is inactive,
+    // with their geometry.
+    QHash<QDialog*, QByteArray> m_hiddenDialogs;
 
     // Not owned; each is cleared when its object goes.
     MediaItemsModel* m_model = nullptr;

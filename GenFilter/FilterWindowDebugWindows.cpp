@@ -1,5 +1,5 @@
 // Developer windows about the current image and the media cache's storage,
-// opened from the Debug menu.
+// opened from the Debug menu, and its removal of every bookmark.
 #include "FilterWindow.h"
 
 #include "BackgroundComputation.h"
@@ -13,6 +13,7 @@
 #include "MediaCacheInterface.h"
 #include "MediaCacheRequest.h"
 #include "MediaFile.h"
+#include "VolumeManager.h"
 
 #include <QPointer>
 #include <QTextEdit>
@@ -152,4 +153,12 @@ void FilterWindow::forceCompressAndDecompress()
                 emit window->rastersCompressedAndDecompressed(*rebuilt);
         },
         {});
+}
+
+void FilterWindow::removeAllBookmarks()
+{
+    if (VolumeManager* volumes = volumeManager())
+        volumes->removeAllBookmarks();
+    else
+        LogToConsole(QStringLiteral("FilterWindow: no folder view, so no bookmarks to remove"));
 }

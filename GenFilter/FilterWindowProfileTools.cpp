@@ -5,6 +5,7 @@
 #include "FilterWindow.h"
 
 #include "BackgroundComputation.h"
+#include "BaseCameraProfiles.h"
 #include "BaseGraphicsApplication.h"
 #include "CameraProfileManager.h"
 #include "ExtendedMessageBox.h"
@@ -15,6 +16,7 @@
 #include "LvMessageBox.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
@@ -63,13 +65,31 @@ void FilterWindow::createBaseDCPs()
                               QStringLiteral("Choose Output Directory") });
     if (!dialog.choose())
         return;
-    // Said, not faked: nothing was written.
-    LogToConsole(QStringLiteral("[Warning] - FilterWindow: no base DCPs made from %1 into %2: the raw decoder has "
-                                "no base DCP writer yet")
-                     .arg(dialog.folder(0), dialog.folder(1)));
-    LvMessageBox::warning(this, QStringLiteral("Create Base DCPs"),
-                          QStringLiteral("Not done: this version cannot write base DCPs"));
-    emit profileToolFinished(QStringLiteral("createBaseDCPs"));
+    const QString sources = dialog.folder(0);
+    const QString output = dialog.folder(1);
+    QPointer<FilterWindow> window(this);
+    auto counts = std::make_shared<QPair<int, int>>(0, 0);
+    BackgroundComputation::start(
+        QStringLiteral("createBaseDCPs"),
+        [sources, output, counts](int) {
+            counts->first = QDir(sources).entryList({ QStringLiteral("*.dcp") }, QDir::Files).size();
+            counts->second = generateBaseCameraProfiles(sources, output);
+        },
+        [window, counts](int) {
+            LogToConsole(QStringLiteral("FilterWindow: %1 of %2 base DCPs written").arg(counts->second).arg(counts->first));
+            if (!window)
+                return;
+            // A source left unwritten is said, not covered by "Done".
+            if (counts->second == counts->first)
+                LvMessageBox::information(window, QStringLiteral("Create Base DCPs"), QStringLiteral("Done"));
+            else
+                LvMessageBox::warning(window, QStringLiteral("Create Base DCPs"),
+                                      QStringLiteral("%1 of %2 base DCPs written")
+                                          .arg(counts->second)
+                                          .arg(counts->first));
+            emit window->profileToolFinished(QStringLiteral("createBaseDCPs"));
+        },
+        {});
 }
 
 void FilterWindow::ImportCameraProfiles()

@@ -121,6 +121,15 @@ void FilterWindow::onDataChanged(const QModelIndex& topLeft, const QModelIndex& 
 {
     if (roles.contains(MediaItemsModel::ItemFilledRole))
         selectFirstWhenPending();
+    // An image that fills in or whose edit changes may now meet its camera's
+    // rule (its edit emptied, or a setting asking for the preset again).
+    if ((roles.contains(MediaItemsModel::ItemFilledRole) || roles.contains(MediaItemsModel::RenderParamsRole))
+        && !m_resetting && m_model && hasCameraPresets()) {
+        QModelIndexList rows;
+        for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+            rows << m_model->index(row, 0, topLeft.parent());
+        applyCameraPresets(rows);
+    }
     if (!m_model || !m_model->selectionModel())
         return;
     const QModelIndex current = m_model->selectionModel()->currentIndex();

@@ -1,9 +1,10 @@
 // The sidecars of items whose files are about to change are written first.
 // The model announces the change on whatever thread makes it; the wait for
 // the writer is bounded, so a thread the writer itself needs cannot hold
-// both up for ever.
+// both up for ever. The model's file commands go to the file manager.
 #include "FilterWindow.h"
 
+#include "FileManager.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
 #include "SidecarUpdater.h"
@@ -46,4 +47,20 @@ void FilterWindow::connectSidecarFlushes()
     m_modelConnections << connect(
         m_model, &MediaItemsModel::mediaFilesAboutToChange, this,
         [this](MediaList items) { flushSidecarsAndWait(items); }, Qt::DirectConnection);
+}
+
+void FilterWindow::connectFileCommands()
+{
+    // The grid's Duplicate, Copy/Move to Folder and Delete reach the file
+    // operations; only standalone launches may change the user's files.
+    if (!m_model || !m_fileManager || !m_standaloneLaunch)
+        return;
+    m_modelConnections << connect(m_model, &MediaItemsModel::duplicateSingleItem, m_fileManager,
+                                  &FileManager::duplicateSingleItem, Qt::UniqueConnection);
+    m_modelConnections << connect(m_model, &MediaItemsModel::copyItemsToDir, m_fileManager,
+                                  &FileManager::copyItemsToDir, Qt::UniqueConnection);
+    m_modelConnections << connect(m_model, &MediaItemsModel::deleteItemFiles, m_fileManager,
+                                  &FileManager::deleteItemFiles, Qt::UniqueConnection);
+    m_modelConnections << connect(m_model, &MediaItemsModel::duplicateItems, m_fileManager,
+                                  &FileManager::duplicateItems, Qt::UniqueConnection);
 }

@@ -101,6 +101,7 @@ void FilterWindow::Init()
     logStartupTiming("FilterWindow::Init() creating FileManager");
     m_fileManager = new FileManager(m_standaloneLaunch ? FileOpAllKinds : FileOpImageIOWrite, m_watcher, this);
     m_fileManager->setDiskArrivalHelper(m_diskArrival);
+    connectFileCommands();
 
     logStartupTiming("FilterWindow::Init() before InitControls()");
     InitControls();

@@ -11,6 +11,7 @@
 #include "BannerWidget.h"
 #include "BaseGraphicsApplication.h"
 #include "CrashHistoryDialog.h"
+#include "GPUAnalytics.h"
 #include "GPUManager.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
@@ -70,7 +71,7 @@ void FilterWindow::CheckStartupItems()
                 passOver(QStringLiteral("Plugin/HostVersion event"), QStringLiteral("the host's version"));
         }
     }
-    passOver(QStringLiteral("GPU usage report"), QStringLiteral("the GPU manager"));
+    reportGpuUsage();
     if (WhatsNewDialog::hasUnseenPanes()) {
         if (Banner* whatsNew = m_banners ? m_banners->banner(QStringLiteral("whatsNewBanner")) : nullptr)
             whatsNew->setBannerShown(true);
@@ -83,9 +84,19 @@ GPUManager* FilterWindow::gpuManager()
     if (!m_gpuManager) {
         auto* app = BaseGraphicsApplication::app();
         // In safe mode the devices are listed but nothing is detected or used.
-        m_gpuManager = new GPUManager(!(app && app->isSafeModeRequested()), this);
+        // The detection is a modal dialog with test renders: it never opens
+        // inside whatever asked for the manager.
+        m_gpuManager =
+            new GPUManager(!(app && app->isSafeModeRequested()), GPUManager::DetectWhenAsked, this);
     }
     return m_gpuManager;
+}
+
+void FilterWindow::reportGpuUsage()
+{
+    // The record is the one the last detection stored; the detection itself
+    // runs where the user asks for it (the GPU preferences), never here.
+    GPUAnalytics::reportGPU(gpuManager(), false);
 }
 
 void FilterWindow::startAutomaticUpdateCheck()

@@ -599,6 +599,8 @@ public:
 private:
     // True when the index is held: again runs after the retry interval.
     bool retryWhileMonitorHolds(const QPersistentModelIndex& index, std::function<void()> again);
+    // Images whose camera preset is queued and not yet applied.
+    QSet<QUuid> m_cameraPresetsQueued;
     std::function<bool(const QPersistentModelIndex&)> m_monitorHold;
 
     // The "Navigator" panel and its zoom bar (LumivaneWindowNavigator.cpp).

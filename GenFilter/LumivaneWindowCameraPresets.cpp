@@ -102,6 +102,11 @@ bool LumivaneWindow::applyCameraPresets(const QModelIndexList& indexes)
         if (!preset)
             continue;
         found = true;
+        // The check runs again as the image fills and its edit changes; one
+        // preset waiting for it is enough.
+        if (m_cameraPresetsQueued.contains(image->id()))
+            continue;
+        m_cameraPresetsQueued.insert(image->id());
         const QPersistentModelIndex item(index);
         switch (preset->applyType()) {
         case CameraPreset::ApplyDcpProfile:
@@ -155,8 +160,12 @@ bool LumivaneWindow::folderMonitorHolds(const QPersistentModelIndex& index) cons
 
 bool LumivaneWindow::retryWhileMonitorHolds(const QPersistentModelIndex& index, std::function<void()> again)
 {
-    if (!folderMonitorHolds(index))
+    if (!folderMonitorHolds(index)) {
+        // Applied now: a later check may queue this image again.
+        if (const std::shared_ptr<ImageMediaItem> image = index.isValid() ? imageAt(index) : nullptr)
+            m_cameraPresetsQueued.remove(image->id());
         return false;
+    }
     // A timer, not the next turn of the event loop: the monitor may hold an
     // image for seconds, and a turn-by-turn retry spins a core all along.
     QTimer::singleShot(MonitorRetryMs, this, std::move(again));

@@ -53,29 +53,37 @@ QMenu* fileMenu(QMenuBar* bar)
 
 void LumivaneWindow::createMetadata()
 {
-    // Only the catalog program browses and tags many images; the editor
-    // launches work on the one image their host gave.
+    // The plug-in works on its host's one image: no metadata panel. An
+    // external editor's handed files show theirs, without the catalog's
+    // keywords and collections; only the catalog program renames and prints.
     MediaItemsModel* model = mediaItemsModel();
-    if (launchMode() != IHostAdapter::Standalone || !model)
+    const int mode = launchMode();
+    if (mode == IHostAdapter::PluginServer || !model)
         return;
+    const bool standalone = mode == IHostAdapter::Standalone;
 
     // Kept for the window's life: the preferences show and purge through it.
-    m_cachePurger = CachePurger::forThisUser(this);
+    if (standalone)
+        m_cachePurger = CachePurger::forThisUser(this);
 
     if (!m_panelMaster) {
         passOver(QStringLiteral("MetadataPanel"), QStringLiteral("the panel docks"));
     } else {
-        // The model is the manager's parent.
-        m_keywords = new KeywordManager(userProductFolder(), model);
-        // Keyword changes are steps of the catalog's undo.
-        if (Undoer* undo = undoer()) {
-            undo->registerUndoable(m_keywords);
-            connect(m_keywords, &KeywordManager::undoableChanged, undo, &Undoer::commit);
+        if (standalone) {
+            // The model is the manager's parent.
+            m_keywords = new KeywordManager(userProductFolder(), model);
+            // Keyword changes are steps of the catalog's undo.
+            if (Undoer* undo = undoer()) {
+                undo->registerUndoable(m_keywords);
+                connect(m_keywords, &KeywordManager::undoableChanged, undo, &Undoer::commit);
+            }
         }
-        m_metadataPanel = new MetadataPanel(true);
+        m_metadataPanel = new MetadataPanel(standalone);
         m_metadataPanel->setModel(model);
-        m_metadataPanel->setKeywordManager(m_keywords);
-        m_metadataPanel->setCollectionManager(m_collections);
+        if (standalone) {
+            m_metadataPanel->setKeywordManager(m_keywords);
+            m_metadataPanel->setCollectionManager(m_collections);
+        }
         // After the Folders and Presets panels in the left dock, collapsed until the user
         // opens it: a collapsed panel does not follow the model.
         m_panelMaster->addPanel(m_metadataPanel, DockTopLeft);
@@ -116,10 +124,12 @@ void LumivaneWindow::createMetadata()
             FolderView* folders = m_foldersPanel->folderView();
             m_metadataPanel->setFolderItemsModel(folders->folderModel());
             connect(m_metadataPanel, &MetadataPanel::jumpToVirtualPath, folders, &FolderView::selectCollection);
-        } else {
+        } else if (standalone) {
             passOver(QStringLiteral("MetadataPanel collections"), QStringLiteral("the Folders panel"));
         }
     }
+    if (!standalone)
+        return;
 
     // "Bulk Rename..." over the selection: the model asks, the file manager
     // runs the rename dialog with the window's naming and destination presets.

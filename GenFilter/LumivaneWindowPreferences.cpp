@@ -129,10 +129,8 @@ PreferencesPane* dng(LumivaneWindow& window)
 
 PreferencesPane* gpu(LumivaneWindow& window)
 {
-    // Only a manager already made: making one here would run the first
-    // start's device detection while the dialog opens.
-    GPUManager* manager = window.findChild<GPUManager*>();
-    return manager ? new GPUPreferences(manager) : missing(QStringLiteral("GPU"), QStringLiteral("GPU manager"));
+    // Making the manager runs no detection: the start-up checks do that.
+    return new GPUPreferences(window.gpuManager());
 }
 
 PreferencesPane* video(LumivaneWindow& window)

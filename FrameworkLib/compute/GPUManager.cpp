@@ -25,7 +25,17 @@ GPUManager::GPUManager(bool managerEnabled, QObject* parent) : GPUManager(GPEngi
 {
 }
 
+GPUManager::GPUManager(bool managerEnabled, Detection detection, QObject* parent)
+    : GPUManager(GPEngine::instance(), managerEnabled, detection, parent)
+{
+}
+
 GPUManager::GPUManager(GPEngine* engine, bool managerEnabled, QObject* parent)
+    : GPUManager(engine, managerEnabled, DetectAtOnce, parent)
+{
+}
+
+GPUManager::GPUManager(GPEngine* engine, bool managerEnabled, Detection detection, QObject* parent)
     : QObject(parent),
       engine_(engine),
       devices_(engine->devices()),
@@ -35,17 +45,30 @@ GPUManager::GPUManager(GPEngine* engine, bool managerEnabled, QObject* parent)
 {
     setObjectName(QStringLiteral("GPUManager"));
     loadSettings();
-    if (!managerEnabled_)
-        return;
-    QSettings settings;
-    settings.beginGroup(kGroup);
-    if (!settings.value(QStringLiteral("disableAutoDetect"), false).toBool() &&
-        !settings.value(kDetected, false).toBool())
+    if (detection == DetectAtOnce && isDetectionDue())
     {
-        settings.endGroup();
         QString report;
         autoDetect(report);
     }
+}
+
+bool GPUManager::isDetectionDue() const
+{
+    if (!managerEnabled_)
+        return false;
+    QSettings settings;
+    settings.beginGroup(kGroup);
+    return !settings.value(QStringLiteral("disableAutoDetect"), false).toBool() &&
+           !settings.value(kDetected, false).toBool();
+}
+
+void GPUManager::detectIfDue()
+{
+    if (!isDetectionDue())
+        return;
+    QString report;
+    autoDetect(report);
+    emit detectionFinished(report);
 }
 
 GPUManager::~GPUManager()

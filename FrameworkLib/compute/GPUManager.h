@@ -22,9 +22,16 @@ class GPUManager : public QObject
     Q_OBJECT
 
 public:
+    // When the first start's detection runs: inside the constructor, or
+    // only when detectIfDue is called (a window that must not open the
+    // detection dialog while it is being built).
+    enum Detection { DetectAtOnce, DetectWhenAsked };
+
     explicit GPUManager(bool managerEnabled, QObject* parent = nullptr);
+    GPUManager(bool managerEnabled, Detection detection, QObject* parent = nullptr);
     // As above over a given engine (tests hand in an engine of fake devices).
     GPUManager(GPEngine* engine, bool managerEnabled, QObject* parent = nullptr);
+    GPUManager(GPEngine* engine, bool managerEnabled, Detection detection, QObject* parent = nullptr);
     ~GPUManager() override;
 
     bool managerEnabled() const { return managerEnabled_; }
@@ -47,6 +54,10 @@ public:
     void autoDetect(QString& report);
     // Detection runs again at the next start.
     void resetAutoDetect();
+    // Enabled, detection not switched off and not yet done for these devices.
+    bool isDetectionDue() const;
+    // Runs the detection when it is due and says so with detectionFinished.
+    void detectIfDue();
 
     static QString analyticsText(QObject const* manager);
     static QString systemDiagnostics();
@@ -57,6 +68,7 @@ signals:
     bool managerEnabledChanged(bool managerEnabled);
     void deviceEnabledChanged(QString deviceId, bool enabled);
     void algorithmEnabledChanged(QString deviceId, int algorithmId, bool enabled);
+    void detectionFinished(QString report);
 
 private:
     void loadSettings();

@@ -236,8 +236,14 @@ bool MediaLock::wait(int wantedState, int timeout)
     }
     // Sleeps in the event loop until an answer, a refusal or the time limit.
     waitLoop_ = &loop;
-    while (!reached_ && !refused_ && !timedOut)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    while (!reached_ && !refused_ && !timedOut) {
+        // A thread told to quit runs no event loop any more: exec returns at
+        // once, so waiting on would spin for ever with no answer or timer.
+        if (loop.exec(QEventLoop::ExcludeUserInputEvents) < 0) {
+            LogToConsole(QStringLiteral("MediaLock: the lock's thread is quitting; no longer waiting"));
+            break;
+        }
+    }
     waitLoop_ = nullptr;
     return reached_;
 }

@@ -378,20 +378,36 @@ bool VolumeManager::removeRootFolder(const QModelIndex& index, bool confirm)
 
 void VolumeManager::removeAllRootFolders()
 {
+    removeAllBookmarks();
+}
+
+void VolumeManager::removeAllBookmarks()
+{
     if (rootFolders_.isEmpty())
         return;
     if (model_) {
+        // Root folders sit below their volumes' rows; a model that lists
+        // them at the top is served too.
         for (int row = model_->rowCount(QModelIndex()) - 1; row >= 0; --row) {
-            const QModelIndex index = model_->index(row, 0, QModelIndex());
-            if (model_->isRootFolder(index))
-                model_->removeRootFolder(index);
+            const QModelIndex top = model_->index(row, 0, QModelIndex());
+            if (model_->isRootFolder(top)) {
+                model_->removeRootFolder(top);
+                continue;
+            }
+            for (int child = model_->rowCount(top) - 1; child >= 0; --child) {
+                const QModelIndex index = model_->index(child, 0, top);
+                if (model_->isRootFolder(index))
+                    model_->removeRootFolder(index);
+            }
         }
     }
     rootFolders_.clear();
     missing_.clear();
+    volumeNames_.clear();
+    quarantined_.clear();
     updateVolumes();
     saveSettings();
-    emit hasRootFoldersChanged(false);
+    emit hasRootFoldersChanged(hasRootFolders());
 }
 
 void VolumeManager::restoreQuarantinedFolder(const QString& path)

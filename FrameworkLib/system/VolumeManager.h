@@ -38,6 +38,9 @@ public:
     QModelIndex addRootFolder(QString path);
     bool removeRootFolder(const QModelIndex& index, bool confirm);
     void removeAllRootFolders();
+    // Every bookmarked root folder leaves the model and the stored list;
+    // nothing happens when there are none.
+    void removeAllBookmarks();
     void restoreQuarantinedFolder(const QString& path);
     void removeQuarantinedFolder(const QString& path);
 

@@ -185,3 +185,31 @@ TEST_F(CameraPresetsInTheWindow, APresetWaitsCalmlyWhileTheFolderMonitorHoldsIts
 }
 
 } // namespace
+
+// An image already in the grid whose edit comes to ask for its camera's
+// preset again (a setting stored with the marker 2) gets it, once: the fill
+// and edit changes that follow while it waits queue nothing more.
+TEST_F(CameraPresetsInTheWindow, AnEditThatAsksForThePresetAgainGetsItOnce)
+{
+    auto dng = image("later.dng", "DC-G9 Lumix G9");
+    dng->params().setValue(fourCharCode("CFex"), 0.5);
+    model_.appendMediaItem(dng);
+    QCoreApplication::processEvents();
+    const QModelIndex index = model_.indexOfMediaItem(dng);
+    const auto lutOf = [&] {
+        return model_.data(index, MediaItemsModel::MediaParamsRole).value<MediaParams>().layer(0).values.value(LutFile)
+            .toString();
+    };
+    ASSERT_TRUE(lutOf().isEmpty());
+    const int steps = window_.undoer()->undoCount();
+
+    MediaParams edit = dng->params();
+    edit.setValue(EditKey::ResetMarker, 2);
+    model_.setData(index, QVariant::fromValue(edit), MediaItemsModel::ReplaceParamsRole);
+    // Further changes while the preset waits for its turn.
+    emit model_.dataChanged(index, index, { MediaItemsModel::ItemFilledRole });
+    emit model_.dataChanged(index, index, { MediaItemsModel::RenderParamsRole });
+    QTest::qWait(50);
+    EXPECT_EQ(lutOf(), "warm.cube");
+    EXPECT_EQ(window_.undoer()->undoCount(), steps + 1);
+}

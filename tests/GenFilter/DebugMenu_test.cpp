@@ -34,9 +34,30 @@
 #include "TestItems.h"
 #include "FourCharCode.h"
 #include "DngColorRender.h"
+#include "BaseCameraProfiles.h"
+#include "DngCameraProfile.h"
+#include "GPUManager.h"
 #include "Importer.h"
 #include "SystemTraceViewer.h"
 #include "WindowMenus.h"
+#include "PreCacheSpeculator.h"
+#include "ThumbnailGroupView.h"
+#include "ThumbnailRenderer.h"
+#include "RawTestFiles.h"
+#include "ImageMediaItem.h"
+#include "MediaParams.h"
+#include "CameraProfileFiles.h"
+#include "CameraProfile.h"
+#include "CameraProfileManager.h"
+#include "ExtendedMessageBox.h"
+#include "TestGraphicsApplication.h"
+#include "OneImageWindow.h"
+#include "WindowTestItems.h"
+#include "MainGraphicsView.h"
+#include "MainView.h"
+#include "EditWindowOverModel.h"
+#include "PreviewItem.h"
+#include "FilePathString.h"
 
 #include <QAction>
 #include <QDialog>
@@ -50,6 +71,14 @@
 #include <QProcess>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QSignalSpy>
+#include <QScopeGuard>
+#include <QPlainTextEdit>
+#include <QElapsedTimer>
+#include <QGraphicsView>
+#include <QUuid>
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +168,7 @@ TEST_F(DebugMenuTest, TheMenuHoldsItsSubmenusAndTheirEntriesInOrder)
                                          "Diagnostics", "Rendering", "Clear Debug Settings" }));
     EXPECT_EQ(texts(submenu(debug, "Actions")),
               texts(QStringList{ "Shutdown Cleaner", "Clear Thumbnail Cache", "Clear RAM Cache", "Clear Updater",
+                            "Reset GPU AutoDetect", "Force GPUAnalytics", "Remove All Bookmarks",
                             "Long Background Task", "Force Settings Migration", "Run Init2Test", "Compare Images" }));
     EXPECT_EQ(texts(submenu(debug, "Cameras, Lenses, Other Assets")),
               texts(QStringList{ "Create Base DCPs", "Import Camera Profiles", "Check Camera Profiles for Mismatches",
@@ -435,8 +465,8 @@ TEST_F(DebugTools, TheTwoFolderDialogsStartFromTheLastFoldersAndStoreWhatOkAccep
         QStringList said;
     };
     const Case cases[] = {
-        { "Create Base DCPs", "SourceDir", "OutputDir", &FilterWindow::createBaseDCPs,
-          { "Create Base DCPs: Not done: this version cannot write base DCPs" } },
+        // No source profiles in the chosen folder: nothing to write, done.
+        { "Create Base DCPs", "SourceDir", "OutputDir", &FilterWindow::createBaseDCPs, { "Create Base DCPs: Done" } },
         // No camera profile manager in the tests' application: nothing to say.
         { "Import Camera Profiles", "CameraProfileDir", "DCPDir", &FilterWindow::ImportCameraProfiles, {} },
     };
@@ -461,6 +491,9 @@ TEST_F(DebugTools, TheTwoFolderDialogsStartFromTheLastFoldersAndStoreWhatOkAccep
             dialog.okButton()->click();
         });
         (window.*c.run)();
+        if (!c.said.isEmpty()) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 10000));
+        }
         EXPECT_EQ(shown, (QStringList{ c.title, "/photos/first", "/photos/second" }));
         EXPECT_EQ(captions.size(), 2);
         EXPECT_EQ(settings.value(QStringLiteral("Debug/") + c.firstKey).toString(), "/photos/first");
@@ -477,6 +510,186 @@ TEST_F(DebugTools, TheTwoFolderDialogsStartFromTheLastFoldersAndStoreWhatOkAccep
         EXPECT_EQ(settings.value(QStringLiteral("Debug/") + c.firstKey).toString(), "/photos/first");
         EXPECT_TRUE(boxes.isEmpty());
     }
+}
+
+// Every source profile of the folder becomes a base profile named after its
+// camera; "Done" only when every one was written, else how many were.
+TEST_F(DebugTools, CreateBaseDcpsWritesABaseProfilePerSourceAndSaysDoneOnlyWhenAllWere)
+{
+    QTemporaryDir sources;
+    QTemporaryDir output;
+    DngCameraProfile source;
+    source.name = "Adobe Standard";
+    source.uniqueCameraModel = "NIKON D750";
+    source.calibrationIlluminant1 = 17;
+    source.calibrationIlluminant2 = 21;
+    source.colorMatrix1 = DngMatrix(3, 3, { 0.7, -0.2, 0.0, -0.4, 1.2, 0.2, -0.1, 0.2, 0.6 });
+    source.colorMatrix2 = DngMatrix(3, 3, { 0.6, -0.1, 0.0, -0.5, 1.3, 0.2, -0.1, 0.2, 0.7 });
+    source.forwardMatrix1 = DngMatrix(3, 3, { 0.5, 0.3, 0.2, 0.2, 0.7, 0.1, 0.0, 0.1, 0.7 });
+    source.forwardMatrix2 = DngMatrix(3, 3, { 0.6, 0.2, 0.2, 0.3, 0.6, 0.1, 0.0, 0.0, 0.8 });
+    ASSERT_TRUE(writeCameraProfileFile(sources.filePath("d750.dcp"), source));
+    QSettings settings;
+    settings.setValue("Debug/SourceDir", sources.path());
+    settings.setValue("Debug/OutputDir", output.path());
+    FolderPairDialog::setAnswerer([](FolderPairDialog& dialog) { dialog.okButton()->click(); });
+
+    struct Case
+    {
+        const char* extra; // a second source, unreadable, or none
+        QString said;
+    };
+    for (const Case& c : { Case{ nullptr, "Create Base DCPs: Done" },
+                           Case{ "broken.dcp", "Create Base DCPs: 1 of 2 base DCPs written" } }) {
+        SCOPED_TRACE(c.said.toStdString());
+        if (c.extra) {
+            QFile broken(sources.filePath(c.extra));
+            ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+            broken.write("not a profile");
+        }
+        boxes.clear();
+        QSignalSpy finished(&window, &FilterWindow::profileToolFinished);
+        window.createBaseDCPs();
+        ASSERT_TRUE(finished.count() == 1 || finished.wait(10000));
+        EXPECT_EQ(boxes, QStringList{ c.said });
+        const std::shared_ptr<DngCameraProfile> base =
+            readCameraProfileFile(output.filePath("NIKON D750 Lumivane.dcp"));
+        ASSERT_TRUE(base);
+        EXPECT_EQ(base->uniqueCameraModel, "NIKON D750");
+        EXPECT_EQ(base->colorMatrix1.values(), source.colorMatrix1.values());
+        EXPECT_EQ(base->forwardMatrix2.values(), source.forwardMatrix2.values());
+        EXPECT_EQ(base->reductionMatrix1.values(), (std::vector<double>{ 1, 0, 0, 0, 1, 0, 0, 0, 1 }));
+        EXPECT_EQ(QDir(output.path()).entryList(QDir::Files), QStringList{ "NIKON D750 Lumivane.dcp" });
+    }
+}
+
+// Reset forgets the device choice and the sent report, so the next start
+// detects and reports again; making the manager for it detects nothing.
+// Forcing the report sends it even while usage tracking is off, and leaves
+// the user's own choice in force afterwards.
+TEST_F(DebugTools, ResetGpuAutoDetectAndForceGpuAnalytics)
+{
+    QSettings settings;
+    settings.remove("GPUManager/disableAutoDetect");
+    settings.setValue("GPUManager/GPUAutoDetect6", true);
+    settings.setValue("GPUManager/analytics", "{\"Device to Use\":\"NONE\"}");
+    settings.setValue("GPUAnalytics/completed", true);
+    SharedSettings().setValue("FilterDialog/AnalyticsEnabled", false);
+    DebugMenu* debug = DebugMenu::build(&bar, &window, true);
+    ASSERT_NE(debug, nullptr);
+
+    entry(debug->menu(), "Reset GPU AutoDetect")->trigger();
+    EXPECT_EQ(boxes, QStringList{ "GPU AutoDetect Reset: GPU AutoDetect Reset" });
+    EXPECT_FALSE(settings.contains("GPUManager/GPUAutoDetect6"));
+    EXPECT_FALSE(settings.contains("GPUAnalytics/completed"));
+    EXPECT_TRUE(window.gpuManager()->isDetectionDue());
+    QTest::qWait(50);
+    EXPECT_FALSE(settings.contains("GPUManager/GPUAutoDetect6"));
+
+    boxes.clear();
+    Analytics::startInstance(&window, true);
+    ASSERT_TRUE(Analytics::instance()->isOptedOut());
+    entry(debug->menu(), "Force GPUAnalytics")->trigger();
+    EXPECT_EQ(boxes, QStringList{ "GPUAnalytics: GPUAnalytics done" });
+    EXPECT_TRUE(settings.value("GPUAnalytics/completed").toBool());
+    ASSERT_NE(Analytics::instance(), nullptr);
+    EXPECT_TRUE(Analytics::isStarted());
+    EXPECT_TRUE(Analytics::instance()->isOptedOut());
+    settings.remove("GPUManager/GPUAutoDetect6");
+    settings.remove("GPUManager/analytics");
+    settings.remove("GPUAnalytics");
+}
+
+// The mismatch check reads the chosen folder off the GUI thread and lists
+// the profiles named for no camera of theirs; none found still says so.
+TEST_F(DebugTools, TheMismatchCheckListsProfilesNamedForNoCameraOfTheirs)
+{
+    using CameraProfileFiles::profileXml;
+    QTemporaryDir folder;
+    ASSERT_TRUE(CameraProfileFiles::writeFile(folder.filePath("a.cameraProfile"),
+                                              profileXml({ { "Nikon", "D1" } }, "Nikon D1", "Adobe Standard")));
+    QStringList details;
+    ExtendedMessageBox::setAnswerer([&](ExtendedMessageBox& box) {
+        const auto* detail = box.findChild<QTextEdit*>();
+        details << box.windowTitle() + ": " + (detail ? detail->toPlainText() : QStringLiteral("?"));
+        box.reject();
+    });
+    QString start;
+    FolderPairDialog::setFolderChooser([&](const QString& caption, const QString& from) {
+        EXPECT_EQ(caption, "Select Camera Profile Directory");
+        start = from;
+        return folder.path();
+    });
+    struct Case
+    {
+        const char* file;
+        QByteArray xml;
+        QString said;
+    };
+    const Case cases[] = {
+        { nullptr, {}, "Mismatches: " },
+        { "c.cameraProfile", profileXml({ { "Nikon", "D2" }, { "Canon", "D1" } }, "Nikon D1", "Adobe Standard"),
+          "Mismatches: c.cameraProfile: Nikon D1" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said.toStdString());
+        if (c.file) {
+            ASSERT_TRUE(CameraProfileFiles::writeFile(folder.filePath(c.file), c.xml));
+        }
+        details.clear();
+        QSignalSpy finished(&window, &FilterWindow::profileToolFinished);
+        window.checkCameraProfileMismatches();
+        ASSERT_TRUE(finished.count() == 1 || finished.wait(10000));
+        EXPECT_EQ(details, QStringList{ c.said });
+    }
+    EXPECT_EQ(QSettings().value("FilterDialog/cameraProfileDirectory").toString(), folder.path());
+    ExtendedMessageBox::setAnswerer({});
+}
+
+// With the application's camera profile manager the import rebuilds its
+// factory database from the chosen folders, off the GUI thread.
+TEST_F(DebugTools, ImportedCameraProfilesAreListedByTheRebuiltFactoryDatabase)
+{
+    QTemporaryDir home;
+    const QString sources = home.filePath("sources");
+    const QString factory = home.filePath("factory");
+    ASSERT_TRUE(QDir().mkpath(factory));
+    ASSERT_TRUE(CameraProfileFiles::writeFile(
+        sources + "/d1.cameraProfile",
+        CameraProfileFiles::profileXml({ { "Nikon", "D1" } }, "Nikon D1", "Adobe Standard")));
+    ASSERT_TRUE(CameraProfileFiles::writeFile(sources + "/DCP/Nikon_D1.dcp",
+                                              CameraProfileFiles::dcpBytes("Nikon D1", "Adobe Standard")));
+    // The manager's user folder is the test's own.
+    const QVariant userFolder = QSettings().value("User Folder");
+    QSettings().setValue("User Folder", home.filePath("user"));
+    SharedSettings::updateFilePath();
+    const auto restore = qScopeGuard([&] {
+        if (userFolder.isValid())
+            QSettings().setValue("User Folder", userFolder);
+        else
+            QSettings().remove("User Folder");
+        SharedSettings::updateFilePath();
+    });
+    CameraProfileManager manager(QStringLiteral("importTest"));
+    manager.initialize(factory);
+    ASSERT_FALSE(manager.profileFor("Nikon", "D1"));
+    auto* app = static_cast<TestGraphicsApplication*>(BaseGraphicsApplication::app());
+    app->setCameraProfileManager(&manager);
+    QSettings settings;
+    settings.setValue("Debug/CameraProfileDir", sources);
+    settings.setValue("Debug/DCPDir", sources);
+    FolderPairDialog::setAnswerer([](FolderPairDialog& dialog) { dialog.okButton()->click(); });
+    QSignalSpy finished(&window, &FilterWindow::profileToolFinished);
+    window.ImportCameraProfiles();
+    const bool done = finished.count() == 1 || finished.wait(20000);
+    app->setCameraProfileManager(nullptr);
+    ASSERT_TRUE(done);
+    // The rebuild's listing beside the database names the profile, read
+    // with its DCP and supported.
+    const QStringList listing = CameraProfileFiles::readLines(factory + "/CameraProfiles.log");
+    EXPECT_TRUE(listing.contains("CameraModel=\"Nikon D1\", ProfileName=\"Adobe Standard\"")) << listing.join('|').toStdString();
+    const int entry = listing.indexOf("d1.cameraProfile");
+    ASSERT_GE(entry, 0);
+    EXPECT_EQ(listing.value(entry + 1), "Supported");
 }
 
 TEST_F(DebugTools, ACancelledLensFolderChoiceStoresAndShowsNothing)
@@ -577,3 +790,112 @@ TEST_F(DebugTools, TheDockTestWindowPlacesItsPanelsInTheirCornersAndGoesWhenClos
 }
 
 } // namespace
+
+// "Force compress and decompress" over a window whose preview shows a real
+// JPEG: the cached rasters go through the compressed form and come back, off
+// the GUI thread, and the picture rendered afterwards is the same.
+
+// While the preview's pre-cache renders, the grid's detailed thumbnails wait.
+TEST(GridAndSpeculator, TheGridsDetailedThumbnailsWaitWhileThePreCacheRenders)
+{
+    prepareForWindows();
+    OneImageWindow s;
+    ASSERT_TRUE(s.openJpeg(QStringLiteral("harbour.jpg"), QStringLiteral("gradient:#d04020-#2040d0")));
+    PreCacheSpeculator* speculator = s.window.preCacheSpeculator();
+    ASSERT_NE(speculator, nullptr);
+    ThumbnailRenderer* thumbnails = s.window.gridView()->renderer();
+    ASSERT_NE(thumbnails, nullptr);
+    emit speculator->renderingChanged(true);
+    EXPECT_FALSE(thumbnails->isDetailedThumbnailsPermitted());
+    emit speculator->renderingChanged(false);
+    EXPECT_TRUE(thumbnails->isDetailedThumbnailsPermitted());
+    waitForThumbnailRenders(s.window.gridView(), 1);
+    QTest::qWait(50);
+}
+
+TEST(ForceCompress, TheCachedRastersComeBackAndThePreviewIsUnchanged)
+{
+    prepareForWindows();
+    OneImageWindow s;
+    ASSERT_TRUE(s.openJpeg(QStringLiteral("harbour.jpg"), QStringLiteral("gradient:#d04020-#2040d0")));
+    QGraphicsView* view = s.window.previewArea()->mainView()->graphicsView();
+    QTest::qWait(300);
+    const QImage before = view->viewport()->grab().toImage();
+
+    QSignalSpy rebuilt(&s.window, &FilterWindow::rastersCompressedAndDecompressed);
+    QElapsedTimer gui;
+    gui.start();
+    s.window.forceCompressAndDecompress();
+    EXPECT_LT(gui.elapsed(), 100);
+    ASSERT_TRUE(rebuilt.wait(20000));
+    EXPECT_GE(rebuilt.at(0).at(0).toInt(), 1);
+
+    // Rendered again from the rebuilt rasters.
+    s.window.invalidateThisItem(s.item->id());
+    QTest::qWait(500);
+    const QImage after = view->viewport()->grab().toImage();
+    ASSERT_EQ(before.size(), after.size());
+    const QPoint middle(before.width() / 2, before.height() / 2);
+    for (const QPoint& at : { middle, middle / 2, middle * 3 / 2 }) {
+        const QColor a = before.pixelColor(at);
+        const QColor b = after.pixelColor(at);
+        EXPECT_LE(std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()), 12)
+            << at.x() << "," << at.y();
+    }
+    waitForThumbnailRenders(s.window.gridView(), 1);
+    QTest::qWait(50);
+}
+
+// A real raw file (a DNG that LibRaw opens like a camera's, with its
+// camera's profile installed): the decoder's values come out as nine lines,
+// and the edit's exposure and temperature add to them, so two edits differ
+// by exactly their offsets.
+TEST_F(DebugMenuTest, CameraProcessingOfARealRawFileAddsTheEditsOffsetsToTheDecodersValues)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("TC1.dng");
+    ASSERT_TRUE(RawTestFiles::writeRawFile(path, RawTestFiles::RawFileSpec()));
+    RawTestFiles::InstalledManager cameras;
+    cameras.manager().addProfile(RawTestFiles::makeProfile("Testcam", "TC-1"));
+    // The decode goes through the process's media cache.
+    ASSERT_NE(MediaCache::instance(), nullptr);
+    QList<QTextEdit*> shown;
+    QObject::connect(&window, &FilterWindow::cameraProcessingShown, [&](QTextEdit* text) { shown << text; });
+    const auto attribute = [](const QString& text, const QString& name) {
+        const int at = text.indexOf(name + "=\"");
+        return at < 0 ? qQNaN() : text.mid(at + name.size() + 2).section('"', 0, 0).toDouble();
+    };
+    QStringList texts;
+    for (double offset : { 0.0, 0.5 }) {
+        auto item = std::dynamic_pointer_cast<ImageMediaItem>(Importer::itemForFile(QFileInfo(path)));
+        ASSERT_TRUE(item);
+        item->setFilled(true);
+        MediaParams edit = item->params();
+        edit.setValue(fourCharCode("CFex"), offset);
+        edit.setValue(fourCharCode("CFte"), offset * 1000);
+        item->setParams(edit);
+        SimpleMediaItemsModel model;
+        model.appendMediaItem(item);
+        window.setMediaItemsModel(&model);
+        model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+        const int before = shown.size();
+        window.ShowCameraProcessingXML();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == before + 1; }, 60000));
+        texts << shown.last()->toPlainText();
+        window.setMediaItemsModel(nullptr);
+    }
+    for (const QString& text : texts) {
+        const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 9) << text.toStdString();
+        EXPECT_EQ(lines.first(), "  <ProcessingParameters");
+        EXPECT_TRUE(lines.at(7).endsWith("\">"));
+        EXPECT_EQ(lines.last(), "  </ProcessingParameters>");
+    }
+    const double temperature = attribute(texts.at(0), "BFNeutralTemperature");
+    ASSERT_FALSE(qIsNaN(temperature));
+    EXPECT_NEAR(attribute(texts.at(1), "BFNeutralExposure") - attribute(texts.at(0), "BFNeutralExposure"), 0.5, 1e-6);
+    EXPECT_NEAR(attribute(texts.at(1), "BFNeutralTemperature") - temperature, 500.0, 1e-6);
+    EXPECT_EQ(attribute(texts.at(1), "BFKelvinTemperatureAdjustment"),
+              attribute(texts.at(0), "BFKelvinTemperatureAdjustment"));
+    qDeleteAll(shown);
+}

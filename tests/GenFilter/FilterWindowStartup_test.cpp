@@ -21,6 +21,8 @@
 #include "TestFiles.h"
 #include "TestItems.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QElapsedTimer>
@@ -34,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -501,3 +504,77 @@ TEST(FilterWindowServices, WithoutAPreviewNoImageIsUnderTheMouseAndNothingHoldsA
 }
 
 } // namespace
+
+// The grid's file commands reach the file operations of a standalone
+// window: a copy to a folder, a duplicate beside the original and a
+// duplicate of the single item each leave a real file on disk.
+TEST(FilterWindowFileCommands, TheModelsCopyAndDuplicateRequestsChangeTheFiles)
+{
+    QTemporaryDir dir;
+    const QString source = dir.path() + "/shoot/";
+    const QString destination = dir.path() + "/chosen";
+    writeFile(source + "IMG.jpg", "pixels");
+    ASSERT_TRUE(QDir().mkpath(destination));
+    SimpleMediaItemsModel model;
+    auto item = makeItem(source, QStringLiteral("IMG.jpg"));
+    item->setFilled(true);
+    model.appendMediaItem(item);
+    FilterWindow window(nullptr, nullptr);
+    window.Init();
+    window.setMediaItemsModel(&model);
+
+    const auto files = [&](const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); };
+    emit model.copyItemsToDir({ item }, destination, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return files(destination) == QStringList{ "IMG.jpg" }; }, 10000))
+        << files(destination).join(", ").toStdString();
+    EXPECT_EQ(readFile(destination + "/IMG.jpg"), QByteArray("pixels"));
+
+    emit model.duplicateItems({ item });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return files(source).size() == 2; }, 10000));
+    emit model.duplicateSingleItem(item);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return files(source).size() == 3; }, 10000))
+        << files(source).join(", ").toStdString();
+    EXPECT_TRUE(files(source).contains("IMG.jpg"));
+}
+
+// While another application is in front, only the visible stay-on-top tool
+// dialogs that are not modal are hidden, and they come back where they were;
+// one destroyed meanwhile is simply forgotten; before Init nothing hides; a
+// second inactivation drops the first record.
+TEST(FilterWindowActivation, FloatingToolDialogsHideWhileInactiveAndComeBackWhereTheyWere)
+{
+    FilterWindow window(nullptr, nullptr);
+    const auto dialog = [](Qt::WindowModality modality, bool onTop) {
+        auto* made = new QDialog(nullptr, onTop ? Qt::Tool | Qt::WindowStaysOnTopHint : Qt::Dialog);
+        made->setWindowModality(modality);
+        made->setGeometry(120, 90, 240, 160);
+        made->show();
+        return made;
+    };
+    const auto setState = [](Qt::ApplicationState state) { emit qApp->applicationStateChanged(state); };
+    std::unique_ptr<QDialog> tool(dialog(Qt::NonModal, true));
+    std::unique_ptr<QDialog> modal(dialog(Qt::ApplicationModal, true));
+    std::unique_ptr<QDialog> plain(dialog(Qt::NonModal, false));
+    QDialog* doomed = dialog(Qt::NonModal, true);
+
+    setState(Qt::ApplicationInactive);
+    EXPECT_TRUE(tool->isVisible());
+    setState(Qt::ApplicationActive);
+
+    window.Init();
+    setState(Qt::ApplicationInactive);
+    EXPECT_FALSE(tool->isVisible());
+    EXPECT_FALSE(doomed->isVisible());
+    EXPECT_TRUE(modal->isVisible());
+    EXPECT_TRUE(plain->isVisible());
+    delete doomed;
+    setState(Qt::ApplicationActive);
+    EXPECT_TRUE(tool->isVisible());
+    EXPECT_EQ(tool->geometry().size(), QSize(240, 160));
+
+    setState(Qt::ApplicationInactive);
+    setState(Qt::ApplicationInactive);
+    setState(Qt::ApplicationActive);
+    EXPECT_FALSE(tool->isVisible());
+    modal->hide();
+}

@@ -89,15 +89,7 @@ protected:
                                    kTextureLayer, QStringLiteral("DustScratch")));
         ASSERT_TRUE(addUserTexture(QStringLiteral("Stamp"), QStringLiteral("Stamp"), QStringLiteral("Marks"),
                                    kTextureLayer, QStringLiteral("DustScratch"), true));
-        s_.path = s_.folder.filePath(QStringLiteral("lanterns.jpg"));
-        ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "gradient:#203040-#e0c080", s_.path }), 0);
-        s_.item = scannedJpegItem(s_.folder.path(), QStringLiteral("lanterns.jpg"), QSize(600, 400));
-        s_.item->setFilePath(FilePathString(s_.path));
-        s_.item->mediaFile().setHash(QUuid::createUuid());
-        s_.model.appendMediaItem(s_.item);
-        attachWindow(s_.window, s_.model, s_.undoer);
-        s_.window.Init();
-        ASSERT_TRUE(openFirstCellInPreview(s_.window));
+        ASSERT_TRUE(s_.openJpeg(QStringLiteral("lanterns.jpg"), QStringLiteral("gradient:#203040-#e0c080")));
     }
 
     // Renders in flight end before the window goes.

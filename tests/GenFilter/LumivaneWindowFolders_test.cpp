@@ -4,6 +4,8 @@
 // counts as a file operation of the window, and closing keeps the tree's
 // place. Real folders, the window's own watcher and file operations.
 #include "CopyPaster.h"
+#include "DebugMenu.h"
+#include "VolumeManager.h"
 #include "DockMaster.h"
 #include "EditWindowOverModel.h"
 #include "FileManager.h"
@@ -43,6 +45,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -428,4 +431,46 @@ TEST_F(LumivaneWindowFolders, AMigrationNeverTouchesAKeywordFileOutsideItsOwnFol
     window_.processLumivaneCommand(path);
     EXPECT_TRUE(rowOf(QStringLiteral("Trip")).isValid());
     EXPECT_TRUE(QFileInfo::exists(keywords));
+}
+
+// The Debug menu's "Remove All Bookmarks": the folder tree loses every
+// bookmarked folder, below whichever volume it sits, and the next run
+// starts without them.
+TEST_F(LumivaneWindowFolders, RemoveAllBookmarksEmptiesTheTreeAndTheStoredList)
+{
+    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Card")).isValid());
+    ASSERT_TRUE(view_->hasRootFolders());
+    FolderItemsModel* folders = view_->folderModel();
+    const auto rootRows = [folders] {
+        QStringList paths;
+        for (int row = 0; row < folders->rowCount(); ++row) {
+            const QModelIndex top = folders->index(row, 0);
+            for (int child = 0; child < folders->rowCount(top); ++child)
+                if (folders->isRootFolderIndex(folders->index(child, 0, top)))
+                    paths << folders->index(child, 0, top).data(FolderItemsModel::FolderPathRole).toString();
+        }
+        return paths;
+    };
+    ASSERT_EQ(rootRows().size(), 2);
+    QSignalSpy emptied(view_->volumeManager(), &VolumeManager::hasRootFoldersChanged);
+
+    QMenuBar bar;
+    DebugMenu* debug = DebugMenu::build(&bar, &window_, true);
+    ASSERT_NE(debug, nullptr);
+    QAction* remove = nullptr;
+    for (QAction* action : debug->actionsMenu()->actions())
+        if (action->text() == QStringLiteral("Remove All Bookmarks"))
+            remove = action;
+    ASSERT_NE(remove, nullptr);
+    remove->trigger();
+    EXPECT_TRUE(rootRows().isEmpty());
+    EXPECT_FALSE(view_->hasRootFolders());
+    ASSERT_EQ(emptied.count(), 1);
+    EXPECT_FALSE(emptied.at(0).at(0).toBool());
+    EXPECT_TRUE(QSettings().value(QStringLiteral("VolumeManager/RootFolders")).toStringList().isEmpty());
+
+    // With none left it does nothing.
+    remove->trigger();
+    EXPECT_EQ(emptied.count(), 1);
 }

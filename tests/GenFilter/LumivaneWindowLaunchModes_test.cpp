@@ -9,6 +9,8 @@
 #include "IHostAdapter.h"
 #include "LaunchModeHost.h"
 #include "LumivaneWindow.h"
+#include "MetadataPanel.h"
+#include "PanelMaster.h"
 #include "LiteMediaItemsModel.h"
 #include "MainButtonBar.h"
 #include "PreferencePanes.h"
@@ -132,6 +134,15 @@ TEST(LumivaneWindowLaunchModes, EachLaunchHasItsMenusCommandsAndMainButtons)
         EXPECT_NE(actions->action("undo"), nullptr);
         // The menus' keys work while another window of the program has focus.
         EXPECT_EQ(actions->action("undo")->shortcutContext(), Qt::ApplicationShortcut);
+
+        // The metadata panel in every launch but the plug-in's; the catalog
+        // program's alone has the keywords and collections.
+        ASSERT_EQ(window.metadataPanel() != nullptr, c.mode != IHostAdapter::PluginServer);
+        if (window.metadataPanel()) {
+            EXPECT_EQ(window.metadataPanel()->isStandalone(), c.mode == IHostAdapter::Standalone);
+            EXPECT_EQ(window.keywordManager() != nullptr, c.mode == IHostAdapter::Standalone);
+            EXPECT_EQ(window.panelMaster()->panel(QStringLiteral("MetadataPanel")), window.metadataPanel());
+        }
 
         MainButtonBar* buttons = window.mainButtons();
         ASSERT_NE(buttons, nullptr);

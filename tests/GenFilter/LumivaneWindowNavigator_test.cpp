@@ -73,11 +73,9 @@ TEST(LumivaneWindowStartup, StepsDoneAtAssemblyAreNotReportedAsMissing)
         LumivaneWindow window(nullptr, nullptr);
         window.Init();
         window.Init2();
-        for (const char* step : { "MainWidget models", "deployPanels", "SecondaryWindow" })
+        // The external editor has its metadata panel too.
+        for (const char* step : { "MainWidget models", "deployPanels", "SecondaryWindow", "Metadatapanel.setModel" })
             EXPECT_FALSE(window.passedOverSteps().contains(QLatin1String(step))) << step;
-        // Only the catalog program has its metadata panel yet.
-        EXPECT_EQ(window.passedOverSteps().contains(QStringLiteral("Metadatapanel.setModel")),
-                  mode != IHostAdapter::Standalone);
     }
 }
 

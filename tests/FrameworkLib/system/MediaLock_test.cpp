@@ -13,6 +13,8 @@
 
 #include <time.h>
 
+#include <atomic>
+
 namespace {
 
 DualFolderLockData folder(const QString& path, bool recursive = true, bool shared = false)
@@ -276,3 +278,39 @@ TEST(MediaLockTest, TargetsComeFromTheRegisteredProviders)
 }
 
 } // namespace
+
+// A thread told to quit runs no event loop any more, so a lock waiting in it
+// for an answer could only spin: the wait gives up instead and the thread
+// ends (a file operation torn down while letting its folders go).
+TEST(MediaLockTest, AWaitEndsWhenItsThreadIsToldToQuit)
+{
+    FakeTargetThread t(true);
+    t.target()->setHoldUnlocks(true);
+    QThread worker;
+    auto* lock = new MediaLock({t.target()->target()});
+    lock->moveToThread(&worker);
+    std::atomic<int> stage{0};
+    std::atomic<bool> unlocked{true};
+    worker.start();
+    QMetaObject::invokeMethod(
+        lock,
+        [&, lock] {
+            stage = lock->tryLock(folder("/A/"), -1) ? 1 : -1;
+            unlocked = lock->tryUnlock(-1);
+            stage = 2;
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return stage.load() == 1; }));
+    QThread::msleep(50);
+    worker.quit();
+    const bool ended = worker.wait(5000);
+    if (!ended) {
+        worker.terminate();
+        worker.wait();
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(stage.load(), 2);
+    EXPECT_FALSE(unlocked.load());
+    t.target()->confirmHeldUnlocks();
+    delete lock;
+}

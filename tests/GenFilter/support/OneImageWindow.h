@@ -1,11 +1,16 @@
 #pragma once
 
+#include "EditWindowOverModel.h"
+#include "FilePathString.h"
 #include "ImageMediaItem.h"
 #include "LumivaneWindow.h"
 #include "SimpleMediaItemsModel.h"
 #include "Undoer.h"
+#include "WindowTestItems.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <memory>
 
@@ -19,4 +24,21 @@ struct OneImageWindow
     SimpleMediaItemsModel model;
     Undoer undoer;
     LumivaneWindow window { nullptr, nullptr };
+
+    // A 600 x 400 JPEG of the ImageMagick gradient made in the folder as the
+    // one catalogued item, the window started over it and the item opened in
+    // the preview as a user opens it; false when any of that fails.
+    bool openJpeg(const QString& name, const QString& gradient)
+    {
+        path = folder.filePath(name);
+        if (QProcess::execute("convert", { "-size", "600x400", gradient, path }) != 0)
+            return false;
+        item = scannedJpegItem(folder.path(), name, QSize(600, 400));
+        item->setFilePath(FilePathString(path));
+        item->mediaFile().setHash(QUuid::createUuid());
+        model.appendMediaItem(item);
+        attachWindow(window, model, undoer);
+        window.Init();
+        return openFirstCellInPreview(window);
+    }
 };

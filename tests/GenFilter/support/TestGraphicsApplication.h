@@ -17,7 +17,8 @@ public:
     // None unless a test sets one (and takes it away again).
     IHostAdapter* hostAdapter() const override { return host_; }
     void setHostAdapter(IHostAdapter* host) { host_ = host; }
-    CameraProfileManager* cameraProfileManager() const override { return nullptr; }
+    CameraProfileManager* cameraProfileManager() const override { return cameraProfiles_; }
+    void setCameraProfileManager(CameraProfileManager* manager) { cameraProfiles_ = manager; }
     LensProfileManager* lensProfileManager() const override { return nullptr; }
     QAction* backgroundActivityAction() const override { return nullptr; }
     QString init2TestRecord() const override { return record_; }
@@ -29,4 +30,5 @@ public:
 private:
     QString record_;
     IHostAdapter* host_ = nullptr;
+    CameraProfileManager* cameraProfiles_ = nullptr;
 };
