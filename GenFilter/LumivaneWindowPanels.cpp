@@ -56,6 +56,7 @@
 #include "SplitToning.h"
 #include "ToneCurveControl.h"
 #include "ToolbarControlPanel.h"
+#include "TransformMinder.h"
 #include "VignettePanel.h"
 
 #include <QAction>
@@ -575,6 +576,11 @@ ControlPanel* LumivaneWindow::createVignettePanel()
 {
     m_vignettePanel = new VignettePanel(this, nullptr);
     connect(this, &FilterWindow::itemInvalidated, m_vignettePanel, &VignettePanel::itemInvalidated);
+    // The centre is picked on the untransformed picture.
+    connect(m_vignettePanel, &VignettePanel::pickingCenterChanged, this, [this](bool picking) {
+        if (TransformMinder* minder = transformMinder())
+            minder->toolActiveChanged(QStringLiteral("Vignette"), picking);
+    });
     placePanel(m_vignettePanel, false);
     return m_vignettePanel;
 }

@@ -4,6 +4,7 @@
 // undo takes a drag back, and switching to the grid closes the panel. In
 // Overlays a texture chosen in its popup is laid over the image.
 #include "BFRollUpControl.h"
+#include "CenterPickButton.h"
 #include "ControlPanel.h"
 #include "CustomSlider.h"
 #include "EditParameterTable.h"
@@ -634,4 +635,34 @@ TEST_F(LumivaneWindowEffectPanels, TheToolbarAndTheFocusRegionsTakeTurnsOverTheP
     // Opening Bokeh closes the toolbar in turn.
     bokeh->setExpanded(true, false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !toolbar->isExpanded(); }, 2000));
+}
+
+// The vignette's centre is picked on the untransformed picture, like the
+// Bokeh regions: the pick switches the straightening off, Escape ends it and
+// the turn comes back as it was.
+TEST_F(LumivaneWindowEffectPanels, PickingTheVignetteCentreSwitchesTheTransformOffUntilThePickEnds)
+{
+    const int visible = fourCharCode("LyVi");
+    TransformParameters turn;
+    turn.setRotation(1, 10);
+    s_.item->params().setValue(0, fourCharCode("CrTx"), turn.toJsonString());
+    s_.item->params().setValue(0, visible, true);
+    ControlPanel* panel = panelNamed(QStringLiteral("Vignette"));
+    ASSERT_TRUE(panel);
+    panel->setExpanded(true, false);
+    auto* pick = panel->findChild<CenterPickButton*>();
+    ASSERT_TRUE(pick);
+    TransformMinder* minder = s_.window.transformMinder();
+    ASSERT_TRUE(minder);
+
+    QTest::mouseClick(pick, Qt::LeftButton);
+    ASSERT_TRUE(pick->isPicking());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return minder->isLocked(); }, 2000));
+    EXPECT_FALSE(s_.item->params().value(visible, 0).toBool());
+
+    QTest::keyClick(pick, Qt::Key_Escape);
+    EXPECT_FALSE(pick->isPicking());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !minder->isLocked(); }, 2000));
+    EXPECT_TRUE(s_.item->params().value(visible, 0).toBool());
+    EXPECT_EQ(s_.item->params().value(fourCharCode("CrTx"), 0).toString(), turn.toJsonString());
 }
