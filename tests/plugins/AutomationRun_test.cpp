@@ -874,3 +874,113 @@ TEST(AutomationRun, OnceThroughTheAmplonPlugInAndApplication)
             }
     EXPECT_LE(worst, 328.0) << lines; // 1 % of the range
 }
+
+TEST(AutomationRun, EachRenderIsToldTheCropBoxThePreviousRenderReturned)
+{
+    // A background and two layers; each render's filter answers a box of its
+    // own, and one answer is no number at all.
+    FakeActionHost host;
+    host.layers = {FakeLayer{}, FakeLayer{}, FakeLayer{}};
+    recordSize(host, 2000, 1600);
+    std::vector<double> toldLeft;
+    host.onFilter = [&](const std::string&, const LvDescriptor* d) -> int32_t {
+        toldLeft.push_back(std::get<double>(d->values.at(fcc("Sscl"))));
+        return 0;
+    };
+    const std::vector<std::map<uint32_t, DescriptorValue>> answers = {
+        {{fcc("Sscl"), 0.25}, {fcc("Sscr"), 0.75}}, {{fcc("Sscl"), std::nan("")}}, {}};
+    std::size_t call = 0;
+    host.filterAnswer = [&](const std::string&, const LvDescriptor*) { return answers[std::min(call++, answers.size() - 1)]; };
+    EXPECT_EQ(doIt(host), 0);
+    // Whole picture first, then the first answer, kept over the one that is
+    // not a number.
+    EXPECT_EQ(toldLeft, (std::vector<double>{0.0, 0.25, 0.25}));
+}
+
+TEST(AutomationRun, ASizeOfOtherProportionsCropsEveryLayerToTheFiltersBoxFirst)
+{
+    // 1000 x 800 with a background, a pixel layer with a mask and a text
+    // layer, enlarged to 1500 x 1500 fitted by cropping, with proportions not
+    // kept. The crop box 100 .. 900 x 160 .. 640 in pixels is 800 x 480.
+    struct Case
+    {
+        const char* what;
+        // The dialog's box, fractions; an empty one has the filter asked.
+        double left, right;
+        Lines before; // the steps before the crop pass's first render
+        Lines after;  // the canvas steps between the crop pass and the layer pass
+        // (the layer that was current is chosen again after the query and
+        // after the crop pass)
+    };
+    const Case cases[] = {
+        {"the dialog's box", 0.1, 0.9, {}, {}},
+        {"asked of the filter",
+         0.5,
+         0.5,
+         {"FltI", "slct Lyr  0", "filter Lyr  0 1000x800>1500x1500 scripted asked", "slct HstS Prvs", "slct Lyr  2"},
+         {"CnvS 1500x1500"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FakeActionHost host;
+        host.layers = {FakeLayer{}, FakeLayer{fcc("Pxel"), true}, FakeLayer{fcc("Txt ")}};
+        chooseInDialog(host, 1500, 1500);
+        host.dialogChoices = {{fcc("SSrm"), int32_t(fcc("SSrm"))}, {fcc("Sscl"), c.left}, {fcc("Ssct"), 0.2},
+                              {fcc("Sscr"), c.right},               {fcc("Sscb"), 0.8}};
+        host.onFilter = [&](const std::string&, const LvDescriptor* d) -> int32_t {
+            if (std::get<bool>(d->values.at(fcc("Sscy"))))
+                host.log.back() += " asked";
+            if (std::get<bool>(d->values.at(fcc("Sscx"))))
+                host.log.back() += " cropped to " + std::to_string(std::get<double>(d->values.at(fcc("Sscl")))) + "," +
+                                   std::to_string(std::get<double>(d->values.at(fcc("Ssct"))));
+            return 0;
+        };
+        // The filter reports the box in pixels when asked.
+        host.filterAnswer = [&](const std::string&, const LvDescriptor* d) {
+            std::map<uint32_t, DescriptorValue> box;
+            if (std::get<bool>(d->values.at(fcc("Sscy"))))
+                box = {{fcc("Sscl"), 100.0}, {fcc("Ssct"), 160.0}, {fcc("Sscr"), 900.0}, {fcc("Sscb"), 640.0}};
+            return box;
+        };
+        automation::EnlargementRun run(host.message);
+        run.setKeepProportions(false);
+        EXPECT_EQ(run.execute(), 0);
+
+        const auto grown = std::find(host.log.begin(), host.log.end(), "CnvS 1500x1500");
+        ASSERT_NE(grown, host.log.end());
+        Lines expected = c.before;
+        const std::string crop = " cropped to 100.000000,160.000000";
+        for (const std::string& line :
+             Lines{"slct Lyr  0", "filter Lyr  0 1000x800>800x480 scripted" + crop, "slct Lyr  1",
+                   "filter Lyr  1 1000x800>800x480 scripted" + crop, "slct Msk  1",
+                   "filter Msk  1 1000x800>800x480 scripted" + crop, "slct Lyr  2", "move Lyr  2 -100x-160",
+                   // the layer that was current
+                   "slct Lyr  2"})
+            expected.push_back(line);
+        for (const std::string& line : c.after)
+            expected.push_back(line);
+        // The layer pass starts from the cut picture, its box the whole of it:
+        // the text is scaled from 800 x 480, not moved again.
+        for (const std::string& line :
+             Lines{"slct Lyr  0", "filter Lyr  0 800x480>1500x1500 scripted", "slct Lyr  1",
+                   "filter Lyr  1 800x480>1500x1500 scripted", "slct Msk  1", "filter Msk  1 800x480>1500x1500 scripted",
+                   "slct Lyr  2", "Trnf Lyr  2 187.50%x312.50%"})
+            expected.push_back(line);
+        const Lines steps(grown + 1, std::min(host.log.end(), grown + 1 + long(expected.size())));
+        EXPECT_EQ(steps, expected);
+    }
+
+    // With proportions kept (every run of the plug-in) the same size is never
+    // cut first.
+    FakeActionHost kept;
+    chooseInDialog(kept, 1500, 1500);
+    kept.dialogChoices = {{fcc("SSrm"), int32_t(fcc("SSrm"))}};
+    bool cropped = false;
+    kept.onFilter = [&](const std::string&, const LvDescriptor* d) -> int32_t {
+        cropped = cropped || std::get<bool>(d->values.at(fcc("Sscx"))) || std::get<bool>(d->values.at(fcc("Sscy")));
+        return 0;
+    };
+    EXPECT_EQ(doIt(kept), 0);
+    EXPECT_FALSE(cropped);
+}

@@ -97,6 +97,9 @@ public:
     // What a played filter event does besides its log line (the target, as
     // logged, and the event's descriptor); its answer is the event's.
     std::function<int32_t(const std::string& target, const LvDescriptor* d)> onFilter;
+    // What a scripted filter event answers in its result descriptor (none
+    // when unset or empty).
+    std::function<std::map<uint32_t, DescriptorValue>(const std::string& target, const LvDescriptor* d)> filterAnswer;
     // Told each new canvas size in pixels.
     std::function<void(int width, int height)> onCanvas;
 
