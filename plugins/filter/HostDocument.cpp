@@ -184,6 +184,56 @@ int16_t HostDocument::requestOpacity(const WireRect& rect, const uint8_t*& data,
     return 0;
 }
 
+bool HostDocument::channelPortsAvailable() const
+{
+    return m_record->recordSize >= offsetof(LvFilterRecord, readChannelPort) + sizeof(void*) &&
+           m_record->readChannelPort && m_record->targetCompositeChannels;
+}
+
+int HostDocument::countChannels(const LvChannelDesc* first)
+{
+    int n = 0;
+    for (const LvChannelDesc* c = first; c && n < MaxChannels; c = c->next)
+        ++n;
+    return n;
+}
+
+int16_t HostDocument::readChannel(const LvChannelDesc& channel, const WireRect& rect, int32_t rate,
+                                  std::vector<uint8_t>& pixels, WireRect& written) const
+{
+    if (!channelPortsAvailable() || rate < 65536 || rect.width() <= 0 || rect.height() <= 0)
+        return -1;
+    if (channel.depth != 8 && channel.depth != 16 && channel.depth != 32)
+        return -1;
+    const LvRect32& b = channel.bounds;
+    if (rect.left < b.left || rect.top < b.top || rect.right > b.right || rect.bottom > b.bottom)
+        return -1;
+    const int64_t width = sampledLength(rect.width(), rate), height = sampledLength(rect.height(), rate);
+    const int64_t rowBytes = width * (channel.depth / 8);
+    std::vector<uint8_t> buffer;
+    try
+    {
+        buffer.assign(std::size_t(rowBytes * height), 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return -108;
+    }
+    const LvRect32 asked = toHost(rect);
+    LvRect32 filled{0, 0, 0, 0};
+    const int16_t result = m_record->readChannelPort(m_record->host, channel.port, &asked, rate, buffer.data(),
+                                                     int32_t(rowBytes), &filled);
+    if (result != 0)
+        return HostResult::mapped(result);
+    // A host that claims more than the buffer it was given is not believed.
+    if (filled.left < 0 || filled.top < 0 || filled.right > width || filled.bottom > height ||
+        filled.left > filled.right || filled.top > filled.bottom)
+        return -1;
+    written = fromHost(filled);
+    pixels.swap(buffer);
+    return 0;
+}
+
 bool HostDocument::aborted() const
 {
     return m_record->abortProc(m_record->host) != 0;

@@ -57,6 +57,19 @@ public:
     // host's result, mapped; no request is left on any way out.
     int16_t requestOpacity(const WireRect& rect, const uint8_t*& data, int32_t& rowBytes);
 
+    // The host's channel ports: the record has them and lists the target
+    // layer's colour channels.
+    bool channelPortsAvailable() const;
+    // The length of a channel list (a list longer than any document's
+    // channels counts as that long).
+    static int countChannels(const LvChannelDesc* first);
+    static constexpr int MaxChannels = 64;
+    // rect of channel (inside its area) at rate into pixels, one sample of
+    // the channel's depth a pixel, rows packed; written is the part the
+    // host filled (inside what was asked). The host's result, mapped.
+    int16_t readChannel(const LvChannelDesc& channel, const WireRect& rect, int32_t rate, std::vector<uint8_t>& pixels,
+                        WireRect& written) const;
+
     bool aborted() const;
     // The host's yes to a simple property ('plip', 'liss'); false when it
     // does not say.

@@ -225,3 +225,93 @@ TEST(GreyPixel, CmykTakesTheHostsConversionOfTheGreyWhereItHasOne)
     EXPECT_EQ(deep[0], (127 * 32768 + 128) / 255);
     EXPECT_EQ(deep[3], 0);
 }
+
+namespace {
+
+// Two 8-bit channels of a 6 x 4 document through the host's channel ports:
+// sample (x, y) of port p is 50 p + 10 y + x. The host writes what it is
+// asked, or claims the rectangle set in claim.
+struct PortHost
+{
+    LvFilterRecord record{};
+    LvChannelDesc red{8, LvRect32{0, 0, 6, 4}, 1, "Red", nullptr};
+    LvChannelDesc green{8, LvRect32{0, 0, 6, 4}, 2, "Green", nullptr};
+    bool claimTooMuch = false;
+    int16_t result = 0;
+
+    PortHost()
+    {
+        red.next = &green;
+        record.abiVersion = LV_HOST_ABI_VERSION;
+        record.recordSize = sizeof record;
+        record.host = this;
+        record.targetCompositeChannels = &red;
+        record.readChannelPort = [](void* h, intptr_t port, const LvRect32* rect, int32_t rate, void* destination,
+                                    int32_t rowBytes, LvRect32* written) -> int16_t {
+            auto& self = *static_cast<PortHost*>(h);
+            if (self.result)
+                return self.result;
+            const int step = rate / 65536;
+            const int width = (rect->right - rect->left + step - 1) / step;
+            const int height = (rect->bottom - rect->top + step - 1) / step;
+            auto* out = static_cast<uint8_t*>(destination);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    out[y * rowBytes + x] =
+                        uint8_t(50 * port + 10 * (rect->top + y * step) + (rect->left + x * step));
+            *written = self.claimTooMuch ? LvRect32{0, 0, width + 1, height} : LvRect32{0, 0, width, height};
+            return 0;
+        };
+    }
+};
+
+} // namespace
+
+TEST(HostDocument, AChannelIsReadThroughItsPortAndOnlyInsideWhatWasAsked)
+{
+    PortHost host;
+    HostDocument document(&host.record);
+    ASSERT_TRUE(document.channelPortsAvailable());
+    EXPECT_EQ(HostDocument::countChannels(host.record.targetCompositeChannels), 2);
+    EXPECT_EQ(HostDocument::countChannels(nullptr), 0);
+
+    std::vector<uint8_t> pixels;
+    WireRect written;
+    ASSERT_EQ(document.readChannel(host.green, WireRect::fromLTRB(2, 1, 6, 4), 65536 * 2, pixels, written), 0);
+    EXPECT_EQ(pixels, (std::vector<uint8_t>{112, 114, 132, 134}));
+    EXPECT_EQ(written.width(), 2);
+    EXPECT_EQ(written.height(), 2);
+
+    // Outside the channel, a host that claims more than its buffer, a host
+    // failure: refused, the pixels kept.
+    struct Case
+    {
+        const char* what;
+        WireRect rect;
+        bool claimTooMuch;
+        int16_t hostResult;
+        int16_t expected;
+    };
+    const Case cases[] = {
+        {"past the channel", WireRect::fromLTRB(4, 0, 7, 2), false, 0, -1},
+        {"claims too much", WireRect::fromLTRB(0, 0, 2, 2), true, 0, -1},
+        {"cancelled", WireRect::fromLTRB(0, 0, 2, 2), false, -128, 1},
+        {"out of memory", WireRect::fromLTRB(0, 0, 2, 2), false, -12100, -108},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        host.claimTooMuch = c.claimTooMuch;
+        host.result = c.hostResult;
+        std::vector<uint8_t> kept{7};
+        EXPECT_EQ(document.readChannel(host.red, c.rect, 65536, kept, written), c.expected);
+        EXPECT_EQ(kept, std::vector<uint8_t>{7});
+    }
+
+    // A list that runs in a circle counts as the most channels a document has.
+    host.green.next = &host.red;
+    EXPECT_EQ(HostDocument::countChannels(&host.red), HostDocument::MaxChannels);
+    // A host of an earlier record has no ports.
+    host.record.recordSize = uint32_t(offsetof(LvFilterRecord, targetCompositeChannels));
+    EXPECT_FALSE(document.channelPortsAvailable());
+}
