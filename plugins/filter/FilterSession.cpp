@@ -94,7 +94,7 @@ void FilterSession::sendEnvironment(bool playedBack, bool fromScript, bool insid
     // result on a new layer.
     const bool fromAction = m_document.propertyTest(uint32_t(fourCharCode("plip")));
     const bool smartLayer = !variant().olderNumbering && m_document.propertyTest(uint32_t(fourCharCode("liss")));
-    const bool newLayer = record->newLayerAvailable != 0 && !fromAction && !smartLayer;
+    const bool newLayer = m_document.outputOnNewLayerAvailable(!variant().olderNumbering);
     auto colours = [&](uint16_t (&background)[4], uint16_t (&foreground)[4]) {
         for (int c = 0; c < 3; ++c)
         {

@@ -234,6 +234,29 @@ int16_t HostDocument::readChannel(const LvChannelDesc& channel, const WireRect& 
     return 0;
 }
 
+bool HostDocument::outputOnNewLayerAvailable(bool lumivaneRules) const
+{
+    if (!m_record->newLayerAvailable || propertyTest(0x706C6970)) // 'plip'
+        return false;
+    if (!lumivaneRules)
+        return true;
+    if (propertyTest(0x6C697373)) // 'liss'
+        return false;
+    const bool elements = m_record->recordSize >= offsetof(LvFilterRecord, hostIsElements) + sizeof(int32_t) &&
+                          m_record->hostIsElements != 0;
+    return !(elements && m_record->depth == 16);
+}
+
+void HostDocument::watchCursor(bool active) const
+{
+    if (m_record->recordSize < offsetof(LvFilterRecord, setSimpleProperty) + sizeof(void*) ||
+        !m_record->setSimpleProperty)
+        return;
+    constexpr uint32_t Signature = 0x3842494D; // '8BIM'
+    constexpr uint32_t Watch = 0x77746368;     // 'wtch'
+    m_record->setSimpleProperty(m_record->host, Signature, Watch, 0, active ? 0 : 1);
+}
+
 bool HostDocument::aborted() const
 {
     return m_record->abortProc(m_record->host) != 0;

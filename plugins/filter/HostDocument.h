@@ -70,6 +70,14 @@ public:
     int16_t readChannel(const LvChannelDesc& channel, const WireRect& rect, int32_t rate, std::vector<uint8_t>& pixels,
                         WireRect& written) const;
 
+    // Whether the result may go to a new layer: the host offers it, the
+    // call is no action's step and, for the Lumivane X7 plug-in
+    // (lumivaneRules), the layer is no smart layer and the host no Elements
+    // edition at 16 bits.
+    bool outputOnNewLayerAvailable(bool lumivaneRules) const;
+    // The host's busy cursor on or off (nothing when the host cannot).
+    void watchCursor(bool active) const;
+
     bool aborted() const;
     // The host's yes to a simple property ('plip', 'liss'); false when it
     // does not say.

@@ -250,6 +250,15 @@ typedef struct LvFilterRecord
     const struct LvChannelDesc* mergedTransparency;
     int16_t (*readChannelPort)(void* host, intptr_t port, const LvRect32* rect, int32_t rate, void* destination,
                                int32_t rowBytes, LvRect32* written);
+
+    /* 1 when the host is its Elements edition, which cannot take a 16-bit
+     * result on a new layer from the Lumivane X7 plug-in. setSimpleProperty
+     * sets a simple property (signature '8BIM', index 0): 'wtch' 1 takes the
+     * host's busy cursor off while the plug-in shows its own window, 0 puts
+     * it back; the plug-in ignores the answer. May be NULL; a record whose
+     * recordSize ends before setSimpleProperty has neither. */
+    int32_t hostIsElements;
+    int16_t (*setSimpleProperty)(void* host, uint32_t signature, uint32_t key, int32_t index, intptr_t value);
 } LvFilterRecord;
 
 /* One channel of the document: its depth in bits (8, 16 or 32), its area,
