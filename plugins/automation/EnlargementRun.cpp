@@ -124,7 +124,7 @@ double EnlargementRun::scriptLength(const LvDescriptor* d, uint32_t key, int64_t
     return m_actions.getFloat(d, key);
 }
 
-void EnlargementRun::flattenForDialog() const
+void EnlargementRun::flattenForDialog(const char* purpose) const
 {
     try
     {
@@ -132,13 +132,13 @@ void EnlargementRun::flattenForDialog() const
     }
     catch (const ActionFailure& failure)
     {
-        m_actions.alert(Title, "The document could not be flattened for the dialog. error = " +
+        m_actions.alert(Title, std::string("The document could not be flattened for ") + purpose + ". error = " +
                                    std::to_string(failure.code));
         throw;
     }
 }
 
-void EnlargementRun::restoreAfterDialog(int32_t layers, int32_t current) const
+void EnlargementRun::restoreAfterDialog(int32_t layers, int32_t current, const char* purpose) const
 {
     // One step back in the history takes the flatten back; the document must
     // then hold its layers again, or the renders would enlarge the
@@ -151,13 +151,13 @@ void EnlargementRun::restoreAfterDialog(int32_t layers, int32_t current) const
     }
     catch (const ActionFailure& failure)
     {
-        m_actions.alert(Title, "The document's layers could not be restored after the dialog. error = " +
+        m_actions.alert(Title, std::string("The document's layers could not be restored after ") + purpose + ". error = " +
                                    std::to_string(failure.code));
         throw;
     }
     if (m_actions.documentInteger(code("NmbL")) != layers)
     {
-        m_actions.alert(Title, "The document's layers could not be restored after the dialog.");
+        m_actions.alert(Title, std::string("The document's layers could not be restored after ") + purpose + ".");
         throw ActionFailure{int32_t(code("CANT"))};
     }
     if (current >= 0)
@@ -170,7 +170,7 @@ void EnlargementRun::dialogPass()
     // and has its layers back afterwards.
     const int32_t layers = m_actions.documentInteger(code("NmbL"));
     const int32_t current = m_actions.documentInteger(code("ItmI"));
-    flattenForDialog();
+    flattenForDialog("the dialog");
     setLayerState(0, layerState(0), LayerState(), true);
     // Started with the document's own size and resolution.
     auto d = filterDescriptor(false, double(m_width), double(m_height), m_resolution);
@@ -188,7 +188,7 @@ void EnlargementRun::dialogPass()
         // A cancelled dialog leaves the document as it was, layers and all.
         try
         {
-            restoreAfterDialog(layers, current);
+            restoreAfterDialog(layers, current, "the dialog");
         }
         catch (const ActionFailure&)
         {
@@ -224,7 +224,7 @@ void EnlargementRun::dialogPass()
             if (std::isfinite(v) && v >= 0.0 && v <= 1.0)
                 *edge = v;
         }
-    restoreAfterDialog(layers, current);
+    restoreAfterDialog(layers, current, "the dialog");
 }
 
 void EnlargementRun::resizeCanvas(int64_t width, int64_t height) const
@@ -502,10 +502,10 @@ void EnlargementRun::queryCropArea()
     if (layers != 0 && cropping)
     {
         // The box is found on the whole picture; the layers come back after.
-        flattenForDialog();
+        flattenForDialog("the crop box");
         select(code("Lyr "), 0);
         renderLayer(0, true, Share{0.0, 1.0});
-        restoreAfterDialog(layers, current);
+        restoreAfterDialog(layers, current, "the crop box");
         return;
     }
     select(code("Lyr "), 0);

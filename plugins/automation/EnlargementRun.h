@@ -49,10 +49,11 @@ private:
     // The recorded length under key in pixels.
     double scriptLength(const LvDescriptor* d, uint32_t key, int64_t original) const;
     void dialogPass();
-    // The flatten the dialog pass shows its dialog on, and its undoing: the
-    // document has its layers again afterwards, or the run ends.
-    void flattenForDialog() const;
-    void restoreAfterDialog(int32_t layers, int32_t current) const;
+    // The flatten the dialog pass (or the crop box query) works on, and its
+    // undoing: the document has its layers again afterwards, or the run
+    // ends. purpose names the pass in the alerts.
+    void flattenForDialog(const char* purpose) const;
+    void restoreAfterDialog(int32_t layers, int32_t current, const char* purpose) const;
     void resizeCanvas(int64_t width, int64_t height) const;
     void resizeCanvasWithRetries(int64_t width, int64_t height) const;
     void renderEverything(const DocumentMode& mode);

@@ -971,6 +971,23 @@ TEST(AutomationRun, ASizeOfOtherProportionsCropsEveryLayerToTheFiltersBoxFirst)
         EXPECT_EQ(steps, expected);
     }
 
+    // A host whose history step does not bring the layers back after the
+    // query ends the run before any layer is cut.
+    FakeActionHost flat;
+    flat.layers = {FakeLayer{}, FakeLayer{}};
+    chooseInDialog(flat, 1500, 1500);
+    flat.dialogChoices = {{fcc("SSrm"), int32_t(fcc("SSrm"))}, {fcc("Sscl"), 0.5}, {fcc("Sscr"), 0.5}};
+    automation::EnlargementRun flatRun(flat.message);
+    flatRun.setKeepProportions(false);
+    // The dialog pass's own step back works; from the grown canvas on the
+    // history keeps the flattened picture.
+    flat.onCanvas = [&](int, int) { flat.historyKeepsFlatten = true; };
+    EXPECT_EQ(flatRun.execute(), int32_t(fcc("CANT")));
+    EXPECT_EQ(flat.alerts, (Lines{"Amplon 3|The document's layers could not be restored after the crop box."}));
+    EXPECT_EQ(std::count_if(flat.log.begin(), flat.log.end(),
+                            [](const std::string& line) { return line.rfind("filter", 0) == 0; }),
+              1);
+
     // With proportions kept (every run of the plug-in) the same size is never
     // cut first.
     FakeActionHost kept;
