@@ -535,11 +535,14 @@ void EnlargementRun::cropToRetarget()
     const int32_t current = m_actions.documentInteger(code("ItmI"));
     const bool background = m_actions.documentBoolean(code("Bckg"));
     const int64_t keptWidth = m_newWidth, keptHeight = m_newHeight;
-    auto pixels = [](double from, double to) { return int64_t(std::floor(to - from + 0.5)); };
-    m_newWidth = pixels(m_cropLeft, m_cropRight);
-    m_newHeight = pixels(m_cropTop, m_cropBottom);
-    if (m_newWidth < 1 || m_newHeight < 1 || m_newWidth > MaxSide || m_newHeight > MaxSide)
-        throw ActionFailure{int32_t(code("PARM"))};
+    // The box's size in whole pixels, as the filter's edges give it now.
+    auto boxSize = [this](int64_t& width, int64_t& height) {
+        width = int64_t(std::floor(m_cropRight - m_cropLeft + 0.5));
+        height = int64_t(std::floor(m_cropBottom - m_cropTop + 0.5));
+        if (width < 1 || height < 1 || width > MaxSide || height > MaxSide)
+            throw ActionFailure{int32_t(code("PARM"))};
+    };
+    boxSize(m_newWidth, m_newHeight);
     m_cropToRetarget = true;
     m_getCropArea = false;
     if (background)
@@ -561,11 +564,7 @@ void EnlargementRun::cropToRetarget()
     if (current >= 0)
         select(code("Lyr "), current);
     // The cropped picture is what the enlargement starts from.
-    const int64_t width = pixels(m_cropLeft, m_cropRight), height = pixels(m_cropTop, m_cropBottom);
-    if (width < 1 || height < 1 || width > MaxSide || height > MaxSide)
-        throw ActionFailure{int32_t(code("PARM"))};
-    m_width = width;
-    m_height = height;
+    boxSize(m_width, m_height);
     m_newWidth = keptWidth;
     m_newHeight = keptHeight;
     m_cropToRetarget = false;
