@@ -53,7 +53,8 @@ struct LayerHost
         const int planes = record.inHiPlane - record.inLoPlane + 1;
         const int width = (r.right - r.left + rate - 1) / rate, height = (r.bottom - r.top + rate - 1) / rate;
         record.inRowBytes = width * planes + padding;
-        answer.assign(std::size_t(record.inRowBytes * height), 0xEE);
+        // Room for the last row's pixels also when the rows overlap.
+        answer.assign(std::size_t(record.inRowBytes * (height - 1) + width * planes), 0xEE);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 for (int p = 0; p < planes; ++p)
