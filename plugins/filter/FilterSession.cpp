@@ -42,6 +42,8 @@ uint8_t layoutCodeOf(int32_t imageMode)
     case lvModeLab:
         return 3;
     case lvModeGrayscale:
+    case lvModeDuotone:
+        // A duotone's one plane goes to the application as grey.
         return 4;
     default:
         return 0;

@@ -44,7 +44,9 @@ enum LvImageMode
     lvModeGrayscale = 1,
     lvModeRGB = 3,
     lvModeCMYK = 4,
-    lvModeLab = 9
+    lvModeLab = 9,
+    /* One plane of ink values read as grey. */
+    lvModeDuotone = 8
 };
 
 /* Filter cases: how the layer's transparency is editable. */

@@ -754,3 +754,19 @@ TEST(FilterCall, AnActionsDescriptorStandsForTheStoredParametersAndSteersTheCall
         expectNoApplicationLeft(run);
     }
 }
+
+TEST(FilterCall, TheApplicationIsToldTheDocumentsColourModel)
+{
+    // RGB 0, CMYK 2, Lab 3, grey 4; a duotone's one plane goes as grey.
+    const std::pair<const char*, const char*> cases[] = {{"mode=rgb", "layout 0"},   {"mode=cmyk colour=4", "layout 2"},
+                                                         {"mode=lab", "layout 3"},   {"mode=gray colour=1", "layout 4"},
+                                                         {"mode=duotone colour=1", "layout 4"}};
+    for (const auto& [options, line] : cases)
+    {
+        SCOPED_TRACE(options);
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("good"));
+        run.run(hostArguments(run, QString::fromLatin1(options).split(' ')));
+        EXPECT_EQ(run.starting(QStringLiteral("layout ")), QStringList{line});
+    }
+}

@@ -366,7 +366,11 @@ public:
         r.recordSize = sizeof(LvFilterRecord);
         r.host = this;
         const std::string mode = m_options.get("mode", m_colour == 1 ? "gray" : "rgb");
-        r.imageMode = mode == "gray" ? lvModeGrayscale : mode == "cmyk" ? lvModeCMYK : mode == "lab" ? lvModeLab : lvModeRGB;
+        r.imageMode = mode == "gray"      ? lvModeGrayscale
+                      : mode == "duotone" ? lvModeDuotone
+                      : mode == "cmyk"    ? lvModeCMYK
+                      : mode == "lab"     ? lvModeLab
+                                          : lvModeRGB;
         r.depth = m_bytes * 8;
         r.planes = m_planes;
         r.hasTransparency = m_alpha ? 1 : 0;
