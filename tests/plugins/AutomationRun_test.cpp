@@ -5,11 +5,15 @@
 #include "FakeActionHost.h"
 #include "FilterCallRun.h"
 #include "FourCharCode.h"
+#include "ParameterBytes.h"
 
 #include <gtest/gtest.h>
 
+#include "XvfbServer.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <algorithm>
 #include <cmath>
@@ -1000,4 +1004,84 @@ TEST(AutomationRun, ASizeOfOtherProportionsCropsEveryLayerToTheFiltersBoxFirst)
     };
     EXPECT_EQ(doIt(kept), 0);
     EXPECT_FALSE(cropped);
+}
+
+// The dialog pass through the real Amplon 3 plug-in and application under an
+// X server: the filter's dialog is shown on the flattened picture with the
+// document's own size, OK is pressed on the keyboard, and the size it had
+// comes back as the run's and the action's.
+TEST(AutomationRun, TheDialogPassThroughTheAmplonPlugInAndApplication)
+{
+    ASSERT_TRUE(QFileInfo(QStringLiteral(LV_AMPLON_BINARY)).isExecutable());
+    XvfbServer server({{1280, 800}});
+    LV_REQUIRE_XVFB(server);
+    const QString display = QString::fromStdString(server.display());
+    FilterCallRun run;
+    run.env.insert(QStringLiteral("LV_AMPLON_PLUGIN_APPLICATION"), QStringLiteral(LV_AMPLON_BINARY));
+    run.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run.env.insert(QStringLiteral("DISPLAY"), display);
+
+    FakeActionHost host;
+    host.width = 300;
+    host.height = 200;
+    host.message.playOption = 1;
+    std::string lines;
+    host.onDialog = [&](const LvDescriptor& asked) -> LvDescriptor* {
+        // The event's descriptor as the host hands it to the filter.
+        std::string script;
+        for (const auto& [key, value] : asked.values)
+        {
+            const std::string name = fccText(key) + ":";
+            if (const auto* i = std::get_if<int32_t>(&value))
+                script += name + "long:" + std::to_string(*i) + ";";
+            else if (const auto* d = std::get_if<double>(&value))
+                script += name + "doub:" + std::to_string(*d) + ";";
+            else if (const auto* b = std::get_if<bool>(&value))
+                script += name + "bool:" + (*b ? "1" : "0") + ";";
+        }
+        QProcess filter;
+        filter.setProcessEnvironment(run.env);
+        filter.setProcessChannelMode(QProcess::MergedChannels);
+        filter.start(FilterCallRun::program(QStringLiteral("FakeFilterHost")),
+                     {QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so")),
+                      QStringLiteral("entry=AmplonEntryPoint"), QStringLiteral("area=0,0,300,200"),
+                      QStringLiteral("bpc=2"), QStringLiteral("dialog=1"),
+                      QStringLiteral("script=") + QString::fromStdString(script),
+                      QStringLiteral("paramsout=") + run.file("params.out"),
+                      QStringLiteral("out=") + run.file("out.raw")});
+        if (!filter.waitForStarted())
+            return nullptr;
+        const bool pressed = FilterCallRun::pressInWindow(display, QStringLiteral("Amplon"), QStringLiteral("alt+o"));
+        if (!filter.waitForFinished(150000))
+        {
+            filter.kill();
+            filter.waitForFinished(5000);
+        }
+        lines = QString::fromUtf8(filter.readAll()).toStdString();
+        if (!pressed)
+            return nullptr;
+        // What the filter stored after OK is the dialog's answer.
+        QFile kept(run.file("params.out"));
+        if (!kept.open(QIODevice::ReadOnly))
+            return nullptr;
+        const QByteArray bytes = kept.readAll();
+        const hostplugin::ParameterBytes::Result back = hostplugin::ParameterBytes::unflatten(
+            reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size()), true);
+        const double* width = back.parameters.get<double>(hostplugin::fourCharCode("SSrw"));
+        const double* height = back.parameters.get<double>(hostplugin::fourCharCode("SSrh"));
+        if (!width || !height)
+            return nullptr;
+        auto* answer = new LvDescriptor;
+        answer->values[fcc("SSrw")] = *width;
+        answer->values[fcc("SSrh")] = *height;
+        return answer;
+    };
+    EXPECT_EQ(doIt(host), 0) << lines;
+    EXPECT_EQ(host.log, (Lines{"FltI", "dialog 300x200", "slct HstS Prvs", "slct Lyr  0", "CnvS 300x200", "slct Lyr  0",
+                               "filter Lyr  0 300x200>300x200 scripted", "slct RGB ", "CnvS 300x200"}))
+        << lines;
+    // The filter call ended well, and its dialog's size is the run's.
+    EXPECT_NE(lines.find("result 5 0"), std::string::npos) << lines;
+    EXPECT_EQ(std::get<double>(host.recorded.values.at(fcc("SSrw"))), 300.0);
+    EXPECT_EQ(std::get<double>(host.recorded.values.at(fcc("SSrh"))), 200.0);
 }

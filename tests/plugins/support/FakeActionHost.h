@@ -79,6 +79,9 @@ public:
     std::vector<std::string> canvasFills;
     // What the filter's dialog was started with.
     LvDescriptor dialogAsked;
+    // Shows the filter's dialog in place of dialogWidth and dialogChoices:
+    // the dialog's answer, or null for a cancel.
+    std::function<LvDescriptor*(const LvDescriptor& asked)> onDialog;
     // The rest of what the user sets in the filter's dialog.
     std::map<uint32_t, DescriptorValue> dialogChoices;
     // The canvas event fails this many times from the n-th on (0: never).
