@@ -428,14 +428,17 @@ void EnlargementRun::renderLayer(int32_t index, bool background, const Share& sh
     setLayerState(index, saved, forFilter, background);
     try
     {
-        auto result = playFilter(share);
+        const auto layerResult = playFilter(share);
+        HostActions::Descriptor maskResult;
         if (m_actions.layerBoolean(index, code("UsrM")))
         {
             select(code("Msk "), index);
-            result = playFilter(share, true);
+            maskResult = playFilter(share, true);
         }
-        // The next render is told the box this one's filter left.
-        readCropBox(result.get());
+        // The next render is told the box this one's filter left (the
+        // mask's play, where it reports one, has the last word).
+        readCropBox(layerResult.get());
+        readCropBox(maskResult.get());
     }
     catch (const ActionFailure&)
     {
