@@ -59,9 +59,9 @@ void EnlargementRun::readScriptParameters()
     if (height)
         m_targetHeight = scriptLength(d, code("SSrh"), m_height);
     // One side alone keeps the picture's proportions.
-    if (width && !height)
+    if (m_keepProportions && width && !height)
         m_targetHeight = std::floor(double(m_height) * m_targetWidth / double(m_width) + 0.5);
-    if (height && !width)
+    if (m_keepProportions && height && !width)
         m_targetWidth = std::floor(double(m_width) * m_targetHeight / double(m_height) + 0.5);
     if (m_actions.has(d, code("SSrr")))
         m_targetResolution = m_actions.getFloat(d, code("SSrr"));
@@ -124,7 +124,7 @@ double EnlargementRun::scriptLength(const LvDescriptor* d, uint32_t key, int64_t
     return m_actions.getFloat(d, key);
 }
 
-void EnlargementRun::flattenForDialog() const
+void EnlargementRun::flattenForDialog(const char* purpose) const
 {
     try
     {
@@ -132,13 +132,13 @@ void EnlargementRun::flattenForDialog() const
     }
     catch (const ActionFailure& failure)
     {
-        m_actions.alert(Title, "The document could not be flattened for the dialog. error = " +
+        m_actions.alert(Title, std::string("The document could not be flattened for ") + purpose + ". error = " +
                                    std::to_string(failure.code));
         throw;
     }
 }
 
-void EnlargementRun::restoreAfterDialog(int32_t layers, int32_t current) const
+void EnlargementRun::restoreAfterDialog(int32_t layers, int32_t current, const char* purpose) const
 {
     // One step back in the history takes the flatten back; the document must
     // then hold its layers again, or the renders would enlarge the
@@ -151,13 +151,13 @@ void EnlargementRun::restoreAfterDialog(int32_t layers, int32_t current) const
     }
     catch (const ActionFailure& failure)
     {
-        m_actions.alert(Title, "The document's layers could not be restored after the dialog. error = " +
+        m_actions.alert(Title, std::string("The document's layers could not be restored after ") + purpose + ". error = " +
                                    std::to_string(failure.code));
         throw;
     }
     if (m_actions.documentInteger(code("NmbL")) != layers)
     {
-        m_actions.alert(Title, "The document's layers could not be restored after the dialog.");
+        m_actions.alert(Title, std::string("The document's layers could not be restored after ") + purpose + ".");
         throw ActionFailure{int32_t(code("CANT"))};
     }
     if (current >= 0)
@@ -170,7 +170,7 @@ void EnlargementRun::dialogPass()
     // and has its layers back afterwards.
     const int32_t layers = m_actions.documentInteger(code("NmbL"));
     const int32_t current = m_actions.documentInteger(code("ItmI"));
-    flattenForDialog();
+    flattenForDialog("the dialog");
     setLayerState(0, layerState(0), LayerState(), true);
     // Started with the document's own size and resolution.
     auto d = filterDescriptor(false, double(m_width), double(m_height), m_resolution);
@@ -188,7 +188,7 @@ void EnlargementRun::dialogPass()
         // A cancelled dialog leaves the document as it was, layers and all.
         try
         {
-            restoreAfterDialog(layers, current);
+            restoreAfterDialog(layers, current, "the dialog");
         }
         catch (const ActionFailure&)
         {
@@ -224,7 +224,7 @@ void EnlargementRun::dialogPass()
             if (std::isfinite(v) && v >= 0.0 && v <= 1.0)
                 *edge = v;
         }
-    restoreAfterDialog(layers, current);
+    restoreAfterDialog(layers, current, "the dialog");
 }
 
 void EnlargementRun::resizeCanvas(int64_t width, int64_t height) const
@@ -301,7 +301,7 @@ HostActions::Descriptor EnlargementRun::filterDescriptor(bool scripted, double w
     return d;
 }
 
-void EnlargementRun::playFilter(const Share& share, bool pixelsOnly) const
+HostActions::Descriptor EnlargementRun::playFilter(const Share& share, bool pixelsOnly) const
 {
     const auto d = filterDescriptor(true, double(m_newWidth), double(m_newHeight), m_targetResolution);
     if (pixelsOnly)
@@ -314,13 +314,29 @@ void EnlargementRun::playFilter(const Share& share, bool pixelsOnly) const
     m_actions.putInteger(d.get(), code("SSsh"), ScriptMarker);
     m_actions.putBoolean(d.get(), code("BFsf"), false);
     m_actions.putBoolean(d.get(), code("Sscx"), m_cropToRetarget);
-    m_actions.putBoolean(d.get(), code("Sscy"), false);
+    m_actions.putBoolean(d.get(), code("Sscy"), m_getCropArea);
     m_actions.putFloat(d.get(), code("Sscl"), m_cropLeft);
     m_actions.putFloat(d.get(), code("Ssct"), m_cropTop);
     m_actions.putFloat(d.get(), code("Sscr"), m_cropRight);
     m_actions.putFloat(d.get(), code("Sscb"), m_cropBottom);
-    m_actions.play(m_actions.eventOf(FilterEvent), d.get(), 3);
+    return m_actions.playForAnyResult(m_actions.eventOf(FilterEvent), d.get(), 3);
 }
+
+void EnlargementRun::readCropBox(const LvDescriptor* result)
+{
+    // Fractions of the picture after a render, pixels for the crop pass and
+    // the query: only numbers are taken, their use bounds them.
+    const std::pair<uint32_t, double*> edges[] = {
+        {code("Sscl"), &m_cropLeft}, {code("Ssct"), &m_cropTop}, {code("Sscr"), &m_cropRight}, {code("Sscb"), &m_cropBottom}};
+    for (const auto& [key, edge] : edges)
+        if (m_actions.has(result, key))
+        {
+            const double v = m_actions.getFloat(result, key);
+            if (std::isfinite(v) && std::fabs(v) <= double(MaxSide))
+                *edge = v;
+        }
+}
+
 
 EnlargementRun::Box EnlargementRun::referenceBox() const
 {
@@ -336,27 +352,26 @@ void EnlargementRun::scaleLayer(int32_t index, const Box& box) const
 {
     if (box.right <= box.left || box.bottom <= box.top)
         throw ActionFailure{int32_t(code("PARM"))};
-    auto layer = [&] {
-        auto d = m_actions.make();
-        m_actions.putEnumerated(d.get(), code("null"), code("Ordn"), code("Lyr "));
-        m_actions.putInteger(d.get(), code("Idnt"), index);
-        return d;
-    };
     // The box's top left goes to the canvas's; a box at the origin needs no
     // step.
     if (box.left != 0 || box.top != 0)
-    {
-        auto d = layer();
-        m_actions.putPixels(d.get(), code("Hrzn"), -double(box.left));
-        m_actions.putPixels(d.get(), code("Vrtc"), -double(box.top));
-        m_actions.play(code("move"), d.get(), 2);
-    }
+        moveLayer(index, -double(box.left), -double(box.top));
     // Text and shapes stay sharp: scaled about the top left, not resampled.
     auto d = m_actions.make();
     m_actions.putPercent(d.get(), code("Wdth"), 100.0 * double(m_newWidth) / double(box.right - box.left));
     m_actions.putPercent(d.get(), code("Hght"), 100.0 * double(m_newHeight) / double(box.bottom - box.top));
     m_actions.putEnumerated(d.get(), code("FTcs"), code("QCSt"), code("Qcs0"));
     m_actions.play(code("Trnf"), d.get());
+}
+
+void EnlargementRun::moveLayer(int32_t index, double dx, double dy) const
+{
+    auto d = m_actions.make();
+    m_actions.putEnumerated(d.get(), code("null"), code("Ordn"), code("Lyr "));
+    m_actions.putInteger(d.get(), code("Idnt"), index);
+    m_actions.putPixels(d.get(), code("Hrzn"), dx);
+    m_actions.putPixels(d.get(), code("Vrtc"), dy);
+    m_actions.play(code("move"), d.get(), 2);
 }
 
 EnlargementRun::LayerState EnlargementRun::layerState(int32_t index) const
@@ -406,19 +421,24 @@ void EnlargementRun::setLayerState(int32_t index, const LayerState& from, const 
     }
 }
 
-void EnlargementRun::renderLayer(int32_t index, bool background, const Share& share) const
+void EnlargementRun::renderLayer(int32_t index, bool background, const Share& share)
 {
     const LayerState saved = layerState(index);
     const LayerState forFilter;
     setLayerState(index, saved, forFilter, background);
     try
     {
-        playFilter(share);
+        const auto layerResult = playFilter(share);
+        HostActions::Descriptor maskResult;
         if (m_actions.layerBoolean(index, code("UsrM")))
         {
             select(code("Msk "), index);
-            playFilter(share, true);
+            maskResult = playFilter(share, true);
         }
+        // The next render is told the box this one's filter left (the
+        // mask's play, where it reports one, has the last word).
+        readCropBox(layerResult.get());
+        readCropBox(maskResult.get());
     }
     catch (const ActionFailure&)
     {
@@ -435,7 +455,7 @@ void EnlargementRun::renderLayer(int32_t index, bool background, const Share& sh
     setLayerState(index, forFilter, saved, background);
 }
 
-void EnlargementRun::renderEverything(const DocumentMode& mode) const
+void EnlargementRun::renderEverything(const DocumentMode& mode)
 {
     const int32_t layers = m_actions.documentInteger(code("NmbL"));
     const bool background = m_actions.documentBoolean(code("Bckg"));
@@ -456,10 +476,10 @@ void EnlargementRun::renderEverything(const DocumentMode& mode) const
     {
         const Share share = nextShare();
         const uint32_t kind = m_actions.layerEnumerated(index, code("lyrK"));
-        if (kind == code("GrpS") || kind == code("GrpE"))
+        if (isGroupMarker(kind))
             continue; // a group's markers hold no pixels
         select(code("Lyr "), index);
-        if (kind == code("Txt ") || kind == code("Shpe"))
+        if (isVector(kind))
         {
             scaleLayer(index, box);
             continue;
@@ -473,6 +493,88 @@ void EnlargementRun::renderEverything(const DocumentMode& mode) const
         playFilter(share, true);
     }
     select(mode.composite, 0);
+}
+
+void EnlargementRun::queryCropArea()
+{
+    const int32_t layers = m_actions.documentInteger(code("NmbL"));
+    const int32_t current = m_actions.documentInteger(code("ItmI"));
+    m_cropToRetarget = false;
+    m_getCropArea = true;
+    const bool cropping = m_hasRetarget && m_retarget == int32_t(code("SSrm"));
+    if (layers != 0 && cropping)
+    {
+        // The box is found on the whole picture; the layers come back after.
+        flattenForDialog("the crop box");
+        select(code("Lyr "), 0);
+        renderLayer(0, true, Share{0.0, 1.0});
+        restoreAfterDialog(layers, current, "the crop box");
+        return;
+    }
+    select(code("Lyr "), 0);
+    renderLayer(0, true, Share{0.0, 1.0});
+}
+
+void EnlargementRun::cropToRetarget()
+{
+    if (cropBoxEmpty())
+        queryCropArea();
+    else if (m_cropRight <= 1.0 && m_cropBottom <= 1.0)
+    {
+        // The dialog's box is in fractions of the picture; this pass cuts
+        // whole pixels.
+        const Box box = referenceBox();
+        m_cropLeft = double(box.left);
+        m_cropTop = double(box.top);
+        m_cropRight = double(box.right);
+        m_cropBottom = double(box.bottom);
+    }
+    if (cropBoxEmpty())
+    {
+        m_getCropArea = false;
+        return;
+    }
+    const int32_t layers = m_actions.documentInteger(code("NmbL"));
+    const int32_t current = m_actions.documentInteger(code("ItmI"));
+    const bool background = m_actions.documentBoolean(code("Bckg"));
+    const int64_t keptWidth = m_newWidth, keptHeight = m_newHeight;
+    // The box's size in whole pixels, as the filter's edges give it now.
+    auto boxSize = [this](int64_t& width, int64_t& height) {
+        width = int64_t(std::floor(m_cropRight - m_cropLeft + 0.5));
+        height = int64_t(std::floor(m_cropBottom - m_cropTop + 0.5));
+        if (width < 1 || height < 1 || width > MaxSide || height > MaxSide)
+            throw ActionFailure{int32_t(code("PARM"))};
+    };
+    boxSize(m_newWidth, m_newHeight);
+    m_cropToRetarget = true;
+    m_getCropArea = false;
+    if (background)
+    {
+        select(code("Lyr "), 0);
+        renderLayer(0, true, Share{0.0, 1.0});
+    }
+    for (int32_t index = 1; index <= layers; ++index)
+    {
+        const uint32_t kind = m_actions.layerEnumerated(index, code("lyrK"));
+        if (isGroupMarker(kind))
+            continue;
+        select(code("Lyr "), index);
+        if (isVector(kind))
+            moveLayer(index, -m_cropLeft, -m_cropTop);
+        else
+            renderLayer(index, false, Share{0.0, 1.0});
+    }
+    if (current >= 0)
+        select(code("Lyr "), current);
+    // The cropped picture is what the enlargement starts from.
+    boxSize(m_width, m_height);
+    m_newWidth = keptWidth;
+    m_newHeight = keptHeight;
+    m_cropToRetarget = false;
+    m_getCropArea = false;
+    // The box now is the whole picture; the layer pass takes its fractions.
+    m_cropLeft = m_cropTop = 0.0;
+    m_cropRight = m_cropBottom = 1.0;
 }
 
 void EnlargementRun::writeScriptParameters() const
@@ -599,6 +701,25 @@ int32_t EnlargementRun::execute()
         catch (const ActionFailure&)
         {
             // The size check below decides.
+        }
+        // A size of other proportions than the picture's, fitted by cropping:
+        // the layers are first cut to the crop box.
+        if (!m_keepProportions && m_hasRetarget && m_retarget == int32_t(code("SSrm")) &&
+            m_targetHeight != std::floor(m_targetWidth / double(m_width) * double(m_height) + 0.5))
+        {
+            const bool keptEmpty = cropBoxEmpty();
+            cropToRetarget();
+            if (keptEmpty)
+            {
+                try
+                {
+                    resizeCanvas(wide, high);
+                }
+                catch (const ActionFailure&)
+                {
+                    // The size check below decides.
+                }
+            }
         }
         if (m_actions.documentPixels(code("Wdth"), m_resolution) != wide ||
             m_actions.documentPixels(code("Hght"), m_resolution) != high)

@@ -33,6 +33,12 @@ public:
     // the resolution, percent ('#Prc') of the original length; rounded.
     static double ScriptingUnitsToPixels(double value, uint32_t unit, double resolution, int64_t original);
 
+    // Whether a missing side is completed from the picture's proportions
+    // (always, unless cleared). Cleared, a size of other proportions fitted
+    // by cropping first crops every layer to the filter's crop box, in
+    // pixels; only for a filter that knows that pass.
+    void setKeepProportions(bool keep) { m_keepProportions = keep; }
+
 private:
     void readScriptParameters();
     // The percentages, auto-rotation and the filter's amounts under their
@@ -43,13 +49,14 @@ private:
     // The recorded length under key in pixels.
     double scriptLength(const LvDescriptor* d, uint32_t key, int64_t original) const;
     void dialogPass();
-    // The flatten the dialog pass shows its dialog on, and its undoing: the
-    // document has its layers again afterwards, or the run ends.
-    void flattenForDialog() const;
-    void restoreAfterDialog(int32_t layers, int32_t current) const;
+    // The flatten the dialog pass (or the crop box query) works on, and its
+    // undoing: the document has its layers again afterwards, or the run
+    // ends. purpose names the pass in the alerts.
+    void flattenForDialog(const char* purpose) const;
+    void restoreAfterDialog(int32_t layers, int32_t current, const char* purpose) const;
     void resizeCanvas(int64_t width, int64_t height) const;
     void resizeCanvasWithRetries(int64_t width, int64_t height) const;
-    void renderEverything(const DocumentMode& mode) const;
+    void renderEverything(const DocumentMode& mode);
     // The filter's keys: the original and the new size, the resolutions,
     // the amounts; scripted tells it to show no dialog.
     HostActions::Descriptor filterDescriptor(bool scripted, double width, double height, double resolution) const;
@@ -61,7 +68,16 @@ private:
     };
     // pixelsOnly: a layer mask or an extra channel, which take neither
     // grain nor JPEG repair.
-    void playFilter(const Share& share, bool pixelsOnly = false) const;
+    HostActions::Descriptor playFilter(const Share& share, bool pixelsOnly = false) const;
+    // The crop box a render's filter reported, where it did.
+    void readCropBox(const LvDescriptor* result);
+    bool cropBoxEmpty() const { return !(m_cropLeft < m_cropRight && m_cropTop < m_cropBottom); }
+    // Every layer cut to the crop box through the filter; the box becomes
+    // the picture the enlargement starts from.
+    void cropToRetarget();
+    // Asks the filter for the crop box, on the flattened picture when the
+    // document has layers.
+    void queryCropArea();
     // Selects a layer, its mask, an extra channel or the composite; a layer
     // is checked to be current afterwards.
     void select(uint32_t what, int32_t index) const;
@@ -83,7 +99,7 @@ private:
     void setLayerState(int32_t index, const LayerState& from, const LayerState& to, bool background) const;
     // The filter played on the selected layer (and on its mask), visible and
     // unlocked for the time being.
-    void renderLayer(int32_t index, bool background, const Share& share) const;
+    void renderLayer(int32_t index, bool background, const Share& share);
     // The part of the original picture that becomes the new size, in
     // pixels: the dialog's crop box when the source is fitted by cropping
     // ('SSrm'), else the whole picture.
@@ -95,6 +111,9 @@ private:
     // Moves a text or shape layer by the box's top left and scales it by the
     // new size over the box; raises 'PARM' for an empty box.
     void scaleLayer(int32_t index, const Box& box) const;
+    void moveLayer(int32_t index, double dx, double dy) const;
+    bool isGroupMarker(uint32_t kind) const { return kind == code("GrpS") || kind == code("GrpE"); }
+    bool isVector(uint32_t kind) const { return kind == code("Txt ") || kind == code("Shpe"); }
     void writeScriptParameters() const;
     void pause(int ms) const;
 
@@ -133,6 +152,8 @@ private:
     // render is told it and whether to crop to it (never in this run).
     double m_cropLeft = 0, m_cropTop = 0, m_cropRight = 1.0, m_cropBottom = 1.0;
     bool m_cropToRetarget = false;
+    bool m_getCropArea = false;
+    bool m_keepProportions = true;
 };
 
 } // namespace automation

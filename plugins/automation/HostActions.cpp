@@ -158,6 +158,16 @@ HostActions::Descriptor HostActions::playForResult(uint32_t event, const LvDescr
     return Descriptor(result, DescriptorFree{this});
 }
 
+HostActions::Descriptor HostActions::playForAnyResult(uint32_t event, const LvDescriptor* descriptor,
+                                                      int32_t dialog) const
+{
+    LvDescriptor* result = nullptr;
+    const int32_t answer = m_procs.play(m_message.host, event, descriptor, dialog, &result);
+    Descriptor owned(result, DescriptorFree{this});
+    check(answer);
+    return owned;
+}
+
 void HostActions::alert(const std::string& title, const std::string& text) const
 {
     if (m_message.alertProc)

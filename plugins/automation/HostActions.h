@@ -53,6 +53,9 @@ public:
 
     void play(uint32_t event, const LvDescriptor* descriptor, int32_t dialog = 3) const;
     Descriptor playForResult(uint32_t event, const LvDescriptor* descriptor, int32_t dialog) const;
+    // As playForResult, but a host that answers nothing gives an empty
+    // descriptor rather than a failure.
+    Descriptor playForAnyResult(uint32_t event, const LvDescriptor* descriptor, int32_t dialog) const;
     uint32_t eventOf(const char* name) const { return m_procs.stringIdToTypeId(m_message.host, name); }
 
     void alert(const std::string& title, const std::string& text) const;

@@ -165,6 +165,8 @@ int16_t FilterCall::start()
 
     if (m_showDialog)
     {
+        // The application's window is the user's to work in now.
+        m_document.watchCursor(false);
         m_session->showUI();
         m_session->serve();
         m_userAccepted = m_session->remoteResult() == 0;
@@ -178,7 +180,7 @@ int16_t FilterCall::start()
     const int32_t* newLayer = back.get<int32_t>(keys::NewLayer);
     const bool* newLayerFlag = back.get<bool>(keys::NewLayer);
     const bool wantsNewLayer = (newLayer && *newLayer > 0) || (newLayerFlag && *newLayerFlag);
-    m_outputToNewLayer = wantsNewLayer && m_record->newLayerAvailable != 0;
+    m_outputToNewLayer = wantsNewLayer && m_document.outputOnNewLayerAvailable(!m_variant.olderNumbering);
     if (m_outputToNewLayer && m_variant.olderNumbering && m_showDialog)
     {
         // The older pair hands the session over now; what the finish stores

@@ -42,6 +42,8 @@ uint8_t layoutCodeOf(int32_t imageMode)
     case lvModeLab:
         return 3;
     case lvModeGrayscale:
+    case lvModeDuotone:
+        // A duotone's one plane goes to the application as grey.
         return 4;
     default:
         return 0;
@@ -94,7 +96,7 @@ void FilterSession::sendEnvironment(bool playedBack, bool fromScript, bool insid
     // result on a new layer.
     const bool fromAction = m_document.propertyTest(uint32_t(fourCharCode("plip")));
     const bool smartLayer = !variant().olderNumbering && m_document.propertyTest(uint32_t(fourCharCode("liss")));
-    const bool newLayer = record->newLayerAvailable != 0 && !fromAction && !smartLayer;
+    const bool newLayer = m_document.outputOnNewLayerAvailable(!variant().olderNumbering);
     auto colours = [&](uint16_t (&background)[4], uint16_t (&foreground)[4]) {
         for (int c = 0; c < 3; ++c)
         {

@@ -1,6 +1,12 @@
 #include "HostDocument.h"
 
+#include "HostResult.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <new>
 
 namespace hostplugin {
 
@@ -96,6 +102,159 @@ void HostDocument::clearRequests()
     m_record->inRect = LvRect32{0, 0, 0, 0};
     m_record->outRect = LvRect32{0, 0, 0, 0};
     m_record->maskRect = LvRect32{0, 0, 0, 0};
+}
+
+int32_t HostDocument::rateFor(double scale)
+{
+    // Far from the end of 32 bits: no document needs a coarser rate.
+    const double s = std::isfinite(scale) ? std::clamp(scale, 1.0, 30000.0) : 1.0;
+    return int32_t(std::floor(s * 65536.0 + 0.5));
+}
+
+int64_t HostDocument::sampledLength(int64_t length, int32_t rate)
+{
+    return length <= 0 ? 0 : (length * 65536 + rate - 1) / rate;
+}
+
+int16_t HostDocument::readCurrentLayer(const WireRect& rect, double scale, std::vector<uint8_t>& pixels)
+{
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return -1;
+    const int32_t rate = rateFor(scale);
+    const int32_t keptRate = m_record->inputRate;
+    m_record->maskRect = LvRect32{0, 0, 0, 0};
+    m_record->outRect = LvRect32{0, 0, 0, 0};
+    m_record->inRect = toHost(rect);
+    m_record->inLoPlane = 0;
+    m_record->inHiPlane = planes() - 1;
+    m_record->inputRate = rate;
+    const int16_t result = m_record->advanceState(m_record->host);
+    m_record->inputRate = keptRate;
+    if (result != 0)
+        return HostResult::mapped(result);
+    // Only what the host's rows can hold is copied.
+    const int64_t width = sampledLength(rect.width(), rate), height = sampledLength(rect.height(), rate);
+    const int64_t rowBytes = width * planes() * bytesPerChannel();
+    if (!m_record->inData || m_record->inRowBytes < rowBytes)
+        return -1;
+    std::vector<uint8_t> copy;
+    try
+    {
+        copy.resize(std::size_t(rowBytes * height));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return -108;
+    }
+    for (int64_t y = 0; y < height; ++y)
+        std::memcpy(copy.data() + y * rowBytes, static_cast<const uint8_t*>(m_record->inData) + y * m_record->inRowBytes,
+                    std::size_t(rowBytes));
+    pixels.swap(copy);
+    return 0;
+}
+
+int16_t HostDocument::readEntireCurrentLayer(double scale, WireRect& area, std::vector<uint8_t>& pixels)
+{
+    if (!(scale >= 1.0))
+        return -1;
+    const WireRect whole = documentArea();
+    const int32_t rate = rateFor(scale);
+    const WireRect read = WireRect::fromLTRB(0, 0, int32_t(whole.width()), int32_t(whole.height()));
+    const int16_t result = readCurrentLayer(read, scale, pixels);
+    if (result == 0)
+        area = WireRect::fromLTRB(0, 0, int32_t(sampledLength(read.width(), rate)),
+                                  int32_t(sampledLength(read.height(), rate)));
+    return result;
+}
+
+int16_t HostDocument::requestOpacity(const WireRect& rect, const uint8_t*& data, int32_t& rowBytes)
+{
+    clearRequests();
+    m_record->inRect = toHost(rect);
+    m_record->inLoPlane = m_record->inHiPlane = planes() - 1;
+    m_record->inputRate = 65536;
+    const int16_t result = m_record->advanceState(m_record->host);
+    clearRequests();
+    if (result != 0)
+        return HostResult::mapped(result);
+    if (!m_record->inData || m_record->inRowBytes < rect.width() * bytesPerChannel())
+        return -1;
+    data = static_cast<const uint8_t*>(m_record->inData);
+    rowBytes = m_record->inRowBytes;
+    return 0;
+}
+
+bool HostDocument::channelPortsAvailable() const
+{
+    return m_record->recordSize >= offsetof(LvFilterRecord, readChannelPort) + sizeof(void*) &&
+           m_record->readChannelPort && m_record->targetCompositeChannels;
+}
+
+int HostDocument::countChannels(const LvChannelDesc* first)
+{
+    int n = 0;
+    for (const LvChannelDesc* c = first; c && n < MaxChannels; c = c->next)
+        ++n;
+    return n;
+}
+
+int16_t HostDocument::readChannel(const LvChannelDesc& channel, const WireRect& rect, int32_t rate,
+                                  std::vector<uint8_t>& pixels, WireRect& written) const
+{
+    if (!channelPortsAvailable() || rate < 65536 || rect.width() <= 0 || rect.height() <= 0)
+        return -1;
+    if (channel.depth != 8 && channel.depth != 16 && channel.depth != 32)
+        return -1;
+    const LvRect32& b = channel.bounds;
+    if (rect.left < b.left || rect.top < b.top || rect.right > b.right || rect.bottom > b.bottom)
+        return -1;
+    const int64_t width = sampledLength(rect.width(), rate), height = sampledLength(rect.height(), rate);
+    const int64_t rowBytes = width * (channel.depth / 8);
+    std::vector<uint8_t> buffer;
+    try
+    {
+        buffer.assign(std::size_t(rowBytes * height), 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return -108;
+    }
+    const LvRect32 asked = toHost(rect);
+    LvRect32 filled{0, 0, 0, 0};
+    const int16_t result = m_record->readChannelPort(m_record->host, channel.port, &asked, rate, buffer.data(),
+                                                     int32_t(rowBytes), &filled);
+    if (result != 0)
+        return HostResult::mapped(result);
+    // A host that claims more than the buffer it was given is not believed.
+    if (filled.left < 0 || filled.top < 0 || filled.right > width || filled.bottom > height ||
+        filled.left > filled.right || filled.top > filled.bottom)
+        return -1;
+    written = fromHost(filled);
+    pixels.swap(buffer);
+    return 0;
+}
+
+bool HostDocument::outputOnNewLayerAvailable(bool lumivaneRules) const
+{
+    if (!m_record->newLayerAvailable || propertyTest(0x706C6970)) // 'plip'
+        return false;
+    if (!lumivaneRules)
+        return true;
+    if (propertyTest(0x6C697373)) // 'liss'
+        return false;
+    const bool elements = m_record->recordSize >= offsetof(LvFilterRecord, hostIsElements) + sizeof(int32_t) &&
+                          m_record->hostIsElements != 0;
+    return !(elements && m_record->depth == 16);
+}
+
+void HostDocument::watchCursor(bool active) const
+{
+    if (m_record->recordSize < offsetof(LvFilterRecord, setSimpleProperty) + sizeof(void*) ||
+        !m_record->setSimpleProperty)
+        return;
+    constexpr uint32_t Signature = 0x3842494D; // '8BIM'
+    constexpr uint32_t Watch = 0x77746368;     // 'wtch'
+    m_record->setSimpleProperty(m_record->host, Signature, Watch, 0, active ? 0 : 1);
 }
 
 bool HostDocument::aborted() const

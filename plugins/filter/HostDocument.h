@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace hostplugin {
 
@@ -37,6 +38,45 @@ public:
     int16_t requestMask(const WireRect& rect);
     // Leaves no request, so that the host goes on to its next selector.
     void clearRequests();
+
+    // The 16.16 rate that reads at scale (a scale below 1 reads every pixel).
+    static int32_t rateFor(double scale);
+    // Pixels along a side of length at rate: the host's buffer holds every
+    // rate-th one.
+    static int64_t sampledLength(int64_t length, int32_t rate);
+    // A copy of every plane of the current layer over rect read at scale:
+    // interleaved samples of the document's depth, sampledLength(rect's
+    // width) pixels a row. The host's result, mapped (HostResult); pixels
+    // untouched unless 0. The request stays; the rate is put back.
+    int16_t readCurrentLayer(const WireRect& rect, double scale, std::vector<uint8_t>& pixels);
+    // The whole document read at scale (at least 1); area is the rectangle
+    // the pixels cover, in pixels of that scale.
+    int16_t readEntireCurrentLayer(double scale, WireRect& area, std::vector<uint8_t>& pixels);
+    // The layer's last plane (its transparency, when it has one) over rect:
+    // data and rowBytes point into the host until the next request. The
+    // host's result, mapped; no request is left on any way out.
+    int16_t requestOpacity(const WireRect& rect, const uint8_t*& data, int32_t& rowBytes);
+
+    // The host's channel ports: the record has them and lists the target
+    // layer's colour channels.
+    bool channelPortsAvailable() const;
+    // The length of a channel list (a list longer than any document's
+    // channels counts as that long).
+    static int countChannels(const LvChannelDesc* first);
+    static constexpr int MaxChannels = 64;
+    // rect of channel (inside its area) at rate into pixels, one sample of
+    // the channel's depth a pixel, rows packed; written is the part the
+    // host filled (inside what was asked). The host's result, mapped.
+    int16_t readChannel(const LvChannelDesc& channel, const WireRect& rect, int32_t rate, std::vector<uint8_t>& pixels,
+                        WireRect& written) const;
+
+    // Whether the result may go to a new layer: the host offers it, the
+    // call is no action's step and, for the Lumivane X7 plug-in
+    // (lumivaneRules), the layer is no smart layer and the host no Elements
+    // edition at 16 bits.
+    bool outputOnNewLayerAvailable(bool lumivaneRules) const;
+    // The host's busy cursor on or off (nothing when the host cannot).
+    void watchCursor(bool active) const;
 
     bool aborted() const;
     // The host's yes to a simple property ('plip', 'liss'); false when it

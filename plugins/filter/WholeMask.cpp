@@ -38,28 +38,55 @@ bool isMaximum(const uint8_t* sample, int bytes)
 
 } // namespace
 
-int16_t WholeMask::capture(HostDocument& document)
+int16_t WholeMask::capture(HostDocument& document, bool useLayerTransparency)
 {
     m_samples.clear();
     m_full = false;
+    m_fromTransparency = false;
     const LvFilterRecord* record = document.record();
-    if (!record->haveMask)
-        return 0;
     m_area = document.layerArea();
     m_bytes = document.bytesPerChannel();
+    if (!record->haveMask && useLayerTransparency && document.hasTransparency())
+    {
+        m_fromTransparency = true;
+        const uint8_t* data = nullptr;
+        int32_t rowBytes = 0;
+        const int16_t result = document.requestOpacity(m_area, data, rowBytes);
+        if (result != 0)
+            return result;
+        if (!take(data, rowBytes))
+            return -1;
+        if (m_bounds.width() <= 0)
+        {
+            // Nothing of the layer shows: the whole layer, as without a mask.
+            m_fromTransparency = false;
+            m_full = true;
+            m_samples.clear();
+        }
+        return 0;
+    }
+    if (!record->haveMask)
+        return 0;
     const int16_t result = document.requestMask(m_area);
     if (result != 0)
         return result;
-    if (!record->maskData || record->maskRowBytes < m_area.width() * m_bytes)
-        return -1;
-    const std::size_t rowBytes = std::size_t(m_area.width()) * std::size_t(m_bytes);
-    m_samples.resize(rowBytes * std::size_t(m_area.height()));
+    const bool taken = take(static_cast<const uint8_t*>(record->maskData), record->maskRowBytes);
+    document.clearRequests();
+    return taken ? 0 : -1;
+}
+
+bool WholeMask::take(const uint8_t* data, int32_t rowBytes)
+{
+    if (!data || rowBytes < m_area.width() * m_bytes)
+        return false;
+    const std::size_t packed = std::size_t(m_area.width()) * std::size_t(m_bytes);
+    m_samples.resize(packed * std::size_t(m_area.height()));
     bool full = true;
     int64_t left = m_area.width(), right = 0, top = m_area.height(), bottom = 0;
     for (int64_t y = 0; y < m_area.height(); ++y)
     {
-        const auto* row = static_cast<const uint8_t*>(record->maskData) + y * record->maskRowBytes;
-        std::memcpy(m_samples.data() + std::size_t(y) * rowBytes, row, rowBytes);
+        const uint8_t* row = data + y * rowBytes;
+        std::memcpy(m_samples.data() + std::size_t(y) * packed, row, packed);
         for (int64_t x = 0; x < m_area.width(); ++x)
         {
             const uint8_t* sample = row + x * m_bytes;
@@ -76,13 +103,12 @@ int16_t WholeMask::capture(HostDocument& document)
     m_bounds = right > left ? WireRect::fromLTRB(int32_t(m_area.left + left), int32_t(m_area.top + top),
                                                  int32_t(m_area.left + right), int32_t(m_area.top + bottom))
                             : WireRect();
-    document.clearRequests();
     if (full)
     {
         m_full = true;
         m_samples.clear();
     }
-    return 0;
+    return true;
 }
 
 } // namespace hostplugin

@@ -15,8 +15,11 @@ class WholeMask
 {
 public:
     // Reads the mask when the host offers one; the host's result (0 when
-    // there is none to read).
-    int16_t capture(HostDocument& document);
+    // there is none to read). With useLayerTransparency a layer without a
+    // selection gives its transparency as the mask instead (a wholly
+    // transparent layer: the whole layer).
+    int16_t capture(HostDocument& document, bool useLayerTransparency = false);
+    bool fromTransparency() const { return m_fromTransparency; }
 
     bool present() const { return !m_samples.empty(); }
     bool isFull() const { return m_full; }
@@ -31,11 +34,16 @@ public:
     }
 
 private:
+    // Keeps rows of one plane at the area's size; false when the host's rows
+    // are too short.
+    bool take(const uint8_t* data, int32_t rowBytes);
+
     std::vector<uint8_t> m_samples;
     WireRect m_area;
     WireRect m_bounds;
     int m_bytes = 1;
     bool m_full = false;
+    bool m_fromTransparency = false;
 };
 
 } // namespace hostplugin

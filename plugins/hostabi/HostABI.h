@@ -44,7 +44,9 @@ enum LvImageMode
     lvModeGrayscale = 1,
     lvModeRGB = 3,
     lvModeCMYK = 4,
-    lvModeLab = 9
+    lvModeLab = 9,
+    /* One plane of ink values read as grey. */
+    lvModeDuotone = 8
 };
 
 /* Filter cases: how the layer's transparency is editable. */
@@ -236,7 +238,41 @@ typedef struct LvFilterRecord
      * layer; 0 and a non-zero *value mean yes. May be NULL; a record whose
      * recordSize ends before it has none. */
     int16_t (*getSimpleProperty)(void* host, uint32_t signature, uint32_t key, int32_t index, intptr_t* value);
+
+    /* The document's channels as lists of LvChannelDesc (each may be NULL):
+     * the target layer's colour channels and transparency, and the merged
+     * picture's. readChannelPort reads rect of a channel's port at rate
+     * (16.16) into destination, rows of rowBytes at the channel's depth, and
+     * reports the rectangle it wrote (in rate's pixels, from the
+     * destination's top left); 0 on success. A record whose recordSize ends
+     * before readChannelPort has none of these. */
+    const struct LvChannelDesc* targetCompositeChannels;
+    const struct LvChannelDesc* targetTransparency;
+    const struct LvChannelDesc* mergedCompositeChannels;
+    const struct LvChannelDesc* mergedTransparency;
+    int16_t (*readChannelPort)(void* host, intptr_t port, const LvRect32* rect, int32_t rate, void* destination,
+                               int32_t rowBytes, LvRect32* written);
+
+    /* 1 when the host is its Elements edition, which cannot take a 16-bit
+     * result on a new layer from the Lumivane X7 plug-in. setSimpleProperty
+     * sets a simple property (signature '8BIM', index 0): 'wtch' 1 takes the
+     * host's busy cursor off while the plug-in shows its own window, 0 puts
+     * it back; the plug-in ignores the answer. May be NULL; a record whose
+     * recordSize ends before setSimpleProperty has neither. */
+    int32_t hostIsElements;
+    int16_t (*setSimpleProperty)(void* host, uint32_t signature, uint32_t key, int32_t index, intptr_t value);
 } LvFilterRecord;
+
+/* One channel of the document: its depth in bits (8, 16 or 32), its area,
+ * the port to read it through and the next channel of its list. */
+typedef struct LvChannelDesc
+{
+    int32_t depth;
+    LvRect32 bounds;
+    intptr_t port;
+    const char* name;
+    const struct LvChannelDesc* next;
+} LvChannelDesc;
 
 /* The plug-in's entry point, exported under its own name
  * (LumivaneEntryPoint, AmplonEntryPoint). data is the host's slot for the

@@ -5,11 +5,15 @@
 #include "FakeActionHost.h"
 #include "FilterCallRun.h"
 #include "FourCharCode.h"
+#include "ParameterBytes.h"
 
 #include <gtest/gtest.h>
 
+#include "XvfbServer.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <algorithm>
 #include <cmath>
@@ -873,4 +877,211 @@ TEST(AutomationRun, OnceThroughTheAmplonPlugInAndApplication)
                 worst = std::max(worst, std::abs(layer[(std::size_t(y) * 600 + x) * 3 + c] - expected));
             }
     EXPECT_LE(worst, 328.0) << lines; // 1 % of the range
+}
+
+TEST(AutomationRun, EachRenderIsToldTheCropBoxThePreviousRenderReturned)
+{
+    // A background and two layers; each render's filter answers a box of its
+    // own, and one answer is no number at all.
+    FakeActionHost host;
+    host.layers = {FakeLayer{}, FakeLayer{}, FakeLayer{}};
+    recordSize(host, 2000, 1600);
+    std::vector<double> toldLeft;
+    host.onFilter = [&](const std::string&, const LvDescriptor* d) -> int32_t {
+        toldLeft.push_back(std::get<double>(d->values.at(fcc("Sscl"))));
+        return 0;
+    };
+    const std::vector<std::map<uint32_t, DescriptorValue>> answers = {
+        {{fcc("Sscl"), 0.25}, {fcc("Sscr"), 0.75}}, {{fcc("Sscl"), std::nan("")}}, {}};
+    std::size_t call = 0;
+    host.filterAnswer = [&](const std::string&, const LvDescriptor*) { return answers[std::min(call++, answers.size() - 1)]; };
+    EXPECT_EQ(doIt(host), 0);
+    // Whole picture first, then the first answer, kept over the one that is
+    // not a number.
+    EXPECT_EQ(toldLeft, (std::vector<double>{0.0, 0.25, 0.25}));
+}
+
+TEST(AutomationRun, ASizeOfOtherProportionsCropsEveryLayerToTheFiltersBoxFirst)
+{
+    // 1000 x 800 with a background, a pixel layer with a mask and a text
+    // layer, enlarged to 1500 x 1500 fitted by cropping, with proportions not
+    // kept. The crop box 100 .. 900 x 160 .. 640 in pixels is 800 x 480.
+    struct Case
+    {
+        const char* what;
+        // The dialog's box, fractions; an empty one has the filter asked.
+        double left, right;
+        Lines before; // the steps before the crop pass's first render
+        Lines after;  // the canvas steps between the crop pass and the layer pass
+        // (the layer that was current is chosen again after the query and
+        // after the crop pass)
+    };
+    const Case cases[] = {
+        {"the dialog's box", 0.1, 0.9, {}, {}},
+        {"asked of the filter",
+         0.5,
+         0.5,
+         {"FltI", "slct Lyr  0", "filter Lyr  0 1000x800>1500x1500 scripted asked", "slct HstS Prvs", "slct Lyr  2"},
+         {"CnvS 1500x1500"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FakeActionHost host;
+        host.layers = {FakeLayer{}, FakeLayer{fcc("Pxel"), true}, FakeLayer{fcc("Txt ")}};
+        chooseInDialog(host, 1500, 1500);
+        host.dialogChoices = {{fcc("SSrm"), int32_t(fcc("SSrm"))}, {fcc("Sscl"), c.left}, {fcc("Ssct"), 0.2},
+                              {fcc("Sscr"), c.right},               {fcc("Sscb"), 0.8}};
+        host.onFilter = [&](const std::string&, const LvDescriptor* d) -> int32_t {
+            if (std::get<bool>(d->values.at(fcc("Sscy"))))
+                host.log.back() += " asked";
+            if (std::get<bool>(d->values.at(fcc("Sscx"))))
+                host.log.back() += " cropped to " + std::to_string(std::get<double>(d->values.at(fcc("Sscl")))) + "," +
+                                   std::to_string(std::get<double>(d->values.at(fcc("Ssct"))));
+            return 0;
+        };
+        // The filter reports the box in pixels when asked.
+        host.filterAnswer = [&](const std::string&, const LvDescriptor* d) {
+            std::map<uint32_t, DescriptorValue> box;
+            if (std::get<bool>(d->values.at(fcc("Sscy"))))
+                box = {{fcc("Sscl"), 100.0}, {fcc("Ssct"), 160.0}, {fcc("Sscr"), 900.0}, {fcc("Sscb"), 640.0}};
+            return box;
+        };
+        automation::EnlargementRun run(host.message);
+        run.setKeepProportions(false);
+        EXPECT_EQ(run.execute(), 0);
+
+        const auto grown = std::find(host.log.begin(), host.log.end(), "CnvS 1500x1500");
+        ASSERT_NE(grown, host.log.end());
+        Lines expected = c.before;
+        const std::string crop = " cropped to 100.000000,160.000000";
+        for (const std::string& line :
+             Lines{"slct Lyr  0", "filter Lyr  0 1000x800>800x480 scripted" + crop, "slct Lyr  1",
+                   "filter Lyr  1 1000x800>800x480 scripted" + crop, "slct Msk  1",
+                   "filter Msk  1 1000x800>800x480 scripted" + crop, "slct Lyr  2", "move Lyr  2 -100x-160",
+                   // the layer that was current
+                   "slct Lyr  2"})
+            expected.push_back(line);
+        for (const std::string& line : c.after)
+            expected.push_back(line);
+        // The layer pass starts from the cut picture, its box the whole of it:
+        // the text is scaled from 800 x 480, not moved again.
+        for (const std::string& line :
+             Lines{"slct Lyr  0", "filter Lyr  0 800x480>1500x1500 scripted", "slct Lyr  1",
+                   "filter Lyr  1 800x480>1500x1500 scripted", "slct Msk  1", "filter Msk  1 800x480>1500x1500 scripted",
+                   "slct Lyr  2", "Trnf Lyr  2 187.50%x312.50%"})
+            expected.push_back(line);
+        const Lines steps(grown + 1, std::min(host.log.end(), grown + 1 + long(expected.size())));
+        EXPECT_EQ(steps, expected);
+    }
+
+    // A host whose history step does not bring the layers back after the
+    // query ends the run before any layer is cut.
+    FakeActionHost flat;
+    flat.layers = {FakeLayer{}, FakeLayer{}};
+    chooseInDialog(flat, 1500, 1500);
+    flat.dialogChoices = {{fcc("SSrm"), int32_t(fcc("SSrm"))}, {fcc("Sscl"), 0.5}, {fcc("Sscr"), 0.5}};
+    automation::EnlargementRun flatRun(flat.message);
+    flatRun.setKeepProportions(false);
+    // The dialog pass's own step back works; from the grown canvas on the
+    // history keeps the flattened picture.
+    flat.onCanvas = [&](int, int) { flat.historyKeepsFlatten = true; };
+    EXPECT_EQ(flatRun.execute(), int32_t(fcc("CANT")));
+    EXPECT_EQ(flat.alerts, (Lines{"Amplon 3|The document's layers could not be restored after the crop box."}));
+    EXPECT_EQ(std::count_if(flat.log.begin(), flat.log.end(),
+                            [](const std::string& line) { return line.rfind("filter", 0) == 0; }),
+              1);
+
+    // With proportions kept (every run of the plug-in) the same size is never
+    // cut first.
+    FakeActionHost kept;
+    chooseInDialog(kept, 1500, 1500);
+    kept.dialogChoices = {{fcc("SSrm"), int32_t(fcc("SSrm"))}};
+    bool cropped = false;
+    kept.onFilter = [&](const std::string&, const LvDescriptor* d) -> int32_t {
+        cropped = cropped || std::get<bool>(d->values.at(fcc("Sscx"))) || std::get<bool>(d->values.at(fcc("Sscy")));
+        return 0;
+    };
+    EXPECT_EQ(doIt(kept), 0);
+    EXPECT_FALSE(cropped);
+}
+
+// The dialog pass through the real Amplon 3 plug-in and application under an
+// X server: the filter's dialog is shown on the flattened picture with the
+// document's own size, OK is pressed on the keyboard, and the size it had
+// comes back as the run's and the action's.
+TEST(AutomationRun, TheDialogPassThroughTheAmplonPlugInAndApplication)
+{
+    ASSERT_TRUE(QFileInfo(QStringLiteral(LV_AMPLON_BINARY)).isExecutable());
+    XvfbServer server({{1280, 800}});
+    LV_REQUIRE_XVFB(server);
+    const QString display = QString::fromStdString(server.display());
+    FilterCallRun run;
+    run.env.insert(QStringLiteral("LV_AMPLON_PLUGIN_APPLICATION"), QStringLiteral(LV_AMPLON_BINARY));
+    run.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run.env.insert(QStringLiteral("DISPLAY"), display);
+
+    FakeActionHost host;
+    host.width = 300;
+    host.height = 200;
+    host.message.playOption = 1;
+    std::string lines;
+    host.onDialog = [&](const LvDescriptor& asked) -> LvDescriptor* {
+        // The event's descriptor as the host hands it to the filter.
+        std::string script;
+        for (const auto& [key, value] : asked.values)
+        {
+            const std::string name = fccText(key) + ":";
+            if (const auto* i = std::get_if<int32_t>(&value))
+                script += name + "long:" + std::to_string(*i) + ";";
+            else if (const auto* d = std::get_if<double>(&value))
+                script += name + "doub:" + std::to_string(*d) + ";";
+            else if (const auto* b = std::get_if<bool>(&value))
+                script += name + "bool:" + (*b ? "1" : "0") + ";";
+        }
+        QProcess filter;
+        filter.setProcessEnvironment(run.env);
+        filter.setProcessChannelMode(QProcess::MergedChannels);
+        filter.start(FilterCallRun::program(QStringLiteral("FakeFilterHost")),
+                     {QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so")),
+                      QStringLiteral("entry=AmplonEntryPoint"), QStringLiteral("area=0,0,300,200"),
+                      QStringLiteral("bpc=2"), QStringLiteral("dialog=1"),
+                      QStringLiteral("script=") + QString::fromStdString(script),
+                      QStringLiteral("paramsout=") + run.file("params.out"),
+                      QStringLiteral("out=") + run.file("out.raw")});
+        if (!filter.waitForStarted())
+            return nullptr;
+        const bool pressed = FilterCallRun::pressInWindow(display, QStringLiteral("Amplon"), QStringLiteral("alt+o"));
+        if (!filter.waitForFinished(150000))
+        {
+            filter.kill();
+            filter.waitForFinished(5000);
+        }
+        lines = QString::fromUtf8(filter.readAll()).toStdString();
+        if (!pressed)
+            return nullptr;
+        // What the filter stored after OK is the dialog's answer.
+        QFile kept(run.file("params.out"));
+        if (!kept.open(QIODevice::ReadOnly))
+            return nullptr;
+        const QByteArray bytes = kept.readAll();
+        const hostplugin::ParameterBytes::Result back = hostplugin::ParameterBytes::unflatten(
+            reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size()), true);
+        const double* width = back.parameters.get<double>(hostplugin::fourCharCode("SSrw"));
+        const double* height = back.parameters.get<double>(hostplugin::fourCharCode("SSrh"));
+        if (!width || !height)
+            return nullptr;
+        auto* answer = new LvDescriptor;
+        answer->values[fcc("SSrw")] = *width;
+        answer->values[fcc("SSrh")] = *height;
+        return answer;
+    };
+    EXPECT_EQ(doIt(host), 0) << lines;
+    EXPECT_EQ(host.log, (Lines{"FltI", "dialog 300x200", "slct HstS Prvs", "slct Lyr  0", "CnvS 300x200", "slct Lyr  0",
+                               "filter Lyr  0 300x200>300x200 scripted", "slct RGB ", "CnvS 300x200"}))
+        << lines;
+    // The filter call ended well, and its dialog's size is the run's.
+    EXPECT_NE(lines.find("result 5 0"), std::string::npos) << lines;
+    EXPECT_EQ(std::get<double>(host.recorded.values.at(fcc("SSrw"))), 300.0);
+    EXPECT_EQ(std::get<double>(host.recorded.values.at(fcc("SSrh"))), 200.0);
 }

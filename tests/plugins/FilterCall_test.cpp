@@ -609,6 +609,11 @@ TEST(FilterCall, TheEnvironmentSaysWhetherANewLayerIsPossibleAndHowTheCallWasMad
         {"dialog=1 property=liss", "environment 0 1 0 0"},
         // The action's own parameters.
         {"dialog=0 script=SSha:long:4", "environment 1 0 1 1"},
+        // The Elements edition takes no 16-bit result on a new layer, but an
+        // 8-bit one.
+        {"dialog=1 elements=1 bpc=2", "environment 0 0 0 0"},
+        {"dialog=1 elements=1", "environment 1 0 0 0"},
+        {"dialog=1 bpc=2", "environment 1 0 0 0"},
     };
     for (const Case& c : cases)
     {
@@ -618,6 +623,33 @@ TEST(FilterCall, TheEnvironmentSaysWhetherANewLayerIsPossibleAndHowTheCallWasMad
         run.run(hostArguments(run, QStringList{QStringLiteral("newlayer=1")} +
                                        QString::fromLatin1(c.options).split(' ', Qt::SkipEmptyParts)));
         EXPECT_EQ(run.starting(QStringLiteral("environment ")), QStringList{c.line});
+    }
+    // The enlargement pair has no such rule.
+    FilterCallRun amplon;
+    amplon.useScriptedOlderPair(QStringLiteral("dialog-ok"));
+    QStringList arguments = hostArguments(amplon, {QStringLiteral("newlayer=1"), QStringLiteral("dialog=1"),
+                                                   QStringLiteral("elements=1"), QStringLiteral("bpc=2")});
+    arguments[0] = QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so"));
+    arguments[1] = QStringLiteral("entry=AmplonEntryPoint");
+    amplon.run(arguments);
+    EXPECT_EQ(amplon.starting(QStringLiteral("environment ")), QStringList{"environment 1 0 0 0"});
+}
+
+TEST(FilterCall, TheHostsBusyCursorIsTakenOffOnlyForTheDialog)
+{
+    struct Case
+    {
+        const char* options;
+        QStringList lines;
+    };
+    const Case cases[] = {{"dialog=1", {"property wtch 1"}}, {"dialog=0", {}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.options);
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("dialog-ok"));
+        run.run(hostArguments(run, {QString::fromLatin1(c.options)}));
+        EXPECT_EQ(run.starting(QStringLiteral("property ")), c.lines);
     }
 }
 
@@ -720,5 +752,21 @@ TEST(FilterCall, AnActionsDescriptorStandsForTheStoredParametersAndSteersTheCall
             << context;
         EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), false), 0) << "rendered though the action said not to";
         expectNoApplicationLeft(run);
+    }
+}
+
+TEST(FilterCall, TheApplicationIsToldTheDocumentsColourModel)
+{
+    // RGB 0, CMYK 2, Lab 3, grey 4; a duotone's one plane goes as grey.
+    const std::pair<const char*, const char*> cases[] = {{"mode=rgb", "layout 0"},   {"mode=cmyk colour=4", "layout 2"},
+                                                         {"mode=lab", "layout 3"},   {"mode=gray colour=1", "layout 4"},
+                                                         {"mode=duotone colour=1", "layout 4"}};
+    for (const auto& [options, line] : cases)
+    {
+        SCOPED_TRACE(options);
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("good"));
+        run.run(hostArguments(run, QString::fromLatin1(options).split(' ')));
+        EXPECT_EQ(run.starting(QStringLiteral("layout ")), QStringList{line});
     }
 }

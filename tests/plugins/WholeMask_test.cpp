@@ -17,6 +17,7 @@ struct MaskHost
     LvFilterRecord record{};
     std::vector<uint8_t> samples;
     int requests = 0;
+    int32_t askedPlane = -1;
 
     MaskHost(int bytes, const std::vector<double>& values)
     {
@@ -48,6 +49,10 @@ struct MaskHost
             ++m.requests;
             m.record.maskData = m.samples.data();
             m.record.maskRowBytes = 10 * (m.record.depth / 8);
+            // The same samples stand for the layer's transparency plane.
+            m.record.inData = m.samples.data();
+            m.record.inRowBytes = m.record.maskRowBytes;
+            m.askedPlane = m.record.inLoPlane;
             return 0;
         };
         record.abortProc = [](void*) { return int32_t(0); };
@@ -111,4 +116,43 @@ TEST(WholeMask, EverythingSelectedOrNoMaskIsNoMask)
     EXPECT_EQ(mask.capture(document), 0);
     EXPECT_FALSE(mask.present());
     EXPECT_EQ(none.requests, 0);
+}
+
+TEST(WholeMask, ALayerWithoutSelectionMayGiveItsTransparencyAsTheMask)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<double> transparency;
+        bool present, full, fromTransparency;
+    };
+    const Case cases[] = {
+        {"partly transparent", box(200, 0), true, false, true},
+        // Nothing shows: the whole layer, as if there were no mask.
+        {"wholly transparent", std::vector<double>(80, 0), false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MaskHost host(1, c.transparency);
+        host.record.haveMask = 0;
+        host.record.planes = 4;
+        host.record.hasTransparency = 1;
+        HostDocument document(&host.record);
+        WholeMask mask;
+        ASSERT_EQ(mask.capture(document, true), 0);
+        EXPECT_EQ(host.askedPlane, 3);
+        EXPECT_EQ(mask.present(), c.present);
+        EXPECT_EQ(mask.isFull(), c.full);
+        EXPECT_EQ(mask.fromTransparency(), c.fromTransparency);
+        if (c.present)
+        {
+            const WireRect b = mask.bounds();
+            EXPECT_EQ((std::vector<int32_t>{b.left, b.top, b.right, b.bottom}), (std::vector<int32_t>{103, 52, 107, 55}));
+        }
+        // As the filter calls it: the selection only.
+        WholeMask selectionOnly;
+        EXPECT_EQ(selectionOnly.capture(document), 0);
+        EXPECT_FALSE(selectionOnly.present());
+    }
 }

@@ -366,7 +366,11 @@ public:
         r.recordSize = sizeof(LvFilterRecord);
         r.host = this;
         const std::string mode = m_options.get("mode", m_colour == 1 ? "gray" : "rgb");
-        r.imageMode = mode == "gray" ? lvModeGrayscale : mode == "cmyk" ? lvModeCMYK : mode == "lab" ? lvModeLab : lvModeRGB;
+        r.imageMode = mode == "gray"      ? lvModeGrayscale
+                      : mode == "duotone" ? lvModeDuotone
+                      : mode == "cmyk"    ? lvModeCMYK
+                      : mode == "lab"     ? lvModeLab
+                                          : lvModeRGB;
         r.depth = m_bytes * 8;
         r.planes = m_planes;
         r.hasTransparency = m_alpha ? 1 : 0;
@@ -445,6 +449,14 @@ public:
                          static_cast<Host*>(h)->m_options.get("property") == asked;
                 return int16_t(0);
             };
+        // elements=1: the host's Elements edition.
+        r.hostIsElements = m_options.number("elements", 0);
+        r.setSimpleProperty = [](void*, uint32_t signature, uint32_t key, int32_t index, intptr_t value) {
+            if (signature == 0x3842494D && index == 0)
+                say("property " + std::string{char(key >> 24), char(key >> 16), char(key >> 8), char(key)} + " " +
+                    std::to_string(value));
+            return int16_t(0);
+        };
         if (m_options.number("oldrecord", 0) != 0)
             r.recordSize = uint32_t(offsetof(LvFilterRecord, recordDescriptor));
         if (m_options.number("record", 0) != 0)

@@ -87,6 +87,7 @@ public:
             m_image = m_older ? fromOlder(messageAs<hostplugin::OlderOneImage>(m)) : messageAs<msgSendOneImage>(m);
             const std::u16string name = MessageText::readUtf16(m_image.documentName, sizeof m_image.documentName);
             say("name " + std::to_string(name.size()) + " " + std::to_string(name.empty() ? 0 : int(name.back())));
+            say("layout " + std::to_string(int(m_image.layoutCode)));
         });
         handle(selReattachImage, [this](msgBase* m) {
             m_image = messageAs<msgSendOneImage>(m);

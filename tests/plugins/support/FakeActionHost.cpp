@@ -344,6 +344,17 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
         {
             log.push_back("dialog " + std::to_string(ow) + "x" + std::to_string(oh));
             dialogAsked = *d;
+            if (onDialog)
+            {
+                LvDescriptor* shown = onDialog(*d);
+                if (!shown)
+                    return -128;
+                if (result)
+                    *result = shown;
+                else
+                    delete shown;
+                return 0;
+            }
             if (dialogWidth <= 0)
                 return -128;
             auto* answer = new LvDescriptor(*d);
@@ -368,7 +379,14 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
         }
         log.push_back("filter " + target + " " + std::to_string(ow) + "x" + std::to_string(oh) + ">" + number(rw) + "x" +
                       number(rh) + (scripted ? " scripted" : ""));
-        return onFilter ? onFilter(target, d) : 0;
+        const int32_t answer = onFilter ? onFilter(target, d) : 0;
+        if (answer == 0 && result && filterAnswer)
+        {
+            auto values = filterAnswer(target, d);
+            if (!values.empty())
+                *result = new LvDescriptor{std::move(values)};
+        }
+        return answer;
     }
     if (event == fcc("move"))
     {

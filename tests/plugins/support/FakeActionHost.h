@@ -79,6 +79,9 @@ public:
     std::vector<std::string> canvasFills;
     // What the filter's dialog was started with.
     LvDescriptor dialogAsked;
+    // Shows the filter's dialog in place of dialogWidth and dialogChoices:
+    // the dialog's answer, or null for a cancel.
+    std::function<LvDescriptor*(const LvDescriptor& asked)> onDialog;
     // The rest of what the user sets in the filter's dialog.
     std::map<uint32_t, DescriptorValue> dialogChoices;
     // The canvas event fails this many times from the n-th on (0: never).
@@ -97,6 +100,9 @@ public:
     // What a played filter event does besides its log line (the target, as
     // logged, and the event's descriptor); its answer is the event's.
     std::function<int32_t(const std::string& target, const LvDescriptor* d)> onFilter;
+    // What a scripted filter event answers in its result descriptor (none
+    // when unset or empty).
+    std::function<std::map<uint32_t, DescriptorValue>(const std::string& target, const LvDescriptor* d)> filterAnswer;
     // Told each new canvas size in pixels.
     std::function<void(int width, int height)> onCanvas;
 
