@@ -5,6 +5,8 @@
 // Overlays a texture chosen in its popup is laid over the image.
 #include "BFRollUpControl.h"
 #include "CenterPickButton.h"
+#include "VignetteCenterControl.h"
+#include "VignettePanel.h"
 #include "ControlPanel.h"
 #include "CustomSlider.h"
 #include "EditParameterTable.h"
@@ -650,8 +652,14 @@ TEST_F(LumivaneWindowEffectPanels, PickingTheVignetteCentreSwitchesTheTransformO
     ControlPanel* panel = panelNamed(QStringLiteral("Vignette"));
     ASSERT_TRUE(panel);
     panel->setExpanded(true, false);
-    auto* pick = panel->findChild<CenterPickButton*>();
+    auto* vignette = qobject_cast<VignettePanel*>(panel);
+    ASSERT_TRUE(vignette && vignette->centerControl());
+    CenterPickButton* pick = vignette->centerControl()->pickButton();
     ASSERT_TRUE(pick);
+    // The centre is offered once there is a vignette to place.
+    s_.window.updateDependentControls(fourCharCode("EXva"), -30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pick->isVisible() && pick->isEnabled(); }, 2000))
+        << pick->isVisible() << pick->isEnabled();
     TransformMinder* minder = s_.window.transformMinder();
     ASSERT_TRUE(minder);
 
