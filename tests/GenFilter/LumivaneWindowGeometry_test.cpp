@@ -28,6 +28,7 @@
 #include "TransformPanel.h"
 #include "TransformParameterControl.h"
 #include "TransformParameters.h"
+#include "ToolbarControlPanel.h"
 #include "TransformPreviewControl.h"
 #include "Undoer.h"
 
@@ -37,6 +38,7 @@
 #include <QGraphicsSceneWheelEvent>
 #include <QPointer>
 #include <QProcess>
+#include <QPropertyAnimation>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -172,8 +174,10 @@ TEST_F(LumivaneWindowGeometry, F2OpensCropAndTransformAndClosingCommitsBothImage
     scene->setMediaItem(items_[1], QPixmap());
     ASSERT_FALSE(kept.isNull());
     EXPECT_EQ(kept->parentItem(), static_cast<QGraphicsItem*>(scene->previewItem()));
+    // Pressed while the tool bar still slides shut, the key opens the tool
+    // once the slide ends.
     shortcut("cropTool")->trigger();
-    EXPECT_TRUE(kept->isToolActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return kept->isToolActive(); }, 3000));
     shortcut("cropTool")->trigger();
 }
 
@@ -220,7 +224,7 @@ TEST_F(LumivaneWindowGeometry, AnOlderEditOffersCropAndRotateAndClosingJoinsTheS
         legacy->gridlinesCheckBox()->click();
         ASSERT_TRUE(gridShown());
         shortcut("cropToolAndReset")->trigger();
-        EXPECT_TRUE(window_.cropAndRotateControl()->isCropping());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window_.cropAndRotateControl()->isCropping(); }, 3000));
         EXPECT_FALSE(legacy->gridlinesCheckBox()->isChecked());
         EXPECT_FALSE(gridShown());
         window_.cropAndRotateAction()->setChecked(false);
@@ -357,4 +361,54 @@ TEST_F(LumivaneWindowGeometry, TheSpotPanelsCloseButtonClosesSpotHealAndItsOutli
     spots->findChild<QToolButton*>(QStringLiteral("closeSpotPanelButton"))->click();
     EXPECT_FALSE(window_.spotHealAction()->isChecked());
     EXPECT_FALSE(spots->QGraphicsItem::isVisible());
+}
+
+// F2 and Shift+F2 as real keys, each pressed as soon as the one before has
+// shown, so that some arrive while the tool bar still slides: each toggles
+// the tool the current image offers, and the bar follows it.
+TEST_F(LumivaneWindowGeometry, F2AndShiftF2ToggleEachOthersToolWhilePressedDuringTheSlide)
+{
+    auto* bar = window_.findChild<ToolbarControlPanel*>();
+    ASSERT_NE(bar, nullptr);
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    const struct
+    {
+        const char* tool;
+        int row;
+    } tools[] = { { "Crop and Transform", 0 }, { "Crop and Rotate", 2 } };
+    const struct
+    {
+        Qt::KeyboardModifiers modifiers;
+        bool open;
+    } keys[] = { { Qt::ShiftModifier, true }, { Qt::NoModifier, false }, { Qt::NoModifier, true },
+                 { Qt::ShiftModifier, false }, { Qt::NoModifier, true }, { Qt::ShiftModifier, false } };
+    for (const auto& tool : tools) {
+        SCOPED_TRACE(tool.tool);
+        QItemSelectionModel* selection = model_.selectionModel();
+        selection->select(model_.index(tool.row, 0), QItemSelectionModel::ClearAndSelect);
+        selection->setCurrentIndex(model_.index(tool.row, 0), QItemSelectionModel::NoUpdate);
+        const bool transform = tool.row == 0;
+        QAction* action = transform ? window_.cropAndTransformAction() : window_.cropAndRotateAction();
+        ASSERT_TRUE(action->isVisible());
+        const auto toolOpen = [&] {
+            return transform ? window_.transformControl()->previewControl()->isToolActive()
+                             : window_.cropAndRotateControl()->isCropping();
+        };
+        for (size_t step = 0; step < sizeof keys / sizeof *keys; ++step) {
+            SCOPED_TRACE(step);
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window_;
+            QTest::keyClick(target, Qt::Key_F2, keys[step].modifiers);
+            const bool open = keys[step].open;
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return action->isChecked() == open && bar->expanded() == open && toolOpen() == open; }, 3000))
+                << "checked " << action->isChecked() << " bar " << bar->expanded() << " tool " << toolOpen();
+        }
+        // Settled, nothing is left open or waiting.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->animation()->state() != QAbstractAnimation::Running; }, 3000));
+        QTest::qWait(50);
+        EXPECT_FALSE(action->isChecked());
+        EXPECT_FALSE(bar->expanded());
+        EXPECT_FALSE(toolOpen());
+    }
 }
