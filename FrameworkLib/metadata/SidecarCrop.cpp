@@ -22,6 +22,21 @@ std::pair<double, double> toStored(double x, double y, int orientation)
     }
 }
 
+// A stored point (u, v) in the upright picture: the inverse of toStored.
+std::pair<double, double> toUprightPoint(double u, double v, int orientation)
+{
+    switch (orientation) {
+    case 2: return {1.0 - u, v};
+    case 3: return {1.0 - u, 1.0 - v};
+    case 4: return {u, 1.0 - v};
+    case 5: return {v, u};
+    case 6: return {1.0 - v, u};
+    case 7: return {1.0 - v, 1.0 - u};
+    case 8: return {v, 1.0 - u};
+    default: return {u, v};
+    }
+}
+
 bool mirrors(int orientation)
 {
     return orientation == 2 || orientation == 4 || orientation == 5 || orientation == 7;
@@ -41,6 +56,20 @@ SidecarCrop SidecarCrop::fromUpright(const CropRotateValue& crop, int orientatio
     // A mirrored picture turns the other way.
     stored.angle = mirrors(orientation) ? -crop.angle : crop.angle;
     return stored;
+}
+
+CropRotateValue SidecarCrop::toUpright(const SidecarCrop& stored, int orientation)
+{
+    const auto a = toUprightPoint(stored.left, stored.top, orientation);
+    const auto b = toUprightPoint(stored.right, stored.bottom, orientation);
+    CropRotateValue crop;
+    crop.left = std::min(a.first, b.first);
+    crop.right = std::max(a.first, b.first);
+    crop.top = std::min(a.second, b.second);
+    crop.bottom = std::max(a.second, b.second);
+    crop.angle = mirrors(orientation) ? -stored.angle : stored.angle;
+    crop.isSet = true;
+    return crop;
 }
 
 bool SidecarCrop::isModified(const CropRotateValue& crop)
