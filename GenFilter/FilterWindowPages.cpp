@@ -33,6 +33,12 @@ void FilterWindow::createPages()
         m_pages->addWidget(page);
     }
     setCentralWidget(m_pages);
+    connect(m_pages, &QStackedWidget::currentChanged, this, [this, grid = true](int page) mutable {
+        if ((page == GridPage) != grid) {
+            grid = !grid;
+            emit isGridChanged(grid);
+        }
+    });
 
     auto* zoomGroup = new QActionGroup(this);
     m_fitAction = new QAction(tr("Fit"), zoomGroup);
@@ -108,6 +114,11 @@ void FilterWindow::setPreviewArea(MainWidget* area)
     });
     if (centralPage() == PreviewPage)
         area->activate();
+}
+
+bool FilterWindow::isClickGuardActive() const
+{
+    return m_clickGuardTimer && m_clickGuardTimer->isActive();
 }
 
 int FilterWindow::centralPage() const

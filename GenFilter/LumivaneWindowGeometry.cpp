@@ -151,6 +151,7 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
             showGeometryTool(m_transformControl->previewControl());
     });
     transform->setToolAction(m_cropAndTransformAction);
+    connect(this, &FilterWindow::isGridChanged, transform, &TransformParameterControl::onIsGridChanged);
     connect(transform, &TransformParameterControl::slideInProgressChanged, this, [this](bool sliding) {
         if (RenderManager* manager = renderManager())
             manager->setPaused(sliding);
@@ -246,6 +247,8 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
         m_spotHealAction = new QAction(tr("Spot Heal"), this);
     toolbar->addTool(m_spotHealAction, spots, true);
     spots->setPanelAction(m_spotHealAction);
+    spots->setClickGuard([this] { return isClickGuardActive(); });
+    connect(this, &FilterWindow::isGridChanged, spots, &SpotFixControl::onIsGridChanged);
     connect(this, &FilterWindow::enteringPushParameters, spots, &SpotFixControl::onEnteringPushedParameters);
     connect(m_spotHealAction, &QAction::toggled, this, [this](bool on) {
         SpotFixControl* tool = m_spotFixControl;
@@ -259,6 +262,7 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
             tool->QGraphicsItem::setVisible(false);
             tool->saveBrush();
         }
+        tool->setToolActive(on);
     });
 
     // The brush steps ([ and ], with Shift and Ctrl) size the spot brush

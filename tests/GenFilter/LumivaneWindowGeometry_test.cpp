@@ -3,6 +3,9 @@
 // F2 opens Crop and Transform over the preview, the transform made while it
 // is open is committed to both selected images in one undo step when it
 // closes, and closing the window joins the spot finder.
+#include "BrushStroke.h"
+#include "ContextGrabber.h"
+#include "ContextGrabberTable.h"
 #include "CropAndRotateControl.h"
 #include "CropRotateValue.h"
 #include "EditParameterKeys.h"
@@ -23,6 +26,7 @@
 #include "SliderControl.h"
 #include "SpotFinder.h"
 #include "SpotFixControl.h"
+#include "SpotFixModel.h"
 #include "SpotPinManager.h"
 #include "StraightenGridItem.h"
 #include "TransformPanel.h"
@@ -35,6 +39,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsView>
 #include <QGraphicsSceneWheelEvent>
 #include <QPointer>
 #include <QProcess>
@@ -411,4 +416,93 @@ TEST_F(LumivaneWindowGeometry, F2AndShiftF2ToggleEachOthersToolWhilePressedDurin
         EXPECT_FALSE(bar->expanded());
         EXPECT_FALSE(toolOpen());
     }
+}
+
+// With Spot Heal open and a spot active, the window's Delete and arrow keys
+// are the spot's: Delete removes the spot (never the photograph), an arrow
+// moves it instead of stepping to the next image. Closed, they go back.
+TEST_F(LumivaneWindowGeometry, SpotHealTakesTheWindowsDeleteAndArrowKeysWhileOpen)
+{
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    window_.spotHealAction()->trigger();
+    SpotFixControl* spots = window_.spotFixControl();
+    ASSERT_NE(spots, nullptr);
+    ASSERT_TRUE(spots->isToolActive());
+    EXPECT_EQ(ContextGrabberTable::instance().grabber(QStringLiteral("Delete"))->parent(), static_cast<QObject*>(spots));
+    BrushStroke stroke(QPolygonF({ QPointF(0.5, 0.5) }));
+    stroke.setWidth(0.05);
+    SpotFixInfo spot;
+    spot.setStroke(stroke, QPointF(0.2, 0.2), QSize(600, 400));
+    spots->SetValueWithKey(EditKey::SpotHeal, QVariant::fromValue(SpotFixInfoList({ spot })));
+    ASSERT_EQ(spots->spotModel()->rowCount(), 1);
+    spots->pinManager()->setActiveLayer(0);
+    const QPersistentModelIndex current = model_.selectionModel()->currentIndex();
+    const auto key = [](Qt::Key k) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(), k);
+    };
+    const QPointF before = spots->spotModel()->spotFixes().first().stroke().points().first();
+    key(Qt::Key_Right);
+    EXPECT_EQ(QModelIndex(current), model_.selectionModel()->currentIndex());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return spots->spotModel()->spotFixes().first().stroke().points().first().x() > before.x(); }, 3000));
+    key(Qt::Key_Delete);
+    EXPECT_EQ(spots->spotModel()->rowCount(), 0);
+    EXPECT_EQ(model_.rowCount(), 3);
+    EXPECT_EQ(items_[0]->fileName(), QStringLiteral("a.jpg"));
+
+    // Closed, the window's own keys again: an arrow steps to the next image.
+    window_.spotHealAction()->trigger();
+    EXPECT_FALSE(spots->isToolActive());
+    EXPECT_EQ(ContextGrabberTable::instance().grabber(QStringLiteral("Delete")), nullptr);
+    EXPECT_EQ(ContextGrabberTable::instance().grabber(QStringLiteral("Arrows")), nullptr);
+}
+
+// The grid taking the preview's place closes the open geometry tool.
+TEST_F(LumivaneWindowGeometry, SwitchingToTheGridClosesSpotHealAndCropAndTransform)
+{
+    QAction* grid = window_.gridAction();
+    ASSERT_NE(grid, nullptr);
+    for (QAction* tool : { window_.spotHealAction(), window_.cropAndTransformAction() }) {
+        SCOPED_TRACE(tool->text().toStdString());
+        tool->trigger();
+        ASSERT_TRUE(tool->isChecked());
+        ASSERT_FALSE(window_.isGrid());
+        grid->trigger();
+        ASSERT_TRUE(window_.isGrid());
+        EXPECT_FALSE(tool->isChecked());
+        // The tool bar's slide shut ends before the next tool opens.
+        auto* bar = window_.findChild<ToolbarControlPanel*>();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->animation()->state() != QAbstractAnimation::Running; }, 3000));
+    }
+    EXPECT_FALSE(window_.spotFixControl()->isToolActive());
+    EXPECT_FALSE(window_.transformControl()->previewControl()->isToolActive());
+}
+
+// A press just after a menu over the window closed is the click that closed
+// it: the spot brush draws no stroke then, and does a moment later.
+TEST_F(LumivaneWindowGeometry, APressRightAfterAMenuClosedDrawsNoSpotStroke)
+{
+    window_.spotHealAction()->trigger();
+    SpotFixControl* spots = window_.spotFixControl();
+    ASSERT_NE(spots, nullptr);
+    MainScene* scene = window_.previewArea()->mainView()->scene();
+    ASSERT_TRUE(QTest::qWaitFor([scene] { return scene->previewItem() != nullptr; }, 5000));
+    QGraphicsView* view = nullptr;
+    for (QGraphicsView* candidate : window_.previewArea()->findChildren<QGraphicsView*>())
+        if (candidate->scene() == scene && candidate->isVisible())
+            view = candidate;
+    ASSERT_NE(view, nullptr);
+    const QPoint middle = view->mapFromScene(scene->previewItem()->sceneBoundingRect().center());
+    EXPECT_FALSE(window_.isClickGuardActive());
+    emit window_.menuHidden();
+    ASSERT_TRUE(window_.isClickGuardActive());
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, middle);
+    EXPECT_TRUE(spots->strokeInProgress().isEmpty());
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, middle);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window_.isClickGuardActive(); }, 1000));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, middle);
+    EXPECT_FALSE(spots->strokeInProgress().isEmpty());
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, middle);
+    window_.spotHealAction()->trigger();
 }
