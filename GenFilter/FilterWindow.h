@@ -556,6 +556,8 @@ protected:
     // controls of a shared key in step, their signals blocked.
     virtual void parameterPushedToControls(int key, const QVariant& value);
     virtual void afterReset() {}
+    // After a total reset's values are written, before afterReset.
+    virtual void afterTotalReset() {}
     // Queues the camera presets that arriving images earn; true when one
     // was found for any of them.
     virtual bool applyCameraPresets(const QModelIndexList&) { return false; }

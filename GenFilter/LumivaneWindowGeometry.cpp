@@ -459,3 +459,9 @@ void LumivaneWindow::setScrollForBrushSizing(bool on)
     if (m_brushControl)
         m_brushControl->setScrollForBrushSizing(on);
 }
+
+void LumivaneWindow::afterTotalReset()
+{
+    if (m_cropAndRotateControl)
+        m_cropAndRotateControl->resetForTotalReset();
+}

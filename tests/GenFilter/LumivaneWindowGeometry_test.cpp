@@ -506,3 +506,33 @@ TEST_F(LumivaneWindowGeometry, APressRightAfterAMenuClosedDrawsNoSpotStroke)
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, middle);
     window_.spotHealAction()->trigger();
 }
+
+// A total reset while Crop and Rotate is in crop mode: closing the tool ends
+// on the reset values and does not write the crop it held back over them.
+TEST_F(LumivaneWindowGeometry, ATotalResetInCropModeStaysWhenTheToolCloses)
+{
+    QItemSelectionModel* selection = model_.selectionModel();
+    selection->select(model_.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(model_.index(2, 0), QItemSelectionModel::NoUpdate);
+    MediaParams edit = items_[2]->params();
+    edit.setValue(edit.currentLayerIndex(), EditKey::CropAndRotation, QStringLiteral("{3,0.1,0.2,0.5,0.6}"));
+    items_[2]->params() = edit;
+    model_.setItemsRenderParams({ items_[2] }, QStringLiteral("Crop"), false);
+    const auto crop = [&] { return items_[2]->params().value(EditKey::CropAndRotation).toString(); };
+    ASSERT_TRUE(CropRotateValue::isModifiedText(crop()));
+
+    ASSERT_TRUE(window_.cropAndRotateAction()->isVisible());
+    window_.cropAndRotateAction()->trigger();
+    CropAndRotateControl* tool = window_.cropAndRotateControl();
+    ASSERT_TRUE(tool->isCropping());
+    // A degree more, held back until crop mode ends.
+    tool->angleShortcuts().at(4)->trigger();
+    ASSERT_NEAR(tool->value().angle, 4, 1e-6);
+    window_.onTotalReset();
+    EXPECT_FALSE(CropRotateValue::isModifiedText(crop())) << crop().toStdString();
+    // The frame is the whole image again.
+    EXPECT_FALSE(tool->value().isModified());
+    window_.cropAndRotateAction()->trigger();
+    EXPECT_FALSE(tool->isCropping());
+    EXPECT_FALSE(CropRotateValue::isModifiedText(crop())) << crop().toStdString();
+}
