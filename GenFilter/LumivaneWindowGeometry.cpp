@@ -286,9 +286,11 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
                              .arg(QLatin1String(row.identifier)));
             continue;
         }
-        connect(action, &QAction::triggered, this, [this, step = row.step] {
-            if (m_spotFixControl && m_spotHealAction && m_spotHealAction->isChecked())
-                (m_spotFixControl->*step)();
+        const auto step = row.step;
+        connect(action, &QAction::triggered, this, [this, step] {
+            SpotFixControl* tool = m_spotFixControl;
+            if (tool && m_spotHealAction && m_spotHealAction->isChecked())
+                (tool->*step)();
         });
     }
 
