@@ -62,6 +62,10 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
     m_typingTimer = new QTimer(this);
     m_typingTimer->setSingleShot(true);
     m_typingTimer->setInterval(150);
+    m_clickGuardTimer = new QTimer(this);
+    m_clickGuardTimer->setSingleShot(true);
+    m_clickGuardTimer->setInterval(50);
+    connect(this, &FilterWindow::menuHidden, m_clickGuardTimer, qOverload<>(&QTimer::start));
     setKeystrokeLog(QSettings().value(QStringLiteral("Debug/LogKeystrokes"), false).toBool(),
                     defaultKeystrokeLogPath());
     createPages();

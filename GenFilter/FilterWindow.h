@@ -448,6 +448,9 @@ public slots:
     void ZoomGrid();
     void ensurePreview();
     bool isGrid() const { return centralPage() == GridPage; }
+    // A short while after a menu over the window closed: the click that
+    // closed it is no edit, so the preview's tools leave presses alone.
+    bool isClickGuardActive() const;
     bool isFit() const;
     // Escape: closes the open menu or popover, leaves a plug-in launch's
     // preview zoom for fit and then the window, or goes back to the grid.
@@ -531,6 +534,8 @@ signals:
     void rastersCompressedAndDecompressed(int rebuilt);
     // A profile tool has done its work (and shown what it reports).
     void profileToolFinished(const QString& tool);
+    // The grid took the preview's place, or gave it back.
+    void isGridChanged(bool isGrid);
 
 protected:
     // The collections of the catalog program; none in the base window.
@@ -556,6 +561,8 @@ protected:
     // controls of a shared key in step, their signals blocked.
     virtual void parameterPushedToControls(int key, const QVariant& value);
     virtual void afterReset() {}
+    // After a total reset's values are written, before afterReset.
+    virtual void afterTotalReset() {}
     // Queues the camera presets that arriving images earn; true when one
     // was found for any of them.
     virtual bool applyCameraPresets(const QModelIndexList&) { return false; }
@@ -715,6 +722,7 @@ private:
     bool m_psdWarningShown = false;
     QTimer* m_keyThrottle = nullptr;
     QTimer* m_typingTimer = nullptr;
+    QTimer* m_clickGuardTimer = nullptr;
     bool m_logKeystrokes = false;
     QFile m_keystrokeLogFile;
     std::unique_ptr<QTextStream> m_keystrokeLogStream;

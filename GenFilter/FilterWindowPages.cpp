@@ -33,6 +33,12 @@ void FilterWindow::createPages()
         m_pages->addWidget(page);
     }
     setCentralWidget(m_pages);
+    connect(m_pages, &QStackedWidget::currentChanged, this, [this, grid = true](int page) mutable {
+        if ((page == GridPage) != grid) {
+            grid = !grid;
+            emit isGridChanged(grid);
+        }
+    });
 
     auto* zoomGroup = new QActionGroup(this);
     m_fitAction = new QAction(tr("Fit"), zoomGroup);
@@ -87,7 +93,7 @@ void FilterWindow::setGridView(ThumbnailGroupView* view)
         return;
     m_gridView = view;
     fillPage(pageWidget(GridPage), view);
-    connect(view, &QObject::destroyed, this, [this] { m_gridView = nullptr; });
+    m_lifeConnections << connect(view, &QObject::destroyed, this, [this] { m_gridView = nullptr; });
 }
 
 void FilterWindow::setPreviewArea(MainWidget* area)
@@ -96,7 +102,7 @@ void FilterWindow::setPreviewArea(MainWidget* area)
         return;
     m_mainWidget = area;
     fillPage(pageWidget(PreviewPage), area);
-    connect(area, &QObject::destroyed, this, [this] { m_mainWidget = nullptr; });
+    m_lifeConnections << connect(area, &QObject::destroyed, this, [this] { m_mainWidget = nullptr; });
     connect(area, &MainWidget::currentStepZoom, this, &FilterWindow::ZoomStepped);
     connect(area, &MainWidget::currentZoomWasFit, this, [this] {
         m_fitAction->setChecked(true);
@@ -108,6 +114,11 @@ void FilterWindow::setPreviewArea(MainWidget* area)
     });
     if (centralPage() == PreviewPage)
         area->activate();
+}
+
+bool FilterWindow::isClickGuardActive() const
+{
+    return m_clickGuardTimer && m_clickGuardTimer->isActive();
 }
 
 int FilterWindow::centralPage() const

@@ -335,6 +335,7 @@ void FilterWindow::resetParameters(bool total)
             m_applying = false;
         }
         AddStepToUndoStack(QVariant(tr("Total Reset")), true);
+        afterTotalReset();
     }
     m_emptyMaskTipShown = false;
     m_blendBaseTipShown = false;

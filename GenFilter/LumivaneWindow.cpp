@@ -115,6 +115,10 @@ LumivaneWindow::~LumivaneWindow()
     if (m_rollUpMonitor && BFRollUpMonitor::instance() == m_rollUpMonitor)
         BFRollUpMonitor::destroy();
     m_rollUpMonitor = nullptr;
+    // The tools, panels and views go with the children, when only the
+    // widget is left of the window: none of their ends may reach it then.
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, &QObject::destroyed, this, nullptr);
 }
 
 void LumivaneWindow::InitControls()

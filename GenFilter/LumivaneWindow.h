@@ -453,6 +453,8 @@ private:
     void addGeometryTools(ToolbarControlPanel* toolbar);
     void showGeometryTool(QGraphicsItem* overlay);
     void followLegacyCropHandling();
+    // A total reset in crop mode: crop mode ends on the reset values.
+    void afterTotalReset() override;
     TransformParameterControl* m_transformControl = nullptr;
     CropAndRotateControl* m_cropAndRotateControl = nullptr;
     SpotFixControl* m_spotFixControl = nullptr;

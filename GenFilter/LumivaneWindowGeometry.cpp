@@ -33,6 +33,11 @@
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QPointer>
+#include <QPropertyAnimation>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -146,6 +151,7 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
             showGeometryTool(m_transformControl->previewControl());
     });
     transform->setToolAction(m_cropAndTransformAction);
+    connect(this, &FilterWindow::isGridChanged, transform, &TransformParameterControl::onIsGridChanged);
     connect(transform, &TransformParameterControl::slideInProgressChanged, this, [this](bool sliding) {
         if (RenderManager* manager = renderManager())
             manager->setPaused(sliding);
@@ -168,29 +174,55 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
             return m_cropAndTransformAction;
         return nullptr;
     };
+    // While the tool bar slides shut it still holds the closing tool's pane,
+    // and a tool opened then would stay open over the closed bar: a key
+    // pressed during that slide waits for its end, keys in the order pressed.
+    auto waiting = std::make_shared<QList<std::function<void()>>>();
+    const QPointer<ToolbarControlPanel> bar(toolbar);
+    const auto sliding = [bar] {
+        return bar && !bar->expanded() && bar->animation()->state() == QAbstractAnimation::Running;
+    };
+    const auto whenSettled = [waiting, sliding](std::function<void()> step) {
+        if (sliding() || !waiting->isEmpty())
+            waiting->append(std::move(step));
+        else
+            step();
+    };
+    connect(toolbar, &ControlPanel::animationFinished, this, [this, waiting, sliding] {
+        // After the bar's own end of the slide; a key that starts another
+        // slide leaves the rest for that one's end.
+        QTimer::singleShot(0, this, [waiting, sliding] {
+            while (!waiting->isEmpty() && !sliding())
+                waiting->takeFirst()();
+        });
+    });
     if (QAction* action = registeredAction(this, QStringLiteral("cropTool"), tr("Crop Tool"), QKeySequence(Qt::Key_F2),
                                            toolbarCategories, true))
-        connect(action, &QAction::triggered, this, [visibleCropAction] {
-            if (QAction* tool = visibleCropAction())
-                tool->trigger();
+        connect(action, &QAction::triggered, this, [visibleCropAction, whenSettled] {
+            whenSettled([visibleCropAction] {
+                if (QAction* tool = visibleCropAction())
+                    tool->trigger();
+            });
         });
     if (QAction* action = registeredAction(this, QStringLiteral("cropToolAndReset"), tr("Crop Tool and Reset"),
                                            QKeySequence(Qt::SHIFT + Qt::Key_F2), toolbarCategories, true))
-        connect(action, &QAction::triggered, this, [this, visibleCropAction] {
-            QAction* tool = visibleCropAction();
-            if (!tool)
-                return;
-            tool->trigger();
-            if (!tool->isChecked())
-                return;
-            if (tool == m_cropAndRotateAction && m_cropAndRotateControl) {
-                m_cropAndRotateControl->onReset();
-                // The older panel's gridlines go with the older crop.
-                if (m_legacyTransformPanel)
-                    m_legacyTransformPanel->resetWasPressed();
-            } else if (tool == m_cropAndTransformAction && m_transformControl) {
-                m_transformControl->reset();
-            }
+        connect(action, &QAction::triggered, this, [this, visibleCropAction, whenSettled] {
+            whenSettled([this, visibleCropAction] {
+                QAction* tool = visibleCropAction();
+                if (!tool)
+                    return;
+                tool->trigger();
+                if (!tool->isChecked())
+                    return;
+                if (tool == m_cropAndRotateAction && m_cropAndRotateControl) {
+                    m_cropAndRotateControl->onReset();
+                    // The older panel's gridlines go with the older crop.
+                    if (m_legacyTransformPanel)
+                        m_legacyTransformPanel->resetWasPressed();
+                } else if (tool == m_cropAndTransformAction && m_transformControl) {
+                    m_transformControl->reset();
+                }
+            });
         });
     if (QAction* action = registeredAction(this, QStringLiteral("rotateCropAspect"), tr("Rotate Crop Aspect"),
                                            QKeySequence(), { tr("Tools") }, false))
@@ -215,6 +247,8 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
         m_spotHealAction = new QAction(tr("Spot Heal"), this);
     toolbar->addTool(m_spotHealAction, spots, true);
     spots->setPanelAction(m_spotHealAction);
+    spots->setClickGuard([this] { return isClickGuardActive(); });
+    connect(this, &FilterWindow::isGridChanged, spots, &SpotFixControl::onIsGridChanged);
     connect(this, &FilterWindow::enteringPushParameters, spots, &SpotFixControl::onEnteringPushedParameters);
     connect(m_spotHealAction, &QAction::toggled, this, [this](bool on) {
         SpotFixControl* tool = m_spotFixControl;
@@ -228,6 +262,7 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
             tool->QGraphicsItem::setVisible(false);
             tool->saveBrush();
         }
+        tool->setToolActive(on);
     });
 
     // The brush steps ([ and ], with Shift and Ctrl) size the spot brush
@@ -251,9 +286,11 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
                              .arg(QLatin1String(row.identifier)));
             continue;
         }
-        connect(action, &QAction::triggered, this, [this, step = row.step] {
-            if (m_spotFixControl && m_spotHealAction && m_spotHealAction->isChecked())
-                (m_spotFixControl->*step)();
+        const auto step = row.step;
+        connect(action, &QAction::triggered, this, [this, step] {
+            SpotFixControl* tool = m_spotFixControl;
+            if (tool && m_spotHealAction && m_spotHealAction->isChecked())
+                (tool->*step)();
         });
     }
 
@@ -423,4 +460,10 @@ void LumivaneWindow::setScrollForBrushSizing(bool on)
         m_spotFixControl->setScrollForBrushSizing(on);
     if (m_brushControl)
         m_brushControl->setScrollForBrushSizing(on);
+}
+
+void LumivaneWindow::afterTotalReset()
+{
+    if (m_cropAndRotateControl)
+        m_cropAndRotateControl->resetForTotalReset();
 }

@@ -31,9 +31,13 @@ bool ThumbnailViewSpeculation::eventFilter(QObject* watched, QEvent* event)
 
 ThumbnailViewSpeculation::~ThumbnailViewSpeculation()
 {
-    // The speculator must not read a view that is gone.
-    if (m_speculator)
+    // The speculator must not read a view that is gone, nor reach it while
+    // it goes: this runs when only the widget is left of the view.
+    if (m_speculator) {
+        if (QObject* view = parent())
+            disconnect(m_speculator, nullptr, view, nullptr);
         m_speculator->detachFromView();
+    }
 }
 
 QList<ThumbnailModel*> ThumbnailViewSpeculation::selectedThumbnails() const

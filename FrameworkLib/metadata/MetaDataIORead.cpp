@@ -22,6 +22,7 @@
 #include "PathLock.h"
 #include "QPSDImageIO.h"
 #include "RawCaptureValues.h"
+#include "SidecarCrop.h"
 #include "VideoIO2.h"
 #include "VirtualCopiesFromSidecar.h"
 #include "VirtualMediaItem.h"
@@ -408,25 +409,6 @@ void readCaptureData(Read& read, const Exiv2::Image& source)
     read.store(values);
 }
 
-// Crop edges of the picture as stored turned into those of the upright
-// picture for the quarter turns; the angle stays.
-CropRotateValue uprightCrop(const CropRotateValue& stored, int orientation)
-{
-    CropRotateValue upright = stored;
-    if (orientation == 6) {
-        upright.left = 1.0 - stored.bottom;
-        upright.top = stored.left;
-        upright.right = 1.0 - stored.top;
-        upright.bottom = stored.right;
-    } else if (orientation == 8) {
-        upright.left = stored.top;
-        upright.top = 1.0 - stored.right;
-        upright.right = stored.bottom;
-        upright.bottom = 1.0 - stored.left;
-    }
-    return upright;
-}
-
 bool isNoCrop(const CropRotateValue& crop)
 {
     return crop.angle == 0.0 && crop.left == 0.0 && crop.top == 0.0 && crop.right == 1.0 && crop.bottom == 1.0;
@@ -446,15 +428,14 @@ void readForeignCrop(Read& read, const Exiv2::XmpData& xmp)
     }
     if (read.source->version == BFXmpPathInfo::XmpBaseName && read.fileType != kRaw && read.fileType != kRawOther)
         return;
-    CropRotateValue stored;
+    SidecarCrop stored;
     stored.top = values[0];
     stored.left = values[1];
     stored.bottom = values[2];
     stored.right = values[3];
     stored.angle = -values[4];
-    stored.isSet = true;
     // Through the text form so that the edges and angle are sanitised.
-    const CropRotateValue crop(uprightCrop(stored, read.image->orientation()).toString(), true);
+    const CropRotateValue crop(SidecarCrop::toUpright(stored, read.image->orientation()).toString(), true);
     if (!crop.isSet || isNoCrop(crop))
         return;
     read.image->setCropAspect(QStringLiteral("Free"));

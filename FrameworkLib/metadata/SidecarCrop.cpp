@@ -22,6 +22,13 @@ std::pair<double, double> toStored(double x, double y, int orientation)
     }
 }
 
+// A stored point (u, v) in the upright picture: the quarter turns undo each
+// other, every other orientation undoes itself.
+std::pair<double, double> toUprightPoint(double u, double v, int orientation)
+{
+    return toStored(u, v, orientation == 6 ? 8 : orientation == 8 ? 6 : orientation);
+}
+
 bool mirrors(int orientation)
 {
     return orientation == 2 || orientation == 4 || orientation == 5 || orientation == 7;
@@ -29,18 +36,36 @@ bool mirrors(int orientation)
 
 } // namespace
 
+namespace {
+
+// The box of one frame in the other: both corners mapped, the edges sorted
+// again, and the angle turned round for a mirrored picture.
+template <typename To, typename From, typename Map>
+To mappedBox(const From& box, int orientation, Map map)
+{
+    const auto a = map(box.left, box.top, orientation);
+    const auto b = map(box.right, box.bottom, orientation);
+    To out;
+    out.left = std::min(a.first, b.first);
+    out.right = std::max(a.first, b.first);
+    out.top = std::min(a.second, b.second);
+    out.bottom = std::max(a.second, b.second);
+    out.angle = mirrors(orientation) ? -box.angle : box.angle;
+    return out;
+}
+
+} // namespace
+
 SidecarCrop SidecarCrop::fromUpright(const CropRotateValue& crop, int orientation)
 {
-    const auto a = toStored(crop.left, crop.top, orientation);
-    const auto b = toStored(crop.right, crop.bottom, orientation);
-    SidecarCrop stored;
-    stored.left = std::min(a.first, b.first);
-    stored.right = std::max(a.first, b.first);
-    stored.top = std::min(a.second, b.second);
-    stored.bottom = std::max(a.second, b.second);
-    // A mirrored picture turns the other way.
-    stored.angle = mirrors(orientation) ? -crop.angle : crop.angle;
-    return stored;
+    return mappedBox<SidecarCrop>(crop, orientation, toStored);
+}
+
+CropRotateValue SidecarCrop::toUpright(const SidecarCrop& stored, int orientation)
+{
+    CropRotateValue crop = mappedBox<CropRotateValue>(stored, orientation, toUprightPoint);
+    crop.isSet = true;
+    return crop;
 }
 
 bool SidecarCrop::isModified(const CropRotateValue& crop)

@@ -16,6 +16,9 @@ struct SidecarCrop
     // The edit's crop (edges of the upright picture) for a file of the Exif
     // orientation (1..8; anything else as 1).
     static SidecarCrop fromUpright(const CropRotateValue& crop, int orientation);
+    // The other way: the edit's crop of the upright picture for a crop read
+    // from a file of the Exif orientation (1..8; anything else as 1).
+    static CropRotateValue toUpright(const SidecarCrop& stored, int orientation);
     // Whether the value crops or turns at all.
     static bool isModified(const CropRotateValue& crop);
 };

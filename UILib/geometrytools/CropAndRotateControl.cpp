@@ -473,6 +473,35 @@ void CropAndRotateControl::onReset()
     repaint();
 }
 
+void CropAndRotateControl::resetForTotalReset()
+{
+    if (!cropping)
+        return;
+    QList<QUuid> ids = originalCrop.keys();
+    if (model && model->selectionModel())
+        for (const QModelIndex& index : model->selectionModel()->selectedIndexes()) {
+            const QUuid id = idOf(index);
+            if (!id.isNull() && !ids.contains(id))
+                ids.append(id);
+        }
+    // An empty text is the registry's default of both values.
+    originalAspect.clear();
+    pendingCrop.clear();
+    pendingAspect.clear();
+    for (const QUuid& id : ids) {
+        originalCrop.insert(id, QString());
+        originalAspect.insert(id, QString());
+        pendingCrop.insert(id, QString());
+        pendingAspect.insert(id, QString());
+    }
+    current = CropRotateValue();
+    current.isSet = true;
+    rotationSlider->SetValueWithKey(0, 0.0);
+    sliderRotating = false;
+    setRatioName(QStringLiteral("Original"));
+    placePreview();
+}
+
 void CropAndRotateControl::onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
     if (!cropping)

@@ -87,6 +87,10 @@ public slots:
     void onApply();
     void onCancel();
     void onReset();
+    // All of the images' adjustments were reset while in crop mode: the
+    // frame goes back to the whole image, and crop mode ends on the reset
+    // values instead of writing the crops it held back over them.
+    void resetForTotalReset();
     void swapOrientation();
     void setRatioName(const QString& name);
     // Arms the straighten tool, or leaves it.

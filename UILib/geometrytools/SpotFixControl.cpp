@@ -2,6 +2,7 @@
 
 #include "Analytics.h"
 #include "BrushStroke.h"
+#include "ContextGrabber.h"
 #include "DoubleSliderControl.h"
 #include "EditParameterKeys.h"
 #include "ImageMediaItem.h"
@@ -252,6 +253,18 @@ SpotFixControl::SpotFixControl(MediaItemsModel* itemsModel, SpotFinder* spotFind
     connect(pins, &SpotPinManager::showRegionsPolicyChanged, this,
             [this](SpotPinManager::ShowRegionsPolicy policy) { outlinesBox->setCurrentIndex(int(policy)); });
     connect(pins, &SpotPinManager::resetRequested, this, &SpotFixControl::reset);
+    // The window hands its Delete and arrow keys to the holder of their
+    // context; without it Delete would go to the image itself.
+    deleteGrabber = new ContextGrabber(nullptr, QStringLiteral("Delete"), this);
+    arrowsGrabber = new ContextGrabber(nullptr, QStringLiteral("Arrows"), this);
+    connect(deleteGrabber, &ContextGrabber::actionRequested, this, [this] {
+        if (pins && pins->activeLayer() >= 0)
+            pins->deleteActiveLayer();
+    });
+    connect(arrowsGrabber, &ContextGrabber::actionRequested, this, [this](int key, Qt::KeyboardModifiers modifiers) {
+        if (pins && pins->activeLayer() >= 0)
+            pins->nudgeActiveLayer(key, modifiers);
+    });
 }
 
 void SpotFixControl::reset()
@@ -269,8 +282,33 @@ void SpotFixControl::close()
         panelAction->trigger();
 }
 
+void SpotFixControl::setToolActive(bool on)
+{
+    if (on) {
+        deleteGrabber->grab();
+        if (pins && pins->activeLayer() >= 0)
+            arrowsGrabber->grab();
+    } else {
+        deleteGrabber->release();
+        arrowsGrabber->release();
+    }
+    setActive(on);
+}
+
+void SpotFixControl::onIsGridChanged(bool isGrid)
+{
+    if (isGrid && InPreviewParameterControl::isActive())
+        close();
+}
+
 void SpotFixControl::onActiveLayerChanged(int activeLayer)
 {
+    if (InPreviewParameterControl::isActive()) {
+        if (activeLayer >= 0)
+            arrowsGrabber->grab();
+        else
+            arrowsGrabber->release();
+    }
     if (activeLayer < 0) {
         showingSpot = true;
         for (DoubleSliderControl* slider : {spotSizeSlider, spotFeatherSlider, spotOpacitySlider})
@@ -970,7 +1008,8 @@ void SpotFixControl::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
 void SpotFixControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     const QSizeF size = shownRect.size();
-    if (!current.isValid() || size.isEmpty()) {
+    // A click that closed a popup is not a stroke.
+    if (!current.isValid() || size.isEmpty() || (clickGuard && clickGuard())) {
         event->ignore();
         return;
     }

@@ -14,9 +14,11 @@
 #include <QTransform>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 
 class BrushStroke;
+class ContextGrabber;
 class DoubleSliderControl;
 class MediaItemsModel;
 class QGraphicsItem;
@@ -118,6 +120,13 @@ public:
     QComboBox* outlinePolicyPicklist() const { return outlinesBox; }
     // The window's action that opens and closes the panel: "Close" triggers it.
     void setPanelAction(QAction* action) { panelAction = action; }
+    // While the guard answers true (the window's short guard after a popup
+    // closed), presses on the preview are left alone.
+    void setClickGuard(std::function<bool()> guard) { clickGuard = std::move(guard); }
+    // Opened, the tool takes the window's Delete key; the arrow keys while a
+    // spot is active. Closed, it gives both back.
+    void setToolActive(bool on);
+    bool isToolActive() const { return InPreviewParameterControl::isActive(); }
 
 signals:
     void AddUndoStep(QVariant description);
@@ -126,6 +135,8 @@ public slots:
     void SetValueWithKey(int key, QVariant value) override;
     // Drops queued and running searches before the image or the program goes.
     void onQuitApp();
+    // The grid taking the preview's place closes the tool.
+    void onIsGridChanged(bool isGrid);
     // The window is about to push other values (a preset hovered, say): an
     // armed source and the waiting strokes go; a stroke being drawn stays.
     void onEnteringPushedParameters();
@@ -252,4 +263,7 @@ private:
     SpotRegionGraphicsObject* marker = nullptr;
     bool sliderShowing = false;
     QList<QMetaObject::Connection> sceneConnections;
+    std::function<bool()> clickGuard;
+    ContextGrabber* deleteGrabber = nullptr;
+    ContextGrabber* arrowsGrabber = nullptr;
 };

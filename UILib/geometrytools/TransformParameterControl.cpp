@@ -959,6 +959,12 @@ void TransformParameterControl::onQuitApp()
         expandedChanged(false);
 }
 
+void TransformParameterControl::onIsGridChanged(bool isGrid)
+{
+    if (isGrid && expanded && toolAction && toolAction->isChecked())
+        toolAction->trigger();
+}
+
 void TransformParameterControl::expandedChanged(bool open)
 {
     if (open == expanded)

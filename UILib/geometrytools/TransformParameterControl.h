@@ -108,6 +108,8 @@ signals:
 public slots:
     void SetValueWithKey(int key, QVariant value) override;
     void expandedChanged(bool open);
+    // The grid taking the preview's place closes the tool through its action.
+    void onIsGridChanged(bool isGrid);
     void onEnter();
     void reset();
     void invalidate();

@@ -3,6 +3,9 @@
 // F2 opens Crop and Transform over the preview, the transform made while it
 // is open is committed to both selected images in one undo step when it
 // closes, and closing the window joins the spot finder.
+#include "BrushStroke.h"
+#include "ContextGrabber.h"
+#include "ContextGrabberTable.h"
 #include "CropAndRotateControl.h"
 #include "CropRotateValue.h"
 #include "EditParameterKeys.h"
@@ -23,20 +26,24 @@
 #include "SliderControl.h"
 #include "SpotFinder.h"
 #include "SpotFixControl.h"
+#include "SpotFixModel.h"
 #include "SpotPinManager.h"
 #include "StraightenGridItem.h"
 #include "TransformPanel.h"
 #include "TransformParameterControl.h"
 #include "TransformParameters.h"
+#include "ToolbarControlPanel.h"
 #include "TransformPreviewControl.h"
 #include "Undoer.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsView>
 #include <QGraphicsSceneWheelEvent>
 #include <QPointer>
 #include <QProcess>
+#include <QPropertyAnimation>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -172,8 +179,10 @@ TEST_F(LumivaneWindowGeometry, F2OpensCropAndTransformAndClosingCommitsBothImage
     scene->setMediaItem(items_[1], QPixmap());
     ASSERT_FALSE(kept.isNull());
     EXPECT_EQ(kept->parentItem(), static_cast<QGraphicsItem*>(scene->previewItem()));
+    // Pressed while the tool bar still slides shut, the key opens the tool
+    // once the slide ends.
     shortcut("cropTool")->trigger();
-    EXPECT_TRUE(kept->isToolActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return kept->isToolActive(); }, 3000));
     shortcut("cropTool")->trigger();
 }
 
@@ -220,7 +229,7 @@ TEST_F(LumivaneWindowGeometry, AnOlderEditOffersCropAndRotateAndClosingJoinsTheS
         legacy->gridlinesCheckBox()->click();
         ASSERT_TRUE(gridShown());
         shortcut("cropToolAndReset")->trigger();
-        EXPECT_TRUE(window_.cropAndRotateControl()->isCropping());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window_.cropAndRotateControl()->isCropping(); }, 3000));
         EXPECT_FALSE(legacy->gridlinesCheckBox()->isChecked());
         EXPECT_FALSE(gridShown());
         window_.cropAndRotateAction()->setChecked(false);
@@ -357,4 +366,173 @@ TEST_F(LumivaneWindowGeometry, TheSpotPanelsCloseButtonClosesSpotHealAndItsOutli
     spots->findChild<QToolButton*>(QStringLiteral("closeSpotPanelButton"))->click();
     EXPECT_FALSE(window_.spotHealAction()->isChecked());
     EXPECT_FALSE(spots->QGraphicsItem::isVisible());
+}
+
+// F2 and Shift+F2 as real keys, each pressed as soon as the one before has
+// shown, so that some arrive while the tool bar still slides: each toggles
+// the tool the current image offers, and the bar follows it.
+TEST_F(LumivaneWindowGeometry, F2AndShiftF2ToggleEachOthersToolWhilePressedDuringTheSlide)
+{
+    auto* bar = window_.findChild<ToolbarControlPanel*>();
+    ASSERT_NE(bar, nullptr);
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    const struct
+    {
+        const char* tool;
+        int row;
+    } tools[] = { { "Crop and Transform", 0 }, { "Crop and Rotate", 2 } };
+    const struct
+    {
+        Qt::KeyboardModifiers modifiers;
+        bool open;
+    } keys[] = { { Qt::ShiftModifier, true }, { Qt::NoModifier, false }, { Qt::NoModifier, true },
+                 { Qt::ShiftModifier, false }, { Qt::NoModifier, true }, { Qt::ShiftModifier, false } };
+    for (const auto& tool : tools) {
+        SCOPED_TRACE(tool.tool);
+        QItemSelectionModel* selection = model_.selectionModel();
+        selection->select(model_.index(tool.row, 0), QItemSelectionModel::ClearAndSelect);
+        selection->setCurrentIndex(model_.index(tool.row, 0), QItemSelectionModel::NoUpdate);
+        const bool transform = tool.row == 0;
+        QAction* action = transform ? window_.cropAndTransformAction() : window_.cropAndRotateAction();
+        ASSERT_TRUE(action->isVisible());
+        const auto toolOpen = [&] {
+            return transform ? window_.transformControl()->previewControl()->isToolActive()
+                             : window_.cropAndRotateControl()->isCropping();
+        };
+        for (size_t step = 0; step < sizeof keys / sizeof *keys; ++step) {
+            SCOPED_TRACE(step);
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window_;
+            QTest::keyClick(target, Qt::Key_F2, keys[step].modifiers);
+            const bool open = keys[step].open;
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return action->isChecked() == open && bar->expanded() == open && toolOpen() == open; }, 3000))
+                << "checked " << action->isChecked() << " bar " << bar->expanded() << " tool " << toolOpen();
+        }
+        // Settled, nothing is left open or waiting.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->animation()->state() != QAbstractAnimation::Running; }, 3000));
+        QTest::qWait(50);
+        EXPECT_FALSE(action->isChecked());
+        EXPECT_FALSE(bar->expanded());
+        EXPECT_FALSE(toolOpen());
+    }
+}
+
+// With Spot Heal open and a spot active, the window's Delete and arrow keys
+// are the spot's: Delete removes the spot (never the photograph), an arrow
+// moves it instead of stepping to the next image. Closed, they go back.
+TEST_F(LumivaneWindowGeometry, SpotHealTakesTheWindowsDeleteAndArrowKeysWhileOpen)
+{
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    window_.spotHealAction()->trigger();
+    SpotFixControl* spots = window_.spotFixControl();
+    ASSERT_NE(spots, nullptr);
+    ASSERT_TRUE(spots->isToolActive());
+    EXPECT_EQ(ContextGrabberTable::instance().grabber(QStringLiteral("Delete"))->parent(), static_cast<QObject*>(spots));
+    BrushStroke stroke(QPolygonF({ QPointF(0.5, 0.5) }));
+    stroke.setWidth(0.05);
+    SpotFixInfo spot;
+    spot.setStroke(stroke, QPointF(0.2, 0.2), QSize(600, 400));
+    spots->SetValueWithKey(EditKey::SpotHeal, QVariant::fromValue(SpotFixInfoList({ spot })));
+    ASSERT_EQ(spots->spotModel()->rowCount(), 1);
+    spots->pinManager()->setActiveLayer(0);
+    const QPersistentModelIndex current = model_.selectionModel()->currentIndex();
+    const auto key = [](Qt::Key k) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(), k);
+    };
+    const QPointF before = spots->spotModel()->spotFixes().first().stroke().points().first();
+    key(Qt::Key_Right);
+    EXPECT_EQ(QModelIndex(current), model_.selectionModel()->currentIndex());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return spots->spotModel()->spotFixes().first().stroke().points().first().x() > before.x(); }, 3000));
+    key(Qt::Key_Delete);
+    EXPECT_EQ(spots->spotModel()->rowCount(), 0);
+    EXPECT_EQ(model_.rowCount(), 3);
+    EXPECT_EQ(items_[0]->fileName(), QStringLiteral("a.jpg"));
+
+    // Closed, the window's own keys again: an arrow steps to the next image.
+    window_.spotHealAction()->trigger();
+    EXPECT_FALSE(spots->isToolActive());
+    EXPECT_EQ(ContextGrabberTable::instance().grabber(QStringLiteral("Delete")), nullptr);
+    EXPECT_EQ(ContextGrabberTable::instance().grabber(QStringLiteral("Arrows")), nullptr);
+}
+
+// The grid taking the preview's place closes the open geometry tool.
+TEST_F(LumivaneWindowGeometry, SwitchingToTheGridClosesSpotHealAndCropAndTransform)
+{
+    QAction* grid = window_.gridAction();
+    ASSERT_NE(grid, nullptr);
+    for (QAction* tool : { window_.spotHealAction(), window_.cropAndTransformAction() }) {
+        SCOPED_TRACE(tool->text().toStdString());
+        tool->trigger();
+        ASSERT_TRUE(tool->isChecked());
+        ASSERT_FALSE(window_.isGrid());
+        grid->trigger();
+        ASSERT_TRUE(window_.isGrid());
+        EXPECT_FALSE(tool->isChecked());
+        // The tool bar's slide shut ends before the next tool opens.
+        auto* bar = window_.findChild<ToolbarControlPanel*>();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->animation()->state() != QAbstractAnimation::Running; }, 3000));
+    }
+    EXPECT_FALSE(window_.spotFixControl()->isToolActive());
+    EXPECT_FALSE(window_.transformControl()->previewControl()->isToolActive());
+}
+
+// A press just after a menu over the window closed is the click that closed
+// it: the spot brush draws no stroke then, and does a moment later.
+TEST_F(LumivaneWindowGeometry, APressRightAfterAMenuClosedDrawsNoSpotStroke)
+{
+    window_.spotHealAction()->trigger();
+    SpotFixControl* spots = window_.spotFixControl();
+    ASSERT_NE(spots, nullptr);
+    MainScene* scene = window_.previewArea()->mainView()->scene();
+    ASSERT_TRUE(QTest::qWaitFor([scene] { return scene->previewItem() != nullptr; }, 5000));
+    QGraphicsView* view = nullptr;
+    for (QGraphicsView* candidate : window_.previewArea()->findChildren<QGraphicsView*>())
+        if (candidate->scene() == scene && candidate->isVisible())
+            view = candidate;
+    ASSERT_NE(view, nullptr);
+    const QPoint middle = view->mapFromScene(scene->previewItem()->sceneBoundingRect().center());
+    EXPECT_FALSE(window_.isClickGuardActive());
+    emit window_.menuHidden();
+    ASSERT_TRUE(window_.isClickGuardActive());
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, middle);
+    EXPECT_TRUE(spots->strokeInProgress().isEmpty());
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, middle);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window_.isClickGuardActive(); }, 1000));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, middle);
+    EXPECT_FALSE(spots->strokeInProgress().isEmpty());
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, middle);
+    window_.spotHealAction()->trigger();
+}
+
+// A total reset while Crop and Rotate is in crop mode: closing the tool ends
+// on the reset values and does not write the crop it held back over them.
+TEST_F(LumivaneWindowGeometry, ATotalResetInCropModeStaysWhenTheToolCloses)
+{
+    QItemSelectionModel* selection = model_.selectionModel();
+    selection->select(model_.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(model_.index(2, 0), QItemSelectionModel::NoUpdate);
+    MediaParams edit = items_[2]->params();
+    edit.setValue(edit.currentLayerIndex(), EditKey::CropAndRotation, QStringLiteral("{3,0.1,0.2,0.5,0.6}"));
+    items_[2]->params() = edit;
+    model_.setItemsRenderParams({ items_[2] }, QStringLiteral("Crop"), false);
+    const auto crop = [&] { return items_[2]->params().value(EditKey::CropAndRotation).toString(); };
+    ASSERT_TRUE(CropRotateValue::isModifiedText(crop()));
+
+    ASSERT_TRUE(window_.cropAndRotateAction()->isVisible());
+    window_.cropAndRotateAction()->trigger();
+    CropAndRotateControl* tool = window_.cropAndRotateControl();
+    ASSERT_TRUE(tool->isCropping());
+    // A degree more, held back until crop mode ends.
+    tool->angleShortcuts().at(4)->trigger();
+    ASSERT_NEAR(tool->value().angle, 4, 1e-6);
+    window_.onTotalReset();
+    EXPECT_FALSE(CropRotateValue::isModifiedText(crop())) << crop().toStdString();
+    // The frame is the whole image again.
+    EXPECT_FALSE(tool->value().isModified());
+    window_.cropAndRotateAction()->trigger();
+    EXPECT_FALSE(tool->isCropping());
+    EXPECT_FALSE(CropRotateValue::isModifiedText(crop())) << crop().toStdString();
 }

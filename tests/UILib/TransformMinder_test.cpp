@@ -97,9 +97,13 @@ struct Browser {
         minder = std::make_unique<TransformMinder>(&widget, &model);
         settle();
     }
+    // The model shows every item of the process's pool, which may still hold
+    // an item of an earlier test: each image is found by itself, not by row.
     void show(int row)
     {
-        model.selectionModel()->setCurrentIndex(model.index(row, 0), QItemSelectionModel::NoUpdate);
+        const QModelIndex index = model.indexOfMediaItem(items[row]);
+        ASSERT_TRUE(index.isValid());
+        model.selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         minder->onCurrentLayerChanged(items[row]->params().currentLayerIndex(), -1);
         settle();
     }
@@ -119,7 +123,7 @@ TEST(TransformMinder, OpenToolsHideTheTransformLayersAsOneStepEach)
     settle();
     EXPECT_EQ(visibility(*browser.items[0]), QList<bool>({true, false, false}));
     EXPECT_TRUE(browser.minder->isLocked());
-    EXPECT_EQ(browser.steps(0), before + 1);
+    ASSERT_EQ(browser.steps(0), before + 1);
     EXPECT_TRUE(browser.items[0]->history().entries().list.last().description.contains(QStringLiteral("Transform")));
     ASSERT_EQ(locked.count(), 1);
     EXPECT_TRUE(locked.at(0).at(0).toBool());

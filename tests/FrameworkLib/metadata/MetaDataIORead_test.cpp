@@ -251,6 +251,39 @@ TEST_F(MetaDataIORead, ForeignCropBecomesTheUprightCropOfTheEdit)
     EXPECT_FALSE(CropRotateValue::isModifiedText(item->params().value(EditKey::CropAndRotation).toString()));
 }
 
+// The same stored crop (left 0.2, top 0.1, right 0.9, bottom 0.7, angle 5)
+// under each Exif orientation: the stored frame is turned and mirrored back
+// upright, and a mirrored picture turns the other way.
+TEST_F(MetaDataIORead, ForeignCropFollowsEachOfTheEightOrientations)
+{
+    const struct
+    {
+        int orientation;
+        double left, top, right, bottom, angle;
+    } cases[] = {
+        {1, 0.2, 0.1, 0.9, 0.7, -5}, {2, 0.1, 0.1, 0.8, 0.7, 5},  {3, 0.1, 0.3, 0.8, 0.9, -5},
+        {4, 0.2, 0.3, 0.9, 0.9, 5},  {5, 0.1, 0.2, 0.7, 0.9, 5},  {6, 0.3, 0.2, 0.9, 0.9, -5},
+        {7, 0.3, 0.1, 0.9, 0.8, 5},  {8, 0.1, 0.1, 0.7, 0.8, -5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        ASSERT_TRUE(ExternalTools::exiftoolWrite(
+            image_, {QStringLiteral("-Orientation#=%1").arg(c.orientation), QStringLiteral("-XMP-crs:CropTop=0.1"),
+                     QStringLiteral("-XMP-crs:CropLeft=0.2"), QStringLiteral("-XMP-crs:CropBottom=0.7"),
+                     QStringLiteral("-XMP-crs:CropRight=0.9"), QStringLiteral("-XMP-crs:CropAngle=5")}));
+        auto item = newItem();
+        EXPECT_EQ(MetaDataIO().PushMetaData(item), 1);
+        EXPECT_EQ(item->orientation(), c.orientation);
+        const CropRotateValue value(item->params().value(EditKey::CropAndRotation).toString(), false);
+        ASSERT_TRUE(value.isSet);
+        EXPECT_NEAR(value.left, c.left, 1e-6);
+        EXPECT_NEAR(value.top, c.top, 1e-6);
+        EXPECT_NEAR(value.right, c.right, 1e-6);
+        EXPECT_NEAR(value.bottom, c.bottom, 1e-6);
+        EXPECT_NEAR(value.angle, c.angle, 1e-6);
+    }
+}
+
 TEST_F(MetaDataIORead, DamagedSidecarGivesWayToTheImage)
 {
     ASSERT_TRUE(ExternalTools::exiftoolWrite(image_, {QStringLiteral("-XMP-xmp:Rating=5")}));
