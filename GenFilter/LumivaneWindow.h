@@ -601,4 +601,13 @@ private:
     QWidget* createZoomBar();
     ControlPanel* m_navigatorPanel = nullptr;
     QLabel* m_zoomLabel = nullptr;
+
+    // Placing an overlay on the preview (LumivaneWindowOverlayPlacing.cpp):
+    // the tools that would cover it fold away and a single image fits.
+public:
+    void onOverlayInPreviewChanged(bool inPreview);
+
+    // The mask tools the colour editor borrows (LumivaneWindowColourEditor.cpp).
+private:
+    void installColorEditorTools();
 };

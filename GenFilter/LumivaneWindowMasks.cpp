@@ -19,6 +19,8 @@
 #include "MainView.h"
 #include "MainWidget.h"
 #include "PreviewItem.h"
+#include "DoubleSliderControl.h"
+#include "SegmentationPanel.h"
 #include "ShortcutManager.h"
 #include "TipManager.h"
 #include "ToolbarControlPanel.h"
@@ -50,6 +52,9 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
         LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no colour-constraint presets: the constraint "
                                     "menu lists none"));
     registerParameterControl(control, false);
+    // The lasso's sensitivity is the layer's own value, edited in place.
+    if (SegmentationPanel* selection = control->selectionPanel())
+        registerParameterControl(selection->sensitivitySlider(), false);
     // The mask display asked of the items model reaches the preview.
     if (MediaItemsModel* items = mediaItemsModel())
         connect(items, &QAbstractItemModel::dataChanged, this,
@@ -163,7 +168,14 @@ void LumivaneWindow::followMaskDisplay()
     MainScene* scene = area && area->mainView() ? area->mainView()->scene() : nullptr;
     if (!items || !scene)
         return;
-    if (items->displayParamValue(MediaItemsModel::ShowsLayerMaskRole).toBool()) {
+    const int mode = items->displayParamValue(MediaItemsModel::DisplayModeRole).toInt();
+    if (mode == fourCharCode("PVce") || mode == 0x8000) {
+        DisplayParams shown = items->displayParamValue(MediaItemsModel::DisplayParamsRole).value<DisplayParams>();
+        // The colour editor's overlay is drawn as its own overlay options say.
+        shown.setColorRangeOverlay(MaskDisplaySettings(true).overlay());
+        scene->setDisplayParams(shown);
+        m_maskShownOnPreview = true;
+    } else if (items->displayParamValue(MediaItemsModel::ShowsLayerMaskRole).toBool()) {
         DisplayParams shown = items->displayParamValue(MediaItemsModel::DisplayParamsRole).value<DisplayParams>();
         // The mask is drawn as the brush panel's mask options say.
         shown.setColorRangeOverlay(MaskDisplaySettings(false).overlay());

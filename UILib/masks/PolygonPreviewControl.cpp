@@ -3,6 +3,7 @@
 #include "ContextGrabber.h"
 #include "CoordinatePolygon.h"
 #include "SegmentationModel.h"
+#include "StyleManager.h"
 
 #include <QItemSelectionModel>
 #include <QPainter>
@@ -207,14 +208,68 @@ void PolygonPreviewControl::setPolygonTool()
     setInclude(includeNext);
 }
 
-void PolygonPreviewControl::setMarkerTool(int subType)
+void PolygonPreviewControl::setMarkerTool(int subType, int regionType)
 {
+    leaveFreehandMode();
     markerTool = true;
     nextMarkerSubType = subType;
+    nextRegionType = regionType;
     const QModelIndex entry = currentEntry();
     if (entry.isValid()
-        && (!currentIsMarker() || polygons->data(entry, SegmentationModel::SegmentationSubType).toInt() != subType))
+        && (!currentIsMarker() || polygons->data(entry, SegmentationModel::SegmentationSubType).toInt() != subType
+            || polygons->data(entry, SegmentationModel::SegmentationRegionType).toInt() != regionType))
         makeCurrent(QModelIndex());
+}
+
+void PolygonPreviewControl::addEntry(int type, int regionType, bool include, int markerSubType)
+{
+    const QModelIndex made = polygons->appendPolygon(type);
+    polygons->setData(made, regionType, SegmentationModel::SegmentationRegionType);
+    if (type == CoordinatePolygon::MarkerType) {
+        polygons->setData(made, markerSubType, SegmentationModel::SegmentationSubType);
+        polygons->setData(made, markerWidth, SegmentationModel::SegmentationWidth);
+        polygons->setData(made, markerPadding, SegmentationModel::SegmentationBorderPaddingWidth);
+        polygons->setData(made, markerSubType != CoordinatePolygon::Exclude, SegmentationModel::SegmentationInclude);
+    } else {
+        polygons->setData(made, defaultWidth, SegmentationModel::SegmentationWidth);
+        polygons->setData(made, include, SegmentationModel::SegmentationInclude);
+    }
+    makeCurrent(made);
+}
+
+bool PolygonPreviewControl::changeEmptyEntry(int type, int regionType, bool include, int markerSubType)
+{
+    const QModelIndex entry = currentEntry();
+    if (!entry.isValid() || polygons->rowCount(entry) > 0)
+        return false;
+    polygons->setData(entry, type, SegmentationModel::SegmentationType);
+    polygons->setData(entry, regionType, SegmentationModel::SegmentationRegionType);
+    if (type == CoordinatePolygon::MarkerType) {
+        polygons->setData(entry, markerSubType, SegmentationModel::SegmentationSubType);
+        polygons->setData(entry, markerWidth, SegmentationModel::SegmentationWidth);
+        polygons->setData(entry, markerSubType != CoordinatePolygon::Exclude, SegmentationModel::SegmentationInclude);
+    } else {
+        polygons->setData(entry, include, SegmentationModel::SegmentationInclude);
+        polygons->setData(entry, defaultWidth, SegmentationModel::SegmentationWidth);
+    }
+    emit currentRowChanged(currentRow());
+    QGraphicsItem::update();
+    return true;
+}
+
+bool PolygonPreviewControl::removeLassoMarker()
+{
+    const int lasso = segmentation.lassoMarkerIndex();
+    if (lasso < 0 || lassoRow >= 0)
+        return false;
+    const bool wasCurrent = currentRow() == lasso;
+    polygons->coordinateSelectionModel()->clear();
+    if (wasCurrent)
+        polygons->polygonSelectionModel()->clear();
+    polygons->removeRows(lasso, 1);
+    emit currentRowChanged(currentRow());
+    QGraphicsItem::update();
+    return true;
 }
 
 QPointF PolygonPreviewControl::toSelection(const QPointF& p) const
@@ -611,6 +666,8 @@ void PolygonPreviewControl::paint(QPainter* painter, const QStyleOptionGraphicsI
     }
     if (hovering && paintsMarkerBrush())
         paintMarkerBrush(painter, image);
+    else if (hovering && freehandMode && QGraphicsItem::cursor().shape() == Qt::BlankCursor)
+        paintFreehandBrush(painter, image);
     if (rubberBand) {
         QPen pen(Qt::white, 1, Qt::DashLine);
         pen.setCosmetic(true);
@@ -798,5 +855,59 @@ void PolygonPreviewControl::setCurrentMarkerSubType(int subType)
     polygons->setData(entry, subType != CoordinatePolygon::Exclude, SegmentationModel::SegmentationInclude);
     // The tool follows, so the next stroke is of the same kind.
     nextMarkerSubType = subType;
+    QGraphicsItem::update();
+}
+
+double PolygonPreviewControl::freehandBrushRadius(const QRectF& image) const
+{
+    // Widths are hundredths of the image's diagonal, times the polygon's own.
+    const QModelIndex entry = currentEntry();
+    const double unit = std::hypot(image.width(), image.height()) / 100.0;
+    const double base =
+        unit * (entry.isValid() ? polygons->data(entry, SegmentationModel::SegmentationWidth).toDouble() : defaultWidth);
+    return base * freehandWidth / 2.0;
+}
+
+void PolygonPreviewControl::paintFreehandBrush(QPainter* painter, const QRectF& image)
+{
+    StyleManager* style = StyleManager::instance();
+    const QColor text = style && style->color(QStringLiteral("Text")).isValid() ? style->color(QStringLiteral("Text"))
+                                                                                  : QColor(Qt::white);
+    const QColor accent = style && style->color(QStringLiteral("COLOR8")).isValid()
+        ? style->color(QStringLiteral("COLOR8"))
+        : QColor(Qt::black);
+    const double r = freehandBrushRadius(image);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(accent, 1.4));
+    painter->drawEllipse(hoverPosition, r + 1, r + 1);
+    painter->setPen(QPen(text, 1.4));
+    painter->drawEllipse(hoverPosition, r, r);
+    painter->restore();
+}
+
+void PolygonPreviewControl::enterFreehandMode()
+{
+    if (freehandMode || currentIsMarker() || markerTool || lassoMode)
+        return;
+    freehandMode = true;
+    const QModelIndex point = polygons->coordinateSelectionModel()->currentIndex();
+    freehandWidth = point.isValid() && point.parent().isValid()
+        ? polygons->data(point, SegmentationModel::SegmentationWidth).toDouble()
+        : 1.0;
+    if (!(freehandWidth > 0))
+        freehandWidth = 1.0;
+    updateHoverCursor(hoverPosition);
+    QGraphicsItem::update();
+}
+
+void PolygonPreviewControl::leaveFreehandMode()
+{
+    if (!freehandMode)
+        return;
+    freehandMode = false;
+    freehandWidth = 1.0;
+    updateHoverCursor(hoverPosition);
     QGraphicsItem::update();
 }

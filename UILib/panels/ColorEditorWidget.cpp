@@ -3,6 +3,8 @@
 #include "EditWindowServices.h"
 #include "FourCharCode.h"
 #include "ColorEditPresetManager.h"
+#include "ColorEditorTools.h"
+#include "ShortcutManager.h"
 #include "LogToConsole.h"
 #include "PicklistWidget.h"
 #include "QuadRangeParameterControl.h"
@@ -10,6 +12,7 @@
 #include "QuadWheelParameterControl.h"
 #include "QuadValues.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDoubleValidator>
 #include <QGridLayout>
@@ -98,6 +101,31 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     showOverlay_->setToolTip(tr("Show the colors the selected color edit changes on the preview"));
     top->addWidget(showOverlay_);
     connect(showOverlay_, &QCheckBox::clicked, this, &ColorEditorWidget::updateMaskParameters);
+    if (ColorEditorTools* tools = ColorEditorTools::installed()) {
+        if (QWidget* options = tools->createOverlayOptions(this))
+            top->addWidget(options);
+    } else {
+        LogToConsole(QStringLiteral("[Warning] - ColorEditorWidget: no mask tools: the overlay has no display "
+                                    "options and the ranges no eyedropper"));
+    }
+    // The brush panel, and with the button held down its eraser.
+    brushButton_ = new QToolButton;
+    brushButton_->setObjectName(QStringLiteral("brushToolButton"));
+    if (QAction* brushPanel = ShortcutManager::instance()
+            ? ShortcutManager::instance()->actionForIdentifier(QStringLiteral("brushPanel"))
+            : nullptr)
+        brushButton_->setDefaultAction(brushPanel);
+    else
+        LogToConsole(QStringLiteral("[Warning] - ColorEditorWidget: no \"brushPanel\" action for the brush button"));
+    connect(brushButton_, &QToolButton::clicked, this, [](bool checked) {
+        if (!checked)
+            return;
+        if (QAction* eraser = ShortcutManager::instance()
+                ? ShortcutManager::instance()->actionForIdentifier(QStringLiteral("forceEraser"))
+                : nullptr)
+            eraser->trigger();
+    });
+    top->addWidget(brushButton_);
     presetButton_ = button("colorEditPresetButton", QString(), tr("Color edit presets"));
     QIcon gear;
     gear.addFile(QStringLiteral(":/res/gear_normal.png"), QSize(), QIcon::Normal, QIcon::Off);
@@ -216,6 +244,21 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
             // The range's own undo points pass through.
             connect(control, &QuadParameterControl::AddUndoStep, this, &ColorEditorWidget::AddUndoStep);
             (from ? from_ : to_)[axis] = control;
+            if (ColorEditorTools* tools = ColorEditorTools::installed()) {
+                const auto notice = [this](const QString& text) {
+                    if (window_)
+                        window_->showUIActionNotification(text, 2000);
+                };
+                if (QWidget* strip = tools->createRangeTools(this, axis, from, control, notice)) {
+                    auto* holder = new QWidget;
+                    auto* row = new QHBoxLayout(holder);
+                    row->setContentsMargins(0, 0, 0, 0);
+                    row->setSpacing(2);
+                    row->addWidget(cell, 1);
+                    row->addWidget(strip, 0, Qt::AlignTop);
+                    cell = holder;
+                }
+            }
             grid->addWidget(cell, row, from ? 1 : 3);
         }
         auto* links = new QVBoxLayout;
@@ -577,3 +620,12 @@ double ColorEditorWidget::shownHue(bool from, int handle) const
     return qBound(0.0, shown[QuadValues::Handle(handle)], 360.0);
 }
 
+
+void ColorEditorWidget::closeTools()
+{
+    if (ColorEditorTools* tools = ColorEditorTools::installed())
+        tools->closeTools(this);
+    // The preview leaves the overlay with the editor.
+    if (showOverlay_->isChecked())
+        showOverlay_->click();
+}

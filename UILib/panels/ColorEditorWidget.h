@@ -70,6 +70,9 @@ public:
     QToolButton* presetButton() const { return presetButton_; }
     QMenu* presetMenu() const { return presetMenu_; }
     QCheckBox* showOverlayBox() const { return showOverlay_; }
+    QToolButton* brushButton() const { return brushButton_; }
+    // Before the editor's window goes: a pick ends, the overlay leaves.
+    void closeTools();
     QAction* convertAction() const { return convert_; }
     QAction* copyAction() const { return copy_; }
 
@@ -160,6 +163,7 @@ private:
     QAction* copy_;
     QMenu* presetMenu_;
     QCheckBox* showOverlay_;
+    QToolButton* brushButton_ = nullptr;
     QPointer<ColorEditPresetManager> presets_;
     QList<QMetaObject::Connection> menuConnections_;
     QPointer<MediaItemsModel> model_;

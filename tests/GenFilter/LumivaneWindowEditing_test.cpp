@@ -14,11 +14,14 @@
 #include "LUTPanel.h"
 #include "ColorEditorWidget.h"
 #include "ColorPanel.h"
+#include "MaskDisplaySettings.h"
+#include "MaskTools.h"
 #include "OverlayPanel.h"
 #include "BFRollUpControl.h"
 #include "CheckboxControl.h"
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QToolButton>
 #include "WhenModal.h"
 #include "LumivaneWindow.h"
 #include "MainScene.h"
@@ -653,4 +656,37 @@ TEST_F(LumivaneWindowOverAFolder, TheColourEditorsOverlayTurnsThePreviewsColourE
     EXPECT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), fourCharCode("BKpp"));
     // Display only: nothing for the undo stack.
     EXPECT_EQ(undoer_.undoCount(), steps);
+}
+
+TEST_F(LumivaneWindowOverAFolder, TheColourEditorHasTheRangeStripsAndDrawsItsOverlayAsItsOwnOptionsSay)
+{
+    auto* color = qobject_cast<ColorPanel*>(window_.panel(QStringLiteral("Color")));
+    ASSERT_NE(color, nullptr);
+    color->setExpanded(true, false);
+    QCoreApplication::processEvents();
+    ColorEditorWidget* editor = color->colorEditor();
+    // A strip beside every range control of both sides.
+    for (const char* side : { "from", "to" })
+        for (const char* axis : { "Luminance", "Saturation", "Hue" }) {
+            const QString name = QLatin1String(side) + QLatin1String(axis) + QStringLiteral("RangeTools");
+            EXPECT_NE(editor->findChild<QWidget*>(name), nullptr) << name.toStdString();
+        }
+    // The brush button is the window's Brush action.
+    ASSERT_NE(editor->brushButton(), nullptr);
+    EXPECT_EQ(editor->brushButton()->defaultAction(), window_.brushPanelAction());
+    // The overlay's own options, not the brush mask's, colour the overlay.
+    auto* options = editor->findChild<MaskTools*>(QStringLiteral("overlayMaskTools"));
+    ASSERT_NE(options, nullptr);
+    options->settings().setHue(0.5f);
+    MaskDisplaySettings(false).setHue(0.25f);
+    editor->showOverlayBox()->click();
+    ASSERT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), fourCharCode("PVce"));
+    MainScene* scene = window_.previewArea() ? window_.previewArea()->mainView()->scene() : nullptr;
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FLOAT_EQ(scene->displayParams().colorRangeOverlay().hue, 0.5f);
+    // A change of the options reaches the preview at once.
+    options->settings().setHue(0.75f);
+    emit options->optionsChanged();
+    EXPECT_FLOAT_EQ(scene->displayParams().colorRangeOverlay().hue, 0.75f);
+    editor->showOverlayBox()->click();
 }

@@ -459,3 +459,26 @@ TEST_F(LumivaneWindowEffectPanels, AFreelyPlacedTextureIsDraggedAndNudgedOverThe
     EXPECT_EQ(browser->inPreviewKey(), -1);
     EXPECT_FALSE(handle->isVisible());
 }
+
+TEST_F(LumivaneWindowEffectPanels, PlacingATextureFoldsTheBokehAndToolbarPanelsAway)
+{
+    ControlPanel* bokeh = bokehPanel();
+    ControlPanel* toolbar = panelNamed(QStringLiteral("Toolbar"));
+    ASSERT_NE(bokeh, nullptr);
+    ASSERT_NE(toolbar, nullptr);
+    TextureBrowser* browser = openTextureOverlay();
+    ASSERT_NE(browser, nullptr);
+    bokeh->setExpanded(true, false);
+    toolbar->setExpanded(true, false);
+    ASSERT_TRUE(bokeh->isExpanded());
+    ASSERT_TRUE(toolbar->isExpanded());
+    // A texture that moves freely starts placing it on the preview.
+    ASSERT_TRUE(chooseTexture(browser, QStringLiteral("Stamp")));
+    ASSERT_EQ(browser->inPreviewKey(), kTextureLayer);
+    EXPECT_FALSE(bokeh->isExpanded());
+    EXPECT_FALSE(toolbar->isExpanded());
+    // Ending the placement opens nothing again.
+    browser->cancelInPreview();
+    EXPECT_FALSE(bokeh->isExpanded());
+    EXPECT_FALSE(toolbar->isExpanded());
+}

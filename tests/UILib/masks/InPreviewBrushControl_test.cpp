@@ -653,11 +653,12 @@ TEST_F(InPreviewBrushControlTest, ThePalettesToolsSwitchTheBrushAndItReturnsWith
     QTest::mouseClick(palette->toolButton(DrawingTool::EraserTool), Qt::LeftButton);
     EXPECT_TRUE(control->brushManager()->eraser());
     EXPECT_EQ(palette->tool(), DrawingTool::EraserTool);
-    // A tool this panel has no controls for (the debugging difference brush,
-    // shown only with its setting) leaves the brush as it was.
+    // The debugging difference brush (its button shown only with its
+    // setting) is the Selection sub-panel's difference tool.
     emit palette->toolClicked(DrawingTool::DifferenceTool);
-    EXPECT_EQ(palette->tool(), DrawingTool::EraserTool);
-    EXPECT_TRUE(palette->toolButton(DrawingTool::EraserTool)->isChecked());
+    EXPECT_EQ(palette->tool(), DrawingTool::DifferenceTool);
+    EXPECT_TRUE(control->selectionSubPanelAction()->isChecked());
+    EXPECT_EQ(control->selectionPanel()->currentTool(), DrawingTool::DifferenceTool - DrawingTool::PolygonIncludeTool);
     // The brush's own switch shows on the palette.
     control->brushManager()->forceBrush();
     EXPECT_EQ(palette->tool(), DrawingTool::BrushTool);

@@ -1,0 +1,15 @@
+// The colour editor's range strips, eyedroppers and overlay options come
+// from the mask tools; installed once, before the colour panel is built.
+#include "LumivaneWindow.h"
+
+#include "ColorEditorMaskTools.h"
+#include "RangePresetManager.h"
+
+void LumivaneWindow::installColorEditorTools()
+{
+    if (ColorEditorTools::installed())
+        return;
+    auto* ranges = new RangePresetManager(this);
+    auto* tools = new ColorEditorMaskTools(ranges, [this] { followMaskDisplay(); }, this);
+    ColorEditorTools::install(tools);
+}
