@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimeLine>
 #include <QTimer>
 #include <QToolButton>
 #include <QTransform>
@@ -57,6 +58,17 @@ InPreviewRegionsControl::InPreviewRegionsControl(int key, const QColor& color, Q
     commitTimer->setSingleShot(true);
     commitTimer->setInterval(1000);
     connect(commitTimer, &QTimer::timeout, this, &InPreviewRegionsControl::commitMove);
+    fadeAnimation = new QTimeLine(FadeMilliseconds, this);
+    fadeAnimation->setFrameRange(0, 100);
+    connect(fadeAnimation, &QTimeLine::frameChanged, this, [this](int frame) {
+        animationProgress = frame * 0.01;
+        QGraphicsItem::update();
+    });
+    connect(fadeAnimation, &QTimeLine::finished, this, [this] {
+        animationProgress = 1.0;
+        fadingRegion.reset();
+        QGraphicsItem::update();
+    });
 
     auto* reset = regionButton(this, "resetButton", tr("Reset"), tr("Reset to a single region in the default position."));
     deleteButton = regionButton(this, "deleteButton", tr("Delete"), tr("Delete the active region"));
@@ -166,6 +178,9 @@ void InPreviewRegionsControl::performRegionAction(int kind, bool inverted, bool 
     if ((kind == DeleteActive || kind == InvertActive)
         && (regions.activeRegionIndex < 0 || regions.activeRegionIndex >= regions.count()))
         return;
+    const SingleRegionPtr previous = regions.activeRegionIndex >= 0 && regions.activeRegionIndex < regions.count()
+            ? regions.region(regions.activeRegionIndex)
+            : nullptr;
     QString text = tr("Region;;Added");
     switch (kind) {
     case AddRadial:
@@ -196,7 +211,17 @@ void InPreviewRegionsControl::performRegionAction(int kind, bool inverted, bool 
     emitRegionsValue(addUndo, text);
     prepareGeometryChange();
     updateButtonStates();
+    startFade(previous);
     emit ActionExecuted();
+}
+
+void InPreviewRegionsControl::startFade(const SingleRegionPtr& previous)
+{
+    fadingRegion = previous;
+    fadeAnimation->stop();
+    animationProgress = 0.0;
+    fadeAnimation->start();
+    QGraphicsItem::update();
 }
 
 void InPreviewRegionsControl::emitRegionsValue(bool addUndo, const QVariant& undoText)
@@ -421,7 +446,13 @@ void InPreviewRegionsControl::paint(QPainter* painter, const QStyleOptionGraphic
     painter->setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < regions.count(); ++i) {
         painter->save();
-        drawRegion(painter, *regions.region(i), i == regions.activeRegionIndex, scale);
+        const bool active = i == regions.activeRegionIndex;
+        drawRegion(painter, *regions.region(i), active, scale, active ? float(animationProgress) : 1.0f);
+        painter->restore();
+    }
+    if (fadingRegion && animationProgress < 0.8) {
+        painter->save();
+        drawRegion(painter, *fadingRegion, true, scale, float(1.0 - animationProgress));
         painter->restore();
     }
 }
@@ -432,7 +463,7 @@ double InPreviewRegionsControl::collapseAmount(double screenRadius)
 }
 
 void InPreviewRegionsControl::drawRegion(QPainter* painter, const SingleRegion& region, bool active,
-                                         float scale) const
+                                         float scale, float sizeFactor) const
 {
     const QColor base80(int(colour.red() * 0.8), int(colour.green() * 0.8), int(colour.blue() * 0.8));
     const QColor base40(base80.red() / 2, base80.green() / 2, base80.blue() / 2);
@@ -442,7 +473,7 @@ void InPreviewRegionsControl::drawRegion(QPainter* painter, const SingleRegion& 
     QPainterPath outer;
     QPolygonF handles;
     QPointF centre;
-    region.buildPaths(inner, outer, handles, centre, imageRect(), 1.0f);
+    region.buildPaths(inner, outer, handles, centre, imageRect(), sizeFactor);
     const bool planar = region.regionType() != Stroke::RadialKind;
     QPen handlePen(Qt::black, 1);
     handlePen.setCosmetic(true);
@@ -662,7 +693,12 @@ void InPreviewRegionsControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
         grabArrowsWhileActive();
     } else if (index >= 0) {
         // A press on another region only makes it the active one.
+        const SingleRegionPtr previous =
+            regions.activeRegionIndex >= 0 && regions.activeRegionIndex < regions.count()
+            ? regions.region(regions.activeRegionIndex)
+            : nullptr;
         regions.setActiveRegion(index, true);
+        startFade(previous);
         prepareGeometryChange();
         invalidateShape();
         event->accept();

@@ -124,12 +124,20 @@ public:
     // How far a radial region's handles fade: 0 at a mean inner radius of 40
     // screen pixels or more, 1 at 30 or less, linear between.
     static double collapseAmount(double screenRadius);
+    // After an action or a press on another region, the new active region
+    // grows to full size over 200 ms while the one active before shrinks
+    // away (drawn until 80 % of the way).
+    static constexpr int FadeMilliseconds = 200;
+    double fadeProgress() const { return animationProgress; }
+    const SingleRegion* fadingOutRegion() const { return fadingRegion.get(); }
 
 private:
+    void startFade(const SingleRegionPtr& previous);
     void updateButtonStates();
     // The owner's panel is open: its arrow keys come here.
     void grabArrowsWhileActive();
-    void drawRegion(QPainter* painter, const SingleRegion& region, bool active, float scale) const;
+    void drawRegion(QPainter* painter, const SingleRegion& region, bool active, float scale,
+                    float sizeFactor = 1.0f) const;
 
     int key;
     int displayModeKey;
@@ -158,4 +166,7 @@ private:
     std::function<bool()> clickGuard;
     QAction* gridAction = nullptr;
     ContextGrabber* arrowsGrabber = nullptr;
+    class QTimeLine* fadeAnimation = nullptr;
+    double animationProgress = 1.0;
+    SingleRegionPtr fadingRegion;
 };

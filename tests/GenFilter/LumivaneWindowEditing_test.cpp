@@ -677,6 +677,17 @@ TEST_F(LumivaneWindowOverAFolder, TheColourEditorHasTheRangeStripsAndDrawsItsOve
     // The overlay's own options, not the brush mask's, colour the overlay.
     auto* options = editor->findChild<MaskTools*>(QStringLiteral("overlayMaskTools"));
     ASSERT_NE(options, nullptr);
+    // The display options are the user's settings: put back for later tests.
+    struct Restore
+    {
+        float mask = MaskDisplaySettings(false).hue();
+        float overlay = MaskDisplaySettings(true).hue();
+        ~Restore()
+        {
+            MaskDisplaySettings(false).setHue(mask);
+            MaskDisplaySettings(true).setHue(overlay);
+        }
+    } restore;
     options->settings().setHue(0.5f);
     MaskDisplaySettings(false).setHue(0.25f);
     editor->showOverlayBox()->click();

@@ -470,11 +470,13 @@ TEST_F(LumivaneWindowMasks, ASelectionPolygonsPointsAreDraggedDeletedAndUndoneOn
     EXPECT_NEAR(polygons->region().polygons().first()->coordinateAt(1)._coordinate.x(), 0.4, 0.02);
     EXPECT_EQ(polygons->currentRow(), 0);
 
-    // A marker from the palette: painted, one step, then removed with the panel's button.
+    // A marker from the palette: the tool readies an empty marker (a step),
+    // the stroke paints into it (a step), the panel's button removes it.
     brush->onToolClicked(DrawingTool::MarkerIncludeTool);
     EXPECT_TRUE(polygons->isMarkerTool());
-    drag(0.2, 0.4, 0.85);
     EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    drag(0.2, 0.4, 0.85);
+    EXPECT_EQ(undoer_.undoCount(), steps + 2);
     mask = maskOf(item_->params(), 1);
     region = selectionOf(mask);
     ASSERT_NE(region, nullptr);
@@ -484,7 +486,7 @@ TEST_F(LumivaneWindowMasks, ASelectionPolygonsPointsAreDraggedDeletedAndUndoneOn
     QTest::qWait(200);
     window_.grab().save(QStringLiteral("/tmp/masks-window-polygon-editing.png"));
     QTest::mouseClick(brush->selectionPanel()->removeButton(), Qt::LeftButton);
-    EXPECT_EQ(undoer_.undoCount(), steps + 2);
+    EXPECT_EQ(undoer_.undoCount(), steps + 3);
     mask = maskOf(item_->params(), 1);
     region = selectionOf(mask);
     ASSERT_NE(region, nullptr);
