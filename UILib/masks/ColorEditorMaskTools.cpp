@@ -1,5 +1,6 @@
 #include "ColorEditorMaskTools.h"
 
+#include "ConstraintChooserWidget.h"
 #include "EditWindowServices.h"
 #include "HueRangeTools.h"
 #include "LCHPickerCoordinator.h"
@@ -30,6 +31,36 @@ LCHPickerCoordinator* ColorEditorMaskTools::picker(QWidget* editor, bool from)
         editor);
     made->setObjectName(QLatin1String(name));
     return made;
+}
+
+QWidget* ColorEditorMaskTools::createChooser(QWidget* editor, const ChooserHooks& hooks)
+{
+    auto* chooser = new ConstraintChooserWidget(editor);
+    chooser->setObjectName(QStringLiteral("colorEditChooser"));
+    chooser->setReorderEnabled(true);
+    chooser->setAdditionalActions(hooks.additionalActions);
+    const auto forward = [chooser](void (ConstraintChooserWidget::*signal)(int), const std::function<void(int)>& hook) {
+        if (hook)
+            connect(chooser, signal, chooser, [hook](int key) { hook(key); });
+    };
+    if (hooks.add)
+        connect(chooser, &ConstraintChooserWidget::addConstraint, chooser, [hook = hooks.add] { hook(); });
+    forward(&ConstraintChooserWidget::resetConstraint, hooks.reset);
+    forward(&ConstraintChooserWidget::removeConstraint, hooks.remove);
+    forward(&ConstraintChooserWidget::changeActiveConstraint, hooks.changeActive);
+    forward(&ConstraintChooserWidget::moveConstraintUp, hooks.moveUp);
+    forward(&ConstraintChooserWidget::moveConstraintDown, hooks.moveDown);
+    forward(&ConstraintChooserWidget::additionalActionsAboutToShow, hooks.aboutToShow);
+    return chooser;
+}
+
+void ColorEditorMaskTools::showColorEdits(QWidget* chooser, const ColorEditList& edits, int activeIndex)
+{
+    auto* swatches = qobject_cast<ConstraintChooserWidget*>(chooser);
+    if (!swatches)
+        return;
+    swatches->setActiveKey(activeIndex);
+    swatches->setColorEdits(edits);
 }
 
 QWidget* ColorEditorMaskTools::createRangeTools(QWidget* editor, int axis, bool from, QuadParameterControl* control,

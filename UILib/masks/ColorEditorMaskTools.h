@@ -22,6 +22,8 @@ public:
     // Uninstalls itself when it is the installed one.
     ~ColorEditorMaskTools() override;
 
+    QWidget* createChooser(QWidget* editor, const ChooserHooks& hooks) override;
+    void showColorEdits(QWidget* chooser, const ColorEditList& edits, int activeIndex) override;
     QWidget* createRangeTools(QWidget* editor, int axis, bool from, QuadParameterControl* control,
                               std::function<void(const QString&)> notice) override;
     QWidget* createOverlayOptions(QWidget* editor) override;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QList>
+
 #include <functional>
 
+class ColorEditList;
+class QAction;
 class QString;
 class QWidget;
 class QuadParameterControl;
@@ -15,6 +19,20 @@ class ColorEditorTools
 {
 public:
     virtual ~ColorEditorTools() = default;
+
+    // What the swatches of the colour edits ask for, each with the 1-based
+    // place of the edit concerned; the extra actions join every cell's menu,
+    // set up by aboutToShow first.
+    struct ChooserHooks
+    {
+        std::function<void()> add;
+        std::function<void(int)> reset, remove, changeActive, moveUp, moveDown, aboutToShow;
+        QList<QAction*> additionalActions;
+    };
+    // The swatches of an editor's colour edits, made once.
+    virtual QWidget* createChooser(QWidget* editor, const ChooserHooks& hooks) = 0;
+    // Shows the edits with the active one (1-based) chosen.
+    virtual void showColorEdits(QWidget* chooser, const ColorEditList& edits, int activeIndex) = 0;
 
     // The strip beside the control of an axis (0 luminance, 1 saturation,
     // 2 hue) on the from or to side of editor; its ranges go straight to the

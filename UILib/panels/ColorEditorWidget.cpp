@@ -153,6 +153,38 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     connect(mode_, &PicklistWidget::currentIndexEdited, this,
             [this] { setCompositingMode(activeIndex_, mode_->currentData().toInt()); });
     connect(copy, &QToolButton::clicked, this, &ColorEditorWidget::onCopyToColorConstraint);
+    // With the mask tools the edits are swatches, ordered and matched from
+    // their menus; the plain numbered cells and buttons stand aside.
+    if (ColorEditorTools* tools = ColorEditorTools::installed()) {
+        matchInput_ = new QAction(tr("Match on input values"), this);
+        matchCumulative_ = new QAction(tr("Match on cumulative values"), this);
+        matchInput_->setCheckable(true);
+        matchCumulative_->setCheckable(true);
+        connect(matchInput_, &QAction::triggered, this, [this] { setCompositingMode(contextEdit_, 0); });
+        connect(matchCumulative_, &QAction::triggered, this, [this] { setCompositingMode(contextEdit_, 1); });
+        ColorEditorTools::ChooserHooks hooks;
+        hooks.add = [this] { onAddConstraint(); };
+        hooks.reset = [this](int index) { onResetConstraint(index); };
+        hooks.remove = [this](int index) { onRemoveConstraint(index); };
+        hooks.changeActive = [this](int index) { onChangeActiveConstraint(index); };
+        hooks.moveUp = [this](int index) { onMoveConstraintUp(index); };
+        hooks.moveDown = [this](int index) { onMoveConstraintDown(index); };
+        hooks.aboutToShow = [this](int index) {
+            contextEdit_ = index;
+            ColorEdit edit;
+            edits_.colorEditAt(index - 1, edit);
+            const bool known = index >= 1 && index <= edits_.numEdits();
+            matchInput_->setChecked(known && edit.compositingMode == 0);
+            matchCumulative_->setChecked(known && edit.compositingMode == 1);
+        };
+        hooks.additionalActions = { matchInput_, matchCumulative_ };
+        chooser_ = tools->createChooser(this, hooks);
+    }
+    if (chooser_) {
+        top->insertWidget(0, chooser_, 1);
+        for (QWidget* plain : std::initializer_list<QWidget*>{ add_, remove_, up_, down_, mode_ })
+            plain->hide();
+    }
 
     const struct
     {
@@ -399,8 +431,13 @@ void ColorEditorWidget::refreshControls()
         cellRow_->addWidget(cell);
         cells_.append(cell);
     }
-    for (int i = 0; i < cells_.size(); ++i)
+    for (int i = 0; i < cells_.size(); ++i) {
         cells_.at(i)->setChecked(i + 1 == activeIndex_);
+        cells_.at(i)->setVisible(!chooser_);
+    }
+    if (chooser_)
+        if (ColorEditorTools* tools = ColorEditorTools::installed())
+            tools->showColorEdits(chooser_, edits_, activeIndex_);
     remove_->setEnabled(count >= 2);
     up_->setEnabled(activeIndex_ > 1);
     down_->setEnabled(activeIndex_ < count);

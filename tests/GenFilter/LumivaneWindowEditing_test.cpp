@@ -14,6 +14,7 @@
 #include "LUTPanel.h"
 #include "ColorEditorWidget.h"
 #include "ColorPanel.h"
+#include "ConstraintChooserWidget.h"
 #include "MaskDisplaySettings.h"
 #include "MaskTools.h"
 #include "OverlayPanel.h"
@@ -21,7 +22,10 @@
 #include "CheckboxControl.h"
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QMenu>
 #include <QToolButton>
+
+#include <memory>
 #include "WhenModal.h"
 #include "LumivaneWindow.h"
 #include "MainScene.h"
@@ -671,6 +675,28 @@ TEST_F(LumivaneWindowOverAFolder, TheColourEditorHasTheRangeStripsAndDrawsItsOve
             const QString name = QLatin1String(side) + QLatin1String(axis) + QStringLiteral("RangeTools");
             EXPECT_NE(editor->findChild<QWidget*>(name), nullptr) << name.toStdString();
         }
+    // The edits are swatches: the plus adds one, the cell menu matches it
+    // on cumulative values.
+    auto* swatches = qobject_cast<ConstraintChooserWidget*>(editor->chooser());
+    ASSERT_NE(swatches, nullptr);
+    const int before = editor->colorEdits().numEdits();
+    QTest::mouseClick(swatches->addButton(), Qt::LeftButton);
+    ASSERT_EQ(editor->colorEdits().numEdits(), std::max(before, 1) + 1);
+    const int added = editor->colorEdits().numEdits();
+    EXPECT_EQ(editor->activeIndex(), added);
+    EXPECT_NE(swatches->swatch(added), nullptr);
+    std::unique_ptr<QMenu> menu(swatches->buildMenu(added));
+    QAction* cumulative = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Match on cumulative values"))
+            cumulative = action;
+    ASSERT_NE(cumulative, nullptr);
+    EXPECT_FALSE(cumulative->isChecked());
+    cumulative->trigger();
+    ColorEdit edit;
+    editor->colorEdits().colorEditAt(added - 1, edit);
+    EXPECT_EQ(edit.compositingMode, 1);
+    menu.reset();
     // The brush button is the window's Brush action.
     ASSERT_NE(editor->brushButton(), nullptr);
     EXPECT_EQ(editor->brushButton()->defaultAction(), window_.brushPanelAction());
