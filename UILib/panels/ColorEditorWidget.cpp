@@ -181,6 +181,8 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
         chooser_ = tools->createChooser(this, hooks);
     }
     if (chooser_) {
+        // Room for the strips above the range controls, and for whole values.
+        setMinimumSize(740, 530);
         top->insertWidget(0, chooser_, 1);
         for (QWidget* plain : std::initializer_list<QWidget*>{ add_, remove_, up_, down_, mode_ })
             plain->hide();
@@ -282,12 +284,13 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
                         window_->showUIActionNotification(text, 2000);
                 };
                 if (QWidget* strip = tools->createRangeTools(this, axis, from, control, notice)) {
+                    // Above its control, so the control keeps its width.
                     auto* holder = new QWidget;
-                    auto* row = new QHBoxLayout(holder);
-                    row->setContentsMargins(0, 0, 0, 0);
-                    row->setSpacing(2);
-                    row->addWidget(cell, 1);
-                    row->addWidget(strip, 0, Qt::AlignTop);
+                    auto* column = new QVBoxLayout(holder);
+                    column->setContentsMargins(0, 0, 0, 0);
+                    column->setSpacing(0);
+                    column->addWidget(strip, 0, Qt::AlignRight);
+                    column->addWidget(cell, 1);
                     cell = holder;
                 }
             }

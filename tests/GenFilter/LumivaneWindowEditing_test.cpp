@@ -697,6 +697,8 @@ TEST_F(LumivaneWindowOverAFolder, TheColourEditorHasTheRangeStripsAndDrawsItsOve
     editor->colorEdits().colorEditAt(added - 1, edit);
     EXPECT_EQ(edit.compositingMode, 1);
     menu.reset();
+    editor->resize(editor->minimumSize());
+    editor->grab().save(QStringLiteral("/tmp/colour-editor-with-mask-tools.png"));
     // The brush button is the window's Brush action.
     ASSERT_NE(editor->brushButton(), nullptr);
     EXPECT_EQ(editor->brushButton()->defaultAction(), window_.brushPanelAction());
