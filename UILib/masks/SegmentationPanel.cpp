@@ -130,14 +130,12 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     clearAll = new QToolButton(this);
     clearAll->setText(tr("Clear"));
     clearAll->setToolTip(tr("Remove every polygon of the selection"));
-    tools->addWidget(clearAll);
     remove = new QToolButton(this);
     remove->setObjectName(QStringLiteral("removeButton"));
     remove->setIcon(QIcon(QStringLiteral("res:trash-icon-normal.png")));
     remove->setText(tr("Remove"));
     remove->setToolTip(tr("Remove the current polygon or marker"));
     remove->setAutoRaise(true);
-    tools->addWidget(remove);
     overlayOptions = new PolygonTools(polygons, this);
     tools->addWidget(overlayOptions);
     layout->addLayout(tools);
@@ -158,6 +156,8 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     chooserRow->addWidget(polygonType);
     chooserRow->addWidget(markerType);
     chooserRow->addStretch(1);
+    // The entry's own remove button beside it; Clear goes with Enabled.
+    chooserRow->addWidget(remove);
     layout->addLayout(chooserRow);
     polygonType->hide();
     markerType->hide();
@@ -389,7 +389,13 @@ void SegmentationPanel::buildOptions(QVBoxLayout* layout)
     enabled = new QCheckBox(tr("Enabled"), this);
     enabled->setObjectName(QStringLiteral("enabledCheckBox"));
     enabled->setChecked(true);
-    layout->addWidget(enabled);
+    auto* switches = new QHBoxLayout;
+    switches->setContentsMargins(0, 0, 0, 0);
+    switches->setSpacing(0);
+    switches->addWidget(enabled);
+    switches->addStretch(1);
+    switches->addWidget(clearAll);
+    layout->addLayout(switches);
     borderWidth->hide();
 
     // A drag of a width or of the sensitivity is a scrub from its first

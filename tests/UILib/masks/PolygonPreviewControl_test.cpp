@@ -732,6 +732,8 @@ TEST_F(PolygonPreviewControlTest, TheDifferenceBrushShowsOnlyWhenAskedButWorksTh
     QSettings().setValue(QStringLiteral("Debug/ShowDifferenceBrush"), true);
     SegmentationPanel shown(control);
     EXPECT_FALSE(shown.toolButton(5)->isHidden());
+    shown.resize(340, shown.sizeHint().height());
+    shown.grab().save(QStringLiteral("/tmp/masks-selection-panel.png"));
     QSettings().remove(QStringLiteral("Debug/ShowDifferenceBrush"));
 }
 
