@@ -259,8 +259,8 @@ bool PolygonPreviewControl::changeEmptyEntry(int type, int regionType, bool incl
 
 bool PolygonPreviewControl::removeLassoMarker()
 {
-    const int lasso = segmentation.lassoMarkerIndex();
-    if (lasso < 0 || lassoRow >= 0)
+    const int lasso = finishedLasso();
+    if (lasso < 0)
         return false;
     const bool wasCurrent = currentRow() == lasso;
     polygons->coordinateSelectionModel()->clear();
@@ -794,6 +794,12 @@ void PolygonPreviewControl::setOverrideIndex(int index)
     QGraphicsItem::update();
 }
 
+int PolygonPreviewControl::finishedLasso() const
+{
+    // None while one is still being drawn.
+    return lassoRow >= 0 ? -1 : segmentation.lassoMarkerIndex();
+}
+
 bool PolygonPreviewControl::hasLasso() const
 {
     return segmentation.lassoMarkerIndex() >= 0;
@@ -801,8 +807,8 @@ bool PolygonPreviewControl::hasLasso() const
 
 bool PolygonPreviewControl::clearLasso()
 {
-    const int lasso = segmentation.lassoMarkerIndex();
-    if (lasso < 0 || lassoRow >= 0)
+    const int lasso = finishedLasso();
+    if (lasso < 0)
         return false;
     // What it traced carries its identifier, after it.
     const int identifier = segmentation.polygons().at(lasso)->identifier();
@@ -819,8 +825,8 @@ bool PolygonPreviewControl::clearLasso()
 
 bool PolygonPreviewControl::commitLasso()
 {
-    const int lasso = segmentation.lassoMarkerIndex();
-    if (lasso < 0 || lassoRow >= 0)
+    const int lasso = finishedLasso();
+    if (lasso < 0)
         return false;
     polygons->coordinateSelectionModel()->clear();
     polygons->polygonSelectionModel()->clear();

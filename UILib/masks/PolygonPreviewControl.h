@@ -97,6 +97,8 @@ public:
     // The lasso drawn last: taken away with what it traced (clear), or
     // taken away leaving what it traced (commit). False without a lasso.
     bool hasLasso() const;
+    // The row of a lasso marker no longer being drawn, or -1.
+    int finishedLasso() const;
     bool clearLasso();
     bool commitLasso();
     // The region's edge options: grow or shrink, matting, opacity, and the

@@ -1108,17 +1108,11 @@ TEST_F(InPreviewBrushControlTest, ANewActiveRegionGrowsWhileTheOneBeforeShrinksA
     ASSERT_TRUE(QTest::qWaitFor([&] { return regions->fadeProgress() == 1.0; }, 2000));
     EXPECT_EQ(regions->fadingOutRegion(), nullptr);
     const SingleRegion* first = regions->regionList().region(0).get();
-    const auto render = [&] {
-        QImage shot(400, 300, QImage::Format_ARGB32);
-        shot.fill(Qt::black);
-        QPainter painter(&shot);
-        scene.render(&painter, QRectF(0, 0, 400, 300), QRectF(0, 0, 400, 300));
-        return shot;
-    };
+    const auto render = [&] { return view.viewport()->grab().toImage(); };
     const auto changedPixels = [](const QImage& a, const QImage& b) {
         int changed = 0;
-        for (int y = 0; y < 300; ++y)
-            for (int x = 0; x < 400; ++x)
+        for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+            for (int x = 0; x < std::min(a.width(), b.width()); ++x)
                 changed += a.pixel(x, y) != b.pixel(x, y);
         return changed;
     };
