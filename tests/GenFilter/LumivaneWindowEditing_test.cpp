@@ -593,6 +593,17 @@ TEST_F(LumivaneWindowOverAFolder, PasteSettingsFromPreviousTakesOnlyTheChosenAdj
     EXPECT_DOUBLE_EQ(items_.at(1)->params().value(Exposure).toDouble(), 0.1);
 }
 
+// The Color panel opened, and its colour editor.
+ColorEditorWidget* expandedColourEditor(LumivaneWindow& window)
+{
+    auto* color = qobject_cast<ColorPanel*>(window.panel(QStringLiteral("Color")));
+    if (!color)
+        return nullptr;
+    color->setExpanded(true, false);
+    QCoreApplication::processEvents();
+    return color->colorEditor();
+}
+
 } // namespace
 
 // The LUT panel's Browse opens the LUT browser over the current image; a
@@ -645,11 +656,8 @@ TEST_F(LumivaneWindowOverAFolder, TheOverlaysSwitchTurnsTheOverlayStageOffInOneS
 // puts the preview into the colour-edit display and back.
 TEST_F(LumivaneWindowOverAFolder, TheColourEditorsOverlayTurnsThePreviewsColourEditDisplayOnAndOff)
 {
-    auto* color = qobject_cast<ColorPanel*>(window_.panel(QStringLiteral("Color")));
-    ASSERT_NE(color, nullptr);
-    color->setExpanded(true, false);
-    QCoreApplication::processEvents();
-    ColorEditorWidget* editor = color->colorEditor();
+    ColorEditorWidget* editor = expandedColourEditor(window_);
+    ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->isActive());
     EXPECT_TRUE(editor->presetButton()->isEnabled());
     ASSERT_TRUE(model_.selectionModel()->currentIndex().isValid());
@@ -664,11 +672,8 @@ TEST_F(LumivaneWindowOverAFolder, TheColourEditorsOverlayTurnsThePreviewsColourE
 
 TEST_F(LumivaneWindowOverAFolder, TheColourEditorHasTheRangeStripsAndDrawsItsOverlayAsItsOwnOptionsSay)
 {
-    auto* color = qobject_cast<ColorPanel*>(window_.panel(QStringLiteral("Color")));
-    ASSERT_NE(color, nullptr);
-    color->setExpanded(true, false);
-    QCoreApplication::processEvents();
-    ColorEditorWidget* editor = color->colorEditor();
+    ColorEditorWidget* editor = expandedColourEditor(window_);
+    ASSERT_NE(editor, nullptr);
     // A strip beside every range control of both sides.
     for (const char* side : { "from", "to" })
         for (const char* axis : { "Luminance", "Saturation", "Hue" }) {
