@@ -15,6 +15,7 @@
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
 #include "InPreviewBrushControl.h"
+#include "DoubleSliderControl.h"
 #include "InPreviewRegionsControl.h"
 #include "LayersPanel.h"
 #include "LayersTableModel.h"
@@ -391,6 +392,18 @@ TEST_F(LumivaneWindowMasks, ALassoIsTracedIntoAPolygonThroughARealRender)
         EXPECT_LE(std::abs(c._coordinate.x()), 0.45);
         EXPECT_LE(std::abs(c._coordinate.y()), 0.45);
     }
+    // The lasso's Sensitivity is the layer's "BRls": shown while the lasso
+    // stands, written to the current layer with one undo step.
+    SegmentationPanel* selection = brush->selectionPanel();
+    DoubleSliderControl* sensitivity = selection->sensitivitySlider();
+    EXPECT_TRUE(sensitivity->isVisibleTo(selection));
+    EXPECT_DOUBLE_EQ(sensitivity->sliderValue(), 50.0);
+    const int steps = undoer_.undoCount();
+    emit sensitivity->ValueChanged(fourCharCode("BRls"), 80.0);
+    emit sensitivity->AddUndoStep(QStringLiteral("Lasso Sensitivity"));
+    EXPECT_DOUBLE_EQ(item_->params().value(fourCharCode("BRls"), 1).toDouble(), 80.0);
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    EXPECT_FALSE(selection->isScrubbing());
     grabAndClose(QStringLiteral("/tmp/masks-window-lasso.png"));
 }
 
