@@ -87,7 +87,8 @@ void FilterWindow::setGridView(ThumbnailGroupView* view)
         return;
     m_gridView = view;
     fillPage(pageWidget(GridPage), view);
-    connect(view, &QObject::destroyed, this, [this] { m_gridView = nullptr; });
+    // Ended by the window's destructor: the view may go later, with its widgets.
+    m_lifeConnections << connect(view, &QObject::destroyed, this, [this] { m_gridView = nullptr; });
 }
 
 void FilterWindow::setPreviewArea(MainWidget* area)
@@ -96,7 +97,7 @@ void FilterWindow::setPreviewArea(MainWidget* area)
         return;
     m_mainWidget = area;
     fillPage(pageWidget(PreviewPage), area);
-    connect(area, &QObject::destroyed, this, [this] { m_mainWidget = nullptr; });
+    m_lifeConnections << connect(area, &QObject::destroyed, this, [this] { m_mainWidget = nullptr; });
     connect(area, &MainWidget::currentStepZoom, this, &FilterWindow::ZoomStepped);
     connect(area, &MainWidget::currentZoomWasFit, this, [this] {
         m_fitAction->setChecked(true);

@@ -473,6 +473,8 @@ private:
     bool m_maskShownOnPreview = false;
     InPreviewBrushControl* m_brushControl = nullptr;
     QAction* m_brushPanelAction = nullptr;
+    // Context of the mask tools' connections to the window.
+    QObject m_brushControlGuard;
 
 
     // The thumbnails' controls and the thumbnail menu of the grid and the

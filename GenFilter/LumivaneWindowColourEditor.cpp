@@ -10,6 +10,7 @@ void LumivaneWindow::installColorEditorTools()
     if (ColorEditorTools::installed())
         return;
     auto* ranges = new RangePresetManager(this);
-    auto* tools = new ColorEditorMaskTools(ranges, [this] { followMaskDisplay(); }, this);
+    // Gone with the window's own members, before the widget tree.
+    auto* tools = new ColorEditorMaskTools(ranges, [this] { followMaskDisplay(); }, &m_brushControlGuard);
     ColorEditorTools::install(tools);
 }

@@ -37,7 +37,9 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
     auto* control = new InPreviewBrushControl(mediaItemsModel(), stores ? stores->editor() : nullptr, brushPresets,
                                               toolbar);
     m_brushControl = control;
-    connect(control, &QObject::destroyed, this, [this] { m_brushControl = nullptr; });
+    // The guard goes with the window's own members: a brush deleted later,
+    // while the base classes tear the widget tree down, reaches nothing.
+    connect(control, &QObject::destroyed, &m_brushControlGuard, [this] { m_brushControl = nullptr; });
     InPreviewBrushControl::WindowHooks hooks;
     hooks.window = this;
     hooks.showTip = [this](const QString& identifier) {
@@ -57,7 +59,7 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
         registerParameterControl(selection->sensitivitySlider(), false);
     // The mask display asked of the items model reaches the preview.
     if (MediaItemsModel* items = mediaItemsModel())
-        connect(items, &QAbstractItemModel::dataChanged, this,
+        connect(items, &QAbstractItemModel::dataChanged, &m_brushControlGuard,
                 [this](const QModelIndex&, const QModelIndex&, const QVector<int>& roles) {
                     if (roles.contains(MediaItemsModel::DisplayModeRole)
                         || roles.contains(MediaItemsModel::LayerToShowRole))
