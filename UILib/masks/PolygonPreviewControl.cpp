@@ -221,19 +221,26 @@ void PolygonPreviewControl::setMarkerTool(int subType, int regionType)
         makeCurrent(QModelIndex());
 }
 
+void PolygonPreviewControl::setEntryKind(const QModelIndex& entry, int type, int regionType, bool include,
+                                         int markerSubType)
+{
+    polygons->setData(entry, type, SegmentationModel::SegmentationType);
+    polygons->setData(entry, regionType, SegmentationModel::SegmentationRegionType);
+    const bool marker = type == CoordinatePolygon::MarkerType;
+    if (marker)
+        polygons->setData(entry, markerSubType, SegmentationModel::SegmentationSubType);
+    polygons->setData(entry, marker ? markerWidth : defaultWidth, SegmentationModel::SegmentationWidth);
+    // A marker includes unless it excludes.
+    polygons->setData(entry, marker ? markerSubType != CoordinatePolygon::Exclude : include,
+                      SegmentationModel::SegmentationInclude);
+}
+
 void PolygonPreviewControl::addEntry(int type, int regionType, bool include, int markerSubType)
 {
     const QModelIndex made = polygons->appendPolygon(type);
-    polygons->setData(made, regionType, SegmentationModel::SegmentationRegionType);
-    if (type == CoordinatePolygon::MarkerType) {
-        polygons->setData(made, markerSubType, SegmentationModel::SegmentationSubType);
-        polygons->setData(made, markerWidth, SegmentationModel::SegmentationWidth);
+    setEntryKind(made, type, regionType, include, markerSubType);
+    if (type == CoordinatePolygon::MarkerType)
         polygons->setData(made, markerPadding, SegmentationModel::SegmentationBorderPaddingWidth);
-        polygons->setData(made, markerSubType != CoordinatePolygon::Exclude, SegmentationModel::SegmentationInclude);
-    } else {
-        polygons->setData(made, defaultWidth, SegmentationModel::SegmentationWidth);
-        polygons->setData(made, include, SegmentationModel::SegmentationInclude);
-    }
     makeCurrent(made);
 }
 
@@ -242,16 +249,12 @@ bool PolygonPreviewControl::changeEmptyEntry(int type, int regionType, bool incl
     const QModelIndex entry = currentEntry();
     if (!entry.isValid() || polygons->rowCount(entry) > 0)
         return false;
-    polygons->setData(entry, type, SegmentationModel::SegmentationType);
-    polygons->setData(entry, regionType, SegmentationModel::SegmentationRegionType);
-    if (type == CoordinatePolygon::MarkerType) {
-        polygons->setData(entry, markerSubType, SegmentationModel::SegmentationSubType);
-        polygons->setData(entry, markerWidth, SegmentationModel::SegmentationWidth);
-        polygons->setData(entry, markerSubType != CoordinatePolygon::Exclude, SegmentationModel::SegmentationInclude);
-    } else {
-        polygons->setData(entry, include, SegmentationModel::SegmentationInclude);
-        polygons->setData(entry, defaultWidth, SegmentationModel::SegmentationWidth);
-    }
+    setEntryKind(entry, type, regionType, include, markerSubType);
+    return showEntryChange();
+}
+
+bool PolygonPreviewControl::showEntryChange()
+{
     emit currentRowChanged(currentRow());
     QGraphicsItem::update();
     return true;
@@ -267,9 +270,7 @@ bool PolygonPreviewControl::removeLassoMarker()
     if (wasCurrent)
         polygons->polygonSelectionModel()->clear();
     polygons->removeRows(lasso, 1);
-    emit currentRowChanged(currentRow());
-    QGraphicsItem::update();
-    return true;
+    return showEntryChange();
 }
 
 QPointF PolygonPreviewControl::toSelection(const QPointF& p) const
@@ -818,9 +819,8 @@ bool PolygonPreviewControl::clearLasso()
         if (segmentation.polygons().at(row)->identifier() == identifier)
             polygons->removeRows(row, 1);
     polygons->removeRows(lasso, 1);
-    emit currentRowChanged(-1);
-    QGraphicsItem::update();
-    return true;
+    // Nothing is current now.
+    return showEntryChange();
 }
 
 bool PolygonPreviewControl::commitLasso()

@@ -192,6 +192,10 @@ private:
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
     bool paintsMarkerBrush() const;
     void paintMarkerBrush(QPainter* painter, const QRectF& image);
+    // The current entry changed in kind or place: tell and repaint; true.
+    bool showEntryChange();
+    // An entry's kind with the widths a new one of that kind gets.
+    void setEntryKind(const QModelIndex& entry, int type, int regionType, bool include, int markerSubType);
     void enterFreehandMode();
     void leaveFreehandMode();
     void paintFreehandBrush(QPainter* painter, const QRectF& image);
