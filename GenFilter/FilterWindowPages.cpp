@@ -93,6 +93,7 @@ void FilterWindow::setGridView(ThumbnailGroupView* view)
         return;
     m_gridView = view;
     fillPage(pageWidget(GridPage), view);
+    // Ended by the window's destructor: the view may go later, with its widgets.
     m_lifeConnections << connect(view, &QObject::destroyed, this, [this] { m_gridView = nullptr; });
 }
 

@@ -485,6 +485,8 @@ private:
     bool m_maskShownOnPreview = false;
     InPreviewBrushControl* m_brushControl = nullptr;
     QAction* m_brushPanelAction = nullptr;
+    // Context of the mask tools' connections to the window.
+    QObject m_brushControlGuard;
 
 
     // The thumbnails' controls and the thumbnail menu of the grid and the
@@ -655,4 +657,8 @@ public:
 
 private:
     TransformMinder* m_transformMinder = nullptr;
+
+    // The mask tools the colour editor borrows (LumivaneWindowColourEditor.cpp).
+private:
+    void installColorEditorTools();
 };

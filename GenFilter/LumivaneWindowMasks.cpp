@@ -19,6 +19,8 @@
 #include "MainView.h"
 #include "MainWidget.h"
 #include "PreviewItem.h"
+#include "DoubleSliderControl.h"
+#include "SegmentationPanel.h"
 #include "ShortcutManager.h"
 #include "TipManager.h"
 #include "ToolbarControlPanel.h"
@@ -35,7 +37,9 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
     auto* control = new InPreviewBrushControl(mediaItemsModel(), stores ? stores->editor() : nullptr, brushPresets,
                                               toolbar);
     m_brushControl = control;
-    connect(control, &QObject::destroyed, this, [this] { m_brushControl = nullptr; });
+    // The guard goes with the window's own members: a brush deleted later,
+    // while the base classes tear the widget tree down, reaches nothing.
+    connect(control, &QObject::destroyed, &m_brushControlGuard, [this] { m_brushControl = nullptr; });
     InPreviewBrushControl::WindowHooks hooks;
     hooks.window = this;
     hooks.showTip = [this](const QString& identifier) {
@@ -50,9 +54,12 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
         LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no colour-constraint presets: the constraint "
                                     "menu lists none"));
     registerParameterControl(control, false);
+    // The lasso's sensitivity is the layer's own value, edited in place.
+    if (SegmentationPanel* selection = control->selectionPanel())
+        registerParameterControl(selection->sensitivitySlider(), false);
     // The mask display asked of the items model reaches the preview.
     if (MediaItemsModel* items = mediaItemsModel())
-        connect(items, &QAbstractItemModel::dataChanged, this,
+        connect(items, &QAbstractItemModel::dataChanged, &m_brushControlGuard,
                 [this](const QModelIndex&, const QModelIndex&, const QVector<int>& roles) {
                     if (roles.contains(MediaItemsModel::DisplayModeRole)
                         || roles.contains(MediaItemsModel::LayerToShowRole))
@@ -163,7 +170,14 @@ void LumivaneWindow::followMaskDisplay()
     MainScene* scene = area && area->mainView() ? area->mainView()->scene() : nullptr;
     if (!items || !scene)
         return;
-    if (items->displayParamValue(MediaItemsModel::ShowsLayerMaskRole).toBool()) {
+    const int mode = items->displayParamValue(MediaItemsModel::DisplayModeRole).toInt();
+    if (mode == fourCharCode("PVce") || mode == 0x8000) {
+        DisplayParams shown = items->displayParamValue(MediaItemsModel::DisplayParamsRole).value<DisplayParams>();
+        // The colour editor's overlay is drawn as its own overlay options say.
+        shown.setColorRangeOverlay(MaskDisplaySettings(true).overlay());
+        scene->setDisplayParams(shown);
+        m_maskShownOnPreview = true;
+    } else if (items->displayParamValue(MediaItemsModel::ShowsLayerMaskRole).toBool()) {
         DisplayParams shown = items->displayParamValue(MediaItemsModel::DisplayParamsRole).value<DisplayParams>();
         // The mask is drawn as the brush panel's mask options say.
         shown.setColorRangeOverlay(MaskDisplaySettings(false).overlay());

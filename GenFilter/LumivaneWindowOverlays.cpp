@@ -50,7 +50,8 @@ void LumivaneWindow::onOverlayInPreviewChanged(bool inPreview)
     for (const char* name : {"Bokeh", "Toolbar"})
         if (ControlPanel* other = panel(QLatin1String(name)))
             other->setExpanded(false, true);
-    const bool dual = m_windowConfiguration && m_windowConfiguration->dualWindowsAction()->isChecked();
+    const bool dual = m_windowConfiguration && m_windowConfiguration->dualWindowsAction()
+                      && m_windowConfiguration->dualWindowsAction()->isChecked();
     if (!dual && centralPage() != PreviewPage)
         ZoomFit(false);
 }

@@ -488,6 +488,7 @@ ControlPanel* LumivaneWindow::createColorPanel()
     auto* filterColor = new DynamicColorControl(fourCharCode("CFfc"), tr("Color"),
                                                 tr("Color of a simulated filter in front of the lens"),
                                                 maxLabelWidth(labels));
+    installColorEditorTools();
     auto* panel = new ColorPanel(this, filterColor, new ColorConverterControl(fourCharCode("BWcc")), showMaster);
     // The panel follows the filter mode: black and white shows the
     // sensitivities instead of the detailed adjustments.
@@ -534,6 +535,7 @@ ControlPanel* LumivaneWindow::createOverlayPanel()
     TextureBrowser* browser = createTextureBrowser();
     panel->setBrowser(browser, browser);
     connect(this, &FilterWindow::itemInvalidated, panel, &OverlayPanel::itemInvalidated);
+    // The browser's own inPreviewChanged reaches the window (createTextureBrowser).
     // The layers panel comes with the layout, after the panels.
     QTimer::singleShot(0, panel, [this, panel] {
         LayersTableModel* layers = m_layersPanel ? m_layersPanel->layersModel() : nullptr;

@@ -52,9 +52,29 @@ void ConstraintChooserWidget::setColorConstraints(const ColorConstraintSet& set)
     setConstraints(set, edits);
 }
 
+void ConstraintChooserWidget::setColorEdits(const ColorEditList& list)
+{
+    QList<int> keys;
+    QHash<int, ColorEdit> edits;
+    for (int i = 0; i < list.numEdits(); ++i) {
+        ColorEdit edit;
+        list.colorEditAt(i, edit);
+        keys << i + 1;
+        edits.insert(i + 1, edit);
+    }
+    // An empty list still shows its one default edit.
+    if (keys.isEmpty())
+        keys << 1;
+    rebuild(keys, edits);
+}
+
 void ConstraintChooserWidget::setConstraints(const ColorConstraintSet& set, const QHash<int, ColorEdit>& edits)
 {
-    const QList<int> keys = set.ids();
+    rebuild(set.ids(), edits);
+}
+
+void ConstraintChooserWidget::rebuild(QList<int> keys, const QHash<int, ColorEdit>& edits)
+{
     if (keys.isEmpty())
         active = 1;
     else if (!keys.contains(active))
@@ -144,12 +164,35 @@ void ConstraintChooserWidget::onCustomContextMenuRequested(const QPoint&)
     auto* swatch = qobject_cast<ClickableColorConstraintWidget*>(sender());
     if (!swatch)
         return;
-    const int key = swatch->property("key").toInt();
-    QMenu menu;
-    connect(menu.addAction(tr("Reset")), &QAction::triggered, this, [this, key] { emit resetConstraint(key); });
-    QAction* remove = menu.addAction(tr("Remove"));
+    QMenu* menu = buildMenu(swatch->property("key").toInt());
+    menu->exec(QCursor::pos());
+    delete menu;
+}
+
+QMenu* ConstraintChooserWidget::buildMenu(int key)
+{
+    auto* menu = new QMenu;
+    const ClickableColorConstraintWidget* swatch = swatches.value(key);
+    const int cell = swatch ? swatch->property("cellIndex").toInt() : -1;
+    const int count = swatches.size();
+    if (reorderEnabled) {
+        QAction* left = menu->addAction(tr("Move Left"));
+        left->setEnabled(cell > 0);
+        connect(left, &QAction::triggered, this, [this, key] { emit moveConstraintUp(key); });
+        QAction* right = menu->addAction(tr("Move Right"));
+        right->setEnabled(cell >= 0 && cell < count - 1);
+        connect(right, &QAction::triggered, this, [this, key] { emit moveConstraintDown(key); });
+        menu->addSeparator();
+    }
+    if (!additionalActions.isEmpty()) {
+        emit additionalActionsAboutToShow(key);
+        menu->addActions(additionalActions);
+        menu->addSeparator();
+    }
+    connect(menu->addAction(tr("Reset")), &QAction::triggered, this, [this, key] { emit resetConstraint(key); });
+    QAction* remove = menu->addAction(tr("Remove"));
     // The last constraint cannot go.
-    remove->setEnabled(swatches.size() > 1);
+    remove->setEnabled(count > 1);
     connect(remove, &QAction::triggered, this, [this, key] { emit removeConstraint(key); });
-    menu.exec(QCursor::pos());
+    return menu;
 }

@@ -699,14 +699,16 @@ void InPreviewBrushControl::onToolClicked(int tool)
         palette->setTool(DrawingTool::DrawingToolType(tool));
         return;
     }
-    if (tool == DrawingTool::LassoTool) {
+    if (tool == DrawingTool::LassoTool || tool == DrawingTool::DifferenceTool) {
         if (!selectionSubPanel->isChecked())
             selectionSubPanel->trigger();
-        polygons->setLassoMode(true);
-        palette->setTool(DrawingTool::LassoTool);
+        QToolButton* button = selection->toolButton(tool - DrawingTool::PolygonIncludeTool);
+        if (!button->isChecked())
+            button->click();
+        polygons->setLassoMode(tool == DrawingTool::LassoTool);
+        palette->setTool(DrawingTool::DrawingToolType(tool));
         return;
     }
-    // The difference brush comes with the debugging tools.
     LogToConsole(QStringLiteral("[Warning] - InPreviewBrushControl: the %1 tool is not available in this version")
                      .arg(DrawingTool::toolText(tool)));
     palette->setTool(brushes->eraser() ? DrawingTool::EraserTool : DrawingTool::BrushTool);

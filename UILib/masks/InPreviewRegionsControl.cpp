@@ -13,11 +13,11 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimeLine>
 #include <QTimer>
 #include <QToolButton>
 #include <QTransform>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +58,17 @@ InPreviewRegionsControl::InPreviewRegionsControl(int key, const QColor& color, Q
     commitTimer->setSingleShot(true);
     commitTimer->setInterval(1000);
     connect(commitTimer, &QTimer::timeout, this, &InPreviewRegionsControl::commitMove);
+    fadeAnimation = new QTimeLine(FadeMilliseconds, this);
+    fadeAnimation->setFrameRange(0, 100);
+    connect(fadeAnimation, &QTimeLine::frameChanged, this, [this](int frame) {
+        animationProgress = frame * 0.01;
+        QGraphicsItem::update();
+    });
+    connect(fadeAnimation, &QTimeLine::finished, this, [this] {
+        animationProgress = 1.0;
+        fadingRegion.reset();
+        QGraphicsItem::update();
+    });
 
     auto* reset = regionButton(this, "resetButton", tr("Reset"), tr("Reset to a single region in the default position."));
     deleteButton = regionButton(this, "deleteButton", tr("Delete"), tr("Delete the active region"));
@@ -167,8 +178,10 @@ void InPreviewRegionsControl::performRegionAction(int kind, bool inverted, bool 
     if ((kind == DeleteActive || kind == InvertActive)
         && (regions.activeRegionIndex < 0 || regions.activeRegionIndex >= regions.count()))
         return;
+    const SingleRegionPtr previous = regions.activeRegionIndex >= 0 && regions.activeRegionIndex < regions.count()
+            ? regions.region(regions.activeRegionIndex)
+            : nullptr;
     QString text = tr("Region;;Added");
-    startRegionFade();
     switch (kind) {
     case AddRadial:
     case AddPlanar:
@@ -198,7 +211,17 @@ void InPreviewRegionsControl::performRegionAction(int kind, bool inverted, bool 
     emitRegionsValue(addUndo, text);
     prepareGeometryChange();
     updateButtonStates();
+    startFade(previous);
     emit ActionExecuted();
+}
+
+void InPreviewRegionsControl::startFade(const SingleRegionPtr& previous)
+{
+    fadingRegion = previous;
+    fadeAnimation->stop();
+    animationProgress = 0.0;
+    fadeAnimation->start();
+    QGraphicsItem::update();
 }
 
 void InPreviewRegionsControl::emitRegionsValue(bool addUndo, const QVariant& undoText)
@@ -423,17 +446,15 @@ void InPreviewRegionsControl::paint(QPainter* painter, const QStyleOptionGraphic
     painter->setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < regions.count(); ++i) {
         painter->save();
-        drawSize = i == regions.activeRegionIndex ? float(animationProgress) : 1.0f;
-        drawRegion(painter, *regions.region(i), i == regions.activeRegionIndex, scale);
+        const bool active = i == regions.activeRegionIndex;
+        drawRegion(painter, *regions.region(i), active, scale, active ? float(animationProgress) : 1.0f);
         painter->restore();
     }
     if (fadingRegion && animationProgress < 0.8) {
         painter->save();
-        drawSize = float(1.0 - animationProgress);
-        drawRegion(painter, *fadingRegion, true, scale);
+        drawRegion(painter, *fadingRegion, true, scale, float(1.0 - animationProgress));
         painter->restore();
     }
-    drawSize = 1.0f;
 }
 
 double InPreviewRegionsControl::collapseAmount(double screenRadius)
@@ -442,7 +463,7 @@ double InPreviewRegionsControl::collapseAmount(double screenRadius)
 }
 
 void InPreviewRegionsControl::drawRegion(QPainter* painter, const SingleRegion& region, bool active,
-                                         float scale) const
+                                         float scale, float sizeFactor) const
 {
     const QColor base80(int(colour.red() * 0.8), int(colour.green() * 0.8), int(colour.blue() * 0.8));
     const QColor base40(base80.red() / 2, base80.green() / 2, base80.blue() / 2);
@@ -452,7 +473,7 @@ void InPreviewRegionsControl::drawRegion(QPainter* painter, const SingleRegion& 
     QPainterPath outer;
     QPolygonF handles;
     QPointF centre;
-    region.buildPaths(inner, outer, handles, centre, imageRect(), drawSize);
+    region.buildPaths(inner, outer, handles, centre, imageRect(), sizeFactor);
     const bool planar = region.regionType() != Stroke::RadialKind;
     QPen handlePen(Qt::black, 1);
     handlePen.setCosmetic(true);
@@ -493,7 +514,7 @@ void InPreviewRegionsControl::drawRegion(QPainter* painter, const SingleRegion& 
         else
             painter->drawEllipse(box);
     };
-    if (!active || drawSize < 0.01f) {
+    if (!active || sizeFactor < 0.01f) {
         mark(centre, 7.0 / scale, code == 1);
         return;
     }
@@ -672,8 +693,12 @@ void InPreviewRegionsControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
         grabArrowsWhileActive();
     } else if (index >= 0) {
         // A press on another region only makes it the active one.
-        startRegionFade();
+        const SingleRegionPtr previous =
+            regions.activeRegionIndex >= 0 && regions.activeRegionIndex < regions.count()
+            ? regions.region(regions.activeRegionIndex)
+            : nullptr;
         regions.setActiveRegion(index, true);
+        startFade(previous);
         prepareGeometryChange();
         invalidateShape();
         event->accept();
@@ -774,31 +799,3 @@ void InPreviewRegionsControl::focusOutEvent(QFocusEvent* event)
     QGraphicsItem::focusOutEvent(event);
 }
 
-void InPreviewRegionsControl::startRegionFade()
-{
-    const int active = regions.activeRegionIndex;
-    fadingRegion = active >= 0 && active < regions.count()
-        ? std::shared_ptr<SingleRegion>(regions.region(active)->clone())
-        : nullptr;
-    if (!fadeAnimation) {
-        fadeAnimation = new QVariantAnimation(this);
-        fadeAnimation->setDuration(200);
-        fadeAnimation->setStartValue(0.0);
-        fadeAnimation->setEndValue(1.0);
-        connect(fadeAnimation, &QVariantAnimation::valueChanged, this, &InPreviewRegionsControl::onRegionAnimation);
-        connect(fadeAnimation, &QVariantAnimation::finished, this, [this] {
-            animationProgress = 1.0;
-            fadingRegion.reset();
-            QGraphicsItem::update();
-        });
-    }
-    fadeAnimation->stop();
-    animationProgress = 0.0;
-    fadeAnimation->start();
-}
-
-void InPreviewRegionsControl::onRegionAnimation(const QVariant& progress)
-{
-    animationProgress = progress.toDouble();
-    QGraphicsItem::update();
-}

@@ -132,16 +132,20 @@ public:
     // How far a radial region's handles fade: 0 at a mean inner radius of 40
     // screen pixels or more, 1 at 30 or less, linear between.
     static double collapseAmount(double screenRadius);
-    // The grow of the active region after an action or an activation, 0 to
-    // 1 over 200 ms (1 when none runs), and the region shrinking away.
-    double regionAnimationProgress() const { return animationProgress; }
-    bool hasFadingRegion() const { return fadingRegion != nullptr; }
+    // After an action or a press on another region, the new active region
+    // grows to full size over 200 ms while the one active before shrinks
+    // away (drawn until 80 % of the way).
+    static constexpr int FadeMilliseconds = 200;
+    double fadeProgress() const { return animationProgress; }
+    const SingleRegion* fadingOutRegion() const { return fadingRegion.get(); }
 
 private:
+    void startFade(const SingleRegionPtr& previous);
     void updateButtonStates();
     // The owner's panel is open: its arrow keys come here.
     void grabArrowsWhileActive();
-    void drawRegion(QPainter* painter, const SingleRegion& region, bool active, float scale) const;
+    void drawRegion(QPainter* painter, const SingleRegion& region, bool active, float scale,
+                    float sizeFactor = 1.0f) const;
 
     int key;
     int displayModeKey;
@@ -166,17 +170,11 @@ private:
     float opacityAtPress = 0;
     QTimer* commitTimer = nullptr;
     mutable bool shapeValid = false;
-    // Before an action or activation: the active region shrinks away while
-    // the new active one grows.
-    void startRegionFade();
-    void onRegionAnimation(const QVariant& progress);
-    std::shared_ptr<SingleRegion> fadingRegion;
-    class QVariantAnimation* fadeAnimation = nullptr;
-    double animationProgress = 1.0;
-    // The size factor drawRegion draws with: 0 a marker, 1 full size.
-    mutable float drawSize = 1.0f;
     mutable QPainterPath shapePath;
     std::function<bool()> clickGuard;
     QAction* gridAction = nullptr;
     ContextGrabber* arrowsGrabber = nullptr;
+    class QTimeLine* fadeAnimation = nullptr;
+    double animationProgress = 1.0;
+    SingleRegionPtr fadingRegion;
 };

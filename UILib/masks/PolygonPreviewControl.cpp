@@ -3,6 +3,7 @@
 #include "ContextGrabber.h"
 #include "CoordinatePolygon.h"
 #include "SegmentationModel.h"
+#include "StyleManager.h"
 
 #include <QItemSelectionModel>
 #include <QPainter>
@@ -207,14 +208,69 @@ void PolygonPreviewControl::setPolygonTool()
     setInclude(includeNext);
 }
 
-void PolygonPreviewControl::setMarkerTool(int subType)
+void PolygonPreviewControl::setMarkerTool(int subType, int regionType)
 {
+    leaveFreehandMode();
     markerTool = true;
     nextMarkerSubType = subType;
+    nextRegionType = regionType;
     const QModelIndex entry = currentEntry();
     if (entry.isValid()
-        && (!currentIsMarker() || polygons->data(entry, SegmentationModel::SegmentationSubType).toInt() != subType))
+        && (!currentIsMarker() || polygons->data(entry, SegmentationModel::SegmentationSubType).toInt() != subType
+            || polygons->data(entry, SegmentationModel::SegmentationRegionType).toInt() != regionType))
         makeCurrent(QModelIndex());
+}
+
+void PolygonPreviewControl::setEntryKind(const QModelIndex& entry, int type, int regionType, bool include,
+                                         int markerSubType)
+{
+    polygons->setData(entry, type, SegmentationModel::SegmentationType);
+    polygons->setData(entry, regionType, SegmentationModel::SegmentationRegionType);
+    const bool marker = type == CoordinatePolygon::MarkerType;
+    if (marker)
+        polygons->setData(entry, markerSubType, SegmentationModel::SegmentationSubType);
+    polygons->setData(entry, marker ? markerWidth : defaultWidth, SegmentationModel::SegmentationWidth);
+    // A marker includes unless it excludes.
+    polygons->setData(entry, marker ? markerSubType != CoordinatePolygon::Exclude : include,
+                      SegmentationModel::SegmentationInclude);
+}
+
+void PolygonPreviewControl::addEntry(int type, int regionType, bool include, int markerSubType)
+{
+    const QModelIndex made = polygons->appendPolygon(type);
+    setEntryKind(made, type, regionType, include, markerSubType);
+    if (type == CoordinatePolygon::MarkerType)
+        polygons->setData(made, markerPadding, SegmentationModel::SegmentationBorderPaddingWidth);
+    makeCurrent(made);
+}
+
+bool PolygonPreviewControl::changeEmptyEntry(int type, int regionType, bool include, int markerSubType)
+{
+    const QModelIndex entry = currentEntry();
+    if (!entry.isValid() || polygons->rowCount(entry) > 0)
+        return false;
+    setEntryKind(entry, type, regionType, include, markerSubType);
+    return showEntryChange();
+}
+
+bool PolygonPreviewControl::showEntryChange()
+{
+    emit currentRowChanged(currentRow());
+    QGraphicsItem::update();
+    return true;
+}
+
+bool PolygonPreviewControl::removeLassoMarker()
+{
+    const int lasso = finishedLasso();
+    if (lasso < 0)
+        return false;
+    const bool wasCurrent = currentRow() == lasso;
+    polygons->coordinateSelectionModel()->clear();
+    if (wasCurrent)
+        polygons->polygonSelectionModel()->clear();
+    polygons->removeRows(lasso, 1);
+    return showEntryChange();
 }
 
 QPointF PolygonPreviewControl::toSelection(const QPointF& p) const
@@ -611,6 +667,8 @@ void PolygonPreviewControl::paint(QPainter* painter, const QStyleOptionGraphicsI
     }
     if (hovering && paintsMarkerBrush())
         paintMarkerBrush(painter, image);
+    else if (hovering && freehandMode && QGraphicsItem::cursor().shape() == Qt::BlankCursor)
+        paintFreehandBrush(painter, image);
     if (rubberBand) {
         QPen pen(Qt::white, 1, Qt::DashLine);
         pen.setCosmetic(true);
@@ -737,6 +795,12 @@ void PolygonPreviewControl::setOverrideIndex(int index)
     QGraphicsItem::update();
 }
 
+int PolygonPreviewControl::finishedLasso() const
+{
+    // None while one is still being drawn.
+    return lassoRow >= 0 ? -1 : segmentation.lassoMarkerIndex();
+}
+
 bool PolygonPreviewControl::hasLasso() const
 {
     return segmentation.lassoMarkerIndex() >= 0;
@@ -744,8 +808,8 @@ bool PolygonPreviewControl::hasLasso() const
 
 bool PolygonPreviewControl::clearLasso()
 {
-    const int lasso = segmentation.lassoMarkerIndex();
-    if (lasso < 0 || lassoRow >= 0)
+    const int lasso = finishedLasso();
+    if (lasso < 0)
         return false;
     // What it traced carries its identifier, after it.
     const int identifier = segmentation.polygons().at(lasso)->identifier();
@@ -755,15 +819,14 @@ bool PolygonPreviewControl::clearLasso()
         if (segmentation.polygons().at(row)->identifier() == identifier)
             polygons->removeRows(row, 1);
     polygons->removeRows(lasso, 1);
-    emit currentRowChanged(-1);
-    QGraphicsItem::update();
-    return true;
+    // Nothing is current now.
+    return showEntryChange();
 }
 
 bool PolygonPreviewControl::commitLasso()
 {
-    const int lasso = segmentation.lassoMarkerIndex();
-    if (lasso < 0 || lassoRow >= 0)
+    const int lasso = finishedLasso();
+    if (lasso < 0)
         return false;
     polygons->coordinateSelectionModel()->clear();
     polygons->polygonSelectionModel()->clear();
@@ -798,5 +861,59 @@ void PolygonPreviewControl::setCurrentMarkerSubType(int subType)
     polygons->setData(entry, subType != CoordinatePolygon::Exclude, SegmentationModel::SegmentationInclude);
     // The tool follows, so the next stroke is of the same kind.
     nextMarkerSubType = subType;
+    QGraphicsItem::update();
+}
+
+double PolygonPreviewControl::freehandBrushRadius(const QRectF& image) const
+{
+    // Widths are hundredths of the image's diagonal, times the polygon's own.
+    const QModelIndex entry = currentEntry();
+    const double unit = std::hypot(image.width(), image.height()) / 100.0;
+    const double base =
+        unit * (entry.isValid() ? polygons->data(entry, SegmentationModel::SegmentationWidth).toDouble() : defaultWidth);
+    return base * freehandWidth / 2.0;
+}
+
+void PolygonPreviewControl::paintFreehandBrush(QPainter* painter, const QRectF& image)
+{
+    StyleManager* style = StyleManager::instance();
+    const QColor text = style && style->color(QStringLiteral("Text")).isValid() ? style->color(QStringLiteral("Text"))
+                                                                                  : QColor(Qt::white);
+    const QColor accent = style && style->color(QStringLiteral("COLOR8")).isValid()
+        ? style->color(QStringLiteral("COLOR8"))
+        : QColor(Qt::black);
+    const double r = freehandBrushRadius(image);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(accent, 1.4));
+    painter->drawEllipse(hoverPosition, r + 1, r + 1);
+    painter->setPen(QPen(text, 1.4));
+    painter->drawEllipse(hoverPosition, r, r);
+    painter->restore();
+}
+
+void PolygonPreviewControl::enterFreehandMode()
+{
+    if (freehandMode || currentIsMarker() || markerTool || lassoMode)
+        return;
+    freehandMode = true;
+    const QModelIndex point = polygons->coordinateSelectionModel()->currentIndex();
+    freehandWidth = point.isValid() && point.parent().isValid()
+        ? polygons->data(point, SegmentationModel::SegmentationWidth).toDouble()
+        : 1.0;
+    if (!(freehandWidth > 0))
+        freehandWidth = 1.0;
+    updateHoverCursor(hoverPosition);
+    QGraphicsItem::update();
+}
+
+void PolygonPreviewControl::leaveFreehandMode()
+{
+    if (!freehandMode)
+        return;
+    freehandMode = false;
+    freehandWidth = 1.0;
+    updateHoverCursor(hoverPosition);
     QGraphicsItem::update();
 }

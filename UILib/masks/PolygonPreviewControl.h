@@ -41,8 +41,17 @@ public:
     // or a marker of a sub-type (CoordinatePolygon::MarkerSubType).
     void setInclude(bool include);
     bool includes() const { return includeNext; }
-    void setMarkerTool(int markerSubType);
+    // regionType: a standard marker, or the difference brush's
+    // (CoordinatePolygon::RegionType).
+    void setMarkerTool(int markerSubType, int regionType = 0);
     void setPolygonTool();
+    int markerRegionType() const { return nextRegionType; }
+    // An empty entry of a kind, made current: what the next press draws into.
+    void addEntry(int type, int regionType, bool include, int markerSubType);
+    // The current entry, while it has no points, takes another kind.
+    bool changeEmptyEntry(int type, int regionType, bool include, int markerSubType);
+    // Takes out the lasso marker alone, keeping what it traced.
+    bool removeLassoMarker();
     bool isMarkerTool() const { return markerTool; }
     int markerSubType() const { return nextMarkerSubType; }
     // The sub-type the next marker stroke gets: while Alt is held over an
@@ -88,6 +97,8 @@ public:
     // The lasso drawn last: taken away with what it traced (clear), or
     // taken away leaving what it traced (commit). False without a lasso.
     bool hasLasso() const;
+    // The row of a lasso marker no longer being drawn, or -1.
+    int finishedLasso() const;
     bool clearLasso();
     bool commitLasso();
     // The region's edge options: grow or shrink, matting, opacity, and the
@@ -101,6 +112,12 @@ public:
     // taken (always while an entry is current), so it does not zoom.
     bool wheelTurned(int steps, Qt::KeyboardModifiers modifiers, const QPointF& p);
     double markerBrushWidth() const { return markerWidth; }
+    // Alt over a polygon: the pointer becomes a brush circle whose points
+    // get freehandWidth (the current point's width when it began).
+    bool isFreehandMode() const { return freehandMode; }
+    double freehandBrushWidth() const { return freehandWidth; }
+    // The brush circle's radius on the image rectangle, in item units.
+    double freehandBrushRadius(const QRectF& image) const;
     double markerBrushPadding() const { return markerPadding; }
 
     // Hit distances, in view pixels.
@@ -175,6 +192,13 @@ private:
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
     bool paintsMarkerBrush() const;
     void paintMarkerBrush(QPainter* painter, const QRectF& image);
+    // The current entry changed in kind or place: tell and repaint; true.
+    bool showEntryChange();
+    // An entry's kind with the widths a new one of that kind gets.
+    void setEntryKind(const QModelIndex& entry, int type, int regionType, bool include, int markerSubType);
+    void enterFreehandMode();
+    void leaveFreehandMode();
+    void paintFreehandBrush(QPainter* painter, const QRectF& image);
     void paintEntry(QPainter* painter, int row, const QRectF& image);
 
     SegmentationRegion segmentation;
@@ -184,6 +208,9 @@ private:
     bool includeNext = true;
     bool markerTool = false;
     int nextMarkerSubType = 1;
+    int nextRegionType = 0;
+    bool freehandMode = false;
+    double freehandWidth = 1.0;
     bool lassoMode = false;
     // The lasso being drawn, or -1.
     int lassoRow = -1;

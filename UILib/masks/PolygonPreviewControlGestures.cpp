@@ -190,6 +190,7 @@ void PolygonPreviewControl::pressFreehand(const QPointF& p)
     if (hit.isValid() && d < pointHitRadius) {
         // The stroke runs on from this point.
         selectCoordinate(hit);
+        enterFreehandMode();
         dragIndex = hit;
     } else {
         entry = currentOrNewPolygon();
@@ -202,7 +203,8 @@ void PolygonPreviewControl::pressFreehand(const QPointF& p)
         }
         const QModelIndex current = polygons->coordinateSelectionModel()->currentIndex();
         const int row = current.isValid() && current.parent() == entry ? current.row() + 1 : polygons->rowCount(entry);
-        const QModelIndex made = polygons->insertCoordinate(entry, row, CoordinateData(c, 1.0));
+        enterFreehandMode();
+        const QModelIndex made = polygons->insertCoordinate(entry, row, CoordinateData(c, freehandWidth));
         if (!made.isValid()) {
             resetPress();
             return;
@@ -328,8 +330,10 @@ void PolygonPreviewControl::pressOnMarker(const QPointF& p)
         polygons->setData(entry, subType, SegmentationModel::SegmentationSubType);
         polygons->setData(entry, subType != CoordinatePolygon::Exclude, SegmentationModel::SegmentationInclude);
     } else if (!currentIsMarker() || polygons->rowCount(entry) > 0
-               || polygons->data(entry, SegmentationModel::SegmentationSubType).toInt() != subType) {
+               || polygons->data(entry, SegmentationModel::SegmentationSubType).toInt() != subType
+               || polygons->data(entry, SegmentationModel::SegmentationRegionType).toInt() != nextRegionType) {
         marker = polygons->appendPolygon(CoordinatePolygon::MarkerType);
+        polygons->setData(marker, nextRegionType, SegmentationModel::SegmentationRegionType);
         polygons->setData(marker, subType, SegmentationModel::SegmentationSubType);
         polygons->setData(marker, markerWidth, SegmentationModel::SegmentationWidth);
         polygons->setData(marker, markerPadding, SegmentationModel::SegmentationBorderPaddingWidth);
@@ -468,6 +472,7 @@ void PolygonPreviewControl::releaseOnPolygon(const QPointF& p, Qt::KeyboardModif
         // A freehand stroke ends on a point of its own; one that ends on the
         // polygon's first point closes it.
         strokeActive = false;
+        leaveFreehandMode();
         const QModelIndex entry = dragIndex.parent();
         const int n = polygons->rowCount(entry);
         if (entry.isValid() && n >= 3 && dragIndex.row() == n - 1
@@ -641,8 +646,8 @@ void PolygonPreviewControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
     hoverPosition = event->pos();
     hovering = true;
     updateHoverCursor(event->pos());
-    // The marker brush follows the pointer.
-    if (paintsMarkerBrush())
+    // The marker or freehand brush follows the pointer.
+    if (paintsMarkerBrush() || freehandMode)
         QGraphicsItem::update();
 }
 
@@ -671,8 +676,8 @@ void PolygonPreviewControl::updateHoverCursor(const QPointF& p)
     const QModelIndex hit = nearestCoordinate(currentEntry(), p, d);
     if (hit.isValid() && d < pointHitRadius)
         shape = Qt::OpenHandCursor;
-    else if (paintsMarkerBrush() && !(nearestOtherHandle(p, d).isValid() && d < pointHitRadius))
-        shape = Qt::BlankCursor; // the marker brush is painted instead
+    else if ((paintsMarkerBrush() || freehandMode) && !(nearestOtherHandle(p, d).isValid() && d < pointHitRadius))
+        shape = Qt::BlankCursor; // the marker or freehand brush is painted instead
     else if (!currentIsMarker() && !markerTool && nearestEdge(p, d) >= 0 && d < edgeHitDistance)
         shape = Qt::IBeamCursor;
     else if (nearestOtherHandle(p, d).isValid() && d < pointHitRadius)
@@ -712,6 +717,12 @@ void PolygonPreviewControl::keyPressEvent(QKeyEvent* event)
     }
     if (command) {
         (this->*command)();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Alt && !event->isAutoRepeat() && !paintsMarkerBrush() && !lassoMode && !dragging
+        && !pressPending) {
+        enterFreehandMode();
         event->accept();
         return;
     }
@@ -755,6 +766,11 @@ bool PolygonPreviewControl::sceneEvent(QEvent* event)
 
 void PolygonPreviewControl::keyReleaseEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Alt && !event->isAutoRepeat() && freehandMode && !strokeActive) {
+        leaveFreehandMode();
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Alt && !event->isAutoRepeat() && markerSubTypeOverride) {
         markerSubTypeOverride = 0;
         emit effectiveMarkerSubTypeChanged(nextMarkerSubType);

@@ -4,6 +4,10 @@
 #include "PolygonTools.h"
 #include "CoordinatePolygon.h"
 #include "DoubleSliderControl.h"
+#include "DrawingTool.h"
+#include "FourCharCode.h"
+#include "LogToConsole.h"
+#include "ParameterRegistry.h"
 #include "PicklistWidget.h"
 #include "PolygonChooserWidget.h"
 #include "IntSliderControl.h"
@@ -12,11 +16,14 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QSettings>
 #include <QTimer>
+#include <QUrl>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,6 +52,26 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
+    auto* helpRow = new QHBoxLayout;
+    helpRow->setContentsMargins(0, 0, 0, 0);
+    helpRow->setSpacing(0);
+    auto* hint = new QLabel(tr("Draw a polygon that covers the edges"), this);
+    hint->setProperty("Information", true);
+    helpRow->addWidget(hint);
+    helpRow->addStretch(1);
+    help = new QToolButton(this);
+    help->setObjectName(QStringLiteral("selectionHelpButton"));
+    help->setToolTip(tr("Get help on using the Selection tools"));
+    QIcon helpIcon(QStringLiteral("res:help-normal.png"));
+    helpIcon.addFile(QStringLiteral("res:help-active.png"), QSize(), QIcon::Active);
+    help->setIcon(helpIcon);
+    help->setIconSize(QSize(18, 18));
+    help->setFixedSize(22, 22);
+    help->setAutoRaise(true);
+    help->setProperty("MenuIndicator", false);
+    connect(help, &QToolButton::clicked, this, [this] { openHelp(helpAddress()); });
+    helpRow->addWidget(help);
+    layout->addLayout(helpRow);
     auto* tools = new QHBoxLayout;
     include = checkable(tr("Include"),
                         tr("Draw a polygon around what the selection includes (Alt-drag draws a freehand run)"),
@@ -68,8 +95,18 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     markerInclude->setObjectName(QStringLiteral("markerButton"));
     markerExclude->setObjectName(QStringLiteral("markerExcludeButton"));
     markerBorder->setObjectName(QStringLiteral("markerBorderButton"));
-    for (QToolButton* button : { markerInclude, markerExclude, markerBorder })
+    difference = checkable(tr("Difference"), tr("Difference brush: paint over what differs from its surroundings"),
+                           this);
+    difference->setObjectName(QStringLiteral("differenceButton"));
+    lasso = checkable(tr("Lasso"),
+                      tr("Lasso: drag round the subject; the selection follows its edge (see Sensitivity)"), this);
+    lasso->setObjectName(QStringLiteral("markerLassoButton"));
+    include->setObjectName(QStringLiteral("polygonButton"));
+    exclude->setObjectName(QStringLiteral("polygonExcludeButton"));
+    for (QToolButton* button : { markerInclude, markerExclude, markerBorder, difference, lasso })
         group->addButton(button);
+    // The difference brush is unfinished: shown only to those who ask.
+    difference->setVisible(QSettings().value(QStringLiteral("Debug/ShowDifferenceBrush"), false).toBool());
     include->setChecked(true);
     const int labelWidth = std::max(fontMetrics().horizontalAdvance(tr("Polygon:")),
                                     fontMetrics().horizontalAdvance(tr("Marker:")));
@@ -87,18 +124,18 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     tools->addWidget(markerInclude);
     tools->addWidget(markerExclude);
     tools->addWidget(markerBorder);
+    tools->addWidget(difference);
+    tools->addWidget(lasso);
     tools->addStretch(1);
     clearAll = new QToolButton(this);
     clearAll->setText(tr("Clear"));
     clearAll->setToolTip(tr("Remove every polygon of the selection"));
-    tools->addWidget(clearAll);
     remove = new QToolButton(this);
     remove->setObjectName(QStringLiteral("removeButton"));
     remove->setIcon(QIcon(QStringLiteral("res:trash-icon-normal.png")));
     remove->setText(tr("Remove"));
     remove->setToolTip(tr("Remove the current polygon or marker"));
     remove->setAutoRaise(true);
-    tools->addWidget(remove);
     overlayOptions = new PolygonTools(polygons, this);
     tools->addWidget(overlayOptions);
     layout->addLayout(tools);
@@ -119,6 +156,8 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     chooserRow->addWidget(polygonType);
     chooserRow->addWidget(markerType);
     chooserRow->addStretch(1);
+    // The entry's own remove button beside it; Clear goes with Enabled.
+    chooserRow->addWidget(remove);
     layout->addLayout(chooserRow);
     polygonType->hide();
     markerType->hide();
@@ -130,6 +169,7 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
         polygonControl->setCurrentInclude(include);
         // The tool follows the polygon.
         (include ? this->include : exclude)->setChecked(true);
+        polygonControl->setInclude(include);
         refresh();
         emit segmentationChanged(step("Polygon", "Change Include"));
     });
@@ -141,6 +181,7 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
         polygonControl->setCurrentMarkerSubType(subType);
         if (QToolButton* button = markerButton(subType))
             button->setChecked(true);
+        polygonControl->setMarkerTool(subType);
         refresh();
         emit segmentationChanged(step("Polygon", "Change Type"));
     });
@@ -189,34 +230,11 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     layout->addWidget(count);
     buildOptions(layout);
 
-    // A tool of the panel ends the lasso the palette may have chosen.
-    const auto endLasso = [this] {
-        if (polygonControl)
-            polygonControl->setLassoMode(false);
-    };
-    const std::pair<QToolButton*, int> toolNumbers[] = { { include, 5 },       { exclude, 6 },      { markerInclude, 7 },
-                                                   { markerExclude, 8 }, { markerBorder, 9 } };
-    for (const auto& tool : toolNumbers)
-        connect(tool.first, &QToolButton::clicked, this, [this, endLasso, number = tool.second] {
-            endLasso();
-            emit toolChosen(number);
-        });
-    connect(include, &QToolButton::toggled, this, [this](bool on) {
-        if (polygonControl && on)
-            polygonControl->setInclude(true);
-    });
-    connect(exclude, &QToolButton::toggled, this, [this](bool on) {
-        if (polygonControl && on)
-            polygonControl->setInclude(false);
-    });
-    const std::pair<QToolButton*, int> markers[] = { { markerInclude, CoordinatePolygon::Include },
-                                                     { markerExclude, CoordinatePolygon::Exclude },
-                                                     { markerBorder, CoordinatePolygon::Border } };
-    for (const auto& marker : markers)
-        connect(marker.first, &QToolButton::toggled, this, [this, subType = marker.second](bool on) {
-            if (polygonControl && on)
-                polygonControl->setMarkerTool(subType);
-        });
+    // Each tool click draws what it says: an entry of its kind becomes
+    // current (Polygon Include draws its first polygon itself).
+    for (int index = 0; index < ToolCount; ++index)
+        if (QToolButton* button = toolButton(index))
+            connect(button, &QToolButton::clicked, this, [this, index] { onToolTriggered(index); });
     connect(remove, &QToolButton::clicked, this, &SegmentationPanel::removeSelectedPolygon);
     connect(clearAll, &QToolButton::clicked, this, [this] {
         if (!polygonControl || polygonControl->region().polygons().isEmpty())
@@ -284,6 +302,8 @@ void SegmentationPanel::refresh()
         const bool lasso = polygonControl && polygonControl->hasLasso();
         lassoClear->setVisible(lasso);
         lassoCommit->setVisible(lasso);
+        if (sensitivity)
+            sensitivity->setVisible(lasso);
     }
     if (!polygonControl || !baseWidth)
         return;
@@ -338,6 +358,14 @@ void SegmentationPanel::buildOptions(QVBoxLayout* layout)
     selectedWidth->setObjectName(QStringLiteral("selectedWidthSlider"));
     selectedWidth->setStepSizes(0.01, 0.05, 0.25);
     selectedWidth->setFallbackDefault(1);
+    sensitivity = new DoubleSliderControl(fourCharCode("BRls"), tr("Sensitivity"),
+                                          tr("Control how sensitive the lasso is to changes at the edge"),
+                                          fit({ tr("Sensitivity") }), 1, 0.0, 100.0, 0.01);
+    sensitivity->setObjectName(QStringLiteral("lassoSensitivitySlider"));
+    sensitivity->setStepSizes(0.1, 1, 10);
+    const QVariant sensitivityDefault = ParameterRegistry::instance().defaultValue(fourCharCode("BRls"));
+    sensitivity->setFallbackDefault(sensitivityDefault.isValid() ? sensitivityDefault.toDouble() : 50.0);
+    sensitivity->hide();
     const int edgeLabels = fit({ tr("Expand"), tr("Matting"), tr("Opacity") });
     expand = new DoubleSliderControl(0, tr("Expand"), tr("Expand or contract the mask"), edgeLabels, 2, -11.0, 11.0,
                                      0.01);
@@ -352,7 +380,8 @@ void SegmentationPanel::buildOptions(QVBoxLayout* layout)
     opacity->setObjectName(QStringLiteral("opacitySlider"));
     opacity->setStepSizes(1, 5, 15);
     opacity->setFallbackDefault(100);
-    for (QWidget* widget : std::initializer_list<QWidget*>{ baseWidth, borderWidth, selectedPoints, selectedWidth })
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{ baseWidth, borderWidth, selectedPoints, selectedWidth, sensitivity })
         layout->addWidget(widget);
     layout->addWidget(new QLabel(tr("Edge Options:"), this));
     for (QWidget* widget : std::initializer_list<QWidget*>{ expand, matting, opacity })
@@ -360,9 +389,22 @@ void SegmentationPanel::buildOptions(QVBoxLayout* layout)
     enabled = new QCheckBox(tr("Enabled"), this);
     enabled->setObjectName(QStringLiteral("enabledCheckBox"));
     enabled->setChecked(true);
-    layout->addWidget(enabled);
+    auto* switches = new QHBoxLayout;
+    switches->setContentsMargins(0, 0, 0, 0);
+    switches->setSpacing(0);
+    switches->addWidget(enabled);
+    switches->addStretch(1);
+    switches->addWidget(clearAll);
+    layout->addLayout(switches);
     borderWidth->hide();
 
+    // A drag of a width or of the sensitivity is a scrub from its first
+    // change to its undo step.
+    for (SliderControl* slider : std::initializer_list<SliderControl*>{ baseWidth, borderWidth, selectedWidth,
+                                                                         sensitivity }) {
+        connect(slider, &ParameterControl::ValueChanged, this, [this] { setScrubbing(true); });
+        connect(slider, &SliderControl::AddUndoStep, this, [this] { setScrubbing(false); });
+    }
     // Widths go to the control as they move; the step is taken at the end.
     connect(baseWidth, &ParameterControl::ValueChanged, this, [this](int, const QVariant& value) {
         if (polygonControl->ensureEntry()) {
@@ -459,4 +501,130 @@ void SegmentationPanel::hideEvent(QHideEvent* event)
     // Leaving the Selection sub-panel records what the wheel changed.
     flushBulkChange();
     QWidget::hideEvent(event);
+}
+
+QString SegmentationPanel::helpAddress()
+{
+    return tr("https://lumivane.app/help/selection-tools");
+}
+
+void SegmentationPanel::openHelp(const QString& address)
+{
+    const QUrl url(address);
+    // A translation could name anything: only a web page opens.
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
+        LogToConsole(QStringLiteral("[Warning] - SegmentationPanel: the help address \"%1\" is not an https "
+                                    "address; nothing opens").arg(address));
+        return;
+    }
+    if (helpOpener)
+        helpOpener(url);
+    else if (!QDesktopServices::openUrl(url))
+        LogToConsole(QStringLiteral("[Warning] - SegmentationPanel: no browser opened %1").arg(address));
+}
+
+void SegmentationPanel::setScrubbing(bool on)
+{
+    if (scrubbing == on)
+        return;
+    scrubbing = on;
+    emit scrubInProgressChanged(on);
+}
+
+QToolButton* SegmentationPanel::toolButton(int index) const
+{
+    QToolButton* const buttons[ToolCount] = { include, exclude, markerInclude, markerExclude, markerBorder,
+                                              difference, lasso };
+    return index >= 0 && index < ToolCount ? buttons[index] : nullptr;
+}
+
+int SegmentationPanel::currentTool() const
+{
+    for (int index = 0; index < ToolCount - 1; ++index)
+        if (toolButton(index)->isChecked())
+            return index;
+    return ToolCount - 1;
+}
+
+void SegmentationPanel::setCurrentTool(int index)
+{
+    if (QToolButton* button = toolButton(index))
+        button->click();
+}
+
+void SegmentationPanel::onToolTriggered(int index)
+{
+    flushBulkChange();
+    if (!polygonControl)
+        return;
+    // What the tool draws: type, region type, include flag, marker sub-type.
+    struct Kind
+    {
+        int type, regionType;
+        bool include;
+        int subType;
+    };
+    static const Kind kinds[ToolCount] = {
+        { CoordinatePolygon::PolygonType, CoordinatePolygon::StandardRegion, true, 0 },
+        { CoordinatePolygon::PolygonType, CoordinatePolygon::StandardRegion, false, 0 },
+        { CoordinatePolygon::MarkerType, CoordinatePolygon::StandardRegion, true, CoordinatePolygon::Include },
+        { CoordinatePolygon::MarkerType, CoordinatePolygon::StandardRegion, false, CoordinatePolygon::Exclude },
+        { CoordinatePolygon::MarkerType, CoordinatePolygon::StandardRegion, true, CoordinatePolygon::Border },
+        { CoordinatePolygon::MarkerType, CoordinatePolygon::DifferenceRegion, true, CoordinatePolygon::Border },
+        { CoordinatePolygon::MarkerType, CoordinatePolygon::StandardRegion, true, CoordinatePolygon::Lasso },
+    };
+    const Kind& kind = kinds[index];
+    const bool marker = kind.type == CoordinatePolygon::MarkerType;
+    const auto chosen = [this, index] { emit toolChosen(DrawingTool::PolygonIncludeTool + index); };
+    // The lasso draws its own marker as it is dragged.
+    if (index == ToolCount - 1) {
+        polygonControl->setLassoMode(true);
+        chosen();
+        return;
+    }
+    SegmentationModel* model = polygonControl->model();
+    const int row = polygonControl->currentRow();
+    const QModelIndex entry = row >= 0 ? model->index(row, 0) : QModelIndex();
+    const auto matches = [&] {
+        if (!entry.isValid() || model->data(entry, SegmentationModel::SegmentationType).toInt() != kind.type
+            || model->data(entry, SegmentationModel::SegmentationRegionType).toInt() != kind.regionType)
+            return false;
+        return marker ? model->data(entry, SegmentationModel::SegmentationSubType).toInt() == kind.subType
+                      : model->data(entry, SegmentationModel::SegmentationInclude).toBool() == kind.include;
+    };
+    const bool empty = model->rowCount() == 0;
+    const bool same = matches();
+    const bool blank = entry.isValid() && model->rowCount(entry) == 0;
+    polygonControl->setLassoMode(false);
+    // The next press draws with the tool; the entry is made below.
+    if (marker)
+        polygonControl->setMarkerTool(kind.subType, kind.regionType);
+    else
+        polygonControl->setInclude(kind.include);
+    if (empty && index == 0) {
+        chosen();
+        return;
+    }
+    if (same) {
+        // The control let nothing go: the current entry already is this kind.
+        chosen();
+        return;
+    }
+    if (blank) {
+        polygonControl->setCurrentRow(row);
+        polygonControl->changeEmptyEntry(kind.type, kind.regionType, kind.include, kind.subType);
+        refresh();
+        emit segmentationChanged(step("Polygon", "Mode"));
+        chosen();
+        return;
+    }
+    const bool lassoRemoved = polygonControl->removeLassoMarker();
+    if (!(lassoRemoved && index == 0))
+        polygonControl->addEntry(kind.type, kind.regionType, kind.include, kind.subType);
+    else
+        // What the lasso traced stays the one edited.
+        polygonControl->setCurrentRow(model->rowCount() - 1);
+    refresh();
+    emit segmentationChanged(step("Polygon", "Add"));
+    chosen();
 }

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class DoubleSliderControl;
 class IntSliderControl;
 class PolygonChooserWidget;
@@ -11,6 +13,7 @@ class QCheckBox;
 class PolygonTools;
 class QLabel;
 class QToolButton;
+class QUrl;
 
 // The Selection sub-panel of the Brushing panel: what the preview draws next
 // (an include or exclude polygon, or an include, exclude or border marker),
@@ -23,6 +26,22 @@ class SegmentationPanel : public QWidget
 public:
     SegmentationPanel(PolygonPreviewControl* polygons, QWidget* parent = nullptr);
 
+    // The tools, in the palette's order from Polygon Include: include and
+    // exclude polygons, include, exclude and border markers, the difference
+    // brush and the lasso.
+    static constexpr int ToolCount = 7;
+    QToolButton* toolButton(int index) const;
+    // The checked tool's index; setCurrentTool clicks one as a user would.
+    int currentTool() const;
+    void setCurrentTool(int index);
+    QToolButton* helpButton() const { return help; }
+    DoubleSliderControl* sensitivitySlider() const { return sensitivity; }
+    bool isScrubbing() const { return scrubbing; }
+    // The help page on the selection tools; only https addresses open.
+    static QString helpAddress();
+    void openHelp(const QString& address);
+    // Tests see the address instead of a browser.
+    void setHelpOpener(std::function<void(const QUrl&)> opener) { helpOpener = std::move(opener); }
     QToolButton* includeButton() const { return include; }
     QToolButton* excludeButton() const { return exclude; }
     QToolButton* clearButton() const { return clearAll; }
@@ -63,8 +82,12 @@ signals:
     void popupInProgressChanged(bool popupInProgress);
     // A change for the mask, with its undo description (none: no step).
     void segmentationChanged(const QString& description);
+    // A width or the sensitivity is being dragged (true) or let go.
+    void scrubInProgressChanged(bool scrubInProgress);
 
 private:
+    void onToolTriggered(int index);
+    void setScrubbing(bool on);
     void buildOptions(class QVBoxLayout* layout);
     // The region's edge options and switch, into the control's region.
     void storeEdgeOptions();
@@ -95,4 +118,10 @@ private:
     QToolButton* remove = nullptr;
     QLabel* count = nullptr;
     PolygonTools* overlayOptions = nullptr;
+    QToolButton* difference = nullptr;
+    QToolButton* lasso = nullptr;
+    QToolButton* help = nullptr;
+    DoubleSliderControl* sensitivity = nullptr;
+    bool scrubbing = false;
+    std::function<void(const QUrl&)> helpOpener;
 };

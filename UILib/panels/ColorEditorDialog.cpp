@@ -33,6 +33,7 @@ ColorEditorDialog::~ColorEditorDialog()
     QSettings().setValue(GeometryKey, saveGeometry());
     // The panel owns the editor: it outlives this window.
     if (editor_) {
+        editor_->closeTools();
         editor_->hide();
         editor_->setParent(nullptr);
     }

@@ -3,6 +3,8 @@
 #include "EditWindowServices.h"
 #include "FourCharCode.h"
 #include "ColorEditPresetManager.h"
+#include "ColorEditorTools.h"
+#include "ShortcutManager.h"
 #include "LogToConsole.h"
 #include "PicklistWidget.h"
 #include "QuadRangeParameterControl.h"
@@ -10,6 +12,7 @@
 #include "QuadWheelParameterControl.h"
 #include "QuadValues.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDoubleValidator>
 #include <QGridLayout>
@@ -98,6 +101,31 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     showOverlay_->setToolTip(tr("Show the colors the selected color edit changes on the preview"));
     top->addWidget(showOverlay_);
     connect(showOverlay_, &QCheckBox::clicked, this, &ColorEditorWidget::updateMaskParameters);
+    if (ColorEditorTools* tools = ColorEditorTools::installed()) {
+        if (QWidget* options = tools->createOverlayOptions(this))
+            top->addWidget(options);
+    } else {
+        LogToConsole(QStringLiteral("[Warning] - ColorEditorWidget: no mask tools: the overlay has no display "
+                                    "options and the ranges no eyedropper"));
+    }
+    // The brush panel, and with the button held down its eraser.
+    brushButton_ = new QToolButton;
+    brushButton_->setObjectName(QStringLiteral("brushToolButton"));
+    if (QAction* brushPanel = ShortcutManager::instance()
+            ? ShortcutManager::instance()->actionForIdentifier(QStringLiteral("brushPanel"))
+            : nullptr)
+        brushButton_->setDefaultAction(brushPanel);
+    else
+        LogToConsole(QStringLiteral("[Warning] - ColorEditorWidget: no \"brushPanel\" action for the brush button"));
+    connect(brushButton_, &QToolButton::clicked, this, [](bool checked) {
+        if (!checked)
+            return;
+        if (QAction* eraser = ShortcutManager::instance()
+                ? ShortcutManager::instance()->actionForIdentifier(QStringLiteral("forceEraser"))
+                : nullptr)
+            eraser->trigger();
+    });
+    top->addWidget(brushButton_);
     presetButton_ = button("colorEditPresetButton", QString(), tr("Color edit presets"));
     QIcon gear;
     gear.addFile(QStringLiteral(":/res/gear_normal.png"), QSize(), QIcon::Normal, QIcon::Off);
@@ -125,6 +153,40 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     connect(mode_, &PicklistWidget::currentIndexEdited, this,
             [this] { setCompositingMode(activeIndex_, mode_->currentData().toInt()); });
     connect(copy, &QToolButton::clicked, this, &ColorEditorWidget::onCopyToColorConstraint);
+    // With the mask tools the edits are swatches, ordered and matched from
+    // their menus; the plain numbered cells and buttons stand aside.
+    if (ColorEditorTools* tools = ColorEditorTools::installed()) {
+        matchInput_ = new QAction(tr("Match on input values"), this);
+        matchCumulative_ = new QAction(tr("Match on cumulative values"), this);
+        matchInput_->setCheckable(true);
+        matchCumulative_->setCheckable(true);
+        connect(matchInput_, &QAction::triggered, this, [this] { setCompositingMode(contextEdit_, 0); });
+        connect(matchCumulative_, &QAction::triggered, this, [this] { setCompositingMode(contextEdit_, 1); });
+        ColorEditorTools::ChooserHooks hooks;
+        hooks.add = [this] { onAddConstraint(); };
+        hooks.reset = [this](int index) { onResetConstraint(index); };
+        hooks.remove = [this](int index) { onRemoveConstraint(index); };
+        hooks.changeActive = [this](int index) { onChangeActiveConstraint(index); };
+        hooks.moveUp = [this](int index) { onMoveConstraintUp(index); };
+        hooks.moveDown = [this](int index) { onMoveConstraintDown(index); };
+        hooks.aboutToShow = [this](int index) {
+            contextEdit_ = index;
+            ColorEdit edit;
+            edits_.colorEditAt(index - 1, edit);
+            const bool known = index >= 1 && index <= edits_.numEdits();
+            matchInput_->setChecked(known && edit.compositingMode == 0);
+            matchCumulative_->setChecked(known && edit.compositingMode == 1);
+        };
+        hooks.additionalActions = { matchInput_, matchCumulative_ };
+        chooser_ = tools->createChooser(this, hooks);
+    }
+    if (chooser_) {
+        // Room for the strips above the range controls, and for whole values.
+        setMinimumSize(740, 530);
+        top->insertWidget(0, chooser_, 1);
+        for (QWidget* plain : std::initializer_list<QWidget*>{ add_, remove_, up_, down_, mode_ })
+            plain->hide();
+    }
 
     const struct
     {
@@ -216,6 +278,22 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
             // The range's own undo points pass through.
             connect(control, &QuadParameterControl::AddUndoStep, this, &ColorEditorWidget::AddUndoStep);
             (from ? from_ : to_)[axis] = control;
+            if (ColorEditorTools* tools = ColorEditorTools::installed()) {
+                const auto notice = [this](const QString& text) {
+                    if (window_)
+                        window_->showUIActionNotification(text, 2000);
+                };
+                if (QWidget* strip = tools->createRangeTools(this, axis, from, control, notice)) {
+                    // Above its control, so the control keeps its width.
+                    auto* holder = new QWidget;
+                    auto* column = new QVBoxLayout(holder);
+                    column->setContentsMargins(0, 0, 0, 0);
+                    column->setSpacing(0);
+                    column->addWidget(strip, 0, Qt::AlignRight);
+                    column->addWidget(cell, 1);
+                    cell = holder;
+                }
+            }
             grid->addWidget(cell, row, from ? 1 : 3);
         }
         auto* links = new QVBoxLayout;
@@ -356,8 +434,13 @@ void ColorEditorWidget::refreshControls()
         cellRow_->addWidget(cell);
         cells_.append(cell);
     }
-    for (int i = 0; i < cells_.size(); ++i)
+    for (int i = 0; i < cells_.size(); ++i) {
         cells_.at(i)->setChecked(i + 1 == activeIndex_);
+        cells_.at(i)->setVisible(!chooser_);
+    }
+    if (chooser_)
+        if (ColorEditorTools* tools = ColorEditorTools::installed())
+            tools->showColorEdits(chooser_, edits_, activeIndex_);
     remove_->setEnabled(count >= 2);
     up_->setEnabled(activeIndex_ > 1);
     down_->setEnabled(activeIndex_ < count);
@@ -577,3 +660,12 @@ double ColorEditorWidget::shownHue(bool from, int handle) const
     return qBound(0.0, shown[QuadValues::Handle(handle)], 360.0);
 }
 
+
+void ColorEditorWidget::closeTools()
+{
+    if (ColorEditorTools* tools = ColorEditorTools::installed())
+        tools->closeTools(this);
+    // The preview leaves the overlay with the editor.
+    if (showOverlay_->isChecked())
+        showOverlay_->click();
+}

@@ -70,6 +70,11 @@ public:
     QToolButton* presetButton() const { return presetButton_; }
     QMenu* presetMenu() const { return presetMenu_; }
     QCheckBox* showOverlayBox() const { return showOverlay_; }
+    QToolButton* brushButton() const { return brushButton_; }
+    // The swatches of the edits; null without the mask tools.
+    QWidget* chooser() const { return chooser_; }
+    // Before the editor's window goes: a pick ends, the overlay leaves.
+    void closeTools();
     QAction* convertAction() const { return convert_; }
     QAction* copyAction() const { return copy_; }
 
@@ -160,6 +165,13 @@ private:
     QAction* copy_;
     QMenu* presetMenu_;
     QCheckBox* showOverlay_;
+    QToolButton* brushButton_ = nullptr;
+    // The mask tools' swatches of the edits, when installed.
+    QWidget* chooser_ = nullptr;
+    QAction* matchInput_ = nullptr;
+    QAction* matchCumulative_ = nullptr;
+    // The edit whose swatch menu is open, 1-based.
+    int contextEdit_ = 0;
     QPointer<ColorEditPresetManager> presets_;
     QList<QMetaObject::Connection> menuConnections_;
     QPointer<MediaItemsModel> model_;

@@ -14,11 +14,18 @@
 #include "LUTPanel.h"
 #include "ColorEditorWidget.h"
 #include "ColorPanel.h"
+#include "ConstraintChooserWidget.h"
+#include "MaskDisplaySettings.h"
+#include "MaskTools.h"
 #include "OverlayPanel.h"
 #include "BFRollUpControl.h"
 #include "CheckboxControl.h"
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QMenu>
+#include <QToolButton>
+
+#include <memory>
 #include "WhenModal.h"
 #include "LumivaneWindow.h"
 #include "MainScene.h"
@@ -586,6 +593,17 @@ TEST_F(LumivaneWindowOverAFolder, PasteSettingsFromPreviousTakesOnlyTheChosenAdj
     EXPECT_DOUBLE_EQ(items_.at(1)->params().value(Exposure).toDouble(), 0.1);
 }
 
+// The Color panel opened, and its colour editor.
+ColorEditorWidget* expandedColourEditor(LumivaneWindow& window)
+{
+    auto* color = qobject_cast<ColorPanel*>(window.panel(QStringLiteral("Color")));
+    if (!color)
+        return nullptr;
+    color->setExpanded(true, false);
+    QCoreApplication::processEvents();
+    return color->colorEditor();
+}
+
 } // namespace
 
 // The LUT panel's Browse opens the LUT browser over the current image; a
@@ -638,11 +656,8 @@ TEST_F(LumivaneWindowOverAFolder, TheOverlaysSwitchTurnsTheOverlayStageOffInOneS
 // puts the preview into the colour-edit display and back.
 TEST_F(LumivaneWindowOverAFolder, TheColourEditorsOverlayTurnsThePreviewsColourEditDisplayOnAndOff)
 {
-    auto* color = qobject_cast<ColorPanel*>(window_.panel(QStringLiteral("Color")));
-    ASSERT_NE(color, nullptr);
-    color->setExpanded(true, false);
-    QCoreApplication::processEvents();
-    ColorEditorWidget* editor = color->colorEditor();
+    ColorEditorWidget* editor = expandedColourEditor(window_);
+    ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->isActive());
     EXPECT_TRUE(editor->presetButton()->isEnabled());
     ASSERT_TRUE(model_.selectionModel()->currentIndex().isValid());
@@ -653,4 +668,69 @@ TEST_F(LumivaneWindowOverAFolder, TheColourEditorsOverlayTurnsThePreviewsColourE
     EXPECT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), fourCharCode("BKpp"));
     // Display only: nothing for the undo stack.
     EXPECT_EQ(undoer_.undoCount(), steps);
+}
+
+TEST_F(LumivaneWindowOverAFolder, TheColourEditorHasTheRangeStripsAndDrawsItsOverlayAsItsOwnOptionsSay)
+{
+    ColorEditorWidget* editor = expandedColourEditor(window_);
+    ASSERT_NE(editor, nullptr);
+    // A strip beside every range control of both sides.
+    for (const char* side : { "from", "to" })
+        for (const char* axis : { "Luminance", "Saturation", "Hue" }) {
+            const QString name = QLatin1String(side) + QLatin1String(axis) + QStringLiteral("RangeTools");
+            EXPECT_NE(editor->findChild<QWidget*>(name), nullptr) << name.toStdString();
+        }
+    // The edits are swatches: the plus adds one, the cell menu matches it
+    // on cumulative values.
+    auto* swatches = qobject_cast<ConstraintChooserWidget*>(editor->chooser());
+    ASSERT_NE(swatches, nullptr);
+    const int before = editor->colorEdits().numEdits();
+    QTest::mouseClick(swatches->addButton(), Qt::LeftButton);
+    ASSERT_EQ(editor->colorEdits().numEdits(), std::max(before, 1) + 1);
+    const int added = editor->colorEdits().numEdits();
+    EXPECT_EQ(editor->activeIndex(), added);
+    EXPECT_NE(swatches->swatch(added), nullptr);
+    std::unique_ptr<QMenu> menu(swatches->buildMenu(added));
+    QAction* cumulative = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Match on cumulative values"))
+            cumulative = action;
+    ASSERT_NE(cumulative, nullptr);
+    EXPECT_FALSE(cumulative->isChecked());
+    cumulative->trigger();
+    ColorEdit edit;
+    editor->colorEdits().colorEditAt(added - 1, edit);
+    EXPECT_EQ(edit.compositingMode, 1);
+    menu.reset();
+    editor->resize(editor->minimumSize());
+    editor->grab().save(QStringLiteral("/tmp/colour-editor-with-mask-tools.png"));
+    // The brush button is the window's Brush action.
+    ASSERT_NE(editor->brushButton(), nullptr);
+    EXPECT_EQ(editor->brushButton()->defaultAction(), window_.brushPanelAction());
+    // The overlay's own options, not the brush mask's, colour the overlay.
+    auto* options = editor->findChild<MaskTools*>(QStringLiteral("overlayMaskTools"));
+    ASSERT_NE(options, nullptr);
+    // The display options are the user's settings: put back for later tests.
+    struct Restore
+    {
+        float mask = MaskDisplaySettings(false).hue();
+        float overlay = MaskDisplaySettings(true).hue();
+        ~Restore()
+        {
+            MaskDisplaySettings(false).setHue(mask);
+            MaskDisplaySettings(true).setHue(overlay);
+        }
+    } restore;
+    options->settings().setHue(0.5f);
+    MaskDisplaySettings(false).setHue(0.25f);
+    editor->showOverlayBox()->click();
+    ASSERT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), fourCharCode("PVce"));
+    MainScene* scene = window_.previewArea() ? window_.previewArea()->mainView()->scene() : nullptr;
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FLOAT_EQ(scene->displayParams().colorRangeOverlay().hue, 0.5f);
+    // A change of the options reaches the preview at once.
+    options->settings().setHue(0.75f);
+    emit options->optionsChanged();
+    EXPECT_FLOAT_EQ(scene->displayParams().colorRangeOverlay().hue, 0.75f);
+    editor->showOverlayBox()->click();
 }

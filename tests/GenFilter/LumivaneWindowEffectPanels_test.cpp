@@ -599,18 +599,18 @@ TEST_F(LumivaneWindowEffectPanels, AnAddedRegionGrowsInAsTheFormerActiveOneShrin
     panel->setExpanded(true, false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return regions->parentItem() == image(); }, 5000));
     ASSERT_EQ(regions->regionList().activeRegionIndex, 0);
-    EXPECT_DOUBLE_EQ(regions->regionAnimationProgress(), 1.0);
+    EXPECT_DOUBLE_EQ(regions->fadeProgress(), 1.0);
 
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(regions->findChild<QToolButton*>(QStringLiteral("addRadialButton")), Qt::LeftButton);
-    EXPECT_LT(regions->regionAnimationProgress(), 1.0);
-    EXPECT_TRUE(regions->hasFadingRegion());
+    EXPECT_LT(regions->fadeProgress(), 1.0);
+    EXPECT_TRUE((regions->fadingOutRegion() != nullptr));
     UiGrab::of(*view(), QStringLiteral("growing"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !regions->hasFadingRegion(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(regions->fadingOutRegion() != nullptr); }, 2000));
     // About 200 ms, however busy the machine.
     EXPECT_GE(clock.elapsed(), 190);
-    EXPECT_DOUBLE_EQ(regions->regionAnimationProgress(), 1.0);
+    EXPECT_DOUBLE_EQ(regions->fadeProgress(), 1.0);
     UiGrab::of(*view(), QStringLiteral("grown"));
 }
 
@@ -673,4 +673,27 @@ TEST_F(LumivaneWindowEffectPanels, PickingTheVignetteCentreSwitchesTheTransformO
     EXPECT_TRUE(QTest::qWaitFor([&] { return !minder->isLocked(); }, 2000));
     EXPECT_TRUE(s_.item->params().value(visible, 0).toBool());
     EXPECT_EQ(s_.item->params().value(fourCharCode("CrTx"), 0).toString(), turn.toJsonString());
+}
+
+TEST_F(LumivaneWindowEffectPanels, PlacingATextureFoldsTheBokehAndToolbarPanelsAway)
+{
+    ControlPanel* bokeh = bokehPanel();
+    ControlPanel* toolbar = panelNamed(QStringLiteral("Toolbar"));
+    ASSERT_NE(bokeh, nullptr);
+    ASSERT_NE(toolbar, nullptr);
+    TextureBrowser* browser = openTextureOverlay();
+    ASSERT_NE(browser, nullptr);
+    bokeh->setExpanded(true, false);
+    toolbar->setExpanded(true, false);
+    ASSERT_TRUE(bokeh->isExpanded());
+    ASSERT_TRUE(toolbar->isExpanded());
+    // A texture that moves freely starts placing it on the preview.
+    ASSERT_TRUE(chooseTexture(browser, QStringLiteral("Stamp")));
+    ASSERT_EQ(browser->inPreviewKey(), kTextureLayer);
+    EXPECT_FALSE(bokeh->isExpanded());
+    EXPECT_FALSE(toolbar->isExpanded());
+    // Ending the placement opens nothing again.
+    browser->cancelInPreview();
+    EXPECT_FALSE(bokeh->isExpanded());
+    EXPECT_FALSE(toolbar->isExpanded());
 }

@@ -15,6 +15,7 @@
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
 #include "InPreviewBrushControl.h"
+#include "DoubleSliderControl.h"
 #include "InPreviewRegionsControl.h"
 #include "LayersPanel.h"
 #include "LayersTableModel.h"
@@ -391,6 +392,18 @@ TEST_F(LumivaneWindowMasks, ALassoIsTracedIntoAPolygonThroughARealRender)
         EXPECT_LE(std::abs(c._coordinate.x()), 0.45);
         EXPECT_LE(std::abs(c._coordinate.y()), 0.45);
     }
+    // The lasso's Sensitivity is the layer's "BRls": shown while the lasso
+    // stands, written to the current layer with one undo step.
+    SegmentationPanel* selection = brush->selectionPanel();
+    DoubleSliderControl* sensitivity = selection->sensitivitySlider();
+    EXPECT_TRUE(sensitivity->isVisibleTo(selection));
+    EXPECT_DOUBLE_EQ(sensitivity->sliderValue(), 50.0);
+    const int steps = undoer_.undoCount();
+    emit sensitivity->ValueChanged(fourCharCode("BRls"), 80.0);
+    emit sensitivity->AddUndoStep(QStringLiteral("Lasso Sensitivity"));
+    EXPECT_DOUBLE_EQ(item_->params().value(fourCharCode("BRls"), 1).toDouble(), 80.0);
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    EXPECT_FALSE(selection->isScrubbing());
     grabAndClose(QStringLiteral("/tmp/masks-window-lasso.png"));
 }
 
@@ -470,11 +483,13 @@ TEST_F(LumivaneWindowMasks, ASelectionPolygonsPointsAreDraggedDeletedAndUndoneOn
     EXPECT_NEAR(polygons->region().polygons().first()->coordinateAt(1)._coordinate.x(), 0.4, 0.02);
     EXPECT_EQ(polygons->currentRow(), 0);
 
-    // A marker from the palette: painted, one step, then removed with the panel's button.
+    // A marker from the palette: the tool readies an empty marker (a step),
+    // the stroke paints into it (a step), the panel's button removes it.
     brush->onToolClicked(DrawingTool::MarkerIncludeTool);
     EXPECT_TRUE(polygons->isMarkerTool());
-    drag(0.2, 0.4, 0.85);
     EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    drag(0.2, 0.4, 0.85);
+    EXPECT_EQ(undoer_.undoCount(), steps + 2);
     mask = maskOf(item_->params(), 1);
     region = selectionOf(mask);
     ASSERT_NE(region, nullptr);
@@ -484,7 +499,7 @@ TEST_F(LumivaneWindowMasks, ASelectionPolygonsPointsAreDraggedDeletedAndUndoneOn
     QTest::qWait(200);
     window_.grab().save(QStringLiteral("/tmp/masks-window-polygon-editing.png"));
     QTest::mouseClick(brush->selectionPanel()->removeButton(), Qt::LeftButton);
-    EXPECT_EQ(undoer_.undoCount(), steps + 2);
+    EXPECT_EQ(undoer_.undoCount(), steps + 3);
     mask = maskOf(item_->params(), 1);
     region = selectionOf(mask);
     ASSERT_NE(region, nullptr);

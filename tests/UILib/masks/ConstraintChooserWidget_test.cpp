@@ -4,9 +4,13 @@
 #include "ClickableColorConstraintWidget.h"
 #include "LCHpod.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -51,4 +55,59 @@ TEST(ConstraintChooserWidget, FiveToARowThenThePlusAndClicksAskOnly)
     EXPECT_EQ(chooser.swatch(2)->bandCount(), 2);
     EXPECT_EQ(chooser.swatch(1)->bandCount(), 0);
     chooser.grab().save(QStringLiteral("/tmp/masks-constraint-chooser.png"));
+}
+
+TEST(ConstraintChooserWidget, TheColourEditorsCellsMoveLeftAndRightAndCarryTheHostsActions)
+{
+    ConstraintChooserWidget chooser;
+    // An empty list still shows its one edit, which cannot go.
+    chooser.setColorEdits(ColorEditList());
+    ASSERT_NE(chooser.swatch(1), nullptr);
+    EXPECT_EQ(chooser.swatch(2), nullptr);
+    const auto texts = [](QMenu* menu) {
+        QStringList list;
+        for (QAction* action : menu->actions())
+            list << (action->isSeparator() ? QStringLiteral("--")
+                                           : action->text() + (action->isEnabled() ? "" : " (off)"));
+        return list;
+    };
+    std::unique_ptr<QMenu> menu(chooser.buildMenu(1));
+    EXPECT_EQ(texts(menu.get()), (QStringList{ "Reset", "Remove (off)" }));
+
+    ColorEditList edits;
+    for (int i = 0; i < 3; ++i)
+        edits.append(ColorEdit());
+    chooser.setReorderEnabled(true);
+    QAction match(QStringLiteral("Match"), nullptr);
+    chooser.setAdditionalActions({ &match });
+    chooser.setColorEdits(edits);
+    ASSERT_NE(chooser.swatch(3), nullptr);
+    QSignalSpy preparing(&chooser, &ConstraintChooserWidget::additionalActionsAboutToShow);
+    QSignalSpy left(&chooser, &ConstraintChooserWidget::moveConstraintUp);
+    QSignalSpy right(&chooser, &ConstraintChooserWidget::moveConstraintDown);
+    const struct
+    {
+        int key;
+        QStringList texts;
+    } cells[] = {
+        { 1, { "Move Left (off)", "Move Right", "--", "Match", "--", "Reset", "Remove" } },
+        { 2, { "Move Left", "Move Right", "--", "Match", "--", "Reset", "Remove" } },
+        { 3, { "Move Left", "Move Right (off)", "--", "Match", "--", "Reset", "Remove" } },
+    };
+    for (const auto& cell : cells) {
+        menu.reset(chooser.buildMenu(cell.key));
+        EXPECT_EQ(texts(menu.get()), cell.texts) << cell.key;
+        // The host set its actions up for this cell first.
+        EXPECT_EQ(preparing.last().at(0).toInt(), cell.key);
+    }
+    menu.reset(chooser.buildMenu(2));
+    menu->actions().at(0)->trigger();
+    menu->actions().at(1)->trigger();
+    ASSERT_EQ(left.count(), 1);
+    ASSERT_EQ(right.count(), 1);
+    EXPECT_EQ(left.first().at(0).toInt(), 2);
+    EXPECT_EQ(right.first().at(0).toInt(), 2);
+    menu.reset();
+    // The host's action outlives the menus.
+    EXPECT_EQ(match.text(), QStringLiteral("Match"));
 }

@@ -32,6 +32,7 @@
 #include "FakeRequestServer.h"
 #include "SingleChannelImage.h"
 #include "InPreviewRegionsControl.h"
+#include "SingleRegion.h"
 #include "Picklist.h"
 #include "PlanarRegion.h"
 #include "RadialRegion.h"
@@ -653,11 +654,12 @@ TEST_F(InPreviewBrushControlTest, ThePalettesToolsSwitchTheBrushAndItReturnsWith
     QTest::mouseClick(palette->toolButton(DrawingTool::EraserTool), Qt::LeftButton);
     EXPECT_TRUE(control->brushManager()->eraser());
     EXPECT_EQ(palette->tool(), DrawingTool::EraserTool);
-    // A tool this panel has no controls for (the debugging difference brush,
-    // shown only with its setting) leaves the brush as it was.
+    // The debugging difference brush (its button shown only with its
+    // setting) is the Selection sub-panel's difference tool.
     emit palette->toolClicked(DrawingTool::DifferenceTool);
-    EXPECT_EQ(palette->tool(), DrawingTool::EraserTool);
-    EXPECT_TRUE(palette->toolButton(DrawingTool::EraserTool)->isChecked());
+    EXPECT_EQ(palette->tool(), DrawingTool::DifferenceTool);
+    EXPECT_TRUE(control->selectionSubPanelAction()->isChecked());
+    EXPECT_EQ(control->selectionPanel()->currentTool(), DrawingTool::DifferenceTool - DrawingTool::PolygonIncludeTool);
     // The brush's own switch shows on the palette.
     control->brushManager()->forceBrush();
     EXPECT_EQ(palette->tool(), DrawingTool::BrushTool);
@@ -1094,6 +1096,42 @@ TEST_F(InPreviewBrushControlTest, GradientRegionsAreDrawnOverTheImage)
         lighter += std::max({ qGray(shot.pixel(x, 199)), qGray(shot.pixel(x, 200)), qGray(shot.pixel(x, 201)) })
             > qGray(shot.pixel(x, 206)) + 15;
     EXPECT_GT(lighter, 300);
+}
+
+TEST_F(InPreviewBrushControlTest, ANewActiveRegionGrowsWhileTheOneBeforeShrinksAway)
+{
+    image->setBrush(QColor(90, 90, 90));
+    InPreviewRegionsControl* regions = control->regionsControl();
+    control->gradientSubPanelAction()->trigger();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(260, 140));
+    ASSERT_EQ(regions->regionList().count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return regions->fadeProgress() == 1.0; }, 2000));
+    EXPECT_EQ(regions->fadingOutRegion(), nullptr);
+    const SingleRegion* first = regions->regionList().region(0).get();
+    const auto render = [&] { return view.viewport()->grab().toImage(); };
+    const auto changedPixels = [](const QImage& a, const QImage& b) {
+        int changed = 0;
+        for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+            for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+                changed += a.pixel(x, y) != b.pixel(x, y);
+        return changed;
+    };
+    // A second region added: it starts from nothing, the first shrinks away.
+    ASSERT_TRUE(QMetaObject::invokeMethod(control, "onAddRadial"));
+    ASSERT_EQ(regions->regionList().count(), 2);
+    const SingleRegion* second = regions->regionList().region(1).get();
+    EXPECT_EQ(regions->fadingOutRegion(), first);
+    EXPECT_LT(regions->fadeProgress(), 0.5);
+    const QImage growing = render();
+    // Over in its 200 ms (a loaded machine gets some slack).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return regions->fadingOutRegion() == nullptr; }, 2000));
+    EXPECT_DOUBLE_EQ(regions->fadeProgress(), 1.0);
+    EXPECT_GT(changedPixels(growing, render()), 200);
+    // A press on the first one's marker makes it active: the second fades.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(260, 140));
+    EXPECT_EQ(regions->regionList().activeRegionIndex, 0);
+    EXPECT_EQ(regions->fadingOutRegion(), second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return regions->fadingOutRegion() == nullptr; }, 2000));
 }
 
 TEST_F(InPreviewBrushControlTest, ThePalettesPolygonToolsOpenTheSelectionWithTheirKind)

@@ -6,6 +6,8 @@
 
 #include "BrushTestView.h"
 #include "CoordinatePolygon.h"
+#include "DoubleSliderControl.h"
+#include "FourCharCode.h"
 #include "HoverMenu.h"
 #include "MainScene.h"
 #include "Picklist.h"
@@ -26,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 #include <functional>
 
@@ -628,6 +631,174 @@ TEST(PolygonChooser, TheActiveRowNamesTheEntryAndItsMenuPicksAndHighlightsAnothe
     panel.refresh();
     EXPECT_EQ(chooser->picklist()->fixedText(), QStringLiteral("None"));
     EXPECT_FALSE(chooser->picklist()->isEnabled());
+}
+
+
+// A tool picked in the panel readies an entry of its kind for the next
+// press: the starting region, its current row, the tool, then the steps
+// and the entries it leaves.
+struct ToolCase
+{
+    const char* name;
+    int setup; // 0 empty, 1 a closed include triangle, 2 one empty include polygon, 3 triangle and a lasso
+    int currentRow;
+    int tool;
+    QStringList texts;
+    int entries;
+    int lastType;
+    int lastSubType; // markers; polygons: their include flag
+};
+
+TEST_F(PolygonPreviewControlTest, APanelToolReadiesAnEntryOfItsKindWithOneStep)
+{
+    const int polygonType = CoordinatePolygon::PolygonType;
+    const int markerType = CoordinatePolygon::MarkerType;
+    const QList<ToolCase> cases = {
+        { "include on nothing draws its own", 0, -1, 0, {}, 0, 0, 0 },
+        { "exclude on nothing", 0, -1, 1, { "Polygon;;Add" }, 1, polygonType, 0 },
+        { "marker on nothing", 0, -1, 2, { "Polygon;;Add" }, 1, markerType, CoordinatePolygon::Include },
+        { "the current entry's own tool", 1, 0, 0, {}, 1, polygonType, 1 },
+        { "another kind after a drawn polygon", 1, 0, 3, { "Polygon;;Add" }, 2, markerType,
+          CoordinatePolygon::Exclude },
+        { "an empty polygon changes kind", 2, 0, 2, { "Polygon;;Mode" }, 1, markerType, CoordinatePolygon::Include },
+        { "include over a lasso only drops it", 3, 1, 0, { "Polygon;;Add" }, 1, polygonType, 1 },
+        { "a marker over a lasso replaces it", 3, 1, 3, { "Polygon;;Add" }, 2, markerType,
+          CoordinatePolygon::Exclude },
+    };
+    for (const ToolCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        SegmentationRegion region;
+        if (row.setup == 1 || row.setup == 3)
+            addPolygon(region, kTriangle, true);
+        if (row.setup == 2)
+            addPolygon(region, {}, false);
+        if (row.setup == 3)
+            addPolygon(region, { QPointF(50, 50), QPointF(80, 60) }, false, CoordinatePolygon::MarkerType)
+                ->setSubType(CoordinatePolygon::Lasso);
+        control->setRegion(region, row.currentRow);
+        SegmentationPanel panel(control);
+        QSignalSpy steps(&panel, &SegmentationPanel::segmentationChanged);
+        QSignalSpy chosen(&panel, &SegmentationPanel::toolChosen);
+        panel.toolButton(row.tool)->click();
+        EXPECT_EQ(texts(steps), row.texts);
+        ASSERT_EQ(chosen.count(), 1);
+        EXPECT_EQ(chosen.first().at(0).toInt(), 5 + row.tool);
+        EXPECT_EQ(panel.currentTool(), row.tool);
+        const QList<CoordinatePolygon*> entries = control->region().polygons();
+        ASSERT_EQ(entries.size(), row.entries);
+        if (entries.isEmpty())
+            continue;
+        const CoordinatePolygon* last = entries.last();
+        EXPECT_EQ(last->type(), row.lastType);
+        if (row.lastType == markerType) {
+            EXPECT_EQ(last->subType(), row.lastSubType);
+            EXPECT_DOUBLE_EQ(last->baseWidth(), 2.0);
+        } else {
+            EXPECT_EQ(last->isInclude(), bool(row.lastSubType));
+            EXPECT_DOUBLE_EQ(last->baseWidth(), 1.0);
+        }
+        // What was readied is what the next press draws into.
+        if (!row.texts.isEmpty()) {
+            EXPECT_EQ(control->currentRow(), entries.size() - 1);
+        }
+    }
+}
+
+TEST_F(PolygonPreviewControlTest, TheDifferenceBrushShowsOnlyWhenAskedButWorksThroughItsToolNumber)
+{
+    QSettings().remove(QStringLiteral("Debug/ShowDifferenceBrush"));
+    {
+        SegmentationPanel panel(control);
+        EXPECT_TRUE(panel.toolButton(5)->isHidden());
+        QSignalSpy steps(&panel, &SegmentationPanel::segmentationChanged);
+        panel.setCurrentTool(5);
+        EXPECT_EQ(texts(steps), QStringList{ "Polygon;;Add" });
+        ASSERT_EQ(control->region().polygons().size(), 1);
+        const CoordinatePolygon* marker = control->region().polygons().first();
+        EXPECT_EQ(marker->type(), int(CoordinatePolygon::MarkerType));
+        EXPECT_EQ(marker->regionType(), int(CoordinatePolygon::DifferenceRegion));
+        EXPECT_EQ(marker->subType(), int(CoordinatePolygon::Border));
+        // A stroke goes into it; the one after makes another difference marker.
+        run({ { Press, QPointF(100, 100) }, { Move, QPointF(120, 100) }, { Release, QPointF(120, 100) } });
+        run({ { Press, QPointF(200, 200) }, { Move, QPointF(220, 200) }, { Release, QPointF(220, 200) } });
+        ASSERT_EQ(control->region().polygons().size(), 2);
+        EXPECT_EQ(control->region().polygons().at(1)->regionType(), int(CoordinatePolygon::DifferenceRegion));
+        // Out-of-range tool numbers do nothing.
+        steps.clear();
+        panel.setCurrentTool(7);
+        panel.setCurrentTool(-1);
+        EXPECT_TRUE(steps.isEmpty());
+    }
+    QSettings().setValue(QStringLiteral("Debug/ShowDifferenceBrush"), true);
+    SegmentationPanel shown(control);
+    EXPECT_FALSE(shown.toolButton(5)->isHidden());
+    shown.resize(340, shown.sizeHint().height());
+    shown.grab().save(QStringLiteral("/tmp/masks-selection-panel.png"));
+    QSettings().remove(QStringLiteral("Debug/ShowDifferenceBrush"));
+}
+
+TEST_F(PolygonPreviewControlTest, WidthDragsAreScrubsAndHelpOpensOnlyWebPages)
+{
+    SegmentationPanel panel(control);
+    QSignalSpy scrubs(&panel, &SegmentationPanel::scrubInProgressChanged);
+    for (SliderControl* slider : std::initializer_list<SliderControl*>{
+             panel.widthSlider(), panel.borderWidthSlider(), panel.selectedWidthSlider(), panel.sensitivitySlider() }) {
+        scrubs.clear();
+        emit slider->ValueChanged(slider->GetParameterKeys().value(0), 2.0);
+        emit slider->ValueChanged(slider->GetParameterKeys().value(0), 3.0);
+        EXPECT_TRUE(panel.isScrubbing());
+        emit slider->AddUndoStep(QString());
+        ASSERT_EQ(scrubs.count(), 2) << slider->objectName().toStdString();
+        EXPECT_TRUE(scrubs.at(0).at(0).toBool());
+        EXPECT_FALSE(scrubs.at(1).at(0).toBool());
+    }
+    // The edge options are no scrub.
+    scrubs.clear();
+    emit panel.expandSlider()->ValueChanged(0, 1.0);
+    EXPECT_TRUE(scrubs.isEmpty());
+    // The sensitivity is the layer's own value; hidden without a lasso.
+    EXPECT_EQ(panel.sensitivitySlider()->GetParameterKeys(), QVector<int>{ fourCharCode("BRls") });
+    EXPECT_FALSE(panel.sensitivitySlider()->isVisibleTo(&panel));
+
+    QList<QUrl> opened;
+    panel.setHelpOpener([&](const QUrl& url) { opened << url; });
+    QTest::mouseClick(panel.helpButton(), Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().scheme(), QStringLiteral("https"));
+    for (const char* hostile : { "file:///etc/passwd", "http://example.com/help", "javascript:alert(1)", "https://" })
+        panel.openHelp(QLatin1String(hostile));
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(PolygonPreviewControlTest, HoldingAltOverAPolygonPaintsTheFreehandBrushAtThePointsWidth)
+{
+    SegmentationRegion region;
+    CoordinatePolygon* polygon = addPolygon(region, kTriangle, false);
+    polygon->setBaseWidth(2.0);
+    control->setRegion(region, 0);
+    QTest::mouseMove(view.viewport(), at(QPointF(150, 200)));
+    QTest::mouseMove(view.viewport(), at(QPointF(60, 200)));
+    EXPECT_EQ(control->QGraphicsItem::cursor().shape(), Qt::CrossCursor);
+    QTest::keyPress(&view, Qt::Key_Alt, Qt::AltModifier);
+    ASSERT_TRUE(control->isFreehandMode());
+    EXPECT_EQ(control->QGraphicsItem::cursor().shape(), Qt::BlankCursor);
+    // The last point (current) has width 1; the polygon 2 hundredths of the
+    // 500-pixel diagonal: a circle of radius 5.
+    EXPECT_DOUBLE_EQ(control->freehandBrushWidth(), 1.0);
+    EXPECT_DOUBLE_EQ(control->freehandBrushRadius(QRectF(0, 0, 400, 300)), 5.0);
+    QTest::mouseMove(view.viewport(), at(QPointF(61, 200)));
+    const QImage shown = view.viewport()->grab().toImage();
+    shown.save(QStringLiteral("/tmp/masks-freehand-brush.png"));
+    const QColor background = shown.pixelColor(at(QPointF(61, 260)));
+    EXPECT_NE(shown.pixelColor(at(QPointF(66, 200))), background);
+    EXPECT_EQ(shown.pixelColor(at(QPointF(61, 200))), background);
+    // Auto-repeat changes nothing; the release shows the pointer again.
+    QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier, QString(), true);
+    QApplication::sendEvent(&view, &repeat);
+    EXPECT_TRUE(control->isFreehandMode());
+    QTest::keyRelease(&view, Qt::Key_Alt, Qt::NoModifier);
+    EXPECT_FALSE(control->isFreehandMode());
+    EXPECT_EQ(control->QGraphicsItem::cursor().shape(), Qt::CrossCursor);
 }
 
 } // namespace

@@ -1,0 +1,15 @@
+#include "ColorEditorTools.h"
+
+namespace {
+ColorEditorTools* current = nullptr;
+}
+
+ColorEditorTools* ColorEditorTools::installed()
+{
+    return current;
+}
+
+void ColorEditorTools::install(ColorEditorTools* tools)
+{
+    current = tools;
+}
