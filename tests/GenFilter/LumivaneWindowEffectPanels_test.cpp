@@ -683,17 +683,20 @@ TEST_F(LumivaneWindowEffectPanels, PlacingATextureFoldsTheBokehAndToolbarPanelsA
     ASSERT_NE(toolbar, nullptr);
     TextureBrowser* browser = openTextureOverlay();
     ASSERT_NE(browser, nullptr);
-    bokeh->setExpanded(true, false);
-    toolbar->setExpanded(true, false);
-    ASSERT_TRUE(bokeh->isExpanded());
-    ASSERT_TRUE(toolbar->isExpanded());
-    // A texture that moves freely starts placing it on the preview.
-    ASSERT_TRUE(chooseTexture(browser, QStringLiteral("Stamp")));
-    ASSERT_EQ(browser->inPreviewKey(), kTextureLayer);
-    EXPECT_FALSE(bokeh->isExpanded());
-    EXPECT_FALSE(toolbar->isExpanded());
-    // Ending the placement opens nothing again.
-    browser->cancelInPreview();
-    EXPECT_FALSE(bokeh->isExpanded());
-    EXPECT_FALSE(toolbar->isExpanded());
+    // The toolbar and the Bokeh panel take turns, so each is open in turn
+    // when a texture that moves freely starts being placed on the preview.
+    for (ControlPanel* open : {bokeh, toolbar}) {
+        SCOPED_TRACE(open->objectName().toStdString());
+        browser->cancelInPreview();
+        open->setExpanded(true, false);
+        ASSERT_TRUE(open->isExpanded());
+        ASSERT_TRUE(chooseTexture(browser, QStringLiteral("Stamp")));
+        ASSERT_EQ(browser->inPreviewKey(), kTextureLayer);
+        EXPECT_FALSE(bokeh->isExpanded());
+        EXPECT_FALSE(toolbar->isExpanded());
+        // Ending the placement opens nothing again.
+        browser->cancelInPreview();
+        EXPECT_FALSE(bokeh->isExpanded());
+        EXPECT_FALSE(toolbar->isExpanded());
+    }
 }
