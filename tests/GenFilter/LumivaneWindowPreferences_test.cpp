@@ -91,7 +91,7 @@ TEST_F(WindowPreferencesTest, CtrlCommaUnderEditOpensThePagesOfTheWindow)
     // Every page this window has the objects for, in the table's order.
     EXPECT_EQ(shown, (QStringList{ "General", "Performance", "Workspaces", "Controls", "Shortcuts", "Preview",
                                    "Export", "External Editors", "Video", "Paste Previous", "Camera Presets",
-                                   "DNG" }));
+                                   "GPU", "DNG" }));
 }
 
 TEST_F(WindowPreferencesTest, CustomizeWorkspacesOpensTheLayoutPage)
