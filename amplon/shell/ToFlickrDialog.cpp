@@ -481,6 +481,7 @@ void ToFlickrDialog::ProcessAndUpload()
     QList<int> const ids = images.isEmpty() && general && general->adapter ? general->adapter->imageIDs() : images;
     imageTotal = ids.size();
     progressLabel->show();
+    finished = false;
     progressBar->show();
     progressBar->reset();
     progressBar->setRange(0, 200 * std::max(1, imageTotal));
@@ -666,6 +667,7 @@ void ToFlickrDialog::organizePhoto(QString const& photoId)
     {
         if (photosetId.isEmpty() || photosetAddRequest != 0)
             return;
+        photosetRequestOpen = true;
         photosetAddRequest = flickr->post({QStringLiteral("flickr.photosets.addPhoto"),
                                            {{QStringLiteral("photoset_id"), photosetId},
                                             {QStringLiteral("photo_id"), photosetQueue.takeFirst()}}},
@@ -673,6 +675,7 @@ void ToFlickrDialog::organizePhoto(QString const& photoId)
         return;
     }
     photosetId.clear();
+    photosetRequestOpen = true;
     photosetCreateRequest = flickr->post({QStringLiteral("flickr.photosets.create"),
                                           {{QStringLiteral("title"), photosetBox->currentText()},
                                            {QStringLiteral("primary_photo_id"), photosetQueue.takeFirst()}}},
@@ -681,6 +684,7 @@ void ToFlickrDialog::organizePhoto(QString const& photoId)
 
 void ToFlickrDialog::photosetCreated(QtfError const& err, QtfResponse const& data)
 {
+    photosetRequestOpen = false;
     if (err.code != 0)
     {
         uploadErrors += tr("Error creating %1 Photoset. %2\n").arg(photosetBox->currentText(), err.message);
@@ -697,11 +701,11 @@ void ToFlickrDialog::photosetCreated(QtfError const& err, QtfResponse const& dat
 
 void ToFlickrDialog::addedToPhotoset()
 {
+    photosetRequestOpen = false;
     progressBar->setValue(progressBar->value() + 1);
     if (photosetQueue.isEmpty())
     {
-        if (groupQueue.isEmpty())
-            finishUpload();
+        finishWhenOrganized();
         return;
     }
     photosetAddRequest = 0;
@@ -725,14 +729,24 @@ void ToFlickrDialog::addedToGroup()
 
 void ToFlickrDialog::addToGroupDone()
 {
+    groupAddRequest = 0;
     progressBar->setValue(progressBar->value() + 1);
-    if (photosetQueue.isEmpty() && groupQueue.isEmpty())
-        finishUpload();
     AddToOurGroup();
+    finishWhenOrganized();
+}
+
+// The photoset and the group are filled side by side: "Done" waits for the
+// last answer of both, not only for their queues to empty.
+void ToFlickrDialog::finishWhenOrganized()
+{
+    if (finished || !photosetQueue.isEmpty() || !groupQueue.isEmpty() || photosetRequestOpen || groupAddRequest != 0)
+        return;
+    finishUpload();
 }
 
 void ToFlickrDialog::finishUpload()
 {
+    finished = true;
     disconnect(cancelButton, &QPushButton::clicked, this, &ToFlickrDialog::cancelUpload);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::accept, Qt::UniqueConnection);
     progressBar->setFormat(tr("Done"));

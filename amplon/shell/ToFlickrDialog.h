@@ -94,6 +94,7 @@ private:
     void uploadNext();
     void organizePhoto(QString const& photoId);
     void finishUpload();
+    void finishWhenOrganized();
     void showProgress(double fraction);
     void failSignIn(QString const& what, QtfError const& err);
     QUrl webPage(QString const& path) const;
@@ -129,6 +130,9 @@ private:
     int photosetCreateRequest = 0;
     int groupAddRequest = 0;
     int photosetAddRequest = 0;
+    // A photoset request sent and not answered yet; the upload is over.
+    bool photosetRequestOpen = false;
+    bool finished = false;
     int photosetListRequest = 0;
     int groupListRequest = 0;
     QString photosetId;
