@@ -67,6 +67,8 @@ BFRollUpControl* LumivaneWindow::CreateBokehTab()
     m_bokehRegionsControl = new InPreviewRegionsControl(fourCharCode("BKre"), Qt::white, invert, fourCharCode("BKpm"),
                                                         fourCharCode("BKpp"), fourCharCode("BKpd"));
     m_bokehRegionsControl->setObjectName(QStringLiteral("bokehRegionsControl"));
+    // The click that closes a menu over the preview moves no region.
+    m_bokehRegionsControl->setClickGuard([this] { return isClickGuardActive(); });
     // Only a plug-in launch inverts the selection by hand.
     invert->setVisible(launchMode() == IHostAdapter::PluginServer);
     registerParameterControl(m_bokehRegionsControl, true);

@@ -42,6 +42,8 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
     connect(control, &QObject::destroyed, &m_brushControlGuard, [this] { m_brushControl = nullptr; });
     InPreviewBrushControl::WindowHooks hooks;
     hooks.window = this;
+    // The click that closes a menu over the preview paints nothing.
+    hooks.clickGuardActive = [this] { return isClickGuardActive(); };
     hooks.showTip = [this](const QString& identifier) {
         if (m_tipManager && m_tipManager->shouldShowTip(identifier))
             m_tipManager->showTip(identifier);

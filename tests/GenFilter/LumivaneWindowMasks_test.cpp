@@ -582,3 +582,36 @@ TEST_F(LumivaneWindowMasks, ALayerLinkedToTheMaskBelowAdjustsOnlyWhereThatMaskIs
     QSettings().remove(QStringLiteral("Debug/ShowLinkedMaskOptions"));
     grabAndClose(QStringLiteral("/tmp/masks-window-linked-mask-undone.png"));
 }
+
+namespace {
+
+// The click that closes a menu over the preview lands on the brush too: it
+// paints nothing, and the same stroke a moment later paints.
+TEST_F(LumivaneWindowMasks, AStrokeRightAfterAMenuClosedPaintsNothing)
+{
+    InPreviewBrushControl* brush = window_.brushControl();
+    ASSERT_NE(brush, nullptr);
+    QAction* panel = window_.brushPanelAction();
+    ASSERT_NE(panel, nullptr);
+    if (!panel->isChecked())
+        panel->trigger();
+    ASSERT_TRUE(panel->isChecked());
+    ASSERT_TRUE(image());
+    ASSERT_EQ(brush->parentItem(), image());
+    brush->brushManager()->setWidth(8);
+    brush->brushManager()->setPressure(100);
+    const int steps = undoer_.undoCount();
+
+    emit window_.menuHidden();
+    ASSERT_TRUE(window_.isClickGuardActive());
+    drag(0.2, 0.8, 0.5);
+    EXPECT_EQ(undoer_.undoCount(), steps);
+    EXPECT_TRUE(maskOf(item_->params(), 1).isEmpty());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window_.isClickGuardActive(); }, 1000));
+    drag(0.2, 0.8, 0.5);
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    EXPECT_EQ(maskOf(item_->params(), 1).count(), 1);
+}
+
+} // namespace
