@@ -175,12 +175,9 @@ void InPreviewRegionsControl::performRegionAction(int kind, bool inverted, bool 
         offset = QPointF(ox - 0.05, oy - 0.05);
     }
     // Deleting or inverting nothing is no edit and no undo step.
-    if ((kind == DeleteActive || kind == InvertActive)
-        && (regions.activeRegionIndex < 0 || regions.activeRegionIndex >= regions.count()))
+    const SingleRegionPtr previous = activeRegionOrNone();
+    if ((kind == DeleteActive || kind == InvertActive) && !previous)
         return;
-    const SingleRegionPtr previous = regions.activeRegionIndex >= 0 && regions.activeRegionIndex < regions.count()
-            ? regions.region(regions.activeRegionIndex)
-            : nullptr;
     QString text = tr("Region;;Added");
     switch (kind) {
     case AddRadial:
@@ -213,6 +210,12 @@ void InPreviewRegionsControl::performRegionAction(int kind, bool inverted, bool 
     updateButtonStates();
     startFade(previous);
     emit ActionExecuted();
+}
+
+SingleRegionPtr InPreviewRegionsControl::activeRegionOrNone()
+{
+    const int active = regions.activeRegionIndex;
+    return active >= 0 && active < regions.count() ? regions.region(active) : nullptr;
 }
 
 void InPreviewRegionsControl::startFade(const SingleRegionPtr& previous)
@@ -693,10 +696,7 @@ void InPreviewRegionsControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
         grabArrowsWhileActive();
     } else if (index >= 0) {
         // A press on another region only makes it the active one.
-        const SingleRegionPtr previous =
-            regions.activeRegionIndex >= 0 && regions.activeRegionIndex < regions.count()
-            ? regions.region(regions.activeRegionIndex)
-            : nullptr;
+        const SingleRegionPtr previous = activeRegionOrNone();
         regions.setActiveRegion(index, true);
         startFade(previous);
         prepareGeometryChange();

@@ -140,6 +140,8 @@ public:
     const SingleRegion* fadingOutRegion() const { return fadingRegion.get(); }
 
 private:
+    // The region active now, to fade out when another becomes active.
+    SingleRegionPtr activeRegionOrNone();
     void startFade(const SingleRegionPtr& previous);
     void updateButtonStates();
     // The owner's panel is open: its arrow keys come here.
