@@ -116,9 +116,10 @@ LumivaneWindow::~LumivaneWindow()
         BFRollUpMonitor::destroy();
     m_rollUpMonitor = nullptr;
     // The tools, panels and views go with the children, when only the
-    // widget is left of the window: none of their ends may reach it then.
+    // widget is left of the window: none of their signals may reach it then
+    // (a view torn down releases its tools, and a tool told so reports it).
     for (QObject* child : findChildren<QObject*>())
-        disconnect(child, &QObject::destroyed, this, nullptr);
+        disconnect(child, nullptr, this, nullptr);
 }
 
 void LumivaneWindow::InitControls()
