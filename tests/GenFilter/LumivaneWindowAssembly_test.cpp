@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include "StartedWindowSession.h"
+#include "WindowTestItems.h"
 #include "BannerWidget.h"
 #include "BaseGraphicsApplication.h"
 #include "BulkRename.h"
@@ -397,6 +398,9 @@ TEST_F(StartedSession, TheBrowsersModelsShowTheWindowsTipsAndRenameThroughTheFil
 // the scanner's thread has ended. A plug-in run has no first scan.
 TEST(LumivaneWindowScanning, TheWindowIsBusyUntilTheScannerItStoppedHasEnded)
 {
+    // As the program does before its first window: the adjustment lists
+    // are built once per process from the registered parameters.
+    prepareForWindows();
     auto service = std::make_shared<ScanningService>(false, std::make_unique<FileReconcilerThread>("7.0.test"));
     Scanner::installService(service);
     {
