@@ -594,6 +594,8 @@ protected:
 
 private slots:
     void onMonitoredMenuAboutToHide();
+    // From the menu's destroyed signal, when only its QObject part is left.
+    void onMonitoredMenuDestroyed();
     void onApplicationStateChanged(Qt::ApplicationState state);
     void onHiddenDialogDestroyed(QObject* object);
 

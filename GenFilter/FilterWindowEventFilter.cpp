@@ -373,7 +373,7 @@ void FilterWindow::trackMonitoredMenu(QMenu* menu)
         return;
     if (m_monitoredMenu) {
         disconnect(m_monitoredMenu, &QMenu::aboutToHide, this, &FilterWindow::onMonitoredMenuAboutToHide);
-        disconnect(m_monitoredMenu, &QObject::destroyed, this, &FilterWindow::onMonitoredMenuAboutToHide);
+        disconnect(m_monitoredMenu, &QObject::destroyed, this, &FilterWindow::onMonitoredMenuDestroyed);
         m_monitoredMenu = nullptr;
         emit menuHidden();
     }
@@ -381,16 +381,19 @@ void FilterWindow::trackMonitoredMenu(QMenu* menu)
     if (!menu)
         return;
     connect(menu, &QMenu::aboutToHide, this, &FilterWindow::onMonitoredMenuAboutToHide);
-    connect(menu, &QObject::destroyed, this, &FilterWindow::onMonitoredMenuAboutToHide);
+    connect(menu, &QObject::destroyed, this, &FilterWindow::onMonitoredMenuDestroyed);
     emit menuShown();
 }
 
 void FilterWindow::onMonitoredMenuAboutToHide()
 {
-    if (!m_monitoredMenu) {
-        // The menu is being destroyed: the guarded pointer is already null.
-        emit menuHidden();
-        return;
-    }
     trackMonitoredMenu(nullptr);
+}
+
+void FilterWindow::onMonitoredMenuDestroyed()
+{
+    // A widget says it is destroyed before its guarded pointers clear, and
+    // what is left is no menu any more: forget it without looking at it.
+    m_monitoredMenu.clear();
+    emit menuHidden();
 }
