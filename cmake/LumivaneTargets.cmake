@@ -55,6 +55,12 @@ function(lv_add_test_executable target)
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  # Every test program reports the stack of a crash (built once for all).
+  if(NOT TARGET lv_crash_stack_reporter)
+    add_library(lv_crash_stack_reporter OBJECT ${CMAKE_SOURCE_DIR}/tests/support/CrashStackReporter.cpp)
+    target_link_libraries(lv_crash_stack_reporter PRIVATE GTest::gtest)
+  endif()
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:lv_crash_stack_reporter>)
   # The thread tests of a ThreadSanitizer build (LV_TSAN) are labelled tsan.
   set(labels)
   if(target IN_LIST LV_TSAN_TESTS)
