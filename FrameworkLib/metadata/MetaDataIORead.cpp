@@ -27,6 +27,7 @@
 #include "VirtualCopiesFromSidecar.h"
 #include "VirtualMediaItem.h"
 #include "VirtualPathsFromMetadata.h"
+#include "XmpKeyIndex.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -454,11 +455,11 @@ void readDescriptive(Read& read, const Exiv2::Image& source)
     const int version = read.source->version;
 
     try {
-        const auto tiffOrientation = xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
+        const Exiv2::Xmpdatum* tiffOrientation = firstXmp(xmp, "Xmp.tiff.Orientation");
         const Exiv2::Xmpdatum* format = ownXmp(xmp, "bf_version");
         const bool olderOwnFormat =
             version == BFXmpPathInfo::XmpNone && format && datumLong(*format) < kOrientationSidecarFormat;
-        if (!xmp.empty() && tiffOrientation != xmp.end() && !olderOwnFormat) {
+        if (tiffOrientation && !olderOwnFormat) {
             const int o = validOrientation(tiffOrientation->size() != 0 ? datumLong(*tiffOrientation) : 0);
             const int old = read.image->orientation();
             if (o != old) {
@@ -746,6 +747,8 @@ int readHeldSource(VirtualMediaItem& virtualItem, Read& read, ReadSource& source
             metadata->exifData()["Exif.Photo.PixelYDimension"] = uint32_t(size.height());
         }
 
+        // The XMP is final here; every key below is looked up in one index.
+        const XmpKeyIndex xmpKeys(metadata->xmpData());
         readCameraAndChecks(read, *metadata);
         if (!readSizeAndOrientation(read, *metadata))
             return 0;

@@ -1,6 +1,7 @@
 #include "MetadataLookup.h"
 
 #include "LocalWallClock.h"
+#include "XmpKeyIndex.h"
 
 #include <QRegularExpression>
 
@@ -75,19 +76,30 @@ const Exiv2::Exifdatum* presentExif(const Exiv2::ExifData& exif, const char* key
     });
 }
 
-const Exiv2::Xmpdatum* presentXmp(const Exiv2::XmpData& xmp, const char* key)
+const Exiv2::Xmpdatum* firstXmp(const Exiv2::XmpData& xmp, const char* key)
 {
     if (xmp.empty() || !key)
         return nullptr;
+    if (const XmpKeyIndex* index = XmpKeyIndex::standingFor(xmp))
+        return index->first(key);
     thread_local std::unordered_map<std::string, std::string> kept;
     const std::string* parsed = parsedKey(kept, key, [key] { return Exiv2::XmpKey(key).key(); });
     if (!parsed)
         return nullptr;
     try {
-        return firstPresent<Exiv2::Xmpdatum>(xmp, [parsed](const Exiv2::Xmpdatum& datum) { return datum.key() == *parsed; });
+        for (const Exiv2::Xmpdatum& datum : xmp) {
+            if (datum.key() == *parsed)
+                return &datum;
+        }
     } catch (...) {
-        return nullptr;
     }
+    return nullptr;
+}
+
+const Exiv2::Xmpdatum* presentXmp(const Exiv2::XmpData& xmp, const char* key)
+{
+    const Exiv2::Xmpdatum* datum = firstXmp(xmp, key);
+    return datum && datum->size() != 0 ? datum : nullptr;
 }
 
 const Exiv2::Iptcdatum* presentIptc(const Exiv2::IptcData& iptc, const char* key)

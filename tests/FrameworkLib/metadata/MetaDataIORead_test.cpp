@@ -443,3 +443,101 @@ TEST_F(MetaDataIORead, RawFilesTakeTheDefaultCropOfTheirOwnCamerasProfile)
 }
 
 } // namespace
+
+namespace {
+
+// An XMP packet of one rdf:Description per body, namespaces declared on each.
+QByteArray xmpPacket(const QStringList& descriptions)
+{
+    QString text = QStringLiteral("<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                                  "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                                  "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n");
+    for (const QString& body : descriptions) {
+        text += QStringLiteral(
+                    "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+                    "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                    "xmlns:brackenfoldlumivane=\"http://ns.lumivane.com/lumivane#\" "
+                    "xmlns:MicrosoftPhoto=\"http://ns.microsoft.com/photo/1.0/\" "
+                    "xmlns:Iptc4xmpCore=\"http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/\" %1</rdf:Description>\n")
+                    .arg(body);
+    }
+    return (text + QStringLiteral("</rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>\n")).toUtf8();
+}
+
+} // namespace
+
+// Rating, label, flag, title, description, contacts and keywords, each by
+// its exact key: a key spelt in another case is another key, a packet that
+// repeats a property gives none, and a file without XMP keeps every default.
+TEST_F(MetaDataIORead, DescriptiveFieldsComeFromTheirExactXmpKeys)
+{
+    const QString packetPath = dir_.filePath(QStringLiteral("packet.xmp"));
+    const struct {
+        const char* name;
+        QStringList tags;          // exiftool assignments
+        QStringList descriptions;  // else a raw packet of these
+        int rating;
+        const char* label;
+        int flag;
+        const char* title;
+        const char* description;
+        const char* contact;
+        const char* email;
+        const char* address;
+        QStringList keywords;
+    } cases[] = {
+        {"by exiftool's tags",
+         {QStringLiteral("-XMP-xmp:Rating=4"), QStringLiteral("-XMP-xmp:Label=yellow"),
+          QStringLiteral("-XMP-dc:Title=Heron"), QStringLiteral("-XMP-dc:Description=At the weir"),
+          QStringLiteral("-XMP-dc:Creator=Ann Example"), QStringLiteral("-XMP-iptcCore:CreatorWorkEmail=ann@example.org"),
+          QStringLiteral("-XMP-iptcCore:CreatorAddress=1 Quay Street"), QStringLiteral("-XMP-dc:Subject=Heron"),
+          QStringLiteral("-XMP-dc:Subject=River")},
+         {},
+         4, "Yellow", 0, "Heron", "At the weir", "Ann Example", "ann@example.org", "1 Quay Street",
+         {QStringLiteral("Heron"), QStringLiteral("River")}},
+        {"keys in another case",
+         {},
+         {QStringLiteral("xmp:rating=\"5\" xmp:label=\"Red\" xmp:Label=\"pUrPlE\" MicrosoftPhoto:Rating=\"60\" "
+                         "brackenfoldlumivane:PickFlag=\"2\" brackenfoldlumivane:pickflag=\"1\">"
+                         "<dc:Title><rdf:Alt><rdf:li xml:lang=\"x-default\">Not the title</rdf:li></rdf:Alt></dc:Title>"
+                         "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">Mist</rdf:li></rdf:Alt>"
+                         "</dc:description><dc:Subject><rdf:Bag><rdf:li>Not a keyword</rdf:li></rdf:Bag></dc:Subject>"
+                         "<Iptc4xmpCore:CreatorContactInfo rdf:parseType=\"Resource\">"
+                         "<Iptc4xmpCore:ciEmailWork>not@example.org</Iptc4xmpCore:ciEmailWork>"
+                         "<Iptc4xmpCore:CiAdrExtadr>2 Mill Lane</Iptc4xmpCore:CiAdrExtadr>"
+                         "</Iptc4xmpCore:CreatorContactInfo>")},
+         3, "Purple", 1, "", "Mist", "", "", "2 Mill Lane", {}},
+        // Invalid RDF, which the XMP toolkit refuses whole; the Exif still reads.
+        {"a property repeated over descriptions",
+         {},
+         {QStringLiteral("xmp:Rating=\"2\" xmp:Label=\"Green\">"),
+          QStringLiteral("xmp:Rating=\"5\" brackenfoldlumivane:pickflag=\"2\">")},
+         0, "", 0, "", "", "", "", "", {}},
+        {"no XMP", {QStringLiteral("-Make=Canon")}, {}, 0, "", 0, "", "", "", "", "", {}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(ExternalTools::run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("60x40"),
+                                                                    QStringLiteral("xc:orange"), image_}));
+        if (!c.descriptions.isEmpty()) {
+            ASSERT_TRUE(MetadataTestFiles::writeFile(packetPath, xmpPacket(c.descriptions)));
+            ASSERT_TRUE(ExternalTools::exiftoolWrite(image_, {QStringLiteral("-xmp<=") + packetPath}));
+        } else {
+            ASSERT_TRUE(ExternalTools::exiftoolWrite(image_, c.tags));
+        }
+        auto item = newItem();
+        EXPECT_EQ(MetaDataIO().PushMetaData(item), 1) << c.name;
+        const ImageMediaItemMetadata m = item->metadata();
+        EXPECT_EQ(item->starRating(), c.rating) << c.name;
+        EXPECT_EQ(item->colorLabel(), QLatin1String(c.label)) << c.name;
+        EXPECT_EQ(item->pickFlag(), c.flag) << c.name;
+        EXPECT_EQ(m.title, QLatin1String(c.title)) << c.name;
+        EXPECT_EQ(m.description, QLatin1String(c.description)) << c.name;
+        EXPECT_EQ(m.contactName, QLatin1String(c.contact)) << c.name;
+        EXPECT_EQ(m.contactEmail, QLatin1String(c.email)) << c.name;
+        EXPECT_EQ(m.contactAddress, QLatin1String(c.address)) << c.name;
+        QSet<VirtualPath> keywords;
+        for (const QString& keyword : c.keywords)
+            keywords.insert(VirtualPath(VirtualPath::KeywordScheme, keyword));
+        EXPECT_EQ(item->virtualPaths().keywords(), keywords) << c.name;
+    }
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "MetadataLookup.h"
+#include "XmpKeyIndex.h"
 #include "XMPLibInitContainer.h"
 
 #pragma GCC diagnostic push
@@ -74,6 +75,62 @@ TEST(ParseMetadataDate, RefusesWhatDoesNotFit)
                              "2024-05-06T07:61:00Z", "2024-05-06T07:08:09+99:00", "yesterday", "2024-05",
                              "2024-05-06T07:08:09Z trailing", "12024-05-06"})
         EXPECT_FALSE(parseMetadataDate(QString::fromLatin1(text)).isValid()) << text;
+}
+
+} // namespace
+
+namespace {
+
+// With an index standing over the packet, presentXmp and firstXmp find the
+// very datums the walk finds: the first of a repeated key, empty or not,
+// keys only in their exact case; a packet grown meanwhile is walked again.
+TEST(XmpKeyIndex, FindsWhatTheWalkFinds)
+{
+    static XMPLibInitContainer xmpLibrary;
+    Exiv2::XmpData xmp;
+    xmp["Xmp.xmp.Rating"] = "3";
+    xmp.add(Exiv2::XmpKey("Xmp.xmp.Rating"), Exiv2::Value::create(Exiv2::xmpText).get());
+    xmp.add(Exiv2::XmpKey("Xmp.xmp.Label"), Exiv2::Value::create(Exiv2::xmpText).get());
+    xmp["Xmp.xmp.Label"] = "Red";  // fills the first, empty one
+    xmp.add(Exiv2::XmpKey("Xmp.dc.format"), Exiv2::Value::create(Exiv2::xmpText).get());
+    Exiv2::XmpTextValue second("image/jpeg");
+    xmp.add(Exiv2::XmpKey("Xmp.dc.format"), &second);
+    xmp["Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiEmailWork"] = "ann@example.org";
+    const char* keys[] = {"Xmp.xmp.Rating", "Xmp.xmp.rating", "Xmp.xmp.Label", "Xmp.dc.format",
+                          "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiEmailWork", "Xmp.dc.title",
+                          "Xmp.nosuchprefix.Thing", "not a key"};
+    std::vector<const Exiv2::Xmpdatum*> walked;
+    std::vector<const Exiv2::Xmpdatum*> walkedFirst;
+    for (const char* key : keys) {
+        walked.push_back(presentXmp(xmp, key));
+        walkedFirst.push_back(firstXmp(xmp, key));
+    }
+    EXPECT_EQ(walked[0]->toString(), "3");
+    EXPECT_FALSE(walked[1]);
+    EXPECT_EQ(walked[2]->toString(), "Red");
+    EXPECT_FALSE(walked[3]);      // the first is empty
+    EXPECT_TRUE(walkedFirst[3]);  // but there
+    EXPECT_EQ(walked[4]->toString(), "ann@example.org");
+    EXPECT_FALSE(walkedFirst[5]);
+
+    {
+        const XmpKeyIndex index(xmp);
+        ASSERT_EQ(XmpKeyIndex::standingFor(xmp), &index);
+        for (size_t i = 0; i < std::size(keys); ++i) {
+            EXPECT_EQ(presentXmp(xmp, keys[i]), walked[i]) << keys[i];
+            EXPECT_EQ(firstXmp(xmp, keys[i]), walkedFirst[i]) << keys[i];
+        }
+        // Another packet is not this index's.
+        Exiv2::XmpData other = xmp;
+        EXPECT_FALSE(XmpKeyIndex::standingFor(other));
+        EXPECT_EQ(presentXmp(other, "Xmp.xmp.Rating")->toString(), "3");
+
+        xmp["Xmp.dc.title"] = "lang=x-default Heron";
+        EXPECT_FALSE(XmpKeyIndex::standingFor(xmp));
+        ASSERT_TRUE(presentXmp(xmp, "Xmp.dc.title"));
+        EXPECT_EQ(presentXmp(xmp, "Xmp.dc.title")->toString(), "lang=\"x-default\" Heron");
+    }
+    EXPECT_FALSE(XmpKeyIndex::standingFor(xmp));
 }
 
 } // namespace
