@@ -20,6 +20,7 @@
 #include "MediaItemPropertyID.h"
 #include "MetadataLookup.h"
 #include "PathLock.h"
+#include "PlainJpegHeader.h"
 #include "QPSDImageIO.h"
 #include "RawCaptureValues.h"
 #include "SidecarCrop.h"
@@ -190,7 +191,11 @@ void readCameraAndChecks(Read& read, const Exiv2::Image& source)
             }
         }
     }
-    if (read.fileType == kJpeg) {
+    // A plain header in the bytes already held needs no second read by
+    // libjpeg; libjpeg judges every other.
+    if (read.fileType == kJpeg
+        && !(read.imageFile->isMapped()
+             && PlainJpegHeader::passes(read.imageFile->data(), read.imageFile->size(), ImageIO2::kMaxPixels))) {
         const ReadImageResult check = read.imageFile->isMapped()
             ? JpegImageIO2::checkJpegData(read.imageFile->data(), read.imageFile->size(), true)
             : JpegImageIO2::checkJpegFile(read.source->imagePath, true);

@@ -541,3 +541,70 @@ TEST_F(MetaDataIORead, DescriptiveFieldsComeFromTheirExactXmpKeys)
         EXPECT_EQ(item->virtualPaths().keywords(), keywords) << c.name;
     }
 }
+
+namespace {
+
+// The offset of the first segment with this marker (its 0xFF), or -1.
+int segmentAt(const QByteArray& jpeg, int marker)
+{
+    int at = 2;
+    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF) {
+        if (uchar(jpeg[at + 1]) == marker)
+            return at;
+        at += 2 + ((uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]));
+    }
+    return -1;
+}
+
+} // namespace
+
+// The JPEG header check refuses CMYK, too many pixels and headers libjpeg
+// cannot read, each with its own validity, Exif read or not; plain grey,
+// colour and progressive files pass.
+TEST_F(MetaDataIORead, TheJpegHeaderCheckRefusesByItsKind)
+{
+    ASSERT_TRUE(ExternalTools::exiftoolWrite(image_, {QStringLiteral("-Make=Canon"), QStringLiteral("-XMP-xmp:Rating=2")}));
+    const QByteArray plain = MetadataTestFiles::readFile(image_);
+    const int sof = segmentAt(plain, 0xC0);
+    const int dht = segmentAt(plain, 0xC4);
+    const int sos = segmentAt(plain, 0xDA);
+    ASSERT_TRUE(sof > 0 && dht > 0 && sos > 0);
+    QByteArray tooBig = plain;  // 30000 x 25000 pixels
+    tooBig[sof + 5] = char(30000 >> 8);
+    tooBig[sof + 6] = char(30000 & 0xFF);
+    tooBig[sof + 7] = char(25000 >> 8);
+    tooBig[sof + 8] = char(25000 & 0xFF);
+    QByteArray badTable = plain;  // a Huffman table numbered 5
+    badTable[dht + 4] = char(0x05);
+    QByteArray badScan = plain;  // a scan of a component the frame lacks
+    badScan[sos + 5] = char(0x7F);
+
+    auto convertedTo = [this](const QStringList& options) {
+        const QString path = dir_.filePath(QStringLiteral("converted.jpg"));
+        QStringList arguments{image_};
+        arguments << options << path;
+        return ExternalTools::run(QStringLiteral("convert"), arguments) ? MetadataTestFiles::readFile(path) : QByteArray();
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int validity;
+    } cases[] = {
+        {"plain", plain, MediaFile::kValid},
+        {"grey", convertedTo({QStringLiteral("-colorspace"), QStringLiteral("Gray")}), MediaFile::kValid},
+        {"progressive", convertedTo({QStringLiteral("-interlace"), QStringLiteral("JPEG")}), MediaFile::kValid},
+        {"CMYK", convertedTo({QStringLiteral("-colorspace"), QStringLiteral("CMYK")}), 6},
+        {"over the pixel limit", tooBig, 7},
+        {"a table libjpeg refuses", badTable, 3},
+        {"a scan of no component", badScan, 3},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.name;
+        ASSERT_TRUE(MetadataTestFiles::writeFile(image_, c.bytes));
+        auto item = newItem();
+        EXPECT_EQ(MetaDataIO().PushMetaData(item), c.validity == MediaFile::kValid ? 1 : 0) << c.name;
+        EXPECT_EQ(item->mediaFileValidity(), c.validity) << c.name;
+        // Exiv2 reads the metadata of each all the same.
+        EXPECT_EQ(item->metadata().cameraMake, QStringLiteral("Canon")) << c.name;
+    }
+}
