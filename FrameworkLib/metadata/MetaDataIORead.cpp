@@ -39,6 +39,7 @@
 #pragma GCC diagnostic pop
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -260,20 +261,33 @@ void readWhiteAndNeutral(Read& read, const Exiv2::Image& source)
     ImageMediaItemMetadata values = read.metadata();
     CamNeutral neutral;
     WhiteXY white;
+    // A DNG's colour tags come from the bytes this read already holds, with
+    // no reader made; other raw files ask their reader.
+    const bool dngInMemory = read.fileType == kDng && read.imageFile->isMapped();
+    std::optional<ImageIODNG::ColourFacts> dngFacts;
+    auto dngColour = [&]() -> const ImageIODNG::ColourFacts& {
+        if (!dngFacts)
+            dngFacts = ImageIODNG::colourFactsFrom(read.imageFile->data(), size_t(read.imageFile->size()));
+        return *dngFacts;
+    };
     std::shared_ptr<ImageIO2> reader;
     auto rawReader = [&]() {
-        if (!reader) {
+        if (!reader)
             reader = ImageIO2::create(read.source->imagePath);
-            // A DNG's colour tags come from the bytes this read already holds.
-            auto* dng = dynamic_cast<ImageIODNG*>(reader.get());
-            if (dng && read.imageFile->isMapped())
-                dng->takeColourFactsFrom(read.imageFile->data(), size_t(read.imageFile->size()));
-        }
         return reader;
     };
     if (!readCamNeutral(source.xmpData(), neutral)) {
-        if (auto io = rawReader())
+        if (dngInMemory) {
+            const ImageIODNG::ColourFacts& facts = dngColour();
+            neutral.set = facts.hasNeutral;
+            if (facts.hasNeutral) {
+                neutral.r = facts.neutral[0];
+                neutral.g = facts.neutral[1];
+                neutral.b = facts.neutral[2];
+            }
+        } else if (auto io = rawReader()) {
             neutral.set = io->readCameraNeutral(neutral.r, neutral.g, neutral.b);
+        }
     }
     if (neutral.set) {
         values.hasCamNeutral = true;
@@ -282,8 +296,14 @@ void readWhiteAndNeutral(Read& read, const Exiv2::Image& source)
         values.camNeutral[2] = float(neutral.b);
     }
     if (!readWhiteXY(source.xmpData(), white)) {
-        if (auto io = rawReader())
+        if (dngInMemory) {
+            const ImageIODNG::ColourFacts& facts = dngColour();
+            white.set = facts.dng;
+            white.x = facts.dng ? facts.whiteX : ImageIODNG::kUnknownWhiteX;
+            white.y = facts.dng ? facts.whiteY : ImageIODNG::kUnknownWhiteY;
+        } else if (auto io = rawReader()) {
             white.set = io->readWhiteXY(white.x, white.y);
+        }
     }
     if (white.set) {
         values.hasWhitePoint = true;

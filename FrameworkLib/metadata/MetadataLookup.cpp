@@ -45,20 +45,9 @@ const Parsed* parsedKey(std::unordered_map<std::string, Parsed>& kept, const cha
     return &kept.emplace(key, parsed).first->second;
 }
 
-// The first datum with the key, as findKey finds it; null when its value is empty.
-template <typename Datum, typename Data, typename Matches>
-const Datum* firstPresent(const Data& data, Matches matches)
-{
-    for (const auto& datum : data) {
-        if (matches(datum))
-            return datum.size() != 0 ? &datum : nullptr;
-    }
-    return nullptr;
-}
-
 } // namespace
 
-const Exiv2::Exifdatum* presentExif(const Exiv2::ExifData& exif, const char* key)
+const Exiv2::Exifdatum* firstExif(const Exiv2::ExifData& exif, const char* key)
 {
     if (exif.empty() || !key)
         return nullptr;
@@ -71,9 +60,17 @@ const Exiv2::Exifdatum* presentExif(const Exiv2::ExifData& exif, const char* key
         return nullptr;
     // A key's text follows from its tag and group, so comparing those finds
     // the same datum without spelling out every datum's key.
-    return firstPresent<Exiv2::Exifdatum>(exif, [parsed](const Exiv2::Exifdatum& datum) {
-        return datum.tag() == parsed->tag && datum.ifdId() == parsed->ifd;
-    });
+    for (const Exiv2::Exifdatum& datum : exif) {
+        if (datum.tag() == parsed->tag && datum.ifdId() == parsed->ifd)
+            return &datum;
+    }
+    return nullptr;
+}
+
+const Exiv2::Exifdatum* presentExif(const Exiv2::ExifData& exif, const char* key)
+{
+    const Exiv2::Exifdatum* datum = firstExif(exif, key);
+    return datum && datum->size() != 0 ? datum : nullptr;
 }
 
 const Exiv2::Xmpdatum* firstXmp(const Exiv2::XmpData& xmp, const char* key)

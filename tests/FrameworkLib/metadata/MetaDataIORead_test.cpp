@@ -9,6 +9,7 @@
 #include "CropRotateValue.h"
 #include "EditParameterKeys.h"
 #include "ExternalTools.h"
+#include "ImageIODNG.h"
 #include "ImageMediaItem.h"
 #include "MetaDataIO.h"
 #include "MetadataTestFiles.h"
@@ -606,5 +607,48 @@ TEST_F(MetaDataIORead, TheJpegHeaderCheckRefusesByItsKind)
         EXPECT_EQ(item->mediaFileValidity(), c.validity) << c.name;
         // Exiv2 reads the metadata of each all the same.
         EXPECT_EQ(item->metadata().cameraMake, QStringLiteral("Canon")) << c.name;
+    }
+}
+
+// A DNG's neutral and white point come from its colour tags in the bytes the
+// read holds, the values its own reader gives for the file.
+TEST_F(MetaDataIORead, DngColourFactsAreThoseOfItsReader)
+{
+    for (const bool matrix : {true, false}) {
+        const QString made = dir_.filePath(QStringLiteral("made.tif"));
+        const QString dng = dir_.filePath(matrix ? QStringLiteral("matrix.dng") : QStringLiteral("plain.dng"));
+        ASSERT_TRUE(ExternalTools::run(QStringLiteral("convert"),
+                                       {QStringLiteral("-size"), QStringLiteral("64x48"),
+                                        QStringLiteral("gradient:orange-blue"), QStringLiteral("-depth"),
+                                        QStringLiteral("16"), made}));
+        ASSERT_TRUE(QFile::rename(made, dng));
+        QStringList tags{QStringLiteral("-DNGVersion=1.4.0.0"), QStringLiteral("-UniqueCameraModel=Test Camera"),
+                         QStringLiteral("-AsShotNeutral=0.5 1 0.625")};
+        if (matrix)
+            tags << QStringLiteral("-ColorMatrix1=0.8 -0.1 -0.1 -0.2 1.1 0.1 0 0.2 0.6")
+                 << QStringLiteral("-CalibrationIlluminant1#=21");
+        ASSERT_TRUE(ExternalTools::exiftoolWrite(dng, tags));
+        // The channels are counted by the colour matrix: without one, no
+        // neutral, and the white point is the default one.
+        ImageIODNG reader(dng);
+        double r = 0, g = 0, b = 0, x = 0, y = 0;
+        ASSERT_EQ(reader.readCameraNeutral(r, g, b), matrix);
+        ASSERT_TRUE(reader.readWhiteXY(x, y));
+
+        auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 0, QSize(-1, -1));
+        item->setFilePath(FilePathString(dng));
+        EXPECT_EQ(MetaDataIO().PushMetaData(item), 1) << matrix;
+        const ImageMediaItemMetadata m = item->metadata();
+        EXPECT_EQ(m.hasCamNeutral, matrix);
+        if (matrix) {
+            EXPECT_FLOAT_EQ(m.camNeutral[0], 0.5f);
+            EXPECT_FLOAT_EQ(m.camNeutral[1], 1.0f);
+            EXPECT_FLOAT_EQ(m.camNeutral[2], 0.625f);
+            EXPECT_FLOAT_EQ(m.camNeutral[2], float(b));
+        }
+        ASSERT_TRUE(m.hasWhitePoint) << matrix;
+        EXPECT_DOUBLE_EQ(m.whiteX, x) << matrix;
+        EXPECT_DOUBLE_EQ(m.whiteY, y) << matrix;
+        EXPECT_EQ(item->imageSize(), QSize(64, 48)) << matrix;
     }
 }
