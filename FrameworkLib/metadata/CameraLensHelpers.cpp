@@ -50,11 +50,29 @@ const QStringList& leafBackTable()
 
 QString firstContained(const QStringList& table, const QString& text)
 {
+    // A folder's files name the same camera over and over: each thread
+    // keeps its last answer for each table, which never changes.
+    struct Last
+    {
+        const QStringList* table = nullptr;
+        QString text;
+        QString answer;
+    };
+    thread_local Last last[2];
+    Last& kept = last[&table == &makerTable() ? 0 : 1];
+    if (kept.table == &table && kept.text == text)
+        return kept.answer;
+    QString answer = text;
     for (const QString& name : table) {
-        if (text.contains(name, Qt::CaseInsensitive))
-            return name;
+        if (text.contains(name, Qt::CaseInsensitive)) {
+            answer = name;
+            break;
+        }
     }
-    return text;
+    kept.table = &table;
+    kept.text = text;
+    kept.answer = answer;
+    return answer;
 }
 
 // The trimmed text of the first key of xmp present with a value.

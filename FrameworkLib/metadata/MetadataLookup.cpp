@@ -150,8 +150,43 @@ bool parseFiniteNumber(const QString& text, double& number)
     return true;
 }
 
+namespace {
+
+// Exif's own form, "YYYY:MM:DD HH:MM:SS" and nothing else, which almost
+// every date of a camera file takes: read without the pattern, to the same
+// local wall time the pattern gives.
+bool isExifForm(const QString& text)
+{
+    if (text.size() != 19)
+        return false;
+    for (int i = 0; i < 19; ++i) {
+        const ushort c = text.at(i).unicode();
+        const bool separator = i == 4 || i == 7 || i == 10 || i == 13 || i == 16;
+        if (separator ? c != (i == 10 ? ' ' : ':') : (c < '0' || c > '9'))
+            return false;
+    }
+    return true;
+}
+
+int digitsAt(const QString& text, int from, int count)
+{
+    int value = 0;
+    for (int i = from; i < from + count; ++i)
+        value = value * 10 + (text.at(i).unicode() - '0');
+    return value;
+}
+
+} // namespace
+
 QDateTime parseMetadataDate(const QString& text)
 {
+    if (isExifForm(text)) {
+        const QDate date(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
+        const QTime time(digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2));
+        if (!date.isValid() || !time.isValid())
+            return QDateTime();
+        return LocalWallClock::toUtc(date, time);
+    }
     static const QRegularExpression pattern(QStringLiteral(
         "^\\s*(\\d{4})[^\\w\\s](\\d{1,2})[^\\w\\s](\\d{1,2})"
         "(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d{1,9}))?)?)?"

@@ -69,6 +69,24 @@ TEST(ParseMetadataDate, IsoAndExifFormsWithAndWithoutOffset)
     EXPECT_EQ(parseMetadataDate(QStringLiteral("2024/05/06")), QDateTime(QDate(2024, 5, 6), QTime(0, 0), Qt::LocalTime).toUTC());
 }
 
+// Exif's own form is read to the same instants as the same date in ISO form,
+// valid or not.
+TEST(ParseMetadataDate, ExifFormMatchesTheIsoForm)
+{
+    for (const char* exif : {"2024:05:06 07:08:09", "2024:02:29 23:59:59", "2023:02:29 12:00:00",
+                             "1999:12:31 00:00:00", "2024:13:01 00:00:00", "2024:05:06 24:00:00",
+                             "2024:05:06 07:60:00", "2024:00:10 10:10:10", "0000:00:00 00:00:00"}) {
+        QString iso = QString::fromLatin1(exif);
+        iso[4] = QLatin1Char('-');
+        iso[7] = QLatin1Char('-');
+        iso[10] = QLatin1Char('T');
+        EXPECT_EQ(parseMetadataDate(QString::fromLatin1(exif)), parseMetadataDate(iso)) << exif;
+    }
+    EXPECT_EQ(parseMetadataDate(QStringLiteral("2024:02:29 23:59:59")),
+              QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59), Qt::LocalTime).toUTC());
+    EXPECT_FALSE(parseMetadataDate(QStringLiteral("2023:02:29 12:00:00")).isValid());
+}
+
 TEST(ParseMetadataDate, RefusesWhatDoesNotFit)
 {
     for (const char* text : {"", "0000:00:00 00:00:00", "2024-02-30T00:00:00Z", "2024-05-06T25:00:00Z",
