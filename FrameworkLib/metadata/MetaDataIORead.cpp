@@ -31,7 +31,6 @@
 #include "XmpKeyIndex.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -83,6 +82,20 @@ QString printedExif(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif)
     } catch (...) {
         return QString();
     }
+}
+
+// The number of up to nine ASCII digits after any ASCII white space at the
+// start of the text; false when no digit stands there.
+bool leadingNumber(const QString& text, int& number)
+{
+    int at = 0;
+    while (at < text.size() && (text.at(at) == QLatin1Char(' ') || (text.at(at).unicode() >= 9 && text.at(at).unicode() <= 13)))
+        ++at;
+    const int start = at;
+    number = 0;
+    while (at < text.size() && at - start < 9 && text.at(at).unicode() >= '0' && text.at(at).unicode() <= '9')
+        number = number * 10 + (text.at(at++).unicode() - '0');
+    return at > start;
 }
 
 // Exiv2's lookup of one capture value over its key list; null when it finds
@@ -403,9 +416,9 @@ void readCaptureData(Read& read, const Exiv2::Image& source)
 
     if (const Exiv2::Exifdatum* iso = lookUp(exif, ExifEasyAccess::isoSpeed)) {
         // The printed value may carry words after the number.
-        static const QRegularExpression digits(QStringLiteral("^\\s*(\\d{1,9})"));
-        const QRegularExpressionMatch match = digits.match(printedExif(*iso, exif));
-        values.iso = match.hasMatch() ? match.captured(1).toInt() : int(std::min<long long>(datumLong(*iso), INT_MAX));
+        int printed = 0;
+        values.iso = leadingNumber(printedExif(*iso, exif), printed) ? printed
+                                                                      : int(std::min<long long>(datumLong(*iso), INT_MAX));
     } else if (const Exiv2::Xmpdatum* jumbo = ownXmp(xmp, "jumboISO")) {
         values.iso = datumText(*jumbo).trimmed().toInt();
     } else if (raw.ok && std::isfinite(raw.iso) && raw.iso >= 0.0f && raw.iso < float(INT_MAX)) {

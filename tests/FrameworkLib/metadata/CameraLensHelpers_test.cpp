@@ -103,8 +103,13 @@ TEST(CameraLensHelpers, LensNamesFromTheLensSpecification)
         // Six significant digits, as for any printed number.
         {"100/3 100/3 0/0 0/0", "33.3333mm"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(lensNameFromSpecification(QString::fromLatin1(c.text)), QString::fromLatin1(c.expected)) << c.text;
+    // Each text twice in a row, then all again: a thread keeps its last name.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            for (int again = 0; again < 2; ++again)
+                EXPECT_EQ(lensNameFromSpecification(QString::fromLatin1(c.text)), QString::fromLatin1(c.expected)) << c.text;
+        }
+    }
 }
 
 TEST(CameraLensHelpers, OrientationCodes)

@@ -652,3 +652,14 @@ TEST_F(MetaDataIORead, DngColourFactsAreThoseOfItsReader)
         EXPECT_EQ(item->imageSize(), QSize(64, 48)) << matrix;
     }
 }
+
+// The ISO speed is the number the printed value starts with.
+TEST_F(MetaDataIORead, IsoSpeedsFromSmallToLarge)
+{
+    for (const int iso : {50, 400, 6400, 51200}) {
+        ASSERT_TRUE(ExternalTools::exiftoolWrite(image_, {QStringLiteral("-ISO=%1").arg(iso)}));
+        auto item = newItem();
+        EXPECT_EQ(MetaDataIO().PushMetaData(item), 1);
+        EXPECT_EQ(item->metadata().iso, iso);
+    }
+}
