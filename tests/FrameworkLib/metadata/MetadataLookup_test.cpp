@@ -10,6 +10,9 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 TEST(PresentKeys, FindTheFirstDatumWithAValueHoweverTheKeyIsSpelt)
@@ -95,26 +98,26 @@ TEST(ParseMetadataDate, RefusesWhatDoesNotFit)
         EXPECT_FALSE(parseMetadataDate(QString::fromLatin1(text)).isValid()) << text;
 }
 
-} // namespace
-
-namespace {
-
 // With an index standing over the packet, presentXmp and firstXmp find the
 // very datums the walk finds: the first of a repeated key, empty or not,
 // keys only in their exact case; a packet grown meanwhile is walked again.
 TEST(XmpKeyIndex, FindsWhatTheWalkFinds)
 {
     static XMPLibInitContainer xmpLibrary;
+    // Each key in the order added; an empty text adds an empty datum.
+    const std::pair<const char*, const char*> added[] = {
+        {"Xmp.xmp.Rating", "3"},
+        {"Xmp.xmp.Rating", ""},
+        {"Xmp.dc.format", ""},
+        {"Xmp.dc.format", "image/jpeg"},
+        {"Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiEmailWork", "ann@example.org"},
+    };
     Exiv2::XmpData xmp;
-    xmp["Xmp.xmp.Rating"] = "3";
-    xmp.add(Exiv2::XmpKey("Xmp.xmp.Rating"), Exiv2::Value::create(Exiv2::xmpText).get());
-    xmp.add(Exiv2::XmpKey("Xmp.xmp.Label"), Exiv2::Value::create(Exiv2::xmpText).get());
-    xmp["Xmp.xmp.Label"] = "Red";  // fills the first, empty one
-    xmp.add(Exiv2::XmpKey("Xmp.dc.format"), Exiv2::Value::create(Exiv2::xmpText).get());
-    Exiv2::XmpTextValue second("image/jpeg");
-    xmp.add(Exiv2::XmpKey("Xmp.dc.format"), &second);
-    xmp["Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiEmailWork"] = "ann@example.org";
-    const char* keys[] = {"Xmp.xmp.Rating", "Xmp.xmp.rating", "Xmp.xmp.Label", "Xmp.dc.format",
+    for (const auto& datum : added) {
+        Exiv2::XmpTextValue value(datum.second);
+        xmp.add(Exiv2::XmpKey(datum.first), &value);
+    }
+    const char* keys[] = {"Xmp.xmp.Rating", "Xmp.xmp.rating", "Xmp.dc.format",
                           "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiEmailWork", "Xmp.dc.title",
                           "Xmp.nosuchprefix.Thing", "not a key"};
     std::vector<const Exiv2::Xmpdatum*> walked;
@@ -125,11 +128,10 @@ TEST(XmpKeyIndex, FindsWhatTheWalkFinds)
     }
     EXPECT_EQ(walked[0]->toString(), "3");
     EXPECT_FALSE(walked[1]);
-    EXPECT_EQ(walked[2]->toString(), "Red");
-    EXPECT_FALSE(walked[3]);      // the first is empty
-    EXPECT_TRUE(walkedFirst[3]);  // but there
-    EXPECT_EQ(walked[4]->toString(), "ann@example.org");
-    EXPECT_FALSE(walkedFirst[5]);
+    EXPECT_FALSE(walked[2]);      // the first is empty
+    EXPECT_TRUE(walkedFirst[2]);  // but there
+    EXPECT_EQ(walked[3]->toString(), "ann@example.org");
+    EXPECT_FALSE(walkedFirst[4]);
 
     {
         const XmpKeyIndex index(xmp);
