@@ -526,11 +526,16 @@ ImageIODNG::ColourFacts ImageIODNG::colourFacts()
     return m_facts;
 }
 
-void ImageIODNG::takeColourFactsFrom(const uint8_t* data, size_t size)
+ImageIODNG::ColourFacts ImageIODNG::colourFactsFrom(const uint8_t* data, size_t size)
 {
     DngTagReader tags;
     const bool read = data && size > 0 && tags.readBytes(std::vector<uint8_t>(data, data + size));
-    const ColourFacts facts = read ? colourFactsOf(tags) : ColourFacts();
+    return read ? colourFactsOf(tags) : ColourFacts();
+}
+
+void ImageIODNG::takeColourFactsFrom(const uint8_t* data, size_t size)
+{
+    const ColourFacts facts = colourFactsFrom(data, size);
     std::lock_guard<std::mutex> lock(m_factsMutex);
     m_facts = facts;
     m_factsGiven = true;

@@ -84,10 +84,8 @@ public:
     // reader answers from them from now on.
     void takeColourFactsFrom(const uint8_t* data, size_t size);
 
-private:
-    // The white point and neutral of the file, read in one pass for a
-    // metadata read that asks for one after the other (the tag reader reads
-    // the whole file); read again when the file's size or time changed.
+    // The white point (when dng) and neutral of a DNG's bytes, as a reader
+    // of them answers, with no reader made.
     struct ColourFacts {
         bool dng = false;
         double whiteX = 0;
@@ -95,6 +93,12 @@ private:
         bool hasNeutral = false;
         double neutral[3] = {0, 0, 0};
     };
+    static ColourFacts colourFactsFrom(const uint8_t* data, size_t size);
+
+private:
+    // The white point and neutral of the file, read in one pass for a
+    // metadata read that asks for one after the other (the tag reader reads
+    // the whole file); read again when the file's size or time changed.
     ColourFacts colourFacts();
     static ColourFacts colourFactsOf(DngTagReader& tags);
 

@@ -50,11 +50,29 @@ const QStringList& leafBackTable()
 
 QString firstContained(const QStringList& table, const QString& text)
 {
+    // A folder's files name the same camera over and over: each thread
+    // keeps its last answer for each table, which never changes.
+    struct Last
+    {
+        const QStringList* table = nullptr;
+        QString text;
+        QString answer;
+    };
+    thread_local Last last[2];
+    Last& kept = last[&table == &makerTable() ? 0 : 1];
+    if (kept.table == &table && kept.text == text)
+        return kept.answer;
+    QString answer = text;
     for (const QString& name : table) {
-        if (text.contains(name, Qt::CaseInsensitive))
-            return name;
+        if (text.contains(name, Qt::CaseInsensitive)) {
+            answer = name;
+            break;
+        }
     }
-    return text;
+    kept.table = &table;
+    kept.text = text;
+    kept.answer = answer;
+    return answer;
 }
 
 // The trimmed text of the first key of xmp present with a value.
@@ -203,7 +221,9 @@ bool readFourRationals(const QString& text, int at, float (&values)[4])
 
 } // namespace
 
-QString lensNameFromSpecification(const QString& text)
+namespace {
+
+QString nameFromSpecification(const QString& text)
 {
     // The four rationals may stand anywhere in the text: the first place they
     // start wins. Exiv2 prints them plainly, so this is a short walk.
@@ -231,6 +251,27 @@ QString lensNameFromSpecification(const QString& text)
     if (maxF > 0 && std::fabs(maxF - minF) > 1e-6f)
         name += QLatin1Char('-') + QString::number(double(maxF));
     return name;
+}
+
+} // namespace
+
+QString lensNameFromSpecification(const QString& text)
+{
+    // A folder's files were mostly taken with one lens: each thread keeps
+    // its last name, as printing the numbers costs more than the walk.
+    struct Last
+    {
+        bool set = false;
+        QString text;
+        QString name;
+    };
+    thread_local Last last;
+    if (!last.set || last.text != text) {
+        last.name = nameFromSpecification(text);
+        last.text = text;
+        last.set = true;
+    }
+    return last.name;
 }
 
 int validOrientation(long long o)

@@ -10,6 +10,7 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -20,13 +21,13 @@ constexpr qint64 kSmallestSampled = 641;
 
 // Where the five samples start. The fraction of the fourth is the product
 // 3 x 0.2 in double precision, as sidecars written earlier used it.
-QList<qint64> sampleOffsets(qint64 size)
+std::array<qint64, 5> sampleOffsets(qint64 size)
 {
     const double fractions[] = {0.0, 0.2, 0.4, 3 * 0.2};
-    QList<qint64> offsets;
-    for (double fraction : fractions)
-        offsets.append(std::max<qint64>(0, qint64(std::round(fraction * double(size))) - kSampleSize));
-    offsets.append(size - kSampleSize);
+    std::array<qint64, 5> offsets{};
+    for (size_t i = 0; i < 4; ++i)
+        offsets[i] = std::max<qint64>(0, qint64(std::round(fractions[i] * double(size))) - kSampleSize);
+    offsets[4] = size - kSampleSize;
     return offsets;
 }
 
@@ -61,6 +62,7 @@ QUuid MetaDataIO::ComputeImageHash(const unsigned char* data, qint64 size)
         size = 0;
     const char* bytes = reinterpret_cast<const char*>(data);
     QByteArray hashed = "1" + QByteArray::number(size);
+    hashed.reserve(hashed.size() + int(size >= kSmallestSampled ? 5 * kSampleSize : size));
     if (size >= kSmallestSampled) {
         for (qint64 offset : sampleOffsets(size))
             hashed.append(bytes + offset, int(kSampleSize));

@@ -20,6 +20,7 @@
 #include "MediaItemPropertyID.h"
 #include "MetadataLookup.h"
 #include "PathLock.h"
+#include "PlainJpegHeader.h"
 #include "QPSDImageIO.h"
 #include "RawCaptureValues.h"
 #include "SidecarCrop.h"
@@ -27,9 +28,9 @@
 #include "VirtualCopiesFromSidecar.h"
 #include "VirtualMediaItem.h"
 #include "VirtualPathsFromMetadata.h"
+#include "XmpKeyIndex.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -37,6 +38,7 @@
 #pragma GCC diagnostic pop
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -80,6 +82,20 @@ QString printedExif(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif)
     } catch (...) {
         return QString();
     }
+}
+
+// The number of up to nine ASCII digits after any ASCII white space at the
+// start of the text; false when no digit stands there.
+bool leadingNumber(const QString& text, int& number)
+{
+    int at = 0;
+    while (at < text.size() && (text.at(at) == QLatin1Char(' ') || (text.at(at).unicode() >= 9 && text.at(at).unicode() <= 13)))
+        ++at;
+    const int start = at;
+    number = 0;
+    while (at < text.size() && at - start < 9 && text.at(at).unicode() >= '0' && text.at(at).unicode() <= '9')
+        number = number * 10 + (text.at(at++).unicode() - '0');
+    return at > start;
 }
 
 // Exiv2's lookup of one capture value over its key list; null when it finds
@@ -189,7 +205,11 @@ void readCameraAndChecks(Read& read, const Exiv2::Image& source)
             }
         }
     }
-    if (read.fileType == kJpeg) {
+    // A plain header in the bytes already held needs no second read by
+    // libjpeg; libjpeg judges every other.
+    if (read.fileType == kJpeg
+        && !(read.imageFile->isMapped()
+             && PlainJpegHeader::passes(read.imageFile->data(), read.imageFile->size(), ImageIO2::kMaxPixels))) {
         const ReadImageResult check = read.imageFile->isMapped()
             ? JpegImageIO2::checkJpegData(read.imageFile->data(), read.imageFile->size(), true)
             : JpegImageIO2::checkJpegFile(read.source->imagePath, true);
@@ -254,20 +274,33 @@ void readWhiteAndNeutral(Read& read, const Exiv2::Image& source)
     ImageMediaItemMetadata values = read.metadata();
     CamNeutral neutral;
     WhiteXY white;
+    // A DNG's colour tags come from the bytes this read already holds, with
+    // no reader made; other raw files ask their reader.
+    const bool dngInMemory = read.fileType == kDng && read.imageFile->isMapped();
+    std::optional<ImageIODNG::ColourFacts> dngFacts;
+    auto dngColour = [&]() -> const ImageIODNG::ColourFacts& {
+        if (!dngFacts)
+            dngFacts = ImageIODNG::colourFactsFrom(read.imageFile->data(), size_t(read.imageFile->size()));
+        return *dngFacts;
+    };
     std::shared_ptr<ImageIO2> reader;
     auto rawReader = [&]() {
-        if (!reader) {
+        if (!reader)
             reader = ImageIO2::create(read.source->imagePath);
-            // A DNG's colour tags come from the bytes this read already holds.
-            auto* dng = dynamic_cast<ImageIODNG*>(reader.get());
-            if (dng && read.imageFile->isMapped())
-                dng->takeColourFactsFrom(read.imageFile->data(), size_t(read.imageFile->size()));
-        }
         return reader;
     };
     if (!readCamNeutral(source.xmpData(), neutral)) {
-        if (auto io = rawReader())
+        if (dngInMemory) {
+            const ImageIODNG::ColourFacts& facts = dngColour();
+            neutral.set = facts.hasNeutral;
+            if (facts.hasNeutral) {
+                neutral.r = facts.neutral[0];
+                neutral.g = facts.neutral[1];
+                neutral.b = facts.neutral[2];
+            }
+        } else if (auto io = rawReader()) {
             neutral.set = io->readCameraNeutral(neutral.r, neutral.g, neutral.b);
+        }
     }
     if (neutral.set) {
         values.hasCamNeutral = true;
@@ -276,8 +309,14 @@ void readWhiteAndNeutral(Read& read, const Exiv2::Image& source)
         values.camNeutral[2] = float(neutral.b);
     }
     if (!readWhiteXY(source.xmpData(), white)) {
-        if (auto io = rawReader())
+        if (dngInMemory) {
+            const ImageIODNG::ColourFacts& facts = dngColour();
+            white.set = facts.dng;
+            white.x = facts.dng ? facts.whiteX : ImageIODNG::kUnknownWhiteX;
+            white.y = facts.dng ? facts.whiteY : ImageIODNG::kUnknownWhiteY;
+        } else if (auto io = rawReader()) {
             white.set = io->readWhiteXY(white.x, white.y);
+        }
     }
     if (white.set) {
         values.hasWhitePoint = true;
@@ -377,9 +416,9 @@ void readCaptureData(Read& read, const Exiv2::Image& source)
 
     if (const Exiv2::Exifdatum* iso = lookUp(exif, ExifEasyAccess::isoSpeed)) {
         // The printed value may carry words after the number.
-        static const QRegularExpression digits(QStringLiteral("^\\s*(\\d{1,9})"));
-        const QRegularExpressionMatch match = digits.match(printedExif(*iso, exif));
-        values.iso = match.hasMatch() ? match.captured(1).toInt() : int(std::min<long long>(datumLong(*iso), INT_MAX));
+        int printed = 0;
+        values.iso = leadingNumber(printedExif(*iso, exif), printed) ? printed
+                                                                      : int(std::min<long long>(datumLong(*iso), INT_MAX));
     } else if (const Exiv2::Xmpdatum* jumbo = ownXmp(xmp, "jumboISO")) {
         values.iso = datumText(*jumbo).trimmed().toInt();
     } else if (raw.ok && std::isfinite(raw.iso) && raw.iso >= 0.0f && raw.iso < float(INT_MAX)) {
@@ -454,11 +493,11 @@ void readDescriptive(Read& read, const Exiv2::Image& source)
     const int version = read.source->version;
 
     try {
-        const auto tiffOrientation = xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
+        const Exiv2::Xmpdatum* tiffOrientation = firstXmp(xmp, "Xmp.tiff.Orientation");
         const Exiv2::Xmpdatum* format = ownXmp(xmp, "bf_version");
         const bool olderOwnFormat =
             version == BFXmpPathInfo::XmpNone && format && datumLong(*format) < kOrientationSidecarFormat;
-        if (!xmp.empty() && tiffOrientation != xmp.end() && !olderOwnFormat) {
+        if (tiffOrientation && !olderOwnFormat) {
             const int o = validOrientation(tiffOrientation->size() != 0 ? datumLong(*tiffOrientation) : 0);
             const int old = read.image->orientation();
             if (o != old) {
@@ -746,6 +785,8 @@ int readHeldSource(VirtualMediaItem& virtualItem, Read& read, ReadSource& source
             metadata->exifData()["Exif.Photo.PixelYDimension"] = uint32_t(size.height());
         }
 
+        // The XMP is final here; every key below is looked up in one index.
+        const XmpKeyIndex xmpKeys(metadata->xmpData());
         readCameraAndChecks(read, *metadata);
         if (!readSizeAndOrientation(read, *metadata))
             return 0;

@@ -1,6 +1,7 @@
 #include "MetadataLookup.h"
 
 #include "LocalWallClock.h"
+#include "XmpKeyIndex.h"
 
 #include <QRegularExpression>
 
@@ -44,20 +45,9 @@ const Parsed* parsedKey(std::unordered_map<std::string, Parsed>& kept, const cha
     return &kept.emplace(key, parsed).first->second;
 }
 
-// The first datum with the key, as findKey finds it; null when its value is empty.
-template <typename Datum, typename Data, typename Matches>
-const Datum* firstPresent(const Data& data, Matches matches)
-{
-    for (const auto& datum : data) {
-        if (matches(datum))
-            return datum.size() != 0 ? &datum : nullptr;
-    }
-    return nullptr;
-}
-
 } // namespace
 
-const Exiv2::Exifdatum* presentExif(const Exiv2::ExifData& exif, const char* key)
+const Exiv2::Exifdatum* firstExif(const Exiv2::ExifData& exif, const char* key)
 {
     if (exif.empty() || !key)
         return nullptr;
@@ -70,24 +60,43 @@ const Exiv2::Exifdatum* presentExif(const Exiv2::ExifData& exif, const char* key
         return nullptr;
     // A key's text follows from its tag and group, so comparing those finds
     // the same datum without spelling out every datum's key.
-    return firstPresent<Exiv2::Exifdatum>(exif, [parsed](const Exiv2::Exifdatum& datum) {
-        return datum.tag() == parsed->tag && datum.ifdId() == parsed->ifd;
-    });
+    for (const Exiv2::Exifdatum& datum : exif) {
+        if (datum.tag() == parsed->tag && datum.ifdId() == parsed->ifd)
+            return &datum;
+    }
+    return nullptr;
 }
 
-const Exiv2::Xmpdatum* presentXmp(const Exiv2::XmpData& xmp, const char* key)
+const Exiv2::Exifdatum* presentExif(const Exiv2::ExifData& exif, const char* key)
+{
+    const Exiv2::Exifdatum* datum = firstExif(exif, key);
+    return datum && datum->size() != 0 ? datum : nullptr;
+}
+
+const Exiv2::Xmpdatum* firstXmp(const Exiv2::XmpData& xmp, const char* key)
 {
     if (xmp.empty() || !key)
         return nullptr;
+    if (const XmpKeyIndex* index = XmpKeyIndex::standingFor(xmp))
+        return index->first(key);
     thread_local std::unordered_map<std::string, std::string> kept;
     const std::string* parsed = parsedKey(kept, key, [key] { return Exiv2::XmpKey(key).key(); });
     if (!parsed)
         return nullptr;
     try {
-        return firstPresent<Exiv2::Xmpdatum>(xmp, [parsed](const Exiv2::Xmpdatum& datum) { return datum.key() == *parsed; });
+        for (const Exiv2::Xmpdatum& datum : xmp) {
+            if (datum.key() == *parsed)
+                return &datum;
+        }
     } catch (...) {
-        return nullptr;
     }
+    return nullptr;
+}
+
+const Exiv2::Xmpdatum* presentXmp(const Exiv2::XmpData& xmp, const char* key)
+{
+    const Exiv2::Xmpdatum* datum = firstXmp(xmp, key);
+    return datum && datum->size() != 0 ? datum : nullptr;
 }
 
 const Exiv2::Iptcdatum* presentIptc(const Exiv2::IptcData& iptc, const char* key)
@@ -141,8 +150,43 @@ bool parseFiniteNumber(const QString& text, double& number)
     return true;
 }
 
+namespace {
+
+// Exif's own form, "YYYY:MM:DD HH:MM:SS" and nothing else, which almost
+// every date of a camera file takes: read without the pattern, to the same
+// local wall time the pattern gives.
+bool isExifForm(const QString& text)
+{
+    if (text.size() != 19)
+        return false;
+    for (int i = 0; i < 19; ++i) {
+        const ushort c = text.at(i).unicode();
+        const bool separator = i == 4 || i == 7 || i == 10 || i == 13 || i == 16;
+        if (separator ? c != (i == 10 ? ' ' : ':') : (c < '0' || c > '9'))
+            return false;
+    }
+    return true;
+}
+
+int digitsAt(const QString& text, int from, int count)
+{
+    int value = 0;
+    for (int i = from; i < from + count; ++i)
+        value = value * 10 + (text.at(i).unicode() - '0');
+    return value;
+}
+
+} // namespace
+
 QDateTime parseMetadataDate(const QString& text)
 {
+    if (isExifForm(text)) {
+        const QDate date(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
+        const QTime time(digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2));
+        if (!date.isValid() || !time.isValid())
+            return QDateTime();
+        return LocalWallClock::toUtc(date, time);
+    }
     static const QRegularExpression pattern(QStringLiteral(
         "^\\s*(\\d{4})[^\\w\\s](\\d{1,2})[^\\w\\s](\\d{1,2})"
         "(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d{1,9}))?)?)?"

@@ -18,7 +18,11 @@ class Xmpdatum;
 // is not empty. Never throw; an invalid key is simply absent.
 
 const Exiv2::Exifdatum* presentExif(const Exiv2::ExifData& exif, const char* key);
+// The first datum with the key, its value empty or not; null when none.
+const Exiv2::Exifdatum* firstExif(const Exiv2::ExifData& exif, const char* key);
 const Exiv2::Xmpdatum* presentXmp(const Exiv2::XmpData& xmp, const char* key);
+// The first datum with the key, its value empty or not; null when none.
+const Exiv2::Xmpdatum* firstXmp(const Exiv2::XmpData& xmp, const char* key);
 const Exiv2::Iptcdatum* presentIptc(const Exiv2::IptcData& iptc, const char* key);
 
 // The datum's plain text, taken as UTF-8.

@@ -20,6 +20,9 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <string>
+#include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -78,6 +81,55 @@ void readDngSize(const Exiv2::ExifData& exif, PixelSizeAndOrientation& result)
     }
 }
 
+// TiffImage's own pixel size, Exiv2's rule with look-ups by tag: the primary
+// image is the first of the main and sub-image directories whose subfile
+// type is 0 and that holds no JPEG, else the last one of type 0, else the
+// main directory. Exiv2 finds each key by spelling out every datum's key.
+struct TiffDirectoryKeys
+{
+    std::string subfileType;
+    std::string jpeg;
+    std::string width;
+    std::string height;
+};
+
+const std::vector<TiffDirectoryKeys>& tiffDirectoryKeys()
+{
+    static const std::vector<TiffDirectoryKeys> keys = [] {
+        std::vector<TiffDirectoryKeys> made;
+        for (int i = 0; i <= 9; ++i) {
+            const std::string group = i == 0 ? std::string("Exif.Image.") : "Exif.SubImage" + std::to_string(i) + ".";
+            made.push_back({group + "NewSubfileType", group + "JPEGInterchangeFormat", group + "ImageWidth",
+                            group + "ImageLength"});
+        }
+        return made;
+    }();
+    return keys;
+}
+
+long long tiffSide(const Exiv2::ExifData& exif, const std::string& key)
+{
+    const Exiv2::Exifdatum* side = firstExif(exif, key.c_str());
+    return side && side->count() > 0 ? (long long)side->toLong() : 0;
+}
+
+void readTiffSize(const Exiv2::ExifData& exif, PixelSizeAndOrientation& result)
+{
+    const std::vector<TiffDirectoryKeys>& keys = tiffDirectoryKeys();
+    size_t primary = 0;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const Exiv2::Exifdatum* type = firstExif(exif, keys[i].subfileType.c_str());
+        if (type && type->count() > 0 && type->toLong() == 0) {
+            primary = i;
+            if (!firstExif(exif, keys[i].jpeg.c_str()))
+                break;
+        }
+    }
+    // As Exiv2 has it, the sides are its int.
+    result.width = int(tiffSide(exif, keys[primary].width));
+    result.height = int(tiffSide(exif, keys[primary].height));
+}
+
 void readVideoSize(const Exiv2::XmpData& xmp, PixelSizeAndOrientation& result)
 {
     const Exiv2::Xmpdatum* width = presentXmp(xmp, "Xmp.video.Width");
@@ -95,9 +147,13 @@ PixelSizeAndOrientation ReadPixelSizeAndOrientation(const Exiv2::Image& image, c
 {
     PixelSizeAndOrientation result;
     try {
-        result.width = image.pixelWidth();
-        result.height = image.pixelHeight();
         const Exiv2::ExifData& exif = image.exifData();
+        if (typeid(image) == typeid(Exiv2::TiffImage)) {
+            readTiffSize(exif, result);
+        } else {
+            result.width = image.pixelWidth();
+            result.height = image.pixelHeight();
+        }
         if (!exif.empty()) {
             const auto it = ExifEasyAccess::orientation(exif);
             if (it != exif.end() && it->count() > 0)

@@ -26,11 +26,7 @@ constexpr int kMostPathsOfAllCopies = 10000;
 
 bool hasKey(const Exiv2::XmpData& xmp, const QByteArray& key)
 {
-    try {
-        return xmp.findKey(Exiv2::XmpKey(key.toStdString())) != xmp.end();
-    } catch (...) {
-        return false;
-    }
+    return firstXmp(xmp, key.constData()) != nullptr;
 }
 
 // The datums of each stored copy, by its index, gathered in one pass: a

@@ -26,8 +26,15 @@ TEST(CameraLensHelpers, MakerNamesMapToTheFirstContainedTableName)
         {"Hasselblad", "Hasselblad"},
         {"", ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(normalizedMakerName(QString::fromLatin1(c.text)), QString::fromLatin1(c.expected)) << c.text;
+    // Each name twice in a row, then all again: a thread keeps its last answer.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            for (int again = 0; again < 2; ++again) {
+                EXPECT_EQ(normalizedMakerName(QString::fromLatin1(c.text)), QString::fromLatin1(c.expected)) << c.text;
+                EXPECT_EQ(normalizedLeafModelName(QString::fromLatin1(c.text)), QString::fromLatin1(c.text)) << c.text;
+            }
+        }
+    }
     EXPECT_EQ(normalizedLeafModelName(QStringLiteral("Leaf Aptus 75S")), QStringLiteral("Aptus 75S"));
     EXPECT_EQ(normalizedLeafModelName(QStringLiteral("Leaf Aptus 75")), QStringLiteral("Aptus 75"));
     EXPECT_EQ(normalizedLeafModelName(QStringLiteral("EOS R5")), QStringLiteral("EOS R5"));
@@ -96,8 +103,13 @@ TEST(CameraLensHelpers, LensNamesFromTheLensSpecification)
         // Six significant digits, as for any printed number.
         {"100/3 100/3 0/0 0/0", "33.3333mm"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(lensNameFromSpecification(QString::fromLatin1(c.text)), QString::fromLatin1(c.expected)) << c.text;
+    // Each text twice in a row, then all again: a thread keeps its last name.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            for (int again = 0; again < 2; ++again)
+                EXPECT_EQ(lensNameFromSpecification(QString::fromLatin1(c.text)), QString::fromLatin1(c.expected)) << c.text;
+        }
+    }
 }
 
 TEST(CameraLensHelpers, OrientationCodes)

@@ -9,6 +9,7 @@
 #include "CropRotateValue.h"
 #include "EditParameterKeys.h"
 #include "ExternalTools.h"
+#include "ImageIODNG.h"
 #include "ImageMediaItem.h"
 #include "MetaDataIO.h"
 #include "MetadataTestFiles.h"
@@ -443,3 +444,222 @@ TEST_F(MetaDataIORead, RawFilesTakeTheDefaultCropOfTheirOwnCamerasProfile)
 }
 
 } // namespace
+
+namespace {
+
+// An XMP packet of one rdf:Description per body, namespaces declared on each.
+QByteArray xmpPacket(const QStringList& descriptions)
+{
+    QString text = QStringLiteral("<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                                  "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                                  "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n");
+    for (const QString& body : descriptions) {
+        text += QStringLiteral(
+                    "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+                    "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                    "xmlns:brackenfoldlumivane=\"http://ns.lumivane.com/lumivane#\" "
+                    "xmlns:MicrosoftPhoto=\"http://ns.microsoft.com/photo/1.0/\" "
+                    "xmlns:Iptc4xmpCore=\"http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/\" %1</rdf:Description>\n")
+                    .arg(body);
+    }
+    return (text + QStringLiteral("</rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>\n")).toUtf8();
+}
+
+} // namespace
+
+// Rating, label, flag, title, description, contacts and keywords, each by
+// its exact key: a key spelt in another case is another key, a packet that
+// repeats a property gives none, and a file without XMP keeps every default.
+TEST_F(MetaDataIORead, DescriptiveFieldsComeFromTheirExactXmpKeys)
+{
+    const QString packetPath = dir_.filePath(QStringLiteral("packet.xmp"));
+    const struct {
+        const char* name;
+        QStringList tags;          // exiftool assignments
+        QStringList descriptions;  // else a raw packet of these
+        int rating;
+        const char* label;
+        int flag;
+        const char* title;
+        const char* description;
+        const char* contact;
+        const char* email;
+        const char* address;
+        QStringList keywords;
+    } cases[] = {
+        {"by exiftool's tags",
+         {QStringLiteral("-XMP-xmp:Rating=4"), QStringLiteral("-XMP-xmp:Label=yellow"),
+          QStringLiteral("-XMP-dc:Title=Heron"), QStringLiteral("-XMP-dc:Description=At the weir"),
+          QStringLiteral("-XMP-dc:Creator=Ann Example"), QStringLiteral("-XMP-iptcCore:CreatorWorkEmail=ann@example.org"),
+          QStringLiteral("-XMP-iptcCore:CreatorAddress=1 Quay Street"), QStringLiteral("-XMP-dc:Subject=Heron"),
+          QStringLiteral("-XMP-dc:Subject=River")},
+         {},
+         4, "Yellow", 0, "Heron", "At the weir", "Ann Example", "ann@example.org", "1 Quay Street",
+         {QStringLiteral("Heron"), QStringLiteral("River")}},
+        {"keys in another case",
+         {},
+         {QStringLiteral("xmp:rating=\"5\" xmp:label=\"Red\" xmp:Label=\"pUrPlE\" MicrosoftPhoto:Rating=\"60\" "
+                         "brackenfoldlumivane:PickFlag=\"2\" brackenfoldlumivane:pickflag=\"1\">"
+                         "<dc:Title><rdf:Alt><rdf:li xml:lang=\"x-default\">Not the title</rdf:li></rdf:Alt></dc:Title>"
+                         "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">Mist</rdf:li></rdf:Alt>"
+                         "</dc:description><dc:Subject><rdf:Bag><rdf:li>Not a keyword</rdf:li></rdf:Bag></dc:Subject>"
+                         "<Iptc4xmpCore:CreatorContactInfo rdf:parseType=\"Resource\">"
+                         "<Iptc4xmpCore:ciEmailWork>not@example.org</Iptc4xmpCore:ciEmailWork>"
+                         "<Iptc4xmpCore:CiAdrExtadr>2 Mill Lane</Iptc4xmpCore:CiAdrExtadr>"
+                         "</Iptc4xmpCore:CreatorContactInfo>")},
+         3, "Purple", 1, "", "Mist", "", "", "2 Mill Lane", {}},
+        // Invalid RDF, which the XMP toolkit refuses whole; the Exif still reads.
+        {"a property repeated over descriptions",
+         {},
+         {QStringLiteral("xmp:Rating=\"2\" xmp:Label=\"Green\">"),
+          QStringLiteral("xmp:Rating=\"5\" brackenfoldlumivane:pickflag=\"2\">")},
+         0, "", 0, "", "", "", "", "", {}},
+        {"no XMP", {QStringLiteral("-Make=Canon")}, {}, 0, "", 0, "", "", "", "", "", {}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(ExternalTools::run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("60x40"),
+                                                                    QStringLiteral("xc:orange"), image_}));
+        if (!c.descriptions.isEmpty()) {
+            ASSERT_TRUE(MetadataTestFiles::writeFile(packetPath, xmpPacket(c.descriptions)));
+            ASSERT_TRUE(ExternalTools::exiftoolWrite(image_, {QStringLiteral("-xmp<=") + packetPath}));
+        } else {
+            ASSERT_TRUE(ExternalTools::exiftoolWrite(image_, c.tags));
+        }
+        auto item = newItem();
+        EXPECT_EQ(MetaDataIO().PushMetaData(item), 1) << c.name;
+        const ImageMediaItemMetadata m = item->metadata();
+        EXPECT_EQ(item->starRating(), c.rating) << c.name;
+        EXPECT_EQ(item->colorLabel(), QLatin1String(c.label)) << c.name;
+        EXPECT_EQ(item->pickFlag(), c.flag) << c.name;
+        EXPECT_EQ(m.title, QLatin1String(c.title)) << c.name;
+        EXPECT_EQ(m.description, QLatin1String(c.description)) << c.name;
+        EXPECT_EQ(m.contactName, QLatin1String(c.contact)) << c.name;
+        EXPECT_EQ(m.contactEmail, QLatin1String(c.email)) << c.name;
+        EXPECT_EQ(m.contactAddress, QLatin1String(c.address)) << c.name;
+        QSet<VirtualPath> keywords;
+        for (const QString& keyword : c.keywords)
+            keywords.insert(VirtualPath(VirtualPath::KeywordScheme, keyword));
+        EXPECT_EQ(item->virtualPaths().keywords(), keywords) << c.name;
+    }
+}
+
+namespace {
+
+// The offset of the first segment with this marker (its 0xFF), or -1.
+int segmentAt(const QByteArray& jpeg, int marker)
+{
+    int at = 2;
+    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF) {
+        if (uchar(jpeg[at + 1]) == marker)
+            return at;
+        at += 2 + ((uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]));
+    }
+    return -1;
+}
+
+} // namespace
+
+// The JPEG header check refuses CMYK, too many pixels and headers libjpeg
+// cannot read, each with its own validity, Exif read or not; plain grey,
+// colour and progressive files pass.
+TEST_F(MetaDataIORead, TheJpegHeaderCheckRefusesByItsKind)
+{
+    ASSERT_TRUE(ExternalTools::exiftoolWrite(image_, {QStringLiteral("-Make=Canon"), QStringLiteral("-XMP-xmp:Rating=2")}));
+    const QByteArray plain = MetadataTestFiles::readFile(image_);
+    const int sof = segmentAt(plain, 0xC0);
+    const int dht = segmentAt(plain, 0xC4);
+    const int sos = segmentAt(plain, 0xDA);
+    ASSERT_TRUE(sof > 0 && dht > 0 && sos > 0);
+    QByteArray tooBig = plain;  // 30000 x 25000 pixels
+    tooBig[sof + 5] = char(30000 >> 8);
+    tooBig[sof + 6] = char(30000 & 0xFF);
+    tooBig[sof + 7] = char(25000 >> 8);
+    tooBig[sof + 8] = char(25000 & 0xFF);
+    QByteArray badTable = plain;  // a Huffman table numbered 5
+    badTable[dht + 4] = char(0x05);
+    QByteArray badScan = plain;  // a scan of a component the frame lacks
+    badScan[sos + 5] = char(0x7F);
+
+    auto convertedTo = [this](const QStringList& options) {
+        const QString path = dir_.filePath(QStringLiteral("converted.jpg"));
+        QStringList arguments{image_};
+        arguments << options << path;
+        return ExternalTools::run(QStringLiteral("convert"), arguments) ? MetadataTestFiles::readFile(path) : QByteArray();
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int validity;
+    } cases[] = {
+        {"plain", plain, MediaFile::kValid},
+        {"grey", convertedTo({QStringLiteral("-colorspace"), QStringLiteral("Gray")}), MediaFile::kValid},
+        {"progressive", convertedTo({QStringLiteral("-interlace"), QStringLiteral("JPEG")}), MediaFile::kValid},
+        {"CMYK", convertedTo({QStringLiteral("-colorspace"), QStringLiteral("CMYK")}), 6},
+        {"over the pixel limit", tooBig, 7},
+        {"a table libjpeg refuses", badTable, 3},
+        {"a scan of no component", badScan, 3},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.name;
+        ASSERT_TRUE(MetadataTestFiles::writeFile(image_, c.bytes));
+        auto item = newItem();
+        EXPECT_EQ(MetaDataIO().PushMetaData(item), c.validity == MediaFile::kValid ? 1 : 0) << c.name;
+        EXPECT_EQ(item->mediaFileValidity(), c.validity) << c.name;
+        // Exiv2 reads the metadata of each all the same.
+        EXPECT_EQ(item->metadata().cameraMake, QStringLiteral("Canon")) << c.name;
+    }
+}
+
+// A DNG's neutral and white point come from its colour tags in the bytes the
+// read holds, the values its own reader gives for the file.
+TEST_F(MetaDataIORead, DngColourFactsAreThoseOfItsReader)
+{
+    for (const bool matrix : {true, false}) {
+        const QString made = dir_.filePath(QStringLiteral("made.tif"));
+        const QString dng = dir_.filePath(matrix ? QStringLiteral("matrix.dng") : QStringLiteral("plain.dng"));
+        ASSERT_TRUE(ExternalTools::run(QStringLiteral("convert"),
+                                       {QStringLiteral("-size"), QStringLiteral("64x48"),
+                                        QStringLiteral("gradient:orange-blue"), QStringLiteral("-depth"),
+                                        QStringLiteral("16"), made}));
+        ASSERT_TRUE(QFile::rename(made, dng));
+        QStringList tags{QStringLiteral("-DNGVersion=1.4.0.0"), QStringLiteral("-UniqueCameraModel=Test Camera"),
+                         QStringLiteral("-AsShotNeutral=0.5 1 0.625")};
+        if (matrix)
+            tags << QStringLiteral("-ColorMatrix1=0.8 -0.1 -0.1 -0.2 1.1 0.1 0 0.2 0.6")
+                 << QStringLiteral("-CalibrationIlluminant1#=21");
+        ASSERT_TRUE(ExternalTools::exiftoolWrite(dng, tags));
+        // The channels are counted by the colour matrix: without one, no
+        // neutral, and the white point is the default one.
+        ImageIODNG reader(dng);
+        double r = 0, g = 0, b = 0, x = 0, y = 0;
+        ASSERT_EQ(reader.readCameraNeutral(r, g, b), matrix);
+        ASSERT_TRUE(reader.readWhiteXY(x, y));
+
+        auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 0, QSize(-1, -1));
+        item->setFilePath(FilePathString(dng));
+        EXPECT_EQ(MetaDataIO().PushMetaData(item), 1) << matrix;
+        const ImageMediaItemMetadata m = item->metadata();
+        EXPECT_EQ(m.hasCamNeutral, matrix);
+        if (matrix) {
+            EXPECT_FLOAT_EQ(m.camNeutral[0], 0.5f);
+            EXPECT_FLOAT_EQ(m.camNeutral[1], 1.0f);
+            EXPECT_FLOAT_EQ(m.camNeutral[2], 0.625f);
+            EXPECT_FLOAT_EQ(m.camNeutral[2], float(b));
+        }
+        ASSERT_TRUE(m.hasWhitePoint) << matrix;
+        EXPECT_DOUBLE_EQ(m.whiteX, x) << matrix;
+        EXPECT_DOUBLE_EQ(m.whiteY, y) << matrix;
+        EXPECT_EQ(item->imageSize(), QSize(64, 48)) << matrix;
+    }
+}
+
+// The ISO speed is the number the printed value starts with.
+TEST_F(MetaDataIORead, IsoSpeedsFromSmallToLarge)
+{
+    for (const int iso : {50, 400, 6400, 51200}) {
+        ASSERT_TRUE(ExternalTools::exiftoolWrite(image_, {QStringLiteral("-ISO=%1").arg(iso)}));
+        auto item = newItem();
+        EXPECT_EQ(MetaDataIO().PushMetaData(item), 1);
+        EXPECT_EQ(item->metadata().iso, iso);
+    }
+}

@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include "MetadataLookup.h"
+#include "XmpKeyIndex.h"
 #include "XMPLibInitContainer.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -68,12 +72,85 @@ TEST(ParseMetadataDate, IsoAndExifFormsWithAndWithoutOffset)
     EXPECT_EQ(parseMetadataDate(QStringLiteral("2024/05/06")), QDateTime(QDate(2024, 5, 6), QTime(0, 0), Qt::LocalTime).toUTC());
 }
 
+// Exif's own form is read to the same instants as the same date in ISO form,
+// valid or not.
+TEST(ParseMetadataDate, ExifFormMatchesTheIsoForm)
+{
+    for (const char* exif : {"2024:05:06 07:08:09", "2024:02:29 23:59:59", "2023:02:29 12:00:00",
+                             "1999:12:31 00:00:00", "2024:13:01 00:00:00", "2024:05:06 24:00:00",
+                             "2024:05:06 07:60:00", "2024:00:10 10:10:10", "0000:00:00 00:00:00"}) {
+        QString iso = QString::fromLatin1(exif);
+        iso[4] = QLatin1Char('-');
+        iso[7] = QLatin1Char('-');
+        iso[10] = QLatin1Char('T');
+        EXPECT_EQ(parseMetadataDate(QString::fromLatin1(exif)), parseMetadataDate(iso)) << exif;
+    }
+    EXPECT_EQ(parseMetadataDate(QStringLiteral("2024:02:29 23:59:59")),
+              QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59), Qt::LocalTime).toUTC());
+    EXPECT_FALSE(parseMetadataDate(QStringLiteral("2023:02:29 12:00:00")).isValid());
+}
+
 TEST(ParseMetadataDate, RefusesWhatDoesNotFit)
 {
     for (const char* text : {"", "0000:00:00 00:00:00", "2024-02-30T00:00:00Z", "2024-05-06T25:00:00Z",
                              "2024-05-06T07:61:00Z", "2024-05-06T07:08:09+99:00", "yesterday", "2024-05",
                              "2024-05-06T07:08:09Z trailing", "12024-05-06"})
         EXPECT_FALSE(parseMetadataDate(QString::fromLatin1(text)).isValid()) << text;
+}
+
+// With an index standing over the packet, presentXmp and firstXmp find the
+// very datums the walk finds: the first of a repeated key, empty or not,
+// keys only in their exact case; a packet grown meanwhile is walked again.
+TEST(XmpKeyIndex, FindsWhatTheWalkFinds)
+{
+    static XMPLibInitContainer xmpLibrary;
+    // Each key in the order added; an empty text adds an empty datum.
+    const std::pair<const char*, const char*> added[] = {
+        {"Xmp.xmp.Rating", "3"},
+        {"Xmp.xmp.Rating", ""},
+        {"Xmp.dc.format", ""},
+        {"Xmp.dc.format", "image/jpeg"},
+        {"Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiEmailWork", "ann@example.org"},
+    };
+    Exiv2::XmpData xmp;
+    for (const auto& datum : added) {
+        Exiv2::XmpTextValue value(datum.second);
+        xmp.add(Exiv2::XmpKey(datum.first), &value);
+    }
+    const char* keys[] = {"Xmp.xmp.Rating", "Xmp.xmp.rating", "Xmp.dc.format",
+                          "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiEmailWork", "Xmp.dc.title",
+                          "Xmp.nosuchprefix.Thing", "not a key"};
+    std::vector<const Exiv2::Xmpdatum*> walked;
+    std::vector<const Exiv2::Xmpdatum*> walkedFirst;
+    for (const char* key : keys) {
+        walked.push_back(presentXmp(xmp, key));
+        walkedFirst.push_back(firstXmp(xmp, key));
+    }
+    EXPECT_EQ(walked[0]->toString(), "3");
+    EXPECT_FALSE(walked[1]);
+    EXPECT_FALSE(walked[2]);      // the first is empty
+    EXPECT_TRUE(walkedFirst[2]);  // but there
+    EXPECT_EQ(walked[3]->toString(), "ann@example.org");
+    EXPECT_FALSE(walkedFirst[4]);
+
+    {
+        const XmpKeyIndex index(xmp);
+        ASSERT_EQ(XmpKeyIndex::standingFor(xmp), &index);
+        for (size_t i = 0; i < std::size(keys); ++i) {
+            EXPECT_EQ(presentXmp(xmp, keys[i]), walked[i]) << keys[i];
+            EXPECT_EQ(firstXmp(xmp, keys[i]), walkedFirst[i]) << keys[i];
+        }
+        // Another packet is not this index's.
+        Exiv2::XmpData other = xmp;
+        EXPECT_FALSE(XmpKeyIndex::standingFor(other));
+        EXPECT_EQ(presentXmp(other, "Xmp.xmp.Rating")->toString(), "3");
+
+        xmp["Xmp.dc.title"] = "lang=x-default Heron";
+        EXPECT_FALSE(XmpKeyIndex::standingFor(xmp));
+        ASSERT_TRUE(presentXmp(xmp, "Xmp.dc.title"));
+        EXPECT_EQ(presentXmp(xmp, "Xmp.dc.title")->toString(), "lang=\"x-default\" Heron");
+    }
+    EXPECT_FALSE(XmpKeyIndex::standingFor(xmp));
 }
 
 } // namespace

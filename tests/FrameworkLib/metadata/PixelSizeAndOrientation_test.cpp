@@ -18,6 +18,11 @@
 #include <QSize>
 #include <QTemporaryDir>
 
+#include <string>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
 using namespace MetadataTestFiles;
 
 namespace {
@@ -97,6 +102,64 @@ TEST_F(PixelSizeAndOrientationTest, VideoSizeNeedsBothSides)
     EXPECT_EQ(sizeFor("/clips/a.mp4"), QSize(16, 8));
     image_->xmpData()["Xmp.video.Height"] = "1080";
     EXPECT_EQ(sizeFor("/clips/a.mp4"), QSize(1920, 1080));
+}
+
+// A TIFF's size is its primary image's, found as Exiv2 finds it: the first
+// directory of subfile type 0 that holds no JPEG, else the last of type 0,
+// else the main one.
+TEST_F(PixelSizeAndOrientationTest, TiffSizeIsThePrimaryImages)
+{
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> exif;
+        QSize size;
+    } cases[] = {
+        {"main image only", {{"Exif.Image.ImageWidth", "600"}, {"Exif.Image.ImageLength", "400"}}, {600, 400}},
+        {"a thumbnail first, the image in a sub-directory",
+         {{"Exif.Image.NewSubfileType", "1"}, {"Exif.Image.ImageWidth", "256"}, {"Exif.Image.ImageLength", "171"},
+          {"Exif.SubImage1.NewSubfileType", "0"}, {"Exif.SubImage1.ImageWidth", "6000"},
+          {"Exif.SubImage1.ImageLength", "4000"}},
+         {6000, 4000}},
+        {"a JPEG primary gives way to the next",
+         {{"Exif.SubImage1.NewSubfileType", "0"}, {"Exif.SubImage1.JPEGInterchangeFormat", "1000"},
+          {"Exif.SubImage1.ImageWidth", "1600"}, {"Exif.SubImage1.ImageLength", "1200"},
+          {"Exif.SubImage2.NewSubfileType", "0"}, {"Exif.SubImage2.ImageWidth", "6016"},
+          {"Exif.SubImage2.ImageLength", "4016"}},
+         {6016, 4016}},
+        {"only JPEG primaries: the last",
+         {{"Exif.Image.NewSubfileType", "0"}, {"Exif.Image.JPEGInterchangeFormat", "10"},
+          {"Exif.Image.ImageWidth", "160"}, {"Exif.Image.ImageLength", "120"},
+          {"Exif.SubImage9.NewSubfileType", "0"}, {"Exif.SubImage9.JPEGInterchangeFormat", "20"},
+          {"Exif.SubImage9.ImageWidth", "320"}, {"Exif.SubImage9.ImageLength", "240"}},
+         {320, 240}},
+        {"no directory of type 0: the main one",
+         {{"Exif.Image.NewSubfileType", "1"}, {"Exif.Image.ImageWidth", "256"}, {"Exif.Image.ImageLength", "171"},
+          {"Exif.SubImage1.NewSubfileType", "2"}, {"Exif.SubImage1.ImageWidth", "6000"},
+          {"Exif.SubImage1.ImageLength", "4000"}},
+         {256, 171}},
+        {"no sides", {{"Exif.Image.Make", "NIKON"}}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        Exiv2::ExifData exif;
+        for (const auto& entry : c.exif) {
+            const bool text = std::string(entry.first).find("Make") != std::string::npos;
+            Exiv2::Value::AutoPtr value = Exiv2::Value::create(text ? Exiv2::asciiString : Exiv2::unsignedLong);
+            value->read(entry.second);
+            exif.add(Exiv2::ExifKey(entry.first), value.get());
+        }
+        // Two images: Exiv2 keeps the size it worked out once. The bytes
+        // are a TIFF header and a directory of one width; the Exif is set after.
+        static const unsigned char tiff[] = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x00, 0x01, 3, 0,
+                                             1,   0,   0,  0, 1, 0, 0, 0, 0, 0, 0,    0};
+        const MetaDataIO::ImagePtr ours = OpenExivFromMemory(tiff, sizeof tiff);
+        const MetaDataIO::ImagePtr exivs = OpenExivFromMemory(tiff, sizeof tiff);
+        ASSERT_TRUE(ours && exivs && typeid(*ours) == typeid(Exiv2::TiffImage));
+        ours->setExifData(exif);
+        exivs->setExifData(exif);
+        const PixelSizeAndOrientation read = ReadPixelSizeAndOrientation(*ours, QStringLiteral("photo.tif"), nullptr);
+        EXPECT_EQ(QSize(read.width, read.height), c.size) << c.name;
+        EXPECT_EQ(QSize(exivs->pixelWidth(), exivs->pixelHeight()), c.size) << c.name;
+    }
 }
 
 TEST(IsSidecarStale, SidecarsWrittenWithinAMinuteOfTheirImageAreStale)
