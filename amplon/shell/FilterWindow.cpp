@@ -305,6 +305,33 @@ void FilterWindow::UpdateWindowTitle()
     setWindowTitle(title);
 }
 
+void FilterWindow::markModified()
+{
+    GeneralFilter* general = GeneralFilter::instance();
+    if (general && !copyingToControls)
+        general->parameters.insert(keys::SettingModified, true);
+    UpdateWindowTitle();
+}
+
+void FilterWindow::OnUIParameterChanged(int key, QVariant value)
+{
+    GeneralFilter* general = GeneralFilter::instance();
+    if (!general)
+        return;
+    if (!general->parameters.value(keys::SettingModified, false).toBool())
+        markModified();
+    if (!copyingToControls)
+    {
+        general->parameters.insert(key, value);
+        if (general->adapter && general->adapter->currentImageID() >= 0)
+            general->adapter->setImageParameters(general->adapter->currentImageID(), general->parameters);
+    }
+    OnParameterValueChanged(key, value);
+    if (IsPreviewParameter(key))
+        restartPreviewSteps();
+    CopyParametersToSelection();
+}
+
 void FilterWindow::Help()
 {
     QString const address = ProductIdentity::helpAddress();

@@ -85,6 +85,24 @@ public slots:
     // "Lumivane Software Amplon 3 | Amplon", then the setting's category,
     // its name and " (modified)" when it was changed.
     void UpdateWindowTitle();
+    // A control changed a value. Unless the window is pushing values into
+    // its controls, the setting is now modified and the value the current
+    // image's; then the window's own reaction, the preview, and the other
+    // selected images.
+    void OnUIParameterChanged(int key, QVariant value);
+
+protected:
+    // What follows a stored change in this window (nothing here).
+    virtual void OnParameterValueChanged(int, QVariant const&) {}
+    // Whether a key's change needs a new preview.
+    virtual bool IsPreviewParameter(int) const { return true; }
+    virtual void restartPreviewSteps() {}
+    // The current parameters onto the other selected images.
+    virtual void CopyParametersToSelection() {}
+    // The setting shown is now modified: "SEmo" and the title.
+    virtual void markModified();
+    // Values pushed into the controls are not changes of the user's.
+    bool copyingToControls = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -57,6 +57,8 @@
 #include "DiskBatch.h"
 #include "GeneralFilter.h"
 #include "ImageIO.h"
+#include "ImageMeasure.h"
+#include "LowPriorityAbort.h"
 #include "ShellMessages.h"
 #include "ShellTestFiles.h"
 #include "UiWait.h"
@@ -627,11 +629,23 @@ TEST_F(StandaloneFlowTest, ChangesReachTheSelectedImagesEachKeepingItsCrop)
     d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Percent));
     TypeInto(d.sizeView->widthField, "300");
     TypeInto(d.sizeView->heightField, "300");
-    ParameterMap const pasted = run.adapter.imageParameters(d.imageList->item(1)->data(Qt::UserRole).toInt());
+    int const secondID = d.imageList->item(1)->data(Qt::UserRole).toInt();
+    ParameterMap const pasted = run.adapter.imageParameters(secondID);
     EXPECT_EQ(pasted.value(keys::ResizeUnit), QVariant(1));
     EXPECT_DOUBLE_EQ(pasted.value(keys::WidthPercentage).toDouble(), 300.0);
     EXPECT_DOUBLE_EQ(pasted.value(keys::CropRight).toDouble(), 1.0);
-    EXPECT_DOUBLE_EQ(pasted.value(keys::SmartCropCenterX).toDouble(), -1.0);
+    // Its centre is its own, measured from its file off the GUI thread,
+    // never the first one's.
+    auto centreOfSecond = [&] {
+        ParameterMap const p = run.adapter.imageParameters(secondID);
+        return Vector2<double>(p.value(keys::SmartCropCenterX, -1.0).toDouble(),
+                               p.value(keys::SmartCropCenterY, -1.0).toDouble());
+    };
+    ASSERT_TRUE(UiWait([&] { return centreOfSecond().x >= 0.0; }));
+    LowPriorityAbort never;
+    Vector2<double> const own = ImageMeasure::Of(second, true, never).centre;
+    EXPECT_DOUBLE_EQ(centreOfSecond().x, own.x);
+    EXPECT_DOUBLE_EQ(centreOfSecond().y, own.y);
 
     QListWidgetItem* item = d.imageList->item(1);
     QTest::mouseClick(d.imageList->viewport(), Qt::LeftButton, {}, d.imageList->visualItemRect(item).center());
