@@ -1184,10 +1184,18 @@ void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
         p.insert(keys::SmartCropCenterY, measure.centre.y);
     }
     // Still in the selection: the change that reached it without its size
-    // reaches it whole now.
+    // reaches it whole now; the output size it was given then was not its
+    // own.
     for (QListWidgetItem const* item : imageList->selectedItems())
         if (item->data(Qt::UserRole).toInt() == id && !updating)
+        {
+            if (parameterAsInt(p, keys::OriginalWidth) <= 0 || parameterAsInt(p, keys::OriginalHeight) <= 0)
+            {
+                p.insert(keys::Width, -1.0);
+                p.insert(keys::Height, -1.0);
+            }
             pasteParametersToImage(general->parameters, p, id);
+        }
     adapter->setImageParameters(id, p);
 }
 

@@ -1178,3 +1178,219 @@ TEST_F(StandaloneFlowTest, AFixedSizePastedOntoAnotherPhotographRefitsItsCrop)
     EXPECT_EQ(ToolTag(dir.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("600 600"));
     EXPECT_EQ(ToolTag(dir.filePath("second_enlarged.jpg"), "-ImageSize"), QStringLiteral("600 600"));
 }
+
+namespace {
+
+// The sides of a crop in pixels of an image of W0 x H0.
+QSizeF CropPixels(ParameterMap const& p)
+{
+    double const W0 = parameterAsDouble(p, keys::OriginalWidth), H0 = parameterAsDouble(p, keys::OriginalHeight);
+    return QSizeF((parameterAsDouble(p, keys::CropRight) - parameterAsDouble(p, keys::CropLeft)) * W0,
+                  (parameterAsDouble(p, keys::CropBottom) - parameterAsDouble(p, keys::CropTop)) * H0);
+}
+
+int IdOfRow(AmplonDialog const& d, int row)
+{
+    return d.imageList->item(row)->data(Qt::UserRole).toInt();
+}
+
+} // namespace
+
+// Four photographs of other sizes and formats, none but the first shown: a
+// fixed square typed in the crop mode reaches each with a square crop of
+// its own once its size has been read off the GUI thread, and every file
+// comes out square.
+TEST_F(StandaloneFlowTest, PhotographsNotShownYetGetTheFixedSizeWithACropOfItsProportions)
+{
+    struct Other
+    {
+        char const* name;
+        int w, h;
+    } const others[] = {{"wide.jpg", 400, 100}, {"tall.tif", 100, 300}, {"large.jpg", 1600, 1200}};
+    QStringList files{photo};
+    for (Other const& o : others)
+    {
+        files << dir.filePath(o.name);
+        RunTool("convert", {"-size", QStringLiteral("%1x%2").arg(o.w).arg(o.h), "plasma:", "-type", "TrueColor",
+                            files.last()});
+    }
+    StandaloneRun run(files);
+    AmplonDialog& d = *run.dialog;
+    ASSERT_EQ(d.imageList->selectedItems().size(), 4);
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetCrop), Qt::LeftButton);
+    TypeInto(d.sizeView->widthField, "600");
+    TypeInto(d.sizeView->heightField, "600");
+    for (int row = 1; row < 4; ++row)
+    {
+        Other const& o = others[row - 1];
+        int const id = IdOfRow(d, row);
+        ASSERT_TRUE(UiWait([&] { return parameterAsInt(run.adapter.imageParameters(id), keys::OriginalWidth) > 0; }))
+            << o.name;
+        ParameterMap const p = run.adapter.imageParameters(id);
+        EXPECT_EQ(parameterAsInt(p, keys::OriginalWidth), o.w) << o.name;
+        EXPECT_EQ(parameterAsInt(p, keys::OriginalHeight), o.h) << o.name;
+        EXPECT_EQ(d.originalSizeCache.value(id), QSize(o.w, o.h)) << o.name;
+        EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::Width), 600.0) << o.name;
+        EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::Height), 600.0) << o.name;
+        // The largest square of the image, around its own centre.
+        QSizeF const crop = CropPixels(p);
+        EXPECT_NEAR(crop.width(), std::min(o.w, o.h), 0.5) << o.name;
+        EXPECT_NEAR(crop.height(), std::min(o.w, o.h), 0.5) << o.name;
+        EXPECT_GE(parameterAsDouble(p, keys::SmartCropCenterX), 0.0) << o.name;
+    }
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+    EXPECT_EQ(run.result, 0);
+    for (QString const name : {"photo", "wide", "tall", "large"})
+    {
+        QString const suffix = name == QStringLiteral("tall") ? ".tif" : ".jpg";
+        EXPECT_EQ(ToolTag(dir.filePath(name + "_enlarged" + suffix), "-ImageSize"), QStringLiteral("600 600")) << name.toStdString();
+    }
+}
+
+// Nothing changed of "Original Size": every photograph keeps its own size,
+// named so, even after another change (the mode) reached it; the files come out at
+// their own sizes (they came out at the shown one's before).
+TEST_F(StandaloneFlowTest, AtOriginalSizeEveryPhotographKeepsItsOwnSize)
+{
+    QString const wide = dir.filePath("wide.jpg");
+    RunTool("convert", {"-size", "400x100", "plasma:", wide});
+    QString const tall = dir.filePath("tall.jpg");
+    RunTool("convert", {"-size", "100x300", "plasma:", tall});
+    StandaloneRun run({photo, wide, tall});
+    AmplonDialog& d = *run.dialog;
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetStretch), Qt::LeftButton);
+    for (int row = 1; row < 3; ++row)
+    {
+        int const id = IdOfRow(d, row);
+        ASSERT_TRUE(UiWait([&] { return parameterAsInt(run.adapter.imageParameters(id), keys::OriginalWidth) > 0; }));
+        ParameterMap const p = run.adapter.imageParameters(id);
+        EXPECT_EQ(p.value(keys::SettingName).toString(), QStringLiteral("Original Size"));
+        EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::Width), parameterAsDouble(p, keys::OriginalWidth));
+        EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::Height), parameterAsDouble(p, keys::OriginalHeight));
+        EXPECT_EQ(parameterAsInt(p, keys::RetargetMethod), keys::RetargetStretch);
+        EXPECT_EQ(CropPixels(p), QSizeF(parameterAsDouble(p, keys::OriginalWidth), parameterAsDouble(p, keys::OriginalHeight)));
+    }
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+    EXPECT_EQ(ToolTag(dir.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("300 200"));
+    EXPECT_EQ(ToolTag(dir.filePath("wide_enlarged.jpg"), "-ImageSize"), QStringLiteral("400 100"));
+    EXPECT_EQ(ToolTag(dir.filePath("tall_enlarged.jpg"), "-ImageSize"), QStringLiteral("100 300"));
+}
+
+// A built-in setting of 600 x 400 pixels that turns with the photograph:
+// the landscape one gets 600 x 400, the portrait one, never shown, 400 x 600
+// with a crop of those proportions.
+TEST_F(StandaloneFlowTest, ASizeThatTurnsWithThePhotographIsExchangedOnAPortrait)
+{
+    QTemporaryDir system;
+    ASSERT_TRUE(InstallSoftSetting(system, {{keys::ResizeUnit, 0},
+                                            {keys::Width, 600.0},
+                                            {keys::Height, 400.0},
+                                            {keys::AutoRotate, true},
+                                            {keys::RetargetMethod, keys::RetargetCrop}}));
+    QSettings().setValue("FilterDialog/Crop Mode", 1);
+    QString const portrait = dir.filePath("portrait.jpg");
+    RunTool("convert", {"-size", "200x400", "plasma:", portrait});
+    StandaloneRun run({photo, portrait});
+    AmplonDialog& d = *run.dialog;
+    QTreeWidgetItem* item = d.factorySettings->findSettingItem("Soft", "Portraits");
+    ASSERT_TRUE(item);
+    d.factorySettings->scrollToItem(item);
+    QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {},
+                      d.factorySettings->visualItemRect(item).center());
+    EXPECT_EQ(Output(d), QStringLiteral("600 x 400 pixels (from 300 x 200)"));
+    int const id = IdOfRow(d, 1);
+    ASSERT_TRUE(UiWait([&] { return parameterAsInt(run.adapter.imageParameters(id), keys::OriginalWidth) > 0; }));
+    ParameterMap const p = run.adapter.imageParameters(id);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::Width), 400.0);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::Height), 600.0);
+    // 2 : 3 on 200 x 400: the whole width, three quarters of the height,
+    // in the middle with "Center Crop".
+    EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::CropTop), 0.125);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::CropBottom), 0.875);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::CropRight), 1.0);
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+    EXPECT_EQ(ToolTag(dir.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("600 400"));
+    EXPECT_EQ(ToolTag(dir.filePath("portrait_enlarged.jpg"), "-ImageSize"), QStringLiteral("400 600"));
+    QSettings().remove("FilterDialog/Crop Mode");
+    qunsetenv("XDG_DATA_DIRS");
+}
+
+// A setting of the user's own of fixed pixels refits the crop to its
+// proportions, here and on the other selected photograph, and is not
+// "modified" for it; one in percent follows the crop, which stays.
+TEST_F(StandaloneFlowTest, AUserSettingOfFixedPixelsRefitsTheCropAndStaysUnmodified)
+{
+    QSettings().setValue("FilterDialog/Crop Mode", 1);
+    QString const second = dir.filePath("second.jpg");
+    RunTool("convert", {"-size", "200x100", "plasma:", second});
+    StandaloneRun run({photo, second});
+    AmplonDialog& d = *run.dialog;
+    QString const folder = run.filter->userSettingsFolder() + "/Amplon";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto install = [&](QString const& name, ParameterMap const& values) {
+        ParameterMap p = emptySettingParameters();
+        SettingFiles::setSettingTexts(p, name, "", "");
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+            p.insert(it.key(), it.value());
+        return SettingsFile::writeSettingsFile(folder + "/" + name + ".r1o", p, "Amplon");
+    };
+    ASSERT_TRUE(install("Square", {{keys::ResizeUnit, 0}, {keys::Width, 600.0}, {keys::Height, 600.0},
+                                   {keys::RetargetMethod, keys::RetargetCrop}}));
+    ASSERT_TRUE(install("Doubled", {{keys::ResizeUnit, 1}, {keys::WidthPercentage, 200.0},
+                                    {keys::HeightPercentage, 200.0}, {keys::RetargetMethod, keys::RetargetCrop}}));
+    d.userSettings->PopulateList();
+    auto pick = [&](QString const& name) {
+        QTreeWidgetItem* item = d.userSettings->findSettingItem(name, "");
+        if (!item)
+            return false;
+        d.userSettings->scrollToItem(item);
+        QTest::mouseClick(d.userSettings->viewport(), Qt::LeftButton, {}, d.userSettings->visualItemRect(item).center());
+        return d.userSettings->currentItem() == item;
+    };
+
+    ASSERT_TRUE(pick("Square"));
+    InPreviewCropRectangle::Fractions const square = d.cropPreview->cropItem()->cropRect();
+    EXPECT_NEAR(square.left, 1.0 / 6.0, 1e-9);
+    EXPECT_NEAR(square.width, 2.0 / 3.0, 1e-9);
+    EXPECT_DOUBLE_EQ(square.height, 1.0);
+    EXPECT_EQ(Output(d), QStringLiteral("600 x 600 pixels (from 200 x 200)"));
+    EXPECT_FALSE(d.windowTitle().contains("(modified)")) << d.windowTitle().toStdString();
+    EXPECT_FALSE(parameterAsBool(run.filter->parameters, keys::SettingModified));
+    int const other = IdOfRow(d, 1);
+    ASSERT_TRUE(UiWait([&] { return CropPixels(run.adapter.imageParameters(other)) == QSizeF(100, 100); }))
+        << CropPixels(run.adapter.imageParameters(other)).width();
+
+    ASSERT_TRUE(pick("Doubled"));
+    InPreviewCropRectangle::Fractions const kept = d.cropPreview->cropItem()->cropRect();
+    EXPECT_EQ(Output(d), QStringLiteral("%1 x %2 pixels (from %3 x %4)")
+                             .arg(2 * qRound(kept.width * 300))
+                             .arg(2 * qRound(kept.height * 200))
+                             .arg(qRound(kept.width * 300))
+                             .arg(qRound(kept.height * 200)));
+    EXPECT_FALSE(d.windowTitle().contains("(modified)")) << d.windowTitle().toStdString();
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+    QFile::remove(folder + "/Square.r1o");
+    QFile::remove(folder + "/Doubled.r1o");
+    QSettings().remove("FilterDialog/Crop Mode");
+}
+
+// "Center Crop": no centre of interest is measured, of the photograph shown
+// or of one not shown, whose size is still read.
+TEST_F(StandaloneFlowTest, CentreCropMeasuresNoCentreOfInterest)
+{
+    QSettings().setValue("FilterDialog/Crop Mode", 1);
+    QString const second = dir.filePath("second.jpg");
+    RunTool("convert", {"-size", "200x100", "plasma:", second});
+    StandaloneRun run({photo, second});
+    AmplonDialog& d = *run.dialog;
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetStretch), Qt::LeftButton);
+    int const id = IdOfRow(d, 1);
+    ASSERT_TRUE(UiWait([&] { return d.originalSizeCache.contains(id); }));
+    EXPECT_LT(run.adapter.imageParameters(id).value(keys::SmartCropCenterX, -1.0).toDouble(), 0.0);
+    EXPECT_LT(run.filter->parameters.value(keys::SmartCropCenterX, -1.0).toDouble(), 0.0);
+    QSettings().remove("FilterDialog/Crop Mode");
+}
