@@ -348,10 +348,8 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         if (!syncingSize && !isUndoing())
             AddStepToUndoStack();
     });
-    connect(sizeView, &AmplonSizeView::PixelWidthChangedInUI, this,
-            [this](ImageSize const, ValueUpdateTrigger::source_type reason) { sideChangedInPanel(reason); });
-    connect(sizeView, &AmplonSizeView::PixelHeightChangedInUI, this,
-            [this](ImageSize const, ValueUpdateTrigger::source_type reason) { sideChangedInPanel(reason); });
+    connect(sizeView, &AmplonSizeView::PixelWidthChangedInUI, this, &AmplonDialog::WidthUIChanged);
+    connect(sizeView, &AmplonSizeView::PixelHeightChangedInUI, this, &AmplonDialog::HeightUIChanged);
     connect(sizeView, &AmplonSizeView::ValueChangedWasInconsequential, this, &AmplonDialog::ResetModifiedFlags);
     connect(documentSizePresetBox, &PresetGroupbox::PresetFinishedLoading, this, [this](int key, bool) {
         if (key != keys::DocumentSize)
@@ -397,22 +395,9 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         modeSwitch->SetValueWithKey(keys::RetargetMethod, general->parameters.value(keys::RetargetMethod));
         showSharpeningFrom(general->parameters);
     }
-    LoadLastSettings();
     // Every run starts at the photograph's own size, whatever the last
     // setting's size was.
-    if (GeneralFilter* general = GeneralFilter::instance())
-    {
-        ParameterMap& p = general->parameters;
-        p.insert(keys::Height, -1.0);
-        p.insert(keys::Width, -1.0);
-        p.insert(keys::OriginalHeight, -1);
-        p.insert(keys::OriginalWidth, -1);
-        p.insert(keys::CropLeft, 0.0);
-        p.insert(keys::CropTop, 0.0);
-        p.insert(keys::CropRight, 1.0);
-        p.insert(keys::CropBottom, 1.0);
-        documentSizePresetBox->MakeModeNotCustomWithName(tr("Original Size"));
-    }
+    LoadLastSettings();
     // From the images to the size: Tab reaches the width.
     setTabOrder(imageList, sizeView->widthField);
     setTabOrder(sizeView->widthField, sizeView->heightField);
@@ -467,15 +452,82 @@ SizeChoice AmplonDialog::batchSizeChoice() const
     return choice;
 }
 
+bool AmplonDialog::ShouldCropReset(ValueUpdateTrigger::source_type reason)
+{
+    return reason == ValueUpdateTrigger::UserEdit || reason == ValueUpdateTrigger::ParametersLoaded ||
+           reason == ValueUpdateTrigger::AspectLink;
+}
+
+void AmplonDialog::WidthUIChanged(ImageSize const&, ValueUpdateTrigger::source_type reason)
+{
+    sideChangedInPanel(reason);
+}
+
+void AmplonDialog::HeightUIChanged(ImageSize const&, ValueUpdateTrigger::source_type reason)
+{
+    sideChangedInPanel(reason);
+}
+
 void AmplonDialog::sideChangedInPanel(ValueUpdateTrigger::source_type reason)
 {
     // A size re-read for another image is not refit here: each image keeps
     // the crop it was given.
-    if (reason == ValueUpdateTrigger::UserEdit || reason == ValueUpdateTrigger::AspectLink)
+    if (ShouldCropReset(reason) && reason != ValueUpdateTrigger::ParametersLoaded)
         fitCropToOutput();
     if (reason == ValueUpdateTrigger::UserEdit && !syncingSize)
         documentSizePresetBox->MakeModeCustom();
+    // Pixels that follow the resolution: the size is the box's, changed.
+    if (reason == ValueUpdateTrigger::ResolutionChange && !syncingSize)
+        documentSizePresetBox->MakeModeCustomWithName(presetBoxName());
     showResult();
+}
+
+void AmplonDialog::resetToOriginalSize()
+{
+    GeneralFilter* general = GeneralFilter::instance();
+    if (!general)
+        return;
+    ParameterMap& p = general->parameters;
+    p.insert(keys::Height, -1.0);
+    p.insert(keys::Width, -1.0);
+    p.insert(keys::OriginalHeight, -1);
+    p.insert(keys::OriginalWidth, -1);
+    p.insert(keys::CropLeft, 0.0);
+    p.insert(keys::CropTop, 0.0);
+    p.insert(keys::CropRight, 1.0);
+    p.insert(keys::CropBottom, 1.0);
+    p.insert(keys::SettingName, tr("Original Size"));
+    showCropOf(p);
+}
+
+void AmplonDialog::lastSettingsLoaded()
+{
+    GeneralFilter* general = GeneralFilter::instance();
+    if (!general)
+        return;
+    general->parameters.insert(keys::OriginalResolution, parameterAsDouble(general->parameters, keys::ResizedResolution));
+    resetToOriginalSize();
+    syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
+    documentSizePresetBox->MakeModeNotCustomWithName(tr("Original Size"));
+    showResult();
+}
+
+void AmplonDialog::neutralSettingsLoaded()
+{
+    resetToOriginalSize();
+    syncSizePanel(&AmplonSizeView::UpdateFromNewFactorySetting);
+    documentSizePresetBox->MakeModeNotCustomWithName(tr("Original Size"));
+    showResult();
+}
+
+void AmplonDialog::showCropOf(ParameterMap const& p)
+{
+    InPreviewCropRectangle* crop = cropPreview->cropItem();
+    bool const was = copyingToControls;
+    copyingToControls = true;
+    for (int key : crop->GetParameterKeys())
+        crop->SetValueWithKey(key, p.value(key));
+    copyingToControls = was;
 }
 
 void AmplonDialog::sizeFreshImage(ParameterMap& parameters) const
@@ -713,8 +765,7 @@ void AmplonDialog::showPreviewOfCurrentImage()
     }
     InPreviewCropRectangle* crop = cropPreview->cropItem();
     crop->setCropRect(InPreviewCropRectangle::Fractions());
-    for (int key : crop->GetParameterKeys())
-        crop->SetValueWithKey(key, general->parameters.value(key));
+    showCropOf(general->parameters);
     cropPreview->setImage(picture, scale);
     cropPreview->cropItem()->setVisible(parameterAsInt(general->parameters, keys::RetargetMethod) == keys::RetargetCrop);
 }
@@ -743,9 +794,8 @@ void AmplonDialog::OnNewSettingLoaded()
         syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
         modeSwitch->SetValueWithKey(keys::RetargetMethod, general->parameters.value(keys::RetargetMethod));
         showSharpeningFrom(general->parameters);
+        showCropOf(general->parameters);
         InPreviewCropRectangle* crop = cropPreview->cropItem();
-        for (int key : crop->GetParameterKeys())
-            crop->SetValueWithKey(key, general->parameters.value(key));
         crop->setVisible(parameterAsInt(general->parameters, keys::RetargetMethod) == keys::RetargetCrop &&
                          currentSize().x > 0);
     }
@@ -1042,12 +1092,7 @@ void AmplonDialog::FixUpCropRectangle(ParameterMap& p)
     if (amplon::FixUpCropRectangle(p, smartCropCenter(shownImage, p)))
     {
         value = parameterAsDouble(p, keys::CropBottom);
-        InPreviewCropRectangle* crop = cropPreview->cropItem();
-        bool const was = copyingToControls;
-        copyingToControls = true;
-        for (int key : crop->GetParameterKeys())
-            crop->SetValueWithKey(key, p.value(key));
-        copyingToControls = was;
+        showCropOf(p);
     }
     OnUIParameterChanged(keys::CropBottom, value);
 }

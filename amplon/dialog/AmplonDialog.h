@@ -9,6 +9,7 @@
 
 #include "FilterWindow.h"
 #include "ImageMeasure.h"
+#include "ImageSize.h"
 #include "LowPriorityAbort.h"
 #include "MultipleThumbnailsWidget.h"
 #include "SaveOptions.h"
@@ -128,6 +129,13 @@ public slots:
     // A size change that changed nothing of the output: the size box shows
     // its preset again and the image's setting is no longer modified.
     void ResetModifiedFlags();
+    // A side changed in the size panel: a typed size, a loaded setting or
+    // the linked side refit the crop; a typed size makes the size box
+    // custom, a resolution change too, keeping its name.
+    void WidthUIChanged(amplon::ImageSize const& size, amplon::ValueUpdateTrigger::source_type reason);
+    void HeightUIChanged(amplon::ImageSize const& size, amplon::ValueUpdateTrigger::source_type reason);
+    // The reasons a side's change refits the crop for.
+    static bool ShouldCropReset(ValueUpdateTrigger::source_type reason);
 
 public:
     // The crop of p ("Sscl" .. "Sscb") refit to the output's proportions
@@ -182,9 +190,14 @@ private:
     // The shown image at most 1024 pixels a side; null when it has none.
     std::unique_ptr<Image<unsigned char>> currentPixels() const;
     void showResult();
-    // A side changed in the size panel: a typed size, a loaded preset or the
-    // linked side refit the crop.
     void sideChangedInPanel(ValueUpdateTrigger::source_type reason);
+    // Every image at its own size and whole: no output size, no crop,
+    // "Original Size".
+    void resetToOriginalSize();
+    void lastSettingsLoaded() override;
+    void neutralSettingsLoaded() override;
+    // The crop item shows the crop of p.
+    void showCropOf(ParameterMap const& p);
     // The panel re-reads the size; what it stores meanwhile is no edit.
     void syncSizePanel(void (AmplonSizeView::*update)());
     void sizeFreshImage(ParameterMap& parameters) const;

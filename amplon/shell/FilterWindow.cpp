@@ -268,6 +268,7 @@ void FilterWindow::LoadLastSettings()
     bool const modified = values.value(keys::SettingModified, false).toBool();
     general->loadSettingAndNotify(values);
     general->parameters.insert(keys::SettingModified, modified);
+    lastSettingsLoaded();
     UpdateWindowTitle();
 }
 
@@ -282,7 +283,10 @@ void FilterWindow::LoadNeutralSettings()
             emit general->newSettingLoaded();
         return;
     }
+    loadingNeutralSetting = true;
     factory->selectSetting(QString(), name, true, false, false);
+    neutralSettingsLoaded();
+    loadingNeutralSetting = false;
 }
 
 void FilterWindow::UpdateWindowTitle()

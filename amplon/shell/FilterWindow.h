@@ -101,6 +101,11 @@ protected:
     virtual void CopyParametersToSelection() {}
     // The setting shown is now modified: "SEmo" and the title.
     virtual void markModified();
+    // After the last used setting, or the neutral one, was loaded.
+    virtual void lastSettingsLoaded() {}
+    virtual void neutralSettingsLoaded() {}
+    // While the neutral setting loads.
+    bool loadingNeutralSetting = false;
     // Values pushed into the controls are not changes of the user's.
     bool copyingToControls = false;
 

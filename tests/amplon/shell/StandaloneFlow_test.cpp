@@ -1394,3 +1394,62 @@ TEST_F(StandaloneFlowTest, CentreCropMeasuresNoCentreOfInterest)
     EXPECT_LT(run.filter->parameters.value(keys::SmartCropCenterX, -1.0).toDouble(), 0.0);
     QSettings().remove("FilterDialog/Crop Mode");
 }
+
+// Ctrl+L (the last setting of an OK) and Ctrl+R (the built-in "Factory
+// Default") in the middle of a run bring the photograph's own size back,
+// "Original Size" in the size box, whatever size the setting had.
+TEST_F(StandaloneFlowTest, TheLastOrTheNeutralSettingBringsBackTheOriginalSize)
+{
+    QTemporaryDir system;
+    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
+    QString const factory = system.filePath("Brackenfold/Amplon 3/Amplon");
+    ASSERT_TRUE(QDir().mkpath(factory));
+    ParameterMap neutral = emptySettingParameters();
+    SettingFiles::setSettingTexts(neutral, "Factory Default", "", "");
+    neutral.insert(keys::Width, 1200.0);
+    neutral.insert(keys::Height, 800.0);
+    ASSERT_TRUE(SettingsFile::writeSettingsFile(factory + "/" + SettingFiles::settingFileName("", "Factory Default"),
+                                                neutral, "Amplon"));
+    {
+        StandaloneRun first({photo});
+        TypeInto(first.dialog->sizeView->widthField, "600");
+        QTest::mouseClick(first.dialog->okButton, Qt::LeftButton);
+        ASSERT_TRUE(UiWait([&] { return first.rendered; }));
+    }
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    QString const original = QStringLiteral("300 x 200 pixels (from 300 x 200)");
+    EXPECT_EQ(Output(d), original);
+    for (Qt::Key key : {Qt::Key_L, Qt::Key_R})
+    {
+        TypeInto(d.sizeView->widthField, "450");
+        ASSERT_NE(Output(d), original);
+        ASSERT_EQ(d.documentSizePresetBox->entry().kind, PresetEntry::Custom);
+        d.imageList->setFocus();
+        QTest::keyClick(d.imageList, key, Qt::ControlModifier);
+        EXPECT_EQ(Output(d), original) << char(key);
+        EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 300.0) << char(key);
+        EXPECT_NE(d.documentSizePresetBox->entry().kind, PresetEntry::Custom) << char(key);
+        EXPECT_EQ(d.documentSizePresetBox->comboBox()->itemText(0), QStringLiteral("Original Size")) << char(key);
+    }
+    qunsetenv("XDG_DATA_DIRS");
+}
+
+// In inches, a resolution typed keeps the print size and changes the
+// pixels: the size box stays on its preset's name, marked as changed.
+TEST_F(StandaloneFlowTest, AResolutionChangeOfAPrintSizeMakesTheBoxCustomKeepingItsName)
+{
+    QTemporaryDir system;
+    ASSERT_TRUE(InstallPosterPreset(system));
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    d.sizeView->unitCombo->setFocus();
+    d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Inches));
+    ASSERT_TRUE(PickPreset(d, QStringLiteral("Poster")));
+    ASSERT_NE(d.documentSizePresetBox->entry().kind, PresetEntry::Custom);
+    ASSERT_EQ(d.sizeView->unitCombo->currentIndex(), int(SizeChoice::Inches));
+    TypeInto(d.sizeView->resolutionField, "150");
+    EXPECT_EQ(d.documentSizePresetBox->entry().kind, PresetEntry::Custom);
+    EXPECT_EQ(d.documentSizePresetBox->comboBox()->itemText(0), QStringLiteral("Poster*"));
+    qunsetenv("XDG_DATA_DIRS");
+}
