@@ -213,6 +213,13 @@ protected:
         });
     }
     void TearDown() override { ShellMessages::setHandler(nullptr); }
+    // A second photograph, 200 x 100, beside the first.
+    QString SecondPhoto()
+    {
+        QString const second = dir.filePath("second.jpg");
+        RunTool("convert", {"-size", "200x100", "plasma:", second});
+        return second;
+    }
 
     QTemporaryDir dir;
     QString photo;
@@ -1324,9 +1331,7 @@ TEST_F(StandaloneFlowTest, ASizeThatTurnsWithThePhotographIsExchangedOnAPortrait
 TEST_F(StandaloneFlowTest, AUserSettingOfFixedPixelsRefitsTheCropAndStaysUnmodified)
 {
     QSettings().setValue("FilterDialog/Crop Mode", 1);
-    QString const second = dir.filePath("second.jpg");
-    RunTool("convert", {"-size", "200x100", "plasma:", second});
-    StandaloneRun run({photo, second});
+    StandaloneRun run({photo, SecondPhoto()});
     AmplonDialog& d = *run.dialog;
     QString const folder = run.filter->userSettingsFolder() + "/Amplon";
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -1383,9 +1388,7 @@ TEST_F(StandaloneFlowTest, AUserSettingOfFixedPixelsRefitsTheCropAndStaysUnmodif
 TEST_F(StandaloneFlowTest, CentreCropMeasuresNoCentreOfInterest)
 {
     QSettings().setValue("FilterDialog/Crop Mode", 1);
-    QString const second = dir.filePath("second.jpg");
-    RunTool("convert", {"-size", "200x100", "plasma:", second});
-    StandaloneRun run({photo, second});
+    StandaloneRun run({photo, SecondPhoto()});
     AmplonDialog& d = *run.dialog;
     QTest::mouseClick(d.modeSwitch->button(keys::RetargetStretch), Qt::LeftButton);
     int const id = IdOfRow(d, 1);
