@@ -1220,6 +1220,10 @@ void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
         return;
     }
     originalSizeCache.insert(id, measure.size);
+    // Its size is kept; a centre that could not be measured is not asked
+    // for again at every change.
+    if (measure.centre.x < 0.0 && !CentreCrop())
+        unmeasurable.insert(id);
     ParameterMap p = adapter->imageParameters(id);
     if (measure.centre.x >= 0.0 && measure.centre.y >= 0.0 &&
         !(parameterAsDouble(p, keys::SmartCropCenterX) >= -1e-6 && p.contains(keys::SmartCropCenterX) &&
