@@ -242,16 +242,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     for (IntSliderControl* slider : {sharpenEdges, addGrain})
     {
         tuningLayout->addWidget(slider);
-        connect(slider, &ParameterControl::ValueChanged, this, [this](int key, QVariant const& value) {
-            if (GeneralFilter* general = GeneralFilter::instance(); general && !copyingToControls)
-                general->parameters.insert(key, value);
-        });
-        connect(slider, &SliderControl::AddUndoStep, this, [this] {
-            if (copyingToControls)
-                return;
-            markModified();
-            AddStepToUndoStack();
-        });
+        RegisterParameterControl(slider);
     }
     layout->addWidget(tuningGroup);
 
@@ -321,15 +312,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         connect(list, &SettingsTreeWidget::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
     connect(modeSwitch, &AmplonModeSwitchView::AddUndoStep, this, &AmplonDialog::markModified);
     connect(modeSwitch, &AmplonModeSwitchView::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
-    connect(sharpenView, &AmplonOutputSharpenView::AddUndoStep, this, &AmplonDialog::markModified);
-    connect(sharpenView, &AmplonOutputSharpenView::ValueChanged, this, [this](int key, QVariant const& value) {
-        if (GeneralFilter* general = GeneralFilter::instance(); general && !copyingToControls)
-            general->parameters.insert(key, value);
-    });
-    connect(sharpenView, &AmplonOutputSharpenView::AddUndoStep, this, [this] {
-        if (!copyingToControls)
-            AddStepToUndoStack();
-    });
+    RegisterParameterControl(sharpenView);
     // The panel's values go to the current parameters as they change; a
     // finished edit is one undo step.
     auto store = [this](int key, QVariant const& value) {
@@ -1118,7 +1101,12 @@ void AmplonDialog::UserSettingLoaded()
 
 void AmplonDialog::restartPreviewSteps()
 {
-    showResult();
+    // The preview and the report follow; the parameters are not re-derived
+    // here, as a pushed value may come before the size panel has read them.
+    report->scheduleRefresh();
+    if (previewPane)
+        previewPane->parametersChanged();
+    updateTuningControlsEnabled();
 }
 
 void AmplonDialog::pasteParametersToImage(ParameterMap const& source, ParameterMap& target, int id)

@@ -27,6 +27,7 @@
 #include "ShellMessages.h"
 
 #include "GeneralFilter.h"
+#include "ParameterControl.h"
 #include "ParameterKeys.h"
 #include "SettingsFile.h"
 #include "SettingsTreeWidget.h"
@@ -315,6 +316,40 @@ void FilterWindow::markModified()
     if (general && !copyingToControls)
         general->parameters.insert(keys::SettingModified, true);
     UpdateWindowTitle();
+}
+
+void FilterWindow::RegisterParameterControl(ParameterControl* control)
+{
+    connect(control, &ParameterControl::ValueChanged, this, &FilterWindow::OnUIParameterChanged);
+    connect(this, &FilterWindow::CurrentParametersChanged, control, &ParameterControl::SetValueWithKey);
+    // Each control declares its own AddUndoStep.
+    if (control->metaObject()->indexOfSignal("AddUndoStep()") >= 0)
+        connect(control, SIGNAL(AddUndoStep()), this, SLOT(controlStepFinished()));
+    for (int key : control->GetParameterKeys())
+        controlsByKey.insert(key, control);
+}
+
+void FilterWindow::controlStepFinished()
+{
+    if (!copyingToControls)
+        AddStepToUndoStack();
+}
+
+void FilterWindow::CopyCurrentParametersToControls()
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    if (!general)
+        return;
+    bool const was = copyingToControls;
+    copyingToControls = true;
+    // A QMap walks its keys in order.
+    ParameterMap const current = general->parameters;
+    for (auto it = current.constBegin(); it != current.constEnd(); ++it)
+    {
+        emit CurrentParametersChanged(it.key(), it.value());
+        OnParameterValueChanged(it.key(), it.value());
+    }
+    copyingToControls = was;
 }
 
 void FilterWindow::OnUIParameterChanged(int key, QVariant value)

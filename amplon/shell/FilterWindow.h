@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 
@@ -10,6 +11,7 @@ class QToolButton;
 
 namespace amplon {
 
+class ParameterControl;
 class PreferencesDialog;
 
 // The main window's base: OK stores the settings of the current image and
@@ -57,6 +59,8 @@ signals:
     void RedoOccured();
     // A finished change entered the undo stack.
     void StepAdded();
+    // A value pushed to every registered control.
+    void CurrentParametersChanged(int key, QVariant value);
 
 public slots:
     virtual void onOK();
@@ -90,6 +94,20 @@ public slots:
     // image's; then the window's own reaction, the preview, and the other
     // selected images.
     void OnUIParameterChanged(int key, QVariant value);
+
+public:
+    // The control's changes go through OnUIParameterChanged and its
+    // finished ones (AddUndoStep, where it has one) into the undo stack;
+    // the window's pushed values reach it. Listed under each of its keys.
+    void RegisterParameterControl(ParameterControl* control);
+    // Every current value, in key order, to the registered controls;
+    // what they report meanwhile is not the user's.
+    void CopyCurrentParametersToControls();
+    QHash<int, ParameterControl*> controlsByKey;
+
+private slots:
+    // A control's finished change, unless it came of a pushed value.
+    void controlStepFinished();
 
 protected:
     // What follows a stored change in this window (nothing here).

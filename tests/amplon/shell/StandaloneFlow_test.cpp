@@ -1456,3 +1456,28 @@ TEST_F(StandaloneFlowTest, AResolutionChangeOfAPrintSizeMakesTheBoxCustomKeeping
     EXPECT_EQ(d.documentSizePresetBox->comboBox()->itemText(0), QStringLiteral("Poster*"));
     qunsetenv("XDG_DATA_DIRS");
 }
+
+// A registered control's change is the shown image's value, marks the
+// setting modified and reaches the other selected photograph at once; the
+// window's values pushed back into the controls are no change: no mark, no
+// undo step.
+TEST_F(StandaloneFlowTest, ARegisteredControlsChangeReachesTheSelectionAndAPushIsNoChange)
+{
+    StandaloneRun run({photo, SecondPhoto()});
+    AmplonDialog& d = *run.dialog;
+    TypeInto(d.sizeView->widthField, "600");
+    ASSERT_TRUE(d.addGrain->isEnabled());
+    int const steps = d.undoSize();
+    TypeInto(d.addGrain->spinBox, "30");
+    EXPECT_EQ(parameterAsInt(run.filter->parameters, keys::GrainAmount), 30);
+    EXPECT_EQ(parameterAsInt(run.adapter.imageParameters(IdOfRow(d, 1)), keys::GrainAmount), 30);
+    EXPECT_TRUE(d.windowTitle().contains("(modified)")) << d.windowTitle().toStdString();
+    EXPECT_EQ(d.undoSize(), steps + 1);
+
+    run.filter->parameters.insert(keys::GrainAmount, 55);
+    run.filter->parameters.insert(keys::SettingModified, false);
+    d.CopyCurrentParametersToControls();
+    EXPECT_EQ(d.addGrain->spinBox->value(), 55);
+    EXPECT_FALSE(parameterAsBool(run.filter->parameters, keys::SettingModified));
+    EXPECT_EQ(d.undoSize(), steps + 1);
+}
