@@ -26,6 +26,8 @@
 #include "AmplonDialog.h"
 #include "GeneralFilter.h"
 #include "ImageFocusPoint.h"
+#include "ImageMeasure.h"
+#include "LowPriorityAbort.h"
 #include "ParameterKeys.h"
 #include "ParameterReaders.h"
 #include "Percentile95.h"
@@ -286,6 +288,44 @@ void ReductionTo1024(benchmark::State& state)
         benchmark::DoNotOptimize(Reduced().area);
 }
 
+// The 24 MP photograph as a JPEG file, written once.
+QString const& PhotoFile()
+{
+    static QString const path = [] {
+        QString const file = Home().filePath("large-24mp.jpg");
+        Image<unsigned char> const& photo = Photo();
+        QImage picture(photo.area.Width(), photo.area.Height(), QImage::Format_RGB888);
+        for (int y = 0; y < picture.height(); ++y)
+        {
+            unsigned char const* from = photo.PixelAt(0, y);
+            unsigned char* to = picture.scanLine(y);
+            for (int x = 0; x < picture.width(); ++x, from += photo.pixelStep)
+                std::copy(from, from + 3, to + 3 * x);
+        }
+        picture.save(file, "JPEG", 90);
+        return file;
+    }();
+    return path;
+}
+
+// What the dialog reads of a photograph not shown yet, on the pool: its
+// size and its centre of interest at 1024 pixels.
+void MeasureUnshownPhotograph(benchmark::State& state)
+{
+    QString const& file = PhotoFile();
+    LowPriorityAbort never;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ImageMeasure::Of(file, true, never).size);
+}
+
+// Reference: the whole file decoded, as loading it to measure would.
+void FullReadOfThePhotograph(benchmark::State& state)
+{
+    QString const& file = PhotoFile();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QImageReader(file).read().size());
+}
+
 } // namespace
 
 BENCHMARK(WindowWith200Settings)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -295,6 +335,8 @@ BENCHMARK(ReadOneSettingsFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(SmartCropAnalysisAt1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReductionTo1024)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(StallWhile50ThumbnailsRender)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(MeasureUnshownPhotograph)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(FullReadOfThePhotograph)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(StallWhile50PlainReads)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)

@@ -99,6 +99,19 @@ QImage ThumbnailOf(QString const& path, int side, AbortTester& abort)
     return image.convertToFormat(QImage::Format_RGB888);
 }
 
+bool CentreCrop()
+{
+    return QSettings().value(QStringLiteral("FilterDialog/Crop Mode"), 0).toInt() != 0;
+}
+
+// A crop mode size in pixels or physical units has proportions of its
+// own; one in percent follows the crop.
+bool FixedProportions(ParameterMap const& p, SizeChoice const& choice)
+{
+    return parameterAsInt(p, keys::RetargetMethod) == keys::RetargetCrop && choice.unit != SizeChoice::Percent &&
+           !choice.linked && !choice.ownSize;
+}
+
 IHostAdapter* Adapter()
 {
     GeneralFilter* general = GeneralFilter::instance();
@@ -229,16 +242,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     for (IntSliderControl* slider : {sharpenEdges, addGrain})
     {
         tuningLayout->addWidget(slider);
-        connect(slider, &ParameterControl::ValueChanged, this, [this](int key, QVariant const& value) {
-            if (GeneralFilter* general = GeneralFilter::instance(); general && !copyingToControls)
-                general->parameters.insert(key, value);
-        });
-        connect(slider, &SliderControl::AddUndoStep, this, [this] {
-            if (copyingToControls)
-                return;
-            markModified();
-            AddStepToUndoStack();
-        });
+        RegisterParameterControl(slider);
     }
     layout->addWidget(tuningGroup);
 
@@ -308,15 +312,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         connect(list, &SettingsTreeWidget::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
     connect(modeSwitch, &AmplonModeSwitchView::AddUndoStep, this, &AmplonDialog::markModified);
     connect(modeSwitch, &AmplonModeSwitchView::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
-    connect(sharpenView, &AmplonOutputSharpenView::AddUndoStep, this, &AmplonDialog::markModified);
-    connect(sharpenView, &AmplonOutputSharpenView::ValueChanged, this, [this](int key, QVariant const& value) {
-        if (GeneralFilter* general = GeneralFilter::instance(); general && !copyingToControls)
-            general->parameters.insert(key, value);
-    });
-    connect(sharpenView, &AmplonOutputSharpenView::AddUndoStep, this, [this] {
-        if (!copyingToControls)
-            AddStepToUndoStack();
-    });
+    RegisterParameterControl(sharpenView);
     // The panel's values go to the current parameters as they change; a
     // finished edit is one undo step.
     auto store = [this](int key, QVariant const& value) {
@@ -335,10 +331,8 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         if (!syncingSize && !isUndoing())
             AddStepToUndoStack();
     });
-    connect(sizeView, &AmplonSizeView::PixelWidthChangedInUI, this,
-            [this](ImageSize const, ValueUpdateTrigger::source_type reason) { sideChangedInPanel(reason); });
-    connect(sizeView, &AmplonSizeView::PixelHeightChangedInUI, this,
-            [this](ImageSize const, ValueUpdateTrigger::source_type reason) { sideChangedInPanel(reason); });
+    connect(sizeView, &AmplonSizeView::PixelWidthChangedInUI, this, &AmplonDialog::WidthUIChanged);
+    connect(sizeView, &AmplonSizeView::PixelHeightChangedInUI, this, &AmplonDialog::HeightUIChanged);
     connect(sizeView, &AmplonSizeView::ValueChangedWasInconsequential, this, &AmplonDialog::ResetModifiedFlags);
     connect(documentSizePresetBox, &PresetGroupbox::PresetFinishedLoading, this, [this](int key, bool) {
         if (key != keys::DocumentSize)
@@ -361,8 +355,11 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         });
     connect(this, &FilterWindow::UndoOccured, this, [this] { syncSizePanel(&AmplonSizeView::UpdateForUndo); });
     connect(this, &FilterWindow::RedoOccured, this, [this] { syncSizePanel(&AmplonSizeView::UpdateForRedo); });
-    connect(factorySettings, &SettingsTreeWidget::SettingLoadedFromControl, this,
-            [this] { syncSizePanel(&AmplonSizeView::UpdateFromNewFactorySetting); });
+    connect(factorySettings, &SettingsTreeWidget::SettingLoadedFromControl, this, [this] {
+        syncSizePanel(&AmplonSizeView::UpdateFromNewFactorySetting);
+        refitCropToLoadedSetting();
+    });
+    connect(userSettings, &SettingsTreeWidget::SettingLoadedFromControl, this, &AmplonDialog::UserSettingLoaded);
     connect(this, &FilterWindow::StepAdded, this, &AmplonDialog::CopyParametersToSelection);
     connect(report, &AmplonResizeReportView::NeedMode, modeSwitch, &AmplonModeSwitchView::ModeRequested);
     connect(modeSwitch, &AmplonModeSwitchView::ModeReport, report, &AmplonResizeReportView::UpdateMode);
@@ -381,22 +378,9 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         modeSwitch->SetValueWithKey(keys::RetargetMethod, general->parameters.value(keys::RetargetMethod));
         showSharpeningFrom(general->parameters);
     }
-    LoadLastSettings();
     // Every run starts at the photograph's own size, whatever the last
     // setting's size was.
-    if (GeneralFilter* general = GeneralFilter::instance())
-    {
-        ParameterMap& p = general->parameters;
-        p.insert(keys::Height, -1.0);
-        p.insert(keys::Width, -1.0);
-        p.insert(keys::OriginalHeight, -1);
-        p.insert(keys::OriginalWidth, -1);
-        p.insert(keys::CropLeft, 0.0);
-        p.insert(keys::CropTop, 0.0);
-        p.insert(keys::CropRight, 1.0);
-        p.insert(keys::CropBottom, 1.0);
-        documentSizePresetBox->MakeModeNotCustomWithName(tr("Original Size"));
-    }
+    LoadLastSettings();
     // From the images to the size: Tab reaches the width.
     setTabOrder(imageList, sizeView->widthField);
     setTabOrder(sizeView->widthField, sizeView->heightField);
@@ -404,7 +388,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     imageList->setFocus();
 
     connect(this, &FilterWindow::mainWindowClosed, this, [this] {
-        if (thumbnailRunning)
+        if (thumbnailRunning || !measuring.isEmpty())
             thumbnailAbort->SetAbortRequested(true);
     });
     connect(okButton, &QPushButton::clicked, this, &AmplonDialog::onOK);
@@ -434,18 +418,99 @@ SizeChoice AmplonDialog::sizeChoice() const
     choice.widthLeads = general ? general->parameters.value(keys::WidthLastTouched, true).toBool() : true;
     choice.resolution = model.ResolutionPerInch();
     choice.resolutionUnit = model.ResolutionUnits();
+    choice.autoRotate = general && parameterAsBool(general->parameters, keys::AutoRotate);
     return choice;
+}
+
+SizeChoice AmplonDialog::batchSizeChoice() const
+{
+    SizeChoice choice = sizeChoice();
+    // The shown image's own size, in pixels or a physical unit, not typed
+    // and no setting's: every image keeps its own ("Original Size").
+    AmplonSizeModel const& model = sizeView->model();
+    Vector2<int> const whole = currentSize();
+    if (choice.unit != SizeChoice::Percent && !model.userChangedSize && whole.x > 0 &&
+        int(std::lround(model.WidthPixels())) == whole.x && int(std::lround(model.HeightPixels())) == whole.y)
+        choice.ownSize = true;
+    return choice;
+}
+
+bool AmplonDialog::ShouldCropReset(ValueUpdateTrigger::source_type reason)
+{
+    return reason == ValueUpdateTrigger::UserEdit || reason == ValueUpdateTrigger::ParametersLoaded ||
+           reason == ValueUpdateTrigger::AspectLink;
+}
+
+void AmplonDialog::WidthUIChanged(ImageSize const&, ValueUpdateTrigger::source_type reason)
+{
+    sideChangedInPanel(reason);
+}
+
+void AmplonDialog::HeightUIChanged(ImageSize const&, ValueUpdateTrigger::source_type reason)
+{
+    sideChangedInPanel(reason);
 }
 
 void AmplonDialog::sideChangedInPanel(ValueUpdateTrigger::source_type reason)
 {
     // A size re-read for another image is not refit here: each image keeps
     // the crop it was given.
-    if (reason == ValueUpdateTrigger::UserEdit || reason == ValueUpdateTrigger::AspectLink)
+    if (ShouldCropReset(reason) && reason != ValueUpdateTrigger::ParametersLoaded)
         fitCropToOutput();
     if (reason == ValueUpdateTrigger::UserEdit && !syncingSize)
         documentSizePresetBox->MakeModeCustom();
+    // Pixels that follow the resolution: the size is the box's, changed.
+    if (reason == ValueUpdateTrigger::ResolutionChange && !syncingSize)
+        documentSizePresetBox->MakeModeCustomWithName(presetBoxName());
     showResult();
+}
+
+void AmplonDialog::resetToOriginalSize()
+{
+    GeneralFilter* general = GeneralFilter::instance();
+    if (!general)
+        return;
+    ParameterMap& p = general->parameters;
+    p.insert(keys::Height, -1.0);
+    p.insert(keys::Width, -1.0);
+    p.insert(keys::OriginalHeight, -1);
+    p.insert(keys::OriginalWidth, -1);
+    p.insert(keys::CropLeft, 0.0);
+    p.insert(keys::CropTop, 0.0);
+    p.insert(keys::CropRight, 1.0);
+    p.insert(keys::CropBottom, 1.0);
+    p.insert(keys::SettingName, tr("Original Size"));
+    showCropOf(p);
+}
+
+void AmplonDialog::lastSettingsLoaded()
+{
+    GeneralFilter* general = GeneralFilter::instance();
+    if (!general)
+        return;
+    general->parameters.insert(keys::OriginalResolution, parameterAsDouble(general->parameters, keys::ResizedResolution));
+    resetToOriginalSize();
+    syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
+    documentSizePresetBox->MakeModeNotCustomWithName(tr("Original Size"));
+    showResult();
+}
+
+void AmplonDialog::neutralSettingsLoaded()
+{
+    resetToOriginalSize();
+    syncSizePanel(&AmplonSizeView::UpdateFromNewFactorySetting);
+    documentSizePresetBox->MakeModeNotCustomWithName(tr("Original Size"));
+    showResult();
+}
+
+void AmplonDialog::showCropOf(ParameterMap const& p)
+{
+    InPreviewCropRectangle* crop = cropPreview->cropItem();
+    bool const was = copyingToControls;
+    copyingToControls = true;
+    for (int key : crop->GetParameterKeys())
+        crop->SetValueWithKey(key, p.value(key));
+    copyingToControls = was;
 }
 
 void AmplonDialog::sizeFreshImage(ParameterMap& parameters) const
@@ -495,7 +560,7 @@ void AmplonDialog::onOK()
         return;
     if (GeneralFilter* general = GeneralFilter::instance())
     {
-        general->sizeChoice = sizeChoice();
+        general->sizeChoice = batchSizeChoice();
         general->saveOptions = options;
         general->parameters = parametersForImage();
     }
@@ -514,6 +579,10 @@ void AmplonDialog::updateImagesFromHost()
         return;
     updating = true;
     imageList->clear();
+    // Sizes measured of images that left the batch go with them.
+    QList<int> const ids = adapter->imageIDs();
+    for (auto it = originalSizeCache.begin(); it != originalSizeCache.end();)
+        it = ids.contains(it.key()) ? std::next(it) : originalSizeCache.erase(it);
     for (int id : adapter->imageIDs())
     {
         QString const name = adapter->imageName(id);
@@ -658,34 +727,28 @@ void AmplonDialog::showPreviewOfCurrentImage()
 {
     IHostAdapter* adapter = Adapter();
     GeneralFilter* general = GeneralFilter::instance();
+    std::unique_ptr<Image<unsigned char>> const pixels = general ? currentPixels() : nullptr;
+    if (!adapter || !pixels)
+    {
+        cropPreview->setImage(QImage());
+        return;
+    }
     Vector2<int> const whole = currentSize();
-    if (!adapter || !general || whole.x <= 0 || whole.y <= 0)
-    {
-        cropPreview->setImage(QImage());
-        return;
-    }
     double const scale = std::min(1.0, 1024.0 / std::max(whole.x, whole.y));
-    Vector2<int> const size(std::max(1, int(std::lround(whole.x * scale))), std::max(1, int(std::lround(whole.y * scale))));
-    PixelOrganization const organization = adapter->inputPixelOrganization();
-    Image<unsigned char> pixels(organization, IntRect(0, 0, size.x, size.y));
-    if (adapter->readScaledInputPixelsFromPyramid(pixels, size, true) != 0)
-    {
-        cropPreview->setImage(QImage());
-        return;
-    }
-    QImage const picture = RgbPicture(pixels, organization);
+    QImage const picture = RgbPicture(*pixels, adapter->inputPixelOrganization());
     // The centre of interest is measured once per image and kept with it.
-    if (parameterAsDouble(general->parameters, keys::SmartCropCenterX) < -1e-6 ||
-        parameterAsDouble(general->parameters, keys::SmartCropCenterY) < -1e-6)
+    bool const cached = general->parameters.contains(keys::SmartCropCenterX) &&
+                        parameterAsDouble(general->parameters, keys::SmartCropCenterX) >= -1e-6 &&
+                        parameterAsDouble(general->parameters, keys::SmartCropCenterY) >= -1e-6;
+    if (!cached && !CentreCrop())
     {
-        Vector2<double> const centre = ImageFocusPoint(pixels);
+        Vector2<double> const centre = ImageFocusPoint(*pixels);
         general->parameters.insert(keys::SmartCropCenterX, centre.x);
         general->parameters.insert(keys::SmartCropCenterY, centre.y);
     }
     InPreviewCropRectangle* crop = cropPreview->cropItem();
     crop->setCropRect(InPreviewCropRectangle::Fractions());
-    for (int key : crop->GetParameterKeys())
-        crop->SetValueWithKey(key, general->parameters.value(key));
+    showCropOf(general->parameters);
     cropPreview->setImage(picture, scale);
     cropPreview->cropItem()->setVisible(parameterAsInt(general->parameters, keys::RetargetMethod) == keys::RetargetCrop);
 }
@@ -714,16 +777,8 @@ void AmplonDialog::OnNewSettingLoaded()
         syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
         modeSwitch->SetValueWithKey(keys::RetargetMethod, general->parameters.value(keys::RetargetMethod));
         showSharpeningFrom(general->parameters);
-        // A setting of fixed pixels brings its own proportions to the crop.
-        SizeChoice const choice = sizeChoice();
-        if (choice.unit == SizeChoice::Pixels && !choice.linked)
-        {
-            general->parameters = parametersForImage();
-            FixUpCropRectangle(general->parameters, cropCentre());
-        }
+        showCropOf(general->parameters);
         InPreviewCropRectangle* crop = cropPreview->cropItem();
-        for (int key : crop->GetParameterKeys())
-            crop->SetValueWithKey(key, general->parameters.value(key));
         crop->setVisible(parameterAsInt(general->parameters, keys::RetargetMethod) == keys::RetargetCrop &&
                          currentSize().x > 0);
     }
@@ -932,7 +987,7 @@ void AmplonDialog::OnToFlickrClicked(bool)
     if (shownImage >= 0 && adapter->imageIDs().contains(shownImage))
         adapter->setImageParameters(shownImage, parametersForImage());
     if (GeneralFilter* general = GeneralFilter::instance())
-        general->sizeChoice = sizeChoice();
+        general->sizeChoice = batchSizeChoice();
     QWidget* over = QApplication::activeWindow() ? QApplication::activeWindow() : this;
     ToFlickrDialog dialog(over, images);
     dialog.exec();
@@ -969,38 +1024,137 @@ void AmplonDialog::fitCropToOutput()
     // The output's own aspect, in whole pixels.
     AmplonSizeModel const& model = sizeView->model();
     cropPreview->cropItem()->FitCropToOutputSize(int(model.WidthPixels()), int(model.HeightPixels()), whole,
-                                                 cropCentre());
+                                                 smartCropCenter(shownImage, general->parameters));
 }
 
-Vector2<double> AmplonDialog::cropCentre() const
+std::unique_ptr<Image<unsigned char>> AmplonDialog::currentPixels() const
 {
-    GeneralFilter const* general = GeneralFilter::instance();
-    return general ? cropCentreOf(general->parameters) : Vector2<double>(0.5, 0.5);
+    IHostAdapter* adapter = Adapter();
+    Vector2<int> const whole = currentSize();
+    if (!adapter || whole.x <= 0 || whole.y <= 0)
+        return nullptr;
+    double const scale = std::min(1.0, 1024.0 / std::max(whole.x, whole.y));
+    Vector2<int> const size(std::max(1, int(std::lround(whole.x * scale))), std::max(1, int(std::lround(whole.y * scale))));
+    auto pixels = std::make_unique<Image<unsigned char>>(adapter->inputPixelOrganization(), IntRect(0, 0, size.x, size.y));
+    if (adapter->readScaledInputPixelsFromPyramid(*pixels, size, true) != 0)
+        return nullptr;
+    return pixels;
 }
 
-Vector2<double> AmplonDialog::cropCentreOf(ParameterMap const& parameters)
+Vector2<double> AmplonDialog::smartCropCenter(int id, ParameterMap& p)
 {
-    if (QSettings().value(QStringLiteral("FilterDialog/Crop Mode"), 0).toInt() != 0 ||
-        parameterAsDouble(parameters, keys::SmartCropCenterX) < -1e-6 ||
-        parameterAsDouble(parameters, keys::SmartCropCenterY) < -1e-6)
-        return Vector2<double>(0.5, 0.5);
-    return Vector2<double>(parameterAsDouble(parameters, keys::SmartCropCenterX),
-                           parameterAsDouble(parameters, keys::SmartCropCenterY));
+    Vector2<double> const middle(0.5, 0.5);
+    if (CentreCrop())
+        return middle;
+    bool const cached = p.contains(keys::SmartCropCenterX) && p.contains(keys::SmartCropCenterY);
+    Vector2<double> const kept(parameterAsDouble(p, keys::SmartCropCenterX), parameterAsDouble(p, keys::SmartCropCenterY));
+    if (cached && kept.x >= -1e-6 && kept.y >= -1e-6)
+        return kept;
+    IHostAdapter* adapter = Adapter();
+    if (!adapter || adapter->imageIDs().isEmpty())
+        return middle;
+    if (adapter->isStandalone() && id != adapter->currentImageID())
+    {
+        // Its file is read on the pool; the paste that follows places the
+        // crop around the centre found.
+        measureImage(id);
+        return middle;
+    }
+    std::unique_ptr<Image<unsigned char>> const pixels = currentPixels();
+    if (!pixels)
+        return middle;
+    Vector2<double> const centre = ImageFocusPoint(*pixels);
+    p.insert(keys::SmartCropCenterX, centre.x);
+    p.insert(keys::SmartCropCenterY, centre.y);
+    return centre;
 }
 
-ParameterMap AmplonDialog::pasteParametersToImage(ParameterMap const& source, ParameterMap const& target) const
+void AmplonDialog::FixUpCropRectangle(ParameterMap& p)
 {
+    double value = parameterAsDouble(p, keys::CropBottom);
+    if (amplon::FixUpCropRectangle(p, smartCropCenter(shownImage, p)))
+    {
+        value = parameterAsDouble(p, keys::CropBottom);
+        showCropOf(p);
+    }
+    OnUIParameterChanged(keys::CropBottom, value);
+}
+
+void AmplonDialog::refitCropToLoadedSetting()
+{
+    GeneralFilter* general = GeneralFilter::instance();
+    if (!general || currentSize().x <= 0 || !FixedProportions(general->parameters, sizeChoice()))
+        return;
+    general->parameters = parametersForImage();
+    // The crop comes with the setting: it is not a change of the user's.
+    bool const was = copyingToControls;
+    copyingToControls = true;
+    FixUpCropRectangle(general->parameters);
+    copyingToControls = was;
+}
+
+void AmplonDialog::UserSettingLoaded()
+{
+    syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
+    refitCropToLoadedSetting();
+}
+
+void AmplonDialog::restartPreviewSteps()
+{
+    // The preview and the report follow; the parameters are not re-derived
+    // here, as a pushed value may come before the size panel has read them.
+    report->scheduleRefresh();
+    if (previewPane)
+        previewPane->parametersChanged();
+    updateTuningControlsEnabled();
+}
+
+void AmplonDialog::pasteParametersToImage(ParameterMap const& source, ParameterMap& target, int id)
+{
+    Vector2<double> const centre = smartCropCenter(id, target);
+    // Its own size, centre and crop stay.
     ParameterMap m = PasteToImage(source, target);
-    SizeChoice const choice = sizeChoice();
-    Vector2<int> const own(parameterAsInt(m, keys::OriginalWidth), parameterAsInt(m, keys::OriginalHeight));
-    // Only a fixed output has proportions of its own; an image not seen yet
-    // keeps its crop until it is (its size would need a read here).
-    if (parameterAsInt(m, keys::RetargetMethod) != keys::RetargetCrop || choice.unit != SizeChoice::Pixels ||
-        choice.linked || own.x <= 0 || own.y <= 0)
-        return m;
-    m = choice.Applied(m, own);
-    FixUpCropRectangle(m, cropCentreOf(m));
-    return m;
+    if (m.contains(keys::SettingName))
+        m.insert(keys::SettingName, presetBoxName());
+    int W0 = target.contains(keys::OriginalWidth) ? parameterAsInt(target, keys::OriginalWidth) : -1;
+    int H0 = target.contains(keys::OriginalHeight) ? parameterAsInt(target, keys::OriginalHeight) : -1;
+    if (!source.contains(keys::Height) || !source.contains(keys::Width))
+        return;
+    if (W0 == -1 || H0 == -1)
+    {
+        auto const known = originalSizeCache.constFind(id);
+        if (known != originalSizeCache.constEnd())
+        {
+            W0 = known->width();
+            H0 = known->height();
+        }
+        else
+            measureImage(id);
+        m.insert(keys::SettingName, tr("Original Size"));
+    }
+    if (W0 <= 0 || H0 <= 0)
+    {
+        target = m;
+        return;
+    }
+    // The size the render gives this image: the size chosen, applied to its
+    // own size and what is kept of it.
+    SizeChoice const choice = batchSizeChoice();
+    Vector2<int> const own(W0, H0);
+    auto apply = [&] {
+        m = choice.Applied(m, own, CroppedSourceArea(m, IntRect(0, 0, W0, H0), 0, centre).Size());
+    };
+    apply();
+    double const Wn = parameterAsDouble(m, keys::Width), Hn = parameterAsDouble(m, keys::Height);
+    if (int(Wn) == W0 && int(Hn) == H0)
+        m.insert(keys::SettingName, tr("Original Size"));
+    bool const changed = std::fabs(Wn - parameterAsDouble(target, keys::Width)) > 0.1 ||
+                         std::fabs(Hn - parameterAsDouble(target, keys::Height)) > 0.1;
+    // A new size of its own proportions gives the image a crop of them; a
+    // size in percent follows its crop.
+    if (changed && FixedProportions(m, choice) && amplon::FixUpCropRectangle(m, centre))
+        apply();
+    target = m;
 }
 
 void AmplonDialog::CopyParametersToSelection()
@@ -1013,9 +1167,73 @@ void AmplonDialog::CopyParametersToSelection()
     for (QListWidgetItem const* item : imageList->selectedItems())
     {
         int const id = item->data(Qt::UserRole).toInt();
-        if (id != shownImage)
-            adapter->setImageParameters(id, pasteParametersToImage(source, adapter->imageParameters(id)));
+        if (id == shownImage)
+            continue;
+        ParameterMap target = adapter->imageParameters(id);
+        pasteParametersToImage(source, target, id);
+        adapter->setImageParameters(id, target);
     }
+}
+
+void AmplonDialog::measureImage(int id)
+{
+    auto* standalone = qobject_cast<StandaloneHostAdapter*>(Adapter());
+    if (!standalone || measuring.contains(id) || unmeasurable.contains(id) || !standalone->imageIDs().contains(id))
+        return;
+    measuring.insert(id);
+    QString const path = standalone->imageName(id);
+    bool const withCentre = !CentreCrop();
+    auto* watcher = new QFutureWatcher<ImageMeasure>(this);
+    connect(watcher, &QFutureWatcher<ImageMeasure>::finished, this, [this, watcher, id] {
+        ImageMeasure const measure = watcher->result();
+        watcher->deleteLater();
+        measuring.remove(id);
+        imageMeasured(id, measure);
+    });
+    std::shared_ptr<LowPriorityAbort> const abort = thumbnailAbort;
+    watcher->setFuture(
+        QtConcurrent::run([path, withCentre, abort] { return ImageMeasure::Of(path, withCentre, *abort); }));
+}
+
+void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
+{
+    IHostAdapter* adapter = Adapter();
+    GeneralFilter const* general = GeneralFilter::instance();
+    // Gone from the batch meanwhile, or shown with its own pixels.
+    if (!adapter || !general || !adapter->imageIDs().contains(id) || id == adapter->currentImageID())
+        return;
+    if (measure.size.isEmpty())
+    {
+        unmeasurable.insert(id);
+        return;
+    }
+    originalSizeCache.insert(id, measure.size);
+    // Its size is kept; a centre that could not be measured is not asked
+    // for again at every change.
+    if (measure.centre.x < 0.0 && !CentreCrop())
+        unmeasurable.insert(id);
+    ParameterMap p = adapter->imageParameters(id);
+    if (measure.centre.x >= 0.0 && measure.centre.y >= 0.0 &&
+        !(parameterAsDouble(p, keys::SmartCropCenterX) >= -1e-6 && p.contains(keys::SmartCropCenterX) &&
+          parameterAsDouble(p, keys::SmartCropCenterY) >= -1e-6 && p.contains(keys::SmartCropCenterY)))
+    {
+        p.insert(keys::SmartCropCenterX, measure.centre.x);
+        p.insert(keys::SmartCropCenterY, measure.centre.y);
+    }
+    // Still in the selection: the change that reached it without its size
+    // reaches it whole now; the output size it was given then was not its
+    // own.
+    for (QListWidgetItem const* item : imageList->selectedItems())
+        if (item->data(Qt::UserRole).toInt() == id && !updating)
+        {
+            if (parameterAsInt(p, keys::OriginalWidth) <= 0 || parameterAsInt(p, keys::OriginalHeight) <= 0)
+            {
+                p.insert(keys::Width, -1.0);
+                p.insert(keys::Height, -1.0);
+            }
+            pasteParametersToImage(general->parameters, p, id);
+        }
+    adapter->setImageParameters(id, p);
 }
 
 void AmplonDialog::moveToPreviousSetting()

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
+#include <QSize>
 #include <QImage>
 
 #include <memory>
 
 #include "FilterWindow.h"
+#include "ImageMeasure.h"
+#include "ImageSize.h"
 #include "LowPriorityAbort.h"
 #include "MultipleThumbnailsWidget.h"
 #include "SaveOptions.h"
@@ -22,6 +26,8 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTreeWidgetItem;
+template <typename T>
+class Image;
 
 namespace amplon {
 
@@ -55,6 +61,9 @@ public:
     static void install();
 
     SizeChoice sizeChoice() const;
+    // The size the other images of the batch get: the panel's, or each its
+    // own at "Original Size".
+    SizeChoice batchSizeChoice() const;
     // An image asked for is still being read.
     bool isLoadingImage() const { return pendingImage >= 0; }
     SaveOptions saveOptions() const;
@@ -108,7 +117,10 @@ public slots:
     void SaveCurrentSettings() override;
     // The current parameters to the other selected images, each keeping
     // its own size, centre and crop.
-    void CopyParametersToSelection();
+    void CopyParametersToSelection() override;
+    // A setting picked in the user's list: the size panel reads it, and a
+    // size of its own proportions refits the crop.
+    void UserSettingLoaded();
     // The photo-sharing upload of the selected images (all of them when
     // none is), rendered with the current setting.
     void OnToFlickrClicked(bool checked = false);
@@ -117,6 +129,33 @@ public slots:
     // A size change that changed nothing of the output: the size box shows
     // its preset again and the image's setting is no longer modified.
     void ResetModifiedFlags();
+    // A side changed in the size panel: a typed size, a loaded setting or
+    // the linked side refit the crop; a typed size makes the size box
+    // custom, a resolution change too, keeping its name.
+    void WidthUIChanged(amplon::ImageSize const& size, amplon::ValueUpdateTrigger::source_type reason);
+    void HeightUIChanged(amplon::ImageSize const& size, amplon::ValueUpdateTrigger::source_type reason);
+    // The reasons a side's change refits the crop for.
+    static bool ShouldCropReset(ValueUpdateTrigger::source_type reason);
+
+public:
+    // The crop of p ("Sscl" .. "Sscb") refit to the output's proportions
+    // around the shown image's centre of interest, and shown; "Sscb" then
+    // goes the way of a control's change.
+    void FixUpCropRectangle(ParameterMap& p);
+    // The centre of interest of image id, as fractions, cached in p
+    // ("CCcx", "CCcy"); the middle with "Center Crop". An image not shown
+    // is measured from its file off the GUI thread, and the middle stands
+    // in until then.
+    Vector2<double> smartCropCenter(int id, ParameterMap& p);
+    // Another selected image's share of a change (target is its stored
+    // parameters, changed in place): its own size, centre and crop, its
+    // output size from the size chosen and, for a size of fixed
+    // proportions in the crop mode, a crop of those proportions. An image
+    // whose size is not known yet gets the rest now and its size-dependent
+    // part once its file has been measured.
+    void pasteParametersToImage(ParameterMap const& source, ParameterMap& target, int id);
+    // The original sizes of the images not shown yet, as measured.
+    QHash<int, QSize> originalSizeCache;
 
 protected:
     PreferencesDialog* createPreferencesDialog() override;
@@ -140,18 +179,25 @@ private:
     void addUploadButton();
     // A change of the user's own: the setting shown is now modified and no
     // list entry stands for it.
-    void markModified();
-    // The centre of interest, or the middle with "Center Crop".
-    Vector2<double> cropCentre() const;
-    static Vector2<double> cropCentreOf(ParameterMap const& parameters);
-    // Another image's share of a change: its own size, centre and crop,
-    // and, cropping to fixed pixels, a crop of the output's proportions
-    // on that image when its size is known.
-    ParameterMap pasteParametersToImage(ParameterMap const& source, ParameterMap const& target) const;
+    void markModified() override;
+    void restartPreviewSteps() override;
+    // Reads image id's size (and centre) on the pool, once at a time.
+    void measureImage(int id);
+    void imageMeasured(int id, ImageMeasure const& measure);
+    // A loaded setting of a size of its own proportions brings them to the
+    // crop; one in percent follows the crop and leaves it.
+    void refitCropToLoadedSetting();
+    // The shown image at most 1024 pixels a side; null when it has none.
+    std::unique_ptr<Image<unsigned char>> currentPixels() const;
     void showResult();
-    // A side changed in the size panel: a typed size, a loaded preset or the
-    // linked side refit the crop.
     void sideChangedInPanel(ValueUpdateTrigger::source_type reason);
+    // Every image at its own size and whole: no output size, no crop,
+    // "Original Size".
+    void resetToOriginalSize();
+    void lastSettingsLoaded() override;
+    void neutralSettingsLoaded() override;
+    // The crop item shows the crop of p.
+    void showCropOf(ParameterMap const& p);
     // The panel re-reads the size; what it stores meanwhile is no edit.
     void syncSizePanel(void (AmplonSizeView::*update)());
     void sizeFreshImage(ParameterMap& parameters) const;
@@ -186,8 +232,9 @@ private:
     // Set when the window closes: a thumbnail render still queued or
     // reading stops.
     std::shared_ptr<LowPriorityAbort> thumbnailAbort = std::make_shared<LowPriorityAbort>();
-    // Values pushed into the controls are not changes of the user's.
-    bool copyingToControls = false;
+    // Images whose file is being measured, and those that did not read.
+    QSet<int> measuring;
+    QSet<int> unmeasurable;
 };
 
 } // namespace amplon

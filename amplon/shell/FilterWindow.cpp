@@ -27,6 +27,7 @@
 #include "ShellMessages.h"
 
 #include "GeneralFilter.h"
+#include "ParameterControl.h"
 #include "ParameterKeys.h"
 #include "SettingsFile.h"
 #include "SettingsTreeWidget.h"
@@ -268,6 +269,7 @@ void FilterWindow::LoadLastSettings()
     bool const modified = values.value(keys::SettingModified, false).toBool();
     general->loadSettingAndNotify(values);
     general->parameters.insert(keys::SettingModified, modified);
+    lastSettingsLoaded();
     UpdateWindowTitle();
 }
 
@@ -282,7 +284,10 @@ void FilterWindow::LoadNeutralSettings()
             emit general->newSettingLoaded();
         return;
     }
+    loadingNeutralSetting = true;
     factory->selectSetting(QString(), name, true, false, false);
+    neutralSettingsLoaded();
+    loadingNeutralSetting = false;
 }
 
 void FilterWindow::UpdateWindowTitle()
@@ -303,6 +308,67 @@ void FilterWindow::UpdateWindowTitle()
             title += tr(" (modified)");
     }
     setWindowTitle(title);
+}
+
+void FilterWindow::markModified()
+{
+    GeneralFilter* general = GeneralFilter::instance();
+    if (general && !copyingToControls)
+        general->parameters.insert(keys::SettingModified, true);
+    UpdateWindowTitle();
+}
+
+void FilterWindow::RegisterParameterControl(ParameterControl* control)
+{
+    connect(control, &ParameterControl::ValueChanged, this, &FilterWindow::OnUIParameterChanged);
+    connect(this, &FilterWindow::CurrentParametersChanged, control, &ParameterControl::SetValueWithKey);
+    // Each control declares its own AddUndoStep.
+    if (control->metaObject()->indexOfSignal("AddUndoStep()") >= 0)
+        connect(control, SIGNAL(AddUndoStep()), this, SLOT(controlStepFinished()));
+    for (int key : control->GetParameterKeys())
+        controlsByKey.insert(key, control);
+}
+
+void FilterWindow::controlStepFinished()
+{
+    if (!copyingToControls)
+        AddStepToUndoStack();
+}
+
+void FilterWindow::CopyCurrentParametersToControls()
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    if (!general)
+        return;
+    bool const was = copyingToControls;
+    copyingToControls = true;
+    // A QMap walks its keys in order.
+    ParameterMap const current = general->parameters;
+    for (auto it = current.constBegin(); it != current.constEnd(); ++it)
+    {
+        emit CurrentParametersChanged(it.key(), it.value());
+        OnParameterValueChanged(it.key(), it.value());
+    }
+    copyingToControls = was;
+}
+
+void FilterWindow::OnUIParameterChanged(int key, QVariant value)
+{
+    GeneralFilter* general = GeneralFilter::instance();
+    if (!general)
+        return;
+    if (!general->parameters.value(keys::SettingModified, false).toBool())
+        markModified();
+    if (!copyingToControls)
+    {
+        general->parameters.insert(key, value);
+        if (general->adapter && general->adapter->currentImageID() >= 0)
+            general->adapter->setImageParameters(general->adapter->currentImageID(), general->parameters);
+    }
+    OnParameterValueChanged(key, value);
+    if (IsPreviewParameter(key))
+        restartPreviewSteps();
+    CopyParametersToSelection();
 }
 
 void FilterWindow::Help()

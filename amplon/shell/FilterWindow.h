@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 
@@ -10,6 +11,7 @@ class QToolButton;
 
 namespace amplon {
 
+class ParameterControl;
 class PreferencesDialog;
 
 // The main window's base: OK stores the settings of the current image and
@@ -57,6 +59,8 @@ signals:
     void RedoOccured();
     // A finished change entered the undo stack.
     void StepAdded();
+    // A value pushed to every registered control.
+    void CurrentParametersChanged(int key, QVariant value);
 
 public slots:
     virtual void onOK();
@@ -85,6 +89,43 @@ public slots:
     // "Lumivane Software Amplon 3 | Amplon", then the setting's category,
     // its name and " (modified)" when it was changed.
     void UpdateWindowTitle();
+    // A control changed a value. Unless the window is pushing values into
+    // its controls, the setting is now modified and the value the current
+    // image's; then the window's own reaction, the preview, and the other
+    // selected images.
+    void OnUIParameterChanged(int key, QVariant value);
+
+public:
+    // The control's changes go through OnUIParameterChanged and its
+    // finished ones (AddUndoStep, where it has one) into the undo stack;
+    // the window's pushed values reach it. Listed under each of its keys.
+    void RegisterParameterControl(ParameterControl* control);
+    // Every current value, in key order, to the registered controls;
+    // what they report meanwhile is not the user's.
+    void CopyCurrentParametersToControls();
+    QHash<int, ParameterControl*> controlsByKey;
+
+private slots:
+    // A control's finished change, unless it came of a pushed value.
+    void controlStepFinished();
+
+protected:
+    // What follows a stored change in this window (nothing here).
+    virtual void OnParameterValueChanged(int, QVariant const&) {}
+    // Whether a key's change needs a new preview.
+    virtual bool IsPreviewParameter(int) const { return true; }
+    virtual void restartPreviewSteps() {}
+    // The current parameters onto the other selected images.
+    virtual void CopyParametersToSelection() {}
+    // The setting shown is now modified: "SEmo" and the title.
+    virtual void markModified();
+    // After the last used setting, or the neutral one, was loaded.
+    virtual void lastSettingsLoaded() {}
+    virtual void neutralSettingsLoaded() {}
+    // While the neutral setting loads.
+    bool loadingNeutralSetting = false;
+    // Values pushed into the controls are not changes of the user's.
+    bool copyingToControls = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -20,16 +20,25 @@ int Side(double v)
 Vector2<int> SizeChoice::For(Vector2<int> imageSize) const
 {
     double const w = std::max(imageSize.x, 1), h = std::max(imageSize.y, 1);
+    if (ownSize)
+        return Vector2<int>(Side(w), Side(h));
     if (unit == Percent)
     {
         double const leading = widthLeads ? width : height;
         double const pw = linked ? leading : width, ph = linked ? leading : height;
         return Vector2<int>(Side(w * pw / 100.0), Side(h * ph / 100.0));
     }
-    double const pw = PixelsOf(width), ph = PixelsOf(height);
+    double pw = PixelsOf(width), ph = PixelsOf(height);
+    bool leadingWidth = widthLeads;
+    // Portrait onto landscape, or the other way round.
+    if (autoRotate && ((h < w && ph > pw) || (h > w && pw > ph)))
+    {
+        std::swap(pw, ph);
+        leadingWidth = !leadingWidth;
+    }
     if (!linked)
         return Vector2<int>(Side(pw), Side(ph));
-    if (widthLeads)
+    if (leadingWidth)
         return Vector2<int>(Side(pw), Side(pw * h / w));
     return Vector2<int>(Side(ph * w / h), Side(ph));
 }

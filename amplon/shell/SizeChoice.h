@@ -42,6 +42,11 @@ struct SizeChoice
     double PixelsOf(double value) const;
     // Which side the user typed last: it leads when linked.
     bool widthLeads = true;
+    // "Auto Rotate": a size in pixels or physical units whose orientation
+    // differs from an image's has its sides exchanged for that image.
+    bool autoRotate = false;
+    // Every image keeps its own size (the unit stays for the fields).
+    bool ownSize = false;
 };
 
 } // namespace amplon

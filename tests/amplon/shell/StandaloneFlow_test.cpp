@@ -57,6 +57,8 @@
 #include "DiskBatch.h"
 #include "GeneralFilter.h"
 #include "ImageIO.h"
+#include "ImageMeasure.h"
+#include "LowPriorityAbort.h"
 #include "ShellMessages.h"
 #include "ShellTestFiles.h"
 #include "UiWait.h"
@@ -211,6 +213,13 @@ protected:
         });
     }
     void TearDown() override { ShellMessages::setHandler(nullptr); }
+    // A second photograph, 200 x 100, beside the first.
+    QString SecondPhoto()
+    {
+        QString const second = dir.filePath("second.jpg");
+        RunTool("convert", {"-size", "200x100", "plasma:", second});
+        return second;
+    }
 
     QTemporaryDir dir;
     QString photo;
@@ -627,11 +636,23 @@ TEST_F(StandaloneFlowTest, ChangesReachTheSelectedImagesEachKeepingItsCrop)
     d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Percent));
     TypeInto(d.sizeView->widthField, "300");
     TypeInto(d.sizeView->heightField, "300");
-    ParameterMap const pasted = run.adapter.imageParameters(d.imageList->item(1)->data(Qt::UserRole).toInt());
+    int const secondID = d.imageList->item(1)->data(Qt::UserRole).toInt();
+    ParameterMap const pasted = run.adapter.imageParameters(secondID);
     EXPECT_EQ(pasted.value(keys::ResizeUnit), QVariant(1));
     EXPECT_DOUBLE_EQ(pasted.value(keys::WidthPercentage).toDouble(), 300.0);
     EXPECT_DOUBLE_EQ(pasted.value(keys::CropRight).toDouble(), 1.0);
-    EXPECT_DOUBLE_EQ(pasted.value(keys::SmartCropCenterX).toDouble(), -1.0);
+    // Its centre is its own, measured from its file off the GUI thread,
+    // never the first one's.
+    auto centreOfSecond = [&] {
+        ParameterMap const p = run.adapter.imageParameters(secondID);
+        return Vector2<double>(p.value(keys::SmartCropCenterX, -1.0).toDouble(),
+                               p.value(keys::SmartCropCenterY, -1.0).toDouble());
+    };
+    ASSERT_TRUE(UiWait([&] { return centreOfSecond().x >= 0.0; }));
+    LowPriorityAbort never;
+    Vector2<double> const own = ImageMeasure::Of(second, true, never).centre;
+    EXPECT_DOUBLE_EQ(centreOfSecond().x, own.x);
+    EXPECT_DOUBLE_EQ(centreOfSecond().y, own.y);
 
     QListWidgetItem* item = d.imageList->item(1);
     QTest::mouseClick(d.imageList->viewport(), Qt::LeftButton, {}, d.imageList->visualItemRect(item).center());
@@ -1163,4 +1184,300 @@ TEST_F(StandaloneFlowTest, AFixedSizePastedOntoAnotherPhotographRefitsItsCrop)
     ASSERT_TRUE(UiWait([&] { return run.rendered; }));
     EXPECT_EQ(ToolTag(dir.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("600 600"));
     EXPECT_EQ(ToolTag(dir.filePath("second_enlarged.jpg"), "-ImageSize"), QStringLiteral("600 600"));
+}
+
+namespace {
+
+// The sides of a crop in pixels of an image of W0 x H0.
+QSizeF CropPixels(ParameterMap const& p)
+{
+    double const W0 = parameterAsDouble(p, keys::OriginalWidth), H0 = parameterAsDouble(p, keys::OriginalHeight);
+    return QSizeF((parameterAsDouble(p, keys::CropRight) - parameterAsDouble(p, keys::CropLeft)) * W0,
+                  (parameterAsDouble(p, keys::CropBottom) - parameterAsDouble(p, keys::CropTop)) * H0);
+}
+
+int IdOfRow(AmplonDialog const& d, int row)
+{
+    return d.imageList->item(row)->data(Qt::UserRole).toInt();
+}
+
+} // namespace
+
+// Four photographs of other sizes and formats, none but the first shown: a
+// fixed square typed in the crop mode reaches each with a square crop of
+// its own once its size has been read off the GUI thread, and every file
+// comes out square.
+TEST_F(StandaloneFlowTest, PhotographsNotShownYetGetTheFixedSizeWithACropOfItsProportions)
+{
+    struct Other
+    {
+        char const* name;
+        int w, h;
+    } const others[] = {{"wide.jpg", 400, 100}, {"tall.tif", 100, 300}, {"large.jpg", 1600, 1200}};
+    QStringList files{photo};
+    for (Other const& o : others)
+    {
+        files << dir.filePath(o.name);
+        RunTool("convert", {"-size", QStringLiteral("%1x%2").arg(o.w).arg(o.h), "plasma:", "-type", "TrueColor",
+                            files.last()});
+    }
+    StandaloneRun run(files);
+    AmplonDialog& d = *run.dialog;
+    ASSERT_EQ(d.imageList->selectedItems().size(), 4);
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetCrop), Qt::LeftButton);
+    TypeInto(d.sizeView->widthField, "600");
+    TypeInto(d.sizeView->heightField, "600");
+    for (int row = 1; row < 4; ++row)
+    {
+        Other const& o = others[row - 1];
+        int const id = IdOfRow(d, row);
+        ASSERT_TRUE(UiWait([&] { return parameterAsInt(run.adapter.imageParameters(id), keys::OriginalWidth) > 0; }))
+            << o.name;
+        ParameterMap const p = run.adapter.imageParameters(id);
+        EXPECT_EQ(parameterAsInt(p, keys::OriginalWidth), o.w) << o.name;
+        EXPECT_EQ(parameterAsInt(p, keys::OriginalHeight), o.h) << o.name;
+        EXPECT_EQ(d.originalSizeCache.value(id), QSize(o.w, o.h)) << o.name;
+        EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::Width), 600.0) << o.name;
+        EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::Height), 600.0) << o.name;
+        // The largest square of the image, around its own centre.
+        QSizeF const crop = CropPixels(p);
+        EXPECT_NEAR(crop.width(), std::min(o.w, o.h), 0.5) << o.name;
+        EXPECT_NEAR(crop.height(), std::min(o.w, o.h), 0.5) << o.name;
+        EXPECT_GE(parameterAsDouble(p, keys::SmartCropCenterX), 0.0) << o.name;
+    }
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+    EXPECT_EQ(run.result, 0);
+    for (QString const name : {"photo", "wide", "tall", "large"})
+    {
+        QString const suffix = name == QStringLiteral("tall") ? ".tif" : ".jpg";
+        EXPECT_EQ(ToolTag(dir.filePath(name + "_enlarged" + suffix), "-ImageSize"), QStringLiteral("600 600")) << name.toStdString();
+    }
+}
+
+// Nothing changed of "Original Size": every photograph keeps its own size,
+// named so, even after another change (the mode) reached it; the files come out at
+// their own sizes (they came out at the shown one's before).
+TEST_F(StandaloneFlowTest, AtOriginalSizeEveryPhotographKeepsItsOwnSize)
+{
+    QString const wide = dir.filePath("wide.jpg");
+    RunTool("convert", {"-size", "400x100", "plasma:", wide});
+    QString const tall = dir.filePath("tall.jpg");
+    RunTool("convert", {"-size", "100x300", "plasma:", tall});
+    StandaloneRun run({photo, wide, tall});
+    AmplonDialog& d = *run.dialog;
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetStretch), Qt::LeftButton);
+    for (int row = 1; row < 3; ++row)
+    {
+        int const id = IdOfRow(d, row);
+        ASSERT_TRUE(UiWait([&] { return parameterAsInt(run.adapter.imageParameters(id), keys::OriginalWidth) > 0; }));
+        ParameterMap const p = run.adapter.imageParameters(id);
+        EXPECT_EQ(p.value(keys::SettingName).toString(), QStringLiteral("Original Size"));
+        EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::Width), parameterAsDouble(p, keys::OriginalWidth));
+        EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::Height), parameterAsDouble(p, keys::OriginalHeight));
+        EXPECT_EQ(parameterAsInt(p, keys::RetargetMethod), keys::RetargetStretch);
+        EXPECT_EQ(CropPixels(p), QSizeF(parameterAsDouble(p, keys::OriginalWidth), parameterAsDouble(p, keys::OriginalHeight)));
+    }
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+    EXPECT_EQ(ToolTag(dir.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("300 200"));
+    EXPECT_EQ(ToolTag(dir.filePath("wide_enlarged.jpg"), "-ImageSize"), QStringLiteral("400 100"));
+    EXPECT_EQ(ToolTag(dir.filePath("tall_enlarged.jpg"), "-ImageSize"), QStringLiteral("100 300"));
+}
+
+// A built-in setting of 600 x 400 pixels that turns with the photograph:
+// the landscape one gets 600 x 400, the portrait one, never shown, 400 x 600
+// with a crop of those proportions.
+TEST_F(StandaloneFlowTest, ASizeThatTurnsWithThePhotographIsExchangedOnAPortrait)
+{
+    QTemporaryDir system;
+    ASSERT_TRUE(InstallSoftSetting(system, {{keys::ResizeUnit, 0},
+                                            {keys::Width, 600.0},
+                                            {keys::Height, 400.0},
+                                            {keys::AutoRotate, true},
+                                            {keys::RetargetMethod, keys::RetargetCrop}}));
+    QSettings().setValue("FilterDialog/Crop Mode", 1);
+    QString const portrait = dir.filePath("portrait.jpg");
+    RunTool("convert", {"-size", "200x400", "plasma:", portrait});
+    StandaloneRun run({photo, portrait});
+    AmplonDialog& d = *run.dialog;
+    QTreeWidgetItem* item = d.factorySettings->findSettingItem("Soft", "Portraits");
+    ASSERT_TRUE(item);
+    d.factorySettings->scrollToItem(item);
+    QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {},
+                      d.factorySettings->visualItemRect(item).center());
+    EXPECT_EQ(Output(d), QStringLiteral("600 x 400 pixels (from 300 x 200)"));
+    int const id = IdOfRow(d, 1);
+    ASSERT_TRUE(UiWait([&] { return parameterAsInt(run.adapter.imageParameters(id), keys::OriginalWidth) > 0; }));
+    ParameterMap const p = run.adapter.imageParameters(id);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::Width), 400.0);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::Height), 600.0);
+    // 2 : 3 on 200 x 400: the whole width, three quarters of the height,
+    // in the middle with "Center Crop".
+    EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::CropTop), 0.125);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::CropBottom), 0.875);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::CropRight), 1.0);
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+    EXPECT_EQ(ToolTag(dir.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("600 400"));
+    EXPECT_EQ(ToolTag(dir.filePath("portrait_enlarged.jpg"), "-ImageSize"), QStringLiteral("400 600"));
+    QSettings().remove("FilterDialog/Crop Mode");
+    qunsetenv("XDG_DATA_DIRS");
+}
+
+// A setting of the user's own of fixed pixels refits the crop to its
+// proportions, here and on the other selected photograph, and is not
+// "modified" for it; one in percent follows the crop, which stays.
+TEST_F(StandaloneFlowTest, AUserSettingOfFixedPixelsRefitsTheCropAndStaysUnmodified)
+{
+    QSettings().setValue("FilterDialog/Crop Mode", 1);
+    StandaloneRun run({photo, SecondPhoto()});
+    AmplonDialog& d = *run.dialog;
+    QString const folder = run.filter->userSettingsFolder() + "/Amplon";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto install = [&](QString const& name, ParameterMap const& values) {
+        ParameterMap p = emptySettingParameters();
+        SettingFiles::setSettingTexts(p, name, "", "");
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+            p.insert(it.key(), it.value());
+        return SettingsFile::writeSettingsFile(folder + "/" + name + ".r1o", p, "Amplon");
+    };
+    ASSERT_TRUE(install("Square", {{keys::ResizeUnit, 0}, {keys::Width, 600.0}, {keys::Height, 600.0},
+                                   {keys::RetargetMethod, keys::RetargetCrop}}));
+    ASSERT_TRUE(install("Doubled", {{keys::ResizeUnit, 1}, {keys::WidthPercentage, 200.0},
+                                    {keys::HeightPercentage, 200.0}, {keys::RetargetMethod, keys::RetargetCrop}}));
+    d.userSettings->PopulateList();
+    auto pick = [&](QString const& name) {
+        QTreeWidgetItem* item = d.userSettings->findSettingItem(name, "");
+        if (!item)
+            return false;
+        d.userSettings->scrollToItem(item);
+        QTest::mouseClick(d.userSettings->viewport(), Qt::LeftButton, {}, d.userSettings->visualItemRect(item).center());
+        return d.userSettings->currentItem() == item;
+    };
+
+    ASSERT_TRUE(pick("Square"));
+    InPreviewCropRectangle::Fractions const square = d.cropPreview->cropItem()->cropRect();
+    EXPECT_NEAR(square.left, 1.0 / 6.0, 1e-9);
+    EXPECT_NEAR(square.width, 2.0 / 3.0, 1e-9);
+    EXPECT_DOUBLE_EQ(square.height, 1.0);
+    EXPECT_EQ(Output(d), QStringLiteral("600 x 600 pixels (from 200 x 200)"));
+    EXPECT_FALSE(d.windowTitle().contains("(modified)")) << d.windowTitle().toStdString();
+    EXPECT_FALSE(parameterAsBool(run.filter->parameters, keys::SettingModified));
+    int const other = IdOfRow(d, 1);
+    ASSERT_TRUE(UiWait([&] { return CropPixels(run.adapter.imageParameters(other)) == QSizeF(100, 100); }))
+        << CropPixels(run.adapter.imageParameters(other)).width();
+
+    ASSERT_TRUE(pick("Doubled"));
+    InPreviewCropRectangle::Fractions const kept = d.cropPreview->cropItem()->cropRect();
+    EXPECT_EQ(Output(d), QStringLiteral("%1 x %2 pixels (from %3 x %4)")
+                             .arg(2 * qRound(kept.width * 300))
+                             .arg(2 * qRound(kept.height * 200))
+                             .arg(qRound(kept.width * 300))
+                             .arg(qRound(kept.height * 200)));
+    EXPECT_FALSE(d.windowTitle().contains("(modified)")) << d.windowTitle().toStdString();
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+    QFile::remove(folder + "/Square.r1o");
+    QFile::remove(folder + "/Doubled.r1o");
+    QSettings().remove("FilterDialog/Crop Mode");
+}
+
+// "Center Crop": no centre of interest is measured, of the photograph shown
+// or of one not shown, whose size is still read.
+TEST_F(StandaloneFlowTest, CentreCropMeasuresNoCentreOfInterest)
+{
+    QSettings().setValue("FilterDialog/Crop Mode", 1);
+    StandaloneRun run({photo, SecondPhoto()});
+    AmplonDialog& d = *run.dialog;
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetStretch), Qt::LeftButton);
+    int const id = IdOfRow(d, 1);
+    ASSERT_TRUE(UiWait([&] { return d.originalSizeCache.contains(id); }));
+    EXPECT_LT(run.adapter.imageParameters(id).value(keys::SmartCropCenterX, -1.0).toDouble(), 0.0);
+    EXPECT_LT(run.filter->parameters.value(keys::SmartCropCenterX, -1.0).toDouble(), 0.0);
+    QSettings().remove("FilterDialog/Crop Mode");
+}
+
+// Ctrl+L (the last setting of an OK) and Ctrl+R (the built-in "Factory
+// Default") in the middle of a run bring the photograph's own size back,
+// "Original Size" in the size box, whatever size the setting had.
+TEST_F(StandaloneFlowTest, TheLastOrTheNeutralSettingBringsBackTheOriginalSize)
+{
+    QTemporaryDir system;
+    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
+    QString const factory = system.filePath("Brackenfold/Amplon 3/Amplon");
+    ASSERT_TRUE(QDir().mkpath(factory));
+    ParameterMap neutral = emptySettingParameters();
+    SettingFiles::setSettingTexts(neutral, "Factory Default", "", "");
+    neutral.insert(keys::Width, 1200.0);
+    neutral.insert(keys::Height, 800.0);
+    ASSERT_TRUE(SettingsFile::writeSettingsFile(factory + "/" + SettingFiles::settingFileName("", "Factory Default"),
+                                                neutral, "Amplon"));
+    {
+        StandaloneRun first({photo});
+        TypeInto(first.dialog->sizeView->widthField, "600");
+        QTest::mouseClick(first.dialog->okButton, Qt::LeftButton);
+        ASSERT_TRUE(UiWait([&] { return first.rendered; }));
+    }
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    QString const original = QStringLiteral("300 x 200 pixels (from 300 x 200)");
+    EXPECT_EQ(Output(d), original);
+    for (Qt::Key key : {Qt::Key_L, Qt::Key_R})
+    {
+        TypeInto(d.sizeView->widthField, "450");
+        ASSERT_NE(Output(d), original);
+        ASSERT_EQ(d.documentSizePresetBox->entry().kind, PresetEntry::Custom);
+        d.imageList->setFocus();
+        QTest::keyClick(d.imageList, key, Qt::ControlModifier);
+        EXPECT_EQ(Output(d), original) << char(key);
+        EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 300.0) << char(key);
+        EXPECT_NE(d.documentSizePresetBox->entry().kind, PresetEntry::Custom) << char(key);
+        EXPECT_EQ(d.documentSizePresetBox->comboBox()->itemText(0), QStringLiteral("Original Size")) << char(key);
+    }
+    qunsetenv("XDG_DATA_DIRS");
+}
+
+// In inches, a resolution typed keeps the print size and changes the
+// pixels: the size box stays on its preset's name, marked as changed.
+TEST_F(StandaloneFlowTest, AResolutionChangeOfAPrintSizeMakesTheBoxCustomKeepingItsName)
+{
+    QTemporaryDir system;
+    ASSERT_TRUE(InstallPosterPreset(system));
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    d.sizeView->unitCombo->setFocus();
+    d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Inches));
+    ASSERT_TRUE(PickPreset(d, QStringLiteral("Poster")));
+    ASSERT_NE(d.documentSizePresetBox->entry().kind, PresetEntry::Custom);
+    ASSERT_EQ(d.sizeView->unitCombo->currentIndex(), int(SizeChoice::Inches));
+    TypeInto(d.sizeView->resolutionField, "150");
+    EXPECT_EQ(d.documentSizePresetBox->entry().kind, PresetEntry::Custom);
+    EXPECT_EQ(d.documentSizePresetBox->comboBox()->itemText(0), QStringLiteral("Poster*"));
+    qunsetenv("XDG_DATA_DIRS");
+}
+
+// A registered control's change is the shown image's value, marks the
+// setting modified and reaches the other selected photograph at once; the
+// window's values pushed back into the controls are no change: no mark, no
+// undo step.
+TEST_F(StandaloneFlowTest, ARegisteredControlsChangeReachesTheSelectionAndAPushIsNoChange)
+{
+    StandaloneRun run({photo, SecondPhoto()});
+    AmplonDialog& d = *run.dialog;
+    TypeInto(d.sizeView->widthField, "600");
+    ASSERT_TRUE(d.addGrain->isEnabled());
+    int const steps = d.undoSize();
+    TypeInto(d.addGrain->spinBox, "30");
+    EXPECT_EQ(parameterAsInt(run.filter->parameters, keys::GrainAmount), 30);
+    EXPECT_EQ(parameterAsInt(run.adapter.imageParameters(IdOfRow(d, 1)), keys::GrainAmount), 30);
+    EXPECT_TRUE(d.windowTitle().contains("(modified)")) << d.windowTitle().toStdString();
+    EXPECT_EQ(d.undoSize(), steps + 1);
+
+    run.filter->parameters.insert(keys::GrainAmount, 55);
+    run.filter->parameters.insert(keys::SettingModified, false);
+    d.CopyCurrentParametersToControls();
+    EXPECT_EQ(d.addGrain->spinBox->value(), 55);
+    EXPECT_FALSE(parameterAsBool(run.filter->parameters, keys::SettingModified));
+    EXPECT_EQ(d.undoSize(), steps + 1);
 }
