@@ -4,6 +4,7 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPixmap>
+#include <QPoint>
 #include <QRectF>
 #include <QSize>
 
@@ -39,8 +40,10 @@ void ensureImageArea(std::shared_ptr<Image<unsigned char>>& image, PixelOrganiza
 // reduced size, runs the enlargement pipeline's stages over the visible
 // part of the enlarged image, one stage after another, each stage's tasks
 // as one map-reduce on the global thread pool, and turns the composed
-// result (or the unprocessed source) into pixmaps. Everything but the tasks
-// runs on the GUI thread; the watcher's finished() drives the next stage.
+// result (or the unprocessed source) into pixmaps. The pass's last step
+// composes the result and makes its display image (scaled, corrected,
+// in the pixmap's layout) on the pool too, so a paint only blits it. The
+// rest runs on the GUI thread; the watcher's finished() drives each step.
 class PreviewTile : public QObject
 {
     Q_OBJECT
@@ -100,7 +103,13 @@ private:
     void endPass();
     void reportOnce(int code);
     void advance();
-    void compose();
+    struct DisplayWork;
+    // The last step of a pass: composing and the display image on the
+    // pool; its end on the GUI thread takes the pixmap over.
+    void startDisplay();
+    void finishDisplay(DisplayWork& work);
+    // The displayed part of the image, in view pixels.
+    IntRect shownPart() const;
     void makePixmap(Image<unsigned char> const& image, IntRect const& shownArea, QPixmap& target,
                     QPoint const& position);
 
@@ -110,7 +119,11 @@ private:
     double reduction;
     int interpolation;
     IntRect renderRect, viewRect, sourceRect;
-    std::shared_ptr<Image<unsigned char>> displayImage;
+    std::shared_ptr<DisplayWork> display;
+    bool composing = false;
+    // Where the last paint put the image on the screen: the display
+    // correction of the next pass is the one for there.
+    QPoint displayPosition;
     PreviewRenderAbortTester abortTester;
     QFutureWatcher<BFResult> watcher;
     std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> tasks;
