@@ -1,25 +1,40 @@
 // Amplon 3's progressive preview over the real enlargement pipeline: a
 // 12-megapixel JPEG enlarged 4x (16000 x 12000), shown fitted and at 1:1
 // in a 1400 x 900 view. From a slider change: the first, third-resolution
-// preview (goal: under 200 ms) and the full one (reported); the GUI
-// thread's frame time meanwhile (p95, goal: 16 ms or less), and beside it
-// the GUI thread's own CPU time in each frame, which the machine's load
-// does not stretch (gui_cpu_p95_ms); a new change
-// during the full pass stopping it (goal: under 50 ms). Beside them, in the
-// same run, the floor: scaling the shown part of the source to the view.
+// preview (goal: under 200 ms) and the full one (reported); a new change
+// during the full pass stopping it (goal: under 50 ms); and the GUI
+// thread's frames (goal: 16 ms or less), while those passes run and while
+// the slider is dragged at 60 steps a second. Beside them, in the same
+// run, the floor: scaling the shown part of the source to the view, and
+// the same frames with nothing to show.
+//
+// A frame is a tick of a 60 Hz timer: the drag's step, if any, then a
+// repaint of the view, as a display refresh shows it. Between one frame's
+// end and the next, the kernel's scheduler counts the GUI thread's time on
+// a CPU and its time runnable but waiting for one (/proc/thread-self/
+// schedstat); the rest it slept, waiting for the timer. Per frame:
+// - p95_ms: its awake time, the work plus the waits for a CPU under load:
+//   the wall time the frame cost; over 16 ms the GUI thread misses frames;
+// - gui_cpu_p95_ms: its CPU time alone, which the machine's load does not
+//   stretch;
+// - gap_p95_ms: the raw interval between frame ends. It holds the timer's
+//   16 ms period and its lateness (the event loop wakes in whole
+//   milliseconds, later under load) whatever the work, so an idle view
+//   shows 17 ms or more (IdleFrames): it is reported, never the goal.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <random>
-#include <time.h>
 
 #include "FrameTimes.h"
 #include "GeneralFilter.h"
@@ -82,12 +97,87 @@ bool Wait(std::function<bool()> const& done, int limitMs = 60000)
     return done();
 }
 
-double ThreadCpuMs()
+// The calling thread's time from the scheduler: on a CPU, and runnable
+// while waiting for one.
+struct SchedulerTimes
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    double runMs = 0, waitMs = 0;
+};
+
+SchedulerTimes ThreadSchedulerTimes()
+{
+    QFile file(QStringLiteral("/proc/thread-self/schedstat"));
+    SchedulerTimes times;
+    if (!file.open(QIODevice::ReadOnly))
+        return times;
+    QList<QByteArray> const fields = file.readAll().simplified().split(' ');
+    if (fields.size() >= 2)
+    {
+        times.runMs = fields[0].toDouble() / 1e6;
+        times.waitMs = fields[1].toDouble() / 1e6;
+    }
+    return times;
 }
+
+double Percentile95(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(values.size() * 0.95))];
+}
+
+// The GUI thread's frames at 60 Hz (see the top of this file).
+class FrameMeter
+{
+public:
+    explicit FrameMeter(QWidget* shown, std::function<void()> frameStep = {}) : view(shown), step(std::move(frameStep))
+    {
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(16);
+        QObject::connect(&ticker, &QTimer::timeout, [this] { frame(); });
+    }
+    void start()
+    {
+        if (!QFile::exists(QStringLiteral("/proc/thread-self/schedstat")))
+            qFatal("The frame figures need the scheduler's statistics (/proc/thread-self/schedstat).");
+        clock.start();
+        lastEnd = 0;
+        last = ThreadSchedulerTimes();
+        ticker.start();
+    }
+    void stop() { ticker.stop(); }
+    int frames() const { return int(awake.size()); }
+    void report(benchmark::State& state) const
+    {
+        state.counters["p95_ms"] = Percentile95(awake);
+        state.counters["gui_cpu_p95_ms"] = Percentile95(cpu);
+        state.counters["gap_p95_ms"] = Percentile95(gaps);
+    }
+
+private:
+    void frame()
+    {
+        if (step)
+            step();
+        view->repaint();
+        double const end = elapsedMs(clock);
+        SchedulerTimes const now = ThreadSchedulerTimes();
+        gaps.push_back(end - lastEnd);
+        awake.push_back(now.runMs - last.runMs + now.waitMs - last.waitMs);
+        cpu.push_back(now.runMs - last.runMs);
+        lastEnd = end;
+        last = now;
+    }
+
+    QWidget* view;
+    std::function<void()> step;
+    QTimer ticker;
+    QElapsedTimer clock;
+    double lastEnd = 0;
+    SchedulerTimes last;
+    std::vector<double> awake, cpu, gaps;
+};
 
 // The adapter with the photograph, the general filter set to 16000 x 12000
 // and the preview in its view, as the window holds them.
@@ -154,29 +244,15 @@ void SliderToPreview(benchmark::State& state)
 {
     PreviewWindow& w = Window();
     w.zoom(state.range(0) == 1);
-    std::vector<double> coarse, full, frames, frameWork;
+    std::vector<double> coarse, full;
+    FrameMeter frames(w.view->viewport());
     int step = 0;
     for (auto _ : state)
     {
         bool lowDone = false, fullDone = false;
         auto const a = QObject::connect(&w.scene->renderer.lowResTile, &PreviewTile::processDone, [&] { lowDone = true; });
         auto const b = QObject::connect(&w.scene->renderer, &TileRenderer::FullResCompleted, [&] { fullDone = true; });
-        // The GUI thread's frames while the passes run: the gaps between
-        // the ticks of a 16 ms timer, each a frame the user could see.
-        QElapsedTimer frameClock;
-        frameClock.start();
-        double frameCpu = ThreadCpuMs();
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        ticker.setInterval(16);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            frames.push_back(elapsedMs(frameClock));
-            frameClock.restart();
-            double const cpu = ThreadCpuMs();
-            frameWork.push_back(cpu - frameCpu);
-            frameCpu = cpu;
-        });
-        ticker.start();
+        frames.start();
         QElapsedTimer clock;
         clock.start();
         SliderChange(w, ++step);
@@ -184,7 +260,7 @@ void SliderToPreview(benchmark::State& state)
         coarse.push_back(elapsedMs(clock));
         Wait([&] { return fullDone; });
         full.push_back(elapsedMs(clock));
-        ticker.stop();
+        frames.stop();
         QObject::disconnect(a);
         QObject::disconnect(b);
     }
@@ -192,10 +268,64 @@ void SliderToPreview(benchmark::State& state)
     std::sort(full.begin(), full.end());
     state.counters["coarse_ms"] = coarse[coarse.size() / 2];
     state.counters["full_ms"] = full[full.size() / 2];
-    reportP95(state, frames);
-    std::sort(frameWork.begin(), frameWork.end());
-    if (!frameWork.empty())
-        state.counters["gui_cpu_p95_ms"] = frameWork[std::min(frameWork.size() - 1, size_t(frameWork.size() * 0.95))];
+    frames.report(state);
+}
+
+// The slider dragged for two seconds, a step each frame: each step stops
+// the pass under way and starts a coarse one. Also how many coarse
+// previews a second reached the view meanwhile.
+void SliderDrag(benchmark::State& state)
+{
+    PreviewWindow& w = Window();
+    w.zoom(state.range(0) == 1);
+    int step = 0, shown = 0;
+    auto const counted = QObject::connect(&w.scene->renderer.lowResTile, &PreviewTile::processDone, [&] { ++shown; });
+    FrameMeter frames(w.view->viewport(), [&] { SliderChange(w, ++step); });
+    int const steps = 120;
+    QElapsedTimer dragged;
+    qint64 dragMs = 0;
+    for (auto _ : state)
+    {
+        QEventLoop loop;
+        QTimer end;
+        end.setTimerType(Qt::PreciseTimer);
+        end.setInterval(1);
+        int const last = step + steps;
+        QObject::connect(&end, &QTimer::timeout, [&] {
+            if (step >= last)
+                loop.quit();
+        });
+        dragged.restart();
+        frames.start();
+        end.start();
+        loop.exec();
+        frames.stop();
+        end.stop();
+        dragMs += dragged.elapsed();
+        // Not timed: the full preview after the drag.
+        state.PauseTiming();
+        Wait([&] { return !w.scene->renderer.isBusy(); });
+        state.ResumeTiming();
+    }
+    QObject::disconnect(counted);
+    frames.report(state);
+    state.counters["coarse_per_s"] = dragMs > 0 ? 1000.0 * shown / dragMs : 0;
+}
+
+// The floor of the frame figures: the same frames over a preview with
+// nothing to render.
+void IdleFrames(benchmark::State& state)
+{
+    PreviewWindow& w = Window();
+    w.zoom(false);
+    FrameMeter frames(w.view->viewport());
+    for (auto _ : state)
+    {
+        frames.start();
+        Wait([&] { return frames.frames() >= 60; });
+        frames.stop();
+    }
+    frames.report(state);
 }
 
 // A new change while the full pass runs: how long until its tasks stopped.
@@ -235,6 +365,8 @@ void ScaleShownSourceToView(benchmark::State& state)
 } // namespace
 
 BENCHMARK(SliderToPreview)->ArgName("one_to_one")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(SliderDrag)->ArgName("one_to_one")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(IdleFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(AbortAfterNewChange)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(ScaleShownSourceToView)->Unit(benchmark::kMillisecond)->Iterations(8);
 

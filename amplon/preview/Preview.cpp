@@ -225,10 +225,27 @@ QBrush Preview::matteBrush(QRectF const&) const
     }
 }
 
+void Preview::fillViewportBackground(QPainter* painter)
+{
+    QGraphicsView* view = views().isEmpty() ? nullptr : views().first();
+    if (!view)
+        return;
+    QWidget* viewport = view->viewport();
+    painter->save();
+    painter->resetTransform();
+    painter->fillRect(viewport->rect(), viewport->palette().brush(viewport->backgroundRole()));
+    painter->restore();
+}
+
 void Preview::drawBackground(QPainter* painter, QRectF const& exposed)
 {
+    // The view leaves the viewport's background to the scene: where
+    // nothing is painted, the background it would have filled.
     if (currentZoom == 0 || painting)
+    {
+        fillViewportBackground(painter);
         return;
+    }
     if (!hasImage())
     {
         geometryChanged = false;
@@ -242,7 +259,10 @@ void Preview::drawBackground(QPainter* painter, QRectF const& exposed)
         if (geometryChanged || (general && general->parameters != parameterCopy))
             errorFlag = false;
         else
+        {
+            fillViewportBackground(painter);
             return;
+        }
     }
     painting = true;
     try
@@ -283,16 +303,29 @@ void Preview::paintBackground(QPainter* painter, QRectF const& exposed)
     painter->save();
     painter->resetTransform();
     painter->setPen(Qt::NoPen);
-    painter->fillRect(QRect(QPoint(0, 0), viewport), QColor(191, 191, 191));
     bool const alpha = host->inputPixelOrganization().hasAlpha;
-    QBrush matte(QColor(191, 191, 191));
+    QPoint const screen = view ? view->viewport()->mapToGlobal(offset) : offset;
+    QPixmap* pixmap = showOriginal ? renderer.fullSourcePixmap(offset) : renderer.displayPixmap(screen);
+    QColor const backdrop(191, 191, 191);
+    QRect const all(QPoint(0, 0), viewport);
+    QRect const image = pixmap && !pixmap->isNull() ? QRect(offset, pixmap->size()).intersected(all) : QRect();
+    if (!alpha && !image.isEmpty())
+    {
+        // An opaque image covers its own part: only the rest is filled.
+        painter->fillRect(QRect(0, 0, all.width(), image.top()), backdrop);
+        painter->fillRect(QRect(0, image.bottom() + 1, all.width(), all.height() - image.bottom() - 1), backdrop);
+        painter->fillRect(QRect(0, image.top(), image.left(), image.height()), backdrop);
+        painter->fillRect(QRect(image.right() + 1, image.top(), all.width() - image.right() - 1, image.height()),
+                          backdrop);
+    }
+    else
+        painter->fillRect(all, backdrop);
+    QBrush matte(backdrop);
     if (alpha)
     {
         matte = matteBrush(visible);
         painter->setBrushOrigin(int(currentZoom * visible.x()), int(currentZoom * visible.y()));
     }
-    QPoint const screen = view ? view->viewport()->mapToGlobal(offset) : offset;
-    QPixmap* pixmap = showOriginal ? renderer.fullSourcePixmap(offset) : renderer.displayPixmap(screen);
     int imageBottom = offset.y();
     if (pixmap && !pixmap->isNull())
     {

@@ -84,6 +84,7 @@ private:
     bool hasImage() const;
     void paintBackground(QPainter* painter, QRectF const& exposed);
     void drawFrame(QPainter* painter, int x, int y, int w, int h);
+    void fillViewportBackground(QPainter* painter);
     QBrush matteBrush(QRectF const& visible) const;
 
     IHostAdapter* host;

@@ -558,7 +558,10 @@ void PreviewTile::advance()
     {
         // The stopped pass's last future has ended: nothing of it is used.
         if (!watcher.isRunning())
+        {
             endPass();
+            emit stoppedPassEnded();
+        }
         return;
     }
     if (composing)

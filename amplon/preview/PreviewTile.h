@@ -90,6 +90,8 @@ signals:
     void renderingError(amplon::PreviewErrorException e);
     // The pass could not finish with its source or view: run again.
     void forcePipelineRerun();
+    // A stopped pass's last tasks have ended: the tile is free again.
+    void stoppedPassEnded();
 
 private slots:
     void advanceStage();
