@@ -10,9 +10,10 @@
 //
 // A frame is a tick of a 60 Hz timer: the drag's step, if any, then a
 // repaint of the view, as a display refresh shows it. Between one frame's
-// end and the next, the kernel's scheduler counts the GUI thread's time on
-// a CPU and its time runnable but waiting for one (/proc/thread-self/
-// schedstat); the rest it slept, waiting for the timer. Per frame:
+// end and the next: the GUI thread's time on a CPU (its CPU clock), its time
+// runnable but waiting for one (the kernel's scheduler statistics,
+// /proc/thread-self/schedstat); the rest it slept, waiting for the timer.
+// Per frame:
 // - p95_ms: its awake time, the work plus the waits for a CPU under load:
 //   the wall time the frame cost; over 16 ms the GUI thread misses frames;
 // - gui_cpu_p95_ms: its CPU time alone, which the machine's load does not
@@ -35,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <time.h>
 
 #include "FrameTimes.h"
 #include "GeneralFilter.h"
@@ -97,8 +99,9 @@ bool Wait(std::function<bool()> const& done, int limitMs = 60000)
     return done();
 }
 
-// The calling thread's time from the scheduler: on a CPU, and runnable
-// while waiting for one.
+// The calling thread's time on a CPU (its clock, exact at each read), and
+// runnable while waiting for one (the scheduler's count, brought up to date
+// each time the thread gets a CPU, so exact for the running thread).
 struct SchedulerTimes
 {
     double runMs = 0, waitMs = 0;
@@ -106,16 +109,16 @@ struct SchedulerTimes
 
 SchedulerTimes ThreadSchedulerTimes()
 {
-    QFile file(QStringLiteral("/proc/thread-self/schedstat"));
     SchedulerTimes times;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    times.runMs = double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    QFile file(QStringLiteral("/proc/thread-self/schedstat"));
     if (!file.open(QIODevice::ReadOnly))
         return times;
     QList<QByteArray> const fields = file.readAll().simplified().split(' ');
     if (fields.size() >= 2)
-    {
-        times.runMs = fields[0].toDouble() / 1e6;
         times.waitMs = fields[1].toDouble() / 1e6;
-    }
     return times;
 }
 
