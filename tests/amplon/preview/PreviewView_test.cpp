@@ -241,6 +241,23 @@ TEST(Preview, PaintsTheRenderedImageAndTheSplitHalf)
     split.save(QStringLiteral("/tmp/amplon-preview-split.png"));
 }
 
+// Fitted, the rendered image is scaled to the view: an even result stays
+// even out to its edges and corners (the scaler reads past them into
+// repeated edge pixels, never into black), inside the frame's first line.
+TEST(Preview, AScaledImageKeepsItsValueToItsEdges)
+{
+    Window w(3000, 2000, QSize(1020, 625));  // 6000 x 4000, fitted at 0.15: 900 x 600
+    w.filter->script().value = 20;
+    w.view->ZoomFit();
+    ASSERT_TRUE(waitFor([&] { return !w.scene->renderer.isBusy() && w.scene->renderer.fullResTile.resultValid(); }, 10000));
+    QApplication::processEvents();
+    QImage const shown = w.view->viewport()->grab().toImage();
+    QPoint const o = w.scene->imageOffset();
+    for (QPoint const at : {QPoint(0, 0), QPoint(899, 0), QPoint(0, 599), QPoint(899, 599), QPoint(450, 300)})
+        EXPECT_EQ(shown.pixelColor(o + at), QColor(20, 20, 20)) << at.x() << "," << at.y();
+    EXPECT_EQ(shown.pixelColor(o + QPoint(450, -1)), QColor(144, 144, 144));
+}
+
 TEST(Preview, PaintingConstants)
 {
     EXPECT_NEAR(Preview::frameOpacity(100), 72.0 / 172.0, 1e-12);
