@@ -51,6 +51,10 @@ Preview::Preview(QObject* parent, IHostAdapter* hostAdapter) : QGraphicsScene(pa
     connect(&renderer, &TileRenderer::FullResCompleted, this, &Preview::allDone);
     connect(&renderer, &TileRenderer::forcePipelineRerun, this, &Preview::forwardRerunRequest);
     progressClock.start();
+    corners[0] = cornerImage();
+    corners[1] = corners[0].mirrored(true, false);
+    corners[2] = corners[0].mirrored(true, true);
+    corners[3] = corners[0].mirrored(false, true);
     sinceStart.start();
     connect(&progressTimer, &QTimer::timeout, this, &Preview::updateProgress);
 }
@@ -175,6 +179,25 @@ int Preview::frameGrey(int line)
 {
     static int const greys[] = {144, 151, 157, 163, 168, 173, 177, 180, 183, 185, 187, 188, 189, 190};
     return greys[std::clamp(line, 0, 13)];
+}
+
+QImage Preview::cornerImage()
+{
+    QImage corner(30, 30, QImage::Format_ARGB32_Premultiplied);
+    corner.fill(Qt::transparent);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x)
+        {
+            int const dx = x - 15, dy = y - 15;
+            if (dx < 0 && dy < 0)
+                continue;
+            // Beside a side, its line's distance; round the corner, the
+            // distance from the corner point.
+            int const line = dx < 0 ? dy : dy < 0 ? dx : int(std::lround(std::sqrt(double(dx * dx + dy * dy))));
+            if (line <= 13)
+                corner.setPixel(x, y, qRgb(frameGrey(line), frameGrey(line), frameGrey(line)));
+        }
+    return corner;
 }
 
 double Preview::frameOpacity(int side)
@@ -404,6 +427,32 @@ void Preview::drawFrame(QPainter* painter, int x, int y, int w, int h)
         line(x + w + i, y + 15, x + w + i, y + h - 15, grey);
         line(x + 15, y + h + i, x + w - 15, y + h + i, grey);
     }
+    // Each corner twice, clipped to the strips outside the image (first
+    // and last pixels).
+    struct Corner
+    {
+        QPoint at;
+        QRect strips[2];
+    } const placed[4] = {
+        {{x + w - 15, y + h - 15},
+         {QRect(QPoint(x + w, y + h - 14), QPoint(x + w + 14, y + h + 15)),
+          QRect(QPoint(x + w - 14, y + h), QPoint(x + w + 15, y + h + 14))}},
+        {{x - 15, y + h - 15},
+         {QRect(QPoint(x - 15, y + h - 14), QPoint(x - 1, y + h + 15)),
+          QRect(QPoint(x - 15, y + h), QPoint(x + 14, y + h + 14))}},
+        {{x - 15, y - 15},
+         {QRect(QPoint(x - 15, y - 15), QPoint(x - 1, y + 14)), QRect(QPoint(x - 15, y - 15), QPoint(x + 14, y - 1))}},
+        {{x + w - 15, y - 15},
+         {QRect(QPoint(x + w - 14, y - 15), QPoint(x + w + 15, y - 1)),
+          QRect(QPoint(x + w, y - 14), QPoint(x + w + 14, y + 15))}},
+    };
+    for (int c = 0; c < 4; ++c)
+        for (QRect const& strip : placed[c].strips)
+        {
+            painter->setClipRect(strip, Qt::ReplaceClip);
+            painter->drawImage(placed[c].at, corners[c]);
+        }
+    painter->setClipping(false);
     painter->setOpacity(1.0);
 }
 
