@@ -176,6 +176,27 @@ QImage DisplayLayout(Image<unsigned char>& display, bool alpha, DisplayCorrectio
     return out;
 }
 
+// The image as the display shows it: RGB as it is, grey through an RGB
+// copy (alpha kept); null, with a log line, for what is not shown.
+std::shared_ptr<Image<unsigned char> const> ShownAsRgb(std::shared_ptr<Image<unsigned char>> const& image)
+{
+    PixelOrganization const& layout = image->organization;
+    if (layout.colorModel == ColorModelRGB && layout.colorChannels >= 3)
+        return image;
+    if (layout.colorModel == ColorModelGray)
+    {
+        auto rgb = std::make_shared<Image<unsigned char>>(PixelOrganization(ColorModelRGB, 3, layout.hasAlpha),
+                                                          image->area);
+        expandGrayToRgb(*rgb, *image);
+        return rgb;
+    }
+    if (layout.colorModel == ColorModelCMYK)
+        BF_WriteToConsole("The preview cannot show CMYK images: the host's display conversion of CMYK is not built.");
+    else
+        BF_WriteToConsole("The preview shows RGB and grey images only.");
+    return nullptr;
+}
+
 } // namespace
 
 // A pass's last step: what it reads is its own (shared with the tile),
@@ -200,7 +221,10 @@ struct PreviewTile::DisplayWork
             composed = Composed(*source, sourceRect, renderRect, neededRect, stageOutput);
             if (!composed || shown.IsEmpty())
                 return BFResult(BFResult::kSuccess);
-            scaled = ScaledForDisplay(*composed, renderRect, shown, viewRect, interpolation);
+            auto const rgb = ShownAsRgb(composed);
+            if (!rgb)
+                return BFResult(BFResult::kSuccess);
+            scaled = ScaledForDisplay(*rgb, renderRect, shown, viewRect, interpolation);
             if (correction)
             {
                 pixels = DisplayLayout(*scaled, alpha, correction.get(), nullptr, Vector2<int>(0, 0));
@@ -251,6 +275,24 @@ void ensureImageArea(std::shared_ptr<Image<unsigned char>>& image, PixelOrganiza
         return;
     }
     image = std::make_shared<Image<unsigned char>>(layout, area);
+}
+
+void expandGrayToRgb(Image<unsigned char>& colour, Image<unsigned char> const& grey)
+{
+    IntRect const area = colour.area.Intersection(grey.area);
+    int const start = colour.organization.ColorStart();
+    int const channels = colour.organization.colorChannels;
+    bool const alpha = colour.organization.hasAlpha && grey.organization.hasAlpha;
+    int const greyColour = grey.organization.ColorStart();
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+        {
+            unsigned char const* in = grey.PixelAt(x, y);
+            unsigned char* out = colour.PixelAt(x, y);
+            std::fill_n(out + start, channels, in[greyColour]);
+            if (alpha)
+                out[colour.organization.AlphaIndex()] = in[grey.organization.AlphaIndex()];
+        }
 }
 
 PreviewTile::PreviewTile(int interpolationMethod, double reductionFactor)
@@ -694,13 +736,8 @@ void PreviewTile::startDisplay()
     work->viewRect = viewRect;
     work->interpolation = interpolation;
     work->alpha = adapter.inputPixelOrganization().hasAlpha;
-    if (source->organization.colorModel == ColorModelRGB && source->organization.totalChannels >= 3)
-    {
-        work->shown = shownPart();
-        work->correction = adapter.displayCorrection(Vector2<int>(displayPosition.x(), displayPosition.y()));
-    }
-    else
-        BF_WriteToConsole("The preview shows RGB images only.");
+    work->shown = shownPart();
+    work->correction = adapter.displayCorrection(Vector2<int>(displayPosition.x(), displayPosition.y()));
     display = work;
     composing = true;
     watcher.setFuture(QtConcurrent::run([work] { return work->run(); }));
@@ -710,7 +747,7 @@ void PreviewTile::finishDisplay(DisplayWork& work)
 {
     composed = work.composed;
     renderedPix = QPixmap();
-    if (composed && !work.shown.IsEmpty())
+    if (composed && !work.shown.IsEmpty() && (work.scaled || !work.pixels.isNull()))
     {
         shownRect = work.shown;
         // A host without a correction to take away corrects here, once a
@@ -738,7 +775,7 @@ QPixmap* PreviewTile::sourcePixmap(QPoint const& position)
     {
         refreshSource();
         if (sourcePix.isNull() && source && !sourceInvalidated)
-            makePixmap(*source, sourceRect, sourcePix, position);
+            makePixmap(source, sourceRect, sourcePix, position);
     }
     catch (std::exception const&)
     {
@@ -754,7 +791,7 @@ QPixmap* PreviewTile::renderedPixmap(QPoint const& position)
         return nullptr;
     displayPosition = position;
     if (renderedPix.isNull())
-        makePixmap(*composed, renderRect, renderedPix, position);
+        makePixmap(composed, renderRect, renderedPix, position);
     return &renderedPix;
 }
 
@@ -782,21 +819,19 @@ void PreviewTile::invalidateSource()
     scaledMask.reset();
 }
 
-void PreviewTile::makePixmap(Image<unsigned char> const& image, IntRect const& shownArea, QPixmap& target,
-                             QPoint const& position)
+void PreviewTile::makePixmap(std::shared_ptr<Image<unsigned char>> const& image, IntRect const& shownArea,
+                             QPixmap& target, QPoint const& position)
 {
-    if (image.organization.colorModel != ColorModelRGB || image.organization.totalChannels < 3)
-    {
-        BF_WriteToConsole("The preview shows RGB images only.");
+    auto const rgb = ShownAsRgb(image);
+    if (!rgb)
         return;
-    }
     IntRect const D = shownPart();
     if (D.IsEmpty())
     {
         target = QPixmap();
         return;
     }
-    std::shared_ptr<Image<unsigned char>> const scaled = ScaledForDisplay(image, shownArea, D, viewRect, interpolation);
+    std::shared_ptr<Image<unsigned char>> const scaled = ScaledForDisplay(*rgb, shownArea, D, viewRect, interpolation);
     shownRect = D;
     IHostAdapter& adapter = *General().adapter;
     target = QPixmap::fromImage(DisplayLayout(*scaled, adapter.inputPixelOrganization().hasAlpha, nullptr, &adapter,

@@ -36,6 +36,10 @@ void combineTaskResults(BFResult& total, BFResult const& one);
 void ensureImageArea(std::shared_ptr<Image<unsigned char>>& image, PixelOrganization const& layout,
                      IntRect const& area);
 
+// Writes grey's sample into each colour channel of colour, and its alpha
+// where colour has alpha, over the area the two share.
+void expandGrayToRgb(Image<unsigned char>& colour, Image<unsigned char> const& grey);
+
 // One pass of the progressive preview: reads the current host image at a
 // reduced size, runs the enlargement pipeline's stages over the visible
 // part of the enlarged image, one stage after another, each stage's tasks
@@ -112,7 +116,7 @@ private:
     void finishDisplay(DisplayWork& work);
     // The displayed part of the image, in view pixels.
     IntRect shownPart() const;
-    void makePixmap(Image<unsigned char> const& image, IntRect const& shownArea, QPixmap& target,
+    void makePixmap(std::shared_ptr<Image<unsigned char>> const& image, IntRect const& shownArea, QPixmap& target,
                     QPoint const& position);
 
     std::shared_ptr<Image<unsigned char>> composed;

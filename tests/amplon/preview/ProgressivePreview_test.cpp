@@ -116,6 +116,43 @@ TEST(PreviewTile, ImageAreasAreReusedWhileTheirSizeStays)
     EXPECT_FALSE(image);
 }
 
+// A grey image is shown through an RGB copy: each colour channel takes the
+// grey sample, alpha is copied where both have it, and only the area both
+// images cover is written.
+TEST(PreviewTile, GreyIsExpandedIntoEachColourChannel)
+{
+    struct Case
+    {
+        bool greyAlpha, colourAlpha;
+        int expectedAlpha;  // -1: the colour image has none
+    } const cases[] = {{false, false, -1}, {true, true, 99}, {false, true, 7}, {true, false, -1}};
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.greyAlpha << c.colourAlpha);
+        Image<unsigned char> grey(PixelOrganization(ColorModelGray, 1, c.greyAlpha), IntRect(0, 0, 4, 4));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                grey.PixelAt(x, y)[0] = static_cast<unsigned char>(10 * x + y);
+                if (c.greyAlpha)
+                    grey.PixelAt(x, y)[1] = 99;
+            }
+        Image<unsigned char> colour(PixelOrganization(ColorModelRGB, 3, c.colourAlpha), IntRect(2, 2, 6, 6));
+        colour.Fill(7, colour.area);
+        expandGrayToRgb(colour, grey);
+        unsigned char const* inside = colour.PixelAt(3, 2);
+        EXPECT_EQ(inside[0], 32);
+        EXPECT_EQ(inside[1], 32);
+        EXPECT_EQ(inside[2], 32);
+        if (c.expectedAlpha >= 0)
+        {
+            EXPECT_EQ(inside[3], c.expectedAlpha);
+        }
+        // Outside the grey image: untouched.
+        EXPECT_EQ(colour.PixelAt(4, 4)[0], 7);
+    }
+}
+
 // A request shows the third-resolution result first, then the full one;
 // the rendered pixmap stands for the view only once its pass is done.
 TEST(TileRenderer, ThirdResolutionThenFullPass)
