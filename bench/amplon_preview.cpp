@@ -18,6 +18,8 @@
 //   the wall time the frame cost; over 16 ms the GUI thread misses frames;
 // - gui_cpu_p95_ms: its CPU time alone, which the machine's load does not
 //   stretch;
+// - max_ms, gui_cpu_max_ms: the same for the longest frame, which a p95
+//   leaves out once a pass takes enough frames;
 // - gap_p95_ms: the raw interval between frame ends. It holds the timer's
 //   16 ms period and its lateness (the event loop wakes in whole
 //   milliseconds, later under load) whatever the work, so an idle view
@@ -156,6 +158,10 @@ public:
         state.counters["p95_ms"] = Percentile95(awake);
         state.counters["gui_cpu_p95_ms"] = Percentile95(cpu);
         state.counters["gap_p95_ms"] = Percentile95(gaps);
+        // The longest frames as well: a p95 over more frames (a slower
+        // pass under load) can hide the few long ones a user still sees.
+        state.counters["max_ms"] = awake.empty() ? 0 : *std::max_element(awake.begin(), awake.end());
+        state.counters["gui_cpu_max_ms"] = cpu.empty() ? 0 : *std::max_element(cpu.begin(), cpu.end());
     }
 
 private:
