@@ -203,11 +203,14 @@ std::shared_ptr<Image<unsigned char> const> ShownAsRgb(std::shared_ptr<Image<uns
 // what it makes is handed over when it ends.
 struct PreviewTile::DisplayWork
 {
-    std::shared_ptr<Image<unsigned char>> source, stageOutput;
-    IntRect sourceRect, renderRect, neededRect, shown, viewRect;
-    int interpolation = 1;
-    bool alpha = false;
-    std::shared_ptr<DisplayCorrection const> correction;
+    struct Inputs
+    {
+        std::shared_ptr<Image<unsigned char>> source, stageOutput;
+        IntRect sourceRect, renderRect, neededRect, shown, viewRect;
+        int interpolation;
+        bool alpha;
+        std::shared_ptr<DisplayCorrection const> correction;
+    } in;
 
     std::shared_ptr<Image<unsigned char>> composed;
     // Left for the GUI thread when the host gave no correction to take.
@@ -218,16 +221,16 @@ struct PreviewTile::DisplayWork
     {
         try
         {
-            composed = Composed(*source, sourceRect, renderRect, neededRect, stageOutput);
-            if (!composed || shown.IsEmpty())
+            composed = Composed(*in.source, in.sourceRect, in.renderRect, in.neededRect, in.stageOutput);
+            if (!composed || in.shown.IsEmpty())
                 return BFResult(BFResult::kSuccess);
             auto const rgb = ShownAsRgb(composed);
             if (!rgb)
                 return BFResult(BFResult::kSuccess);
-            scaled = ScaledForDisplay(*rgb, renderRect, shown, viewRect, interpolation);
-            if (correction)
+            scaled = ScaledForDisplay(*rgb, in.renderRect, in.shown, in.viewRect, in.interpolation);
+            if (in.correction)
             {
-                pixels = DisplayLayout(*scaled, alpha, correction.get(), nullptr, Vector2<int>(0, 0));
+                pixels = DisplayLayout(*scaled, in.alpha, in.correction.get(), nullptr, Vector2<int>(0, 0));
                 scaled.reset();
             }
             return BFResult(BFResult::kSuccess);
@@ -728,16 +731,10 @@ void PreviewTile::startDisplay()
 {
     IHostAdapter& adapter = *General().adapter;
     auto work = std::make_shared<DisplayWork>();
-    work->source = source;
-    work->stageOutput = stageOutput;
-    work->sourceRect = sourceRect;
-    work->renderRect = renderRect;
-    work->neededRect = neededRect;
-    work->viewRect = viewRect;
-    work->interpolation = interpolation;
-    work->alpha = adapter.inputPixelOrganization().hasAlpha;
-    work->shown = shownPart();
-    work->correction = adapter.displayCorrection(Vector2<int>(displayPosition.x(), displayPosition.y()));
+    work->in = DisplayWork::Inputs{source,     stageOutput, sourceRect, renderRect,
+                                   neededRect, shownPart(), viewRect,   interpolation,
+                                   adapter.inputPixelOrganization().hasAlpha,
+                                   adapter.displayCorrection(Vector2<int>(displayPosition.x(), displayPosition.y()))};
     display = work;
     composing = true;
     watcher.setFuture(QtConcurrent::run([work] { return work->run(); }));
@@ -747,13 +744,13 @@ void PreviewTile::finishDisplay(DisplayWork& work)
 {
     composed = work.composed;
     renderedPix = QPixmap();
-    if (composed && !work.shown.IsEmpty() && (work.scaled || !work.pixels.isNull()))
+    if (composed && !work.in.shown.IsEmpty() && (work.scaled || !work.pixels.isNull()))
     {
-        shownRect = work.shown;
+        shownRect = work.in.shown;
         // A host without a correction to take away corrects here, once a
         // pass and not at each paint.
         if (work.scaled)
-            work.pixels = DisplayLayout(*work.scaled, work.alpha, nullptr, General().adapter,
+            work.pixels = DisplayLayout(*work.scaled, work.in.alpha, nullptr, General().adapter,
                                         Vector2<int>(displayPosition.x(), displayPosition.y()));
         renderedPix = QPixmap::fromImage(std::move(work.pixels));
     }
