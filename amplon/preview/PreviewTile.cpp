@@ -57,14 +57,29 @@ std::shared_ptr<Image<unsigned char>> PaddedTo(Image<unsigned char> const& image
 {
     auto out = std::make_shared<Image<unsigned char>>(image.organization, area);
     size_t const pixel = size_t(image.pixelStride);
+    // The columns both cover go row by row in one copy when both lay their
+    // pixels out alike: a pixel at a time cost the display step ~10 ms at 1:1.
+    int const left = std::max(area.left, image.area.left), right = std::min(area.right, image.area.right);
+    bool const rows = left < right && image.pixelStep == out->pixelStep && size_t(image.pixelStep) == pixel &&
+                      image.channelStep == out->channelStep;
     for (int y = area.top; y < area.bottom; ++y)
     {
         int const sy = std::clamp(y, image.area.top, image.area.bottom - 1);
-        for (int x = area.left; x < area.right; ++x)
-        {
+        auto const one = [&](int x) {
             int const sx = std::clamp(x, image.area.left, image.area.right - 1);
             std::memcpy(out->PixelAt(x, y), image.PixelAt(sx, sy), pixel);
+        };
+        if (!rows)
+        {
+            for (int x = area.left; x < area.right; ++x)
+                one(x);
+            continue;
         }
+        for (int x = area.left; x < left; ++x)
+            one(x);
+        std::memcpy(out->PixelAt(left, y), image.PixelAt(left, sy), size_t(right - left) * pixel);
+        for (int x = right; x < area.right; ++x)
+            one(x);
     }
     return out;
 }
