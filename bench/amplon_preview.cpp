@@ -6,7 +6,8 @@
 // thread's frames (goal: 16 ms or less), while those passes run and while
 // the slider is dragged at 60 steps a second. Beside them, in the same
 // run, the floor: scaling the shown part of the source to the view, and
-// the same frames with nothing to show.
+// the same frames with nothing to show. And the batch strip of 500
+// photographs scrolled along, its frames measured alike.
 //
 // A frame is a tick of a 60 Hz timer: the drag's step, if any, then a
 // repaint of the view, as a display refresh shows it. Between one frame's
@@ -32,6 +33,8 @@
 #include <QFile>
 #include <QEventLoop>
 #include <QImage>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -42,6 +45,7 @@
 
 #include "FrameTimes.h"
 #include "GeneralFilter.h"
+#include "MultipleThumbnailsWidget.h"
 #include "ParameterKeys.h"
 #include "Preview.h"
 #include "PreviewView.h"
@@ -330,11 +334,51 @@ void IdleFrames(benchmark::State& state)
     FrameMeter frames(w.view->viewport());
     for (auto _ : state)
     {
+        int const until = frames.frames() + 60;
         frames.start();
-        Wait([&] { return frames.frames() >= 60; });
+        Wait([&] { return frames.frames() >= until; });
         frames.stop();
     }
     frames.report(state);
+}
+
+// The batch strip over 500 photographs, 1400 pixels wide, scrolled by a
+// turning wheel, a notch each frame, back again from either end: its
+// frames, as above.
+void StripScrolling(benchmark::State& state)
+{
+    MultipleThumbnailsWidget strip(nullptr, 50);
+    strip.resize(1400, 110);
+    QImage picture(300, 200, QImage::Format_RGB888);
+    picture.fill(QColor(90, 120, 150));
+    for (int i = 0; i < 500; ++i)
+        strip.addImage(i, picture, QStringLiteral("photo %1.jpg").arg(i), QString());
+    strip.show();
+    Wait([] { return false; }, 200);
+    QScrollBar* bar = strip.horizontalScrollBar();
+    int notch = -120, moved = 0;
+    FrameMeter frames(strip.viewport(), [&] {
+        if ((notch < 0 && bar->value() >= strip.upperScrollLimit()) ||
+            (notch > 0 && bar->value() <= strip.lowerScrollLimit()))
+            notch = -notch;
+        int const before = bar->value();
+        QPointF const at(700, 50);
+        QWheelEvent wheel(at, strip.viewport()->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, notch), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip.viewport(), &wheel);
+        moved += std::abs(bar->value() - before);
+    });
+    for (auto _ : state)
+    {
+        int const until = frames.frames() + 120;
+        frames.start();
+        Wait([&] { return frames.frames() >= until; });
+        frames.stop();
+    }
+    frames.report(state);
+    // How far the wheel moved the strip, in pixels a frame.
+    state.counters["px_per_frame"] = frames.frames() > 0 ? double(moved) / frames.frames() : 0;
+    state.counters["strip_px"] = strip.upperScrollLimit() - strip.lowerScrollLimit();
 }
 
 // A new change while the full pass runs: how long until its tasks stopped.
@@ -376,6 +420,7 @@ void ScaleShownSourceToView(benchmark::State& state)
 BENCHMARK(SliderToPreview)->ArgName("one_to_one")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(SliderDrag)->ArgName("one_to_one")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(IdleFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(StripScrolling)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(AbortAfterNewChange)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(ScaleShownSourceToView)->Unit(benchmark::kMillisecond)->Iterations(8);
 
