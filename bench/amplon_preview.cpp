@@ -11,23 +11,29 @@
 //
 // A frame is a tick of a 60 Hz timer: the drag's step, if any, then a
 // repaint of the view, as a display refresh shows it. Between one frame's
-// end and the next: the GUI thread's time on a CPU (its CPU clock), its time
-// runnable but waiting for one (the kernel's scheduler statistics,
-// /proc/thread-self/schedstat); the rest it slept, waiting for the timer.
-// Per frame:
-// - p95_ms: its awake time, the work plus the waits for a CPU under load:
-//   the wall time the frame cost; over 16 ms the GUI thread misses frames;
-// - gui_cpu_p95_ms: its CPU time alone, which the machine's load does not
-//   stretch;
+// end and the next, the GUI thread either waited for events in its event
+// loop (the time the loop spent in poll(), timed through the GLib main
+// context the loop runs on) or it was busy: working, waiting for a CPU
+// under load, or blocked on anything else (a worker, a file). Per frame:
+// - p95_ms: its busy time, the wall time the frame cost; over 16 ms the
+//   GUI thread misses frames;
+// - gui_cpu_p95_ms: its own CPU time alone (the thread's CPU clock), which
+//   the machine's load does not stretch;
 // - max_ms, gui_cpu_max_ms: the same for the longest frame, which a p95
 //   leaves out once a pass takes enough frames;
+// - cpu_wait_p95_ms: the time the GUI thread was runnable but had no CPU
+//   (the kernel's /proc/thread-self/schedstat), most of it after the
+//   timer woke it, inside the loop's wait: the load's share, reported
+//   beside the frame's own cost and not in it;
 // - gap_p95_ms: the raw interval between frame ends. It holds the timer's
 //   16 ms period and its lateness (the event loop wakes in whole
 //   milliseconds, later under load) whatever the work, so an idle view
 //   shows 17 ms or more (IdleFrames): it is reported, never the goal.
 
 #include <benchmark/benchmark.h>
+#include <glib.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -105,28 +111,61 @@ bool Wait(std::function<bool()> const& done, int limitMs = 60000)
     return done();
 }
 
-// The calling thread's time on a CPU (its clock, exact at each read), and
-// runnable while waiting for one (the scheduler's count, brought up to date
-// each time the thread gets a CPU, so exact for the running thread).
-struct SchedulerTimes
+double ThreadCpuMs()
 {
-    double runMs = 0, waitMs = 0;
-};
-
-SchedulerTimes ThreadSchedulerTimes()
-{
-    SchedulerTimes times;
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    times.runMs = double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The calling thread's time runnable without a CPU so far (the kernel
+// brings it up to date whenever the thread gets one, so it is exact for
+// the running thread); 0 without the scheduler's statistics.
+double ThreadCpuWaitMs()
+{
     QFile file(QStringLiteral("/proc/thread-self/schedstat"));
     if (!file.open(QIODevice::ReadOnly))
-        return times;
+        return 0;
     QList<QByteArray> const fields = file.readAll().simplified().split(' ');
-    if (fields.size() >= 2)
-        times.waitMs = fields[1].toDouble() / 1e6;
-    return times;
+    return fields.size() >= 2 ? fields[1].toDouble() / 1e6 : 0;
 }
+
+// The time the GUI thread's event loop has spent in poll(), waiting for
+// events: GLib's poll, wrapped.
+struct LoopWaits
+{
+    static double& totalMs()
+    {
+        static double total = 0;
+        return total;
+    }
+    static GPollFunc& original()
+    {
+        static GPollFunc poll = nullptr;
+        return poll;
+    }
+    static gint timedPoll(GPollFD* fds, guint count, gint timeout)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        gint const result = original()(fds, count, timeout);
+        totalMs() += elapsedMs(clock);
+        return result;
+    }
+    // Called once, on the GUI thread, with its event loop on GLib's default
+    // context.
+    static void install()
+    {
+        if (original())
+            return;
+        QByteArray const dispatcher = QAbstractEventDispatcher::instance()->metaObject()->className();
+        if (!dispatcher.contains("Glib"))
+            qFatal("The frame figures time the GLib event loop's waits; this loop is %s.", dispatcher.constData());
+        GMainContext* context = g_main_context_default();
+        original() = g_main_context_get_poll_func(context);
+        g_main_context_set_poll_func(context, &LoopWaits::timedPoll);
+    }
+};
 
 double Percentile95(std::vector<double> values)
 {
@@ -148,23 +187,25 @@ public:
     }
     void start()
     {
-        if (!QFile::exists(QStringLiteral("/proc/thread-self/schedstat")))
-            qFatal("The frame figures need the scheduler's statistics (/proc/thread-self/schedstat).");
+        LoopWaits::install();
         clock.start();
         lastEnd = 0;
-        last = ThreadSchedulerTimes();
+        lastCpu = ThreadCpuMs();
+        lastWaits = LoopWaits::totalMs();
+        lastCpuWait = ThreadCpuWaitMs();
         ticker.start();
     }
     void stop() { ticker.stop(); }
-    int frames() const { return int(awake.size()); }
+    int frames() const { return int(busy.size()); }
     void report(benchmark::State& state) const
     {
-        state.counters["p95_ms"] = Percentile95(awake);
+        state.counters["p95_ms"] = Percentile95(busy);
         state.counters["gui_cpu_p95_ms"] = Percentile95(cpu);
         state.counters["gap_p95_ms"] = Percentile95(gaps);
+        state.counters["cpu_wait_p95_ms"] = Percentile95(cpuWaits);
         // The longest frames as well: a p95 over more frames (a slower
         // pass under load) can hide the few long ones a user still sees.
-        state.counters["max_ms"] = awake.empty() ? 0 : *std::max_element(awake.begin(), awake.end());
+        state.counters["max_ms"] = busy.empty() ? 0 : *std::max_element(busy.begin(), busy.end());
         state.counters["gui_cpu_max_ms"] = cpu.empty() ? 0 : *std::max_element(cpu.begin(), cpu.end());
     }
 
@@ -175,21 +216,23 @@ private:
             step();
         view->repaint();
         double const end = elapsedMs(clock);
-        SchedulerTimes const now = ThreadSchedulerTimes();
+        double const cpuNow = ThreadCpuMs(), waitsNow = LoopWaits::totalMs(), cpuWaitNow = ThreadCpuWaitMs();
         gaps.push_back(end - lastEnd);
-        awake.push_back(now.runMs - last.runMs + now.waitMs - last.waitMs);
-        cpu.push_back(now.runMs - last.runMs);
+        cpuWaits.push_back(cpuWaitNow - lastCpuWait);
+        lastCpuWait = cpuWaitNow;
+        busy.push_back(end - lastEnd - (waitsNow - lastWaits));
+        cpu.push_back(cpuNow - lastCpu);
         lastEnd = end;
-        last = now;
+        lastCpu = cpuNow;
+        lastWaits = waitsNow;
     }
 
     QWidget* view;
     std::function<void()> step;
     QTimer ticker;
     QElapsedTimer clock;
-    double lastEnd = 0;
-    SchedulerTimes last;
-    std::vector<double> awake, cpu, gaps;
+    double lastEnd = 0, lastCpu = 0, lastWaits = 0, lastCpuWait = 0;
+    std::vector<double> busy, cpu, gaps, cpuWaits;
 };
 
 // The adapter with the photograph, the general filter set to 16000 x 12000
