@@ -196,6 +196,14 @@ public:
         ticker.start();
     }
     void stop() { ticker.stop(); }
+    // Runs the event loop for count more frames.
+    void runFor(int count)
+    {
+        int const until = frames() + count;
+        start();
+        Wait([&] { return frames() >= until; });
+        stop();
+    }
     int frames() const { return int(busy.size()); }
     void report(benchmark::State& state) const
     {
@@ -376,12 +384,7 @@ void IdleFrames(benchmark::State& state)
     w.zoom(false);
     FrameMeter frames(w.view->viewport());
     for (auto _ : state)
-    {
-        int const until = frames.frames() + 60;
-        frames.start();
-        Wait([&] { return frames.frames() >= until; });
-        frames.stop();
-    }
+        frames.runFor(60);
     frames.report(state);
 }
 
@@ -412,12 +415,7 @@ void StripScrolling(benchmark::State& state)
         moved += std::abs(bar->value() - before);
     });
     for (auto _ : state)
-    {
-        int const until = frames.frames() + 120;
-        frames.start();
-        Wait([&] { return frames.frames() >= until; });
-        frames.stop();
-    }
+        frames.runFor(120);
     frames.report(state);
     // How far the wheel moved the strip, in pixels a frame.
     state.counters["px_per_frame"] = frames.frames() > 0 ? double(moved) / frames.frames() : 0;
