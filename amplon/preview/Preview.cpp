@@ -51,6 +51,10 @@ Preview::Preview(QObject* parent, IHostAdapter* hostAdapter) : QGraphicsScene(pa
     connect(&renderer, &TileRenderer::FullResCompleted, this, &Preview::allDone);
     connect(&renderer, &TileRenderer::forcePipelineRerun, this, &Preview::forwardRerunRequest);
     progressClock.start();
+    corners[0] = cornerImage();
+    corners[1] = corners[0].mirrored(true, false);
+    corners[2] = corners[0].mirrored(true, true);
+    corners[3] = corners[0].mirrored(false, true);
     sinceStart.start();
     connect(&progressTimer, &QTimer::timeout, this, &Preview::updateProgress);
 }
@@ -177,6 +181,25 @@ int Preview::frameGrey(int line)
     return greys[std::clamp(line, 0, 13)];
 }
 
+QImage Preview::cornerImage()
+{
+    QImage corner(30, 30, QImage::Format_ARGB32_Premultiplied);
+    corner.fill(Qt::transparent);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x)
+        {
+            int const dx = x - 15, dy = y - 15;
+            if (dx < 0 && dy < 0)
+                continue;
+            // Beside a side, its line's distance; round the corner, the
+            // distance from the corner point.
+            int const line = dx < 0 ? dy : dy < 0 ? dx : int(std::lround(std::sqrt(double(dx * dx + dy * dy))));
+            if (line <= 13)
+                corner.setPixel(x, y, qRgb(frameGrey(line), frameGrey(line), frameGrey(line)));
+        }
+    return corner;
+}
+
 double Preview::frameOpacity(int side)
 {
     return side > 199 ? 1.0 : std::clamp((side - 28) / 172.0, 0.0, 1.0);
@@ -225,10 +248,27 @@ QBrush Preview::matteBrush(QRectF const&) const
     }
 }
 
+void Preview::fillViewportBackground(QPainter* painter)
+{
+    QGraphicsView* view = views().isEmpty() ? nullptr : views().first();
+    if (!view)
+        return;
+    QWidget* viewport = view->viewport();
+    painter->save();
+    painter->resetTransform();
+    painter->fillRect(viewport->rect(), viewport->palette().brush(viewport->backgroundRole()));
+    painter->restore();
+}
+
 void Preview::drawBackground(QPainter* painter, QRectF const& exposed)
 {
+    // The view leaves the viewport's background to the scene: where
+    // nothing is painted, the background it would have filled.
     if (currentZoom == 0 || painting)
+    {
+        fillViewportBackground(painter);
         return;
+    }
     if (!hasImage())
     {
         geometryChanged = false;
@@ -242,7 +282,10 @@ void Preview::drawBackground(QPainter* painter, QRectF const& exposed)
         if (geometryChanged || (general && general->parameters != parameterCopy))
             errorFlag = false;
         else
+        {
+            fillViewportBackground(painter);
             return;
+        }
     }
     painting = true;
     try
@@ -283,16 +326,29 @@ void Preview::paintBackground(QPainter* painter, QRectF const& exposed)
     painter->save();
     painter->resetTransform();
     painter->setPen(Qt::NoPen);
-    painter->fillRect(QRect(QPoint(0, 0), viewport), QColor(191, 191, 191));
     bool const alpha = host->inputPixelOrganization().hasAlpha;
-    QBrush matte(QColor(191, 191, 191));
+    QPoint const screen = view ? view->viewport()->mapToGlobal(offset) : offset;
+    QPixmap* pixmap = showOriginal ? renderer.fullSourcePixmap(offset) : renderer.displayPixmap(screen);
+    QColor const backdrop(191, 191, 191);
+    QRect const all(QPoint(0, 0), viewport);
+    QRect const image = pixmap && !pixmap->isNull() ? QRect(offset, pixmap->size()).intersected(all) : QRect();
+    if (!alpha && !image.isEmpty())
+    {
+        // An opaque image covers its own part: only the rest is filled.
+        painter->fillRect(QRect(0, 0, all.width(), image.top()), backdrop);
+        painter->fillRect(QRect(0, image.bottom() + 1, all.width(), all.height() - image.bottom() - 1), backdrop);
+        painter->fillRect(QRect(0, image.top(), image.left(), image.height()), backdrop);
+        painter->fillRect(QRect(image.right() + 1, image.top(), all.width() - image.right() - 1, image.height()),
+                          backdrop);
+    }
+    else
+        painter->fillRect(all, backdrop);
+    QBrush matte(backdrop);
     if (alpha)
     {
         matte = matteBrush(visible);
         painter->setBrushOrigin(int(currentZoom * visible.x()), int(currentZoom * visible.y()));
     }
-    QPoint const screen = view ? view->viewport()->mapToGlobal(offset) : offset;
-    QPixmap* pixmap = showOriginal ? renderer.fullSourcePixmap(offset) : renderer.displayPixmap(screen);
     int imageBottom = offset.y();
     if (pixmap && !pixmap->isNull())
     {
@@ -371,6 +427,32 @@ void Preview::drawFrame(QPainter* painter, int x, int y, int w, int h)
         line(x + w + i, y + 15, x + w + i, y + h - 15, grey);
         line(x + 15, y + h + i, x + w - 15, y + h + i, grey);
     }
+    // Each corner twice, clipped to the strips outside the image (first
+    // and last pixels).
+    struct Corner
+    {
+        QPoint at;
+        QRect strips[2];
+    } const placed[4] = {
+        {{x + w - 15, y + h - 15},
+         {QRect(QPoint(x + w, y + h - 14), QPoint(x + w + 14, y + h + 15)),
+          QRect(QPoint(x + w - 14, y + h), QPoint(x + w + 15, y + h + 14))}},
+        {{x - 15, y + h - 15},
+         {QRect(QPoint(x - 15, y + h - 14), QPoint(x - 1, y + h + 15)),
+          QRect(QPoint(x - 15, y + h), QPoint(x + 14, y + h + 14))}},
+        {{x - 15, y - 15},
+         {QRect(QPoint(x - 15, y - 15), QPoint(x - 1, y + 14)), QRect(QPoint(x - 15, y - 15), QPoint(x + 14, y - 1))}},
+        {{x + w - 15, y - 15},
+         {QRect(QPoint(x + w - 14, y - 15), QPoint(x + w + 15, y - 1)),
+          QRect(QPoint(x + w, y - 14), QPoint(x + w + 14, y + 15))}},
+    };
+    for (int c = 0; c < 4; ++c)
+        for (QRect const& strip : placed[c].strips)
+        {
+            painter->setClipRect(strip, Qt::ReplaceClip);
+            painter->drawImage(placed[c].at, corners[c]);
+        }
+    painter->setClipping(false);
     painter->setOpacity(1.0);
 }
 

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QGraphicsScene>
+#include <QImage>
 #include <QTimer>
 
 #include "ParameterMap.h"
@@ -53,6 +54,9 @@ public:
 
     // The dark frame lines, innermost first.
     static int frameGrey(int line);
+    // The frame's bottom-right corner, 30 x 30, the image's corner point at
+    // (15, 15): the side lines' greys bending round it, clear elsewhere.
+    static QImage cornerImage();
     // The frame's opacity for an image whose smaller side is side.
     static double frameOpacity(int side);
     // The progress bar's rectangle in a viewport of size.
@@ -84,6 +88,7 @@ private:
     bool hasImage() const;
     void paintBackground(QPainter* painter, QRectF const& exposed);
     void drawFrame(QPainter* painter, int x, int y, int w, int h);
+    void fillViewportBackground(QPainter* painter);
     QBrush matteBrush(QRectF const& visible) const;
 
     IHostAdapter* host;
@@ -98,6 +103,8 @@ private:
     bool errorFlag = false;
     ParameterMap parameterCopy;
     double progressValue = 0.0;
+    // The frame's corners: bottom-right, bottom-left, top-left, top-right.
+    QImage corners[4];
     QFont captionFont;
     QSize captionExtent{-1, -1};
     QString caption;

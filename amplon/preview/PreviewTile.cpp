@@ -14,6 +14,7 @@
 
 #include "BFDebugUtil.h"
 #include "BFImageUtilsScaling.h"
+#include "DisplayCorrection.h"
 #include "GeneralFilter.h"
 #include "HostReadDepth.h"
 #include "IHostAdapter.h"
@@ -56,14 +57,29 @@ std::shared_ptr<Image<unsigned char>> PaddedTo(Image<unsigned char> const& image
 {
     auto out = std::make_shared<Image<unsigned char>>(image.organization, area);
     size_t const pixel = size_t(image.pixelStride);
+    // The columns both cover go row by row in one copy when both lay their
+    // pixels out alike: a pixel at a time cost the display step ~10 ms at 1:1.
+    int const left = std::max(area.left, image.area.left), right = std::min(area.right, image.area.right);
+    bool const rows = left < right && image.pixelStep == out->pixelStep && size_t(image.pixelStep) == pixel &&
+                      image.channelStep == out->channelStep;
     for (int y = area.top; y < area.bottom; ++y)
     {
         int const sy = std::clamp(y, image.area.top, image.area.bottom - 1);
-        for (int x = area.left; x < area.right; ++x)
-        {
+        auto const one = [&](int x) {
             int const sx = std::clamp(x, image.area.left, image.area.right - 1);
             std::memcpy(out->PixelAt(x, y), image.PixelAt(sx, sy), pixel);
+        };
+        if (!rows)
+        {
+            for (int x = area.left; x < area.right; ++x)
+                one(x);
+            continue;
         }
+        for (int x = area.left; x < left; ++x)
+            one(x);
+        std::memcpy(out->PixelAt(left, y), image.PixelAt(left, sy), size_t(right - left) * pixel);
+        for (int x = right; x < area.right; ++x)
+            one(x);
     }
     return out;
 }
@@ -82,6 +98,16 @@ QThreadPool& DisplayPool()
     return *pool;
 }
 
+// Bands of rows, one for each thread: the caller waits for less.
+std::vector<IntRect> Bands(IntRect const& area)
+{
+    std::vector<IntRect> bands;
+    int const rows = std::max(16, area.Height() / std::max(1, QThread::idealThreadCount()));
+    for (int top = area.top; top < area.bottom; top += rows)
+        bands.push_back(IntRect(area.left, top, area.right, std::min(area.bottom, top + rows)));
+    return bands;
+}
+
 // Runs work over every band, the first on the calling thread, and returns
 // when all are done.
 void OverBands(std::vector<IntRect> const& bands, std::function<void(IntRect const&)> const& work)
@@ -95,7 +121,145 @@ void OverBands(std::vector<IntRect> const& bands, std::function<void(IntRect con
         f.waitForFinished();
 }
 
+// The result over needed: the last stage's output where it wrote, the
+// source enlarged to the render size elsewhere. Null for an empty area.
+std::shared_ptr<Image<unsigned char>> Composed(Image<unsigned char> const& source, IntRect const& sourceRect,
+                                               IntRect const& renderRect, IntRect const& needed,
+                                               std::shared_ptr<Image<unsigned char>> const& stageOutput)
+{
+    if (needed.IsEmpty())
+        return nullptr;
+    auto out = std::make_shared<Image<unsigned char>>(source.organization, needed);
+    if (!stageOutput || !out->area.EnclosedBy(stageOutput->area))
+        BFImageUtils::ScaleImage(*out, source, sourceRect, renderRect, BFImageUtils::Lanczos);
+    if (stageOutput)
+        out->CopyFrom(*stageOutput, stageOutput->area.Intersection(out->area));
+    return out;
+}
+
+// shown (view pixels) of image, which covers imageArea of the render,
+// scaled to the view, in bands of rows on the display pool.
+std::shared_ptr<Image<unsigned char>> ScaledForDisplay(Image<unsigned char> const& image, IntRect const& imageArea,
+                                                       IntRect const& shown, IntRect const& viewRect,
+                                                       int interpolation)
+{
+    auto display = std::make_shared<Image<unsigned char>>(image.organization, shown);
+    auto const method = BFImageUtils::Interpolation(interpolation);
+    IntRect wanted;
+    BFImageUtils::ScaleImageInputAreaDesired(shown, imageArea, viewRect, method, wanted);
+    std::shared_ptr<Image<unsigned char>> padded;
+    Image<unsigned char> const& from = wanted.EnclosedBy(image.area) ? image : *(padded = PaddedTo(image, wanted));
+    OverBands(Bands(shown), [&](IntRect const& band) {
+        Image<unsigned char> part(BFImageBuffer(*display, band));
+        BFImageUtils::ScaleImage(part, from, imageArea, viewRect, method);
+    });
+    return display;
+}
+
+// Scaled display pixels corrected for the screen, in the layout a pixmap
+// takes over without another pass: RGB32, or premultiplied ARGB32 for an
+// image with alpha. With a correction any thread; without one the host
+// corrects, on the GUI thread.
+QImage DisplayLayout(Image<unsigned char>& display, bool alpha, DisplayCorrection const* correction,
+                     IHostAdapter* host, Vector2<int> const& at)
+{
+    IntRect const D = display.area;
+    if (alpha)
+    {
+        QImage out(D.Width(), D.Height(), QImage::Format_ARGB32);
+        if (correction)
+            correction->apply(display, out.bits());
+        else
+            host->colorCorrect(display, at, out.bits());
+        return std::move(out).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    if (correction)
+        correction->apply(display, nullptr);
+    else
+        host->colorCorrect(display, at, nullptr);
+    QImage out(D.Width(), D.Height(), QImage::Format_RGB32);
+    int64_t const step = display.pixelStep;
+    OverBands(Bands(D), [&](IntRect const& band) {
+        for (int y = band.top; y < band.bottom; ++y)
+        {
+            unsigned char const* in = display.PixelAt(D.left, y);
+            auto* line = reinterpret_cast<QRgb*>(out.scanLine(y - D.top));
+            for (int x = 0; x < D.Width(); ++x, in += step)
+                line[x] = qRgb(in[0], in[1], in[2]);
+        }
+    });
+    return out;
+}
+
+// The image as the display shows it: RGB as it is, grey through an RGB
+// copy (alpha kept); null, with a log line, for what is not shown.
+std::shared_ptr<Image<unsigned char> const> ShownAsRgb(std::shared_ptr<Image<unsigned char>> const& image)
+{
+    PixelOrganization const& layout = image->organization;
+    if (layout.colorModel == ColorModelRGB && layout.colorChannels >= 3)
+        return image;
+    if (layout.colorModel == ColorModelGray)
+    {
+        auto rgb = std::make_shared<Image<unsigned char>>(PixelOrganization(ColorModelRGB, 3, layout.hasAlpha),
+                                                          image->area);
+        expandGrayToRgb(*rgb, *image);
+        return rgb;
+    }
+    if (layout.colorModel == ColorModelCMYK)
+        BF_WriteToConsole("The preview cannot show CMYK images: the host's display conversion of CMYK is not built.");
+    else
+        BF_WriteToConsole("The preview shows RGB and grey images only.");
+    return nullptr;
+}
+
 } // namespace
+
+// A pass's last step: what it reads is its own (shared with the tile),
+// what it makes is handed over when it ends.
+struct PreviewTile::DisplayWork
+{
+    struct Inputs
+    {
+        std::shared_ptr<Image<unsigned char>> source, stageOutput;
+        IntRect sourceRect, renderRect, neededRect, shown, viewRect;
+        int interpolation;
+        bool alpha;
+        std::shared_ptr<DisplayCorrection const> correction;
+    } in;
+
+    std::shared_ptr<Image<unsigned char>> composed;
+    // Left for the GUI thread when the host gave no correction to take.
+    std::shared_ptr<Image<unsigned char>> scaled;
+    QImage pixels;
+
+    BFResult run()
+    {
+        try
+        {
+            composed = Composed(*in.source, in.sourceRect, in.renderRect, in.neededRect, in.stageOutput);
+            if (!composed || in.shown.IsEmpty())
+                return BFResult(BFResult::kSuccess);
+            auto const rgb = ShownAsRgb(composed);
+            if (!rgb)
+                return BFResult(BFResult::kSuccess);
+            scaled = ScaledForDisplay(*rgb, in.renderRect, in.shown, in.viewRect, in.interpolation);
+            if (in.correction)
+            {
+                pixels = DisplayLayout(*scaled, in.alpha, in.correction.get(), nullptr, Vector2<int>(0, 0));
+                scaled.reset();
+            }
+            return BFResult(BFResult::kSuccess);
+        }
+        catch (std::bad_alloc const&)
+        {
+            return BFResult(BFResult::kOutOfMemory);
+        }
+        catch (...)
+        {
+            return BFResult(BFResult::kFailure);
+        }
+    }
+};
 
 QSize scaledOutputSize(double zoom)
 {
@@ -129,6 +293,24 @@ void ensureImageArea(std::shared_ptr<Image<unsigned char>>& image, PixelOrganiza
         return;
     }
     image = std::make_shared<Image<unsigned char>>(layout, area);
+}
+
+void expandGrayToRgb(Image<unsigned char>& colour, Image<unsigned char> const& grey)
+{
+    IntRect const area = colour.area.Intersection(grey.area);
+    int const start = colour.organization.ColorStart();
+    int const channels = colour.organization.colorChannels;
+    bool const alpha = colour.organization.hasAlpha && grey.organization.hasAlpha;
+    int const greyColour = grey.organization.ColorStart();
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+        {
+            unsigned char const* in = grey.PixelAt(x, y);
+            unsigned char* out = colour.PixelAt(x, y);
+            std::fill_n(out + start, channels, in[greyColour]);
+            if (alpha)
+                out[colour.organization.AlphaIndex()] = in[grey.organization.AlphaIndex()];
+        }
 }
 
 PreviewTile::PreviewTile(int interpolationMethod, double reductionFactor)
@@ -222,7 +404,7 @@ bool PreviewTile::refreshSource()
     PixelOrganization const layout = general.adapter->inputPixelOrganization();
     // Tasks of a stopped pass may still read the source as their input:
     // the new pixels go into an image of their own.
-    if (source && stageInput == source && watcher.isRunning())
+    if (source && (stageInput == source || composing) && watcher.isRunning())
         source.reset();
     bool read = true;
     if (source)
@@ -379,6 +561,8 @@ void PreviewTile::endPass()
 {
     busy = false;
     stageRunning = false;
+    composing = false;
+    display.reset();
     tasks.clear();
     context.input.reset();
     context.output.reset();
@@ -434,7 +618,27 @@ void PreviewTile::advance()
     {
         // The stopped pass's last future has ended: nothing of it is used.
         if (!watcher.isRunning())
+        {
             endPass();
+            emit stoppedPassEnded();
+        }
+        return;
+    }
+    if (composing)
+    {
+        BFResult const done = watcher.future().resultCount() > 0 ? watcher.future().result() : BFResult(0);
+        std::shared_ptr<DisplayWork> const work = display;
+        endPass();
+        if (done.code == BFResult::kAborted)
+            return;
+        if (!done.Succeeded())
+        {
+            reportOnce(done.code);
+            return;
+        }
+        if (generation != startedGeneration || sourceIsDirty)
+            return;
+        finishDisplay(*work);
         return;
     }
     if (stageRunning)
@@ -530,34 +734,60 @@ void PreviewTile::advance()
         watcher.setFuture(future);
         return;
     }
-    endPass();
     if (generation != startedGeneration || sourceIsDirty)
+    {
+        endPass();
         return;
-    compose();
+    }
+    startDisplay();
+}
+
+void PreviewTile::startDisplay()
+{
+    IHostAdapter& adapter = *General().adapter;
+    auto work = std::make_shared<DisplayWork>();
+    work->in = DisplayWork::Inputs{source,     stageOutput, sourceRect, renderRect,
+                                   neededRect, shownPart(), viewRect,   interpolation,
+                                   adapter.inputPixelOrganization().hasAlpha,
+                                   adapter.displayCorrection(Vector2<int>(displayPosition.x(), displayPosition.y()))};
+    display = work;
+    composing = true;
+    watcher.setFuture(QtConcurrent::run([work] { return work->run(); }));
+}
+
+void PreviewTile::finishDisplay(DisplayWork& work)
+{
+    composed = work.composed;
     renderedPix = QPixmap();
+    if (composed && !work.in.shown.IsEmpty() && (work.scaled || !work.pixels.isNull()))
+    {
+        shownRect = work.in.shown;
+        // A host without a correction to take away corrects here, once a
+        // pass and not at each paint.
+        if (work.scaled)
+            work.pixels = DisplayLayout(*work.scaled, work.in.alpha, nullptr, General().adapter,
+                                        Vector2<int>(displayPosition.x(), displayPosition.y()));
+        renderedPix = QPixmap::fromImage(std::move(work.pixels));
+    }
     resultInvalid = false;
     emit processDone();
 }
 
-void PreviewTile::compose()
+IntRect PreviewTile::shownPart() const
 {
-    ensureImageArea(composed, source->organization, neededRect);
-    if (!composed)
-        return;
-    // The source, enlarged to the render size, wherever no stage wrote.
-    if (!stageOutput || !composed->area.EnclosedBy(stageOutput->area))
-        BFImageUtils::ScaleImage(*composed, *source, sourceRect, renderRect, BFImageUtils::Lanczos);
-    if (stageOutput)
-        composed->CopyFrom(*stageOutput, stageOutput->area.Intersection(composed->area));
+    return IntRect(int(displayedRect.x()), int(displayedRect.y()), int(displayedRect.x() + displayedRect.width()),
+                   int(displayedRect.y() + displayedRect.height()))
+        .Intersection(viewRect);
 }
 
 QPixmap* PreviewTile::sourcePixmap(QPoint const& position)
 {
+    displayPosition = position;
     try
     {
         refreshSource();
         if (sourcePix.isNull() && source && !sourceInvalidated)
-            makePixmap(*source, sourceRect, sourcePix, position);
+            makePixmap(source, sourceRect, sourcePix, position);
     }
     catch (std::exception const&)
     {
@@ -571,8 +801,9 @@ QPixmap* PreviewTile::renderedPixmap(QPoint const& position)
 {
     if (resultInvalid || !composed)
         return nullptr;
+    displayPosition = position;
     if (renderedPix.isNull())
-        makePixmap(*composed, renderRect, renderedPix, position);
+        makePixmap(composed, renderRect, renderedPix, position);
     return &renderedPix;
 }
 
@@ -600,64 +831,23 @@ void PreviewTile::invalidateSource()
     scaledMask.reset();
 }
 
-void PreviewTile::makePixmap(Image<unsigned char> const& image, IntRect const& shownArea, QPixmap& target,
-                             QPoint const& position)
+void PreviewTile::makePixmap(std::shared_ptr<Image<unsigned char>> const& image, IntRect const& shownArea,
+                             QPixmap& target, QPoint const& position)
 {
-    if (image.organization.colorModel != ColorModelRGB || image.organization.totalChannels < 3)
-    {
-        BF_WriteToConsole("The preview shows RGB images only.");
+    auto const rgb = ShownAsRgb(image);
+    if (!rgb)
         return;
-    }
-    IntRect const D = IntRect(int(displayedRect.x()), int(displayedRect.y()),
-                              int(displayedRect.x() + displayedRect.width()),
-                              int(displayedRect.y() + displayedRect.height()))
-                          .Intersection(viewRect);
-    ensureImageArea(displayImage, image.organization, D);
-    if (!displayImage)
+    IntRect const D = shownPart();
+    if (D.IsEmpty())
     {
         target = QPixmap();
         return;
     }
-    auto const method = BFImageUtils::Interpolation(interpolation);
-    IntRect wanted;
-    BFImageUtils::ScaleImageInputAreaDesired(D, shownArea, viewRect, method, wanted);
-    std::shared_ptr<Image<unsigned char>> padded;
-    Image<unsigned char> const& from = wanted.EnclosedBy(image.area) ? image : *(padded = PaddedTo(image, wanted));
-    // Bands of rows on the pool: the GUI thread waits for less.
-    std::vector<IntRect> bands;
-    int const rows = std::max(16, D.Height() / std::max(1, QThread::idealThreadCount()));
-    for (int top = D.top; top < D.bottom; top += rows)
-        bands.push_back(IntRect(D.left, top, D.right, std::min(D.bottom, top + rows)));
-    Image<unsigned char>& display = *displayImage;
-    OverBands(bands, [&](IntRect const& band) {
-        Image<unsigned char> part(BFImageBuffer(display, band));
-        BFImageUtils::ScaleImage(part, from, shownArea, viewRect, method);
-    });
+    std::shared_ptr<Image<unsigned char>> const scaled = ScaledForDisplay(*rgb, shownArea, D, viewRect, interpolation);
     shownRect = D;
     IHostAdapter& adapter = *General().adapter;
-    Vector2<int> const at(position.x(), position.y());
-    if (adapter.inputPixelOrganization().hasAlpha)
-    {
-        QImage out(D.Width(), D.Height(), QImage::Format_ARGB32);
-        adapter.colorCorrect(*displayImage, at, out.bits());
-        target = QPixmap::fromImage(std::move(out));
-        return;
-    }
-    adapter.colorCorrect(*displayImage, at, nullptr);
-    // Made in the pixmap's own layout on the display threads, so that the
-    // pixmap takes the image over without another pass.
-    QImage out(D.Width(), D.Height(), QImage::Format_RGB32);
-    int64_t const step = displayImage->pixelStep;
-    OverBands(bands, [&](IntRect const& band) {
-        for (int y = band.top; y < band.bottom; ++y)
-        {
-            unsigned char const* in = displayImage->PixelAt(D.left, y);
-            auto* line = reinterpret_cast<QRgb*>(out.scanLine(y - D.top));
-            for (int x = 0; x < D.Width(); ++x, in += step)
-                line[x] = qRgb(in[0], in[1], in[2]);
-        }
-    });
-    target = QPixmap::fromImage(std::move(out));
+    target = QPixmap::fromImage(DisplayLayout(*scaled, adapter.inputPixelOrganization().hasAlpha, nullptr, &adapter,
+                                              Vector2<int>(position.x(), position.y())));
 }
 
 } // namespace amplon

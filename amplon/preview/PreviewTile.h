@@ -4,6 +4,7 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPixmap>
+#include <QPoint>
 #include <QRectF>
 #include <QSize>
 
@@ -35,12 +36,18 @@ void combineTaskResults(BFResult& total, BFResult const& one);
 void ensureImageArea(std::shared_ptr<Image<unsigned char>>& image, PixelOrganization const& layout,
                      IntRect const& area);
 
+// Writes grey's sample into each colour channel of colour, and its alpha
+// where colour has alpha, over the area the two share.
+void expandGrayToRgb(Image<unsigned char>& colour, Image<unsigned char> const& grey);
+
 // One pass of the progressive preview: reads the current host image at a
 // reduced size, runs the enlargement pipeline's stages over the visible
 // part of the enlarged image, one stage after another, each stage's tasks
 // as one map-reduce on the global thread pool, and turns the composed
-// result (or the unprocessed source) into pixmaps. Everything but the tasks
-// runs on the GUI thread; the watcher's finished() drives the next stage.
+// result (or the unprocessed source) into pixmaps. The pass's last step
+// composes the result and makes its display image (scaled, corrected,
+// in the pixmap's layout) on the pool too, so a paint only blits it. The
+// rest runs on the GUI thread; the watcher's finished() drives each step.
 class PreviewTile : public QObject
 {
     Q_OBJECT
@@ -87,6 +94,8 @@ signals:
     void renderingError(amplon::PreviewErrorException e);
     // The pass could not finish with its source or view: run again.
     void forcePipelineRerun();
+    // A stopped pass's last tasks have ended: the tile is free again.
+    void stoppedPassEnded();
 
 private slots:
     void advanceStage();
@@ -100,8 +109,14 @@ private:
     void endPass();
     void reportOnce(int code);
     void advance();
-    void compose();
-    void makePixmap(Image<unsigned char> const& image, IntRect const& shownArea, QPixmap& target,
+    struct DisplayWork;
+    // The last step of a pass: composing and the display image on the
+    // pool; its end on the GUI thread takes the pixmap over.
+    void startDisplay();
+    void finishDisplay(DisplayWork& work);
+    // The displayed part of the image, in view pixels.
+    IntRect shownPart() const;
+    void makePixmap(std::shared_ptr<Image<unsigned char>> const& image, IntRect const& shownArea, QPixmap& target,
                     QPoint const& position);
 
     std::shared_ptr<Image<unsigned char>> composed;
@@ -110,7 +125,11 @@ private:
     double reduction;
     int interpolation;
     IntRect renderRect, viewRect, sourceRect;
-    std::shared_ptr<Image<unsigned char>> displayImage;
+    std::shared_ptr<DisplayWork> display;
+    bool composing = false;
+    // Where the last paint put the image on the screen: the display
+    // correction of the next pass is the one for there.
+    QPoint displayPosition;
     PreviewRenderAbortTester abortTester;
     QFutureWatcher<BFResult> watcher;
     std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> tasks;

@@ -26,6 +26,9 @@ PreviewView::PreviewView(IHostAdapter* hostAdapter, Preview* scene, QWidget* par
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setLineWidth(1);
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    // The scene paints every pixel of the viewport: filling it first as
+    // well cost each frame a pass over all of it.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     fitTimer.setSingleShot(true);
     fitTimer.setInterval(1);
     connect(&fitTimer, &QTimer::timeout, this, &PreviewView::ZoomFit);

@@ -23,11 +23,19 @@ TileRenderer::TileRenderer()
     connect(&lowResTile, &PreviewTile::forcePipelineRerun, this, &TileRenderer::forwardRerunRequest);
     connect(&fullResTile, &PreviewTile::forcePipelineRerun, this, &TileRenderer::forwardRerunRequest);
     connect(&retryTimer, &QTimer::timeout, this, &TileRenderer::ProcessFullRes);
+    // A coarse pass waiting for a stopped one starts as soon as that ends,
+    // without the event loop turning at full speed meanwhile.
+    lowResRetryTimer.setSingleShot(true);
+    lowResRetryTimer.setInterval(5);
+    connect(&lowResRetryTimer, &QTimer::timeout, this, &TileRenderer::ProcessLowRes);
+    connect(&lowResTile, &PreviewTile::stoppedPassEnded, this, &TileRenderer::ProcessLowRes);
+    connect(&fullResTile, &PreviewTile::stoppedPassEnded, this, &TileRenderer::ProcessLowRes);
 }
 
 TileRenderer::~TileRenderer()
 {
     retryTimer.stop();
+    lowResRetryTimer.stop();
     disconnect(&lowResTile, nullptr, this, nullptr);
     disconnect(&fullResTile, nullptr, this, nullptr);
 }
@@ -86,9 +94,12 @@ void TileRenderer::ProcessLowRes()
     fullResTile.abort();
     if (fullResTile.isBusy() || lowResTile.isBusy())
     {
-        QTimer::singleShot(0, this, &TileRenderer::ProcessLowRes);
+        // A coarse pass under way ends and is shown: a drag sees coarse
+        // previews even when its steps come faster than they.
+        lowResRetryTimer.start();
         return;
     }
+    lowResRetryTimer.stop();
     lowResPending = false;
     start(lowResTile);
     emit newPixmapAvailable();
@@ -113,6 +124,8 @@ void TileRenderer::LowResProcessingDone()
     emit newPixmapAvailable();
     if (!lowResPending)
         QTimer::singleShot(0, this, &TileRenderer::ProcessFullRes);
+    else
+        QTimer::singleShot(0, this, &TileRenderer::ProcessLowRes);
 }
 
 void TileRenderer::FullResProcessingDone()

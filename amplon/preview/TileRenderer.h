@@ -73,6 +73,9 @@ private:
     bool lowResPending = false;
     bool errorShown = false;
     QTimer retryTimer;
+    // Checks again for a coarse pass that waits for a stopped one, should
+    // its end go unreported.
+    QTimer lowResRetryTimer;
     QRect shownArea;
 };
 

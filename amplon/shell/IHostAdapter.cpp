@@ -21,4 +21,9 @@ int IHostAdapter::pickColor(int& space, HostColour& colour)
     return 0;
 }
 
+std::shared_ptr<DisplayCorrection const> IHostAdapter::displayCorrection(Vector2<int>)
+{
+    return nullptr;
+}
+
 } // namespace amplon

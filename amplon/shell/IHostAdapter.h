@@ -20,6 +20,8 @@
 
 namespace amplon {
 
+class DisplayCorrection;
+
 using ImageID = int;
 
 // Where the application's images come from and where its results go: the
@@ -53,6 +55,10 @@ public:
     virtual bool outputOnNewLayerAvailable() = 0;
     virtual bool maskFromLayerTransparency() = 0;
     virtual void colorCorrect(Image<unsigned char>& pixels, Vector2<int> offset, void* out32) = 0;
+    // colorCorrect's correction for the current image as it stands, to
+    // apply on any thread; null where it runs only through colorCorrect on
+    // the GUI thread.
+    virtual std::shared_ptr<DisplayCorrection const> displayCorrection(Vector2<int> position);
     bool hasMultipleImages() { return imageCount() > 1; }
     virtual int imageCount() = 0;
     virtual ImageID currentImageID() = 0;

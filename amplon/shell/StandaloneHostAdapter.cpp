@@ -8,12 +8,12 @@
 #include <QtConcurrent>
 #include <QThread>
 
-#include <lcms2.h>
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "DisplayCorrection.h"
 #include "DisplayProfile.h"
 #include "EightBitCopy.h"
 #include "GeneralFilter.h"
@@ -469,70 +469,20 @@ void StandaloneHostAdapter::backgroundColor(int& space, HostColour& out)
     out = HostColour{{85, 85, 85, 0}};
 }
 
-void StandaloneHostAdapter::colorCorrect(Image<unsigned char>& pixels, Vector2<int>, void* out32)
+void StandaloneHostAdapter::colorCorrect(Image<unsigned char>& pixels, Vector2<int> position, void* out32)
 {
-    if (!imageIO || pixels.area.IsEmpty())
-        return;
+    if (auto const correction = displayCorrection(position))
+        correction->apply(pixels, out32);
+}
+
+std::shared_ptr<DisplayCorrection const> StandaloneHostAdapter::displayCorrection(Vector2<int>)
+{
+    if (!imageIO)
+        return nullptr;
     // The file's profile (sRGB without one) to the screen's (sRGB without
     // one published).
-    QByteArray const& icc = imageIO->iccProfile;
-    QByteArray const screen = DisplayProfile::current();
-    if (icc.isEmpty() && screen.isEmpty())
-    {
-        // sRGB to sRGB changes no colour: only the 32-bit layout is made.
-        if (!out32)
-            return;
-        int const width = pixels.Width();
-        for (int y = 0; y < pixels.Height(); ++y)
-        {
-            unsigned char const* in = pixels.PixelAt(pixels.area.left, pixels.area.top + y);
-            unsigned char* out = static_cast<unsigned char*>(out32) + size_t(y) * width * 4;
-            for (int x = 0; x < width; ++x, in += pixels.pixelStep, out += 4)
-            {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
-                out[3] = 255;
-            }
-        }
-        return;
-    }
-    cmsHPROFILE source = icc.isEmpty() ? cmsCreate_sRGBProfile() : cmsOpenProfileFromMem(icc.constData(), icc.size());
-    if (!source)
-        return;
-    cmsHPROFILE display = screen.isEmpty() ? nullptr : cmsOpenProfileFromMem(screen.constData(), cmsUInt32Number(screen.size()));
-    // A damaged published profile: sRGB.
-    if (!display)
-        display = cmsCreate_sRGBProfile();
-    cmsHTRANSFORM transform = cmsCreateTransform(source, TYPE_RGB_8, display, out32 ? TYPE_BGRA_8 : TYPE_RGB_8,
-                                                 cmsUInt32Number(imageIO->renderingIntent), 0);
-    cmsCloseProfile(source);
-    cmsCloseProfile(display);
-    if (!transform)
-        return;
-    int const width = pixels.Width();
-    int const channels = int(pixels.pixelStride);
-    std::vector<unsigned char> row(size_t(width) * 3);
-    for (int y = 0; y < pixels.Height(); ++y)
-    {
-        unsigned char* in = pixels.PixelAt(pixels.area.left, pixels.area.top + y);
-        for (int x = 0; x < width; ++x)
-            std::memcpy(&row[size_t(x) * 3], in + size_t(x) * channels, 3);
-        if (out32)
-        {
-            unsigned char* out = static_cast<unsigned char*>(out32) + size_t(y) * width * 4;
-            cmsDoTransform(transform, row.data(), out, cmsUInt32Number(width));
-            for (int x = 0; x < width; ++x)
-                out[x * 4 + 3] = 255;
-        }
-        else
-        {
-            cmsDoTransform(transform, row.data(), row.data(), cmsUInt32Number(width));
-            for (int x = 0; x < width; ++x)
-                std::memcpy(in + size_t(x) * channels, &row[size_t(x) * 3], 3);
-        }
-    }
-    cmsDeleteTransform(transform);
+    return std::make_shared<DisplayCorrection const>(imageIO->iccProfile, DisplayProfile::current(),
+                                                     imageIO->renderingIntent);
 }
 
 void StandaloneHostAdapter::onOK()

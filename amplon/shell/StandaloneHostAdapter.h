@@ -52,6 +52,7 @@ public:
     bool outputOnNewLayerAvailable() override { return false; }
     bool maskFromLayerTransparency() override { return false; }
     void colorCorrect(Image<unsigned char>& pixels, Vector2<int> offset, void* out32) override;
+    std::shared_ptr<DisplayCorrection const> displayCorrection(Vector2<int> position) override;
     int imageCount() override { return images.size(); }
     ImageID currentImageID() override { return currentID; }
     bool setCurrentImage(ImageID id, bool loadNow) override;

@@ -218,16 +218,21 @@ TEST(Preview, PaintsTheRenderedImageAndTheSplitHalf)
     EXPECT_EQ(offset, QPoint((w.view->viewport()->width() - 600) / 2, (w.view->viewport()->height() - 400) / 2));
     EXPECT_EQ(plain.pixelColor(offset + QPoint(300, 200)), QColor(20, 20, 20));
     EXPECT_EQ(plain.pixelColor(5, 5), QColor(191, 191, 191));
-    // The 600 x 400 image's frame: 14 grey lines each side, 15 px short of
-    // the corners at both ends, the innermost 144, the outermost 190.
+    // The 600 x 400 image's frame: 14 grey lines each side, the innermost
+    // 144, the outermost 190, 15 px short of the corners at both ends; the
+    // corner pictures go on with them and bend them round each corner, a
+    // pixel's grey that of its distance from the corner's first outside
+    // pixel (rounded; clear beyond 13).
     struct FramePixel
     {
         QPoint at;
         int grey;
     } const frame[] = {
-        {{15, -1}, 144},  {{585, -1}, 144}, {{14, -1}, 191},  {{586, -1}, 191}, {{300, -14}, 190},
-        {{300, -15}, 191}, {{-1, 15}, 144},  {{-1, 385}, 144}, {{-1, 386}, 191}, {{-14, 200}, 190},
-        {{600, 15}, 144}, {{613, 385}, 190}, {{15, 400}, 144}, {{585, 413}, 190}, {{300, 414}, 191},
+        {{15, -1}, 144},   {{585, -1}, 144},  {{14, -1}, 144},  {{586, -1}, 144},  {{300, -14}, 190},
+        {{300, -15}, 191}, {{-1, 15}, 144},   {{-1, 385}, 144}, {{-1, 386}, 144},  {{-14, 200}, 190},
+        {{600, 15}, 144},  {{613, 385}, 190}, {{15, 400}, 144}, {{585, 413}, 190}, {{300, 414}, 191},
+        {{-1, -1}, 144},   {{600, 400}, 144}, {{-8, -8}, 187},  {{607, 407}, 187}, {{-11, -11}, 191},
+        {{610, -11}, 191}, {{-1, 399}, 144},  {{-15, 300}, 191},
     };
     for (auto const& f : frame)
         EXPECT_EQ(plain.pixelColor(offset + f.at), QColor(f.grey, f.grey, f.grey)) << f.at.x() << "," << f.at.y();
@@ -239,6 +244,23 @@ TEST(Preview, PaintsTheRenderedImageAndTheSplitHalf)
     EXPECT_EQ(split.pixelColor(offset + QPoint(100, 200)).blue(), 40);
     EXPECT_EQ(split.pixelColor(offset + QPoint(500, 200)), QColor(20, 20, 20));
     split.save(QStringLiteral("/tmp/amplon-preview-split.png"));
+}
+
+// Fitted, the rendered image is scaled to the view: an even result stays
+// even out to its edges and corners (the scaler reads past them into
+// repeated edge pixels, never into black), inside the frame's first line.
+TEST(Preview, AScaledImageKeepsItsValueToItsEdges)
+{
+    Window w(3000, 2000, QSize(1020, 625));  // 6000 x 4000, fitted at 0.15: 900 x 600
+    w.filter->script().value = 20;
+    w.view->ZoomFit();
+    ASSERT_TRUE(waitFor([&] { return !w.scene->renderer.isBusy() && w.scene->renderer.fullResTile.resultValid(); }, 10000));
+    QApplication::processEvents();
+    QImage const shown = w.view->viewport()->grab().toImage();
+    QPoint const o = w.scene->imageOffset();
+    for (QPoint const at : {QPoint(0, 0), QPoint(899, 0), QPoint(0, 599), QPoint(899, 599), QPoint(450, 300)})
+        EXPECT_EQ(shown.pixelColor(o + at), QColor(20, 20, 20)) << at.x() << "," << at.y();
+    EXPECT_EQ(shown.pixelColor(o + QPoint(450, -1)), QColor(144, 144, 144));
 }
 
 TEST(Preview, PaintingConstants)

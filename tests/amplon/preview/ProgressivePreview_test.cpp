@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QElapsedTimer>
@@ -115,6 +116,43 @@ TEST(PreviewTile, ImageAreasAreReusedWhileTheirSizeStays)
     EXPECT_FALSE(image);
 }
 
+// A grey image is shown through an RGB copy: each colour channel takes the
+// grey sample, alpha is copied where both have it, and only the area both
+// images cover is written.
+TEST(PreviewTile, GreyIsExpandedIntoEachColourChannel)
+{
+    struct Case
+    {
+        bool greyAlpha, colourAlpha;
+        int expectedAlpha;  // -1: the colour image has none
+    } const cases[] = {{false, false, -1}, {true, true, 99}, {false, true, 7}, {true, false, -1}};
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.greyAlpha << c.colourAlpha);
+        Image<unsigned char> grey(PixelOrganization(ColorModelGray, 1, c.greyAlpha), IntRect(0, 0, 4, 4));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                grey.PixelAt(x, y)[0] = static_cast<unsigned char>(10 * x + y);
+                if (c.greyAlpha)
+                    grey.PixelAt(x, y)[1] = 99;
+            }
+        Image<unsigned char> colour(PixelOrganization(ColorModelRGB, 3, c.colourAlpha), IntRect(2, 2, 6, 6));
+        colour.Fill(7, colour.area);
+        expandGrayToRgb(colour, grey);
+        unsigned char const* inside = colour.PixelAt(3, 2);
+        EXPECT_EQ(inside[0], 32);
+        EXPECT_EQ(inside[1], 32);
+        EXPECT_EQ(inside[2], 32);
+        if (c.expectedAlpha >= 0)
+        {
+            EXPECT_EQ(inside[3], c.expectedAlpha);
+        }
+        // Outside the grey image: untouched.
+        EXPECT_EQ(colour.PixelAt(4, 4)[0], 7);
+    }
+}
+
 // A request shows the third-resolution result first, then the full one;
 // the rendered pixmap stands for the view only once its pass is done.
 TEST(TileRenderer, ThirdResolutionThenFullPass)
@@ -135,6 +173,79 @@ TEST(TileRenderer, ThirdResolutionThenFullPass)
     EXPECT_EQ(shown->size(), QSize(300, 200));
     EXPECT_EQ(shown->toImage().pixelColor(150, 100), QColor(100, 100, 100));
     EXPECT_FALSE(p.renderer.isBusy());
+}
+
+// A pass ends with its display pixmap made: painting it again and again
+// takes the same pixmap, and the host's display correction ran once for
+// the pass, on the GUI thread only for a host that offers no correction
+// to take to a worker. The pixels are the stage's value either way.
+TEST(TileRenderer, APassEndsWithItsPixmapMadeAndPaintsOnlyTakeIt)
+{
+    for (bool const gives : {true, false})
+    {
+        SCOPED_TRACE(gives ? "the host gives a correction" : "the host corrects itself");
+        Preview p;
+        p.host.givesDisplayCorrection = gives;
+        p.filter->script().value = 60;
+        QPixmap const* atEnd = nullptr;
+        qint64 keyAtEnd = 0;
+        QObject::connect(&p.renderer.fullResTile, &PreviewTile::processDone, [&] {
+            // Before any paint asks for it.
+            atEnd = p.renderer.fullResTile.renderedPixmap(QPoint());
+            keyAtEnd = atEnd && !atEnd->isNull() ? atEnd->cacheKey() : 0;
+        });
+        QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
+        p.show(0.5);
+        int const guiBefore = p.host.guiCorrections;
+        p.renderer.Step1();
+        ASSERT_TRUE(full.wait(kWaitMs));
+        ASSERT_NE(keyAtEnd, 0);
+        int const guiAfterPass = p.host.guiCorrections;
+        for (int paint = 0; paint < 3; ++paint)
+        {
+            QPixmap* shown = p.renderer.displayPixmap(QPoint());
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(shown->cacheKey(), keyAtEnd);
+        }
+        EXPECT_EQ(p.host.guiCorrections, guiAfterPass);
+        // The coarse pass and the full one: a correction each.
+        EXPECT_EQ(guiAfterPass - guiBefore, gives ? 0 : 2);
+        EXPECT_EQ(p.host.otherThreadCorrections, 0);
+        QImage const pixels = p.renderer.displayPixmap(QPoint())->toImage();
+        for (QPoint const at : {QPoint(0, 0), QPoint(150, 100), QPoint(299, 199)})
+            EXPECT_EQ(pixels.pixelColor(at), QColor(60, 60, 60)) << at.x() << "," << at.y();
+    }
+}
+
+// A new request while a stopped pass's tasks finish their rows: the coarse
+// pass waits for them asleep, starting when they end, instead of turning
+// the event loop round at full speed meanwhile (as it did: thousands of
+// turns a second, a CPU core busy on the GUI thread).
+TEST(TileRenderer, ACoarsePassWaitingForAStoppedOneLetsTheEventLoopSleep)
+{
+    Preview p;
+    auto& script = p.filter->script();
+    QSignalSpy lowDone(&p.renderer.lowResTile, &PreviewTile::processDone);
+    p.show(0.5);
+    p.renderer.Step1();
+    ASSERT_TRUE(lowDone.wait(kWaitMs));
+    // The full pass's tasks each sleep through a row of 300 ms.
+    script.sleepMsPerRow = 300;
+    int const ran = script.tasksRun;
+    ASSERT_TRUE(waitFor([&] { return p.renderer.fullResTile.isBusy() && script.tasksRun >= ran + 2; }, kWaitMs));
+    script.sleepMsPerRow = 0;
+    int turns = 0;
+    auto const counted =
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] { ++turns; });
+    QElapsedTimer waited;
+    waited.start();
+    p.renderer.Step1();
+    // The spy waits in an event loop that sleeps between events.
+    ASSERT_TRUE(lowDone.wait(kWaitMs));
+    QObject::disconnect(counted);
+    // Up to 300 ms for the rows to end: a turn each 5 ms at most, and a
+    // few for the passes' own steps.
+    EXPECT_LT(turns, waited.elapsed() / 5 + 40) << waited.elapsed() << " ms";
 }
 
 // A view change and a new request while a pass runs: the stopped pass's

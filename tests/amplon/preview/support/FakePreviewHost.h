@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QThread>
+
 #include <algorithm>
 #include <atomic>
 
+#include "DisplayCorrection.h"
 #include "IHostAdapter.h"
 #include "Image.h"
 
@@ -89,7 +92,20 @@ public:
     void backgroundColor(int&, HostColour&) override {}
     bool outputOnNewLayerAvailable() override { return false; }
     bool maskFromLayerTransparency() override { return false; }
-    void colorCorrect(Image<unsigned char>&, Vector2<int>, void*) override {}
+    // Display corrections: through colorCorrect, or as a correction the
+    // preview may take to a worker (sRGB to sRGB) when the test says so.
+    bool givesDisplayCorrection = false;
+    int guiCorrections = 0, otherThreadCorrections = 0;
+    void colorCorrect(Image<unsigned char>&, Vector2<int>, void*) override
+    {
+        ++(QThread::currentThread() == thread() ? guiCorrections : otherThreadCorrections);
+    }
+    std::shared_ptr<DisplayCorrection const> displayCorrection(Vector2<int>) override
+    {
+        if (!givesDisplayCorrection)
+            return nullptr;
+        return std::make_shared<DisplayCorrection const>(QByteArray(), QByteArray(), 0);
+    }
     int imageCount() override { return 1; }
     ImageID currentImageID() override { return 0; }
     bool setCurrentImage(ImageID, bool) override { return true; }
