@@ -21,6 +21,7 @@
 #include "SharedSettings.h"
 #include "SlowCompressorThread.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include "RamCacheBudget.h"
 
@@ -85,6 +86,14 @@ MediaCache* MediaCache::instance()
     static const bool registered = [] {
         cache.setLaunch(processPluginLaunch, processStandalone);
         processCache = &cache;
+        // Jobs still running when the application object goes end then, not
+        // among the process's static destructors: by that time the libraries
+        // a render calls into (the OpenCL compiler, loaded on first use) may
+        // have torn their own state down under it.
+        qAddPostRoutine([] {
+            if (MediaCache* current = processCache.load())
+                current->shutdown();
+        });
         // Renders keep the edited item's stage results in this cache.
         MediaCacheInterface::setInstance(&cache.activeItems());
         // Item changes that render differently drop the item's rasters here.

@@ -63,3 +63,18 @@ TEST(MediaCacheInstanceAtExit, ARasterLeftInTheCacheIsWrittenAndTheRunEndsCleanl
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << "the run crashed at its end";
     EXPECT_EQ(run.exitCode(), 0);
 }
+
+// The cache's jobs end when the application object goes, not among the
+// static destructors at exit, by when the libraries a render calls into
+// (the OpenCL compiler) may already have torn their state down.
+TEST(MediaCacheInstanceAtExit, TheJobThreadsEndWithTheApplication)
+{
+    const QString program = QCoreApplication::applicationDirPath() + "/FrameworkMediaCache_StoppedWithTheApplication";
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    QProcess run;
+    run.start(program, QStringList());
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.readAllStandardOutput().trimmed(), QByteArray("stopped")) << run.readAllStandardError().toStdString();
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0);
+}
