@@ -115,6 +115,10 @@ LumivaneWindow::~LumivaneWindow()
     if (m_rollUpMonitor && BFRollUpMonitor::instance() == m_rollUpMonitor)
         BFRollUpMonitor::destroy();
     m_rollUpMonitor = nullptr;
+    // The grid goes while the whole window is still there: letting its
+    // thumbnails go clears the current one, which the preview, its tools
+    // and the panels follow into the window.
+    delete gridView();
     // The tools, panels and views go with the children, when only the
     // widget is left of the window: none of their signals may reach it then
     // (a view torn down releases its tools, and a tool told so reports it).

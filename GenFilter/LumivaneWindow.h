@@ -661,4 +661,11 @@ private:
     // The mask tools the colour editor borrows (LumivaneWindowColourEditor.cpp).
 private:
     void installColorEditorTools();
+
+    // The context of the geometry tools' connections that reach the window
+    // (LumivaneWindowGeometry.cpp). Declared last, it goes first of the
+    // window's members: signals sent while the base classes tear the widget
+    // tree down reach none of those slots.
+private:
+    QObject m_geometryToolsGuard;
 };

@@ -80,10 +80,10 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
     // The panes belong to the tool bar, which shows them.
     auto* crop = new CropAndRotateControl(toolbar);
     m_cropAndRotateControl = crop;
-    connect(crop, &QObject::destroyed, this, [this] { m_cropAndRotateControl = nullptr; });
+    connect(crop, &QObject::destroyed, &m_geometryToolsGuard, [this] { m_cropAndRotateControl = nullptr; });
     crop->setItemModel(model);
     registerParameterControl(crop, false);
-    connect(crop, &CropAndRotateControl::displayModeRequested, this, [this](const QUuid& id, int mode) {
+    connect(crop, &CropAndRotateControl::displayModeRequested, &m_geometryToolsGuard, [this](const QUuid& id, int mode) {
         if (MediaItemsModel* items = mediaItemsModel())
             items->setDisplayParam(items->indexForUuid(id), mode, MediaItemsModel::DisplayModeRole);
     });
@@ -91,7 +91,7 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
     toolbar->addTool(m_cropAndRotateAction, crop, standalone);
     m_cropAndRotateAction->setVisible(false);
     crop->setCollapseAction(m_cropAndRotateAction);
-    connect(m_cropAndRotateAction, &QAction::toggled, this, [this](bool on) {
+    connect(m_cropAndRotateAction, &QAction::toggled, &m_geometryToolsGuard, [this](bool on) {
         CropAndRotateControl* tool = m_cropAndRotateControl;
         if (!tool)
             return;
@@ -125,7 +125,7 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
     // Crop and transform: the crop part only when the program runs standalone.
     auto* transform = new TransformParameterControl(model, standalone, toolbar);
     m_transformControl = transform;
-    connect(transform, &QObject::destroyed, this, [this] { m_transformControl = nullptr; });
+    connect(transform, &QObject::destroyed, &m_geometryToolsGuard, [this] { m_transformControl = nullptr; });
     transform->setRenderManager(renderManager());
     if (!renderManager())
         LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no render manager: the transform overlay gets no "
@@ -146,13 +146,13 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
     toolbar->addTool(m_cropAndTransformAction, transform, true);
     // The overlay joins the preview before the panel, told by its action,
     // opens over it.
-    connect(m_cropAndTransformAction, &QAction::toggled, this, [this](bool on) {
+    connect(m_cropAndTransformAction, &QAction::toggled, &m_geometryToolsGuard, [this](bool on) {
         if (on && m_transformControl && m_transformControl->previewControl())
             showGeometryTool(m_transformControl->previewControl());
     });
     transform->setToolAction(m_cropAndTransformAction);
     connect(this, &FilterWindow::isGridChanged, transform, &TransformParameterControl::onIsGridChanged);
-    connect(transform, &TransformParameterControl::slideInProgressChanged, this, [this](bool sliding) {
+    connect(transform, &TransformParameterControl::slideInProgressChanged, &m_geometryToolsGuard, [this](bool sliding) {
         if (RenderManager* manager = renderManager())
             manager->setPaused(sliding);
     });
@@ -162,8 +162,8 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
                 m_transformControl->setDisplay(area->colorProfile(), area->devicePixelRatio());
         };
         followDisplay();
-        connect(area, &MainWidget::colorProfileChanged, this, followDisplay);
-        connect(area, &MainWidget::devicePixelRatioChanged, this, followDisplay);
+        connect(area, &MainWidget::colorProfileChanged, &m_geometryToolsGuard, followDisplay);
+        connect(area, &MainWidget::devicePixelRatioChanged, &m_geometryToolsGuard, followDisplay);
     }
 
     // The crop keys act on whichever crop tool the current image offers.
@@ -188,7 +188,7 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
         else
             step();
     };
-    connect(toolbar, &ControlPanel::animationFinished, this, [this, waiting, sliding] {
+    connect(toolbar, &ControlPanel::animationFinished, &m_geometryToolsGuard, [this, waiting, sliding] {
         // After the bar's own end of the slide; a key that starts another
         // slide leaves the rest for that one's end.
         QTimer::singleShot(0, this, [waiting, sliding] {
@@ -198,7 +198,7 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
     });
     if (QAction* action = registeredAction(this, QStringLiteral("cropTool"), tr("Crop Tool"), QKeySequence(Qt::Key_F2),
                                            toolbarCategories, true))
-        connect(action, &QAction::triggered, this, [visibleCropAction, whenSettled] {
+        connect(action, &QAction::triggered, &m_geometryToolsGuard, [visibleCropAction, whenSettled] {
             whenSettled([visibleCropAction] {
                 if (QAction* tool = visibleCropAction())
                     tool->trigger();
@@ -206,7 +206,7 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
         });
     if (QAction* action = registeredAction(this, QStringLiteral("cropToolAndReset"), tr("Crop Tool and Reset"),
                                            QKeySequence(Qt::SHIFT + Qt::Key_F2), toolbarCategories, true))
-        connect(action, &QAction::triggered, this, [this, visibleCropAction, whenSettled] {
+        connect(action, &QAction::triggered, &m_geometryToolsGuard, [this, visibleCropAction, whenSettled] {
             whenSettled([this, visibleCropAction] {
                 QAction* tool = visibleCropAction();
                 if (!tool)
@@ -226,7 +226,7 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
         });
     if (QAction* action = registeredAction(this, QStringLiteral("rotateCropAspect"), tr("Rotate Crop Aspect"),
                                            QKeySequence(), { tr("Tools") }, false))
-        connect(action, &QAction::triggered, this, [this, visibleCropAction] {
+        connect(action, &QAction::triggered, &m_geometryToolsGuard, [this, visibleCropAction] {
             QAction* tool = visibleCropAction();
             if (tool == m_cropAndRotateAction && m_cropAndRotateControl)
                 m_cropAndRotateControl->swapOrientation();
@@ -239,7 +239,7 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
     // Spot heal, with the process's spot finder.
     auto* spots = new SpotFixControl(model, SpotFinder::instance(), toolbar);
     m_spotFixControl = spots;
-    connect(spots, &QObject::destroyed, this, [this] { m_spotFixControl = nullptr; });
+    connect(spots, &QObject::destroyed, &m_geometryToolsGuard, [this] { m_spotFixControl = nullptr; });
     registerParameterControl(spots, false);
     m_spotHealAction = registeredAction(this, QStringLiteral("spotFixPanel"), tr("Spot Heal"),
                                         QKeySequence(Qt::Key_F4), toolbarCategories, true);
@@ -250,7 +250,7 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
     spots->setClickGuard([this] { return isClickGuardActive(); });
     connect(this, &FilterWindow::isGridChanged, spots, &SpotFixControl::onIsGridChanged);
     connect(this, &FilterWindow::enteringPushParameters, spots, &SpotFixControl::onEnteringPushedParameters);
-    connect(m_spotHealAction, &QAction::toggled, this, [this](bool on) {
+    connect(m_spotHealAction, &QAction::toggled, &m_geometryToolsGuard, [this](bool on) {
         SpotFixControl* tool = m_spotFixControl;
         if (!tool)
             return;
@@ -287,7 +287,7 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
             continue;
         }
         const auto step = row.step;
-        connect(action, &QAction::triggered, this, [this, step] {
+        connect(action, &QAction::triggered, &m_geometryToolsGuard, [this, step] {
             SpotFixControl* tool = m_spotFixControl;
             if (tool && m_spotHealAction && m_spotHealAction->isChecked())
                 (tool->*step)();
@@ -299,7 +299,7 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
     if (QAction* action = registeredAction(this, QStringLiteral("rotateShowRegionsPolicy"),
                                            tr("Rotate Show Regions Policy"), QKeySequence(Qt::CTRL + Qt::Key_F4),
                                            toolbarCategories, false)) {
-        connect(action, &QAction::triggered, this, [this] {
+        connect(action, &QAction::triggered, &m_geometryToolsGuard, [this] {
             if (m_spotFixControl && m_spotFixControl->pinManager())
                 m_spotFixControl->pinManager()->rotateShowRegionsPolicy();
         });
@@ -312,17 +312,18 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
             const QString tip = tr("Specify when to show spot fix region outlines");
             box->setToolTip(key.isEmpty() ? tip : QStringLiteral("%1 (%2)").arg(tip, key));
         };
-        connect(action, &QAction::changed, this, tellKey);
+        connect(action, &QAction::changed, &m_geometryToolsGuard, tellKey);
         tellKey();
     }
 
     if (QItemSelectionModel* selection = model ? model->selectionModel() : nullptr)
-        connect(selection, &QItemSelectionModel::currentChanged, this, &LumivaneWindow::followLegacyCropHandling);
+        connect(selection, &QItemSelectionModel::currentChanged, &m_geometryToolsGuard,
+                [this] { followLegacyCropHandling(); });
     followLegacyCropHandling();
 
     // Nothing the tools hold back may stay unwritten, and the finder's
     // thread ends before the media cache does.
-    connect(this, &FilterWindow::mainWindowClosed, this, [this] {
+    connect(this, &FilterWindow::mainWindowClosed, &m_geometryToolsGuard, [this] {
         if (m_transformControl)
             m_transformControl->onQuitApp();
         if (m_cropAndRotateControl && m_cropAndRotateControl->isCropping())
@@ -385,7 +386,14 @@ void LumivaneWindow::showGeometryTool(QGraphicsItem* overlay)
     const QString key = QStringLiteral("geometryFollows%1").arg(quintptr(overlay));
     if (!scene->property(key.toLatin1().constData()).toBool()) {
         scene->setProperty(key.toLatin1().constData(), true);
-        connect(scene, &MainScene::geometryUpdated, this, place);
+        connect(scene, &MainScene::geometryUpdated, &m_geometryToolsGuard, place);
+        // The tool may open before the preview's first render: crop mode
+        // turns the picture that render brings.
+        if (m_cropAndRotateControl && overlay == static_cast<QGraphicsItem*>(m_cropAndRotateControl))
+            connect(scene, &MainScene::backgroundFittedPixmapChanged, &m_geometryToolsGuard, [this, place] {
+                if (m_cropAndRotateControl && m_cropAndRotateControl->isCropping())
+                    place();
+            });
     }
 }
 
@@ -402,8 +410,10 @@ ControlPanel* LumivaneWindow::createLegacyTransformPanel()
     m_legacyTransformPanel = new TransformPanel(this);
     placePanel(m_legacyTransformPanel, false);
     m_legacyTransformPanel->setAvailable(false);
-    connect(m_legacyTransformPanel, &TransformPanel::gridlinesChanged, this, &LumivaneWindow::followStraightenGridlines);
-    connect(m_legacyTransformPanel, &ControlPanel::availableChanged, this, &LumivaneWindow::followStraightenGridlines);
+    connect(m_legacyTransformPanel, &TransformPanel::gridlinesChanged, &m_geometryToolsGuard,
+            [this] { followStraightenGridlines(); });
+    connect(m_legacyTransformPanel, &ControlPanel::availableChanged, &m_geometryToolsGuard,
+            [this] { followStraightenGridlines(); });
     followLegacyCropHandling();
     return m_legacyTransformPanel;
 }
@@ -423,11 +433,11 @@ void LumivaneWindow::followStraightenGridlines()
     if (!m_straightenGrid) {
         m_straightenGrid = new StraightenGridItem;
         // The image may move or zoom while they show.
-        connect(scene, &MainScene::geometryUpdated, this, [this] {
+        connect(scene, &MainScene::geometryUpdated, &m_geometryToolsGuard, [this] {
             if (m_straightenGrid && m_straightenGrid->isVisible())
                 followStraightenGridlines();
         });
-        connect(scene, &QObject::destroyed, this, [this] { m_straightenGrid = nullptr; });
+        connect(scene, &QObject::destroyed, &m_geometryToolsGuard, [this] { m_straightenGrid = nullptr; });
     }
     if (m_straightenGrid->scene() != scene)
         scene->addItem(m_straightenGrid);

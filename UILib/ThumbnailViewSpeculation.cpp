@@ -24,7 +24,10 @@ ThumbnailViewSpeculation::ThumbnailViewSpeculation(ThumbnailGroupView* view, Pre
 
 bool ThumbnailViewSpeculation::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view && event->type() == QEvent::Show)
+    // The type first and the view as a plain object: while the view is
+    // destroyed its widget part still sends events (a focus out), and the
+    // guarded pointer's cast would reach a view that is no longer one.
+    if (event->type() == QEvent::Show && watched == parent() && m_view)
         m_view->onShown();
     return false;
 }

@@ -8,6 +8,8 @@
 #include "MainScene.h"
 #include "MediaItemsModel.h"
 #include "MediaParams.h"
+#include "ImageMediaItem.h"
+#include "PreviewItem.h"
 #include "ShortcutManager.h"
 #include "ToolCursors.h"
 
@@ -17,6 +19,7 @@
 #include <QComboBox>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QItemSelectionModel>
@@ -383,6 +386,49 @@ void CropAndRotateControl::finishItems(const QList<QUuid>& ids, bool write)
     }
 }
 
+QPixmap CropAndRotateControl::framedPicture(double ratio) const
+{
+    const QSizeF image = imageSize();
+    const QRectF frame = frameRect();
+    const QSize pixels(qRound(frame.width() * ratio), qRound(frame.height() * ratio));
+    if (picture.isNull() || image.isEmpty() || pixels.isEmpty())
+        return QPixmap();
+    QImage framed(pixels, QImage::Format_ARGB32_Premultiplied);
+    framed.fill(Qt::transparent);
+    {
+        // The picture as paint() turns it under the frame, without the lines.
+        const CropFrame f = CropBoxGeometry::frameOf(current, image);
+        QPainter painter(&framed);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.scale(ratio, ratio);
+        painter.translate(-frame.topLeft());
+        painter.translate(previewCentre);
+        painter.scale(scale, scale);
+        painter.rotate(current.angle);
+        painter.translate(-f.centre);
+        painter.drawImage(QRectF(QPointF(0, 0), image), picture);
+    }
+    QPixmap result = QPixmap::fromImage(framed);
+    result.setDevicePixelRatio(ratio);
+    return result;
+}
+
+void CropAndRotateControl::grabFramedPreview()
+{
+    auto* scene = qobject_cast<MainScene*>(QGraphicsItem::scene());
+    PreviewItem* shown = scene ? scene->previewItem() : nullptr;
+    const QUuid id = idOf(currentIndex);
+    if (!shown || !shown->mediaItem() || shown->mediaItem()->id() != id || !current.isModified())
+        return;
+    if (normalized(pendingCrop.value(id)) == normalized(originalCrop.value(id)))
+        return;
+    // Until the cropped render arrives the preview shows what was framed,
+    // not the whole image in the cropped image's place.
+    const QPixmap framed = framedPicture(shown->devicePixelRatio());
+    if (!framed.isNull())
+        shown->setCropPreviewPixmap(framed);
+}
+
 void CropAndRotateControl::onApply()
 {
     if (!cropping)
@@ -390,6 +436,7 @@ void CropAndRotateControl::onApply()
     keepPending();
     cropping = false;
     qApp->removeEventFilter(this);
+    grabFramedPreview();
     finishItems(originalCrop.keys(), true);
     rotationSlider->setEnabled(false);
     ratioBox->setEnabled(false);
@@ -797,6 +844,14 @@ void CropAndRotateControl::paint(QPainter* painter, const QStyleOptionGraphicsIt
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     if (!picture.isNull() && !image.isEmpty()) {
+        // The preview image below is placed as the edit shows it: the
+        // turned picture alone shows, on the preview's background.
+        const QGraphicsScene* shown = QGraphicsItem::scene();
+        const QList<QGraphicsView*> views = shown->views();
+        const QBrush background = shown->backgroundBrush().style() != Qt::NoBrush ? shown->backgroundBrush()
+            : views.isEmpty()                                                     ? QBrush(Qt::black)
+                                                                                  : views.first()->backgroundBrush();
+        painter->fillRect(boundingRect(), background);
         // The image turns under the upright frame, the crop's centre on the
         // preview's centre.
         painter->save();

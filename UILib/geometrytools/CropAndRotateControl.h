@@ -136,6 +136,11 @@ private:
     void propagateMoveToSelection();
     void finishItems(const QList<QUuid>& ids, bool write);
     void applyRatio();
+    // The framed part of the picture as the frame shows it, at the given
+    // device pixel ratio.
+    QPixmap framedPicture(double ratio) const;
+    // On apply: the preview image shows the framed part until its render.
+    void grabFramedPreview();
     void placePreview();
     QSizeF imageSize() const;
     void repaint();

@@ -35,6 +35,7 @@
 #include "ToolbarControlPanel.h"
 #include "TransformPreviewControl.h"
 #include "Undoer.h"
+#include "../UILib/geometrytools/support/SceneViewInput.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -47,6 +48,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -535,4 +538,90 @@ TEST_F(LumivaneWindowGeometry, ATotalResetInCropModeStaysWhenTheToolCloses)
     window_.cropAndRotateAction()->trigger();
     EXPECT_FALSE(tool->isCropping());
     EXPECT_FALSE(CropRotateValue::isModifiedText(crop())) << crop().toStdString();
+}
+
+// Applying a crop: the cropped render takes a while, and until it comes the
+// preview shows the part that was framed in the cropped image's place.
+TEST_F(LumivaneWindowGeometry, ApplyingACropShowsTheFramedPartAtOnceUntilTheCroppedRenderArrives)
+{
+    QItemSelectionModel* selection = model_.selectionModel();
+    selection->select(model_.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(model_.index(2, 0), QItemSelectionModel::NoUpdate);
+    ASSERT_TRUE(window_.cropAndRotateAction()->isVisible());
+    window_.cropAndRotateAction()->trigger();
+    CropAndRotateControl* tool = window_.cropAndRotateControl();
+    ASSERT_TRUE(tool->isCropping());
+    MainScene* scene = window_.previewArea()->mainView()->scene();
+    QGraphicsView* view = nullptr;
+    for (QGraphicsView* candidate : window_.previewArea()->findChildren<QGraphicsView*>())
+        if (candidate->scene() == scene && candidate->isVisible())
+            view = candidate;
+    ASSERT_NE(view, nullptr);
+    // The gradient runs from (192, 64, 64) at the top to (64, 64, 192) at the
+    // bottom; in crop mode the tool shows it whole.
+    const auto shownAt = [&](const QPointF& scenePoint) {
+        const QImage shot = view->viewport()->grab().toImage();
+        return QColor(shot.pixel(view->mapFromScene(scenePoint) * shot.devicePixelRatio()));
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QColor c = shownAt(tool->frameRect().center());
+            return std::abs(c.red() - 128) < 12 && std::abs(c.blue() - 128) < 12;
+        },
+        20000));
+
+    // Free ratio; the bottom edge dragged up a third of the height (the
+    // frame stays centred, so it keeps a third), then the image panned down
+    // under it: the frame holds the red top of the image.
+    QComboBox* ratios = tool->ratioPicklist();
+    ratios->setCurrentIndex(ratios->findData(QStringLiteral("Free")));
+    emit ratios->activated(ratios->currentIndex());
+    const QRectF whole = tool->frameRect();
+    dragInView(*view, QPointF(whole.center().x(), whole.bottom()),
+               QPointF(whole.center().x(), whole.bottom() - whole.height() / 3));
+    const QRectF framed = tool->frameRect();
+    ASSERT_NEAR(framed.height(), whole.height() / 3, 3);
+    ASSERT_NEAR(framed.width(), whole.width(), 1);
+    dragInView(*view, framed.center(), framed.center() + QPointF(0, whole.height() / 2));
+    ASSERT_NEAR(tool->value().top, 0, 0.01);
+    ASSERT_NEAR(tool->value().bottom, 1.0 / 3, 0.02);
+    view->viewport()->grab().save(QStringLiteral("/tmp/geometry-window-crop-framed.png"));
+    // Beside the frame, outside the turned picture: the shaded background,
+    // not the preview image placed under the tool.
+    const QColor beside = shownAt(QPointF(framed.left() - 8, framed.center().y()));
+    // (The view's background, #1d1d1d, under the shade's alpha of 160.)
+    EXPECT_LT(std::max({ beside.red(), beside.green(), beside.blue() }), 16) << beside.name().toStdString();
+    const QColor top = shownAt(framed.topLeft() + QPointF(framed.width() / 2, 3));
+    const QColor bottom = shownAt(framed.bottomLeft() + QPointF(framed.width() / 2, -3));
+
+    // Applied with no event handled since: no render can have come back.
+    window_.cropAndRotateAction()->trigger();
+    ASSERT_FALSE(tool->isCropping());
+    ASSERT_TRUE(CropRotateValue::isModifiedText(items_[2]->params().value(EditKey::CropAndRotation).toString()));
+    PreviewItem* preview = scene->previewItem();
+    ASSERT_NE(preview, nullptr);
+    const QRectF placed = preview->sceneBoundingRect();
+    // The image the preview places is the cropped one: three times as wide as high.
+    EXPECT_NEAR(placed.width() / placed.height(), 600.0 / (400.0 / 3), 0.1);
+    const QImage shot = view->viewport()->grab().toImage();
+    shot.save(QStringLiteral("/tmp/geometry-window-crop-applied.png"));
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) < 16 && std::abs(a.green() - b.green()) < 16 &&
+               std::abs(a.blue() - b.blue()) < 16;
+    };
+    const QColor placedTop = shownAt(placed.topLeft() + QPointF(placed.width() / 2, 3));
+    const QColor placedBottom = shownAt(placed.bottomLeft() + QPointF(placed.width() / 2, -3));
+    EXPECT_TRUE(near(placedTop, top)) << placedTop.name().toStdString() << " " << top.name().toStdString();
+    EXPECT_TRUE(near(placedBottom, bottom)) << placedBottom.name().toStdString() << " " << bottom.name().toStdString();
+    // Across the whole width.
+    for (double x : { 3.0, placed.width() - 3 }) {
+        const QColor c = shownAt(placed.topLeft() + QPointF(x, placed.height() / 2));
+        EXPECT_GT(c.red(), c.blue() + 40) << x << " " << c.name().toStdString();
+    }
+
+    // The render replaces it, with the same picture.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !scene->previewItem()->backgroundFittedPixmap().isNull(); }, 20000));
+    const QRectF rendered = scene->previewItem()->sceneBoundingRect();
+    const QColor renderedTop = shownAt(rendered.topLeft() + QPointF(rendered.width() / 2, 3));
+    EXPECT_TRUE(near(renderedTop, top)) << renderedTop.name().toStdString() << " " << top.name().toStdString();
 }

@@ -57,6 +57,7 @@
 #include "VideoPlayer.h"
 #include "WindowTestItems.h"
 
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QGraphicsRectItem>
 #include <QMenu>
@@ -208,15 +209,24 @@ TEST_F(LumivaneWindowPreview, ARatingClickedOnAThumbnailsHoverStarsReachesTheIte
     EXPECT_EQ(frame->size(), cell->size());
     for (int position = 0; position < 6; ++position)
         EXPECT_NE(grid->cellAt(position)->controlFrame(), nullptr) << position;
+    // The stars are aimed where the user sees them: after the thumbnails'
+    // renders have placed their images and the hover's new row is laid out
+    // (a layout request waits in the event queue, later than the hover under
+    // a slow build such as the sanitizers'). No wait bounds the speed.
+    ASSERT_TRUE(waitForThumbnailRenders(grid, items_.size()));
     QTest::mouseMove(grid->viewport(), cellCentre(2));
-    ASSERT_TRUE(waitFor([&] { return frame->isHovered(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return frame->isHovered(); }));
     QGraphicsWidget* stars = frame->ratingPicker();
     ASSERT_TRUE(stars && stars->isVisible());
+    ASSERT_TRUE(waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return !stars->size().isEmpty() && frame->sceneBoundingRect().contains(stars->sceneBoundingRect());
+    }));
     const QPoint fourth =
         grid->mapFromScene(stars->mapToScene(QPointF(stars->size().width() * 0.7, stars->size().height() / 2)));
     QTest::mouseMove(grid->viewport(), fourth);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, fourth);
-    ASSERT_TRUE(waitFor([&] { return items_.at(2)->starRating() == 4; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return items_.at(2)->starRating() == 4; }));
     EXPECT_EQ(model_.index(2, 0).data(MediaItemsModel::StarRatingRole).toInt(), 4);
     EXPECT_EQ(items_.at(1)->starRating(), 0);
     grid->grab().save(QStringLiteral("/tmp/preview-frame-hover.png"));
