@@ -273,6 +273,13 @@ protected:
     // the preferences chose; other pastes take the whole edit
     // (LumivaneWindowPreferences.cpp).
     void prepareParametersForPaste(const MediaParams& source, MediaParams& target) override;
+    // While the Overlays panel picks a texture at random, each other
+    // selected image gets a random texture of its own
+    // (LumivaneWindowOverlays.cpp).
+    void adjustPastedParameters(const MediaParams& source, MediaParams& target) override;
+    bool valuesDifferPerImage() const override;
+    // The filmstrip's grid (LumivaneWindowSecondary.cpp).
+    ThumbnailGroupView* filmstripView() const override;
 
 signals:
     // Camera presets earned by arriving images, applied a turn of the
