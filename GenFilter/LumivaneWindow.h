@@ -233,6 +233,11 @@ public:
     // Enables, shows and hides the controls that follow another value.
     void updateDependentControls(int key, const QVariant& value);
     bool isGrainEnabled() const;
+    // The "Disable Grain" preference changed: the renders and the Grain
+    // panel follow it (LumivaneWindowEditing.cpp).
+    void onDisableGrainChanged();
+    // A reset folds the toolbar away first.
+    void LoadNeutralSettings(bool addUndo = true) override;
     void OnEnterKey();
 
     // Export commands (LumivaneWindowExport.cpp).

@@ -6,6 +6,10 @@
 #include "FourCharCode.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
+#include "ControlPanel.h"
+#include "MainWidget.h"
+#include "MediaCache.h"
+#include "SharedSettings.h"
 #include "ProcessLifecycle.h"
 #include "MainButtonBar.h"
 #include "MediaItem.h"
@@ -252,6 +256,36 @@ void LumivaneWindow::updateDependentControls(int key, const QVariant& value)
 bool LumivaneWindow::isGrainEnabled() const
 {
     return !m_grainPanelDisabled;
+}
+
+void LumivaneWindow::onDisableGrainChanged()
+{
+    m_grainPanelDisabled =
+        SharedSettings().value(QStringLiteral("FilterDialog/Lumivane/Disable Grain"), false).toBool();
+    const bool grain = isGrainEnabled();
+    // Cached renders were made with the grain as it was.
+    if (MediaCache* cache = MediaCache::instance())
+        cache->clearRamCache();
+    if (MediaItemsModel* model = mediaItemsModel())
+        model->setGrainShown(grain);
+    if (ControlPanel* grainPanel = panel(QStringLiteral("Grain"))) {
+        if (grain) {
+            grainPanel->setAvailable(true);
+            grainPanel->setShown(true, true);
+        } else {
+            grainPanel->setShown(false, true);
+            grainPanel->setAvailable(false);
+        }
+    }
+    if (MainWidget* area = previewArea())
+        area->refreshViews();
+}
+
+void LumivaneWindow::LoadNeutralSettings(bool addUndo)
+{
+    if (ControlPanel* toolbar = panel(QStringLiteral("Toolbar")))
+        toolbar->setExpanded(false, true);
+    FilterWindow::LoadNeutralSettings(addUndo);
 }
 
 void LumivaneWindow::keyPressEvent(QKeyEvent* event)

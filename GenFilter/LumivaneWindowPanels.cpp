@@ -730,6 +730,9 @@ ControlPanel* LumivaneWindow::createGrainPanel()
         SharedSettings().value(QStringLiteral("FilterDialog/Lumivane/Disable Grain"), false).toBool();
     m_grainPanelDisabled = disabled;
     panel->setAvailable(!disabled);
+    // The renders leave the grain out from the start too.
+    if (disabled && mediaItemsModel())
+        mediaItemsModel()->setGrainShown(false);
     panel->registerShortcut(QKeySequence(Qt::CTRL + Qt::Key_0));
     return panel;
 }

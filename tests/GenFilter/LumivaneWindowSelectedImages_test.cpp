@@ -1,16 +1,19 @@
 // The editing window over three real JPEGs, all selected: Random in the
 // Overlays panel gives each image a texture of its own in one undo step; a
 // turn asked for before the thumbnails have come still turns the images and
-// their edits; the bar over the preview turns the selection by real clicks.
+// their edits; the bar over the preview turns the selection by real clicks;
+// the "Disable Grain" preference and a reset reach the window.
 #include "ControlPanel.h"
 #include "EditWindowOverModel.h"
 #include "FilterSortSettings.h"
 #include "FourCharCode.h"
 #include "LumivaneWindow.h"
 #include "MetadataEditBar.h"
+#include "PreferencesPane.h"
 #include "OverlayTextureFiles.h"
 #include "ProtectLocation.h"
 #include "QtTestPrinters.h"
+#include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
 #include "SingleLayer.h"
 #include "TextureBrowser.h"
@@ -20,6 +23,7 @@
 #include "WindowTestItems.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -241,4 +245,46 @@ TEST_F(LumivaneWindowSelectedImages, TheBarOverThePreviewTurnsTheSelectionWhatev
     }
     EXPECT_EQ(field.cursorPosition(), 4);
     EXPECT_FALSE(window_.passedOverSteps().contains(QStringLiteral("rotate left")));
+}
+
+TEST_F(LumivaneWindowSelectedImages, DisablingGrainInThePreferencesClearsTheWindowsGrainFlagAndTakesThePanelAway)
+{
+    SharedSettings().remove(QStringLiteral("FilterDialog/Lumivane/Disable Grain"));
+    show();
+    clickAllAndOpen();
+    ControlPanel* grain = window_.panel(QStringLiteral("Grain"));
+    ASSERT_NE(grain, nullptr);
+    ASSERT_TRUE(grain->isAvailable());
+    EXPECT_TRUE(model_.displayParamsAt(model_.selectionModel()->currentIndex()).grain());
+    // The box on the General page, written as the page closes.
+    const auto toggle = [&] {
+        std::unique_ptr<PreferencesPane> page(window_.createPreferencesPane(QStringLiteral("General")));
+        ASSERT_TRUE(page);
+        page->show();
+        auto* box = page->findChild<QCheckBox*>(QStringLiteral("grainDisabledCheckBox"));
+        ASSERT_TRUE(box);
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+        page->hide();
+    };
+    toggle();
+    EXPECT_FALSE(grain->isAvailable());
+    EXPECT_FALSE(grain->isShown());
+    EXPECT_FALSE(model_.displayParamsAt(model_.selectionModel()->currentIndex()).grain());
+    toggle();
+    EXPECT_TRUE(grain->isAvailable());
+    EXPECT_TRUE(grain->isShown());
+    EXPECT_TRUE(model_.displayParamsAt(model_.selectionModel()->currentIndex()).grain());
+    SharedSettings().remove(QStringLiteral("FilterDialog/Lumivane/Disable Grain"));
+}
+
+TEST_F(LumivaneWindowSelectedImages, AResetFoldsTheToolbarAway)
+{
+    show();
+    clickAllAndOpen();
+    ControlPanel* toolbar = window_.panel(QStringLiteral("Toolbar"));
+    ASSERT_NE(toolbar, nullptr);
+    toolbar->setExpanded(true, false);
+    ASSERT_TRUE(toolbar->expanded());
+    window_.onReset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !toolbar->expanded(); }, 2000));
 }
