@@ -8,6 +8,7 @@
 #include "BaseGraphicsApplication.h"
 #include "BasicPanel.h"
 #include "CheckboxControl.h"
+#include "ColorControl.h"
 #include "ColorConverterControl.h"
 #include "ColorEditPresetManager.h"
 #include "ColorEditorWidget.h"
@@ -674,8 +675,41 @@ BFRollUpControl* LumivaneWindow::CreateStripTab()
         colorSystem->addItem(fourCharCode("CGsu"), QStringLiteral("Subtractive"));
         registerParameterControl(colorSystem, true);
         rollUp->addWidget(colorSystem);
-        // The dye strips come with the check box and colour controls' rows.
-        passOver(QStringLiteral("Strips dye strips"), QStringLiteral("the developer dye strips"));
+        // Three dye strips: a switch and a colour on one row, then the six
+        // colours' sliders.
+        static const struct
+        {
+            const char* prefix;
+            const char* label;
+            const char* toolTip;
+        } channels[] = {
+            { "CFr", "Reds", "Reds Help" },     { "CFy", "Yellows", "Colors Help" },
+            { "CFg", "Greens", "Colors Help" }, { "CFc", "Cyans", "Colors Help" },
+            { "CFb", "Blues", "Colors Help" },  { "CFm", "Magentas", "Colors Help" },
+        };
+        for (int strip = 1; strip <= 3; ++strip) {
+            const QByteArray number = QByteArray::number(strip);
+            auto* row = new QHBoxLayout;
+            row->setContentsMargins(0, 0, 0, 0);
+            auto* enable = new CheckboxControl(parameterKey(QByteArray("CFs" + number).constData()),
+                                               QStringLiteral("Enable Dye %1").arg(strip),
+                                               QStringLiteral("Dye Color Help Help"));
+            auto* colour = new ColorControl(parameterKey(QByteArray("CFd" + number).constData()),
+                                            QStringLiteral("Dye Color %1:").arg(strip), QStringLiteral("Dye Color Help"),
+                                            true);
+            registerParameterControl(enable, true);
+            registerParameterControl(colour, true);
+            row->addWidget(enable);
+            row->addWidget(colour);
+            rollUp->addLayout(row);
+            for (const auto& channel : channels) {
+                const QByteArray key = channel.prefix + number;
+                const ControlRow slider { key.constData(), Kind::Int, channel.label, channel.toolTip, -200, 200, 0, 0, 0, 0 };
+                ParameterControl* control = makeControl(slider, labelWidth);
+                registerParameterControl(control, true);
+                rollUp->addWidget(control);
+            }
+        }
     }
     logStartupTiming("LumivaneWindow::InitParameterControls After Strip ");
     return rollUp;

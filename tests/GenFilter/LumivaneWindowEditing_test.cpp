@@ -20,6 +20,8 @@
 #include "OverlayPanel.h"
 #include "BFRollUpControl.h"
 #include "CheckboxControl.h"
+#include "ColorControl.h"
+#include "UiGrab.h"
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QMenu>
@@ -363,6 +365,17 @@ TEST(LumivaneWindowSwitches, StripsWithTheDeveloperSwitchAndGrainUnavailableWhen
         EXPECT_EQ(range->value(), 100);
         EXPECT_EQ(range->minimum(), 20);
         EXPECT_FALSE(window.controlsForKey(fourCharCode("CCf2")).isEmpty());
+        // Three dye strips: a switch, a colour and six colour sliders each.
+        for (const char* strip : { "1", "2", "3" })
+            for (const char* prefix : { "CFs", "CFd", "CFr", "CFy", "CFg", "CFc", "CFb", "CFm" }) {
+                const QByteArray key = QByteArray(prefix) + strip;
+                EXPECT_EQ(window.controlsForKey(LumivaneWindow::parameterKey(key.constData())).size(), 1)
+                    << key.constData();
+            }
+        EXPECT_EQ(window.panel("Strips")->findChildren<ColorControl*>().size(), 3);
+        window.panel("Strips")->setExpanded(true, false);
+        window.panel("Strips")->resize(320, 1900);
+        UiGrab::of(*window.panel("Strips"), QStringLiteral("strips-panel"));
         ASSERT_NE(window.panel("Grain"), nullptr);
         EXPECT_FALSE(window.panel("Grain")->isAvailable());
         EXPECT_FALSE(window.isGrainEnabled());
