@@ -236,6 +236,8 @@ public:
     // The "Disable Grain" preference changed: the renders and the Grain
     // panel follow it (LumivaneWindowEditing.cpp).
     void onDisableGrainChanged();
+    // The developer Strips panel's "Parameter Range" (20..100 %).
+    void ParaRangeControls(int percent);
     // A reset folds the toolbar away first.
     void LoadNeutralSettings(bool addUndo = true) override;
     void OnEnterKey();

@@ -653,6 +653,7 @@ BFRollUpControl* LumivaneWindow::CreateStripTab()
         m_parameterRangeSlider->setTickInterval(20);
         m_parameterRangeSlider->setTickPosition(QSlider::TicksBothSides);
         rollUp->addWidget(m_parameterRangeSlider);
+        connect(m_parameterRangeSlider, &QSlider::valueChanged, this, &LumivaneWindow::ParaRangeControls);
         static const ControlRow rows[] = {
             { "CCeh", Kind::Double, "Extra Highlights", "Extra Highlights for Exposure", 1, 2, 0.01, 0, 0, 0 },
             { "CCf1", Kind::Int, "Clarity Sigma Min", "Min spatial sigma for Clarity", 0, 200, 0, 0, 0, 0 },
@@ -874,4 +875,11 @@ BFRollUpControl* LumivaneWindow::CreateIRTab()
             maxLabelWidth(labelsOf({ "Color Contrast", "Halation Opacity", "Halation Spread" })));
     rollUp->addSpacing(7);
     return rollUp;
+}
+
+void LumivaneWindow::ParaRangeControls(int percent)
+{
+    // The Basic panel's sliders narrow to the percentage of their ranges.
+    if (BasicPanel* basic = basicPanel())
+        basic->setSliderRange(percent);
 }

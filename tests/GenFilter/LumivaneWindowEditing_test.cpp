@@ -364,6 +364,15 @@ TEST(LumivaneWindowSwitches, StripsWithTheDeveloperSwitchAndGrainUnavailableWhen
         ASSERT_NE(range, nullptr);
         EXPECT_EQ(range->value(), 100);
         EXPECT_EQ(range->minimum(), 20);
+        // At 40 % the Basic panel's exposure spans -2..2.
+        ASSERT_NE(window.basicPanel(), nullptr);
+        SliderControl* exposure = window.basicPanel()->sliderForKey(fourCharCode("CFex"));
+        ASSERT_NE(exposure, nullptr);
+        range->setValue(40);
+        EXPECT_DOUBLE_EQ(exposure->maximum(), 2.0);
+        EXPECT_DOUBLE_EQ(exposure->minimum(), -2.0);
+        range->setValue(100);
+        EXPECT_DOUBLE_EQ(exposure->maximum(), 5.0);
         EXPECT_FALSE(window.controlsForKey(fourCharCode("CCf2")).isEmpty());
         // Three dye strips: a switch, a colour and six colour sliders each.
         for (const char* strip : { "1", "2", "3" })
