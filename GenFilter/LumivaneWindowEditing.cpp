@@ -7,6 +7,7 @@
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "ControlPanel.h"
+#include "DisplayParams.h"
 #include "MainWidget.h"
 #include "MediaCache.h"
 #include "SharedSettings.h"
@@ -266,8 +267,7 @@ void LumivaneWindow::onDisableGrainChanged()
     // Cached renders were made with the grain as it was.
     if (MediaCache* cache = MediaCache::instance())
         cache->clearRamCache();
-    if (MediaItemsModel* model = mediaItemsModel())
-        model->setGrainShown(grain);
+    DisplayParams::setGrainAllowed(grain);
     if (ControlPanel* grainPanel = panel(QStringLiteral("Grain"))) {
         if (grain) {
             grainPanel->setAvailable(true);

@@ -32,6 +32,7 @@
 #include "SharpeningPresetManager.h"
 #include "SourceLensCorrection.h"
 #include "WindowPresets.h"
+#include "DisplayParams.h"
 #include "DockMaster.h"
 #include "DoubleSliderControl.h"
 #include "FourCharCode.h"
@@ -766,8 +767,7 @@ ControlPanel* LumivaneWindow::createGrainPanel()
     m_grainPanelDisabled = disabled;
     panel->setAvailable(!disabled);
     // The renders leave the grain out from the start too.
-    if (disabled && mediaItemsModel())
-        mediaItemsModel()->setGrainShown(false);
+    DisplayParams::setGrainAllowed(!disabled);
     panel->registerShortcut(QKeySequence(Qt::CTRL + Qt::Key_0));
     return panel;
 }

@@ -352,16 +352,6 @@ QVariant MediaItemsModel::displayParamValue(int role) const
     return displayParamValue(m_displayParams, role);
 }
 
-void MediaItemsModel::setGrainShown(bool shown)
-{
-    if (m_displayParams.grain() == shown)
-        return;
-    m_displayParams.setGrain(shown);
-    const QModelIndex current = m_selectionModel ? m_selectionModel->currentIndex() : QModelIndex();
-    if (current.isValid())
-        emit dataChanged(current, current, { DisplayParamsRole });
-}
-
 bool MediaItemsModel::setDisplayParam(const QModelIndex& index, const QVariant& value, int role)
 {
     const int wanted = value.toInt();

@@ -227,9 +227,6 @@ public:
     DisplayParams displayParamsFor(const MediaItemPtr& item) const;
     DisplayParams displayParamsAt(const QModelIndex& index) const;
     const DisplayParams& displayParams() const { return m_displayParams; }
-    // Whether the window's renders show grain; off while the preferences
-    // disable it. The current item's view is told of a change.
-    void setGrainShown(bool shown);
     void emitDataChangedRestoringLayer(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                        QVector<int> roles);
 

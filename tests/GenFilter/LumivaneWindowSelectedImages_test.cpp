@@ -8,6 +8,9 @@
 #include "FilterSortSettings.h"
 #include "FourCharCode.h"
 #include "LumivaneWindow.h"
+#include "MainGraphicsView.h"
+#include "MainView.h"
+#include "MainWidget.h"
 #include "MetadataEditBar.h"
 #include "PreferencesPane.h"
 #include "OverlayTextureFiles.h"
@@ -24,6 +27,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGraphicsView>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -33,6 +37,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -247,15 +254,40 @@ TEST_F(LumivaneWindowSelectedImages, TheBarOverThePreviewTurnsTheSelectionWhatev
     EXPECT_FALSE(window_.passedOverSteps().contains(QStringLiteral("rotate left")));
 }
 
-TEST_F(LumivaneWindowSelectedImages, DisablingGrainInThePreferencesClearsTheWindowsGrainFlagAndTakesThePanelAway)
+TEST_F(LumivaneWindowSelectedImages, DisablingGrainInThePreferencesTakesItOutOfThePreviewAndThePanelAway)
 {
     SharedSettings().remove(QStringLiteral("FilterDialog/Lumivane/Disable Grain"));
+    // Strong grain on every image.
+    for (int row = 0; row < 3; ++row) {
+        MediaParams edit = items_.at(row)->params();
+        edit.setValue(fourCharCode("CGeg"), true);
+        edit.setValue(fourCharCode("CGst"), 200.0);
+        model_.setData(model_.index(row, 0), QVariant::fromValue(edit), MediaItemsModel::ReplaceParamsRole);
+    }
     show();
     clickAllAndOpen();
     ControlPanel* grain = window_.panel(QStringLiteral("Grain"));
     ASSERT_NE(grain, nullptr);
     ASSERT_TRUE(grain->isAvailable());
-    EXPECT_TRUE(model_.displayParamsAt(model_.selectionModel()->currentIndex()).grain());
+    // How far the greys of a patch of the flat picture spread.
+    const auto spread = [&] {
+        QGraphicsView* view = window_.previewArea()->mainView()->graphicsView();
+        const QImage shown = view->viewport()->grab().toImage();
+        const QPoint centre = shown.rect().center();
+        double sum = 0;
+        double squares = 0;
+        int count = 0;
+        for (int y = centre.y() - 20; y < centre.y() + 20; ++y)
+            for (int x = centre.x() - 20; x < centre.x() + 20; ++x) {
+                const double grey = qGray(shown.pixel(x, y));
+                sum += grey;
+                squares += grey * grey;
+                ++count;
+            }
+        const double mean = sum / count;
+        return std::sqrt(std::max(0.0, squares / count - mean * mean));
+    };
+    ASSERT_TRUE(waitForCondition([&] { return spread() > 4; })) << spread();
     // The box on the General page, written as the page closes.
     const auto toggle = [&] {
         std::unique_ptr<PreferencesPane> page(window_.createPreferencesPane(QStringLiteral("General")));
@@ -269,11 +301,12 @@ TEST_F(LumivaneWindowSelectedImages, DisablingGrainInThePreferencesClearsTheWind
     toggle();
     EXPECT_FALSE(grain->isAvailable());
     EXPECT_FALSE(grain->isShown());
-    EXPECT_FALSE(model_.displayParamsAt(model_.selectionModel()->currentIndex()).grain());
+    EXPECT_FALSE(items_.at(2)->params().displayParams().grain());
+    EXPECT_TRUE(waitForCondition([&] { return spread() < 1.5; })) << spread();
     toggle();
     EXPECT_TRUE(grain->isAvailable());
     EXPECT_TRUE(grain->isShown());
-    EXPECT_TRUE(model_.displayParamsAt(model_.selectionModel()->currentIndex()).grain());
+    EXPECT_TRUE(waitForCondition([&] { return spread() > 4; })) << spread();
     SharedSettings().remove(QStringLiteral("FilterDialog/Lumivane/Disable Grain"));
 }
 
