@@ -238,6 +238,9 @@ public:
     void onDisableGrainChanged();
     // The developer Strips panel's "Parameter Range" (20..100 %).
     void ParaRangeControls(int percent);
+    // The metadata panel's crop button opens whichever crop tool the
+    // process version offers.
+    void onMetadataPanelCropRotateClicked();
     // A reset folds the toolbar away first.
     void LoadNeutralSettings(bool addUndo = true) override;
     void OnEnterKey();

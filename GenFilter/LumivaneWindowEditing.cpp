@@ -22,6 +22,7 @@
 #include "ToneCurveControl.h"
 #include "VignettePanel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -279,6 +280,16 @@ void LumivaneWindow::onDisableGrainChanged()
     }
     if (MainWidget* area = previewArea())
         area->refreshViews();
+}
+
+void LumivaneWindow::onMetadataPanelCropRotateClicked()
+{
+    if (!m_cropAndTransformAction)
+        return;
+    if (m_cropAndRotateAction && m_cropAndRotateAction->isVisible())
+        m_cropAndRotateAction->trigger();
+    else if (m_cropAndTransformAction->isVisible())
+        m_cropAndTransformAction->trigger();
 }
 
 void LumivaneWindow::LoadNeutralSettings(bool addUndo)

@@ -12,6 +12,7 @@
 #include "MainView.h"
 #include "MainWidget.h"
 #include "MetadataEditBar.h"
+#include "MetadataPanel.h"
 #include "PreferencesPane.h"
 #include "OverlayTextureFiles.h"
 #include "ProtectLocation.h"
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -46,6 +48,7 @@ namespace {
 const int kTexture = fourCharCode("TDLy");
 const int kProtectPoint = fourCharCode("TLcp");
 const int kOrientation = 273;
+constexpr int kImages = 3;
 
 class LumivaneWindowSelectedImages : public ::testing::Test
 {
@@ -63,7 +66,7 @@ protected:
             ASSERT_TRUE(addUserTexture(QLatin1String(base), QLatin1String(base), QStringLiteral("Grunge"), kTexture,
                                        QStringLiteral("DustScratch")));
         const char* colours[] = { "xc:#303030", "xc:#808080", "xc:#d0d0d0" };
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < kImages; ++i) {
             const QString name = QStringLiteral("street%1.jpg").arg(i);
             ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", QLatin1String(colours[i]),
                                                      folder_.filePath(name) }),
@@ -73,7 +76,7 @@ protected:
             MediaParams edit;
             edit.setValue(kProtectPoint, QStringLiteral("0.25 0.75"));
             item->setHistory(MediaParamsHistory(edit, QStringLiteral("Protect")));
-            items_ << item;
+            items_[i] = item;
             model_.appendMediaItem(item);
         }
         attachWindow(window_, model_, undoer_);
@@ -83,7 +86,7 @@ protected:
 
     void TearDown() override
     {
-        waitForThumbnailRenders(window_.gridView(), int(items_.size()));
+        waitForThumbnailRenders(window_.gridView(), kImages);
         QTest::qWait(50);
         clearUserTextures();
     }
@@ -115,13 +118,13 @@ protected:
     SingleLayer textureOf(int row) const
     {
         SingleLayer layer;
-        layer.fromString(items_.at(row)->params().value(kTexture).toString());
+        layer.fromString(items_[row]->params().value(kTexture).toString());
         return layer;
     }
-    QString pointOf(int row) const { return items_.at(row)->params().value(kProtectPoint).toString(); }
+    QString pointOf(int row) const { return items_[row]->params().value(kProtectPoint).toString(); }
 
     QTemporaryDir folder_;
-    QList<std::shared_ptr<ImageMediaItem>> items_;
+    std::shared_ptr<ImageMediaItem> items_[kImages];
     SimpleMediaItemsModel model_;
     Undoer undoer_;
     LumivaneWindow window_ { nullptr, nullptr };
@@ -154,7 +157,7 @@ TEST_F(LumivaneWindowSelectedImages, RandomGivesEachSelectedImageATextureOfItsOw
     for (int press = 0; press < 6; ++press) {
         before.clear();
         for (int row = 0; row < 3; ++row)
-            before << items_.at(row)->params().value(kTexture).toString();
+            before << items_[row]->params().value(kTexture).toString();
         const int steps = undoer_.undoCount();
         QTest::mouseClick(browser->button(kTexture, "random"), Qt::LeftButton);
         ASSERT_EQ(undoer_.undoCount(), steps + 1) << press;
@@ -176,7 +179,7 @@ TEST_F(LumivaneWindowSelectedImages, RandomGivesEachSelectedImageATextureOfItsOw
     // One undo takes the last Random back from all three.
     window_.Undo();
     for (int row = 0; row < 3; ++row)
-        EXPECT_EQ(items_.at(row)->params().value(kTexture).toString(), before.at(row)) << row;
+        EXPECT_EQ(items_[row]->params().value(kTexture).toString(), before.at(row)) << row;
 }
 
 TEST_F(LumivaneWindowSelectedImages, ATurnAskedForBeforeTheThumbnailsHaveComeTurnsTheImagesAndTheirEdits)
@@ -259,7 +262,7 @@ TEST_F(LumivaneWindowSelectedImages, DisablingGrainInThePreferencesTakesItOutOfT
     SharedSettings().remove(QStringLiteral("FilterDialog/Lumivane/Disable Grain"));
     // Strong grain on every image.
     for (int row = 0; row < 3; ++row) {
-        MediaParams edit = items_.at(row)->params();
+        MediaParams edit = items_[row]->params();
         edit.setValue(fourCharCode("CGeg"), true);
         edit.setValue(fourCharCode("CGst"), 200.0);
         model_.setData(model_.index(row, 0), QVariant::fromValue(edit), MediaItemsModel::ReplaceParamsRole);
@@ -301,7 +304,7 @@ TEST_F(LumivaneWindowSelectedImages, DisablingGrainInThePreferencesTakesItOutOfT
     toggle();
     EXPECT_FALSE(grain->isAvailable());
     EXPECT_FALSE(grain->isShown());
-    EXPECT_FALSE(items_.at(2)->params().displayParams().grain());
+    EXPECT_FALSE(items_[2]->params().displayParams().grain());
     EXPECT_TRUE(waitForCondition([&] { return spread() < 1.5; })) << spread();
     toggle();
     EXPECT_TRUE(grain->isAvailable());
@@ -320,4 +323,22 @@ TEST_F(LumivaneWindowSelectedImages, AResetFoldsTheToolbarAway)
     ASSERT_TRUE(toolbar->expanded());
     window_.onReset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !toolbar->expanded(); }, 2000));
+}
+
+TEST_F(LumivaneWindowSelectedImages, TheMetadataPanelsCropButtonOpensTheCropToolTheProcessVersionOffers)
+{
+    show();
+    clickAllAndOpen();
+    MetadataPanel* metadata = window_.metadataPanel();
+    QAction* rotate = window_.cropAndRotateAction();
+    QAction* transform = window_.cropAndTransformAction();
+    ASSERT_TRUE(metadata && rotate && transform);
+    // The newest process version has only Crop and Transform.
+    ASSERT_FALSE(rotate->isVisible());
+    ASSERT_TRUE(transform->isVisible());
+    QSignalSpy rotated(rotate, &QAction::triggered);
+    QSignalSpy transformed(transform, &QAction::triggered);
+    emit metadata->cropRotateClicked();
+    EXPECT_EQ(rotated.count(), 0);
+    EXPECT_EQ(transformed.count(), 1);
 }
