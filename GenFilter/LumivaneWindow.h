@@ -241,8 +241,6 @@ public:
     // The metadata panel's crop button opens whichever crop tool the
     // process version offers.
     void onMetadataPanelCropRotateClicked();
-    // A reset folds the toolbar away first.
-    void LoadNeutralSettings(bool addUndo = true) override;
     void OnEnterKey();
 
     // Export commands (LumivaneWindowExport.cpp).

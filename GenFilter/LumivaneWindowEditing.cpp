@@ -292,13 +292,6 @@ void LumivaneWindow::onMetadataPanelCropRotateClicked()
         m_cropAndTransformAction->trigger();
 }
 
-void LumivaneWindow::LoadNeutralSettings(bool addUndo)
-{
-    if (ControlPanel* toolbar = panel(QStringLiteral("Toolbar")))
-        toolbar->setExpanded(false, true);
-    FilterWindow::LoadNeutralSettings(addUndo);
-}
-
 void LumivaneWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

@@ -2,7 +2,8 @@
 // Overlays panel gives each image a texture of its own in one undo step; a
 // turn asked for before the thumbnails have come still turns the images and
 // their edits; the bar over the preview turns the selection by real clicks;
-// the "Disable Grain" preference and a reset reach the window.
+// the "Disable Grain" preference and the metadata panel's crop button reach
+// the window.
 #include "ControlPanel.h"
 #include "EditWindowOverModel.h"
 #include "FilterSortSettings.h"
@@ -311,18 +312,6 @@ TEST_F(LumivaneWindowSelectedImages, DisablingGrainInThePreferencesTakesItOutOfT
     EXPECT_TRUE(grain->isShown());
     EXPECT_TRUE(waitForCondition([&] { return spread() > 4; })) << spread();
     SharedSettings().remove(QStringLiteral("FilterDialog/Lumivane/Disable Grain"));
-}
-
-TEST_F(LumivaneWindowSelectedImages, AResetFoldsTheToolbarAway)
-{
-    show();
-    clickAllAndOpen();
-    ControlPanel* toolbar = window_.panel(QStringLiteral("Toolbar"));
-    ASSERT_NE(toolbar, nullptr);
-    toolbar->setExpanded(true, false);
-    ASSERT_TRUE(toolbar->expanded());
-    window_.onReset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !toolbar->expanded(); }, 2000));
 }
 
 TEST_F(LumivaneWindowSelectedImages, TheMetadataPanelsCropButtonOpensTheCropToolTheProcessVersionOffers)
