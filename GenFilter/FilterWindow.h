@@ -582,6 +582,16 @@ protected:
     // The controls built once the panels are deployed; none here.
     virtual void InitParameterControls2() {}
     virtual void prepareParametersForPaste(const MediaParams& source, MediaParams& target) { target = source; }
+    // What one selected image gets of a paste or of a change whose values
+    // are made anew for each image; the others' own values are kept.
+    virtual void adjustPastedParameters(const MediaParams& source, MediaParams& target) { target = source; }
+    // True while a change's values are made anew for each selected image
+    // (a random pick), so that it reaches each through the hook above.
+    virtual bool valuesDifferPerImage() const { return false; }
+    // The filmstrip's grid, which the preview page shows; none here.
+    virtual ThumbnailGroupView* filmstripView() const { return nullptr; }
+    // The selected thumbnails of the grid or filmstrip turn by quarter turns.
+    void rotateSelected(bool left);
 
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -652,8 +662,6 @@ private:
     void showContextTips(const QList<QPair<int, QVariant>>& pairs);
     bool wantsEmptyMaskTip(const QList<QPair<int, QVariant>>& pairs) const;
     bool wantsBlendBaseTip(const QList<QPair<int, QVariant>>& pairs) const;
-    // The selected thumbnails of the grid or filmstrip turn by quarter turns.
-    void rotateSelected(bool left);
     void connectModelSignals();
     // Direct: the model announces file changes on the thread that makes them.
     void connectSidecarFlushes();
@@ -662,6 +670,8 @@ private:
     void pushParameter(int key, const QVariant& value, bool force);
     void resetParameters(bool total);
     void pasteParams(const MediaParams& params, const QVariant& description);
+    // Each selected item gets the pairs, the others through the paste hook.
+    void writeEachSelected(const QList<QPair<int, QVariant>>& pairs);
     QModelIndexList selectedIndexes() const;
     void refreshFromCurrentItem();
     // The close's poll while work still runs.

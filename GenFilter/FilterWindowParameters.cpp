@@ -148,7 +148,10 @@ void FilterWindow::OnUIParametersChanged(QList<QPair<int, QVariant>> parameters)
     forModel << qMakePair(EditKey::SettingModified, QVariant(true));
     if (m_model) {
         m_applying = true;
-        m_model->setSelectedParamValues(forModel);
+        if (valuesDifferPerImage())
+            writeEachSelected(forModel);
+        else
+            m_model->setSelectedParamValues(forModel);
         m_applying = false;
     } else {
         LogToConsole(QStringLiteral("[Warning] - FilterWindow: a control change without the item model"));

@@ -242,10 +242,23 @@ void FilterWindow::onRotateSelectedRight()
 
 void FilterWindow::rotateSelected(bool left)
 {
-    if (centralPage() != GridPage && centralPage() != PreviewPage)
+    // The grid turns its selection; over the preview the filmstrip does.
+    ThumbnailGroupView* view = nullptr;
+    if (centralPage() == GridPage)
+        view = m_gridView;
+    else if (centralPage() == PreviewPage)
+        view = filmstripView();
+    else
         return;
-    passOver(left ? QStringLiteral("rotate left") : QStringLiteral("rotate right"),
-             QStringLiteral("the thumbnail grid"));
+    if (!view) {
+        passOver(left ? QStringLiteral("rotate left") : QStringLiteral("rotate right"),
+                 centralPage() == GridPage ? QStringLiteral("the thumbnail grid") : QStringLiteral("the filmstrip"));
+        return;
+    }
+    if (left)
+        view->onRotateSelectedLeft();
+    else
+        view->onRotateSelectedRight();
 }
 
 bool FilterWindow::confirmEndAuditioning()

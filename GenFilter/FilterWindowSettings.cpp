@@ -158,11 +158,43 @@ void FilterWindow::pasteParams(const MediaParams& params, const QVariant& descri
         return;
     MediaParams prepared;
     prepareParametersForPaste(params, prepared);
-    applyParamsToIndexes(selectedIndexes(), prepared, MediaItemsModel::MergeFromCurrentLayerRole);
+    for (const QModelIndex& index : selectedIndexes()) {
+        MediaParams pasted;
+        adjustPastedParameters(prepared, pasted);
+        applyParamsToIndexes({ index }, pasted, MediaItemsModel::MergeFromCurrentLayerRole);
+    }
     m_currentParams = m_model->data(current, MediaItemsModel::MediaParamsRole).value<MediaParams>();
     CopyCurrentParametersToControls(true);
     setModifiedFlag(EditValue::toBool(m_currentParams.value(EditKey::SettingModified)));
     AddStepToUndoStack(description, false);
+}
+
+void FilterWindow::writeEachSelected(const QList<QPair<int, QVariant>>& pairs)
+{
+    QItemSelectionModel* selection = m_model ? m_model->selectionModel() : nullptr;
+    if (!selection || pairs.isEmpty())
+        return;
+    QVector<int> keys;
+    for (const auto& pair : pairs)
+        if (!keys.contains(pair.first))
+            keys << pair.first;
+    const QModelIndex current = selection->currentIndex();
+    for (const QModelIndex& index : selectedIndexes()) {
+        const MediaItemPtr item = m_model->mediaItem(index);
+        if (!item)
+            continue;
+        MediaParams changed = m_model->data(index, MediaItemsModel::MediaParamsRole).value<MediaParams>();
+        for (const auto& pair : pairs)
+            changed.setValue(pair.first, pair.second);
+        // The current image keeps what the controls show.
+        MediaParams own = changed;
+        if (index != current)
+            adjustPastedParameters(changed, own);
+        QVector<QVariant> values;
+        for (int key : qAsConst(keys))
+            values << own.value(key);
+        m_model->setItemsParamValues({ item }, keys, values);
+    }
 }
 
 // The hover preview stays in the window: the controls and the window's edit

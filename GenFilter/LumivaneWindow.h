@@ -233,6 +233,14 @@ public:
     // Enables, shows and hides the controls that follow another value.
     void updateDependentControls(int key, const QVariant& value);
     bool isGrainEnabled() const;
+    // The "Disable Grain" preference changed: the renders and the Grain
+    // panel follow it (LumivaneWindowEditing.cpp).
+    void onDisableGrainChanged();
+    // The developer Strips panel's "Parameter Range" (20..100 %).
+    void ParaRangeControls(int percent);
+    // The metadata panel's crop button opens whichever crop tool the
+    // process version offers.
+    void onMetadataPanelCropRotateClicked();
     void OnEnterKey();
 
     // Export commands (LumivaneWindowExport.cpp).
@@ -273,6 +281,13 @@ protected:
     // the preferences chose; other pastes take the whole edit
     // (LumivaneWindowPreferences.cpp).
     void prepareParametersForPaste(const MediaParams& source, MediaParams& target) override;
+    // While the Overlays panel picks a texture at random, each other
+    // selected image gets a random texture of its own
+    // (LumivaneWindowOverlays.cpp).
+    void adjustPastedParameters(const MediaParams& source, MediaParams& target) override;
+    bool valuesDifferPerImage() const override;
+    // The filmstrip's grid (LumivaneWindowSecondary.cpp).
+    ThumbnailGroupView* filmstripView() const override;
 
 signals:
     // Camera presets earned by arriving images, applied a turn of the

@@ -6,6 +6,11 @@
 #include "FourCharCode.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
+#include "ControlPanel.h"
+#include "DisplayParams.h"
+#include "MainWidget.h"
+#include "MediaCache.h"
+#include "SharedSettings.h"
 #include "ProcessLifecycle.h"
 #include "MainButtonBar.h"
 #include "MediaItem.h"
@@ -17,6 +22,7 @@
 #include "ToneCurveControl.h"
 #include "VignettePanel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -252,6 +258,38 @@ void LumivaneWindow::updateDependentControls(int key, const QVariant& value)
 bool LumivaneWindow::isGrainEnabled() const
 {
     return !m_grainPanelDisabled;
+}
+
+void LumivaneWindow::onDisableGrainChanged()
+{
+    m_grainPanelDisabled =
+        SharedSettings().value(QStringLiteral("FilterDialog/Lumivane/Disable Grain"), false).toBool();
+    const bool grain = isGrainEnabled();
+    // Cached renders were made with the grain as it was.
+    if (MediaCache* cache = MediaCache::instance())
+        cache->clearRamCache();
+    DisplayParams::setGrainAllowed(grain);
+    if (ControlPanel* grainPanel = panel(QStringLiteral("Grain"))) {
+        if (grain) {
+            grainPanel->setAvailable(true);
+            grainPanel->setShown(true, true);
+        } else {
+            grainPanel->setShown(false, true);
+            grainPanel->setAvailable(false);
+        }
+    }
+    if (MainWidget* area = previewArea())
+        area->refreshViews();
+}
+
+void LumivaneWindow::onMetadataPanelCropRotateClicked()
+{
+    if (!m_cropAndTransformAction)
+        return;
+    if (m_cropAndRotateAction && m_cropAndRotateAction->isVisible())
+        m_cropAndRotateAction->trigger();
+    else if (m_cropAndTransformAction->isVisible())
+        m_cropAndTransformAction->trigger();
 }
 
 void LumivaneWindow::keyPressEvent(QKeyEvent* event)

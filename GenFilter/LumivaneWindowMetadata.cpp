@@ -97,6 +97,8 @@ void LumivaneWindow::createMetadata()
             if (shortcuts && !shortcuts->addAction(action->objectName(), action->text(), action->shortcut(), action))
                 LogToConsole(QStringLiteral("MetadataPanel: the command identifier \"%1\" is taken").arg(action->objectName()));
         }
+        connect(m_metadataPanel, &MetadataPanel::cropRotateClicked, this,
+                &LumivaneWindow::onMetadataPanelCropRotateClicked);
         connect(m_metadataPanel, &MetadataPanel::renameRefused, this,
                 [this](const QString& reason) { showUIActionNotification(reason, 3000); });
         connect(m_metadataPanel, &MetadataPanel::notificationRequested, this,

@@ -10,6 +10,8 @@
 #include "MainView.h"
 #include "MainWidget.h"
 #include "MediaCache.h"
+#include "MediaParams.h"
+#include "OverlayPanel.h"
 #include "PositionRotationGraphicsItem.h"
 #include "TextureLibrary.h"
 #include "TextureBrowser.h"
@@ -151,4 +153,23 @@ void LumivaneWindow::placeOverlaysWithHandle(TextureBrowser* browser)
             if (isGrid)
                 browser->cancelInPreview();
         });
+}
+
+void LumivaneWindow::adjustPastedParameters(const MediaParams& source, MediaParams& target)
+{
+    target = source;
+    auto* overlays = qobject_cast<OverlayPanel*>(panel(QStringLiteral("Overlays")));
+    if (!overlays || !overlays->isPickingRandomTexture())
+        return;
+    int key = 0;
+    QString text;
+    overlays->randomTextureValue(key, text);
+    if (key != 0)
+        target.setValue(key, QVariant(text));
+}
+
+bool LumivaneWindow::valuesDifferPerImage() const
+{
+    auto* overlays = qobject_cast<OverlayPanel*>(panel(QStringLiteral("Overlays")));
+    return overlays && overlays->isPickingRandomTexture();
 }

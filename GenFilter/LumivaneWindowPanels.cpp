@@ -8,6 +8,7 @@
 #include "BaseGraphicsApplication.h"
 #include "BasicPanel.h"
 #include "CheckboxControl.h"
+#include "ColorControl.h"
 #include "ColorConverterControl.h"
 #include "ColorEditPresetManager.h"
 #include "ColorEditorWidget.h"
@@ -31,6 +32,7 @@
 #include "SharpeningPresetManager.h"
 #include "SourceLensCorrection.h"
 #include "WindowPresets.h"
+#include "DisplayParams.h"
 #include "DockMaster.h"
 #include "DoubleSliderControl.h"
 #include "FourCharCode.h"
@@ -652,6 +654,7 @@ BFRollUpControl* LumivaneWindow::CreateStripTab()
         m_parameterRangeSlider->setTickInterval(20);
         m_parameterRangeSlider->setTickPosition(QSlider::TicksBothSides);
         rollUp->addWidget(m_parameterRangeSlider);
+        connect(m_parameterRangeSlider, &QSlider::valueChanged, this, &LumivaneWindow::ParaRangeControls);
         static const ControlRow rows[] = {
             { "CCeh", Kind::Double, "Extra Highlights", "Extra Highlights for Exposure", 1, 2, 0.01, 0, 0, 0 },
             { "CCf1", Kind::Int, "Clarity Sigma Min", "Min spatial sigma for Clarity", 0, 200, 0, 0, 0, 0 },
@@ -674,8 +677,41 @@ BFRollUpControl* LumivaneWindow::CreateStripTab()
         colorSystem->addItem(fourCharCode("CGsu"), QStringLiteral("Subtractive"));
         registerParameterControl(colorSystem, true);
         rollUp->addWidget(colorSystem);
-        // The dye strips come with the check box and colour controls' rows.
-        passOver(QStringLiteral("Strips dye strips"), QStringLiteral("the developer dye strips"));
+        // Three dye strips: a switch and a colour on one row, then the six
+        // colours' sliders.
+        static const struct
+        {
+            const char* prefix;
+            const char* label;
+            const char* toolTip;
+        } channels[] = {
+            { "CFr", "Reds", "Reds Help" },     { "CFy", "Yellows", "Colors Help" },
+            { "CFg", "Greens", "Colors Help" }, { "CFc", "Cyans", "Colors Help" },
+            { "CFb", "Blues", "Colors Help" },  { "CFm", "Magentas", "Colors Help" },
+        };
+        for (int strip = 1; strip <= 3; ++strip) {
+            const QByteArray number = QByteArray::number(strip);
+            auto* row = new QHBoxLayout;
+            row->setContentsMargins(0, 0, 0, 0);
+            auto* enable = new CheckboxControl(parameterKey(QByteArray("CFs" + number).constData()),
+                                               QStringLiteral("Enable Dye %1").arg(strip),
+                                               QStringLiteral("Dye Color Help Help"));
+            auto* colour = new ColorControl(parameterKey(QByteArray("CFd" + number).constData()),
+                                            QStringLiteral("Dye Color %1:").arg(strip), QStringLiteral("Dye Color Help"),
+                                            true);
+            registerParameterControl(enable, true);
+            registerParameterControl(colour, true);
+            row->addWidget(enable);
+            row->addWidget(colour);
+            rollUp->addLayout(row);
+            for (const auto& channel : channels) {
+                const QByteArray key = channel.prefix + number;
+                const ControlRow slider { key.constData(), Kind::Int, channel.label, channel.toolTip, -200, 200, 0, 0, 0, 0 };
+                ParameterControl* control = makeControl(slider, labelWidth);
+                registerParameterControl(control, true);
+                rollUp->addWidget(control);
+            }
+        }
     }
     logStartupTiming("LumivaneWindow::InitParameterControls After Strip ");
     return rollUp;
@@ -730,6 +766,8 @@ ControlPanel* LumivaneWindow::createGrainPanel()
         SharedSettings().value(QStringLiteral("FilterDialog/Lumivane/Disable Grain"), false).toBool();
     m_grainPanelDisabled = disabled;
     panel->setAvailable(!disabled);
+    // The renders leave the grain out from the start too.
+    DisplayParams::setGrainAllowed(!disabled);
     panel->registerShortcut(QKeySequence(Qt::CTRL + Qt::Key_0));
     return panel;
 }
@@ -837,4 +875,11 @@ BFRollUpControl* LumivaneWindow::CreateIRTab()
             maxLabelWidth(labelsOf({ "Color Contrast", "Halation Opacity", "Halation Spread" })));
     rollUp->addSpacing(7);
     return rollUp;
+}
+
+void LumivaneWindow::ParaRangeControls(int percent)
+{
+    // The Basic panel's sliders narrow to the percentage of their ranges.
+    if (BasicPanel* basic = basicPanel())
+        basic->setSliderRange(percent);
 }

@@ -115,6 +115,7 @@ PreferencesPane* general(LumivaneWindow& window)
     followImports(window, page);
     QObject::connect(page, &GeneralPreferences::scrollForBrushSizingChanged, &window,
                      &LumivaneWindow::setScrollForBrushSizing);
+    QObject::connect(page, &GeneralPreferences::disableGrainChanged, &window, &LumivaneWindow::onDisableGrainChanged);
     return page;
 }
 

@@ -212,8 +212,10 @@ void LumivaneWindow::createThumbnailControls()
                 bar->initializeTagging(model->selectionModel(), filters ? filters->editBarState() : nullptr);
                 bar->setGridView(gridView());
                 ThumbnailGroupView* grid = gridView();
-                connect(bar, &MetadataEditBar::rotateSelectedLeft, grid, &ThumbnailGroupView::onRotateSelectedLeft);
-                connect(bar, &MetadataEditBar::rotateSelectedRight, grid, &ThumbnailGroupView::onRotateSelectedRight);
+                // A click turns the grid's or the filmstrip's selection,
+                // whatever text field has the focus.
+                connect(bar, &MetadataEditBar::rotateSelectedLeft, this, [this] { rotateSelected(true); });
+                connect(bar, &MetadataEditBar::rotateSelectedRight, this, [this] { rotateSelected(false); });
                 connect(bar, &MetadataEditBar::flipSelectedHorizontal, grid,
                         &ThumbnailGroupView::onFlipSelectedHorizontal);
                 connect(bar, &MetadataEditBar::flipSelectedVertical, grid, &ThumbnailGroupView::onFlipSelectedVertical);

@@ -22,10 +22,8 @@ void LumivaneWindow::bindSecondaryWindow(SecondaryWindow* secondary)
     secondary->setFilmstripHooks([this]() -> QWidget* { return lendFilmstrip(); },
                                  [this] { takeBackFilmstrip(); });
     // The turns act on this window's selection, as its own bar's do.
-    if (ThumbnailGroupView* grid = gridView()) {
-        connect(secondary, &SecondaryWindow::rotateSelectedLeft, grid, &ThumbnailGroupView::onRotateSelectedLeft);
-        connect(secondary, &SecondaryWindow::rotateSelectedRight, grid, &ThumbnailGroupView::onRotateSelectedRight);
-    }
+    connect(secondary, &SecondaryWindow::rotateSelectedLeft, this, [this] { rotateSelected(true); });
+    connect(secondary, &SecondaryWindow::rotateSelectedRight, this, [this] { rotateSelected(false); });
     connect(this, &FilterWindow::toggleLatches, secondary->dockMaster, &DockMaster::toggleLatches);
     // The latch keys work from the secondary window too; while it is the
     // active window they act on its docks.
@@ -73,4 +71,9 @@ void LumivaneWindow::takeBackFilmstrip()
         return;
     m_filmstripDock->setParent(m_filmstripHome ? m_filmstripHome.data() : this);
     m_filmstripDock->setVisible(m_filmstripWasVisible);
+}
+
+ThumbnailGroupView* LumivaneWindow::filmstripView() const
+{
+    return m_filmstripDock ? m_filmstripDock->filmstrip() : nullptr;
 }

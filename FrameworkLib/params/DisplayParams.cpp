@@ -6,6 +6,8 @@
 #include <QDebug>
 #include <QIODevice>
 
+#include <atomic>
+
 class DisplayParams::GlobalPart : public QSharedData
 {
 public:
@@ -119,7 +121,14 @@ int DisplayParams::displayMode() const { return m_preview->displayMode; }
 void DisplayParams::setDisplayMode(int mode) { m_preview->displayMode = mode; }
 int DisplayParams::layerToShow() const { return m_preview->layerToShow; }
 int DisplayParams::itemToShow() const { return m_preview->itemToShow; }
-bool DisplayParams::grain() const { return m_global->grain; }
+namespace {
+// Off while the preferences disable grain: no render of the process shows it.
+std::atomic<bool> grainAllowed { true };
+} // namespace
+
+bool DisplayParams::grain() const { return m_global->grain && grainAllowed.load(); }
+void DisplayParams::setGrainAllowed(bool allowed) { grainAllowed.store(allowed); }
+bool DisplayParams::isGrainAllowed() { return grainAllowed.load(); }
 void DisplayParams::setGrain(bool on) { m_global->grain = on; }
 
 float DisplayParams::clipBlackThreshold() const { return m_global->clipBlackThreshold; }
@@ -197,7 +206,7 @@ QByteArray DisplayParams::hashBytes() const
 {
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream << qint32(m_preview->displayMode) << m_global->grain;
+    stream << qint32(m_preview->displayMode) << grain();
     return bytes;
 }
 

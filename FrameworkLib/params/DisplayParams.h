@@ -55,6 +55,10 @@ public:
     int itemToShow() const;
     bool grain() const;
     void setGrain(bool on);
+    // Grain is drawn only while allowed, process-wide: the "Disable Grain"
+    // preference takes it out of every render.
+    static void setGrainAllowed(bool allowed);
+    static bool isGrainAllowed();
 
     // Clipping display thresholds on the 0..1 sample scale: a channel at or
     // below the black one counts as clipped in the shadows, at or above the

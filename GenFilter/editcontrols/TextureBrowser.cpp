@@ -416,11 +416,28 @@ void TextureBrowser::randomTextureValue(int& key, QString& value) const
 {
     key = 0;
     value.clear();
-    const Kind* kind = randomPending_ ? kindOf(randomPendingKey_) : nullptr;
-    if (!kind || kind->layer.filePath.isEmpty())
+    if (randomPending_)
+        randomPreviewCandidate(key, value);
+}
+
+void TextureBrowser::randomPreviewCandidate(int& key, QString& text) const
+{
+    key = 0;
+    text.clear();
+    const Kind* kind = kindOf(randomPendingKey_);
+    TextureDef* entry = kind ? kind->chooser->randomTexture() : nullptr;
+    if (!entry)
         return;
+    if (!entry->settingsLoaded)
+        entry->loadSettings();
+    SingleLayer layer;
+    layer.fromString(kind->chooser->configTextOf(entry));
+    // Flipped as Random flips: none, vertical or horizontal, never both.
+    const int r = random_.NextInt(3);
+    layer.flipVertical = r & 1;
+    layer.flipHorizontal = r & 2;
     key = kind->key;
-    value = kind->layer.toString();
+    text = layer.toString();
 }
 
 void TextureBrowser::reloadTextureLists()
@@ -509,8 +526,10 @@ void TextureBrowser::randomize(Kind& kind)
     }
     randomInProgress_ = false;
     commitLayer(kind, true, QVariant());
-    randomPending_ = false;
+    // Still pending while the values go out: the window asks each other
+    // selected image's own candidate meanwhile.
     batch_->endBatch(undoName(kind) + QStringLiteral(";;Randomize"));
+    randomPending_ = false;
 }
 
 void TextureBrowser::onUndoStep(QVariant step)

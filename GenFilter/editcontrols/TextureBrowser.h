@@ -46,6 +46,9 @@ public:
     void initTextures() override { initialize(); }
     bool isPickingRandomTexture() const override { return randomPending_; }
     void randomTextureValue(int& key, QString& value) const override;
+    // Another texture of the last Random's kind, read from its settings and
+    // flipped at random: what one more selected image gets; key 0 when none.
+    void randomPreviewCandidate(int& key, QString& text) const;
     void setHasCurrentItem(bool hasCurrentItem) override;
     void reloadTextureLists() override;
     void refreshMoveHandle() override { syncPreviewHandle(); }
@@ -157,7 +160,8 @@ private:
     bool randomInProgress_ = false;
     bool randomPending_ = false;
     int randomPendingKey_ = 0;
-    MinimalStandardRandom random_;
+    // Drawn from by the candidates asked for during a Random too.
+    mutable MinimalStandardRandom random_;
     OverlayPlacementHandle handle_;
     int inPreviewKey_ = -1;
     QPointF startOffset_;

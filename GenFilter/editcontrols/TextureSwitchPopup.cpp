@@ -5,6 +5,7 @@
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
 #include "SharedSettings.h"
+#include "SingleLayer.h"
 #include "TextureLibrary.h"
 
 #include <QContextMenuEvent>
@@ -15,10 +16,42 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace {
+
+// The mark of a factory texture that is placed by hand: an open hand, 24 px
+// a side, light with a dark outline so that it reads on any thumbnail.
+const QPixmap& handMark()
+{
+    static const QPixmap mark = [] {
+        QPixmap pixmap(24, 24);
+        pixmap.fill(Qt::transparent);
+        QPainterPath hand;
+        // Four fingers, the middle ones longest, over the palm.
+        const qreal tops[] = { 5.5, 2.5, 3, 5.5 };
+        for (int i = 0; i < 4; ++i)
+            hand.addRoundedRect(QRectF(7 + i * 3.7, tops[i], 3.5, 14 - tops[i]), 1.75, 1.75);
+        hand.addRoundedRect(QRectF(7, 10, 14.6, 11.5), 4, 4);
+        // The thumb, leaning out to the left.
+        QPainterPath thumb;
+        thumb.addRoundedRect(QRectF(-1.75, -8, 3.5, 9), 1.75, 1.75);
+        hand = hand.united(QTransform().translate(8, 17.5).rotate(-40).map(thumb)).simplified();
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(32, 32, 32), 1.0));
+        painter.setBrush(QColor(242, 242, 242));
+        painter.drawPath(hand);
+        return pixmap;
+    }();
+    return mark;
+}
+
+} // namespace
 
 TextureSwitchPopup::TextureSwitchPopup(QWidget* parent, int key, const QString& kindName)
     : QDialog(parent, Qt::Popup), key_(key), kindName_(kindName), random_(int(QDateTime::currentMSecsSinceEpoch()))
@@ -155,6 +188,16 @@ void TextureSwitchPopup::DoSetup()
             painter.drawPixmap(target.topLeft(), pixmap);
             painter.end();
             pixmap = centred;
+        }
+        if (!texture->isUser) {
+            SingleLayer layer;
+            layer.fromString(texture->settings.value(key_).toString());
+            if (layer.allowMoveFreely) {
+                const QSize logical = pixmap.size() / pixmap.devicePixelRatio();
+                QPainter painter(&pixmap);
+                painter.drawPixmap(logical.width() - handMark().width(), logical.height() - handMark().height(),
+                                   handMark());
+            }
         }
         auto* item = new QListWidgetItem(QIcon(pixmap), texture->name, iconList_);
         item->setToolTip(texture->name);

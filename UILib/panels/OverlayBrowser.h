@@ -15,7 +15,8 @@ public:
     virtual void initTextures() = 0;
     // True only while a random-pick button applies a randomly chosen texture.
     virtual bool isPickingRandomTexture() const = 0;
-    // During a random pick, the layer key and its stored text; key 0 else.
+    // During a random pick, the layer key and a text drawn afresh for one
+    // more selected image; key 0 else.
     virtual void randomTextureValue(int& key, QString& value) const = 0;
     virtual void setHasCurrentItem(bool hasCurrentItem) = 0;
     virtual void reloadTextureLists() = 0;

@@ -432,10 +432,14 @@ void ThumbnailModel::flipRelation(int from, int to, bool& horizontal, bool& vert
 
 void ThumbnailModel::turnRendered(int newOrientation, const QTransform& transform)
 {
-    // Shown turned at once; the new render follows.
-    if (m_rendered.isNull() || !m_itemsModel)
+    if (!m_itemsModel)
         return;
+    // The item turns even before its thumbnail has come: a turn asked for
+    // at once is not lost. The render that comes shows it.
     m_itemsModel->setData(m_index, newOrientation, OrientationRole);
+    if (m_rendered.isNull())
+        return;
+    // Shown turned at once; the new render follows.
     const double ratio = m_rendered.devicePixelRatio();
     m_rendered = m_rendered.transformed(transform, Qt::SmoothTransformation);
     m_rendered.setDevicePixelRatio(ratio);

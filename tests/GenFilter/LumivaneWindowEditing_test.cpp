@@ -20,6 +20,8 @@
 #include "OverlayPanel.h"
 #include "BFRollUpControl.h"
 #include "CheckboxControl.h"
+#include "ColorControl.h"
+#include "UiGrab.h"
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QMenu>
@@ -362,7 +364,27 @@ TEST(LumivaneWindowSwitches, StripsWithTheDeveloperSwitchAndGrainUnavailableWhen
         ASSERT_NE(range, nullptr);
         EXPECT_EQ(range->value(), 100);
         EXPECT_EQ(range->minimum(), 20);
+        // At 40 % the Basic panel's exposure spans -2..2.
+        ASSERT_NE(window.basicPanel(), nullptr);
+        SliderControl* exposure = window.basicPanel()->sliderForKey(fourCharCode("CFex"));
+        ASSERT_NE(exposure, nullptr);
+        range->setValue(40);
+        EXPECT_DOUBLE_EQ(exposure->maximum(), 2.0);
+        EXPECT_DOUBLE_EQ(exposure->minimum(), -2.0);
+        range->setValue(100);
+        EXPECT_DOUBLE_EQ(exposure->maximum(), 5.0);
         EXPECT_FALSE(window.controlsForKey(fourCharCode("CCf2")).isEmpty());
+        // Three dye strips: a switch, a colour and six colour sliders each.
+        for (const char* strip : { "1", "2", "3" })
+            for (const char* prefix : { "CFs", "CFd", "CFr", "CFy", "CFg", "CFc", "CFb", "CFm" }) {
+                const QByteArray key = QByteArray(prefix) + strip;
+                EXPECT_EQ(window.controlsForKey(LumivaneWindow::parameterKey(key.constData())).size(), 1)
+                    << key.constData();
+            }
+        EXPECT_EQ(window.panel("Strips")->findChildren<ColorControl*>().size(), 3);
+        window.panel("Strips")->setExpanded(true, false);
+        window.panel("Strips")->resize(320, 1900);
+        UiGrab::of(*window.panel("Strips"), QStringLiteral("strips-panel"));
         ASSERT_NE(window.panel("Grain"), nullptr);
         EXPECT_FALSE(window.panel("Grain")->isAvailable());
         EXPECT_FALSE(window.isGrainEnabled());

@@ -276,3 +276,35 @@ TEST_F(TextureSwitchPopupFiles, EditingRenamesTheTextureAndPreviewsIt)
 }
 
 }  // namespace
+
+TEST_F(TextureSwitchPopupFiles, AFactoryTexturePlacedByHandShowsAHandInItsIconsCorner)
+{
+    const QString factory = factoryTextureFolder();
+    ASSERT_TRUE(addTextureIn(factory, QStringLiteral("Drift"), QStringLiteral("Drift"), QStringLiteral("Grunge"),
+                             kTexture, QStringLiteral("DustScratch"), true));
+    ASSERT_TRUE(addTextureIn(factory, QStringLiteral("Fixed"), QStringLiteral("Fixed"), QStringLiteral("Grunge"),
+                             kTexture, QStringLiteral("DustScratch"), false));
+    ASSERT_TRUE(addUserTexture(QStringLiteral("Roam"), QStringLiteral("Roam"), QStringLiteral("Grunge"), kTexture,
+                               QStringLiteral("DustScratch"), true));
+    popup_->reloadAndRestore();
+    open();
+    UiGrab::of(*popup_, QStringLiteral("texture-popup-hand"));
+    // The 100 x 75 thumbnails stand centred in 100 x 100 icons: below them
+    // the corner is clear unless the hand is drawn there, light on dark.
+    const struct {
+        const char* name;
+        bool hand;
+    } cases[] = { { "Drift", true }, { "Fixed", false }, { "Roam", false } };
+    for (const auto& c : cases) {
+        QListWidgetItem* item = itemOf(QLatin1String(c.name));
+        ASSERT_TRUE(item) << c.name;
+        const QImage icon = item->icon().pixmap(100, 100).toImage();
+        ASSERT_EQ(icon.size(), QSize(100, 100));
+        const QColor palm = icon.pixelColor(90, 92);
+        const QColor outline = icon.pixelColor(99, 99);
+        EXPECT_EQ(palm.alpha() > 200 && qGray(palm.rgb()) > 220, c.hand) << c.name;
+        EXPECT_EQ(outline.alpha(), 0) << c.name;
+        // The thumbnail itself is untouched above the corner.
+        EXPECT_EQ(icon.pixelColor(50, 50).alpha(), 255) << c.name;
+    }
+}

@@ -132,15 +132,18 @@ TEST_F(ThumbnailModelTest, HidingCancelsTheRenderAndDropsThePixmaps)
 
 TEST_F(ThumbnailModelTest, ARotationWritesTheOrientationAndTurnsThePixmap)
 {
+    // A turn pressed before the thumbnail has come is not lost: the item
+    // turns, and the render that comes shows it.
     thumbnail->onRotateLeft();
-    EXPECT_EQ(items.index(0, 0).data(273).toInt(), 1);
+    EXPECT_EQ(items.index(0, 0).data(273).toInt(), 8);
+    EXPECT_TRUE(thumbnail->renderedPixmap().isNull());
     thumbnail->setRevealed(true);
     answer(QSize(290, 193), false);
     thumbnail->onRotateLeft();
-    EXPECT_EQ(items.index(0, 0).data(273).toInt(), 8);
+    EXPECT_EQ(items.index(0, 0).data(273).toInt(), 3);
     EXPECT_EQ(thumbnail->renderedPixmap().size(), QSize(193, 290));
     thumbnail->onFlipHorizontally();
-    EXPECT_EQ(items.index(0, 0).data(273).toInt(), 5);
+    EXPECT_EQ(items.index(0, 0).data(273).toInt(), 4);
 }
 
 TEST(ThumbnailModelOrientation, TablesTurnAndFlipEveryOrientation)
