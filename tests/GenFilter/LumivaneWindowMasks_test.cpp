@@ -96,6 +96,13 @@ protected:
         edit.setValue(1, fourCharCode("CFex"), 1.5);
         item_->setParams(edit);
         model_.appendMediaItem(item_);
+        // The preview opens fitted, as in a fresh home: every window of the
+        // run shares one, and the scene brings back the zoom the last
+        // window closed with.
+        QSettings settings;
+        for (const QString& group : settings.childGroups())
+            if (group.startsWith(QLatin1String("MainScene-")))
+                settings.remove(group);
         attachWindow(window_, model_, undoer_);
         window_.Init();
         window_.resize(1400, 900);
@@ -546,7 +553,12 @@ TEST_F(LumivaneWindowMasks, ALayerLinkedToTheMaskBelowAdjustsOnlyWhereThatMaskIs
     layers->setCurrentLayer(2);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return brush->loadedParams().currentLayerIndex() == 2 && !brush->isLayerSwitchPending(); }, 5000));
-    QTest::qWait(500);
+    // Measured once the render has both layers: along the stroke the two
+    // cancel out, beside it only the darkening acts (a fixed wait lost
+    // that race on a busy machine).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return brightness(0.5, 0.5) > brightness(0.1, 0.5) + 10; }, 20000))
+        << brightness(0.5, 0.5) << " " << brightness(0.1, 0.5);
+    QTest::qWait(300);
     const int darkened = brightness(0.1, 0.5);
     QCheckBox* link = brush->linkedMaskCheckBox();
     ASSERT_NE(link, nullptr);
