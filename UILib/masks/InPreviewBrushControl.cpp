@@ -31,7 +31,9 @@
 #include "ParameterRegistry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QTimer>
 #include <QtMath>
 
@@ -529,6 +531,29 @@ void InPreviewBrushControl::updateOverlayVisibility()
     // while the pointer is over the preview.
     if (regions)
         regions->QGraphicsItem::setVisible(regions->QGraphicsItem::isEnabled() && (pinsPolicy != 3 || pinsHovered));
+    // The polygons show with the pointer over the preview (always, by the
+    // policy); away from it only while the panel's menu is open or a width
+    // is dragged there, so that the change can be seen.
+    if (polygons) {
+        const bool menuOpen = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+        const bool overPreview = pinsPolicy == 1 || pinsPolicy == 2 || pinsHovered;
+        polygons->QGraphicsItem::setVisible(
+            polygonsShown && (overPreview || polygonPopupInProgress || scrubInProgress || menuOpen));
+    }
+}
+
+void InPreviewBrushControl::onPolygonPopupInProgressChanged(bool popupInProgress)
+{
+    polygonPopupInProgress = popupInProgress;
+    updateOverlayVisibility();
+}
+
+void InPreviewBrushControl::onScrubInProgressChanged(bool scrub)
+{
+    if (scrub == scrubInProgress)
+        return;
+    scrubInProgress = scrub;
+    updateOverlayVisibility();
 }
 
 void InPreviewBrushControl::layerPressed(int)

@@ -251,11 +251,7 @@ void InPreviewBrushControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
     }
     QGraphicsItem::setCursor(Qt::BlankCursor);
     cursor->show();
-    if (!pinsHovered) {
-        pinsHovered = true;
-        updateOverlayVisibility();
-    }
-    pinHoverTimer->stop();
+    previewEntered();
     pendingCursorPos = event->pos();
     if (!cursorUpdateTimer->isActive())
         cursorUpdateTimer->start();
@@ -273,8 +269,16 @@ void InPreviewBrushControl::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
     }
     cursor->hide();
     cursor->setFilled(false);
-    pinHoverTimer->start();
     QGraphicsItem::update();
+}
+
+void InPreviewBrushControl::previewEntered()
+{
+    pinHoverTimer->stop();
+    if (pinsHovered)
+        return;
+    pinsHovered = true;
+    updateOverlayVisibility();
 }
 
 void InPreviewBrushControl::updateCursorPos()
@@ -343,6 +347,13 @@ bool InPreviewBrushControl::eventFilter(QObject* object, QEvent* event)
     }
     // Wheel events are taken at the views, where the device's inversion is
     // still known.
+    // The pointer on a view of the preview: the overlays that show while it
+    // is there come at once (a press counts, where no move came before).
+    if ((event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress) && scene) {
+        for (QGraphicsView* view : scene->views())
+            if (object == view->viewport())
+                previewEntered();
+    }
     if (event->type() == QEvent::Wheel && scene) {
         for (QGraphicsView* view : scene->views())
             if (object == view->viewport()) {
@@ -361,6 +372,10 @@ bool InPreviewBrushControl::eventFilter(QObject* object, QEvent* event)
     if (scene && scene->mainView() && object == scene->mainView()) {
         if (event->type() == QEvent::FocusOut)
             endStrokeWithoutStep();
+        else if (event->type() == QEvent::Enter)
+            previewEntered();
+        else if (event->type() == QEvent::Leave)
+            pinHoverTimer->start();
         return false;
     }
     if (object == hooks.window.data()) {

@@ -255,6 +255,10 @@ void InPreviewBrushControl::buildPanel()
     selection = new SegmentationPanel(polygons, this);
     selection->hide();
     connect(selection, &SegmentationPanel::segmentationChanged, this, &InPreviewBrushControl::onSegmentationChanged);
+    connect(selection, &SegmentationPanel::popupInProgressChanged, this,
+            &InPreviewBrushControl::onPolygonPopupInProgressChanged);
+    connect(selection, &SegmentationPanel::scrubInProgressChanged, this,
+            &InPreviewBrushControl::onScrubInProgressChanged);
     // The palette shows the tool picked in the panel.
     connect(selection, &SegmentationPanel::toolChosen, this, [this](int tool) {
         if (palette)
@@ -726,12 +730,12 @@ void InPreviewBrushControl::showSubPanel()
     if (regions->parentItem() != parentItem())
         regions->setParentItem(parentItem());
     regions->QGraphicsItem::setEnabled(gradients && isActive() && parentItem());
-    updateOverlayVisibility();
     selection->setVisible(selecting);
     // The polygons lie over the image, above the brush.
     if (polygons->parentItem() != parentItem())
         polygons->setParentItem(parentItem());
-    polygons->QGraphicsItem::setVisible(selecting && isActive() && parentItem());
+    polygonsShown = selecting && isActive() && parentItem();
+    updateOverlayVisibility();
     if (!brushSubPanel->isChecked())
         cursor->hide();
 }

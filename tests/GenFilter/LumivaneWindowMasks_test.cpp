@@ -8,6 +8,7 @@
 #include "BrushStroke.h"
 #include "ColorConstraintPresetManager.h"
 #include "CoordinatePolygon.h"
+#include "CustomSlider.h"
 #include "DrawingTool.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
@@ -38,6 +39,7 @@
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
 #include "StrokeList.h"
+#include "UiInput.h"
 #include "Undoer.h"
 #include "VirtualMediaItem.h"
 #include "XMPLibInitContainer.h"
@@ -47,6 +49,8 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -625,5 +629,80 @@ TEST_F(LumivaneWindowMasks, AStrokeRightAfterAMenuClosedPaintsNothing)
     EXPECT_EQ(undoer_.undoCount(), steps + 1);
     EXPECT_EQ(maskOf(item_->params(), 1).count(), 1);
 }
+
+// Where a slider's handle is, for a drag that starts on it.
+QPoint handleOf(QSlider* slider)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.subControls = QStyle::SC_All;
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.orientation = slider->orientation();
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+}
+
+// With the pointer away from the preview the selection's polygons are not
+// drawn ("Auto" pins), except while a width of the Selection panel is dragged:
+// the user then sees the width change as the slider moves.
+TEST_F(LumivaneWindowMasks, AwayFromThePreviewThePolygonsShowOnlyWhileAWidthIsDragged)
+{
+    InPreviewBrushControl* brush = openBrushPanel();
+    ASSERT_NE(brush, nullptr);
+    brush->setShowPinsPolicy(0);
+    brush->onToolClicked(DrawingTool::PolygonIncludeTool);
+    ASSERT_TRUE(brush->selectionSubPanelAction()->isChecked());
+    PolygonPreviewControl* polygons = brush->polygonControl();
+    QWidget* viewport = view()->viewport();
+    QTest::mouseMove(viewport, onView(0.5, 0.5));
+    EXPECT_TRUE(brush->isPreviewHovered());
+    EXPECT_TRUE(polygons->QGraphicsItem::isVisible());
+    for (const QPointF& p : { QPointF(0.3, 0.3), QPointF(0.7, 0.3), QPointF(0.5, 0.7), QPointF(0.3, 0.3) })
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, onView(p.x(), p.y()));
+    ASSERT_EQ(polygons->region().polygons().size(), 1);
+    const double width = polygons->region().polygons().first()->baseWidth();
+
+    // The pointer leaves the preview: the polygons stay half a second.
+    UiInput::leave(window_.previewArea()->mainView());
+    EXPECT_TRUE(polygons->QGraphicsItem::isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !polygons->QGraphicsItem::isVisible(); }, 2000));
+    EXPECT_FALSE(brush->isPreviewHovered());
+
+    // A drag of Base Width on the panel: shown from its first move to its
+    // undo step, hidden again after.
+    DoubleSliderControl* base = brush->selectionPanel()->widthSlider();
+    ASSERT_TRUE(base->isVisible());
+    QSlider* slider = base->slider();
+    const int steps = undoer_.undoCount();
+    const QPoint start = handleOf(slider);
+    UiInput::mouse(slider, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    for (int dx = 10; dx <= 40; dx += 10) {
+        UiInput::mouse(slider, QEvent::MouseMove, start + QPoint(dx, 0), Qt::NoButton, Qt::LeftButton);
+        EXPECT_TRUE(polygons->QGraphicsItem::isVisible()) << dx;
+        EXPECT_TRUE(brush->selectionPanel()->isScrubbing());
+    }
+    UiInput::mouse(slider, QEvent::MouseButtonRelease, start + QPoint(40, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !brush->selectionPanel()->isScrubbing(); }, 2000));
+    EXPECT_FALSE(polygons->QGraphicsItem::isVisible());
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    const StrokeList mask = maskOf(item_->params(), 1);
+    const SegmentationRegion* region = selectionOf(mask);
+    ASSERT_NE(region, nullptr);
+    ASSERT_EQ(region->polygons().size(), 1);
+    EXPECT_GT(region->polygons().first()->baseWidth(), width);
+
+    // "Always": they show wherever the pointer is.
+    brush->setShowPinsPolicy(1);
+    EXPECT_TRUE(polygons->QGraphicsItem::isVisible());
+    brush->setShowPinsPolicy(0);
+    EXPECT_FALSE(polygons->QGraphicsItem::isVisible());
+    // Back over the preview, at once.
+    QTest::mouseMove(viewport, onView(0.6, 0.6));
+    EXPECT_TRUE(polygons->QGraphicsItem::isVisible());
+    window_.brushPanelAction()->trigger();
+}
+
 
 } // namespace
