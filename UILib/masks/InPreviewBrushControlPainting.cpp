@@ -358,11 +358,14 @@ bool InPreviewBrushControl::eventFilter(QObject* object, QEvent* event)
         for (QGraphicsView* view : scene->views())
             if (object == view->viewport()) {
                 auto* wheel = static_cast<QWheelEvent*>(event);
+                // X11 delivers a wheel turned with Alt held as a sideways
+                // turn; the selection's Alt widths take it as the wheel.
+                int turn = wheel->angleDelta().y();
+                if (turn == 0 && (wheel->modifiers() & Qt::AltModifier))
+                    turn = wheel->angleDelta().x();
                 // Over the selection the wheel sets widths, not the brush.
-                if (selectionSubPanel->isChecked() && polygons && polygons->QGraphicsItem::isVisible()
-                    && wheel->angleDelta().y() != 0) {
-                    const int steps =
-                        wheelSteps(wheel->angleDelta().y(), QApplication::wheelScrollLines(), wheel->inverted());
+                if (selectionSubPanel->isChecked() && polygons && polygons->QGraphicsItem::isVisible() && turn != 0) {
+                    const int steps = wheelSteps(turn, QApplication::wheelScrollLines(), wheel->inverted());
                     const QPointF at = polygons->mapFromScene(view->mapToScene(wheel->position().toPoint()));
                     return polygons->wheelTurned(steps, wheel->modifiers(), at);
                 }

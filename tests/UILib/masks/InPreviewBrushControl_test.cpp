@@ -40,6 +40,7 @@
 #include "MediaItemsModel.h"
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
+#include "UiInput.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -1566,6 +1567,65 @@ TEST_F(InPreviewBrushControlTest, TheWheelWidensThePointUnderItAndARunOfTurnsIsO
     QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(30, 280));
     EXPECT_EQ(undoTexts(undo),
               (QStringList{ QStringLiteral("Selection;;Change Width"), QStringLiteral("Selection;;Point added") }));
+}
+
+// Alt held over a polygon makes the pointer the freehand brush; the wheel
+// then sizes that brush, not the polygon. X11 delivers a wheel turned with
+// Alt as a sideways turn (checked on a real X server), and that is what the
+// preview gets here.
+TEST_F(InPreviewBrushControlTest, AltAndTheWheelSizeTheFreehandBrushOverAPolygon)
+{
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    control->selectionSubPanelAction()->trigger();
+    for (const QPointF& p : { QPointF(100, 75), QPointF(300, 75), QPointF(200, 225), QPointF(101, 76) })
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(p.x(), p.y()));
+    PolygonPreviewControl* polygons = control->polygonControl();
+    ASSERT_EQ(polygons->region().polygons().size(), 1);
+    const SegmentationRegion drawn = polygons->region();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.setFocus();
+    QTest::mouseMove(view.viewport(), at(250, 200));
+    QTest::keyPress(&view, Qt::Key_Alt, Qt::AltModifier);
+    ASSERT_TRUE(polygons->isFreehandMode());
+    // The current (last) point's width.
+    EXPECT_DOUBLE_EQ(polygons->freehandBrushWidth(), 1.0);
+    undo.clear();
+    const auto turn = [this](const QPoint& angle, Qt::KeyboardModifiers modifiers) {
+        UiInput::wheel(view.viewport(), at(250, 200), angle, modifiers);
+    };
+    // One notch is three lines, three hundredths; Shift triples it; the
+    // brush stays within 0.01 and 2.
+    struct Turn
+    {
+        QPoint angle;
+        Qt::KeyboardModifiers modifiers;
+        int times;
+        double width;
+    };
+    const Turn turns[] = {
+        { { 120, 0 }, Qt::AltModifier, 1, 1.03 },
+        { { -120, 0 }, Qt::AltModifier, 2, 0.97 },
+        { { 120, 0 }, Qt::AltModifier | Qt::ShiftModifier, 1, 1.06 },
+        { { 0, 120 }, Qt::AltModifier, 1, 1.09 },
+        { { 120, 0 }, Qt::AltModifier | Qt::ShiftModifier, 20, 2.0 },
+        { { -120, 0 }, Qt::AltModifier | Qt::ShiftModifier, 40, 0.01 },
+    };
+    for (const Turn& t : turns) {
+        for (int i = 0; i < t.times; ++i)
+            turn(t.angle, t.modifiers);
+        EXPECT_NEAR(polygons->freehandBrushWidth(), t.width, 1e-9) << t.angle.x() << " " << t.angle.y();
+    }
+    // The brush circle follows: a hundredth of the 500-unit diagonal, times
+    // the polygon's width, times the brush, halved.
+    const double base = polygons->region().polygons().first()->baseWidth();
+    EXPECT_NEAR(polygons->freehandBrushRadius(QRectF(0, 0, 400, 300)), 5.0 * base * 0.01 / 2.0, 1e-9);
+    // Only the brush changed: the polygon and its points are as drawn, no step.
+    EXPECT_TRUE(polygons->region() == drawn);
+    EXPECT_TRUE(undo.isEmpty());
+    EXPECT_FALSE(control->selectionPanel()->isBulkChangePending());
+    QTest::keyRelease(&view, Qt::Key_Alt, Qt::NoModifier);
+    EXPECT_FALSE(polygons->isFreehandMode());
 }
 
 TEST_F(InPreviewBrushControlTest, ALassoIsKeptAsWhatItTracedOrTakenBackWithIt)
