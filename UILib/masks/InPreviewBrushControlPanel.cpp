@@ -619,6 +619,8 @@ void InPreviewBrushControl::setPanelActive(bool open)
                 palette->show();
         }
     } else {
+        // A lasso left standing is kept as what it traced.
+        this->selection->brushPanelToggled(false);
         persistPanel();
         {
             QSettings plain;

@@ -517,6 +517,32 @@ void SegmentationPanel::openHelp(const QString& address)
         LogToConsole(QStringLiteral("[Warning] - SegmentationPanel: no browser opened %1").arg(address));
 }
 
+void SegmentationPanel::commitPendingLasso()
+{
+    if (!polygonControl)
+        return;
+    // Only a finished lasso directly before what it traced: a lasso whose
+    // trace has not come back yet would lose it.
+    const QList<CoordinatePolygon*>& entries = polygonControl->region().polygons();
+    const int lasso = polygonControl->finishedLasso();
+    if (entries.size() < 2 || lasso != entries.size() - 2)
+        return;
+    const CoordinatePolygon* traced = entries.last();
+    if (traced->type() != CoordinatePolygon::PolygonType || traced->identifier() != entries.at(lasso)->identifier())
+        return;
+    flushBulkChange();
+    if (polygonControl->commitLasso()) {
+        refresh();
+        emit segmentationChanged(step("Lasso", "Commit"));
+    }
+}
+
+void SegmentationPanel::brushPanelToggled(bool shown)
+{
+    if (!shown)
+        commitPendingLasso();
+}
+
 void SegmentationPanel::setScrubbing(bool on)
 {
     if (scrubbing == on)

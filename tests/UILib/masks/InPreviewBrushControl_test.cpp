@@ -1663,3 +1663,59 @@ TEST_F(InPreviewBrushControlTest, ALassoIsKeptAsWhatItTracedOrTakenBackWithIt)
     ASSERT_EQ(region.polygons().size(), 1);
     EXPECT_EQ(region.polygons().first()->type(), int(CoordinatePolygon::PolygonType));
 }
+
+// A lasso left standing with what it traced is committed, one step each:
+// before a new layer is added, and when the Brushing panel closes.
+TEST_F(InPreviewBrushControlTest, ALassoLeftStandingIsCommittedBeforeANewLayerAndWhenThePanelCloses)
+{
+    renderThroughFake();
+    item->setFilled(true);
+    LayersTableModel layers(&model, nullptr, nullptr);
+    layers.setSuspended(false);
+    ASSERT_EQ(layers.currentLayer(), 1);
+    control->setLayersModel(&layers);
+    control->setPanelActive(false);
+    control->setPanelActive(true);
+    QTest::mouseClick(shownPalette()->toolButton(DrawingTool::LassoTool), Qt::LeftButton);
+    SegmentationPanel* panel = control->selectionPanel();
+    const auto regionOf = [this](int layer) {
+        const StrokeList list = StrokeList::fromVariant(item->params().value(kStrokes, layer));
+        const int at = list.indexOfFirst(Stroke::SegmentationKind);
+        return at < 0 ? SegmentationRegion() : *static_cast<const SegmentationRegion*>(list.strokes().at(at));
+    };
+    const auto lassoAndTrace = [&] {
+        drag({ { 120, 80 }, { 280, 80 }, { 280, 220 }, { 120, 220 }, { 125, 90 } });
+        control->requestFinished(QVariant(), QVariant(renders.submitted.last().id), maskAnswer());
+    };
+    lassoAndTrace();
+    ASSERT_EQ(regionOf(1).polygons().size(), 2);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+
+    // A layer added over it: the lasso goes first, its polygon stays.
+    layers.insertLayer(2);
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Lasso;;Commit") });
+    SegmentationRegion region = regionOf(1);
+    ASSERT_EQ(region.polygons().size(), 1);
+    EXPECT_EQ(region.polygons().first()->type(), int(CoordinatePolygon::PolygonType));
+    EXPECT_FALSE(panel->lassoCommitButton()->isVisibleTo(panel));
+
+    // Back on the layer, a second lasso, and the panel closes.
+    layers.setCurrentLayer(1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(control->loadedParams().currentLayerIndex(), 1);
+    QTest::mouseClick(shownPalette()->toolButton(DrawingTool::LassoTool), Qt::LeftButton);
+    lassoAndTrace();
+    ASSERT_EQ(regionOf(1).polygons().size(), 3);
+    undo.clear();
+    control->setPanelActive(false);
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Lasso;;Commit") });
+    region = regionOf(1);
+    ASSERT_EQ(region.polygons().size(), 2);
+    for (const CoordinatePolygon* polygon : region.polygons())
+        EXPECT_EQ(polygon->type(), int(CoordinatePolygon::PolygonType));
+    // Nothing left to commit: closing again or another layer adds no step.
+    undo.clear();
+    panel->commitPendingLasso();
+    EXPECT_TRUE(undo.isEmpty());
+    control->setPanelActive(true);
+}
