@@ -80,6 +80,7 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
     toolbar->addTool(m_brushPanelAction, control, true);
     control->setCollapseAction(m_brushPanelAction);
     connect(m_brushPanelAction, &QAction::toggled, this, &LumivaneWindow::onBrushPanelToggled);
+    connect(this, &FilterWindow::isGridChanged, control, &InPreviewBrushControl::onIsGridChanged);
 
     // The brush steps act on the brush while its panel is open.
     const QStringList tools { tr("Tools") };

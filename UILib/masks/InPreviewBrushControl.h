@@ -274,6 +274,8 @@ public slots:
     // The selection's lasso becomes the polygon traced from the lasso's mask.
     void lassoToPolygon();
     void rotateShowPinsPolicy();
+    // The main window went over to the grid: the brush panel closes.
+    void onIsGridChanged(bool isGrid);
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
     void onWidthChanged(double width);

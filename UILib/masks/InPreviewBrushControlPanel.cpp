@@ -659,6 +659,12 @@ void InPreviewBrushControl::setPanelActive(bool open)
     showSubPanel();
 }
 
+void InPreviewBrushControl::onIsGridChanged(bool isGrid)
+{
+    if (isGrid && collapse && collapse->isChecked())
+        collapse->trigger();
+}
+
 void InPreviewBrushControl::onToolClicked(int tool)
 {
     if (tool == DrawingTool::BrushTool || tool == DrawingTool::EraserTool) {

@@ -705,4 +705,24 @@ TEST_F(LumivaneWindowMasks, AwayFromThePreviewThePolygonsShowOnlyWhileAWidthIsDr
 }
 
 
+// The brush works on the preview: switching to the grid closes its panel,
+// and with it the mask display and the brush over the image.
+TEST_F(LumivaneWindowMasks, SwitchingToTheGridClosesTheBrushPanel)
+{
+    InPreviewBrushControl* brush = openBrushPanel();
+    ASSERT_NE(brush, nullptr);
+    brush->showMaskAction()->trigger();
+    ASSERT_TRUE(brush->showMaskAction()->isChecked());
+    QAction* grid = window_.gridAction();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_FALSE(window_.isGrid());
+    grid->trigger();
+    ASSERT_TRUE(window_.isGrid());
+    EXPECT_FALSE(window_.brushPanelAction()->isChecked());
+    EXPECT_FALSE(InPreviewBrushControl::isBrushPanelActive());
+    EXPECT_FALSE(brush->showMaskAction()->isChecked());
+    EXPECT_FALSE(brush->QGraphicsItem::isVisible());
+    EXPECT_FALSE(model_.displayParamValue(MediaItemsModel::ShowsLayerMaskRole).toBool());
+}
+
 } // namespace
