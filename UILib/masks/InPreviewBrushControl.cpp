@@ -527,16 +527,15 @@ void InPreviewBrushControl::updateOverlayVisibility()
     for (const auto& hash : qAsConst(layerPins))
         for (BrushPin* pin : hash)
             pin->setToolVisible(brushing && policyShows && pin->isActive());
-    // The regions show while they can be edited; "Never" shows them only
-    // while the pointer is over the preview.
+    // The regions and polygons show with the pointer over the preview (or
+    // always, by the policy); away from it the polygons stay only while the
+    // panel's menu is open or a width is dragged there, so that the change
+    // can be seen.
+    const bool overPreview = pinsPolicy == 1 || pinsPolicy == 2 || pinsHovered;
     if (regions)
-        regions->QGraphicsItem::setVisible(regions->QGraphicsItem::isEnabled() && (pinsPolicy != 3 || pinsHovered));
-    // The polygons show with the pointer over the preview (always, by the
-    // policy); away from it only while the panel's menu is open or a width
-    // is dragged there, so that the change can be seen.
+        regions->QGraphicsItem::setVisible(regions->QGraphicsItem::isEnabled() && overPreview);
     if (polygons) {
         const bool menuOpen = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
-        const bool overPreview = pinsPolicy == 1 || pinsPolicy == 2 || pinsHovered;
         polygons->QGraphicsItem::setVisible(
             polygonsShown && (overPreview || polygonPopupInProgress || scrubInProgress || menuOpen));
     }

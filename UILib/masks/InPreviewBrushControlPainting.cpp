@@ -349,10 +349,15 @@ bool InPreviewBrushControl::eventFilter(QObject* object, QEvent* event)
     // still known.
     // The pointer on a view of the preview: the overlays that show while it
     // is there come at once (a press counts, where no move came before).
-    if ((event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress) && scene) {
+    if (scene && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress
+                  || event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
         for (QGraphicsView* view : scene->views())
-            if (object == view->viewport())
-                previewEntered();
+            if (object == view->viewport()) {
+                if (event->type() == QEvent::Leave)
+                    pinHoverTimer->start();
+                else
+                    previewEntered();
+            }
     }
     if (event->type() == QEvent::Wheel && scene) {
         for (QGraphicsView* view : scene->views())

@@ -889,6 +889,41 @@ TEST_F(InPreviewBrushControlTest, APlanarTypeAndThePalettesToolMakePlanarRegions
     EXPECT_EQ(control->strokeList().count(), 1);
 }
 
+// Pins "Auto": the gradient regions show while the pointer is over the
+// preview and go half a second after it leaves; "Always" keeps them; "Never"
+// shows them (never the pins) only while the pointer is there.
+TEST_F(InPreviewBrushControlTest, TheRegionsShowWhileThePointerIsOverThePreview)
+{
+    control->setShowPinsPolicy(0);
+    control->gradientSubPanelAction()->trigger();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(200, 150));
+    InPreviewRegionsControl* regions = control->regionsControl();
+    ASSERT_EQ(control->strokeList().count(), 1);
+    EXPECT_TRUE(regions->QGraphicsItem::isVisible());
+    UiInput::leave(view.viewport());
+    EXPECT_TRUE(regions->QGraphicsItem::isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !regions->QGraphicsItem::isVisible(); }, 2000));
+    // Back within the half second: they stay.
+    UiInput::enter(view.viewport());
+    EXPECT_TRUE(regions->QGraphicsItem::isVisible());
+    UiInput::leave(view.viewport());
+    QTest::qWait(200);
+    UiInput::enter(view.viewport());
+    QTest::qWait(500);
+    EXPECT_TRUE(regions->QGraphicsItem::isVisible());
+    UiInput::leave(view.viewport());
+    for (int policy : { 1, 2 }) {
+        control->setShowPinsPolicy(policy);
+        QTest::qWait(600);
+        EXPECT_TRUE(regions->QGraphicsItem::isVisible()) << policy;
+    }
+    control->setShowPinsPolicy(3);
+    EXPECT_FALSE(regions->QGraphicsItem::isVisible());
+    QTest::mouseMove(view.viewport(), at(100, 100));
+    EXPECT_TRUE(regions->QGraphicsItem::isVisible());
+    control->setShowPinsPolicy(0);
+}
+
 TEST_F(InPreviewBrushControlTest, DraggingARegionReportsEachStepAndOneUndoStepAtTheEnd)
 {
     control->gradientSubPanelAction()->trigger();
