@@ -49,8 +49,6 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSettings>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -630,20 +628,6 @@ TEST_F(LumivaneWindowMasks, AStrokeRightAfterAMenuClosedPaintsNothing)
     EXPECT_EQ(maskOf(item_->params(), 1).count(), 1);
 }
 
-// Where a slider's handle is, for a drag that starts on it.
-QPoint handleOf(QSlider* slider)
-{
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.subControls = QStyle::SC_All;
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->sliderPosition();
-    option.sliderValue = slider->value();
-    option.orientation = slider->orientation();
-    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
-}
-
 // With the pointer away from the preview the selection's polygons are not
 // drawn ("Auto" pins), except while a width of the Selection panel is dragged:
 // the user then sees the width change as the slider moves.
@@ -676,7 +660,9 @@ TEST_F(LumivaneWindowMasks, AwayFromThePreviewThePolygonsShowOnlyWhileAWidthIsDr
     ASSERT_TRUE(base->isVisible());
     QSlider* slider = base->slider();
     const int steps = undoer_.undoCount();
-    const QPoint start = handleOf(slider);
+    // The polygon's width, 1, stands at the middle of the travel: the handle.
+    ASSERT_EQ(slider->sliderPosition(), (slider->minimum() + slider->maximum()) / 2);
+    const QPoint start = slider->rect().center();
     UiInput::mouse(slider, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
     for (int dx = 10; dx <= 40; dx += 10) {
         UiInput::mouse(slider, QEvent::MouseMove, start + QPoint(dx, 0), Qt::NoButton, Qt::LeftButton);

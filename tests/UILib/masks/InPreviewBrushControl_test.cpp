@@ -74,6 +74,9 @@ StrokeList reported(const QSignalSpy& spy, int i = -1)
     return StrokeList();
 }
 
+// A rendered mask of layer 1, as the media cache answers a conversion.
+QVariant maskAnswer();
+
 int strokeReports(const QSignalSpy& spy)
 {
     int n = 0;
@@ -165,6 +168,20 @@ protected:
             QCoreApplication::sendEvent(view.viewport(), &move);
         }
         QTest::mouseRelease(view.viewport(), Qt::LeftButton, modifiers, at(points.last().x(), points.last().y()));
+    }
+
+    // The selection region of a mask (a default one when it holds none).
+    static SegmentationRegion selectionIn(const StrokeList& list)
+    {
+        const int at = list.indexOfFirst(Stroke::SegmentationKind);
+        return at < 0 ? SegmentationRegion() : *static_cast<const SegmentationRegion*>(list.strokes().at(at));
+    }
+
+    // A lasso round the middle, traced by the stand-in render.
+    void lassoAndTrace()
+    {
+        drag({ { 120, 80 }, { 280, 80 }, { 280, 220 }, { 120, 220 }, { 125, 90 } });
+        control->requestFinished(QVariant(), QVariant(renders.submitted.last().id), maskAnswer());
     }
 
     std::shared_ptr<ImageMediaItem> item;
@@ -1668,15 +1685,7 @@ TEST_F(InPreviewBrushControlTest, ALassoIsKeptAsWhatItTracedOrTakenBackWithIt)
     renderThroughFake();
     QTest::mouseClick(shownPalette()->toolButton(DrawingTool::LassoTool), Qt::LeftButton);
     SegmentationPanel* panel = control->selectionPanel();
-    const auto regionOf = [this] {
-        const StrokeList list = control->strokeList();
-        const int at = list.indexOfFirst(Stroke::SegmentationKind);
-        return at < 0 ? SegmentationRegion() : *static_cast<const SegmentationRegion*>(list.strokes().at(at));
-    };
-    const auto lassoAndTrace = [&] {
-        drag({ { 120, 80 }, { 280, 80 }, { 280, 220 }, { 120, 220 }, { 125, 90 } });
-        control->requestFinished(QVariant(), QVariant(renders.submitted.last().id), maskAnswer());
-    };
+    const auto regionOf = [this] { return selectionIn(control->strokeList()); };
     lassoAndTrace();
     ASSERT_EQ(regionOf().polygons().size(), 2);
     EXPECT_TRUE(panel->lassoCommitButton()->isVisibleTo(panel));
@@ -1714,13 +1723,7 @@ TEST_F(InPreviewBrushControlTest, ALassoLeftStandingIsCommittedBeforeANewLayerAn
     QTest::mouseClick(shownPalette()->toolButton(DrawingTool::LassoTool), Qt::LeftButton);
     SegmentationPanel* panel = control->selectionPanel();
     const auto regionOf = [this](int layer) {
-        const StrokeList list = StrokeList::fromVariant(item->params().value(kStrokes, layer));
-        const int at = list.indexOfFirst(Stroke::SegmentationKind);
-        return at < 0 ? SegmentationRegion() : *static_cast<const SegmentationRegion*>(list.strokes().at(at));
-    };
-    const auto lassoAndTrace = [&] {
-        drag({ { 120, 80 }, { 280, 80 }, { 280, 220 }, { 120, 220 }, { 125, 90 } });
-        control->requestFinished(QVariant(), QVariant(renders.submitted.last().id), maskAnswer());
+        return selectionIn(StrokeList::fromVariant(item->params().value(kStrokes, layer)));
     };
     lassoAndTrace();
     ASSERT_EQ(regionOf(1).polygons().size(), 2);
