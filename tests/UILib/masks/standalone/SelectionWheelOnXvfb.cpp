@@ -3,6 +3,7 @@
 // preview as Qt's X11 support delivers them (sideways), and size the
 // freehand brush over a polygon. A process of its own: the display is
 // chosen before the application starts.
+#include "BrushTestPreview.h"
 #include "BrushTestView.h"
 #include "CoordinatePolygon.h"
 #include "EditParameterTable.h"
@@ -78,22 +79,14 @@ TEST(SelectionWheelOnXvfb, TheWheelTurnedWithAltSizesTheFreehandBrushOverAPolygo
     edit.appendLayer();
     edit.setCurrentLayer(1);
     item->setParams(edit);
-    SimpleMediaItemsModel model;
-    model.appendMediaItem(item);
-    model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
-
-    MainScene scene(QStringLiteral("selection-wheel"));
-    scene.setSceneRect(0, 0, 400, 300);
-    auto* image = new QGraphicsRectItem(0, 0, 400, 300);
-    image->setPen(Qt::NoPen);
-    image->setBrush(QColor(90, 110, 130));
-    scene.addItem(image);
-    auto* control = new InPreviewBrushControl(&model, nullptr, nullptr);
-    control->setParentItem(image);
+    BrushTestPreview preview(item, QStringLiteral("selection-wheel"));
+    preview.image->setBrush(QColor(90, 110, 130));
+    auto* control = new InPreviewBrushControl(&preview.model, nullptr, nullptr);
+    control->setParentItem(preview.image);
     control->QGraphicsItem::setVisible(true);
     QGraphicsView view;
     view.setWindowFlags(Qt::FramelessWindowHint);
-    view.setScene(&scene);
+    view.setScene(&preview.scene);
     view.move(100, 100);
     setUpBrushTestView(view);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
