@@ -669,6 +669,7 @@ TEST_F(LumivaneWindowMasks, AwayFromThePreviewThePolygonsShowOnlyWhileAWidthIsDr
         EXPECT_TRUE(polygons->QGraphicsItem::isVisible()) << dx;
         EXPECT_TRUE(brush->selectionPanel()->isScrubbing());
     }
+    window_.grab().save(QStringLiteral("/tmp/masks-window-width-scrub.png"));
     UiInput::mouse(slider, QEvent::MouseButtonRelease, start + QPoint(40, 0), Qt::LeftButton, Qt::NoButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !brush->selectionPanel()->isScrubbing(); }, 2000));
     EXPECT_FALSE(polygons->QGraphicsItem::isVisible());
