@@ -712,4 +712,39 @@ TEST_F(LumivaneWindowMasks, SwitchingToTheGridClosesTheBrushPanel)
     EXPECT_FALSE(model_.displayParamValue(MediaItemsModel::ShowsLayerMaskRole).toBool());
 }
 
+// The brush lies on the preview item, which gives way to a new one when the
+// grid comes and goes: the brush outlives it (it was deleted with it) and
+// paints on the image opened again.
+TEST_F(LumivaneWindowMasks, TheBrushOutlivesTheGridAndPaintsOnTheImageOpenedAgain)
+{
+    QPointer<InPreviewBrushControl> brush = openBrushPanel();
+    ASSERT_TRUE(brush);
+    QPointer<PolygonPreviewControl> polygons = brush->polygonControl();
+    QPointer<InPreviewRegionsControl> regions = brush->regionsControl();
+    window_.gridAction()->trigger();
+    ASSERT_TRUE(window_.isGrid());
+    ASSERT_TRUE(brush);
+    EXPECT_TRUE(polygons);
+    EXPECT_TRUE(regions);
+    EXPECT_EQ(window_.brushControl(), brush.data());
+
+    // Back to the image, as a user does, and a stroke.
+    ThumbnailGroupView* grid = window_.gridView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->cellAt(0) != nullptr; }, 20000));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->mapFromScene(grid->cellAt(0)->sceneBoundingRect().center()));
+    QTest::keyClick(&window_, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return image() && !image()->backgroundFittedPixmap().isNull(); }, 20000));
+    ASSERT_EQ(openBrushPanel(), brush.data());
+    EXPECT_EQ(brush->parentItem(), image());
+    EXPECT_EQ(polygons->parentItem(), image());
+    const int steps = undoer_.undoCount();
+    brush->brushManager()->setWidth(8);
+    brush->brushManager()->setPressure(100);
+    drag(0.2, 0.8, 0.5);
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    EXPECT_EQ(maskOf(item_->params(), 1).count(), 1);
+    window_.brushPanelAction()->trigger();
+}
+
 } // namespace
