@@ -97,6 +97,9 @@ protected:
     void SetUp() override
     {
         SharedSettings().remove(QStringLiteral("BrushManager"));
+        // Each test starts from the pins' default ("Auto"), whatever an
+        // earlier one chose and the control kept.
+        SharedSettings().remove(QStringLiteral("InPreviewBrushControl/showPinsPolicy"));
         // One image with an adjustment layer over its base, the layer current.
         item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(4000, 3000));
         item->setMasterId(item->id());
@@ -696,6 +699,8 @@ TEST_F(InPreviewBrushControlTest, APolygonDrawnInTheSelectionSubPanelBecomesTheM
     control->selectionSubPanelAction()->trigger();
     PolygonPreviewControl* polygons = control->polygonControl();
     ASSERT_EQ(polygons->parentItem(), image);
+    // Shown once the pointer is over the preview (pins "Auto").
+    QTest::mouseMove(view.viewport(), at(200, 150));
     EXPECT_TRUE(polygons->QGraphicsItem::isVisible());
     EXPECT_TRUE(control->selectionPanel()->isVisibleTo(control));
     // Three corners, then a click on the first closes it. The first point
