@@ -738,6 +738,9 @@ TEST_F(LumivaneWindowMasks, TheBrushOutlivesTheGridAndPaintsOnTheImageOpenedAgai
     ASSERT_EQ(openBrushPanel(), brush.data());
     EXPECT_EQ(brush->parentItem(), image());
     EXPECT_EQ(polygons->parentItem(), image());
+    // The sub-panel last chosen comes back: the brush, here.
+    if (!brush->brushSubPanelAction()->isChecked())
+        brush->brushSubPanelAction()->trigger();
     const int steps = undoer_.undoCount();
     brush->brushManager()->setWidth(8);
     brush->brushManager()->setPressure(100);
