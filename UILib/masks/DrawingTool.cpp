@@ -44,6 +44,8 @@ DrawingTool::DrawingTool(BrushPresetManager* brushPresets, QWidget* parent)
         action->setCheckable(true);
         action->setData(t);
         action->setProperty("isDrawingTool", true);
+        // The brush is the tool at start: its button shows it chosen.
+        action->setChecked(t == current);
         auto* button = new QToolButton(bar);
         button->setDefaultAction(action);
         button->setIconSize(QSize(20, 20));
