@@ -9,6 +9,7 @@
 #include "EditValue.h"
 #include "FourCharCode.h"
 #include "InPreviewBrushControl.h"
+#include "InPreviewRegionsControl.h"
 #include "LayersPanel.h"
 #include "DisplayParams.h"
 #include "LogToConsole.h"
@@ -18,6 +19,7 @@
 #include "MaskTools.h"
 #include "MainView.h"
 #include "MainWidget.h"
+#include "PolygonPreviewControl.h"
 #include "PreviewItem.h"
 #include "DoubleSliderControl.h"
 #include "SegmentationPanel.h"
@@ -27,6 +29,33 @@
 #include "WindowPresets.h"
 
 #include <QAction>
+
+namespace {
+
+// The brush, its gradient regions and its selection polygons ride on the
+// preview item, and on every preview item that takes the image's place (a
+// new image, the way back from the grid). As tool items the preview hands
+// them on; plain child items were deleted with the item they lay on.
+void keepBrushOnPreview(InPreviewBrushControl* control, MainWidget* area, MainScene* scene)
+{
+    const QList<QGraphicsItem*> own { control, control->regionsControl(), control->polygonControl() };
+    if (!control->property("followsToolView").toBool()) {
+        control->setProperty("followsToolView", true);
+        for (QGraphicsItem* item : own)
+            area->addToolItem(item);
+    }
+    QList<QGraphicsItem*> tools = scene->toolItems();
+    bool added = false;
+    for (QGraphicsItem* item : own)
+        if (!tools.contains(item)) {
+            tools.append(item);
+            added = true;
+        }
+    if (added)
+        scene->setToolItems(tools);
+}
+
+} // namespace
 
 void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
 {
@@ -80,6 +109,7 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
     toolbar->addTool(m_brushPanelAction, control, true);
     control->setCollapseAction(m_brushPanelAction);
     connect(m_brushPanelAction, &QAction::toggled, this, &LumivaneWindow::onBrushPanelToggled);
+    connect(this, &FilterWindow::isGridChanged, control, &InPreviewBrushControl::onIsGridChanged);
 
     // The brush steps act on the brush while its panel is open.
     const QStringList tools { tr("Tools") };
@@ -138,12 +168,12 @@ void LumivaneWindow::onBrushPanelToggled(bool open)
         MainWidget* area = previewArea();
         MainScene* scene = area && area->mainView() ? area->mainView()->scene() : nullptr;
         PreviewItem* image = scene ? scene->previewItem() : nullptr;
+        if (scene) {
+            control->setZValue(10);
+            keepBrushOnPreview(control, area, scene);
+        }
         if (!image)
             LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no preview image to brush on"));
-        else if (control->parentItem() != image) {
-            control->setParentItem(image);
-            control->setZValue(10);
-        }
         // The layers panel is laid out after the tool bar: its model comes
         // to the brush the first time the panel opens.
         if (!control->layersModel() && layersPanel())

@@ -12,13 +12,6 @@
 #include <QSettings>
 #include <QToolButton>
 
-namespace {
-
-// The short texts the buttons show while the tools have no icons.
-const char* const shortTexts[] = { "B", "E", "R", "P", "H", "P+", "P\u2212", "M+", "M\u2212", "Mb", "D", "L" };
-
-} // namespace
-
 QString DrawingTool::toolText(int tool)
 {
     static const char* const texts[] = { QT_TR_NOOP("Brush"),           QT_TR_NOOP("Eraser"),
@@ -46,13 +39,16 @@ DrawingTool::DrawingTool(BrushPresetManager* brushPresets, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     for (int t : qAsConst(shown)) {
-        auto* action = new QAction(QString::fromUtf8(shortTexts[t]), group);
+        auto* action = new QAction(toolIcon(t), toolText(t), group);
         action->setToolTip(toolText(t));
         action->setCheckable(true);
         action->setData(t);
         action->setProperty("isDrawingTool", true);
+        // The brush is the tool at start: its button shows it chosen.
+        action->setChecked(t == current);
         auto* button = new QToolButton(bar);
         button->setDefaultAction(action);
+        button->setIconSize(QSize(20, 20));
         button->setFixedSize(28, 28);
         button->setProperty("FilterButton", true);
         button->installEventFilter(this);

@@ -39,6 +39,9 @@ public:
     DrawingTool(BrushPresetManager* presets, QWidget* parent = nullptr);
 
     static QString toolText(int tool);
+    // The tool's picture: grey at rest, in the action colour when chosen;
+    // empty outside the tools.
+    static QIcon toolIcon(int tool);
     DrawingToolType tool() const { return current; }
     QList<int> tools() const { return shown; }
     QToolButton* toolButton(int tool) const;

@@ -31,7 +31,9 @@
 #include "ParameterRegistry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QTimer>
 #include <QtMath>
 
@@ -525,10 +527,32 @@ void InPreviewBrushControl::updateOverlayVisibility()
     for (const auto& hash : qAsConst(layerPins))
         for (BrushPin* pin : hash)
             pin->setToolVisible(brushing && policyShows && pin->isActive());
-    // The regions show while they can be edited; "Never" shows them only
-    // while the pointer is over the preview.
+    // The regions and polygons show with the pointer over the preview (or
+    // always, by the policy); away from it the polygons stay only while the
+    // panel's menu is open or a width is dragged there, so that the change
+    // can be seen.
+    const bool overPreview = pinsPolicy == 1 || pinsPolicy == 2 || pinsHovered;
     if (regions)
-        regions->QGraphicsItem::setVisible(regions->QGraphicsItem::isEnabled() && (pinsPolicy != 3 || pinsHovered));
+        regions->QGraphicsItem::setVisible(regions->QGraphicsItem::isEnabled() && overPreview);
+    if (polygons) {
+        const bool menuOpen = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+        polygons->QGraphicsItem::setVisible(
+            polygonsShown && (overPreview || polygonPopupInProgress || scrubInProgress || menuOpen));
+    }
+}
+
+void InPreviewBrushControl::onPolygonPopupInProgressChanged(bool popupInProgress)
+{
+    polygonPopupInProgress = popupInProgress;
+    updateOverlayVisibility();
+}
+
+void InPreviewBrushControl::onScrubInProgressChanged(bool scrub)
+{
+    if (scrub == scrubInProgress)
+        return;
+    scrubInProgress = scrub;
+    updateOverlayVisibility();
 }
 
 void InPreviewBrushControl::layerPressed(int)

@@ -137,6 +137,8 @@ public:
     QCheckBox* linkedMaskInvertedCheckBox() const { return linkMaskInverted; }
     IntSliderControl* regionOpacitySlider() const { return regionOpacity; }
     bool isRegionActive() const { return regionActive; }
+    // The pointer is over the preview (or left it less than half a second ago).
+    bool isPreviewHovered() const { return pinsHovered; }
     // Where each mirrored gradient region stands in the stroke list.
     struct RegionStrokeEntry
     {
@@ -256,6 +258,10 @@ public slots:
     // A range control's values for axis 0 luminance, 1 saturation, 2 hue
     // of the active constraint, in display units.
     void onRangeValues(int axis, const QuadValues& values);
+    // The selection panel's menu is open, or one of its widths is being
+    // dragged: the polygons stay shown with the pointer away from the preview.
+    void onPolygonPopupInProgressChanged(bool popupInProgress);
+    void onScrubInProgressChanged(bool scrubInProgress);
     void onSensitivityValueChanged(int key, QVariant value);
     void onSensitivityAddUndoStep();
     void onFeatheringValueChanged(int key, QVariant value);
@@ -268,6 +274,8 @@ public slots:
     // The selection's lasso becomes the polygon traced from the lasso's mask.
     void lassoToPolygon();
     void rotateShowPinsPolicy();
+    // The main window went over to the grid: the brush panel closes.
+    void onIsGridChanged(bool isGrid);
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
     void onWidthChanged(double width);
@@ -336,6 +344,7 @@ private:
     void endStrokeWithoutStep();
     void updateCursorVisibility();
     bool handleWheel(int delta, bool inverted, Qt::KeyboardModifiers modifiers);
+    void previewEntered();
     void syncMaskDisplay();
     void fillMaskWith(bool addUndo);
     void prepareConstraintMask();
@@ -433,6 +442,11 @@ private:
     QTimer* pinHoverTimer = nullptr;
     QList<QHash<int, BrushPin*>> layerPins;
     bool pinsHovered = false;
+    // The polygon control has something to show (the Selection sub-panel
+    // over an image); whether it is drawn follows updateOverlayVisibility.
+    bool polygonsShown = false;
+    bool polygonPopupInProgress = false;
+    bool scrubInProgress = false;
 
     QVector<int> parameterKeys;
     MediaParams params;

@@ -6,6 +6,7 @@
 #include "BrushPin.h"
 #include "LayersTableModel.h"
 #include "LogToConsole.h"
+#include "SegmentationPanel.h"
 
 #include <QWidget>
 
@@ -37,11 +38,15 @@ void InPreviewBrushControl::connectLayers(bool on)
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
         connect(layers, &LayersTableModel::layersReset, this, &InPreviewBrushControl::onLayersReset,
                 Qt::UniqueConnection);
+        // The new layer starts from a committed selection.
+        connect(layers, &LayersTableModel::aboutToInsertLayer, selection, &SegmentationPanel::commitPendingLasso,
+                Qt::UniqueConnection);
     } else {
         disconnect(layers, &LayersTableModel::currentLayerChanged, this, &InPreviewBrushControl::onCurrentLayerChanged);
         disconnect(layers, &LayersTableModel::currentLayerChanged, this,
                    &InPreviewBrushControl::onQueuedCurrentLayerChanged);
         disconnect(layers, &LayersTableModel::layersReset, this, &InPreviewBrushControl::onLayersReset);
+        disconnect(layers, &LayersTableModel::aboutToInsertLayer, selection, &SegmentationPanel::commitPendingLasso);
         // Cut off between the two halves, the window must not stay frozen.
         resumeWindowUpdates();
     }

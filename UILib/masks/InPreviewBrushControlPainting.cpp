@@ -251,11 +251,7 @@ void InPreviewBrushControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
     }
     QGraphicsItem::setCursor(Qt::BlankCursor);
     cursor->show();
-    if (!pinsHovered) {
-        pinsHovered = true;
-        updateOverlayVisibility();
-    }
-    pinHoverTimer->stop();
+    previewEntered();
     pendingCursorPos = event->pos();
     if (!cursorUpdateTimer->isActive())
         cursorUpdateTimer->start();
@@ -273,8 +269,16 @@ void InPreviewBrushControl::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
     }
     cursor->hide();
     cursor->setFilled(false);
-    pinHoverTimer->start();
     QGraphicsItem::update();
+}
+
+void InPreviewBrushControl::previewEntered()
+{
+    pinHoverTimer->stop();
+    if (pinsHovered)
+        return;
+    pinsHovered = true;
+    updateOverlayVisibility();
 }
 
 void InPreviewBrushControl::updateCursorPos()
@@ -343,15 +347,30 @@ bool InPreviewBrushControl::eventFilter(QObject* object, QEvent* event)
     }
     // Wheel events are taken at the views, where the device's inversion is
     // still known.
+    // The pointer on a view of the preview: the overlays that show while it
+    // is there come at once (a press counts, where no move came before).
+    if (scene && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress
+                  || event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+        for (QGraphicsView* view : scene->views())
+            if (object == view->viewport()) {
+                if (event->type() == QEvent::Leave)
+                    pinHoverTimer->start();
+                else
+                    previewEntered();
+            }
+    }
     if (event->type() == QEvent::Wheel && scene) {
         for (QGraphicsView* view : scene->views())
             if (object == view->viewport()) {
                 auto* wheel = static_cast<QWheelEvent*>(event);
+                // X11 delivers a wheel turned with Alt held as a sideways
+                // turn; the selection's Alt widths take it as the wheel.
+                int turn = wheel->angleDelta().y();
+                if (turn == 0 && (wheel->modifiers() & Qt::AltModifier))
+                    turn = wheel->angleDelta().x();
                 // Over the selection the wheel sets widths, not the brush.
-                if (selectionSubPanel->isChecked() && polygons && polygons->QGraphicsItem::isVisible()
-                    && wheel->angleDelta().y() != 0) {
-                    const int steps =
-                        wheelSteps(wheel->angleDelta().y(), QApplication::wheelScrollLines(), wheel->inverted());
+                if (selectionSubPanel->isChecked() && polygons && polygons->QGraphicsItem::isVisible() && turn != 0) {
+                    const int steps = wheelSteps(turn, QApplication::wheelScrollLines(), wheel->inverted());
                     const QPointF at = polygons->mapFromScene(view->mapToScene(wheel->position().toPoint()));
                     return polygons->wheelTurned(steps, wheel->modifiers(), at);
                 }
@@ -361,6 +380,10 @@ bool InPreviewBrushControl::eventFilter(QObject* object, QEvent* event)
     if (scene && scene->mainView() && object == scene->mainView()) {
         if (event->type() == QEvent::FocusOut)
             endStrokeWithoutStep();
+        else if (event->type() == QEvent::Enter)
+            previewEntered();
+        else if (event->type() == QEvent::Leave)
+            pinHoverTimer->start();
         return false;
     }
     if (object == hooks.window.data()) {

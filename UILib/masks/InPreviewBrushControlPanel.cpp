@@ -255,6 +255,10 @@ void InPreviewBrushControl::buildPanel()
     selection = new SegmentationPanel(polygons, this);
     selection->hide();
     connect(selection, &SegmentationPanel::segmentationChanged, this, &InPreviewBrushControl::onSegmentationChanged);
+    connect(selection, &SegmentationPanel::popupInProgressChanged, this,
+            &InPreviewBrushControl::onPolygonPopupInProgressChanged);
+    connect(selection, &SegmentationPanel::scrubInProgressChanged, this,
+            &InPreviewBrushControl::onScrubInProgressChanged);
     // The palette shows the tool picked in the panel.
     connect(selection, &SegmentationPanel::toolChosen, this, [this](int tool) {
         if (palette)
@@ -615,6 +619,8 @@ void InPreviewBrushControl::setPanelActive(bool open)
                 palette->show();
         }
     } else {
+        // A lasso left standing is kept as what it traced.
+        this->selection->brushPanelToggled(false);
         persistPanel();
         {
             QSettings plain;
@@ -651,6 +657,12 @@ void InPreviewBrushControl::setPanelActive(bool open)
     showMask->setEnabled(open);
     setActive(open);
     showSubPanel();
+}
+
+void InPreviewBrushControl::onIsGridChanged(bool isGrid)
+{
+    if (isGrid && collapse && collapse->isChecked())
+        collapse->trigger();
 }
 
 void InPreviewBrushControl::onToolClicked(int tool)
@@ -726,12 +738,12 @@ void InPreviewBrushControl::showSubPanel()
     if (regions->parentItem() != parentItem())
         regions->setParentItem(parentItem());
     regions->QGraphicsItem::setEnabled(gradients && isActive() && parentItem());
-    updateOverlayVisibility();
     selection->setVisible(selecting);
     // The polygons lie over the image, above the brush.
     if (polygons->parentItem() != parentItem())
         polygons->setParentItem(parentItem());
-    polygons->QGraphicsItem::setVisible(selecting && isActive() && parentItem());
+    polygonsShown = selecting && isActive() && parentItem();
+    updateOverlayVisibility();
     if (!brushSubPanel->isChecked())
         cursor->hide();
 }

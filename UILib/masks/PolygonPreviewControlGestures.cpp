@@ -821,6 +821,15 @@ bool PolygonPreviewControl::wheelTurned(int steps, Qt::KeyboardModifiers modifie
     const QModelIndex hit = nearestCoordinate(entry, p, d);
     const bool near = hit.isValid() && d < pointHitRadius;
     const auto changed = [this] { emit segmentationChanged(tr("Change Width"), true); };
+    // Alt over a polygon sizes the freehand brush, for the points it draws next.
+    if (alt && freehandMode && entry.isValid() && !currentIsMarker()) {
+        const double width = std::clamp(freehandWidth + s / 100.0, 0.01, 2.0);
+        if (width != freehandWidth) {
+            freehandWidth = width;
+            QGraphicsItem::update();
+        }
+        return true;
+    }
     if ((markerTool && !entry.isValid()) || (currentIsMarker() && !near)) {
         // The marker brush, for the strokes to come.
         const double v = 5.0 * s / 100.0;

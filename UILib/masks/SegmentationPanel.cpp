@@ -17,6 +17,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QItemSelectionModel>
@@ -33,11 +34,16 @@
 
 namespace {
 
-QToolButton* checkable(const QString& text, const QString& tip, QWidget* parent)
+// A tool's button: the palette's picture, its name leading the tool tip.
+QToolButton* checkable(int drawingTool, const QString& use, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
-    button->setText(text);
-    button->setToolTip(tip);
+    const QString name = DrawingTool::toolText(drawingTool);
+    button->setText(name);
+    button->setIcon(DrawingTool::toolIcon(drawingTool));
+    button->setIconSize(QSize(20, 20));
+    button->setFixedSize(24, 24);
+    button->setToolTip(QStringLiteral("%1: %2").arg(name, use));
     button->setCheckable(true);
     button->setProperty("FilterButton", true);
     return button;
@@ -72,60 +78,43 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     connect(help, &QToolButton::clicked, this, [this] { openHelp(helpAddress()); });
     helpRow->addWidget(help);
     layout->addLayout(helpRow);
-    auto* tools = new QHBoxLayout;
-    include = checkable(tr("Include"),
+    // One row of the seven tools, in the palette's order, each showing the
+    // palette's picture of it; its name and use are in its tool tip.
+    include = checkable(DrawingTool::PolygonIncludeTool,
                         tr("Draw a polygon around what the selection includes (Alt-drag draws a freehand run)"),
                         this);
-    exclude = checkable(tr("Exclude"),
+    exclude = checkable(DrawingTool::PolygonExcludeTool,
                         tr("Draw a polygon around what the selection leaves out (Alt-drag draws a freehand run)"),
                         this);
-    auto* group = new QButtonGroup(this);
-    group->setExclusive(true);
-    group->addButton(include);
-    group->addButton(exclude);
-    // The markers' buttons say which marker by their row.
-    markerInclude = checkable(tr("Include"),
-                              tr("Marker Include: paint over what the selection takes (hold Alt for Marker Exclude)"),
-                              this);
-    markerExclude = checkable(tr("Exclude"),
-                              tr("Marker Exclude: paint over what the selection leaves out (hold Alt for Marker "
-                                 "Include)"),
-                              this);
-    markerBorder = checkable(tr("Border"), tr("Marker Border: paint along the edge of the subject"), this);
+    markerInclude = checkable(DrawingTool::MarkerIncludeTool,
+                              tr("Paint over what the selection takes (hold Alt for Marker Exclude)"), this);
+    markerExclude = checkable(DrawingTool::MarkerExcludeTool,
+                              tr("Paint over what the selection leaves out (hold Alt for Marker Include)"), this);
+    markerBorder = checkable(DrawingTool::MarkerBorderTool, tr("Paint along the edge of the subject"), this);
+    difference = checkable(DrawingTool::DifferenceTool, tr("Paint over what differs from its surroundings"), this);
+    lasso = checkable(DrawingTool::LassoTool,
+                      tr("Drag round the subject; the selection follows its edge (see Sensitivity)"), this);
+    include->setObjectName(QStringLiteral("polygonButton"));
+    exclude->setObjectName(QStringLiteral("polygonExcludeButton"));
     markerInclude->setObjectName(QStringLiteral("markerButton"));
     markerExclude->setObjectName(QStringLiteral("markerExcludeButton"));
     markerBorder->setObjectName(QStringLiteral("markerBorderButton"));
-    difference = checkable(tr("Difference"), tr("Difference brush: paint over what differs from its surroundings"),
-                           this);
     difference->setObjectName(QStringLiteral("differenceButton"));
-    lasso = checkable(tr("Lasso"),
-                      tr("Lasso: drag round the subject; the selection follows its edge (see Sensitivity)"), this);
     lasso->setObjectName(QStringLiteral("markerLassoButton"));
-    include->setObjectName(QStringLiteral("polygonButton"));
-    exclude->setObjectName(QStringLiteral("polygonExcludeButton"));
-    for (QToolButton* button : { markerInclude, markerExclude, markerBorder, difference, lasso })
+    auto* group = new QButtonGroup(this);
+    group->setExclusive(true);
+    auto* tools = new QHBoxLayout;
+    tools->setContentsMargins(0, 0, 0, 0);
+    tools->setSpacing(0);
+    tools->addWidget(new QLabel(tr("Tool:"), this));
+    tools->addSpacing(4);
+    for (QToolButton* button : { include, exclude, markerInclude, markerExclude, markerBorder, difference, lasso }) {
         group->addButton(button);
+        tools->addWidget(button);
+    }
     // The difference brush is unfinished: shown only to those who ask.
     difference->setVisible(QSettings().value(QStringLiteral("Debug/ShowDifferenceBrush"), false).toBool());
     include->setChecked(true);
-    const int labelWidth = std::max(fontMetrics().horizontalAdvance(tr("Polygon:")),
-                                    fontMetrics().horizontalAdvance(tr("Marker:")));
-    auto* polygonLabel = new QLabel(tr("Polygon:"), this);
-    polygonLabel->setFixedWidth(labelWidth);
-    tools->addWidget(polygonLabel);
-    tools->addWidget(include);
-    tools->addWidget(exclude);
-    tools->addStretch(1);
-    layout->addLayout(tools);
-    tools = new QHBoxLayout;
-    auto* markerLabel = new QLabel(tr("Marker:"), this);
-    markerLabel->setFixedWidth(labelWidth);
-    tools->addWidget(markerLabel);
-    tools->addWidget(markerInclude);
-    tools->addWidget(markerExclude);
-    tools->addWidget(markerBorder);
-    tools->addWidget(difference);
-    tools->addWidget(lasso);
     tools->addStretch(1);
     clearAll = new QToolButton(this);
     clearAll->setText(tr("Clear"));
@@ -139,6 +128,11 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     overlayOptions = new PolygonTools(polygons, this);
     tools->addWidget(overlayOptions);
     layout->addLayout(tools);
+    auto* toolsDivider = new QFrame(this);
+    toolsDivider->setFrameShape(QFrame::HLine);
+    toolsDivider->setFrameShadow(QFrame::Sunken);
+    toolsDivider->setProperty("SubHorizontalDivider", true);
+    layout->addWidget(toolsDivider);
     // The row of the entry being edited: which, and of what kind.
     auto* chooserRow = new QHBoxLayout;
     polygonChooser = new PolygonChooserWidget(this);
@@ -521,6 +515,32 @@ void SegmentationPanel::openHelp(const QString& address)
         helpOpener(url);
     else if (!QDesktopServices::openUrl(url))
         LogToConsole(QStringLiteral("[Warning] - SegmentationPanel: no browser opened %1").arg(address));
+}
+
+void SegmentationPanel::commitPendingLasso()
+{
+    if (!polygonControl)
+        return;
+    // Only a finished lasso directly before what it traced: a lasso whose
+    // trace has not come back yet would lose it.
+    const QList<CoordinatePolygon*>& entries = polygonControl->region().polygons();
+    const int lasso = polygonControl->finishedLasso();
+    if (entries.size() < 2 || lasso != entries.size() - 2)
+        return;
+    const CoordinatePolygon* traced = entries.last();
+    if (traced->type() != CoordinatePolygon::PolygonType || traced->identifier() != entries.at(lasso)->identifier())
+        return;
+    flushBulkChange();
+    if (polygonControl->commitLasso()) {
+        refresh();
+        emit segmentationChanged(step("Lasso", "Commit"));
+    }
+}
+
+void SegmentationPanel::brushPanelToggled(bool shown)
+{
+    if (!shown)
+        commitPendingLasso();
 }
 
 void SegmentationPanel::setScrubbing(bool on)

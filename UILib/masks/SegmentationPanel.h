@@ -70,6 +70,10 @@ public:
     void flushBulkChange();
     // Takes the current polygon or marker out of the selection, one undo step.
     void removeSelectedPolygon();
+    // A lasso standing with what it traced is committed (its own undo step):
+    // before a new layer comes, and when the Brushing panel closes.
+    void commitPendingLasso();
+    void brushPanelToggled(bool shown);
 
 protected:
     void hideEvent(QHideEvent* event) override;

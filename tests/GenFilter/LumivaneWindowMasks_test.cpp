@@ -8,6 +8,7 @@
 #include "BrushStroke.h"
 #include "ColorConstraintPresetManager.h"
 #include "CoordinatePolygon.h"
+#include "CustomSlider.h"
 #include "DrawingTool.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
@@ -38,6 +39,7 @@
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
 #include "StrokeList.h"
+#include "UiInput.h"
 #include "Undoer.h"
 #include "VirtualMediaItem.h"
 #include "XMPLibInitContainer.h"
@@ -96,6 +98,13 @@ protected:
         edit.setValue(1, fourCharCode("CFex"), 1.5);
         item_->setParams(edit);
         model_.appendMediaItem(item_);
+        // The preview opens fitted, as in a fresh home: every window of the
+        // run shares one, and the scene brings back the zoom the last
+        // window closed with.
+        QSettings settings;
+        for (const QString& group : settings.childGroups())
+            if (group.startsWith(QLatin1String("MainScene-")))
+                settings.remove(group);
         attachWindow(window_, model_, undoer_);
         window_.Init();
         window_.resize(1400, 900);
@@ -546,7 +555,12 @@ TEST_F(LumivaneWindowMasks, ALayerLinkedToTheMaskBelowAdjustsOnlyWhereThatMaskIs
     layers->setCurrentLayer(2);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return brush->loadedParams().currentLayerIndex() == 2 && !brush->isLayerSwitchPending(); }, 5000));
-    QTest::qWait(500);
+    // Measured once the render has both layers: along the stroke the two
+    // cancel out, beside it only the darkening acts (a fixed wait lost
+    // that race on a busy machine).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return brightness(0.5, 0.5) > brightness(0.1, 0.5) + 10; }, 20000))
+        << brightness(0.5, 0.5) << " " << brightness(0.1, 0.5);
+    QTest::qWait(300);
     const int darkened = brightness(0.1, 0.5);
     QCheckBox* link = brush->linkedMaskCheckBox();
     ASSERT_NE(link, nullptr);
@@ -612,6 +626,128 @@ TEST_F(LumivaneWindowMasks, AStrokeRightAfterAMenuClosedPaintsNothing)
     drag(0.2, 0.8, 0.5);
     EXPECT_EQ(undoer_.undoCount(), steps + 1);
     EXPECT_EQ(maskOf(item_->params(), 1).count(), 1);
+}
+
+// With the pointer away from the preview the selection's polygons are not
+// drawn ("Auto" pins), except while a width of the Selection panel is dragged:
+// the user then sees the width change as the slider moves.
+TEST_F(LumivaneWindowMasks, AwayFromThePreviewThePolygonsShowOnlyWhileAWidthIsDragged)
+{
+    InPreviewBrushControl* brush = openBrushPanel();
+    ASSERT_NE(brush, nullptr);
+    brush->setShowPinsPolicy(0);
+    brush->onToolClicked(DrawingTool::PolygonIncludeTool);
+    ASSERT_TRUE(brush->selectionSubPanelAction()->isChecked());
+    PolygonPreviewControl* polygons = brush->polygonControl();
+    QWidget* viewport = view()->viewport();
+    QTest::mouseMove(viewport, onView(0.5, 0.5));
+    EXPECT_TRUE(brush->isPreviewHovered());
+    EXPECT_TRUE(polygons->QGraphicsItem::isVisible());
+    for (const QPointF& p : { QPointF(0.3, 0.3), QPointF(0.7, 0.3), QPointF(0.5, 0.7), QPointF(0.3, 0.3) })
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, onView(p.x(), p.y()));
+    ASSERT_EQ(polygons->region().polygons().size(), 1);
+    const double width = polygons->region().polygons().first()->baseWidth();
+
+    // The pointer leaves the preview: the polygons stay half a second.
+    UiInput::leave(window_.previewArea()->mainView());
+    EXPECT_TRUE(polygons->QGraphicsItem::isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !polygons->QGraphicsItem::isVisible(); }, 2000));
+    EXPECT_FALSE(brush->isPreviewHovered());
+
+    // A drag of Base Width on the panel: shown from its first move to its
+    // undo step, hidden again after.
+    DoubleSliderControl* base = brush->selectionPanel()->widthSlider();
+    ASSERT_TRUE(base->isVisible());
+    QSlider* slider = base->slider();
+    const int steps = undoer_.undoCount();
+    // The polygon's width, 1, stands at the middle of the travel: the handle.
+    ASSERT_EQ(slider->sliderPosition(), (slider->minimum() + slider->maximum()) / 2);
+    const QPoint start = slider->rect().center();
+    UiInput::mouse(slider, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    for (int dx = 10; dx <= 40; dx += 10) {
+        UiInput::mouse(slider, QEvent::MouseMove, start + QPoint(dx, 0), Qt::NoButton, Qt::LeftButton);
+        EXPECT_TRUE(polygons->QGraphicsItem::isVisible()) << dx;
+        EXPECT_TRUE(brush->selectionPanel()->isScrubbing());
+    }
+    window_.grab().save(QStringLiteral("/tmp/masks-window-width-scrub.png"));
+    UiInput::mouse(slider, QEvent::MouseButtonRelease, start + QPoint(40, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !brush->selectionPanel()->isScrubbing(); }, 2000));
+    EXPECT_FALSE(polygons->QGraphicsItem::isVisible());
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    const StrokeList mask = maskOf(item_->params(), 1);
+    const SegmentationRegion* region = selectionOf(mask);
+    ASSERT_NE(region, nullptr);
+    ASSERT_EQ(region->polygons().size(), 1);
+    EXPECT_GT(region->polygons().first()->baseWidth(), width);
+
+    // "Always": they show wherever the pointer is.
+    brush->setShowPinsPolicy(1);
+    EXPECT_TRUE(polygons->QGraphicsItem::isVisible());
+    brush->setShowPinsPolicy(0);
+    EXPECT_FALSE(polygons->QGraphicsItem::isVisible());
+    // Back over the preview, at once.
+    QTest::mouseMove(viewport, onView(0.6, 0.6));
+    EXPECT_TRUE(polygons->QGraphicsItem::isVisible());
+    window_.brushPanelAction()->trigger();
+}
+
+
+// The brush works on the preview: switching to the grid closes its panel,
+// and with it the mask display and the brush over the image.
+TEST_F(LumivaneWindowMasks, SwitchingToTheGridClosesTheBrushPanel)
+{
+    InPreviewBrushControl* brush = openBrushPanel();
+    ASSERT_NE(brush, nullptr);
+    brush->showMaskAction()->trigger();
+    ASSERT_TRUE(brush->showMaskAction()->isChecked());
+    QAction* grid = window_.gridAction();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_FALSE(window_.isGrid());
+    grid->trigger();
+    ASSERT_TRUE(window_.isGrid());
+    EXPECT_FALSE(window_.brushPanelAction()->isChecked());
+    EXPECT_FALSE(InPreviewBrushControl::isBrushPanelActive());
+    EXPECT_FALSE(brush->showMaskAction()->isChecked());
+    EXPECT_FALSE(brush->QGraphicsItem::isVisible());
+    EXPECT_FALSE(model_.displayParamValue(MediaItemsModel::ShowsLayerMaskRole).toBool());
+}
+
+// The brush lies on the preview item, which gives way to a new one when the
+// grid comes and goes: the brush outlives it (it was deleted with it) and
+// paints on the image opened again.
+TEST_F(LumivaneWindowMasks, TheBrushOutlivesTheGridAndPaintsOnTheImageOpenedAgain)
+{
+    QPointer<InPreviewBrushControl> brush = openBrushPanel();
+    ASSERT_TRUE(brush);
+    QPointer<PolygonPreviewControl> polygons = brush->polygonControl();
+    QPointer<InPreviewRegionsControl> regions = brush->regionsControl();
+    window_.gridAction()->trigger();
+    ASSERT_TRUE(window_.isGrid());
+    ASSERT_TRUE(brush);
+    EXPECT_TRUE(polygons);
+    EXPECT_TRUE(regions);
+    EXPECT_EQ(window_.brushControl(), brush.data());
+
+    // Back to the image, as a user does, and a stroke.
+    ThumbnailGroupView* grid = window_.gridView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->cellAt(0) != nullptr; }, 20000));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->mapFromScene(grid->cellAt(0)->sceneBoundingRect().center()));
+    QTest::keyClick(&window_, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return image() && !image()->backgroundFittedPixmap().isNull(); }, 20000));
+    ASSERT_EQ(openBrushPanel(), brush.data());
+    EXPECT_EQ(brush->parentItem(), image());
+    EXPECT_EQ(polygons->parentItem(), image());
+    // The sub-panel last chosen comes back: the brush, here.
+    if (!brush->brushSubPanelAction()->isChecked())
+        brush->brushSubPanelAction()->trigger();
+    const int steps = undoer_.undoCount();
+    brush->brushManager()->setWidth(8);
+    brush->brushManager()->setPressure(100);
+    drag(0.2, 0.8, 0.5);
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    EXPECT_EQ(maskOf(item_->params(), 1).count(), 1);
+    window_.brushPanelAction()->trigger();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "InPreviewBrushControl.h"
 
 #include "BrushManager.h"
+#include "BrushTestPreview.h"
 #include "BrushTestView.h"
 #include "DisplayParams.h"
 #include "EditParameterTable.h"
@@ -53,15 +54,9 @@ DisplayParams showingLayerMask()
 // with the brush control over a 400 x 300 stand-in of the preview.
 void paintStroke(const std::shared_ptr<ImageMediaItem>& item)
 {
-    SimpleMediaItemsModel model;
-    model.appendMediaItem(item);
-    model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
-    MainScene scene(QStringLiteral("brush-paint"));
-    scene.setSceneRect(0, 0, 400, 300);
-    auto* image = new QGraphicsRectItem(0, 0, 400, 300);
-    scene.addItem(image);
-    InPreviewBrushControl control(&model, nullptr, nullptr);
-    control.setParentItem(image);
+    BrushTestPreview preview(item, QStringLiteral("brush-paint"));
+    InPreviewBrushControl control(&preview.model, nullptr, nullptr);
+    control.setParentItem(preview.image);
     QObject::connect(&control, &ParameterControl::ValueChanged, [&item](int key, const QVariant& value) {
         if (key != kStrokes)
             return;
@@ -70,7 +65,7 @@ void paintStroke(const std::shared_ptr<ImageMediaItem>& item)
         item->setParams(edit);
     });
     control.QGraphicsItem::setVisible(true);
-    QGraphicsView view(&scene);
+    QGraphicsView view(&preview.scene);
     setUpBrushTestView(view);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     control.setPanelActive(true);

@@ -18,6 +18,11 @@ TEST(DrawingTool, ElevenToolsAskOnClickAndTheToolIsSetByItsOwner)
     EXPECT_EQ(palette.tools().last(), int(DrawingTool::LassoTool));
     EXPECT_EQ(DrawingTool::toolText(DrawingTool::HalfPlanarTool), QStringLiteral("Half Planar"));
     EXPECT_TRUE(DrawingTool::toolText(12).isEmpty());
+    // Each tool shows its picture; the brush, the tool at start, chosen.
+    for (int t : palette.tools()) {
+        EXPECT_FALSE(palette.toolButton(t)->icon().isNull()) << t;
+        EXPECT_EQ(palette.toolButton(t)->isChecked(), t == DrawingTool::BrushTool) << t;
+    }
     palette.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&palette));
 

@@ -40,6 +40,7 @@
 #include "MediaItemsModel.h"
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
+#include "UiInput.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -73,6 +74,9 @@ StrokeList reported(const QSignalSpy& spy, int i = -1)
     return StrokeList();
 }
 
+// A rendered mask of layer 1, as the media cache answers a conversion.
+QVariant maskAnswer();
+
 int strokeReports(const QSignalSpy& spy)
 {
     int n = 0;
@@ -93,6 +97,9 @@ protected:
     void SetUp() override
     {
         SharedSettings().remove(QStringLiteral("BrushManager"));
+        // Each test starts from the pins' default ("Auto"), whatever an
+        // earlier one chose and the control kept.
+        SharedSettings().remove(QStringLiteral("InPreviewBrushControl/showPinsPolicy"));
         // One image with an adjustment layer over its base, the layer current.
         item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(4000, 3000));
         item->setMasterId(item->id());
@@ -164,6 +171,20 @@ protected:
             QCoreApplication::sendEvent(view.viewport(), &move);
         }
         QTest::mouseRelease(view.viewport(), Qt::LeftButton, modifiers, at(points.last().x(), points.last().y()));
+    }
+
+    // The selection region of a mask (a default one when it holds none).
+    static SegmentationRegion selectionIn(const StrokeList& list)
+    {
+        const int at = list.indexOfFirst(Stroke::SegmentationKind);
+        return at < 0 ? SegmentationRegion() : *static_cast<const SegmentationRegion*>(list.strokes().at(at));
+    }
+
+    // A lasso round the middle, traced by the stand-in render.
+    void lassoAndTrace()
+    {
+        drag({ { 120, 80 }, { 280, 80 }, { 280, 220 }, { 120, 220 }, { 125, 90 } });
+        control->requestFinished(QVariant(), QVariant(renders.submitted.last().id), maskAnswer());
     }
 
     std::shared_ptr<ImageMediaItem> item;
@@ -678,6 +699,8 @@ TEST_F(InPreviewBrushControlTest, APolygonDrawnInTheSelectionSubPanelBecomesTheM
     control->selectionSubPanelAction()->trigger();
     PolygonPreviewControl* polygons = control->polygonControl();
     ASSERT_EQ(polygons->parentItem(), image);
+    // Shown once the pointer is over the preview (pins "Auto").
+    QTest::mouseMove(view.viewport(), at(200, 150));
     EXPECT_TRUE(polygons->QGraphicsItem::isVisible());
     EXPECT_TRUE(control->selectionPanel()->isVisibleTo(control));
     // Three corners, then a click on the first closes it. The first point
@@ -886,6 +909,41 @@ TEST_F(InPreviewBrushControlTest, APlanarTypeAndThePalettesToolMakePlanarRegions
     QTest::mouseClick(palette->toolButton(DrawingTool::BrushTool), Qt::LeftButton);
     EXPECT_FALSE(control->regionsControl()->QGraphicsItem::isVisible());
     EXPECT_EQ(control->strokeList().count(), 1);
+}
+
+// Pins "Auto": the gradient regions show while the pointer is over the
+// preview and go half a second after it leaves; "Always" keeps them; "Never"
+// shows them (never the pins) only while the pointer is there.
+TEST_F(InPreviewBrushControlTest, TheRegionsShowWhileThePointerIsOverThePreview)
+{
+    control->setShowPinsPolicy(0);
+    control->gradientSubPanelAction()->trigger();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(200, 150));
+    InPreviewRegionsControl* regions = control->regionsControl();
+    ASSERT_EQ(control->strokeList().count(), 1);
+    EXPECT_TRUE(regions->QGraphicsItem::isVisible());
+    UiInput::leave(view.viewport());
+    EXPECT_TRUE(regions->QGraphicsItem::isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !regions->QGraphicsItem::isVisible(); }, 2000));
+    // Back within the half second: they stay.
+    UiInput::enter(view.viewport());
+    EXPECT_TRUE(regions->QGraphicsItem::isVisible());
+    UiInput::leave(view.viewport());
+    QTest::qWait(200);
+    UiInput::enter(view.viewport());
+    QTest::qWait(500);
+    EXPECT_TRUE(regions->QGraphicsItem::isVisible());
+    UiInput::leave(view.viewport());
+    for (int policy : { 1, 2 }) {
+        control->setShowPinsPolicy(policy);
+        QTest::qWait(600);
+        EXPECT_TRUE(regions->QGraphicsItem::isVisible()) << policy;
+    }
+    control->setShowPinsPolicy(3);
+    EXPECT_FALSE(regions->QGraphicsItem::isVisible());
+    QTest::mouseMove(view.viewport(), at(100, 100));
+    EXPECT_TRUE(regions->QGraphicsItem::isVisible());
+    control->setShowPinsPolicy(0);
 }
 
 TEST_F(InPreviewBrushControlTest, DraggingARegionReportsEachStepAndOneUndoStepAtTheEnd)
@@ -1568,20 +1626,71 @@ TEST_F(InPreviewBrushControlTest, TheWheelWidensThePointUnderItAndARunOfTurnsIsO
               (QStringList{ QStringLiteral("Selection;;Change Width"), QStringLiteral("Selection;;Point added") }));
 }
 
+// Alt held over a polygon makes the pointer the freehand brush; the wheel
+// then sizes that brush, not the polygon. X11 delivers a wheel turned with
+// Alt as a sideways turn (checked on a real X server), and that is what the
+// preview gets here.
+TEST_F(InPreviewBrushControlTest, AltAndTheWheelSizeTheFreehandBrushOverAPolygon)
+{
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    control->selectionSubPanelAction()->trigger();
+    for (const QPointF& p : { QPointF(100, 75), QPointF(300, 75), QPointF(200, 225), QPointF(101, 76) })
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(p.x(), p.y()));
+    PolygonPreviewControl* polygons = control->polygonControl();
+    ASSERT_EQ(polygons->region().polygons().size(), 1);
+    const SegmentationRegion drawn = polygons->region();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.setFocus();
+    QTest::mouseMove(view.viewport(), at(250, 200));
+    QTest::keyPress(&view, Qt::Key_Alt, Qt::AltModifier);
+    ASSERT_TRUE(polygons->isFreehandMode());
+    // The current (last) point's width.
+    EXPECT_DOUBLE_EQ(polygons->freehandBrushWidth(), 1.0);
+    undo.clear();
+    const auto turn = [this](const QPoint& angle, Qt::KeyboardModifiers modifiers) {
+        UiInput::wheel(view.viewport(), at(250, 200), angle, modifiers);
+    };
+    // One notch is three lines, three hundredths; Shift triples it; the
+    // brush stays within 0.01 and 2.
+    struct Turn
+    {
+        QPoint angle;
+        Qt::KeyboardModifiers modifiers;
+        int times;
+        double width;
+    };
+    const Turn turns[] = {
+        { { 120, 0 }, Qt::AltModifier, 1, 1.03 },
+        { { -120, 0 }, Qt::AltModifier, 2, 0.97 },
+        { { 120, 0 }, Qt::AltModifier | Qt::ShiftModifier, 1, 1.06 },
+        { { 0, 120 }, Qt::AltModifier, 1, 1.09 },
+        { { 120, 0 }, Qt::AltModifier | Qt::ShiftModifier, 20, 2.0 },
+        { { -120, 0 }, Qt::AltModifier | Qt::ShiftModifier, 40, 0.01 },
+    };
+    for (const Turn& t : turns) {
+        for (int i = 0; i < t.times; ++i)
+            turn(t.angle, t.modifiers);
+        EXPECT_NEAR(polygons->freehandBrushWidth(), t.width, 1e-9) << t.angle.x() << " " << t.angle.y();
+    }
+    // The brush circle follows: a hundredth of the 500-unit diagonal, times
+    // the polygon's width, times the brush, halved.
+    const double base = polygons->region().polygons().first()->baseWidth();
+    EXPECT_NEAR(polygons->freehandBrushRadius(QRectF(0, 0, 400, 300)), 5.0 * base * 0.01 / 2.0, 1e-9);
+    // Only the brush changed: the polygon and its points are as drawn, no step.
+    EXPECT_TRUE(polygons->region() == drawn);
+    EXPECT_TRUE(undo.isEmpty());
+    EXPECT_FALSE(control->selectionPanel()->isBulkChangePending());
+    QTest::keyRelease(&view, Qt::Key_Alt, Qt::NoModifier);
+    EXPECT_FALSE(polygons->isFreehandMode());
+}
+
 TEST_F(InPreviewBrushControlTest, ALassoIsKeptAsWhatItTracedOrTakenBackWithIt)
 {
     renderThroughFake();
     QTest::mouseClick(shownPalette()->toolButton(DrawingTool::LassoTool), Qt::LeftButton);
     SegmentationPanel* panel = control->selectionPanel();
-    const auto regionOf = [this] {
-        const StrokeList list = control->strokeList();
-        const int at = list.indexOfFirst(Stroke::SegmentationKind);
-        return at < 0 ? SegmentationRegion() : *static_cast<const SegmentationRegion*>(list.strokes().at(at));
-    };
-    const auto lassoAndTrace = [&] {
-        drag({ { 120, 80 }, { 280, 80 }, { 280, 220 }, { 120, 220 }, { 125, 90 } });
-        control->requestFinished(QVariant(), QVariant(renders.submitted.last().id), maskAnswer());
-    };
+    const auto regionOf = [this] { return selectionIn(control->strokeList()); };
     lassoAndTrace();
     ASSERT_EQ(regionOf().polygons().size(), 2);
     EXPECT_TRUE(panel->lassoCommitButton()->isVisibleTo(panel));
@@ -1602,4 +1711,54 @@ TEST_F(InPreviewBrushControlTest, ALassoIsKeptAsWhatItTracedOrTakenBackWithIt)
     region = regionOf();
     ASSERT_EQ(region.polygons().size(), 1);
     EXPECT_EQ(region.polygons().first()->type(), int(CoordinatePolygon::PolygonType));
+}
+
+// A lasso left standing with what it traced is committed, one step each:
+// before a new layer is added, and when the Brushing panel closes.
+TEST_F(InPreviewBrushControlTest, ALassoLeftStandingIsCommittedBeforeANewLayerAndWhenThePanelCloses)
+{
+    renderThroughFake();
+    item->setFilled(true);
+    LayersTableModel layers(&model, nullptr, nullptr);
+    layers.setSuspended(false);
+    ASSERT_EQ(layers.currentLayer(), 1);
+    control->setLayersModel(&layers);
+    control->setPanelActive(false);
+    control->setPanelActive(true);
+    QTest::mouseClick(shownPalette()->toolButton(DrawingTool::LassoTool), Qt::LeftButton);
+    SegmentationPanel* panel = control->selectionPanel();
+    const auto regionOf = [this](int layer) {
+        return selectionIn(StrokeList::fromVariant(item->params().value(kStrokes, layer)));
+    };
+    lassoAndTrace();
+    ASSERT_EQ(regionOf(1).polygons().size(), 2);
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+
+    // A layer added over it: the lasso goes first, its polygon stays.
+    layers.insertLayer(2);
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Lasso;;Commit") });
+    SegmentationRegion region = regionOf(1);
+    ASSERT_EQ(region.polygons().size(), 1);
+    EXPECT_EQ(region.polygons().first()->type(), int(CoordinatePolygon::PolygonType));
+    EXPECT_FALSE(panel->lassoCommitButton()->isVisibleTo(panel));
+
+    // Back on the layer, a second lasso, and the panel closes.
+    layers.setCurrentLayer(1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(control->loadedParams().currentLayerIndex(), 1);
+    QTest::mouseClick(shownPalette()->toolButton(DrawingTool::LassoTool), Qt::LeftButton);
+    lassoAndTrace();
+    ASSERT_EQ(regionOf(1).polygons().size(), 3);
+    undo.clear();
+    control->setPanelActive(false);
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Lasso;;Commit") });
+    region = regionOf(1);
+    ASSERT_EQ(region.polygons().size(), 2);
+    for (const CoordinatePolygon* polygon : region.polygons())
+        EXPECT_EQ(polygon->type(), int(CoordinatePolygon::PolygonType));
+    // Nothing left to commit: closing again or another layer adds no step.
+    undo.clear();
+    panel->commitPendingLasso();
+    EXPECT_TRUE(undo.isEmpty());
+    control->setPanelActive(true);
 }

@@ -7,23 +7,27 @@
 #include "BrushTestView.h"
 #include "CoordinatePolygon.h"
 #include "DoubleSliderControl.h"
+#include "DrawingTool.h"
 #include "FourCharCode.h"
 #include "HoverMenu.h"
 #include "MainScene.h"
 #include "Picklist.h"
 #include "PicklistWidget.h"
 #include "PolygonChooserWidget.h"
+#include "PolygonTools.h"
 #include "SegmentationModel.h"
 #include "SegmentationPanel.h"
 #include "SegmentationRegion.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -734,6 +738,76 @@ TEST_F(PolygonPreviewControlTest, TheDifferenceBrushShowsOnlyWhenAskedButWorksTh
     EXPECT_FALSE(shown.toolButton(5)->isHidden());
     shown.resize(340, shown.sizeHint().height());
     shown.grab().save(QStringLiteral("/tmp/masks-selection-panel.png"));
+    QSettings().remove(QStringLiteral("Debug/ShowDifferenceBrush"));
+}
+
+// The seven tools stand in one "Tool:" row, each with the palette's picture
+// (another when chosen) and its name in the tool tip; the remove button is
+// at the end of the chooser's row, Clear at the end of Enabled's.
+TEST_F(PolygonPreviewControlTest, TheToolsStandInOneRowWithThePalettesPictures)
+{
+    QSettings().setValue(QStringLiteral("Debug/ShowDifferenceBrush"), true);
+    SegmentationPanel panel(control);
+    panel.resize(340, panel.sizeHint().height());
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const char* names[SegmentationPanel::ToolCount] = { "Polygon Include", "Polygon Exclude", "Marker Include",
+                                                        "Marker Exclude",  "Marker Border",   "Difference",
+                                                        "Lasso" };
+    int left = -1;
+    const int row = panel.toolButton(0)->geometry().center().y();
+    for (int i = 0; i < SegmentationPanel::ToolCount; ++i) {
+        QToolButton* button = panel.toolButton(i);
+        EXPECT_EQ(button->geometry().center().y(), row) << names[i];
+        EXPECT_GT(button->geometry().left(), left) << names[i];
+        left = button->geometry().left();
+        EXPECT_EQ(button->size(), QSize(24, 24));
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        EXPECT_TRUE(button->toolTip().startsWith(QLatin1String(names[i]) + QLatin1Char(':')))
+            << button->toolTip().toStdString();
+        const QImage off = button->icon().pixmap(20, QIcon::Normal, QIcon::Off).toImage();
+        const QImage on = button->icon().pixmap(20, QIcon::Normal, QIcon::On).toImage();
+        ASSERT_FALSE(off.isNull()) << names[i];
+        // Something is drawn, and a chosen tool looks chosen (the difference
+        // brush has no picture of its own for that).
+        EXPECT_NE(off, QImage(off.size(), off.format()));
+        EXPECT_EQ(off != on, i != 5) << names[i];
+        EXPECT_EQ(DrawingTool::toolIcon(i + DrawingTool::PolygonIncludeTool).pixmap(20).toImage(), off);
+    }
+    // No two tools look alike, but for the difference brush, which is the brush.
+    for (int i = 0; i < SegmentationPanel::ToolCount; ++i)
+        for (int j = i + 1; j < SegmentationPanel::ToolCount; ++j)
+            EXPECT_NE(panel.toolButton(i)->icon().pixmap(20).toImage(), panel.toolButton(j)->icon().pixmap(20).toImage())
+                << names[i] << " " << names[j];
+    EXPECT_EQ(panel.toolButton(5)->icon().pixmap(20).toImage(),
+              DrawingTool::toolIcon(DrawingTool::BrushTool).pixmap(20).toImage());
+    EXPECT_TRUE(DrawingTool::toolIcon(12).isNull());
+    EXPECT_TRUE(DrawingTool::toolIcon(-1).isNull());
+    // The overlay options close the tools' row.
+    EXPECT_EQ(panel.overlayOptionsButton()->geometry().center().y(), row);
+    EXPECT_GT(panel.overlayOptionsButton()->geometry().left(), left);
+    // The chooser's row ends with the remove button; Enabled's with Clear.
+    const QRect chooser = panel.chooser()->geometry();
+    EXPECT_GT(chooser.top(), panel.toolButton(0)->geometry().bottom());
+    const int removeRow = panel.removeButton()->geometry().center().y();
+    EXPECT_TRUE(removeRow >= chooser.top() && removeRow <= chooser.bottom()) << removeRow;
+    EXPECT_GT(panel.removeButton()->geometry().left(), chooser.right());
+    EXPECT_EQ(panel.clearButton()->geometry().center().y(), panel.enabledCheckBox()->geometry().center().y());
+    EXPECT_GT(panel.clearButton()->geometry().left(), panel.enabledCheckBox()->geometry().right());
+    // Chosen: the lasso's button shows its chosen picture.
+    panel.toolButton(6)->click();
+    EXPECT_TRUE(panel.toolButton(6)->isChecked());
+    panel.grab().save(QStringLiteral("/tmp/masks-selection-tools-row.png"));
+    // Every tool's pictures, at rest and chosen, for the record.
+    QImage sheet(12 * 52, 2 * 52, QImage::Format_ARGB32);
+    sheet.fill(QColor(0x27, 0x27, 0x27));
+    QPainter painter(&sheet);
+    for (int t = DrawingTool::BrushTool; t <= DrawingTool::LassoTool; ++t)
+        for (int state = 0; state < 2; ++state)
+            painter.drawPixmap(t * 52 + 2, state * 52 + 2,
+                               DrawingTool::toolIcon(t).pixmap(48, QIcon::Normal, state ? QIcon::On : QIcon::Off));
+    painter.end();
+    sheet.save(QStringLiteral("/tmp/masks-tool-icons.png"));
     QSettings().remove(QStringLiteral("Debug/ShowDifferenceBrush"));
 }
 
