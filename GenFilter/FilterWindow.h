@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditWindowServices.h"
+#include "SecondaryWindowHost.h"
 #include "MediaItem.h"
 #include "MediaList.h"
 #include "MediaParams.h"
@@ -51,6 +52,11 @@ class AutoSelector;
 class ProgressNotification;
 class FolderView;
 class MediaItemsSelectionModel;
+class MetadataEditBar;
+class PanelMaster;
+class SecondaryWindow;
+class ToolbarControlPanel;
+class WindowConfiguration;
 class NotificationManager;
 class ParameterControl;
 class QCloseEvent;
@@ -81,7 +87,7 @@ class Undoer;
 // checked at every use. The application reaches Init, reject,
 // cancelAllProcessingNoWait, isProcessing, batchImportFiles, wasRejected and
 // the mainWindowClosed signal by name.
-class FilterWindow : public QMainWindow, public EditWindowServices
+class FilterWindow : public QMainWindow, public EditWindowServices, public SecondaryWindowHost
 {
     Q_OBJECT
 
@@ -250,6 +256,26 @@ public:
     void showUIActionNotification(const QString& text, int milliseconds) override;
     QPointF imagePositionAt(const QPoint& global) const override;
 
+    // --- SecondaryWindowHost: the base window has no secondary display ---
+    WindowConfiguration* secondaryDisplayConfiguration() const override { return nullptr; }
+    PanelMaster* secondaryDisplayPanels() const override { return nullptr; }
+    QWidget* lendFilmstripDock() override { return nullptr; }
+    void restoreFilmstripDock() override {}
+    void setUpSecondaryEditBar(MetadataEditBar*) override {}
+    // "Show Secondary Display" is checked.
+    bool isSecondaryDisplayOn() const;
+    // What the secondary display keeps of the preview's zoom while it shows
+    // the preview, to give it back when it goes.
+    struct SavedZoom
+    {
+        bool fit = false;
+        QPointF position;
+        double scale = 1.0;
+        bool restoreAfterGrid = false;
+        bool restoreAfterFullScreen = false;
+    };
+    const SavedZoom& savedZoom() const { return m_savedZoom; }
+
     // The controls of a key in registration order, and those of the lookup
     // (primary replaces, secondary adds).
     QList<ParameterControl*> controlsForKey(int key) const { return m_controlListsByKey.value(key); }
@@ -318,6 +344,11 @@ public:
 public slots:
     void Init();
     void Init2();
+    // The secondary display switched on or off: the preview area moves into
+    // the secondary window (the main window keeps the grid, its zoom saved)
+    // or comes back (the zoom restored). Nothing before the secondary window
+    // is made in Init2.
+    void onDualWindowsChanged(bool dualWindows);
     // The parameters last used, when the user keeps them from run to run;
     // rows that arrive later take them too (once).
     virtual void LoadLastSettings();
@@ -544,6 +575,19 @@ protected:
     virtual VolumeManager* volumeManager() const { return nullptr; }
     // The window of the secondary display; none in the base window.
     virtual QWidget* secondaryDisplay() const { return nullptr; }
+    // Init2 makes the secondary display's window once, hidden; none in the
+    // base window (passed over).
+    virtual SecondaryWindow* makeSecondaryWindow() { return nullptr; }
+    // The toolbar whose open in-preview tool closes as the preview comes
+    // back, the bar above the preview whose controls follow the page, and
+    // the zoom label shown with the preview: none in the base window.
+    virtual ToolbarControlPanel* toolbarControlPanel() const { return nullptr; }
+    virtual MetadataEditBar* previewEditBar() const { return nullptr; }
+    virtual void updateZoomLabel() {}
+    // The edit bar's controls for the page shown: 1 over the preview, on
+    // the grid 2 while the secondary display is on without its top dock,
+    // else 0.
+    void updateEditBarMode();
     // The folder tree that imports handed-over files; null without the library.
     virtual FolderView* importFolderView() const { return nullptr; }
     // A "migrate" command file: its folders become bookmarks, its
@@ -736,6 +780,11 @@ private:
     // current item.
     bool reachPreview();
     void createPages();
+
+    // The Grid action of the zoom bar; none in a plug-in launch.
+    QAction* zoomBarGridAction() const;
+    SavedZoom m_savedZoom;
+    QPointer<SecondaryWindow> m_secondary;
 
     QStackedWidget* m_pages = nullptr;
     ThumbnailGroupView* m_gridView = nullptr;

@@ -25,6 +25,7 @@
 #include "ScanningService.h"
 #include "PastePreviousManager.h"
 #include "ScanningStatus.h"
+#include "SecondaryWindow.h"
 #include "SharedSettings.h"
 #include "SidecarUpdater.h"
 
@@ -161,10 +162,18 @@ void FilterWindow::Init2()
     if (!builtAtAssembly(QStringLiteral("deployPanels")))
         passOver(QStringLiteral("deployPanels"), QStringLiteral("the window's docks and panels"));
     logStartupTiming("FilterWindow::Init2 before SecondaryWindow");
-    if (!secondaryDisplay() && !builtAtAssembly(QStringLiteral("SecondaryWindow")))
+    // Made once, hidden; the display takes the preview when it is on.
+    if (!m_secondary)
+        m_secondary = makeSecondaryWindow();
+    if (!m_secondary)
         passOver(QStringLiteral("SecondaryWindow"), QStringLiteral("the secondary display"));
     logStartupTiming("FilterWindow::Init2 before InitParameterControls2");
     InitParameterControls2();
+    if (m_secondary) {
+        m_secondary->init();
+        if (isSecondaryDisplayOn())
+            onDualWindowsChanged(true);
+    }
     startAutomaticUpdateCheck();
     if (mode == IHostAdapter::ExternalEditor)
         QTimer::singleShot(6000, Qt::CoarseTimer, this, &FilterWindow::beginExternalEditorChecks);

@@ -661,4 +661,19 @@ private:
     // The mask tools the colour editor borrows (LumivaneWindowColourEditor.cpp).
 private:
     void installColorEditorTools();
+
+    // The secondary display's window, made at start-up over this window's
+    // preview, panels and filmstrip (LumivaneWindowSecondary.cpp).
+public:
+    WindowConfiguration* secondaryDisplayConfiguration() const override { return m_windowConfiguration; }
+    PanelMaster* secondaryDisplayPanels() const override { return m_panelMaster; }
+    QWidget* lendFilmstripDock() override;
+    void restoreFilmstripDock() override;
+    void setUpSecondaryEditBar(MetadataEditBar* bar) override;
+
+protected:
+    SecondaryWindow* makeSecondaryWindow() override;
+    ToolbarControlPanel* toolbarControlPanel() const override;
+    MetadataEditBar* previewEditBar() const override;
+    void updateZoomLabel() override;
 };

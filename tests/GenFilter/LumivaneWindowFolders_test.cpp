@@ -61,7 +61,9 @@ class LumivaneWindowFolders : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QSettings().remove(QStringLiteral("FolderView"));
+        // Each test starts without the bookmarks of the ones before: their
+        // folders went with their temporary folders, the bookmarks stay.
+        forgetFolders();
         ASSERT_TRUE(dir_.isValid());
         root_ = QDir::cleanPath(dir_.path());
         for (const char* folder : { "Trip/day1", "Trip/day2", "Card" })
@@ -88,7 +90,13 @@ protected:
         return window_.folderMonitor()->dialog();
     }
 
-    void TearDown() override { QSettings().remove(QStringLiteral("FolderView")); }
+    void TearDown() override { forgetFolders(); }
+
+    static void forgetFolders()
+    {
+        QSettings().remove(QStringLiteral("FolderView"));
+        QSettings().remove(QStringLiteral("VolumeManager"));
+    }
 
     // The tree's row of a folder, loaded, its parents expanded and on screen.
     QModelIndex rowOf(const QString& relative)
