@@ -241,6 +241,9 @@ public:
     // "Lumivane X7 | IMG_0042.CR2 | Warm Fade (modified)".
     QString titleText() const;
     void updateWindowTitle();
+    // The secondary display's title for the main window's: "Secondary
+    // Display | IMG_0042.CR2 | Warm Fade (modified)".
+    static QString secondaryTitleText(const QString& title);
 
     // The selected items, the current one first.
     MediaList selectedMediaItems() const;
@@ -255,6 +258,21 @@ public:
     MediaParams currentParameters() const override { return m_currentParams; }
     void showUIActionNotification(const QString& text, int milliseconds) override;
     QPointF imagePositionAt(const QPoint& global) const override;
+
+    // The stored display preferences (group "FilterDialog"), each with its
+    // default; a stored value outside its range reads as the default. The
+    // clipping thresholds are on the 0..255 scale: black 0.5 in 0..127,
+    // white 254.5 in 128..255.
+    static bool grainEnabledPreference();
+    static bool outputOnNewLayerPreference();
+    static float clipBlackThresholdPreference();
+    static float clipWhiteThresholdPreference();
+    // The histogram's thresholds: stored and announced unless the change is
+    // under 0.005.
+    float clipBlackThreshold() const override { return clipBlackThresholdPreference(); }
+    float clipWhiteThreshold() const override { return clipWhiteThresholdPreference(); }
+    void setClipBlackThreshold(float threshold) override;
+    void setClipWhiteThreshold(float threshold) override;
 
     // --- SecondaryWindowHost: the base window has no secondary display ---
     WindowConfiguration* secondaryDisplayConfiguration() const override { return nullptr; }
@@ -567,6 +585,9 @@ signals:
     void profileToolFinished(const QString& tool);
     // The grid took the preview's place, or gave it back.
     void isGridChanged(bool isGrid);
+    // A clipping threshold was stored (0..255 scale).
+    void clipBlackThresholdChanged(float threshold);
+    void clipWhiteThresholdChanged(float threshold);
 
 protected:
     // The collections of the catalog program; none in the base window.
@@ -781,6 +802,9 @@ private:
     bool reachPreview();
     void createPages();
 
+    // Stores a clipping threshold unless it is within the tolerance of the
+    // stored one; true when stored.
+    bool storeClipThreshold(const char* key, float stored, float threshold);
     // The Grid action of the zoom bar; none in a plug-in launch.
     QAction* zoomBarGridAction() const;
     SavedZoom m_savedZoom;

@@ -167,6 +167,8 @@ void FilterWindow::Init2()
         m_secondary = makeSecondaryWindow();
     if (!m_secondary)
         passOver(QStringLiteral("SecondaryWindow"), QStringLiteral("the secondary display"));
+    else
+        updateWindowTitle();
     logStartupTiming("FilterWindow::Init2 before InitParameterControls2");
     InitParameterControls2();
     if (m_secondary) {

@@ -278,6 +278,8 @@ TEST_F(LumivaneWindowSecondary, ThePreviewMovesToTheDisplayAndComesBackWithItsZo
     EXPECT_EQ(secondary->preview(), static_cast<QWidget*>(area));
     EXPECT_TRUE(secondary->isAncestorOf(area));
     EXPECT_TRUE(area->isActive());
+    EXPECT_EQ(s_.window.windowTitle(), QStringLiteral("Lumivane X7 | harbour.jpg | Layer 1"));
+    EXPECT_EQ(secondary->windowTitle(), QStringLiteral("Secondary Display | harbour.jpg | Layer 1"));
     EXPECT_EQ(s_.window.centralPage(), int(FilterWindow::GridPage));
     EXPECT_TRUE(s_.window.gridAction()->isChecked());
     EXPECT_FALSE(s_.window.gridAction()->isEnabled());
