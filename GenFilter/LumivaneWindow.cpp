@@ -154,6 +154,7 @@ void LumivaneWindow::InitControls()
         { "thumbnail services", &LumivaneWindow::handThumbnailsTheirServices },
         { "filter commands", &LumivaneWindow::createFilterCommands },
         { "delete command", &LumivaneWindow::createDeleteCommand },
+        { "window slots", &LumivaneWindow::connectWindowSlots },
         { "layout", &LumivaneWindow::deployLayout },
     };
     for (const Step& step : steps) {

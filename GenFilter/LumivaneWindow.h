@@ -676,4 +676,16 @@ protected:
     ToolbarControlPanel* toolbarControlPanel() const override;
     MetadataEditBar* previewEditBar() const override;
     void updateZoomLabel() override;
+
+    // Slots assembly connects: the file commands wait for a running file
+    // operation, and an automatic selection is brought into the grid's view
+    // (LumivaneWindowMainSlots.cpp).
+public:
+    void onFileOperationInProgressChanged(bool inProgress);
+    void onAutoSelected();
+    bool isFileOperationInProgress() const { return m_fileOperationInProgress; }
+
+private:
+    void connectWindowSlots();
+    bool m_fileOperationInProgress = false;
 };
