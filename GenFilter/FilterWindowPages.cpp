@@ -34,6 +34,7 @@ void FilterWindow::createPages()
     }
     setCentralWidget(m_pages);
     connect(m_pages, &QStackedWidget::currentChanged, this, [this, grid = true](int page) mutable {
+        updateZoomLabel();
         if ((page == GridPage) != grid) {
             grid = !grid;
             emit isGridChanged(grid);

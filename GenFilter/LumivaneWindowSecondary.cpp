@@ -31,6 +31,9 @@ SecondaryWindow* LumivaneWindow::makeSecondaryWindow()
     // A Qt child of this window, shown as a window of its own.
     m_secondaryWindow = new SecondaryWindow(this, this);
     connect(m_secondaryWindow, &SecondaryWindow::enterPressed, this, &LumivaneWindow::OnEnterKey);
+    // The bar over the grid shows the editing controls while the display
+    // has no top dock of its own.
+    connect(m_windowConfiguration->topDockAction(), &QAction::toggled, this, &LumivaneWindow::updateEditBarMode);
     bindSecondaryWindow(m_secondaryWindow);
     return m_secondaryWindow;
 }

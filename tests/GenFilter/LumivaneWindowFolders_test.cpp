@@ -93,6 +93,16 @@ protected:
 
     void TearDown() override { forgetFolders(); }
 
+    // "Trip/day1" bookmarked and shown, for a monitoring over a scanner that
+    // is not running: the files would wait, the folder needs no lock.
+    QModelIndex monitorableFolder(FileReconcilerThread& reconciler)
+    {
+        window_.folderMonitor()->setReconciler(&reconciler);
+        if (!view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid())
+            return {};
+        return rowOf(QStringLiteral("Trip/day1"));
+    }
+
     static void forgetFolders()
     {
         QSettings().remove(QStringLiteral("FolderView"));
@@ -197,12 +207,8 @@ TEST_F(LumivaneWindowFolders, MonitoringIsAFileOperationOfTheWindowUntilItsStopB
 {
     FolderMonitor* monitor = window_.folderMonitor();
     ASSERT_NE(monitor, nullptr);
-    // A scanner that is not running: the files would wait, the folder needs
-    // no lock.
     FileReconcilerThread reconciler { QStringLiteral("1.0") };
-    monitor->setReconciler(&reconciler);
-    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
-    const QModelIndex day1 = rowOf(QStringLiteral("Trip/day1"));
+    const QModelIndex day1 = monitorableFolder(reconciler);
     ASSERT_TRUE(day1.isValid());
 
     FileOperationMinder* minder = window_.fileManager()->minder();
@@ -262,9 +268,7 @@ TEST_F(LumivaneWindowFolders, ExportAndCardCopyWaitWhileAFileOperationRuns)
     FolderMonitor* monitor = window_.folderMonitor();
     ASSERT_NE(monitor, nullptr);
     FileReconcilerThread reconciler { QStringLiteral("1.0") };
-    monitor->setReconciler(&reconciler);
-    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
-    const QModelIndex day1 = rowOf(QStringLiteral("Trip/day1"));
+    const QModelIndex day1 = monitorableFolder(reconciler);
     ASSERT_TRUE(day1.isValid());
     ActionCatalogue* actions = window_.actions();
     ASSERT_NE(actions, nullptr);

@@ -358,6 +358,11 @@ TEST_F(LumivaneWindowSecondary, FromTheGridTheDisplayFitsOnceAndTheGridStays)
         EXPECT_TRUE(area->isActive());
         EXPECT_FALSE(s_.window.savedZoom().restoreAfterGrid);
         EXPECT_EQ(editBarMode(), c.mode);
+        // The top dock switched while the display shows: the bar follows.
+        configuration_->topDockAction()->setChecked(!c.topDock);
+        EXPECT_EQ(editBarMode(), c.topDock ? 2 : 0);
+        configuration_->topDockAction()->setChecked(c.topDock);
+        EXPECT_EQ(editBarMode(), c.mode);
 
         toggleDisplay(secondary);
         // The checked Grid keeps the grid; the preview rests.
