@@ -282,6 +282,11 @@ public:
     void setUpSecondaryEditBar(MetadataEditBar*) override {}
     // "Show Secondary Display" is checked.
     bool isSecondaryDisplayOn() const;
+    // Whether tool tips show (the General preferences' switch).
+    bool tooltipsEnabled() const { return m_tooltipsEnabled; }
+    // The sidecar writer's delay in seconds: 2 with "ForceQuickSidecarFlush",
+    // else 60.
+    static int sidecarFlushDelay();
     // What the secondary display keeps of the preview's zoom while it shows
     // the preview, to give it back when it goes.
     struct SavedZoom
@@ -362,6 +367,13 @@ public:
 public slots:
     void Init();
     void Init2();
+    // The General preferences' changes, taking effect while their dialog
+    // is open: the stored tool-tip switch, wheel zoom over the preview, the
+    // edit history's length (stored too) and the sidecar writer's delay.
+    void onShowToolTipsChanged();
+    void onScrollToZoomChanged(bool scrollToZoom);
+    void onHistoryMaxLinesChanged(int historyMaxLines);
+    void onSidecarFlushChanged();
     // The secondary display switched on or off: the preview area moves into
     // the secondary window (the main window keeps the grid, its zoom saved)
     // or comes back (the zoom restored). Nothing before the secondary window

@@ -138,8 +138,7 @@ void FilterWindow::createStandaloneServices()
         m_watcher->ignorePath(consoleLog);
     if (auto service = std::dynamic_pointer_cast<ScanningService>(Scanner::installedService()))
         service->setFileSystemWatcher(m_watcher);
-    const bool quick = SharedSettings().value(QStringLiteral("FilterDialog/ForceQuickSidecarFlush"), false).toBool();
-    m_sidecarUpdater = std::make_unique<SidecarUpdater>(m_watcher, quick ? 2 : 60);
+    m_sidecarUpdater = std::make_unique<SidecarUpdater>(m_watcher, sidecarFlushDelay());
     connectSidecarFlushes();
     m_scanningStatus = new ScanningStatus(this);
     m_scanningStatus->setTimeout(30);

@@ -115,6 +115,11 @@ PreferencesPane* general(LumivaneWindow& window)
     followImports(window, page);
     QObject::connect(page, &GeneralPreferences::scrollForBrushSizingChanged, &window,
                      &LumivaneWindow::setScrollForBrushSizing);
+    QObject::connect(page, &GeneralPreferences::showToolTipsChanged, &window, &FilterWindow::onShowToolTipsChanged);
+    QObject::connect(page, &GeneralPreferences::scrollToZoomChanged, &window, &FilterWindow::onScrollToZoomChanged);
+    QObject::connect(page, &GeneralPreferences::historyMaxLinesChanged, &window,
+                     &FilterWindow::onHistoryMaxLinesChanged);
+    QObject::connect(page, &GeneralPreferences::sidecarFlushChanged, &window, &FilterWindow::onSidecarFlushChanged);
     return page;
 }
 
