@@ -291,6 +291,7 @@ TEST_F(LumivaneWindowSecondary, ThePreviewMovesToTheDisplayAndComesBackWithItsZo
     QTest::keyClick(&s_.window, Qt::Key_Escape);
     EXPECT_EQ(s_.window.centralPage(), int(FilterWindow::GridPage));
     UiGrab::of(*secondary, QStringLiteral("main-preview-on-display"));
+    UiGrab::of(s_.window, QStringLiteral("main-window-keeps-the-grid"));
 
     // The key works from the display's own window too.
     toggleDisplay(secondary);
