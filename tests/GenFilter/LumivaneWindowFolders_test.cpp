@@ -93,14 +93,17 @@ protected:
 
     void TearDown() override { forgetFolders(); }
 
-    // "Trip/day1" bookmarked and shown, for a monitoring over a scanner that
-    // is not running: the files would wait, the folder needs no lock.
-    QModelIndex monitorableFolder(FileReconcilerThread& reconciler)
+    // The window's folder monitor over a scanner that is not running (the
+    // files would wait, the folder needs no lock), and "Trip/day1"
+    // bookmarked and shown to monitor.
+    FolderMonitor* monitorOverIdleScanner(FileReconcilerThread& reconciler, QModelIndex& day1)
     {
-        window_.folderMonitor()->setReconciler(&reconciler);
-        if (!view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid())
-            return {};
-        return rowOf(QStringLiteral("Trip/day1"));
+        FolderMonitor* monitor = window_.folderMonitor();
+        if (!monitor || !view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid())
+            return nullptr;
+        monitor->setReconciler(&reconciler);
+        day1 = rowOf(QStringLiteral("Trip/day1"));
+        return monitor;
     }
 
     static void forgetFolders()
@@ -205,11 +208,10 @@ TEST_F(LumivaneWindowFolders, ACardCopysDestinationBecomesTheCurrentFolder)
 
 TEST_F(LumivaneWindowFolders, MonitoringIsAFileOperationOfTheWindowUntilItsStopButtonIsClicked)
 {
-    FolderMonitor* monitor = window_.folderMonitor();
-    ASSERT_NE(monitor, nullptr);
     FileReconcilerThread reconciler { QStringLiteral("1.0") };
-    const QModelIndex day1 = monitorableFolder(reconciler);
-    ASSERT_TRUE(day1.isValid());
+    QModelIndex day1;
+    FolderMonitor* monitor = monitorOverIdleScanner(reconciler, day1);
+    ASSERT_TRUE(monitor && day1.isValid());
 
     FileOperationMinder* minder = window_.fileManager()->minder();
     QSignalSpy minded(minder, &FileOperationMinder::inProgressChanged);
@@ -265,11 +267,10 @@ TEST_F(LumivaneWindowFolders, MonitoringIsAFileOperationOfTheWindowUntilItsStopB
 // write files wait: Export and Quick Export come back only over a selection.
 TEST_F(LumivaneWindowFolders, ExportAndCardCopyWaitWhileAFileOperationRuns)
 {
-    FolderMonitor* monitor = window_.folderMonitor();
-    ASSERT_NE(monitor, nullptr);
     FileReconcilerThread reconciler { QStringLiteral("1.0") };
-    const QModelIndex day1 = monitorableFolder(reconciler);
-    ASSERT_TRUE(day1.isValid());
+    QModelIndex day1;
+    FolderMonitor* monitor = monitorOverIdleScanner(reconciler, day1);
+    ASSERT_TRUE(monitor && day1.isValid());
     ActionCatalogue* actions = window_.actions();
     ASSERT_NE(actions, nullptr);
     QAction* exporting = actions->action(QStringLiteral("export"));
