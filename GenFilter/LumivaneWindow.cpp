@@ -357,6 +357,7 @@ void LumivaneWindow::createActions()
     context.window = this;
     context.docks = m_dockMaster;
     context.secondaryLatch = [this](DockSide side) { return toggleSecondaryLatch(int(side)); };
+    context.runningPolygonTool = [this] { return runningPolygonTool(); };
     context.openUrl = [this](const QString& address) {
         if (m_urlOpener)
             m_urlOpener(address);

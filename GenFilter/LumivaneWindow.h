@@ -85,6 +85,7 @@ class SettingsWidget;
 class CropAndRotateControl;
 class SpotFixControl;
 class InPreviewBrushControl;
+class PolygonPreviewControl;
 class ColorPanel;
 class ToolbarControlPanel;
 class TransformParameterControl;
@@ -684,6 +685,10 @@ public:
     void onFileOperationInProgressChanged(bool inProgress);
     void onAutoSelected();
     bool isFileOperationInProgress() const { return m_fileOperationInProgress; }
+
+    // The brush's polygon tool while it runs in the open Brush panel; null
+    // otherwise.
+    PolygonPreviewControl* runningPolygonTool() const;
 
 private:
     void connectWindowSlots();

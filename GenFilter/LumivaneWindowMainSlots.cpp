@@ -1,6 +1,7 @@
 // Window slots that assembly connects: while a file operation runs, Export,
 // Quick Export and Copy Photos From Card wait for it; an automatic selection
-// (an import's files, a folder's pick) is brought into the grid's view.
+// (an import's files, a folder's pick) is brought into the grid's view; the
+// selection commands reach the brush's polygon tool while it runs.
 #include "LumivaneWindow.h"
 
 #include "ActionCatalogue.h"
@@ -10,7 +11,9 @@
 #include "FolderView.h"
 #include "FoldersPanel.h"
 #include "IHostAdapter.h"
+#include "InPreviewBrushControl.h"
 #include "MediaItemsModel.h"
+#include "PolygonPreviewControl.h"
 #include "ThumbnailGroupView.h"
 
 #include <QAction>
@@ -52,4 +55,13 @@ void LumivaneWindow::onAutoSelected()
     QAction* grid = gridAction();
     if (grid && launchMode() != IHostAdapter::PluginServer && grid->isChecked() && gridView())
         gridView()->ensureCurrentVisible();
+}
+
+PolygonPreviewControl* LumivaneWindow::runningPolygonTool() const
+{
+    if (!m_brushControl || !InPreviewBrushControl::isBrushPanelActive())
+        return nullptr;
+    PolygonPreviewControl* polygons = m_brushControl->polygonControl();
+    // Shown over the preview while the Selection tools are in use.
+    return polygons && polygons->QGraphicsItem::isVisible() ? polygons : nullptr;
 }

@@ -3,6 +3,7 @@
 // the layer's mask, Show Mask shows it on the preview, the eraser takes part
 // of it away, undo brings the painted mask back in one step, and the mask is
 // what the image's sidecar carries when the image is read again.
+#include "ActionCatalogue.h"
 #include "BFXmpPathInfo.h"
 #include "BrushManager.h"
 #include "BrushStroke.h"
@@ -612,6 +613,43 @@ TEST_F(LumivaneWindowMasks, AStrokeRightAfterAMenuClosedPaintsNothing)
     drag(0.2, 0.8, 0.5);
     EXPECT_EQ(undoer_.undoCount(), steps + 1);
     EXPECT_EQ(maskOf(item_->params(), 1).count(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// While the polygon tool runs in the Brush panel, Edit's "Select All"
+// selects the polygon's points (Delete then takes them all), not the images,
+// as Ctrl+A over the preview does.
+TEST_F(LumivaneWindowMasks, SelectAllWhileThePolygonToolRunsSelectsItsPoints)
+{
+    InPreviewBrushControl* brush = openBrushPanel();
+    ASSERT_NE(brush, nullptr);
+    brush->onToolClicked(DrawingTool::PolygonIncludeTool);
+    ASSERT_TRUE(brush->selectionSubPanelAction()->isChecked());
+    QWidget* viewport = view()->viewport();
+    for (const QPointF& p : { QPointF(0.3, 0.3), QPointF(0.7, 0.3), QPointF(0.5, 0.7), QPointF(0.3, 0.3) })
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, onView(p.x(), p.y()));
+    const StrokeList strokes = maskOf(item_->params(), 1);
+    const SegmentationRegion* drawn = selectionOf(strokes);
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_EQ(drawn->polygons().size(), 1);
+    ASSERT_EQ(drawn->polygons().first()->coordinateCount(), 3);
+    const QModelIndexList imagesSelected = model_.selectionModel()->selectedRows();
+
+    ASSERT_NE(window_.actions(), nullptr);
+    QAction* selectAll = window_.actions()->action(QStringLiteral("selectAll"));
+    ASSERT_NE(selectAll, nullptr);
+    // Chosen from the menu: the preview has no key to catch.
+    selectAll->trigger();
+    EXPECT_EQ(model_.selectionModel()->selectedRows(), imagesSelected);
+    QTest::keyClick(view(), Qt::Key_Delete);
+    const StrokeList mask = maskOf(item_->params(), 1);
+    const SegmentationRegion* left = selectionOf(mask);
+    const int points = left && !left->polygons().isEmpty() ? left->polygons().first()->coordinateCount() : 0;
+    EXPECT_EQ(points, 0);
+    EXPECT_EQ(model_.rowCount(), 1);
 }
 
 } // namespace
