@@ -134,6 +134,18 @@ protected:
     }
 
     // The Brush panel opened from its action: its control, or null.
+    // A closed selection triangle drawn with the polygon tool, point by
+    // point as the user clicks it; false when the tool did not open.
+    bool drawSelectionTriangle(InPreviewBrushControl* brush)
+    {
+        brush->onToolClicked(DrawingTool::PolygonIncludeTool);
+        if (!brush->selectionSubPanelAction()->isChecked())
+            return false;
+        for (const QPointF& p : { QPointF(0.3, 0.3), QPointF(0.7, 0.3), QPointF(0.5, 0.7), QPointF(0.3, 0.3) })
+            QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, onView(p.x(), p.y()));
+        return true;
+    }
+
     InPreviewBrushControl* openBrushPanel()
     {
         InPreviewBrushControl* brush = window_.brushControl();
@@ -431,11 +443,8 @@ TEST_F(LumivaneWindowMasks, ASelectionPolygonsPointsAreDraggedDeletedAndUndoneOn
     EXPECT_TRUE(entries.contains(brush->convertToColorEditAction()));
     EXPECT_TRUE(entries.contains(brush->copyToColorEditAction()));
     emit brush->colorPresetsMenu()->aboutToHide();
-    brush->onToolClicked(DrawingTool::PolygonIncludeTool);
-    ASSERT_TRUE(brush->selectionSubPanelAction()->isChecked());
+    ASSERT_TRUE(drawSelectionTriangle(brush));
     QWidget* viewport = view()->viewport();
-    for (const QPointF& p : { QPointF(0.3, 0.3), QPointF(0.7, 0.3), QPointF(0.5, 0.7), QPointF(0.3, 0.3) })
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, onView(p.x(), p.y()));
     const StrokeList drawn = maskOf(item_->params(), 1);
     const SegmentationRegion* region = selectionOf(drawn);
     ASSERT_NE(region, nullptr);
@@ -626,11 +635,7 @@ TEST_F(LumivaneWindowMasks, SelectAllWhileThePolygonToolRunsSelectsItsPoints)
 {
     InPreviewBrushControl* brush = openBrushPanel();
     ASSERT_NE(brush, nullptr);
-    brush->onToolClicked(DrawingTool::PolygonIncludeTool);
-    ASSERT_TRUE(brush->selectionSubPanelAction()->isChecked());
-    QWidget* viewport = view()->viewport();
-    for (const QPointF& p : { QPointF(0.3, 0.3), QPointF(0.7, 0.3), QPointF(0.5, 0.7), QPointF(0.3, 0.3) })
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, onView(p.x(), p.y()));
+    ASSERT_TRUE(drawSelectionTriangle(brush));
     const StrokeList strokes = maskOf(item_->params(), 1);
     const SegmentationRegion* drawn = selectionOf(strokes);
     ASSERT_NE(drawn, nullptr);
