@@ -7,6 +7,7 @@
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
 #include "MediaItemsSelectionModel.h"
+#include "PolygonPreviewControl.h"
 #include "SettingsManager.h"
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
@@ -41,9 +42,14 @@ MediaItemsSelectionModel* selection(Context& c)
     return model ? qobject_cast<MediaItemsSelectionModel*>(model->selectionModel()) : nullptr;
 }
 
-std::function<void(Context&)> onSelection(void (MediaItemsSelectionModel::*command)())
+std::function<void(Context&)> onSelection(void (MediaItemsSelectionModel::*command)(),
+                                          void (PolygonPreviewControl::*onPoints)())
 {
-    return [command](Context& c) {
+    return [command, onPoints](Context& c) {
+        if (PolygonPreviewControl* polygons = c.runningPolygonTool ? c.runningPolygonTool() : nullptr) {
+            (polygons->*onPoints)();
+            return;
+        }
         if (MediaItemsSelectionModel* s = selection(c))
             (s->*command)();
     };
@@ -111,13 +117,13 @@ QList<Row> buildRows()
 
     QList<Row> rows = {
         { "selectAll", QT_TRANSLATE_NOOP("FilterWindow", "Select All"), { key(ctrl | Qt::Key_A) }, organizing,
-          L::NotPlugin, onSelection(&MediaItemsSelectionModel::selectAll) },
+          L::NotPlugin, onSelection(&MediaItemsSelectionModel::selectAll, &PolygonPreviewControl::selectAll) },
         { "deselectAll", QT_TRANSLATE_NOOP("FilterWindow", "Deselect All"), { key(ctrl | shift | Qt::Key_A) },
-          organizing, L::NotPlugin, onSelection(&MediaItemsSelectionModel::deselectAll) },
+          organizing, L::NotPlugin, onSelection(&MediaItemsSelectionModel::deselectAll, &PolygonPreviewControl::deselectAll) },
         { "deselectAllOthers", QT_TRANSLATE_NOOP("FilterWindow", "Deselect All Others"), { key(ctrl | Qt::Key_D) },
-          organizing, L::NotPlugin, onSelection(&MediaItemsSelectionModel::deselectAllOthers) },
+          organizing, L::NotPlugin, onSelection(&MediaItemsSelectionModel::deselectAllOthers, &PolygonPreviewControl::deselectAllOthers) },
         { "invertSelection", QT_TRANSLATE_NOOP("FilterWindow", "Invert Selection"), { key(ctrl | Qt::Key_U) },
-          organizing, L::NotPlugin, onSelection(&MediaItemsSelectionModel::invertSelection) },
+          organizing, L::NotPlugin, onSelection(&MediaItemsSelectionModel::invertSelection, &PolygonPreviewControl::invertSelection) },
         { "totalReset", QT_TRANSLATE_NOOP("FilterWindow", "Total Reset"), { key(ctrl | alt | Qt::Key_R) }, tools,
           L::EveryLaunch, [](Context& c) { c.window->onTotalReset(); } },
         { "reset", QT_TRANSLATE_NOOP("FilterWindow", "Reset"), { key(ctrl | Qt::Key_R) }, tools, L::EveryLaunch,

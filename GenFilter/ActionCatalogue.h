@@ -11,6 +11,7 @@
 #include <functional>
 
 class DockMaster;
+class PolygonPreviewControl;
 class FilterWindow;
 class QAction;
 
@@ -34,6 +35,9 @@ public:
         std::function<bool(DockSide side)> secondaryLatch;
         // Opens a help page; the system's browser unless a test gives another.
         std::function<void(const QString& address)> openUrl;
+        // The brush's polygon tool while it runs in the active brush: the
+        // selection commands act on its points instead of the images.
+        std::function<PolygonPreviewControl*()> runningPolygonTool;
     };
     enum Launches
     {

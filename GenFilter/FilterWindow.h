@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditWindowServices.h"
+#include "SecondaryWindowHost.h"
 #include "MediaItem.h"
 #include "MediaList.h"
 #include "MediaParams.h"
@@ -51,6 +52,11 @@ class AutoSelector;
 class ProgressNotification;
 class FolderView;
 class MediaItemsSelectionModel;
+class MetadataEditBar;
+class PanelMaster;
+class SecondaryWindow;
+class ToolbarControlPanel;
+class WindowConfiguration;
 class NotificationManager;
 class ParameterControl;
 class QCloseEvent;
@@ -81,7 +87,7 @@ class Undoer;
 // checked at every use. The application reaches Init, reject,
 // cancelAllProcessingNoWait, isProcessing, batchImportFiles, wasRejected and
 // the mainWindowClosed signal by name.
-class FilterWindow : public QMainWindow, public EditWindowServices
+class FilterWindow : public QMainWindow, public EditWindowServices, public SecondaryWindowHost
 {
     Q_OBJECT
 
@@ -235,6 +241,9 @@ public:
     // "Lumivane X7 | IMG_0042.CR2 | Warm Fade (modified)".
     QString titleText() const;
     void updateWindowTitle();
+    // The secondary display's title for the main window's: "Secondary
+    // Display | IMG_0042.CR2 | Warm Fade (modified)".
+    static QString secondaryTitleText(const QString& title);
 
     // The selected items, the current one first.
     MediaList selectedMediaItems() const;
@@ -249,6 +258,46 @@ public:
     MediaParams currentParameters() const override { return m_currentParams; }
     void showUIActionNotification(const QString& text, int milliseconds) override;
     QPointF imagePositionAt(const QPoint& global) const override;
+
+    // The stored display preferences (group "FilterDialog"), each with its
+    // default; a stored value outside its range reads as the default. The
+    // clipping thresholds are on the 0..255 scale: black 0.5 in 0..127,
+    // white 254.5 in 128..255.
+    static bool grainEnabledPreference();
+    static bool outputOnNewLayerPreference();
+    static float clipBlackThresholdPreference();
+    static float clipWhiteThresholdPreference();
+    // The histogram's thresholds: stored and announced unless the change is
+    // under 0.005.
+    float clipBlackThreshold() const override { return clipBlackThresholdPreference(); }
+    float clipWhiteThreshold() const override { return clipWhiteThresholdPreference(); }
+    void setClipBlackThreshold(float threshold) override;
+    void setClipWhiteThreshold(float threshold) override;
+
+    // --- SecondaryWindowHost: the base window has no secondary display ---
+    WindowConfiguration* secondaryDisplayConfiguration() const override { return nullptr; }
+    PanelMaster* secondaryDisplayPanels() const override { return nullptr; }
+    QWidget* lendFilmstripDock() override { return nullptr; }
+    void restoreFilmstripDock() override {}
+    void setUpSecondaryEditBar(MetadataEditBar*) override {}
+    // "Show Secondary Display" is checked.
+    bool isSecondaryDisplayOn() const;
+    // Whether tool tips show (the General preferences' switch).
+    bool tooltipsEnabled() const { return m_tooltipsEnabled; }
+    // The sidecar writer's delay in seconds: 2 with "ForceQuickSidecarFlush",
+    // else 60.
+    static int sidecarFlushDelay();
+    // What the secondary display keeps of the preview's zoom while it shows
+    // the preview, to give it back when it goes.
+    struct SavedZoom
+    {
+        bool fit = false;
+        QPointF position;
+        double scale = 1.0;
+        bool restoreAfterGrid = false;
+        bool restoreAfterFullScreen = false;
+    };
+    const SavedZoom& savedZoom() const { return m_savedZoom; }
 
     // The controls of a key in registration order, and those of the lookup
     // (primary replaces, secondary adds).
@@ -318,6 +367,18 @@ public:
 public slots:
     void Init();
     void Init2();
+    // The General preferences' changes, taking effect while their dialog
+    // is open: the stored tool-tip switch, wheel zoom over the preview, the
+    // edit history's length (stored too) and the sidecar writer's delay.
+    void onShowToolTipsChanged();
+    void onScrollToZoomChanged(bool scrollToZoom);
+    void onHistoryMaxLinesChanged(int historyMaxLines);
+    void onSidecarFlushChanged();
+    // The secondary display switched on or off: the preview area moves into
+    // the secondary window (the main window keeps the grid, its zoom saved)
+    // or comes back (the zoom restored). Nothing before the secondary window
+    // is made in Init2.
+    void onDualWindowsChanged(bool dualWindows);
     // The parameters last used, when the user keeps them from run to run;
     // rows that arrive later take them too (once).
     virtual void LoadLastSettings();
@@ -536,6 +597,9 @@ signals:
     void profileToolFinished(const QString& tool);
     // The grid took the preview's place, or gave it back.
     void isGridChanged(bool isGrid);
+    // A clipping threshold was stored (0..255 scale).
+    void clipBlackThresholdChanged(float threshold);
+    void clipWhiteThresholdChanged(float threshold);
 
 protected:
     // The collections of the catalog program; none in the base window.
@@ -544,6 +608,19 @@ protected:
     virtual VolumeManager* volumeManager() const { return nullptr; }
     // The window of the secondary display; none in the base window.
     virtual QWidget* secondaryDisplay() const { return nullptr; }
+    // Init2 makes the secondary display's window once, hidden; none in the
+    // base window (passed over).
+    virtual SecondaryWindow* makeSecondaryWindow() { return nullptr; }
+    // The toolbar whose open in-preview tool closes as the preview comes
+    // back, the bar above the preview whose controls follow the page, and
+    // the zoom label shown with the preview: none in the base window.
+    virtual ToolbarControlPanel* toolbarControlPanel() const { return nullptr; }
+    virtual MetadataEditBar* previewEditBar() const { return nullptr; }
+    virtual void updateZoomLabel() {}
+    // The edit bar's controls for the page shown: 1 over the preview, on
+    // the grid 2 while the secondary display is on without its top dock,
+    // else 0.
+    void updateEditBarMode();
     // The folder tree that imports handed-over files; null without the library.
     virtual FolderView* importFolderView() const { return nullptr; }
     // A "migrate" command file: its folders become bookmarks, its
@@ -748,6 +825,14 @@ private:
     // current item.
     bool reachPreview();
     void createPages();
+
+    // Stores a clipping threshold unless it is within the tolerance of the
+    // stored one; true when stored.
+    bool storeClipThreshold(const char* key, float stored, float threshold);
+    // The Grid action of the zoom bar; none in a plug-in launch.
+    QAction* zoomBarGridAction() const;
+    SavedZoom m_savedZoom;
+    QPointer<SecondaryWindow> m_secondary;
 
     QStackedWidget* m_pages = nullptr;
     ThumbnailGroupView* m_gridView = nullptr;

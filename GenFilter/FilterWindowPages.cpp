@@ -34,6 +34,7 @@ void FilterWindow::createPages()
     }
     setCentralWidget(m_pages);
     connect(m_pages, &QStackedWidget::currentChanged, this, [this, grid = true](int page) mutable {
+        updateZoomLabel();
         if ((page == GridPage) != grid) {
             grid = !grid;
             emit isGridChanged(grid);
@@ -134,12 +135,18 @@ bool FilterWindow::isFit() const
 
 void FilterWindow::activatePreview()
 {
+    // The secondary display shows the preview; the main window keeps its page.
+    if (isSecondaryDisplayOn()) {
+        updateEditBarMode();
+        return;
+    }
     m_pages->setCurrentIndex(PreviewPage);
     m_gridAction->setChecked(false);
     if (m_mainWidget)
         m_mainWidget->activate();
     else
         passOver(QStringLiteral("MainWidget activate"), QStringLiteral("the preview area"));
+    updateEditBarMode();
 }
 
 bool FilterWindow::switchToGrid()
@@ -147,18 +154,20 @@ bool FilterWindow::switchToGrid()
     if (centralPage() != PreviewPage)
         return false;
     m_pages->setCurrentIndex(GridPage);
-    if (m_mainWidget)
+    // The secondary display's preview goes on showing the current image.
+    if (m_mainWidget && !isSecondaryDisplayOn())
         m_mainWidget->deactivate();
-    else
+    else if (!m_mainWidget)
         passOver(QStringLiteral("MainWidget deactivate"), QStringLiteral("the preview area"));
     if (m_gridView)
         m_gridView->ensureCurrentVisible();
+    updateEditBarMode();
     return true;
 }
 
 void FilterWindow::ensurePreview()
 {
-    if (centralPage() != PreviewPage)
+    if (isSecondaryDisplayOn() ? m_mainWidget && !m_mainWidget->isActive() : centralPage() != PreviewPage)
         activatePreview();
 }
 
@@ -166,15 +175,16 @@ bool FilterWindow::reachPreview()
 {
     if (!m_model || !m_model->selectionModel() || !m_model->selectionModel()->currentIndex().isValid())
         return false;
-    // The getting-started page keeps its place.
-    if (centralPage() == GridPage)
+    // The secondary display shows the preview wherever the main window is;
+    // else the getting-started page keeps its place.
+    if (isSecondaryDisplayOn() ? m_mainWidget && !m_mainWidget->isActive() : centralPage() == GridPage)
         activatePreview();
     return true;
 }
 
 void FilterWindow::ZoomIn()
 {
-    if (m_mainWidget && centralPage() == PreviewPage) {
+    if (m_mainWidget && (centralPage() == PreviewPage || isSecondaryDisplayOn())) {
         m_mainWidget->zoomIn(true);
         return;
     }
@@ -183,7 +193,7 @@ void FilterWindow::ZoomIn()
 
 void FilterWindow::ZoomOut()
 {
-    if (m_mainWidget && centralPage() == PreviewPage) {
+    if (m_mainWidget && (centralPage() == PreviewPage || isSecondaryDisplayOn())) {
         m_mainWidget->zoomOut(true);
         return;
     }

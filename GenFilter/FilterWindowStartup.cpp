@@ -25,6 +25,7 @@
 #include "ScanningService.h"
 #include "PastePreviousManager.h"
 #include "ScanningStatus.h"
+#include "SecondaryWindow.h"
 #include "SharedSettings.h"
 #include "SidecarUpdater.h"
 
@@ -137,8 +138,7 @@ void FilterWindow::createStandaloneServices()
         m_watcher->ignorePath(consoleLog);
     if (auto service = std::dynamic_pointer_cast<ScanningService>(Scanner::installedService()))
         service->setFileSystemWatcher(m_watcher);
-    const bool quick = SharedSettings().value(QStringLiteral("FilterDialog/ForceQuickSidecarFlush"), false).toBool();
-    m_sidecarUpdater = std::make_unique<SidecarUpdater>(m_watcher, quick ? 2 : 60);
+    m_sidecarUpdater = std::make_unique<SidecarUpdater>(m_watcher, sidecarFlushDelay());
     connectSidecarFlushes();
     m_scanningStatus = new ScanningStatus(this);
     m_scanningStatus->setTimeout(30);
@@ -161,10 +161,20 @@ void FilterWindow::Init2()
     if (!builtAtAssembly(QStringLiteral("deployPanels")))
         passOver(QStringLiteral("deployPanels"), QStringLiteral("the window's docks and panels"));
     logStartupTiming("FilterWindow::Init2 before SecondaryWindow");
-    if (!secondaryDisplay() && !builtAtAssembly(QStringLiteral("SecondaryWindow")))
+    // Made once, hidden; the display takes the preview when it is on.
+    if (!m_secondary)
+        m_secondary = makeSecondaryWindow();
+    if (!m_secondary)
         passOver(QStringLiteral("SecondaryWindow"), QStringLiteral("the secondary display"));
+    else
+        updateWindowTitle();
     logStartupTiming("FilterWindow::Init2 before InitParameterControls2");
     InitParameterControls2();
+    if (m_secondary) {
+        m_secondary->init();
+        if (isSecondaryDisplayOn())
+            onDualWindowsChanged(true);
+    }
     startAutomaticUpdateCheck();
     if (mode == IHostAdapter::ExternalEditor)
         QTimer::singleShot(6000, Qt::CoarseTimer, this, &FilterWindow::beginExternalEditorChecks);

@@ -5,6 +5,7 @@
 #include "BaseGraphicsApplication.h"
 #include "IHostAdapter.h"
 #include "MediaItemsModel.h"
+#include "SecondaryWindow.h"
 
 #include <QItemSelectionModel>
 
@@ -32,6 +33,16 @@ QString FilterWindow::titleText() const
 void FilterWindow::updateWindowTitle()
 {
     const QString title = titleText();
-    if (!title.isEmpty())
-        setWindowTitle(title);
+    if (title.isEmpty())
+        return;
+    setWindowTitle(title);
+    if (m_secondary)
+        m_secondary->setWindowTitle(secondaryTitleText(title));
+}
+
+QString FilterWindow::secondaryTitleText(const QString& title)
+{
+    // The product's name gives way to the display's; the rest stays.
+    const int bar = title.indexOf(QLatin1Char('|'));
+    return bar < 0 ? tr("Secondary Display") : tr("Secondary Display ") + title.mid(bar);
 }

@@ -159,6 +159,7 @@ void LumivaneWindow::InitControls()
         { "thumbnail services", &LumivaneWindow::handThumbnailsTheirServices },
         { "filter commands", &LumivaneWindow::createFilterCommands },
         { "delete command", &LumivaneWindow::createDeleteCommand },
+        { "window slots", &LumivaneWindow::connectWindowSlots },
         { "layout", &LumivaneWindow::deployLayout },
     };
     for (const Step& step : steps) {
@@ -361,6 +362,7 @@ void LumivaneWindow::createActions()
     context.window = this;
     context.docks = m_dockMaster;
     context.secondaryLatch = [this](DockSide side) { return toggleSecondaryLatch(int(side)); };
+    context.runningPolygonTool = [this] { return runningPolygonTool(); };
     context.openUrl = [this](const QString& address) {
         if (m_urlOpener)
             m_urlOpener(address);

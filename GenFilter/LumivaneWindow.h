@@ -85,6 +85,7 @@ class SettingsWidget;
 class CropAndRotateControl;
 class SpotFixControl;
 class InPreviewBrushControl;
+class PolygonPreviewControl;
 class ColorPanel;
 class ToolbarControlPanel;
 class TransformParameterControl;
@@ -676,6 +677,37 @@ private:
     // The mask tools the colour editor borrows (LumivaneWindowColourEditor.cpp).
 private:
     void installColorEditorTools();
+
+    // The secondary display's window, made at start-up over this window's
+    // preview, panels and filmstrip (LumivaneWindowSecondary.cpp).
+public:
+    WindowConfiguration* secondaryDisplayConfiguration() const override { return m_windowConfiguration; }
+    PanelMaster* secondaryDisplayPanels() const override { return m_panelMaster; }
+    QWidget* lendFilmstripDock() override;
+    void restoreFilmstripDock() override;
+    void setUpSecondaryEditBar(MetadataEditBar* bar) override;
+
+protected:
+    SecondaryWindow* makeSecondaryWindow() override;
+    ToolbarControlPanel* toolbarControlPanel() const override;
+    MetadataEditBar* previewEditBar() const override;
+    void updateZoomLabel() override;
+
+    // Slots assembly connects: the file commands wait for a running file
+    // operation, and an automatic selection is brought into the grid's view
+    // (LumivaneWindowMainSlots.cpp).
+public:
+    void onFileOperationInProgressChanged(bool inProgress);
+    void onAutoSelected();
+    bool isFileOperationInProgress() const { return m_fileOperationInProgress; }
+
+    // The brush's polygon tool while it runs in the open Brush panel; null
+    // otherwise.
+    PolygonPreviewControl* runningPolygonTool() const;
+
+private:
+    void connectWindowSlots();
+    bool m_fileOperationInProgress = false;
 
     // The context of the geometry tools' connections that reach the window
     // (LumivaneWindowGeometry.cpp). Declared last, it goes first of the

@@ -51,31 +51,12 @@ void LumivaneWindow::deployLayout()
         if (m_secondaryWindow)
             m_secondaryWindow->closeForShutdown();
     });
-    if (configuration->dualWindowsAction()->isChecked())
-        showSecondaryDisplay(true);
+    // Init2 makes the secondary window and shows it when the display is on.
 }
 
 void LumivaneWindow::showSecondaryDisplay(bool shown)
 {
-    if (m_secondaryWindow) {
-        m_secondaryWindow->setDisplayed(shown);
-        return;
-    }
-    if (!shown)
-        return;
-    // Made on first use and kept: hiding it gives back what it borrowed.
-    m_secondaryWindow = new SecondaryWindow(m_windowConfiguration, m_panelMaster, this);
-    if (MediaItemsModel* model = mediaItemsModel()) {
-        auto* preview = new MainWidget(nullptr, nullptr, launchMode() != IHostAdapter::PluginServer);
-        preview->setObjectName(QStringLiteral("secondaryPreview"));
-        preview->init(model);
-        m_secondaryWindow->setPreview(preview);
-    } else {
-        LogToConsole(QStringLiteral("FilterWindow: no browser model; the secondary display shows no preview"));
-    }
-    connect(m_secondaryWindow, &SecondaryWindow::enterPressed, this, &LumivaneWindow::OnEnterKey);
-    bindSecondaryWindow(m_secondaryWindow);
-    m_secondaryWindow->init();
+    onDualWindowsChanged(shown);
 }
 
 void LumivaneWindow::showGetStartedWhileNoFolder()
@@ -118,7 +99,7 @@ bool LumivaneWindow::builtAtAssembly(const QString& step) const
 {
     // The preview gets its model as it is built, the metadata panel its
     // models with the panel, the panels are placed by the layout step, and
-    // the secondary display is made when it is first shown.
+    // the secondary display is made by Init2.
     if (step == QLatin1String("MainWidget models"))
         return previewArea() != nullptr;
     if (step == QLatin1String("Metadatapanel.setModel"))

@@ -116,6 +116,11 @@ PreferencesPane* general(LumivaneWindow& window)
     QObject::connect(page, &GeneralPreferences::scrollForBrushSizingChanged, &window,
                      &LumivaneWindow::setScrollForBrushSizing);
     QObject::connect(page, &GeneralPreferences::disableGrainChanged, &window, &LumivaneWindow::onDisableGrainChanged);
+    QObject::connect(page, &GeneralPreferences::showToolTipsChanged, &window, &FilterWindow::onShowToolTipsChanged);
+    QObject::connect(page, &GeneralPreferences::scrollToZoomChanged, &window, &FilterWindow::onScrollToZoomChanged);
+    QObject::connect(page, &GeneralPreferences::historyMaxLinesChanged, &window,
+                     &FilterWindow::onHistoryMaxLinesChanged);
+    QObject::connect(page, &GeneralPreferences::sidecarFlushChanged, &window, &FilterWindow::onSidecarFlushChanged);
     return page;
 }
 

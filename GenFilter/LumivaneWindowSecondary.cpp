@@ -1,26 +1,45 @@
-// The secondary display's window as the editing window drives it: its bar
-// acts on this window's selection, its docks borrow this window's filmstrip,
-// and the latch keys reach its docks while it is the active window.
+// The secondary display's window as the editing window drives it: made at
+// start-up over this window's preview, its bar acts on this window's
+// selection, its docks borrow this window's panels and filmstrip, and the
+// latch keys reach its docks while it is the active window.
 #include "LumivaneWindow.h"
 
 #include "ActionCatalogue.h"
+#include "ControlPanel.h"
 #include "DockMaster.h"
 #include "FilmstripDock.h"
 #include "FilterSortSettings.h"
+#include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
 #include "MetadataEditBar.h"
 #include "SecondaryWindow.h"
 #include "ThumbnailGroupView.h"
+#include "ToolbarControlPanel.h"
+#include "WindowConfiguration.h"
 #include "WindowPreferences.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QTimer>
+
+SecondaryWindow* LumivaneWindow::makeSecondaryWindow()
+{
+    if (!m_windowConfiguration)
+        return nullptr;
+    // A Qt child of this window, shown as a window of its own.
+    m_secondaryWindow = new SecondaryWindow(this, this);
+    connect(m_secondaryWindow, &SecondaryWindow::enterPressed, this, &LumivaneWindow::OnEnterKey);
+    // The bar over the grid shows the editing controls while the display
+    // has no top dock of its own.
+    connect(m_windowConfiguration->topDockAction(), &QAction::toggled, this, &LumivaneWindow::updateEditBarMode);
+    bindSecondaryWindow(m_secondaryWindow);
+    return m_secondaryWindow;
+}
 
 void LumivaneWindow::bindSecondaryWindow(SecondaryWindow* secondary)
 {
-    secondary->setFilmstripHooks([this]() -> QWidget* { return lendFilmstrip(); },
-                                 [this] { takeBackFilmstrip(); });
     // The turns act on this window's selection, as its own bar's do.
     connect(secondary, &SecondaryWindow::rotateSelectedLeft, this, [this] { rotateSelected(true); });
     connect(secondary, &SecondaryWindow::rotateSelectedRight, this, [this] { rotateSelected(false); });
@@ -31,7 +50,20 @@ void LumivaneWindow::bindSecondaryWindow(SecondaryWindow* secondary)
         for (const char* identifier : {"toggleLeftDock", "toggleRightDock", "toggleTopDock", "toggleBottomDock"})
             if (QAction* action = m_actions->action(QLatin1String(identifier)))
                 secondary->addAction(action);
-    MetadataEditBar* bar = secondary->metadataEditBar();
+    // A double click in the grid brings the display forward with the image.
+    if (ThumbnailGroupView* grid = gridView())
+        connect(grid, &ThumbnailGroupView::activated, secondary, [this, secondary] {
+            if (!isSecondaryDisplayOn())
+                return;
+            if (secondary->isMinimized())
+                secondary->showNormal();
+            secondary->activateWindow();
+            secondary->raise();
+        });
+}
+
+void LumivaneWindow::setUpSecondaryEditBar(MetadataEditBar* bar)
+{
     MediaItemsModel* model = mediaItemsModel();
     if (!bar || !model) {
         LogToConsole(QStringLiteral("LumivaneWindow: no browser model; the secondary display's bar shows nothing"));
@@ -76,4 +108,44 @@ void LumivaneWindow::takeBackFilmstrip()
 ThumbnailGroupView* LumivaneWindow::filmstripView() const
 {
     return m_filmstripDock ? m_filmstripDock->filmstrip() : nullptr;
+}
+
+QWidget* LumivaneWindow::lendFilmstripDock()
+{
+    // The plug-in launch keeps its filmstrip to itself.
+    if (launchMode() == IHostAdapter::PluginServer)
+        return nullptr;
+    return lendFilmstrip();
+}
+
+void LumivaneWindow::restoreFilmstripDock()
+{
+    takeBackFilmstrip();
+}
+
+ToolbarControlPanel* LumivaneWindow::toolbarControlPanel() const
+{
+    return qobject_cast<ToolbarControlPanel*>(m_toolbarPanel);
+}
+
+MetadataEditBar* LumivaneWindow::previewEditBar() const
+{
+    return findChild<MetadataEditBar*>(QStringLiteral("metadataEditBar"));
+}
+
+void LumivaneWindow::updateZoomLabel()
+{
+    if (!m_zoomLabel)
+        return;
+    const bool visible = m_zoomLabel->isVisibleTo(m_zoomLabel->parentWidget());
+    // Over the preview the label shows; elsewhere while the display shows it.
+    const bool wanted = centralPage() == PreviewPage || isSecondaryDisplayOn();
+    if (wanted == visible)
+        return;
+    m_zoomLabel->setVisible(wanted);
+    // The navigator's width follows the label.
+    QTimer::singleShot(50, this, [this] {
+        if (m_navigatorPanel)
+            emit m_navigatorPanel->minimumWidthChanged();
+    });
 }

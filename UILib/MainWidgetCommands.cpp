@@ -234,12 +234,16 @@ QPointF MainWidget::normalizedImagePosAt(const QPoint& global) const
 
 QPointF MainWidget::currentPreviewPos() const
 {
-    return m_toolView ? m_toolView->scene()->previewPos() : QPointF(0.5, 0.5);
+    // The tool's view while a tool holds one, else the first view, as the
+    // fit question reads it.
+    const MainView* view = m_toolView ? m_toolView.data() : m_views.value(0);
+    return view ? view->scene()->previewPos() : QPointF(0.5, 0.5);
 }
 
 double MainWidget::currentPreviewScale() const
 {
-    return m_toolView ? m_toolView->scene()->previewScale() : 1.0;
+    const MainView* view = m_toolView ? m_toolView.data() : m_views.value(0);
+    return view ? view->scene()->previewScale() : 1.0;
 }
 
 bool MainWidget::isZoomedToFit() const

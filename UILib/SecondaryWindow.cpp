@@ -7,6 +7,7 @@
 #include "MetadataEditBar.h"
 #include "PanelDock.h"
 #include "PanelMaster.h"
+#include "SecondaryWindowHost.h"
 #include "ThumbnailGroupView.h"
 #include "WindowConfiguration.h"
 
@@ -29,10 +30,14 @@ constexpr int kHideAfterFullScreenMs = 2000;
 
 } // namespace
 
-SecondaryWindow::SecondaryWindow(WindowConfiguration* configuration, PanelMaster* panels, QWidget* parent)
-    : QMainWindow(parent, Qt::Window), m_configuration(configuration), m_panels(panels)
+SecondaryWindow::SecondaryWindow(SecondaryWindowHost* host, QWidget* parent)
+    : QMainWindow(parent, Qt::Window)
+    , m_host(host)
+    , m_configuration(host ? host->secondaryDisplayConfiguration() : nullptr)
+    , m_panels(host ? host->secondaryDisplayPanels() : nullptr)
 {
     setObjectName(QStringLiteral("SecondaryWindow"));
+    PanelMaster* panels = m_panels;
     setWindowTitle(tr("Secondary Display"));
     dockMaster = new DockMaster(QStringLiteral("SecondaryWindow"), tr("Secondary Display"), this);
     m_centre = new QWidget(dockMaster);
@@ -56,25 +61,35 @@ SecondaryWindow::SecondaryWindow(WindowConfiguration* configuration, PanelMaster
             QMetaObject::invokeMethod(panels, "navigationRequested", Q_ARG(DockCorner, corner),
                                       Q_ARG(bool, dismissOnHover));
         });
+    m_hideTimer = new QTimer(this);
+    m_hideTimer->setSingleShot(true);
+    m_hideTimer->setTimerType(Qt::CoarseTimer);
+    m_hideTimer->setInterval(kHideAfterFullScreenMs);
+    connect(m_hideTimer, &QTimer::timeout, this, &SecondaryWindow::hideUnlessShownAgain);
 }
 
 SecondaryWindow::~SecondaryWindow() = default;
 
-void SecondaryWindow::setFilmstripHooks(std::function<QWidget*()> take, std::function<void()> restore)
+QWidget* SecondaryWindow::preview() const
 {
-    m_takeFilmstrip = std::move(take);
-    m_restoreFilmstrip = std::move(restore);
+    return m_centreLayout->count() > 0 ? m_centreLayout->widget(0) : nullptr;
 }
 
-void SecondaryWindow::setPreview(QWidget* preview)
+void SecondaryWindow::takePreview()
 {
-    if (m_preview == preview)
+    MainWidget* preview = m_configuration ? m_configuration->mainWidget() : nullptr;
+    if (!preview) {
+        LogToConsole(QStringLiteral("SecondaryWindow: the main window has no preview to lend; the centre stays empty"));
         return;
-    if (m_preview)
-        m_centreLayout->removeWidget(m_preview);
-    m_preview = preview;
-    if (preview)
+    }
+    // Start-up shows the display twice: the preview goes in once.
+    if (m_centreLayout->indexOf(preview) < 0)
         m_centreLayout->addWidget(preview);
+    m_centreLayout->setCurrentWidget(preview);
+    preview->show();
+    // It follows the current image while it is shown here.
+    if (!preview->isActive())
+        preview->activate();
 }
 
 void SecondaryWindow::init()
@@ -84,6 +99,8 @@ void SecondaryWindow::init()
         LogToConsole(QStringLiteral("SecondaryWindow: no window configuration; the window stays hidden"));
         return;
     }
+    if (m_host)
+        m_host->setUpSecondaryEditBar(m_metadataEditBar);
     // The bar as it is over a single picture.
     m_metadataEditBar->setMode(1);
     onSecondaryTopDockChanged(m_configuration->topDockAction()->isChecked());
@@ -177,11 +194,8 @@ void SecondaryWindow::takeFilmstrip()
 {
     if (m_filmstrip)
         return;
-    if (!m_takeFilmstrip) {
-        LogToConsole(QStringLiteral("SecondaryWindow: the main window lends no filmstrip; the bottom dock stays empty"));
-        return;
-    }
-    m_filmstrip = m_takeFilmstrip();
+    m_filmstrip = m_host ? m_host->lendFilmstripDock() : nullptr;
+    // None in a plug-in launch: the dock stays as it was.
     if (!m_filmstrip)
         return;
     dockMaster->setDockWidget(DockSide::DockBottom, m_filmstrip);
@@ -217,9 +231,9 @@ void SecondaryWindow::returnFilmstrip()
 {
     dockMaster->setDockWidget(DockSide::DockBottom, nullptr);
     dockMaster->setDockVisible(DockSide::DockBottom, false);
-    if (m_restoreFilmstrip)
-        m_restoreFilmstrip();
     m_filmstrip = nullptr;
+    if (m_host)
+        m_host->restoreFilmstripDock();
 }
 
 void SecondaryWindow::borrowPanels(int side)
@@ -249,10 +263,8 @@ void SecondaryWindow::returnPanels(int side)
 void SecondaryWindow::setDisplayed(bool on)
 {
     if (on) {
-        // The second preview shows the current image while the display is on.
-        if (auto* preview = qobject_cast<MainWidget*>(m_preview.data()))
-            if (!preview->isActive())
-                preview->activate();
+        m_hideTimer->stop();
+        takePreview();
         if (m_configuration) {
             if (m_configuration->bottomDockAction()->isChecked() && !m_filmstrip)
                 takeFilmstrip();
@@ -270,9 +282,6 @@ void SecondaryWindow::setDisplayed(bool on)
         }
         return;
     }
-    if (auto* preview = qobject_cast<MainWidget*>(m_preview.data()))
-        if (preview->isActive())
-            preview->deactivate();
     if (m_filmstrip)
         returnFilmstrip();
     for (const int side : m_borrowedPanels.keys())
@@ -281,14 +290,17 @@ void SecondaryWindow::setDisplayed(bool on)
         // Leaving full screen first lets the window manager give the screen
         // back before the window goes.
         setWindowState(windowState() & ~Qt::WindowFullScreen);
-        QPointer<SecondaryWindow> self(this);
-        QTimer::singleShot(kHideAfterFullScreenMs, this, [self] {
-            if (self && !(self->m_configuration && self->m_configuration->dualWindowsAction()->isChecked()))
-                self->hide();
-        });
+        m_hideTimer->start();
     } else {
+        m_hideTimer->stop();
         hide();
     }
+}
+
+void SecondaryWindow::hideUnlessShownAgain()
+{
+    if (!(m_configuration && m_configuration->dualWindowsAction()->isChecked()))
+        hide();
 }
 
 void SecondaryWindow::placeOnOtherScreen()

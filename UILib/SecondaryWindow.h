@@ -5,36 +5,36 @@
 #include <QPointer>
 #include <QWindow>
 
-#include <functional>
-
 class DockMaster;
 class MetadataEditBar;
 class PanelMaster;
 class QStackedLayout;
+class QTimer;
+class SecondaryWindowHost;
 class WindowConfiguration;
 
-// The window of the secondary display. Its centre shows the second preview;
-// its side docks borrow the main window's left and right panel docks, and
-// its bottom dock the main window's filmstrip, each living in one window at a
-// time and going back when its dock is switched off or the display is. The
-// main window keeps it for its whole life and hides it rather than
-// destroying it.
+// The window of the secondary display. Its centre shows the main window's
+// own preview area, which moves here while the display is on; its side docks
+// borrow the main window's left and right panel docks, and its bottom dock
+// the main window's filmstrip, each living in one window at a time and going
+// back when its dock is switched off or the display is (the preview goes
+// back through the main window). The main window makes it at start-up,
+// keeps it for its whole life and hides it rather than destroying it.
 class SecondaryWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    SecondaryWindow(WindowConfiguration* configuration, PanelMaster* panels, QWidget* parent = nullptr);
+    // host: the main window, through what this window needs of it; parent:
+    // its Qt owner (the window stays a top-level window of its own).
+    explicit SecondaryWindow(SecondaryWindowHost* host, QWidget* parent = nullptr);
     ~SecondaryWindow() override;
 
     DockMaster* dockMaster = nullptr;
 
-    // How the main window lends and takes back its filmstrip; without them
-    // the bottom dock stays empty (logged).
-    void setFilmstripHooks(std::function<QWidget*()> take, std::function<void()> restore);
-    // The preview shown in the centre.
-    void setPreview(QWidget* preview);
-    QWidget* preview() const { return m_preview; }
+    // The preview area in the centre while the display is on; null while it
+    // is back in the main window.
+    QWidget* preview() const;
 
     // Restores the geometry, follows the dock actions, registers with the
     // configuration and shows the window when the secondary display is on.
@@ -85,17 +85,20 @@ private:
     void placeOnOtherScreen();
     void setLatchButtonVisible(int side, bool visible);
     void filmstripFollowsScreen();
+    void takePreview();
+    void hideUnlessShownAgain();
 
     QPointer<QWindow> m_windowHandle;
+    SecondaryWindowHost* m_host = nullptr;
     QPointer<WindowConfiguration> m_configuration;
     QPointer<PanelMaster> m_panels;
     QWidget* m_centre = nullptr;
     QStackedLayout* m_centreLayout = nullptr;
     MetadataEditBar* m_metadataEditBar = nullptr;
-    QPointer<QWidget> m_preview;
     bool m_defaultPlacement = false;
     QPointer<QWidget> m_filmstrip;
     QMap<int, QWidget*> m_borrowedPanels;
-    std::function<QWidget*()> m_takeFilmstrip;
-    std::function<void()> m_restoreFilmstrip;
+    // The late hide after leaving full screen; stopped when the display
+    // comes back on before it fires, so it never hides what was lent again.
+    QTimer* m_hideTimer = nullptr;
 };

@@ -316,6 +316,13 @@ int CameraProfileManager::rebuildFactoryDatabase(const QString& cameraProfileFol
     logPath += QLatin1String(".log");
     QStringList scratch;
     const int rejected = scanProfileFolders(*factoryDatabase, cameraProfileFolder, dcpFolder, logPath, {}, scratch);
+    {
+        // A camera looked up before (or during) the rebuild may have a
+        // profile now, or another one: its remembered unique model, even
+        // none, is stale.
+        QMutexLocker models(&uniqueModelMutex);
+        uniqueModelCache.clear();
+    }
     if (rejected < 0)
         LogToConsole(QStringLiteral("Camera profiles: factory database not rebuilt, %1")
                          .arg(factoryDatabase->lastError().isEmpty() ? QStringLiteral("write failed")

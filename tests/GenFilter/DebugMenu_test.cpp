@@ -690,6 +690,11 @@ TEST_F(DebugTools, ImportedCameraProfilesAreListedByTheRebuiltFactoryDatabase)
     const int entry = listing.indexOf("d1.cameraProfile");
     ASSERT_GE(entry, 0);
     EXPECT_EQ(listing.value(entry + 1), "Supported");
+    // The camera asked for before the import has its profile now.
+    const CameraProfilePtr imported = manager.profileFor("Nikon", "D1");
+    ASSERT_TRUE(imported);
+    ASSERT_TRUE(imported->dngProfile());
+    EXPECT_EQ(imported->dngProfile()->uniqueCameraModel, "Nikon D1");
 }
 
 TEST_F(DebugTools, ACancelledLensFolderChoiceStoresAndShowsNothing)

@@ -9,6 +9,7 @@
 #include "MediaItemsSelectionModel.h"
 #include "ParameterRegistry.h"
 #include "RecordingParameterControl.h"
+#include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
 #include "StrokeList.h"
 #include "TestItems.h"
@@ -23,6 +24,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -216,6 +219,10 @@ TEST_F(FilterWindowControls, TheTitleNamesTheImageAndItsModifiedSetting)
     EXPECT_EQ(window_.windowTitle(), QStringLiteral("Lumivane X7 | IMG_0042.CR2 | Warm Fade (modified)"));
     model_.selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
     EXPECT_EQ(window_.titleText(), QStringLiteral("Lumivane X7"));
+    // The secondary display's title keeps all but the product's name.
+    EXPECT_EQ(FilterWindow::secondaryTitleText(QStringLiteral("Lumivane X7 | IMG_0042.CR2 | Warm Fade (modified)")),
+              QStringLiteral("Secondary Display | IMG_0042.CR2 | Warm Fade (modified)"));
+    EXPECT_EQ(FilterWindow::secondaryTitleText(QStringLiteral("Lumivane X7")), QStringLiteral("Secondary Display"));
 }
 
 TEST_F(FilterWindowControls, AResetTakesTheSelectionBackToNeutralAndATotalResetMarksIt)
@@ -451,6 +458,83 @@ TEST(FilterWindow, TheModifiedFlagFollowsIntoTheCurrentEdit)
     EXPECT_FALSE(window.isSettingModified());
     // Removed, not stored as false.
     EXPECT_FALSE(window.currentParams().currentLayer().values.contains(EditKey::SettingModified));
+}
+
+} // namespace
+
+namespace {
+
+// Stored display preferences as the window reads them, with what each
+// stored text gives; an absent key gives the default.
+TEST(FilterWindowDisplayPreferences, StoredValuesOutsideTheirRangeReadAsTheDefault)
+{
+    const QStringList keys = { "FilterDialog/clipBlackThreshold", "FilterDialog/clipWhiteThreshold",
+                               "FilterDialog/Disable Grain", "FilterDialog/Lumivane/Disable Grain",
+                               "FilterDialog/Output On New Layer" };
+    const auto forget = [&] {
+        SharedSettings settings;
+        for (const QString& key : keys)
+            settings.remove(key);
+    };
+    forget();
+    EXPECT_FLOAT_EQ(FilterWindow::clipBlackThresholdPreference(), 0.5f);
+    EXPECT_FLOAT_EQ(FilterWindow::clipWhiteThresholdPreference(), 254.5f);
+    EXPECT_TRUE(FilterWindow::grainEnabledPreference());
+    EXPECT_TRUE(FilterWindow::outputOnNewLayerPreference());
+    const struct {
+        const char* key;
+        QVariant stored;
+        std::function<QVariant()> read;
+        QVariant expected;
+    } cases[] = {
+        { "clipBlackThreshold", 200, [] { return FilterWindow::clipBlackThresholdPreference(); }, 0.5f },
+        { "clipBlackThreshold", 127, [] { return FilterWindow::clipBlackThresholdPreference(); }, 127.0f },
+        { "clipBlackThreshold", "dark", [] { return FilterWindow::clipBlackThresholdPreference(); }, 0.5f },
+        { "clipBlackThreshold", "nan", [] { return FilterWindow::clipBlackThresholdPreference(); }, 0.5f },
+        { "clipWhiteThreshold", 100, [] { return FilterWindow::clipWhiteThresholdPreference(); }, 254.5f },
+        { "clipWhiteThreshold", 128, [] { return FilterWindow::clipWhiteThresholdPreference(); }, 128.0f },
+        { "clipWhiteThreshold", 255.5, [] { return FilterWindow::clipWhiteThresholdPreference(); }, 254.5f },
+        // Only the whole-edit filter's own group switches grain off.
+        { "Disable Grain", true, [] { return FilterWindow::grainEnabledPreference(); }, true },
+        { "Lumivane/Disable Grain", true, [] { return FilterWindow::grainEnabledPreference(); }, false },
+        { "Output On New Layer", 0, [] { return FilterWindow::outputOnNewLayerPreference(); }, false },
+        { "Output On New Layer", -3, [] { return FilterWindow::outputOnNewLayerPreference(); }, false },
+        { "Output On New Layer", 2, [] { return FilterWindow::outputOnNewLayerPreference(); }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.stored.toString().toStdString());
+        SharedSettings().setValue(QStringLiteral("FilterDialog/") + QLatin1String(c.key), c.stored);
+        EXPECT_EQ(c.read(), c.expected);
+        forget();
+    }
+}
+
+// The histogram's threshold through the window: a change under 0.005 is
+// none; a larger one is stored, announced and read back.
+TEST(FilterWindowDisplayPreferences, AThresholdChangeUnderItsToleranceIsNone)
+{
+    SharedSettings().remove(QStringLiteral("FilterDialog/clipBlackThreshold"));
+    SharedSettings().remove(QStringLiteral("FilterDialog/clipWhiteThreshold"));
+    FilterWindow window(nullptr, nullptr);
+    EditWindowServices& services = window;
+    QSignalSpy black(&window, &FilterWindow::clipBlackThresholdChanged);
+    QSignalSpy white(&window, &FilterWindow::clipWhiteThresholdChanged);
+    services.setClipBlackThreshold(0.5f + 0.004f);
+    EXPECT_EQ(black.count(), 0);
+    EXPECT_FLOAT_EQ(services.clipBlackThreshold(), 0.5f);
+    services.setClipBlackThreshold(0.5f + 0.005f);
+    ASSERT_EQ(black.count(), 1);
+    EXPECT_FLOAT_EQ(black.at(0).at(0).toFloat(), 0.505f);
+    EXPECT_FLOAT_EQ(services.clipBlackThreshold(), 0.505f);
+    services.setClipWhiteThreshold(250.0f);
+    ASSERT_EQ(white.count(), 1);
+    EXPECT_FLOAT_EQ(services.clipWhiteThreshold(), 250.0f);
+    // Stored as given; read back within the range only.
+    services.setClipWhiteThreshold(20.0f);
+    EXPECT_EQ(white.count(), 2);
+    EXPECT_FLOAT_EQ(services.clipWhiteThreshold(), 254.5f);
+    SharedSettings().remove(QStringLiteral("FilterDialog/clipBlackThreshold"));
+    SharedSettings().remove(QStringLiteral("FilterDialog/clipWhiteThreshold"));
 }
 
 } // namespace

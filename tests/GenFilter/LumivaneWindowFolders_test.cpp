@@ -3,6 +3,7 @@
 // step, a card copy's destination becomes the current folder, monitoring
 // counts as a file operation of the window, and closing keeps the tree's
 // place. Real folders, the window's own watcher and file operations.
+#include "ActionCatalogue.h"
 #include "CopyPaster.h"
 #include "DebugMenu.h"
 #include "VolumeManager.h"
@@ -61,7 +62,9 @@ class LumivaneWindowFolders : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QSettings().remove(QStringLiteral("FolderView"));
+        // Each test starts without the bookmarks of the ones before: their
+        // folders went with their temporary folders, the bookmarks stay.
+        forgetFolders();
         ASSERT_TRUE(dir_.isValid());
         root_ = QDir::cleanPath(dir_.path());
         for (const char* folder : { "Trip/day1", "Trip/day2", "Card" })
@@ -88,7 +91,26 @@ protected:
         return window_.folderMonitor()->dialog();
     }
 
-    void TearDown() override { QSettings().remove(QStringLiteral("FolderView")); }
+    void TearDown() override { forgetFolders(); }
+
+    // The window's folder monitor over a scanner that is not running (the
+    // files would wait, the folder needs no lock), and "Trip/day1"
+    // bookmarked and shown to monitor.
+    FolderMonitor* monitorOverIdleScanner(FileReconcilerThread& reconciler, QModelIndex& day1)
+    {
+        FolderMonitor* monitor = window_.folderMonitor();
+        if (!monitor || !view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid())
+            return nullptr;
+        monitor->setReconciler(&reconciler);
+        day1 = rowOf(QStringLiteral("Trip/day1"));
+        return monitor;
+    }
+
+    static void forgetFolders()
+    {
+        QSettings().remove(QStringLiteral("FolderView"));
+        QSettings().remove(QStringLiteral("VolumeManager"));
+    }
 
     // The tree's row of a folder, loaded, its parents expanded and on screen.
     QModelIndex rowOf(const QString& relative)
@@ -186,15 +208,10 @@ TEST_F(LumivaneWindowFolders, ACardCopysDestinationBecomesTheCurrentFolder)
 
 TEST_F(LumivaneWindowFolders, MonitoringIsAFileOperationOfTheWindowUntilItsStopButtonIsClicked)
 {
-    FolderMonitor* monitor = window_.folderMonitor();
-    ASSERT_NE(monitor, nullptr);
-    // A scanner that is not running: the files would wait, the folder needs
-    // no lock.
     FileReconcilerThread reconciler { QStringLiteral("1.0") };
-    monitor->setReconciler(&reconciler);
-    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
-    const QModelIndex day1 = rowOf(QStringLiteral("Trip/day1"));
-    ASSERT_TRUE(day1.isValid());
+    QModelIndex day1;
+    FolderMonitor* monitor = monitorOverIdleScanner(reconciler, day1);
+    ASSERT_TRUE(monitor && day1.isValid());
 
     FileOperationMinder* minder = window_.fileManager()->minder();
     QSignalSpy minded(minder, &FileOperationMinder::inProgressChanged);
@@ -244,6 +261,54 @@ TEST_F(LumivaneWindowFolders, MonitoringIsAFileOperationOfTheWindowUntilItsStopB
     // The dialog of that monitoring goes with it.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());
+}
+
+// While a file operation runs (here a folder's monitoring) the commands that
+// write files wait: Export and Quick Export come back only over a selection.
+TEST_F(LumivaneWindowFolders, ExportAndCardCopyWaitWhileAFileOperationRuns)
+{
+    FileReconcilerThread reconciler { QStringLiteral("1.0") };
+    QModelIndex day1;
+    FolderMonitor* monitor = monitorOverIdleScanner(reconciler, day1);
+    ASSERT_TRUE(monitor && day1.isValid());
+    ActionCatalogue* actions = window_.actions();
+    ASSERT_NE(actions, nullptr);
+    QAction* exporting = actions->action(QStringLiteral("export"));
+    QAction* quick = actions->action(QStringLiteral("quickExport"));
+    QAction* card = actions->action(QStringLiteral("copyPhotosFromCard"));
+    ASSERT_TRUE(exporting && quick && card);
+    const auto stopMonitoring = [&] {
+        QPointer<FolderMonitorDialog> dialog = monitor->dialog();
+        for (QPushButton* button : dialog ? dialog->findChildren<QPushButton*>() : QList<QPushButton*>())
+            if (button->text().contains(QStringLiteral("Stop")))
+                QTest::mouseClick(button, Qt::LeftButton);
+    };
+
+    for (const bool selected : { false, true }) {
+        SCOPED_TRACE(selected);
+        if (selected) {
+            model_.appendMediaItem(makeItem(root_ + QStringLiteral("/Trip/day1/"), QStringLiteral("a.jpg")));
+            model_.selectionModel()->setCurrentIndex(model_.index(0, 0), QItemSelectionModel::ClearAndSelect);
+        }
+        ASSERT_NE(monitorThroughTheMenu(day1), nullptr);
+        ASSERT_TRUE(window_.isFileOperationInProgress());
+        EXPECT_FALSE(exporting->isEnabled());
+        EXPECT_FALSE(quick->isEnabled());
+        EXPECT_FALSE(card->isEnabled());
+        stopMonitoring();
+        ASSERT_FALSE(monitor->isMonitoring());
+        EXPECT_FALSE(window_.isFileOperationInProgress());
+        EXPECT_EQ(exporting->isEnabled(), selected);
+        EXPECT_EQ(quick->isEnabled(), selected);
+        EXPECT_TRUE(card->isEnabled());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Nothing selected any more, then the image again.
+    model_.selectionModel()->clearSelection();
+    EXPECT_FALSE(exporting->isEnabled());
+    model_.selectionModel()->select(model_.index(0, 0), QItemSelectionModel::Select);
+    EXPECT_TRUE(exporting->isEnabled());
+    EXPECT_TRUE(quick->isEnabled());
 }
 
 TEST_F(LumivaneWindowFolders, ClosingTheWindowKeepsTheTreesPlaceForTheNextRun)

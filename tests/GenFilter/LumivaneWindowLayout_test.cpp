@@ -10,6 +10,7 @@
 #include "GetStartedWidget.h"
 #include "LumivaneWindow.h"
 #include "LvPushButton.h"
+#include "MainWidget.h"
 #include "PanelDock.h"
 #include "PanelMaster.h"
 #include "PicklistWidget.h"
@@ -108,11 +109,14 @@ TEST_F(LumivaneWindowLayout, CtrlF11ShowsTheSecondaryDisplayWithTheRightPanelsAn
     ASSERT_TRUE(configuration && panels);
     PanelDock* right = panels->panelDock(int(DockSide::DockRight));
     configuration->rightDockAction()->setChecked(true);
-    EXPECT_EQ(run.window.secondaryWindow(), nullptr);
-
-    QTest::keyClick(&run.window, Qt::Key_F11, Qt::ControlModifier);
+    // Made at start-up, hidden until the display is on.
     SecondaryWindow* secondary = run.window.secondaryWindow();
     ASSERT_TRUE(secondary);
+    EXPECT_FALSE(secondary->isVisible());
+    EXPECT_FALSE(secondary->holdsPanels(int(DockSide::DockRight)));
+
+    QTest::keyClick(&run.window, Qt::Key_F11, Qt::ControlModifier);
+    EXPECT_EQ(run.window.secondaryWindow(), secondary);
     EXPECT_TRUE(configuration->dualWindowsAction()->isChecked());
     EXPECT_TRUE(QTest::qWaitForWindowExposed(secondary));
     EXPECT_EQ(configuration->secondaryWindow(), secondary);
@@ -121,7 +125,9 @@ TEST_F(LumivaneWindowLayout, CtrlF11ShowsTheSecondaryDisplayWithTheRightPanelsAn
     EXPECT_FALSE(run.window.dockMaster()->isDockVisible(DockSide::DockRight));
     // One image shown, one side dock: 300 + 320 wide, 300 high.
     EXPECT_EQ(secondary->minimumSize(), QSize(620, 300));
+    // The main window's own preview area, lent while the display is on.
     ASSERT_TRUE(secondary->preview());
+    EXPECT_EQ(secondary->preview(), static_cast<QWidget*>(run.window.previewArea()));
     secondary->grab().save(QDir::temp().filePath(QStringLiteral("layout-secondary-window.png")));
 
     // Closing the window turns the display off and brings the panels home.
@@ -130,6 +136,8 @@ TEST_F(LumivaneWindowLayout, CtrlF11ShowsTheSecondaryDisplayWithTheRightPanelsAn
     EXPECT_FALSE(secondary->isVisible());
     EXPECT_TRUE(run.window.isAncestorOf(right));
     EXPECT_TRUE(run.window.dockMaster()->isDockVisible(DockSide::DockRight));
+    EXPECT_EQ(secondary->preview(), nullptr);
+    EXPECT_EQ(run.window.previewArea()->parentWidget(), run.window.pageWidget(FilterWindow::PreviewPage));
     configuration->rightDockAction()->setChecked(false);
 }
 

@@ -3,6 +3,7 @@
 // the layer's mask, Show Mask shows it on the preview, the eraser takes part
 // of it away, undo brings the painted mask back in one step, and the mask is
 // what the image's sidecar carries when the image is read again.
+#include "ActionCatalogue.h"
 #include "BFXmpPathInfo.h"
 #include "BrushManager.h"
 #include "BrushStroke.h"
@@ -142,6 +143,18 @@ protected:
     }
 
     // The Brush panel opened from its action: its control, or null.
+    // A closed selection triangle drawn with the polygon tool, point by
+    // point as the user clicks it; false when the tool did not open.
+    bool drawSelectionTriangle(InPreviewBrushControl* brush)
+    {
+        brush->onToolClicked(DrawingTool::PolygonIncludeTool);
+        if (!brush->selectionSubPanelAction()->isChecked())
+            return false;
+        for (const QPointF& p : { QPointF(0.3, 0.3), QPointF(0.7, 0.3), QPointF(0.5, 0.7), QPointF(0.3, 0.3) })
+            QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, onView(p.x(), p.y()));
+        return true;
+    }
+
     InPreviewBrushControl* openBrushPanel()
     {
         InPreviewBrushControl* brush = window_.brushControl();
@@ -439,11 +452,8 @@ TEST_F(LumivaneWindowMasks, ASelectionPolygonsPointsAreDraggedDeletedAndUndoneOn
     EXPECT_TRUE(entries.contains(brush->convertToColorEditAction()));
     EXPECT_TRUE(entries.contains(brush->copyToColorEditAction()));
     emit brush->colorPresetsMenu()->aboutToHide();
-    brush->onToolClicked(DrawingTool::PolygonIncludeTool);
-    ASSERT_TRUE(brush->selectionSubPanelAction()->isChecked());
+    ASSERT_TRUE(drawSelectionTriangle(brush));
     QWidget* viewport = view()->viewport();
-    for (const QPointF& p : { QPointF(0.3, 0.3), QPointF(0.7, 0.3), QPointF(0.5, 0.7), QPointF(0.3, 0.3) })
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, onView(p.x(), p.y()));
     const StrokeList drawn = maskOf(item_->params(), 1);
     const SegmentationRegion* region = selectionOf(drawn);
     ASSERT_NE(region, nullptr);
@@ -748,6 +758,39 @@ TEST_F(LumivaneWindowMasks, TheBrushOutlivesTheGridAndPaintsOnTheImageOpenedAgai
     EXPECT_EQ(undoer_.undoCount(), steps + 1);
     EXPECT_EQ(maskOf(item_->params(), 1).count(), 1);
     window_.brushPanelAction()->trigger();
+}
+
+} // namespace
+
+namespace {
+
+// While the polygon tool runs in the Brush panel, Edit's "Select All"
+// selects the polygon's points (Delete then takes them all), not the images,
+// as Ctrl+A over the preview does.
+TEST_F(LumivaneWindowMasks, SelectAllWhileThePolygonToolRunsSelectsItsPoints)
+{
+    InPreviewBrushControl* brush = openBrushPanel();
+    ASSERT_NE(brush, nullptr);
+    ASSERT_TRUE(drawSelectionTriangle(brush));
+    const StrokeList strokes = maskOf(item_->params(), 1);
+    const SegmentationRegion* drawn = selectionOf(strokes);
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_EQ(drawn->polygons().size(), 1);
+    ASSERT_EQ(drawn->polygons().first()->coordinateCount(), 3);
+    const QModelIndexList imagesSelected = model_.selectionModel()->selectedRows();
+
+    ASSERT_NE(window_.actions(), nullptr);
+    QAction* selectAll = window_.actions()->action(QStringLiteral("selectAll"));
+    ASSERT_NE(selectAll, nullptr);
+    // Chosen from the menu: the preview has no key to catch.
+    selectAll->trigger();
+    EXPECT_EQ(model_.selectionModel()->selectedRows(), imagesSelected);
+    QTest::keyClick(view(), Qt::Key_Delete);
+    const StrokeList mask = maskOf(item_->params(), 1);
+    const SegmentationRegion* left = selectionOf(mask);
+    const int points = left && !left->polygons().isEmpty() ? left->polygons().first()->coordinateCount() : 0;
+    EXPECT_EQ(points, 0);
+    EXPECT_EQ(model_.rowCount(), 1);
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include "GPUBanner.h"
 #include "GPUOptions.h"
 #include "CustomSlider.h"
+#include "GeneralPreferences.h"
+#include "MediaItemsModel.h"
+#include "SharedSettings.h"
 #include "LumivaneWindow.h"
 #include "MainWidget.h"
 #include "PastePreviousPreferences.h"
@@ -140,6 +143,38 @@ TEST_F(WindowPreferencesTest, ThePreviewPasteAndVideoPagesEditTheWindowsOwnObjec
     EXPECT_TRUE(qobject_cast<VideoPreferences*>(video.get()));
     ASSERT_TRUE(window->previewArea()->videoPlayer());
     EXPECT_EQ(window->previewArea()->videoPlayer()->parent(), window);
+}
+
+// The General page's changes reach the window while the dialog is open.
+TEST_F(WindowPreferencesTest, TheGeneralPagesChangesTakeEffectAtOnce)
+{
+    ASSERT_TRUE(window);
+    std::unique_ptr<PreferencesPane> pane(window->createPreferencesPane("General"));
+    auto* page = qobject_cast<GeneralPreferences*>(pane.get());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(window->mediaItemsModel());
+
+    emit page->historyMaxLinesChanged(40);
+    EXPECT_EQ(window->mediaItemsModel()->historyMaxLines(), 40);
+    EXPECT_EQ(SharedSettings().value(QStringLiteral("FilterDialog/HistoryMaxLines")).toInt(), 40);
+
+    ASSERT_TRUE(window->previewArea());
+    const bool zooms = window->previewArea()->scrollToZoom();
+    emit page->scrollToZoomChanged(!zooms);
+    EXPECT_EQ(window->previewArea()->scrollToZoom(), !zooms);
+
+    SharedSettings().setValue(QStringLiteral("FilterDialog/TooltipsEnabled"), false);
+    emit page->showToolTipsChanged();
+    EXPECT_FALSE(window->tooltipsEnabled());
+    SharedSettings().remove(QStringLiteral("FilterDialog/TooltipsEnabled"));
+    emit page->showToolTipsChanged();
+    EXPECT_TRUE(window->tooltipsEnabled());
+
+    SharedSettings().setValue(QStringLiteral("FilterDialog/ForceQuickSidecarFlush"), true);
+    EXPECT_EQ(FilterWindow::sidecarFlushDelay(), 2);
+    SharedSettings().remove(QStringLiteral("FilterDialog/ForceQuickSidecarFlush"));
+    EXPECT_EQ(FilterWindow::sidecarFlushDelay(), 60);
+    SharedSettings().remove(QStringLiteral("FilterDialog/HistoryMaxLines"));
 }
 
 } // namespace

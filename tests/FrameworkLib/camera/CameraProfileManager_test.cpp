@@ -143,6 +143,21 @@ TEST_F(CameraProfileManagerTest, AScanStoresAProfileWithItsDcpAndLogsIt)
     EXPECT_EQ(profile->dngProfile()->uniqueCameraModel, "Nikon D1");
 }
 
+// A camera asked for before the rebuild was remembered as having no
+// profile; the rebuild that brings one in makes it found.
+TEST_F(CameraProfileManagerTest, ACameraAskedForBeforeARebuildIsFoundAfterIt)
+{
+    CameraProfileManager manager(QStringLiteral("rebuildLookup"));
+    manager.initialize(factoryFolder);
+    ASSERT_FALSE(manager.profileFor(QStringLiteral("Nikon"), QStringLiteral("D1")));
+    writeProfile(sources, QStringLiteral("d1.cameraProfile"), {{"Nikon", "D1"}}, QStringLiteral("Nikon D1"));
+    ASSERT_EQ(manager.rebuildFactoryDatabase(sources, sources), 0);
+    const CameraProfilePtr profile = manager.profileFor(QStringLiteral("Nikon"), QStringLiteral("D1"));
+    ASSERT_TRUE(profile);
+    ASSERT_TRUE(profile->dngProfile());
+    EXPECT_EQ(profile->dngProfile()->uniqueCameraModel, "Nikon D1");
+}
+
 TEST_F(CameraProfileManagerTest, BadProfilesAreRejectedAndCounted)
 {
     writeProfile(sources, QStringLiteral("a-nodcp.cameraProfile"), {{"Canon", "EOS 1"}}, QStringLiteral("Canon EOS 1"),
