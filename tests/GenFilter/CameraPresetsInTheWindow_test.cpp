@@ -155,10 +155,13 @@ TEST_F(CameraPresetsInTheWindow, ArrivingRawImagesGetTheirCamerasPresetOnceTheMo
 // event loop (which kept a core busy all along); then it is applied once.
 TEST_F(CameraPresetsInTheWindow, APresetWaitsCalmlyWhileTheFolderMonitorHoldsItsImage)
 {
+    // The monitor holds the image for 350 ms from its first look, however
+    // long a loaded machine takes to get there.
     QElapsedTimer held;
-    held.start();
     int looks = 0;
     window_.setFolderMonitorHold([&](const QPersistentModelIndex&) {
+        if (!held.isValid())
+            held.start();
         ++looks;
         return held.elapsed() < 350;
     });
