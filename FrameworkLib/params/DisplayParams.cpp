@@ -122,11 +122,12 @@ void DisplayParams::setDisplayMode(int mode) { m_preview->displayMode = mode; }
 int DisplayParams::layerToShow() const { return m_preview->layerToShow; }
 int DisplayParams::itemToShow() const { return m_preview->itemToShow; }
 namespace {
-// Off while the preferences disable grain: no render of the process shows it.
+// Off while the preferences disable grain: no render for the screen shows it
+// (what goes out of the program keeps its grain).
 std::atomic<bool> grainAllowed { true };
 } // namespace
 
-bool DisplayParams::grain() const { return m_global->grain && grainAllowed.load(); }
+bool DisplayParams::grain() const { return m_global->grain; }
 void DisplayParams::setGrainAllowed(bool allowed) { grainAllowed.store(allowed); }
 bool DisplayParams::isGrainAllowed() { return grainAllowed.load(); }
 void DisplayParams::setGrain(bool on) { m_global->grain = on; }
@@ -206,7 +207,7 @@ QByteArray DisplayParams::hashBytes() const
 {
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream << qint32(m_preview->displayMode) << grain();
+    stream << qint32(m_preview->displayMode) << (m_global->grain && grainAllowed.load());
     return bytes;
 }
 

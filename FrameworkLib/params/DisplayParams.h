@@ -55,8 +55,10 @@ public:
     int itemToShow() const;
     bool grain() const;
     void setGrain(bool on);
-    // Grain is drawn only while allowed, process-wide: the "Disable Grain"
-    // preference takes it out of every render.
+    // Grain is drawn on the screen only while allowed, process-wide: the
+    // "Disable Grain" preference takes it out of every render for display;
+    // renders that leave the program (exports, prints, layers for a host)
+    // keep it.
     static void setGrainAllowed(bool allowed);
     static bool isGrainAllowed();
 

@@ -15,6 +15,7 @@
 #include "ColorToneTable.h"
 #include "DisplayParams.h"
 #include "EditValue.h"
+#include "MediaCacheRequest.h"
 #include "FastGaussianBlur.h"
 #include "FillColorIRCopyTask.h"
 #include "FilmRows.h"
@@ -225,7 +226,12 @@ std::shared_ptr<BFImageBuffer> LumivaneRenderStage::MakeRampImage(const PixelOrg
 bool LumivaneRenderStage::IsGrainActive(const RenderParameters& parameters)
 {
     MediaParams const& params = *parameters.params;
-    if (!params.displayParams().grain() || !EditValue::readBool(params, fourCharCode("CGeg")))
+    // The preference that leaves grain off the screen does not reach what
+    // goes out of the program.
+    bool const output = parameters.kind == MediaCacheRequest::FinalRendering
+                        || parameters.kind == MediaCacheRequest::RenderAllLayers;
+    if (!params.displayParams().grain() || (!output && !DisplayParams::isGrainAllowed())
+        || !EditValue::readBool(params, fourCharCode("CGeg")))
         return false;
     float factor = 1.0f;
     grainSize(params, factor, parameters, parameters.inverseScale);

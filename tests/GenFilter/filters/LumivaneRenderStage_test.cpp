@@ -4,6 +4,7 @@
 #include "CreativeTestImages.h"
 #include "CubeLUT.h"
 #include "FourCharCode.h"
+#include "MediaCacheRequest.h"
 #include "MediaParams.h"
 #include "TestOverlayLoader.h"
 
@@ -137,6 +138,31 @@ TEST_F(LumivaneRenderStageTest, GrainAloneNeverWritesTheInput)
     ASSERT_TRUE(p.currentOutput);
     EXPECT_EQ(firstDifference(*p.currentInput, *scene(kOutput), 4), -1);
     EXPECT_NE(firstDifference(*p.currentOutput, *scene(kOutput), 3), -1);
+}
+
+// "Disable Grain" takes grain off the screen only: a render that leaves the
+// program keeps the grain its edit holds.
+TEST_F(LumivaneRenderStageTest, DisabledGrainLeavesTheScreenButNotWhatGoesOut)
+{
+    set("CGst", 100.0);
+    const struct {
+        int kind;
+        bool allowed;
+        bool grain;
+    } cases[] = {
+        { MediaCacheRequest::FullResPreview, true, true },
+        { MediaCacheRequest::FullResPreview, false, false },
+        { MediaCacheRequest::BatchThumbnail, false, false },
+        { MediaCacheRequest::FinalRendering, false, true },
+        { MediaCacheRequest::RenderAllLayers, false, true },
+    };
+    for (const auto& c : cases) {
+        DisplayParams::setGrainAllowed(c.allowed);
+        setup.parameters.kind = c.kind;
+        EXPECT_EQ(LumivaneRenderStage::IsGrainActive(setup.parameters), c.grain)
+            << MediaCacheRequest::kindName(c.kind).toStdString() << " allowed " << c.allowed;
+    }
+    DisplayParams::setGrainAllowed(true);
 }
 
 TEST_F(LumivaneRenderStageTest, ToneCurveSplitToningAndPushAnyTiles)
