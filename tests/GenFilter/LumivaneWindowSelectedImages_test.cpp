@@ -7,6 +7,7 @@
 #include "ControlPanel.h"
 #include "EditWindowOverModel.h"
 #include "FilterSortSettings.h"
+#include "DisplayParams.h"
 #include "FourCharCode.h"
 #include "LumivaneWindow.h"
 #include "MainGraphicsView.h"
@@ -305,7 +306,9 @@ TEST_F(LumivaneWindowSelectedImages, DisablingGrainInThePreferencesTakesItOutOfT
     toggle();
     EXPECT_FALSE(grain->isAvailable());
     EXPECT_FALSE(grain->isShown());
-    EXPECT_FALSE(items_[2]->params().displayParams().grain());
+    // Off the screen only: the edits keep their grain for what goes out.
+    EXPECT_FALSE(DisplayParams::isGrainAllowed());
+    EXPECT_TRUE(items_[2]->params().displayParams().grain());
     EXPECT_TRUE(waitForCondition([&] { return spread() < 1.5; })) << spread();
     toggle();
     EXPECT_TRUE(grain->isAvailable());
