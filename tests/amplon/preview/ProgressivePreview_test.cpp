@@ -464,7 +464,7 @@ std::shared_ptr<Image<unsigned char>> CmykTiffPixels()
 TEST(TileRenderer, ACmykTiffShowsThroughTheHostsDisplayConversion)
 {
     Preview p;
-    p.host.givesDisplayCorrection = true;
+    p.host.correctsColour = true;
     p.host.image = CmykTiffPixels();
     ASSERT_TRUE(p.host.image);
     p.show(0.5);
@@ -486,11 +486,43 @@ TEST(TileRenderer, ACmykTiffShowsThroughTheHostsDisplayConversion)
     EXPECT_GE(p.host.guiCorrections, 1);
 }
 
+// A finished pass over a CMYK image is shown through the same conversion,
+// on a worker or by the host on the GUI thread: the stage's 60 of cyan,
+// magenta and yellow without black is sRGB 195 grey (255 - 60).
+TEST(TileRenderer, APassOverACmykImageIsShownThroughTheConversion)
+{
+    for (bool const gives : {true, false})
+    {
+        SCOPED_TRACE(gives ? "the host gives a correction" : "the host corrects itself");
+        Preview p;
+        p.host.givesDisplayCorrection = gives;
+        p.host.correctsColour = true;
+        p.host.image =
+            std::make_shared<Image<unsigned char>>(PixelOrganization(ColorModelCMYK, 4, false), IntRect(0, 0, 300, 200));
+        p.host.image->Fill(static_cast<unsigned char>(0), p.host.image->area);
+        p.filter->script().value = 60;
+        QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
+        p.show(0.5);
+        int const guiBefore = p.host.guiCorrections;
+        p.renderer.Step1();
+        ASSERT_TRUE(full.wait(kWaitMs));
+        // The coarse pass and the full one, each once by the host without a
+        // correction to take.
+        EXPECT_EQ(p.host.guiCorrections - guiBefore, gives ? 0 : 2);
+        QPixmap* shown = p.renderer.displayPixmap(QPoint());
+        ASSERT_TRUE(shown && !shown->isNull());
+        QColor const colour = shown->toImage().pixelColor(150, 100);
+        EXPECT_NEAR(colour.red(), 195, 2);
+        EXPECT_NEAR(colour.green(), 195, 2);
+        EXPECT_NEAR(colour.blue(), 195, 2);
+    }
+}
+
 // The navigator shows the same CMYK TIFF through the same conversion.
 TEST(ThumbnailWidget, ACmykTiffShowsThroughTheHostsDisplayConversion)
 {
     FakePreviewHost host(300, 200);
-    host.givesDisplayCorrection = true;
+    host.correctsColour = true;
     host.image = CmykTiffPixels();
     ASSERT_TRUE(host.image);
     ThumbnailWidget nav(&host);

@@ -93,15 +93,17 @@ public:
     bool outputOnNewLayerAvailable() override { return false; }
     bool maskFromLayerTransparency() override { return false; }
     // Display corrections: through colorCorrect, or as a correction the
-    // preview may take to a worker (sRGB to sRGB) when the test says so;
-    // colorCorrect then applies that correction too, as the standalone host does.
+    // preview may take to a worker (sRGB to sRGB) when the test says so.
+    // colorCorrect converts (as the standalone host does) when the test
+    // says so, else it only counts.
     bool givesDisplayCorrection = false;
+    bool correctsColour = false;
     int guiCorrections = 0, otherThreadCorrections = 0;
-    void colorCorrect(Image<unsigned char>& pixels, Vector2<int> at, void* out32) override
+    void colorCorrect(Image<unsigned char>& pixels, Vector2<int>, void* out32) override
     {
         ++(QThread::currentThread() == thread() ? guiCorrections : otherThreadCorrections);
-        if (auto const correction = displayCorrection(at))
-            correction->apply(pixels, out32);
+        if (correctsColour)
+            DisplayCorrection(QByteArray(), QByteArray(), 0).apply(pixels, out32);
     }
     std::shared_ptr<DisplayCorrection const> displayCorrection(Vector2<int>) override
     {
