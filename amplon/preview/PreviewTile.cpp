@@ -158,12 +158,22 @@ std::shared_ptr<Image<unsigned char>> ScaledForDisplay(Image<unsigned char> cons
 
 // Scaled display pixels corrected for the screen, in the layout a pixmap
 // takes over without another pass: RGB32, or premultiplied ARGB32 for an
-// image with alpha. With a correction any thread; without one the host
-// corrects, on the GUI thread.
+// image with alpha. CMYK has no in-place correction: the host writes it
+// into a 4-byte buffer as well. With a correction any thread; without one
+// the host corrects, on the GUI thread.
 QImage DisplayLayout(Image<unsigned char>& display, bool alpha, DisplayCorrection const* correction,
                      IHostAdapter* host, Vector2<int> const& at)
 {
     IntRect const D = display.area;
+    if (display.organization.colorModel == ColorModelCMYK)
+    {
+        QImage out(D.Width(), D.Height(), QImage::Format_RGB32);
+        if (correction)
+            correction->apply(display, out.bits());
+        else
+            host->colorCorrect(display, at, out.bits());
+        return out;
+    }
     if (alpha)
     {
         QImage out(D.Width(), D.Height(), QImage::Format_ARGB32);
@@ -191,12 +201,14 @@ QImage DisplayLayout(Image<unsigned char>& display, bool alpha, DisplayCorrectio
     return out;
 }
 
-// The image as the display shows it: RGB as it is, grey through an RGB
-// copy (alpha kept); null, with a log line, for what is not shown.
+// The image as the display shows it: RGB and CMYK as they are (the host's
+// display conversion takes CMYK), grey through an RGB copy (alpha kept);
+// null, with a log line, for what is not shown.
 std::shared_ptr<Image<unsigned char> const> ShownAsRgb(std::shared_ptr<Image<unsigned char>> const& image)
 {
     PixelOrganization const& layout = image->organization;
-    if (layout.colorModel == ColorModelRGB && layout.colorChannels >= 3)
+    if ((layout.colorModel == ColorModelRGB && layout.colorChannels >= 3) ||
+        (layout.colorModel == ColorModelCMYK && layout.colorChannels == 4))
         return image;
     if (layout.colorModel == ColorModelGray)
     {
@@ -205,10 +217,7 @@ std::shared_ptr<Image<unsigned char> const> ShownAsRgb(std::shared_ptr<Image<uns
         expandGrayToRgb(*rgb, *image);
         return rgb;
     }
-    if (layout.colorModel == ColorModelCMYK)
-        BF_WriteToConsole("The preview cannot show CMYK images: the host's display conversion of CMYK is not built.");
-    else
-        BF_WriteToConsole("The preview shows RGB and grey images only.");
+    BF_WriteToConsole("The preview shows RGB, CMYK and grey images only.");
     return nullptr;
 }
 

@@ -2,11 +2,97 @@
 
 #include <lcms2.h>
 
+#include <QDebug>
+
 #include <cstring>
 #include <utility>
 #include <vector>
 
 namespace amplon {
+
+namespace {
+
+// A CMYK file without a profile is shown as the plain ink relation the
+// host's colour conversion uses: red = (1 - cyan)(1 - black), likewise green
+// and blue, as sRGB. Made once as a CMYK-to-Lab table profile.
+int SampleCmyk(cmsUInt16Number const in[], cmsUInt16Number out[], void* cargo)
+{
+    double const k = 1.0 - in[3] / 65535.0;
+    cmsFloat64Number rgb[3];
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = (1.0 - in[i] / 65535.0) * k;
+    cmsDoTransform(static_cast<cmsHTRANSFORM>(cargo), rgb, out, 1);
+    return 1;
+}
+
+QByteArray MakeStandardCmykProfile()
+{
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_16, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(lab);
+    if (!toLab)
+        return QByteArray();
+    QByteArray bytes;
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    cmsPipeline* table = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage* grid = cmsStageAllocCLut16bit(nullptr, 17, 4, 3, nullptr);
+    // A v4 table is stored as curves, grid, curves: both curve sets identity.
+    if (profile && table && grid && cmsStageSampleCLut16bit(grid, SampleCmyk, toLab, 0) &&
+        cmsPipelineInsertStage(table, cmsAT_BEGIN, grid))
+    {
+        grid = nullptr;
+        cmsPipelineInsertStage(table, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 4, nullptr));
+        cmsPipelineInsertStage(table, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+        cmsSetProfileVersion(profile, 4.3);
+        cmsSetDeviceClass(profile, cmsSigOutputClass);
+        cmsSetColorSpace(profile, cmsSigCmykData);
+        cmsSetPCS(profile, cmsSigLabData);
+        cmsUInt32Number size = 0;
+        if (cmsWriteTag(profile, cmsSigAToB0Tag, table) && cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ()) &&
+            cmsSaveProfileToMem(profile, nullptr, &size) && size > 0)
+        {
+            bytes.resize(int(size));
+            if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
+                bytes.clear();
+        }
+    }
+    if (grid)
+        cmsStageFree(grid);
+    if (table)
+        cmsPipelineFree(table);
+    if (profile)
+        cmsCloseProfile(profile);
+    cmsDeleteTransform(toLab);
+    return bytes;
+}
+
+QByteArray const& StandardCmykProfile()
+{
+    static QByteArray const profile = MakeStandardCmykProfile();
+    return profile;
+}
+
+// The image's own profile when it describes CMYK, else the standard one
+// (standard then true).
+cmsHPROFILE CmykSource(QByteArray const& imageIcc, bool& standard)
+{
+    standard = false;
+    if (!imageIcc.isEmpty())
+    {
+        cmsHPROFILE own = cmsOpenProfileFromMem(imageIcc.constData(), cmsUInt32Number(imageIcc.size()));
+        if (own && cmsGetColorSpace(own) == cmsSigCmykData)
+            return own;
+        if (own)
+            cmsCloseProfile(own);
+    }
+    standard = true;
+    QByteArray const& bytes = StandardCmykProfile();
+    return bytes.isEmpty() ? nullptr : cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
+}
+
+} // namespace
 
 DisplayCorrection::DisplayCorrection(QByteArray imageProfile, QByteArray screenProfile, int renderingIntent)
     : imageIcc(std::move(imageProfile)), screenIcc(std::move(screenProfile)), intent(renderingIntent)
@@ -17,7 +103,14 @@ void DisplayCorrection::apply(Image<unsigned char>& pixels, void* out32) const
 {
     if (pixels.area.IsEmpty())
         return;
-    if (imageIcc.isEmpty() && screenIcc.isEmpty())
+    bool const cmyk = pixels.organization.colorModel == ColorModelCMYK;
+    if (cmyk && !out32)
+    {
+        // Four inks do not fit back into three display samples.
+        qWarning().noquote() << "A CMYK image is corrected for display only into a 32-bit buffer; left as it is.";
+        return;
+    }
+    if (!cmyk && imageIcc.isEmpty() && screenIcc.isEmpty())
     {
         // sRGB to sRGB changes no colour: only the 32-bit layout is made.
         if (!out32)
@@ -37,8 +130,10 @@ void DisplayCorrection::apply(Image<unsigned char>& pixels, void* out32) const
         }
         return;
     }
-    cmsHPROFILE source = imageIcc.isEmpty() ? cmsCreate_sRGBProfile()
-                                            : cmsOpenProfileFromMem(imageIcc.constData(), cmsUInt32Number(imageIcc.size()));
+    bool standardCmyk = false;
+    cmsHPROFILE source = cmyk                ? CmykSource(imageIcc, standardCmyk)
+                         : imageIcc.isEmpty() ? cmsCreate_sRGBProfile()
+                                              : cmsOpenProfileFromMem(imageIcc.constData(), cmsUInt32Number(imageIcc.size()));
     if (!source)
         return;
     cmsHPROFILE display =
@@ -46,20 +141,24 @@ void DisplayCorrection::apply(Image<unsigned char>& pixels, void* out32) const
     // A damaged published profile: sRGB.
     if (!display)
         display = cmsCreate_sRGBProfile();
-    cmsHTRANSFORM transform =
-        cmsCreateTransform(source, TYPE_RGB_8, display, out32 ? TYPE_BGRA_8 : TYPE_RGB_8, cmsUInt32Number(intent), 0);
+    // The standard CMYK profile is one colorimetric table: a perceptual
+    // intent would scale its black point and lighten every dark colour.
+    cmsUInt32Number const used = standardCmyk ? INTENT_RELATIVE_COLORIMETRIC : cmsUInt32Number(intent);
+    cmsHTRANSFORM transform = cmsCreateTransform(source, cmyk ? TYPE_CMYK_8 : TYPE_RGB_8, display,
+                                                 out32 ? TYPE_BGRA_8 : TYPE_RGB_8, used, 0);
     cmsCloseProfile(source);
     cmsCloseProfile(display);
     if (!transform)
         return;
     int const width = pixels.Width();
     int const channels = int(pixels.pixelStride);
-    std::vector<unsigned char> row(size_t(width) * 3);
+    size_t const colours = cmyk ? 4 : 3;
+    std::vector<unsigned char> row(size_t(width) * colours);
     for (int y = 0; y < pixels.Height(); ++y)
     {
         unsigned char* in = pixels.PixelAt(pixels.area.left, pixels.area.top + y);
         for (int x = 0; x < width; ++x)
-            std::memcpy(&row[size_t(x) * 3], in + size_t(x) * channels, 3);
+            std::memcpy(&row[size_t(x) * colours], in + size_t(x) * channels, colours);
         if (out32)
         {
             unsigned char* out = static_cast<unsigned char*>(out32) + size_t(y) * width * 4;

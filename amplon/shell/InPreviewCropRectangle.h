@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QGraphicsObject>
 #include <QPen>
 #include <QVariant>
 #include <QVector>
 
 #include "CropHandle.h"
+#include "InPreviewParameterControl.h"
 #include "Vector2.h"
 
 namespace amplon {
@@ -15,11 +15,18 @@ namespace amplon {
 // a double click toggles a rule-of-thirds grid. Outside it the image is
 // shaded. Its scene is the whole image at preview size; it reports the four
 // crop edges ("Sscl", "Ssct", "Sscr", "Sscb", fractions) when a drag ends.
-class InPreviewCropRectangle : public QGraphicsObject
+// Its widget part is never shown: it lives and draws as the scene's item.
+class InPreviewCropRectangle : public InPreviewParameterControl
 {
     Q_OBJECT
 
 public:
+    using QGraphicsItem::isVisible;
+    using QGraphicsItem::setCursor;
+    using QGraphicsItem::setToolTip;
+    using QGraphicsItem::setVisible;
+    using QGraphicsItem::update;
+
     struct Fractions
     {
         double left = 0.0;
@@ -30,7 +37,7 @@ public:
 
     InPreviewCropRectangle();
 
-    QVector<int> GetParameterKeys() const { return keys; }
+    QVector<int> GetParameterKeys() const override { return keys; }
     Fractions cropRect() const { return crop; }
     void setCropRect(Fractions const& r) { crop = r; update(); }
     int gridMode() const { return grid; }
@@ -46,12 +53,11 @@ public:
     void paint(QPainter* painter, QStyleOptionGraphicsItem const* option, QWidget* widget) override;
 
 signals:
-    void ValueChanged(int key, QVariant value);
     void AddUndoStep();
     void CropRectangleSizeChanged();
 
 public slots:
-    void SetValueWithKey(int key, QVariant value);
+    void SetValueWithKey(int key, QVariant value) override;
 
 protected:
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;

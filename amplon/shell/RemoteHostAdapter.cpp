@@ -812,7 +812,9 @@ bool RemoteHostAdapter::convertColor(int fromSpace, HostColour const& in, int to
 
 void RemoteHostAdapter::colorCorrect(Image<unsigned char>&, Vector2<int>, void*)
 {
-    // The dialog has no preview yet, so nothing asks for display pixels.
+    // The host link reserves the colour-correction request but carries no
+    // message for it yet, and the plug-in refuses it: say so rather than
+    // show uncorrected (or, for CMYK, unwritten) pixels as corrected.
     Log(QStringLiteral("display correction through the host is not built; pixels left as they are"));
 }
 

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <cstring>
 #include <memory>
 
 #include "AssertionRouting.h"
@@ -15,6 +20,7 @@
 #include "HostReadDepth.h"
 #include "ScriptedPipeline.h"
 #include "ShellMessages.h"
+#include "ThumbnailWidget.h"
 #include "TileRenderer.h"
 
 using namespace amplon;
@@ -416,6 +422,127 @@ TEST(TileRenderer, SourcePixmapShowsTheImageBeforeAnyPass)
     // Red counts columns of the 300-pixel host image shown 300 wide.
     EXPECT_EQ(source->toImage().pixelColor(120, 30).red(), 120);
     EXPECT_EQ(source->toImage().pixelColor(120, 30).blue(), 40);
+}
+
+namespace {
+
+// Output of convert with these arguments; empty when it fails.
+QByteArray Converted(QStringList const& arguments)
+{
+    QProcess convert;
+    convert.start(QStringLiteral("convert"), arguments);
+    if (!convert.waitForFinished(60000) || convert.exitStatus() != QProcess::NormalExit || convert.exitCode() != 0)
+        return QByteArray();
+    return convert.readAllStandardOutput();
+}
+
+// The pixels of a 300 x 200 CMYK TIFF that ImageMagick made from sRGB
+// 200, 40, 90 (left half) and 30, 160, 220 (right half); null on failure.
+std::shared_ptr<Image<unsigned char>> CmykTiffPixels()
+{
+    QString const path = QDir::temp().filePath(QStringLiteral("preview-cmyk-%1.tif").arg(QCoreApplication::applicationPid()));
+    Converted({QStringLiteral("-size"), QStringLiteral("150x200"), QStringLiteral("xc:rgb(200,40,90)"),
+               QStringLiteral("xc:rgb(30,160,220)"), QStringLiteral("+append"), QStringLiteral("-colorspace"),
+               QStringLiteral("CMYK"), QStringLiteral("-depth"), QStringLiteral("8"), path});
+    QByteArray const inks = Converted({path, QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("cmyk:-")});
+    QFile::remove(path);
+    if (inks.size() != 300 * 200 * 4)
+        return nullptr;
+    auto image = std::make_shared<Image<unsigned char>>(PixelOrganization(ColorModelCMYK, 4, false), IntRect(0, 0, 300, 200));
+    for (int y = 0; y < 200; ++y)
+        std::memcpy(image->PixelAt(0, y), inks.constData() + y * 300 * 4, 300 * 4);
+    return image;
+}
+
+} // namespace
+
+// A CMYK TIFF made by ImageMagick (plain inks, no profile) is shown
+// through the host's display conversion into four bytes a pixel, in the
+// sRGB colours it was made from: the standard CMYK profile, as the
+// standalone host takes for a file without one. 2 levels: ImageMagick
+// rounds each ink to 8 bits, the profile's table adds at most one more.
+TEST(TileRenderer, ACmykTiffShowsThroughTheHostsDisplayConversion)
+{
+    Preview p;
+    p.host.correctsColour = true;
+    p.host.image = CmykTiffPixels();
+    ASSERT_TRUE(p.host.image);
+    p.show(0.5);
+    QPixmap* source = p.renderer.fullSourcePixmap(QPoint());
+    ASSERT_TRUE(source && !source->isNull());
+    QImage const shown = source->toImage();
+    struct Case
+    {
+        int x, r, g, b;
+    } const cases[] = {{40, 200, 40, 90}, {260, 30, 160, 220}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        QColor const colour = shown.pixelColor(c.x, 100);
+        EXPECT_NEAR(colour.red(), c.r, 2);
+        EXPECT_NEAR(colour.green(), c.g, 2);
+        EXPECT_NEAR(colour.blue(), c.b, 2);
+    }
+    EXPECT_GE(p.host.guiCorrections, 1);
+}
+
+// A finished pass over a CMYK image is shown through the same conversion,
+// on a worker or by the host on the GUI thread: the stage's 60 of cyan,
+// magenta and yellow without black is sRGB 195 grey (255 - 60).
+TEST(TileRenderer, APassOverACmykImageIsShownThroughTheConversion)
+{
+    for (bool const gives : {true, false})
+    {
+        SCOPED_TRACE(gives ? "the host gives a correction" : "the host corrects itself");
+        Preview p;
+        p.host.givesDisplayCorrection = gives;
+        p.host.correctsColour = true;
+        p.host.image =
+            std::make_shared<Image<unsigned char>>(PixelOrganization(ColorModelCMYK, 4, false), IntRect(0, 0, 300, 200));
+        p.host.image->Fill(static_cast<unsigned char>(0), p.host.image->area);
+        p.filter->script().value = 60;
+        QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
+        p.show(0.5);
+        int const guiBefore = p.host.guiCorrections;
+        p.renderer.Step1();
+        ASSERT_TRUE(full.wait(kWaitMs));
+        // The coarse pass and the full one, each once by the host without a
+        // correction to take.
+        EXPECT_EQ(p.host.guiCorrections - guiBefore, gives ? 0 : 2);
+        QPixmap* shown = p.renderer.displayPixmap(QPoint());
+        ASSERT_TRUE(shown && !shown->isNull());
+        QColor const colour = shown->toImage().pixelColor(150, 100);
+        EXPECT_NEAR(colour.red(), 195, 2);
+        EXPECT_NEAR(colour.green(), 195, 2);
+        EXPECT_NEAR(colour.blue(), 195, 2);
+    }
+}
+
+// The navigator shows the same CMYK TIFF through the same conversion.
+TEST(ThumbnailWidget, ACmykTiffShowsThroughTheHostsDisplayConversion)
+{
+    FakePreviewHost host(300, 200);
+    host.correctsColour = true;
+    host.image = CmykTiffPixels();
+    ASSERT_TRUE(host.image);
+    ThumbnailWidget nav(&host);
+    nav.resize(320, 200);
+    nav.NewImage();
+    ASSERT_TRUE(nav.hasImage());
+    QImage const shown = nav.grab().toImage();
+    QPoint const middle = nav.contentsRect().center();
+    struct Case
+    {
+        int dx, r, g, b;
+    } const cases[] = {{-60, 200, 40, 90}, {60, 30, 160, 220}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.dx);
+        QColor const colour = shown.pixelColor(middle + QPoint(c.dx, 0));
+        EXPECT_NEAR(colour.red(), c.r, 2);
+        EXPECT_NEAR(colour.green(), c.g, 2);
+        EXPECT_NEAR(colour.blue(), c.b, 2);
+    }
 }
 
 // A renderer destroyed while its tasks run waits them out.

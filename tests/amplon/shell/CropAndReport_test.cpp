@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QMouseEvent>
 #include <QLabel>
 #include <QPainter>
@@ -157,6 +159,30 @@ TEST_F(CropRectangleTest, PushedValuesAreClampedAndMoveOneEdge)
     ExpectCrop(crop->cropRect(), 0.25, 0, 0.75, 1);
     crop->SetValueWithKey(keys::Width, 0.5);
     ExpectCrop(crop->cropRect(), 0.25, 0, 0.75, 1);
+}
+
+// The crop rectangle is a parameter control drawn over the preview: an
+// owner reaches it as any control (keys, pushed values never reported
+// back) and a Qt cast gives its item in the scene; its widget part is
+// never a window on screen.
+TEST_F(CropRectangleTest, IsAParameterControlDrawnOverThePreview)
+{
+    QObject* object = crop;
+    EXPECT_TRUE(object->inherits("amplon::InPreviewParameterControl"));
+    auto* control = qobject_cast<ParameterControl*>(object);
+    ASSERT_TRUE(control);
+    EXPECT_EQ(control->GetParameterKeys(),
+              (QVector<int>{keys::CropLeft, keys::CropTop, keys::CropRight, keys::CropBottom}));
+    QSignalSpy values(control, &ParameterControl::ValueChanged);
+    control->SetValueWithKey(keys::CropTop, 0.5);
+    EXPECT_EQ(values.count(), 0);
+    ExpectCrop(crop->cropRect(), 0.25, 0.5, 0.5, 0.25);
+
+    auto* item = qobject_cast<QGraphicsItem*>(object);
+    ASSERT_EQ(item, static_cast<QGraphicsItem*>(crop));
+    EXPECT_EQ(item->scene(), view.scene());
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_FALSE(crop->QWidget::isVisible());
 }
 
 // Drawn over a white image: outside the crop the image is half dark (alpha

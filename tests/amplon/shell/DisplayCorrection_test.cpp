@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QtConcurrent>
+
+#include <cstring>
+#include <iterator>
 
 #include "DisplayCorrection.h"
 #include "Image.h"
@@ -55,4 +60,49 @@ TEST(DisplayCorrection, InPlaceAndIntoThirtyTwoBitsOnAnyThread)
             EXPECT_EQ(out32[size_t(pixel) * 4 + 3], 255);
         }
     }
+}
+
+// A CMYK TIFF as ImageMagick writes it (plain inks, no profile) is shown
+// through the standard CMYK profile as the sRGB colours it was made from.
+// ImageMagick rounds each ink to 8 bits (half a level of ink moves a
+// channel by up to one level), the profile's 17-point table and Lab
+// encoding add at most one more: 2 levels either way.
+TEST(DisplayCorrection, ACmykTiffWithoutAProfileShowsItsSrgbColours)
+{
+    struct Colour
+    {
+        int r, g, b;
+    } const made[] = {{200, 40, 90}, {30, 160, 220}, {250, 250, 250}, {10, 10, 10}, {0, 255, 0}};
+    int const count = int(std::size(made));
+    QStringList arguments{QStringLiteral("-size"), QStringLiteral("1x1")};
+    for (Colour const& c : made)
+        arguments << QStringLiteral("xc:rgb(%1,%2,%3)").arg(c.r).arg(c.g).arg(c.b);
+    QString const path = QDir::temp().filePath(QStringLiteral("display-correction-cmyk-%1.tif").arg(QCoreApplication::applicationPid()));
+    arguments << QStringLiteral("+append") << QStringLiteral("-colorspace") << QStringLiteral("CMYK")
+              << QStringLiteral("-depth") << QStringLiteral("8") << path;
+    test::RunTool(QStringLiteral("convert"), arguments);
+    ASSERT_EQ(test::ToolTag(path, QStringLiteral("-PhotometricInterpretation")), QStringLiteral("5"));
+    QByteArray const inks =
+        test::RunTool(QStringLiteral("convert"), {path, QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("cmyk:-")});
+    QFile::remove(path);
+    ASSERT_EQ(inks.size(), count * 4);
+
+    Image<unsigned char> pixels(PixelOrganization(ColorModelCMYK, 4, false), IntRect(0, 0, count, 1));
+    for (int x = 0; x < count; ++x)
+        std::memcpy(pixels.PixelAt(x, 0), inks.constData() + x * 4, 4);
+    std::vector<unsigned char> out32(size_t(count) * 4, 0);
+    DisplayCorrection(QByteArray(), QByteArray(), 0).apply(pixels, out32.data());
+    for (int x = 0; x < count; ++x)
+    {
+        SCOPED_TRACE(x);
+        EXPECT_NEAR(out32[size_t(x) * 4 + 2], made[x].r, 2);
+        EXPECT_NEAR(out32[size_t(x) * 4 + 1], made[x].g, 2);
+        EXPECT_NEAR(out32[size_t(x) * 4], made[x].b, 2);
+        EXPECT_EQ(out32[size_t(x) * 4 + 3], 255);
+    }
+
+    // Four inks have no place in three samples: in place changes nothing.
+    DisplayCorrection(QByteArray(), QByteArray(), 0).apply(pixels, nullptr);
+    for (int x = 0; x < count; ++x)
+        EXPECT_EQ(0, std::memcmp(pixels.PixelAt(x, 0), inks.constData() + x * 4, 4));
 }

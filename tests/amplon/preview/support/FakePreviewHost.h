@@ -73,7 +73,7 @@ public:
             {
                 int const sx = std::min(image->Width() - 1, int(int64_t(x) * image->Width() / scaledSize.x));
                 int const sy = std::min(image->Height() - 1, int(int64_t(y) * image->Height() / scaledSize.y));
-                std::copy_n(image->PixelAt(sx, sy), 3, out.PixelAt(x, y));
+                std::copy_n(image->PixelAt(sx, sy), image->organization.totalChannels, out.PixelAt(x, y));
             }
         return 0;
     }
@@ -82,7 +82,7 @@ public:
         Image<unsigned char>(out).Fill(maskValue, out.area);
         return 0;
     }
-    PixelOrganization inputPixelOrganization(BFImageBuffer const* = nullptr) override { return RGB(); }
+    PixelOrganization inputPixelOrganization(BFImageBuffer const* = nullptr) override { return image->organization; }
     bool convertColor(int, HostColour const& in, int, HostColour& out) override
     {
         out = in;
@@ -94,11 +94,16 @@ public:
     bool maskFromLayerTransparency() override { return false; }
     // Display corrections: through colorCorrect, or as a correction the
     // preview may take to a worker (sRGB to sRGB) when the test says so.
+    // colorCorrect converts (as the standalone host does) when the test
+    // says so, else it only counts.
     bool givesDisplayCorrection = false;
+    bool correctsColour = false;
     int guiCorrections = 0, otherThreadCorrections = 0;
-    void colorCorrect(Image<unsigned char>&, Vector2<int>, void*) override
+    void colorCorrect(Image<unsigned char>& pixels, Vector2<int>, void* out32) override
     {
         ++(QThread::currentThread() == thread() ? guiCorrections : otherThreadCorrections);
+        if (correctsColour)
+            DisplayCorrection(QByteArray(), QByteArray(), 0).apply(pixels, out32);
     }
     std::shared_ptr<DisplayCorrection const> displayCorrection(Vector2<int>) override
     {
