@@ -333,6 +333,8 @@ void SegmentationPanel::refresh()
     const bool entry = polygonControl->currentRow() >= 0;
     const bool marker = entry && polygonControl->currentIsMarkerEntry();
     const int subType = polygonControl->currentMarkerSubType();
+    // A lasso has no outline width: its Sensitivity stands instead.
+    baseWidth->setVisible(!(marker && subType == CoordinatePolygon::Lasso));
     baseWidth->showValue(polygonControl->currentWidth());
     borderWidth->setVisible(marker && (subType == CoordinatePolygon::Include || subType == CoordinatePolygon::Exclude));
     borderWidth->showValue(polygonControl->currentBorderWidth());

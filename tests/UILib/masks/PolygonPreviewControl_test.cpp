@@ -948,6 +948,7 @@ TEST_F(PolygonPreviewControlTest, TheMarkerTypePicklistMakesAMarkerALassoAndBack
     EXPECT_EQ(types->currentData().toInt(), int(CoordinatePolygon::Lasso));
     EXPECT_TRUE(panel.lassoCommitButton()->isVisible());
     EXPECT_TRUE(panel.sensitivitySlider()->isVisible());
+    EXPECT_FALSE(panel.widthSlider()->isVisible());
     panel.grab().save(QStringLiteral("/tmp/masks-selection-lasso-type.png"));
 
     // Back to an exclude marker: the lasso controls go, its tool comes.
@@ -960,6 +961,7 @@ TEST_F(PolygonPreviewControlTest, TheMarkerTypePicklistMakesAMarkerALassoAndBack
     EXPECT_FALSE(control->isLassoMode());
     EXPECT_TRUE(control->isMarkerTool());
     EXPECT_FALSE(panel.lassoCommitButton()->isVisible());
+    EXPECT_TRUE(panel.widthSlider()->isVisible());
     EXPECT_EQ(tools.last().at(0).toInt(), int(DrawingTool::MarkerExcludeTool));
 
     // A lasso standing before it, with what it traced.
