@@ -76,6 +76,8 @@ public:
     void setDisplayParams(const DisplayParams& params);
     void clearDisplayParams();
     void setPlainRequested(bool plain);
+    bool plainRequested() const { return m_plainRequested; }
+    bool showsPlain() const { return m_showPlain; }
 
     void setToolItems(const QList<QGraphicsItem*>& items);
     void adoptToolItems(const QList<QGraphicsItem*>& items);

@@ -2,6 +2,8 @@
 // reports the mask back, and the whole-mask commands.
 #include "InPreviewBrushControl.h"
 
+#include "PreviewItem.h"
+
 #include "BrushManager.h"
 #include "BrushPin.h"
 #include "BrushResponseCurve.h"
@@ -536,6 +538,7 @@ void InPreviewBrushControl::updateOverlayVisibility()
         regions->QGraphicsItem::setVisible(regions->QGraphicsItem::isEnabled() && overPreview);
     if (polygons) {
         const bool menuOpen = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+        polygons->setRunning(polygonsShown);
         polygons->QGraphicsItem::setVisible(
             polygonsShown && (overPreview || polygonPopupInProgress || scrubInProgress || menuOpen));
     }
@@ -765,6 +768,17 @@ void InPreviewBrushControl::loadSelectionPanel()
         polygons->setRegion(SegmentationRegion(activeConstraint));
     }
     selection->refresh();
+    // A lasso still waiting for what it traces: the preview shows the
+    // picture without the mask while the Lasso tool is current.
+    bool lassoPending = false;
+    if (at >= 0) {
+        const auto* region = static_cast<const SegmentationRegion*>(strokes.strokes().at(at));
+        const CoordinatePolygon* last = region->polygons().isEmpty() ? nullptr : region->polygons().last();
+        lassoPending = last && last->type() == CoordinatePolygon::MarkerType
+            && last->subType() == CoordinatePolygon::Lasso;
+    }
+    if (auto* image = dynamic_cast<PreviewItem*>(parentItem()))
+        image->setPlainRequested(lassoPending);
 }
 
 void InPreviewBrushControl::onSegmentationChanged(const QString& description)

@@ -422,7 +422,7 @@ bool InPreviewBrushControl::eventFilter(QObject* object, QEvent* event)
             const bool gradientActive = gradientSubPanel->isChecked() && regionActive;
             if (pressed && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)
                 && key->modifiers() == Qt::NoModifier && (brushSubPanel->isChecked() || gradientActive)) {
-                const bool editingPoints = polygons && polygons->QGraphicsItem::isVisible()
+                const bool editingPoints = polygons && polygons->isRunning()
                     && polygons->model()->coordinateSelectionModel()->currentIndex().isValid();
                 if (!typing && !editingPoints) {
                     deleteActiveLayer();

@@ -2,6 +2,8 @@
 // and closing it does to the control.
 #include "InPreviewBrushControl.h"
 
+#include "PreviewItem.h"
+
 #include "BrushManager.h"
 #include "BrushPresetManager.h"
 #include "ConstraintChooserWidget.h"
@@ -167,6 +169,10 @@ void InPreviewBrushControl::buildPanel()
     connect(palette, &DrawingTool::toolClicked, this, [this](DrawingTool::DrawingToolType tool) { onToolClicked(tool); });
     connect(palette, &DrawingTool::drawingToolChanged, this,
             [this](DrawingTool::DrawingToolType current, DrawingTool::DrawingToolType previous) {
+                // The preview shows a pending lasso's plain render only
+                // while the Lasso tool is current.
+                if (auto* image = dynamic_cast<PreviewItem*>(parentItem()))
+                    image->onDrawingToolChanged(current, previous);
                 emit drawingToolChanged(current, previous);
             });
     drawRow->addWidget(popOut);

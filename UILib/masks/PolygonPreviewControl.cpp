@@ -72,6 +72,30 @@ PolygonPreviewControl::PolygonPreviewControl()
     defaultWidth = width("lastWidth", 1.0, 0.1, 10.0);
     markerWidth = width("lastGroupWidth", 2.0, 0.1, 10.0);
     markerPadding = width("lastGroupBorderPaddingWidth", 10.0, 0.0, 20.0);
+    // Stopped until the brush control starts it.
+    QGraphicsItem::setEnabled(false);
+    QGraphicsItem::setVisible(false);
+}
+
+void PolygonPreviewControl::setRunning(bool run)
+{
+    if (run == running)
+        return;
+    running = run;
+    QGraphicsItem::setEnabled(run);
+    QGraphicsItem::setVisible(run);
+    if (run) {
+        QGraphicsItem::setFocus(Qt::OtherFocusReason);
+    } else {
+        if (strokeActive || dragging || pressPending)
+            abandonPress();
+        lassoRow = -1;
+        lassoRedrawPending = false;
+        leaveFreehandMode();
+        QGraphicsItem::clearFocus();
+    }
+    updateGrabbers();
+    emit runningChanged(run);
 }
 
 PolygonPreviewControl::~PolygonPreviewControl()
@@ -116,6 +140,7 @@ void PolygonPreviewControl::setRegion(const SegmentationRegion& region, int curr
     strokeActive = false;
     dragging = false;
     lassoRow = -1;
+    lassoRedrawPending = false;
     const int row = currentRow < region.polygons().size() ? currentRow : -1;
     polygons->setSegmentationRegion(region, row);
     updateGrabbers();
@@ -289,8 +314,9 @@ QPointF PolygonPreviewControl::local(const QModelIndex& coordinate) const
 
 void PolygonPreviewControl::updateGrabbers()
 {
-    // Delete and the arrows reach the selection only while it has a point.
-    if (QGraphicsItem::isVisible() && polygons->coordinateSelectionModel()->currentIndex().isValid()) {
+    // Delete and the arrows reach the selection only while it has a point,
+    // also while the pointer is away and the polygons are hidden.
+    if (running && polygons->coordinateSelectionModel()->currentIndex().isValid()) {
         deleteGrabber->grab();
         arrowsGrabber->grab();
     } else {
@@ -306,6 +332,7 @@ QVariant PolygonPreviewControl::itemChange(GraphicsItemChange change, const QVar
             if (strokeActive || dragging || pressPending)
                 abandonPress();
             lassoRow = -1;
+            lassoRedrawPending = false;
         } else {
             // Shown, it takes the keys: Delete, the arrows, the selection keys.
             QGraphicsItem::setFocus(Qt::OtherFocusReason);
@@ -390,7 +417,7 @@ void PolygonPreviewControl::deleteSelected()
 {
     const QModelIndex entry = currentEntry();
     QItemSelectionModel* selection = polygons->coordinateSelectionModel();
-    if (!entry.isValid() || !selection->hasSelection() || !QGraphicsItem::isVisible())
+    if (!entry.isValid() || !selection->hasSelection() || !running)
         return;
     if (currentIsMarker()) {
         emit removeSelectedPolygon();
@@ -445,7 +472,7 @@ void PolygonPreviewControl::deleteSelected()
 
 void PolygonPreviewControl::arrowActionRequested(int key, Qt::KeyboardModifiers modifiers)
 {
-    if (!QGraphicsItem::isVisible())
+    if (!running)
         return;
     QItemSelectionModel* selection = polygons->coordinateSelectionModel();
     const QModelIndexList selected = sortedByRow(selection->selectedIndexes());
@@ -855,12 +882,14 @@ void PolygonPreviewControl::setCurrentMarkerSubType(int subType)
 {
     const QModelIndex entry = currentEntry();
     if (!entry.isValid() || !currentIsMarker() || subType < CoordinatePolygon::Border
-        || subType > CoordinatePolygon::Exclude)
+        || subType > CoordinatePolygon::Lasso)
         return;
     polygons->setData(entry, subType, SegmentationModel::SegmentationSubType);
     polygons->setData(entry, subType != CoordinatePolygon::Exclude, SegmentationModel::SegmentationInclude);
-    // The tool follows, so the next stroke is of the same kind.
-    nextMarkerSubType = subType;
+    // The tool follows, so the next stroke is of the same kind (a lasso is
+    // drawn in lasso mode instead).
+    if (subType != CoordinatePolygon::Lasso)
+        nextMarkerSubType = subType;
     QGraphicsItem::update();
 }
 

@@ -29,6 +29,12 @@ public:
     void SetValueWithKey(int, QVariant) override {}
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
+    // Started while the Selection sub-panel is in use: enabled, shown and
+    // taking Delete, the arrows and the selection keys. Showing and hiding
+    // with the pointer (the pins policy) does not stop it.
+    void setRunning(bool running);
+    bool isRunning() const { return running; }
+
     const SegmentationRegion& region() const { return segmentation; }
     // Loads a region; the entry at currentRow (when there is one) stays current.
     void setRegion(const SegmentationRegion& region, int currentRow = -1);
@@ -143,6 +149,7 @@ public:
 
 signals:
     void segmentationChanged(const QString& description, bool bulkChange);
+    void runningChanged(bool running);
     void markerAdded(int markerSubType);
     void effectiveMarkerSubTypeChanged(int markerSubType);
     // The current entry is to go whole: its last point was deleted, or it is
@@ -205,6 +212,7 @@ private:
     SegmentationModel* polygons = nullptr;
     ContextGrabber* deleteGrabber = nullptr;
     ContextGrabber* arrowsGrabber = nullptr;
+    bool running = false;
     bool includeNext = true;
     bool markerTool = false;
     int nextMarkerSubType = 1;
@@ -215,6 +223,10 @@ private:
     // The lasso being drawn, or -1.
     int lassoRow = -1;
     QPointF lastLassoPoint;
+    // A press on the image with a lasso standing: it is redrawn from here
+    // at the first move.
+    bool lassoRedrawPending = false;
+    QPointF lassoRedrawStart;
     QColor colour;
     double opacity = 0.75;
     bool interior = false;

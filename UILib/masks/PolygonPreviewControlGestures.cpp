@@ -160,6 +160,18 @@ void PolygonPreviewControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
     if (lassoMode) {
         if (lassoRow >= 0 || qAbs(c.x()) > 1.0 || qAbs(c.y()) > 1.0)
             return;
+        // One lasso: a drag redraws the one standing, from its first move
+        // (a click leaves it as it is); what it traced stays until the new
+        // trace replaces it.
+        const int standing = segmentation.lassoMarkerIndex();
+        if (standing >= 0) {
+            lassoRow = standing;
+            lassoRedrawStart = c;
+            lassoRedrawPending = true;
+            lastLassoPoint = at;
+            makeCurrent(polygons->index(standing, 0));
+            return;
+        }
         const QModelIndex made = polygons->appendPolygon(CoordinatePolygon::MarkerType);
         lassoRow = made.row();
         polygons->setData(made, CoordinatePolygon::Lasso, SegmentationModel::SegmentationSubType);
@@ -376,6 +388,14 @@ void PolygonPreviewControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         // Points a few pixels apart, kept on the image.
         if (!qIsFinite(c.x()) || !qIsFinite(c.y()) || QLineF(lastLassoPoint, at).length() < 3)
             return;
+        if (lassoRedrawPending) {
+            const QModelIndex lasso = polygons->index(lassoRow, 0);
+            lassoRedrawPending = false;
+            polygons->coordinateSelectionModel()->clear();
+            polygons->removeRows(0, polygons->rowCount(lasso), lasso);
+            polygons->setData(lasso, false, SegmentationModel::SegmentationComplete);
+            polygons->appendCoordinate(lasso, CoordinateData(lassoRedrawStart));
+        }
         polygons->appendCoordinate(polygons->index(lassoRow, 0),
                                    CoordinateData(QPointF(qBound(-1.0, c.x(), 1.0), qBound(-1.0, c.y(), 1.0))));
         lastLassoPoint = at;
@@ -427,6 +447,11 @@ void PolygonPreviewControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     if (lassoRow >= 0) {
         const int row = lassoRow;
         lassoRow = -1;
+        if (lassoRedrawPending) {
+            // A click on the standing lasso: nothing drawn.
+            lassoRedrawPending = false;
+            return;
+        }
         const CoordinatePolygon* lasso = segmentation.polygons().value(row);
         // A click without a drag draws no lasso.
         if (!lasso || lasso->coordinateCount() < 3) {
@@ -434,6 +459,13 @@ void PolygonPreviewControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
             QGraphicsItem::update();
             return;
         }
+        // A redrawn lasso lets go of what it traced before: the lasso is the
+        // last mark again, and its new trace follows it.
+        const int identifier = lasso->identifier();
+        for (int later = polygons->rowCount() - 1; later > row; --later)
+            if (polygons->data(polygons->index(later, 0), SegmentationModel::SegmentationIdentifier).toInt()
+                == identifier)
+                polygons->removePolygons(later, 1);
         polygons->setData(polygons->index(row, 0), true, SegmentationModel::SegmentationComplete);
         QGraphicsItem::update();
         emit segmentationChanged(tr("Marker added"), false);

@@ -147,6 +147,7 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     markerType->addItem(tr("Include"), int(CoordinatePolygon::Include));
     markerType->addItem(tr("Exclude"), int(CoordinatePolygon::Exclude));
     markerType->addItem(tr("Border"), int(CoordinatePolygon::Border));
+    markerType->addItem(tr("Lasso"), int(CoordinatePolygon::Lasso));
     chooserRow->addWidget(polygonType);
     chooserRow->addWidget(markerType);
     chooserRow->addStretch(1);
@@ -172,12 +173,33 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
             return;
         flushBulkChange();
         const int subType = markerType->currentData().toInt();
+        const int before = currentTool();
+        if (subType == CoordinatePolygon::Lasso) {
+            // One lasso at a time: one standing elsewhere is committed
+            // first, keeping what it traced; its trace and its Clear and
+            // Commit would otherwise act on the wrong one.
+            const QPersistentModelIndex entry = polygonControl->model()->index(polygonControl->currentRow(), 0);
+            const int standing = polygonControl->finishedLasso();
+            if (standing >= 0 && standing != entry.row()) {
+                polygonControl->removeLassoMarker();
+                polygonControl->setCurrentRow(entry.row());
+            }
+        }
         polygonControl->setCurrentMarkerSubType(subType);
-        if (QToolButton* button = markerButton(subType))
-            button->setChecked(true);
-        polygonControl->setMarkerTool(subType);
+        // The tool follows the marker, as when it is loaded.
+        if (subType == CoordinatePolygon::Lasso) {
+            lasso->setChecked(true);
+            polygonControl->setLassoMode(true);
+        } else {
+            if (QToolButton* button = markerButton(subType))
+                button->setChecked(true);
+            polygonControl->setLassoMode(false);
+            polygonControl->setMarkerTool(subType);
+        }
         refresh();
         emit segmentationChanged(step("Polygon", "Change Type"));
+        if (currentTool() != before)
+            emit toolChosen(DrawingTool::PolygonIncludeTool + currentTool());
     });
     connect(polygonChooser, &PolygonChooserWidget::selectedIndexChanged, this, [this](int row) {
         if (polygonControl)
@@ -249,6 +271,12 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     bulkTimer->setSingleShot(true);
     bulkTimer->setInterval(1000);
     connect(bulkTimer, &QTimer::timeout, this, &SegmentationPanel::flushBulkChange);
+    // A stopped control makes no more of a run: its step is taken at once.
+    if (polygonControl)
+        connect(polygonControl, &PolygonPreviewControl::runningChanged, this, [this](bool running) {
+            if (!running && bulkTimer->isActive())
+                flushBulkChange();
+        });
     if (polygonControl)
         connect(polygonControl, &PolygonPreviewControl::segmentationChanged, this,
                 [this](const QString& description, bool bulkChange) {
@@ -285,7 +313,7 @@ void SegmentationPanel::refresh()
         const bool marker = entry && polygonControl->currentIsMarkerEntry();
         const int subType = marker ? polygonControl->currentMarkerSubType() : -1;
         polygonType->setVisible(entry && !marker);
-        markerType->setVisible(marker && subType != CoordinatePolygon::Lasso);
+        markerType->setVisible(marker);
         if (entry && !marker)
             polygonType->setCurrentIndex(polygonType->findData(polygonControl->currentInclude()));
         const int at = markerType->findData(subType);
@@ -305,6 +333,8 @@ void SegmentationPanel::refresh()
     const bool entry = polygonControl->currentRow() >= 0;
     const bool marker = entry && polygonControl->currentIsMarkerEntry();
     const int subType = polygonControl->currentMarkerSubType();
+    // A lasso has no outline width: its Sensitivity stands instead.
+    baseWidth->setVisible(!(marker && subType == CoordinatePolygon::Lasso));
     baseWidth->showValue(polygonControl->currentWidth());
     borderWidth->setVisible(marker && (subType == CoordinatePolygon::Include || subType == CoordinatePolygon::Exclude));
     borderWidth->showValue(polygonControl->currentBorderWidth());

@@ -7,6 +7,8 @@
 #include "BFXmpPathInfo.h"
 #include "BrushManager.h"
 #include "BrushStroke.h"
+#include "ContextGrabber.h"
+#include "ContextGrabberTable.h"
 #include "ColorConstraintPresetManager.h"
 #include "CoordinatePolygon.h"
 #include "CustomSlider.h"
@@ -32,6 +34,7 @@
 #include "PicklistWidget.h"
 #include "PolygonPreviewControl.h"
 #include "PreviewItem.h"
+#include "SegmentationModel.h"
 #include "SegmentationPanel.h"
 #include "SegmentationRegion.h"
 #include "ShortcutManager.h"
@@ -47,9 +50,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QProcess>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -169,6 +174,24 @@ protected:
         QTest::qWait(300);
         window_.grab().save(path);
         window_.brushPanelAction()->trigger();
+    }
+
+    // A lasso dragged round a box of the image, in fractions of it, and
+    // let go a little short of its start.
+    void dragLasso(double left, double top, double right, double bottom)
+    {
+        QWidget* viewport = view()->viewport();
+        const QList<QPointF> corners { { left, top }, { right, top }, { right, bottom }, { left, bottom },
+                                       { left, top + 0.02 } };
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, onView(left, top));
+        for (int c = 1; c < corners.size(); ++c)
+            for (int i = 1; i <= 10; ++i) {
+                const QPointF p = corners[c - 1] + (corners[c] - corners[c - 1]) * (i / 10.0);
+                QMouseEvent move(QEvent::MouseMove, onView(p.x(), p.y()), Qt::NoButton, Qt::LeftButton,
+                                 Qt::NoModifier);
+                QCoreApplication::sendEvent(viewport, &move);
+            }
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, onView(left, top + 0.02));
     }
 
     void drag(double fromX, double toX, double y)
@@ -791,6 +814,120 @@ TEST_F(LumivaneWindowMasks, SelectAllWhileThePolygonToolRunsSelectsItsPoints)
     const int points = left && !left->polygons().isEmpty() ? left->polygons().first()->coordinateCount() : 0;
     EXPECT_EQ(points, 0);
     EXPECT_EQ(model_.rowCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// While a lasso waits for what it traces, the preview shows the picture
+// without the mask (with the Lasso tool only). A second lasso redraws the
+// one standing instead of adding another, and its trace replaces the first.
+TEST_F(LumivaneWindowMasks, ASecondLassoRedrawsTheOneStandingAndThePreviewIsPlainWhileItTraces)
+{
+    InPreviewBrushControl* brush = openBrushPanel();
+    ASSERT_NE(brush, nullptr);
+    brush->onToolClicked(DrawingTool::LassoTool);
+    ASSERT_TRUE(brush->selectionSubPanelAction()->isChecked());
+    const auto region = [&] { return selectionOf(brush->strokeList()); };
+    dragLasso(0.3, 0.3, 0.7, 0.7);
+    // Let go: the lasso is the last mark until its trace comes back.
+    EXPECT_TRUE(image()->plainRequested());
+    EXPECT_TRUE(image()->showsPlain());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return region() && region()->polygons().size() == 2; }, 20000));
+    EXPECT_FALSE(image()->plainRequested());
+    EXPECT_FALSE(image()->showsPlain());
+
+    // A smaller lasso: still one lasso and one traced polygon, both inside
+    // the new box (its box runs from -0.2 to 0.2 across the image).
+    dragLasso(0.4, 0.4, 0.6, 0.6);
+    EXPECT_TRUE(image()->showsPlain());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return region() && region()->polygons().size() == 2
+                                             && region()->polygons().at(1)->type() == CoordinatePolygon::PolygonType
+                                             && !image()->plainRequested(); },
+                                20000));
+    ASSERT_EQ(region()->polygons().size(), 2);
+    const CoordinatePolygon* lasso = region()->polygons().at(0);
+    const CoordinatePolygon* traced = region()->polygons().at(1);
+    EXPECT_EQ(lasso->subType(), int(CoordinatePolygon::Lasso));
+    EXPECT_EQ(traced->identifier(), lasso->identifier());
+    for (const CoordinatePolygon* mark : { lasso, traced }) {
+        ASSERT_GE(mark->coordinateCount(), 3);
+        for (const CoordinateData& c : mark->coordinateData()) {
+            EXPECT_LE(std::abs(c._coordinate.x()), 0.25);
+            EXPECT_LE(std::abs(c._coordinate.y()), 0.25);
+        }
+    }
+    // Another tool: the pending lasso no longer changes the preview.
+    dragLasso(0.35, 0.35, 0.65, 0.65);
+    EXPECT_TRUE(image()->showsPlain());
+    brush->onToolClicked(DrawingTool::MarkerBorderTool);
+    EXPECT_FALSE(image()->showsPlain());
+    grabAndClose(QStringLiteral("/tmp/masks-window-lasso-redrawn.png"));
+}
+
+// The selection's points are edited while the Selection sub-panel is in use,
+// also when the pointer is away and the polygons are hidden ("Auto" pins):
+// the arrows move the selected point and Delete removes it, never the
+// photograph. With the Brush sub-panel they are the window's again.
+TEST_F(LumivaneWindowMasks, AwayFromThePreviewTheArrowsAndDeleteStillEditTheSelectedPoint)
+{
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    InPreviewBrushControl* brush = openBrushPanel();
+    ASSERT_NE(brush, nullptr);
+    brush->setShowPinsPolicy(0);
+    PolygonPreviewControl* polygons = brush->polygonControl();
+    // The panel remembers its sub-panel: the Brush one first.
+    brush->onToolClicked(DrawingTool::BrushTool);
+    ASSERT_FALSE(polygons->isRunning());
+    QSignalSpy running(polygons, &PolygonPreviewControl::runningChanged);
+    QWidget* viewport = view()->viewport();
+    QTest::mouseMove(viewport, onView(0.5, 0.5));
+    ASSERT_TRUE(drawSelectionTriangle(brush));
+    ASSERT_TRUE(polygons->isRunning());
+    ASSERT_EQ(running.count(), 1);
+    EXPECT_TRUE(running.first().at(0).toBool());
+    ASSERT_EQ(polygons->region().polygons().size(), 1);
+    // The right corner, clicked: the one selected point.
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, onView(0.7, 0.3));
+    QItemSelectionModel* points = polygons->model()->coordinateSelectionModel();
+    ASSERT_EQ(points->selectedIndexes().size(), 1);
+    ASSERT_EQ(points->currentIndex().row(), 1);
+    const QPointF before = polygons->region().polygons().first()->coordinateAt(1)._coordinate;
+
+    UiInput::leave(window_.previewArea()->mainView());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !polygons->QGraphicsItem::isVisible(); }, 2000));
+    EXPECT_TRUE(polygons->isRunning());
+    const auto key = [](Qt::Key k) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(), k);
+    };
+    const QPersistentModelIndex shown = model_.selectionModel()->currentIndex();
+    const int steps = undoer_.undoCount();
+    // The floating palette takes the activation: the keys are the window's.
+    if (brush->drawingToolPopOutButton()->isChecked())
+        brush->drawingToolPopOutButton()->click();
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window_; }, 2000));
+    key(Qt::Key_Right);
+    EXPECT_EQ(QModelIndex(shown), model_.selectionModel()->currentIndex());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return polygons->region().polygons().first()->coordinateAt(1)._coordinate.x() > before.x(); }, 3000));
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    key(Qt::Key_Delete);
+    ASSERT_EQ(polygons->region().polygons().size(), 1);
+    EXPECT_EQ(polygons->region().polygons().first()->coordinateCount(), 2);
+    EXPECT_EQ(undoer_.undoCount(), steps + 2);
+    EXPECT_EQ(model_.rowCount(), 1);
+
+    // The Brush sub-panel: stopped, and the keys go back to the window.
+    brush->onToolClicked(DrawingTool::BrushTool);
+    EXPECT_FALSE(polygons->isRunning());
+    ASSERT_EQ(running.count(), 2);
+    EXPECT_FALSE(running.last().at(0).toBool());
+    const QObject* arrows = ContextGrabberTable::instance().grabber(QStringLiteral("Arrows"));
+    EXPECT_NE(arrows ? arrows->parent() : nullptr, static_cast<QObject*>(polygons));
+    window_.brushPanelAction()->trigger();
 }
 
 } // namespace

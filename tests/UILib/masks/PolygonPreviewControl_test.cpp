@@ -26,11 +26,13 @@
 #include <QGraphicsView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -82,6 +84,7 @@ protected:
         scene.addItem(image);
         control = new PolygonPreviewControl;
         control->setParentItem(image);
+        control->setRunning(true);
         view.setScene(&scene);
         setUpBrushTestView(view);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -873,6 +876,162 @@ TEST_F(PolygonPreviewControlTest, HoldingAltOverAPolygonPaintsTheFreehandBrushAt
     QTest::keyRelease(&view, Qt::Key_Alt, Qt::NoModifier);
     EXPECT_FALSE(control->isFreehandMode());
     EXPECT_EQ(control->QGraphicsItem::cursor().shape(), Qt::CrossCursor);
+}
+
+} // namespace
+
+namespace {
+
+// A choice of a picklist picked as the user does: a click opens its menu,
+// a click on the item picks it.
+void pickWithClicks(PicklistWidget* picklist, const QString& text)
+{
+    bool picked = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            if (action->text() == text) {
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+                picked = true;
+            }
+        if (menu->isVisible())
+            menu->close();
+    });
+    QTest::mouseClick(picklist, Qt::LeftButton);
+    EXPECT_TRUE(picked) << qPrintable(text);
+}
+
+// The marker type picklist offers Include, Exclude, Border and Lasso, shows
+// for a lasso too, and retypes the current marker with one step; the tool
+// follows. A marker made a lasso while another lasso stands commits that
+// one first (keeping what it traced), so one lasso stands at a time.
+TEST_F(PolygonPreviewControlTest, TheMarkerTypePicklistMakesAMarkerALassoAndBackWithRealClicks)
+{
+    SegmentationPanel panel(control);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    SegmentationRegion region;
+    addPolygon(region, kTriangle, true);
+    CoordinatePolygon* marker = addPolygon(region, { QPointF(300, 200), QPointF(320, 210) }, false,
+                                           CoordinatePolygon::MarkerType, { false, true });
+    marker->setSubType(CoordinatePolygon::Include);
+    control->setRegion(region, 1);
+    panel.refresh();
+    PicklistWidget* types = panel.markerTypePicklist();
+    ASSERT_TRUE(types->isVisible());
+    QStringList texts;
+    QList<int> data;
+    for (int i = 0; i < types->count(); ++i) {
+        texts << types->itemText(i);
+        data << types->itemData(i).toInt();
+    }
+    EXPECT_EQ(texts, (QStringList{ "Include", "Exclude", "Border", "Lasso" }));
+    EXPECT_EQ(data, (QList<int>{ 1, 2, 0, 3 }));
+    EXPECT_EQ(types->currentData().toInt(), int(CoordinatePolygon::Include));
+
+    QSignalSpy steps(&panel, &SegmentationPanel::segmentationChanged);
+    QSignalSpy tools(&panel, &SegmentationPanel::toolChosen);
+    pickWithClicks(types, QStringLiteral("Lasso"));
+    ASSERT_EQ(control->region().polygons().size(), 2);
+    EXPECT_EQ(control->region().polygons().at(1)->subType(), int(CoordinatePolygon::Lasso));
+    EXPECT_EQ(control->currentRow(), 1);
+    ASSERT_EQ(steps.count(), 1);
+    EXPECT_EQ(steps.at(0).at(0).toString(), QStringLiteral("Polygon;;Change Type"));
+    EXPECT_TRUE(panel.toolButton(6)->isChecked());
+    EXPECT_TRUE(control->isLassoMode());
+    ASSERT_EQ(tools.count(), 1);
+    EXPECT_EQ(tools.at(0).at(0).toInt(), int(DrawingTool::LassoTool));
+    // Still shown for the lasso, with its choice; the lasso's own controls.
+    EXPECT_TRUE(types->isVisible());
+    EXPECT_EQ(types->currentData().toInt(), int(CoordinatePolygon::Lasso));
+    EXPECT_TRUE(panel.lassoCommitButton()->isVisible());
+    EXPECT_TRUE(panel.sensitivitySlider()->isVisible());
+    EXPECT_FALSE(panel.widthSlider()->isVisible());
+    panel.grab().save(QStringLiteral("/tmp/masks-selection-lasso-type.png"));
+
+    // Back to an exclude marker: the lasso controls go, its tool comes.
+    pickWithClicks(types, QStringLiteral("Exclude"));
+    const CoordinatePolygon* retyped = control->region().polygons().at(1);
+    EXPECT_EQ(retyped->subType(), int(CoordinatePolygon::Exclude));
+    EXPECT_FALSE(retyped->isInclude());
+    EXPECT_EQ(steps.count(), 2);
+    EXPECT_TRUE(panel.markerButton(CoordinatePolygon::Exclude)->isChecked());
+    EXPECT_FALSE(control->isLassoMode());
+    EXPECT_TRUE(control->isMarkerTool());
+    EXPECT_FALSE(panel.lassoCommitButton()->isVisible());
+    EXPECT_TRUE(panel.widthSlider()->isVisible());
+    EXPECT_EQ(tools.last().at(0).toInt(), int(DrawingTool::MarkerExcludeTool));
+
+    // A lasso standing before it, with what it traced.
+    SegmentationRegion twoLassos;
+    CoordinatePolygon* lasso = addPolygon(twoLassos, { QPointF(50, 50), QPointF(150, 50), QPointF(100, 120) }, true,
+                                          CoordinatePolygon::MarkerType);
+    lasso->setSubType(CoordinatePolygon::Lasso);
+    CoordinatePolygon* traced = addPolygon(twoLassos, { QPointF(60, 55), QPointF(140, 55), QPointF(100, 110) }, true);
+    traced->setIdentifier(lasso->identifier());
+    CoordinatePolygon* another = addPolygon(twoLassos, { QPointF(300, 200), QPointF(320, 210) }, false,
+                                            CoordinatePolygon::MarkerType, { false, true });
+    another->setSubType(CoordinatePolygon::Border);
+    const int anotherId = another->identifier();
+    control->setRegion(twoLassos, 2);
+    panel.refresh();
+    steps.clear();
+    pickWithClicks(types, QStringLiteral("Lasso"));
+    const QList<CoordinatePolygon*>& marks = control->region().polygons();
+    ASSERT_EQ(marks.size(), 2);
+    EXPECT_EQ(marks.at(0)->type(), int(CoordinatePolygon::PolygonType));
+    EXPECT_EQ(marks.at(0)->coordinateCount(), 3);
+    EXPECT_EQ(marks.at(1)->identifier(), anotherId);
+    EXPECT_EQ(marks.at(1)->subType(), int(CoordinatePolygon::Lasso));
+    EXPECT_EQ(control->currentRow(), 1);
+    EXPECT_EQ(control->region().lassoMarkerIndex(), 1);
+    ASSERT_EQ(steps.count(), 1);
+    EXPECT_EQ(steps.at(0).at(0).toString(), QStringLiteral("Polygon;;Change Type"));
+}
+
+// A stopped control leaves Delete and the arrows alone; started, it edits
+// its points also while hidden (the pointer away from the preview), and a
+// run of wheel widths becomes its step as soon as it stops.
+TEST_F(PolygonPreviewControlTest, OnlyARunningControlTakesDeleteAndTheArrowsAndStoppingEndsAWheelRun)
+{
+    SegmentationPanel panel(control);
+    SegmentationRegion region;
+    addPolygon(region, kTriangle, true);
+    control->setRegion(region, 0);
+    QSignalSpy changes(control, &PolygonPreviewControl::segmentationChanged);
+    QSignalSpy running(control, &PolygonPreviewControl::runningChanged);
+    control->setRunning(true);
+    EXPECT_EQ(running.count(), 0); // no change, no signal
+    control->QGraphicsItem::setVisible(false);
+    control->arrowActionRequested(Qt::Key_Right, Qt::NoModifier);
+    expectPoints(pixels(0), { kTriangle[0], kTriangle[1], kTriangle[2] + QPointF(1, 0) });
+    EXPECT_EQ(texts(changes), QStringList{ "Points moved" });
+
+    QSignalSpy steps(&panel, &SegmentationPanel::segmentationChanged);
+    control->QGraphicsItem::setVisible(true);
+    ASSERT_TRUE(control->wheelTurned(3, Qt::NoModifier, kTriangle[2] + QPointF(1, 0)));
+    EXPECT_TRUE(panel.isBulkChangePending());
+    EXPECT_TRUE(steps.isEmpty());
+    control->setRunning(false);
+    ASSERT_EQ(running.count(), 1);
+    EXPECT_FALSE(running.at(0).at(0).toBool());
+    EXPECT_FALSE(control->QGraphicsItem::isVisible());
+    EXPECT_FALSE(control->QGraphicsItem::isEnabled());
+    EXPECT_FALSE(panel.isBulkChangePending());
+    ASSERT_EQ(steps.count(), 1);
+    EXPECT_EQ(steps.at(0).at(0).toString(), QStringLiteral("Selection;;Change Width"));
+
+    changes.clear();
+    control->arrowActionRequested(Qt::Key_Right, Qt::NoModifier);
+    control->deleteSelected();
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(pixels(0).size(), 3);
+    control->setRunning(true);
+    EXPECT_TRUE(control->QGraphicsItem::isVisible());
+    control->deleteSelected();
+    EXPECT_EQ(pixels(0).size(), 2);
 }
 
 } // namespace
