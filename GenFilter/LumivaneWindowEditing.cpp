@@ -284,11 +284,9 @@ void LumivaneWindow::onDisableGrainChanged()
 
 void LumivaneWindow::onMetadataPanelCropRotateClicked()
 {
-    if (!m_cropAndTransformAction)
-        return;
     if (m_cropAndRotateAction && m_cropAndRotateAction->isVisible())
         m_cropAndRotateAction->trigger();
-    else if (m_cropAndTransformAction->isVisible())
+    else if (m_cropAndTransformAction && m_cropAndTransformAction->isVisible())
         m_cropAndTransformAction->trigger();
 }
 

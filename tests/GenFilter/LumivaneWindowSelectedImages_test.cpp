@@ -330,4 +330,13 @@ TEST_F(LumivaneWindowSelectedImages, TheMetadataPanelsCropButtonOpensTheCropTool
     emit metadata->cropRotateClicked();
     EXPECT_EQ(rotated.count(), 0);
     EXPECT_EQ(transformed.count(), 1);
+
+    // The panel's own button beside the dimensions, clicked as a user does.
+    metadata->setExpanded(true, false);
+    auto* button = metadata->findChild<QToolButton*>(QStringLiteral("cropRotateButton"));
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(waitForCondition([&] { return button->isEnabled() && button->isVisible(); }));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(rotated.count(), 0);
+    EXPECT_EQ(transformed.count(), 2);
 }
