@@ -471,6 +471,20 @@ private:
     void followLegacyCropHandling();
     // A total reset in crop mode: crop mode ends on the reset values.
     void afterTotalReset() override;
+
+    // Resets (LumivaneWindowResets.cpp).
+public:
+    // The preview and the single-image thumbnail draw their alignment grid
+    // while the Transform panel asks for it.
+    bool alignmentGridVisible() const;
+    void afterParametersReset();
+    void LoadNeutralSettings(bool addUndo = true) override;
+
+protected:
+    void afterReset() override;
+
+private:
+    void followAlignmentGrid();
     TransformParameterControl* m_transformControl = nullptr;
     CropAndRotateControl* m_cropAndRotateControl = nullptr;
     SpotFixControl* m_spotFixControl = nullptr;
@@ -580,6 +594,8 @@ public:
     InPreviewRegionsControl* bokehRegionsControl() const { return m_bokehRegionsControl; }
     ParameterControl* invertSelectionControl() const { return m_invertSelectionControl; }
     KernelControl* apertureShapeControl() const { return m_apertureShapeControl; }
+    // Inverting by hand needs the host's selection with the image.
+    void currentImageChanged(const MediaItemPtr& currentImage) override;
 
 private:
     ControlPanel* createBokehPanel();
