@@ -374,6 +374,8 @@ private:
     // Editing.
     MediaParams currentItemParams() const;
     int removeTransformLayers();
+    // Whether a selected image holds a crop-and-transform layer.
+    bool selectionHasTransformLayer() const;
     void onFilterModeChanged(const QVariant& value);
     void setFilterMode(int mode);
     ParameterControl* firstControl(const char* key) const;
