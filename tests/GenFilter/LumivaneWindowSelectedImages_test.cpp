@@ -24,6 +24,7 @@
 #include "TextureBrowser.h"
 #include "TextureSwitchControl.h"
 #include "ThumbnailControlState.h"
+#include "UiGrab.h"
 #include "Undoer.h"
 #include "WindowTestItems.h"
 
@@ -336,6 +337,8 @@ TEST_F(LumivaneWindowSelectedImages, TheMetadataPanelsCropButtonOpensTheCropTool
     auto* button = metadata->findChild<QToolButton*>(QStringLiteral("cropRotateButton"));
     ASSERT_TRUE(button);
     ASSERT_TRUE(waitForCondition([&] { return button->isEnabled() && button->isVisible(); }));
+    EXPECT_FALSE(button->icon().pixmap(18, 18).isNull());
+    UiGrab::of(*button->parentWidget(), QStringLiteral("dimensions"));
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(rotated.count(), 0);
     EXPECT_EQ(transformed.count(), 2);
