@@ -117,6 +117,18 @@ protected:
         selection->setCurrentIndex(model_.index(0, 0), QItemSelectionModel::NoUpdate);
     }
 
+    // The older edit alone selected, with a crop stored.
+    void selectTheOlderImageCropped()
+    {
+        QItemSelectionModel* selection = model_.selectionModel();
+        selection->select(model_.index(2, 0), QItemSelectionModel::ClearAndSelect);
+        selection->setCurrentIndex(model_.index(2, 0), QItemSelectionModel::NoUpdate);
+        MediaParams edit = items_[2]->params();
+        edit.setValue(edit.currentLayerIndex(), EditKey::CropAndRotation, QStringLiteral("{3,0.1,0.2,0.5,0.6}"));
+        items_[2]->params() = edit;
+        model_.setItemsRenderParams({ items_[2] }, QStringLiteral("Crop"), false);
+    }
+
     QTemporaryDir folder_;
     QList<std::shared_ptr<ImageMediaItem>> items_;
     SimpleMediaItemsModel model_;
@@ -514,13 +526,7 @@ TEST_F(LumivaneWindowGeometry, APressRightAfterAMenuClosedDrawsNoSpotStroke)
 // on the reset values and does not write the crop it held back over them.
 TEST_F(LumivaneWindowGeometry, ATotalResetInCropModeStaysWhenTheToolCloses)
 {
-    QItemSelectionModel* selection = model_.selectionModel();
-    selection->select(model_.index(2, 0), QItemSelectionModel::ClearAndSelect);
-    selection->setCurrentIndex(model_.index(2, 0), QItemSelectionModel::NoUpdate);
-    MediaParams edit = items_[2]->params();
-    edit.setValue(edit.currentLayerIndex(), EditKey::CropAndRotation, QStringLiteral("{3,0.1,0.2,0.5,0.6}"));
-    items_[2]->params() = edit;
-    model_.setItemsRenderParams({ items_[2] }, QStringLiteral("Crop"), false);
+    selectTheOlderImageCropped();
     const auto crop = [&] { return items_[2]->params().value(EditKey::CropAndRotation).toString(); };
     ASSERT_TRUE(CropRotateValue::isModifiedText(crop()));
 
@@ -631,13 +637,7 @@ TEST_F(LumivaneWindowGeometry, ApplyingACropShowsTheFramedPartAtOnceUntilTheCrop
 // the crop it held; the Transform panel's gridlines go off with the reset.
 TEST_F(LumivaneWindowGeometry, APlainResetInCropModeStaysWhenTheToolClosesAndTurnsTheGridlinesOff)
 {
-    QItemSelectionModel* selection = model_.selectionModel();
-    selection->select(model_.index(2, 0), QItemSelectionModel::ClearAndSelect);
-    selection->setCurrentIndex(model_.index(2, 0), QItemSelectionModel::NoUpdate);
-    MediaParams edit = items_[2]->params();
-    edit.setValue(edit.currentLayerIndex(), EditKey::CropAndRotation, QStringLiteral("{3,0.1,0.2,0.5,0.6}"));
-    items_[2]->params() = edit;
-    model_.setItemsRenderParams({ items_[2] }, QStringLiteral("Crop"), false);
+    selectTheOlderImageCropped();
     const auto crop = [&] { return items_[2]->params().value(EditKey::CropAndRotation).toString(); };
     ASSERT_TRUE(CropRotateValue::isModifiedText(crop()));
 
