@@ -374,6 +374,8 @@ private:
     // Editing.
     MediaParams currentItemParams() const;
     int removeTransformLayers();
+    // Whether a selected image holds a crop-and-transform layer.
+    bool selectionHasTransformLayer() const;
     void onFilterModeChanged(const QVariant& value);
     void setFilterMode(int mode);
     ParameterControl* firstControl(const char* key) const;
@@ -471,6 +473,20 @@ private:
     void followLegacyCropHandling();
     // A total reset in crop mode: crop mode ends on the reset values.
     void afterTotalReset() override;
+
+    // Resets (LumivaneWindowResets.cpp).
+public:
+    // The preview and the single-image thumbnail draw their alignment grid
+    // while the Transform panel asks for it.
+    bool alignmentGridVisible() const;
+    void afterParametersReset();
+    void LoadNeutralSettings(bool addUndo = true) override;
+
+protected:
+    void afterReset() override;
+
+private:
+    void followAlignmentGrid();
     TransformParameterControl* m_transformControl = nullptr;
     CropAndRotateControl* m_cropAndRotateControl = nullptr;
     SpotFixControl* m_spotFixControl = nullptr;
@@ -580,6 +596,8 @@ public:
     InPreviewRegionsControl* bokehRegionsControl() const { return m_bokehRegionsControl; }
     ParameterControl* invertSelectionControl() const { return m_invertSelectionControl; }
     KernelControl* apertureShapeControl() const { return m_apertureShapeControl; }
+    // Inverting by hand needs the host's selection with the image.
+    void currentImageChanged(const MediaItemPtr& currentImage) override;
 
 private:
     ControlPanel* createBokehPanel();

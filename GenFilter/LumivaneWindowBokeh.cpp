@@ -8,6 +8,7 @@
 #include "ControlPanel.h"
 #include "EditValue.h"
 #include "FourCharCode.h"
+#include "ImageIO2.h"
 #include "IHostAdapter.h"
 #include "InPreviewRegionsControl.h"
 #include "IntSliderControl.h"
@@ -15,6 +16,7 @@
 #include "LayersPanel.h"
 #include "LayersTableModel.h"
 #include "LogToConsole.h"
+#include "MediaItem.h"
 #include "MainScene.h"
 #include "MainView.h"
 #include "MainWidget.h"
@@ -246,4 +248,15 @@ void LumivaneWindow::updateBokehDependentControls(int key, const QVariant& value
     } else if (key == fourCharCode("BKsf")) {
         enableControls({ "BKtw" }, EditValue::toInt(value) != 0);
     }
+}
+
+void LumivaneWindow::currentImageChanged(const MediaItemPtr& currentImage)
+{
+    FilterWindow::currentImageChanged(currentImage);
+    if (!currentImage || currentImage->id().isNull())
+        return;
+    // Picking the reader looks at the name only; no file is opened here.
+    const std::shared_ptr<ImageIO2> reader = ImageIO2::create(currentImage->filePath().toString());
+    if (m_invertSelectionControl)
+        m_invertSelectionControl->setEnabled(reader && reader->hasHostSelection());
 }

@@ -2,6 +2,8 @@
 // and the controls that depend on other values, and the Return key.
 #include "LumivaneWindow.h"
 
+#include "LvMessageBox.h"
+
 #include "EditValue.h"
 #include "FourCharCode.h"
 #include "IHostAdapter.h"
@@ -107,13 +109,37 @@ void LumivaneWindow::onProcessEngineVersionEdited(int)
     } else {
         // The crop-and-transform layer has no place in an older version. It
         // is taken out of each selected image in the same undo step as the
-        // version, so undoing brings it back.
+        // version, so undoing brings it back; still, the user says so first.
+        if (selectionHasTransformLayer()
+            && LvMessageBox::question(this, tr("Process Version"),
+                                      tr("The crop and transform layer of the selected images has no place in %1 "
+                                         "and will be removed. Change the process version?")
+                                          .arg(text),
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                   != QMessageBox::Yes) {
+            onProcessEngineVersionSignalled();
+            return;
+        }
         removeTransformLayers();
         values = { { BaseEngineVersion, 0 }, { ProcessEngineVersion, version } };
     }
     for (const auto& value : values)
         m_processVersionSignaller->signalValue(value.first, value.second);
     m_processVersionSignaller->emitAddUndoStep(tr("Process Version;;%1").arg(text));
+}
+
+bool LumivaneWindow::selectionHasTransformLayer() const
+{
+    MediaItemsModel* model = mediaItemsModel();
+    if (!model)
+        return false;
+    for (const MediaItemPtr& item : selectedMediaItems()) {
+        const QModelIndex index = model->indexOfMediaItem(item);
+        if (index.isValid()
+            && index.data(MediaItemsModel::MediaParamsRole).value<MediaParams>().findLayerWithKey(fourCharCode("CrTx")) >= 0)
+            return true;
+    }
+    return false;
 }
 
 int LumivaneWindow::removeTransformLayers()
@@ -284,11 +310,9 @@ void LumivaneWindow::onDisableGrainChanged()
 
 void LumivaneWindow::onMetadataPanelCropRotateClicked()
 {
-    if (!m_cropAndTransformAction)
-        return;
     if (m_cropAndRotateAction && m_cropAndRotateAction->isVisible())
         m_cropAndRotateAction->trigger();
-    else if (m_cropAndTransformAction->isVisible())
+    else if (m_cropAndTransformAction && m_cropAndTransformAction->isVisible())
         m_cropAndTransformAction->trigger();
 }
 

@@ -415,6 +415,7 @@ ControlPanel* LumivaneWindow::createLegacyTransformPanel()
     connect(m_legacyTransformPanel, &ControlPanel::availableChanged, &m_geometryToolsGuard,
             [this] { followStraightenGridlines(); });
     followLegacyCropHandling();
+    followAlignmentGrid();
     return m_legacyTransformPanel;
 }
 

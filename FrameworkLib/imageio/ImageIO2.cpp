@@ -67,6 +67,11 @@ bool ImageIO2::hasMask()
     return false;
 }
 
+bool ImageIO2::hasHostSelection()
+{
+    return false;
+}
+
 void ImageIO2::setSaveOptions(const ImageSaveOptions&) {}
 
 bool ImageIO2::readWhiteXY(double&, double&)

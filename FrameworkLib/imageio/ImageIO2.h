@@ -66,6 +66,8 @@ public:
                                                         std::shared_ptr<ProgressAbortDelegate> progress);
 
     virtual bool hasMask();
+    // True only for the host's image handed over together with a selection.
+    virtual bool hasHostSelection();
     // Whether the writer stores the thumbnails it is handed; one that makes
     // its own (or stores none) is not handed any.
     virtual bool usesThumbnails() const { return true; }

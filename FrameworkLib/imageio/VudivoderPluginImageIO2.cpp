@@ -176,3 +176,9 @@ bool VudivoderPluginImageIO2::hasMask()
     IHostImageSource* adapter = currentAdapter();
     return adapter && adapter->hasMask();
 }
+
+bool VudivoderPluginImageIO2::hasHostSelection()
+{
+    IHostImageSource* adapter = currentAdapter();
+    return adapter && adapter->selectionExists();
+}

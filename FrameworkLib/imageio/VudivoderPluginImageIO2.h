@@ -45,6 +45,8 @@ public:
                                                 std::shared_ptr<ProgressAbortDelegate> progress) override;
 
     bool hasMask() override;
+    // The host adapter tells whether the host sent a selection with the image.
+    bool hasHostSelection() override;
 
 private:
     bool isMaskPath() const;

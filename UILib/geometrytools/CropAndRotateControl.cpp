@@ -522,6 +522,11 @@ void CropAndRotateControl::onReset()
 
 void CropAndRotateControl::resetForTotalReset()
 {
+    resetForSelection();
+}
+
+void CropAndRotateControl::resetForSelection()
+{
     if (!cropping)
         return;
     QList<QUuid> ids = originalCrop.keys();

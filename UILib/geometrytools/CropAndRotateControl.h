@@ -91,6 +91,8 @@ public slots:
     // frame goes back to the whole image, and crop mode ends on the reset
     // values instead of writing the crops it held back over them.
     void resetForTotalReset();
+    // While cropping: every selected item's crop and aspect start again from their defaults.
+    void resetForSelection();
     void swapOrientation();
     void setRatioName(const QString& name);
     // Arms the straighten tool, or leaves it.

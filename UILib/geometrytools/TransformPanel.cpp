@@ -94,6 +94,11 @@ bool TransformPanel::gridlinesShown() const
 
 void TransformPanel::resetWasPressed()
 {
+    hideGrid();
+}
+
+void TransformPanel::hideGrid()
+{
     gridlinesBox_->setChecked(false);
     gridlines = false;
     emit gridlinesChanged();

@@ -41,6 +41,8 @@ public slots:
     void onConstrainCropSignalled();
     void onExpanded(bool expanded);
     void setAltDragging(bool dragging);
+    // Gridlines off after a reset; the window repaints.
+    void hideGrid();
 
 private:
     BFRollUpControl* rollUp_ = nullptr;

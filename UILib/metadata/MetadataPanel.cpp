@@ -20,6 +20,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -181,6 +182,23 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
         });
         row->addWidget(adjustCaptureTime_);
         grid->addWidget(holder, line, 1);
+    } else if (role == Roles::DimensionsRole && standalone_) {
+        // The dimensions row leads to the tool that changes them.
+        cropRotate_ = new QToolButton(contents_);
+        cropRotate_->setObjectName(QStringLiteral("cropRotateButton"));
+        cropRotate_->setToolTip(tr("Jump to the Crop and Rotate panel"));
+        QIcon icon;
+        icon.addFile(QStringLiteral("res:crop-normal.png"), QSize(), QIcon::Normal, QIcon::Off);
+        // No disabled crop picture ships; Qt greys the normal one.
+        icon.addFile(QStringLiteral("res:crop-active.png"), QSize(), QIcon::Active, QIcon::Off);
+        cropRotate_->setIcon(icon);
+        cropRotate_->setIconSize(QSize(18, 18));
+        cropRotate_->setAutoRaise(true);
+        cropRotate_->setFocusPolicy(Qt::ClickFocus);
+        cropRotate_->setFixedSize(22, 22);
+        cropRotate_->setEnabled(false);
+        connect(cropRotate_, &QToolButton::clicked, this, &MetadataPanel::cropRotateClicked);
+        grid->addWidget(withButton(editor, cropRotate_), line, 1);
     } else if (role == Roles::CopyrightStringRole && metadataActionButton_) {
         grid->addWidget(withButton(editor, metadataActionButton_), line, 1);
     } else if (role == Roles::KeywordsRole && keywordMenu_) {
@@ -371,8 +389,13 @@ void MetadataPanel::updateRow(int role)
     }
     if (role == Roles::CaptureTimeRole && adjustCaptureTime_)
         adjustCaptureTime_->setEnabled(current.isValid() && AdjustCaptureTime::canAdjust(model_));
-    if (auto* label = qobject_cast<ElidedLabel*>(editor))
-        label->setText(current.isValid() ? model_->displayText(current, role, false, false) : QString());
+    if (auto* label = qobject_cast<ElidedLabel*>(editor)) {
+        const QString text = current.isValid() ? model_->displayText(current, role, false, false) : QString();
+        label->setText(text);
+        // Nothing to crop while no dimensions are known.
+        if (role == Roles::DimensionsRole && cropRotate_)
+            cropRotate_->setEnabled(!text.isEmpty());
+    }
 }
 
 void MetadataPanel::onLineEditEditingFinished()

@@ -142,6 +142,7 @@ private:
     QList<int> dividers_;
     QHash<int, QWidget*> editors_;
     QToolButton* adjustCaptureTime_ = nullptr;
+    QToolButton* cropRotate_ = nullptr;
     KeywordsExtendedWidget* library_ = nullptr;
     KeywordFlowWidget* keywordChips_ = nullptr;
     KeywordFlowWidget* collectionChips_ = nullptr;

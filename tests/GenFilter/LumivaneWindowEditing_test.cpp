@@ -30,6 +30,7 @@
 #include <memory>
 #include "WhenModal.h"
 #include "LumivaneWindow.h"
+#include "LvMessageBox.h"
 #include "MainScene.h"
 #include "MainView.h"
 #include "MainWidget.h"
@@ -287,8 +288,27 @@ TEST_F(LumivaneWindowOverAFolder, AnOlderProcessVersionTakesTheTransformLayersAn
     model_.setRenderParamsAt({ model_.index(0, 0), model_.index(1, 0) }, QStringLiteral("Transform;;Applied"), true);
     PicklistWidget* versions = window_.processVersionPicklist();
     ASSERT_NE(versions, nullptr);
+    // The user is asked before a layer goes; declining changes nothing.
+    QStringList asked;
+    bool agree = false;
+    LvMessageBox::setAnswerer([&](LvMessageBox& box) {
+        asked << box.text();
+        box.button(agree ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    const int shown = versions->currentIndex();
     const int steps = undoer_.undoCount();
     versions->editCurrentIndex(versions->findData(2));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().contains(QStringLiteral("removed"))) << asked.first().toStdString();
+    EXPECT_EQ(versions->currentIndex(), shown);
+    EXPECT_EQ(undoer_.undoCount(), steps);
+    for (const auto& item : items_) {
+        EXPECT_EQ(item->params().findLayerWithKey(transform), 1);
+        EXPECT_NE(item->params().value(fourCharCode("DPve")).toInt(), 2);
+    }
+    agree = true;
+    versions->editCurrentIndex(versions->findData(2));
+    EXPECT_EQ(asked.size(), 2);
     for (const auto& item : items_) {
         EXPECT_EQ(item->params().findLayerWithKey(transform), -1);
         EXPECT_EQ(item->params().value(fourCharCode("DPve")).toInt(), 2);
@@ -300,6 +320,7 @@ TEST_F(LumivaneWindowOverAFolder, AnOlderProcessVersionTakesTheTransformLayersAn
         EXPECT_EQ(item->params().findLayerWithKey(transform), 1);
         EXPECT_EQ(item->params().value(fourCharCode("DPve")).toInt(), 0);
     }
+    LvMessageBox::setAnswerer({});
 }
 
 TEST_F(LumivaneWindowOverAFolder, CtrlWOpensTheBasicPanelAndPicksWhiteBalanceInThePreview)

@@ -12,6 +12,8 @@
 #include "EditParameterTable.h"
 #include "EditWindowOverModel.h"
 #include "FourCharCode.h"
+#include "IHostImageSource.h"
+#include "ImageIO2.h"
 #include "ImageMediaItem.h"
 #include "InPreviewRegionsControl.h"
 #include "IntSliderControl.h"
@@ -44,6 +46,7 @@
 #include "WindowTestItems.h"
 #include "XMPLibInitContainer.h"
 #include "UiGrab.h"
+#include "VudivoderPluginImageIO2.h"
 
 #include <QAction>
 #include <QApplication>
@@ -699,4 +702,55 @@ TEST_F(LumivaneWindowEffectPanels, PlacingATextureFoldsTheBokehAndToolbarPanelsA
         EXPECT_FALSE(bokeh->isExpanded());
         EXPECT_FALSE(toolbar->isExpanded());
     }
+}
+
+namespace {
+
+// The host's side of a plug-in launch, with or without a selection.
+class SelectingHost : public IHostImageSource
+{
+public:
+    BFImageBufferPtr hostImage() override { return nullptr; }
+    BFImageBufferPtr hostMask() override { return nullptr; }
+    IntRect imageRect() override { return IntRect(0, 0, 40, 30); }
+    bool hasMask() override { return false; }
+    bool selectionExists() override { return selection; }
+    IntRect documentArea() override { return IntRect(0, 0, 40, 30); }
+    int writeOutputPixels(BFImageBufferPtr) override { return 1; }
+    bool selection = true;
+};
+
+} // namespace
+
+// "Invert Selection" works only on the host's image sent with a selection.
+TEST_F(LumivaneWindowEffectPanels, InvertingTheSelectionIsOfferedOnlyForTheHostsImageWithASelection)
+{
+    ParameterControl* invert = s_.window.invertSelectionControl();
+    ASSERT_NE(invert, nullptr);
+    // The opened JPEG has no host selection.
+    EXPECT_FALSE(invert->isEnabled());
+
+    SelectingHost host;
+    VudivoderPluginImageIO2::setHostSourceAccessor([&host] { return &host; });
+    auto hosted = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(40, 30));
+    hosted->setMediaFile(MediaFile(FilePathString(ImageIO2::kHostImagePath)));
+    ASSERT_EQ(hosted->mediaFile().path().toString(), ImageIO2::kHostImagePath);
+    s_.window.currentImageChanged(hosted);
+    EXPECT_TRUE(invert->isEnabled());
+    host.selection = false;
+    s_.window.currentImageChanged(hosted);
+    EXPECT_FALSE(invert->isEnabled());
+    // An item without an identifier changes nothing; a file no reader takes disables it.
+    host.selection = true;
+    s_.window.currentImageChanged(hosted);
+    auto unnamed = std::make_shared<ImageMediaItem>(QUuid(), 3, 1, QSize(40, 30));
+    unnamed->setMediaFile(MediaFile(FilePathString(ImageIO2::kHostImagePath)));
+    host.selection = false;
+    s_.window.currentImageChanged(unnamed);
+    EXPECT_TRUE(invert->isEnabled());
+    auto unreadable = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(40, 30));
+    unreadable->setMediaFile(MediaFile(FilePathString(s_.folder.filePath(QStringLiteral("notes.txt")))));
+    s_.window.currentImageChanged(unreadable);
+    EXPECT_FALSE(invert->isEnabled());
+    VudivoderPluginImageIO2::setHostSourceAccessor(nullptr);
 }

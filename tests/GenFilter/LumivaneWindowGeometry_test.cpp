@@ -117,6 +117,18 @@ protected:
         selection->setCurrentIndex(model_.index(0, 0), QItemSelectionModel::NoUpdate);
     }
 
+    // The older edit alone selected, with a crop stored.
+    void selectTheOlderImageCropped()
+    {
+        QItemSelectionModel* selection = model_.selectionModel();
+        selection->select(model_.index(2, 0), QItemSelectionModel::ClearAndSelect);
+        selection->setCurrentIndex(model_.index(2, 0), QItemSelectionModel::NoUpdate);
+        MediaParams edit = items_[2]->params();
+        edit.setValue(edit.currentLayerIndex(), EditKey::CropAndRotation, QStringLiteral("{3,0.1,0.2,0.5,0.6}"));
+        items_[2]->params() = edit;
+        model_.setItemsRenderParams({ items_[2] }, QStringLiteral("Crop"), false);
+    }
+
     QTemporaryDir folder_;
     QList<std::shared_ptr<ImageMediaItem>> items_;
     SimpleMediaItemsModel model_;
@@ -514,13 +526,7 @@ TEST_F(LumivaneWindowGeometry, APressRightAfterAMenuClosedDrawsNoSpotStroke)
 // on the reset values and does not write the crop it held back over them.
 TEST_F(LumivaneWindowGeometry, ATotalResetInCropModeStaysWhenTheToolCloses)
 {
-    QItemSelectionModel* selection = model_.selectionModel();
-    selection->select(model_.index(2, 0), QItemSelectionModel::ClearAndSelect);
-    selection->setCurrentIndex(model_.index(2, 0), QItemSelectionModel::NoUpdate);
-    MediaParams edit = items_[2]->params();
-    edit.setValue(edit.currentLayerIndex(), EditKey::CropAndRotation, QStringLiteral("{3,0.1,0.2,0.5,0.6}"));
-    items_[2]->params() = edit;
-    model_.setItemsRenderParams({ items_[2] }, QStringLiteral("Crop"), false);
+    selectTheOlderImageCropped();
     const auto crop = [&] { return items_[2]->params().value(EditKey::CropAndRotation).toString(); };
     ASSERT_TRUE(CropRotateValue::isModifiedText(crop()));
 
@@ -624,4 +630,54 @@ TEST_F(LumivaneWindowGeometry, ApplyingACropShowsTheFramedPartAtOnceUntilTheCrop
     const QRectF rendered = scene->previewItem()->sceneBoundingRect();
     const QColor renderedTop = shownAt(rendered.topLeft() + QPointF(rendered.width() / 2, 3));
     EXPECT_TRUE(near(renderedTop, top)) << renderedTop.name().toStdString() << " " << top.name().toStdString();
+}
+
+// A plain reset in crop mode: the tool stays open, its frame starts again
+// from the defaults, and closing it keeps the reset instead of writing back
+// the crop it held; the Transform panel's gridlines go off with the reset.
+TEST_F(LumivaneWindowGeometry, APlainResetInCropModeStaysWhenTheToolClosesAndTurnsTheGridlinesOff)
+{
+    selectTheOlderImageCropped();
+    const auto crop = [&] { return items_[2]->params().value(EditKey::CropAndRotation).toString(); };
+    ASSERT_TRUE(CropRotateValue::isModifiedText(crop()));
+
+    TransformPanel* legacy = window_.legacyTransformPanel();
+    ASSERT_TRUE(legacy && legacy->isAvailable());
+    legacy->setExpanded(true);
+    EXPECT_FALSE(window_.alignmentGridVisible());
+    QTest::mouseClick(legacy->gridlinesCheckBox(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, legacy->gridlinesCheckBox()->height() / 2));
+    EXPECT_TRUE(window_.alignmentGridVisible());
+
+    window_.cropAndRotateAction()->trigger();
+    CropAndRotateControl* tool = window_.cropAndRotateControl();
+    ASSERT_TRUE(tool->isCropping());
+    auto* bar = window_.findChild<ToolbarControlPanel*>();
+    ASSERT_TRUE(bar && bar->isExpanded());
+    tool->angleShortcuts().at(4)->trigger();
+    window_.onReset();
+    EXPECT_TRUE(tool->isCropping());
+    EXPECT_TRUE(bar->isExpanded());
+    EXPECT_FALSE(tool->value().isModified());
+    EXPECT_FALSE(legacy->gridlinesCheckBox()->isChecked());
+    EXPECT_FALSE(window_.alignmentGridVisible());
+    window_.cropAndRotateAction()->trigger();
+    EXPECT_FALSE(tool->isCropping());
+    EXPECT_FALSE(CropRotateValue::isModifiedText(crop())) << crop().toStdString();
+}
+
+// Outside crop mode a reset folds the Toolbar away first.
+TEST_F(LumivaneWindowGeometry, AResetOutsideCropModeFoldsTheToolbar)
+{
+    auto* bar = window_.findChild<ToolbarControlPanel*>();
+    ASSERT_TRUE(bar);
+    for (const bool total : { false, true }) {
+        bar->setExpanded(true, false);
+        ASSERT_TRUE(bar->isExpanded());
+        if (total)
+            window_.onTotalReset();
+        else
+            window_.onReset();
+        EXPECT_FALSE(bar->isExpanded()) << (total ? "total" : "plain");
+    }
 }

@@ -25,6 +25,7 @@
 #include "TextureBrowser.h"
 #include "TextureSwitchControl.h"
 #include "ThumbnailControlState.h"
+#include "UiGrab.h"
 #include "Undoer.h"
 #include "WindowTestItems.h"
 
@@ -333,4 +334,15 @@ TEST_F(LumivaneWindowSelectedImages, TheMetadataPanelsCropButtonOpensTheCropTool
     emit metadata->cropRotateClicked();
     EXPECT_EQ(rotated.count(), 0);
     EXPECT_EQ(transformed.count(), 1);
+
+    // The panel's own button beside the dimensions, clicked as a user does.
+    metadata->setExpanded(true, false);
+    auto* button = metadata->findChild<QToolButton*>(QStringLiteral("cropRotateButton"));
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(waitForCondition([&] { return button->isEnabled() && button->isVisible(); }));
+    EXPECT_FALSE(button->icon().pixmap(18, 18).isNull());
+    UiGrab::of(*button->parentWidget(), QStringLiteral("dimensions"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(rotated.count(), 0);
+    EXPECT_EQ(transformed.count(), 2);
 }

@@ -27,7 +27,7 @@ public:
     BFImageBufferPtr hostMask() override { return mask; }
     IntRect imageRect() override { return rect; }
     bool hasMask() override { return mask != nullptr; }
-    bool selectionExists() override { return false; }
+    bool selectionExists() override { return selection; }
     IntRect documentArea() override { return rect; }
     int writeOutputPixels(BFImageBufferPtr rendered) override
     {
@@ -40,6 +40,7 @@ public:
     BFImageBufferPtr mask;
     BFImageBufferPtr written;
     int writeAnswer = 0;
+    bool selection = false;
     std::atomic<int> imageReads{0};
 };
 
@@ -158,3 +159,20 @@ TEST_F(VudivoderPluginImageIO2Test, WritesGoToTheHost)
 }
 
 }  // namespace
+
+// Only the host's own image knows of a host selection; every file reader says no.
+TEST_F(VudivoderPluginImageIO2Test, OnlyTheHostImageWithASelectionHasAHostSelection)
+{
+    EXPECT_FALSE(image_.hasHostSelection());
+    FakeHost host;
+    install(&host);
+    EXPECT_FALSE(image_.hasHostSelection());
+    host.selection = true;
+    EXPECT_TRUE(image_.hasHostSelection());
+    const std::shared_ptr<ImageIO2> jpeg = ImageIO2::create(QStringLiteral("/tmp/picture.jpg"));
+    ASSERT_TRUE(jpeg);
+    EXPECT_FALSE(jpeg->hasHostSelection());
+    const std::shared_ptr<ImageIO2> hosted = ImageIO2::create(ImageIO2::kHostImagePath);
+    ASSERT_TRUE(hosted);
+    EXPECT_TRUE(hosted->hasHostSelection());
+}
