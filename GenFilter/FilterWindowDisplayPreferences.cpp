@@ -79,3 +79,10 @@ bool FilterWindow::storeClipThreshold(const char* key, float stored, float thres
         m_mainWidget->refreshViews();
     return true;
 }
+
+int FilterWindow::historyMaxLinesPreference()
+{
+    bool ok = false;
+    const int lines = SharedSettings().value(filterDialogKey(QStringLiteral("HistoryMaxLines")), 0).toInt(&ok);
+    return ok ? qBound(0, lines, 1000) : 0;
+}

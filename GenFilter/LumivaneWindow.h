@@ -289,6 +289,8 @@ protected:
     bool valuesDifferPerImage() const override;
     // The filmstrip's grid (LumivaneWindowSecondary.cpp).
     ThumbnailGroupView* filmstripView() const override;
+    // The Navigator panel's thumbnail (LumivaneWindowPreferences.cpp).
+    ThumbnailWidget* navigatorThumbnail() const override;
 
 signals:
     // Camera presets earned by arriving images, applied a turn of the

@@ -226,6 +226,35 @@ TEST_F(LumivaneWindowOverAFolder, TwoClickedThumbnailsTakeOneKeyOfTheBasicPanelA
     EXPECT_DOUBLE_EQ(items_.at(1)->params().value(Exposure).toDouble(), 0.0);
 }
 
+// A display-only change (new clipping or mask colours) draws the current
+// item's thumbnail again and leaves the others as they were.
+TEST_F(LumivaneWindowOverAFolder, RefreshingTheCurrentThumbnailRendersOnlyThatOneAgain)
+{
+    ThumbnailGroupView* grid = window_.gridView();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(waitFor([&] { return grid->cellAt(0) && grid->cellAt(1); }));
+    ASSERT_TRUE(waitFor([&] {
+        return grid->cellAt(0)->model()->hasRenderedImage() && grid->cellAt(1)->model()->hasRenderedImage();
+    }));
+    // Nothing current: nothing to draw again.
+    QSignalSpy darkDrawn(grid->cellAt(0)->model(), &ThumbnailModel::imageChanged);
+    QSignalSpy lightDrawn(grid->cellAt(1)->model(), &ThumbnailModel::imageChanged);
+    model_.selectionModel()->clearCurrentIndex();
+    window_.refreshCurrentThumbnail();
+    QTest::qWait(400);
+    EXPECT_EQ(darkDrawn.count(), 0);
+
+    clickCell(grid, 1);
+    ASSERT_EQ(model_.selectionModel()->currentIndex().row(), 1);
+    QTest::qWait(200);
+    darkDrawn.clear();
+    lightDrawn.clear();
+    window_.refreshCurrentThumbnail();
+    EXPECT_TRUE(waitFor([&] { return lightDrawn.count() > 0; }));
+    QTest::qWait(200);
+    EXPECT_EQ(darkDrawn.count(), 0);
+}
+
 TEST_F(LumivaneWindowOverAFolder, APickedVignetteCentreIsThePreviewsImagePointInBothImagesWithOneUndoStep)
 {
     openBothInThePreview();
