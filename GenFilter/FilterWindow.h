@@ -387,6 +387,12 @@ public slots:
     // stored switch; so does the output-on-new-layer flag.
     void onHoverPreviewChanged();
     void onOutputOnNewLayerChanged();
+    // The item counts changed: the commands that need a selection follow
+    // the number selected (only that number counts).
+    virtual void onCountChanged(int numSelected, int numFiltered, int numTotal, bool activeFilter);
+    // The central page changed: the zoom label follows, and the grid's
+    // switch is announced (true exactly on the grid page).
+    void onCentralLayoutCurrentChanged(int index);
     // The secondary display switched on or off: the preview area moves into
     // the secondary window (the main window keeps the grid, its zoom saved)
     // or comes back (the zoom restored). Nothing before the secondary window

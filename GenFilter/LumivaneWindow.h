@@ -701,6 +701,9 @@ protected:
 public:
     void onFileOperationInProgressChanged(bool inProgress);
     void onAutoSelected();
+    // The selection's commands, main buttons and the bottom dock's latch
+    // follow the number selected (LumivaneWindowCounts.cpp).
+    void onCountChanged(int numSelected, int numFiltered, int numTotal, bool activeFilter) override;
     bool isFileOperationInProgress() const { return m_fileOperationInProgress; }
 
     // The brush's polygon tool while it runs in the open Brush panel; null

@@ -3,6 +3,10 @@
 // and a key on the Basic panel edits both selected images as one undo step.
 // Also the panels' order and the controls that follow other values.
 #include "ActionCatalogue.h"
+#include <QPushButton>
+#include "MainButtonBar.h"
+#include "DockMaster.h"
+#include "DockLatch.h"
 #include "BasicPanel.h"
 #include "CenterPickButton.h"
 #include "ControlPanel.h"
@@ -253,6 +257,57 @@ TEST_F(LumivaneWindowOverAFolder, RefreshingTheCurrentThumbnailRendersOnlyThatOn
     EXPECT_TRUE(waitFor([&] { return lightDrawn.count() > 0; }));
     QTest::qWait(200);
     EXPECT_EQ(darkDrawn.count(), 0);
+}
+
+// The commands that need a selection follow the number selected; the
+// bottom dock's latch lights from two; an emptied selection on the preview
+// page goes back to the grid.
+TEST_F(LumivaneWindowOverAFolder, TheSelectionsCommandsFollowTheNumberSelected)
+{
+    ThumbnailGroupView* grid = window_.gridView();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(waitFor([&] { return grid->cellAt(0) && grid->cellAt(1); }));
+    ASSERT_TRUE(window_.actions());
+    QAction* reset = window_.actions()->action(QStringLiteral("reset"));
+    ASSERT_TRUE(reset);
+    ASSERT_TRUE(window_.fitAction());
+    ASSERT_TRUE(window_.mainButtons());
+    QPushButton* resetButton = window_.mainButtons()->resetButton();
+    DockLatch* bottom = window_.dockMaster() ? window_.dockMaster()->latch(DockSide::DockBottom) : nullptr;
+    ASSERT_TRUE(bottom);
+    QAction* exportAction = window_.actions()->action(QStringLiteral("export"));
+
+    model_.selectionModel()->clearSelection();
+    EXPECT_FALSE(reset->isEnabled());
+    EXPECT_FALSE(window_.fitAction()->isEnabled());
+    EXPECT_FALSE(resetButton->isEnabled());
+    if (exportAction) {
+        EXPECT_FALSE(exportAction->isEnabled());
+    }
+
+    clickCell(grid, 0);
+    EXPECT_TRUE(reset->isEnabled());
+    EXPECT_TRUE(window_.fitAction()->isEnabled());
+    EXPECT_TRUE(resetButton->isEnabled());
+    if (exportAction) {
+        EXPECT_TRUE(exportAction->isEnabled());
+    }
+    EXPECT_FALSE(bottom->isActive());
+    clickCell(grid, 1, Qt::ControlModifier);
+    EXPECT_TRUE(bottom->isActive());
+
+    // Each page change says whether the grid shows.
+    QSignalSpy gridShown(&window_, &FilterWindow::isGridChanged);
+    QTest::keyClick(&window_, Qt::Key_Return);
+    ASSERT_EQ(window_.centralPage(), FilterWindow::PreviewPage);
+    ASSERT_EQ(gridShown.count(), 1);
+    EXPECT_FALSE(gridShown.takeFirst().at(0).toBool());
+    model_.selectionModel()->clearSelection();
+    EXPECT_FALSE(bottom->isActive());
+    EXPECT_FALSE(reset->isEnabled());
+    EXPECT_TRUE(waitFor([&] { return window_.centralPage() == FilterWindow::GridPage; }, 2000));
+    ASSERT_EQ(gridShown.count(), 1);
+    EXPECT_TRUE(gridShown.takeFirst().at(0).toBool());
 }
 
 TEST_F(LumivaneWindowOverAFolder, APickedVignetteCentreIsThePreviewsImagePointInBothImagesWithOneUndoStep)
