@@ -4,6 +4,7 @@
 // Also the panels' order and the controls that follow other values.
 #include "ActionCatalogue.h"
 #include <QPushButton>
+#include <QScrollBar>
 #include "MainButtonBar.h"
 #include "DockMaster.h"
 #include "DockLatch.h"
@@ -131,6 +132,17 @@ protected:
         }));
     }
 
+    // Both cells are in the grid with their renders.
+    void waitForBothThumbnails()
+    {
+        ThumbnailGroupView* grid = window_.gridView();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_TRUE(waitFor([&] { return grid->cellAt(0) && grid->cellAt(1); }));
+        ASSERT_TRUE(waitFor([&] {
+            return grid->cellAt(0)->model()->hasRenderedImage() && grid->cellAt(1)->model()->hasRenderedImage();
+        }));
+    }
+
     static void SetUpTestSuite() { registerEditParameters(); }
 
     void SetUp() override
@@ -181,12 +193,10 @@ protected:
 TEST_F(LumivaneWindowOverAFolder, TwoClickedThumbnailsTakeOneKeyOfTheBasicPanelAsOneUndoStep)
 {
     ThumbnailGroupView* grid = window_.gridView();
-    ASSERT_NE(grid, nullptr);
-    ASSERT_TRUE(waitFor([&] { return grid->cellAt(0) && grid->cellAt(1); }));
     // Each thumbnail is its own image's render: dark, then light.
-    ASSERT_TRUE(waitFor([&] {
-        return grid->cellAt(0)->model()->hasRenderedImage() && grid->cellAt(1)->model()->hasRenderedImage();
-    }));
+    waitForBothThumbnails();
+    if (HasFatalFailure())
+        return;
     const QImage dark = grid->cellAt(0)->model()->displayPixmap().toImage();
     const QImage light = grid->cellAt(1)->model()->displayPixmap().toImage();
     EXPECT_LT(qGray(dark.pixel(dark.width() / 2, dark.height() / 2)), 60);
@@ -235,14 +245,20 @@ TEST_F(LumivaneWindowOverAFolder, TwoClickedThumbnailsTakeOneKeyOfTheBasicPanelA
 TEST_F(LumivaneWindowOverAFolder, RefreshingTheCurrentThumbnailRendersOnlyThatOneAgain)
 {
     ThumbnailGroupView* grid = window_.gridView();
-    ASSERT_NE(grid, nullptr);
-    ASSERT_TRUE(waitFor([&] { return grid->cellAt(0) && grid->cellAt(1); }));
-    ASSERT_TRUE(waitFor([&] {
-        return grid->cellAt(0)->model()->hasRenderedImage() && grid->cellAt(1)->model()->hasRenderedImage();
-    }));
+    waitForBothThumbnails();
+    if (HasFatalFailure())
+        return;
     // Nothing current: nothing to draw again.
     QSignalSpy darkDrawn(grid->cellAt(0)->model(), &ThumbnailModel::imageChanged);
     QSignalSpy lightDrawn(grid->cellAt(1)->model(), &ThumbnailModel::imageChanged);
+    // A busy machine may still be sending finer renders: wait for quiet.
+    ASSERT_TRUE(waitFor([&] {
+        darkDrawn.clear();
+        lightDrawn.clear();
+        QTest::qWait(500);
+        return darkDrawn.isEmpty() && lightDrawn.isEmpty() && !grid->cellAt(0)->model()->isRenderPending()
+               && !grid->cellAt(1)->model()->isRenderPending();
+    }));
     model_.selectionModel()->clearCurrentIndex();
     window_.refreshCurrentThumbnail();
     QTest::qWait(400);
@@ -308,6 +324,36 @@ TEST_F(LumivaneWindowOverAFolder, TheSelectionsCommandsFollowTheNumberSelected)
     EXPECT_TRUE(waitFor([&] { return window_.centralPage() == FilterWindow::GridPage; }, 2000));
     ASSERT_EQ(gridShown.count(), 1);
     EXPECT_TRUE(gridShown.takeFirst().at(0).toBool());
+}
+
+// An automatic selection (an import's files, a folder's pick) is brought
+// into the grid's view.
+TEST_F(LumivaneWindowOverAFolder, AnAutomaticSelectionIsScrolledIntoTheGridsView)
+{
+    for (int copy = 0; copy < 60; ++copy) {
+        const QString name = QStringLiteral("copy%1.jpg").arg(copy, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(QFile::copy(folder_.filePath(QStringLiteral("dark.jpg")), folder_.filePath(name)));
+        auto item = jpegItem(folder_.path(), name, QSize(600, 400));
+        items_ << item;
+        model_.appendMediaItem(item);
+    }
+    ThumbnailGroupView* grid = window_.gridView();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(window_.gridAction());
+    ASSERT_TRUE(window_.gridAction()->isChecked());
+    const int last = model_.rowCount() - 1;
+    ASSERT_TRUE(waitFor([&] { return grid->cellAt(0) != nullptr; }));
+    const auto inView = [&](int position) {
+        ThumbnailGraphicsWidget* cell = grid->cellAt(position);
+        return cell && grid->viewport()->rect().contains(
+                           grid->mapFromScene(cell->sceneBoundingRect()).boundingRect().center());
+    };
+    model_.selectionModel()->setCurrentIndex(model_.index(last, 0), QItemSelectionModel::ClearAndSelect);
+    grid->verticalScrollBar()->setValue(0);
+    QTest::qWait(100);
+    ASSERT_FALSE(inView(last));
+    window_.onAutoSelected();
+    EXPECT_TRUE(waitFor([&] { return inView(last); }, 3000));
 }
 
 TEST_F(LumivaneWindowOverAFolder, APickedVignetteCentreIsThePreviewsImagePointInBothImagesWithOneUndoStep)
