@@ -12,6 +12,7 @@
 #include "ImageMediaItem.h"
 #include "LogToConsole.h"
 #include "MediaCache.h"
+#include "MediaItemsCountTracker.h"
 #include "MediaItemsModel.h"
 #include "MediaItemsSelectionModel.h"
 #include "NotificationManager.h"
@@ -156,6 +157,11 @@ void FilterWindow::InitControls()
     // The window is brought up to date once before any change arrives.
     onCurrentChanged(m_model && m_model->selectionModel() ? m_model->selectionModel()->currentIndex() : QModelIndex(),
                      QModelIndex());
+    const MediaItemsCountTracker* counts = m_model ? m_model->countTracker() : nullptr;
+    if (counts)
+        onCountChanged(counts->numSelected(), counts->numFiltered(), counts->numTotal(), counts->activeFilter());
+    else
+        onCountChanged(0, 0, 0, false);
     // The model was filled before the window listened (the files a host
     // handed over are read in before the window exists): its rows count
     // as a reset.
@@ -227,6 +233,9 @@ void FilterWindow::connectModelSignals()
     m_modelConnections << connect(m_model, &QAbstractItemModel::dataChanged, this,
                                   [this](const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                          const QVector<int>& roles) { onDataChanged(topLeft, bottomRight, roles); });
+    if (MediaItemsCountTracker* counts = m_model->countTracker())
+        m_modelConnections << connect(counts, &MediaItemsCountTracker::countChanged, this,
+                                      &FilterWindow::onCountChanged);
     connectSidecarFlushes();
     connectFileCommands();
 }

@@ -76,6 +76,7 @@ class ScanningStatus;
 class SettingsManager;
 class SidecarUpdater;
 class ThumbnailGroupView;
+class ThumbnailWidget;
 class TipManager;
 class Undoer;
 
@@ -267,12 +268,20 @@ public:
     static bool outputOnNewLayerPreference();
     static float clipBlackThresholdPreference();
     static float clipWhiteThresholdPreference();
+    // The edit history's length per image, 0 (no limit) to 1000.
+    static int historyMaxLinesPreference();
     // The histogram's thresholds: stored and announced unless the change is
     // under 0.005.
     float clipBlackThreshold() const override { return clipBlackThresholdPreference(); }
     float clipWhiteThreshold() const override { return clipWhiteThresholdPreference(); }
     void setClipBlackThreshold(float threshold) override;
     void setClipWhiteThreshold(float threshold) override;
+    // The current item's thumbnails are drawn again (the navigator, the grid
+    // and the filmstrip), after a change only the display shows.
+    void refreshCurrentThumbnail() override;
+    // Whether a finished edit goes to the host on a layer of its own (the
+    // General preferences' "Output in New Layer").
+    bool outputOnNewLayer() const { return m_outputOnNewLayer; }
 
     // --- SecondaryWindowHost: the base window has no secondary display ---
     WindowConfiguration* secondaryDisplayConfiguration() const override { return nullptr; }
@@ -374,6 +383,16 @@ public slots:
     void onScrollToZoomChanged(bool scrollToZoom);
     void onHistoryMaxLinesChanged(int historyMaxLines);
     void onSidecarFlushChanged();
+    // The hover previews of the preset browser and the history follow the
+    // stored switch; so does the output-on-new-layer flag.
+    void onHoverPreviewChanged();
+    void onOutputOnNewLayerChanged();
+    // The item counts changed: the commands that need a selection follow
+    // the number selected (only that number counts).
+    virtual void onCountChanged(int numSelected, int numFiltered, int numTotal, bool activeFilter);
+    // The central page changed: the zoom label follows, and the grid's
+    // switch is announced (true exactly on the grid page).
+    void onCentralLayoutCurrentChanged(int index);
     // The secondary display switched on or off: the preview area moves into
     // the secondary window (the main window keeps the grid, its zoom saved)
     // or comes back (the zoom restored). Nothing before the secondary window
@@ -667,6 +686,8 @@ protected:
     virtual bool valuesDifferPerImage() const { return false; }
     // The filmstrip's grid, which the preview page shows; none here.
     virtual ThumbnailGroupView* filmstripView() const { return nullptr; }
+    // The navigator's thumbnail of the current item; none here.
+    virtual ThumbnailWidget* navigatorThumbnail() const { return nullptr; }
     // The selected thumbnails of the grid or filmstrip turn by quarter turns.
     void rotateSelected(bool left);
 
@@ -817,6 +838,8 @@ private:
     std::unique_ptr<QTextStream> m_keystrokeLogStream;
     bool m_keystrokeLogFailed = false;
     bool m_tooltipsEnabled = true;
+    bool m_outputOnNewLayer = outputOnNewLayerPreference();
+    bool m_historyPanelAbsenceSaid = false;
 
     QTimer* m_batchImportTimer = nullptr;
     QStringList m_pendingBatchImportFiles;

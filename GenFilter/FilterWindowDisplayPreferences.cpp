@@ -60,12 +60,18 @@ float FilterWindow::clipWhiteThresholdPreference()
 
 void FilterWindow::setClipBlackThreshold(float threshold)
 {
+    // Outside its range the value would read back as the default: refused,
+    // so that what is announced is what the next render and start use.
+    if (threshold < 0.0f || threshold > 127.0f)
+        return;
     if (storeClipThreshold("clipBlackThreshold", clipBlackThresholdPreference(), threshold))
         emit clipBlackThresholdChanged(threshold);
 }
 
 void FilterWindow::setClipWhiteThreshold(float threshold)
 {
+    if (threshold < 128.0f || threshold > 255.0f)
+        return;
     if (storeClipThreshold("clipWhiteThreshold", clipWhiteThresholdPreference(), threshold))
         emit clipWhiteThresholdChanged(threshold);
 }
@@ -78,4 +84,11 @@ bool FilterWindow::storeClipThreshold(const char* key, float stored, float thres
     if (m_mainWidget)
         m_mainWidget->refreshViews();
     return true;
+}
+
+int FilterWindow::historyMaxLinesPreference()
+{
+    bool ok = false;
+    const int lines = SharedSettings().value(filterDialogKey(QStringLiteral("HistoryMaxLines")), 0).toInt(&ok);
+    return ok ? qBound(0, lines, 1000) : 0;
 }

@@ -33,13 +33,7 @@ void FilterWindow::createPages()
         m_pages->addWidget(page);
     }
     setCentralWidget(m_pages);
-    connect(m_pages, &QStackedWidget::currentChanged, this, [this, grid = true](int page) mutable {
-        updateZoomLabel();
-        if ((page == GridPage) != grid) {
-            grid = !grid;
-            emit isGridChanged(grid);
-        }
-    });
+    connect(m_pages, &QStackedWidget::currentChanged, this, &FilterWindow::onCentralLayoutCurrentChanged);
 
     auto* zoomGroup = new QActionGroup(this);
     m_fitAction = new QAction(tr("Fit"), zoomGroup);
@@ -271,4 +265,10 @@ void FilterWindow::backOut()
     }
     if (m_gridAction->isEnabled())
         m_gridAction->trigger();
+}
+
+void FilterWindow::onCentralLayoutCurrentChanged(int index)
+{
+    updateZoomLabel();
+    emit isGridChanged(index == GridPage);
 }

@@ -1,13 +1,20 @@
 // What the window does when the General preferences change while their
 // dialog is open: tool tips, wheel zoom over the preview, the edit history's
-// length and the sidecar writer's delay take effect at once.
+// length, the sidecar writer's delay, the hover previews and the
+// output-on-new-layer flag take effect at once.
 #include "FilterWindow.h"
 
+#include "LogToConsole.h"
+#include "HistoryPanel.h"
 #include "MainWidget.h"
 #include "MediaItemsModel.h"
+#include "SettingsWidget.h"
 #include "SharedSettings.h"
 #include "SidecarUpdater.h"
+#include "ThumbnailGroupView.h"
+#include "ThumbnailWidget.h"
 
+#include <QItemSelectionModel>
 #include <QVariant>
 
 int FilterWindow::sidecarFlushDelay()
@@ -44,4 +51,44 @@ void FilterWindow::onSidecarFlushChanged()
 {
     if (m_sidecarUpdater)
         m_sidecarUpdater->setFlushDelay(sidecarFlushDelay());
+}
+
+void FilterWindow::onHoverPreviewChanged()
+{
+    for (SettingsWidget* presets : findChildren<SettingsWidget*>())
+        presets->readHoverPreviewSetting();
+    const bool hover = SharedSettings()
+                           .value(QLatin1String(SettingsKey::FilterDialog) + QLatin1Char('/') +
+                                      SettingsKey::HoverWholePreviewEnabled,
+                                  true)
+                           .toBool();
+    const QList<HistoryPanel*> histories = findChildren<HistoryPanel*>();
+    for (HistoryPanel* history : histories)
+        history->setHoverPreviewEnabled(hover);
+    if (histories.isEmpty() && !m_historyPanelAbsenceSaid) {
+        m_historyPanelAbsenceSaid = true;
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: the History panel is not built; its hover preview "
+                                    "switch waits for it"));
+    }
+}
+
+void FilterWindow::onOutputOnNewLayerChanged()
+{
+    m_outputOnNewLayer = outputOnNewLayerPreference();
+}
+
+void FilterWindow::refreshCurrentThumbnail()
+{
+    const QItemSelectionModel* selection = m_model ? m_model->selectionModel() : nullptr;
+    const QModelIndex current = selection ? selection->currentIndex() : QModelIndex();
+    if (!current.isValid())
+        return;
+    const MediaItemPtr item = m_model->mediaItem(current);
+    if (!item)
+        return;
+    if (ThumbnailWidget* navigator = navigatorThumbnail())
+        navigator->refresh();
+    for (ThumbnailGroupView* view : {gridView(), filmstripView()})
+        if (view)
+            view->onItemInvalidated(item->id());
 }

@@ -10,6 +10,7 @@
 #include "MediaItemsSelectionModel.h"
 #include "ThumbnailGroupView.h"
 
+#include <QAction>
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
 #include <QTimer>
@@ -158,4 +159,19 @@ void FilterWindow::refreshFromCurrentItem()
     m_currentParams = editAt(m_model, current);
     m_settingModified = EditValue::toBool(m_currentParams.value(EditKey::SettingModified));
     CopyCurrentParametersToControls(true);
+}
+
+void FilterWindow::onCountChanged(int numSelected, int, int, bool)
+{
+    const bool some = numSelected > 0;
+    for (QAction* zoom : { m_fitAction, m_oneToOneAction })
+        if (zoom)
+            zoom->setEnabled(some);
+    // With nothing selected there is nothing to preview: back to the grid,
+    // once the change that emptied the selection is over.
+    if (!some && m_gridAction && !m_gridAction->isChecked() && m_gridAction->isEnabled())
+        QTimer::singleShot(0, this, [this] {
+            if (m_gridAction && !m_gridAction->isChecked() && m_gridAction->isEnabled())
+                m_gridAction->trigger();
+        });
 }

@@ -285,6 +285,7 @@ void LumivaneWindow::createModel()
                                  : static_cast<MediaItemsModel*>(new LiteMediaItemsModel(this));
     model->setObjectName(QStringLiteral("browserModel"));
     setMediaItemsModel(model);
+    model->setHistoryMaxLines(historyMaxLinesPreference());
     if (launchMode() == IHostAdapter::Standalone) {
         auto* selector = new AutoSelector(this);
         selector->setModel(model);

@@ -289,6 +289,8 @@ protected:
     bool valuesDifferPerImage() const override;
     // The filmstrip's grid (LumivaneWindowSecondary.cpp).
     ThumbnailGroupView* filmstripView() const override;
+    // The Navigator panel's thumbnail (LumivaneWindowPreferences.cpp).
+    ThumbnailWidget* navigatorThumbnail() const override;
 
 signals:
     // Camera presets earned by arriving images, applied a turn of the
@@ -717,6 +719,9 @@ protected:
 public:
     void onFileOperationInProgressChanged(bool inProgress);
     void onAutoSelected();
+    // The selection's commands, main buttons and the bottom dock's latch
+    // follow the number selected (LumivaneWindowCounts.cpp).
+    void onCountChanged(int numSelected, int numFiltered, int numTotal, bool activeFilter) override;
     bool isFileOperationInProgress() const { return m_fileOperationInProgress; }
 
     // The brush's polygon tool while it runs in the open Brush panel; null

@@ -121,6 +121,9 @@ PreferencesPane* general(LumivaneWindow& window)
     QObject::connect(page, &GeneralPreferences::historyMaxLinesChanged, &window,
                      &FilterWindow::onHistoryMaxLinesChanged);
     QObject::connect(page, &GeneralPreferences::sidecarFlushChanged, &window, &FilterWindow::onSidecarFlushChanged);
+    QObject::connect(page, &GeneralPreferences::hoverPreviewChanged, &window, &FilterWindow::onHoverPreviewChanged);
+    QObject::connect(page, &GeneralPreferences::outputOnNewLayerChanged, &window,
+                     &FilterWindow::onOutputOnNewLayerChanged);
     return page;
 }
 
@@ -277,4 +280,9 @@ void LumivaneWindow::prepareParametersForPaste(const MediaParams& source, MediaP
         target = manager->pasteParams(source);
     else
         FilterWindow::prepareParametersForPaste(source, target);
+}
+
+ThumbnailWidget* LumivaneWindow::navigatorThumbnail() const
+{
+    return m_navigator;
 }

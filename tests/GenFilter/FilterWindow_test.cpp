@@ -529,10 +529,31 @@ TEST(FilterWindowDisplayPreferences, AThresholdChangeUnderItsToleranceIsNone)
     services.setClipWhiteThreshold(250.0f);
     ASSERT_EQ(white.count(), 1);
     EXPECT_FLOAT_EQ(services.clipWhiteThreshold(), 250.0f);
-    // Stored as given; read back within the range only.
-    services.setClipWhiteThreshold(20.0f);
+    // Outside its range a threshold is refused: nothing stored or announced,
+    // the one in effect stays.
+    const struct
+    {
+        bool blackSide;
+        float value;
+    } refused[] = { { false, 20.0f }, { false, 127.9f }, { false, 255.5f }, { true, -0.1f }, { true, 128.0f } };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.value);
+        if (c.blackSide)
+            services.setClipBlackThreshold(c.value);
+        else
+            services.setClipWhiteThreshold(c.value);
+    }
+    EXPECT_EQ(white.count(), 1);
+    EXPECT_EQ(black.count(), 1);
+    EXPECT_FLOAT_EQ(services.clipWhiteThreshold(), 250.0f);
+    EXPECT_FLOAT_EQ(services.clipBlackThreshold(), 0.505f);
+    // The ends of each range are accepted.
+    services.setClipWhiteThreshold(255.0f);
     EXPECT_EQ(white.count(), 2);
-    EXPECT_FLOAT_EQ(services.clipWhiteThreshold(), 254.5f);
+    EXPECT_FLOAT_EQ(services.clipWhiteThreshold(), 255.0f);
+    services.setClipBlackThreshold(127.0f);
+    EXPECT_EQ(black.count(), 2);
+    EXPECT_FLOAT_EQ(services.clipBlackThreshold(), 127.0f);
     SharedSettings().remove(QStringLiteral("FilterDialog/clipBlackThreshold"));
     SharedSettings().remove(QStringLiteral("FilterDialog/clipWhiteThreshold"));
 }

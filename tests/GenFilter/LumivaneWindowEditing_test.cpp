@@ -3,6 +3,11 @@
 // and a key on the Basic panel edits both selected images as one undo step.
 // Also the panels' order and the controls that follow other values.
 #include "ActionCatalogue.h"
+#include <QPushButton>
+#include <QScrollBar>
+#include "MainButtonBar.h"
+#include "DockMaster.h"
+#include "DockLatch.h"
 #include "BasicPanel.h"
 #include "CenterPickButton.h"
 #include "ControlPanel.h"
@@ -128,6 +133,17 @@ protected:
         }));
     }
 
+    // Both cells are in the grid with their renders.
+    void waitForBothThumbnails()
+    {
+        ThumbnailGroupView* grid = window_.gridView();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_TRUE(waitFor([&] { return grid->cellAt(0) && grid->cellAt(1); }));
+        ASSERT_TRUE(waitFor([&] {
+            return grid->cellAt(0)->model()->hasRenderedImage() && grid->cellAt(1)->model()->hasRenderedImage();
+        }));
+    }
+
     static void SetUpTestSuite() { registerEditParameters(); }
 
     void SetUp() override
@@ -178,12 +194,10 @@ protected:
 TEST_F(LumivaneWindowOverAFolder, TwoClickedThumbnailsTakeOneKeyOfTheBasicPanelAsOneUndoStep)
 {
     ThumbnailGroupView* grid = window_.gridView();
-    ASSERT_NE(grid, nullptr);
-    ASSERT_TRUE(waitFor([&] { return grid->cellAt(0) && grid->cellAt(1); }));
     // Each thumbnail is its own image's render: dark, then light.
-    ASSERT_TRUE(waitFor([&] {
-        return grid->cellAt(0)->model()->hasRenderedImage() && grid->cellAt(1)->model()->hasRenderedImage();
-    }));
+    waitForBothThumbnails();
+    if (HasFatalFailure())
+        return;
     const QImage dark = grid->cellAt(0)->model()->displayPixmap().toImage();
     const QImage light = grid->cellAt(1)->model()->displayPixmap().toImage();
     EXPECT_LT(qGray(dark.pixel(dark.width() / 2, dark.height() / 2)), 60);
@@ -225,6 +239,122 @@ TEST_F(LumivaneWindowOverAFolder, TwoClickedThumbnailsTakeOneKeyOfTheBasicPanelA
     window_.Undo();
     EXPECT_DOUBLE_EQ(items_.at(0)->params().value(Exposure).toDouble(), 0.0);
     EXPECT_DOUBLE_EQ(items_.at(1)->params().value(Exposure).toDouble(), 0.0);
+}
+
+// A display-only change (new clipping or mask colours) draws the current
+// item's thumbnail again and leaves the others as they were.
+TEST_F(LumivaneWindowOverAFolder, RefreshingTheCurrentThumbnailRendersOnlyThatOneAgain)
+{
+    ThumbnailGroupView* grid = window_.gridView();
+    waitForBothThumbnails();
+    if (HasFatalFailure())
+        return;
+    // Nothing current: nothing to draw again.
+    QSignalSpy darkDrawn(grid->cellAt(0)->model(), &ThumbnailModel::imageChanged);
+    QSignalSpy lightDrawn(grid->cellAt(1)->model(), &ThumbnailModel::imageChanged);
+    // A busy machine may still be sending finer renders: wait for quiet.
+    ASSERT_TRUE(waitFor([&] {
+        darkDrawn.clear();
+        lightDrawn.clear();
+        QTest::qWait(500);
+        return darkDrawn.isEmpty() && lightDrawn.isEmpty() && !grid->cellAt(0)->model()->isRenderPending()
+               && !grid->cellAt(1)->model()->isRenderPending();
+    }));
+    model_.selectionModel()->clearCurrentIndex();
+    window_.refreshCurrentThumbnail();
+    QTest::qWait(400);
+    EXPECT_EQ(darkDrawn.count(), 0);
+
+    clickCell(grid, 1);
+    ASSERT_EQ(model_.selectionModel()->currentIndex().row(), 1);
+    QTest::qWait(200);
+    darkDrawn.clear();
+    lightDrawn.clear();
+    window_.refreshCurrentThumbnail();
+    EXPECT_TRUE(waitFor([&] { return lightDrawn.count() > 0; }));
+    QTest::qWait(200);
+    EXPECT_EQ(darkDrawn.count(), 0);
+}
+
+// The commands that need a selection follow the number selected; the
+// bottom dock's latch lights from two; an emptied selection on the preview
+// page goes back to the grid.
+TEST_F(LumivaneWindowOverAFolder, TheSelectionsCommandsFollowTheNumberSelected)
+{
+    ThumbnailGroupView* grid = window_.gridView();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(waitFor([&] { return grid->cellAt(0) && grid->cellAt(1); }));
+    ASSERT_TRUE(window_.actions());
+    QAction* reset = window_.actions()->action(QStringLiteral("reset"));
+    ASSERT_TRUE(reset);
+    ASSERT_TRUE(window_.fitAction());
+    ASSERT_TRUE(window_.mainButtons());
+    QPushButton* resetButton = window_.mainButtons()->resetButton();
+    DockLatch* bottom = window_.dockMaster() ? window_.dockMaster()->latch(DockSide::DockBottom) : nullptr;
+    ASSERT_TRUE(bottom);
+    QAction* exportAction = window_.actions()->action(QStringLiteral("export"));
+
+    model_.selectionModel()->clearSelection();
+    EXPECT_FALSE(reset->isEnabled());
+    EXPECT_FALSE(window_.fitAction()->isEnabled());
+    EXPECT_FALSE(resetButton->isEnabled());
+    if (exportAction) {
+        EXPECT_FALSE(exportAction->isEnabled());
+    }
+
+    clickCell(grid, 0);
+    EXPECT_TRUE(reset->isEnabled());
+    EXPECT_TRUE(window_.fitAction()->isEnabled());
+    EXPECT_TRUE(resetButton->isEnabled());
+    if (exportAction) {
+        EXPECT_TRUE(exportAction->isEnabled());
+    }
+    EXPECT_FALSE(bottom->isActive());
+    clickCell(grid, 1, Qt::ControlModifier);
+    EXPECT_TRUE(bottom->isActive());
+
+    // Each page change says whether the grid shows.
+    QSignalSpy gridShown(&window_, &FilterWindow::isGridChanged);
+    QTest::keyClick(&window_, Qt::Key_Return);
+    ASSERT_EQ(window_.centralPage(), FilterWindow::PreviewPage);
+    ASSERT_EQ(gridShown.count(), 1);
+    EXPECT_FALSE(gridShown.takeFirst().at(0).toBool());
+    model_.selectionModel()->clearSelection();
+    EXPECT_FALSE(bottom->isActive());
+    EXPECT_FALSE(reset->isEnabled());
+    EXPECT_TRUE(waitFor([&] { return window_.centralPage() == FilterWindow::GridPage; }, 2000));
+    ASSERT_EQ(gridShown.count(), 1);
+    EXPECT_TRUE(gridShown.takeFirst().at(0).toBool());
+}
+
+// An automatic selection (an import's files, a folder's pick) is brought
+// into the grid's view.
+TEST_F(LumivaneWindowOverAFolder, AnAutomaticSelectionIsScrolledIntoTheGridsView)
+{
+    for (int copy = 0; copy < 60; ++copy) {
+        const QString name = QStringLiteral("copy%1.jpg").arg(copy, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(QFile::copy(folder_.filePath(QStringLiteral("dark.jpg")), folder_.filePath(name)));
+        auto item = jpegItem(folder_.path(), name, QSize(600, 400));
+        items_ << item;
+        model_.appendMediaItem(item);
+    }
+    ThumbnailGroupView* grid = window_.gridView();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(window_.gridAction());
+    ASSERT_TRUE(window_.gridAction()->isChecked());
+    const int last = model_.rowCount() - 1;
+    ASSERT_TRUE(waitFor([&] { return grid->cellAt(0) != nullptr; }));
+    const auto inView = [&](int position) {
+        ThumbnailGraphicsWidget* cell = grid->cellAt(position);
+        return cell && grid->viewport()->rect().contains(
+                           grid->mapFromScene(cell->sceneBoundingRect()).boundingRect().center());
+    };
+    model_.selectionModel()->setCurrentIndex(model_.index(last, 0), QItemSelectionModel::ClearAndSelect);
+    grid->verticalScrollBar()->setValue(0);
+    QTest::qWait(100);
+    ASSERT_FALSE(inView(last));
+    window_.onAutoSelected();
+    EXPECT_TRUE(waitFor([&] { return inView(last); }, 3000));
 }
 
 TEST_F(LumivaneWindowOverAFolder, APickedVignetteCentreIsThePreviewsImagePointInBothImagesWithOneUndoStep)

@@ -9,6 +9,10 @@
 #include "GeneralPreferences.h"
 #include "MediaItemsModel.h"
 #include "SharedSettings.h"
+#include "SettingsScene.h"
+#include "SettingsWidget.h"
+#include "SidecarUpdater.h"
+#include "SidecarWriter.h"
 #include "LumivaneWindow.h"
 #include "MainWidget.h"
 #include "PastePreviousPreferences.h"
@@ -175,6 +179,67 @@ TEST_F(WindowPreferencesTest, TheGeneralPagesChangesTakeEffectAtOnce)
     SharedSettings().remove(QStringLiteral("FilterDialog/ForceQuickSidecarFlush"));
     EXPECT_EQ(FilterWindow::sidecarFlushDelay(), 60);
     SharedSettings().remove(QStringLiteral("FilterDialog/HistoryMaxLines"));
+}
+
+// The stored history length reaches the model when the window starts, held
+// to 0..1000.
+TEST_F(WindowPreferencesTest, TheStoredHistoryLengthIsTheModelsLimitFromTheStart)
+{
+    const struct
+    {
+        QVariant stored;
+        int limit;
+    } cases[] = { { 40, 40 }, { -5, 0 }, { 5000, 1000 }, { 1000, 1000 }, { QStringLiteral("many"), 0 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        endSession();
+        SharedSettings().setValue(QStringLiteral("FilterDialog/HistoryMaxLines"), c.stored);
+        startSession();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(window->mediaItemsModel());
+        EXPECT_EQ(window->mediaItemsModel()->historyMaxLines(), c.limit);
+    }
+    SharedSettings().remove(QStringLiteral("FilterDialog/HistoryMaxLines"));
+}
+
+// The rest of the General page's switches: the preset browser's hover
+// preview, the output-on-new-layer flag and the sidecar writer's own delay.
+TEST_F(WindowPreferencesTest, TheGeneralPagesHoverLayerAndSidecarSwitchesReachTheirParts)
+{
+    ASSERT_TRUE(window);
+    std::unique_ptr<PreferencesPane> pane(window->createPreferencesPane("General"));
+    auto* page = qobject_cast<GeneralPreferences*>(pane.get());
+    ASSERT_TRUE(page);
+
+    SettingsWidget* browser = window->presetBrowser();
+    ASSERT_TRUE(browser);
+    SharedSettings().setValue(QStringLiteral("FilterDialog/hoverWholePreviewEnabled"), false);
+    emit page->hoverPreviewChanged();
+    EXPECT_FALSE(browser->scene()->isHoverPreviewAllowed());
+    SharedSettings().remove(QStringLiteral("FilterDialog/hoverWholePreviewEnabled"));
+    emit page->hoverPreviewChanged();
+    EXPECT_TRUE(browser->scene()->isHoverPreviewAllowed());
+
+    EXPECT_TRUE(window->outputOnNewLayer());
+    SharedSettings().setValue(QStringLiteral("FilterDialog/Output On New Layer"), 0);
+    emit page->outputOnNewLayerChanged();
+    EXPECT_FALSE(window->outputOnNewLayer());
+    SharedSettings().remove(QStringLiteral("FilterDialog/Output On New Layer"));
+    emit page->outputOnNewLayerChanged();
+    EXPECT_TRUE(window->outputOnNewLayer());
+
+    // A standalone window writes sidecars: its writer's edit lane waits 60 s,
+    // 2 s once the quick flush is switched on.
+    SidecarUpdater* sidecars = window->sidecarUpdater();
+    ASSERT_TRUE(sidecars);
+    ASSERT_TRUE(sidecars->writer());
+    EXPECT_EQ(sidecars->writer()->queue().interval(SidecarUpdater::kEditLane), 60000);
+    SharedSettings().setValue(QStringLiteral("FilterDialog/ForceQuickSidecarFlush"), true);
+    emit page->sidecarFlushChanged();
+    EXPECT_EQ(sidecars->writer()->queue().interval(SidecarUpdater::kEditLane), 2000);
+    SharedSettings().remove(QStringLiteral("FilterDialog/ForceQuickSidecarFlush"));
+    emit page->sidecarFlushChanged();
+    EXPECT_EQ(sidecars->writer()->queue().interval(SidecarUpdater::kEditLane), 60000);
 }
 
 } // namespace
