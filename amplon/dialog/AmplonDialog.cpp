@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDebug>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -310,8 +311,10 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     // a mode, a size typed.
     for (SettingsTreeWidget* list : {factorySettings, userSettings})
         connect(list, &SettingsTreeWidget::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
-    connect(modeSwitch, &AmplonModeSwitchView::AddUndoStep, this, &AmplonDialog::markModified);
-    connect(modeSwitch, &AmplonModeSwitchView::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
+    // The mode and the crop are controls like the others: a click or a drag
+    // is stored and is one undo step; loaded, undone and pasted values
+    // reach them.
+    RegisterParameterControl(modeSwitch);
     RegisterParameterControl(sharpenView);
     // The panel's values go to the current parameters as they change; a
     // finished edit is one undo step.
@@ -334,18 +337,8 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     connect(sizeView, &AmplonSizeView::PixelWidthChangedInUI, this, &AmplonDialog::WidthUIChanged);
     connect(sizeView, &AmplonSizeView::PixelHeightChangedInUI, this, &AmplonDialog::HeightUIChanged);
     connect(sizeView, &AmplonSizeView::ValueChangedWasInconsequential, this, &AmplonDialog::ResetModifiedFlags);
-    connect(documentSizePresetBox, &PresetGroupbox::PresetFinishedLoading, this, [this](int key, bool) {
-        if (key != keys::DocumentSize)
-            return;
-        fitCropToOutput();
-        // The image's setting is now the preset, unchanged.
-        if (GeneralFilter* general = GeneralFilter::instance())
-        {
-            general->parameters.insert(keys::SettingName, presetBoxName());
-            general->parameters.insert(keys::SettingModified, false);
-        }
-        showResult();
-    });
+    connect(documentSizePresetBox, &PresetGroupbox::PresetFinishedLoading, this,
+            &AmplonDialog::PresetGroupboxFinishedLoading);
     connect(modeSwitch, &AmplonModeSwitchView::ModeChanged, sizeView, &AmplonSizeView::UpdateMode);
     // Exchanged or reset sides are a change of the user's, one undo step.
     for (QPushButton* button : {sizeView->swapButton, sizeView->resetButton})
@@ -364,13 +357,12 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     connect(report, &AmplonResizeReportView::NeedMode, modeSwitch, &AmplonModeSwitchView::ModeRequested);
     connect(modeSwitch, &AmplonModeSwitchView::ModeReport, report, &AmplonResizeReportView::UpdateMode);
     connect(modeSwitch, &AmplonModeSwitchView::ModeChanged, report, &AmplonResizeReportView::UpdateMode);
-    connect(modeSwitch, &AmplonModeSwitchView::ValueChanged, this,
-            [this](int, QVariant const& value) { modeChanged(value.toInt()); });
     InPreviewCropRectangle* crop = cropPreview->cropItem();
-    connect(crop, &InPreviewCropRectangle::ValueChanged, this, &AmplonDialog::cropEdgeChanged);
+    // The size follows a dragged crop before the drag's undo step is taken.
     connect(crop, &InPreviewCropRectangle::AddUndoStep, this, &AmplonDialog::showResult);
-    connect(crop, &InPreviewCropRectangle::AddUndoStep, this, &AmplonDialog::markModified);
-    connect(crop, &InPreviewCropRectangle::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
+    RegisterParameterControl(crop);
+    connect(crop, &InPreviewCropRectangle::CropRectangleSizeChanged, this,
+            &AmplonDialog::UpdateZoomAfterCropRectangleSizeChanged);
     connect(crop, &InPreviewCropRectangle::CropRectangleSizeChanged, report,
             &AmplonResizeReportView::UpdateAfterCropRectangleSizeChanged);
     if (GeneralFilter* general = GeneralFilter::instance())
@@ -379,8 +371,10 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         showSharpeningFrom(general->parameters);
     }
     // Every run starts at the photograph's own size, whatever the last
-    // setting's size was.
-    LoadLastSettings();
+    // setting's size was; in the host, from the parameters it stored when
+    // they are valid and the filter is not run again.
+    if (startWithLastSettings() || !loadParametersFromHost())
+        LoadLastSettings();
     // From the images to the size: Tab reaches the width.
     setTabOrder(imageList, sizeView->widthField);
     setTabOrder(sizeView->widthField, sizeView->heightField);
@@ -585,6 +579,13 @@ void AmplonDialog::updateImagesFromHost()
         it = ids.contains(it.key()) ? std::next(it) : originalSizeCache.erase(it);
     for (int id : adapter->imageIDs())
     {
+        // An image new to the run starts from the current setting.
+        if (adapter->imageParameters(id).isEmpty())
+        {
+            ParameterMap fresh;
+            initializeNewImageParameters(fresh);
+            adapter->setImageParameters(id, fresh);
+        }
         QString const name = adapter->imageName(id);
         imageList->addImage(id, thumbnails.value(id), name.isEmpty() ? adapter->currentImageName() : QFileInfo(name).fileName(),
                             name);
@@ -689,11 +690,19 @@ void AmplonDialog::showImage(int id)
         adapter->setImageParameters(shownImage, parametersForImage());
     int const previous = shownImage;
     shownImage = id;
-    ParameterMap const own = adapter->imageParameters(id);
+    // An image not sized yet is sized from its own pixels below, whatever
+    // size a paste gave it before its size was known.
+    ParameterMap const before = adapter->imageParameters(id);
+    bool const fresh = parameterAsInt(before, keys::OriginalWidth) <= 0 || parameterAsDouble(before, keys::Width) <= 0;
+    if (adapter->currentImageID() == id)
+        storeLoadedImage(id, adapter->layerArea());
+    ParameterMap own = adapter->imageParameters(id);
     // An image seen for the first time starts from the current setting with
     // its own whole area and centre still to be measured.
-    general->loadSetting(own.isEmpty() ? PasteToImage(general->parameters, ParameterMap()) : own);
-    if (parameterAsInt(own, keys::OriginalWidth) <= 0)
+    if (own.isEmpty())
+        initializeNewImageParameters(own);
+    general->loadSetting(own);
+    if (fresh)
         sizeFreshImage(general->parameters);
     syncSizePanel(&AmplonSizeView::UpdateForNewImageSelected);
     showSettingOfImage(previous, id);
@@ -753,20 +762,173 @@ void AmplonDialog::showPreviewOfCurrentImage()
     cropPreview->cropItem()->setVisible(parameterAsInt(general->parameters, keys::RetargetMethod) == keys::RetargetCrop);
 }
 
-void AmplonDialog::cropEdgeChanged(int key, QVariant const& value)
+void AmplonDialog::OnParameterValueChanged(int key, QVariant const& value)
 {
-    if (GeneralFilter* general = GeneralFilter::instance())
-        general->parameters.insert(key, value);
+    switch (key)
+    {
+    case keys::RetargetMethod:
+        cropPreview->cropItem()->setVisible(value.toInt() == keys::RetargetCrop && currentSize().x > 0);
+        // Values pushed to the controls are followed by one refresh of
+        // their own; a click is followed here.
+        if (!copyingToControls)
+            showResult();
+        fitSceneToOutputSize();
+        break;
+    case keys::CropLeft:
+    case keys::CropTop:
+    case keys::CropRight:
+    case keys::CropBottom:
+    case keys::Width:
+    case keys::Height:
+        updateTuningControlsEnabled();
+        break;
+    default:
+        break;
+    }
 }
 
-void AmplonDialog::modeChanged(int mode)
+void AmplonDialog::clearImageSizeParameters(ParameterMap& p)
 {
-    GeneralFilter* general = GeneralFilter::instance();
+    p.insert(keys::OriginalWidth, -1);
+    p.insert(keys::OriginalHeight, -1);
+    p.insert(keys::Width, -1.0);
+    p.insert(keys::Height, -1.0);
+}
+
+void AmplonDialog::initializeNewImageParameters(ParameterMap& p) const
+{
+    GeneralFilter const* general = GeneralFilter::instance();
     if (!general)
         return;
-    general->parameters.insert(keys::RetargetMethod, mode);
-    cropPreview->cropItem()->setVisible(mode == keys::RetargetCrop && currentSize().x > 0);
+    // The shown image's centre of interest and crop are its own: the new
+    // one gets a whole crop and a centre still to be measured.
+    p = PasteToImage(general->parameters, ParameterMap());
+    clearImageSizeParameters(p);
+}
+
+void AmplonDialog::storeLoadedImage(int id, IntRect const& area)
+{
+    IHostAdapter* adapter = Adapter();
+    if (!adapter || area.IsEmpty() || !adapter->imageIDs().contains(id))
+        return;
+    originalSizeCache.insert(id, QSize(area.right - area.left, area.bottom - area.top));
+    ParameterMap p = adapter->imageParameters(id);
+    // A host's map that names a stored setting is read from its file when
+    // the image is shown; a key added to it would make it a setting of its
+    // own.
+    if (p.size() == 4 && p.contains(keys::SettingCategory) && p.contains(keys::SettingUserMade) &&
+        p.contains(keys::SettingName))
+        return;
+    if (p.isEmpty())
+        initializeNewImageParameters(p);
+    p.insert(keys::OriginalHeight, area.bottom - area.top);
+    p.insert(keys::OriginalWidth, area.right - area.left);
+    adapter->setImageParameters(id, p);
+}
+
+void AmplonDialog::fitSceneToOutputSize()
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    if (!previewPane || !general)
+        return;
+    Vector2<int> const output = general->outputSize();
+    QRectF const wanted(0, 0, output.x, output.y);
+    // QRectF compares fuzzily.
+    bool const changed = previewPane->sceneRect() != wanted;
+    previewPane->setSceneRect(wanted);
+    if (changed)
+        previewPane->zoomFit();
+}
+
+void AmplonDialog::UpdateZoomAfterCropRectangleSizeChanged()
+{
+    GeneralFilter* general = GeneralFilter::instance();
+    if (!previewPane || !general)
+        return;
+    // The output size of the crop just dragged.
+    if (currentSize().x > 0)
+        general->parameters = parametersForImage();
+    QPointF const c = previewPane->viewCentre();
+    Vector2<int> const output = general->outputSize();
+    QRectF const r = previewPane->sceneRect();
+    QRectF const wanted(0, 0, output.x, output.y);
+    if (output.x <= 0 || output.y <= 0 || r.isEmpty())
+        return;
+    previewPane->setSceneRect(wanted);
+    // An output of the same size keeps the view as it is.
+    if (r == wanted)
+        return;
+    double const s = std::max(r.width() / output.x, r.height() / output.y);
+    previewPane->setZoom(s * previewPane->zoom());
+    previewPane->centreOn(c / s);
+}
+
+void AmplonDialog::PresetGroupboxFinishedLoading(int key, bool)
+{
+    GeneralFilter* general = GeneralFilter::instance();
+    if (key != keys::DocumentSize || !general)
+        return;
+    fitCropToOutput();
     showResult();
+    fitSceneToOutputSize();
+    // The image's setting is now the preset, unchanged.
+    general->parameters.insert(keys::SettingName, presetBoxName());
+    general->parameters.insert(keys::SettingModified, false);
+    IHostAdapter* adapter = Adapter();
+    if (adapter && shownImage >= 0 && adapter->imageIDs().contains(shownImage))
+    {
+        ParameterMap stored = adapter->imageParameters(shownImage);
+        stored.insert(keys::SettingName, presetBoxName());
+        stored.insert(keys::SettingModified, false);
+        adapter->setImageParameters(shownImage, stored);
+    }
+    UpdateWindowTitle();
+}
+
+void AmplonDialog::ParametersFromHostLoaded()
+{
+    documentSizePresetBox->MakeModeNotCustomWithName(tr("Original Size"));
+}
+
+bool AmplonDialog::startWithLastSettings() const
+{
+    IHostAdapter* adapter = Adapter();
+    GeneralFilter const* general = GeneralFilter::instance();
+    if (!adapter || !general || adapter->isStandalone())
+        return true;
+    // The host's stored parameters of its image are this run's; a key they
+    // lack is read from the current parameters.
+    ParameterMap p = general->parameters;
+    ParameterMap const stored = adapter->imageParameters(adapter->currentImageID());
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
+        p.insert(it.key(), it.value());
+    return !parameterAsBool(p, keys::ValidScriptParameters) || parameterAsBool(p, keys::RenderRun);
+}
+
+bool AmplonDialog::loadParametersFromHost()
+{
+    IHostAdapter* adapter = Adapter();
+    GeneralFilter* general = GeneralFilter::instance();
+    if (!adapter || !general)
+        return false;
+    ParameterMap const stored = adapter->imageParameters(adapter->currentImageID());
+    if (stored.isEmpty())
+    {
+        qWarning().noquote() << "The host stored no parameters for its image: the last setting is used.";
+        return false;
+    }
+    // A stored setting is named by its folder, category and name: the
+    // general filter reads it only from inside its settings folder.
+    bool const modified = parameterAsBool(stored, keys::SettingModified);
+    if (general->loadSettingAndNotify(stored) != 0)
+    {
+        qWarning().noquote() << "The setting the host stored could not be loaded: the last setting is used.";
+        return false;
+    }
+    general->parameters.insert(keys::SettingModified, modified);
+    UpdateWindowTitle();
+    ParametersFromHostLoaded();
+    return true;
 }
 
 void AmplonDialog::OnNewSettingLoaded()
@@ -775,9 +937,7 @@ void AmplonDialog::OnNewSettingLoaded()
     {
         general->parameters.insert(keys::SettingModified, false);
         syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
-        modeSwitch->SetValueWithKey(keys::RetargetMethod, general->parameters.value(keys::RetargetMethod));
-        showSharpeningFrom(general->parameters);
-        showCropOf(general->parameters);
+        CopyCurrentParametersToControls();
         InPreviewCropRectangle* crop = cropPreview->cropItem();
         crop->setVisible(parameterAsInt(general->parameters, keys::RetargetMethod) == keys::RetargetCrop &&
                          currentSize().x > 0);
@@ -1207,7 +1367,12 @@ void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
         unmeasurable.insert(id);
         return;
     }
-    originalSizeCache.insert(id, measure.size);
+    // The output size it was given before its size was known was not its
+    // own.
+    ParameterMap const before = adapter->imageParameters(id);
+    bool const unsized =
+        parameterAsInt(before, keys::OriginalWidth) <= 0 || parameterAsInt(before, keys::OriginalHeight) <= 0;
+    storeLoadedImage(id, IntRect(0, 0, measure.size.width(), measure.size.height()));
     // Its size is kept; a centre that could not be measured is not asked
     // for again at every change.
     if (measure.centre.x < 0.0 && !CentreCrop())
@@ -1226,7 +1391,7 @@ void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
     for (QListWidgetItem const* item : imageList->selectedItems())
         if (item->data(Qt::UserRole).toInt() == id && !updating)
         {
-            if (parameterAsInt(p, keys::OriginalWidth) <= 0 || parameterAsInt(p, keys::OriginalHeight) <= 0)
+            if (unsized)
             {
                 p.insert(keys::Width, -1.0);
                 p.insert(keys::Height, -1.0);

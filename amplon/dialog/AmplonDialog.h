@@ -10,6 +10,7 @@
 #include "FilterWindow.h"
 #include "ImageMeasure.h"
 #include "ImageSize.h"
+#include "IntRect.h"
 #include "LowPriorityAbort.h"
 #include "MultipleThumbnailsWidget.h"
 #include "SaveOptions.h"
@@ -137,6 +138,18 @@ public slots:
     // The reasons a side's change refits the crop for.
     static bool ShouldCropReset(ValueUpdateTrigger::source_type reason);
 
+protected slots:
+    // A crop corner or edge was dragged: the preview's scene takes the new
+    // output size, zoomed so that what was in sight stays in sight.
+    void UpdateZoomAfterCropRectangleSizeChanged();
+    // The run starts from the parameters the host stored: the size box
+    // shows "Original Size", unchanged.
+    void ParametersFromHostLoaded();
+    // A document-size preset was loaded: the crop takes its proportions
+    // around the centre of interest, the preview its size, and the image's
+    // setting is the preset's, unchanged.
+    void PresetGroupboxFinishedLoading(int key, bool userSetting);
+
 public:
     // The crop of p ("Sscl" .. "Sscb") refit to the output's proportions
     // around the shown image's centre of interest, and shown; "Sscb" then
@@ -156,6 +169,22 @@ public:
     void pasteParametersToImage(ParameterMap const& source, ParameterMap& target, int id);
     // The original sizes of the images not shown yet, as measured.
     QHash<int, QSize> originalSizeCache;
+
+    // The output size unknown: no original or output width and height.
+    static void clearImageSizeParameters(ParameterMap& p);
+    // The parameters of an image added to the run: the current setting,
+    // without the shown image's own size, centre and crop.
+    void initializeNewImageParameters(ParameterMap& p) const;
+    // Image id's pixels were read: area is its whole rectangle (never a
+    // thumbnail's), which its stored parameters keep as its original size.
+    void storeLoadedImage(int id, IntRect const& area);
+    // The preview's scene is the output's size; the view fits it anew when
+    // that changed.
+    void fitSceneToOutputSize();
+    // Whether the run starts from the last setting rather than from the
+    // parameters the host stored: always standalone; in the host when they
+    // are not valid ("SSpv") or the filter is run again ("RndR").
+    bool startWithLastSettings() const;
 
 protected:
     PreferencesDialog* createPreferencesDialog() override;
@@ -196,6 +225,12 @@ private:
     void resetToOriginalSize();
     void lastSettingsLoaded() override;
     void neutralSettingsLoaded() override;
+    // The mode shows or hides the crop and sizes the preview; a size or
+    // crop edge decides whether the tuning sliders act.
+    void OnParameterValueChanged(int key, QVariant const& value) override;
+    // The host's stored parameters of the current image as the current
+    // ones; false (logged) when they name a setting that cannot be read.
+    bool loadParametersFromHost();
     // The crop item shows the crop of p.
     void showCropOf(ParameterMap const& p);
     // The panel re-reads the size; what it stores meanwhile is no edit.
@@ -209,8 +244,6 @@ private:
     // The image at most 1024 pixels a side, for the crop preview and its
     // centre of interest.
     void showPreviewOfCurrentImage();
-    void cropEdgeChanged(int key, QVariant const& value);
-    void modeChanged(int mode);
     // The current parameters with the size fields applied, as the current
     // image keeps them.
     ParameterMap parametersForImage() const;

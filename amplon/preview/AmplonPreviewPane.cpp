@@ -96,6 +96,31 @@ void AmplonPreviewPane::lendHand(bool held)
         view->spaceReleased();
 }
 
+QRectF AmplonPreviewPane::sceneRect() const
+{
+    return scene->sceneRect();
+}
+
+void AmplonPreviewPane::setSceneRect(QRectF const& rect)
+{
+    if (scene->sceneRect() != rect)
+        scene->setSceneRect(rect);
+    scene->GeometryHasChanged();
+    scene->update();
+}
+
+QPointF AmplonPreviewPane::viewCentre() const
+{
+    QWidget const* port = view->viewport();
+    return view->mapToScene(QPoint((port->width() - 1) / 2, (port->height() - 1) / 2));
+}
+
+void AmplonPreviewPane::centreOn(QPointF const& point)
+{
+    view->centerOn(point);
+    scene->GeometryHasChanged();
+}
+
 void AmplonPreviewPane::install()
 {
     PreviewPane::factory() = [](QWidget* parent) -> std::unique_ptr<PreviewPane> {

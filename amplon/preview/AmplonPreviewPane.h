@@ -33,6 +33,10 @@ public:
     void zoomFit() override;
     void chooseTool(Tool tool) override;
     void lendHand(bool held) override;
+    QRectF sceneRect() const override;
+    void setSceneRect(QRectF const& rect) override;
+    QPointF viewCentre() const override;
+    void centreOn(QPointF const& point) override;
 
     // Makes every enlargement window show this preview.
     static void install();

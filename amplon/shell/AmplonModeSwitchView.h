@@ -2,7 +2,8 @@
 
 #include <QVariant>
 #include <QVector>
-#include <QWidget>
+
+#include "ParameterControl.h"
 
 class QAbstractButton;
 class QButtonGroup;
@@ -11,15 +12,16 @@ namespace amplon {
 
 // How the source fits the output: crop and resize ("SSrm"), resize in
 // proportion ("SSrt") or stretch ("SSrs"), as three toggle buttons whose
-// ids are the codes; the checked one shows a green dot.
-class AmplonModeSwitchView : public QWidget
+// ids are the codes; the checked one shows a green dot. A parameter control
+// of "SSrm": the window's pushed values reach it like any other control's.
+class AmplonModeSwitchView : public ParameterControl
 {
     Q_OBJECT
 
 public:
     AmplonModeSwitchView();
 
-    QVector<int> GetParameterKeys() const;
+    QVector<int> GetParameterKeys() const override;
     int mode() const;
     QAbstractButton* button(int mode) const;
     QSize sizeHint() const override;
@@ -28,10 +30,9 @@ signals:
     void ModeReport(int mode);
     void ModeChanged(int mode);
     void AddUndoStep();
-    void ValueChanged(int key, QVariant value);
 
 public slots:
-    void SetValueWithKey(int key, QVariant value);
+    void SetValueWithKey(int key, QVariant value) override;
     void ModeRequested();
 
 private:

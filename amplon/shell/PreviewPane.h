@@ -3,6 +3,9 @@
 #include <functional>
 #include <memory>
 
+#include <QPointF>
+#include <QRectF>
+
 class QWidget;
 
 namespace amplon {
@@ -37,6 +40,14 @@ public:
     virtual void lendHand(bool held) = 0;
     // Told every change of the view's zoom.
     std::function<void(double)> zoomChanged;
+    // The scene's rectangle, in pixels of the enlargement (empty where the
+    // pane has no scene); a new one, or the same, has the scene retake its
+    // geometry at its next paint.
+    virtual QRectF sceneRect() const { return QRectF(); }
+    virtual void setSceneRect(QRectF const&) {}
+    // The scene point under the middle of the view, and centring on one.
+    virtual QPointF viewCentre() const { return QPointF(); }
+    virtual void centreOn(QPointF const&) {}
 
     using Factory = std::function<std::unique_ptr<PreviewPane>(QWidget* parent)>;
     static Factory& factory();

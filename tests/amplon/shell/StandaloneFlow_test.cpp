@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QElapsedTimer>
 
+#include <functional>
 #include <memory>
 
 #include "AboutBox.h"
@@ -83,10 +84,21 @@ namespace {
 
 // One standalone run in process: the adapter with the files, the general
 // filter, the dialog; closing the dialog leads to the batch as in amplon3.
+// The adapter of the files, which can also stand for a host's run.
+class RunAdapter : public StandaloneHostAdapter
+{
+public:
+    bool isStandalone() override { return standalone; }
+    bool standalone = true;
+};
+
 class StandaloneRun
 {
 public:
-    explicit StandaloneRun(QStringList const& files)
+    // beforeDialog sees the adapter with the files added, afterDialog the
+    // dialog made and not shown yet.
+    explicit StandaloneRun(QStringList const& files, std::function<void(RunAdapter&)> const& beforeDialog = {},
+                           std::function<void(AmplonDialog&)> const& afterDialog = {})
     {
         filter.reset(createGeneralFilter(&adapter));
         adapter.addFiles(files);
@@ -94,7 +106,11 @@ public:
             rendered = true;
             result = DiskBatch::Run(*filter, ids);
         });
+        if (beforeDialog)
+            beforeDialog(adapter);
         dialog = std::make_unique<AmplonDialog>();
+        if (afterDialog)
+            afterDialog(*dialog);
         QObject::connect(dialog.get(), &FilterWindow::mainWindowClosed, [this] {
             closed = true;
             if (!dialog->cancelled())
@@ -107,7 +123,7 @@ public:
         UiWait([this] { return !dialog->isLoadingImage(); });
     }
 
-    StandaloneHostAdapter adapter;
+    RunAdapter adapter;
     std::unique_ptr<GeneralFilter> filter;
     std::unique_ptr<AmplonDialog> dialog;
     bool closed = false;
@@ -1304,6 +1320,7 @@ TEST_F(StandaloneFlowTest, ASizeThatTurnsWithThePhotographIsExchangedOnAPortrait
     QTreeWidgetItem* item = d.factorySettings->findSettingItem("Soft", "Portraits");
     ASSERT_TRUE(item);
     d.factorySettings->scrollToItem(item);
+    d.factorySettings->scrollToItem(item);
     QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {},
                       d.factorySettings->visualItemRect(item).center());
     EXPECT_EQ(Output(d), QStringLiteral("600 x 400 pixels (from 300 x 200)"));
@@ -1480,4 +1497,175 @@ TEST_F(StandaloneFlowTest, ARegisteredControlsChangeReachesTheSelectionAndAPushI
     EXPECT_EQ(d.addGrain->spinBox->value(), 55);
     EXPECT_FALSE(parameterAsBool(run.filter->parameters, keys::SettingModified));
     EXPECT_EQ(d.undoSize(), steps + 1);
+}
+
+// The mode switch and the crop are registered controls: a click or a drag is
+// the shown image's value at once, and a loaded setting, its undo and its
+// redo (Ctrl+Z, Ctrl+Y) move both as they move every other control.
+TEST_F(StandaloneFlowTest, TheModeAndTheCropFollowALoadedSettingItsUndoAndItsRedo)
+{
+    QTemporaryDir system;
+    // In percent the loaded crop stays as the setting has it.
+    ParameterMap soft{{keys::RetargetMethod, keys::RetargetCrop},
+                      {keys::ResizeUnit, 1},
+                      {keys::WidthPercentage, 100.0},
+                      {keys::HeightPercentage, 100.0},
+                      {keys::CropLeft, 0.1},
+                      {keys::CropTop, 0.2},
+                      {keys::CropRight, 0.7},
+                      {keys::CropBottom, 0.9}};
+    ASSERT_TRUE(InstallSoftSetting(system, soft));
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    InPreviewCropRectangle* crop = d.cropPreview->cropItem();
+    EXPECT_EQ(d.controlsByKey.value(keys::RetargetMethod), d.modeSwitch);
+    for (int key : {keys::CropLeft, keys::CropTop, keys::CropRight, keys::CropBottom})
+        EXPECT_EQ(d.controlsByKey.value(key), crop);
+
+    int const id = run.adapter.currentImageID();
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
+    EXPECT_EQ(parameterAsInt(run.adapter.imageParameters(id), keys::RetargetMethod), keys::RetargetWhole);
+    EXPECT_FALSE(crop->isVisible());
+
+    QTreeWidgetItem* item = d.factorySettings->findSettingItem("Soft", "Portraits");
+    ASSERT_TRUE(item);
+    d.factorySettings->scrollToItem(item);
+    QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {},
+                      d.factorySettings->visualItemRect(item).center());
+    auto shows = [&](int mode, double left, double top, double width, double height) {
+        InPreviewCropRectangle::Fractions const r = crop->cropRect();
+        return d.modeSwitch->mode() == mode && d.modeSwitch->button(mode)->isChecked() &&
+               crop->isVisible() == (mode == keys::RetargetCrop) && std::fabs(r.left - left) < 1e-9 &&
+               std::fabs(r.top - top) < 1e-9 && std::fabs(r.width - width) < 1e-9 &&
+               std::fabs(r.height - height) < 1e-9;
+    };
+    EXPECT_TRUE(shows(keys::RetargetCrop, 0.1, 0.2, 0.6, 0.7));
+
+    d.activateWindow();
+    QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(shows(keys::RetargetWhole, 0.0, 0.0, 1.0, 1.0));
+    QTest::keyClick(d.imageList, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(shows(keys::RetargetCrop, 0.1, 0.2, 0.6, 0.7));
+
+    // A drag's edges are the image's own at its release.
+    CropPreview& view = *d.cropPreview;
+    QRectF const scene = view.scene()->sceneRect();
+    QPoint const from = view.viewPointOf(QPointF(scene.width() * 0.4, scene.height() * 0.55));
+    QPoint const to = view.viewPointOf(QPointF(scene.width() * 0.5, scene.height() * 0.55));
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, view.viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(view.viewport(), &move);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, to);
+    double const left = crop->cropRect().left;
+    EXPECT_NEAR(left, 0.2, 0.01);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(run.adapter.imageParameters(id), keys::CropLeft), left);
+    qunsetenv("XDG_DATA_DIRS");
+}
+
+// Every image of the run starts from the current setting with its size
+// unknown (no original or output width and height), until its pixels are
+// read: then its own whole size, never a thumbnail's, is its original size.
+TEST_F(StandaloneFlowTest, AnImageAddedStartsWithItsSizeUnknownUntilItsPixelsAreRead)
+{
+    ParameterMap sized{{keys::OriginalWidth, 300}, {keys::OriginalHeight, 200}, {keys::Width, 450.0},
+                       {keys::Height, 300.0}, {keys::SharpenAmount, 40}};
+    AmplonDialog::clearImageSizeParameters(sized);
+    for (int key : {keys::OriginalWidth, keys::OriginalHeight})
+        EXPECT_EQ(sized.value(key), QVariant(int(-1)));
+    for (int key : {keys::Width, keys::Height})
+        EXPECT_EQ(sized.value(key), QVariant(-1.0));
+    EXPECT_EQ(sized.value(keys::SharpenAmount), QVariant(40));
+
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    int const first = run.adapter.currentImageID();
+    EXPECT_EQ(parameterAsInt(run.adapter.imageParameters(first), keys::OriginalWidth), 300);
+    EXPECT_EQ(parameterAsInt(run.adapter.imageParameters(first), keys::OriginalHeight), 200);
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
+
+    run.adapter.addFiles({SecondPhoto()});
+    ASSERT_TRUE(UiWait([&] { return d.imageList->count() == 2; }));
+    int const added = IdOfRow(d, 1);
+    ParameterMap const fresh = run.adapter.imageParameters(added);
+    EXPECT_EQ(parameterAsInt(fresh, keys::RetargetMethod), keys::RetargetWhole);
+    EXPECT_EQ(fresh.value(keys::Width), QVariant(-1.0));
+    EXPECT_EQ(fresh.value(keys::CropRight), QVariant(1.0));
+    EXPECT_LT(parameterAsDouble(fresh, keys::SmartCropCenterX), 0.0);
+
+    // A change reaches it; its size is read off the GUI thread.
+    TypeInto(d.sizeView->widthField, "600");
+    ASSERT_TRUE(UiWait([&] { return parameterAsInt(run.adapter.imageParameters(added), keys::OriginalWidth) > 0; }));
+    EXPECT_EQ(parameterAsInt(run.adapter.imageParameters(added), keys::OriginalWidth), 200);
+    EXPECT_EQ(parameterAsInt(run.adapter.imageParameters(added), keys::OriginalHeight), 100);
+    EXPECT_EQ(d.originalSizeCache.value(added), QSize(200, 100));
+}
+
+// In a host's run whose stored parameters are valid and not a re-run, the
+// dialog starts from them, and the size box shows "Original Size". A stored
+// setting they name is read from its file inside the user's settings
+// folder; a name that leads out of it is refused and the last setting used.
+TEST_F(StandaloneFlowTest, AHostsStoredSettingIsReadOnlyFromInsideItsFolder)
+{
+    QTemporaryDir outside;
+    ParameterMap evil = emptySettingParameters();
+    SettingFiles::setSettingTexts(evil, "Evil", "", "");
+    evil.insert(keys::SharpenAmount, 77);
+    QString const evilFile = outside.filePath("Evil.r1o");
+    ASSERT_TRUE(SettingsFile::writeSettingsFile(evilFile, evil, "Amplon"));
+    QByteArray const evilBytes = FileBytes(evilFile);
+    auto named = [](QString const& name) {
+        return ParameterMap{{keys::SettingCategory, QString()},
+                            {keys::SettingUserMade, true},
+                            {keys::SettingName, name},
+                            {keys::ValidScriptParameters, true}};
+    };
+
+    struct Case
+    {
+        char const* what;
+        ParameterMap stored;
+        int sharpen; // at the start; the filter's default is 25
+    };
+    Case const cases[] = {
+        {"stored values", {{keys::ValidScriptParameters, true}, {keys::SharpenAmount, 60}}, 60},
+        {"a re-run", {{keys::ValidScriptParameters, true}, {keys::RenderRun, true}, {keys::SharpenAmount, 60}}, 25},
+        {"not valid", {{keys::SharpenAmount, 60}}, 25},
+        {"a setting in the folder", named("Soft"), 55},
+        {"a setting outside it", named("../../../../../../../../../.." + outside.filePath("Evil")), 25},
+        {"an absent setting", named("Nowhere"), 25},
+    };
+    QString softFile;
+    for (Case const& c : cases)
+    {
+        QSettings().remove("FilterDialog");
+        int sharpenAtStart = -1;
+        QString boxAtStart;
+        StandaloneRun run(
+            {photo},
+            [&](RunAdapter& host) {
+                QString const folder = GeneralFilter::instance()->userSettingsFolder() + "/Amplon";
+                ParameterMap soft = emptySettingParameters();
+                SettingFiles::setSettingTexts(soft, "Soft", "", "");
+                soft.insert(keys::SharpenAmount, 55);
+                softFile = folder + "/" + SettingFiles::settingFileName("", "Soft");
+                ASSERT_TRUE(QDir().mkpath(folder));
+                ASSERT_TRUE(SettingsFile::writeSettingsFile(softFile, soft, "Amplon"));
+                // A host's run has its image current from the start.
+                host.standalone = false;
+                ASSERT_TRUE(host.setCurrentImage(host.imageIDs().first(), true));
+                host.setImageParameters(host.currentImageID(), c.stored);
+            },
+            [&](AmplonDialog& d) {
+                sharpenAtStart = d.sharpenEdges->spinBox->value();
+                boxAtStart = d.documentSizePresetBox->entry().displayName;
+            });
+        EXPECT_EQ(sharpenAtStart, c.sharpen) << c.what;
+        if (c.sharpen != 25)
+        {
+            EXPECT_EQ(boxAtStart, QStringLiteral("Original Size")) << c.what;
+        }
+        EXPECT_NE(run.dialog->documentSizePresetBox->entry().kind, PresetEntry::Custom) << c.what;
+    }
+    EXPECT_EQ(FileBytes(evilFile), evilBytes);
+    QFile::remove(softFile);
 }
