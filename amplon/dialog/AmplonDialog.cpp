@@ -457,6 +457,7 @@ void AmplonDialog::sideChangedInPanel(ValueUpdateTrigger::source_type reason)
     if (reason == ValueUpdateTrigger::ResolutionChange && !syncingSize)
         documentSizePresetBox->MakeModeCustomWithName(presetBoxName());
     showResult();
+    fitSceneToOutputSize();
 }
 
 void AmplonDialog::resetToOriginalSize()

@@ -310,4 +310,13 @@ TEST(AmplonWindowPreview, ADraggedCropCornerBringsThePreviewToTheNewOutputSize)
     QTest::mouseClick(dialog->modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
     EXPECT_EQ(pane->sceneRect(), output());
     EXPECT_TRUE(pane->view->fitted());
+    // So does a typed size, once the edit ends.
+    pane->view->setZoomLevel(0.5);
+    SizeLineEdit* width = dialog->sizeView->widthField;
+    width->setFocus();
+    QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(width, QStringLiteral("800"));
+    QTest::keyClick(width, Qt::Key_Return);
+    EXPECT_EQ(pane->sceneRect(), QRectF(0, 0, 800, 600));
+    EXPECT_TRUE(pane->view->fitted());
 }
