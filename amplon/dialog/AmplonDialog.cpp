@@ -965,7 +965,9 @@ AmplonDialog::~AmplonDialog()
 void AmplonDialog::markModified()
 {
     GeneralFilter* general = GeneralFilter::instance();
-    if (!general || copyingToControls)
+    // The crop refit while the size panel re-reads a setting is the
+    // setting's, not a change of the user's.
+    if (!general || copyingToControls || syncingSize)
         return;
     if (!general->parameters.value(keys::SettingModified, false).toBool())
     {
@@ -1369,7 +1371,7 @@ void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
         return;
     }
     // The output size it was given before its size was known was not its
-    // own.
+    // own: it is worked out again.
     ParameterMap const before = adapter->imageParameters(id);
     bool const unsized =
         parameterAsInt(before, keys::OriginalWidth) <= 0 || parameterAsInt(before, keys::OriginalHeight) <= 0;
@@ -1379,6 +1381,11 @@ void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
     if (measure.centre.x < 0.0 && !CentreCrop())
         unmeasurable.insert(id);
     ParameterMap p = adapter->imageParameters(id);
+    if (unsized)
+    {
+        p.insert(keys::Width, -1.0);
+        p.insert(keys::Height, -1.0);
+    }
     if (measure.centre.x >= 0.0 && measure.centre.y >= 0.0 &&
         !(parameterAsDouble(p, keys::SmartCropCenterX) >= -1e-6 && p.contains(keys::SmartCropCenterX) &&
           parameterAsDouble(p, keys::SmartCropCenterY) >= -1e-6 && p.contains(keys::SmartCropCenterY)))
@@ -1387,18 +1394,10 @@ void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
         p.insert(keys::SmartCropCenterY, measure.centre.y);
     }
     // Still in the selection: the change that reached it without its size
-    // reaches it whole now; the output size it was given then was not its
-    // own.
+    // reaches it whole now. Otherwise it is sized when it is shown.
     for (QListWidgetItem const* item : imageList->selectedItems())
         if (item->data(Qt::UserRole).toInt() == id && !updating)
-        {
-            if (unsized)
-            {
-                p.insert(keys::Width, -1.0);
-                p.insert(keys::Height, -1.0);
-            }
             pasteParametersToImage(general->parameters, p, id);
-        }
     adapter->setImageParameters(id, p);
 }
 

@@ -1515,6 +1515,12 @@ TEST_F(StandaloneFlowTest, TheModeAndTheCropFollowALoadedSettingItsUndoAndItsRed
                       {keys::CropRight, 0.7},
                       {keys::CropBottom, 0.9}};
     ASSERT_TRUE(InstallSoftSetting(system, soft));
+    ParameterMap neutral = emptySettingParameters();
+    SettingFiles::setSettingTexts(neutral, "Factory Default", "", "");
+    neutral.insert(keys::RetargetMethod, keys::RetargetStretch);
+    ASSERT_TRUE(SettingsFile::writeSettingsFile(system.filePath("Brackenfold/Amplon 3/Amplon/") +
+                                                    SettingFiles::settingFileName("", "Factory Default"),
+                                                neutral, "Amplon"));
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
     InPreviewCropRectangle* crop = d.cropPreview->cropItem();
@@ -1559,6 +1565,12 @@ TEST_F(StandaloneFlowTest, TheModeAndTheCropFollowALoadedSettingItsUndoAndItsRed
     double const left = crop->cropRect().left;
     EXPECT_NEAR(left, 0.2, 0.01);
     EXPECT_DOUBLE_EQ(parameterAsDouble(run.adapter.imageParameters(id), keys::CropLeft), left);
+
+    // Ctrl+R resets to the neutral setting: its mode, and the whole image.
+    QTest::keyClick(d.imageList, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(shows(keys::RetargetStretch, 0.0, 0.0, 1.0, 1.0));
+    QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(shows(keys::RetargetCrop, left, 0.2, 0.6, 0.7));
     qunsetenv("XDG_DATA_DIRS");
 }
 
