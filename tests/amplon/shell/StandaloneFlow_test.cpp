@@ -1041,6 +1041,44 @@ TEST_F(StandaloneFlowTest, ADocumentSizePresetSizesThePanelAndTheRender)
     qunsetenv("XDG_DATA_DIRS");
 }
 
+// A document-size preset loaded fits the crop to its proportions around the
+// centre of interest (the middle under "Crop Mode" 1: 200 x 200 of 300 x 200
+// from a sixth of the width), and the shown image's stored setting is the
+// preset, unchanged, after a typed size had made it custom.
+TEST_F(StandaloneFlowTest, ADocumentSizePresetFitsTheCropAndNamesTheImagesSetting)
+{
+    QTemporaryDir system;
+    ASSERT_TRUE(InstallPosterPreset(system));
+    ParameterMap square;
+    QString const locale = QLocale::system().name();
+    square.insert(keys::SettingNames, QVariantMap{{locale, QStringLiteral("Square")}});
+    square.insert(keys::SettingCategories, QVariantMap{{locale, QString()}});
+    square.insert(keys::SettingDescriptions, QVariantMap{{locale, QString()}});
+    square.insert(keys::Width, 600.0);
+    square.insert(keys::Height, 600.0);
+    ASSERT_TRUE(SettingsFile::writeSettingsFile(system.filePath("Brackenfold/Amplon 3/Size-Presets/Square.r1o"), square,
+                                                "Size-Presets"));
+    QSettings().setValue("FilterDialog/Crop Mode", 1);
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    TypeInto(d.sizeView->widthField, "450");
+    ASSERT_EQ(d.documentSizePresetBox->entry().kind, PresetEntry::Custom);
+    ASSERT_TRUE(PickPreset(d, QStringLiteral("Square")));
+    InPreviewCropRectangle::Fractions const crop = d.cropPreview->cropItem()->cropRect();
+    EXPECT_NEAR(crop.left, 1.0 / 6.0, 1e-6);
+    EXPECT_NEAR(crop.width, 2.0 / 3.0, 1e-6);
+    EXPECT_NEAR(crop.top, 0.0, 1e-6);
+    EXPECT_NEAR(crop.height, 1.0, 1e-6);
+    ParameterMap const stored = run.adapter.imageParameters(run.adapter.currentImageID());
+    EXPECT_EQ(stored.value(keys::SettingName).toString(), QStringLiteral("Square"));
+    EXPECT_FALSE(parameterAsBool(stored, keys::SettingModified));
+    EXPECT_NEAR(parameterAsDouble(stored, keys::CropLeft), 1.0 / 6.0, 1e-6);
+    EXPECT_NEAR(parameterAsDouble(stored, keys::CropRight), 5.0 / 6.0, 1e-6);
+    EXPECT_FALSE(d.windowTitle().contains("(modified)")) << d.windowTitle().toStdString();
+    EXPECT_EQ(Output(d), QStringLiteral("600 x 600 pixels (from 200 x 200)"));
+    qunsetenv("XDG_DATA_DIRS");
+}
+
 // "Enlargement Tuning" acts only while enlarging: off at the photograph's
 // own size, on once a larger width is typed; the amount typed is the
 // setting's.
