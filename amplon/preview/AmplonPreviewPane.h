@@ -28,15 +28,15 @@ public:
     QWidget* navigatorWidget() override;
     void parametersChanged() override;
     void imageChanged() override;
+    QRectF sceneRect() const override;
+    void setSceneRect(QRectF const& rect) override;
+    QPointF viewCentre() const override;
+    void centreOn(QPointF const& point) override;
     double zoom() const override;
     void setZoom(double zoom) override;
     void zoomFit() override;
     void chooseTool(Tool tool) override;
     void lendHand(bool held) override;
-    QRectF sceneRect() const override;
-    void setSceneRect(QRectF const& rect) override;
-    QPointF viewCentre() const override;
-    void centreOn(QPointF const& point) override;
 
     // Makes every enlargement window show this preview.
     static void install();

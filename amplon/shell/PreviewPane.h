@@ -28,6 +28,14 @@ public:
     virtual double zoom() const = 0;
     virtual void setZoom(double zoom) = 0;
     virtual void zoomFit() = 0;
+    // The scene's rectangle, in pixels of the enlargement (empty where the
+    // pane has no scene); a new one, or the same, has the scene retake its
+    // geometry at its next paint.
+    virtual QRectF sceneRect() const { return QRectF(); }
+    virtual void setSceneRect(QRectF const&) {}
+    // The scene point under the middle of the view, and centring on one.
+    virtual QPointF viewCentre() const { return QPointF(); }
+    virtual void centreOn(QPointF const&) {}
     // The view's tools, chosen by the window's letters A, H and Z; Space
     // lends the hand while it is held.
     enum Tool
@@ -40,14 +48,6 @@ public:
     virtual void lendHand(bool held) = 0;
     // Told every change of the view's zoom.
     std::function<void(double)> zoomChanged;
-    // The scene's rectangle, in pixels of the enlargement (empty where the
-    // pane has no scene); a new one, or the same, has the scene retake its
-    // geometry at its next paint.
-    virtual QRectF sceneRect() const { return QRectF(); }
-    virtual void setSceneRect(QRectF const&) {}
-    // The scene point under the middle of the view, and centring on one.
-    virtual QPointF viewCentre() const { return QPointF(); }
-    virtual void centreOn(QPointF const&) {}
 
     using Factory = std::function<std::unique_ptr<PreviewPane>(QWidget* parent)>;
     static Factory& factory();
