@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QDoubleSpinBox>
-#include <QAbstractButton>
 #include <QImage>
 #include <QMouseEvent>
 #include <QSettings>
@@ -11,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <QAbstractButton>
 
 #include <memory>
 
@@ -176,6 +176,73 @@ TEST(AmplonWindowPreview, ToolLettersAndSpaceReachThePreview)
     EXPECT_EQ(pane->view->chosenTool(), PreviewView::InPreviewTool);
 }
 
+// The preview's scene is the whole image at the output's scale. A crop
+// corner dragged at a size in pixels changes that scale: the scene takes
+// the new size and the zoom becomes s times the old, s the larger of the
+// old sides over the new, so that the image keeps its size on the screen,
+// centred as it was; smaller and larger again. A mode change fits the new
+// scene.
+TEST(AmplonWindowPreview, ADraggedCropCornerBringsThePreviewToTheNewOutputSize)
+{
+    PreviewWindow window(QSize(1600, 1200), Qt::darkCyan);
+    auto& dialog = window.dialog;
+    AmplonPreviewPane* pane = window.pane;
+    ASSERT_TRUE(waitFor([&] { return !dialog->isLoadingImage() && !pane->view->fitPending(); }, 30000));
+    GeneralFilter const* general = GeneralFilter::instance();
+    auto output = [&] {
+        Vector2<int> const o = general->outputSize();
+        return QRectF(0, 0, o.x, o.y);
+    };
+    EXPECT_EQ(pane->sceneRect(), QRectF(0, 0, 1600, 1200));
+    dialog->previewTabs->setCurrentIndex(1);
+    CropPreview& crop = *dialog->cropPreview;
+    QRectF const image = crop.scene()->sceneRect();
+    struct Step
+    {
+        char const* what;
+        QPointF corner; // where the crop's bottom-right corner goes, as fractions of the image
+    };
+    Step const steps[] = {
+        {"smaller", {0.75, 1.0}},
+        {"larger", {1.0, 1.0}},
+    };
+    for (Step const& step : steps)
+    {
+        QRectF const before = pane->sceneRect();
+        double const zoomBefore = pane->view->zoom();
+        InPreviewCropRectangle::Fractions const f = crop.cropItem()->cropRect();
+        QPoint const from = crop.viewPointOf(
+            QPointF(image.width() * (f.left + f.width), image.height() * (f.top + f.height)));
+        QPoint const to = crop.viewPointOf(
+            QPointF(image.width() * step.corner.x(), image.height() * step.corner.y()));
+        QTest::mousePress(crop.viewport(), Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, crop.viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(crop.viewport(), &move);
+        QTest::mouseRelease(crop.viewport(), Qt::LeftButton, {}, to);
+        QRectF const after = output();
+        ASSERT_NE(after, before) << step.what;
+        EXPECT_EQ(pane->sceneRect(), after) << step.what;
+        double const s = std::max(before.width() / after.width(), before.height() / after.height());
+        EXPECT_NEAR(pane->view->zoom(), s * zoomBefore, 1e-9) << step.what;
+        QPointF const centre = pane->viewCentre();
+        EXPECT_NEAR(centre.x(), after.center().x(), 2.0) << step.what;
+        EXPECT_NEAR(centre.y(), after.center().y(), 2.0) << step.what;
+    }
+
+    QTest::mouseClick(dialog->modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
+    EXPECT_EQ(pane->sceneRect(), output());
+    EXPECT_TRUE(pane->view->fitted());
+    // So does a typed size, once the edit ends.
+    pane->view->setZoomLevel(0.5);
+    SizeLineEdit* width = dialog->sizeView->widthField;
+    width->setFocus();
+    QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(width, QStringLiteral("800"));
+    QTest::keyClick(width, Qt::Key_Return);
+    EXPECT_EQ(pane->sceneRect(), QRectF(0, 0, 800, 600));
+    EXPECT_TRUE(pane->view->fitted());
+}
+
 // The navigator shows the whole photograph reduced, centred, never
 // enlarged; the red box follows the preview's visible part, and a press
 // re-centres the preview where it lands.
@@ -252,71 +319,4 @@ TEST(AmplonWindowPreview, TheNavigatorShowsColourThroughTheImagesProfile)
     EXPECT_NEAR(middle.blue(), 188, 6);
     dialog.reset();
     PreviewPane::factory() = nullptr;
-}
-
-// The preview's scene is the whole image at the output's scale. A crop
-// corner dragged at a size in pixels changes that scale: the scene takes
-// the new size and the zoom becomes s times the old, s the larger of the
-// old sides over the new, so that the image keeps its size on the screen,
-// centred as it was; smaller and larger again. A mode change fits the new
-// scene.
-TEST(AmplonWindowPreview, ADraggedCropCornerBringsThePreviewToTheNewOutputSize)
-{
-    PreviewWindow window(QSize(1600, 1200), Qt::darkCyan);
-    auto& dialog = window.dialog;
-    AmplonPreviewPane* pane = window.pane;
-    ASSERT_TRUE(waitFor([&] { return !dialog->isLoadingImage() && !pane->view->fitPending(); }, 30000));
-    GeneralFilter const* general = GeneralFilter::instance();
-    auto output = [&] {
-        Vector2<int> const o = general->outputSize();
-        return QRectF(0, 0, o.x, o.y);
-    };
-    EXPECT_EQ(pane->sceneRect(), QRectF(0, 0, 1600, 1200));
-    dialog->previewTabs->setCurrentIndex(1);
-    CropPreview& crop = *dialog->cropPreview;
-    QRectF const image = crop.scene()->sceneRect();
-    struct Step
-    {
-        char const* what;
-        QPointF corner; // where the crop's bottom-right corner goes, as fractions of the image
-    };
-    Step const steps[] = {
-        {"smaller", {0.75, 1.0}},
-        {"larger", {1.0, 1.0}},
-    };
-    for (Step const& step : steps)
-    {
-        QRectF const before = pane->sceneRect();
-        double const zoomBefore = pane->view->zoom();
-        InPreviewCropRectangle::Fractions const f = crop.cropItem()->cropRect();
-        QPoint const from = crop.viewPointOf(
-            QPointF(image.width() * (f.left + f.width), image.height() * (f.top + f.height)));
-        QPoint const to = crop.viewPointOf(
-            QPointF(image.width() * step.corner.x(), image.height() * step.corner.y()));
-        QTest::mousePress(crop.viewport(), Qt::LeftButton, {}, from);
-        QMouseEvent move(QEvent::MouseMove, to, crop.viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
-        QApplication::sendEvent(crop.viewport(), &move);
-        QTest::mouseRelease(crop.viewport(), Qt::LeftButton, {}, to);
-        QRectF const after = output();
-        ASSERT_NE(after, before) << step.what;
-        EXPECT_EQ(pane->sceneRect(), after) << step.what;
-        double const s = std::max(before.width() / after.width(), before.height() / after.height());
-        EXPECT_NEAR(pane->view->zoom(), s * zoomBefore, 1e-9) << step.what;
-        QPointF const centre = pane->viewCentre();
-        EXPECT_NEAR(centre.x(), after.center().x(), 2.0) << step.what;
-        EXPECT_NEAR(centre.y(), after.center().y(), 2.0) << step.what;
-    }
-
-    QTest::mouseClick(dialog->modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
-    EXPECT_EQ(pane->sceneRect(), output());
-    EXPECT_TRUE(pane->view->fitted());
-    // So does a typed size, once the edit ends.
-    pane->view->setZoomLevel(0.5);
-    SizeLineEdit* width = dialog->sizeView->widthField;
-    width->setFocus();
-    QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(width, QStringLiteral("800"));
-    QTest::keyClick(width, Qt::Key_Return);
-    EXPECT_EQ(pane->sceneRect(), QRectF(0, 0, 800, 600));
-    EXPECT_TRUE(pane->view->fitted());
 }
