@@ -180,8 +180,8 @@ TEST(AmplonWindowPreview, ToolLettersAndSpaceReachThePreview)
 // corner dragged at a size in pixels changes that scale: the scene takes
 // the new size and the zoom becomes s times the old, s the larger of the
 // old sides over the new, so that the image keeps its size on the screen,
-// centred as it was; smaller and larger again. A mode change fits the new
-// scene.
+// centred on the point it was centred on; smaller and larger again, fitted
+// and at 1:1. A mode change fits the new scene, and so does a typed size.
 TEST(AmplonWindowPreview, ADraggedCropCornerBringsThePreviewToTheNewOutputSize)
 {
     PreviewWindow window(QSize(1600, 1200), Qt::darkCyan);
@@ -201,13 +201,21 @@ TEST(AmplonWindowPreview, ADraggedCropCornerBringsThePreviewToTheNewOutputSize)
     {
         char const* what;
         QPointF corner; // where the crop's bottom-right corner goes, as fractions of the image
+        double zoom;    // set before the drag, with the view centred on a point off the middle; 0 keeps the fit
     };
     Step const steps[] = {
-        {"smaller", {0.75, 1.0}},
-        {"larger", {1.0, 1.0}},
+        {"smaller", {0.75, 1.0}, 0.0},
+        {"larger", {1.0, 1.0}, 0.0},
+        {"smaller at 1:1", {0.75, 1.0}, 1.0},
     };
     for (Step const& step : steps)
     {
+        if (step.zoom > 0)
+        {
+            pane->setZoom(step.zoom);
+            pane->centreOn(QPointF(600, 500));
+        }
+        QPointF const centreBefore = pane->viewCentre();
         QRectF const before = pane->sceneRect();
         double const zoomBefore = pane->view->zoom();
         InPreviewCropRectangle::Fractions const f = crop.cropItem()->cropRect();
@@ -224,9 +232,12 @@ TEST(AmplonWindowPreview, ADraggedCropCornerBringsThePreviewToTheNewOutputSize)
         EXPECT_EQ(pane->sceneRect(), after) << step.what;
         double const s = std::max(before.width() / after.width(), before.height() / after.height());
         EXPECT_NEAR(pane->view->zoom(), s * zoomBefore, 1e-9) << step.what;
+        // The image point that was in the middle is in the middle again;
+        // a whole image in sight stays centred in the view.
         QPointF const centre = pane->viewCentre();
-        EXPECT_NEAR(centre.x(), after.center().x(), 2.0) << step.what;
-        EXPECT_NEAR(centre.y(), after.center().y(), 2.0) << step.what;
+        QPointF const expected = step.zoom > 0 ? centreBefore / s : after.center();
+        EXPECT_NEAR(centre.x(), expected.x(), 2.0) << step.what;
+        EXPECT_NEAR(centre.y(), expected.y(), 2.0) << step.what;
     }
 
     QTest::mouseClick(dialog->modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
