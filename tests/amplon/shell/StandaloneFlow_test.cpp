@@ -167,22 +167,28 @@ QString Output(AmplonDialog const&)
         .arg(kept.Height());
 }
 
-// A built-in document-size preset "Poster", 900 x 600, in a system data
+// A built-in document-size preset of that name and size, in a system data
 // folder of the test's own.
-bool InstallPosterPreset(QTemporaryDir const& system)
+bool InstallSizePreset(QTemporaryDir const& system, QString const& name, double width, double height)
 {
     qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
     QString const presets = system.filePath("Brackenfold/Amplon 3/Size-Presets");
     if (!QDir().mkpath(presets))
         return false;
-    ParameterMap poster;
+    ParameterMap preset;
     QString const locale = QLocale::system().name();
-    poster.insert(keys::SettingNames, QVariantMap{{locale, QStringLiteral("Poster")}});
-    poster.insert(keys::SettingCategories, QVariantMap{{locale, QString()}});
-    poster.insert(keys::SettingDescriptions, QVariantMap{{locale, QString()}});
-    poster.insert(keys::Width, 900.0);
-    poster.insert(keys::Height, 600.0);
-    return SettingsFile::writeSettingsFile(presets + "/Poster.r1o", poster, "Size-Presets");
+    preset.insert(keys::SettingNames, QVariantMap{{locale, name}});
+    preset.insert(keys::SettingCategories, QVariantMap{{locale, QString()}});
+    preset.insert(keys::SettingDescriptions, QVariantMap{{locale, QString()}});
+    preset.insert(keys::Width, width);
+    preset.insert(keys::Height, height);
+    return SettingsFile::writeSettingsFile(presets + "/" + name + ".r1o", preset, "Size-Presets");
+}
+
+// "Poster", 900 x 600.
+bool InstallPosterPreset(QTemporaryDir const& system)
+{
+    return InstallSizePreset(system, QStringLiteral("Poster"), 900.0, 600.0);
 }
 
 // A built-in setting "Soft" under "Portraits" with the given values, in a
@@ -1049,15 +1055,7 @@ TEST_F(StandaloneFlowTest, ADocumentSizePresetFitsTheCropAndNamesTheImagesSettin
 {
     QTemporaryDir system;
     ASSERT_TRUE(InstallPosterPreset(system));
-    ParameterMap square;
-    QString const locale = QLocale::system().name();
-    square.insert(keys::SettingNames, QVariantMap{{locale, QStringLiteral("Square")}});
-    square.insert(keys::SettingCategories, QVariantMap{{locale, QString()}});
-    square.insert(keys::SettingDescriptions, QVariantMap{{locale, QString()}});
-    square.insert(keys::Width, 600.0);
-    square.insert(keys::Height, 600.0);
-    ASSERT_TRUE(SettingsFile::writeSettingsFile(system.filePath("Brackenfold/Amplon 3/Size-Presets/Square.r1o"), square,
-                                                "Size-Presets"));
+    ASSERT_TRUE(InstallSizePreset(system, QStringLiteral("Square"), 600.0, 600.0));
     QSettings().setValue("FilterDialog/Crop Mode", 1);
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
