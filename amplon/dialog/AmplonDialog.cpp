@@ -168,6 +168,8 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     columns->addLayout(settingsPane, 2);
     cropPreview = new CropPreview(central);
     cropPreview->setObjectName(QStringLiteral("cropPreview"));
+    // The crop is the window's in-preview control.
+    previewScene = cropPreview->scene();
     if (PreviewPane::factory())
     {
         // The enlargement as it will be, beside the crop on the original.
@@ -179,6 +181,8 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         views->addTab(cropPreview, tr("Crop"));
         columns->addWidget(views, 4);
         connect(this, &FilterWindow::StepAdded, this, [this] { previewPane->parametersChanged(); });
+        // The window schedules the pane's steps.
+        attachPreview(previewPane.get());
         if (QWidget* navigator = previewPane->navigatorWidget())
             navigatorPlace->addWidget(navigator);
     }
@@ -231,8 +235,8 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     connect(documentSizePresetBox, &PresetGroupbox::PresetFinishedLoading, sizeView, &AmplonSizeView::PresetDidLoad);
     layout->addWidget(documentSizePresetBox);
 
-    auto* tuningGroup = new QGroupBox(tr("Enlargement Tuning"), central);
-    auto* tuningLayout = new QVBoxLayout(tuningGroup);
+    QGroupBox* tuningGroup = AddGroupToPage(tr("Enlargement Tuning"), controls);
+    auto* tuningLayout = static_cast<QVBoxLayout*>(tuningGroup->layout());
     sharpenEdges = new IntSliderControl(keys::SharpenAmount, tr("Sharpen Edges"),
                                         tr("Sharpen image edges (only active during enlargement)"), 0, 100);
     sharpenEdges->setObjectName(QStringLiteral("sharpenEdges"));
@@ -244,14 +248,12 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         tuningLayout->addWidget(slider);
         RegisterParameterControl(slider);
     }
-    layout->addWidget(tuningGroup);
 
-    auto* sharpenGroup = new QGroupBox(tr("Sharpening For Output Medium"), central);
-    auto* sharpenLayout = new QVBoxLayout(sharpenGroup);
+    QGroupBox* sharpenGroup = AddGroupToPage(tr("Sharpening For Output Medium"), controls);
+    auto* sharpenLayout = static_cast<QVBoxLayout*>(sharpenGroup->layout());
     sharpenView = new AmplonOutputSharpenView;
     sharpenView->setObjectName(QStringLiteral("sharpenView"));
     sharpenLayout->addWidget(sharpenView);
-    layout->addWidget(sharpenGroup);
 
     auto* saveGroup = new QGroupBox(tr("Saving"), central);
     auto* saveForm = new QFormLayout(saveGroup);
@@ -750,7 +752,7 @@ void AmplonDialog::showPreviewOfCurrentImage()
     crop->setCropRect(InPreviewCropRectangle::Fractions());
     showCropOf(general->parameters);
     cropPreview->setImage(picture, scale);
-    cropPreview->cropItem()->setVisible(parameterAsInt(general->parameters, keys::RetargetMethod) == keys::RetargetCrop);
+    ManageinPreviewControlVisibility();
 }
 
 void AmplonDialog::cropEdgeChanged(int key, QVariant const& value)
@@ -765,7 +767,7 @@ void AmplonDialog::modeChanged(int mode)
     if (!general)
         return;
     general->parameters.insert(keys::RetargetMethod, mode);
-    cropPreview->cropItem()->setVisible(mode == keys::RetargetCrop && currentSize().x > 0);
+    ManageinPreviewControlVisibility();
     showResult();
 }
 
@@ -778,9 +780,7 @@ void AmplonDialog::OnNewSettingLoaded()
         modeSwitch->SetValueWithKey(keys::RetargetMethod, general->parameters.value(keys::RetargetMethod));
         showSharpeningFrom(general->parameters);
         showCropOf(general->parameters);
-        InPreviewCropRectangle* crop = cropPreview->cropItem();
-        crop->setVisible(parameterAsInt(general->parameters, keys::RetargetMethod) == keys::RetargetCrop &&
-                         currentSize().x > 0);
+        ManageinPreviewControlVisibility();
     }
     showResult();
     UpdateWindowTitle();
@@ -1284,6 +1284,42 @@ void AmplonDialog::updateTuningControlsEnabled()
                              parameterAsDouble(general->parameters, keys::Height) / kept.y) > 1.0;
     sharpenEdges->setEnabled(enlarging);
     addGrain->setEnabled(enlarging);
+}
+
+void AmplonDialog::ManageinPreviewControlVisibility()
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    bool const crop = general && parameterAsInt(general->parameters, keys::RetargetMethod) == keys::RetargetCrop;
+    cropPreview->cropItem()->setVisible(crop && toolMode() == 1 && currentSize().x > 0);
+    UpdatePreview();
+}
+
+void AmplonDialog::BatchPasteOperation(ParameterMap p_PasteParameters)
+{
+    // The image shown keeps what was typed for it so far: the paste gives
+    // every image the setting and leaves it its own size, centre and crop.
+    IHostAdapter* adapter = Adapter();
+    if (adapter && shownImage >= 0 && adapter->imageIDs().contains(shownImage))
+        adapter->setImageParameters(shownImage, parametersForImage());
+    FilterWindow::BatchPasteOperation(p_PasteParameters);
+    syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
+    if (GeneralFilter* general = GeneralFilter::instance())
+    {
+        bool const was = copyingToControls;
+        copyingToControls = true;
+        modeSwitch->SetValueWithKey(keys::RetargetMethod, general->parameters.value(keys::RetargetMethod));
+        copyingToControls = was;
+        showCropOf(general->parameters);
+        documentSizePresetBox->MakeModeNotCustomWithName(general->parameters.value(keys::SettingName).toString());
+    }
+    ManageinPreviewControlVisibility();
+    showResult();
+    UpdateWindowTitle();
+}
+
+void AmplonDialog::CopyParametersToImage(ParameterMap const& current, ParameterMap& target, int imageIndex)
+{
+    pasteParametersToImage(current, target, imageIndex);
 }
 
 } // namespace amplon
