@@ -409,6 +409,8 @@ void FilterWindow::ShowPreferences()
 {
     std::unique_ptr<PreferencesDialog> dialog(createPreferencesDialog());
     dialog->exec();
+    // Changed preview preferences take effect in new steps.
+    restartPreviewSteps();
 }
 
 void FilterWindow::showAboutBox()

@@ -126,7 +126,8 @@ signals:
 public slots:
     virtual void onOK();
     virtual void onCancel();
-    virtual void ForceReloadOfImages() {}
+    // The host's pyramid is ready: the view is new, its steps wait from now.
+    virtual void ForceReloadOfImages() { TriggerRedraw(ViewChanged); }
     virtual void filesAdded(QList<int>) {}
     virtual void OnNewSettingLoaded() {}
     virtual void updateImagesFromHost() {}
