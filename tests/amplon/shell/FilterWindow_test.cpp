@@ -267,6 +267,8 @@ TEST(FilterWindowRedraw, TheWindowsTimerRunsThePreviewsSteps)
     ASSERT_TRUE(run.dialog->redrawTimer.isActive());
     EXPECT_EQ(run.dialog->redrawTimer.interval(), 10);
 
+    // Measured on the window's own clock.
+    run.dialog->redrawClock = [pane] { return pane->clock.elapsed(); };
     pane->step1.clear();
     pane->step2.clear();
     pane->zoomed();
@@ -450,7 +452,9 @@ TEST(FilterWindowBatchPaste, CtrlVOverTheImageListPastesOntoTheSelectedImages)
     WindowRun run({QSize(600, 400), QSize(300, 500)});
     AmplonDialog& d = *run.dialog;
     ASSERT_EQ(d.imageList->count(), 2);
-    // Only the first image takes the changes now.
+    // The second image seen once keeps its own setting; only the first
+    // takes the changes now.
+    run.click(1);
     run.click(0);
     ASSERT_EQ(d.imageList->selectedItems().size(), 1);
     // Grain acts only while enlarging.
