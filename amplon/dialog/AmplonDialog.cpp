@@ -236,7 +236,6 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     layout->addWidget(documentSizePresetBox);
 
     QGroupBox* tuningGroup = AddGroupToPage(tr("Enlargement Tuning"), controls);
-    auto* tuningLayout = static_cast<QVBoxLayout*>(tuningGroup->layout());
     sharpenEdges = new IntSliderControl(keys::SharpenAmount, tr("Sharpen Edges"),
                                         tr("Sharpen image edges (only active during enlargement)"), 0, 100);
     sharpenEdges->setObjectName(QStringLiteral("sharpenEdges"));
@@ -244,10 +243,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
                                     tr("Intensity of film grain (only active during enlargement)"), 0, 100);
     addGrain->setObjectName(QStringLiteral("addGrain"));
     for (IntSliderControl* slider : {sharpenEdges, addGrain})
-    {
-        tuningLayout->addWidget(slider);
-        RegisterParameterControl(slider);
-    }
+        AddControl(slider, tuningGroup);
 
     QGroupBox* sharpenGroup = AddGroupToPage(tr("Sharpening For Output Medium"), controls);
     auto* sharpenLayout = static_cast<QVBoxLayout*>(sharpenGroup->layout());

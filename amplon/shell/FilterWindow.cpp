@@ -651,23 +651,22 @@ QBoxLayout* ColumnOf(QWidget* page)
 
 } // namespace
 
-void FilterWindow::AddControlToPage(ParameterControl* control, QWidget* page)
+bool FilterWindow::placeControl(ParameterControl* control, QWidget* where)
 {
-    QBoxLayout* column = page ? ColumnOf(page) : nullptr;
+    QBoxLayout* column = where ? ColumnOf(where) : nullptr;
     if (!control || !column)
     {
-        qWarning("A control was placed on a page without a column of controls; it is not shown.");
-        return;
+        qWarning("A control was placed where there is no column of controls; it is not shown.");
+        return false;
     }
     RegisterParameterControl(control);
     control->setMinimumWidth(ControlMinimumWidth());
     column->addWidget(control);
-    control->setMinimumWidth(ControlPaneWidth() - 10);
+    return true;
 }
 
-void FilterWindow::AddPreviewControlToPage(ParameterControl* control, QWidget* page)
+void FilterWindow::drawOnPreview(ParameterControl* control)
 {
-    AddControlToPage(control, page);
     auto* item = dynamic_cast<InPreviewParameterControl*>(control);
     if (!item)
         return;
@@ -678,6 +677,29 @@ void FilterWindow::AddPreviewControlToPage(ParameterControl* control, QWidget* p
     }
     previewScene->addItem(item);
     item->QGraphicsItem::setVisible(currentTool == 1);
+}
+
+void FilterWindow::AddControlToPage(ParameterControl* control, QWidget* page)
+{
+    if (placeControl(control, page))
+        control->setMinimumWidth(ControlPaneWidth() - 10);
+}
+
+void FilterWindow::AddPreviewControlToPage(ParameterControl* control, QWidget* page)
+{
+    AddControlToPage(control, page);
+    drawOnPreview(control);
+}
+
+void FilterWindow::AddControl(ParameterControl* control, QWidget* container)
+{
+    placeControl(control, container);
+}
+
+void FilterWindow::AddPreviewControl(ParameterControl* control, QWidget* container)
+{
+    if (placeControl(control, container))
+        drawOnPreview(control);
 }
 
 QGroupBox* FilterWindow::AddGroupToPage(QString const& title, QWidget* page)

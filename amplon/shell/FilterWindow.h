@@ -101,6 +101,10 @@ public:
     void AddControlToPage(ParameterControl* control, QWidget* page);
     // The same, its graphics item on the preview scene as well.
     void AddPreviewControlToPage(ParameterControl* control, QWidget* page);
+    // Registered, at a control's least width, appended to the container's
+    // column (a group's, say); the second also draws on the preview scene.
+    void AddControl(ParameterControl* control, QWidget* container);
+    void AddPreviewControl(ParameterControl* control, QWidget* container);
     // A titled group appended to the page's column, its own column inside
     // with 5 px margins.
     QGroupBox* AddGroupToPage(QString const& title, QWidget* page);
@@ -231,6 +235,10 @@ private:
     void restartSteps();
     void restartClock();
     void setTool(int mode, int letter);
+    // A control registered and appended to a column; false when there is
+    // none.
+    bool placeControl(ParameterControl* control, QWidget* where);
+    void drawOnPreview(ParameterControl* control);
 
     bool step1Sent = true;
     bool step2Sent = true;

@@ -368,6 +368,18 @@ TEST(FilterWindowPages, ControlsGroupsTitlesAndDividersTakeTheirPlaces)
     EXPECT_TRUE(label->hasScaledContents());
     EXPECT_EQ(label->contentsMargins(), QMargins(5, 0, 0, 5));
 
+    // Inside a group a control keeps the least width of 240.
+    auto* inGroup = new MarkerControl;
+    window.AddPreviewControl(inGroup, group);
+    EXPECT_EQ(group->layout()->indexOf(inGroup), 1);
+    EXPECT_EQ(inGroup->minimumWidth(), 240);
+    EXPECT_EQ(inGroup->scene(), &scene);
+    auto* plain = new MarkerControl;
+    window.AddControl(plain, group);
+    EXPECT_EQ(group->layout()->indexOf(plain), 2);
+    EXPECT_EQ(plain->minimumWidth(), 240);
+    EXPECT_EQ(plain->scene(), nullptr);
+
     std::unique_ptr<QFrame> divider(window.CreateDivider());
     EXPECT_EQ(divider->frameShape(), QFrame::HLine);
     EXPECT_EQ(divider->frameShadow(), QFrame::Sunken);
@@ -409,6 +421,13 @@ TEST(FilterWindowPages, TheEnlargementWindowsGroupsAreThePagesOwn)
         EXPECT_EQ(group->layout()->contentsMargins(), QMargins(5, 5, 5, 5)) << title;
         EXPECT_GE(group->minimumWidth(), 290) << title;
     }
+    // The tuning sliders are the group's, registered.
+    for (IntSliderControl* slider : {run.dialog->sharpenEdges, run.dialog->addGrain})
+    {
+        EXPECT_EQ(slider->parentWidget()->property("title").toString(), QStringLiteral("Enlargement Tuning"));
+        EXPECT_EQ(slider->minimumWidth(), 240);
+    }
+    EXPECT_EQ(run.dialog->controlsByKey.value(keys::GrainAmount), run.dialog->addGrain);
     QByteArray const where = qgetenv("AMPLON_WINDOW_GRAB");
     if (!where.isEmpty())
     {
