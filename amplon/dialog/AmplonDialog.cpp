@@ -1295,6 +1295,8 @@ void AmplonDialog::BatchPasteOperation(ParameterMap p_PasteParameters)
     // The image shown keeps what was typed for it so far: the paste gives
     // every image the setting and leaves it its own size, centre and crop.
     IHostAdapter* adapter = Adapter();
+    if (p_PasteParameters.isEmpty())
+        return;
     if (adapter && shownImage >= 0 && adapter->imageIDs().contains(shownImage))
         adapter->setImageParameters(shownImage, parametersForImage());
     FilterWindow::BatchPasteOperation(p_PasteParameters);

@@ -619,7 +619,8 @@ void FilterWindow::BatchPasteOperation(ParameterMap p_PasteParameters)
 {
     GeneralFilter* general = GeneralFilter::instance();
     IHostAdapter* adapter = general ? general->adapter : nullptr;
-    if (!adapter)
+    // Nothing copied yet: no image loses its parameters to an empty paste.
+    if (!adapter || p_PasteParameters.isEmpty())
         return;
     if (auto const* list = findChild<MultipleThumbnailsWidget*>())
         for (int id : list->selectedFileIndexes())

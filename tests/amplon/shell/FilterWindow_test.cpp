@@ -30,6 +30,7 @@
 #include "InPreviewParameterControl.h"
 #include "IntSliderControl.h"
 #include "IntSpinBox.h"
+#include "MultipleThumbnailsWidget.h"
 #include "ParameterKeys.h"
 #include "AmplonSizeView.h"
 #include "ParameterReaders.h"
@@ -471,6 +472,13 @@ TEST(FilterWindowBatchPaste, CtrlVOverTheImageListPastesOntoTheSelectedImages)
     WindowRun run({QSize(600, 400), QSize(300, 500)});
     AmplonDialog& d = *run.dialog;
     ASSERT_EQ(d.imageList->count(), 2);
+    // Before anything was copied Ctrl+V changes no image.
+    int const first = d.imageList->fileIndexAt(0);
+    ParameterMap const before = run.adapter.imageParameters(first);
+    ASSERT_FALSE(before.isEmpty());
+    d.imageList->setFocus();
+    QTest::keyClick(d.imageList, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(run.adapter.imageParameters(first), before);
     // The second image seen once keeps its own setting; only the first
     // takes the changes now.
     run.click(1);
@@ -506,4 +514,40 @@ TEST(FilterWindowBatchPaste, CtrlVOverTheImageListPastesOntoTheSelectedImages)
     EXPECT_EQ(d.addGrain->spinBox->value(), 40);
     // The first image, not selected, kept what it had.
     EXPECT_EQ(parameterAsInt(run.adapter.imageParameters(d.imageList->fileIndexAt(0)), keys::GrainAmount), 40);
+}
+
+// The base window copies a paste whole onto each selected image: a paste of
+// nothing (Ctrl+V before any Ctrl+C) must not empty them.
+TEST(FilterWindowBatchPaste, APasteOfNothingLeavesEveryImagesParameters)
+{
+    BareWindow bare;
+    QTemporaryDir folder;
+    QStringList files;
+    for (int i = 0; i < 2; ++i)
+    {
+        files << folder.filePath(QStringLiteral("p%1.jpg").arg(i));
+        QImage image(40, 30, QImage::Format_RGB888);
+        image.fill(Qt::gray);
+        ASSERT_TRUE(image.save(files.last(), "JPEG"));
+    }
+    bare.adapter.addFiles(files);
+    auto* list = new MultipleThumbnailsWidget(bare.window.get(), 50);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ParameterMap stored;
+    stored.insert(keys::GrainAmount, 30);
+    for (int id : bare.adapter.imageIDs())
+    {
+        bare.adapter.setImageParameters(id, stored);
+        list->addImage(id, QImage(), QString::number(id), QString());
+    }
+    list->selectAll();
+    bare.window->BatchPasteOperation(ParameterMap());
+    for (int id : bare.adapter.imageIDs())
+        EXPECT_EQ(bare.adapter.imageParameters(id), stored) << id;
+    // A setting pasted reaches each selected image.
+    ParameterMap pasted;
+    pasted.insert(keys::GrainAmount, 70);
+    bare.window->BatchPasteOperation(pasted);
+    for (int id : bare.adapter.imageIDs())
+        EXPECT_EQ(parameterAsInt(bare.adapter.imageParameters(id), keys::GrainAmount), 70) << id;
 }
