@@ -183,6 +183,12 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         connect(this, &FilterWindow::StepAdded, this, [this] { previewPane->parametersChanged(); });
         // The window schedules the pane's steps.
         attachPreview(previewPane.get());
+        // The crop is drawn in a tab of its own: bringing it into sight
+        // takes up the tool that moves it, so that it shows.
+        connect(views, &QTabWidget::currentChanged, this, [this, views](int index) {
+            if (views->widget(index) == cropPreview)
+                setInPreviewTool();
+        });
         if (QWidget* navigator = previewPane->navigatorWidget())
             navigatorPlace->addWidget(navigator);
     }

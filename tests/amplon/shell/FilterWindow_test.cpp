@@ -16,6 +16,8 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -550,4 +552,26 @@ TEST(FilterWindowBatchPaste, APasteOfNothingLeavesEveryImagesParameters)
     bare.window->BatchPasteOperation(pasted);
     for (int id : bare.adapter.imageIDs())
         EXPECT_EQ(parameterAsInt(bare.adapter.imageParameters(id), keys::GrainAmount), 70) << id;
+}
+
+// With the preview beside it the crop has a tab of its own: H chosen for
+// the preview hides it, and bringing the crop's tab into sight takes up the
+// in-preview tool again.
+TEST(FilterWindowInPreviewControls, TheCropsTabTakesUpTheInPreviewTool)
+{
+    PreviewPane::factory() = [](QWidget*) { return std::make_unique<RecordingPane>(); };
+    WindowRun run({QSize(600, 400)});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_TRUE(d.previewTabs);
+    InPreviewCropRectangle* crop = d.cropPreview->cropItem();
+    d.imageList->setFocus();
+    QTest::keyClick(d.imageList, Qt::Key_H);
+    EXPECT_FALSE(crop->isVisible());
+    QTabBar* tabs = d.previewTabs->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(d.previewTabs->currentWidget(), d.cropPreview);
+    EXPECT_EQ(d.toolMode(), 1);
+    EXPECT_TRUE(crop->isVisible());
+    run.dialog.reset();
+    PreviewPane::factory() = nullptr;
 }
