@@ -77,9 +77,7 @@ public:
     QTimer redrawTimer;
     // Milliseconds of a steady clock; tests set a clock of their own.
     std::function<qint64()> redrawClock;
-    // Both true while nothing is to be rendered.
-    bool step1Emitted() const { return step1Sent; }
-    bool step2Emitted() const { return step2Sent; }
+    // The last pass started is finished.
     bool previewDone() const { return previewProcessingDone; }
     // Since the last view change; 0 before the first one.
     qint64 sinceLastChange() const;
@@ -240,6 +238,7 @@ private:
     bool placeControl(ParameterControl* control, QWidget* where);
     void drawOnPreview(ParameterControl* control);
 
+    // Both true while nothing is to be rendered.
     bool step1Sent = true;
     bool step2Sent = true;
     bool previewProcessingDone = false;
