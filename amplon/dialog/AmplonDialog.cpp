@@ -169,6 +169,8 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     columns->addLayout(settingsPane, 2);
     cropPreview = new CropPreview(central);
     cropPreview->setObjectName(QStringLiteral("cropPreview"));
+    // The crop is the window's in-preview control.
+    previewScene = cropPreview->scene();
     if (PreviewPane::factory())
     {
         // The enlargement as it will be, beside the crop on the original.
@@ -180,6 +182,14 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         views->addTab(cropPreview, tr("Crop"));
         columns->addWidget(views, 4);
         connect(this, &FilterWindow::StepAdded, this, [this] { previewPane->parametersChanged(); });
+        // The window schedules the pane's steps.
+        attachPreview(previewPane.get());
+        // The crop is drawn in a tab of its own: bringing it into sight
+        // takes up the tool that moves it, so that it shows.
+        connect(views, &QTabWidget::currentChanged, this, [this, views](int index) {
+            if (views->widget(index) == cropPreview)
+                setInPreviewTool();
+        });
         if (QWidget* navigator = previewPane->navigatorWidget())
             navigatorPlace->addWidget(navigator);
     }
@@ -232,8 +242,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     connect(documentSizePresetBox, &PresetGroupbox::PresetFinishedLoading, sizeView, &AmplonSizeView::PresetDidLoad);
     layout->addWidget(documentSizePresetBox);
 
-    auto* tuningGroup = new QGroupBox(tr("Enlargement Tuning"), central);
-    auto* tuningLayout = new QVBoxLayout(tuningGroup);
+    QGroupBox* tuningGroup = AddGroupToPage(tr("Enlargement Tuning"), controls);
     sharpenEdges = new IntSliderControl(keys::SharpenAmount, tr("Sharpen Edges"),
                                         tr("Sharpen image edges (only active during enlargement)"), 0, 100);
     sharpenEdges->setObjectName(QStringLiteral("sharpenEdges"));
@@ -241,18 +250,13 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
                                     tr("Intensity of film grain (only active during enlargement)"), 0, 100);
     addGrain->setObjectName(QStringLiteral("addGrain"));
     for (IntSliderControl* slider : {sharpenEdges, addGrain})
-    {
-        tuningLayout->addWidget(slider);
-        RegisterParameterControl(slider);
-    }
-    layout->addWidget(tuningGroup);
+        AddControl(slider, tuningGroup);
 
-    auto* sharpenGroup = new QGroupBox(tr("Sharpening For Output Medium"), central);
-    auto* sharpenLayout = new QVBoxLayout(sharpenGroup);
+    QGroupBox* sharpenGroup = AddGroupToPage(tr("Sharpening For Output Medium"), controls);
+    auto* sharpenLayout = static_cast<QVBoxLayout*>(sharpenGroup->layout());
     sharpenView = new AmplonOutputSharpenView;
     sharpenView->setObjectName(QStringLiteral("sharpenView"));
     sharpenLayout->addWidget(sharpenView);
-    layout->addWidget(sharpenGroup);
 
     auto* saveGroup = new QGroupBox(tr("Saving"), central);
     auto* saveForm = new QFormLayout(saveGroup);
@@ -760,7 +764,7 @@ void AmplonDialog::showPreviewOfCurrentImage()
     crop->setCropRect(InPreviewCropRectangle::Fractions());
     showCropOf(general->parameters);
     cropPreview->setImage(picture, scale);
-    cropPreview->cropItem()->setVisible(parameterAsInt(general->parameters, keys::RetargetMethod) == keys::RetargetCrop);
+    ManageinPreviewControlVisibility();
 }
 
 void AmplonDialog::OnParameterValueChanged(int key, QVariant const& value)
@@ -768,7 +772,7 @@ void AmplonDialog::OnParameterValueChanged(int key, QVariant const& value)
     switch (key)
     {
     case keys::RetargetMethod:
-        cropPreview->cropItem()->setVisible(value.toInt() == keys::RetargetCrop && currentSize().x > 0);
+        ManageinPreviewControlVisibility();
         // Values pushed to the controls are followed by one refresh of
         // their own; a click is followed here.
         if (!copyingToControls)
@@ -939,9 +943,7 @@ void AmplonDialog::OnNewSettingLoaded()
         general->parameters.insert(keys::SettingModified, false);
         syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
         CopyCurrentParametersToControls();
-        InPreviewCropRectangle* crop = cropPreview->cropItem();
-        crop->setVisible(parameterAsInt(general->parameters, keys::RetargetMethod) == keys::RetargetCrop &&
-                         currentSize().x > 0);
+        ManageinPreviewControlVisibility();
     }
     showResult();
     UpdateWindowTitle();
@@ -1449,6 +1451,44 @@ void AmplonDialog::updateTuningControlsEnabled()
                              parameterAsDouble(general->parameters, keys::Height) / kept.y) > 1.0;
     sharpenEdges->setEnabled(enlarging);
     addGrain->setEnabled(enlarging);
+}
+
+void AmplonDialog::ManageinPreviewControlVisibility()
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    bool const crop = general && parameterAsInt(general->parameters, keys::RetargetMethod) == keys::RetargetCrop;
+    cropPreview->cropItem()->setVisible(crop && toolMode() == 1 && currentSize().x > 0);
+    UpdatePreview();
+}
+
+void AmplonDialog::BatchPasteOperation(ParameterMap p_PasteParameters)
+{
+    // The image shown keeps what was typed for it so far: the paste gives
+    // every image the setting and leaves it its own size, centre and crop.
+    IHostAdapter* adapter = Adapter();
+    if (p_PasteParameters.isEmpty())
+        return;
+    if (adapter && shownImage >= 0 && adapter->imageIDs().contains(shownImage))
+        adapter->setImageParameters(shownImage, parametersForImage());
+    FilterWindow::BatchPasteOperation(p_PasteParameters);
+    syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
+    if (GeneralFilter* general = GeneralFilter::instance())
+    {
+        bool const was = copyingToControls;
+        copyingToControls = true;
+        modeSwitch->SetValueWithKey(keys::RetargetMethod, general->parameters.value(keys::RetargetMethod));
+        copyingToControls = was;
+        showCropOf(general->parameters);
+        documentSizePresetBox->MakeModeNotCustomWithName(general->parameters.value(keys::SettingName).toString());
+    }
+    ManageinPreviewControlVisibility();
+    showResult();
+    UpdateWindowTitle();
+}
+
+void AmplonDialog::CopyParametersToImage(ParameterMap const& current, ParameterMap& target, int imageIndex)
+{
+    pasteParametersToImage(current, target, imageIndex);
 }
 
 } // namespace amplon

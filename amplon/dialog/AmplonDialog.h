@@ -137,6 +137,11 @@ public slots:
     void HeightUIChanged(amplon::ImageSize const& size, amplon::ValueUpdateTrigger::source_type reason);
     // The reasons a side's change refits the crop for.
     static bool ShouldCropReset(ValueUpdateTrigger::source_type reason);
+    // The crop shows while the crop mode is on and the in-preview tool is
+    // chosen.
+    void ManageinPreviewControlVisibility() override;
+    // The base's paste, then the controls show the shown image's share.
+    void BatchPasteOperation(ParameterMap p_PasteParameters) override;
 
 protected slots:
     // A crop corner or edge was dragged: the preview's scene takes the new
@@ -193,6 +198,8 @@ protected:
     SettingsTreeWidget* factorySettingsList() const override { return factorySettings; }
     // The enlargement's three columns need more than the base's.
     QSize defaultSize() const override { return QSize(1100, 640); }
+    // Each image keeps its own size, centre and crop.
+    void CopyParametersToImage(ParameterMap const& current, ParameterMap& target, int imageIndex) override;
 
 private:
     void makeCurrent(int row);

@@ -14,18 +14,19 @@ AmplonPreviewPane::AmplonPreviewPane(QWidget* parent)
     view = new PreviewView(adapter, scene, parent);
     view->setObjectName(QStringLiteral("progressivePreview"));
     view->useHandDrag();
-    step1.setSingleShot(true);
-    step1.setInterval(10);
-    step2.setSingleShot(true);
-    step2.setInterval(500);
-    connect(&step1, &QTimer::timeout, scene, &Preview::RunFilterStep1);
-    connect(&step2, &QTimer::timeout, scene, &Preview::RunFilterStep2);
-    connect(view, &PreviewView::geometryChanged, this, [this] {
-        parametersChanged();
+    // The window schedules the steps: a view change pushes them back, a
+    // rerun or a parameter change asks for them again.
+    connect(view, &PreviewView::geometryChanged, this, [this](int reason) {
+        if (redrawRequested)
+            redrawRequested(reason);
         if (zoomChanged)
             zoomChanged(this->view->zoom());
     });
     connect(scene, &Preview::forcePipelineRerun, this, [this] { parametersChanged(); });
+    connect(scene, &Preview::PreviewProcessingDone, this, [this] {
+        if (processingDone)
+            processingDone();
+    });
     navigator = new ThumbnailWidget(adapter);
     navigator->setParent(parent);
     connect(scene, &Preview::CurrentRectangleChanged, navigator, &ThumbnailWidget::setCurrentRectangle);
@@ -34,8 +35,6 @@ AmplonPreviewPane::AmplonPreviewPane(QWidget* parent)
 
 AmplonPreviewPane::~AmplonPreviewPane()
 {
-    step1.stop();
-    step2.stop();
     scene->waitForRenderingToStop();
 }
 
@@ -51,8 +50,10 @@ QWidget* AmplonPreviewPane::navigatorWidget()
 
 void AmplonPreviewPane::parametersChanged()
 {
-    step1.start();
-    step2.start();
+    if (redrawRequested)
+        redrawRequested(3);
+    else
+        qWarning("The preview was changed before a window ran its steps; nothing is rendered.");
 }
 
 void AmplonPreviewPane::imageChanged()
@@ -60,7 +61,24 @@ void AmplonPreviewPane::imageChanged()
     scene->waitForRenderingToStop();
     view->resetView();
     navigator->NewImage();
-    parametersChanged();
+    // A new image is a new view: its steps wait from now.
+    if (redrawRequested)
+        redrawRequested(2);
+}
+
+void AmplonPreviewPane::RunFilterStep1()
+{
+    scene->RunFilterStep1();
+}
+
+void AmplonPreviewPane::RunFilterStep2()
+{
+    scene->RunFilterStep2();
+}
+
+void AmplonPreviewPane::abortRendering()
+{
+    scene->abortRendering();
 }
 
 double AmplonPreviewPane::zoom() const

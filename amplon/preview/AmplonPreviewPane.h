@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -14,8 +13,8 @@ class PreviewView;
 class ThumbnailWidget;
 
 // The progressive preview in the enlargement window: the scene and its
-// view, and the window's two redraw steps, the first 10 ms and the second
-// 500 ms after the last change of parameters or view.
+// view, which run the window's two redraw steps and tell the window of
+// every change of the view or the parameters.
 class AmplonPreviewPane : public QObject, public PreviewPane
 {
     Q_OBJECT
@@ -37,6 +36,9 @@ public:
     void zoomFit() override;
     void chooseTool(Tool tool) override;
     void lendHand(bool held) override;
+    void RunFilterStep1() override;
+    void RunFilterStep2() override;
+    void abortRendering() override;
 
     // Makes every enlargement window show this preview.
     static void install();
@@ -44,9 +46,6 @@ public:
     Preview* scene;
     PreviewView* view;
     ThumbnailWidget* navigator;
-
-private:
-    QTimer step1, step2;
 };
 
 } // namespace amplon

@@ -33,6 +33,7 @@ int Amplon::Answer(int slot) const
     case 2:
     case 7:
     case 18:
+    case 29:
     case 30:
         return 1;
     case 4:

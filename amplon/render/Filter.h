@@ -30,6 +30,9 @@ public:
     virtual int Answer(int slot) const;
     // The output mode (slot 13).
     int OutputMode() const { return Answer(13); }
+    // Whether the filter has controls drawn over the preview, and so the
+    // window an in-preview tool (slot 29).
+    bool HasInPreviewTool() const { return Answer(29) != 0; }
 
     // Sets every registered parameter's default into parameters.
     virtual void DefaultParameters(ParameterMap& parameters) const;

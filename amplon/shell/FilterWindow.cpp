@@ -8,6 +8,11 @@
 #include <QComboBox>
 #include <QDataStream>
 #include <QDesktopServices>
+#include <QFrame>
+#include <QGraphicsScene>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,6 +24,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -27,7 +33,11 @@
 #include "ShellMessages.h"
 
 #include "GeneralFilter.h"
+#include "InPreviewParameterControl.h"
+#include "MultipleThumbnailsWidget.h"
 #include "ParameterControl.h"
+#include "PreviewPane.h"
+#include "TabWidget.h"
 #include "ParameterKeys.h"
 #include "SettingsFile.h"
 #include "SettingsTreeWidget.h"
@@ -51,6 +61,15 @@ FilterWindow::FilterWindow(QWidget* parent) : QMainWindow(parent, mainWindowFlag
         }
     }
     qApp->installEventFilter(this);
+    // Nothing renders before something changes: both steps count as sent.
+    steadyClock.start();
+    connect(&redrawTimer, &QTimer::timeout, this, &FilterWindow::RedrawTimerTimeout);
+    redrawTimer.start(10);
+    // A filter with controls over the preview starts with the tool that
+    // moves them.
+    if (GeneralFilter const* general = GeneralFilter::instance(); general && general->filter &&
+                                                                   general->filter->HasInPreviewTool())
+        currentTool = 1;
 
     // Undo and redo reach every widget of the window; Ctrl+Q leaves as
     // Cancel does, as Linux programs do.
@@ -106,6 +125,7 @@ FilterWindow::~FilterWindow()
     // Closing the widgets below moves the focus, and a field that loses it
     // reports an edit: nothing may reach this half-destroyed window.
     qApp->removeEventFilter(this);
+    redrawTimer.stop();
     for (QObject* child : findChildren<QObject*>())
         disconnect(child, nullptr, this, nullptr);
     if (GeneralFilter* general = GeneralFilter::instance())
@@ -389,6 +409,8 @@ void FilterWindow::ShowPreferences()
 {
     std::unique_ptr<PreferencesDialog> dialog(createPreferencesDialog());
     dialog->exec();
+    // Changed preview preferences take effect in new steps.
+    restartPreviewSteps();
 }
 
 void FilterWindow::showAboutBox()
@@ -441,8 +463,27 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
         bool const handedOn = plain && SizeLineEdit::handingOn();
         if ((free || handedOn) && letter && event->type() == QEvent::KeyPress)
         {
-            toolKey(key->key());
+            if (key->key() == Qt::Key_H)
+                setHandDrag();
+            else if (key->key() == Qt::Key_Z)
+                setZoomTool();
+            else
+                setInPreviewTool();
             return true;
+        }
+        // Ctrl+C takes the current parameters, Ctrl+V over the image list
+        // pastes them onto its selected images; neither is consumed.
+        bool const control = (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+        if (control && event->type() == QEvent::KeyPress && !key->isAutoRepeat() && watched == focus &&
+            !typedInto(focus))
+        {
+            if (key->key() == Qt::Key_C)
+            {
+                if (GeneralFilter const* general = GeneralFilter::instance())
+                    copiedParameters = general->parameters;
+            }
+            else if (key->key() == Qt::Key_V && qobject_cast<MultipleThumbnailsWidget const*>(focus))
+                BatchPasteOperation(copiedParameters);
         }
         if (free && key->key() == Qt::Key_Space && !qobject_cast<QAbstractButton const*>(focus) &&
             !qobject_cast<QAbstractItemView const*>(focus))
@@ -458,6 +499,259 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+qint64 FilterWindow::sinceLastChange() const
+{
+    if (lastChange < 0)
+        return 0;
+    return (redrawClock ? redrawClock() : steadyClock.elapsed()) - lastChange;
+}
+
+void FilterWindow::restartClock()
+{
+    lastChange = redrawClock ? redrawClock() : steadyClock.elapsed();
+}
+
+void FilterWindow::restartSteps()
+{
+    // The clock stays: a change long after the last view change sends
+    // both steps on the next tick.
+    step1Sent = false;
+    step2Sent = false;
+    previewProcessingDone = false;
+    if (!redrawTimer.isActive())
+        redrawTimer.start(10);
+}
+
+void FilterWindow::TriggerRedraw(RedrawReason reason)
+{
+    if (reason == PipelineRerun)
+        restartSteps();
+    else if (reason == ViewChanged)
+    {
+        // A render of the view before is stopped once per burst.
+        if (sinceLastChange() > 10)
+            emit rerunFilterComingSoon();
+        step1Sent = false;
+        step2Sent = false;
+        previewProcessingDone = false;
+        restartClock();
+    }
+    else if (reason == RedrawTick)
+    {
+        qint64 const since = sinceLastChange();
+        if (!step1Sent && since >= step1Delay)
+        {
+            step1Sent = true;
+            emit FilterStep1();
+        }
+        if (!step2Sent && since >= step2Delay)
+        {
+            step2Sent = true;
+            emit FilterStep2();
+        }
+        if (previewProcessingDone)
+            RefreshCurrentThumbnail();
+    }
+}
+
+void FilterWindow::attachPreview(PreviewPane* pane)
+{
+    if (!pane)
+        return;
+    connect(this, &FilterWindow::FilterStep1, this, [pane] { pane->RunFilterStep1(); });
+    connect(this, &FilterWindow::FilterStep2, this, [pane] { pane->RunFilterStep2(); });
+    connect(this, &FilterWindow::rerunFilterComingSoon, this, [pane] { pane->abortRendering(); });
+    pane->redrawRequested = [this](RedrawReason reason) { TriggerRedraw(reason); };
+    pane->processingDone = [this] { PreviewProcessingDone(); };
+    pane->chooseTool(currentTool == 1 ? PreviewPane::InPreviewTool
+                     : currentTool == 2 ? PreviewPane::ZoomTool
+                                        : PreviewPane::HandTool);
+}
+
+void FilterWindow::UpdatePreview()
+{
+    if (previewScene)
+        previewScene->update();
+}
+
+void FilterWindow::ManageinPreviewControlVisibility()
+{
+    if (!previewScene)
+        return;
+    for (QGraphicsItem* item : previewScene->items())
+        if (auto* control = dynamic_cast<InPreviewParameterControl*>(item))
+            control->QGraphicsItem::setVisible(currentTool == 1);
+}
+
+void FilterWindow::setTool(int mode, int letter)
+{
+    currentTool = mode;
+    ManageinPreviewControlVisibility();
+    toolKey(letter);
+}
+
+void FilterWindow::setHandDrag()
+{
+    setTool(0, Qt::Key_H);
+}
+
+void FilterWindow::setZoomTool()
+{
+    setTool(2, Qt::Key_Z);
+}
+
+void FilterWindow::setInPreviewTool()
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    if (!general || !general->filter || !general->filter->HasInPreviewTool())
+        return;
+    setTool(1, Qt::Key_A);
+}
+
+void FilterWindow::CopyParametersToImage(ParameterMap const& current, ParameterMap& target, int)
+{
+    target = current;
+}
+
+void FilterWindow::BatchPasteOperation(ParameterMap p_PasteParameters)
+{
+    GeneralFilter* general = GeneralFilter::instance();
+    IHostAdapter* adapter = general ? general->adapter : nullptr;
+    // Nothing copied yet: no image loses its parameters to an empty paste.
+    if (!adapter || p_PasteParameters.isEmpty())
+        return;
+    if (auto const* list = findChild<MultipleThumbnailsWidget*>())
+        for (int id : list->selectedFileIndexes())
+        {
+            ParameterMap target = adapter->imageParameters(id);
+            CopyParametersToImage(p_PasteParameters, target, id);
+            adapter->setImageParameters(id, target);
+        }
+    int const current = adapter->currentImageID();
+    if (current >= 0 && adapter->imageIDs().contains(current))
+        general->loadSetting(adapter->imageParameters(current));
+    CopyCurrentParametersToControls();
+}
+
+namespace {
+
+// Where a page's controls go: a control page's column, or the widget's
+// own vertical layout, made when it has none.
+QBoxLayout* ColumnOf(QWidget* page)
+{
+    if (auto* tab = qobject_cast<TabWidget*>(page))
+        return tab->controlsLayout();
+    if (auto* box = qobject_cast<QBoxLayout*>(page->layout()))
+        return box;
+    if (page->layout())
+        return nullptr;
+    return new QVBoxLayout(page);
+}
+
+} // namespace
+
+bool FilterWindow::placeControl(ParameterControl* control, QWidget* where)
+{
+    QBoxLayout* column = where ? ColumnOf(where) : nullptr;
+    if (!control || !column)
+    {
+        qWarning("A control was placed where there is no column of controls; it is not shown.");
+        return false;
+    }
+    RegisterParameterControl(control);
+    control->setMinimumWidth(ControlMinimumWidth());
+    column->addWidget(control);
+    return true;
+}
+
+void FilterWindow::drawOnPreview(ParameterControl* control)
+{
+    auto* item = dynamic_cast<InPreviewParameterControl*>(control);
+    if (!item)
+        return;
+    if (!previewScene)
+    {
+        qWarning("An in-preview control was placed before the window had a preview scene; it draws nowhere.");
+        return;
+    }
+    previewScene->addItem(item);
+    item->QGraphicsItem::setVisible(currentTool == 1);
+}
+
+void FilterWindow::AddControlToPage(ParameterControl* control, QWidget* page)
+{
+    if (placeControl(control, page))
+        control->setMinimumWidth(ControlPaneWidth() - 10);
+}
+
+void FilterWindow::AddPreviewControlToPage(ParameterControl* control, QWidget* page)
+{
+    AddControlToPage(control, page);
+    drawOnPreview(control);
+}
+
+void FilterWindow::AddControl(ParameterControl* control, QWidget* container)
+{
+    placeControl(control, container);
+}
+
+void FilterWindow::AddPreviewControl(ParameterControl* control, QWidget* container)
+{
+    if (placeControl(control, container))
+        drawOnPreview(control);
+}
+
+QGroupBox* FilterWindow::AddGroupToPage(QString const& title, QWidget* page)
+{
+    auto* group = new QGroupBox(title);
+    group->setMinimumWidth(ControlPaneWidth() - 10);
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(5, 5, 5, 5);
+    if (QBoxLayout* column = page ? ColumnOf(page) : nullptr)
+        column->addWidget(group);
+    else
+        qWarning("A group was placed on a page without a column of controls; it is not shown.");
+    return group;
+}
+
+void FilterWindow::AddSectionTitle(QString const& title, QWidget* widget)
+{
+    QBoxLayout* column = widget ? ColumnOf(widget) : nullptr;
+    if (!column)
+    {
+        qWarning("A section title was placed on a widget without a column; it is not shown.");
+        return;
+    }
+    auto line = [] {
+        auto* frame = new QFrame;
+        frame->setFrameShape(QFrame::HLine);
+        frame->setFrameShadow(QFrame::Plain);
+        frame->setLineWidth(2);
+        frame->setFixedHeight(10);
+        return frame;
+    };
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 4, 1, 0);
+    row->addWidget(line());
+    auto* label = new QLabel(title);
+    label->setContentsMargins(5, 0, 0, 5);
+    label->setAlignment(Qt::AlignCenter);
+    label->setScaledContents(true);
+    label->setIndent(8);
+    row->addWidget(label);
+    row->addWidget(line());
+    column->addLayout(row);
+}
+
+QFrame* FilterWindow::CreateDivider()
+{
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    divider->setFixedHeight(12);
+    return divider;
 }
 
 } // namespace amplon

@@ -1,11 +1,18 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
 
 #include "ParameterMap.h"
 
+class QFrame;
+class QGraphicsScene;
+class QGroupBox;
 class QMenu;
 class QToolButton;
 
@@ -13,6 +20,12 @@ namespace amplon {
 
 class ParameterControl;
 class PreferencesDialog;
+class PreviewPane;
+
+// Why the preview may need its steps again: a tick of the redraw timer (1),
+// a changed view (2: zoom, scroll or size), a pipeline that must run again
+// (3). Other values do nothing.
+using RedrawReason = int;
 
 // The main window's base: OK stores the settings of the current image and
 // closes, Cancel (or any other way of closing) counts as cancelled.
@@ -53,6 +66,51 @@ public:
     QToolButton* helpButton;
     QMenu* helpMenu;
 
+    static constexpr RedrawReason RedrawTick = 1;
+    static constexpr RedrawReason ViewChanged = 2;
+    static constexpr RedrawReason PipelineRerun = 3;
+    // After a view change the quick step waits this long, the full one
+    // that: a burst of zooms or scrolls starts one render.
+    int step1Delay = 10;
+    int step2Delay = 500;
+    // Ticks every 10 ms for as long as the window is there.
+    QTimer redrawTimer;
+    // Milliseconds of a steady clock; tests set a clock of their own.
+    std::function<qint64()> redrawClock;
+    // The last pass started is finished.
+    bool previewDone() const { return previewProcessingDone; }
+    // Since the last view change; 0 before the first one.
+    qint64 sinceLastChange() const;
+    // The preview runs the window's steps and tells it of its view's
+    // changes, the reruns it needs and its finished passes.
+    void attachPreview(PreviewPane* pane);
+
+    // 0 hand, 1 the in-preview tool, 2 zoom.
+    int toolMode() const { return currentTool; }
+    // Where the in-preview controls draw, set by the window that has one.
+    QGraphicsScene* previewScene = nullptr;
+    // The parameters Ctrl+C took, for Ctrl+V over the image list.
+    ParameterMap copiedParameters;
+
+    // The controls pane's width and a control's least width in it (80 %).
+    virtual int ControlPaneWidth() const { return 300; }
+    int ControlMinimumWidth() const { return ControlPaneWidth() * 8 / 10; }
+    // Registered, at the pane's width, appended to the page's column.
+    void AddControlToPage(ParameterControl* control, QWidget* page);
+    // The same, its graphics item on the preview scene as well.
+    void AddPreviewControlToPage(ParameterControl* control, QWidget* page);
+    // Registered, at a control's least width, appended to the container's
+    // column (a group's, say); the second also draws on the preview scene.
+    void AddControl(ParameterControl* control, QWidget* container);
+    void AddPreviewControl(ParameterControl* control, QWidget* container);
+    // A titled group appended to the page's column, its own column inside
+    // with 5 px margins.
+    QGroupBox* AddGroupToPage(QString const& title, QWidget* page);
+    // A centred title between two lines, appended to the widget's column.
+    void AddSectionTitle(QString const& title, QWidget* widget);
+    // A sunken line 12 px high between controls.
+    QFrame* CreateDivider();
+
 signals:
     void mainWindowClosed();
     void UndoOccured();
@@ -61,11 +119,17 @@ signals:
     void StepAdded();
     // A value pushed to every registered control.
     void CurrentParametersChanged(int key, QVariant value);
+    // The preview's quick and full steps, and the stop of its running
+    // render before new ones.
+    void FilterStep1();
+    void FilterStep2();
+    void rerunFilterComingSoon();
 
 public slots:
     virtual void onOK();
     virtual void onCancel();
-    virtual void ForceReloadOfImages() {}
+    // The host's pyramid is ready: the view is new, its steps wait from now.
+    virtual void ForceReloadOfImages() { TriggerRedraw(ViewChanged); }
     virtual void filesAdded(QList<int>) {}
     virtual void OnNewSettingLoaded() {}
     virtual void updateImagesFromHost() {}
@@ -94,6 +158,21 @@ public slots:
     // image's; then the window's own reaction, the preview, and the other
     // selected images.
     void OnUIParameterChanged(int key, QVariant value);
+    // A tick sends the steps that are due; a view change pushes them back
+    // and restarts the clock; a rerun asks for both again.
+    void TriggerRedraw(RedrawReason reason);
+    void UpdateView() { TriggerRedraw(PipelineRerun); }
+    void PreviewProcessingDone() { previewProcessingDone = true; }
+    void UpdatePreview();
+    // The in-preview controls show only with the in-preview tool.
+    virtual void ManageinPreviewControlVisibility();
+    // The tools the letters H, Z and A choose.
+    void setHandDrag();
+    void setZoomTool();
+    void setInPreviewTool();
+    // Pasted onto every selected image, each by CopyParametersToImage;
+    // then the current image's parameters are the current ones.
+    virtual void BatchPasteOperation(ParameterMap p_PasteParameters);
 
 public:
     // The control's changes go through OnUIParameterChanged and its
@@ -108,13 +187,21 @@ public:
 private slots:
     // A control's finished change, unless it came of a pushed value.
     void controlStepFinished();
+    void RedrawTimerTimeout() { TriggerRedraw(RedrawTick); }
 
 protected:
     // What follows a stored change in this window (nothing here).
     virtual void OnParameterValueChanged(int, QVariant const&) {}
     // Whether a key's change needs a new preview.
     virtual bool IsPreviewParameter(int) const { return true; }
-    virtual void restartPreviewSteps() {}
+    // The preview's steps are due again (from the clock of the last view
+    // change).
+    virtual void restartPreviewSteps() { restartSteps(); }
+    // After a finished pass, on a tick: the batch list's thumbnails.
+    virtual void RefreshCurrentThumbnail() {}
+    // Another image's share of the parameters copied to it (target is its
+    // stored parameters): all of them.
+    virtual void CopyParametersToImage(ParameterMap const& current, ParameterMap& target, int imageIndex);
     // The current parameters onto the other selected images.
     virtual void CopyParametersToSelection() {}
     // The setting shown is now modified: "SEmo" and the title.
@@ -143,6 +230,22 @@ protected:
 
 private:
     void loadUndoEntry();
+    void restartSteps();
+    void restartClock();
+    void setTool(int mode, int letter);
+    // A control registered and appended to a column; false when there is
+    // none.
+    bool placeControl(ParameterControl* control, QWidget* where);
+    void drawOnPreview(ParameterControl* control);
+
+    // Both true while nothing is to be rendered.
+    bool step1Sent = true;
+    bool step2Sent = true;
+    bool previewProcessingDone = false;
+    // Invalid (-1) until the first view change.
+    qint64 lastChange = -1;
+    QElapsedTimer steadyClock;
+    int currentTool = 0;
 
     bool wasCancelled = true;
     QList<ParameterMap> undoStack;

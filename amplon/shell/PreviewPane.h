@@ -48,6 +48,15 @@ public:
     virtual void lendHand(bool held) = 0;
     // Told every change of the view's zoom.
     std::function<void(double)> zoomChanged;
+    // The window's redraw steps: the quick pass, the full one, and the stop
+    // of a running render before new steps.
+    virtual void RunFilterStep1() = 0;
+    virtual void RunFilterStep2() = 0;
+    virtual void abortRendering() = 0;
+    // Told by the pane: its view changed (2) or its pipeline must run
+    // again (3); and a full pass is finished.
+    std::function<void(int reason)> redrawRequested;
+    std::function<void()> processingDone;
 
     using Factory = std::function<std::unique_ptr<PreviewPane>(QWidget* parent)>;
     static Factory& factory();

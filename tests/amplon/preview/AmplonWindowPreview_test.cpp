@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QSettings>
@@ -330,4 +331,38 @@ TEST(AmplonWindowPreview, TheNavigatorShowsColourThroughTheImagesProfile)
     EXPECT_NEAR(middle.blue(), 188, 6);
     dialog.reset();
     PreviewPane::factory() = nullptr;
+}
+
+// The real preview in the enlargement window runs the window's steps: a
+// zoom stops the render of the view before (once it is more than 10 ms
+// old), step 1 follows no sooner than 10 ms and step 2 no sooner than
+// 500 ms after it, and the finished full pass reaches the window.
+TEST(AmplonWindowPreview, AZoomRendersThroughTheWindowsSteps)
+{
+    PreviewWindow window(QSize(800, 600), QColor(40, 120, 200));
+    auto& dialog = window.dialog;
+    AmplonPreviewPane* pane = window.pane;
+    ASSERT_TRUE(pane);
+    QSignalSpy full(&pane->scene->renderer, &TileRenderer::FullResCompleted);
+    ASSERT_TRUE(waitFor([&] { return full.size() > 0 && !dialog->isLoadingImage(); }, 60000));
+    ASSERT_TRUE(waitFor([&] { return dialog->previewDone(); }, 60000));
+
+    QElapsedTimer clock;
+    QList<QPair<char, qint64>> sent;
+    QObject::connect(dialog.get(), &FilterWindow::rerunFilterComingSoon, [&] { sent.append({'R', clock.elapsed()}); });
+    QObject::connect(dialog.get(), &FilterWindow::FilterStep1, [&] { sent.append({'1', clock.elapsed()}); });
+    QObject::connect(dialog.get(), &FilterWindow::FilterStep2, [&] { sent.append({'2', clock.elapsed()}); });
+    QTest::qWait(50);
+    int const fullBefore = full.size();
+    clock.start();
+    pane->view->ZoomIn();
+    EXPECT_FALSE(dialog->previewDone());
+    ASSERT_TRUE(waitFor([&] { return sent.size() >= 3; }, 10000));
+    ASSERT_EQ(sent.at(0).first, 'R');
+    ASSERT_EQ(sent.at(1).first, '1');
+    ASSERT_EQ(sent.at(2).first, '2');
+    EXPECT_GE(sent.at(1).second, 10);
+    EXPECT_GE(sent.at(2).second, 500);
+    ASSERT_TRUE(waitFor([&] { return full.size() > fullBefore && dialog->previewDone(); }, 60000));
+    EXPECT_TRUE(pane->scene->renderer.fullResTile.resultValid());
 }

@@ -1,0 +1,577 @@
+// The enlargement window's own steps: the redraw schedule, the pages its
+// controls are placed on, the in-preview controls and the batch paste.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QGraphicsScene>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "AmplonDialog.h"
+#include "AmplonModeSwitchView.h"
+#include "CropPreview.h"
+#include "FilterWindow.h"
+#include "GeneralFilter.h"
+#include "InPreviewCropRectangle.h"
+#include "InPreviewParameterControl.h"
+#include "IntSliderControl.h"
+#include "IntSpinBox.h"
+#include "MultipleThumbnailsWidget.h"
+#include "ParameterKeys.h"
+#include "AmplonSizeView.h"
+#include "ParameterReaders.h"
+#include "SizeLineEdit.h"
+#include "PreviewPane.h"
+#include "StandaloneHostAdapter.h"
+#include "TabWidget.h"
+#include "UiWait.h"
+
+using namespace amplon;
+using namespace amplon::test;
+
+namespace {
+
+// The bare window over the enlargement filter, whose thumbnail refreshes
+// are counted.
+class CountingWindow : public FilterWindow
+{
+public:
+    int refreshes = 0;
+
+protected:
+    void RefreshCurrentThumbnail() override { ++refreshes; }
+};
+
+struct BareWindow
+{
+    BareWindow() : general(createGeneralFilter(&adapter)), window(std::make_unique<CountingWindow>()) {}
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> general;
+    std::unique_ptr<CountingWindow> window;
+};
+
+// What the window sends, each at the clock's time: "R" the stop of a
+// running render, "1" and "2" the steps.
+struct StepLog
+{
+    explicit StepLog(FilterWindow& window)
+    {
+        window.redrawClock = [this] { return now; };
+        // The test ticks the window itself, at the times it names.
+        window.redrawTimer.stop();
+        QObject::connect(&window, &FilterWindow::rerunFilterComingSoon, [this] { add("R"); });
+        QObject::connect(&window, &FilterWindow::FilterStep1, [this] { add("1"); });
+        QObject::connect(&window, &FilterWindow::FilterStep2, [this] { add("2"); });
+    }
+    void add(QString const& what) { text += QStringLiteral("%1@%2 ").arg(what).arg(now); }
+    qint64 now = 0;
+    QString text;
+};
+
+// A script of "view@t", "rerun@t" and "tick@t" against a fresh window.
+QString RunScript(QStringList const& script)
+{
+    BareWindow bare;
+    StepLog log(*bare.window);
+    for (QString const& entry : script)
+    {
+        QStringList const parts = entry.split('@');
+        log.now = parts.at(1).toLongLong();
+        if (parts.at(0) == QLatin1String("view"))
+            bare.window->TriggerRedraw(FilterWindow::ViewChanged);
+        else if (parts.at(0) == QLatin1String("rerun"))
+            bare.window->UpdateView();
+        else
+            bare.window->TriggerRedraw(FilterWindow::RedrawTick);
+    }
+    return log.text.trimmed();
+}
+
+// Ticks every 10 ms from..to (inclusive), as script entries.
+QStringList Ticks(int from, int to)
+{
+    QStringList ticks;
+    for (int t = from; t <= to; t += 10)
+        ticks << QStringLiteral("tick@%1").arg(t);
+    return ticks;
+}
+
+} // namespace
+
+// The schedule of the two steps, worked out from the 10 ms and 500 ms
+// delays on the clock of the last view change.
+TEST(FilterWindowRedraw, StepsFollowTheLastViewChange)
+{
+    struct Case
+    {
+        char const* what;
+        QStringList script;
+        char const* expected;
+    };
+    QList<Case> const cases = {
+        {"nothing changed: nothing is sent", Ticks(0, 1000), ""},
+        // The first change finds the clock unset (0 ms): no render to stop.
+        {"a zoom: step 1 on the first tick 10 ms on, step 2 on the first 500 ms on",
+         QStringList{"tick@0", "view@3"} + Ticks(5, 1005), "1@15 2@505"},
+        {"a second zoom inside the window pushes both back and stops the render",
+         QStringList{"view@0"} + Ticks(10, 290) + QStringList{"view@300"} + Ticks(300, 1200),
+         "1@10 R@300 1@310 2@800"},
+        {"zooms 10 ms or less apart stop no render; one later does",
+         QStringList{"view@0", "view@5", "view@15", "view@40"} + Ticks(40, 560), "R@40 1@50 2@540"},
+        // A parameter change leaves the clock: long after the last view
+        // change both steps go together, on each tick after a change.
+        {"a change long after a zoom sends both steps on the next tick",
+         QStringList{"view@0"} + Ticks(10, 600) +
+             QStringList{"rerun@2003", "tick@2010", "tick@2020", "rerun@2025", "tick@2030", "tick@2040"},
+         "1@10 2@500 1@2010 2@2010 1@2030 2@2030"},
+        {"a change soon after a zoom waits for the zoom's delays",
+         QStringList{"view@0", "rerun@2"} + Ticks(0, 600), "1@10 2@500"},
+        {"a change before any view change starts nothing (the clock reads 0)",
+         QStringList{"rerun@100"} + Ticks(100, 900), ""},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(RunScript(c.script), QString::fromLatin1(c.expected)) << c.what;
+}
+
+// A finished pass lets each tick refresh the batch list's thumbnails until
+// the next restart.
+TEST(FilterWindowRedraw, AFinishedPassRefreshesThumbnailsOnTheTicks)
+{
+    BareWindow bare;
+    CountingWindow& window = *bare.window;
+    StepLog log(window);
+    window.TriggerRedraw(FilterWindow::RedrawTick);
+    EXPECT_EQ(window.refreshes, 0);
+    window.PreviewProcessingDone();
+    window.TriggerRedraw(FilterWindow::RedrawTick);
+    window.TriggerRedraw(FilterWindow::RedrawTick);
+    EXPECT_EQ(window.refreshes, 2);
+    window.UpdateView();
+    EXPECT_FALSE(window.previewDone());
+    window.TriggerRedraw(FilterWindow::RedrawTick);
+    EXPECT_EQ(window.refreshes, 2);
+}
+
+namespace {
+
+// A preview that records when the window's steps reach it.
+class RecordingPane : public PreviewPane
+{
+public:
+    RecordingPane() : view(new QLabel(QStringLiteral("preview"))) { clock.start(); }
+    ~RecordingPane() override { delete view; }
+    QWidget* widget() override { return view; }
+    void parametersChanged() override
+    {
+        if (redrawRequested)
+            redrawRequested(FilterWindow::PipelineRerun);
+    }
+    void imageChanged() override {}
+    double zoom() const override { return 1.0; }
+    void setZoom(double) override {}
+    void zoomFit() override {}
+    void chooseTool(Tool) override {}
+    void lendHand(bool) override {}
+    void RunFilterStep1() override { step1.append(clock.elapsed()); }
+    void RunFilterStep2() override { step2.append(clock.elapsed()); }
+    void abortRendering() override { ++aborts; }
+    // The view changed now.
+    void zoomed()
+    {
+        zoomedAt = clock.elapsed();
+        redrawRequested(FilterWindow::ViewChanged);
+    }
+
+    QLabel* view;
+    QElapsedTimer clock;
+    qint64 zoomedAt = -1;
+    QList<qint64> step1, step2;
+    int aborts = 0;
+};
+
+// The real window over photographs made here, shown and its first image
+// read.
+struct WindowRun
+{
+    explicit WindowRun(QList<QSize> const& sizes)
+    {
+        QStringList files;
+        for (int i = 0; i < sizes.size(); ++i)
+        {
+            QImage image(sizes[i], QImage::Format_RGB888);
+            image.fill(QColor::fromHsv(60 * i, 160, 200));
+            files << folder.filePath(QStringLiteral("photo%1.jpg").arg(i));
+            image.save(files.last(), "JPEG", 92);
+        }
+        general.reset(createGeneralFilter(&adapter));
+        adapter.addFiles(files);
+        dialog = std::make_unique<AmplonDialog>();
+        dialog->prepareToShow();
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        QApplication::processEvents();
+        UiWait([this] { return !dialog->isLoadingImage(); });
+    }
+
+    void click(int row)
+    {
+        QListWidgetItem* item = dialog->imageList->item(row);
+        QTest::mouseClick(dialog->imageList->viewport(), Qt::LeftButton, {},
+                          dialog->imageList->visualItemRect(item).center());
+        UiWait([this] { return !dialog->isLoadingImage(); });
+    }
+
+    QTemporaryDir folder;
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> general;
+    std::unique_ptr<AmplonDialog> dialog;
+};
+
+template <typename Field>
+void TypeInto(Field* field, QString const& text)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Tab);
+}
+
+} // namespace
+
+// On the real timer: the enlargement window's preview gets step 1 no
+// sooner than 10 ms and step 2 no sooner than 500 ms after a zoom, and a
+// slider typed long after it gets both together.
+TEST(FilterWindowRedraw, TheWindowsTimerRunsThePreviewsSteps)
+{
+    RecordingPane* pane = nullptr;
+    PreviewPane::factory() = [&pane](QWidget*) {
+        auto made = std::make_unique<RecordingPane>();
+        pane = made.get();
+        return made;
+    };
+    WindowRun run({QSize(600, 400)});
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(run.dialog->redrawTimer.isActive());
+    EXPECT_EQ(run.dialog->redrawTimer.interval(), 10);
+
+    // Measured on the window's own clock.
+    run.dialog->redrawClock = [pane] { return pane->clock.elapsed(); };
+    pane->step1.clear();
+    pane->step2.clear();
+    pane->zoomed();
+    ASSERT_TRUE(UiWait([&] { return !pane->step2.isEmpty(); }, 5000));
+    ASSERT_EQ(pane->step1.size(), 1);
+    EXPECT_GE(pane->step1.first() - pane->zoomedAt, 10);
+    EXPECT_GE(pane->step2.first() - pane->zoomedAt, 500);
+    EXPECT_LT(pane->step1.first(), pane->step2.first());
+
+    // Long after the zoom a typed size sends both on one tick.
+    QTest::qWait(100);
+    pane->step1.clear();
+    pane->step2.clear();
+    TypeInto(run.dialog->sizeView->widthField, QStringLiteral("1200"));
+    ASSERT_TRUE(UiWait([&] { return !pane->step2.isEmpty(); }, 5000));
+    ASSERT_FALSE(pane->step1.isEmpty());
+    EXPECT_LE(pane->step2.first() - pane->step1.first(), 1) << "the same tick";
+    // Without a change nothing is sent again.
+    int const sent = pane->step2.size();
+    QTest::qWait(100);
+    EXPECT_EQ(pane->step2.size(), sent);
+
+    run.dialog.reset();
+    PreviewPane::factory() = nullptr;
+}
+
+namespace {
+
+// An in-preview control of its own key, for the page tests.
+class MarkerControl : public InPreviewParameterControl
+{
+public:
+    QVector<int> GetParameterKeys() const override { return {keys::GrainAmount}; }
+    QRectF boundingRect() const override { return QRectF(0, 0, 10, 10); }
+    void paint(QPainter*, QStyleOptionGraphicsItem const*, QWidget*) override {}
+    void SetValueWithKey(int, QVariant value) override { shown = value; }
+    QVariant shown;
+};
+
+} // namespace
+
+// The placing operations put controls, groups, section titles and dividers
+// on a page as their sizes say: the pane 300 px wide, a control at least
+// 290 on the page.
+TEST(FilterWindowPages, ControlsGroupsTitlesAndDividersTakeTheirPlaces)
+{
+    BareWindow bare;
+    FilterWindow& window = *bare.window;
+    EXPECT_EQ(window.ControlPaneWidth(), 300);
+    EXPECT_EQ(window.ControlMinimumWidth(), 240);
+    QGraphicsScene scene;
+    window.previewScene = &scene;
+    auto* page = new TabWidget;
+    page->setParent(&window);
+
+    QGroupBox* group = window.AddGroupToPage(QStringLiteral("Tuning"), page);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->title(), QStringLiteral("Tuning"));
+    EXPECT_EQ(group->minimumWidth(), 290);
+    ASSERT_TRUE(qobject_cast<QVBoxLayout*>(group->layout()));
+    EXPECT_EQ(group->layout()->contentsMargins(), QMargins(5, 5, 5, 5));
+    EXPECT_EQ(page->controlsLayout()->indexOf(group), 0);
+
+    auto* marker = new MarkerControl;
+    window.AddPreviewControlToPage(marker, page);
+    EXPECT_EQ(page->controlsLayout()->indexOf(marker), 1);
+    EXPECT_EQ(marker->minimumWidth(), 290);
+    EXPECT_EQ(marker->scene(), &scene);
+    EXPECT_EQ(window.controlsByKey.value(keys::GrainAmount), marker);
+    // Registered: a pushed value reaches it.
+    emit window.CurrentParametersChanged(keys::GrainAmount, 33);
+    EXPECT_EQ(marker->shown.toInt(), 33);
+    // The enlargement filter starts with the in-preview tool.
+    EXPECT_EQ(window.toolMode(), 1);
+    EXPECT_TRUE(marker->QGraphicsItem::isVisible());
+
+    window.AddSectionTitle(QStringLiteral("Output"), group);
+    auto* row = qobject_cast<QHBoxLayout*>(group->layout()->itemAt(0)->layout());
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->contentsMargins(), QMargins(0, 4, 1, 0));
+    ASSERT_EQ(row->count(), 3);
+    for (int i : {0, 2})
+    {
+        auto* line = qobject_cast<QFrame*>(row->itemAt(i)->widget());
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->frameShape(), QFrame::HLine);
+        EXPECT_EQ(line->frameShadow(), QFrame::Plain);
+        EXPECT_EQ(line->lineWidth(), 2);
+        EXPECT_EQ(line->minimumHeight(), 10);
+        EXPECT_EQ(line->maximumHeight(), 10);
+    }
+    auto* label = qobject_cast<QLabel*>(row->itemAt(1)->widget());
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), QStringLiteral("Output"));
+    EXPECT_EQ(label->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(label->indent(), 8);
+    EXPECT_TRUE(label->hasScaledContents());
+    EXPECT_EQ(label->contentsMargins(), QMargins(5, 0, 0, 5));
+
+    // Inside a group a control keeps the least width of 240.
+    auto* inGroup = new MarkerControl;
+    window.AddPreviewControl(inGroup, group);
+    EXPECT_EQ(group->layout()->indexOf(inGroup), 1);
+    EXPECT_EQ(inGroup->minimumWidth(), 240);
+    EXPECT_EQ(inGroup->scene(), &scene);
+    auto* plain = new MarkerControl;
+    window.AddControl(plain, group);
+    EXPECT_EQ(group->layout()->indexOf(plain), 2);
+    EXPECT_EQ(plain->minimumWidth(), 240);
+    EXPECT_EQ(plain->scene(), nullptr);
+
+    std::unique_ptr<QFrame> divider(window.CreateDivider());
+    EXPECT_EQ(divider->frameShape(), QFrame::HLine);
+    EXPECT_EQ(divider->frameShadow(), QFrame::Sunken);
+    EXPECT_EQ(divider->minimumHeight(), 12);
+    EXPECT_EQ(divider->maximumHeight(), 12);
+
+    // The letters choose the tool; the in-preview controls show only with
+    // the in-preview tool.
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* focus = new QLabel(&window);
+    focus->setFocusPolicy(Qt::StrongFocus);
+    focus->show();
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_H);
+    EXPECT_EQ(window.toolMode(), 0);
+    EXPECT_FALSE(marker->QGraphicsItem::isVisible());
+    QTest::keyClick(focus, Qt::Key_Z);
+    EXPECT_EQ(window.toolMode(), 2);
+    EXPECT_FALSE(marker->QGraphicsItem::isVisible());
+    QTest::keyClick(focus, Qt::Key_A);
+    EXPECT_EQ(window.toolMode(), 1);
+    EXPECT_TRUE(marker->QGraphicsItem::isVisible());
+}
+
+// The enlargement window's groups are built on its page: the same look,
+// their columns at the margins the page gives.
+TEST(FilterWindowPages, TheEnlargementWindowsGroupsAreThePagesOwn)
+{
+    WindowRun run({QSize(600, 400), QSize(300, 500)});
+    for (char const* title : {"Enlargement Tuning", "Sharpening For Output Medium"})
+    {
+        QGroupBox* group = nullptr;
+        for (QGroupBox* g : run.dialog->findChildren<QGroupBox*>())
+            if (g->title() == QLatin1String(title))
+                group = g;
+        ASSERT_TRUE(group) << title;
+        EXPECT_EQ(group->layout()->contentsMargins(), QMargins(5, 5, 5, 5)) << title;
+        EXPECT_GE(group->minimumWidth(), 290) << title;
+    }
+    // The tuning sliders are the group's, registered.
+    for (IntSliderControl* slider : {run.dialog->sharpenEdges, run.dialog->addGrain})
+    {
+        EXPECT_EQ(slider->parentWidget()->property("title").toString(), QStringLiteral("Enlargement Tuning"));
+        EXPECT_EQ(slider->minimumWidth(), 240);
+    }
+    EXPECT_EQ(run.dialog->controlsByKey.value(keys::GrainAmount), run.dialog->addGrain);
+    QByteArray const where = qgetenv("AMPLON_WINDOW_GRAB");
+    if (!where.isEmpty())
+    {
+        run.dialog->grab().save(QString::fromLocal8Bit(where) + QStringLiteral("-window.png"));
+        run.dialog->findChild<QWidget*>(QStringLiteral("controls"))->grab().save(QString::fromLocal8Bit(where) +
+                                                                                QStringLiteral("-page.png"));
+    }
+}
+
+// The crop shows while the crop mode is on and the in-preview tool is
+// chosen: H hides it, A brings it back, Resize hides it whatever the tool.
+TEST(FilterWindowInPreviewControls, TheCropShowsWithTheCropModeAndTheInPreviewTool)
+{
+    WindowRun run({QSize(600, 400)});
+    AmplonDialog& d = *run.dialog;
+    InPreviewCropRectangle* crop = d.cropPreview->cropItem();
+    EXPECT_EQ(d.previewScene, d.cropPreview->scene());
+    EXPECT_EQ(d.toolMode(), 1);
+    ASSERT_TRUE(crop->isVisible());
+    d.imageList->setFocus();
+    QTest::keyClick(d.imageList, Qt::Key_H);
+    EXPECT_EQ(d.toolMode(), 0);
+    EXPECT_FALSE(crop->isVisible());
+    QTest::keyClick(d.imageList, Qt::Key_A);
+    EXPECT_TRUE(crop->isVisible());
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
+    EXPECT_FALSE(crop->isVisible());
+    d.imageList->setFocus();
+    QTest::keyClick(d.imageList, Qt::Key_A);
+    EXPECT_FALSE(crop->isVisible());
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetCrop), Qt::LeftButton);
+    EXPECT_TRUE(crop->isVisible());
+}
+
+// Ctrl+C over the image list takes the shown image's setting; Ctrl+V there
+// pastes it onto the selected images, each keeping its own size, and the
+// controls show the shown image's share. Ctrl+V in a text field pastes no
+// setting.
+TEST(FilterWindowBatchPaste, CtrlVOverTheImageListPastesOntoTheSelectedImages)
+{
+    WindowRun run({QSize(600, 400), QSize(300, 500)});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_EQ(d.imageList->count(), 2);
+    // Before anything was copied Ctrl+V changes no image.
+    int const first = d.imageList->fileIndexAt(0);
+    ParameterMap const before = run.adapter.imageParameters(first);
+    ASSERT_FALSE(before.isEmpty());
+    d.imageList->setFocus();
+    QTest::keyClick(d.imageList, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(run.adapter.imageParameters(first), before);
+    // The second image seen once keeps its own setting; only the first
+    // takes the changes now.
+    run.click(1);
+    run.click(0);
+    ASSERT_EQ(d.imageList->selectedItems().size(), 1);
+    // Grain acts only while enlarging.
+    TypeInto(d.sizeView->widthField, QStringLiteral("1200"));
+    ASSERT_TRUE(d.addGrain->isEnabled());
+    TypeInto(d.addGrain->spinBox, QStringLiteral("40"));
+    d.imageList->setFocus();
+    QTest::keyClick(d.imageList, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(parameterAsInt(d.copiedParameters, keys::GrainAmount), 40);
+
+    run.click(1);
+    int const second = d.imageList->fileIndexAt(1);
+    ASSERT_EQ(run.adapter.currentImageID(), second);
+    int const own = parameterAsInt(run.adapter.imageParameters(second), keys::GrainAmount);
+    ASSERT_NE(own, 40);
+    EXPECT_EQ(d.addGrain->spinBox->value(), own);
+
+    // In a text field Ctrl+V is the field's own.
+    d.suffixEdit->setFocus();
+    QTest::keyClick(d.suffixEdit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(parameterAsInt(run.adapter.imageParameters(second), keys::GrainAmount), own);
+
+    d.imageList->setFocus();
+    QTest::keyClick(d.imageList, Qt::Key_V, Qt::ControlModifier);
+    ParameterMap const stored = run.adapter.imageParameters(second);
+    EXPECT_EQ(parameterAsInt(stored, keys::GrainAmount), 40);
+    EXPECT_EQ(parameterAsInt(stored, keys::OriginalWidth), 300);
+    EXPECT_EQ(parameterAsInt(stored, keys::OriginalHeight), 500);
+    EXPECT_EQ(parameterAsInt(run.general->parameters, keys::GrainAmount), 40);
+    EXPECT_EQ(d.addGrain->spinBox->value(), 40);
+    // The first image, not selected, kept what it had.
+    EXPECT_EQ(parameterAsInt(run.adapter.imageParameters(d.imageList->fileIndexAt(0)), keys::GrainAmount), 40);
+}
+
+// The base window copies a paste whole onto each selected image: a paste of
+// nothing (Ctrl+V before any Ctrl+C) must not empty them.
+TEST(FilterWindowBatchPaste, APasteOfNothingLeavesEveryImagesParameters)
+{
+    BareWindow bare;
+    QTemporaryDir folder;
+    QStringList files;
+    for (int i = 0; i < 2; ++i)
+    {
+        files << folder.filePath(QStringLiteral("p%1.jpg").arg(i));
+        QImage image(40, 30, QImage::Format_RGB888);
+        image.fill(Qt::gray);
+        ASSERT_TRUE(image.save(files.last(), "JPEG"));
+    }
+    bare.adapter.addFiles(files);
+    auto* list = new MultipleThumbnailsWidget(bare.window.get(), 50);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ParameterMap stored;
+    stored.insert(keys::GrainAmount, 30);
+    for (int id : bare.adapter.imageIDs())
+    {
+        bare.adapter.setImageParameters(id, stored);
+        list->addImage(id, QImage(), QString::number(id), QString());
+    }
+    list->selectAll();
+    bare.window->BatchPasteOperation(ParameterMap());
+    for (int id : bare.adapter.imageIDs())
+        EXPECT_EQ(bare.adapter.imageParameters(id), stored) << id;
+    // A setting pasted reaches each selected image.
+    ParameterMap pasted;
+    pasted.insert(keys::GrainAmount, 70);
+    bare.window->BatchPasteOperation(pasted);
+    for (int id : bare.adapter.imageIDs())
+        EXPECT_EQ(parameterAsInt(bare.adapter.imageParameters(id), keys::GrainAmount), 70) << id;
+}
+
+// With the preview beside it the crop has a tab of its own: H chosen for
+// the preview hides it, and bringing the crop's tab into sight takes up the
+// in-preview tool again.
+TEST(FilterWindowInPreviewControls, TheCropsTabTakesUpTheInPreviewTool)
+{
+    PreviewPane::factory() = [](QWidget*) { return std::make_unique<RecordingPane>(); };
+    WindowRun run({QSize(600, 400)});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_TRUE(d.previewTabs);
+    InPreviewCropRectangle* crop = d.cropPreview->cropItem();
+    d.imageList->setFocus();
+    QTest::keyClick(d.imageList, Qt::Key_H);
+    EXPECT_FALSE(crop->isVisible());
+    QTabBar* tabs = d.previewTabs->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(d.previewTabs->currentWidget(), d.cropPreview);
+    EXPECT_EQ(d.toolMode(), 1);
+    EXPECT_TRUE(crop->isVisible());
+    run.dialog.reset();
+    PreviewPane::factory() = nullptr;
+}
