@@ -767,7 +767,7 @@ void AmplonDialog::showPreviewOfCurrentImage()
     ManageinPreviewControlVisibility();
 }
 
-void AmplonDialog::OnParameterValueChanged(int key, QVariant const& value)
+void AmplonDialog::OnParameterValueChanged(int key, QVariant const&)
 {
     switch (key)
     {

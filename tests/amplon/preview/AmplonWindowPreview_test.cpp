@@ -237,8 +237,11 @@ TEST(AmplonWindowPreview, ADraggedCropCornerBringsThePreviewToTheNewOutputSize)
         // a whole image in sight stays centred in the view.
         QPointF const centre = pane->viewCentre();
         QPointF const expected = step.zoom > 0 ? centreBefore / s : after.center();
-        EXPECT_NEAR(centre.x(), expected.x(), 2.0) << step.what;
-        EXPECT_NEAR(centre.y(), expected.y(), 2.0) << step.what;
+        // Within a screen pixel: the viewport's middle falls between pixels
+        // when its width is odd.
+        double const tolerance = std::max(2.0, 1.0 / pane->view->zoom());
+        EXPECT_NEAR(centre.x(), expected.x(), tolerance) << step.what;
+        EXPECT_NEAR(centre.y(), expected.y(), tolerance) << step.what;
     }
 
     QTest::mouseClick(dialog->modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
