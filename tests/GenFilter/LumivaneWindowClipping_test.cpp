@@ -6,19 +6,13 @@
 // screen shows.
 #include "BFImageBufferMetaType.h"
 #include "DisplayParams.h"
-#include "EditWindowOverModel.h"
-#include "LumivaneWindow.h"
 #include "MediaCache.h"
 #include "MediaCacheRequest.h"
+#include "OneImageWindow.h"
 #include "RenderAllLayersResult.h"
 #include "RequestClient.h"
 #include "SharedSettings.h"
-#include "SimpleMediaItemsModel.h"
-#include "Undoer.h"
-#include "WindowTestItems.h"
 
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -124,22 +118,14 @@ protected:
     void SetUp() override
     {
         forgetThresholds();
-        ASSERT_TRUE(folder_.isValid());
-        const QString path = folder_.filePath(QStringLiteral("bands.jpg"));
+        ASSERT_TRUE(s_.folder.isValid());
         QStringList arguments;
         for (int level : kLevels)
             arguments << QStringLiteral("-size") << QStringLiteral("%1x400").arg(kBandWidth)
                       << QStringLiteral("xc:rgb(%1,%1,%1)").arg(level);
         arguments << QStringLiteral("+append") << QStringLiteral("-quality") << QStringLiteral("100")
-                  << QStringLiteral("-sampling-factor") << QStringLiteral("1x1") << path;
-        ASSERT_EQ(QProcess::execute(QStringLiteral("convert"), arguments), 0);
-        item_ = scannedJpegItem(folder_.path(), QStringLiteral("bands.jpg"), QSize(600, 400));
-        item_->setFilePath(FilePathString(path));
-        item_->mediaFile().setHash(QUuid::createUuid());
-        model_.appendMediaItem(item_);
-        attachWindow(window_, model_, undoer_);
-        window_.Init();
-        ASSERT_TRUE(openFirstCellInPreview(window_));
+                  << QStringLiteral("-sampling-factor") << QStringLiteral("1x1");
+        ASSERT_TRUE(s_.openMade(QStringLiteral("bands.jpg"), arguments));
     }
 
     void TearDown() override
@@ -167,11 +153,8 @@ protected:
         return ::testing::AssertionFailure() << "the preview shows " << text(last) << ", not " << text(expected);
     }
 
-    QTemporaryDir folder_;
-    std::shared_ptr<ImageMediaItem> item_;
-    SimpleMediaItemsModel model_;
-    Undoer undoer_;
-    LumivaneWindow window_ { nullptr, nullptr };
+    OneImageWindow s_;
+    LumivaneWindow& window_ = s_.window;
 };
 
 } // namespace
@@ -228,7 +211,7 @@ TEST_F(LumivaneWindowClipping, ARenderThatLeavesTheProgramCarriesNoClipping)
     request.targetArea = IntRect(0, 0, 600, 400);
     request.wholeImage = true;
     request.toImage = true;
-    auto copy = std::dynamic_pointer_cast<ImageMediaItem>(MediaItem::detachedCopy(item_));
+    auto copy = std::dynamic_pointer_cast<ImageMediaItem>(MediaItem::detachedCopy(s_.item));
     ASSERT_TRUE(copy);
     ASSERT_TRUE(cache->submitRequest(copy, screen, request, &result, QVariant(), nullptr));
     ASSERT_TRUE(waitForCondition([&] { return result.done; }));
