@@ -5,6 +5,7 @@
 // and a render that leaves the program carries no clipping whatever the
 // screen shows.
 #include "BFImageBufferMetaType.h"
+#include "ControlPanel.h"
 #include "DisplayParams.h"
 #include "MediaCache.h"
 #include "MediaCacheRequest.h"
@@ -12,6 +13,7 @@
 #include "RenderAllLayersResult.h"
 #include "RequestClient.h"
 #include "SharedSettings.h"
+#include "ThumbnailWidget.h"
 
 #include <QTest>
 
@@ -138,19 +140,25 @@ protected:
 
     MainScene* scene() const { return window_.previewArea()->mainView()->scene(); }
     QImage shown() const { return scene()->previewItem()->backgroundFittedPixmap().toImage(); }
+    QImage navigatorShown() const
+    {
+        ThumbnailWidget* navigator = window_.findChild<ThumbnailWidget*>();
+        return navigator ? navigator->pixmap().toImage() : QImage();
+    }
 
-    // Until the preview shows the bands as expected; false (with what it
-    // showed last) after the time is up.
-    ::testing::AssertionResult showsBands(const QVector<Shown>& expected)
+    // Until the preview (or the navigator) shows the bands as expected;
+    // false (with what it showed last) after the time is up.
+    ::testing::AssertionResult showsBands(const QVector<Shown>& expected, bool navigator = false)
     {
         QVector<Shown> last;
         const bool reached = waitForCondition([&] {
-            last = bandsOf(shown());
+            last = bandsOf(navigator ? navigatorShown() : shown());
             return last == expected;
         });
         if (reached)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the preview shows " << text(last) << ", not " << text(expected);
+        return ::testing::AssertionFailure() << (navigator ? "the navigator" : "the preview") << " shows "
+                                             << text(last) << ", not " << text(expected);
     }
 
     OneImageWindow s_;
@@ -174,10 +182,22 @@ TEST_F(LumivaneWindowClipping, ThePreviewPaintsTheBandsTheThresholdsSayAndFollow
     EXPECT_FLOAT_EQ(window_.displayParams().clipWhiteThreshold(), 215.0f / 255.0f);
     EXPECT_TRUE(showsBands(kWidened));
 
+    // The navigator draws the current image as the preview does; the
+    // histogram has it rendered again once a threshold is let go.
+    ControlPanel* navigatorPanel = nullptr;
+    for (QObject* up = window_.findChild<ThumbnailWidget*>(); up && !navigatorPanel; up = up->parent())
+        navigatorPanel = qobject_cast<ControlPanel*>(up);
+    ASSERT_NE(navigatorPanel, nullptr);
+    navigatorPanel->setExpanded(true, false);
+    window_.refreshCurrentThumbnail();
+    EXPECT_TRUE(showsBands(kWidened, true));
+
     // Back to the defaults: the first render's look again, not the last one's.
     window_.setClipBlackThreshold(0.5f);
     window_.setClipWhiteThreshold(254.5f);
     EXPECT_TRUE(showsBands(kDefaults));
+    window_.refreshCurrentThumbnail();
+    EXPECT_TRUE(showsBands(kDefaults, true));
 
     // One side only, then none.
     ASSERT_TRUE(window_.setClipOverlays(true, false));
