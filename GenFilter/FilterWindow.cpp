@@ -154,6 +154,7 @@ FilterWindow::~FilterWindow()
 void FilterWindow::InitControls()
 {
     registerTips();
+    fillDisplayParams();
     // The window is brought up to date once before any change arrives.
     onCurrentChanged(m_model && m_model->selectionModel() ? m_model->selectionModel()->currentIndex() : QModelIndex(),
                      QModelIndex());

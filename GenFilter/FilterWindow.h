@@ -281,7 +281,14 @@ public:
     void refreshCurrentThumbnail() override;
     // Whether a finished edit goes to the host on a layer of its own (the
     // General preferences' "Output in New Layer").
-    bool outputOnNewLayer() const { return m_outputOnNewLayer; }
+    bool outputOnNewLayer() const { return m_displayParams.outputOnNewLayer(); }
+    // The window's display parameters: their global part is the one every
+    // edit shares, filled from the display preferences at assembly and kept
+    // up to date by the preference setters and reactions.
+    const DisplayParams& displayParams() const { return m_displayParams; }
+    // The preview's clipping display: shadows, highlights, both or neither,
+    // for the current image (false without a model).
+    bool setClipOverlays(bool black, bool white) override;
 
     // --- SecondaryWindowHost: the base window has no secondary display ---
     WindowConfiguration* secondaryDisplayConfiguration() const override { return nullptr; }
@@ -838,7 +845,7 @@ private:
     std::unique_ptr<QTextStream> m_keystrokeLogStream;
     bool m_keystrokeLogFailed = false;
     bool m_tooltipsEnabled = true;
-    bool m_outputOnNewLayer = outputOnNewLayerPreference();
+    DisplayParams m_displayParams;
     bool m_historyPanelAbsenceSaid = false;
 
     QTimer* m_batchImportTimer = nullptr;
@@ -852,6 +859,9 @@ private:
     // Stores a clipping threshold unless it is within the tolerance of the
     // stored one; true when stored.
     bool storeClipThreshold(const char* key, float stored, float threshold);
+    // The display preferences into the global part of m_displayParams.
+    void fillDisplayParams();
+    void writeClipThresholdsToDisplay();
     // The Grid action of the zoom bar; none in a plug-in launch.
     QAction* zoomBarGridAction() const;
     SavedZoom m_savedZoom;

@@ -1,10 +1,18 @@
 // The stored display preferences the window reads at any time (group
 // "FilterDialog" of the shared settings), each with its default and range,
-// and the clipping thresholds the histogram sets through the window.
+// the clipping thresholds the histogram sets through the window, and the
+// global part of the window's display parameters that carries them to every
+// render for the screen.
 #include "FilterWindow.h"
 
+#include "LogToConsole.h"
+#include "MainScene.h"
+#include "MainView.h"
 #include "MainWidget.h"
+#include "MediaItemsModel.h"
 #include "SharedSettings.h"
+
+#include <QItemSelectionModel>
 
 #include <QVariant>
 
@@ -81,8 +89,51 @@ bool FilterWindow::storeClipThreshold(const char* key, float stored, float thres
     if (!std::isfinite(threshold) || std::abs(double(threshold) - double(stored)) < kThresholdTolerance)
         return false;
     SharedSettings().setValue(filterDialogKey(QLatin1String(key)), threshold);
+    writeClipThresholdsToDisplay();
     if (m_mainWidget)
         m_mainWidget->refreshViews();
+    return true;
+}
+
+void FilterWindow::writeClipThresholdsToDisplay()
+{
+    // The renders paint on the 0..1 sample scale.
+    m_displayParams.writeClipThresholdsInPlace(clipBlackThresholdPreference() / 255.0f,
+                                               clipWhiteThresholdPreference() / 255.0f);
+}
+
+void FilterWindow::fillDisplayParams()
+{
+    // Grain stays with its own screen-only switch (the grain panel's): in
+    // this shared part it would reach exports too. The mask and overlay
+    // colours are read where a mask is drawn.
+    m_displayParams.writeOutputOnNewLayerInPlace(outputOnNewLayerPreference());
+    writeClipThresholdsToDisplay();
+}
+
+bool FilterWindow::setClipOverlays(bool black, bool white)
+{
+    // The display-mode flags of "PVbo", "PVob", "PVow"; 0 shows the image.
+    const int mode = black && white ? 384 : black ? 128 : white ? 256 : 0;
+    QItemSelectionModel* selection = m_model ? m_model->selectionModel() : nullptr;
+    if (!selection) {
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: no item model; the clipping display stays as it is"));
+        return false;
+    }
+    m_model->setDisplayParam(selection->currentIndex(), mode, MediaItemsModel::DisplayModeRole);
+    if (!m_mainWidget)
+        return true;
+    // The preview draws the model's display while it shows clipping; off,
+    // it goes back to each edit's own, unless something else (a mask) took
+    // the display over meanwhile.
+    const DisplayParams shown = m_model->displayParamValue(MediaItemsModel::DisplayParamsRole).value<DisplayParams>();
+    for (MainView* view : m_mainWidget->views()) {
+        MainScene* scene = view->scene();
+        if (mode != 0)
+            scene->setDisplayParams(shown);
+        else if (scene->displayParams().showsClipping())
+            scene->clearDisplayParams();
+    }
     return true;
 }
 

@@ -74,7 +74,7 @@ void FilterWindow::onHoverPreviewChanged()
 
 void FilterWindow::onOutputOnNewLayerChanged()
 {
-    m_outputOnNewLayer = outputOnNewLayerPreference();
+    m_displayParams.writeOutputOnNewLayerInPlace(outputOnNewLayerPreference());
 }
 
 void FilterWindow::refreshCurrentThumbnail()

@@ -758,7 +758,9 @@ QByteArray RemoteHostAdapter::flattenedParameters()
     Importer::removeCropAndRotation(edit);
     SharedSettings settings;
     settings.beginGroup(QStringLiteral("FilterDialog"));
-    bool const newLayer = settings.value(QStringLiteral("Output On New Layer"), 1).toInt() != 0;
+    // The rule of the General page's box: a result goes on a new layer
+    // exactly when the box shows checked.
+    bool const newLayer = settings.value(QStringLiteral("Output On New Layer"), 1).toInt() > 0;
     settings.endGroup();
     QString const text = (newLayer ? QStringLiteral("1") : QStringLiteral("0")) + edit.toXmlString(false, QString(), true);
     return text.toLocal8Bit();

@@ -8,14 +8,28 @@
 
 #include <atomic>
 
+// The thresholds and the new-layer flag are written in place by the GUI
+// thread while render threads read them: atomics.
 class DisplayParams::GlobalPart : public QSharedData
 {
 public:
+    GlobalPart() = default;
+    GlobalPart(const GlobalPart &other)
+        : QSharedData(other)
+        , grain(other.grain)
+        , outputLayer(other.outputLayer.load())
+        , clipBlackThreshold(other.clipBlackThreshold.load())
+        , clipWhiteThreshold(other.clipWhiteThreshold.load())
+        , colorRangeOverlay(other.colorRangeOverlay)
+    {
+    }
+    GlobalPart &operator=(const GlobalPart &) = delete;
+
     // Grain renders unless a window turns it off (the preference to hide it).
     bool grain = true;
-    bool outputLayer = false;
-    float clipBlackThreshold = 0.5f / 255.0f;
-    float clipWhiteThreshold = 254.5f / 255.0f;
+    std::atomic<bool> outputLayer { false };
+    std::atomic<float> clipBlackThreshold { 0.5f / 255.0f };
+    std::atomic<float> clipWhiteThreshold { 254.5f / 255.0f };
     ColorRangeOverlay colorRangeOverlay;
 };
 
@@ -106,8 +120,14 @@ const QSharedDataPointer<DisplayParams::WatermarkPart> &DisplayParams::noWaterma
     return none;
 }
 
+const QSharedDataPointer<DisplayParams::GlobalPart> &DisplayParams::processGlobal()
+{
+    static const QSharedDataPointer<GlobalPart> global(new GlobalPart);
+    return global;
+}
+
 DisplayParams::DisplayParams()
-    : m_global(new GlobalPart)
+    : m_global(processGlobal())
     , m_preview(new PreviewDisplayParams)
     , m_watermark(noWatermark())
     , m_outputSharpening(new OutputSharpeningPart)
@@ -138,10 +158,25 @@ float DisplayParams::clipWhiteThreshold() const { return m_global->clipWhiteThre
 void DisplayParams::setClipThresholds(float black, float white)
 {
     const GlobalPart &current = *m_global.constData();
-    if (current.clipBlackThreshold == black && current.clipWhiteThreshold == white)
+    if (current.clipBlackThreshold.load() == black && current.clipWhiteThreshold.load() == white)
         return;
-    m_global->clipBlackThreshold = black;
-    m_global->clipWhiteThreshold = white;
+    m_global->clipBlackThreshold.store(black);
+    m_global->clipWhiteThreshold.store(white);
+}
+
+void DisplayParams::writeClipThresholdsInPlace(float black, float white)
+{
+    // The part is meant to be shared here: constData() keeps it from being copied.
+    auto *shared = const_cast<GlobalPart *>(m_global.constData());
+    shared->clipBlackThreshold.store(black);
+    shared->clipWhiteThreshold.store(white);
+}
+
+bool DisplayParams::outputOnNewLayer() const { return m_global->outputLayer.load(); }
+
+void DisplayParams::writeOutputOnNewLayerInPlace(bool on)
+{
+    const_cast<GlobalPart *>(m_global.constData())->outputLayer.store(on);
 }
 
 const DisplayParams::ColorRangeOverlay &DisplayParams::colorRangeOverlay() const
@@ -208,7 +243,26 @@ QByteArray DisplayParams::hashBytes() const
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream << qint32(m_preview->displayMode) << (m_global->grain && grainAllowed.load());
+    // A new threshold repaints a clipping display: it must not be found
+    // under the old one. Other displays keep their hash (and cache) whatever
+    // the thresholds are.
+    if (showsClipping())
+        stream << m_global->clipBlackThreshold.load() << m_global->clipWhiteThreshold.load();
     return bytes;
+}
+
+bool DisplayParams::showsClipping() const
+{
+    switch (m_preview->displayMode) {
+    case 128:  // "PVob"
+    case 256:  // "PVow"
+    case 384:  // "PVbo"
+    case 512:  // "PVsb"
+    case 1024: // "PVsw"
+        return true;
+    default:
+        return false;
+    }
 }
 
 const QList<WatermarkItemSettings> &DisplayParams::watermarkItems() const { return m_watermark->items; }
@@ -226,8 +280,8 @@ QDebug operator<<(QDebug debug, const DisplayParams &params)
 {
     const DisplayParams::GlobalPart &global = *params.m_global.constData();
     debug << "global  display params:" << "_d:" << static_cast<const void *>(&global) << "grain:" << global.grain
-          << "output layer:" << global.outputLayer << "clip black threshold" << global.clipBlackThreshold
-          << "clip white threshold" << global.clipWhiteThreshold << "\n"
+          << "output layer:" << global.outputLayer.load() << "clip black threshold" << global.clipBlackThreshold.load()
+          << "clip white threshold" << global.clipWhiteThreshold.load() << "\n"
           << "preview display params:" << *params.m_preview.constData();
     const QList<WatermarkItemSettings> &items = params.m_watermark->items;
     debug << "watermark display params:" << "Count:" << items.size() << "[";

@@ -15,7 +15,10 @@
 // bits), the layer to show and the item to show, plus the display settings
 // of the preview (clipping thresholds, colour-range overlay) and of output
 // sharpening. Its parts are implicitly shared; a part is copied before it
-// changes.
+// changes. Every new DisplayParams shares one process-wide global part, into
+// which the main window writes the display preferences in place: every edit
+// that has not changed its own copy, and so every render for the screen
+// that carries it, sees them at once.
 class DisplayParams
 {
 public:
@@ -68,6 +71,15 @@ public:
     float clipBlackThreshold() const;
     float clipWhiteThreshold() const;
     void setClipThresholds(float black, float white);
+    // Writes the thresholds into the global part as it is, without copying
+    // it first: every DisplayParams that shares the part follows (the
+    // window's, over the process-wide part, reaches every edit's).
+    void writeClipThresholdsInPlace(float black, float white);
+
+    // Whether a result for a host goes back as a new layer; off by default.
+    bool outputOnNewLayer() const;
+    // In place, as the thresholds.
+    void writeOutputOnNewLayerInPlace(bool on);
 
     const ColorRangeOverlay &colorRangeOverlay() const;
     void setColorRangeOverlay(const ColorRangeOverlay &overlay);
@@ -90,8 +102,12 @@ public:
     // and so is a value the part holds already.
     void setValues(const QHash<int, QVariant> &values);
 
-    // Render-hash input: the display mode and the grain flag.
+    // Render-hash input: the display mode and the grain flag, and while the
+    // mode shows clipping, the two thresholds that paint it.
     QByteArray hashBytes() const;
+    // Whether the display mode paints clipped tones ("PVob", "PVow", "PVbo",
+    // "PVsb", "PVsw"): the modes the clipping thresholds decide.
+    bool showsClipping() const;
 
     void detach();
 
@@ -100,6 +116,7 @@ private:
     class WatermarkPart;
     class OutputSharpeningPart;
     static const QSharedDataPointer<WatermarkPart> &noWatermark();
+    static const QSharedDataPointer<GlobalPart> &processGlobal();
     friend QDebug operator<<(QDebug debug, const DisplayParams &params);
     QSharedDataPointer<GlobalPart> m_global;
     QSharedDataPointer<PreviewDisplayParams> m_preview;

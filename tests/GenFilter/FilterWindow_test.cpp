@@ -559,3 +559,81 @@ TEST(FilterWindowDisplayPreferences, AThresholdChangeUnderItsToleranceIsNone)
 }
 
 } // namespace
+
+namespace {
+
+// A window through the assembly step its base class runs, without the rest
+// of the program.
+class AssembledFilterWindow : public FilterWindow
+{
+public:
+    AssembledFilterWindow()
+        : FilterWindow(nullptr, nullptr)
+    {
+        InitControls();
+    }
+};
+
+// Assembly writes the stored thresholds (on the render's 0..1 scale) and the
+// new-layer switch into the window's display part, the one every edit
+// shares; stored values outside their ranges arrive as the defaults. The
+// preference setters and reactions then write that same part.
+TEST(FilterWindowDisplayPreferences, AssemblyFillsTheDisplayPartEveryEditShares)
+{
+    const QStringList keys = { "FilterDialog/clipBlackThreshold", "FilterDialog/clipWhiteThreshold",
+                               "FilterDialog/Output On New Layer" };
+    const auto forget = [&] {
+        SharedSettings settings;
+        for (const QString& key : keys)
+            settings.remove(key);
+        DisplayParams().writeClipThresholdsInPlace(0.5f / 255.0f, 254.5f / 255.0f);
+        DisplayParams().writeOutputOnNewLayerInPlace(false);
+    };
+    const struct {
+        QVariant black, white, newLayer;
+        float expectedBlack, expectedWhite;
+        bool expectedNewLayer;
+    } cases[] = {
+        { QVariant(), QVariant(), QVariant(), 0.5f, 254.5f, true },
+        { 24.0f, 215.0f, 0, 24.0f, 215.0f, false },
+        { 200, 100, 2, 0.5f, 254.5f, true },
+        { 127, 128, -3, 127.0f, 128.0f, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.black.toString().toStdString() + " " + c.white.toString().toStdString() + " " +
+                     c.newLayer.toString().toStdString());
+        forget();
+        SharedSettings settings;
+        const QVariant* stored[] = { &c.black, &c.white, &c.newLayer };
+        for (int i = 0; i < keys.size(); ++i)
+            if (stored[i]->isValid())
+                settings.setValue(keys.at(i), *stored[i]);
+        AssembledFilterWindow window;
+        const DisplayParams anEdit;
+        for (const DisplayParams* display : { &window.displayParams(), &anEdit }) {
+            EXPECT_FLOAT_EQ(display->clipBlackThreshold(), c.expectedBlack / 255.0f);
+            EXPECT_FLOAT_EQ(display->clipWhiteThreshold(), c.expectedWhite / 255.0f);
+            EXPECT_EQ(display->outputOnNewLayer(), c.expectedNewLayer);
+        }
+        EXPECT_EQ(window.outputOnNewLayer(), c.expectedNewLayer);
+    }
+
+    // Afterwards the setter and the General page's reaction write it too.
+    forget();
+    AssembledFilterWindow window;
+    window.setClipBlackThreshold(30.0f);
+    window.setClipWhiteThreshold(240.0f);
+    EXPECT_FLOAT_EQ(DisplayParams().clipBlackThreshold(), 30.0f / 255.0f);
+    EXPECT_FLOAT_EQ(DisplayParams().clipWhiteThreshold(), 240.0f / 255.0f);
+    // Refused values leave it as it is.
+    window.setClipBlackThreshold(200.0f);
+    EXPECT_FLOAT_EQ(DisplayParams().clipBlackThreshold(), 30.0f / 255.0f);
+    EXPECT_TRUE(DisplayParams().outputOnNewLayer());
+    SharedSettings().setValue(QStringLiteral("FilterDialog/Output On New Layer"), 0);
+    window.onOutputOnNewLayerChanged();
+    EXPECT_FALSE(DisplayParams().outputOnNewLayer());
+    EXPECT_FALSE(window.outputOnNewLayer());
+    forget();
+}
+
+} // namespace

@@ -589,6 +589,35 @@ TEST(RemoteHostAdapter, ParameterTextGoesOutAndComesBack)
     EXPECT_TRUE(s.peer.waitForLine(QStringLiteral("done")));
 }
 
+// The plug-in learns from the first character of the parameter text
+// whether the result goes back to the host as a new layer: the General
+// page's "Output in New Layer" as the page shows it (checked above 0).
+TEST(RemoteHostAdapter, TheParameterTextTellsThePluginTheNewLayerPreference)
+{
+    SharedSettings().setValue(QStringLiteral("FilterDialog/AutoApplyPrevious"), false);
+    const struct {
+        QVariant stored;
+        const char* flag;
+    } cases[] = { { QVariant(), "1" }, { 1, "1" }, { 0, "0" }, { 2, "1" }, { -3, "0" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        if (c.stored.isValid())
+            SharedSettings().setValue(QStringLiteral("FilterDialog/Output On New Layer"), c.stored);
+        else
+            SharedSettings().remove(QStringLiteral("FilterDialog/Output On New Layer"));
+        Session s({QStringLiteral("renderall=0"), QStringLiteral("waitfor=cancel"), QStringLiteral("params=1")});
+        ASSERT_TRUE(s.adapter);
+        ASSERT_TRUE(s.peer.waitForLine(QStringLiteral("setparams")));
+        const QStringList got = s.peer.linesStartingWith(QStringLiteral("getparams"));
+        ASSERT_EQ(got.size(), 1);
+        EXPECT_TRUE(got.first().endsWith(QLatin1Char(' ') + QLatin1String(c.flag))) << got.first().toStdString();
+        s.adapter->onCancel();
+        EXPECT_TRUE(s.peer.waitForLine(QStringLiteral("done")));
+    }
+    SharedSettings().remove(QStringLiteral("FilterDialog/Output On New Layer"));
+    SharedSettings().remove(QStringLiteral("FilterDialog/AutoApplyPrevious"));
+}
+
 TEST(RemoteHostAdapter, UnreadableParameterTextIsRefused)
 {
     SharedSettings().setValue(QStringLiteral("FilterDialog/AutoApplyPrevious"), false);

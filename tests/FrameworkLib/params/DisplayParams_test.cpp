@@ -191,3 +191,58 @@ TEST(DisplayParams, OutputSharpeningText)
     }
 }
 } // namespace
+
+// The global part is one for the process: what a window writes into its
+// own in place, every edit's display parameters read, copies and new ones
+// alike; one that changed its own copy keeps it.
+TEST(DisplayParams, TheGlobalPartWrittenInPlaceReachesEveryDisplayThatSharesIt)
+{
+    DisplayParams window;
+    DisplayParams edit;
+    edit.setDisplayMode(384);  // its own preview part; the global part still shared
+    DisplayParams own;
+    own.setClipThresholds(0.2f, 0.8f);
+
+    window.writeClipThresholdsInPlace(60.0f / 255.0f, 200.0f / 255.0f);
+    window.writeOutputOnNewLayerInPlace(true);
+    const DisplayParams later;
+    for (const DisplayParams *shared : std::initializer_list<const DisplayParams *>{&window, &edit, &later}) {
+        EXPECT_FLOAT_EQ(shared->clipBlackThreshold(), 60.0f / 255.0f);
+        EXPECT_FLOAT_EQ(shared->clipWhiteThreshold(), 200.0f / 255.0f);
+        EXPECT_TRUE(shared->outputOnNewLayer());
+    }
+    EXPECT_FLOAT_EQ(own.clipBlackThreshold(), 0.2f);
+    EXPECT_FLOAT_EQ(own.clipWhiteThreshold(), 0.8f);
+    EXPECT_FALSE(own.outputOnNewLayer());
+
+    // Back to the defaults, for the tests after.
+    window.writeClipThresholdsInPlace(0.5f / 255.0f, 254.5f / 255.0f);
+    window.writeOutputOnNewLayerInPlace(false);
+    EXPECT_FLOAT_EQ(later.clipBlackThreshold(), 0.5f / 255.0f);
+    EXPECT_FALSE(later.outputOnNewLayer());
+}
+
+// A new threshold changes the hash of a display that paints clipping, so no
+// render made with the old one is found for it; other displays keep theirs.
+TEST(DisplayParams, TheThresholdsCountInTheHashOnlyWhileClippingShows)
+{
+    const struct
+    {
+        int mode;
+        bool counts;
+    } cases[] = {{0, false},   {1, false},    {64, false},  {128, true},  {256, true},
+                 {384, true},  {512, true},   {1024, true}, {2048, false}, {0x8000, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        DisplayParams display;
+        display.setDisplayMode(c.mode);
+        EXPECT_EQ(display.showsClipping(), c.counts);
+        const QByteArray before = display.hashBytes();
+        display.writeClipThresholdsInPlace(10.0f / 255.0f, 254.5f / 255.0f);
+        EXPECT_EQ(display.hashBytes() != before, c.counts);
+        display.writeClipThresholdsInPlace(0.5f / 255.0f, 250.0f / 255.0f);
+        EXPECT_EQ(display.hashBytes() != before, c.counts);
+        display.writeClipThresholdsInPlace(0.5f / 255.0f, 254.5f / 255.0f);
+        EXPECT_EQ(display.hashBytes(), before);
+    }
+}

@@ -136,3 +136,19 @@ TEST(MediaParamsRenderHash, StableForCopies)
     EXPECT_EQ(edit.renderHash(), edit.renderHash());
 }
 } // namespace
+
+// The edit's key in the render cache follows the clipping thresholds while
+// it shows clipping, and only then.
+TEST(MediaParamsRenderHash, ClippingThresholdsCountForAClippingDisplayOnly)
+{
+    MediaParams plain = twoLayers();
+    MediaParams clipping = twoLayers();
+    clipping.setValues({{fourCharCode("BKpm"), fourCharCode("PVbo")}});
+    const unsigned plainBefore = plain.renderHash();
+    const unsigned clippingBefore = clipping.renderHash();
+    DisplayParams().writeClipThresholdsInPlace(40.0f / 255.0f, 254.5f / 255.0f);
+    EXPECT_EQ(plain.renderHash(), plainBefore);
+    EXPECT_NE(clipping.renderHash(), clippingBefore);
+    DisplayParams().writeClipThresholdsInPlace(0.5f / 255.0f, 254.5f / 255.0f);
+    EXPECT_EQ(clipping.renderHash(), clippingBefore);
+}

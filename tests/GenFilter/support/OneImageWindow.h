@@ -30,8 +30,15 @@ struct OneImageWindow
     // the preview as a user opens it; false when any of that fails.
     bool openJpeg(const QString& name, const QString& gradient)
     {
+        return openMade(name, { "-size", "600x400", gradient });
+    }
+
+    // The same for a 600 x 400 JPEG that ImageMagick makes from these
+    // arguments (the file's path goes last).
+    bool openMade(const QString& name, const QStringList& convertArguments)
+    {
         path = folder.filePath(name);
-        if (QProcess::execute("convert", { "-size", "600x400", gradient, path }) != 0)
+        if (QProcess::execute("convert", QStringList(convertArguments) << path) != 0)
             return false;
         item = scannedJpegItem(folder.path(), name, QSize(600, 400));
         item->setFilePath(FilePathString(path));
