@@ -1481,3 +1481,111 @@ TEST_F(StandaloneFlowTest, ARegisteredControlsChangeReachesTheSelectionAndAPushI
     EXPECT_FALSE(parameterAsBool(run.filter->parameters, keys::SettingModified));
     EXPECT_EQ(d.undoSize(), steps + 1);
 }
+
+namespace {
+
+// Every sample of a file as ImageMagick reads it, in its own kind ("gray"
+// or "cmyk") and depth, 16-bit ones big-endian.
+std::vector<int> FileSamples(QString const& path, QString const& kind, int depth)
+{
+    QByteArray const raw = RunTool("convert", {path, "-depth", QString::number(depth), "-endian", "MSB", kind + ":-"});
+    std::vector<int> samples;
+    auto const* p = reinterpret_cast<unsigned char const*>(raw.constData());
+    for (int i = 0; i + depth / 8 <= raw.size(); i += depth / 8)
+        samples.push_back(depth == 8 ? p[i] : (p[i] << 8 | p[i + 1]));
+    return samples;
+}
+
+} // namespace
+
+// Grey and CMYK TIFFs of 8 and 16 bits, made by ImageMagick from two sRGB
+// halves, enlarged 200 % in one batch beside RGB ones: each file is twice
+// the size, of its own kind and depth, with its profile, and each half
+// keeps its samples.
+// ImageMagick's grey of red (255, 0, 0) is its Rec. 709 luma, 0.2126 x 255 =
+// 54 (8 bits) or 0.2126 x 65535 = 13933 (16 bits), and white 255 / 65535; its
+// CMYK of red is no cyan, full magenta and yellow, no black, and of
+// (0, 128, 255) full cyan, magenta 1 - 128/255 (127; 16 bits 65535 - 128 x 257
+// = 32639), no yellow or black.
+TEST_F(StandaloneFlowTest, GreyAndCmykTiffsEnlargeTwiceInTheirOwnKindWithTheirProfile)
+{
+    QByteArray const greyIcc = GreyProfile(2.2), inkIcc = InkProfile(1.0);
+    WriteBytes(dir.filePath("grey.icc"), greyIcc);
+    WriteBytes(dir.filePath("ink.icc"), inkIcc);
+    struct Case
+    {
+        char const* name;
+        char const* left;
+        char const* right;
+        char const* space;
+        int depth;
+        QString kind;
+        char const* photometric;
+        QByteArray profile;
+        std::vector<int> leftSamples, rightSamples;
+    } const cases[] = {
+        {"grey8", "rgb(255,0,0)", "rgb(255,255,255)", "Gray", 8, "gray", "1", greyIcc, {54}, {255}},
+        {"grey16", "rgb(255,0,0)", "rgb(255,255,255)", "Gray", 16, "gray", "1", {}, {13933}, {65535}},
+        {"cmyk8", "rgb(255,0,0)", "rgb(0,128,255)", "CMYK", 8, "cmyk", "5", {}, {0, 255, 255, 0}, {255, 127, 0, 0}},
+        {"cmyk16", "rgb(255,0,0)", "rgb(0,128,255)", "CMYK", 16, "cmyk", "5", inkIcc, {0, 65535, 65535, 0},
+         {65535, 32639, 0, 0}},
+        {"rgb16", "rgb(255,0,0)", "rgb(0,128,255)", "sRGB", 16, "rgb", "2", {}, {65535, 0, 0},
+         {0, 32896, 65535}},
+        {"rgb8", "rgb(255,0,0)", "rgb(0,128,255)", "sRGB", 8, "rgb", "2", {}, {255, 0, 0},
+         {0, 128, 255}},
+    };
+    QStringList files;
+    for (Case const& c : cases)
+    {
+        QString const path = dir.filePath(QStringLiteral("%1.tif").arg(c.name));
+        QStringList arguments{"-size", "40x60", QStringLiteral("xc:%1").arg(c.left), QStringLiteral("xc:%1").arg(c.right),
+                              "+append", "-colorspace", c.space, "-depth", QString::number(c.depth)};
+        if (!c.profile.isEmpty())
+            arguments << "-profile" << dir.filePath(c.kind == "gray" ? "grey.icc" : "ink.icc");
+        RunTool("convert", arguments << path);
+        ASSERT_EQ(ToolTag(path, "-PhotometricInterpretation"), QString::fromLatin1(c.photometric)) << c.name;
+        files << path;
+    }
+
+    StandaloneRun run(files);
+    AmplonDialog& d = *run.dialog;
+    ASSERT_EQ(d.imageList->count(), int(std::size(cases)));
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
+    d.sizeView->unitCombo->setFocus();
+    d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Percent));
+    TypeInto(d.sizeView->widthField, "200");
+    EXPECT_EQ(Output(d), QStringLiteral("160 x 120 pixels (from 80 x 60)"));
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return run.rendered; }, 60000));
+    EXPECT_EQ(run.result, 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QString const out = dir.filePath(QStringLiteral("%1_enlarged.tif").arg(c.name));
+        EXPECT_EQ(QString::fromUtf8(RunTool("identify", {"-format", "%w %h %z", out})),
+                  QStringLiteral("160 120 %1").arg(c.depth));
+        EXPECT_EQ(ToolTag(out, "-PhotometricInterpretation"), QString::fromLatin1(c.photometric));
+        EXPECT_EQ(ToolTag(out, "-SamplesPerPixel"), QString::number(c.leftSamples.size()));
+        ImageIO written;
+        written.read(out);
+        EXPECT_EQ(written.iccProfile, c.profile);
+        std::vector<int> const samples = FileSamples(out, c.kind, c.depth);
+        size_t const channels = c.leftSamples.size();
+        ASSERT_EQ(samples.size(), size_t(160 * 120) * channels);
+        // The mean of a patch of each half, away from the seam and the
+        // edges: the render's film grain moves single pixels, not the
+        // mean. Within a level and a half of 8 bits.
+        double const tolerance = c.depth == 8 ? 1.5 : 1.5 * 257;
+        for (auto const& [left, expected] : {std::pair<int, std::vector<int>>{10, c.leftSamples}, {110, c.rightSamples}})
+            for (size_t i = 0; i < channels; ++i)
+            {
+                double sum = 0;
+                for (int y = 40; y < 80; ++y)
+                    for (int x = left; x < left + 40; ++x)
+                        sum += samples[(size_t(y) * 160 + size_t(x)) * channels + i];
+                EXPECT_NEAR(sum / 1600.0, expected[i], tolerance) << "from x " << left << ", sample " << i;
+            }
+    }
+}
