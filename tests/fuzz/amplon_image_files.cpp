@@ -1,7 +1,10 @@
-// Amplon 3's file reader over bytes: the same bytes as a JPEG and as a TIFF,
-// with the metadata carried from them, under a pixel bound that keeps a
-// hostile header from taking the fuzzer's memory.
+// Amplon 3's file reader over bytes: the same bytes as a JPEG and as a TIFF
+// (RGB, grey and CMYK, strips and tiles), with the metadata carried from
+// them, under a pixel bound that keeps a hostile header from taking the
+// fuzzer's memory. A buffer read must hold the samples its kind names.
 #include <QFile>
+
+#include <cstdlib>
 
 #include "FuzzSupport.h"
 #include "ImageIO.h"
@@ -31,6 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             amplon::ImageIO io;
             io.read(path);
+            PixelOrganization const& kind = io.image->organization;
+            int const channels = io.image->pixelStride / io.image->bytesPerSample;
+            int const expected = kind.colorModel == ColorModelGray ? 1 : kind.colorModel == ColorModelCMYK ? 4 : 3;
+            if (channels != expected || kind.colorChannels != expected || kind.hasAlpha)
+                std::abort();
         }
         catch (amplon::ImageIOException const&)
         {

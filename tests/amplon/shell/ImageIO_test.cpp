@@ -405,6 +405,27 @@ TEST_F(ImageIOTest, RefusalsAndBrokenFilesThrowTheirMessages)
     EXPECT_EQ(MessageOfRead(good), QStringLiteral("(read)"));
 }
 
+// An 8 x 8 RGB TIFF whose orientation entry is damaged (a fuzzer's find):
+// Exiv2 throws a range error of the standard library, not one of its own,
+// which ended the reading (and the fuzzer's process). The pixels load; the
+// metadata is left out and the orientation is 1.
+TEST_F(ImageIOTest, MetadataExiv2CannotReadLeavesThePixelsReadable)
+{
+    QByteArray const bytes = QByteArray::fromBase64(
+        "SUkqACwAAACAP8AQOCQWDQeBwKEQuEQqGQ+ExCJQ6JQuKRWDxeMQWNRuBwEQAAABAwABAAAACAAAAAEBAwABAAAACAAAAAIBAwAD"
+        "AAAA8gAAAAMBAwABAAAABQAAAAYBAwABAAAAAgAAAAoBAwABAAAAAQAAABEBBAABAAAACAAAABIBAwABIwAAAQAAABUBAwABAAAA"
+        "AwAAABYBAwABAAAACAAAABcBBAABAAAAJAAAABwBAwABAAAAAQAAACkBAwACAAAAAAABAD0BAwABAAAAAgAAAD4BBQACAAAAKAEA"
+        "AD8BBQAGAQAA+AAAAAAAAAAIAAgACACF61EAAACAAMP3qAAAAAACzcxMAAAAAAFNzEwAAACAAM3MTAAAAAACj8L1AAAAABA3GqAA"
+        "AAAAAiuHCgAAACAA");
+    QString const path = WriteBytes(file("damaged-entry.tif"), bytes);
+    ImageIO io;
+    ASSERT_NO_THROW(io.read(path));
+    ASSERT_TRUE(io.image);
+    EXPECT_EQ(io.image->Width(), 8);
+    EXPECT_EQ(io.image->Height(), 8);
+    EXPECT_EQ(io.orientation, 1);
+}
+
 // A write that is killed part-way, or that fails, leaves the file it was to
 // replace as it was, and leaves no partial file under the target's name.
 TEST_F(ImageIOTest, AKilledOrFailedWriteLeavesTheOriginalIntact)
