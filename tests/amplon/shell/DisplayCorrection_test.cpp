@@ -106,3 +106,50 @@ TEST(DisplayCorrection, ACmykTiffWithoutAProfileShowsItsSrgbColours)
     for (int x = 0; x < count; ++x)
         EXPECT_EQ(0, std::memcmp(pixels.PixelAt(x, 0), inks.constData() + x * 4, 4));
 }
+
+// A grey file's profile describes one sample: the display pixels hold the
+// grey spread into three colours, and a grey of 128 in a linear-light grey
+// profile shows as sRGB 188 in place and into 32 bits (the transform was
+// refused for three samples, and the 32-bit buffer stayed unwritten). A
+// profile of another kind than the pixels (CMYK on RGB) shows them as they
+// are, and a one-sample grey image cannot be corrected in place: it is left
+// as it is.
+TEST(DisplayCorrection, GreyProfilesApplyAndMismatchedOnesShowThePixelsAsTheyAre)
+{
+    auto spread = [](int level) {
+        Image<unsigned char> pixels(PixelOrganization(ColorModelRGB, 3, false), IntRect(0, 0, 3, 2));
+        pixels.Fill(static_cast<unsigned char>(level), pixels.area);
+        return pixels;
+    };
+    struct Case
+    {
+        char const* what;
+        QByteArray profile;
+        int shown;
+    } const cases[] = {
+        {"linear grey", test::GreyProfile(1.0), 188},
+        {"CMYK profile on RGB", test::InkProfile(1.0), 128},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        DisplayCorrection const correction(c.profile, QByteArray(), 0);
+        Image<unsigned char> here = spread(128);
+        correction.apply(here, nullptr);
+        EXPECT_NEAR(*here.PixelAt(1, 1), c.shown, 1);
+        Image<unsigned char> there = spread(128);
+        std::vector<unsigned char> out32(3 * 2 * 4, 7);
+        correction.apply(there, out32.data());
+        for (int pixel = 0; pixel < 6; ++pixel)
+        {
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(out32[size_t(pixel) * 4 + i], c.shown, 1) << pixel;
+            EXPECT_EQ(out32[size_t(pixel) * 4 + 3], 255);
+        }
+    }
+
+    Image<unsigned char> one(PixelOrganization(ColorModelGray, 1, false), IntRect(0, 0, 3, 2));
+    one.Fill(static_cast<unsigned char>(128), one.area);
+    DisplayCorrection(test::GreyProfile(1.0), QByteArray(), 0).apply(one, nullptr);
+    EXPECT_EQ(*one.PixelAt(2, 1), 128);
+}
