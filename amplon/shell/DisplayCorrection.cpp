@@ -1,5 +1,7 @@
 #include "DisplayCorrection.h"
 
+#include "InkRelationProfile.h"
+
 #include <lcms2.h>
 
 #include <QDebug>
@@ -13,64 +15,10 @@ namespace amplon {
 namespace {
 
 // A CMYK file without a profile is shown as the plain ink relation the
-// host's colour conversion uses: red = (1 - cyan)(1 - black), likewise green
-// and blue, as sRGB. Made once as a CMYK-to-Lab table profile.
-int SampleCmyk(cmsUInt16Number const in[], cmsUInt16Number out[], void* cargo)
-{
-    double const k = 1.0 - in[3] / 65535.0;
-    cmsFloat64Number rgb[3];
-    for (int i = 0; i < 3; ++i)
-        rgb[i] = (1.0 - in[i] / 65535.0) * k;
-    cmsDoTransform(static_cast<cmsHTRANSFORM>(cargo), rgb, out, 1);
-    return 1;
-}
-
-QByteArray MakeStandardCmykProfile()
-{
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_16, INTENT_RELATIVE_COLORIMETRIC, 0);
-    cmsCloseProfile(srgb);
-    cmsCloseProfile(lab);
-    if (!toLab)
-        return QByteArray();
-    QByteArray bytes;
-    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
-    cmsPipeline* table = cmsPipelineAlloc(nullptr, 4, 3);
-    cmsStage* grid = cmsStageAllocCLut16bit(nullptr, 17, 4, 3, nullptr);
-    // A v4 table is stored as curves, grid, curves: both curve sets identity.
-    if (profile && table && grid && cmsStageSampleCLut16bit(grid, SampleCmyk, toLab, 0) &&
-        cmsPipelineInsertStage(table, cmsAT_BEGIN, grid))
-    {
-        grid = nullptr;
-        cmsPipelineInsertStage(table, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 4, nullptr));
-        cmsPipelineInsertStage(table, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-        cmsSetProfileVersion(profile, 4.3);
-        cmsSetDeviceClass(profile, cmsSigOutputClass);
-        cmsSetColorSpace(profile, cmsSigCmykData);
-        cmsSetPCS(profile, cmsSigLabData);
-        cmsUInt32Number size = 0;
-        if (cmsWriteTag(profile, cmsSigAToB0Tag, table) && cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ()) &&
-            cmsSaveProfileToMem(profile, nullptr, &size) && size > 0)
-        {
-            bytes.resize(int(size));
-            if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
-                bytes.clear();
-        }
-    }
-    if (grid)
-        cmsStageFree(grid);
-    if (table)
-        cmsPipelineFree(table);
-    if (profile)
-        cmsCloseProfile(profile);
-    cmsDeleteTransform(toLab);
-    return bytes;
-}
-
+// host's colour conversion uses. Made once.
 QByteArray const& StandardCmykProfile()
 {
-    static QByteArray const profile = MakeStandardCmykProfile();
+    static QByteArray const profile = InkRelationProfile::Make(1.0);
     return profile;
 }
 

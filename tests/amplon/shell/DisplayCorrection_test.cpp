@@ -13,6 +13,7 @@
 
 #include "DisplayCorrection.h"
 #include "Image.h"
+#include "InkRelationProfile.h"
 #include "ShellTestFiles.h"
 
 using namespace amplon;
@@ -128,7 +129,7 @@ TEST(DisplayCorrection, GreyProfilesApplyAndMismatchedOnesShowThePixelsAsTheyAre
         int shown;
     } const cases[] = {
         {"linear grey", test::GreyProfile(1.0), 188},
-        {"CMYK profile on RGB", test::InkProfile(1.0), 128},
+        {"CMYK profile on RGB", InkRelationProfile::Make(1.0), 128},
     };
     for (Case const& c : cases)
     {

@@ -13,6 +13,7 @@
 #include "CarriedMetadata.h"
 #include "ImageIO.h"
 #include "ImageIOException.h"
+#include "InkRelationProfile.h"
 #include "ParameterKeys.h"
 #include "ProductIdentity.h"
 #include "ShellTestFiles.h"
@@ -201,7 +202,7 @@ TEST_F(ImageIOTest, GreyAndCmykTiffsReadInTheirOwnKindWithTheirProfile)
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x)
             tiledInks.append(char(x * 6)).append(char(y * 6)).append(char(x + y)).append(char(7));
-    QByteArray const greyIcc = GreyProfile(1.8), inkIcc = InkProfile(0.5);
+    QByteArray const greyIcc = GreyProfile(1.8), inkIcc = InkRelationProfile::Make(0.5);
     WriteBytes(file("grey.icc"), greyIcc);
     WriteBytes(file("ink.icc"), inkIcc);
     QStringList const lzwTiles{"-compress", "lzw", "-define", "tiff:tile-geometry=16x16"};
@@ -259,7 +260,7 @@ TEST_F(ImageIOTest, GreyAndCmykTiffsReadInTheirOwnKindWithTheirProfile)
 // the plain ink relation (full magenta and half black: 128, 0, 128).
 TEST_F(ImageIOTest, GreyAndCmykAreSavedInTheirOwnKindAndAsRgbJpegs)
 {
-    QByteArray const greyIcc = GreyProfile(1.8), inkIcc = InkProfile(0.5);
+    QByteArray const greyIcc = GreyProfile(1.8), inkIcc = InkRelationProfile::Make(0.5);
     WriteBytes(file("grey.icc"), greyIcc);
     WriteBytes(file("ink.icc"), inkIcc);
     QByteArray flatCyan, flatMagenta;

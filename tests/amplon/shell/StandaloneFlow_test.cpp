@@ -58,6 +58,7 @@
 #include "GeneralFilter.h"
 #include "ImageIO.h"
 #include "ImageMeasure.h"
+#include "InkRelationProfile.h"
 #include "LowPriorityAbort.h"
 #include "ShellMessages.h"
 #include "ShellTestFiles.h"
@@ -1509,7 +1510,7 @@ std::vector<int> FileSamples(QString const& path, QString const& kind, int depth
 // = 32639), no yellow or black.
 TEST_F(StandaloneFlowTest, GreyAndCmykTiffsEnlargeTwiceInTheirOwnKindWithTheirProfile)
 {
-    QByteArray const greyIcc = GreyProfile(2.2), inkIcc = InkProfile(1.0);
+    QByteArray const greyIcc = GreyProfile(2.2), inkIcc = InkRelationProfile::Make(1.0);
     WriteBytes(dir.filePath("grey.icc"), greyIcc);
     WriteBytes(dir.filePath("ink.icc"), inkIcc);
     struct Case

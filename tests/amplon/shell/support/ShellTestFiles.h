@@ -79,48 +79,6 @@ inline QByteArray GreyProfile(double gamma)
     return ProfileBytes(profile);
 }
 
-// A CMYK profile whose inks print at the given strength: red = (1 - s c)
-// (1 - s k), likewise green and blue, as sRGB. At 0.5 full cyan is sRGB
-// (128, 255, 255).
-inline QByteArray InkProfile(double strength)
-{
-    struct Cargo
-    {
-        cmsHTRANSFORM toLab;
-        double strength;
-    };
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    Cargo cargo{cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_16, INTENT_RELATIVE_COLORIMETRIC, 0), strength};
-    cmsCloseProfile(srgb);
-    cmsCloseProfile(lab);
-    auto sample = [](cmsUInt16Number const in[], cmsUInt16Number out[], void* data) -> int {
-        auto const* c = static_cast<Cargo const*>(data);
-        double const k = 1.0 - c->strength * in[3] / 65535.0;
-        cmsFloat64Number rgb[3];
-        for (int i = 0; i < 3; ++i)
-            rgb[i] = (1.0 - c->strength * in[i] / 65535.0) * k;
-        cmsDoTransform(c->toLab, rgb, out, 1);
-        return 1;
-    };
-    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
-    cmsPipeline* table = cmsPipelineAlloc(nullptr, 4, 3);
-    cmsStage* grid = cmsStageAllocCLut16bit(nullptr, 17, 4, 3, nullptr);
-    cmsStageSampleCLut16bit(grid, sample, &cargo, 0);
-    cmsPipelineInsertStage(table, cmsAT_BEGIN, grid);
-    cmsPipelineInsertStage(table, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 4, nullptr));
-    cmsPipelineInsertStage(table, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-    cmsSetProfileVersion(profile, 4.3);
-    cmsSetDeviceClass(profile, cmsSigOutputClass);
-    cmsSetColorSpace(profile, cmsSigCmykData);
-    cmsSetPCS(profile, cmsSigLabData);
-    cmsWriteTag(profile, cmsSigAToB0Tag, table);
-    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
-    cmsPipelineFree(table);
-    cmsDeleteTransform(cargo.toLab);
-    return ProfileBytes(profile);
-}
-
 // A file of the given bytes.
 inline QString WriteBytes(QString const& path, QByteArray const& bytes)
 {
