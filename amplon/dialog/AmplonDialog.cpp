@@ -82,7 +82,7 @@ namespace {
 
 // A TIFF read whole (Qt reads none here), reduced to at most side pixels a
 // side and shown in its colours as the preview shows them.
-QImage TiffThumbnailOf(QString const& path, int side, AbortTester& abort)
+QImage TiffThumbnailOf(QString const& path, int side, QByteArray const& screenProfile, AbortTester& abort)
 {
     ImageIO reader;
     try
@@ -103,20 +103,20 @@ QImage TiffThumbnailOf(QString const& path, int side, AbortTester& abort)
     ImageResize::ScaleBuffer(small, *eight, 1, organization, eight->area, small.area, 1);
     if (abort.AbortRequested())
         return QImage();
-    DisplayCorrection const correction(reader.iccProfile, DisplayProfile::current(), reader.renderingIntent);
+    DisplayCorrection const correction(reader.iccProfile, screenProfile, reader.renderingIntent);
     return CorrectedPicture(correction, small, organization).convertToFormat(QImage::Format_RGB888);
 }
 
 // The file at most side pixels a side, upright; null when it does not read
 // (its own load says why, when it is shown or rendered).
-QImage ThumbnailOf(QString const& path, int side, AbortTester& abort)
+QImage ThumbnailOf(QString const& path, int side, QByteArray const& screenProfile, AbortTester& abort)
 {
     // The window closed while this waited for the pool: nothing to show.
     if (abort.AbortRequested())
         return QImage();
     QString const suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
-        return TiffThumbnailOf(path, side, abort);
+        return TiffThumbnailOf(path, side, screenProfile, abort);
     QImageReader reader(path);
     reader.setAutoTransform(true);
     QSize const full = reader.size();
@@ -666,7 +666,10 @@ void AmplonDialog::renderNextThumbnail()
     });
     // The job holds the abort source: it may outlive the window.
     std::shared_ptr<LowPriorityAbort> const abort = thumbnailAbort;
-    watcher->setFuture(QtConcurrent::run([path, side, abort] { return ThumbnailOf(path, side, *abort); }));
+    // The screen's profile is taken here: the job may outlive the window.
+    QByteArray const screen = DisplayProfile::current();
+    watcher->setFuture(
+        QtConcurrent::run([path, side, screen, abort] { return ThumbnailOf(path, side, screen, *abort); }));
 }
 
 void AmplonDialog::makeCurrent(int row)
@@ -831,6 +834,9 @@ void AmplonDialog::install()
 
 AmplonDialog::~AmplonDialog()
 {
+    // Jobs on the pool hold the abort source: the ones still running stop
+    // at their next look.
+    thumbnailAbort->SetAbortRequested(true);
     // The pane outlives this body; its reports must not reach the fields.
     if (previewPane)
         previewPane->zoomChanged = nullptr;
