@@ -112,7 +112,9 @@ void DisplayCorrection::apply(Image<unsigned char>& pixels, void* out32) const
     // The standard CMYK profile is one colorimetric table: a perceptual
     // intent would scale its black point and lighten every dark colour.
     cmsUInt32Number const used = standardCmyk ? INTENT_RELATIVE_COLORIMETRIC : cmsUInt32Number(intent);
-    cmsUInt32Number const inFormat = cmyk ? TYPE_CMYK_8 : grey ? TYPE_GRAY_8 : TYPE_RGB_8;
+    // CMYK samples hold full scale less the ink, as the host's plug-in data
+    // does: the reversed CMYK of Little CMS.
+    cmsUInt32Number const inFormat = cmyk ? TYPE_CMYK_8_REV : grey ? TYPE_GRAY_8 : TYPE_RGB_8;
     cmsHTRANSFORM transform = cmsCreateTransform(source, inFormat, display, out32 ? TYPE_BGRA_8 : TYPE_RGB_8, used, 0);
     cmsCloseProfile(source);
     cmsCloseProfile(display);

@@ -73,7 +73,9 @@ TiffHandle Open(QString const& path, char const* mode, Messages& messages)
 }
 
 // How the file's samples become the buffer's: as many samples a pixel in
-// both; a white-is-zero grey is turned over so the buffer holds grey levels.
+// both; a white-is-zero grey is turned over so the buffer holds grey levels,
+// and CMYK inks so that it holds what the host's plug-in data and the
+// render hold for CMYK: full scale less the ink (full scale: no ink).
 struct SampleLayout
 {
     int samples = 3;
@@ -205,7 +207,7 @@ DecodedImage TiffFile::Read(QString const& path)
     SampleLayout layout;
     layout.samples = samples;
     layout.bitsPerSample = bits;
-    layout.invert = photometric == PHOTOMETRIC_MINISWHITE;
+    layout.invert = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_SEPARATED;
     if (TIFFIsTiled(tiff.get()))
         ReadTiles(tiff.get(), *decoded.image, layout, messages);
     else
@@ -215,20 +217,22 @@ DecodedImage TiffFile::Read(QString const& path)
 
 namespace {
 
-// What a buffer is written as: its photometric kind and samples a pixel.
+// What a buffer is written as: its photometric kind and samples a pixel;
+// CMYK turned back into inks.
 struct FileKind
 {
     uint16_t photometric = PHOTOMETRIC_RGB;
     int samples = 3;
+    bool invert = false;
 };
 
 FileKind KindOf(BFImageBuffer const& image)
 {
     if (image.organization.colorModel == ColorModelGray)
-        return {PHOTOMETRIC_MINISBLACK, 1};
+        return {PHOTOMETRIC_MINISBLACK, 1, false};
     if (image.organization.colorModel == ColorModelCMYK)
-        return {PHOTOMETRIC_SEPARATED, 4};
-    return {PHOTOMETRIC_RGB, 3};
+        return {PHOTOMETRIC_SEPARATED, 4, true};
+    return {PHOTOMETRIC_RGB, 3, false};
 }
 
 FileKind CheckWritable(BFImageBuffer const& image)
@@ -242,23 +246,32 @@ FileKind CheckWritable(BFImageBuffer const& image)
 }
 
 // Row y of image as the file stores it: the kind's samples (alpha left
-// out), 16-bit samples in 0 .. 65535.
-void FileRow(BFImageBuffer const& image, int samples, int y, unsigned char* line)
+// out), 16-bit samples in 0 .. 65535, CMYK as inks.
+void FileRow(BFImageBuffer const& image, FileKind const& kind, int y, unsigned char* line)
 {
     int const channels = int(image.pixelStride / image.bytesPerSample);
     int const width = image.Width();
+    size_t const samples = size_t(kind.samples);
     auto const* row = static_cast<unsigned char const*>(image.data) + int64_t(y) * image.rowStride;
     if (image.bytesPerSample == 1)
     {
         for (int x = 0; x < width; ++x)
-            std::memcpy(&line[size_t(x) * samples], row + size_t(x) * channels, size_t(samples));
+            for (size_t c = 0; c < samples; ++c)
+            {
+                unsigned char const v = row[size_t(x) * channels + c];
+                line[size_t(x) * samples + c] = kind.invert ? static_cast<unsigned char>(255 - v) : v;
+            }
         return;
     }
     auto const* in = reinterpret_cast<uint16_t const*>(row);
     auto* out = reinterpret_cast<uint16_t*>(line);
     for (int x = 0; x < width; ++x)
-        for (int c = 0; c < samples; ++c)
-            out[size_t(x) * samples + c] = FileFromWorking(in[size_t(x) * channels + c]);
+        for (size_t c = 0; c < samples; ++c)
+        {
+            // Inverted after the mapping, so that reading back is exact.
+            uint16_t const v = FileFromWorking(in[size_t(x) * channels + c]);
+            out[size_t(x) * samples + c] = kind.invert ? uint16_t(65535u - v) : v;
+        }
 }
 
 void WriteRows(QString const& path, BFImageBuffer const& image, int rows, QByteArray const& iccProfile,
@@ -293,7 +306,7 @@ void WriteRows(QString const& path, BFImageBuffer const& image, int rows, QByteA
     std::vector<unsigned char> line(size_t(width) * size_t(kind.samples) * size_t(image.bytesPerSample));
     for (int y = 0; y < rows; ++y)
     {
-        FileRow(image, kind.samples, y, line.data());
+        FileRow(image, kind, y, line.data());
         if (TIFFWriteScanline(tiff.get(), line.data(), uint32_t(y), 0) < 0)
             throw ImageIOException(ImageIOException::WriteError, messages.first);
     }
@@ -395,7 +408,7 @@ bool TiffFile::AppendRows(QString const& path, BFImageBuffer const& image)
     {
         int const rows = std::min(rowsPerWrite, image.Height() - y);
         for (int r = 0; r < rows; ++r)
-            FileRow(image, kind.samples, y + r, block.data() + size_t(r) * size_t(rowBytes));
+            FileRow(image, kind, y + r, block.data() + size_t(r) * size_t(rowBytes));
         if (file.write(reinterpret_cast<char const*>(block.data()), qint64(rows) * rowBytes) != qint64(rows) * rowBytes)
             throw ImageIOException(ImageIOException::WriteError, path);
     }

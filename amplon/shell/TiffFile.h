@@ -14,7 +14,9 @@ class TiffFile
 {
 public:
     // 8- or 16-bit RGB, grey (black or white is zero) or CMYK, interleaved,
-    // without alpha; the buffer's organisation names the kind.
+    // without alpha; the buffer's organisation names the kind. CMYK samples
+    // hold full scale less the ink, as the host's plug-in data and the render
+    // do.
     static DecodedImage Read(QString const& path);
     // Uncompressed 8- or 16-bit samples of the buffer's kind: grey as black
     // is zero, CMYK as inks, anything else as RGB (16-bit samples brought to

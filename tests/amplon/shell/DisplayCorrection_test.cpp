@@ -88,9 +88,13 @@ TEST(DisplayCorrection, ACmykTiffWithoutAProfileShowsItsSrgbColours)
     QFile::remove(path);
     ASSERT_EQ(inks.size(), count * 4);
 
+    // As the host's CMYK holds them: full scale less the ink.
+    QByteArray held = inks;
+    for (char& v : held)
+        v = char(255 - static_cast<unsigned char>(v));
     Image<unsigned char> pixels(PixelOrganization(ColorModelCMYK, 4, false), IntRect(0, 0, count, 1));
     for (int x = 0; x < count; ++x)
-        std::memcpy(pixels.PixelAt(x, 0), inks.constData() + x * 4, 4);
+        std::memcpy(pixels.PixelAt(x, 0), held.constData() + x * 4, 4);
     std::vector<unsigned char> out32(size_t(count) * 4, 0);
     DisplayCorrection(QByteArray(), QByteArray(), 0).apply(pixels, out32.data());
     for (int x = 0; x < count; ++x)
@@ -105,7 +109,7 @@ TEST(DisplayCorrection, ACmykTiffWithoutAProfileShowsItsSrgbColours)
     // Four inks have no place in three samples: in place changes nothing.
     DisplayCorrection(QByteArray(), QByteArray(), 0).apply(pixels, nullptr);
     for (int x = 0; x < count; ++x)
-        EXPECT_EQ(0, std::memcmp(pixels.PixelAt(x, 0), inks.constData() + x * 4, 4));
+        EXPECT_EQ(0, std::memcmp(pixels.PixelAt(x, 0), held.constData() + x * 4, 4));
 }
 
 // A grey file's profile describes one sample: the display pixels hold the

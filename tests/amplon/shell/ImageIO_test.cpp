@@ -194,8 +194,10 @@ TEST_F(ImageIOTest, ProfileAndMetadataTravelToBothFormats)
 // their own kind, sample for sample: 8-bit as stored, 16-bit onto
 // 0 .. 32768 (65535 -> 32768, 32767 -> 16384, 1 -> 1), a white-is-zero
 // grey turned into grey levels (ImageMagick stores the raw samples as
-// given, so 0x33 there is level 204), tiles and compression alike; the
-// embedded profile is kept.
+// given, so 0x33 there is level 204), CMYK inks as the host's CMYK holds
+// them, full scale less the ink (16 bits: 65535 - ink mapped, so inks 0 and
+// 1 both read 32768), tiles and compression alike; the embedded profile is
+// kept.
 TEST_F(ImageIOTest, GreyAndCmykTiffsReadInTheirOwnKindWithTheirProfile)
 {
     QByteArray tiledInks;
@@ -229,12 +231,12 @@ TEST_F(ImageIOTest, GreyAndCmykTiffsReadInTheirOwnKindWithTheirProfile)
          0, ColorModelGray, 1, 1, 0, {204}, {}},
         {"white is zero black", file("w8.tif"), 0, ColorModelGray, 1, 0, 0, {255}, {}},
         {"CMYK 8", RawSamplesTiff(file("c8.tif"), "cmyk", 2, 1, 8, QByteArray("\x0a\x14\x1e\x28\xfa\x00\x80\xff", 8)),
-         5, ColorModelCMYK, 1, 1, 0, {250, 0, 128, 255}, {}},
+         5, ColorModelCMYK, 1, 1, 0, {5, 255, 127, 0}, {}},
         {"CMYK 16", RawSamplesTiff(file("c16.tif"), "cmyk", 1, 1, 16, BigEndian16({65535, 32767, 1, 0}), {"-profile", file("ink.icc")}),
-         5, ColorModelCMYK, 2, 0, 0, {32768, 16384, 1, 0}, inkIcc},
+         5, ColorModelCMYK, 2, 0, 0, {0, 16384, 32768, 32768}, inkIcc},
         {"CMYK 8 tiled", RawSamplesTiff(file("ct.tif"), "cmyk", 40, 40, 8, tiledInks, lzwTiles), 5, ColorModelCMYK, 1,
-         35, 20, {210, 120, 55, 7}, {}},
-        {"CMYK 8 tiled corner", file("ct.tif"), 5, ColorModelCMYK, 1, 39, 39, {234, 234, 78, 7}, {}},
+         35, 20, {45, 135, 200, 248}, {}},
+        {"CMYK 8 tiled corner", file("ct.tif"), 5, ColorModelCMYK, 1, 39, 39, {21, 21, 177, 248}, {}},
     };
     for (Case const& c : cases)
     {

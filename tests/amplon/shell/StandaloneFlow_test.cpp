@@ -1590,3 +1590,49 @@ TEST_F(StandaloneFlowTest, GreyAndCmykTiffsEnlargeTwiceInTheirOwnKindWithTheirPr
             }
     }
 }
+
+// A CMYK TIFF enlarges as its RGB twin does: ImageMagick makes both from
+// one picture of a dark and a light half (a grey and a coloured pair), and
+// the CMYK result, read back as RGB by the plain ink relation, follows the
+// RGB result's profile across the edges, sharpening halos included, each
+// column averaged over the rows (the film grain is random per image).
+TEST_F(StandaloneFlowTest, ACmykTiffEnlargesAsItsRgbTwinDoes)
+{
+    QString const rgb = dir.filePath("twin.tif"), cmyk = dir.filePath("twin-cmyk.tif");
+    RunTool("convert", {"-size", "30x60", "xc:rgb(40,40,40)", "xc:rgb(220,220,220)", "xc:rgb(30,90,160)",
+                        "xc:rgb(240,200,60)", "+append", "-depth", "8", rgb});
+    RunTool("convert", {rgb, "-colorspace", "CMYK", "-depth", "8", cmyk});
+    StandaloneRun run({rgb, cmyk});
+    AmplonDialog& d = *run.dialog;
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
+    d.sizeView->unitCombo->setFocus();
+    d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Percent));
+    TypeInto(d.sizeView->widthField, "200");
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return run.rendered; }, 60000));
+    ASSERT_EQ(run.result, 0);
+    auto columns = [](QString const& path) {
+        QByteArray const raw = RunTool("convert", {path, "-colorspace", "sRGB", "-depth", "8", "rgb:-"});
+        std::vector<double> means(240 * 3, 0.0);
+        if (raw.size() != 240 * 120 * 3)
+            return std::vector<double>();
+        for (int y = 0; y < 120; ++y)
+            for (int i = 0; i < 240 * 3; ++i)
+                means[size_t(i)] += static_cast<unsigned char>(raw[y * 240 * 3 + i]) / 120.0;
+        return means;
+    };
+    std::vector<double> const fromRgb = columns(dir.filePath("twin_enlarged.tif"));
+    std::vector<double> const fromCmyk = columns(dir.filePath("twin-cmyk_enlarged.tif"));
+    ASSERT_EQ(fromRgb.size(), size_t(240 * 3));
+    ASSERT_EQ(fromCmyk.size(), size_t(240 * 3));
+    // Away from the seams within 3 levels; on the two columns either side of
+    // a seam the halo differs: the render's luminance ratio scales each CMYK
+    // sample, black among them, so an edge comes out steeper than in RGB.
+    // Read with RGB's rules, CMYK samples were off by up to 192 levels there.
+    for (size_t i = 0; i < fromRgb.size(); ++i)
+    {
+        int const x = int(i / 3);
+        bool const seam = std::abs(x - 60) <= 2 || std::abs(x - 120) <= 2 || std::abs(x - 180) <= 2;
+        EXPECT_NEAR(fromCmyk[i], fromRgb[i], seam ? 30.0 : 3.0) << "column " << x << ", channel " << i % 3;
+    }
+}
