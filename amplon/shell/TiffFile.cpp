@@ -55,12 +55,15 @@ struct TiffDeleter
 };
 using TiffHandle = std::unique_ptr<TIFF, TiffDeleter>;
 
+// libtiff's bound on one allocation, and on one tile's buffer here.
+constexpr tmsize_t kMaxTileBytes = tmsize_t(1) << 30;
+
 TiffHandle Open(QString const& path, char const* mode, Messages& messages)
 {
     std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnError, &messages);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, &messages);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(1) << 30);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxTileBytes);
     return TiffHandle(TIFFOpenExt(QFile::encodeName(path).constData(), mode, options.get()));
 }
 
@@ -127,7 +130,10 @@ void ReadTiles(TIFF* tiff, BFImageBuffer& image, SampleLayout const& layout, Mes
     TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
     tmsize_t const tileBytes = TIFFTileSize(tiff);
     size_t const pixelBytes = size_t(layout.samples) * size_t(layout.bitsPerSample / 8);
-    if (tileWidth == 0 || tileHeight == 0 || tileBytes < tmsize_t(tileWidth) * tileHeight * tmsize_t(pixelBytes))
+    // A tile is read whole: its header may not ask for more than libtiff
+    // itself is allowed at once, whatever the image's size.
+    if (tileWidth == 0 || tileHeight == 0 || tileBytes < tmsize_t(tileWidth) * tileHeight * tmsize_t(pixelBytes) ||
+        tileBytes > kMaxTileBytes)
         ThrowCorrupt(messages);
     std::vector<unsigned char> tile(static_cast<size_t>(tileBytes));
     uint32_t const width = uint32_t(image.Width()), height = uint32_t(image.Height());

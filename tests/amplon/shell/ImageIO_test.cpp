@@ -355,6 +355,25 @@ TEST_F(ImageIOTest, RefusalsAndBrokenFilesThrowTheirMessages)
     QString const good = make("good.jpg", {"-size", "64x64", "plasma:", "-quality", "90"});
     QString const goodTiff = make("good.tif", {"-size", "64x64", "xc:red", "-depth", "16"});
     QByteArray const jpeg = FileBytes(good), tiff = FileBytes(goodTiff);
+    // A 20 x 20 tiled CMYK TIFF whose tiles are said to be 65520 pixels a
+    // side: 34 GB a tile for four 16-bit samples (a fuzzer's find).
+    QByteArray hugeTiles = FileBytes(make("tiled.tif", {"-size", "20x20", "xc:red", "-colorspace", "CMYK", "-depth", "16",
+                                                         "-define", "tiff:tile-geometry=16x16"}));
+    {
+        auto* b = reinterpret_cast<unsigned char*>(hugeTiles.data());
+        uint32_t const directory = uint32_t(b[4] | b[5] << 8 | b[6] << 16 | b[7] << 24);
+        int const count = b[directory] | b[directory + 1] << 8;
+        for (int i = 0; i < count; ++i)
+        {
+            unsigned char* entry = b + directory + 2 + i * 12;
+            int const tag = entry[0] | entry[1] << 8;
+            if (tag == TIFFTAG_TILEWIDTH || tag == TIFFTAG_TILELENGTH)
+            {
+                entry[8] = 0xf0;
+                entry[9] = 0xff;
+            }
+        }
+    }
     auto write = [&](QString const& name, QByteArray const& bytes) {
         QFile f(file(name));
         f.open(QIODevice::WriteOnly);
@@ -401,6 +420,7 @@ TEST_F(ImageIOTest, RefusalsAndBrokenFilesThrowTheirMessages)
         {write("tiff-named.jpg", tiff), "The image may be corrupt."},
         {write("empty.tif", QByteArray()), "The image may be corrupt."},
         {file("huge.tif"), "The image is too large: 100000 x 100000 pixels."},
+        {write("huge-tiles.tif", hugeTiles), "The image may be corrupt."},
     };
     for (Case const& c : cases)
         EXPECT_TRUE(MessageOfRead(c.path).startsWith(c.message))
