@@ -45,28 +45,36 @@ int IntentOf(QByteArray const& profile)
 }
 
 // The RGB a JPEG holds for a grey or CMYK image, and the profile that goes
-// with it. Grey is spread into the three colours (a grey profile describes
-// no RGB, so none goes with them); CMYK inks go through their profile (the
-// standard one without) to 8-bit sRGB. Any other image as it is.
+// with it. Grey is spread into the three colours, through its own profile
+// to 8-bit sRGB when it has one (a grey profile describes no RGB); CMYK
+// goes through its profile (the standard one without) to 8-bit sRGB. Any
+// other image as it is.
 std::shared_ptr<BFImageBuffer> RgbForJpeg(std::shared_ptr<BFImageBuffer> const& source, QByteArray& profile,
                                           int intent)
 {
     ColorModel const model = source->organization.colorModel;
     if (model != ColorModelGray && model != ColorModelCMYK)
         return source;
-    int const bytes = model == ColorModelGray ? source->bytesPerSample : 1;
+    int const bytes = model == ColorModelGray && profile.isEmpty() ? source->bytesPerSample : 1;
     auto rgb = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), source->area, bytes);
     int const width = source->Width();
     if (model == ColorModelGray)
     {
-        size_t const step = size_t(source->pixelStride);
+        std::shared_ptr<BFImageBuffer> const grey =
+            bytes == source->bytesPerSample ? source : EightBitCopy::Of(*source);
+        size_t const step = size_t(grey->pixelStride);
         for (int y = 0; y < source->Height(); ++y)
         {
-            auto const* in = static_cast<unsigned char const*>(source->data) + int64_t(y) * source->rowStride;
+            auto const* in = static_cast<unsigned char const*>(grey->data) + int64_t(y) * grey->rowStride;
             auto* out = static_cast<unsigned char*>(rgb->data) + int64_t(y) * rgb->rowStride;
             for (int x = 0; x < width; ++x)
                 for (int c = 0; c < 3; ++c)
                     std::memcpy(out + (size_t(x) * 3 + c) * size_t(bytes), in + size_t(x) * step, size_t(bytes));
+        }
+        if (!profile.isEmpty())
+        {
+            Image<unsigned char> spread(*rgb);
+            DisplayCorrection(profile, QByteArray(), intent).apply(spread, nullptr);
         }
         profile.clear();
         return rgb;

@@ -256,10 +256,12 @@ TEST_F(ImageIOTest, GreyAndCmykTiffsReadInTheirOwnKindWithTheirProfile)
 }
 
 // A grey or CMYK image is saved as a TIFF of its own kind and depth with
-// its profile, and reads back sample for sample; as a JPEG it becomes RGB:
-// grey levels in all three colours, inks through their profile (the
-// half-strength one: full cyan is sRGB 128, 255, 255) or, without one,
-// the plain ink relation (full magenta and half black: 128, 0, 128).
+// its profile, and reads back sample for sample; as a JPEG it becomes sRGB:
+// grey through its profile (90 at gamma 1.8 is 0.153 of full light, sRGB
+// 109) or, without one, as it is in all three colours; inks through their
+// profile (the half-strength one: full cyan is sRGB 128, 255, 255) or,
+// without one, the plain ink relation (full magenta and half black: 128,
+// 0, 128).
 TEST_F(ImageIOTest, GreyAndCmykAreSavedInTheirOwnKindAndAsRgbJpegs)
 {
     QByteArray const greyIcc = GreyProfile(1.8), inkIcc = InkRelationProfile::Make(0.5);
@@ -282,7 +284,7 @@ TEST_F(ImageIOTest, GreyAndCmykAreSavedInTheirOwnKindAndAsRgbJpegs)
         std::vector<int> jpegColour;  // the JPEG's centre pixel
     } const cases[] = {
         {"grey 8", RawSamplesTiff(file("g8.tif"), "gray", 16, 16, 8, QByteArray(256, '\x5a'), {"-profile", file("grey.icc")}),
-         "1", "8", "1", greyIcc, {90, 90, 90}},
+         "1", "8", "1", greyIcc, {109, 109, 109}},
         {"grey 16", RawSamplesTiff(file("g16.tif"), "gray", 16, 16, 16, BigEndian16(std::vector<int>(256, 0xc000))), "1",
          "16", "1", {}, {191, 191, 191}},
         {"CMYK 8 with its profile", RawSamplesTiff(file("c8.tif"), "cmyk", 16, 16, 8, flatCyan, {"-profile", file("ink.icc")}),
