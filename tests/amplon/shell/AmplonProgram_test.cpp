@@ -170,6 +170,32 @@ bool WritePercentSetting(QString const& path, int percent)
     return file.flush();
 }
 
+// amplon3 started on files with a settings file "Big" of the given
+// percentage, OK pressed (Alt+O) through the X server: true once the
+// program has ended with 0.
+::testing::AssertionResult RunWithSettingAndOk(XvfbServer& server, QString const& home, int percent,
+                                               QStringList const& files)
+{
+    QString const setting = home + QStringLiteral("/big.r1o");
+    if (!WritePercentSetting(setting, percent))
+        return ::testing::AssertionFailure() << "the settings file could not be written";
+    QProcess program;
+    if (!StartUnder(server, program, home, QStringList{"-s:" + setting} + files))
+        return ::testing::AssertionFailure() << "amplon3 did not start";
+    QProcess tool;
+    if (!FocusProgramWindow(tool, program, server.display()))
+        return ::testing::AssertionFailure() << "the program's window did not appear";
+    tool.start("xdotool", {"key", "alt+o"});
+    if (!tool.waitForFinished(10000))
+        return ::testing::AssertionFailure() << "xdotool did not end";
+    if (!program.waitForFinished(60000))
+        return ::testing::AssertionFailure() << "amplon3 did not end after OK";
+    if (program.exitCode() != 0)
+        return ::testing::AssertionFailure() << "exit code " << program.exitCode() << ": "
+                                             << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 // Two photographs and a settings file of 150 % named on the command line:
@@ -183,18 +209,7 @@ TEST(AmplonProgram, TwoPhotosAndASettingsFileUnderARealXServer)
     QString const first = home.filePath("first.jpg"), second = home.filePath("second.jpg");
     RunTool("convert", {"-size", "300x200", "plasma:", first});
     RunTool("convert", {"-size", "240x320", "gradient:red-blue", second});
-    QString const setting = home.filePath("big.r1o");
-    ASSERT_TRUE(WritePercentSetting(setting, 150));
-    QProcess program;
-    ASSERT_TRUE(StartUnder(server, program, home.path(), {"-s:" + setting, first, second}));
-
-    QProcess tool;
-    ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
-    tool.start("xdotool", {"key", "alt+o"});
-    ASSERT_TRUE(tool.waitForFinished(10000));
-
-    ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after OK";
-    EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    ASSERT_TRUE(RunWithSettingAndOk(server, home.path(), 150, {first, second}));
     EXPECT_EQ(ToolTag(home.filePath("first_enlarged.jpg"), "-ImageSize"), QStringLiteral("450 300"));
     EXPECT_EQ(ToolTag(home.filePath("second_enlarged.jpg"), "-ImageSize"), QStringLiteral("360 480"));
 }
@@ -210,18 +225,7 @@ TEST(AmplonProgram, GreyAndCmykTiffsEnlargeTwiceUnderARealXServer)
     QString const grey = home.filePath("grey.tif"), cmyk = home.filePath("cmyk.tif");
     RunTool("convert", {"-size", "300x200", "gradient:white-black", "-colorspace", "Gray", "-depth", "16", grey});
     RunTool("convert", {"-size", "240x320", "gradient:red-blue", "-colorspace", "CMYK", "-depth", "8", cmyk});
-    QString const setting = home.filePath("twice.r1o");
-    ASSERT_TRUE(WritePercentSetting(setting, 200));
-    QProcess program;
-    ASSERT_TRUE(StartUnder(server, program, home.path(), {"-s:" + setting, grey, cmyk}));
-
-    QProcess tool;
-    ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
-    tool.start("xdotool", {"key", "alt+o"});
-    ASSERT_TRUE(tool.waitForFinished(10000));
-
-    ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after OK";
-    EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    ASSERT_TRUE(RunWithSettingAndOk(server, home.path(), 200, {grey, cmyk}));
     QString const greyOut = home.filePath("grey_enlarged.tif"), cmykOut = home.filePath("cmyk_enlarged.tif");
     EXPECT_EQ(QString::fromUtf8(RunTool("identify", {"-format", "%w %h %z %[colorspace]", greyOut})),
               QStringLiteral("600 400 16 Gray"));
