@@ -115,8 +115,20 @@ void DisplayCorrection::apply(Image<unsigned char>& pixels, void* out32) const
     // CMYK samples hold full scale less the ink, as the host's plug-in data
     // does: the reversed CMYK of Little CMS.
     cmsUInt32Number const inFormat = cmyk ? TYPE_CMYK_8_REV : grey ? TYPE_GRAY_8 : TYPE_RGB_8;
-    cmsHTRANSFORM transform = cmsCreateTransform(source, inFormat, display, out32 ? TYPE_BGRA_8 : TYPE_RGB_8, used, 0);
+    cmsUInt32Number const outFormat = out32 ? TYPE_BGRA_8 : TYPE_RGB_8;
+    cmsHTRANSFORM transform = cmsCreateTransform(source, inFormat, display, outFormat, used, 0);
     cmsCloseProfile(source);
+    if (!transform && cmyk && !standardCmyk)
+    {
+        // A CMYK profile Little CMS cannot convert from (a device link):
+        // the standard one.
+        source = CmykSource(QByteArray(), standardCmyk);
+        if (source)
+        {
+            transform = cmsCreateTransform(source, inFormat, display, outFormat, INTENT_RELATIVE_COLORIMETRIC, 0);
+            cmsCloseProfile(source);
+        }
+    }
     cmsCloseProfile(display);
     if (!transform)
     {

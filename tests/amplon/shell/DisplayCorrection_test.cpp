@@ -158,3 +158,23 @@ TEST(DisplayCorrection, GreyProfilesApplyAndMismatchedOnesShowThePixelsAsTheyAre
     DisplayCorrection(test::GreyProfile(1.0), QByteArray(), 0).apply(one, nullptr);
     EXPECT_EQ(*one.PixelAt(2, 1), 128);
 }
+
+// A CMYK image whose own profile Little CMS cannot convert from (a device
+// link, CMYK to CMYK) is shown through the standard one, not left as an
+// unwritten buffer: no ink (full scale) is white, full black ink (0) black.
+TEST(DisplayCorrection, ACmykProfileThatCannotConvertFallsBackToTheStandardOne)
+{
+    QByteArray const link = test::ProfileBytes(cmsCreateInkLimitingDeviceLink(cmsSigCmykData, 300.0));
+    ASSERT_FALSE(link.isEmpty());
+    Image<unsigned char> pixels(PixelOrganization(ColorModelCMYK, 4, false), IntRect(0, 0, 2, 1));
+    unsigned char const held[8] = {255, 255, 255, 255, 255, 255, 255, 0};
+    std::memcpy(pixels.PixelAt(0, 0), held, 4);
+    std::memcpy(pixels.PixelAt(1, 0), held + 4, 4);
+    std::vector<unsigned char> out32(2 * 4, 7);
+    DisplayCorrection(link, QByteArray(), 0).apply(pixels, out32.data());
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR(out32[size_t(i)], 255, 2) << i;
+        EXPECT_NEAR(out32[size_t(4 + i)], 0, 2) << i;
+    }
+}
