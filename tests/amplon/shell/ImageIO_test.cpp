@@ -255,6 +255,33 @@ TEST_F(ImageIOTest, GreyAndCmykTiffsReadInTheirOwnKindWithTheirProfile)
     }
 }
 
+// A grey or a CMYK TIFF whose orientation is 6 is turned upright as an RGB
+// one is: 4 x 1 becomes 1 x 4, the source's third pixel third from the top.
+TEST_F(ImageIOTest, GreyAndCmykTiffsAreTurnedUpright)
+{
+    struct Case
+    {
+        char const* kind;
+        QByteArray samples;
+        std::vector<int> third;
+    } const cases[] = {
+        {"gray", QByteArray("\x00\x33\xc8\xff", 4), {200}},
+        {"cmyk", QByteArray(16, '\0').replace(8, 4, QByteArray("\x0a\x14\x1e\x28", 4)), {245, 235, 225, 215}},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        QString const path = RawSamplesTiff(file(QStringLiteral("%1-turned.tif").arg(c.kind)), c.kind, 4, 1, 8, c.samples);
+        RunTool(QStringLiteral("exiftool"), {"-n", "-overwrite_original", "-Orientation=6", path});
+        ImageIO io;
+        io.read(path);
+        ASSERT_EQ(io.image->Width(), 1);
+        ASSERT_EQ(io.image->Height(), 4);
+        EXPECT_EQ(io.orientation, 1);
+        EXPECT_EQ(SamplesOf<uint8_t>(*io.image, 0, 2), c.third);
+    }
+}
+
 // A grey or CMYK image is saved as a TIFF of its own kind and depth with
 // its profile, and reads back sample for sample; as a JPEG it becomes sRGB:
 // grey through its profile (90 at gamma 1.8 is 0.153 of full light, sRGB
