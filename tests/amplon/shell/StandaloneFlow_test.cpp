@@ -1591,18 +1591,23 @@ TEST_F(StandaloneFlowTest, GreyAndCmykTiffsEnlargeTwiceInTheirOwnKindWithTheirPr
     }
 }
 
-// A CMYK TIFF enlarges as its RGB twin does: ImageMagick makes both from
-// one picture of a dark and a light half (a grey and a coloured pair), and
-// the CMYK result, read back as RGB by the plain ink relation, follows the
-// RGB result's profile across the edges, sharpening halos included, each
-// column averaged over the rows (the film grain is random per image).
-TEST_F(StandaloneFlowTest, ACmykTiffEnlargesAsItsRgbTwinDoes)
+// Grey and CMYK TIFFs enlarge as their RGB twins do: ImageMagick makes
+// each pair from one picture of dark and light quarters (greys only for
+// the grey pair), and the grey or CMYK result, read back as RGB (CMYK by
+// the plain ink relation), follows the RGB result's profile across the
+// edges, each column averaged over the rows (the film grain is random per
+// image).
+TEST_F(StandaloneFlowTest, GreyAndCmykTiffsEnlargeAsTheirRgbTwinsDo)
 {
     QString const rgb = dir.filePath("twin.tif"), cmyk = dir.filePath("twin-cmyk.tif");
+    QString const greyRgb = dir.filePath("twin-greys.tif"), grey = dir.filePath("twin-grey.tif");
     RunTool("convert", {"-size", "30x60", "xc:rgb(40,40,40)", "xc:rgb(220,220,220)", "xc:rgb(30,90,160)",
                         "xc:rgb(240,200,60)", "+append", "-depth", "8", rgb});
     RunTool("convert", {rgb, "-colorspace", "CMYK", "-depth", "8", cmyk});
-    StandaloneRun run({rgb, cmyk});
+    RunTool("convert", {"-size", "30x60", "xc:rgb(40,40,40)", "xc:rgb(220,220,220)", "xc:rgb(90,90,90)",
+                        "xc:rgb(200,200,200)", "+append", "-depth", "8", greyRgb});
+    RunTool("convert", {greyRgb, "-colorspace", "Gray", "-depth", "8", grey});
+    StandaloneRun run({rgb, cmyk, greyRgb, grey});
     AmplonDialog& d = *run.dialog;
     QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
     d.sizeView->unitCombo->setFocus();
@@ -1612,7 +1617,7 @@ TEST_F(StandaloneFlowTest, ACmykTiffEnlargesAsItsRgbTwinDoes)
     ASSERT_TRUE(UiWait([&] { return run.rendered; }, 60000));
     ASSERT_EQ(run.result, 0);
     auto columns = [](QString const& path) {
-        QByteArray const raw = RunTool("convert", {path, "-colorspace", "sRGB", "-depth", "8", "rgb:-"});
+        QByteArray const raw = RunTool("convert", {path, "-colorspace", "sRGB", "-type", "TrueColor", "-depth", "8", "rgb:-"});
         std::vector<double> means(240 * 3, 0.0);
         if (raw.size() != 240 * 120 * 3)
             return std::vector<double>();
@@ -1621,18 +1626,27 @@ TEST_F(StandaloneFlowTest, ACmykTiffEnlargesAsItsRgbTwinDoes)
                 means[size_t(i)] += static_cast<unsigned char>(raw[y * 240 * 3 + i]) / 120.0;
         return means;
     };
-    std::vector<double> const fromRgb = columns(dir.filePath("twin_enlarged.tif"));
-    std::vector<double> const fromCmyk = columns(dir.filePath("twin-cmyk_enlarged.tif"));
-    ASSERT_EQ(fromRgb.size(), size_t(240 * 3));
-    ASSERT_EQ(fromCmyk.size(), size_t(240 * 3));
     // Away from the seams within 3 levels; on the two columns either side of
-    // a seam the halo differs: the render's luminance ratio scales each CMYK
-    // sample, black among them, so an edge comes out steeper than in RGB.
-    // Read with RGB's rules, CMYK samples were off by up to 192 levels there.
-    for (size_t i = 0; i < fromRgb.size(); ++i)
+    // a seam a CMYK halo differs: the render's luminance ratio scales each
+    // CMYK sample, black among them, so an edge comes out steeper than in
+    // RGB. Read with RGB's rules, CMYK samples were off by up to 192 levels.
+    struct Pair
     {
-        int const x = int(i / 3);
-        bool const seam = std::abs(x - 60) <= 2 || std::abs(x - 120) <= 2 || std::abs(x - 180) <= 2;
-        EXPECT_NEAR(fromCmyk[i], fromRgb[i], seam ? 30.0 : 3.0) << "column " << x << ", channel " << i % 3;
+        QString twin, other;
+        double seamTolerance;
+    } const pairs[] = {{"twin", "twin-cmyk", 30.0}, {"twin-greys", "twin-grey", 3.0}};
+    for (Pair const& pair : pairs)
+    {
+        SCOPED_TRACE(pair.other.toStdString());
+        std::vector<double> const fromRgb = columns(dir.filePath(pair.twin + "_enlarged.tif"));
+        std::vector<double> const fromOther = columns(dir.filePath(pair.other + "_enlarged.tif"));
+        ASSERT_EQ(fromRgb.size(), size_t(240 * 3));
+        ASSERT_EQ(fromOther.size(), size_t(240 * 3));
+        for (size_t i = 0; i < fromRgb.size(); ++i)
+        {
+            int const x = int(i / 3);
+            bool const seam = std::abs(x - 60) <= 2 || std::abs(x - 120) <= 2 || std::abs(x - 180) <= 2;
+            EXPECT_NEAR(fromOther[i], fromRgb[i], seam ? pair.seamTolerance : 3.0) << "column " << x << ", channel " << i % 3;
+        }
     }
 }
