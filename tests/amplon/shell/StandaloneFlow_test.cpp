@@ -1485,6 +1485,23 @@ TEST_F(StandaloneFlowTest, ARegisteredControlsChangeReachesTheSelectionAndAPushI
 
 namespace {
 
+// Resize mode, 200 % typed as the width (the height follows), OK; returns
+// once the batch has run. The size handed to the render, when given, is
+// checked before OK.
+void EnlargeTwiceAndOk(StandaloneRun& run, QString const& expectedOutput = QString())
+{
+    AmplonDialog& d = *run.dialog;
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
+    d.sizeView->unitCombo->setFocus();
+    d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Percent));
+    TypeInto(d.sizeView->widthField, "200");
+    EXPECT_DOUBLE_EQ(Shown(d.sizeView->heightField), 200.0);
+    if (!expectedOutput.isEmpty())
+        EXPECT_EQ(Output(d), expectedOutput);
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    EXPECT_TRUE(UiWait([&] { return run.rendered; }, 60000));
+}
+
 // Every sample of a file as ImageMagick reads it, in its own kind ("gray"
 // or "cmyk") and depth, 16-bit ones big-endian.
 std::vector<int> FileSamples(QString const& path, QString const& kind, int depth)
@@ -1551,13 +1568,7 @@ TEST_F(StandaloneFlowTest, GreyAndCmykTiffsEnlargeTwiceInTheirOwnKindWithTheirPr
     StandaloneRun run(files);
     AmplonDialog& d = *run.dialog;
     ASSERT_EQ(d.imageList->count(), int(std::size(cases)));
-    QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
-    d.sizeView->unitCombo->setFocus();
-    d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Percent));
-    TypeInto(d.sizeView->widthField, "200");
-    EXPECT_EQ(Output(d), QStringLiteral("160 x 120 pixels (from 80 x 60)"));
-    QTest::mouseClick(d.okButton, Qt::LeftButton);
-    ASSERT_TRUE(UiWait([&] { return run.rendered; }, 60000));
+    EnlargeTwiceAndOk(run, QStringLiteral("160 x 120 pixels (from 80 x 60)"));
     EXPECT_EQ(run.result, 0);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 
@@ -1608,13 +1619,7 @@ TEST_F(StandaloneFlowTest, GreyAndCmykTiffsEnlargeAsTheirRgbTwinsDo)
                         "xc:rgb(200,200,200)", "+append", "-depth", "8", greyRgb});
     RunTool("convert", {greyRgb, "-colorspace", "Gray", "-depth", "8", grey});
     StandaloneRun run({rgb, cmyk, greyRgb, grey});
-    AmplonDialog& d = *run.dialog;
-    QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
-    d.sizeView->unitCombo->setFocus();
-    d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Percent));
-    TypeInto(d.sizeView->widthField, "200");
-    QTest::mouseClick(d.okButton, Qt::LeftButton);
-    ASSERT_TRUE(UiWait([&] { return run.rendered; }, 60000));
+    EnlargeTwiceAndOk(run);
     ASSERT_EQ(run.result, 0);
     auto columns = [](QString const& path) {
         QByteArray const raw = RunTool("convert", {path, "-colorspace", "sRGB", "-type", "TrueColor", "-depth", "8", "rgb:-"});
