@@ -1497,7 +1497,9 @@ void EnlargeTwiceAndOk(StandaloneRun& run, QString const& expectedOutput = QStri
     TypeInto(d.sizeView->widthField, "200");
     EXPECT_DOUBLE_EQ(Shown(d.sizeView->heightField), 200.0);
     if (!expectedOutput.isEmpty())
+    {
         EXPECT_EQ(Output(d), expectedOutput);
+    }
     QTest::mouseClick(d.okButton, Qt::LeftButton);
     EXPECT_TRUE(UiWait([&] { return run.rendered; }, 60000));
 }
