@@ -1,6 +1,6 @@
 // Amplon 3's file reader and writer on a 24-megapixel photograph, 16-bit
-// TIFF and 8-bit JPEG, beside bare libtiff and libjpeg-turbo on the same
-// files in the same run. Goal: within 1.2 times the bare library. The
+// TIFF (RGB, and grey and CMYK for reading) and 8-bit JPEG, beside bare
+// libtiff and libjpeg-turbo on the same files in the same run. Goal: within 1.2 times the bare library. The
 // writer's figure includes what the bare one leaves out: the metadata pass,
 // the flush to disk and the rename over the target.
 
@@ -36,10 +36,12 @@ QString PathOf(char const* name)
     return Folder().filePath(QString::fromLatin1(name));
 }
 
-// Smooth shading with fine noise, 16-bit working samples 0 .. 32768.
-std::shared_ptr<BFImageBuffer> Photograph(int bytesPerSample)
+// Smooth shading with fine noise, 16-bit working samples 0 .. 32768; RGB,
+// or one grey or four CMYK samples a pixel.
+std::shared_ptr<BFImageBuffer> Photograph(int bytesPerSample, ColorModel model = ColorModelRGB)
 {
-    auto image = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false),
+    int const channels = model == ColorModelGray ? 1 : model == ColorModelCMYK ? 4 : 3;
+    auto image = std::make_shared<BFImageBuffer>(PixelOrganization(model, channels, false),
                                                  IntRect(0, 0, kWidth, kHeight), bytesPerSample);
     std::mt19937 random(7);
     std::uniform_int_distribution<int> noise(-400, 400);
@@ -47,14 +49,14 @@ std::shared_ptr<BFImageBuffer> Photograph(int bytesPerSample)
     {
         auto* row = static_cast<unsigned char*>(image->data) + int64_t(y) * image->rowStride;
         for (int x = 0; x < kWidth; ++x)
-            for (int c = 0; c < 3; ++c)
+            for (int c = 0; c < channels; ++c)
             {
                 int v = (x * 5 + y * 3 + c * 7000) % 32768 + noise(random);
                 v = v < 0 ? 0 : (v > 32768 ? 32768 : v);
                 if (bytesPerSample == 2)
-                    reinterpret_cast<uint16_t*>(row)[x * 3 + c] = uint16_t(v);
+                    reinterpret_cast<uint16_t*>(row)[x * channels + c] = uint16_t(v);
                 else
-                    row[x * 3 + c] = uint8_t(v >> 7);
+                    row[x * channels + c] = uint8_t(v >> 7);
             }
     }
     return image;
@@ -71,15 +73,26 @@ void MakeFiles()
     io.write(QString(), PathOf("photo.tif"), {}, tiff, 1.0f);
     auto jpeg = Photograph(1);
     io.write(QString(), PathOf("photo.jpg"), {}, jpeg, 0.9f);
+    auto grey = Photograph(2, ColorModelGray);
+    io.write(QString(), PathOf("grey.tif"), {}, grey, 1.0f);
+    auto cmyk = Photograph(2, ColorModelCMYK);
+    io.write(QString(), PathOf("cmyk.tif"), {}, cmyk, 1.0f);
+}
+
+// The 16-bit TIFF of each kind, by its samples a pixel (the argument).
+char const* TiffOf(int samples)
+{
+    return samples == 1 ? "grey.tif" : samples == 4 ? "cmyk.tif" : "photo.tif";
 }
 
 void AmplonReadTiff16(benchmark::State& state)
 {
     MakeFiles();
+    QString const path = PathOf(TiffOf(int(state.range(0))));
     for (auto _ : state)
     {
         amplon::ImageIO io;
-        io.read(PathOf("photo.tif"));
+        io.read(path);
         benchmark::DoNotOptimize(io.image->data);
     }
 }
@@ -87,13 +100,15 @@ void AmplonReadTiff16(benchmark::State& state)
 void BareLibtiffRead16(benchmark::State& state)
 {
     MakeFiles();
+    size_t const samples = size_t(state.range(0));
+    QString const path = PathOf(TiffOf(int(samples)));
     for (auto _ : state)
     {
-        TIFF* tiff = TIFFOpen(QFile::encodeName(PathOf("photo.tif")).constData(), "r");
+        TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "r");
         // Uninitialised, as the reader's own buffer is.
-        std::unique_ptr<uint16_t[]> image(new uint16_t[size_t(kWidth) * kHeight * 3]);
+        std::unique_ptr<uint16_t[]> image(new uint16_t[size_t(kWidth) * kHeight * samples]);
         for (int y = 0; y < kHeight; ++y)
-            TIFFReadScanline(tiff, &image[size_t(y) * kWidth * 3], uint32_t(y), 0);
+            TIFFReadScanline(tiff, &image[size_t(y) * kWidth * samples], uint32_t(y), 0);
         TIFFClose(tiff);
         benchmark::DoNotOptimize(image.get());
     }
@@ -216,8 +231,9 @@ void BareLibjpegWrite(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(AmplonReadTiff16)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareLibtiffRead16)->Unit(benchmark::kMillisecond);
+// 3: RGB, 1: grey, 4: CMYK.
+BENCHMARK(AmplonReadTiff16)->Arg(3)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareLibtiffRead16)->Arg(3)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(AmplonReadJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareLibjpegRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(AmplonWriteTiff16)->Unit(benchmark::kMillisecond);

@@ -60,7 +60,12 @@
 #include "Image.h"
 #include "ParameterKeys.h"
 #include "PasteToImage.h"
-#include "RgbPicture.h"
+#include "CorrectedPicture.h"
+#include "DisplayCorrection.h"
+#include "DisplayProfile.h"
+#include "EightBitCopy.h"
+#include "ImageIO.h"
+#include "ScaleBuffer.h"
 #include "ParameterReaders.h"
 #include "SettingsTreeWidget.h"
 #include "LowPriorityAbort.h"
@@ -76,13 +81,43 @@ namespace amplon {
 
 namespace {
 
+// A TIFF read whole (Qt reads none here), reduced to at most side pixels a
+// side and shown in its colours as the preview shows them.
+QImage TiffThumbnailOf(QString const& path, int side, QByteArray const& screenProfile, AbortTester& abort)
+{
+    ImageIO reader;
+    try
+    {
+        reader.read(path);
+    }
+    catch (...)
+    {
+        return QImage();
+    }
+    std::shared_ptr<BFImageBuffer> const image = reader.image;
+    if (!image || image->area.IsEmpty() || abort.AbortRequested())
+        return QImage();
+    std::shared_ptr<BFImageBuffer> const eight = image->bytesPerSample == 1 ? image : EightBitCopy::Of(*image);
+    QSize const scaled = QSize(image->Width(), image->Height()).scaled(QSize(side, side), Qt::KeepAspectRatio);
+    PixelOrganization const organization = eight->organization;
+    Image<unsigned char> small(organization, IntRect(0, 0, std::max(1, scaled.width()), std::max(1, scaled.height())));
+    ImageResize::ScaleBuffer(small, *eight, 1, organization, eight->area, small.area, 1);
+    if (abort.AbortRequested())
+        return QImage();
+    DisplayCorrection const correction(reader.iccProfile, screenProfile, reader.renderingIntent);
+    return CorrectedPicture(correction, small, organization).convertToFormat(QImage::Format_RGB888);
+}
+
 // The file at most side pixels a side, upright; null when it does not read
 // (its own load says why, when it is shown or rendered).
-QImage ThumbnailOf(QString const& path, int side, AbortTester& abort)
+QImage ThumbnailOf(QString const& path, int side, QByteArray const& screenProfile, AbortTester& abort)
 {
     // The window closed while this waited for the pool: nothing to show.
     if (abort.AbortRequested())
         return QImage();
+    QString const suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
+        return TiffThumbnailOf(path, side, screenProfile, abort);
     QImageReader reader(path);
     reader.setAutoTransform(true);
     QSize const full = reader.size();
@@ -637,7 +672,10 @@ void AmplonDialog::renderNextThumbnail()
     });
     // The job holds the abort source: it may outlive the window.
     std::shared_ptr<LowPriorityAbort> const abort = thumbnailAbort;
-    watcher->setFuture(QtConcurrent::run([path, side, abort] { return ThumbnailOf(path, side, *abort); }));
+    // The screen's profile is taken here: the job may outlive the window.
+    QByteArray const screen = DisplayProfile::current();
+    watcher->setFuture(
+        QtConcurrent::run([path, side, screen, abort] { return ThumbnailOf(path, side, screen, *abort); }));
 }
 
 void AmplonDialog::makeCurrent(int row)
@@ -749,7 +787,7 @@ void AmplonDialog::showPreviewOfCurrentImage()
     }
     Vector2<int> const whole = currentSize();
     double const scale = std::min(1.0, 1024.0 / std::max(whole.x, whole.y));
-    QImage const picture = RgbPicture(*pixels, adapter->inputPixelOrganization());
+    QImage const picture = CorrectedPicture(*adapter, *pixels, adapter->inputPixelOrganization());
     // The centre of interest is measured once per image and kept with it.
     bool const cached = general->parameters.contains(keys::SmartCropCenterX) &&
                         parameterAsDouble(general->parameters, keys::SmartCropCenterX) >= -1e-6 &&
@@ -959,6 +997,9 @@ void AmplonDialog::install()
 
 AmplonDialog::~AmplonDialog()
 {
+    // Jobs on the pool hold the abort source: the ones still running stop
+    // at their next look.
+    thumbnailAbort->SetAbortRequested(true);
     // The pane outlives this body; its reports must not reach the fields.
     if (previewPane)
         previewPane->zoomChanged = nullptr;

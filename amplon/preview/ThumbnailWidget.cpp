@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
+#include "CorrectedPicture.h"
 #include "HostReadDepth.h"
 #include "IHostAdapter.h"
 #include "Image.h"
-#include "RgbPicture.h"
 
 namespace amplon {
 
@@ -24,18 +24,9 @@ ThumbnailWidget::ThumbnailWidget(IHostAdapter* adapter) : host(adapter)
 
 QImage ThumbnailWidget::DisplayPicture(Image<unsigned char>& pixels, PixelOrganization const& organization)
 {
-    // The host corrects the image's colour for the screen in place, as it
-    // does the preview's pixels, so both show the same colour. CMYK it
-    // writes into a 4-byte picture instead.
-    if (organization.colorModel == ColorModelCMYK && organization.colorChannels == 4 && !organization.IsPlanar())
-    {
-        QImage shown(pixels.Width(), pixels.Height(), QImage::Format_RGB32);
-        host->colorCorrect(pixels, Vector2<int>(0, 0), shown.bits());
-        return shown;
-    }
-    if (organization.colorChannels == 3 && !organization.IsPlanar())
-        host->colorCorrect(pixels, Vector2<int>(0, 0), nullptr);
-    return RgbPicture(pixels, organization);
+    // The host corrects the image's colour for the screen as it does the
+    // preview's pixels, so both show the same colour.
+    return CorrectedPicture(*host, pixels, organization);
 }
 
 void ThumbnailWidget::NewImage()

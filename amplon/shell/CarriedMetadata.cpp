@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <new>
 
 // Exiv2 0.27 hands images out as std::auto_ptr.
 #pragma GCC diagnostic push
@@ -96,8 +97,14 @@ bool CarriedMetadata::Read(QString const& path)
             orientation = PositiveOrientation(exif->toLong());
         return true;
     }
-    catch (Exiv2::AnyError const&)
+    catch (std::bad_alloc const&)
     {
+        throw;
+    }
+    catch (std::exception const&)
+    {
+        // Exiv2 raises more than its own errors on damaged metadata (a
+        // vector's range check): the pixels still load, without it.
         data = std::make_unique<Data>();
         return false;
     }
@@ -138,7 +145,11 @@ bool CarriedMetadata::Write(QString const& path, int writtenOrientation, Vector2
         image->writeMetadata();
         return true;
     }
-    catch (Exiv2::AnyError const&)
+    catch (std::bad_alloc const&)
+    {
+        throw;
+    }
+    catch (std::exception const&)
     {
         return false;
     }

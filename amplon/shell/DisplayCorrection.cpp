@@ -1,5 +1,7 @@
 #include "DisplayCorrection.h"
 
+#include "InkRelationProfile.h"
+
 #include <lcms2.h>
 
 #include <QDebug>
@@ -13,64 +15,10 @@ namespace amplon {
 namespace {
 
 // A CMYK file without a profile is shown as the plain ink relation the
-// host's colour conversion uses: red = (1 - cyan)(1 - black), likewise green
-// and blue, as sRGB. Made once as a CMYK-to-Lab table profile.
-int SampleCmyk(cmsUInt16Number const in[], cmsUInt16Number out[], void* cargo)
-{
-    double const k = 1.0 - in[3] / 65535.0;
-    cmsFloat64Number rgb[3];
-    for (int i = 0; i < 3; ++i)
-        rgb[i] = (1.0 - in[i] / 65535.0) * k;
-    cmsDoTransform(static_cast<cmsHTRANSFORM>(cargo), rgb, out, 1);
-    return 1;
-}
-
-QByteArray MakeStandardCmykProfile()
-{
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_16, INTENT_RELATIVE_COLORIMETRIC, 0);
-    cmsCloseProfile(srgb);
-    cmsCloseProfile(lab);
-    if (!toLab)
-        return QByteArray();
-    QByteArray bytes;
-    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
-    cmsPipeline* table = cmsPipelineAlloc(nullptr, 4, 3);
-    cmsStage* grid = cmsStageAllocCLut16bit(nullptr, 17, 4, 3, nullptr);
-    // A v4 table is stored as curves, grid, curves: both curve sets identity.
-    if (profile && table && grid && cmsStageSampleCLut16bit(grid, SampleCmyk, toLab, 0) &&
-        cmsPipelineInsertStage(table, cmsAT_BEGIN, grid))
-    {
-        grid = nullptr;
-        cmsPipelineInsertStage(table, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 4, nullptr));
-        cmsPipelineInsertStage(table, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-        cmsSetProfileVersion(profile, 4.3);
-        cmsSetDeviceClass(profile, cmsSigOutputClass);
-        cmsSetColorSpace(profile, cmsSigCmykData);
-        cmsSetPCS(profile, cmsSigLabData);
-        cmsUInt32Number size = 0;
-        if (cmsWriteTag(profile, cmsSigAToB0Tag, table) && cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ()) &&
-            cmsSaveProfileToMem(profile, nullptr, &size) && size > 0)
-        {
-            bytes.resize(int(size));
-            if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
-                bytes.clear();
-        }
-    }
-    if (grid)
-        cmsStageFree(grid);
-    if (table)
-        cmsPipelineFree(table);
-    if (profile)
-        cmsCloseProfile(profile);
-    cmsDeleteTransform(toLab);
-    return bytes;
-}
-
+// host's colour conversion uses. Made once.
 QByteArray const& StandardCmykProfile()
 {
-    static QByteArray const profile = MakeStandardCmykProfile();
+    static QByteArray const profile = InkRelationProfile::Make(1.0);
     return profile;
 }
 
@@ -99,6 +47,28 @@ DisplayCorrection::DisplayCorrection(QByteArray imageProfile, QByteArray screenP
 {
 }
 
+namespace {
+
+// The pixels as they are, in the 32-bit layout.
+void CopyInto32(Image<unsigned char>& pixels, void* out32)
+{
+    int const width = pixels.Width();
+    for (int y = 0; y < pixels.Height(); ++y)
+    {
+        unsigned char const* in = pixels.PixelAt(pixels.area.left, pixels.area.top + y);
+        unsigned char* out = static_cast<unsigned char*>(out32) + size_t(y) * width * 4;
+        for (int x = 0; x < width; ++x, in += pixels.pixelStep, out += 4)
+        {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+            out[3] = 255;
+        }
+    }
+}
+
+} // namespace
+
 void DisplayCorrection::apply(Image<unsigned char>& pixels, void* out32) const
 {
     if (pixels.area.IsEmpty())
@@ -110,32 +80,30 @@ void DisplayCorrection::apply(Image<unsigned char>& pixels, void* out32) const
         qWarning().noquote() << "A CMYK image is corrected for display only into a 32-bit buffer; left as it is.";
         return;
     }
+    if (!cmyk && pixels.pixelStride < 3)
+    {
+        qWarning().noquote() << "A grey image is corrected for display once spread into three colours; left as it is.";
+        return;
+    }
     if (!cmyk && imageIcc.isEmpty() && screenIcc.isEmpty())
     {
         // sRGB to sRGB changes no colour: only the 32-bit layout is made.
-        if (!out32)
-            return;
-        int const width = pixels.Width();
-        for (int y = 0; y < pixels.Height(); ++y)
-        {
-            unsigned char const* in = pixels.PixelAt(pixels.area.left, pixels.area.top + y);
-            unsigned char* out = static_cast<unsigned char*>(out32) + size_t(y) * width * 4;
-            for (int x = 0; x < width; ++x, in += pixels.pixelStep, out += 4)
-            {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
-                out[3] = 255;
-            }
-        }
+        if (out32)
+            CopyInto32(pixels, out32);
         return;
     }
     bool standardCmyk = false;
     cmsHPROFILE source = cmyk                ? CmykSource(imageIcc, standardCmyk)
                          : imageIcc.isEmpty() ? cmsCreate_sRGBProfile()
                                               : cmsOpenProfileFromMem(imageIcc.constData(), cmsUInt32Number(imageIcc.size()));
+    // A damaged profile of an RGB or grey image: sRGB.
+    if (!source && !cmyk)
+        source = cmsCreate_sRGBProfile();
     if (!source)
         return;
+    // A grey file's profile describes one sample: the display pixels hold
+    // it spread into all three colours, so the first one is taken.
+    bool const grey = !cmyk && cmsGetColorSpace(source) == cmsSigGrayData;
     cmsHPROFILE display =
         screenIcc.isEmpty() ? nullptr : cmsOpenProfileFromMem(screenIcc.constData(), cmsUInt32Number(screenIcc.size()));
     // A damaged published profile: sRGB.
@@ -144,16 +112,36 @@ void DisplayCorrection::apply(Image<unsigned char>& pixels, void* out32) const
     // The standard CMYK profile is one colorimetric table: a perceptual
     // intent would scale its black point and lighten every dark colour.
     cmsUInt32Number const used = standardCmyk ? INTENT_RELATIVE_COLORIMETRIC : cmsUInt32Number(intent);
-    cmsHTRANSFORM transform = cmsCreateTransform(source, cmyk ? TYPE_CMYK_8 : TYPE_RGB_8, display,
-                                                 out32 ? TYPE_BGRA_8 : TYPE_RGB_8, used, 0);
+    // CMYK samples hold full scale less the ink, as the host's plug-in data
+    // does: the reversed CMYK of Little CMS.
+    cmsUInt32Number const inFormat = cmyk ? TYPE_CMYK_8_REV : grey ? TYPE_GRAY_8 : TYPE_RGB_8;
+    cmsUInt32Number const outFormat = out32 ? TYPE_BGRA_8 : TYPE_RGB_8;
+    cmsHTRANSFORM transform = cmsCreateTransform(source, inFormat, display, outFormat, used, 0);
     cmsCloseProfile(source);
+    if (!transform && cmyk && !standardCmyk)
+    {
+        // A CMYK profile Little CMS cannot convert from (a device link):
+        // the standard one.
+        source = CmykSource(QByteArray(), standardCmyk);
+        if (source)
+        {
+            transform = cmsCreateTransform(source, inFormat, display, outFormat, INTENT_RELATIVE_COLORIMETRIC, 0);
+            cmsCloseProfile(source);
+        }
+    }
     cmsCloseProfile(display);
     if (!transform)
+    {
+        // A profile of another kind than the pixels: shown as they are.
+        if (out32 && !cmyk)
+            CopyInto32(pixels, out32);
         return;
+    }
     int const width = pixels.Width();
     int const channels = int(pixels.pixelStride);
-    size_t const colours = cmyk ? 4 : 3;
+    size_t const colours = cmyk ? 4 : grey ? 1 : 3;
     std::vector<unsigned char> row(size_t(width) * colours);
+    std::vector<unsigned char> converted(out32 ? 0 : size_t(width) * 3);
     for (int y = 0; y < pixels.Height(); ++y)
     {
         unsigned char* in = pixels.PixelAt(pixels.area.left, pixels.area.top + y);
@@ -168,9 +156,9 @@ void DisplayCorrection::apply(Image<unsigned char>& pixels, void* out32) const
         }
         else
         {
-            cmsDoTransform(transform, row.data(), row.data(), cmsUInt32Number(width));
+            cmsDoTransform(transform, row.data(), converted.data(), cmsUInt32Number(width));
             for (int x = 0; x < width; ++x)
-                std::memcpy(in + size_t(x) * channels, &row[size_t(x) * 3], 3);
+                std::memcpy(in + size_t(x) * channels, &converted[size_t(x) * 3], 3);
         }
     }
     cmsDeleteTransform(transform);

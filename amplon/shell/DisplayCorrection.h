@@ -16,9 +16,10 @@ public:
     DisplayCorrection(QByteArray imageProfile, QByteArray screenProfile, int renderingIntent);
 
     // Corrects pixels in place, or writes them as 32-bit BGRA (alpha 255)
-    // to out32, pixels.Width() * 4 bytes a row. Any thread. CMYK pixels go
-    // through the image's CMYK profile (a standard one where it has none)
-    // and only into out32.
+    // to out32, pixels.Width() * 4 bytes a row. Any thread. CMYK pixels
+    // (full scale less the ink, as in the host's plug-in data) go through
+    // the image's CMYK profile (a standard one where it has none) and only
+    // into out32.
     void apply(Image<unsigned char>& pixels, void* out32) const;
 
 private:

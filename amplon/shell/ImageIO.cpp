@@ -4,9 +4,14 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "CarriedMetadata.h"
 #include "DecodedImage.h"
+#include "DisplayCorrection.h"
+#include "EightBitCopy.h"
+#include "Image.h"
 #include "ImageIOException.h"
 #include "ImageOrientation.h"
 #include "JpegFile.h"
@@ -37,6 +42,60 @@ int IntentOf(QByteArray const& profile)
     auto const* p = reinterpret_cast<unsigned char const*>(profile.constData()) + 64;
     uint32_t const intent = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
     return intent <= 3 ? int(intent) : 0;
+}
+
+// The RGB a JPEG holds for a grey or CMYK image, and the profile that goes
+// with it. Grey is spread into the three colours, through its own profile
+// to 8-bit sRGB when it has one (a grey profile describes no RGB); CMYK
+// goes through its profile (the standard one without) to 8-bit sRGB. Any
+// other image as it is.
+std::shared_ptr<BFImageBuffer> RgbForJpeg(std::shared_ptr<BFImageBuffer> const& source, QByteArray& profile,
+                                          int intent)
+{
+    ColorModel const model = source->organization.colorModel;
+    if (model != ColorModelGray && model != ColorModelCMYK)
+        return source;
+    int const bytes = model == ColorModelGray && profile.isEmpty() ? source->bytesPerSample : 1;
+    auto rgb = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), source->area, bytes);
+    int const width = source->Width();
+    if (model == ColorModelGray)
+    {
+        std::shared_ptr<BFImageBuffer> const grey =
+            bytes == source->bytesPerSample ? source : EightBitCopy::Of(*source);
+        size_t const step = size_t(grey->pixelStride);
+        for (int y = 0; y < source->Height(); ++y)
+        {
+            auto const* in = static_cast<unsigned char const*>(grey->data) + int64_t(y) * grey->rowStride;
+            auto* out = static_cast<unsigned char*>(rgb->data) + int64_t(y) * rgb->rowStride;
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    std::memcpy(out + (size_t(x) * 3 + c) * size_t(bytes), in + size_t(x) * step, size_t(bytes));
+        }
+        if (!profile.isEmpty())
+        {
+            Image<unsigned char> spread(*rgb);
+            DisplayCorrection(profile, QByteArray(), intent).apply(spread, nullptr);
+        }
+        profile.clear();
+        return rgb;
+    }
+    std::shared_ptr<BFImageBuffer> const eight = source->bytesPerSample == 1 ? source : EightBitCopy::Of(*source);
+    Image<unsigned char> inks(*eight);
+    std::vector<unsigned char> bgra(size_t(width) * size_t(source->Height()) * 4, 0);
+    DisplayCorrection(profile, QByteArray(), intent).apply(inks, bgra.data());
+    for (int y = 0; y < source->Height(); ++y)
+    {
+        unsigned char const* in = &bgra[size_t(y) * size_t(width) * 4];
+        auto* out = static_cast<unsigned char*>(rgb->data) + int64_t(y) * rgb->rowStride;
+        for (int x = 0; x < width; ++x)
+        {
+            out[x * 3] = in[x * 4 + 2];
+            out[x * 3 + 1] = in[x * 4 + 1];
+            out[x * 3 + 2] = in[x * 4];
+        }
+    }
+    profile.clear();
+    return rgb;
 }
 
 } // namespace
@@ -88,7 +147,9 @@ void ImageIO::write(QString const&, QString const& outputPath, ParameterMap cons
     if (IsJpegSuffix(suffix))
     {
         int const jpegQuality = std::max(1, std::min(100, int(std::lround(double(quality) * 100.0))));
-        JpegFile::Write(file.path(), *source, jpegQuality, iccProfile, pixelsPerInch);
+        QByteArray profile = iccProfile;
+        std::shared_ptr<BFImageBuffer> const rgb = RgbForJpeg(source, profile, renderingIntent);
+        JpegFile::Write(file.path(), *rgb, jpegQuality, profile, pixelsPerInch);
         addMetadata();
     }
     else

@@ -55,6 +55,16 @@ PixelOrganization RgbOrganization(bool alpha)
     return o;
 }
 
+// What a file's pixels are: grey and CMYK files render in their own kind,
+// anything else as RGB.
+PixelOrganization OrganizationOf(BFImageBuffer const* image)
+{
+    if (image && (image->organization.colorModel == ColorModelGray || image->organization.colorModel == ColorModelCMYK))
+        return PixelOrganization(image->organization.colorModel, image->organization.colorChannels, false);
+    bool const alpha = image && image->pixelStride / std::max(1, image->bytesPerSample) == 4;
+    return RgbOrganization(alpha);
+}
+
 } // namespace
 
 StandaloneHostAdapter::StandaloneHostAdapter()
@@ -165,7 +175,6 @@ void StandaloneHostAdapter::requestCurrentImage(ImageID id)
     }
     loading = true;
     QString const path = entry->path;
-    PixelOrganization const rgb = RgbOrganization(false), rgba = RgbOrganization(true);
     auto* watcher = new QFutureWatcher<LoadedImage>(this);
     connect(watcher, &QFutureWatcher<LoadedImage>::finished, this, [this, watcher, request, id] {
         LoadedImage loaded = watcher->result();
@@ -189,18 +198,18 @@ void StandaloneHostAdapter::requestCurrentImage(ImageID id)
         BuildImagePyramid();
         emit currentImageReady(id, true);
     });
-    watcher->setFuture(QtConcurrent::run([path, rgb, rgba] {
+    watcher->setFuture(QtConcurrent::run([path] {
         LoadedImage loaded;
         try
         {
             auto reader = std::make_shared<ImageIO>();
             reader->read(path);
             std::shared_ptr<BFImageBuffer> const& input = reader->image;
-            bool const alpha = input && input->pixelStride / std::max(1, input->bytesPerSample) == 4;
             if (input && input->bytesPerSample == 2)
                 loaded.working = std::make_shared<Image<unsigned char>>(*EightBitCopy::Of(*input));
             else if (input && input->bytesPerSample == 1)
-                loaded.working = std::make_shared<Image<unsigned char>>(BFImageBuffer(input, alpha ? rgba : rgb));
+                loaded.working =
+                    std::make_shared<Image<unsigned char>>(BFImageBuffer(input, OrganizationOf(input.get())));
             loaded.reader = reader;
         }
         catch (...)
@@ -271,9 +280,7 @@ int StandaloneHostAdapter::imageRandomSeed(ImageID id)
 
 PixelOrganization StandaloneHostAdapter::inputPixelOrganization(BFImageBuffer const* image)
 {
-    BFImageBuffer const* of = image ? image : currentInput.get();
-    bool const alpha = of && of->pixelStride / std::max(1, of->bytesPerSample) == 4;
-    return RgbOrganization(alpha);
+    return OrganizationOf(image ? image : currentInput.get());
 }
 
 int StandaloneHostAdapter::readInputPixels(BFImageBuffer& out)

@@ -437,7 +437,8 @@ QByteArray Converted(QStringList const& arguments)
 }
 
 // The pixels of a 300 x 200 CMYK TIFF that ImageMagick made from sRGB
-// 200, 40, 90 (left half) and 30, 160, 220 (right half); null on failure.
+// 200, 40, 90 (left half) and 30, 160, 220 (right half), as the host's
+// CMYK holds them (full scale less the ink); null on failure.
 std::shared_ptr<Image<unsigned char>> CmykTiffPixels()
 {
     QString const path = QDir::temp().filePath(QStringLiteral("preview-cmyk-%1.tif").arg(QCoreApplication::applicationPid()));
@@ -450,7 +451,8 @@ std::shared_ptr<Image<unsigned char>> CmykTiffPixels()
         return nullptr;
     auto image = std::make_shared<Image<unsigned char>>(PixelOrganization(ColorModelCMYK, 4, false), IntRect(0, 0, 300, 200));
     for (int y = 0; y < 200; ++y)
-        std::memcpy(image->PixelAt(0, y), inks.constData() + y * 300 * 4, 300 * 4);
+        for (int i = 0; i < 300 * 4; ++i)
+            image->PixelAt(0, y)[i] = static_cast<unsigned char>(255 - static_cast<unsigned char>(inks[y * 300 * 4 + i]));
     return image;
 }
 
@@ -487,8 +489,9 @@ TEST(TileRenderer, ACmykTiffShowsThroughTheHostsDisplayConversion)
 }
 
 // A finished pass over a CMYK image is shown through the same conversion,
-// on a worker or by the host on the GUI thread: the stage's 60 of cyan,
-// magenta and yellow without black is sRGB 195 grey (255 - 60).
+// on a worker or by the host on the GUI thread: the stage's 60 in cyan,
+// magenta and yellow (full scale less the ink: 195 of ink) without black
+// (255) is sRGB 60 grey.
 TEST(TileRenderer, APassOverACmykImageIsShownThroughTheConversion)
 {
     for (bool const gives : {true, false})
@@ -499,7 +502,7 @@ TEST(TileRenderer, APassOverACmykImageIsShownThroughTheConversion)
         p.host.correctsColour = true;
         p.host.image =
             std::make_shared<Image<unsigned char>>(PixelOrganization(ColorModelCMYK, 4, false), IntRect(0, 0, 300, 200));
-        p.host.image->Fill(static_cast<unsigned char>(0), p.host.image->area);
+        p.host.image->Fill(static_cast<unsigned char>(255), p.host.image->area);
         p.filter->script().value = 60;
         QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
         p.show(0.5);
@@ -512,9 +515,9 @@ TEST(TileRenderer, APassOverACmykImageIsShownThroughTheConversion)
         QPixmap* shown = p.renderer.displayPixmap(QPoint());
         ASSERT_TRUE(shown && !shown->isNull());
         QColor const colour = shown->toImage().pixelColor(150, 100);
-        EXPECT_NEAR(colour.red(), 195, 2);
-        EXPECT_NEAR(colour.green(), 195, 2);
-        EXPECT_NEAR(colour.blue(), 195, 2);
+        EXPECT_NEAR(colour.red(), 60, 2);
+        EXPECT_NEAR(colour.green(), 60, 2);
+        EXPECT_NEAR(colour.blue(), 60, 2);
     }
 }
 

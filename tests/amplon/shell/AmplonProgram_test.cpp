@@ -148,6 +148,56 @@ TEST(AmplonProgram, OpenEnlargeTwiceAndSaveUnderARealXServer)
     EXPECT_EQ(ToolTag(home.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("640 480"));
 }
 
+namespace {
+
+// A settings file "Big" of the given percentage, written by hand in the
+// settings format.
+bool WritePercentSetting(QString const& path, int percent)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<setting set=\"Amplon 3\" filter=\"Amplon\" bfxml_version=\"1\">\n"
+                              "<languages><lang locale=\"en_US\" name=\"Big\" category=\"\" desc=\"\"/></languages>\n"
+                              "<parameters><param keyid=\"%1\">1</param><param keyid=\"%2\">%4</param>"
+                              "<param keyid=\"%3\">%4</param></parameters></setting>\n")
+                   .arg(amplon::keys::ResizeUnit)
+                   .arg(amplon::keys::WidthPercentage)
+                   .arg(amplon::keys::HeightPercentage)
+                   .arg(percent)
+                   .toUtf8());
+    return file.flush();
+}
+
+// amplon3 started on files with a settings file "Big" of the given
+// percentage, OK pressed (Alt+O) through the X server: true once the
+// program has ended with 0.
+::testing::AssertionResult RunWithSettingAndOk(XvfbServer& server, QString const& home, int percent,
+                                               QStringList const& files)
+{
+    QString const setting = home + QStringLiteral("/big.r1o");
+    if (!WritePercentSetting(setting, percent))
+        return ::testing::AssertionFailure() << "the settings file could not be written";
+    QProcess program;
+    if (!StartUnder(server, program, home, QStringList{"-s:" + setting} + files))
+        return ::testing::AssertionFailure() << "amplon3 did not start";
+    QProcess tool;
+    if (!FocusProgramWindow(tool, program, server.display()))
+        return ::testing::AssertionFailure() << "the program's window did not appear";
+    tool.start("xdotool", {"key", "alt+o"});
+    if (!tool.waitForFinished(10000))
+        return ::testing::AssertionFailure() << "xdotool did not end";
+    if (!program.waitForFinished(60000))
+        return ::testing::AssertionFailure() << "amplon3 did not end after OK";
+    if (program.exitCode() != 0)
+        return ::testing::AssertionFailure() << "exit code " << program.exitCode() << ": "
+                                             << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
 // Two photographs and a settings file of 150 % named on the command line:
 // OK (Alt+O) gives both, each half as large again. The file is written by
 // hand in the settings format.
@@ -159,31 +209,30 @@ TEST(AmplonProgram, TwoPhotosAndASettingsFileUnderARealXServer)
     QString const first = home.filePath("first.jpg"), second = home.filePath("second.jpg");
     RunTool("convert", {"-size", "300x200", "plasma:", first});
     RunTool("convert", {"-size", "240x320", "gradient:red-blue", second});
-    QString const setting = home.filePath("big.r1o");
-    QFile file(setting);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                              "<setting set=\"Amplon 3\" filter=\"Amplon\" bfxml_version=\"1\">\n"
-                              "<languages><lang locale=\"en_US\" name=\"Big\" category=\"\" desc=\"\"/></languages>\n"
-                              "<parameters><param keyid=\"%1\">1</param><param keyid=\"%2\">150</param>"
-                              "<param keyid=\"%3\">150</param></parameters></setting>\n")
-                   .arg(amplon::keys::ResizeUnit)
-                   .arg(amplon::keys::WidthPercentage)
-                   .arg(amplon::keys::HeightPercentage)
-                   .toUtf8());
-    file.close();
-    QProcess program;
-    ASSERT_TRUE(StartUnder(server, program, home.path(), {"-s:" + setting, first, second}));
-
-    QProcess tool;
-    ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
-    tool.start("xdotool", {"key", "alt+o"});
-    ASSERT_TRUE(tool.waitForFinished(10000));
-
-    ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after OK";
-    EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    ASSERT_TRUE(RunWithSettingAndOk(server, home.path(), 150, {first, second}));
     EXPECT_EQ(ToolTag(home.filePath("first_enlarged.jpg"), "-ImageSize"), QStringLiteral("450 300"));
     EXPECT_EQ(ToolTag(home.filePath("second_enlarged.jpg"), "-ImageSize"), QStringLiteral("360 480"));
+}
+
+// A 16-bit grey TIFF and an 8-bit CMYK one, made by ImageMagick, and a
+// settings file of 200 % on the command line: OK (Alt+O) gives both twice
+// as large, each of its own kind and depth.
+TEST(AmplonProgram, GreyAndCmykTiffsEnlargeTwiceUnderARealXServer)
+{
+    XvfbServer server({{1280, 800}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const grey = home.filePath("grey.tif"), cmyk = home.filePath("cmyk.tif");
+    RunTool("convert", {"-size", "300x200", "gradient:white-black", "-colorspace", "Gray", "-depth", "16", grey});
+    RunTool("convert", {"-size", "240x320", "gradient:red-blue", "-colorspace", "CMYK", "-depth", "8", cmyk});
+    ASSERT_TRUE(RunWithSettingAndOk(server, home.path(), 200, {grey, cmyk}));
+    QString const greyOut = home.filePath("grey_enlarged.tif"), cmykOut = home.filePath("cmyk_enlarged.tif");
+    EXPECT_EQ(QString::fromUtf8(RunTool("identify", {"-format", "%w %h %z %[colorspace]", greyOut})),
+              QStringLiteral("600 400 16 Gray"));
+    EXPECT_EQ(QString::fromUtf8(RunTool("identify", {"-format", "%w %h %z %[colorspace]", cmykOut})),
+              QStringLiteral("480 640 8 CMYK"));
+    EXPECT_EQ(ToolTag(greyOut, "-PhotometricInterpretation"), QStringLiteral("1"));
+    EXPECT_EQ(ToolTag(cmykOut, "-PhotometricInterpretation"), QStringLiteral("5"));
 }
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "DisplayCorrection.h"
 #include "Image.h"
+#include "InkRelationProfile.h"
 #include "ShellTestFiles.h"
 
 using namespace amplon;
@@ -87,9 +88,13 @@ TEST(DisplayCorrection, ACmykTiffWithoutAProfileShowsItsSrgbColours)
     QFile::remove(path);
     ASSERT_EQ(inks.size(), count * 4);
 
+    // As the host's CMYK holds them: full scale less the ink.
+    QByteArray held = inks;
+    for (char& v : held)
+        v = char(255 - static_cast<unsigned char>(v));
     Image<unsigned char> pixels(PixelOrganization(ColorModelCMYK, 4, false), IntRect(0, 0, count, 1));
     for (int x = 0; x < count; ++x)
-        std::memcpy(pixels.PixelAt(x, 0), inks.constData() + x * 4, 4);
+        std::memcpy(pixels.PixelAt(x, 0), held.constData() + x * 4, 4);
     std::vector<unsigned char> out32(size_t(count) * 4, 0);
     DisplayCorrection(QByteArray(), QByteArray(), 0).apply(pixels, out32.data());
     for (int x = 0; x < count; ++x)
@@ -104,5 +109,72 @@ TEST(DisplayCorrection, ACmykTiffWithoutAProfileShowsItsSrgbColours)
     // Four inks have no place in three samples: in place changes nothing.
     DisplayCorrection(QByteArray(), QByteArray(), 0).apply(pixels, nullptr);
     for (int x = 0; x < count; ++x)
-        EXPECT_EQ(0, std::memcmp(pixels.PixelAt(x, 0), inks.constData() + x * 4, 4));
+        EXPECT_EQ(0, std::memcmp(pixels.PixelAt(x, 0), held.constData() + x * 4, 4));
+}
+
+// A grey file's profile describes one sample: the display pixels hold the
+// grey spread into three colours, and a grey of 128 in a linear-light grey
+// profile shows as sRGB 188 in place and into 32 bits (the transform was
+// refused for three samples, and the 32-bit buffer stayed unwritten). A
+// profile of another kind than the pixels (CMYK on RGB) shows them as they
+// are, and a one-sample grey image cannot be corrected in place: it is left
+// as it is.
+TEST(DisplayCorrection, GreyProfilesApplyAndMismatchedOnesShowThePixelsAsTheyAre)
+{
+    auto spread = [](int level) {
+        Image<unsigned char> pixels(PixelOrganization(ColorModelRGB, 3, false), IntRect(0, 0, 3, 2));
+        pixels.Fill(static_cast<unsigned char>(level), pixels.area);
+        return pixels;
+    };
+    struct Case
+    {
+        char const* what;
+        QByteArray profile;
+        int shown;
+    } const cases[] = {
+        {"linear grey", test::GreyProfile(1.0), 188},
+        {"CMYK profile on RGB", InkRelationProfile::Make(1.0), 128},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        DisplayCorrection const correction(c.profile, QByteArray(), 0);
+        Image<unsigned char> here = spread(128);
+        correction.apply(here, nullptr);
+        EXPECT_NEAR(*here.PixelAt(1, 1), c.shown, 1);
+        Image<unsigned char> there = spread(128);
+        std::vector<unsigned char> out32(3 * 2 * 4, 7);
+        correction.apply(there, out32.data());
+        for (int pixel = 0; pixel < 6; ++pixel)
+        {
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(out32[size_t(pixel) * 4 + i], c.shown, 1) << pixel;
+            EXPECT_EQ(out32[size_t(pixel) * 4 + 3], 255);
+        }
+    }
+
+    Image<unsigned char> one(PixelOrganization(ColorModelGray, 1, false), IntRect(0, 0, 3, 2));
+    one.Fill(static_cast<unsigned char>(128), one.area);
+    DisplayCorrection(test::GreyProfile(1.0), QByteArray(), 0).apply(one, nullptr);
+    EXPECT_EQ(*one.PixelAt(2, 1), 128);
+}
+
+// A CMYK image whose own profile Little CMS cannot convert from (a device
+// link, CMYK to CMYK) is shown through the standard one, not left as an
+// unwritten buffer: no ink (full scale) is white, full black ink (0) black.
+TEST(DisplayCorrection, ACmykProfileThatCannotConvertFallsBackToTheStandardOne)
+{
+    QByteArray const link = test::ProfileBytes(cmsCreateInkLimitingDeviceLink(cmsSigCmykData, 300.0));
+    ASSERT_FALSE(link.isEmpty());
+    Image<unsigned char> pixels(PixelOrganization(ColorModelCMYK, 4, false), IntRect(0, 0, 2, 1));
+    unsigned char const held[8] = {255, 255, 255, 255, 255, 255, 255, 0};
+    std::memcpy(pixels.PixelAt(0, 0), held, 4);
+    std::memcpy(pixels.PixelAt(1, 0), held + 4, 4);
+    std::vector<unsigned char> out32(2 * 4, 7);
+    DisplayCorrection(link, QByteArray(), 0).apply(pixels, out32.data());
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR(out32[size_t(i)], 255, 2) << i;
+        EXPECT_NEAR(out32[size_t(4 + i)], 0, 2) << i;
+    }
 }

@@ -13,6 +13,7 @@
 #include "CarriedMetadata.h"
 #include "ImageIO.h"
 #include "ImageIOException.h"
+#include "InkRelationProfile.h"
 #include "ParameterKeys.h"
 #include "ProductIdentity.h"
 #include "ShellTestFiles.h"
@@ -189,8 +190,176 @@ TEST_F(ImageIOTest, ProfileAndMetadataTravelToBothFormats)
     }
 }
 
-// Formats, layouts and depths outside 8/16-bit RGB are refused with their
-// messages; broken files throw instead of ending or hanging the process.
+// Grey and CMYK TIFFs as ImageMagick makes them from known samples read in
+// their own kind, sample for sample: 8-bit as stored, 16-bit onto
+// 0 .. 32768 (65535 -> 32768, 32767 -> 16384, 1 -> 1), a white-is-zero
+// grey turned into grey levels (ImageMagick stores the raw samples as
+// given, so 0x33 there is level 204), CMYK inks as the host's CMYK holds
+// them, full scale less the ink (16 bits: 65535 - ink mapped, so inks 0 and
+// 1 both read 32768), tiles and compression alike; the embedded profile is
+// kept.
+TEST_F(ImageIOTest, GreyAndCmykTiffsReadInTheirOwnKindWithTheirProfile)
+{
+    QByteArray tiledInks;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            tiledInks.append(char(x * 6)).append(char(y * 6)).append(char(x + y)).append(char(7));
+    QByteArray const greyIcc = GreyProfile(1.8), inkIcc = InkRelationProfile::Make(0.5);
+    WriteBytes(file("grey.icc"), greyIcc);
+    WriteBytes(file("ink.icc"), inkIcc);
+    QStringList const lzwTiles{"-compress", "lzw", "-define", "tiff:tile-geometry=16x16"};
+    struct Case
+    {
+        char const* name;
+        QString path;
+        int photometric;            // as the file says
+        ColorModel model;
+        int bytes;                  // per sample
+        int x, y;                   // a pixel
+        std::vector<int> expected;  // its samples
+        QByteArray profile;
+    } const cases[] = {
+        {"grey 8", RawSamplesTiff(file("g8.tif"), "gray", 4, 1, 8, QByteArray("\x00\x33\xc8\xff", 4), {"-profile", file("grey.icc")}),
+         1, ColorModelGray, 1, 2, 0, {200}, greyIcc},
+        {"grey 8 second", file("g8.tif"), 1, ColorModelGray, 1, 1, 0, {51}, greyIcc},
+        {"grey 16", RawSamplesTiff(file("g16.tif"), "gray", 4, 1, 16, BigEndian16({0, 1, 32767, 65535})), 1,
+         ColorModelGray, 2, 2, 0, {16384}, {}},
+        {"grey 16 top", file("g16.tif"), 1, ColorModelGray, 2, 3, 0, {32768}, {}},
+        {"grey 16 one", file("g16.tif"), 1, ColorModelGray, 2, 1, 0, {1}, {}},
+        {"white is zero", RawSamplesTiff(file("w8.tif"), "gray", 4, 1, 8, QByteArray("\x00\x33\xc8\xff", 4),
+                                         {"-define", "quantum:polarity=min-is-white"}),
+         0, ColorModelGray, 1, 1, 0, {204}, {}},
+        {"white is zero black", file("w8.tif"), 0, ColorModelGray, 1, 0, 0, {255}, {}},
+        {"CMYK 8", RawSamplesTiff(file("c8.tif"), "cmyk", 2, 1, 8, QByteArray("\x0a\x14\x1e\x28\xfa\x00\x80\xff", 8)),
+         5, ColorModelCMYK, 1, 1, 0, {5, 255, 127, 0}, {}},
+        {"CMYK 16", RawSamplesTiff(file("c16.tif"), "cmyk", 1, 1, 16, BigEndian16({65535, 32767, 1, 0}), {"-profile", file("ink.icc")}),
+         5, ColorModelCMYK, 2, 0, 0, {0, 16384, 32768, 32768}, inkIcc},
+        {"CMYK 8 tiled", RawSamplesTiff(file("ct.tif"), "cmyk", 40, 40, 8, tiledInks, lzwTiles), 5, ColorModelCMYK, 1,
+         35, 20, {45, 135, 200, 248}, {}},
+        {"CMYK 8 tiled corner", file("ct.tif"), 5, ColorModelCMYK, 1, 39, 39, {21, 21, 177, 248}, {}},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(ToolTag(c.path, QStringLiteral("-PhotometricInterpretation")), QString::number(c.photometric));
+        ImageIO io;
+        io.read(c.path);
+        ASSERT_TRUE(io.image);
+        EXPECT_EQ(io.image->organization.colorModel, c.model);
+        EXPECT_EQ(io.image->organization.colorChannels, c.model == ColorModelGray ? 1 : 4);
+        EXPECT_FALSE(io.image->organization.hasAlpha);
+        ASSERT_EQ(io.image->bytesPerSample, c.bytes);
+        EXPECT_EQ(c.bytes == 1 ? SamplesOf<uint8_t>(*io.image, c.x, c.y) : SamplesOf<uint16_t>(*io.image, c.x, c.y),
+                  c.expected);
+        EXPECT_EQ(io.iccProfile, c.profile);
+    }
+}
+
+// A grey or a CMYK TIFF whose orientation is 6 is turned upright as an RGB
+// one is: 4 x 1 becomes 1 x 4, the source's third pixel third from the top.
+TEST_F(ImageIOTest, GreyAndCmykTiffsAreTurnedUpright)
+{
+    struct Case
+    {
+        char const* kind;
+        QByteArray samples;
+        std::vector<int> third;
+    } const cases[] = {
+        {"gray", QByteArray("\x00\x33\xc8\xff", 4), {200}},
+        {"cmyk", QByteArray(16, '\0').replace(8, 4, QByteArray("\x0a\x14\x1e\x28", 4)), {245, 235, 225, 215}},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        QString const path = RawSamplesTiff(file(QStringLiteral("%1-turned.tif").arg(c.kind)), c.kind, 4, 1, 8, c.samples);
+        RunTool(QStringLiteral("exiftool"), {"-n", "-overwrite_original", "-Orientation=6", path});
+        ImageIO io;
+        io.read(path);
+        ASSERT_EQ(io.image->Width(), 1);
+        ASSERT_EQ(io.image->Height(), 4);
+        EXPECT_EQ(io.orientation, 1);
+        EXPECT_EQ(SamplesOf<uint8_t>(*io.image, 0, 2), c.third);
+    }
+}
+
+// A grey or CMYK image is saved as a TIFF of its own kind and depth with
+// its profile, and reads back sample for sample; as a JPEG it becomes sRGB:
+// grey through its profile (90 at gamma 1.8 is 0.153 of full light, sRGB
+// 109) or, without one, as it is in all three colours; inks through their
+// profile (the half-strength one: full cyan is sRGB 128, 255, 255) or,
+// without one, the plain ink relation (full magenta and half black: 128,
+// 0, 128).
+TEST_F(ImageIOTest, GreyAndCmykAreSavedInTheirOwnKindAndAsRgbJpegs)
+{
+    QByteArray const greyIcc = GreyProfile(1.8), inkIcc = InkRelationProfile::Make(0.5);
+    WriteBytes(file("grey.icc"), greyIcc);
+    WriteBytes(file("ink.icc"), inkIcc);
+    QByteArray flatCyan, flatMagenta;
+    for (int i = 0; i < 16 * 16; ++i)
+    {
+        flatCyan.append(QByteArray("\xff\x00\x00\x00", 4));
+        flatMagenta.append(QByteArray("\x00\xff\x00\x80", 4));
+    }
+    struct Case
+    {
+        char const* name;
+        QString path;
+        char const* photometric;
+        char const* bits;
+        char const* samples;
+        QByteArray profile;
+        std::vector<int> jpegColour;  // the JPEG's centre pixel
+    } const cases[] = {
+        {"grey 8", RawSamplesTiff(file("g8.tif"), "gray", 16, 16, 8, QByteArray(256, '\x5a'), {"-profile", file("grey.icc")}),
+         "1", "8", "1", greyIcc, {109, 109, 109}},
+        {"grey 16", RawSamplesTiff(file("g16.tif"), "gray", 16, 16, 16, BigEndian16(std::vector<int>(256, 0xc000))), "1",
+         "16", "1", {}, {191, 191, 191}},
+        {"CMYK 8 with its profile", RawSamplesTiff(file("c8.tif"), "cmyk", 16, 16, 8, flatCyan, {"-profile", file("ink.icc")}),
+         "5", "8 8 8 8", "4", inkIcc, {128, 255, 255}},
+        {"CMYK 16 without", RawSamplesTiff(file("c16.tif"), "cmyk", 16, 16, 16, [&] {
+             QByteArray b;
+             for (int i = 0; i < 256; ++i)
+                 b.append(BigEndian16({0, 65535, 0, 32896}));
+             return b;
+         }()),
+         "5", "16 16 16 16", "4", {}, {127, 0, 127}},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ImageIO io;
+        io.read(c.path);
+        std::shared_ptr<BFImageBuffer> const source = io.image;
+        auto pixels = source;
+        io.write(c.path, file("out.tif"), {}, pixels, 0.9f);
+        QString const out = file("out.tif");
+        EXPECT_EQ(ToolTag(out, QStringLiteral("-PhotometricInterpretation")), QString::fromLatin1(c.photometric));
+        EXPECT_EQ(ToolTag(out, QStringLiteral("-BitsPerSample")), QString::fromLatin1(c.bits));
+        EXPECT_EQ(ToolTag(out, QStringLiteral("-SamplesPerPixel")), QString::fromLatin1(c.samples));
+        ImageIO back;
+        back.read(out);
+        EXPECT_EQ(back.iccProfile, c.profile);
+        ASSERT_EQ(back.image->organization.colorModel, source->organization.colorModel);
+        ASSERT_EQ(back.image->bytesPerSample, source->bytesPerSample);
+        for (int y = 0; y < 16; y += 5)
+            EXPECT_EQ(0, std::memcmp(static_cast<char const*>(back.image->data) + y * back.image->rowStride,
+                                     static_cast<char const*>(source->data) + y * source->rowStride,
+                                     size_t(16) * size_t(source->pixelStride)));
+
+        pixels = source;
+        io.write(c.path, file("out.jpg"), {}, pixels, 0.9f);
+        EXPECT_EQ(ToolTag(file("out.jpg"), QStringLiteral("-ColorComponents")), QStringLiteral("3"));
+        ImageIO jpeg;
+        jpeg.read(file("out.jpg"));
+        EXPECT_TRUE(jpeg.iccProfile.isEmpty());
+        std::vector<int> const shown = PixelOf<uint8_t>(*jpeg.image, 8, 8);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(shown[size_t(i)], c.jpegColour[size_t(i)], 3) << i;
+    }
+}
+
+// Formats, layouts and depths outside 8/16-bit RGB, grey and CMYK TIFFs
+// are refused with their messages; broken files throw instead of ending or hanging the process.
 TEST_F(ImageIOTest, RefusalsAndBrokenFilesThrowTheirMessages)
 {
     auto make = [&](QString const& name, QStringList arguments) {
@@ -198,13 +367,42 @@ TEST_F(ImageIOTest, RefusalsAndBrokenFilesThrowTheirMessages)
         RunTool(QStringLiteral("convert"), arguments);
         return file(name);
     };
-    QString const grey = make("grey.tif", {"-size", "8x8", "gradient:", "-colorspace", "Gray", "-depth", "8"});
+    QString const greyAlpha = make("grey-alpha.tif", {"-size", "8x8", "gradient:", "-colorspace", "Gray", "-alpha", "on",
+                                                      "-channel", "A", "-fx", "0.5"});
+    QString const cmykAlpha = make("cmyk-alpha.tif", {"-size", "8x8", "xc:red", "-alpha", "on", "-channel", "A", "-fx",
+                                                      "0.5", "+channel", "-colorspace", "CMYK"});
+    QString const palette = make("palette.tif", {"-size", "8x8", "xc:red", "-type", "Palette"});
+    QString const bilevel = make("bilevel.tif", {"-size", "8x8", "pattern:checkerboard", "-monochrome", "-depth", "1"});
+    QString const nibbles = make("grey4.tif", {"-size", "8x8", "gradient:", "-colorspace", "Gray", "-depth", "4"});
+    QString const lab = make("lab.tif", {"-size", "8x8", "xc:red", "-colorspace", "Lab"});
+    QString const planar = make("planar.tif", {"-size", "8x8", "xc:red", "-interlace", "plane"});
+    QString const greyFloat = make("grey-float.tif", {"-size", "8x8", "gradient:", "-colorspace", "Gray", "-depth", "32",
+                                                      "-define", "quantum:format=floating-point"});
     QString const rgba = make("rgba.tif", {"-size", "8x8", "xc:red", "-alpha", "on", "-channel", "A", "-fx", "0.5"});
     QString const cmyk = make("cmyk.jpg", {"-size", "8x8", "xc:red", "-colorspace", "CMYK"});
     QString const floats = make("float.tif", {"-size", "8x8", "xc:red", "-depth", "32", "-define", "quantum:format=floating-point"});
     QString const good = make("good.jpg", {"-size", "64x64", "plasma:", "-quality", "90"});
     QString const goodTiff = make("good.tif", {"-size", "64x64", "xc:red", "-depth", "16"});
     QByteArray const jpeg = FileBytes(good), tiff = FileBytes(goodTiff);
+    // A 20 x 20 tiled CMYK TIFF whose tiles are said to be 65520 pixels a
+    // side: 34 GB a tile for four 16-bit samples (a fuzzer's find).
+    QByteArray hugeTiles = FileBytes(make("tiled.tif", {"-size", "20x20", "xc:red", "-colorspace", "CMYK", "-depth", "16",
+                                                         "-define", "tiff:tile-geometry=16x16"}));
+    {
+        auto* b = reinterpret_cast<unsigned char*>(hugeTiles.data());
+        uint32_t const directory = uint32_t(b[4] | b[5] << 8 | b[6] << 16 | b[7] << 24);
+        int const count = b[directory] | b[directory + 1] << 8;
+        for (int i = 0; i < count; ++i)
+        {
+            unsigned char* entry = b + directory + 2 + i * 12;
+            int const tag = entry[0] | entry[1] << 8;
+            if (tag == TIFFTAG_TILEWIDTH || tag == TIFFTAG_TILELENGTH)
+            {
+                entry[8] = 0xf0;
+                entry[9] = 0xff;
+            }
+        }
+    }
     auto write = [&](QString const& name, QByteArray const& bytes) {
         QFile f(file(name));
         f.open(QIODevice::WriteOnly);
@@ -233,9 +431,16 @@ TEST_F(ImageIOTest, RefusalsAndBrokenFilesThrowTheirMessages)
         QString message;   // the whole message, or its start
     } const cases[] = {
         {file("photo.png"), "Unsupported image format."},
-        {grey, "Unsupported image format."},
         {cmyk, "Unsupported image format."},
         {rgba, "Alpha channel images not supported"},
+        {greyAlpha, "Alpha channel images not supported"},
+        {cmykAlpha, "Alpha channel images not supported"},
+        {palette, "Unsupported image format."},
+        {lab, "Unsupported image format."},
+        {planar, "Unsupported image format."},
+        {bilevel, "Unsupported bit depth: 1 bits per pixel"},
+        {nibbles, "Unsupported bit depth: 4 bits per pixel"},
+        {greyFloat, "Unsupported bit depth: 32 bits per pixel"},
         {floats, "Unsupported bit depth: 96 bits per pixel"},
         {file("missing.jpg"), "Please check the filename and permissions."},
         {write("cut.jpg", jpeg.left(jpeg.size() / 2)), "The image may be corrupt."},
@@ -244,11 +449,33 @@ TEST_F(ImageIOTest, RefusalsAndBrokenFilesThrowTheirMessages)
         {write("tiff-named.jpg", tiff), "The image may be corrupt."},
         {write("empty.tif", QByteArray()), "The image may be corrupt."},
         {file("huge.tif"), "The image is too large: 100000 x 100000 pixels."},
+        {write("huge-tiles.tif", hugeTiles), "The image may be corrupt."},
     };
     for (Case const& c : cases)
         EXPECT_TRUE(MessageOfRead(c.path).startsWith(c.message))
             << c.path.toStdString() << ": " << MessageOfRead(c.path).toStdString();
     EXPECT_EQ(MessageOfRead(good), QStringLiteral("(read)"));
+}
+
+// An 8 x 8 RGB TIFF whose orientation entry is damaged (a fuzzer's find):
+// Exiv2 throws a range error of the standard library, not one of its own,
+// which ended the reading (and the fuzzer's process). The pixels load; the
+// metadata is left out and the orientation is 1.
+TEST_F(ImageIOTest, MetadataExiv2CannotReadLeavesThePixelsReadable)
+{
+    QByteArray const bytes = QByteArray::fromBase64(
+        "SUkqACwAAACAP8AQOCQWDQeBwKEQuEQqGQ+ExCJQ6JQuKRWDxeMQWNRuBwEQAAABAwABAAAACAAAAAEBAwABAAAACAAAAAIBAwAD"
+        "AAAA8gAAAAMBAwABAAAABQAAAAYBAwABAAAAAgAAAAoBAwABAAAAAQAAABEBBAABAAAACAAAABIBAwABIwAAAQAAABUBAwABAAAA"
+        "AwAAABYBAwABAAAACAAAABcBBAABAAAAJAAAABwBAwABAAAAAQAAACkBAwACAAAAAAABAD0BAwABAAAAAgAAAD4BBQACAAAAKAEA"
+        "AD8BBQAGAQAA+AAAAAAAAAAIAAgACACF61EAAACAAMP3qAAAAAACzcxMAAAAAAFNzEwAAACAAM3MTAAAAAACj8L1AAAAABA3GqAA"
+        "AAAAAiuHCgAAACAA");
+    QString const path = WriteBytes(file("damaged-entry.tif"), bytes);
+    ImageIO io;
+    ASSERT_NO_THROW(io.read(path));
+    ASSERT_TRUE(io.image);
+    EXPECT_EQ(io.image->Width(), 8);
+    EXPECT_EQ(io.image->Height(), 8);
+    EXPECT_EQ(io.orientation, 1);
 }
 
 // A write that is killed part-way, or that fails, leaves the file it was to

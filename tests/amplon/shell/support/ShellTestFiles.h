@@ -70,6 +70,61 @@ inline QByteArray LinearLightProfile()
     return ProfileBytes(profile);
 }
 
+// A grey profile of the given gamma.
+inline QByteArray GreyProfile(double gamma)
+{
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+    cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+    cmsFreeToneCurve(curve);
+    return ProfileBytes(profile);
+}
+
+// A file of the given bytes.
+inline QString WriteBytes(QString const& path, QByteArray const& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+    return path;
+}
+
+// A TIFF that ImageMagick makes from raw samples ("gray" or "cmyk", 8 or 16
+// bits, 16-bit ones big-endian), with further options before the output.
+inline QString RawSamplesTiff(QString const& path, QString const& kind, int width, int height, int depth,
+                              QByteArray const& samples, QStringList const& options = {})
+{
+    QString const raw = WriteBytes(path + QStringLiteral(".raw"), samples);
+    QStringList arguments{QStringLiteral("-size"), QStringLiteral("%1x%2").arg(width).arg(height),
+                          QStringLiteral("-depth"), QString::number(depth), QStringLiteral("-endian"),
+                          QStringLiteral("MSB"), kind + QLatin1Char(':') + raw};
+    arguments << options << path;
+    RunTool(QStringLiteral("convert"), arguments);
+    QFile::remove(raw);
+    return path;
+}
+
+// 16-bit samples as big-endian bytes.
+inline QByteArray BigEndian16(std::vector<int> const& samples)
+{
+    QByteArray bytes;
+    for (int v : samples)
+    {
+        bytes.append(char(v >> 8));
+        bytes.append(char(v & 0xff));
+    }
+    return bytes;
+}
+
+// Every sample of one pixel of a buffer, whatever its channel count.
+template <typename T>
+std::vector<int> SamplesOf(BFImageBuffer const& image, int x, int y)
+{
+    int const channels = image.pixelStride / int(sizeof(T));
+    auto const* p = reinterpret_cast<T const*>(static_cast<char const*>(image.data) + int64_t(y) * image.rowStride) +
+                    int64_t(x) * channels;
+    return std::vector<int>(p, p + channels);
+}
+
 // A 16-bit RGB TIFF holding exactly the given file samples (0 .. 65535).
 inline bool WriteRawTiff16(QString const& path, int width, int height, std::vector<uint16_t> const& samples)
 {

@@ -1,0 +1,112 @@
+// The enlargement window over grey and CMYK TIFFs as the standalone
+// application opens them: the preview, the navigator and the crop view
+// and the strip show the colours the files describe.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QIcon>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "../shell/support/ShellTestFiles.h"
+#include "AmplonDialog.h"
+#include "AmplonPreviewPane.h"
+#include "CropPreview.h"
+#include "GeneralFilter.h"
+#include "MultipleThumbnailsWidget.h"
+#include "Preview.h"
+#include "PreviewView.h"
+#include "StandaloneHostAdapter.h"
+#include "ThumbnailWidget.h"
+#include "WaitFor.h"
+
+using namespace amplon;
+using namespace amplon::test;
+
+namespace {
+
+void ExpectColour(QColor const& shown, QColor const& expected, int tolerance, char const* where)
+{
+    EXPECT_NEAR(shown.red(), expected.red(), tolerance) << where;
+    EXPECT_NEAR(shown.green(), expected.green(), tolerance) << where;
+    EXPECT_NEAR(shown.blue(), expected.blue(), tolerance) << where;
+}
+
+} // namespace
+
+// A grey of 128 in a linear-light grey profile is about 188 on an sRGB
+// screen; ImageMagick's CMYK of sRGB (200, 40, 90), without a profile,
+// shows as that colour again through the standard ink relation. 16-bit
+// files alike, and an RGB TIFF beside them. Each in the full preview, the
+// navigator, the crop view and the strip (which showed no TIFF at all: Qt
+// here reads none).
+TEST(GreyAndCmykSources, TheWindowShowsTheirColours)
+{
+    QTemporaryDir folder;
+    WriteBytes(folder.filePath("linear-grey.icc"), GreyProfile(1.0));
+    struct Case
+    {
+        char const* name;
+        QStringList arguments;
+        QColor expected;
+    } const cases[] = {
+        {"grey.tif", {"-size", "300x200", "xc:gray(128)", "-colorspace", "Gray", "-depth", "8", "-profile",
+                      folder.filePath("linear-grey.icc")},
+         QColor(188, 188, 188)},
+        {"grey16.tif", {"-size", "300x200", "xc:gray(128)", "-colorspace", "Gray", "-depth", "16", "-profile",
+                        folder.filePath("linear-grey.icc")},
+         QColor(188, 188, 188)},
+        {"cmyk.tif", {"-size", "300x200", "xc:rgb(200,40,90)", "-colorspace", "CMYK", "-depth", "8"},
+         QColor(200, 40, 90)},
+        {"cmyk16.tif", {"-size", "300x200", "xc:rgb(200,40,90)", "-colorspace", "CMYK", "-depth", "16"},
+         QColor(200, 40, 90)},
+        {"rgb.tif", {"-size", "300x200", "xc:rgb(200,40,90)", "-depth", "8"}, QColor(200, 40, 90)},
+    };
+    QSettings().setValue(QStringLiteral("FilterDialog/Amplon/Use Progressive Preview"), false);
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QString const path = folder.filePath(QString::fromLatin1(c.name));
+        RunTool(QStringLiteral("convert"), QStringList(c.arguments) << path);
+        AmplonPreviewPane::install();
+        StandaloneHostAdapter adapter;
+        std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+        adapter.addFiles({path});
+        auto dialog = std::make_unique<AmplonDialog>();
+        auto* pane = static_cast<AmplonPreviewPane*>(dialog->previewPane.get());
+        ASSERT_TRUE(pane);
+        QSignalSpy full(&pane->scene->renderer, &TileRenderer::FullResCompleted);
+        dialog->prepareToShow();
+        dialog->show();
+        ASSERT_TRUE(waitFor([&] { return !dialog->isLoadingImage() && pane->navigator->hasImage(); }, 30000));
+        ASSERT_TRUE(waitFor([&] { return full.size() > 0 && !pane->scene->renderer.isBusy(); }, 60000));
+        ASSERT_EQ(adapter.imageCount(), 1) << "the file was refused";
+
+        QImage const preview = pane->view->viewport()->grab().toImage();
+        preview.save(QStringLiteral("/tmp/amplon-source-%1.png").arg(QString::fromLatin1(c.name)));
+        ExpectColour(preview.pixelColor(preview.rect().center()), c.expected, 4, "preview");
+        ThumbnailWidget& nav = *pane->navigator;
+        ExpectColour(nav.grab().toImage().pixelColor(nav.contentsRect().center()), c.expected, 3, "navigator");
+        dialog->previewTabs->setCurrentIndex(1);
+        QApplication::processEvents();
+        CropPreview& crop = *dialog->cropPreview;
+        QImage const cropped = crop.viewport()->grab().toImage();
+        ExpectColour(cropped.pixelColor(cropped.rect().center()), c.expected, 3, "crop view");
+        // The strip's thumbnail, once made on the pool.
+        auto stripCentre = [&] {
+            QIcon const icon = dialog->imageList->item(0)->icon();
+            QImage const picture = icon.pixmap(icon.actualSize(QSize(1000, 1000))).toImage();
+            return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+        };
+        QColor const empty = MultipleThumbnailsWidget::placeholderIcon(80).pixmap(80, 80).toImage().pixelColor(40, 40);
+        ASSERT_TRUE(waitFor([&] { return stripCentre() != empty; }, 20000));
+        ExpectColour(stripCentre(), c.expected, 3, "strip");
+        dialog->grab().save(QStringLiteral("/tmp/amplon-source-window-%1.png").arg(QString::fromLatin1(c.name)));
+        dialog.reset();
+        PreviewPane::factory() = nullptr;
+    }
+}
