@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QMap>
+#include <QMutex>
 #include <QTimer>
 
 #include <atomic>
@@ -135,6 +136,11 @@ private:
     std::optional<qint64> detachDeadline;
     QElapsedTimer clock;
     IPCMemoryBuffer outData;
+    // The display correction's two buffers, made on first use; the lock
+    // keeps one correction's copies together.
+    QMutex correctionLock;
+    std::unique_ptr<IPCMemoryBuffer> correctionSource, correctionResult;
+    bool correctionSourceNamed = false, correctionResultNamed = false;
     std::shared_ptr<BFImageBuffer> inputCache;
     std::shared_ptr<BFImageBuffer> eightBitInput;
     std::shared_ptr<BFImageBuffer> maskCache;
