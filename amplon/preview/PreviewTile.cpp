@@ -270,6 +270,45 @@ struct PreviewTile::DisplayWork
     }
 };
 
+// The source pixmap's step: scaling and correction of the tile's source
+// for one view, on the pool; what it reads is its own.
+struct PreviewTile::SourceDisplayWork
+{
+    std::shared_ptr<Image<unsigned char>> source;
+    IntRect sourceRect, shown, viewRect;
+    int interpolation = 1;
+    bool alpha = false;
+    std::shared_ptr<DisplayCorrection const> correction;
+    int generation = 0;
+
+    // Left for the GUI thread when the host gave no correction to take.
+    std::shared_ptr<Image<unsigned char>> scaled;
+    QImage pixels;
+
+    void run()
+    {
+        try
+        {
+            auto const rgb = ShownAsRgb(source);
+            if (!rgb || shown.IsEmpty())
+                return;
+            scaled = ScaledForDisplay(*rgb, sourceRect, shown, viewRect, interpolation);
+            if (correction)
+            {
+                pixels = DisplayLayout(*scaled, alpha, correction.get(), nullptr, Vector2<int>(0, 0));
+                scaled.reset();
+            }
+        }
+        catch (...)
+        {
+            // Nothing to show: the paint keeps the last pixmap, the pass
+            // reports what fails.
+            scaled.reset();
+            pixels = QImage();
+        }
+    }
+};
+
 QSize scaledOutputSize(double zoom)
 {
     Vector2<int> const output = General().outputSize();
@@ -329,12 +368,16 @@ PreviewTile::PreviewTile(int interpolationMethod, double reductionFactor)
     parameterCopy.clear();
     connect(&watcher, &QFutureWatcher<BFResult>::finished, this, &PreviewTile::advanceStage);
     connect(&watcher, &QFutureWatcher<BFResult>::canceled, this, &PreviewTile::OnFutureCanceled);
+    connect(&sourceWatcher, &QFutureWatcher<void>::finished, this, &PreviewTile::finishSourceDisplay);
 }
 
 PreviewTile::~PreviewTile()
 {
     disconnect(&watcher, nullptr, this, nullptr);
+    disconnect(&sourceWatcher, nullptr, this, nullptr);
     stopRunning();
+    // Scaling only, never waiting on the GUI thread: it ends.
+    sourceWatcher.waitForFinished();
     // The tasks see this tile's images and parameters: they must be gone
     // first. A worker stuck on the GUI thread is answered by the assertion
     // handler's bounded wait, so this ends.
@@ -411,17 +454,16 @@ bool PreviewTile::refreshSource()
                          Round((areaRect.y() + areaRect.height()) / f) + 1)
                      .Intersection(renderRect);
     PixelOrganization const layout = general.adapter->inputPixelOrganization();
-    // Tasks of a stopped pass may still read the source as their input:
-    // the new pixels go into an image of their own.
-    if (source && (stageInput == source || composing) && watcher.isRunning())
+    // A pan keeps the source: its pixels are the same.
+    bool const read = !source || source->area != sourceRect || sourceInvalidated ||
+                      source->organization.totalChannels != layout.totalChannels;
+    // Tasks of a stopped pass, or the source pixmap's step, may still read
+    // the source: new pixels go into an image of their own.
+    if (read && source &&
+        (((stageInput == source || composing) && watcher.isRunning()) || sourceWatcher.isRunning()))
         source.reset();
-    bool read = true;
     if (source)
-    {
-        read = source->area != sourceRect || sourceInvalidated ||
-               source->organization.totalChannels != layout.totalChannels;
         ensureImageArea(source, layout, sourceRect);
-    }
     else
         source = std::make_shared<Image<unsigned char>>(layout, sourceRect);
     ++generation;
@@ -434,7 +476,7 @@ bool PreviewTile::refreshSource()
         BFResult(r).ThrowIfNotSucceeded();
         sourceInvalidated = false;
     }
-    sourcePix = QPixmap();
+    // The last source pixmap stays to be shown until this view's comes.
     sourceIsDirty = false;
     return true;
 }
@@ -795,8 +837,8 @@ QPixmap* PreviewTile::sourcePixmap(QPoint const& position)
     try
     {
         refreshSource();
-        if (sourcePix.isNull() && source && !sourceInvalidated)
-            makePixmap(source, sourceRect, sourcePix, position);
+        if (!sourcePixmapCurrent() && sourceStepGeneration != generation && source && !sourceInvalidated)
+            startSourceDisplay();
     }
     catch (std::exception const&)
     {
@@ -804,6 +846,55 @@ QPixmap* PreviewTile::sourcePixmap(QPoint const& position)
         BF_WriteToConsole("The preview could not read the image's pixels.");
     }
     return &sourcePix;
+}
+
+void PreviewTile::startSourceDisplay()
+{
+    // One step at a time; one for an earlier view is followed by this
+    // view's when it ends.
+    if (sourceWatcher.isRunning())
+        return;
+    IHostAdapter& adapter = *General().adapter;
+    auto work = std::make_shared<SourceDisplayWork>();
+    work->source = source;
+    work->sourceRect = sourceRect;
+    work->shown = shownPart();
+    work->viewRect = viewRect;
+    work->interpolation = interpolation;
+    work->alpha = adapter.inputPixelOrganization().hasAlpha;
+    work->correction = adapter.displayCorrection(Vector2<int>(displayPosition.x(), displayPosition.y()));
+    work->generation = generation;
+    sourceStepGeneration = generation;
+    sourceDisplay = work;
+    sourceWatcher.setFuture(QtConcurrent::run([work] { work->run(); }));
+}
+
+void PreviewTile::finishSourceDisplay()
+{
+    std::shared_ptr<SourceDisplayWork> const work = std::move(sourceDisplay);
+    if (!work)
+        return;
+    if (work->generation == generation && !sourceIsDirty && (work->scaled || !work->pixels.isNull()))
+    {
+        try
+        {
+            // A host without a correction to take away corrects here.
+            if (work->scaled)
+                work->pixels = DisplayLayout(*work->scaled, work->alpha, nullptr, General().adapter,
+                                             Vector2<int>(displayPosition.x(), displayPosition.y()));
+            sourcePix = QPixmap::fromImage(std::move(work->pixels));
+            sourcePixArea = QRect(work->shown.left, work->shown.top, work->shown.Width(), work->shown.Height());
+            sourcePixGeneration = work->generation;
+        }
+        catch (std::exception const&)
+        {
+            BF_WriteToConsole("The preview could not show the image's pixels.");
+            return;
+        }
+    }
+    // After a step for an earlier view the next paint asks for this one's.
+    if (work->generation != generation || sourcePixGeneration == generation)
+        emit sourcePixmapReady();
 }
 
 QPixmap* PreviewTile::renderedPixmap(QPoint const& position)

@@ -53,6 +53,21 @@ struct Preview
         return *result->PixelAt((a.left + a.right) / 2, (a.top + a.bottom) / 2);
     }
 
+    // The whole-resolution source pixmap of the current view, once the
+    // pool has made it; null when it does not come.
+    QPixmap* fullSource()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        QPixmap* source = renderer.fullSourcePixmap(QPoint());
+        while (!renderer.fullResTile.sourcePixmapCurrent() && waited.elapsed() < 10000)
+        {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            source = renderer.fullSourcePixmap(QPoint());
+        }
+        return renderer.fullResTile.sourcePixmapCurrent() ? source : nullptr;
+    }
+
     FakePreviewHost host;
     std::shared_ptr<ScriptedFilter> filter;
     GeneralFilter general;
@@ -416,7 +431,7 @@ TEST(TileRenderer, SourcePixmapShowsTheImageBeforeAnyPass)
 {
     Preview p;
     p.show(0.5);
-    QPixmap* source = p.renderer.fullSourcePixmap(QPoint());
+    QPixmap* source = p.fullSource();
     ASSERT_TRUE(source && !source->isNull());
     EXPECT_EQ(source->size(), QSize(300, 200));
     // Red counts columns of the 300-pixel host image shown 300 wide.
@@ -468,7 +483,7 @@ TEST(TileRenderer, ACmykTiffShowsThroughTheHostsDisplayConversion)
     p.host.image = CmykTiffPixels();
     ASSERT_TRUE(p.host.image);
     p.show(0.5);
-    QPixmap* source = p.renderer.fullSourcePixmap(QPoint());
+    QPixmap* source = p.fullSource();
     ASSERT_TRUE(source && !source->isNull());
     QImage const shown = source->toImage();
     struct Case
