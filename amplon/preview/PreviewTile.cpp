@@ -160,7 +160,7 @@ std::shared_ptr<Image<unsigned char>> ScaledForDisplay(Image<unsigned char> cons
 // takes over without another pass: RGB32, or premultiplied ARGB32 for an
 // image with alpha. CMYK has no in-place correction: the host writes it
 // into a 4-byte buffer as well. With a correction any thread; without one
-// the host corrects, on the GUI thread.
+// the host corrects, on the GUI thread unless it corrects on any.
 QImage DisplayLayout(Image<unsigned char>& display, bool alpha, DisplayCorrection const* correction,
                      IHostAdapter* host, Vector2<int> const& at)
 {
@@ -234,6 +234,9 @@ struct PreviewTile::DisplayWork
         int interpolation;
         bool alpha;
         std::shared_ptr<DisplayCorrection const> correction;
+        // Without a correction: the host, when it corrects on any thread.
+        IHostAdapter* host;
+        Vector2<int> at;
     } in;
 
     std::shared_ptr<Image<unsigned char>> composed;
@@ -252,9 +255,9 @@ struct PreviewTile::DisplayWork
             if (!rgb)
                 return BFResult(BFResult::kSuccess);
             scaled = ScaledForDisplay(*rgb, in.renderRect, in.shown, in.viewRect, in.interpolation);
-            if (in.correction)
+            if (in.correction || in.host)
             {
-                pixels = DisplayLayout(*scaled, in.alpha, in.correction.get(), nullptr, Vector2<int>(0, 0));
+                pixels = DisplayLayout(*scaled, in.alpha, in.correction.get(), in.host, in.at);
                 scaled.reset();
             }
             return BFResult(BFResult::kSuccess);
@@ -279,6 +282,9 @@ struct PreviewTile::SourceDisplayWork
     int interpolation = 1;
     bool alpha = false;
     std::shared_ptr<DisplayCorrection const> correction;
+    // Without a correction: the host, when it corrects on any thread.
+    IHostAdapter* host = nullptr;
+    Vector2<int> at;
     int generation = 0;
 
     // Left for the GUI thread when the host gave no correction to take.
@@ -293,9 +299,9 @@ struct PreviewTile::SourceDisplayWork
             if (!rgb || shown.IsEmpty())
                 return;
             scaled = ScaledForDisplay(*rgb, sourceRect, shown, viewRect, interpolation);
-            if (correction)
+            if (correction || host)
             {
-                pixels = DisplayLayout(*scaled, alpha, correction.get(), nullptr, Vector2<int>(0, 0));
+                pixels = DisplayLayout(*scaled, alpha, correction.get(), host, at);
                 scaled.reset();
             }
         }
@@ -797,10 +803,13 @@ void PreviewTile::startDisplay()
 {
     IHostAdapter& adapter = *General().adapter;
     auto work = std::make_shared<DisplayWork>();
-    work->in = DisplayWork::Inputs{source,     stageOutput, sourceRect, renderRect,
-                                   neededRect, shownPart(), viewRect,   interpolation,
-                                   adapter.inputPixelOrganization().hasAlpha,
-                                   adapter.displayCorrection(Vector2<int>(displayPosition.x(), displayPosition.y()))};
+    Vector2<int> const at(displayPosition.x(), displayPosition.y());
+    auto correction = adapter.displayCorrection(at);
+    IHostAdapter* const host = !correction && adapter.colorCorrectOnAnyThread() ? &adapter : nullptr;
+    work->in = DisplayWork::Inputs{source,       stageOutput,   sourceRect,
+                                   renderRect,   neededRect,    shownPart(),
+                                   viewRect,     interpolation, adapter.inputPixelOrganization().hasAlpha,
+                                   correction,   host,          at};
     display = work;
     composing = true;
     watcher.setFuture(QtConcurrent::run([work] { return work->run(); }));
@@ -862,7 +871,10 @@ void PreviewTile::startSourceDisplay()
     work->viewRect = viewRect;
     work->interpolation = interpolation;
     work->alpha = adapter.inputPixelOrganization().hasAlpha;
-    work->correction = adapter.displayCorrection(Vector2<int>(displayPosition.x(), displayPosition.y()));
+    work->at = Vector2<int>(displayPosition.x(), displayPosition.y());
+    work->correction = adapter.displayCorrection(work->at);
+    if (!work->correction && adapter.colorCorrectOnAnyThread())
+        work->host = &adapter;
     work->generation = generation;
     sourceStepGeneration = generation;
     sourceDisplay = work;

@@ -69,6 +69,8 @@ public:
     bool outputOnNewLayerAvailable() override;
     bool maskFromLayerTransparency() override;
     void colorCorrect(Image<unsigned char>& pixels, Vector2<int> offset, void* out32) override;
+    // Its buffers are locked and the channel serialises the exchange.
+    bool colorCorrectOnAnyThread() const override { return true; }
     int imageCount() override { return records.size(); }
     ImageID currentImageID() override { return currentImage; }
     bool setCurrentImage(ImageID id, bool loadNow) override;
