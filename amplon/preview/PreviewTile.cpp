@@ -468,9 +468,10 @@ bool PreviewTile::refreshSource()
     if (read && source &&
         (((stageInput == source || composing) && watcher.isRunning()) || sourceWatcher.isRunning()))
         source.reset();
-    if (source)
+    // A step on the pool may be reading the kept one: it is left alone.
+    if (source && read)
         ensureImageArea(source, layout, sourceRect);
-    else
+    else if (!source)
         source = std::make_shared<Image<unsigned char>>(layout, sourceRect);
     ++generation;
     if (read)
