@@ -208,32 +208,12 @@ struct Colour
     uint8_t pad21[3] = {};
 };
 
-// Display correction of 8-bit pixels by the host: the pixels go in
-// "CCOutBuffer" (packed rows), the corrected ones come back there (in
-// place, three bytes a pixel) or as four bytes B, G, R, A a pixel in
-// "CCInBuffer".
-struct ColourCorrection
-{
-    static constexpr int32_t Selector = ColorCorrect;
-    int32_t selector = ColorCorrect;
-    WireRect area;
-    int32_t rowBytes = 0;
-    int32_t bytesPerChannel = 1;
-    int32_t channels = 0;
-    int32_t pixelBytes = 0;
-    uint8_t colorModel = 0;
-    uint8_t colorChannels = 0;
-    uint8_t alpha = 0;
-    char sourceName[32] = {};
-    uint8_t newSource = 0;
-    uint8_t newResult = 0;
-    uint8_t inPlace = 0;
-    char resultName[32] = {};
-    uint8_t pad106[2] = {};
-};
-
 #pragma pack(pop)
 
+// Display correction of 8-bit pixels by the host: the pixels go in
+// "CCOutBuffer" (packed rows), the corrected ones come back there (in
+// place) or in "CCInBuffer"; the layout is the channel library's.
+using ColourCorrection = ::msgColorCorrect;
 using ColourCorrectionAnswer = SelectorAndValue<ColorCorrectResponse>;
 using SetParametersAnswer = SelectorAndValue<SetParametersResponse>;
 using GetParametersAnswer = SelectorAndValue<GetParametersResponse>;
@@ -263,11 +243,5 @@ static_assert(sizeof(NewLayerParameters) == 200 && offsetof(NewLayerParameters, 
 static_assert(sizeof(Colour) == 24 && offsetof(Colour, colour) == 6 && offsetof(Colour, result) == 16 &&
                   offsetof(Colour, targetSpace) == 20,
               "colour layout");
-
-static_assert(sizeof(ColourCorrection) == 108 && offsetof(ColourCorrection, pixelBytes) == 32 &&
-                  offsetof(ColourCorrection, colorModel) == 36 && offsetof(ColourCorrection, sourceName) == 39 &&
-                  offsetof(ColourCorrection, newSource) == 71 && offsetof(ColourCorrection, inPlace) == 73 &&
-                  offsetof(ColourCorrection, resultName) == 74,
-              "colour correction layout");
 
 } // namespace amplon::plugin

@@ -861,22 +861,23 @@ void RemoteHostAdapter::colorCorrect(Image<unsigned char>& pixels, Vector2<int> 
                         size_t(width) * size_t(pixel));
 
         plugin::ColourCorrection request;
+        request.enSelector = plugin::ColorCorrect;
         int const x = std::max(0, offset.x), y = std::max(0, offset.y);
-        request.area = WireRect::fromLTRB(x, y, x + width, y + height);
+        request.rect = WireRect::fromLTRB(x, y, x + width, y + height);
         request.rowBytes = int32_t(packed);
-        request.channels = layout.totalChannels;
+        request.totalChannels = layout.totalChannels;
         request.pixelBytes = pixel;
-        request.colorModel = uint8_t(layout.colorModel);
-        request.colorChannels = uint8_t(layout.colorChannels);
+        request.colourModel = uint8_t(layout.colorModel);
+        request.colourChannels = uint8_t(layout.colorChannels);
         request.alpha = layout.hasAlpha ? 1 : 0;
         MessageText::writeName(request.sourceName, correctionSource->currentName());
-        request.newSource = newSource ? 1 : 0;
+        request.openSourceAgain = newSource ? 1 : 0;
         request.inPlace = out32 ? 0 : 1;
         if (out32)
         {
             if (!correctionResult)
                 correctionResult = std::make_unique<IPCMemoryBuffer>("CCInBuffer", channelName(), result, false);
-            request.newResult = correctionResult->ResizeIfNeeded(result) || !correctionResultNamed ? 1 : 0;
+            request.openResultAgain = correctionResult->ResizeIfNeeded(result) || !correctionResultNamed ? 1 : 0;
             correctionResultNamed = true;
             // A host that fails leaves the buffer as it is: it then holds
             // the picture uncorrected, not an earlier request's pixels.
