@@ -221,6 +221,26 @@ std::shared_ptr<Image<unsigned char> const> ShownAsRgb(std::shared_ptr<Image<uns
     return nullptr;
 }
 
+// image (over imageArea of its render) as the view shows it: its shown
+// part scaled and, when the correction or a host that corrects on any
+// thread is given, in the pixmap's layout (pixels); otherwise left scaled
+// for the host to correct on the GUI thread. Nothing for what is not shown.
+void ShowForView(std::shared_ptr<Image<unsigned char>> const& image, IntRect const& imageArea, IntRect const& shown,
+                 IntRect const& viewRect, int interpolation, bool alpha, DisplayCorrection const* correction,
+                 IHostAdapter* host, Vector2<int> const& at, std::shared_ptr<Image<unsigned char>>& scaled,
+                 QImage& pixels)
+{
+    auto const rgb = ShownAsRgb(image);
+    if (!rgb || shown.IsEmpty())
+        return;
+    scaled = ScaledForDisplay(*rgb, imageArea, shown, viewRect, interpolation);
+    if (correction || host)
+    {
+        pixels = DisplayLayout(*scaled, alpha, correction, host, at);
+        scaled.reset();
+    }
+}
+
 } // namespace
 
 // A pass's last step: what it reads is its own (shared with the tile),
@@ -249,17 +269,9 @@ struct PreviewTile::DisplayWork
         try
         {
             composed = Composed(*in.source, in.sourceRect, in.renderRect, in.neededRect, in.stageOutput);
-            if (!composed || in.shown.IsEmpty())
-                return BFResult(BFResult::kSuccess);
-            auto const rgb = ShownAsRgb(composed);
-            if (!rgb)
-                return BFResult(BFResult::kSuccess);
-            scaled = ScaledForDisplay(*rgb, in.renderRect, in.shown, in.viewRect, in.interpolation);
-            if (in.correction || in.host)
-            {
-                pixels = DisplayLayout(*scaled, in.alpha, in.correction.get(), in.host, in.at);
-                scaled.reset();
-            }
+            if (composed)
+                ShowForView(composed, in.renderRect, in.shown, in.viewRect, in.interpolation, in.alpha,
+                            in.correction.get(), in.host, in.at, scaled, pixels);
             return BFResult(BFResult::kSuccess);
         }
         catch (std::bad_alloc const&)
@@ -295,15 +307,8 @@ struct PreviewTile::SourceDisplayWork
     {
         try
         {
-            auto const rgb = ShownAsRgb(source);
-            if (!rgb || shown.IsEmpty())
-                return;
-            scaled = ScaledForDisplay(*rgb, sourceRect, shown, viewRect, interpolation);
-            if (correction || host)
-            {
-                pixels = DisplayLayout(*scaled, alpha, correction.get(), host, at);
-                scaled.reset();
-            }
+            ShowForView(source, sourceRect, shown, viewRect, interpolation, alpha, correction.get(), host, at, scaled,
+                        pixels);
         }
         catch (...)
         {
