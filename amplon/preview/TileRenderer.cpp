@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QSettings>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -164,6 +165,7 @@ QPoint TileRenderer::setView(double zoom, QRectF const& exposed, QRectF const& s
     int const offsetY = axis(int(viewport.height()), height, visible.y(), visible.height(), y, h);
     abortAll();
     viewZoom = zoom;
+    viewOutput = QSize(output.x, output.y);
     viewStart = QPoint(int(x), int(y));
     viewOffset = QPoint(offsetX, offsetY);
     QRectF const area(x, y, w, h);
@@ -210,24 +212,27 @@ QPixmap* TileRenderer::shownAt(QPixmap* pixmap, QRect const& area, bool current)
         lastShown = *pixmap;
         lastArea = area;
         lastZoom = viewZoom;
+        lastOutput = viewOutput;
     }
     if (lastShown.isNull())
     {
         target = QRect();
         return nullptr;
     }
-    target = viewportRect(lastArea, lastZoom);
+    target = viewportRect(lastArea, lastZoom, lastOutput);
     return &lastShown;
 }
 
-QRect TileRenderer::viewportRect(QRect const& area, double zoom) const
+QRect TileRenderer::viewportRect(QRect const& area, double zoom, QSize const& output) const
 {
-    if (zoom == viewZoom)
+    if (zoom == viewZoom && output == viewOutput)
         return QRect(viewOffset + area.topLeft() - viewStart, area.size());
-    double const f = viewZoom / zoom;
-    int const left = int(std::lround(area.left() * f)), top = int(std::lround(area.top() * f));
-    int const right = int(std::lround((area.left() + area.width()) * f));
-    int const bottom = int(std::lround((area.top() + area.height()) * f));
+    // Another zoom or output size: the same part of the picture, scaled.
+    double const fx = viewZoom * std::max(1, viewOutput.width()) / (zoom * std::max(1, output.width()));
+    double const fy = viewZoom * std::max(1, viewOutput.height()) / (zoom * std::max(1, output.height()));
+    int const left = int(std::lround(area.left() * fx)), top = int(std::lround(area.top() * fy));
+    int const right = int(std::lround((area.left() + area.width()) * fx));
+    int const bottom = int(std::lround((area.top() + area.height()) * fy));
     return QRect(viewOffset + QPoint(left, top) - viewStart, QSize(right - left, bottom - top));
 }
 

@@ -88,15 +88,18 @@ private:
     // Answers pixmap, which shows area of the displayed image at zoom, and
     // keeps it as the last shown when it is the current view's.
     QPixmap* shownAt(QPixmap* pixmap, QRect const& area, bool current);
-    // Where area of the displayed image at zoom lies in the viewport now.
-    QRect viewportRect(QRect const& area, double zoom) const;
+    // Where area of the displayed image at zoom, of an output of size
+    // output, lies in the viewport now.
+    QRect viewportRect(QRect const& area, double zoom, QSize const& output) const;
     QPixmap lastShown;
     QRect lastArea;
     double lastZoom = 1.0;
+    QSize lastOutput;
     QRect target;
     // The current view: its zoom, the displayed image's point at the
     // viewport's image offset, and that offset.
     double viewZoom = 1.0;
+    QSize viewOutput;
     QPoint viewStart, viewOffset;
 };
 
