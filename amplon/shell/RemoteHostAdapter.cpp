@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 #include <stdexcept>
 
 #include "BottomUpBlocks.h"
@@ -847,6 +848,33 @@ void RemoteHostAdapter::colorCorrect(Image<unsigned char>& pixels, Vector2<int> 
     }
     QMutexLocker const lock(&correctionLock);
     int const pixel = int(pixels.pixelStride);
+    // In place the host writes three bytes a pixel, and a host that cannot
+    // correct leaves the buffer as it was: only pixels of three bytes read
+    // back alike either way. Others come back through the 32-bit buffer.
+    if (!out32 && pixel != 3)
+    {
+        std::vector<unsigned char> shown(size_t(width) * size_t(height) * 4);
+        colorCorrectLocked(pixels, offset, shown.data());
+        int const start = layout.ColorStart();
+        unsigned char const* from = shown.data();
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column, from += 4)
+            {
+                unsigned char* to = pixels.PixelAt(pixels.area.left + column, pixels.area.top + row) + start;
+                to[0] = from[2];
+                to[1] = from[1];
+                to[2] = from[0];
+            }
+        return;
+    }
+    colorCorrectLocked(pixels, offset, out32);
+}
+
+void RemoteHostAdapter::colorCorrectLocked(Image<unsigned char>& pixels, Vector2<int> offset, void* out32)
+{
+    PixelOrganization const& layout = pixels.organization;
+    int const width = pixels.Width(), height = pixels.Height();
+    int const pixel = int(pixels.pixelStride);
     int64_t const packed = int64_t(CalcPaddedRowSize(uint64_t(width) * uint64_t(pixel)));
     int64_t const result = int64_t(width) * height * 4;
     try
@@ -894,11 +922,8 @@ void RemoteHostAdapter::colorCorrect(Image<unsigned char>& pixels, Vector2<int> 
         // In place the host writes three bytes a pixel, R, G, B.
         auto const* from = static_cast<unsigned char const*>(correctionSource->GetAddress());
         for (int row = 0; row < height; ++row)
-        {
-            unsigned char const* in = from + int64_t(row) * packed;
-            for (int column = 0; column < width; ++column, in += 3)
-                std::memcpy(pixels.PixelAt(pixels.area.left + column, pixels.area.top + row) + layout.ColorStart(), in, 3);
-        }
+            std::memcpy(pixels.PixelAt(pixels.area.left, pixels.area.top + row), from + int64_t(row) * packed,
+                        size_t(width) * 3);
     }
     catch (std::exception const& e)
     {

@@ -127,6 +127,8 @@ private:
     bool makeEightBit();
     int readBlocks(BFImageBuffer& target);
     bool fetchMask();
+    // colorCorrect under its lock: in place for pixels of three bytes.
+    void colorCorrectLocked(Image<unsigned char>& pixels, Vector2<int> offset, void* out32);
 
     QMap<ImageID, ImageRecord> records;
     QMap<ImageID, ParameterMap> settings;

@@ -55,17 +55,20 @@ TEST(HostDisplayCorrection, PicturesComeBackAsTheHostsDisplayShowsThemOrUncorrec
     // not show: the plain ink colour (0, 51, 255, 102) is R 153, G 122, B 0,
     // never what an earlier request left. Version 11 corrects nothing and
     // every picture comes back uncorrected.
+    // In place with alpha, the alpha stays; an older host leaves those
+    // pixels as they were too.
     struct Case
     {
         int version;
         char const* inPlace;
         char const* alpha;
         char const* larger;
+        char const* inPlaceAlpha;
     } const cases[] = {
         {12, "inplace 245 235 225 215 205 195 185 175 165 254 253 252 251 250 249 248 247 246",
-         "alpha 225 235 245 40 205 155 55 60", "larger 1200 1"},
+         "alpha 225 235 245 40 205 155 55 60", "larger 1200 1", "inplacealpha 245 235 225 40 55 155 205 60"},
         {11, "inplace 10 20 30 40 50 60 70 80 90 1 2 3 4 5 6 7 8 9", "alpha 30 20 10 40 50 100 200 60",
-         "larger 0 0"},
+         "larger 0 0", "inplacealpha 10 20 30 40 200 100 50 60"},
     };
     for (Case const& c : cases)
     {
@@ -80,6 +83,7 @@ TEST(HostDisplayCorrection, PicturesComeBackAsTheHostsDisplayShowsThemOrUncorrec
         again.replace(QStringLiteral("alpha"), QStringLiteral("rgbagain"));
         EXPECT_EQ(Starting(lines, QStringLiteral("rgbagain")), again) << context;
         // The call ends as a cancelled dialog, nothing refused.
+        EXPECT_EQ(Starting(lines, QStringLiteral("inplacealpha")), QString::fromLatin1(c.inPlaceAlpha)) << context;
         EXPECT_TRUE(lines.contains(QStringLiteral("cancelled"))) << context;
         EXPECT_TRUE(lines.contains(QStringLiteral("result 3 1"))) << context;
         EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("refused"))) << context;

@@ -10,6 +10,7 @@
 //                    when every pixel came back as the host shows it
 //   "cmyk B..."      1 x 1 CMYK into a 32-bit picture
 //   "rgbagain B..."  2 x 1 RGB with alpha again, after the CMYK one
+//   "inplacealpha B..."  2 x 1 RGB with alpha, in place
 //   "cancelled"      then it cancels the dialog; it ends at quit, when the
 //                    plug-in is gone, or after 60 s.
 
@@ -99,7 +100,12 @@ void correctAll(RemoteHostAdapter& adapter)
     fill(alpha, {10, 20, 30, 40, 200, 100, 50, 60});
     adapter.colorCorrect(alpha, Vector2<int>(0, 0), again);
     say("rgbagain" + bytesOf(again, sizeof again));
+
+    fill(alpha, {10, 20, 30, 40, 200, 100, 50, 60});
+    adapter.colorCorrect(alpha, Vector2<int>(0, 0), nullptr);
+    say("inplacealpha" + pixelsOf(alpha));
 }
+
 
 } // namespace
 
