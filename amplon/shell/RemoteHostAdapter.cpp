@@ -1,16 +1,16 @@
 #include "RemoteHostAdapter.h"
 
 #include <QApplication>
-#include <QMutexLocker>
 #include <QDebug>
+#include <QMutexLocker>
 #include <QSettings>
 #include <QThread>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 #include "BottomUpBlocks.h"
 #include "CallCancelled.h"
