@@ -7,7 +7,8 @@
 // the slider is dragged at 60 steps a second. Beside them, in the same
 // run, the floor: scaling the shown part of the source to the view, and
 // the same frames with nothing to show. And the batch strip of 500
-// photographs scrolled along, its frames measured alike.
+// photographs scrolled along, its frames measured alike. And the frames
+// while the view is panned or zoomed at 1:1.
 //
 // A frame is a tick of a 60 Hz timer: the drag's step, if any, then a
 // repaint of the view, as a display refresh shows it. Between one frame's
@@ -443,6 +444,38 @@ void AbortAfterNewChange(benchmark::State& state)
     reportP95(state, stops);
 }
 
+// The view moved at 1:1 for two seconds, a step each frame: panned 24
+// pixels (one_to_one 1) or zoomed between 1:1 and 1:2 every eighth frame
+// (0). Each step changes the view, so a paint has no pixmap of its own yet:
+// its frames, as above.
+void PanAndZoom(benchmark::State& state)
+{
+    PreviewWindow& w = Window();
+    w.zoom(true);
+    bool const pan = state.range(0) == 1;
+    QScrollBar* bar = w.view->horizontalScrollBar();
+    int frame = 0, direction = 24;
+    FrameMeter frames(w.view->viewport(), [&] {
+        ++frame;
+        if (pan)
+        {
+            if (bar->value() + direction > bar->maximum() || bar->value() + direction < bar->minimum())
+                direction = -direction;
+            bar->setValue(bar->value() + direction);
+        }
+        else if (frame % 8 == 0)
+            w.view->setZoomLevel(frame % 16 == 0 ? 1.0 : 0.5);
+    });
+    for (auto _ : state)
+    {
+        frames.runFor(120);
+        state.PauseTiming();
+        Wait([&] { return !w.scene->renderer.isBusy(); });
+        state.ResumeTiming();
+    }
+    frames.report(state);
+}
+
 // The floor: the shown part of the source scaled to the view's pixels.
 void ScaleShownSourceToView(benchmark::State& state)
 {
@@ -463,6 +496,7 @@ BENCHMARK(SliderDrag)->ArgName("one_to_one")->Arg(0)->Arg(1)->Unit(benchmark::kM
 BENCHMARK(IdleFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(StripScrolling)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(AbortAfterNewChange)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(PanAndZoom)->ArgName("pan")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ScaleShownSourceToView)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 int main(int argc, char** argv)

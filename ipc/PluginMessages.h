@@ -288,6 +288,29 @@ struct msgConvertColor
     uint8_t padding21[3] = {};
 };
 
+// The host's display colour correction of 8-bit pixels, a request of the
+// enlargement pair only (its selector 31, answered by 32 with a 32-bit 0):
+// the pixels in the first shared buffer (rows of rowBytes), corrected in
+// place as R, G, B or into the second as B, G, R, A a pixel.
+struct msgColorCorrect
+{
+    int32_t enSelector = 31;
+    WireRect rect;
+    int32_t rowBytes = 0;
+    int32_t bytesPerChannel = 1;
+    int32_t totalChannels = 0;
+    int32_t pixelBytes = 0;
+    uint8_t colourModel = 0;
+    uint8_t colourChannels = 0;
+    uint8_t alpha = 0;
+    char sourceName[32] = {};
+    uint8_t openSourceAgain = 0;
+    uint8_t openResultAgain = 0;
+    uint8_t inPlace = 0;
+    char resultName[32] = {};
+    uint8_t padding106[2] = {};
+};
+
 // Copies a record out of a received slot (no aliasing of the slot bytes).
 template <class T>
 T messageAs(const msgBase* message)
@@ -417,6 +440,14 @@ LV_MSG_OFFSET(msgConvertColor, sourceColorSpace, 4);
 LV_MSG_OFFSET(msgConvertColor, components, 6);
 LV_MSG_OFFSET(msgConvertColor, zero16, 16);
 LV_MSG_OFFSET(msgConvertColor, targetColorSpace, 20);
+
+LV_MSG_LAYOUT(msgColorCorrect, 108);
+LV_MSG_OFFSET(msgColorCorrect, totalChannels, 28);
+LV_MSG_OFFSET(msgColorCorrect, colourModel, 36);
+LV_MSG_OFFSET(msgColorCorrect, sourceName, 39);
+LV_MSG_OFFSET(msgColorCorrect, openSourceAgain, 71);
+LV_MSG_OFFSET(msgColorCorrect, inPlace, 73);
+LV_MSG_OFFSET(msgColorCorrect, resultName, 74);
 
 #undef LV_MSG_LAYOUT
 #undef LV_MSG_OFFSET

@@ -329,9 +329,12 @@ void Preview::paintBackground(QPainter* painter, QRectF const& exposed)
     bool const alpha = host->inputPixelOrganization().hasAlpha;
     QPoint const screen = view ? view->viewport()->mapToGlobal(offset) : offset;
     QPixmap* pixmap = showOriginal ? renderer.fullSourcePixmap(offset) : renderer.displayPixmap(screen);
+    // Until the view's own pixmap comes, the last one sits where its part
+    // of the image now is.
+    QRect const place = renderer.displayTarget();
     QColor const backdrop(191, 191, 191);
     QRect const all(QPoint(0, 0), viewport);
-    QRect const image = pixmap && !pixmap->isNull() ? QRect(offset, pixmap->size()).intersected(all) : QRect();
+    QRect const image = pixmap && !pixmap->isNull() ? place.intersected(all) : QRect();
     if (!alpha && !image.isEmpty())
     {
         // An opaque image covers its own part: only the rest is filled.
@@ -353,10 +356,13 @@ void Preview::paintBackground(QPainter* painter, QRectF const& exposed)
     if (pixmap && !pixmap->isNull())
     {
         if (alpha)
-            painter->fillRect(QRect(offset, pixmap->size()), matte);
-        painter->drawPixmap(offset, *pixmap);
-        drawFrame(painter, offset.x(), offset.y(), pixmap->width(), pixmap->height());
-        imageBottom = offset.y() + pixmap->height();
+            painter->fillRect(place, matte);
+        if (place.size() == pixmap->size())
+            painter->drawPixmap(place.topLeft(), *pixmap);
+        else
+            painter->drawPixmap(place, *pixmap);
+        drawFrame(painter, place.x(), place.y(), place.width(), place.height());
+        imageBottom = place.y() + place.height();
     }
     if (split != NoSplit)
     {

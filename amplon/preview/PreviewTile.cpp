@@ -160,7 +160,7 @@ std::shared_ptr<Image<unsigned char>> ScaledForDisplay(Image<unsigned char> cons
 // takes over without another pass: RGB32, or premultiplied ARGB32 for an
 // image with alpha. CMYK has no in-place correction: the host writes it
 // into a 4-byte buffer as well. With a correction any thread; without one
-// the host corrects, on the GUI thread.
+// the host corrects, on the GUI thread unless it corrects on any.
 QImage DisplayLayout(Image<unsigned char>& display, bool alpha, DisplayCorrection const* correction,
                      IHostAdapter* host, Vector2<int> const& at)
 {
@@ -221,6 +221,26 @@ std::shared_ptr<Image<unsigned char> const> ShownAsRgb(std::shared_ptr<Image<uns
     return nullptr;
 }
 
+// image (over imageArea of its render) as the view shows it: its shown
+// part scaled and, when the correction or a host that corrects on any
+// thread is given, in the pixmap's layout (pixels); otherwise left scaled
+// for the host to correct on the GUI thread. Nothing for what is not shown.
+void ShowForView(std::shared_ptr<Image<unsigned char>> const& image, IntRect const& imageArea, IntRect const& shown,
+                 IntRect const& viewRect, int interpolation, bool alpha, DisplayCorrection const* correction,
+                 IHostAdapter* host, Vector2<int> const& at, std::shared_ptr<Image<unsigned char>>& scaled,
+                 QImage& pixels)
+{
+    auto const rgb = ShownAsRgb(image);
+    if (!rgb || shown.IsEmpty())
+        return;
+    scaled = ScaledForDisplay(*rgb, imageArea, shown, viewRect, interpolation);
+    if (correction || host)
+    {
+        pixels = DisplayLayout(*scaled, alpha, correction, host, at);
+        scaled.reset();
+    }
+}
+
 } // namespace
 
 // A pass's last step: what it reads is its own (shared with the tile),
@@ -234,6 +254,9 @@ struct PreviewTile::DisplayWork
         int interpolation;
         bool alpha;
         std::shared_ptr<DisplayCorrection const> correction;
+        // Without a correction: the host, when it corrects on any thread.
+        IHostAdapter* host;
+        Vector2<int> at;
     } in;
 
     std::shared_ptr<Image<unsigned char>> composed;
@@ -246,17 +269,9 @@ struct PreviewTile::DisplayWork
         try
         {
             composed = Composed(*in.source, in.sourceRect, in.renderRect, in.neededRect, in.stageOutput);
-            if (!composed || in.shown.IsEmpty())
-                return BFResult(BFResult::kSuccess);
-            auto const rgb = ShownAsRgb(composed);
-            if (!rgb)
-                return BFResult(BFResult::kSuccess);
-            scaled = ScaledForDisplay(*rgb, in.renderRect, in.shown, in.viewRect, in.interpolation);
-            if (in.correction)
-            {
-                pixels = DisplayLayout(*scaled, in.alpha, in.correction.get(), nullptr, Vector2<int>(0, 0));
-                scaled.reset();
-            }
+            if (composed)
+                ShowForView(composed, in.renderRect, in.shown, in.viewRect, in.interpolation, in.alpha,
+                            in.correction.get(), in.host, in.at, scaled, pixels);
             return BFResult(BFResult::kSuccess);
         }
         catch (std::bad_alloc const&)
@@ -266,6 +281,41 @@ struct PreviewTile::DisplayWork
         catch (...)
         {
             return BFResult(BFResult::kFailure);
+        }
+    }
+};
+
+// The source pixmap's step: scaling and correction of the tile's source
+// for one view, on the pool; what it reads is its own.
+struct PreviewTile::SourceDisplayWork
+{
+    std::shared_ptr<Image<unsigned char>> source;
+    IntRect sourceRect, shown, viewRect;
+    int interpolation = 1;
+    bool alpha = false;
+    std::shared_ptr<DisplayCorrection const> correction;
+    // Without a correction: the host, when it corrects on any thread.
+    IHostAdapter* host = nullptr;
+    Vector2<int> at;
+    int generation = 0;
+
+    // Left for the GUI thread when the host gave no correction to take.
+    std::shared_ptr<Image<unsigned char>> scaled;
+    QImage pixels;
+
+    void run()
+    {
+        try
+        {
+            ShowForView(source, sourceRect, shown, viewRect, interpolation, alpha, correction.get(), host, at, scaled,
+                        pixels);
+        }
+        catch (...)
+        {
+            // Nothing to show: the paint keeps the last pixmap, the pass
+            // reports what fails.
+            scaled.reset();
+            pixels = QImage();
         }
     }
 };
@@ -329,12 +379,16 @@ PreviewTile::PreviewTile(int interpolationMethod, double reductionFactor)
     parameterCopy.clear();
     connect(&watcher, &QFutureWatcher<BFResult>::finished, this, &PreviewTile::advanceStage);
     connect(&watcher, &QFutureWatcher<BFResult>::canceled, this, &PreviewTile::OnFutureCanceled);
+    connect(&sourceWatcher, &QFutureWatcher<void>::finished, this, &PreviewTile::finishSourceDisplay);
 }
 
 PreviewTile::~PreviewTile()
 {
     disconnect(&watcher, nullptr, this, nullptr);
+    disconnect(&sourceWatcher, nullptr, this, nullptr);
     stopRunning();
+    // Scaling only, never waiting on the GUI thread: it ends.
+    sourceWatcher.waitForFinished();
     // The tasks see this tile's images and parameters: they must be gone
     // first. A worker stuck on the GUI thread is answered by the assertion
     // handler's bounded wait, so this ends.
@@ -411,18 +465,18 @@ bool PreviewTile::refreshSource()
                          Round((areaRect.y() + areaRect.height()) / f) + 1)
                      .Intersection(renderRect);
     PixelOrganization const layout = general.adapter->inputPixelOrganization();
-    // Tasks of a stopped pass may still read the source as their input:
-    // the new pixels go into an image of their own.
-    if (source && (stageInput == source || composing) && watcher.isRunning())
+    // A pan keeps the source: its pixels are the same.
+    bool const read = !source || source->area != sourceRect || sourceInvalidated ||
+                      source->organization.totalChannels != layout.totalChannels;
+    // Tasks of a stopped pass, or the source pixmap's step, may still read
+    // the source: new pixels go into an image of their own.
+    if (read && source &&
+        (((stageInput == source || composing) && watcher.isRunning()) || sourceWatcher.isRunning()))
         source.reset();
-    bool read = true;
-    if (source)
-    {
-        read = source->area != sourceRect || sourceInvalidated ||
-               source->organization.totalChannels != layout.totalChannels;
+    // A step on the pool may be reading the kept one: it is left alone.
+    if (source && read)
         ensureImageArea(source, layout, sourceRect);
-    }
-    else
+    else if (!source)
         source = std::make_shared<Image<unsigned char>>(layout, sourceRect);
     ++generation;
     if (read)
@@ -434,7 +488,7 @@ bool PreviewTile::refreshSource()
         BFResult(r).ThrowIfNotSucceeded();
         sourceInvalidated = false;
     }
-    sourcePix = QPixmap();
+    // The last source pixmap stays to be shown until this view's comes.
     sourceIsDirty = false;
     return true;
 }
@@ -755,10 +809,13 @@ void PreviewTile::startDisplay()
 {
     IHostAdapter& adapter = *General().adapter;
     auto work = std::make_shared<DisplayWork>();
-    work->in = DisplayWork::Inputs{source,     stageOutput, sourceRect, renderRect,
-                                   neededRect, shownPart(), viewRect,   interpolation,
-                                   adapter.inputPixelOrganization().hasAlpha,
-                                   adapter.displayCorrection(Vector2<int>(displayPosition.x(), displayPosition.y()))};
+    Vector2<int> const at(displayPosition.x(), displayPosition.y());
+    auto correction = adapter.displayCorrection(at);
+    IHostAdapter* const host = !correction && adapter.colorCorrectOnAnyThread() ? &adapter : nullptr;
+    work->in = DisplayWork::Inputs{source,       stageOutput,   sourceRect,
+                                   renderRect,   neededRect,    shownPart(),
+                                   viewRect,     interpolation, adapter.inputPixelOrganization().hasAlpha,
+                                   correction,   host,          at};
     display = work;
     composing = true;
     watcher.setFuture(QtConcurrent::run([work] { return work->run(); }));
@@ -795,8 +852,8 @@ QPixmap* PreviewTile::sourcePixmap(QPoint const& position)
     try
     {
         refreshSource();
-        if (sourcePix.isNull() && source && !sourceInvalidated)
-            makePixmap(source, sourceRect, sourcePix, position);
+        if (!sourcePixmapCurrent() && sourceStepGeneration != generation && source && !sourceInvalidated)
+            startSourceDisplay();
     }
     catch (std::exception const&)
     {
@@ -804,6 +861,58 @@ QPixmap* PreviewTile::sourcePixmap(QPoint const& position)
         BF_WriteToConsole("The preview could not read the image's pixels.");
     }
     return &sourcePix;
+}
+
+void PreviewTile::startSourceDisplay()
+{
+    // One step at a time; one for an earlier view is followed by this
+    // view's when it ends.
+    if (sourceWatcher.isRunning())
+        return;
+    IHostAdapter& adapter = *General().adapter;
+    auto work = std::make_shared<SourceDisplayWork>();
+    work->source = source;
+    work->sourceRect = sourceRect;
+    work->shown = shownPart();
+    work->viewRect = viewRect;
+    work->interpolation = interpolation;
+    work->alpha = adapter.inputPixelOrganization().hasAlpha;
+    work->at = Vector2<int>(displayPosition.x(), displayPosition.y());
+    work->correction = adapter.displayCorrection(work->at);
+    if (!work->correction && adapter.colorCorrectOnAnyThread())
+        work->host = &adapter;
+    work->generation = generation;
+    sourceStepGeneration = generation;
+    sourceDisplay = work;
+    sourceWatcher.setFuture(QtConcurrent::run([work] { work->run(); }));
+}
+
+void PreviewTile::finishSourceDisplay()
+{
+    std::shared_ptr<SourceDisplayWork> const work = std::move(sourceDisplay);
+    if (!work)
+        return;
+    if (work->generation == generation && !sourceIsDirty && (work->scaled || !work->pixels.isNull()))
+    {
+        try
+        {
+            // A host without a correction to take away corrects here.
+            if (work->scaled)
+                work->pixels = DisplayLayout(*work->scaled, work->alpha, nullptr, General().adapter,
+                                             Vector2<int>(displayPosition.x(), displayPosition.y()));
+            sourcePix = QPixmap::fromImage(std::move(work->pixels));
+            sourcePixArea = QRect(work->shown.left, work->shown.top, work->shown.Width(), work->shown.Height());
+            sourcePixGeneration = work->generation;
+        }
+        catch (std::exception const&)
+        {
+            BF_WriteToConsole("The preview could not show the image's pixels.");
+            return;
+        }
+    }
+    // After a step for an earlier view the next paint asks for this one's.
+    if (work->generation != generation || sourcePixGeneration == generation)
+        emit sourcePixmapReady();
 }
 
 QPixmap* PreviewTile::renderedPixmap(QPoint const& position)

@@ -71,7 +71,13 @@ public:
     bool abort();
     bool isBusy() const;
     double progress() const;
+    // The unprocessed source as shown: a step on the pool scales and
+    // corrects it for the current view, and until it ends this is the last
+    // one made (for an earlier view, see sourcePixmapArea), or null.
     QPixmap* sourcePixmap(QPoint const& position);
+    bool sourcePixmapCurrent() const { return !sourcePix.isNull() && sourcePixGeneration == generation; }
+    // Where the source pixmap sits in the displayed image of its own view.
+    QRect sourcePixmapArea() const { return sourcePixArea; }
     // Null until a pass of the current view has composed its result.
     QPixmap* renderedPixmap(QPoint const& position);
     bool coversView() const;
@@ -96,10 +102,13 @@ signals:
     void forcePipelineRerun();
     // A stopped pass's last tasks have ended: the tile is free again.
     void stoppedPassEnded();
+    // The source pixmap of the current view is there.
+    void sourcePixmapReady();
 
 private slots:
     void advanceStage();
     void OnFutureCanceled();
+    void finishSourceDisplay();
 
 private:
     int effectiveReduction() const;
@@ -114,6 +123,9 @@ private:
     // pool; its end on the GUI thread takes the pixmap over.
     void startDisplay();
     void finishDisplay(DisplayWork& work);
+    struct SourceDisplayWork;
+    // The source pixmap of the current view, made on the pool.
+    void startSourceDisplay();
     // The displayed part of the image, in view pixels.
     IntRect shownPart() const;
     void makePixmap(std::shared_ptr<Image<unsigned char>> const& image, IntRect const& shownArea, QPixmap& target,
@@ -122,6 +134,12 @@ private:
     std::shared_ptr<Image<unsigned char>> composed;
     QPixmap renderedPix;
     QPixmap sourcePix;
+    int sourcePixGeneration = 0;
+    // The view whose source pixmap a step was last started for.
+    int sourceStepGeneration = 0;
+    QRect sourcePixArea;
+    std::shared_ptr<SourceDisplayWork> sourceDisplay;
+    QFutureWatcher<void> sourceWatcher;
     double reduction;
     int interpolation;
     IntRect renderRect, viewRect, sourceRect;

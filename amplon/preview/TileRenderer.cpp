@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QSettings>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -30,6 +31,8 @@ TileRenderer::TileRenderer()
     connect(&lowResRetryTimer, &QTimer::timeout, this, &TileRenderer::ProcessLowRes);
     connect(&lowResTile, &PreviewTile::stoppedPassEnded, this, &TileRenderer::ProcessLowRes);
     connect(&fullResTile, &PreviewTile::stoppedPassEnded, this, &TileRenderer::ProcessLowRes);
+    connect(&lowResTile, &PreviewTile::sourcePixmapReady, this, &TileRenderer::newPixmapAvailable);
+    connect(&fullResTile, &PreviewTile::sourcePixmapReady, this, &TileRenderer::newPixmapAvailable);
 }
 
 TileRenderer::~TileRenderer()
@@ -161,6 +164,10 @@ QPoint TileRenderer::setView(double zoom, QRectF const& exposed, QRectF const& s
     int const offsetX = axis(int(viewport.width()), width, visible.x(), visible.width(), x, w);
     int const offsetY = axis(int(viewport.height()), height, visible.y(), visible.height(), y, h);
     abortAll();
+    viewZoom = zoom;
+    viewOutput = QSize(output.x, output.y);
+    viewStart = QPoint(int(x), int(y));
+    viewOffset = QPoint(offsetX, offsetY);
     QRectF const area(x, y, w, h);
     lowResTile.setView(QSize(width, height), zoom, visible, area);
     fullResTile.setView(QSize(width, height), zoom, visible, area);
@@ -169,6 +176,8 @@ QPoint TileRenderer::setView(double zoom, QRectF const& exposed, QRectF const& s
 
 void TileRenderer::invalidateSources()
 {
+    // Another image or geometry: nothing of the last one is shown.
+    lastShown = QPixmap();
     lowResTile.invalidateSource();
     fullResTile.invalidateSource();
 }
@@ -179,32 +188,71 @@ QPixmap* TileRenderer::displayPixmap(QPoint const& position)
     QPixmap* shown = nullptr;
     if (fullResTile.resultValid())
         shown = fullResTile.renderedPixmap(position);
-    else if (progressiveFlag)
+    else if (progressiveFlag && lowResTile.resultValid())
     {
         tile = &lowResTile;
-        shown = lowResTile.resultValid() ? lowResTile.renderedPixmap(position) : lowResTile.sourcePixmap(position);
+        shown = lowResTile.renderedPixmap(position);
     }
-    else if (lowResTile.coversView())
-        shown = fullResTile.sourcePixmap(position);
     else
     {
-        tile = &lowResTile;
-        shown = lowResTile.sourcePixmap(position);
+        if (progressiveFlag || !lowResTile.coversView())
+            tile = &lowResTile;
+        QPixmap* source = tile->sourcePixmap(position);
+        shownArea = tile->sourcePixmapArea();
+        return shownAt(source, shownArea, tile->sourcePixmapCurrent());
     }
     shownArea = tile->pixmapArea();
-    return shown;
+    return shownAt(shown, shownArea, shown && !shown->isNull());
+}
+
+QPixmap* TileRenderer::shownAt(QPixmap* pixmap, QRect const& area, bool current)
+{
+    if (current)
+    {
+        lastShown = *pixmap;
+        lastArea = area;
+        lastZoom = viewZoom;
+        lastOutput = viewOutput;
+    }
+    if (lastShown.isNull())
+    {
+        target = QRect();
+        return nullptr;
+    }
+    target = viewportRect(lastArea, lastZoom, lastOutput);
+    return &lastShown;
+}
+
+QRect TileRenderer::viewportRect(QRect const& area, double zoom, QSize const& output) const
+{
+    if (zoom == viewZoom && output == viewOutput)
+        return QRect(viewOffset + area.topLeft() - viewStart, area.size());
+    // Another zoom or output size: the same part of the picture, scaled.
+    double const fx = viewZoom * std::max(1, viewOutput.width()) / (zoom * std::max(1, output.width()));
+    double const fy = viewZoom * std::max(1, viewOutput.height()) / (zoom * std::max(1, output.height()));
+    int const left = int(std::lround(area.left() * fx)), top = int(std::lround(area.top() * fy));
+    int const right = int(std::lround((area.left() + area.width()) * fx));
+    int const bottom = int(std::lround((area.top() + area.height()) * fy));
+    return QRect(viewOffset + QPoint(left, top) - viewStart, QSize(right - left, bottom - top));
 }
 
 QPixmap* TileRenderer::sourcePixmapPreferringFull(QPoint const& position)
 {
-    if (!fullResTile.sourceDirty())
-        return fullResTile.sourcePixmap(position);
-    return lowResTile.sourcePixmap(position);
+    PreviewTile& tile = fullResTile.sourceDirty() ? lowResTile : fullResTile;
+    QPixmap* source = tile.sourcePixmap(position);
+    return tile.sourcePixmapCurrent() ? source : nullptr;
 }
 
 QPixmap* TileRenderer::fullSourcePixmap(QPoint const& position)
 {
-    return fullResTile.sourcePixmap(position);
+    QPixmap* source = fullResTile.sourcePixmap(position);
+    if (fullResTile.sourcePixmapCurrent())
+    {
+        target = QRect(viewOffset + fullResTile.sourcePixmapArea().topLeft() - viewStart,
+                       fullResTile.sourcePixmapArea().size());
+        return source;
+    }
+    return shownAt(nullptr, QRect(), false);
 }
 
 bool TileRenderer::isBusy() const

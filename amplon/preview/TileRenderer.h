@@ -29,11 +29,19 @@ public:
     // Both tiles read the host again and drop their masks.
     void invalidateSources();
 
+    // The pixmap to paint and, in displayTarget, where in the viewport:
+    // the current view's when it is there, else the last one shown, at its
+    // own place in the image (moved or scaled), so that a pan or a zoom
+    // shows the picture while the new one is made. Null when there is none.
     QPixmap* displayPixmap(QPoint const& position);
+    // The unprocessed source of the current view; null until it is there.
     QPixmap* sourcePixmapPreferringFull(QPoint const& position);
+    // The whole-resolution source, or meanwhile as displayPixmap.
     QPixmap* fullSourcePixmap(QPoint const& position);
     // Where displayPixmap's last answer sits in the displayed image.
     QRect displayPixmapArea() const { return shownArea; }
+    // Where to paint the last answer of displayPixmap or fullSourcePixmap.
+    QRect displayTarget() const { return target; }
 
     bool isBusy() const;
     double progress() const;
@@ -77,6 +85,22 @@ private:
     // its end go unreported.
     QTimer lowResRetryTimer;
     QRect shownArea;
+    // Answers pixmap, which shows area of the displayed image at zoom, and
+    // keeps it as the last shown when it is the current view's.
+    QPixmap* shownAt(QPixmap* pixmap, QRect const& area, bool current);
+    // Where area of the displayed image at zoom, of an output of size
+    // output, lies in the viewport now.
+    QRect viewportRect(QRect const& area, double zoom, QSize const& output) const;
+    QPixmap lastShown;
+    QRect lastArea;
+    double lastZoom = 1.0;
+    QSize lastOutput;
+    QRect target;
+    // The current view: its zoom, the displayed image's point at the
+    // viewport's image offset, and that offset.
+    double viewZoom = 1.0;
+    QSize viewOutput;
+    QPoint viewStart, viewOffset;
 };
 
 } // namespace amplon

@@ -210,6 +210,11 @@ struct Colour
 
 #pragma pack(pop)
 
+// Display correction of 8-bit pixels by the host: the pixels go in
+// "CCOutBuffer" (packed rows), the corrected ones come back there (in
+// place) or in "CCInBuffer"; the layout is the channel library's.
+using ColourCorrection = ::msgColorCorrect;
+using ColourCorrectionAnswer = SelectorAndValue<ColorCorrectResponse>;
 using SetParametersAnswer = SelectorAndValue<SetParametersResponse>;
 using GetParametersAnswer = SelectorAndValue<GetParametersResponse>;
 using GetParametersSizeAnswer = SelectorAndValue<GetParametersSizeResponse>;

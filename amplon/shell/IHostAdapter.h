@@ -59,6 +59,9 @@ public:
     // apply on any thread; null where it runs only through colorCorrect on
     // the GUI thread.
     virtual std::shared_ptr<DisplayCorrection const> displayCorrection(Vector2<int> position);
+    // Whether colorCorrect itself may run on any thread (one call at a
+    // time), so the preview need not wait for it on the GUI thread.
+    virtual bool colorCorrectOnAnyThread() const { return false; }
     bool hasMultipleImages() { return imageCount() > 1; }
     virtual int imageCount() = 0;
     virtual ImageID currentImageID() = 0;

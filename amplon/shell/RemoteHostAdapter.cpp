@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QMutexLocker>
 #include <QSettings>
 #include <QThread>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "BottomUpBlocks.h"
 #include "CallCancelled.h"
@@ -94,6 +97,25 @@ void CopyBlock(IPCMemoryBuffer const& shared, IntRect const& block, BFImageBuffe
     size_t const bytes = size_t(block.Width()) * size_t(target.pixelStride);
     for (int y = block.top; y < block.bottom; ++y)
         std::memcpy(target(Vector2<int>(block.left, y), 0), from + int64_t(y - block.top) * target.rowStride, bytes);
+}
+
+// pixels as four bytes B, G, R, A a pixel, packed, without correction:
+// RGB as it is, CMYK through the plain ink formula; opaque without alpha.
+void UncorrectedBgra(Image<unsigned char> const& pixels, unsigned char* out)
+{
+    PixelOrganization const& layout = pixels.organization;
+    bool const cmyk = layout.colorModel == ColorModelCMYK;
+    int const start = layout.ColorStart();
+    int const alpha = layout.hasAlpha ? layout.AlphaIndex() : -1;
+    for (int y = pixels.area.top; y < pixels.area.bottom; ++y)
+        for (int x = pixels.area.left; x < pixels.area.right; ++x, out += 4)
+        {
+            unsigned char const* p = pixels.PixelAt(x, y);
+            unsigned char const* c = p + start;
+            for (int i = 0; i < 3; ++i)
+                out[2 - i] = cmyk ? (unsigned char)((255 - c[i]) * (255 - c[3]) / 255) : c[i];
+            out[3] = alpha >= 0 ? p[alpha] : 255;
+        }
 }
 
 } // namespace
@@ -810,12 +832,108 @@ bool RemoteHostAdapter::convertColor(int fromSpace, HostColour const& in, int to
     }
 }
 
-void RemoteHostAdapter::colorCorrect(Image<unsigned char>&, Vector2<int>, void*)
+void RemoteHostAdapter::colorCorrect(Image<unsigned char>& pixels, Vector2<int> offset, void* out32)
 {
-    // The host link reserves the colour-correction request but carries no
-    // message for it yet, and the plug-in refuses it: say so rather than
-    // show uncorrected (or, for CMYK, unwritten) pixels as corrected.
-    Log(QStringLiteral("display correction through the host is not built; pixels left as they are"));
+    PixelOrganization const& layout = pixels.organization;
+    int const width = pixels.Width(), height = pixels.Height();
+    if (width <= 0 || height <= 0)
+        return;
+    bool const rgb = layout.colorModel == ColorModelRGB && layout.colorChannels == 3;
+    bool const cmyk = layout.colorModel == ColorModelCMYK && layout.colorChannels == 4;
+    // The host shows RGB and CMYK; in place only RGB fits back.
+    if (layout.IsPlanar() || pixels.bytesPerSample != 1 || !(rgb || (cmyk && out32)))
+    {
+        Log(QStringLiteral("the host corrects interleaved 8-bit RGB or CMYK for the display; pixels left as they are"));
+        return;
+    }
+    QMutexLocker const lock(&correctionLock);
+    int const pixel = int(pixels.pixelStride);
+    // In place the host writes three bytes a pixel, and a host that cannot
+    // correct leaves the buffer as it was: only pixels of three bytes read
+    // back alike either way. Others come back through the 32-bit buffer.
+    if (!out32 && pixel != 3)
+    {
+        std::vector<unsigned char> shown(size_t(width) * size_t(height) * 4);
+        colorCorrectLocked(pixels, offset, shown.data());
+        int const start = layout.ColorStart();
+        unsigned char const* from = shown.data();
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column, from += 4)
+            {
+                unsigned char* to = pixels.PixelAt(pixels.area.left + column, pixels.area.top + row) + start;
+                to[0] = from[2];
+                to[1] = from[1];
+                to[2] = from[0];
+            }
+        return;
+    }
+    colorCorrectLocked(pixels, offset, out32);
+}
+
+void RemoteHostAdapter::colorCorrectLocked(Image<unsigned char>& pixels, Vector2<int> offset, void* out32)
+{
+    PixelOrganization const& layout = pixels.organization;
+    int const width = pixels.Width(), height = pixels.Height();
+    int const pixel = int(pixels.pixelStride);
+    int64_t const packed = int64_t(CalcPaddedRowSize(uint64_t(width) * uint64_t(pixel)));
+    int64_t const result = int64_t(width) * height * 4;
+    try
+    {
+        if (!correctionSource)
+            correctionSource = std::make_unique<IPCMemoryBuffer>("CCOutBuffer", channelName(), packed * height, false);
+        bool const newSource = correctionSource->ResizeIfNeeded(packed * height) || !correctionSourceNamed;
+        correctionSourceNamed = true;
+        auto* to = static_cast<unsigned char*>(correctionSource->GetAddress());
+        for (int y = 0; y < height; ++y)
+            std::memcpy(to + int64_t(y) * packed, pixels.PixelAt(pixels.area.left, pixels.area.top + y),
+                        size_t(width) * size_t(pixel));
+
+        plugin::ColourCorrection request;
+        request.enSelector = plugin::ColorCorrect;
+        int const x = std::max(0, offset.x), y = std::max(0, offset.y);
+        request.rect = WireRect::fromLTRB(x, y, x + width, y + height);
+        request.rowBytes = int32_t(packed);
+        request.totalChannels = layout.totalChannels;
+        request.pixelBytes = pixel;
+        request.colourModel = uint8_t(layout.colorModel);
+        request.colourChannels = uint8_t(layout.colorChannels);
+        request.alpha = layout.hasAlpha ? 1 : 0;
+        MessageText::writeName(request.sourceName, correctionSource->currentName());
+        request.openSourceAgain = newSource ? 1 : 0;
+        request.inPlace = out32 ? 0 : 1;
+        if (out32)
+        {
+            if (!correctionResult)
+                correctionResult = std::make_unique<IPCMemoryBuffer>("CCInBuffer", channelName(), result, false);
+            request.openResultAgain = correctionResult->ResizeIfNeeded(result) || !correctionResultNamed ? 1 : 0;
+            correctionResultNamed = true;
+            // A host that fails leaves the buffer as it is: it then holds
+            // the picture uncorrected, not an earlier request's pixels.
+            UncorrectedBgra(pixels, static_cast<unsigned char*>(correctionResult->GetAddress()));
+            MessageText::writeName(request.resultName, correctionResult->currentName());
+        }
+        callRemoteFunction<plugin::ColourCorrection, plugin::ColourCorrectionAnswer>(request, kAnswerTimeoutMs,
+                                                                                     false);
+        if (out32)
+        {
+            std::memcpy(out32, correctionResult->GetAddress(), size_t(result));
+            return;
+        }
+        // In place the host writes three bytes a pixel, R, G, B.
+        auto const* from = static_cast<unsigned char const*>(correctionSource->GetAddress());
+        for (int row = 0; row < height; ++row)
+            std::memcpy(pixels.PixelAt(pixels.area.left, pixels.area.top + row), from + int64_t(row) * packed,
+                        size_t(width) * 3);
+    }
+    catch (std::exception const& e)
+    {
+        // The picture stays as it came (out32 uncorrected): the preview
+        // still shows it, and the line says why its colour is not the
+        // host's.
+        Log(QStringLiteral("display correction through the host failed: %1").arg(e.what()));
+        if (out32)
+            UncorrectedBgra(pixels, static_cast<unsigned char*>(out32));
+    }
 }
 
 bool RemoteHostAdapter::AbortRequested()

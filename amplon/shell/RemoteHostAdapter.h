@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QMap>
+#include <QMutex>
 #include <QTimer>
 
 #include <atomic>
@@ -68,6 +69,8 @@ public:
     bool outputOnNewLayerAvailable() override;
     bool maskFromLayerTransparency() override;
     void colorCorrect(Image<unsigned char>& pixels, Vector2<int> offset, void* out32) override;
+    // Its buffers are locked and the channel serialises the exchange.
+    bool colorCorrectOnAnyThread() const override { return true; }
     int imageCount() override { return records.size(); }
     ImageID currentImageID() override { return currentImage; }
     bool setCurrentImage(ImageID id, bool loadNow) override;
@@ -124,6 +127,8 @@ private:
     bool makeEightBit();
     int readBlocks(BFImageBuffer& target);
     bool fetchMask();
+    // colorCorrect under its lock: in place for pixels of three bytes.
+    void colorCorrectLocked(Image<unsigned char>& pixels, Vector2<int> offset, void* out32);
 
     QMap<ImageID, ImageRecord> records;
     QMap<ImageID, ParameterMap> settings;
@@ -135,6 +140,11 @@ private:
     std::optional<qint64> detachDeadline;
     QElapsedTimer clock;
     IPCMemoryBuffer outData;
+    // The display correction's two buffers, made on first use; the lock
+    // keeps one correction's copies together.
+    QMutex correctionLock;
+    std::unique_ptr<IPCMemoryBuffer> correctionSource, correctionResult;
+    bool correctionSourceNamed = false, correctionResultNamed = false;
     std::shared_ptr<BFImageBuffer> inputCache;
     std::shared_ptr<BFImageBuffer> eightBitInput;
     std::shared_ptr<BFImageBuffer> maskCache;

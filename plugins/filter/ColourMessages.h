@@ -30,34 +30,13 @@ struct msgConvertByteImageColorSpace
     uint8_t padding74[2] = {};
 };
 
-struct OlderColorCorrect
-{
-    int32_t enSelector = 31;
-    WireRect rect;
-    int32_t rowBytes = 0;
-    int32_t bytesPerChannel = 1;
-    int32_t totalChannels = 0;
-    uint8_t unused32[4] = {};
-    uint8_t colourModel = 0;
-    uint8_t colourChannels = 0;
-    uint8_t alpha = 0;
-    char sourceName[32] = {};
-    uint8_t openSourceAgain = 0;
-    uint8_t openResultAgain = 0;
-    uint8_t inPlace = 0;
-    char resultName[32] = {};
-    uint8_t padding106[2] = {};
-};
+// The enlargement pair's display correction (its older numbering).
+using OlderColorCorrect = ::msgColorCorrect;
 
 static_assert(sizeof(msgConvertByteImageColorSpace) == 76 && offsetof(msgConvertByteImageColorSpace, rowBytes) == 20 &&
                   offsetof(msgConvertByteImageColorSpace, sourceModel) == 36 &&
                   offsetof(msgConvertByteImageColorSpace, targetAlpha) == 41 &&
                   offsetof(msgConvertByteImageColorSpace, bufferName) == 42,
               "image conversion layout");
-static_assert(sizeof(OlderColorCorrect) == 108 && offsetof(OlderColorCorrect, totalChannels) == 28 &&
-                  offsetof(OlderColorCorrect, colourModel) == 36 && offsetof(OlderColorCorrect, sourceName) == 39 &&
-                  offsetof(OlderColorCorrect, openSourceAgain) == 71 && offsetof(OlderColorCorrect, inPlace) == 73 &&
-                  offsetof(OlderColorCorrect, resultName) == 74,
-              "colour correction layout");
 
 } // namespace hostplugin

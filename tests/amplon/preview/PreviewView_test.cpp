@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -238,7 +241,8 @@ TEST(Preview, PaintsTheRenderedImageAndTheSplitHalf)
         EXPECT_EQ(plain.pixelColor(offset + f.at), QColor(f.grey, f.grey, f.grey)) << f.at.x() << "," << f.at.y();
 
     w.scene->setSplitMode(Preview::SplitLeft);
-    QApplication::processEvents();
+    // The unprocessed half is made on the pool and comes a moment later.
+    ASSERT_TRUE(waitFor([&] { return grab().pixelColor(offset + QPoint(100, 200)).blue() == 40; }, 10000));
     QImage const split = w.view->viewport()->grab().toImage();
     // Left half: the unprocessed pattern (blue 40); right half: rendered.
     EXPECT_EQ(split.pixelColor(offset + QPoint(100, 200)).blue(), 40);
@@ -271,4 +275,94 @@ TEST(Preview, PaintingConstants)
     EXPECT_EQ(Preview::progressBarRect(QSize(1000, 600)), QRect(400, 540, 200, 12));
     EXPECT_EQ(Preview::frameGrey(0), 144);
     EXPECT_EQ(Preview::frameGrey(13), 190);
+}
+
+namespace {
+
+// Holds every thread of the global pool until it goes: nothing queued
+// there runs meanwhile.
+struct PoolHeld
+{
+    PoolHeld()
+    {
+        int const threads = QThreadPool::globalInstance()->maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            QThreadPool::globalInstance()->start([this] {
+                started.release();
+                gate.acquire();
+            });
+        started.acquire(threads);
+        held = threads;
+    }
+    ~PoolHeld() { gate.release(held); }
+    QSemaphore started, gate;
+    int held = 0;
+};
+
+} // namespace
+
+// After a pan or a zoom at 1:1 over a 6000 x 4000 enlargement, the GUI thread
+// neither reads nor scales the source for the first paint: with the pool
+// held, the paint still shows the last picture (the rendered 20 grey, not
+// the unprocessed pattern with its blue 40), moved with the pan or scaled
+// with the zoom, its frame at its new edge, and only the newly uncovered
+// strip shows the backdrop. Once the pool runs, the new view fills in.
+TEST(Preview, APanOrZoomKeepsShowingThePictureWhileTheNewOneIsMade)
+{
+    Window w(3000, 2000, QSize(1020, 625));
+    w.filter->script().value = 20;
+    w.view->setZoomLevel(1.0);
+    auto grab = [&] { return w.view->viewport()->grab().toImage(); };
+    auto settled = [&] { return !w.scene->renderer.isBusy() && w.scene->renderer.fullResTile.resultValid(); };
+    ASSERT_TRUE(waitFor(settled, 10000));
+    QSize const viewport = w.view->viewport()->size();
+    QPoint const middle(viewport.width() / 2, viewport.height() / 2);
+    ASSERT_EQ(grab().pixelColor(middle), QColor(20, 20, 20));
+    QRect const before = w.scene->renderer.displayTarget();
+    ASSERT_EQ(before, QRect(QPoint(0, 0), viewport));
+
+    {
+        PoolHeld held;
+        int const reads = w.host.reads;
+        int const corrections = w.host.guiCorrections;
+        w.view->horizontalScrollBar()->setValue(w.view->horizontalScrollBar()->value() + 200);
+        QApplication::processEvents();
+        QImage const during = grab();
+        during.save(QStringLiteral("/tmp/amplon-preview-pan-during.png"));
+        EXPECT_EQ(w.scene->renderer.displayTarget(), before.translated(-200, 0));
+        EXPECT_EQ(during.pixelColor(middle), QColor(20, 20, 20));
+        EXPECT_EQ(during.pixelColor(viewport.width() - 201, middle.y()), QColor(20, 20, 20));
+        EXPECT_EQ(during.pixelColor(viewport.width() - 200, middle.y()), QColor(144, 144, 144));
+        EXPECT_EQ(during.pixelColor(viewport.width() - 50, middle.y()), QColor(191, 191, 191));
+        EXPECT_EQ(w.host.reads, reads) << "a pan needs no new read of the host";
+        EXPECT_EQ(w.host.guiCorrections, corrections) << "nothing was scaled and corrected for the first paint";
+        // As the window's step after a view change does, after the paint.
+        w.scene->RunFilterStep1();
+    }
+    ASSERT_TRUE(waitFor([&] { return settled() && grab().pixelColor(viewport.width() - 50, middle.y()) == QColor(20, 20, 20); },
+                        10000));
+
+    {
+        PoolHeld held;
+        int const corrections = w.host.guiCorrections;
+        QRect const old = w.scene->renderer.displayTarget();
+        w.view->setZoomLevel(0.5);
+        QApplication::processEvents();
+        QImage const during = grab();
+        during.save(QStringLiteral("/tmp/amplon-preview-zoom-during.png"));
+        QRect const place = w.scene->renderer.displayTarget();
+        EXPECT_EQ(place.size(), old.size() / 2);
+        EXPECT_EQ(during.pixelColor(place.center()), QColor(20, 20, 20));
+        EXPECT_EQ(w.host.guiCorrections, corrections) << "nothing was scaled and corrected for the first paint";
+        w.scene->RunFilterStep1();
+    }
+    ASSERT_TRUE(waitFor(settled, 10000));
+    QApplication::processEvents();
+    QImage const after = grab();
+    after.save(QStringLiteral("/tmp/amplon-preview-zoom-after.png"));
+    QPoint const offset = w.scene->imageOffset();
+    // 3000 x 2000 shown: the whole viewport is the picture.
+    EXPECT_EQ(offset, QPoint(0, 0));
+    EXPECT_EQ(after.pixelColor(middle), QColor(20, 20, 20));
+    EXPECT_EQ(after.pixelColor(viewport.width() - 5, viewport.height() - 5), QColor(20, 20, 20));
 }

@@ -53,6 +53,21 @@ struct Preview
         return *result->PixelAt((a.left + a.right) / 2, (a.top + a.bottom) / 2);
     }
 
+    // The whole-resolution source pixmap of the current view, once the
+    // pool has made it; null when it does not come.
+    QPixmap* fullSource()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        QPixmap* source = renderer.fullSourcePixmap(QPoint());
+        while (!renderer.fullResTile.sourcePixmapCurrent() && waited.elapsed() < 10000)
+        {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            source = renderer.fullSourcePixmap(QPoint());
+        }
+        return renderer.fullResTile.sourcePixmapCurrent() ? source : nullptr;
+    }
+
     FakePreviewHost host;
     std::shared_ptr<ScriptedFilter> filter;
     GeneralFilter general;
@@ -184,14 +199,28 @@ TEST(TileRenderer, ThirdResolutionThenFullPass)
 // A pass ends with its display pixmap made: painting it again and again
 // takes the same pixmap, and the host's display correction ran once for
 // the pass, on the GUI thread only for a host that offers no correction
-// to take to a worker. The pixels are the stage's value either way.
+// to take to a worker and corrects on the GUI thread only (a host that
+// corrects on any thread, as the plug-in's does, is asked on the worker).
+// The pixels are the stage's value either way.
 TEST(TileRenderer, APassEndsWithItsPixmapMadeAndPaintsOnlyTakeIt)
 {
-    for (bool const gives : {true, false})
+    struct Case
     {
-        SCOPED_TRACE(gives ? "the host gives a correction" : "the host corrects itself");
+        char const* host;
+        bool gives, anyThread;
+        int gui, other;
+    } const cases[] = {
+        {"the host gives a correction", true, false, 0, 0},
+        {"the host corrects itself", false, false, 2, 0},
+        {"the host corrects itself on any thread", false, true, 0, 2},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.host);
+        bool const gives = c.gives;
         Preview p;
         p.host.givesDisplayCorrection = gives;
+        p.host.correctsOnAnyThread = c.anyThread;
         p.filter->script().value = 60;
         QPixmap const* atEnd = nullptr;
         qint64 keyAtEnd = 0;
@@ -215,8 +244,8 @@ TEST(TileRenderer, APassEndsWithItsPixmapMadeAndPaintsOnlyTakeIt)
         }
         EXPECT_EQ(p.host.guiCorrections, guiAfterPass);
         // The coarse pass and the full one: a correction each.
-        EXPECT_EQ(guiAfterPass - guiBefore, gives ? 0 : 2);
-        EXPECT_EQ(p.host.otherThreadCorrections, 0);
+        EXPECT_EQ(guiAfterPass - guiBefore, c.gui);
+        EXPECT_EQ(p.host.otherThreadCorrections, c.other);
         QImage const pixels = p.renderer.displayPixmap(QPoint())->toImage();
         for (QPoint const at : {QPoint(0, 0), QPoint(150, 100), QPoint(299, 199)})
             EXPECT_EQ(pixels.pixelColor(at), QColor(60, 60, 60)) << at.x() << "," << at.y();
@@ -416,7 +445,7 @@ TEST(TileRenderer, SourcePixmapShowsTheImageBeforeAnyPass)
 {
     Preview p;
     p.show(0.5);
-    QPixmap* source = p.renderer.fullSourcePixmap(QPoint());
+    QPixmap* source = p.fullSource();
     ASSERT_TRUE(source && !source->isNull());
     EXPECT_EQ(source->size(), QSize(300, 200));
     // Red counts columns of the 300-pixel host image shown 300 wide.
@@ -470,7 +499,7 @@ TEST(TileRenderer, ACmykTiffShowsThroughTheHostsDisplayConversion)
     p.host.image = CmykTiffPixels();
     ASSERT_TRUE(p.host.image);
     p.show(0.5);
-    QPixmap* source = p.renderer.fullSourcePixmap(QPoint());
+    QPixmap* source = p.fullSource();
     ASSERT_TRUE(source && !source->isNull());
     QImage const shown = source->toImage();
     struct Case

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -108,6 +109,21 @@ TEST(HostColourLink, ConversionsGoToTheHostAndItsRefusalsAreNoColours)
         EXPECT_FALSE(BFColorConverter::convert(0, rgb, 4, untouched));
         EXPECT_EQ(Components(untouched), (std::vector<int>{1, 2, 3, 4}));
         EXPECT_TRUE(warnings.join('\n').contains(QStringLiteral("colour conversion through the host failed")))
+            << warnings.join('\n').toStdString();
+    }
+
+    {
+        // Nor a display correction: the picture comes back uncorrected, as
+        // B, G, R, A, and a line says why.
+        WarningsKept kept;
+        Image<unsigned char> pixels(PixelOrganization(ColorModelRGB, 3, false), IntRect(0, 0, 2, 1));
+        unsigned char const rgbPixels[] = {10, 20, 30, 200, 100, 50};
+        std::memcpy(pixels.PixelAt(0, 0), rgbPixels, 3);
+        std::memcpy(pixels.PixelAt(1, 0), rgbPixels + 3, 3);
+        unsigned char shown[8] = {7, 7, 7, 7, 7, 7, 7, 7};
+        adapter->colorCorrect(pixels, Vector2<int>(0, 0), shown);
+        EXPECT_EQ(std::vector<int>(shown, shown + 8), (std::vector<int>{30, 20, 10, 255, 50, 100, 200, 255}));
+        EXPECT_TRUE(warnings.join('\n').contains(QStringLiteral("display correction through the host failed")))
             << warnings.join('\n').toStdString();
     }
 

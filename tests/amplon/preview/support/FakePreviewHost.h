@@ -40,7 +40,7 @@ public:
     int failReadsAtWidth = 0;
     bool mask = false;
     unsigned char maskValue = 255;
-    int reads = 0;
+    std::atomic<int> reads{0};
     std::shared_ptr<Image<unsigned char>> image;
 
     int bytesPerChannel() override { return 1; }
@@ -98,7 +98,10 @@ public:
     // says so, else it only counts.
     bool givesDisplayCorrection = false;
     bool correctsColour = false;
-    int guiCorrections = 0, otherThreadCorrections = 0;
+    // colorCorrect may run on any thread, as the plug-in host's does.
+    bool correctsOnAnyThread = false;
+    std::atomic<int> guiCorrections{0}, otherThreadCorrections{0};
+    bool colorCorrectOnAnyThread() const override { return correctsOnAnyThread; }
     void colorCorrect(Image<unsigned char>& pixels, Vector2<int>, void* out32) override
     {
         ++(QThread::currentThread() == thread() ? guiCorrections : otherThreadCorrections);

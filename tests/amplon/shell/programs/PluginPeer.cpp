@@ -77,6 +77,7 @@ struct Peer
     int failures = 0;
     std::vector<WireRect> reads;
     int writes = 0;
+    int corrections = 0;
     int64_t pixelsWritten = 0;
     int progress = 0;
     std::vector<int> finished; // results, in order
@@ -183,6 +184,12 @@ struct Peer
         });
         proxy->mapSelectorToFunction(OnOK, [this](msgBase*) { events.push_back("ok"); });
         proxy->mapSelectorToFunction(OnCancel, [this](msgBase*) { events.push_back("cancel"); });
+        // The preview's display correction, as a host without one answers
+        // it: at once, the pixels as they are.
+        proxy->mapSelectorToFunction(ColorCorrect, [this](msgBase*) {
+            ++corrections;
+            proxy->sendResponse(ColourCorrectionAnswer{});
+        });
     }
 
     // Serves amplon3's requests until the condition holds; false after the time.
