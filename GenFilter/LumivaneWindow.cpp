@@ -146,6 +146,7 @@ void LumivaneWindow::InitControls()
         { "parameter controls", &LumivaneWindow::InitParameterControls },
         { "services", &LumivaneWindow::installServices },
         { "preset browser", &LumivaneWindow::createPresetBrowser },
+        { "history", &LumivaneWindow::createHistoryPanel },
         { "menus", &LumivaneWindow::createMenus },
         { "first scan", &LumivaneWindow::followFirstScan },
         { "banners", &LumivaneWindow::createBanners },

@@ -93,6 +93,7 @@ class TransformPanel;
 class StraightenGridItem;
 class QAction;
 class QGraphicsItem;
+class HistoryPanel;
 
 // The editing window of the full edit, the window the program opens in
 // every launch. Its InitControls assembles the window's components as a
@@ -731,6 +732,15 @@ public:
 private:
     void connectWindowSlots();
     bool m_fileOperationInProgress = false;
+
+    // The History panel under the left dock's presets: the current image's
+    // states, a click going back to one (LumivaneWindowHistory.cpp).
+public:
+    HistoryPanel* historyPanel() const { return m_historyPanel; }
+
+private:
+    void createHistoryPanel();
+    HistoryPanel* m_historyPanel = nullptr;
 
     // The context of the geometry tools' connections that reach the window
     // (LumivaneWindowGeometry.cpp). Declared last, it goes first of the

@@ -54,7 +54,7 @@ void LumivaneWindow::createPresetBrowser()
     connect(m_presetBrowser, &SettingsWidget::requestDockOpen, m_presetBrowserPanel,
             [panel = m_presetBrowserPanel] { panel->setExpanded(true); });
     if (m_panelMaster)
-        m_panelMaster->addPanel(m_presetBrowserPanel, DockTopLeft);
+        m_panelMaster->addPanel(m_presetBrowserPanel, DockBottomLeft);
     else
         LogToConsole(QStringLiteral("[Warning] - InitControls: no panel master; the preset browser has no dock"));
 

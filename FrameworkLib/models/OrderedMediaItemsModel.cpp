@@ -30,8 +30,10 @@ bool testedByParams(int property)
 
 OrderedMediaItemsModel::OrderedMediaItemsModel(QObject* parent)
     : MediaItemsModel(1, parent)
-    , m_collection(paramsFromSettings())
 {
+    // Read once every member exists: a search stored at the last quit puts
+    // the result set, a member made after the collection, into the filters.
+    m_collection = OrderedMediaCollection(paramsFromSettings());
     connectSettings();
     // The last batch of a failed load does not make the source complete.
     connect(pool(), &MediaItemsPool::virtualPathLoadFailed, this, [this](const VirtualPath& path) {

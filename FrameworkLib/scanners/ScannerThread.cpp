@@ -43,11 +43,33 @@ void ScannerThread::stopAndJoin()
 
 void ScannerThread::start()
 {
+    // QThread::start does nothing while the thread still winds down from a
+    // quit: the start waits for its end (a quit turned back at once would
+    // otherwise leave the scanner stopped).
+    if (thread_->isRunning() && thread_->isInterruptionRequested()) {
+        if (!restartAfterQuit_) {
+            restartAfterQuit_ = connect(
+                thread_, &QThread::finished, thread_,
+                [this] {
+                    disconnect(restartAfterQuit_);
+                    restartAfterQuit_ = QMetaObject::Connection();
+                    thread_->start(QThread::InheritPriority);
+                },
+                Qt::QueuedConnection);
+        }
+        // It may have ended before the connection was made.
+        if (thread_->isRunning())
+            return;
+        disconnect(restartAfterQuit_);
+        restartAfterQuit_ = QMetaObject::Connection();
+    }
     thread_->start(QThread::InheritPriority);
 }
 
 void ScannerThread::quit()
 {
+    disconnect(restartAfterQuit_);
+    restartAfterQuit_ = QMetaObject::Connection();
     thread_->requestInterruption();
     thread_->quit();
 }

@@ -90,4 +90,6 @@ private:
     FolderString hotPath_;
     std::atomic<bool> running_{false};
     bool threadLeaked_ = false;
+    // A start asked for while a quit winds down, run once the thread ends.
+    QMetaObject::Connection restartAfterQuit_;
 };

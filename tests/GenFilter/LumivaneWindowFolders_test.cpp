@@ -53,6 +53,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "EarlierRunsForgotten.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -106,11 +108,7 @@ protected:
         return monitor;
     }
 
-    static void forgetFolders()
-    {
-        QSettings().remove(QStringLiteral("FolderView"));
-        QSettings().remove(QStringLiteral("VolumeManager"));
-    }
+    static void forgetFolders() { forgetStoredBookmarks(); }
 
     // The tree's row of a folder, loaded, its parents expanded and on screen.
     QModelIndex rowOf(const QString& relative)

@@ -26,6 +26,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "EarlierRunsForgotten.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -145,6 +147,7 @@ TEST_F(LumivaneWindowLayout, AnEmptyCatalogShowsTheGetStartedPageUntilAStandardL
 {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     ASSERT_TRUE(QDir().mkpath(pictures));
+    forgetStoredBookmarks();
     WindowRun run;
     GetStartedWidget* page = run.window.getStartedPage();
     ASSERT_TRUE(page);

@@ -67,6 +67,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "EarlierRunsForgotten.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,6 +86,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder_.isValid());
+        // Each test opens the preview in the first run's layout, not the one
+        // the test before left.
+        forgetStoredPreviewLayout();
         const char* const colours[] = {"#202020", "#404040", "#606060", "#808080", "#a0a0a0", "#c0c0c0"};
         for (int i = 0; i < 6; ++i) {
             const QString name = QStringLiteral("IMG_%1.jpg").arg(i);

@@ -1,3 +1,5 @@
+#include "EarlierRunsForgotten.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -308,6 +310,8 @@ TEST(UserInterfaceSession, DcimFolderInAnyCase)
 
 TEST(LumivaneWindowLook, ScreenshotOfTheAssembledWindow)
 {
+    // An empty catalog, whatever windows ran before in this program.
+    forgetStoredBookmarks();
     LumivaneWindow window(nullptr, nullptr);
     window.Init();
     window.resize(960, 600);

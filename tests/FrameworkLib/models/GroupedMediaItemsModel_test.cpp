@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 
 namespace {
@@ -907,6 +909,28 @@ TEST_F(GroupedModelTest, SearchResultsNarrowTheRowsAndStayWhileAnySearchRuns)
     EXPECT_EQ(model.mediaItemCount(), 2);
     model.filterSortSettings()->setKeywords({});
     EXPECT_EQ(model.mediaItemCount(), 3);
+}
+
+// A search left in the filter bar at the last quit is in force when the next
+// model is made: its result filter starts empty, made from a set that exists
+// by then. The model is built over memory that is not zero, as a heap block
+// may be, so a set read before its construction is seen.
+TEST_F(GroupedModelTest, ASearchStoredAtTheLastQuitStartsTheModelOverNoResultsYet)
+{
+    SharedSettings().setValue(QStringLiteral("FilterSortSettings/searchText"), QStringLiteral("beach"));
+    pool = { browserItem("/p/a.jpg"), browserItem("/p/b.jpg") };
+    alignas(ScriptedGroupedModel) unsigned char block[sizeof(ScriptedGroupedModel)];
+    std::fill(std::begin(block), std::end(block), 0xa5);
+    auto* model = new (block) ScriptedGroupedModel(&pool);
+    EXPECT_EQ(model->filterSortSettings()->searchText(), QStringLiteral("beach"));
+    EXPECT_TRUE(model->searchResultIds().isEmpty());
+    show(*model);
+    EXPECT_EQ(model->mediaItemCount(), 0);
+    model->applySearchResults(UniPath(), { pool.at(1)->id() });
+    EXPECT_EQ(rowsOf(*model), (QStringList { "/p/: /p/b.jpg" }));
+    model->filterSortSettings()->setSearchText(QString());
+    EXPECT_EQ(model->mediaItemCount(), 2);
+    model->~ScriptedGroupedModel();
 }
 
 TEST_F(GroupedModelTest, AVirtualPathSourceThatCannotBeLoadedShowsNothing)

@@ -2,6 +2,7 @@
 
 #include "ScannerTestApplication.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QSignalSpy>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -94,6 +96,54 @@ TEST_F(ScannerThreadTest, StepsRunOnTheScannersThreadUntilTheWorkIsDone)
     scanner.addWork(5);
     QThread::msleep(100);
     EXPECT_EQ(scanner.steps.load(), 28);
+}
+
+// A start while a quit winds down: the scanner runs again once its thread
+// has ended (a quit the user turns back, say), unless it is quit again.
+TEST_F(ScannerThreadTest, AStartWhileAQuitWindsDownRunsTheScannerAgainAfterIt)
+{
+    class SlowToEnd : public CountingScanner
+    {
+    protected:
+        void cleanup() override
+        {
+            QThread::msleep(150);
+            CountingScanner::cleanup();
+        }
+    };
+    const auto waitWithEvents = [](const std::function<bool()>& done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 10000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        return done();
+    };
+    SlowToEnd scanner;
+    scanner.setThrottle(0);
+    scanner.start();
+    ASSERT_TRUE(waitUntil([&] { return scanner.isRunning(); }));
+    scanner.quit();
+    ASSERT_TRUE(scanner.workerThread()->isRunning()) << "still winding down";
+    scanner.start();
+    QThread* worker = scanner.workerThread();
+    ASSERT_TRUE(waitWithEvents([&] { return worker->isFinished(); }));
+    ASSERT_TRUE(waitWithEvents([&] { return worker->isRunning() && !worker->isFinished() && scanner.isRunning(); }));
+    scanner.addWork(3);
+    EXPECT_TRUE(waitUntil([&] { return scanner.steps.load() == 3; }));
+
+    // Quit again before the restart: it stays stopped.
+    scanner.quit();
+    scanner.start();
+    scanner.quit();
+    EXPECT_TRUE(scanner.wait(10000));
+    for (int i = 0; i < 40; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_FALSE(scanner.workerThread()->isRunning());
+    EXPECT_FALSE(scanner.isRunning());
 }
 
 TEST_F(ScannerThreadTest, ThrottleUpOnlyShortensTheInterval)

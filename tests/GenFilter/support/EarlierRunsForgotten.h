@@ -1,0 +1,21 @@
+#pragma once
+
+#include "SharedSettings.h"
+
+#include <QSettings>
+#include <QString>
+
+// What earlier windows of the same test program stored for the next run:
+// tests that expect a first run forget it before their window is made. A
+// window saves its bookmarks and preview layout as it goes, so forgetting
+// them in a tear-down is too early.
+inline void forgetStoredBookmarks()
+{
+    QSettings().remove(QStringLiteral("FolderView"));
+    QSettings().remove(QStringLiteral("VolumeManager"));
+}
+
+inline void forgetStoredPreviewLayout()
+{
+    SharedSettings().remove(QStringLiteral("MainWidget/layout"));
+}
