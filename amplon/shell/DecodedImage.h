@@ -8,9 +8,8 @@
 
 namespace amplon {
 
-// What a file reader hands back: the pixels (8-bit, or 16-bit in the
-// working range 0 .. 32768) as RGB, grey or CMYK (full scale less the ink), the organisation
-// saying which, and the embedded ICC profile, if any.
+// What a file reader hands back: the RGB pixels (8-bit, or 16-bit in the
+// working range 0 .. 32768) and the embedded ICC profile, if any.
 struct DecodedImage
 {
     std::shared_ptr<BFImageBuffer> image;

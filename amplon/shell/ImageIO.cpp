@@ -44,8 +44,9 @@ int IntentOf(QByteArray const& profile)
     return intent <= 3 ? int(intent) : 0;
 }
 
-// The RGB a JPEG holds for a grey or CMYK image, and the profile that goes
-// with it. Grey is spread into the three colours, through its own profile
+// The RGB a JPEG holds for a grey or CMYK image (a host's, handed over by
+// the plug-in for the photo-sharing upload; no file is read as either), and
+// the profile that goes with it. Grey is spread into the three colours, through its own profile
 // to 8-bit sRGB when it has one (a grey profile describes no RGB); CMYK
 // goes through its profile (the standard one without) to 8-bit sRGB. Any
 // other image as it is.

@@ -14,11 +14,11 @@ namespace amplon {
 
 class CarriedMetadata;
 
-// Reads one TIFF or JPEG file into 8- or 16-bit samples (16-bit in the
-// working range 0 .. 32768), upright: RGB, and from a TIFF also grey or
-// CMYK (the buffer's organisation says which). Writes a result in the same
-// style: a TIFF of the buffer's kind with its ICC profile, a JPEG in RGB
-// (grey and CMYK converted); EXIF, IPTC and XMP travel. Failures throw ImageIOException;
+// Reads one TIFF or JPEG file into 8- or 16-bit RGB (16-bit in the working
+// range 0 .. 32768), upright; grey, CMYK and alpha files are refused. Writes
+// a result in the same style: its ICC profile, EXIF, IPTC and XMP travel. A
+// host's grey or CMYK pixels (the plug-in's photo-sharing upload) become an
+// RGB JPEG; as a TIFF they are refused. Failures throw ImageIOException;
 // memory exhaustion passes as std::bad_alloc.
 class ImageIO : public QObject
 {

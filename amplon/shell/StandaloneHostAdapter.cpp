@@ -55,12 +55,10 @@ PixelOrganization RgbOrganization(bool alpha)
     return o;
 }
 
-// What a file's pixels are: grey and CMYK files render in their own kind,
-// anything else as RGB.
+// A file's pixels are RGB (the reader refuses every other kind), with
+// alpha when a pixel has four samples.
 PixelOrganization OrganizationOf(BFImageBuffer const* image)
 {
-    if (image && (image->organization.colorModel == ColorModelGray || image->organization.colorModel == ColorModelCMYK))
-        return PixelOrganization(image->organization.colorModel, image->organization.colorChannels, false);
     bool const alpha = image && image->pixelStride / std::max(1, image->bytesPerSample) == 4;
     return RgbOrganization(alpha);
 }

@@ -75,61 +75,42 @@ TiffHandle Open(QString const& path, char const* mode, Messages& messages)
     throw ImageIOException(text);
 }
 
-// How the file's samples become the buffer's: as many samples a pixel in
-// both; a white-is-zero grey is turned over so the buffer holds grey levels,
-// and CMYK inks so that it holds what the host's plug-in data and the
-// render hold for CMYK: full scale less the ink (full scale: no ink).
-struct SampleLayout
-{
-    int samples = 3;
-    int bitsPerSample = 8;
-    bool invert = false;
-};
-
 // One decoded row of file samples into the working buffer.
-void StoreRow(unsigned char const* file, SampleLayout const& layout, int width, void* row)
+void StoreRow(unsigned char const* file, int bitsPerSample, int width, void* row)
 {
-    size_t const count = size_t(width) * size_t(layout.samples);
-    if (layout.bitsPerSample == 8)
+    if (bitsPerSample == 8)
     {
-        if (!layout.invert)
-        {
-            std::memcpy(row, file, count);
-            return;
-        }
-        auto* out = static_cast<unsigned char*>(row);
-        for (size_t i = 0; i < count; ++i)
-            out[i] = static_cast<unsigned char>(255 - file[i]);
+        std::memcpy(row, file, size_t(width) * 3);
         return;
     }
     auto const* in = reinterpret_cast<uint16_t const*>(file);
     auto* out = static_cast<uint16_t*>(row);
-    for (size_t i = 0; i < count; ++i)
-        out[i] = WorkingFromFile(layout.invert ? 65535u - in[i] : in[i]);
+    for (int i = 0; i < width * 3; ++i)
+        out[i] = WorkingFromFile(in[i]);
 }
 
-void ReadStrips(TIFF* tiff, BFImageBuffer& image, SampleLayout const& layout, Messages const& messages)
+void ReadStrips(TIFF* tiff, BFImageBuffer& image, int bitsPerSample, Messages const& messages)
 {
     int const width = image.Width();
     tmsize_t const lineBytes = TIFFScanlineSize(tiff);
-    if (lineBytes < tmsize_t(width) * layout.samples * (layout.bitsPerSample / 8))
+    if (lineBytes < tmsize_t(width) * 3 * (bitsPerSample / 8))
         ThrowCorrupt(messages);
     std::vector<unsigned char> line(static_cast<size_t>(lineBytes));
     for (int y = 0; y < image.Height(); ++y)
     {
         if (TIFFReadScanline(tiff, line.data(), uint32_t(y), 0) < 0)
             ThrowCorrupt(messages);
-        StoreRow(line.data(), layout, width, static_cast<unsigned char*>(image.data) + int64_t(y) * image.rowStride);
+        StoreRow(line.data(), bitsPerSample, width, static_cast<unsigned char*>(image.data) + int64_t(y) * image.rowStride);
     }
 }
 
-void ReadTiles(TIFF* tiff, BFImageBuffer& image, SampleLayout const& layout, Messages const& messages)
+void ReadTiles(TIFF* tiff, BFImageBuffer& image, int bitsPerSample, Messages const& messages)
 {
     uint32_t tileWidth = 0, tileHeight = 0;
     TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
     TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
     tmsize_t const tileBytes = TIFFTileSize(tiff);
-    size_t const pixelBytes = size_t(layout.samples) * size_t(layout.bitsPerSample / 8);
+    size_t const pixelBytes = 3 * size_t(bitsPerSample / 8);
     // A tile is read whole: its header may not ask for more than libtiff
     // itself is allowed at once, whatever the image's size.
     if (tileWidth == 0 || tileHeight == 0 || tileBytes < tmsize_t(tileWidth) * tileHeight * tmsize_t(pixelBytes) ||
@@ -147,24 +128,9 @@ void ReadTiles(TIFF* tiff, BFImageBuffer& image, SampleLayout const& layout, Mes
             {
                 auto* row = static_cast<unsigned char*>(image.data) + int64_t(ty + y) * image.rowStride +
                             int64_t(tx) * int64_t(pixelBytes);
-                StoreRow(tile.data() + size_t(y) * tileWidth * pixelBytes, layout, int(w), row);
+                StoreRow(tile.data() + size_t(y) * tileWidth * pixelBytes, bitsPerSample, int(w), row);
             }
         }
-}
-
-// The buffer's organisation for a file's photometric kind and sample
-// count; false for a kind that is not read.
-bool OrganizationFor(uint16_t photometric, uint16_t samples, uint16_t inkSet, PixelOrganization& organization)
-{
-    if (photometric == PHOTOMETRIC_RGB && samples == 3)
-        organization = PixelOrganization(ColorModelRGB, 3, false);
-    else if ((photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && samples == 1)
-        organization = PixelOrganization(ColorModelGray, 1, false);
-    else if (photometric == PHOTOMETRIC_SEPARATED && samples == 4 && inkSet == INKSET_CMYK)
-        organization = PixelOrganization(ColorModelCMYK, 4, false);
-    else
-        return false;
-    return true;
 }
 
 } // namespace
@@ -179,7 +145,6 @@ DecodedImage TiffFile::Read(QString const& path)
         ThrowCorrupt(messages);
     uint32_t width = 0, height = 0;
     uint16_t bits = 0, samples = 0, photometric = 0, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;
-    uint16_t inkSet = INKSET_CMYK;
     uint16_t extraCount = 0;
     uint16_t* extra = nullptr;
     if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
@@ -189,15 +154,14 @@ DecodedImage TiffFile::Read(QString const& path)
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_INKSET, &inkSet);
     if (!TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric))
         ThrowCorrupt(messages);
-    // Extra samples are transparency (or of no known meaning) in every kind.
+    // Extra samples (transparency, or of no known meaning) are refused as
+    // alpha before the kind is looked at, a grey with alpha too.
     if (extraCount > 0)
         throw ImageIOException(QCoreApplication::translate("ImageIO", "Alpha channel images not supported"));
-    PixelOrganization organization;
-    // One sample a pixel is laid out alike in either planar configuration.
-    if (!OrganizationFor(photometric, samples, inkSet, organization) || (planar != PLANARCONFIG_CONTIG && samples > 1))
+    // Only three-sample RGB is read: grey, CMYK and the rest are refused.
+    if (samples != 3 || photometric != PHOTOMETRIC_RGB || planar != PLANARCONFIG_CONTIG)
         throw ImageIOException(ImageIOException::UnsupportedFormat, QString());
     if ((bits != 8 && bits != 16) || format != SAMPLEFORMAT_UINT)
         throw ImageIOException(
@@ -209,81 +173,52 @@ DecodedImage TiffFile::Read(QString const& path)
     void* icc = nullptr;
     if (TIFFGetField(tiff.get(), TIFFTAG_ICCPROFILE, &iccLength, &icc) && icc && iccLength > 0)
         decoded.iccProfile = QByteArray(static_cast<char const*>(icc), int(iccLength));
-    decoded.image = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, int(width), int(height)), bits / 8);
-    SampleLayout layout;
-    layout.samples = samples;
-    layout.bitsPerSample = bits;
-    layout.invert = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_SEPARATED;
+    decoded.image = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false),
+                                                    IntRect(0, 0, int(width), int(height)), bits / 8);
     if (TIFFIsTiled(tiff.get()))
-        ReadTiles(tiff.get(), *decoded.image, layout, messages);
+        ReadTiles(tiff.get(), *decoded.image, bits, messages);
     else
-        ReadStrips(tiff.get(), *decoded.image, layout, messages);
+        ReadStrips(tiff.get(), *decoded.image, bits, messages);
     return decoded;
 }
 
 namespace {
 
-// What a buffer is written as: its photometric kind and samples a pixel;
-// CMYK turned back into inks.
-struct FileKind
+// Only RGB is written: the three colours of a buffer that may carry alpha.
+// A grey or CMYK buffer (a host's kind, never a file's here) is refused
+// rather than written with its first samples taken as RGB.
+void CheckWritable(BFImageBuffer const& image)
 {
-    uint16_t photometric = PHOTOMETRIC_RGB;
-    int samples = 3;
-    bool invert = false;
-};
-
-FileKind KindOf(BFImageBuffer const& image)
-{
-    if (image.organization.colorModel == ColorModelGray)
-        return {PHOTOMETRIC_MINISBLACK, 1, false};
-    if (image.organization.colorModel == ColorModelCMYK)
-        return {PHOTOMETRIC_SEPARATED, 4, true};
-    return {PHOTOMETRIC_RGB, 3, false};
-}
-
-FileKind CheckWritable(BFImageBuffer const& image)
-{
-    FileKind const kind = KindOf(image);
     int const channels = image.bytesPerSample > 0 ? int(image.pixelStride / image.bytesPerSample) : 0;
-    if (image.Width() <= 0 || image.Height() <= 0 || channels < kind.samples ||
-        (image.bytesPerSample != 1 && image.bytesPerSample != 2))
+    ColorModel const model = image.organization.colorModel;
+    if (image.Width() <= 0 || image.Height() <= 0 || channels < 3 || model == ColorModelGray ||
+        model == ColorModelCMYK || (image.bytesPerSample != 1 && image.bytesPerSample != 2))
         throw ImageIOException(ImageIOException::WriteError, QString());
-    return kind;
 }
 
-// Row y of image as the file stores it: the kind's samples (alpha left
-// out), 16-bit samples in 0 .. 65535, CMYK as inks.
-void FileRow(BFImageBuffer const& image, FileKind const& kind, int y, unsigned char* line)
+// Row y of image as the file stores it: RGB, 16-bit samples in 0 .. 65535.
+void FileRow(BFImageBuffer const& image, int y, unsigned char* line)
 {
     int const channels = int(image.pixelStride / image.bytesPerSample);
     int const width = image.Width();
-    size_t const samples = size_t(kind.samples);
     auto const* row = static_cast<unsigned char const*>(image.data) + int64_t(y) * image.rowStride;
     if (image.bytesPerSample == 1)
     {
         for (int x = 0; x < width; ++x)
-            for (size_t c = 0; c < samples; ++c)
-            {
-                unsigned char const v = row[size_t(x) * channels + c];
-                line[size_t(x) * samples + c] = kind.invert ? static_cast<unsigned char>(255 - v) : v;
-            }
+            std::memcpy(&line[size_t(x) * 3], row + size_t(x) * channels, 3);
         return;
     }
     auto const* in = reinterpret_cast<uint16_t const*>(row);
     auto* out = reinterpret_cast<uint16_t*>(line);
     for (int x = 0; x < width; ++x)
-        for (size_t c = 0; c < samples; ++c)
-        {
-            // Inverted after the mapping, so that reading back is exact.
-            uint16_t const v = FileFromWorking(in[size_t(x) * channels + c]);
-            out[size_t(x) * samples + c] = kind.invert ? uint16_t(65535u - v) : v;
-        }
+        for (int c = 0; c < 3; ++c)
+            out[x * 3 + c] = FileFromWorking(in[size_t(x) * channels + c]);
 }
 
 void WriteRows(QString const& path, BFImageBuffer const& image, int rows, QByteArray const& iccProfile,
                double pixelsPerInch)
 {
-    FileKind const kind = CheckWritable(image);
+    CheckWritable(image);
     Messages messages;
     TiffHandle tiff = Open(path, "w", messages);
     if (!tiff)
@@ -293,10 +228,8 @@ void WriteRows(QString const& path, BFImageBuffer const& image, int rows, QByteA
     TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, uint32_t(width));
     TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, uint32_t(rows));
     TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, bits);
-    TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, uint16_t(kind.samples));
-    TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, kind.photometric);
-    if (kind.photometric == PHOTOMETRIC_SEPARATED)
-        TIFFSetField(tiff.get(), TIFFTAG_INKSET, uint16_t(INKSET_CMYK));
+    TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
     TIFFSetField(tiff.get(), TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
     TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_NONE));
     TIFFSetField(tiff.get(), TIFFTAG_ORIENTATION, uint16_t(ORIENTATION_TOPLEFT));
@@ -309,10 +242,10 @@ void WriteRows(QString const& path, BFImageBuffer const& image, int rows, QByteA
     }
     if (!iccProfile.isEmpty())
         TIFFSetField(tiff.get(), TIFFTAG_ICCPROFILE, uint32_t(iccProfile.size()), iccProfile.constData());
-    std::vector<unsigned char> line(size_t(width) * size_t(kind.samples) * size_t(image.bytesPerSample));
+    std::vector<unsigned char> line(size_t(width) * 3 * image.bytesPerSample);
     for (int y = 0; y < rows; ++y)
     {
-        FileRow(image, kind, y, line.data());
+        FileRow(image, y, line.data());
         if (TIFFWriteScanline(tiff.get(), line.data(), uint32_t(y), 0) < 0)
             throw ImageIOException(ImageIOException::WriteError, messages.first);
     }
@@ -353,13 +286,13 @@ void TiffFile::WriteFirstRow(QString const& path, BFImageBuffer const& image, QB
 
 bool TiffFile::AppendRows(QString const& path, BFImageBuffer const& image)
 {
-    FileKind const kind = CheckWritable(image);
+    CheckWritable(image);
     if (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
         throw ImageIOException(ImageIOException::WriteError, path);
-    qint64 const rowBytes = qint64(image.Width()) * kind.samples * image.bytesPerSample;
+    qint64 const rowBytes = qint64(image.Width()) * 3 * image.bytesPerSample;
     qint64 const start = (file.size() + 1) & ~qint64(1);
     qint64 const stripBytes = rowBytes * image.Height();
     if (start + stripBytes > qint64(0xFFFFFFFFu))
@@ -414,7 +347,7 @@ bool TiffFile::AppendRows(QString const& path, BFImageBuffer const& image)
     {
         int const rows = std::min(rowsPerWrite, image.Height() - y);
         for (int r = 0; r < rows; ++r)
-            FileRow(image, kind, y + r, block.data() + size_t(r) * size_t(rowBytes));
+            FileRow(image, y + r, block.data() + size_t(r) * size_t(rowBytes));
         if (file.write(reinterpret_cast<char const*>(block.data()), qint64(rows) * rowBytes) != qint64(rows) * rowBytes)
             throw ImageIOException(ImageIOException::WriteError, path);
     }

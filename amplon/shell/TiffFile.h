@@ -13,15 +13,11 @@ namespace amplon {
 class TiffFile
 {
 public:
-    // 8- or 16-bit RGB, grey (black or white is zero) or CMYK, interleaved,
-    // without alpha; the buffer's organisation names the kind. CMYK samples
-    // hold full scale less the ink, as the host's plug-in data and the render
-    // do.
+    // 8- or 16-bit RGB, interleaved, without alpha.
     static DecodedImage Read(QString const& path);
-    // Uncompressed 8- or 16-bit samples of the buffer's kind: grey as black
-    // is zero, CMYK as inks, anything else as RGB (16-bit samples brought to
-    // 0 .. 65535 row by row; the buffer is not changed), with the profile
-    // and a resolution in pixels per inch (0: none).
+    // Uncompressed 8- or 16-bit RGB (16-bit samples brought to 0 .. 65535
+    // row by row; the buffer is not changed), with the profile and a
+    // resolution in pixels per inch (0: none).
     static void Write(QString const& path, BFImageBuffer const& image, QByteArray const& iccProfile,
                       double pixelsPerInch);
 

@@ -1,8 +1,8 @@
 // Amplon 3's file reader over bytes: the same bytes as a JPEG and as a TIFF
-// (RGB, grey and CMYK, strips and tiles), with the metadata carried from
-// them, under a pixel bound that keeps a hostile header from taking the
-// fuzzer's memory. A buffer read must hold the samples its kind names; a
-// small one is written back as a TIFF and a JPEG.
+// (strips and tiles; grey and CMYK are refused), with the metadata carried
+// from them, under a pixel bound that keeps a hostile header from taking the
+// fuzzer's memory. A buffer read must be three-sample RGB; a small one is
+// written back as a TIFF and a JPEG.
 #include <QFile>
 
 #include <cstdlib>
@@ -37,11 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             io.read(path);
             PixelOrganization const& kind = io.image->organization;
             int const channels = io.image->pixelStride / io.image->bytesPerSample;
-            int const expected = kind.colorModel == ColorModelGray ? 1 : kind.colorModel == ColorModelCMYK ? 4 : 3;
-            if (channels != expected || kind.colorChannels != expected || kind.hasAlpha)
+            if (kind.colorModel != ColorModelRGB || channels != 3 || kind.colorChannels != 3 || kind.hasAlpha)
                 std::abort();
-            // Small images are written back in their own kind and as a JPEG,
-            // so the writers see every kind the reader makes.
+            // Small images are written back as a TIFF and as a JPEG, so the
+            // writers see every depth and size the reader makes.
             if (int64_t(io.image->Width()) * io.image->Height() <= (int64_t(1) << 16))
                 for (char const* out : {"output.tif", "output.jpg"})
                 {

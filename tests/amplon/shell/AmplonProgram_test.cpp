@@ -214,25 +214,41 @@ TEST(AmplonProgram, TwoPhotosAndASettingsFileUnderARealXServer)
     EXPECT_EQ(ToolTag(home.filePath("second_enlarged.jpg"), "-ImageSize"), QStringLiteral("360 480"));
 }
 
-// A 16-bit grey TIFF and an 8-bit CMYK one, made by ImageMagick, and a
-// settings file of 200 % on the command line: OK (Alt+O) gives both twice
-// as large, each of its own kind and depth.
-TEST(AmplonProgram, GreyAndCmykTiffsEnlargeTwiceUnderARealXServer)
+// A 16-bit grey TIFF beside an 8-bit RGB one, made by ImageMagick, and a
+// settings file of 200 % on the command line: OK (Alt+O) gives the RGB one
+// twice as large; the grey one is named in the batch's report as not read
+// ("Unsupported image format."), gets no file and stays as it was. The
+// report's OK (Return) ends the program with 0.
+TEST(AmplonProgram, AGreyTiffBesideAnRgbOneIsRefusedUnderARealXServer)
 {
     XvfbServer server({{1280, 800}});
     LV_REQUIRE_XVFB(server);
     QTemporaryDir home;
-    QString const grey = home.filePath("grey.tif"), cmyk = home.filePath("cmyk.tif");
+    QString const rgb = home.filePath("rgb.tif"), grey = home.filePath("grey.tif");
+    RunTool("convert", {"-size", "240x320", "gradient:red-blue", "-depth", "8", rgb});
     RunTool("convert", {"-size", "300x200", "gradient:white-black", "-colorspace", "Gray", "-depth", "16", grey});
-    RunTool("convert", {"-size", "240x320", "gradient:red-blue", "-colorspace", "CMYK", "-depth", "8", cmyk});
-    ASSERT_TRUE(RunWithSettingAndOk(server, home.path(), 200, {grey, cmyk}));
-    QString const greyOut = home.filePath("grey_enlarged.tif"), cmykOut = home.filePath("cmyk_enlarged.tif");
-    EXPECT_EQ(QString::fromUtf8(RunTool("identify", {"-format", "%w %h %z %[colorspace]", greyOut})),
-              QStringLiteral("600 400 16 Gray"));
-    EXPECT_EQ(QString::fromUtf8(RunTool("identify", {"-format", "%w %h %z %[colorspace]", cmykOut})),
-              QStringLiteral("480 640 8 CMYK"));
-    EXPECT_EQ(ToolTag(greyOut, "-PhotometricInterpretation"), QStringLiteral("1"));
-    EXPECT_EQ(ToolTag(cmykOut, "-PhotometricInterpretation"), QStringLiteral("5"));
+    QByteArray const greyBytes = FileBytes(grey);
+    QString const setting = home.filePath("big.r1o");
+    ASSERT_TRUE(WritePercentSetting(setting, 200));
+    QProcess program;
+    ASSERT_TRUE(StartUnder(server, program, home.path(), {"-s:" + setting, rgb, grey}));
+    QProcess tool;
+    ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+    tool.start("xdotool", {"key", "alt+o"});
+    ASSERT_TRUE(tool.waitForFinished(10000));
+    tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Amplon$", "windowfocus", "--sync"});
+    ASSERT_TRUE(tool.waitForFinished(60000)) << "no report appeared";
+    QThread::msleep(300);
+    tool.start("xdotool", {"key", "Return"});
+    ASSERT_TRUE(tool.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after the report";
+    QString const errors = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("Unable to load '" + grey + "': Unsupported image format.")) << errors.toStdString();
+    EXPECT_EQ(QString::fromUtf8(RunTool("identify", {"-format", "%w %h %z %[colorspace]", home.filePath("rgb_enlarged.tif")})),
+              QStringLiteral("480 640 8 sRGB"));
+    EXPECT_FALSE(QFile::exists(home.filePath("grey_enlarged.tif")));
+    EXPECT_EQ(FileBytes(grey), greyBytes);
 }
 
 namespace {

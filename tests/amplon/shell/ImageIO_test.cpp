@@ -190,164 +190,86 @@ TEST_F(ImageIOTest, ProfileAndMetadataTravelToBothFormats)
     }
 }
 
-// Grey and CMYK TIFFs as ImageMagick makes them from known samples read in
-// their own kind, sample for sample: 8-bit as stored, 16-bit onto
-// 0 .. 32768 (65535 -> 32768, 32767 -> 16384, 1 -> 1), a white-is-zero
-// grey turned into grey levels (ImageMagick stores the raw samples as
-// given, so 0x33 there is level 204), CMYK inks as the host's CMYK holds
-// them, full scale less the ink (16 bits: 65535 - ink mapped, so inks 0 and
-// 1 both read 32768), tiles and compression alike; the embedded profile is
-// kept.
-TEST_F(ImageIOTest, GreyAndCmykTiffsReadInTheirOwnKindWithTheirProfile)
+// Grey and CMYK TIFFs, as ImageMagick makes them from known samples, are
+// refused as "Unsupported image format." whatever their depth, polarity,
+// tiling, profile or orientation: the application works on RGB only.
+TEST_F(ImageIOTest, GreyAndCmykTiffsAreRefusedAsUnsupported)
 {
-    QByteArray tiledInks;
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 40; ++x)
-            tiledInks.append(char(x * 6)).append(char(y * 6)).append(char(x + y)).append(char(7));
-    QByteArray const greyIcc = GreyProfile(1.8), inkIcc = InkRelationProfile::Make(0.5);
-    WriteBytes(file("grey.icc"), greyIcc);
-    WriteBytes(file("ink.icc"), inkIcc);
+    WriteBytes(file("grey.icc"), GreyProfile(1.8));
+    WriteBytes(file("ink.icc"), InkRelationProfile::Make(0.5));
     QStringList const lzwTiles{"-compress", "lzw", "-define", "tiff:tile-geometry=16x16"};
+    QString const turned = RawSamplesTiff(file("turned.tif"), "gray", 4, 1, 8, QByteArray("\x00\x33\xc8\xff", 4));
+    RunTool(QStringLiteral("exiftool"), {"-n", "-overwrite_original", "-Orientation=6", turned});
     struct Case
     {
         char const* name;
         QString path;
-        int photometric;            // as the file says
-        ColorModel model;
-        int bytes;                  // per sample
-        int x, y;                   // a pixel
-        std::vector<int> expected;  // its samples
-        QByteArray profile;
+        int photometric;  // as the file says
     } const cases[] = {
-        {"grey 8", RawSamplesTiff(file("g8.tif"), "gray", 4, 1, 8, QByteArray("\x00\x33\xc8\xff", 4), {"-profile", file("grey.icc")}),
-         1, ColorModelGray, 1, 2, 0, {200}, greyIcc},
-        {"grey 8 second", file("g8.tif"), 1, ColorModelGray, 1, 1, 0, {51}, greyIcc},
-        {"grey 16", RawSamplesTiff(file("g16.tif"), "gray", 4, 1, 16, BigEndian16({0, 1, 32767, 65535})), 1,
-         ColorModelGray, 2, 2, 0, {16384}, {}},
-        {"grey 16 top", file("g16.tif"), 1, ColorModelGray, 2, 3, 0, {32768}, {}},
-        {"grey 16 one", file("g16.tif"), 1, ColorModelGray, 2, 1, 0, {1}, {}},
+        {"grey 8 with a profile",
+         RawSamplesTiff(file("g8.tif"), "gray", 4, 1, 8, QByteArray("\x00\x33\xc8\xff", 4), {"-profile", file("grey.icc")}), 1},
+        {"grey 16", RawSamplesTiff(file("g16.tif"), "gray", 4, 1, 16, BigEndian16({0, 1, 32767, 65535})), 1},
         {"white is zero", RawSamplesTiff(file("w8.tif"), "gray", 4, 1, 8, QByteArray("\x00\x33\xc8\xff", 4),
-                                         {"-define", "quantum:polarity=min-is-white"}),
-         0, ColorModelGray, 1, 1, 0, {204}, {}},
-        {"white is zero black", file("w8.tif"), 0, ColorModelGray, 1, 0, 0, {255}, {}},
-        {"CMYK 8", RawSamplesTiff(file("c8.tif"), "cmyk", 2, 1, 8, QByteArray("\x0a\x14\x1e\x28\xfa\x00\x80\xff", 8)),
-         5, ColorModelCMYK, 1, 1, 0, {5, 255, 127, 0}, {}},
-        {"CMYK 16", RawSamplesTiff(file("c16.tif"), "cmyk", 1, 1, 16, BigEndian16({65535, 32767, 1, 0}), {"-profile", file("ink.icc")}),
-         5, ColorModelCMYK, 2, 0, 0, {0, 16384, 32768, 32768}, inkIcc},
-        {"CMYK 8 tiled", RawSamplesTiff(file("ct.tif"), "cmyk", 40, 40, 8, tiledInks, lzwTiles), 5, ColorModelCMYK, 1,
-         35, 20, {45, 135, 200, 248}, {}},
-        {"CMYK 8 tiled corner", file("ct.tif"), 5, ColorModelCMYK, 1, 39, 39, {21, 21, 177, 248}, {}},
+                                         {"-define", "quantum:polarity=min-is-white"}), 0},
+        {"grey turned", turned, 1},
+        {"CMYK 8", RawSamplesTiff(file("c8.tif"), "cmyk", 2, 1, 8, QByteArray("\x0a\x14\x1e\x28\xfa\x00\x80\xff", 8)), 5},
+        {"CMYK 16 with a profile",
+         RawSamplesTiff(file("c16.tif"), "cmyk", 1, 1, 16, BigEndian16({65535, 32767, 1, 0}), {"-profile", file("ink.icc")}), 5},
+        {"CMYK 8 tiled", RawSamplesTiff(file("ct.tif"), "cmyk", 40, 40, 8, QByteArray(40 * 40 * 4, '\x40'), lzwTiles), 5},
     };
     for (Case const& c : cases)
     {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(ToolTag(c.path, QStringLiteral("-PhotometricInterpretation")), QString::number(c.photometric));
-        ImageIO io;
-        io.read(c.path);
-        ASSERT_TRUE(io.image);
-        EXPECT_EQ(io.image->organization.colorModel, c.model);
-        EXPECT_EQ(io.image->organization.colorChannels, c.model == ColorModelGray ? 1 : 4);
-        EXPECT_FALSE(io.image->organization.hasAlpha);
-        ASSERT_EQ(io.image->bytesPerSample, c.bytes);
-        EXPECT_EQ(c.bytes == 1 ? SamplesOf<uint8_t>(*io.image, c.x, c.y) : SamplesOf<uint16_t>(*io.image, c.x, c.y),
-                  c.expected);
-        EXPECT_EQ(io.iccProfile, c.profile);
+        EXPECT_EQ(MessageOfRead(c.path), QStringLiteral("Unsupported image format."));
     }
 }
 
-// A grey or a CMYK TIFF whose orientation is 6 is turned upright as an RGB
-// one is: 4 x 1 becomes 1 x 4, the source's third pixel third from the top.
-TEST_F(ImageIOTest, GreyAndCmykTiffsAreTurnedUpright)
+// A host's grey or CMYK pixels (the plug-in's photo-sharing upload renders
+// them) become an sRGB JPEG: grey through the profile set on the writer (90
+// at gamma 1.8 is 0.153 of full light, sRGB 109) or, without one, as it is in
+// all three colours; CMYK, held as the host holds it (full scale less the
+// ink), through the profile (the half-strength one: full cyan is sRGB 128,
+// 255, 255) or, without one, the plain ink relation (full magenta and half
+// black: 128, 0, 128). As a TIFF they are refused and no file is left.
+TEST_F(ImageIOTest, HostGreyAndCmykBecomeRgbJpegsAndAreRefusedAsTiffs)
 {
-    struct Case
-    {
-        char const* kind;
-        QByteArray samples;
-        std::vector<int> third;
-    } const cases[] = {
-        {"gray", QByteArray("\x00\x33\xc8\xff", 4), {200}},
-        {"cmyk", QByteArray(16, '\0').replace(8, 4, QByteArray("\x0a\x14\x1e\x28", 4)), {245, 235, 225, 215}},
-    };
-    for (Case const& c : cases)
-    {
-        SCOPED_TRACE(c.kind);
-        QString const path = RawSamplesTiff(file(QStringLiteral("%1-turned.tif").arg(c.kind)), c.kind, 4, 1, 8, c.samples);
-        RunTool(QStringLiteral("exiftool"), {"-n", "-overwrite_original", "-Orientation=6", path});
-        ImageIO io;
-        io.read(path);
-        ASSERT_EQ(io.image->Width(), 1);
-        ASSERT_EQ(io.image->Height(), 4);
-        EXPECT_EQ(io.orientation, 1);
-        EXPECT_EQ(SamplesOf<uint8_t>(*io.image, 0, 2), c.third);
-    }
-}
-
-// A grey or CMYK image is saved as a TIFF of its own kind and depth with
-// its profile, and reads back sample for sample; as a JPEG it becomes sRGB:
-// grey through its profile (90 at gamma 1.8 is 0.153 of full light, sRGB
-// 109) or, without one, as it is in all three colours; inks through their
-// profile (the half-strength one: full cyan is sRGB 128, 255, 255) or,
-// without one, the plain ink relation (full magenta and half black: 128,
-// 0, 128).
-TEST_F(ImageIOTest, GreyAndCmykAreSavedInTheirOwnKindAndAsRgbJpegs)
-{
-    QByteArray const greyIcc = GreyProfile(1.8), inkIcc = InkRelationProfile::Make(0.5);
-    WriteBytes(file("grey.icc"), greyIcc);
-    WriteBytes(file("ink.icc"), inkIcc);
-    QByteArray flatCyan, flatMagenta;
-    for (int i = 0; i < 16 * 16; ++i)
-    {
-        flatCyan.append(QByteArray("\xff\x00\x00\x00", 4));
-        flatMagenta.append(QByteArray("\x00\xff\x00\x80", 4));
-    }
     struct Case
     {
         char const* name;
-        QString path;
-        char const* photometric;
-        char const* bits;
-        char const* samples;
+        ColorModel model;
+        int bytes;
+        std::vector<int> samples;  // every pixel's, in the host's convention
         QByteArray profile;
         std::vector<int> jpegColour;  // the JPEG's centre pixel
     } const cases[] = {
-        {"grey 8", RawSamplesTiff(file("g8.tif"), "gray", 16, 16, 8, QByteArray(256, '\x5a'), {"-profile", file("grey.icc")}),
-         "1", "8", "1", greyIcc, {109, 109, 109}},
-        {"grey 16", RawSamplesTiff(file("g16.tif"), "gray", 16, 16, 16, BigEndian16(std::vector<int>(256, 0xc000))), "1",
-         "16", "1", {}, {191, 191, 191}},
-        {"CMYK 8 with its profile", RawSamplesTiff(file("c8.tif"), "cmyk", 16, 16, 8, flatCyan, {"-profile", file("ink.icc")}),
-         "5", "8 8 8 8", "4", inkIcc, {128, 255, 255}},
-        {"CMYK 16 without", RawSamplesTiff(file("c16.tif"), "cmyk", 16, 16, 16, [&] {
-             QByteArray b;
-             for (int i = 0; i < 256; ++i)
-                 b.append(BigEndian16({0, 65535, 0, 32896}));
-             return b;
-         }()),
-         "5", "16 16 16 16", "4", {}, {127, 0, 127}},
+        {"grey 8 with a profile", ColorModelGray, 1, {90}, GreyProfile(1.8), {109, 109, 109}},
+        {"grey 16", ColorModelGray, 2, {24576}, {}, {191, 191, 191}},
+        {"CMYK 8 with a profile", ColorModelCMYK, 1, {0, 255, 255, 255}, InkRelationProfile::Make(0.5), {128, 255, 255}},
+        {"CMYK 16 without", ColorModelCMYK, 2, {32768, 0, 32768, 16384}, {}, {127, 0, 127}},
     };
     for (Case const& c : cases)
     {
         SCOPED_TRACE(c.name);
+        int const channels = int(c.samples.size());
+        auto const source = std::make_shared<BFImageBuffer>(PixelOrganization(c.model, channels, false),
+                                                            IntRect(0, 0, 16, 16), c.bytes);
+        for (int y = 0; y < 16; ++y)
+        {
+            auto* row = static_cast<unsigned char*>(source->data) + y * source->rowStride;
+            for (int i = 0; i < 16 * channels; ++i)
+            {
+                int const v = c.samples[size_t(i % channels)];
+                if (c.bytes == 1)
+                    row[i] = static_cast<unsigned char>(v);
+                else
+                    reinterpret_cast<uint16_t*>(row)[i] = static_cast<uint16_t>(v);
+            }
+        }
         ImageIO io;
-        io.read(c.path);
-        std::shared_ptr<BFImageBuffer> const source = io.image;
+        io.iccProfile = c.profile;
         auto pixels = source;
-        io.write(c.path, file("out.tif"), {}, pixels, 0.9f);
-        QString const out = file("out.tif");
-        EXPECT_EQ(ToolTag(out, QStringLiteral("-PhotometricInterpretation")), QString::fromLatin1(c.photometric));
-        EXPECT_EQ(ToolTag(out, QStringLiteral("-BitsPerSample")), QString::fromLatin1(c.bits));
-        EXPECT_EQ(ToolTag(out, QStringLiteral("-SamplesPerPixel")), QString::fromLatin1(c.samples));
-        ImageIO back;
-        back.read(out);
-        EXPECT_EQ(back.iccProfile, c.profile);
-        ASSERT_EQ(back.image->organization.colorModel, source->organization.colorModel);
-        ASSERT_EQ(back.image->bytesPerSample, source->bytesPerSample);
-        for (int y = 0; y < 16; y += 5)
-            EXPECT_EQ(0, std::memcmp(static_cast<char const*>(back.image->data) + y * back.image->rowStride,
-                                     static_cast<char const*>(source->data) + y * source->rowStride,
-                                     size_t(16) * size_t(source->pixelStride)));
-
-        pixels = source;
-        io.write(c.path, file("out.jpg"), {}, pixels, 0.9f);
+        io.write(QString(), file("out.jpg"), {}, pixels, 0.9f);
         EXPECT_EQ(ToolTag(file("out.jpg"), QStringLiteral("-ColorComponents")), QStringLiteral("3"));
         ImageIO jpeg;
         jpeg.read(file("out.jpg"));
@@ -355,11 +277,24 @@ TEST_F(ImageIOTest, GreyAndCmykAreSavedInTheirOwnKindAndAsRgbJpegs)
         std::vector<int> const shown = PixelOf<uint8_t>(*jpeg.image, 8, 8);
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(shown[size_t(i)], c.jpegColour[size_t(i)], 3) << i;
+
+        pixels = source;
+        try
+        {
+            io.write(QString(), file("out.tif"), {}, pixels, 0.9f);
+            ADD_FAILURE() << "written as a TIFF";
+        }
+        catch (ImageIOException const& e)
+        {
+            EXPECT_TRUE(e.message.startsWith(QStringLiteral("Unable to write image."))) << e.message.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(file("out.tif")));
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.tif*")}, QDir::Files), QStringList());
     }
 }
 
-// Formats, layouts and depths outside 8/16-bit RGB, grey and CMYK TIFFs
-// are refused with their messages; broken files throw instead of ending or hanging the process.
+// Formats, layouts and depths outside 8/16-bit RGB are refused with their
+// messages (a kind other than RGB before its depth, alpha before the kind); broken files throw instead of ending or hanging the process.
 TEST_F(ImageIOTest, RefusalsAndBrokenFilesThrowTheirMessages)
 {
     auto make = [&](QString const& name, QStringList arguments) {
@@ -384,9 +319,9 @@ TEST_F(ImageIOTest, RefusalsAndBrokenFilesThrowTheirMessages)
     QString const good = make("good.jpg", {"-size", "64x64", "plasma:", "-quality", "90"});
     QString const goodTiff = make("good.tif", {"-size", "64x64", "xc:red", "-depth", "16"});
     QByteArray const jpeg = FileBytes(good), tiff = FileBytes(goodTiff);
-    // A 20 x 20 tiled CMYK TIFF whose tiles are said to be 65520 pixels a
-    // side: 34 GB a tile for four 16-bit samples (a fuzzer's find).
-    QByteArray hugeTiles = FileBytes(make("tiled.tif", {"-size", "20x20", "xc:red", "-colorspace", "CMYK", "-depth", "16",
+    // A 20 x 20 tiled RGB TIFF whose tiles are said to be 65520 pixels a
+    // side: 25 GB a tile for three 16-bit samples (a fuzzer's find).
+    QByteArray hugeTiles = FileBytes(make("tiled.tif", {"-size", "20x20", "xc:red", "-depth", "16",
                                                          "-define", "tiff:tile-geometry=16x16"}));
     {
         auto* b = reinterpret_cast<unsigned char*>(hugeTiles.data());
@@ -438,9 +373,9 @@ TEST_F(ImageIOTest, RefusalsAndBrokenFilesThrowTheirMessages)
         {palette, "Unsupported image format."},
         {lab, "Unsupported image format."},
         {planar, "Unsupported image format."},
-        {bilevel, "Unsupported bit depth: 1 bits per pixel"},
-        {nibbles, "Unsupported bit depth: 4 bits per pixel"},
-        {greyFloat, "Unsupported bit depth: 32 bits per pixel"},
+        {bilevel, "Unsupported image format."},
+        {nibbles, "Unsupported image format."},
+        {greyFloat, "Unsupported image format."},
         {floats, "Unsupported bit depth: 96 bits per pixel"},
         {file("missing.jpg"), "Please check the filename and permissions."},
         {write("cut.jpg", jpeg.left(jpeg.size() / 2)), "The image may be corrupt."},

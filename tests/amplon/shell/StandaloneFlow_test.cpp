@@ -30,6 +30,7 @@
 #include <QElapsedTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "AboutBox.h"
@@ -1740,66 +1741,40 @@ void EnlargeTwiceAndOk(StandaloneRun& run, QString const& expectedOutput = QStri
     EXPECT_TRUE(UiWait([&] { return run.rendered; }, 60000));
 }
 
-// Every sample of a file as ImageMagick reads it, in its own kind ("gray"
-// or "cmyk") and depth, 16-bit ones big-endian.
-std::vector<int> FileSamples(QString const& path, QString const& kind, int depth)
-{
-    QByteArray const raw = RunTool("convert", {path, "-depth", QString::number(depth), "-endian", "MSB", kind + ":-"});
-    std::vector<int> samples;
-    auto const* p = reinterpret_cast<unsigned char const*>(raw.constData());
-    for (int i = 0; i + depth / 8 <= raw.size(); i += depth / 8)
-        samples.push_back(depth == 8 ? p[i] : (p[i] << 8 | p[i + 1]));
-    return samples;
-}
-
 } // namespace
 
-// Grey and CMYK TIFFs of 8 and 16 bits, made by ImageMagick from two sRGB
-// halves, enlarged 200 % in one batch beside RGB ones: each file is twice
-// the size, of its own kind and depth, with its profile, and each half
-// keeps its samples.
-// ImageMagick's grey of red (255, 0, 0) is its Rec. 709 luma, 0.2126 x 255 =
-// 54 (8 bits) or 0.2126 x 65535 = 13933 (16 bits), and white 255 / 65535; its
-// CMYK of red is no cyan, full magenta and yellow, no black, and of
-// (0, 128, 255) full cyan, magenta 1 - 128/255 (127; 16 bits 65535 - 128 x 257
-// = 32639), no yellow or black.
-TEST_F(StandaloneFlowTest, GreyAndCmykTiffsEnlargeTwiceInTheirOwnKindWithTheirProfile)
+// Grey and CMYK TIFFs of 8 and 16 bits (with a profile or without), made
+// by ImageMagick, in one batch with RGB ones enlarged 200 %: the RGB files
+// come out twice the size in their depth; the grey and CMYK ones are named
+// in the batch's one report as not read, "Unsupported image format.", get
+// no file, and stay as they were.
+TEST_F(StandaloneFlowTest, GreyAndCmykTiffsOfABatchAreRefusedAndTheRgbOnesEnlarge)
 {
-    QByteArray const greyIcc = GreyProfile(2.2), inkIcc = InkRelationProfile::Make(1.0);
-    WriteBytes(dir.filePath("grey.icc"), greyIcc);
-    WriteBytes(dir.filePath("ink.icc"), inkIcc);
+    WriteBytes(dir.filePath("grey.icc"), GreyProfile(2.2));
+    WriteBytes(dir.filePath("ink.icc"), InkRelationProfile::Make(1.0));
     struct Case
     {
         char const* name;
-        char const* left;
-        char const* right;
         char const* space;
         int depth;
-        QString kind;
-        char const* photometric;
-        QByteArray profile;
-        std::vector<int> leftSamples, rightSamples;
+        char const* profile;  // a file in dir, or none
+        bool refused;
     } const cases[] = {
-        {"grey8", "rgb(255,0,0)", "rgb(255,255,255)", "Gray", 8, "gray", "1", greyIcc, {54}, {255}},
-        {"grey16", "rgb(255,0,0)", "rgb(255,255,255)", "Gray", 16, "gray", "1", {}, {13933}, {65535}},
-        {"cmyk8", "rgb(255,0,0)", "rgb(0,128,255)", "CMYK", 8, "cmyk", "5", {}, {0, 255, 255, 0}, {255, 127, 0, 0}},
-        {"cmyk16", "rgb(255,0,0)", "rgb(0,128,255)", "CMYK", 16, "cmyk", "5", inkIcc, {0, 65535, 65535, 0},
-         {65535, 32639, 0, 0}},
-        {"rgb16", "rgb(255,0,0)", "rgb(0,128,255)", "sRGB", 16, "rgb", "2", {}, {65535, 0, 0},
-         {0, 32896, 65535}},
-        {"rgb8", "rgb(255,0,0)", "rgb(0,128,255)", "sRGB", 8, "rgb", "2", {}, {255, 0, 0},
-         {0, 128, 255}},
+        {"rgb8", "sRGB", 8, nullptr, false},   {"grey8", "Gray", 8, "grey.icc", true},
+        {"grey16", "Gray", 16, nullptr, true}, {"cmyk8", "CMYK", 8, nullptr, true},
+        {"cmyk16", "CMYK", 16, "ink.icc", true}, {"rgb16", "sRGB", 16, nullptr, false},
     };
     QStringList files;
+    std::map<QString, QByteArray> before;
     for (Case const& c : cases)
     {
         QString const path = dir.filePath(QStringLiteral("%1.tif").arg(c.name));
-        QStringList arguments{"-size", "40x60", QStringLiteral("xc:%1").arg(c.left), QStringLiteral("xc:%1").arg(c.right),
-                              "+append", "-colorspace", c.space, "-depth", QString::number(c.depth)};
-        if (!c.profile.isEmpty())
-            arguments << "-profile" << dir.filePath(c.kind == "gray" ? "grey.icc" : "ink.icc");
+        QStringList arguments{"-size", "40x60", "xc:rgb(255,0,0)", "xc:rgb(0,128,255)", "+append", "-colorspace",
+                              c.space, "-depth", QString::number(c.depth)};
+        if (c.profile)
+            arguments << "-profile" << dir.filePath(c.profile);
         RunTool("convert", arguments << path);
-        ASSERT_EQ(ToolTag(path, "-PhotometricInterpretation"), QString::fromLatin1(c.photometric)) << c.name;
+        before[path] = FileBytes(path);
         files << path;
     }
 
@@ -1808,88 +1783,53 @@ TEST_F(StandaloneFlowTest, GreyAndCmykTiffsEnlargeTwiceInTheirOwnKindWithTheirPr
     ASSERT_EQ(d.imageList->count(), int(std::size(cases)));
     EnlargeTwiceAndOk(run, QStringLiteral("160 x 120 pixels (from 80 x 60)"));
     EXPECT_EQ(run.result, 0);
-    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_EQ(messages[0].count('\n'), 4) << messages[0].toStdString();
 
     for (Case const& c : cases)
     {
         SCOPED_TRACE(c.name);
+        QString const path = dir.filePath(QStringLiteral("%1.tif").arg(c.name));
         QString const out = dir.filePath(QStringLiteral("%1_enlarged.tif").arg(c.name));
-        EXPECT_EQ(QString::fromUtf8(RunTool("identify", {"-format", "%w %h %z", out})),
-                  QStringLiteral("160 120 %1").arg(c.depth));
-        EXPECT_EQ(ToolTag(out, "-PhotometricInterpretation"), QString::fromLatin1(c.photometric));
-        EXPECT_EQ(ToolTag(out, "-SamplesPerPixel"), QString::number(c.leftSamples.size()));
-        ImageIO written;
-        written.read(out);
-        EXPECT_EQ(written.iccProfile, c.profile);
-        std::vector<int> const samples = FileSamples(out, c.kind, c.depth);
-        size_t const channels = c.leftSamples.size();
-        ASSERT_EQ(samples.size(), size_t(160 * 120) * channels);
-        // The mean of a patch of each half, away from the seam and the
-        // edges: the render's film grain moves single pixels, not the
-        // mean. Within a level and a half of 8 bits.
-        double const tolerance = c.depth == 8 ? 1.5 : 1.5 * 257;
-        for (auto const& [left, expected] : {std::pair<int, std::vector<int>>{10, c.leftSamples}, {110, c.rightSamples}})
-            for (size_t i = 0; i < channels; ++i)
-            {
-                double sum = 0;
-                for (int y = 40; y < 80; ++y)
-                    for (int x = left; x < left + 40; ++x)
-                        sum += samples[(size_t(y) * 160 + size_t(x)) * channels + i];
-                EXPECT_NEAR(sum / 1600.0, expected[i], tolerance) << "from x " << left << ", sample " << i;
-            }
+        EXPECT_EQ(FileBytes(path), before[path]);
+        EXPECT_EQ(messages[0].contains("Unable to load '" + path + "': Unsupported image format.\n"), c.refused);
+        if (c.refused)
+        {
+            EXPECT_FALSE(QFile::exists(out));
+            continue;
+        }
+        EXPECT_EQ(QString::fromUtf8(RunTool("identify", {"-format", "%w %h %z %[colorspace]", out})),
+                  QStringLiteral("160 120 %1 sRGB").arg(c.depth));
     }
 }
 
-// Grey and CMYK TIFFs enlarge as their RGB twins do: ImageMagick makes
-// each pair from one picture of dark and light quarters (greys only for
-// the grey pair), and the grey or CMYK result, read back as RGB (CMYK by
-// the plain ink relation), follows the RGB result's profile across the
-// edges, each column averaged over the rows (the film grain is random per
-// image).
-TEST_F(StandaloneFlowTest, GreyAndCmykTiffsEnlargeAsTheirRgbTwinsDo)
+// A grey TIFF beside an RGB one: shown from the strip, it is refused with
+// "Unable to load '...': Unsupported image format.", leaves the strip, and
+// the RGB photograph stays shown; OK enlarges the RGB one alone, reporting
+// nothing more, and leaves the grey file as it was.
+TEST_F(StandaloneFlowTest, AGreyTiffBesideAnRgbOneIsRefusedWhenShownAndLeavesTheBatch)
 {
-    QString const rgb = dir.filePath("twin.tif"), cmyk = dir.filePath("twin-cmyk.tif");
-    QString const greyRgb = dir.filePath("twin-greys.tif"), grey = dir.filePath("twin-grey.tif");
-    RunTool("convert", {"-size", "30x60", "xc:rgb(40,40,40)", "xc:rgb(220,220,220)", "xc:rgb(30,90,160)",
-                        "xc:rgb(240,200,60)", "+append", "-depth", "8", rgb});
-    RunTool("convert", {rgb, "-colorspace", "CMYK", "-depth", "8", cmyk});
-    RunTool("convert", {"-size", "30x60", "xc:rgb(40,40,40)", "xc:rgb(220,220,220)", "xc:rgb(90,90,90)",
-                        "xc:rgb(200,200,200)", "+append", "-depth", "8", greyRgb});
-    RunTool("convert", {greyRgb, "-colorspace", "Gray", "-depth", "8", grey});
-    StandaloneRun run({rgb, cmyk, greyRgb, grey});
-    EnlargeTwiceAndOk(run);
-    ASSERT_EQ(run.result, 0);
-    auto columns = [](QString const& path) {
-        QByteArray const raw = RunTool("convert", {path, "-colorspace", "sRGB", "-type", "TrueColor", "-depth", "8", "rgb:-"});
-        std::vector<double> means(240 * 3, 0.0);
-        if (raw.size() != 240 * 120 * 3)
-            return std::vector<double>();
-        for (int y = 0; y < 120; ++y)
-            for (int i = 0; i < 240 * 3; ++i)
-                means[size_t(i)] += static_cast<unsigned char>(raw[y * 240 * 3 + i]) / 120.0;
-        return means;
-    };
-    // Away from the seams within 3 levels; on the two columns either side of
-    // a seam a CMYK halo differs: the render's luminance ratio scales each
-    // CMYK sample, black among them, so an edge comes out steeper than in
-    // RGB. Read with RGB's rules, CMYK samples were off by up to 192 levels.
-    struct Pair
-    {
-        QString twin, other;
-        double seamTolerance;
-    } const pairs[] = {{"twin", "twin-cmyk", 30.0}, {"twin-greys", "twin-grey", 3.0}};
-    for (Pair const& pair : pairs)
-    {
-        SCOPED_TRACE(pair.other.toStdString());
-        std::vector<double> const fromRgb = columns(dir.filePath(pair.twin + "_enlarged.tif"));
-        std::vector<double> const fromOther = columns(dir.filePath(pair.other + "_enlarged.tif"));
-        ASSERT_EQ(fromRgb.size(), size_t(240 * 3));
-        ASSERT_EQ(fromOther.size(), size_t(240 * 3));
-        for (size_t i = 0; i < fromRgb.size(); ++i)
-        {
-            int const x = int(i / 3);
-            bool const seam = std::abs(x - 60) <= 2 || std::abs(x - 120) <= 2 || std::abs(x - 180) <= 2;
-            EXPECT_NEAR(fromOther[i], fromRgb[i], seam ? pair.seamTolerance : 3.0) << "column " << x << ", channel " << i % 3;
-        }
-    }
+    QString const rgb = dir.filePath("rgb.tif"), grey = dir.filePath("grey.tif");
+    RunTool("convert", {"-size", "80x60", "gradient:red-blue", "-depth", "8", rgb});
+    RunTool("convert", {"-size", "90x50", "gradient:white-black", "-colorspace", "Gray", "-depth", "8", grey});
+    QByteArray const greyBytes = FileBytes(grey);
+    StandaloneRun run({rgb, grey});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_EQ(d.imageList->count(), 2);
+    EXPECT_EQ(run.adapter.currentImageName(), QStringLiteral("rgb.tif"));
+
+    QTest::mouseClick(d.imageList->viewport(), Qt::LeftButton, {}, d.imageList->visualItemRect(d.imageList->item(1)).center());
+    ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage() && !messages.isEmpty(); }));
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_EQ(messages[0], "Unable to load '" + grey + "': Unsupported image format.");
+    EXPECT_EQ(d.imageList->count(), 1);
+    EXPECT_EQ(run.adapter.imageCount(), 1);
+    EXPECT_EQ(run.adapter.currentImageName(), QStringLiteral("rgb.tif"));
+
+    EnlargeTwiceAndOk(run, QStringLiteral("160 x 120 pixels (from 80 x 60)"));
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_EQ(ToolTag(dir.filePath("rgb_enlarged.tif"), "-ImageSize"), QStringLiteral("160 120"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("grey_enlarged.tif")));
+    EXPECT_EQ(FileBytes(grey), greyBytes);
 }

@@ -1,6 +1,7 @@
-// The enlargement window over grey and CMYK TIFFs as the standalone
-// application opens them: the preview, the navigator and the crop view
-// and the strip show the colours the files describe.
+// The enlargement window over TIFFs as the standalone application opens
+// them: for an RGB one the preview, the navigator, the crop view and the
+// strip show the colours the file describes; grey and CMYK ones are
+// refused, and their strip squares stay empty without a word until shown.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include "GeneralFilter.h"
 #include "MultipleThumbnailsWidget.h"
 #include "Preview.h"
+#include "ShellMessages.h"
 #include "PreviewView.h"
 #include "StandaloneHostAdapter.h"
 #include "ThumbnailWidget.h"
@@ -38,33 +40,20 @@ void ExpectColour(QColor const& shown, QColor const& expected, int tolerance, ch
 
 } // namespace
 
-// A grey of 128 in a linear-light grey profile is about 188 on an sRGB
-// screen; ImageMagick's CMYK of sRGB (200, 40, 90), without a profile,
-// shows as that colour again through the standard ink relation. 16-bit
-// files alike, and an RGB TIFF beside them. Each in the full preview, the
-// navigator, the crop view and the strip (which showed no TIFF at all: Qt
-// here reads none).
-TEST(GreyAndCmykSources, TheWindowShowsTheirColours)
+// An 8- and a 16-bit RGB TIFF of sRGB (200, 40, 90) show that colour in
+// the full preview, the navigator, the crop view and the strip (which
+// showed no TIFF at all: Qt here reads none).
+TEST(TiffSources, AnRgbTiffShowsItsColours)
 {
     QTemporaryDir folder;
-    WriteBytes(folder.filePath("linear-grey.icc"), GreyProfile(1.0));
     struct Case
     {
         char const* name;
         QStringList arguments;
         QColor expected;
     } const cases[] = {
-        {"grey.tif", {"-size", "300x200", "xc:gray(128)", "-colorspace", "Gray", "-depth", "8", "-profile",
-                      folder.filePath("linear-grey.icc")},
-         QColor(188, 188, 188)},
-        {"grey16.tif", {"-size", "300x200", "xc:gray(128)", "-colorspace", "Gray", "-depth", "16", "-profile",
-                        folder.filePath("linear-grey.icc")},
-         QColor(188, 188, 188)},
-        {"cmyk.tif", {"-size", "300x200", "xc:rgb(200,40,90)", "-colorspace", "CMYK", "-depth", "8"},
-         QColor(200, 40, 90)},
-        {"cmyk16.tif", {"-size", "300x200", "xc:rgb(200,40,90)", "-colorspace", "CMYK", "-depth", "16"},
-         QColor(200, 40, 90)},
         {"rgb.tif", {"-size", "300x200", "xc:rgb(200,40,90)", "-depth", "8"}, QColor(200, 40, 90)},
+        {"rgb16.tif", {"-size", "300x200", "xc:rgb(200,40,90)", "-depth", "16"}, QColor(200, 40, 90)},
     };
     QSettings().setValue(QStringLiteral("FilterDialog/Amplon/Use Progressive Preview"), false);
     for (Case const& c : cases)
@@ -109,4 +98,53 @@ TEST(GreyAndCmykSources, TheWindowShowsTheirColours)
         dialog.reset();
         PreviewPane::factory() = nullptr;
     }
+}
+
+// Grey and CMYK TIFFs beside an RGB one: the strip makes the RGB one's
+// thumbnail; theirs, refused by the reader, stay the empty square, and
+// nothing is said until one is shown (the load then says why).
+TEST(TiffSources, GreyAndCmykTiffsKeepAnEmptySquareInTheStrip)
+{
+    QTemporaryDir folder;
+    QStringList const names{"rgb.tif", "grey.tif", "cmyk.tif"};
+    RunTool(QStringLiteral("convert"), {"-size", "300x200", "xc:rgb(200,40,90)", "-depth", "8", folder.filePath(names[0])});
+    RunTool(QStringLiteral("convert"),
+            {"-size", "300x200", "xc:gray(128)", "-colorspace", "Gray", "-depth", "8", folder.filePath(names[1])});
+    RunTool(QStringLiteral("convert"),
+            {"-size", "300x200", "xc:rgb(200,40,90)", "-colorspace", "CMYK", "-depth", "8", folder.filePath(names[2])});
+    QStringList said;
+    ShellMessages::setHandler([&said](ShellMessages::Kind, QString const& text) {
+        said.append(text);
+        return true;
+    });
+    AmplonPreviewPane::install();
+    {
+        StandaloneHostAdapter adapter;
+        std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+        QStringList paths;
+        for (QString const& name : names)
+            paths << folder.filePath(name);
+        adapter.addFiles(paths);
+        auto dialog = std::make_unique<AmplonDialog>();
+        dialog->prepareToShow();
+        dialog->show();
+        ASSERT_TRUE(waitFor([&] { return !dialog->isLoadingImage() && dialog->imageList->count() == 3; }, 30000))
+            << said.join('|').toStdString();
+        auto centre = [&](int row) {
+            QIcon const icon = dialog->imageList->item(row)->icon();
+            QImage const picture = icon.pixmap(icon.actualSize(QSize(1000, 1000))).toImage();
+            return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+        };
+        QColor const empty = MultipleThumbnailsWidget::placeholderIcon(80).pixmap(80, 80).toImage().pixelColor(40, 40);
+        ASSERT_TRUE(waitFor([&] { return centre(0) != empty && dialog->imageList->pendingCount() == 0; }, 20000));
+        ExpectColour(centre(0), QColor(200, 40, 90), 3, "strip");
+        EXPECT_EQ(centre(1), empty);
+        EXPECT_EQ(centre(2), empty);
+        EXPECT_EQ(dialog->imageList->count(), 3);
+        EXPECT_TRUE(said.isEmpty()) << said.join('|').toStdString();
+        dialog->grab().save(QStringLiteral("/tmp/amplon-source-window-refused.png"));
+        dialog.reset();
+    }
+    PreviewPane::factory() = nullptr;
+    ShellMessages::setHandler(nullptr);
 }
