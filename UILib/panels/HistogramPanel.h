@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVector>
 
+class DisplayModeCoordinator;
 class DoubleSliderControl;
 class EditWindowServices;
 class HistogramParameterControl;
@@ -35,6 +36,10 @@ public:
     HistogramPanel(EditWindowServices* window, HistogramRenderer* renderer, QWidget* parent = nullptr,
                    const QString& identifier = QStringLiteral("Histogram"),
                    const QString& displayName = tr("Histogram"));
+    // The window's form: the preview's overlays go through the coordinator,
+    // which reports them back to the clipping buttons.
+    HistogramPanel(const QString& identifier, const QString& displayName, EditWindowServices* window,
+                   HistogramRenderer* renderer, DisplayModeCoordinator* coordinator, QWidget* parent);
     ~HistogramPanel() override;
 
     void setModel(MediaItemsModel* model);
@@ -86,6 +91,7 @@ private:
     void connectToModel();
     void disconnectFromModel();
     void applyOverlayWishes();
+    void showClipOverlays(bool black, bool white);
     void dropPendingRequest();
     void setStatusVisible(bool visible);
     void requestHistogramFor(const QModelIndex& index, bool allowThumbnail);
@@ -95,6 +101,7 @@ private:
 
     EditWindowServices* window_;
     QPointer<HistogramRenderer> renderer_;
+    QPointer<DisplayModeCoordinator> coordinator_;
     QWidget* content_;
     QWidget* controlBar_;
     QAction* blackAction_;
