@@ -168,6 +168,18 @@ protected:
                                              << text(last) << ", not " << text(expected);
     }
 
+    // The panel opened, once it shows the image's histogram; null if it
+    // never does.
+    HistogramWidget* openHistogram()
+    {
+        HistogramPanel* panel = window_.histogramPanel();
+        if (!panel)
+            return nullptr;
+        panel->setExpanded(true, false);
+        HistogramWidget* histogram = panel->histogramWidget();
+        return waitForCondition([&] { return histogram->histogramData().binCount() > 0; }) ? histogram : nullptr;
+    }
+
     // A key typed into the window, as a user types it.
     void type(Qt::Key key)
     {
@@ -331,11 +343,8 @@ TEST_F(LumivaneWindowClipping, ToggleClippingSwitchesBothOnFromOneSideAndBothOff
 // from the state the clicks left.
 TEST_F(LumivaneWindowClipping, ThePanelsButtonsShowTheWarningAndTheKeysGoOnFromThem)
 {
-    HistogramPanel* panel = window_.histogramPanel();
-    ASSERT_NE(panel, nullptr);
-    panel->setExpanded(true, false);
-    HistogramWidget* histogram = panel->histogramWidget();
-    ASSERT_TRUE(waitForCondition([&] { return histogram->histogramData().binCount() > 0; }));
+    HistogramWidget* histogram = openHistogram();
+    ASSERT_NE(histogram, nullptr);
     clickButton(histogram->highlightClippingButton());
     EXPECT_TRUE(showsBands(pattern({ Grey, Grey, Grey, Grey, Grey, Grey, Grey, Red })));
     EXPECT_TRUE(window_.displayModeCoordinator()->showClipOverlayWhite());
@@ -378,10 +387,8 @@ TEST_F(LumivaneWindowClipping, ACollapsedPanelTakesTheWarningAwayAndAHiddenOneIg
 TEST_F(LumivaneWindowClipping, ThePanelDrawsTheHistogramOfTheShownImage)
 {
     HistogramPanel* panel = window_.histogramPanel();
-    ASSERT_NE(panel, nullptr);
-    panel->setExpanded(true, false);
-    HistogramWidget* histogram = panel->histogramWidget();
-    ASSERT_TRUE(waitForCondition([&] { return histogram->histogramData().binCount() > 0; }));
+    HistogramWidget* histogram = openHistogram();
+    ASSERT_NE(histogram, nullptr);
     ASSERT_TRUE(waitForCondition([&] { return panel->pendingRenderId() < 0; }));
     QTest::qWait(100);
     const QImage drawn = histogram->grab().toImage();
