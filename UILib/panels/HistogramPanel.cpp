@@ -155,10 +155,8 @@ HistogramPanel::HistogramPanel(EditWindowServices* window, HistogramRenderer* re
                                        0.5);
     whiteWidget_ = makeThresholdWidget(whiteSlider_, tr("White clipping threshold on a scale of 0 to 255"), 128,
                                        255, 254.5);
-    connect(blackSlider_, &ParameterControl::ValueChanged, this,
-            [this](int, QVariant value) { services()->setClipBlackThreshold(value.toFloat()); });
-    connect(whiteSlider_, &ParameterControl::ValueChanged, this,
-            [this](int, QVariant value) { services()->setClipWhiteThreshold(value.toFloat()); });
+    connect(blackSlider_, &ParameterControl::ValueChanged, this, &HistogramPanel::onBlackClippingThresholdValueChanged);
+    connect(whiteSlider_, &ParameterControl::ValueChanged, this, &HistogramPanel::onWhiteClippingThresholdValueChanged);
 
     onThresholdChanged();
     histogram_->setToolTipsEnabled(services()->showToolTips());
@@ -212,7 +210,7 @@ QWidget* HistogramPanel::makeThresholdWidget(DoubleSliderControl*& slider, const
     slider->setFallbackDefault(fallback);
     slider->showValue(fallback);
     layout->addWidget(slider);
-    connect(slider, &SliderControl::mouseWasReleased, this, [this] { services()->refreshCurrentThumbnail(); });
+    connect(slider, &SliderControl::mouseWasReleased, this, &HistogramPanel::onThresholdAdjustmentFinished);
     return widget;
 }
 
@@ -239,6 +237,22 @@ void HistogramPanel::onBlackClippingThresholdTriggered()
 void HistogramPanel::onWhiteClippingThresholdTriggered()
 {
     showThresholdPopover(whiteWidget_, whiteSlider_, services()->clipWhiteThreshold());
+}
+
+void HistogramPanel::onBlackClippingThresholdValueChanged(int, QVariant value)
+{
+    services()->setClipBlackThreshold(value.toFloat());
+}
+
+void HistogramPanel::onWhiteClippingThresholdValueChanged(int, QVariant value)
+{
+    services()->setClipWhiteThreshold(value.toFloat());
+}
+
+void HistogramPanel::onThresholdAdjustmentFinished()
+{
+    // The thumbnails show the new thresholds too.
+    services()->refreshCurrentThumbnail();
 }
 
 void HistogramPanel::onThresholdChanged()

@@ -75,6 +75,9 @@ private slots:
     void onShowOriginalChanged(bool showOriginal);
     void onBlackClippingThresholdTriggered();
     void onWhiteClippingThresholdTriggered();
+    void onBlackClippingThresholdValueChanged(int key, QVariant value);
+    void onWhiteClippingThresholdValueChanged(int key, QVariant value);
+    void onThresholdAdjustmentFinished();
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                        const QVector<int>& roles = QVector<int>());
