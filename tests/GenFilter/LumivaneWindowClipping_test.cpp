@@ -324,7 +324,8 @@ TEST_F(LumivaneWindowClipping, F7AndF8SwitchTheirSideOfTheWarningAndThePanelsBut
               QKeySequence(Qt::Key_F7));
 }
 
-// "Toggle Clipping": with one side on both come on, pressed again both go.
+// "Toggle Clipping": with one side on both come on, pressed again both go;
+// on again, at the stored thresholds.
 TEST_F(LumivaneWindowClipping, ToggleClippingSwitchesBothOnFromOneSideAndBothOffAgain)
 {
     QAction* both = ShortcutManager::instance()->actionForIdentifier(QStringLiteral("toggleClipping"));
@@ -337,6 +338,12 @@ TEST_F(LumivaneWindowClipping, ToggleClippingSwitchesBothOnFromOneSideAndBothOff
     both->trigger();
     EXPECT_TRUE(showsBands(kPlain));
     EXPECT_EQ(buttons(), "- -");
+
+    // The keys' warning is painted at the thresholds the preferences hold.
+    window_.setClipBlackThreshold(24.0f);
+    window_.setClipWhiteThreshold(215.0f);
+    both->trigger();
+    EXPECT_TRUE(showsBands(kWidened));
 }
 
 // The panel's own buttons, clicked: the same warning, and the keys pick up
