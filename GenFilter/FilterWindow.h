@@ -546,6 +546,9 @@ public slots:
     void OnUIParameterChanged(int key, QVariant value);
     void OnUIParametersChanged(QList<QPair<int, QVariant>> parameters);
     void onPreviewParameterChanged(int key, QVariant value);
+    // A display-mode code that switches the clipping display: shown through
+    // setClipOverlays and answered to the key's controls; false for others.
+    bool showClipOverlaysFor(int code);
     void AddStepToUndoStack(QVariant description, bool force = false);
     void setModifiedFlag(bool val);
     void Undo();

@@ -12,6 +12,7 @@
 #include "MediaItemsModel.h"
 #include "ParameterControl.h"
 #include "ParameterRegistry.h"
+#include "PreviewDisplayParams.h"
 #include "Scanner.h"
 #include "SharedSettings.h"
 #include "TipManager.h"
@@ -35,7 +36,43 @@ void setQuietly(ParameterControl* control, int key, const QVariant& value)
     control->blockSignals(wasBlocked);
 }
 
+constexpr int kNormalDisplay = fourCharCode("BKpp");
+
+// The clipping displays are kept as their mode flags (what the renders
+// read); the controls speak in their parameter codes.
+bool isClipOverlayFlag(int mode)
+{
+    return mode == 128 || mode == 256 || mode == 384;
+}
+
+int displayModeCode(int mode)
+{
+    if (!isClipOverlayFlag(mode))
+        return mode;
+    PreviewDisplayParams preview;
+    preview.displayMode = mode;
+    return preview.displayModeParameter();
+}
+
 } // namespace
+
+bool FilterWindow::showClipOverlaysFor(int code)
+{
+    const int mode = PreviewDisplayParams::displayModeFromParameter(code);
+    const int shown = m_model ? m_model->displayParamValue(MediaItemsModel::DisplayModeRole).toInt() : 0;
+    // Back to the normal display only ends a clipping display; other modes
+    // keep their own road.
+    if (!isClipOverlayFlag(mode) && !(code == kNormalDisplay && isClipOverlayFlag(shown)))
+        return false;
+    setClipOverlays(mode & 128, mode & 256);
+    // The value comes back to the controls of the key, as the mode they
+    // asked for (the coordinator changes its state only then).
+    const QList<ParameterControl*> controls = m_controlListsByKey.value(EditKey::DisplayMode);
+    for (ParameterControl* control : controls)
+        setQuietly(control, EditKey::DisplayMode, isClipOverlayFlag(mode) ? code : kNormalDisplay);
+    m_pushedValues.insert(EditKey::DisplayMode, isClipOverlayFlag(mode) ? code : kNormalDisplay);
+    return true;
+}
 
 void FilterWindow::registerParameterControl(ParameterControl* control, bool primary)
 {
@@ -80,7 +117,7 @@ void FilterWindow::CopyCurrentParametersToControls(bool force)
         pushParameter(it.key(), it.value(), force);
     if (m_model) {
         const QVariant mode = m_model->displayParamValue(MediaItemsModel::DisplayModeRole);
-        pushParameter(EditKey::DisplayMode, QVariant(mode.toInt()), force);
+        pushParameter(EditKey::DisplayMode, QVariant(displayModeCode(mode.toInt())), force);
     }
     m_pushing = false;
 }
@@ -180,6 +217,8 @@ void FilterWindow::showVideoTipOnce()
 void FilterWindow::onPreviewParameterChanged(int key, QVariant value)
 {
     parameterPushedToControls(key, value);
+    if (key == EditKey::DisplayMode && showClipOverlaysFor(value.toInt()))
+        return;
     if (m_model && m_model->selectionModel()) {
         const QModelIndex current = m_model->selectionModel()->currentIndex();
         if (key == EditKey::ItemToShow)

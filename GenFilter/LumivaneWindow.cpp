@@ -137,10 +137,12 @@ void LumivaneWindow::InitControls()
         { "model", &LumivaneWindow::createModel },
         { "collections", &LumivaneWindow::createCollections },
         { "browser views", &LumivaneWindow::createBrowserViews },
+        { "histogram renderer", &LumivaneWindow::createHistogramRenderer },
         { "preferences", &LumivaneWindow::createPreferenceObjects },
         { "folders", &LumivaneWindow::createFoldersPanel },
         { "grid commands", &LumivaneWindow::createGridCommands },
         { "navigator", &LumivaneWindow::createNavigatorPanel },
+        { "histogram", &LumivaneWindow::createHistogramPanel },
         { "actions", &LumivaneWindow::createActions },
         { "main buttons", &LumivaneWindow::createMainButtons },
         { "parameter controls", &LumivaneWindow::InitParameterControls },
@@ -375,7 +377,7 @@ void LumivaneWindow::createActions()
     m_actions->registerActions(launchMode());
     // Escape, Fit, 1:1 and Grid are the window's own.
     for (const char* command : { "singleRename", "auditionPresets", "toggleLayout",
-                                 "flipVertical", "flipHorizontal", "saveCurrentPreset", "toggleClipping" })
+                                 "flipVertical", "flipHorizontal", "saveCurrentPreset" })
         passOver(QStringLiteral("action ") + QLatin1String(command), QStringLiteral("its component"));
 }
 

@@ -74,6 +74,9 @@ class DCPPresetManager;
 class CopyPaster;
 class FilmstripDock;
 class FilterSortDock;
+class DisplayModeCoordinator;
+class HistogramPanel;
+class HistogramRenderer;
 class FilterSortBar;
 class ThumbnailWidget;
 class FolderMonitor;
@@ -741,6 +744,24 @@ public:
 private:
     void createHistoryPanel();
     HistoryPanel* m_historyPanel = nullptr;
+
+    // The histogram's renderer, the preview's display-mode coordinator, the
+    // "Histogram" panel and its three clipping keys
+    // (LumivaneWindowHistogram.cpp).
+public:
+    HistogramRenderer* histogramRenderer() const { return m_histogramRenderer; }
+    DisplayModeCoordinator* displayModeCoordinator() const { return m_displayModeCoordinator; }
+    HistogramPanel* histogramPanel() const;
+    // F7, F8 and "Toggle Clipping": 1 shadows, 2 highlights, 3 both.
+    void toggleClipping(int sides);
+
+private:
+    void createHistogramRenderer();
+    void createHistogramPanel();
+    void createClippingActions();
+    HistogramRenderer* m_histogramRenderer = nullptr;
+    DisplayModeCoordinator* m_displayModeCoordinator = nullptr;
+    QPointer<HistogramPanel> m_histogramPanel;
 
     // The context of the geometry tools' connections that reach the window
     // (LumivaneWindowGeometry.cpp). Declared last, it goes first of the

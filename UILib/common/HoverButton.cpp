@@ -68,6 +68,13 @@ bool HoverButton::eventFilter(QObject* watched, QEvent* event)
     return QToolButton::eventFilter(watched, event);
 }
 
+void HoverButton::checkStateSet()
+{
+    QToolButton::checkStateSet();
+    if (!hovered_)
+        setActivated(isChecked());
+}
+
 void HoverButton::removeWindowFilter()
 {
     if (filteredWindow_)

@@ -27,6 +27,9 @@ protected:
     void leaveEvent(QEvent* event) override;
     // On the button's window: a deactivated window takes the pointer away.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Checked from elsewhere (a key) away from the pointer: activated
+    // follows, so that a later click and leave can switch it off again.
+    void checkStateSet() override;
 
 private:
     void setActivated(bool activated);

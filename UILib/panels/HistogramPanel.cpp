@@ -2,6 +2,7 @@
 
 #include "ClickableWidget.h"
 #include "ClippingButton.h"
+#include "DisplayModeCoordinator.h"
 #include "DoubleSliderControl.h"
 #include "EditWindowServices.h"
 #include "FourCharCode.h"
@@ -107,10 +108,16 @@ HistogramPanel::HistogramPanel(EditWindowServices* window, HistogramRenderer* re
 
     // The preview's overlays follow the clipping buttons.
     connect(histogram_, &HistogramWidget::shadowClippingChanged, this, [this](bool on) {
-        services()->setClipOverlays(on, histogram_->highlightClippingButton()->activated());
+        if (coordinator_)
+            coordinator_->setShowClipOverlayBlack(on);
+        else
+            services()->setClipOverlays(on, histogram_->highlightClippingButton()->activated());
     });
     connect(histogram_, &HistogramWidget::highlightClippingChanged, this, [this](bool on) {
-        services()->setClipOverlays(histogram_->shadowClippingButton()->activated(), on);
+        if (coordinator_)
+            coordinator_->setShowClipOverlayWhite(on);
+        else
+            services()->setClipOverlays(histogram_->shadowClippingButton()->activated(), on);
     });
 
     setControlBarWidget(controlBar_);
@@ -148,10 +155,8 @@ HistogramPanel::HistogramPanel(EditWindowServices* window, HistogramRenderer* re
                                        0.5);
     whiteWidget_ = makeThresholdWidget(whiteSlider_, tr("White clipping threshold on a scale of 0 to 255"), 128,
                                        255, 254.5);
-    connect(blackSlider_, &ParameterControl::ValueChanged, this,
-            [this](int, QVariant value) { services()->setClipBlackThreshold(value.toFloat()); });
-    connect(whiteSlider_, &ParameterControl::ValueChanged, this,
-            [this](int, QVariant value) { services()->setClipWhiteThreshold(value.toFloat()); });
+    connect(blackSlider_, &ParameterControl::ValueChanged, this, &HistogramPanel::onBlackClippingThresholdValueChanged);
+    connect(whiteSlider_, &ParameterControl::ValueChanged, this, &HistogramPanel::onWhiteClippingThresholdValueChanged);
 
     onThresholdChanged();
     histogram_->setToolTipsEnabled(services()->showToolTips());
@@ -159,6 +164,20 @@ HistogramPanel::HistogramPanel(EditWindowServices* window, HistogramRenderer* re
     histogram_->setChannel(channels_->currentData().toInt());
     if (renderer_)
         connect(renderer_, &HistogramRenderer::histogramRendered, this, &HistogramPanel::onHistogramRendered);
+}
+
+HistogramPanel::HistogramPanel(const QString& identifier, const QString& displayName, EditWindowServices* window,
+                               HistogramRenderer* renderer, DisplayModeCoordinator* coordinator, QWidget* parent)
+    : HistogramPanel(window, renderer, parent, identifier, displayName)
+{
+    coordinator_ = coordinator;
+    if (!coordinator)
+        return;
+    // The buttons show what the preview shows, whoever switched it.
+    connect(coordinator, &DisplayModeCoordinator::showClipOverlayBlackChanged, histogram_,
+            &HistogramWidget::setShadowClipping);
+    connect(coordinator, &DisplayModeCoordinator::showClipOverlayWhiteChanged, histogram_,
+            &HistogramWidget::setHighlightClipping);
 }
 
 HistogramPanel::~HistogramPanel()
@@ -191,7 +210,7 @@ QWidget* HistogramPanel::makeThresholdWidget(DoubleSliderControl*& slider, const
     slider->setFallbackDefault(fallback);
     slider->showValue(fallback);
     layout->addWidget(slider);
-    connect(slider, &SliderControl::mouseWasReleased, this, [this] { services()->refreshCurrentThumbnail(); });
+    connect(slider, &SliderControl::mouseWasReleased, this, &HistogramPanel::onThresholdAdjustmentFinished);
     return widget;
 }
 
@@ -218,6 +237,22 @@ void HistogramPanel::onBlackClippingThresholdTriggered()
 void HistogramPanel::onWhiteClippingThresholdTriggered()
 {
     showThresholdPopover(whiteWidget_, whiteSlider_, services()->clipWhiteThreshold());
+}
+
+void HistogramPanel::onBlackClippingThresholdValueChanged(int, QVariant value)
+{
+    services()->setClipBlackThreshold(value.toFloat());
+}
+
+void HistogramPanel::onWhiteClippingThresholdValueChanged(int, QVariant value)
+{
+    services()->setClipWhiteThreshold(value.toFloat());
+}
+
+void HistogramPanel::onThresholdAdjustmentFinished()
+{
+    // The thumbnails show the new thresholds too.
+    services()->refreshCurrentThumbnail();
 }
 
 void HistogramPanel::onThresholdChanged()
@@ -298,7 +333,15 @@ void HistogramPanel::disconnectFromModel()
 
 void HistogramPanel::applyOverlayWishes()
 {
-    services()->setClipOverlays(wantsOverlayBlack_, wantsOverlayWhite_);
+    showClipOverlays(wantsOverlayBlack_, wantsOverlayWhite_);
+}
+
+void HistogramPanel::showClipOverlays(bool black, bool white)
+{
+    if (coordinator_)
+        coordinator_->setShowClipOverlay(white, black);
+    else
+        services()->setClipOverlays(black, white);
 }
 
 void HistogramPanel::setShadowClipping(bool shown)
@@ -320,8 +363,15 @@ void HistogramPanel::onExpandedChanged(bool expanded)
     }
     wantsOverlayBlack_ = histogram_->isShadowClippingChecked();
     wantsOverlayWhite_ = histogram_->isHighlightClippingChecked();
-    if (wantsOverlayBlack_ || wantsOverlayWhite_)
+    if (coordinator_) {
+        // Each overlay the preview shows goes off; the wishes remember them.
+        if (coordinator_->showClipOverlayBlack())
+            coordinator_->setShowClipOverlayBlack(false);
+        if (coordinator_->showClipOverlayWhite())
+            coordinator_->setShowClipOverlayWhite(false);
+    } else if (wantsOverlayBlack_ || wantsOverlayWhite_) {
         services()->setClipOverlays(false, false);
+    }
 }
 
 void HistogramPanel::onAnimationFinished()

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVector>
 
+class DisplayModeCoordinator;
 class DoubleSliderControl;
 class EditWindowServices;
 class HistogramParameterControl;
@@ -35,6 +36,10 @@ public:
     HistogramPanel(EditWindowServices* window, HistogramRenderer* renderer, QWidget* parent = nullptr,
                    const QString& identifier = QStringLiteral("Histogram"),
                    const QString& displayName = tr("Histogram"));
+    // The window's form: the preview's overlays go through the coordinator,
+    // which reports them back to the clipping buttons.
+    HistogramPanel(const QString& identifier, const QString& displayName, EditWindowServices* window,
+                   HistogramRenderer* renderer, DisplayModeCoordinator* coordinator, QWidget* parent);
     ~HistogramPanel() override;
 
     void setModel(MediaItemsModel* model);
@@ -70,6 +75,9 @@ private slots:
     void onShowOriginalChanged(bool showOriginal);
     void onBlackClippingThresholdTriggered();
     void onWhiteClippingThresholdTriggered();
+    void onBlackClippingThresholdValueChanged(int key, QVariant value);
+    void onWhiteClippingThresholdValueChanged(int key, QVariant value);
+    void onThresholdAdjustmentFinished();
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                        const QVector<int>& roles = QVector<int>());
@@ -86,6 +94,7 @@ private:
     void connectToModel();
     void disconnectFromModel();
     void applyOverlayWishes();
+    void showClipOverlays(bool black, bool white);
     void dropPendingRequest();
     void setStatusVisible(bool visible);
     void requestHistogramFor(const QModelIndex& index, bool allowThumbnail);
@@ -95,6 +104,7 @@ private:
 
     EditWindowServices* window_;
     QPointer<HistogramRenderer> renderer_;
+    QPointer<DisplayModeCoordinator> coordinator_;
     QWidget* content_;
     QWidget* controlBar_;
     QAction* blackAction_;

@@ -5,16 +5,23 @@
 // and a render that leaves the program carries no clipping whatever the
 // screen shows.
 #include "BFImageBufferMetaType.h"
+#include "ClippingButton.h"
 #include "ControlPanel.h"
+#include "DisplayModeCoordinator.h"
 #include "DisplayParams.h"
+#include "HistogramPanel.h"
+#include "HistogramWidget.h"
 #include "MediaCache.h"
 #include "MediaCacheRequest.h"
 #include "OneImageWindow.h"
 #include "RenderAllLayersResult.h"
 #include "RequestClient.h"
 #include "SharedSettings.h"
+#include "ShortcutManager.h"
 #include "ThumbnailWidget.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -161,6 +168,49 @@ protected:
                                              << text(last) << ", not " << text(expected);
     }
 
+    // The panel opened, once it shows the image's histogram; null if it
+    // never does.
+    HistogramWidget* openHistogram()
+    {
+        HistogramPanel* panel = window_.histogramPanel();
+        if (!panel)
+            return nullptr;
+        panel->setExpanded(true, false);
+        HistogramWidget* histogram = panel->histogramWidget();
+        return waitForCondition([&] { return histogram->histogramData().binCount() > 0; }) ? histogram : nullptr;
+    }
+
+    // A key typed into the window, as a user types it.
+    void type(Qt::Key key)
+    {
+        QApplication::setActiveWindow(&window_);
+        QTest::keyClick(&window_, key);
+    }
+
+    // Both clipping buttons of the panel, checked or not.
+    std::string buttons() const
+    {
+        HistogramWidget* histogram = window_.histogramPanel()->histogramWidget();
+        return std::string(histogram->isShadowClippingChecked() ? "shadows" : "-") + " "
+               + (histogram->isHighlightClippingChecked() ? "highlights" : "-");
+    }
+
+    // The buttons show while the pointer is over the histogram.
+    void clickButton(ClippingButton* button)
+    {
+        QWidget* histogram = window_.histogramPanel()->histogramWidget();
+        QTest::mouseMove(histogram);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(histogram, &enter);
+        ASSERT_TRUE(waitForCondition([&] { return button->isVisible(); }));
+        QTest::mouseMove(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        // Away again, as the pointer leaves.
+        QTest::mouseMove(window_.previewArea());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(button, &leave);
+    }
+
     OneImageWindow s_;
     LumivaneWindow& window_ = s_.window;
 };
@@ -237,4 +287,135 @@ TEST_F(LumivaneWindowClipping, ARenderThatLeavesTheProgramCarriesNoClipping)
     ASSERT_TRUE(waitForCondition([&] { return result.done; }));
     ASSERT_FALSE(result.image.isNull());
     EXPECT_EQ(text(bandsOf(result.image)), text(kPlain));
+}
+
+// F7 and F8 through the window's own keys: each switches its side of the
+// warning in the preview, the panel's buttons show what the preview shows,
+// and the first key opens the collapsed panel.
+TEST_F(LumivaneWindowClipping, F7AndF8SwitchTheirSideOfTheWarningAndThePanelsButtonsFollow)
+{
+    HistogramPanel* panel = window_.histogramPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->setExpanded(false, false);
+    ASSERT_TRUE(showsBands(kPlain));
+    const struct
+    {
+        Qt::Key key;
+        QVector<Shown> bands;
+        const char* buttons;
+    } steps[] = {
+        { Qt::Key_F7, pattern({ Blue, Grey, Grey, Grey, Grey, Grey, Grey, Grey }), "shadows -" },
+        { Qt::Key_F8, kDefaults, "shadows highlights" },
+        { Qt::Key_F7, pattern({ Grey, Grey, Grey, Grey, Grey, Grey, Grey, Red }), "- highlights" },
+        { Qt::Key_F8, kPlain, "- -" },
+    };
+    for (const auto& step : steps) {
+        type(step.key);
+        EXPECT_TRUE(showsBands(step.bands)) << QKeySequence(step.key).toString().toStdString();
+        EXPECT_EQ(buttons(), step.buttons);
+        EXPECT_TRUE(panel->isExpanded());
+    }
+    // The actions are the shortcut manager's, with the keys the user can rebind.
+    QAction* both = ShortcutManager::instance()->actionForIdentifier(QStringLiteral("toggleClipping"));
+    ASSERT_NE(both, nullptr);
+    EXPECT_TRUE(both->shortcut().isEmpty());
+    EXPECT_EQ(both->shortcutContext(), Qt::ApplicationShortcut);
+    EXPECT_EQ(ShortcutManager::instance()->actionForIdentifier(QStringLiteral("toggleShadowClipping"))->shortcut(),
+              QKeySequence(Qt::Key_F7));
+}
+
+// "Toggle Clipping": with one side on both come on, pressed again both go;
+// on again, at the stored thresholds.
+TEST_F(LumivaneWindowClipping, ToggleClippingSwitchesBothOnFromOneSideAndBothOffAgain)
+{
+    QAction* both = ShortcutManager::instance()->actionForIdentifier(QStringLiteral("toggleClipping"));
+    ASSERT_NE(both, nullptr);
+    type(Qt::Key_F7);
+    ASSERT_TRUE(showsBands(pattern({ Blue, Grey, Grey, Grey, Grey, Grey, Grey, Grey })));
+    both->trigger();
+    EXPECT_TRUE(showsBands(kDefaults));
+    EXPECT_EQ(buttons(), "shadows highlights");
+    both->trigger();
+    EXPECT_TRUE(showsBands(kPlain));
+    EXPECT_EQ(buttons(), "- -");
+
+    // The keys' warning is painted at the thresholds the preferences hold.
+    window_.setClipBlackThreshold(24.0f);
+    window_.setClipWhiteThreshold(215.0f);
+    both->trigger();
+    EXPECT_TRUE(showsBands(kWidened));
+}
+
+// The panel's own buttons, clicked: the same warning, and the keys pick up
+// from the state the clicks left.
+TEST_F(LumivaneWindowClipping, ThePanelsButtonsShowTheWarningAndTheKeysGoOnFromThem)
+{
+    HistogramWidget* histogram = openHistogram();
+    ASSERT_NE(histogram, nullptr);
+    clickButton(histogram->highlightClippingButton());
+    EXPECT_TRUE(showsBands(pattern({ Grey, Grey, Grey, Grey, Grey, Grey, Grey, Red })));
+    EXPECT_TRUE(window_.displayModeCoordinator()->showClipOverlayWhite());
+    type(Qt::Key_F7);
+    EXPECT_TRUE(showsBands(kDefaults));
+    EXPECT_EQ(buttons(), "shadows highlights");
+    // A button a key checked is let go with a click.
+    clickButton(histogram->shadowClippingButton());
+    EXPECT_TRUE(showsBands(pattern({ Grey, Grey, Grey, Grey, Grey, Grey, Grey, Red })));
+    type(Qt::Key_F8);
+    EXPECT_TRUE(showsBands(kPlain));
+    EXPECT_EQ(buttons(), "- -");
+}
+
+// Collapsed, the panel takes the warning away and remembers it; opened, it
+// shows it again. Hidden from the layout, the keys do nothing.
+TEST_F(LumivaneWindowClipping, ACollapsedPanelTakesTheWarningAwayAndAHiddenOneIgnoresTheKeys)
+{
+    HistogramPanel* panel = window_.histogramPanel();
+    ASSERT_NE(panel, nullptr);
+    type(Qt::Key_F7);
+    ASSERT_TRUE(showsBands(pattern({ Blue, Grey, Grey, Grey, Grey, Grey, Grey, Grey })));
+    panel->setExpanded(false, false);
+    EXPECT_TRUE(showsBands(kPlain));
+    panel->setExpanded(true, false);
+    EXPECT_TRUE(showsBands(pattern({ Blue, Grey, Grey, Grey, Grey, Grey, Grey, Grey })));
+    type(Qt::Key_F7);
+    ASSERT_TRUE(showsBands(kPlain));
+
+    panel->setShown(false, false);
+    type(Qt::Key_F8);
+    QTest::qWait(300);
+    EXPECT_TRUE(showsBands(kPlain));
+    EXPECT_FALSE(window_.displayModeCoordinator()->showClipOverlayWhite());
+    panel->setShown(true, false);
+}
+
+// The panel under the navigator draws the shown image's histogram: the
+// eight bands stand as eight spikes along the foot.
+TEST_F(LumivaneWindowClipping, ThePanelDrawsTheHistogramOfTheShownImage)
+{
+    HistogramPanel* panel = window_.histogramPanel();
+    HistogramWidget* histogram = openHistogram();
+    ASSERT_NE(histogram, nullptr);
+    ASSERT_TRUE(waitForCondition([&] { return panel->pendingRenderId() < 0; }));
+    QTest::qWait(100);
+    const QImage drawn = histogram->grab().toImage();
+    if (!qEnvironmentVariableIsEmpty("LV_GRAB_DIR"))
+        window_.grab().save(qEnvironmentVariable("LV_GRAB_DIR") + QStringLiteral("/window-histogram.png"));
+    // Columns whose lowest row is lit: one group for each band.
+    const QRgb background = drawn.pixel(drawn.width() / 2, 2);
+    int groups = 0;
+    bool inGroup = false;
+    const int foot = drawn.height() - 3;
+    for (int x = 0; x < drawn.width(); ++x) {
+        const bool lit = drawn.pixel(x, foot) != background && drawn.pixel(x, foot - 10) != background;
+        if (lit && !inGroup)
+            ++groups;
+        inGroup = lit;
+    }
+    EXPECT_GE(groups, 4);
+    // The panel stands below the navigator in the left dock.
+    ControlPanel* navigator = window_.navigatorPanel();
+    ASSERT_NE(navigator, nullptr);
+    EXPECT_EQ(panel->parentWidget(), navigator->parentWidget());
+    EXPECT_GT(panel->mapTo(&window_, QPoint()).y(), navigator->mapTo(&window_, QPoint()).y());
 }
