@@ -17,7 +17,7 @@
 // files per second, and how often a thread waited (voluntary context
 // switches). The media-file scanner reads each file with the
 // program's metadata reader. LV_BENCH_FILES sets another number of files
-// (for profiling).
+// (for profiling); LV_BENCH_KEEP_CATALOG keeps a copy of each scan's catalog.
 #include "AbstractMediaItemsPoolPrivate.h"
 #include "DBManager.h"
 #include "DBTokenizers.h"
@@ -155,6 +155,25 @@ int walFramesLeft()
 qint64 walBytes()
 {
     return QFileInfo(catalogPath() + QStringLiteral("-wal")).size();
+}
+
+// With LV_BENCH_KEEP_CATALOG set to a folder, a copy of the catalog after
+// each first scan goes there (to compare what two builds wrote).
+void keepCatalogCopy(long scan)
+{
+    const QString folder = qEnvironmentVariable("LV_BENCH_KEEP_CATALOG");
+    if (folder.isEmpty())
+        return;
+    sqlite3* catalog = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(catalogPath()).constData(), &catalog, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        const QString target = QDir(folder).filePath(QStringLiteral("scan%1.db").arg(scan));
+        QFile::remove(target);
+        const QByteArray vacuum = "VACUUM INTO '" + QFile::encodeName(target).replace('\'', "''") + "'";
+        if (sqlite3_exec(catalog, vacuum.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            qWarning("the catalog could not be copied to %s", qPrintable(target));
+    }
+    sqlite3_close(catalog);
 }
 
 // One set of files for one first scan: all in one folder (layout 0) or 100
@@ -359,6 +378,7 @@ void BM_FirstScanIntoTheCatalog(benchmark::State& state)
     state.counters["wal_MB"] = walBytes() / 1e6;
     state.counters["catalog_MB"] = QFileInfo(catalogPath()).size() / 1e6;
     state.counters["wal_frames_left"] = walFramesLeft();
+    keepCatalogCopy(state.range(0) * 2 + state.range(1));
 }
 
 // The rows the first scan of one tree wrote, inserted by bare SQLite into a

@@ -1,5 +1,6 @@
 #include "DBOpMultiUpdate.h"
 
+#include "DBManager.h"
 #include "DBQueryGroup.h"
 #include "DBQueryWatcher.h"
 
@@ -10,15 +11,24 @@ DBOpMultiUpdate::DBOpMultiUpdate(const DBIdProvider& cache, const MediaList& ite
 {
 }
 
-void DBOpMultiUpdate::start()
+namespace {
+DBQueryGroup emptyGroup(int priority)
 {
     DBQueryGroup group;
-    group.priority = priority();
+    group.priority = priority;
     group.splittable = true;
     group.targetDatabases = 1;
+    return group;
+}
+} // namespace
+
+void DBOpMultiUpdate::start()
+{
+    DBQueryGroup group = emptyGroup(priority());
     const QStringList statements = queryStrings();
     const DBQuery::QueryLogic logic = queryLogic();
     const DBQuery::DirectLogic direct = directLogic();
+    bool handedOn = false;
     for (const MediaItemPtr& item : qAsConst(m_items)) {
         if (!item)
             continue;
@@ -37,9 +47,23 @@ void DBOpMultiUpdate::start()
             m_ids.holdPendingValues(newValues);
             m_newValues.insert(id, newValues);
         }
+        // The writer starts on the first items while the rest are built, in
+        // the same order. Their outcomes are posted to this thread, so none
+        // is heard before every item is pending.
+        if (group.size() >= kHandOnQueries) {
+            DBManager::execQueryGroup(group);
+            group = emptyGroup(priority());
+            handedOn = true;
+        }
     }
     m_items.clear();
-    execQueryGroup(group);
+    if (handedOn && group.isEmpty())
+        notifyStarted();
+    else
+        execQueryGroup(group);
+    // Started from another thread than the operation's, outcomes may have
+    // come in before it counted as running.
+    finishIfDone();
 }
 
 void DBOpMultiUpdate::onQueryCommited(const QString& id)

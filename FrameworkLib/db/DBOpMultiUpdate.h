@@ -16,6 +16,10 @@ class DBOpMultiUpdate : public DBOp
 public:
     DBOpMultiUpdate(const DBIdProvider& cache, const MediaList& items, QObject* parent = nullptr);
 
+    // The items' queries go to the writer this many at a time as they are
+    // built, not all at the end.
+    static constexpr int kHandOnQueries = 100;
+
     void start() override;
     MediaList mediaItems() const override { return m_items; }
     MediaList committedMediaItems() const override { return m_committed; }

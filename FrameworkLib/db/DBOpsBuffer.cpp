@@ -57,7 +57,8 @@ void DBOpsBuffer::append(const ChangeEntry& entry)
 {
     QMutexLocker lock(&m_mutex);
     m_queue.append(entry);
-    if (m_queue.size() == 1)
+    // A full batch is cut at once, not at the next look.
+    if (m_queue.size() == 1 || m_queue.size() == kBatchEntries)
         QMetaObject::invokeMethod(this, "processChanges", Qt::QueuedConnection);
 }
 

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const QDateTime kModified(QDate(2026, 3, 1), QTime(10, 20, 30), Qt::UTC);
@@ -320,6 +322,62 @@ TEST_F(CatalogOperationsTest, TheBufferMergesRunsOfOneKindAndCutsBatches)
             EXPECT_GE(clock.elapsed(), 500);
         }
         ASSERT_TRUE(waitFor([&] { return !m_buffer->hasPendingChanges() && m_done == m_started; }));
+    }
+}
+
+// The 50th waiting change cuts its batch at once, though a look at fewer
+// had already started the wait for the next one.
+TEST_F(CatalogOperationsTest, AFullBatchIsCutWithoutWaitingForTheNextLook)
+{
+    QElapsedTimer clock;
+    clock.start();
+    m_buffer->queueChange(DBOpDeleteEdit, { makeItem("/c/", "first.RAF") });
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m_started, 0);
+    for (int i = 1; i < 50; ++i)
+        m_buffer->queueChange(i % 2 ? DBOpMarkDeleted : DBOpDeleteEdit, { makeItem("/c/", "x.RAF") });
+    QCoreApplication::processEvents();
+    // Nothing but the full batch could have cut it this soon.
+    if (clock.elapsed() < 100) {
+        EXPECT_EQ(m_started, 50);
+    }
+    ASSERT_TRUE(waitFor([&] { return !m_buffer->hasPendingChanges() && m_done == m_started; }));
+}
+
+// Many items go to the writer in parts while they are built; the operation
+// still ends once, after every item, with each row in the items' order.
+TEST_F(CatalogOperationsTest, AnAddHandedOnInPartsEndsOnceWithEveryRowInOrder)
+{
+    int total = 0;
+    for (int count : { 99, 100, 200, 250 }) {
+        SCOPED_TRACE(count);
+        const QString path = QStringLiteral("/parts%1/").arg(count);
+        MediaList items;
+        QStringList names;
+        for (int i = 0; i < count; ++i) {
+            names << QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+            items << makeItem(path, names.last());
+        }
+        // Given out of name order, so the row order shows the items' order.
+        std::reverse(items.begin(), items.end());
+        std::reverse(names.begin(), names.end());
+        const int doneBefore = m_done;
+        const int committedBefore = m_committed;
+        change(DBOpAdd, items);
+        EXPECT_EQ(m_done - doneBefore, 1);
+        EXPECT_EQ(m_committed - committedBefore, count);
+        EXPECT_TRUE(m_failed.isEmpty());
+        total += count;
+        CatalogInspector catalog(mainFile());
+        QStringList stored;
+        for (const QVariant& name : catalog.column(QStringLiteral("SELECT M.FileName FROM MediaFiles M JOIN Edits E ON "
+                                                                  "E.MediaFileId = M.Id JOIN FolderEdits FE ON FE.EditId "
+                                                                  "= E.Id JOIN Folders F ON F.Id = FE.FolderId WHERE "
+                                                                  "F.Path = ? ORDER BY M.Id"),
+                                                   { path }))
+            stored << name.toString();
+        EXPECT_EQ(stored, names);
+        EXPECT_EQ(catalog.value(QStringLiteral("SELECT COUNT(*) FROM EditsSearch")).toInt(), total);
     }
 }
 
