@@ -1,5 +1,7 @@
 #include "AmplonDialog.h"
 
+#include "ComboNoWheel.h"
+
 #include <QTabWidget>
 
 #include <QCheckBox>
@@ -11,6 +13,7 @@
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QtConcurrent>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -202,13 +205,9 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     auto* layout = new QVBoxLayout(controls);
     layout->setContentsMargins(0, 0, 0, 0);
     // One page, "Controls", in the controls pane.
-    controlLayout = new ControlLayoutWidget(ControlLayoutWidget::SinglePage);
-    controlLayout->setObjectName(QStringLiteral("controlLayout"));
-    controlsPage = new TabWidget;
+    controlsPage = AddPage(tr("Controls"));
     controlsPage->setObjectName(QStringLiteral("controlsPage"));
-    controlsPage->setWindowTitle(tr("Controls"));
     controlsPage->controlsLayout()->addWidget(controls);
-    controlLayout->AddPage(controlsPage, tr("Controls"));
     columns->addWidget(controlLayout, 3);
     imageList = new MultipleThumbnailsWidget(central, 50);
     imageList->setObjectName(QStringLiteral("imageList"));
@@ -1085,7 +1084,7 @@ void AmplonDialog::addZoomControls()
             cropPreview->setZoomLevel(zoom);
     };
     connect(oneToOne, &QAction::triggered, this, [zoomTo] { zoomTo(1.0); });
-    zoomBox = new QComboBox(bar);
+    zoomBox = new ComboNoWheel(bar);
     zoomBox->setObjectName(QStringLiteral("zoomBox"));
     zoomField = new ZoomLineEdit(zoomBox);
     zoomField->setAlignment(Qt::AlignRight);
@@ -1095,7 +1094,14 @@ void AmplonDialog::addZoomControls()
     zoomBox->setInsertPolicy(QComboBox::NoInsert);
     zoomBox->addItems({QStringLiteral("12.5%"), QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"),
                        QStringLiteral("100%")});
-    zoomBox->setMinimumWidth(90);
+    zoomBox->setStyleSheet(QStringLiteral("QWidget { font-size:11pt; }"));
+    // 45 and 77 px, or wider where the desktop's font needs it for
+    // "100.00%".
+    QFont small = zoomField->font();
+    small.setPointSize(11);
+    int const text = QFontMetrics(small).horizontalAdvance(QStringLiteral("100.00%")) + 8;
+    zoomField->setFixedWidth(std::max(45, text));
+    zoomBox->setFixedWidth(std::max(77, text + 32));
     zoomBox->setToolTip(tr("Type to set a new zoom level or choose one from the menu"));
     connect(zoomBox, QOverload<int>::of(&QComboBox::activated), zoomField, &ZoomLineEdit::textModified);
     connect(zoomField, &ZoomLineEdit::NewZoomLevel, this, zoomTo);
@@ -1113,7 +1119,7 @@ void AmplonDialog::addZoomControls()
             zoomField->newZoomValue(previewShown() ? previewPane->zoom() : cropPreview->zoom());
         });
     }
-    QAction* first = bar->actions().isEmpty() ? nullptr : bar->actions().first();
+    QAction* first = zoomControlsEnd;
     bar->insertAction(first, oneToOne);
     bar->insertAction(first, fitAction);
     bar->insertWidget(first, zoomBox);
@@ -1126,7 +1132,7 @@ void AmplonDialog::addUploadButton()
 {
     auto* bar = findChild<QToolBar*>(QStringLiteral("toolBar"));
     IHostAdapter* adapter = Adapter();
-    if (!bar || !adapter || !adapter->isStandalone())
+    if (!bar || !adapter || !HasUploadButton())
         return;
     uploadButton = new QToolButton(bar);
     uploadButton->setObjectName(QStringLiteral("uploadButton"));
@@ -1137,6 +1143,42 @@ void AmplonDialog::addUploadButton()
     // Just before the help button, the bar's last.
     QList<QAction*> const actions = bar->actions();
     bar->insertWidget(actions.isEmpty() ? nullptr : actions.last(), uploadButton);
+}
+
+bool AmplonDialog::HasUploadButton() const
+{
+    IHostAdapter* adapter = Adapter();
+    return adapter && adapter->isStandalone();
+}
+
+int AmplonDialog::ControlLayoutMode() const
+{
+    return ControlLayoutWidget::SinglePage;
+}
+
+namespace {
+
+// The crop view steps through the zoom field's own levels.
+constexpr double kCropZoomLevels[] = {0.125, 0.25, 0.5, 0.75, 1.0};
+
+} // namespace
+
+void AmplonDialog::ZoomIn()
+{
+    if (previewPane && previewTabs && previewTabs->currentIndex() == 0)
+        return FilterWindow::ZoomIn();
+    for (double level : kCropZoomLevels)
+        if (level > cropPreview->zoom() + 1e-6)
+            return cropPreview->setZoomLevel(level);
+}
+
+void AmplonDialog::ZoomOut()
+{
+    if (previewPane && previewTabs && previewTabs->currentIndex() == 0)
+        return FilterWindow::ZoomOut();
+    for (auto it = std::rbegin(kCropZoomLevels); it != std::rend(kCropZoomLevels); ++it)
+        if (*it < cropPreview->zoom() - 1e-6)
+            return cropPreview->setZoomLevel(*it);
 }
 
 void AmplonDialog::OnToFlickrClicked(bool)
@@ -1274,7 +1316,7 @@ void AmplonDialog::restartPreviewSteps()
     updateTuningControlsEnabled();
 }
 
-void AmplonDialog::pasteParametersToImage(ParameterMap const& source, ParameterMap& target, int id)
+void AmplonDialog::CopyParametersToImage(ParameterMap const& source, ParameterMap& target, int id)
 {
     Vector2<double> const centre = smartCropCenter(id, target);
     // Its own size, centre and crop stay.
@@ -1335,7 +1377,7 @@ void AmplonDialog::CopyParametersToSelection()
         if (id == shownImage)
             continue;
         ParameterMap target = adapter->imageParameters(id);
-        pasteParametersToImage(source, target, id);
+        CopyParametersToImage(source, target, id);
         adapter->setImageParameters(id, target);
     }
 }
@@ -1399,7 +1441,7 @@ void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
     // reaches it whole now. Otherwise it is sized when it is shown.
     for (QListWidgetItem const* item : imageList->selectedItems())
         if (item->data(Qt::UserRole).toInt() == id && !updating)
-            pasteParametersToImage(general->parameters, p, id);
+            CopyParametersToImage(general->parameters, p, id);
     adapter->setImageParameters(id, p);
 }
 
@@ -1484,11 +1526,6 @@ void AmplonDialog::BatchPasteOperation(ParameterMap p_PasteParameters)
     ManageinPreviewControlVisibility();
     showResult();
     UpdateWindowTitle();
-}
-
-void AmplonDialog::CopyParametersToImage(ParameterMap const& current, ParameterMap& target, int imageIndex)
-{
-    pasteParametersToImage(current, target, imageIndex);
 }
 
 } // namespace amplon

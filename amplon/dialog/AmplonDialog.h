@@ -98,7 +98,6 @@ public:
     std::unique_ptr<PreviewPane> previewPane;
     class QTabWidget* previewTabs = nullptr;
     // The controls pane and its one page, which scrolls on a short screen.
-    class ControlLayoutWidget* controlLayout = nullptr;
     class TabWidget* controlsPage = nullptr;
     // The page's least height where the screen has room for it.
     static constexpr int kControlsPageHeight = 600;
@@ -171,7 +170,7 @@ public:
     // proportions in the crop mode, a crop of those proportions. An image
     // whose size is not known yet gets the rest now and its size-dependent
     // part once its file has been measured.
-    void pasteParametersToImage(ParameterMap const& source, ParameterMap& target, int id);
+    void CopyParametersToImage(ParameterMap const& source, ParameterMap& target, int id) override;
     // The original sizes of the images not shown yet, as measured.
     QHash<int, QSize> originalSizeCache;
 
@@ -198,8 +197,15 @@ protected:
     SettingsTreeWidget* factorySettingsList() const override { return factorySettings; }
     // The enlargement's three columns need more than the base's.
     QSize defaultSize() const override { return QSize(1100, 640); }
-    // Each image keeps its own size, centre and crop.
-    void CopyParametersToImage(ParameterMap const& current, ParameterMap& target, int imageIndex) override;
+    // The enlargement's controls are one page, in a pane wider than the
+    // base's.
+    int ControlLayoutMode() const override;
+    int ControlPaneWidth() const override { return 340; }
+    // Only a standalone run uploads: the upload reads the files itself.
+    bool HasUploadButton() const override;
+    // The zoom steps act on the view in sight, the preview or the crop.
+    void ZoomIn() override;
+    void ZoomOut() override;
 
 private:
     void makeCurrent(int row);

@@ -147,3 +147,27 @@ void AmplonPreviewPane::install()
 }
 
 } // namespace amplon
+
+namespace amplon {
+
+void AmplonPreviewPane::zoomIn()
+{
+    view->ZoomIn();
+}
+
+void AmplonPreviewPane::zoomOut()
+{
+    view->ZoomOut();
+}
+
+void AmplonPreviewPane::setSplitMode(int mode)
+{
+    scene->setSplitMode(mode);
+}
+
+void AmplonPreviewPane::setShowOriginal(bool original)
+{
+    scene->setShowOriginal(original);
+}
+
+} // namespace amplon

@@ -29,6 +29,11 @@
 #include <memory>
 
 #include "AboutBox.h"
+#include "ComboNoWheel.h"
+#include "ControlLayoutWidget.h"
+#include "CustomButton.h"
+#include "ToolBarIcons.h"
+#include "ToolBarStyle.h"
 #include "PreferencesDialog.h"
 #include "ShellMessages.h"
 
@@ -84,13 +89,103 @@ FilterWindow::FilterWindow(QWidget* parent) : QMainWindow(parent, mainWindowFlag
     shortcut(QKeySequence(QStringLiteral("Ctrl+L")), Qt::WindowShortcut, &FilterWindow::LoadLastSettings);
     shortcut(QKeySequence(QStringLiteral("Ctrl+R")), Qt::WindowShortcut, &FilterWindow::LoadNeutralSettings);
 
-    auto* toolBar = new QToolBar(tr("ToolBar"), this);
+    buildToolBar();
+}
+
+FilterWindow::~FilterWindow()
+{
+    // Closing the widgets below moves the focus, and a field that loses it
+    // reports an edit: nothing may reach this half-destroyed window.
+    qApp->removeEventFilter(this);
+    redrawTimer.stop();
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
+    if (GeneralFilter* general = GeneralFilter::instance())
+        disconnect(general, nullptr, this, nullptr);
+}
+
+void FilterWindow::buildToolBar()
+{
+    toolBar = new QToolBar(tr("ToolBar"), this);
     toolBar->setObjectName(QStringLiteral("toolBar"));
     toolBar->setMovable(false);
     toolBar->setStyleSheet(QStringLiteral("QToolBar { border: 0px }"));
+    auto tool = [this](ToolBarIcons::Kind kind, QString const& name, QString const& tip, bool checked) {
+        auto* button = new CustomButton(toolBar);
+        button->setObjectName(name);
+        button->setIcon(ToolBarIcons::icon(kind));
+        button->setIconSize(QSize(24, 24));
+        button->setCheckable(true);
+        button->setChecked(checked);
+        button->setToolTip(tip);
+        button->setFocusPolicy(Qt::NoFocus);
+        toolBar->addWidget(button);
+        return button;
+    };
+    handButton = tool(ToolBarIcons::Hand, QStringLiteral("handButton"),
+                      tr("Switches to the Hand tool; moves the image within the preview window."), currentTool == 0);
+    connect(handButton, &QToolButton::clicked, this, &FilterWindow::setHandDrag);
+    zoomButton = tool(ToolBarIcons::Zoom, QStringLiteral("zoomButton"),
+                      tr("Switches to the Zoom tool; zooms in or out of the preview window."), false);
+    connect(zoomButton, &QToolButton::clicked, this, &FilterWindow::setZoomTool);
+    connect(zoomButton, &CustomButton::doubleClicked, this, [this] {
+        if (attachedPane)
+            attachedPane->setZoom(1.0);
+    });
+    if (GeneralFilter const* general = GeneralFilter::instance();
+        general && general->filter && general->filter->HasInPreviewTool())
+    {
+        inPreviewButton =
+            tool(ToolBarIcons::InPreview, QStringLiteral("inPreviewButton"), InPreviewToolTip(), currentTool == 1);
+        connect(inPreviewButton, &QToolButton::clicked, this, &FilterWindow::setInPreviewTool);
+    }
+    toolBar->addSeparator();
+    zoomInAction = new QAction(ToolBarIcons::icon(ToolBarIcons::ZoomIn), tr("Zoom In"), this);
+    zoomInAction->setToolTip(tr("Zoom into the image by one zoom step"));
+    zoomInAction->setShortcuts({QKeySequence(Qt::CTRL + Qt::Key_Equal), QKeySequence(QKeySequence::ZoomIn)});
+    connect(zoomInAction, &QAction::triggered, this, &FilterWindow::ZoomIn);
+    zoomOutAction = new QAction(ToolBarIcons::icon(ToolBarIcons::ZoomOut), tr("Zoom Out"), this);
+    zoomOutAction->setToolTip(tr("Zoom out by one zoom step"));
+    zoomOutAction->setShortcut(QKeySequence::ZoomOut);
+    connect(zoomOutAction, &QAction::triggered, this, &FilterWindow::ZoomOut);
+    for (QAction* action : {zoomInAction, zoomOutAction})
+    {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    // The window's own zoom field, 1:1 and Fit go before this.
+    zoomControlsEnd = toolBar->addSeparator();
+    splitModeBox = new ComboNoWheel(toolBar);
+    splitModeBox->setObjectName(QStringLiteral("splitModeBox"));
+    for (int mode = 0; mode < 5; ++mode)
+        splitModeBox->addItem(ToolBarIcons::splitIcon(mode), QString());
+    splitModeBox->setIconSize(QSize(24, 24));
+    splitModeBox->setFocusPolicy(Qt::NoFocus);
+    splitModeBox->setToolTip(tr("Selects split mode for the preview"));
+    connect(splitModeBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &FilterWindow::HandleSplitModeChange);
+    toolBar->addWidget(splitModeBox);
+    beforeButton = new QToolButton(toolBar);
+    beforeButton->setObjectName(QStringLiteral("beforeButton"));
+    beforeButton->setText(tr("Before"));
+    beforeButton->setToolTip(tr("Press to show original image"));
+    beforeButton->setFocusPolicy(Qt::NoFocus);
+    connect(beforeButton, &QToolButton::pressed, this, &FilterWindow::originalPressed);
+    connect(beforeButton, &QToolButton::released, this, &FilterWindow::originalReleased);
+    toolBar->addWidget(beforeButton);
+    // The window's child made after the tool bar: it goes after the bar.
+    auto* style = new ToolBarStyle;
+    style->setParent(this);
+    toolBar->setStyle(style);
+    toolBar->setStyleSheet(QStringLiteral("QToolBar {spacing: 1px; border: 0px }"));
+    toolBar->addSeparator();
     helpButton = new QToolButton(toolBar);
     helpButton->setObjectName(QStringLiteral("toolbarHelpButton"));
     helpButton->setText(tr("Help"));
+    helpButton->setIcon(ToolBarIcons::icon(ToolBarIcons::Help));
+    helpButton->setIconSize(QSize(24, 24));
+    helpButton->setStyleSheet(QStringLiteral(
+        "QToolButton#toolbarHelpButton {padding-left:9px;padding-right:9px;padding-top:3px;padding-bottom:3px;}"));
     helpButton->setFocusPolicy(Qt::NoFocus);
     helpButton->setPopupMode(QToolButton::InstantPopup);
     helpButton->setToolTip(tr("Configuration and help options"));
@@ -118,18 +213,6 @@ FilterWindow::FilterWindow(QWidget* parent) : QMainWindow(parent, mainWindowFlag
     toolBar->addWidget(spacer);
     toolBar->addWidget(helpButton);
     addToolBar(Qt::TopToolBarArea, toolBar);
-}
-
-FilterWindow::~FilterWindow()
-{
-    // Closing the widgets below moves the focus, and a field that loses it
-    // reports an edit: nothing may reach this half-destroyed window.
-    qApp->removeEventFilter(this);
-    redrawTimer.stop();
-    for (QObject* child : findChildren<QObject*>())
-        disconnect(child, nullptr, this, nullptr);
-    if (GeneralFilter* general = GeneralFilter::instance())
-        disconnect(general, nullptr, this, nullptr);
 }
 
 Qt::WindowFlags FilterWindow::mainWindowFlags()
@@ -421,6 +504,20 @@ void FilterWindow::showAboutBox()
 
 bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // Any key ends a comparison with the original.
+    if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat() &&
+        beforeButton->isDown())
+    {
+        beforeButton->setDown(false);
+        showOriginal(false);
+    }
+    // Leaving for another program while Space is held lets it go.
+    if (watched == qApp && event->type() == QEvent::ApplicationDeactivate && spaceIsHeld)
+    {
+        spaceIsHeld = false;
+        showOriginal(false);
+        spaceHeld(false);
+    }
     // Comma and period step through the settings, except where they are
     // typed.
     if (event->type() == QEvent::KeyPress && isActiveWindow())
@@ -488,7 +585,10 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
         if (free && key->key() == Qt::Key_Space && !qobject_cast<QAbstractButton const*>(focus) &&
             !qobject_cast<QAbstractItemView const*>(focus))
         {
-            spaceHeld(event->type() == QEvent::KeyPress);
+            // Holding Space shows the original under the view's hand.
+            spaceIsHeld = event->type() == QEvent::KeyPress;
+            showOriginal(spaceIsHeld);
+            spaceHeld(spaceIsHeld);
             return true;
         }
     }
@@ -560,6 +660,7 @@ void FilterWindow::attachPreview(PreviewPane* pane)
 {
     if (!pane)
         return;
+    attachedPane = pane;
     connect(this, &FilterWindow::FilterStep1, this, [pane] { pane->RunFilterStep1(); });
     connect(this, &FilterWindow::FilterStep2, this, [pane] { pane->RunFilterStep2(); });
     connect(this, &FilterWindow::rerunFilterComingSoon, this, [pane] { pane->abortRendering(); });
@@ -588,6 +689,10 @@ void FilterWindow::ManageinPreviewControlVisibility()
 void FilterWindow::setTool(int mode, int letter)
 {
     currentTool = mode;
+    handButton->setChecked(mode == 0);
+    zoomButton->setChecked(mode == 2);
+    if (inPreviewButton)
+        inPreviewButton->setChecked(mode == 1);
     ManageinPreviewControlVisibility();
     toolKey(letter);
 }
@@ -605,9 +710,79 @@ void FilterWindow::setZoomTool()
 void FilterWindow::setInPreviewTool()
 {
     GeneralFilter const* general = GeneralFilter::instance();
-    if (!general || !general->filter || !general->filter->HasInPreviewTool())
+    if (!general || !general->filter || !general->filter->HasInPreviewTool() || !inPreviewButton ||
+        !inPreviewButton->isEnabled())
+    {
+        // Clicking a checkable button checks it: it stays as the tool is.
+        if (inPreviewButton)
+            inPreviewButton->setChecked(currentTool == 1);
         return;
+    }
     setTool(1, Qt::Key_A);
+    emit InPreviewToolSelected();
+}
+
+QString FilterWindow::InPreviewToolTip() const
+{
+    return tr("Switches to the Adjustment Tool; used to adjust the controls in the preview that are specific to "
+              "this filter.");
+}
+
+void FilterWindow::currentTabChanged()
+{
+    ManageinPreviewControlVisibility();
+}
+
+TabWidget* FilterWindow::AddPage(QString const& title)
+{
+    if (!controlLayout)
+    {
+        controlLayout = new ControlLayoutWidget(ControlLayoutMode());
+        controlLayout->setObjectName(QStringLiteral("controlLayout"));
+        connect(controlLayout, &ControlLayoutWidget::currentChanged, this, &FilterWindow::currentTabChanged);
+    }
+    auto* page = new TabWidget;
+    page->setWindowTitle(title);
+    controlLayout->AddPage(page, title);
+    return page;
+}
+
+void FilterWindow::HandleSplitModeChange()
+{
+    int const index = splitModeBox->currentIndex();
+    int const mode = index >= 0 && index <= 4 ? index : 0;
+    if (attachedPane)
+        attachedPane->setSplitMode(mode);
+    UpdatePreview();
+    restartPreviewSteps();
+}
+
+void FilterWindow::showOriginal(bool shown)
+{
+    if (attachedPane)
+        attachedPane->setShowOriginal(shown);
+}
+
+void FilterWindow::originalPressed()
+{
+    showOriginal(true);
+}
+
+void FilterWindow::originalReleased()
+{
+    showOriginal(false);
+}
+
+void FilterWindow::ZoomIn()
+{
+    if (attachedPane)
+        attachedPane->zoomIn();
+}
+
+void FilterWindow::ZoomOut()
+{
+    if (attachedPane)
+        attachedPane->zoomOut();
 }
 
 void FilterWindow::CopyParametersToImage(ParameterMap const& current, ParameterMap& target, int)

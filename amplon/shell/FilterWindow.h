@@ -10,15 +10,21 @@
 
 #include "ParameterMap.h"
 
+class QAction;
 class QFrame;
 class QGraphicsScene;
 class QGroupBox;
 class QMenu;
+class QToolBar;
 class QToolButton;
 
 namespace amplon {
 
+class ComboNoWheel;
+class ControlLayoutWidget;
+class CustomButton;
 class ParameterControl;
+class TabWidget;
 class PreferencesDialog;
 class PreviewPane;
 
@@ -65,6 +71,27 @@ public:
 
     QToolButton* helpButton;
     QMenu* helpMenu;
+    // The tool bar's preview tools: the hand, the zoom and, when the filter
+    // has controls over the preview, the in-preview tool; the split of
+    // original and result; "Before", held to see the original.
+    QToolBar* toolBar;
+    CustomButton* handButton;
+    CustomButton* zoomButton;
+    CustomButton* inPreviewButton = nullptr;
+    ComboNoWheel* splitModeBox;
+    QToolButton* beforeButton;
+    QAction* zoomInAction;
+    QAction* zoomOutAction;
+    // The separator after the zoom controls, which a window puts before it.
+    QAction* zoomControlsEnd;
+    // The controls pane, in the window's layout mode, made with its first
+    // page.
+    ControlLayoutWidget* controlLayout = nullptr;
+    virtual int ControlLayoutMode() const { return 0; }
+    // A new scrolling page of the controls pane under that title.
+    TabWidget* AddPage(QString const& title);
+    virtual QString InPreviewToolTip() const;
+    virtual bool HasUploadButton() const { return true; }
 
     static constexpr RedrawReason RedrawTick = 1;
     static constexpr RedrawReason ViewChanged = 2;
@@ -124,6 +151,7 @@ signals:
     void FilterStep1();
     void FilterStep2();
     void rerunFilterComingSoon();
+    void InPreviewToolSelected();
 
 public slots:
     virtual void onOK();
@@ -166,6 +194,16 @@ public slots:
     void UpdatePreview();
     // The in-preview controls show only with the in-preview tool.
     virtual void ManageinPreviewControlVisibility();
+    // The controls pane shows another tab.
+    virtual void currentTabChanged();
+    // The split-mode selector's index (0 to 4, else 0) to the preview.
+    void HandleSplitModeChange();
+    // "Before" pressed and let go: the original shown, then the result.
+    void originalPressed();
+    void originalReleased();
+    // One zoom step of the preview in sight.
+    virtual void ZoomIn();
+    virtual void ZoomOut();
     // The tools the letters H, Z and A choose.
     void setHandDrag();
     void setZoomTool();
@@ -237,6 +275,11 @@ private:
     // none.
     bool placeControl(ParameterControl* control, QWidget* where);
     void drawOnPreview(ParameterControl* control);
+    void buildToolBar();
+    void showOriginal(bool shown);
+    PreviewPane* attachedPane = nullptr;
+    // Space is down: the original shows and the view lends its hand.
+    bool spaceIsHeld = false;
 
     // Both true while nothing is to be rendered.
     bool step1Sent = true;
