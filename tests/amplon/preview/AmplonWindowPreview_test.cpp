@@ -12,12 +12,15 @@
 #include <QProcess>
 #include <QTest>
 #include <QAbstractButton>
+#include <QAction>
 
+#include <cmath>
 #include <memory>
 
 #include "AmplonDialog.h"
 #include "AmplonModeSwitchView.h"
 #include "ComboBox.h"
+#include "ComboNoWheel.h"
 #include "InPreviewCropRectangle.h"
 #include "AmplonSizeView.h"
 #include "SizeLineEdit.h"
@@ -368,4 +371,25 @@ TEST(AmplonWindowPreview, AZoomRendersThroughTheWindowsSteps)
     EXPECT_GE(sent.at(2).second, 500);
     ASSERT_TRUE(waitFor([&] { return full.size() > fullBefore && dialog->previewDone(); }, 60000));
     EXPECT_TRUE(pane->scene->renderer.fullResTile.resultValid());
+}
+
+// The tool bar's split selector and zoom steps reach the real preview: its
+// split mode and its view's zoom levels.
+TEST(AmplonWindowPreview, TheToolBarsSplitAndZoomStepsReachThePreview)
+{
+    PreviewWindow window(QSize(400, 300), Qt::darkGreen);
+    auto& dialog = window.dialog;
+    AmplonPreviewPane* pane = window.pane;
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    ASSERT_TRUE(waitFor([&] { return !dialog->isLoadingImage(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return std::isfinite(pane->view->zoom()) && pane->view->zoom() > 0; }, 5000));
+    dialog->splitModeBox->setCurrentIndex(3);
+    EXPECT_EQ(pane->scene->splitMode(), 3);
+    pane->view->setZoomLevel(0.5);
+    dialog->zoomInAction->trigger();
+    double const in = pane->view->zoom();
+    EXPECT_GT(in, 0.5);
+    dialog->zoomOutAction->trigger();
+    EXPECT_LT(pane->view->zoom(), in);
 }
