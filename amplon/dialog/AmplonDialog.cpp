@@ -678,7 +678,41 @@ void AmplonDialog::imageReady(ImageID id, bool loaded)
         }
         return;
     }
+    UpdateForNewImageLoaded(shownImage, id);
+}
+
+namespace {
+
+// A host's map that names a stored setting is read from its file when the
+// image is shown; a key added to it would make it a setting of its own.
+bool NamesStoredSetting(ParameterMap const& p)
+{
+    return p.size() == 4 && p.contains(keys::SettingCategory) && p.contains(keys::SettingUserMade) &&
+           p.contains(keys::SettingName);
+}
+
+} // namespace
+
+bool AmplonDialog::UpdateForNewImageLoaded(int previous, int id)
+{
+    IHostAdapter* adapter = Adapter();
+    if (!adapter || id < 0 || !adapter->imageIDs().contains(id))
+        return false;
+    // Sizes no reading of this image gave are dropped before its own
+    // rectangle is stored; a size read before, and what a paste made of
+    // it, stay.
+    if (adapter->isStandalone() && !originalSizeCache.contains(id))
+    {
+        ParameterMap p = adapter->imageParameters(id);
+        if (!p.isEmpty() && !NamesStoredSetting(p))
+        {
+            clearImageSizeParameters(p);
+            adapter->setImageParameters(id, p);
+        }
+    }
+    Q_UNUSED(previous);
     showImage(id);
+    return shownImage == id;
 }
 
 void AmplonDialog::showImage(int id)
@@ -817,11 +851,7 @@ void AmplonDialog::storeLoadedImage(int id, IntRect const& area)
         return;
     originalSizeCache.insert(id, QSize(area.right - area.left, area.bottom - area.top));
     ParameterMap p = adapter->imageParameters(id);
-    // A host's map that names a stored setting is read from its file when
-    // the image is shown; a key added to it would make it a setting of its
-    // own.
-    if (p.size() == 4 && p.contains(keys::SettingCategory) && p.contains(keys::SettingUserMade) &&
-        p.contains(keys::SettingName))
+    if (NamesStoredSetting(p))
         return;
     if (p.isEmpty())
         initializeNewImageParameters(p);

@@ -139,6 +139,9 @@ public slots:
     // The crop shows while the crop mode is on and the in-preview tool is
     // chosen.
     void ManageinPreviewControlVisibility() override;
+    // Image id's pixels were read and it is shown; previous was shown
+    // before. True when it is now the one shown.
+    bool UpdateForNewImageLoaded(int previous, int id);
     // The base's paste, then the controls show the shown image's share.
     void BatchPasteOperation(ParameterMap p_PasteParameters) override;
 

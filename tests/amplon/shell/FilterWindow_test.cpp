@@ -855,3 +855,31 @@ TEST(FilterWindowPages, AddPageMakesTabsWhoseChangeRevisitsTheInPreviewControls)
     EXPECT_FALSE(run.dialog->controlLayout->findChild<QTabWidget*>());
     EXPECT_EQ(run.dialog->controlsPage->parentWidget()->parentWidget(), run.dialog->controlLayout);
 }
+
+// A photograph first read now is sized from its own pixels: a size in its
+// stored parameters that no reading of it gave (here a host's 999 x 999)
+// is dropped; one shown before keeps the size it was given.
+TEST(FilterWindowImages, AnImageReadTheFirstTimeIsSizedFromItsOwnPixels)
+{
+    WindowRun run({QSize(600, 400), QSize(300, 500)});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_EQ(d.imageList->count(), 2);
+    int const second = d.imageList->fileIndexAt(1);
+    ASSERT_FALSE(d.originalSizeCache.contains(second));
+    ParameterMap foreign = run.adapter.imageParameters(second);
+    foreign.insert(keys::OriginalWidth, 999);
+    foreign.insert(keys::OriginalHeight, 999);
+    foreign.insert(keys::Width, 999.0);
+    foreign.insert(keys::Height, 999.0);
+    run.adapter.setImageParameters(second, foreign);
+    run.click(1);
+    ASSERT_EQ(run.adapter.currentImageID(), second);
+    EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("300"));
+    EXPECT_EQ(d.sizeView->heightField->text(), QStringLiteral("500"));
+    EXPECT_DOUBLE_EQ(d.sizeChoice().width, 300.0);
+    // Typed, left and shown again: the size given stays.
+    TypeInto(d.sizeView->widthField, QStringLiteral("450"));
+    run.click(0);
+    run.click(1);
+    EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("450"));
+}
