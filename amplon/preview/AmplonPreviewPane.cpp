@@ -129,8 +129,9 @@ void AmplonPreviewPane::setSceneRect(QRectF const& rect)
 
 QPointF AmplonPreviewPane::viewCentre() const
 {
-    QWidget const* port = view->viewport();
-    return view->mapToScene(QPoint((port->width() - 1) / 2, (port->height() - 1) / 2));
+    // The viewport's exact middle, where centerOn puts a point: a whole
+    // pixel beside it on an even side is a pixel off after every zoom.
+    return view->mapToScene(view->viewport()->rect()).boundingRect().center();
 }
 
 void AmplonPreviewPane::centreOn(QPointF const& point)
