@@ -156,7 +156,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     userSettings->setObjectName(QStringLiteral("userSettings"));
     saveSettingButton = new QPushButton(tr("&Save Setting..."), central);
     saveSettingButton->setObjectName(QStringLiteral("saveSettingButton"));
-    saveSettingButton->setToolTip(tr("Save the current setting among your own"));
+    saveSettingButton->setToolTip(tr("Save the current filter settings for later use"));
     // Labelled with mnemonics: Alt+B and Alt+Y reach the lists.
     auto* factoryLabel = new QLabel(tr("&Built-in settings"), central);
     factoryLabel->setBuddy(factorySettings);
@@ -298,6 +298,8 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     okButton->setText(tr("&OK"));
     cancelButton->setText(tr("&Cancel"));
     okButton->setDefault(true);
+    okButton->setToolTip(tr("Applies the filter with the current setting"));
+    cancelButton->setToolTip(tr("Cancels the filter and closes the preview window"));
     rows->addWidget(buttons);
     setCentralWidget(central);
     resize(1100, 640);

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -238,6 +239,17 @@ void FilterWindow::SaveWindowState()
     QSettings settings;
     settings.setValue(QStringLiteral("FilterDialog/screens"), screens);
     settings.setValue(QStringLiteral("FilterDialog/geometry"), saveGeometry());
+    // The tab and the split the user left, per filter.
+    settings.beginGroup(QStringLiteral("FilterDialog"));
+    settings.beginGroup(filterGroup());
+    settings.setValue(QStringLiteral("last tab"), controlLayout ? controlLayout->currentTab() : 0);
+    settings.setValue(QStringLiteral("split mode"), splitModeBox->currentIndex());
+}
+
+QString FilterWindow::filterGroup() const
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    return general && general->filter ? general->filter->FilterName() : ProductIdentity::productFamilyName();
 }
 
 bool FilterWindow::RestoreWindowState()
@@ -245,6 +257,18 @@ bool FilterWindow::RestoreWindowState()
     resize(defaultSize());
     move(100, 100);
     QSettings settings;
+    {
+        // Stored values out of range leave tab 0 and no split.
+        QSettings own;
+        own.beginGroup(QStringLiteral("FilterDialog"));
+        own.beginGroup(filterGroup());
+        if (controlLayout)
+            controlLayout->setCurrentTab(std::max(0, own.value(QStringLiteral("last tab"), 0).toInt()));
+        int const split = own.value(QStringLiteral("split mode"), 0).toInt();
+        QSignalBlocker const quiet(splitModeBox);
+        splitModeBox->setCurrentIndex(split >= 0 && split <= 4 ? split : 0);
+        HandleSplitModeChange();
+    }
     QByteArray const screens = settings.value(QStringLiteral("FilterDialog/screens")).toByteArray();
     if (screens.isEmpty())
         return false;
@@ -517,6 +541,32 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
         spaceIsHeld = false;
         showOriginal(false);
         spaceHeld(false);
+    }
+    // Escape cancels; Return and Enter end the run with OK, except in a
+    // field, which takes them as the end of its edit, or a list, where
+    // they pick the entry.
+    if (event->type() == QEvent::KeyPress && isActiveWindow() && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this)
+    {
+        auto* key = static_cast<QKeyEvent*>(event);
+        QWidget const* focus = QApplication::focusWidget();
+        bool const plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        bool const field = qobject_cast<QLineEdit const*>(focus) || qobject_cast<QTextEdit const*>(focus) ||
+                           qobject_cast<QComboBox const*>(focus) || qobject_cast<QAbstractSpinBox const*>(focus) ||
+                           qobject_cast<QAbstractItemView const*>(focus);
+        if (plain && !key->isAutoRepeat() && (watched == focus || !focus))
+        {
+            if (key->key() == Qt::Key_Escape)
+            {
+                QTimer::singleShot(0, this, &FilterWindow::onCancel);
+                return true;
+            }
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !field)
+            {
+                QTimer::singleShot(0, this, &FilterWindow::onOK);
+                return true;
+            }
+        }
     }
     // Comma and period step through the settings, except where they are
     // typed.

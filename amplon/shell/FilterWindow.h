@@ -276,6 +276,8 @@ private:
     bool placeControl(ParameterControl* control, QWidget* where);
     void drawOnPreview(ParameterControl* control);
     void buildToolBar();
+    // The settings subgroup of the current filter's name.
+    QString filterGroup() const;
     void showOriginal(bool shown);
     PreviewPane* attachedPane = nullptr;
     // Space is down: the original shows and the view lends its hand.

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTabBar>
@@ -882,4 +883,76 @@ TEST(FilterWindowImages, AnImageReadTheFirstTimeIsSizedFromItsOwnPixels)
     run.click(0);
     run.click(1);
     EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("450"));
+}
+
+// Escape cancels the run; Return ends it with OK, except in a field, where
+// it ends the edit, or a list, where it picks the entry: the window stays.
+TEST(FilterWindowKeys, EscapeCancelsAndReturnOutsideAFieldIsOk)
+{
+    struct Case
+    {
+        int key;
+        int where; // 0 a plain widget, 1 a field, 2 a list
+        bool closes;
+        bool cancelled;
+    };
+    for (Case const c : {Case{Qt::Key_Escape, 0, true, true}, Case{Qt::Key_Return, 0, true, false},
+                         Case{Qt::Key_Enter, 0, true, false}, Case{Qt::Key_Return, 1, false, true},
+                         Case{Qt::Key_Return, 2, false, true}})
+    {
+        BareWindow bare;
+        FilterWindow& w = *bare.window;
+        auto* centre = new QWidget;
+        auto* column = new QVBoxLayout(centre);
+        auto* field = new QLineEdit;
+        auto* plain = new QLabel(QStringLiteral("plain"));
+        plain->setFocusPolicy(Qt::StrongFocus);
+        auto* list = new QListWidget;
+        list->addItem(QStringLiteral("entry"));
+        column->addWidget(field);
+        column->addWidget(plain);
+        column->addWidget(list);
+        w.setCentralWidget(centre);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QWidget* const targets[] = {plain, field, list};
+        QWidget* target = targets[c.where];
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key(c.key));
+        QTest::qWait(10);
+        EXPECT_EQ(!w.isVisible(), c.closes) << c.key;
+        EXPECT_EQ(w.cancelled(), c.cancelled) << c.key;
+    }
+}
+
+// The split mode and the controls' tab the user left come back with the
+// next window; a stored value out of range leaves no split.
+TEST(FilterWindowKeys, TheSplitModeAndTheTabComeBackWithTheNextWindow)
+{
+    QSettings().remove(QStringLiteral("FilterDialog"));
+    {
+        BareWindow bare;
+        bare.window->AddPage(QStringLiteral("One"));
+        bare.window->AddPage(QStringLiteral("Two"));
+        bare.window->controlLayout->setCurrentTab(1);
+        bare.window->splitModeBox->setCurrentIndex(2);
+        bare.window->SaveWindowState();
+    }
+    {
+        BareWindow bare;
+        bare.window->AddPage(QStringLiteral("One"));
+        bare.window->AddPage(QStringLiteral("Two"));
+        bare.window->RestoreWindowState();
+        EXPECT_EQ(bare.window->splitModeBox->currentIndex(), 2);
+        EXPECT_EQ(bare.window->controlLayout->currentTab(), 1);
+    }
+    {
+        BareWindow bare;
+        QSettings settings;
+        settings.setValue(QStringLiteral("FilterDialog/%1/split mode").arg(bare.general->filter->FilterName()), 9);
+        bare.window->RestoreWindowState();
+        EXPECT_EQ(bare.window->splitModeBox->currentIndex(), 0);
+    }
+    QSettings().remove(QStringLiteral("FilterDialog"));
 }
