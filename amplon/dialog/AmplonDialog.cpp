@@ -15,6 +15,7 @@
 #include <QtConcurrent>
 #include <QFontMetrics>
 #include <QFormLayout>
+#include <QMenu>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -1157,6 +1158,15 @@ void AmplonDialog::addZoomControls()
     bar->insertWidget(first, zoomBox);
     addAction(fitAction);
     addAction(oneToOne);
+    if (previewPane)
+    {
+        // The preview's own menu: Fit, 1:1 and the zoom steps.
+        previewContextMenu = std::make_unique<QMenu>();
+        previewContextMenu->setObjectName(QStringLiteral("previewContextMenu"));
+        for (QAction* action : {fitAction, oneToOne, zoomInAction, zoomOutAction})
+            previewContextMenu->addAction(action);
+        previewPane->setContextMenu(previewContextMenu.get());
+    }
     zoomField->newZoomValue(previewShown() ? previewPane->zoom() : cropPreview->zoom());
 }
 

@@ -94,6 +94,8 @@ public:
     // In a standalone run only: the upload reads the files itself.
     class QToolButton* uploadButton = nullptr;
     ZoomLineEdit* zoomField = nullptr;
+    // The preview's context menu, made without a parent.
+    std::unique_ptr<class QMenu> previewContextMenu;
     // The progressive preview beside the crop, when one is installed.
     std::unique_ptr<PreviewPane> previewPane;
     class QTabWidget* previewTabs = nullptr;

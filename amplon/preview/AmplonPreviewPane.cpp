@@ -171,4 +171,9 @@ void AmplonPreviewPane::setShowOriginal(bool original)
     scene->setShowOriginal(original);
 }
 
+void AmplonPreviewPane::setContextMenu(QMenu* menu)
+{
+    view->setContextMenu(menu);
+}
+
 } // namespace amplon

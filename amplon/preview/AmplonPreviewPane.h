@@ -40,6 +40,7 @@ public:
     void zoomOut() override;
     void setSplitMode(int mode) override;
     void setShowOriginal(bool original) override;
+    void setContextMenu(QMenu* menu) override;
     void RunFilterStep1() override;
     void RunFilterStep2() override;
     void abortRendering() override;

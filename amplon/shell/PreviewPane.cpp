@@ -34,4 +34,9 @@ void PreviewPane::setShowOriginal(bool)
     qWarning("This preview cannot show the original; \"Before\" does nothing.");
 }
 
+void PreviewPane::setContextMenu(QMenu*)
+{
+    qWarning("This preview has no context menu; the zoom entries are only in the tool bar.");
+}
+
 } // namespace amplon

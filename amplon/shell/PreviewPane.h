@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QRectF>
 
+class QMenu;
 class QWidget;
 
 namespace amplon {
@@ -53,6 +54,8 @@ public:
     virtual void zoomOut();
     virtual void setSplitMode(int mode);
     virtual void setShowOriginal(bool original);
+    // The view's context menu (the window keeps it).
+    virtual void setContextMenu(QMenu* menu);
     // Told every change of the view's zoom.
     std::function<void(double)> zoomChanged;
     // The window's redraw steps: the quick pass, the full one, and the stop

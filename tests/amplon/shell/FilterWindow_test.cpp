@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -201,6 +202,7 @@ public:
     void zoomOut() override { ++zoomOuts; }
     void setSplitMode(int mode) override { splits.append(mode); }
     void setShowOriginal(bool original) override { originals.append(original); }
+    void setContextMenu(QMenu* given) override { menu = given; }
     void RunFilterStep1() override { step1.append(clock.elapsed()); }
     void RunFilterStep2() override { step2.append(clock.elapsed()); }
     void abortRendering() override { ++aborts; }
@@ -221,6 +223,7 @@ public:
     QList<bool> hands, originals;
     QList<int> splits;
     int zoomIns = 0, zoomOuts = 0;
+    QMenu* menu = nullptr;
 };
 
 // The real window over photographs made here, shown and its first image
@@ -790,6 +793,16 @@ TEST(FilterWindowToolBar, ZoomStepsActOnTheViewInSight)
     QTest::keyClick(d.imageList, Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_EQ(bar.pane->zoomIns, 2);
     EXPECT_EQ(bar.pane->zoomOuts, 1);
+    // The preview's context menu holds the same entries.
+    ASSERT_TRUE(bar.pane->menu);
+    QStringList entries;
+    for (QAction* action : bar.pane->menu->actions())
+        entries << action->text();
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Fit"), QStringLiteral("1:1"), QStringLiteral("Zoom In"),
+                                    QStringLiteral("Zoom Out")}));
+    bar.pane->menu->actions().at(2)->trigger();
+    EXPECT_EQ(bar.pane->zoomIns, 3);
+    bar.pane->zoomIns = 2;
 
     QTabBar* tabs = d.previewTabs->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
