@@ -311,8 +311,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         connect(general, &GeneralFilter::newSettingLoaded, this, &AmplonDialog::OnNewSettingLoaded);
     }
     connect(saveSettingButton, &QPushButton::clicked, this, &AmplonDialog::SaveCurrentSettings);
-    addZoomControls();
-    addUploadButton();
+    AddToolBarItems(toolBar);
     // One undo step per finished change: a setting picked, an edge let go,
     // a mode, a size typed.
     for (SettingsTreeWidget* list : {factorySettings, userSettings})
@@ -1090,11 +1089,14 @@ void AmplonDialog::showSharpeningFrom(ParameterMap const& parameters)
     copyingToControls = false;
 }
 
-void AmplonDialog::addZoomControls()
+void AmplonDialog::AddToolBarItems(QToolBar* bar)
 {
-    auto* bar = findChild<QToolBar*>(QStringLiteral("toolBar"));
-    if (!bar)
-        return;
+    addZoomControls(bar);
+    addUploadButton(bar);
+}
+
+void AmplonDialog::addZoomControls(QToolBar* bar)
+{
     QAction* fitAction = new QAction(tr("Fit"), this);
     fitAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+0")));
     fitAction->setToolTip(tr("Shrink the image to fit in the preview window"));
@@ -1170,11 +1172,10 @@ void AmplonDialog::addZoomControls()
     zoomField->newZoomValue(previewShown() ? previewPane->zoom() : cropPreview->zoom());
 }
 
-void AmplonDialog::addUploadButton()
+void AmplonDialog::addUploadButton(QToolBar* bar)
 {
-    auto* bar = findChild<QToolBar*>(QStringLiteral("toolBar"));
     IHostAdapter* adapter = Adapter();
-    if (!bar || !adapter || !HasUploadButton())
+    if (!adapter || !HasUploadButton())
         return;
     uploadButton = new QToolButton(bar);
     uploadButton->setObjectName(QStringLiteral("uploadButton"));

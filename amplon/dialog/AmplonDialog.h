@@ -211,6 +211,8 @@ protected:
     // The zoom steps act on the view in sight, the preview or the crop.
     void ZoomIn() override;
     void ZoomOut() override;
+    // The zoom field, 1:1 and Fit, and a standalone run's upload button.
+    void AddToolBarItems(QToolBar* bar) override;
 
 private:
     void makeCurrent(int row);
@@ -222,8 +224,8 @@ private:
     // or the middle by the "Crop Mode" preference.
     void fitCropToOutput();
     // The zoom field with its levels, "1:1" and "Fit", in the tool bar.
-    void addZoomControls();
-    void addUploadButton();
+    void addZoomControls(QToolBar* bar);
+    void addUploadButton(QToolBar* bar);
     // A change of the user's own: the setting shown is now modified and no
     // list entry stands for it.
     void markModified() override;

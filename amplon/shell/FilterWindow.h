@@ -91,6 +91,9 @@ public:
     // A new scrolling page of the controls pane under that title.
     TabWidget* AddPage(QString const& title);
     virtual QString InPreviewToolTip() const;
+    // A window's own entries in its tool bar; made with the window's own
+    // controls, so called by the window that has them (nothing here).
+    virtual void AddToolBarItems(QToolBar*) {}
     virtual bool HasUploadButton() const { return true; }
 
     static constexpr RedrawReason RedrawTick = 1;
