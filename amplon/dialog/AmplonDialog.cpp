@@ -150,7 +150,15 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     auto* rows = new QVBoxLayout(central);
     auto* columns = new QHBoxLayout;
     rows->addLayout(columns, 1);
-    auto* settingsPane = new QVBoxLayout;
+    // The settings pane and the controls fold away beside their toggles.
+    auto* settingsWidget = new QWidget(central);
+    settingsWidget->setObjectName(QStringLiteral("settingsPane"));
+    auto* settingsPane = new QVBoxLayout(settingsWidget);
+    settingsPane->setContentsMargins(0, 0, 0, 0);
+    leftPane = settingsWidget;
+    leftPaneToggle = CreatePaneToggle(tr("Show or hide the left pane"), QSizePolicy::Fixed, QSizePolicy::Expanding);
+    leftPaneToggle->setObjectName(QStringLiteral("leftPaneToggle"));
+    connect(leftPaneToggle, &QToolButton::clicked, this, &FilterWindow::ShowHideLeftPane);
     factorySettings = new SettingsTreeWidget(SettingsTreeWidget::Factory, false);
     factorySettings->setObjectName(QStringLiteral("factorySettings"));
     userSettings = new SettingsTreeWidget(SettingsTreeWidget::User, true);
@@ -170,7 +178,8 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     settingsPane->addWidget(saveSettingButton);
     // Set below the lists once the preview pane is made.
     QVBoxLayout* navigatorPlace = settingsPane;
-    columns->addLayout(settingsPane, 2);
+    columns->addWidget(leftPaneToggle);
+    columns->addWidget(settingsWidget, 2);
     cropPreview = new CropPreview(central);
     cropPreview->setObjectName(QStringLiteral("cropPreview"));
     // The crop is the window's in-preview control.
@@ -210,6 +219,11 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     controlsPage->setObjectName(QStringLiteral("controlsPage"));
     controlsPage->controlsLayout()->addWidget(controls);
     columns->addWidget(controlLayout, 3);
+    rightPane = controlLayout;
+    rightPaneToggle = CreatePaneToggle(tr("Show or hide the controls"), QSizePolicy::Fixed, QSizePolicy::Expanding);
+    rightPaneToggle->setObjectName(QStringLiteral("rightPaneToggle"));
+    connect(rightPaneToggle, &QToolButton::clicked, this, &FilterWindow::ShowHideRightPane);
+    columns->addWidget(rightPaneToggle);
     imageList = new MultipleThumbnailsWidget(central, 50);
     imageList->setObjectName(QStringLiteral("imageList"));
     imageList->setFixedHeight(96);
@@ -312,6 +326,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     }
     connect(saveSettingButton, &QPushButton::clicked, this, &AmplonDialog::SaveCurrentSettings);
     AddToolBarItems(toolBar);
+    RestorePaneVisibility();
     // One undo step per finished change: a setting picked, an edge let go,
     // a mode, a size typed.
     for (SettingsTreeWidget* list : {factorySettings, userSettings})

@@ -797,6 +797,61 @@ TabWidget* FilterWindow::AddPage(QString const& title)
     return page;
 }
 
+QToolButton* FilterWindow::CreatePaneToggle(QString const& tip, QSizePolicy::Policy horizontal,
+                                           QSizePolicy::Policy vertical)
+{
+    auto* toggle = new QToolButton;
+    toggle->setToolTip(tip);
+    toggle->setSizePolicy(horizontal, vertical);
+    toggle->setContentsMargins(0, 0, 0, 0);
+    toggle->setIconSize(QSize(10, 10));
+    toggle->setAutoRaise(true);
+    toggle->setFocusPolicy(Qt::NoFocus);
+    toggle->setStyleSheet(QStringLiteral("QToolButton{ border:none }"));
+    return toggle;
+}
+
+namespace {
+
+QString const kLeftPaneKey = QStringLiteral("FilterDialog/LeftPane Visible");
+QString const kRightPaneKey = QStringLiteral("FilterDialog/RightPane Visible");
+
+} // namespace
+
+void FilterWindow::applyPaneVisibility()
+{
+    QSettings const settings;
+    bool const left = settings.value(kLeftPaneKey, true).toBool();
+    bool const right = settings.value(kRightPaneKey, true).toBool();
+    if (leftPane)
+        leftPane->setVisible(left);
+    if (rightPane)
+        rightPane->setVisible(right);
+    if (leftPaneToggle)
+        leftPaneToggle->setIcon(ToolBarIcons::arrow(left ? Qt::LeftArrow : Qt::RightArrow));
+    if (rightPaneToggle)
+        rightPaneToggle->setIcon(ToolBarIcons::arrow(right ? Qt::RightArrow : Qt::LeftArrow));
+}
+
+void FilterWindow::RestorePaneVisibility()
+{
+    applyPaneVisibility();
+}
+
+void FilterWindow::ShowHideLeftPane()
+{
+    QSettings settings;
+    settings.setValue(kLeftPaneKey, !settings.value(kLeftPaneKey, true).toBool());
+    applyPaneVisibility();
+}
+
+void FilterWindow::ShowHideRightPane()
+{
+    QSettings settings;
+    settings.setValue(kRightPaneKey, !settings.value(kRightPaneKey, true).toBool());
+    applyPaneVisibility();
+}
+
 void FilterWindow::HandleSplitModeChange()
 {
     int const index = splitModeBox->currentIndex();

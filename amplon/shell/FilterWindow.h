@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QSizePolicy>
 #include <QTimer>
 
 #include <functional>
@@ -91,6 +92,16 @@ public:
     // A new scrolling page of the controls pane under that title.
     TabWidget* AddPage(QString const& title);
     virtual QString InPreviewToolTip() const;
+    // The panes the toggles fold, set by the window that lays them out,
+    // and their toggles: each shows an arrow towards where its pane folds.
+    QWidget* leftPane = nullptr;
+    QWidget* rightPane = nullptr;
+    QToolButton* leftPaneToggle = nullptr;
+    QToolButton* rightPaneToggle = nullptr;
+    // A toggle with its tip, 10 x 10 arrows and no border.
+    QToolButton* CreatePaneToggle(QString const& tip, QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical);
+    // The stored flags ("LeftPane Visible", "RightPane Visible") applied.
+    void RestorePaneVisibility();
     // A window's own entries in its tool bar; made with the window's own
     // controls, so called by the window that has them (nothing here).
     virtual void AddToolBarItems(QToolBar*) {}
@@ -204,6 +215,9 @@ public slots:
     // "Before" pressed and let go: the original shown, then the result.
     void originalPressed();
     void originalReleased();
+    // Fold or unfold a pane; the choice is kept for the next window.
+    void ShowHideLeftPane();
+    void ShowHideRightPane();
     // One zoom step of the preview in sight.
     virtual void ZoomIn();
     virtual void ZoomOut();
@@ -279,6 +293,7 @@ private:
     bool placeControl(ParameterControl* control, QWidget* where);
     void drawOnPreview(ParameterControl* control);
     void buildToolBar();
+    void applyPaneVisibility();
     // The settings subgroup of the current filter's name.
     QString filterGroup() const;
     void showOriginal(bool shown);

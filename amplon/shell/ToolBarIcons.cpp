@@ -155,6 +155,17 @@ QIcon ToolBarIcons::icon(Kind kind)
     return QIcon();
 }
 
+QIcon ToolBarIcons::arrow(Qt::ArrowType direction)
+{
+    return Make([direction](QPainter& p) {
+        // A filled triangle in the middle, turned to its side.
+        p.translate(12, 12);
+        p.rotate(direction == Qt::LeftArrow ? 180 : direction == Qt::UpArrow ? 270 : direction == Qt::DownArrow ? 90 : 0);
+        p.setBrush(p.pen().color());
+        p.drawPolygon(QPolygonF({QPointF(-4, -7), QPointF(5, 0), QPointF(-4, 7)}));
+    });
+}
+
 QIcon ToolBarIcons::splitIcon(int mode)
 {
     return Make([mode](QPainter& p) { Split(p, mode); });

@@ -22,6 +22,8 @@ public:
     // The split modes in the selector's order: none, A|B side by side, B
     // over A, B|A side by side, A over B.
     static QIcon splitIcon(int mode);
+    // The pane toggles' small arrows, pointing where the pane folds.
+    static QIcon arrow(Qt::ArrowType direction);
 };
 
 } // namespace amplon

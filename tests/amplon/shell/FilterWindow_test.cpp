@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -966,6 +967,47 @@ TEST(FilterWindowKeys, TheSplitModeAndTheTabComeBackWithTheNextWindow)
         settings.setValue(QStringLiteral("FilterDialog/%1/split mode").arg(bare.general->filter->FilterName()), 9);
         bare.window->RestoreWindowState();
         EXPECT_EQ(bare.window->splitModeBox->currentIndex(), 0);
+    }
+    QSettings().remove(QStringLiteral("FilterDialog"));
+}
+
+// The toggles beside the settings pane and the controls fold them away and
+// back; the choice is kept, and the next window opens with it.
+TEST(FilterWindowPanes, TheTogglesFoldThePanesAndTheNextWindowKeepsThat)
+{
+    QSettings().remove(QStringLiteral("FilterDialog"));
+    {
+        WindowRun run({QSize(600, 400)});
+        AmplonDialog& d = *run.dialog;
+        ASSERT_TRUE(d.leftPaneToggle && d.rightPaneToggle);
+        EXPECT_EQ(d.leftPaneToggle->toolTip(), QStringLiteral("Show or hide the left pane"));
+        EXPECT_EQ(d.rightPaneToggle->toolTip(), QStringLiteral("Show or hide the controls"));
+        EXPECT_EQ(d.leftPaneToggle->iconSize(), QSize(10, 10));
+        ASSERT_TRUE(d.leftPane->isVisible());
+        ASSERT_TRUE(d.rightPane->isVisible());
+        EXPECT_TRUE(d.saveSettingButton->isVisible());
+        QImage const shownArrow = d.leftPaneToggle->icon().pixmap(10, 10).toImage();
+        QTest::mouseClick(d.leftPaneToggle, Qt::LeftButton);
+        EXPECT_FALSE(d.leftPane->isVisible());
+        EXPECT_FALSE(d.saveSettingButton->isVisible());
+        EXPECT_NE(d.leftPaneToggle->icon().pixmap(10, 10).toImage(), shownArrow);
+        EXPECT_FALSE(QSettings().value(QStringLiteral("FilterDialog/LeftPane Visible")).toBool());
+        // Twice is as before.
+        QTest::mouseClick(d.leftPaneToggle, Qt::LeftButton);
+        EXPECT_TRUE(d.leftPane->isVisible());
+        EXPECT_EQ(d.leftPaneToggle->icon().pixmap(10, 10).toImage(), shownArrow);
+        EXPECT_TRUE(QSettings().value(QStringLiteral("FilterDialog/LeftPane Visible")).toBool());
+        QTest::mouseClick(d.rightPaneToggle, Qt::LeftButton);
+        EXPECT_FALSE(d.rightPane->isVisible());
+        // OK and Cancel stay.
+        EXPECT_TRUE(d.okButton->isVisible());
+    }
+    {
+        WindowRun run({QSize(600, 400)});
+        EXPECT_TRUE(run.dialog->leftPane->isVisible());
+        EXPECT_FALSE(run.dialog->rightPane->isVisible());
+        QTest::mouseClick(run.dialog->rightPaneToggle, Qt::LeftButton);
+        EXPECT_TRUE(run.dialog->rightPane->isVisible());
     }
     QSettings().remove(QStringLiteral("FilterDialog"));
 }
