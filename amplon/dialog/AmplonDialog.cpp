@@ -393,7 +393,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     // Every run starts at the photograph's own size, whatever the last
     // setting's size was; in the host, from the parameters it stored when
     // they are valid and the filter is not run again.
-    if (startWithLastSettings() || !loadParametersFromHost())
+    if (ShouldLoadLastSettings() || !loadParametersFromHost())
         LoadLastSettings();
     // From the images to the size: Tab reaches the width.
     setTabOrder(imageList, sizeView->widthField);
@@ -498,7 +498,7 @@ void AmplonDialog::resetToOriginalSize()
     showCropOf(p);
 }
 
-void AmplonDialog::lastSettingsLoaded()
+void AmplonDialog::OnLastSettingsLoaded()
 {
     GeneralFilter* general = GeneralFilter::instance();
     if (!general)
@@ -510,7 +510,7 @@ void AmplonDialog::lastSettingsLoaded()
     showResult();
 }
 
-void AmplonDialog::neutralSettingsLoaded()
+void AmplonDialog::OnNeutralSettingsLoaded()
 {
     resetToOriginalSize();
     syncSizePanel(&AmplonSizeView::UpdateFromNewFactorySetting);
@@ -604,7 +604,7 @@ void AmplonDialog::updateImagesFromHost()
         if (adapter->imageParameters(id).isEmpty())
         {
             ParameterMap fresh;
-            initializeNewImageParameters(fresh);
+            FillNewImageParameters(fresh);
             adapter->setImageParameters(id, fresh);
         }
         QString const name = adapter->imageName(id);
@@ -755,7 +755,7 @@ void AmplonDialog::showImage(int id)
     // An image seen for the first time starts from the current setting with
     // its own whole area and centre still to be measured.
     if (own.isEmpty())
-        initializeNewImageParameters(own);
+        FillNewImageParameters(own);
     general->loadSetting(own);
     if (fresh)
         sizeFreshImage(general->parameters);
@@ -850,7 +850,7 @@ void AmplonDialog::clearImageSizeParameters(ParameterMap& p)
     p.insert(keys::Height, -1.0);
 }
 
-void AmplonDialog::initializeNewImageParameters(ParameterMap& p) const
+void AmplonDialog::FillNewImageParameters(ParameterMap& p) const
 {
     GeneralFilter const* general = GeneralFilter::instance();
     if (!general)
@@ -871,7 +871,7 @@ void AmplonDialog::storeLoadedImage(int id, IntRect const& area)
     if (NamesStoredSetting(p))
         return;
     if (p.isEmpty())
-        initializeNewImageParameters(p);
+        FillNewImageParameters(p);
     p.insert(keys::OriginalHeight, area.bottom - area.top);
     p.insert(keys::OriginalWidth, area.right - area.left);
     adapter->setImageParameters(id, p);
@@ -941,7 +941,7 @@ void AmplonDialog::ParametersFromHostLoaded()
     documentSizePresetBox->MakeModeNotCustomWithName(tr("Original Size"));
 }
 
-bool AmplonDialog::startWithLastSettings() const
+bool AmplonDialog::ShouldLoadLastSettings() const
 {
     IHostAdapter* adapter = Adapter();
     GeneralFilter const* general = GeneralFilter::instance();
@@ -1273,7 +1273,7 @@ void AmplonDialog::spaceHeld(bool held)
         previewPane->lendHand(held);
 }
 
-PreferencesDialog* AmplonDialog::createPreferencesDialog()
+PreferencesDialog* AmplonDialog::CreatePreferencesDialog()
 {
     auto* dialog = new AmplonPreferencesDialog(this);
     dialog->LoadSettings();

@@ -183,7 +183,7 @@ public:
     static void clearImageSizeParameters(ParameterMap& p);
     // The parameters of an image added to the run: the current setting,
     // without the shown image's own size, centre and crop.
-    void initializeNewImageParameters(ParameterMap& p) const;
+    void FillNewImageParameters(ParameterMap& p) const override;
     // Image id's pixels were read: area is its whole rectangle (never a
     // thumbnail's), which its stored parameters keep as its original size.
     void storeLoadedImage(int id, IntRect const& area);
@@ -193,10 +193,10 @@ public:
     // Whether the run starts from the last setting rather than from the
     // parameters the host stored: always standalone; in the host when they
     // are not valid ("SSpv") or the filter is run again ("RndR").
-    bool startWithLastSettings() const;
+    bool ShouldLoadLastSettings() const;
 
 protected:
-    PreferencesDialog* createPreferencesDialog() override;
+    PreferencesDialog* CreatePreferencesDialog() override;
     void toolKey(int key) override;
     void spaceHeld(bool held) override;
     SettingsTreeWidget* factorySettingsList() const override { return factorySettings; }
@@ -243,8 +243,8 @@ private:
     // Every image at its own size and whole: no output size, no crop,
     // "Original Size".
     void resetToOriginalSize();
-    void lastSettingsLoaded() override;
-    void neutralSettingsLoaded() override;
+    void OnLastSettingsLoaded() override;
+    void OnNeutralSettingsLoaded() override;
     // The mode shows or hides the crop and sizes the preview; a size or
     // crop edge decides whether the tuning sliders act.
     void OnParameterValueChanged(int key, QVariant const& value) override;

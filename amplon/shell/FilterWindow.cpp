@@ -396,7 +396,7 @@ void FilterWindow::LoadLastSettings()
     bool const modified = values.value(keys::SettingModified, false).toBool();
     general->loadSettingAndNotify(values);
     general->parameters.insert(keys::SettingModified, modified);
-    lastSettingsLoaded();
+    OnLastSettingsLoaded();
     UpdateWindowTitle();
 }
 
@@ -413,7 +413,7 @@ void FilterWindow::LoadNeutralSettings()
     }
     loadingNeutralSetting = true;
     factory->selectSetting(QString(), name, true, false, false);
-    neutralSettingsLoaded();
+    OnNeutralSettingsLoaded();
     loadingNeutralSetting = false;
 }
 
@@ -505,7 +505,7 @@ void FilterWindow::Help()
         ShellMessages::warning(this, tr("Unable to open '%1'.").arg(address));
 }
 
-PreferencesDialog* FilterWindow::createPreferencesDialog()
+PreferencesDialog* FilterWindow::CreatePreferencesDialog()
 {
     auto* dialog = new PreferencesDialog(this);
     dialog->LoadSettings();
@@ -514,7 +514,7 @@ PreferencesDialog* FilterWindow::createPreferencesDialog()
 
 void FilterWindow::ShowPreferences()
 {
-    std::unique_ptr<PreferencesDialog> dialog(createPreferencesDialog());
+    std::unique_ptr<PreferencesDialog> dialog(CreatePreferencesDialog());
     dialog->exec();
     // Changed preview preferences take effect in new steps.
     restartPreviewSteps();
@@ -888,6 +888,12 @@ void FilterWindow::ZoomOut()
 {
     if (attachedPane)
         attachedPane->zoomOut();
+}
+
+void FilterWindow::FillNewImageParameters(ParameterMap& p) const
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    p = general ? general->parameters : ParameterMap();
 }
 
 void FilterWindow::CopyParametersToImage(ParameterMap const& current, ParameterMap& target, int)

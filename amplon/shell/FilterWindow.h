@@ -257,13 +257,15 @@ protected:
     // Another image's share of the parameters copied to it (target is its
     // stored parameters): all of them.
     virtual void CopyParametersToImage(ParameterMap const& current, ParameterMap& target, int imageIndex);
+    // The parameters of an image added to the run: the current ones.
+    virtual void FillNewImageParameters(ParameterMap& p) const;
     // The current parameters onto the other selected images.
     virtual void CopyParametersToSelection() {}
     // The setting shown is now modified: "SEmo" and the title.
     virtual void markModified();
     // After the last used setting, or the neutral one, was loaded.
-    virtual void lastSettingsLoaded() {}
-    virtual void neutralSettingsLoaded() {}
+    virtual void OnLastSettingsLoaded() {}
+    virtual void OnNeutralSettingsLoaded() {}
     // While the neutral setting loads.
     bool loadingNeutralSetting = false;
     // Values pushed into the controls are not changes of the user's.
@@ -281,7 +283,7 @@ protected:
     // The built-in list, where the neutral setting is looked for.
     virtual class SettingsTreeWidget* factorySettingsList() const { return nullptr; }
     // The preferences dialog of this window, its settings loaded.
-    virtual PreferencesDialog* createPreferencesDialog();
+    virtual PreferencesDialog* CreatePreferencesDialog();
 
 private:
     void loadUndoEntry();
