@@ -1,6 +1,7 @@
 #include "AmplonDialog.h"
 
 #include "ComboNoWheel.h"
+#include "ToolBarIcons.h"
 
 #include <QTabWidget>
 
@@ -315,7 +316,33 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     okButton->setDefault(true);
     okButton->setToolTip(tr("Applies the filter with the current setting"));
     cancelButton->setToolTip(tr("Cancels the filter and closes the preview window"));
-    rows->addWidget(buttons);
+    // Previous, Select all and Next beside Cancel and OK, for a batch.
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    auto batchButton = [this, central, buttonRow](QString const& name, QIcon const& icon, QString const& text,
+                                                  QString const& tip, void (FilterWindow::*slot)()) {
+        auto* button = new QToolButton(central);
+        button->setObjectName(name);
+        if (icon.isNull())
+            button->setText(text);
+        else
+            button->setIcon(icon);
+        button->setToolTip(tip);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::clicked, this, slot);
+        buttonRow->addWidget(button);
+        return button;
+    };
+    previousButton = batchButton(QStringLiteral("previousButton"), ToolBarIcons::arrow(Qt::LeftArrow), QString(),
+                                 tr("Move to the previous image in the batch"), &FilterWindow::MovePrevious);
+    selectAllButton = batchButton(QStringLiteral("selectAllButton"), QIcon(), tr("All"),
+                                  tr("Select or deselect all images in the batch"), &FilterWindow::SelectAllNone);
+    nextButton = batchButton(QStringLiteral("nextButton"), ToolBarIcons::arrow(Qt::RightArrow), QString(),
+                             tr("Move to the next image in the batch"), &FilterWindow::MoveNext);
+    buttonRow->addSpacing(20);
+    buttonRow->addWidget(buttons);
+    rows->addLayout(buttonRow);
     setCentralWidget(central);
     resize(1100, 640);
     if (GeneralFilter* general = GeneralFilter::instance())
@@ -620,6 +647,9 @@ void AmplonDialog::updateImagesFromHost()
         imageList->setCurrentRow(0);
     imageList->selectAll();
     okButton->setEnabled(!renderRunning && imageList->count() > 0);
+    // The batch buttons only where there is a batch.
+    for (QToolButton* button : {previousButton, selectAllButton, nextButton})
+        button->setVisible(imageList->count() > 1);
     showResult();
     renderNextThumbnail();
 }

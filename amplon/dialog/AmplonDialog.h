@@ -79,6 +79,10 @@ public:
     QRadioButton* replaceButton;
     QSpinBox* qualityBox;
     QPushButton* okButton;
+    // Shown while the run holds more than one image.
+    class QToolButton* previousButton;
+    class QToolButton* selectAllButton;
+    class QToolButton* nextButton;
     QPushButton* cancelButton;
     SettingsTreeWidget* factorySettings;
     SettingsTreeWidget* userSettings;

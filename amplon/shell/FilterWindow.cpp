@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QScreen>
 #include <QSettings>
@@ -52,6 +53,19 @@
 #include "ProductIdentity.h"
 
 namespace amplon {
+
+namespace {
+
+void SelectOnlyCurrent(MultipleThumbnailsWidget* list)
+{
+    if (QListWidgetItem* current = list->currentItem())
+    {
+        list->clearSelection();
+        current->setSelected(true);
+    }
+}
+
+} // namespace
 
 FilterWindow::FilterWindow(QWidget* parent) : QMainWindow(parent, mainWindowFlags())
 {
@@ -621,6 +635,20 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
         // Ctrl+C takes the current parameters, Ctrl+V over the image list
         // pastes them onto its selected images; neither is consumed.
         bool const control = (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+        // Ctrl+A selects every image of the batch, Ctrl+D only the current
+        // one, outside fields.
+        if (control && event->type() == QEvent::KeyPress && !key->isAutoRepeat() && !typedInto(focus) &&
+            !typedInto(watched) && (key->key() == Qt::Key_A || key->key() == Qt::Key_D))
+        {
+            if (auto* list = findChild<MultipleThumbnailsWidget*>())
+            {
+                if (key->key() == Qt::Key_A)
+                    list->selectAll();
+                else
+                    SelectOnlyCurrent(list);
+                return true;
+            }
+        }
         if (control && event->type() == QEvent::KeyPress && !key->isAutoRepeat() && watched == focus &&
             !typedInto(focus))
         {
@@ -850,6 +878,29 @@ void FilterWindow::ShowHideRightPane()
     QSettings settings;
     settings.setValue(kRightPaneKey, !settings.value(kRightPaneKey, true).toBool());
     applyPaneVisibility();
+}
+
+void FilterWindow::MoveNext()
+{
+    if (auto* list = findChild<MultipleThumbnailsWidget*>())
+        list->GotoNextImage();
+}
+
+void FilterWindow::MovePrevious()
+{
+    if (auto* list = findChild<MultipleThumbnailsWidget*>())
+        list->GotoPreviousImage();
+}
+
+void FilterWindow::SelectAllNone()
+{
+    auto* list = findChild<MultipleThumbnailsWidget*>();
+    if (!list)
+        return;
+    if (list->selectedItems().size() == 1)
+        list->selectAll();
+    else
+        SelectOnlyCurrent(list);
 }
 
 void FilterWindow::HandleSplitModeChange()

@@ -215,6 +215,11 @@ public slots:
     // "Before" pressed and let go: the original shown, then the result.
     void originalPressed();
     void originalReleased();
+    // The batch: the next or previous image (stopping at the ends), and
+    // every image selected when one is, else only the current one.
+    void MoveNext();
+    void MovePrevious();
+    void SelectAllNone();
     // Fold or unfold a pane; the choice is kept for the next window.
     void ShowHideLeftPane();
     void ShowHideRightPane();

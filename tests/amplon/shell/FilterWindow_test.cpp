@@ -1011,3 +1011,56 @@ TEST(FilterWindowPanes, TheTogglesFoldThePanesAndTheNextWindowKeepsThat)
     }
     QSettings().remove(QStringLiteral("FilterDialog"));
 }
+
+// Next and Previous step through the batch and stop at its ends; Select
+// all selects every image when one is selected, else only the current one;
+// Ctrl+A and Ctrl+D do the same outside fields. One image: no batch
+// buttons.
+TEST(FilterWindowBatch, NextPreviousAndSelectAllStepThroughTheBatch)
+{
+    {
+        WindowRun single({QSize(300, 200)});
+        EXPECT_FALSE(single.dialog->nextButton->isVisible());
+        EXPECT_FALSE(single.dialog->selectAllButton->isVisible());
+    }
+    WindowRun run({QSize(600, 400), QSize(300, 500), QSize(400, 400)});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_EQ(d.imageList->count(), 3);
+    ASSERT_TRUE(d.nextButton->isVisible());
+    EXPECT_EQ(d.nextButton->toolTip(), QStringLiteral("Move to the next image in the batch"));
+    EXPECT_EQ(d.previousButton->toolTip(), QStringLiteral("Move to the previous image in the batch"));
+    EXPECT_EQ(d.selectAllButton->toolTip(), QStringLiteral("Select or deselect all images in the batch"));
+    run.click(0);
+    auto shown = [&] {
+        UiWait([&] { return !d.isLoadingImage(); });
+        return d.imageList->currentRow();
+    };
+    for (int expected : {1, 2, 2})
+    {
+        QTest::mouseClick(d.nextButton, Qt::LeftButton);
+        EXPECT_EQ(shown(), expected);
+        EXPECT_EQ(run.adapter.currentImageID(), d.imageList->fileIndexAt(expected));
+    }
+    for (int expected : {1, 0, 0})
+    {
+        QTest::mouseClick(d.previousButton, Qt::LeftButton);
+        EXPECT_EQ(shown(), expected);
+    }
+    ASSERT_EQ(d.imageList->selectedItems().size(), 1);
+    QTest::mouseClick(d.selectAllButton, Qt::LeftButton);
+    EXPECT_EQ(d.imageList->selectedItems().size(), 3);
+    QTest::mouseClick(d.selectAllButton, Qt::LeftButton);
+    ASSERT_EQ(d.imageList->selectedItems().size(), 1);
+    EXPECT_EQ(d.imageList->selectedItems().first(), d.imageList->currentItem());
+
+    d.imageList->setFocus();
+    QTest::keyClick(d.imageList, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(d.imageList->selectedItems().size(), 3);
+    QTest::keyClick(d.imageList, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(d.imageList->selectedItems().size(), 1);
+    // In a field Ctrl+A selects its text only.
+    d.suffixEdit->setFocus();
+    QTest::keyClick(d.suffixEdit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(d.imageList->selectedItems().size(), 1);
+    EXPECT_EQ(d.suffixEdit->selectedText(), d.suffixEdit->text());
+}
