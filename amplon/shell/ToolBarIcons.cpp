@@ -61,18 +61,15 @@ void HandShape(QPainter& p)
     // Four fingers, a thumb and the palm as one outline.
     QPainterPath path;
     path.moveTo(6, 13);
-    path.lineTo(6, 8);
-    path.arcTo(6, 6.5, 3, 3, 180, -180);
-    path.lineTo(9, 12);
-    path.lineTo(9, 5);
-    path.arcTo(9, 3.5, 3, 3, 180, -180);
-    path.lineTo(12, 12);
-    path.lineTo(12, 4.5);
-    path.arcTo(12, 3, 3, 3, 180, -180);
-    path.lineTo(15, 12);
-    path.lineTo(15, 6);
-    path.arcTo(15, 4.5, 3, 3, 180, -180);
-    path.lineTo(18, 14);
+    // Each finger 3 wide, up to its rounded tip and down to the palm.
+    double const tips[] = {8, 5, 4.5, 6};
+    for (int i = 0; i < 4; ++i)
+    {
+        double const x = 6 + 3 * i;
+        path.lineTo(x, tips[i]);
+        path.arcTo(x, tips[i] - 1.5, 3, 3, 180, -180);
+        path.lineTo(x + 3, i < 3 ? 12 : 14);
+    }
     path.lineTo(20, 11.5);
     path.arcTo(19.5, 10, 3, 3, 160, -160);
     path.lineTo(18, 19);

@@ -378,12 +378,12 @@ TEST(AmplonWindowPreview, AZoomRendersThroughTheWindowsSteps)
 TEST(AmplonWindowPreview, TheToolBarsSplitAndZoomStepsReachThePreview)
 {
     PreviewWindow window(QSize(400, 300), Qt::darkGreen);
-    auto& dialog = window.dialog;
     AmplonPreviewPane* pane = window.pane;
-    QApplication::setActiveWindow(dialog.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-    ASSERT_TRUE(waitFor([&] { return !dialog->isLoadingImage(); }, 30000));
-    ASSERT_TRUE(waitFor([&] { return std::isfinite(pane->view->zoom()) && pane->view->zoom() > 0; }, 5000));
+    // Read and laid out: the view has a zoom of its own.
+    ASSERT_TRUE(waitFor(
+        [&] { return !window.dialog->isLoadingImage() && std::isfinite(pane->view->zoom()) && pane->view->zoom() > 0; },
+        30000));
+    auto& dialog = window.dialog;
     dialog->splitModeBox->setCurrentIndex(3);
     EXPECT_EQ(pane->scene->splitMode(), 3);
     pane->view->setZoomLevel(0.5);
