@@ -876,8 +876,15 @@ TEST(FilterWindowPages, AddPageMakesTabsWhoseChangeRevisitsTheInPreviewControls)
 // is dropped; one shown before keeps the size it was given.
 TEST(FilterWindowImages, AnImageReadTheFirstTimeIsSizedFromItsOwnPixels)
 {
-    WindowRun run({QSize(600, 400), QSize(300, 500)});
+    WindowRun run({QSize(600, 400)});
     AmplonDialog& d = *run.dialog;
+    // A photograph added to the run now, never selected, so never measured.
+    QString const added = run.folder.filePath(QStringLiteral("added.jpg"));
+    QImage portrait(300, 500, QImage::Format_RGB888);
+    portrait.fill(Qt::darkYellow);
+    ASSERT_TRUE(portrait.save(added, "JPEG"));
+    run.adapter.addFiles({added});
+    UiWait([&] { return d.imageList->count() == 2; });
     ASSERT_EQ(d.imageList->count(), 2);
     int const second = d.imageList->fileIndexAt(1);
     ASSERT_FALSE(d.originalSizeCache.contains(second));
