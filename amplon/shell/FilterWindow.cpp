@@ -278,10 +278,15 @@ bool FilterWindow::RestoreWindowState()
         own.beginGroup(filterGroup());
         if (controlLayout)
             controlLayout->setCurrentTab(std::max(0, own.value(QStringLiteral("last tab"), 0).toInt()));
-        int const split = own.value(QStringLiteral("split mode"), 0).toInt();
-        QSignalBlocker const quiet(splitModeBox);
-        splitModeBox->setCurrentIndex(split >= 0 && split <= 4 ? split : 0);
-        HandleSplitModeChange();
+        int const stored = own.value(QStringLiteral("split mode"), 0).toInt();
+        int const split = stored >= 0 && stored <= 4 ? stored : 0;
+        // The preview starts unsplit: only another mode needs its steps.
+        if (split != splitModeBox->currentIndex())
+        {
+            QSignalBlocker const quiet(splitModeBox);
+            splitModeBox->setCurrentIndex(split);
+            HandleSplitModeChange();
+        }
     }
     QByteArray const screens = settings.value(QStringLiteral("FilterDialog/screens")).toByteArray();
     if (screens.isEmpty())
