@@ -1,5 +1,8 @@
 #include "AmplonDialog.h"
 
+#include "ComboNoWheel.h"
+#include "ToolBarIcons.h"
+
 #include <QTabWidget>
 
 #include <QCheckBox>
@@ -11,7 +14,9 @@
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QtConcurrent>
+#include <QFontMetrics>
 #include <QFormLayout>
+#include <QMenu>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -181,14 +186,22 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     auto* rows = new QVBoxLayout(central);
     auto* columns = new QHBoxLayout;
     rows->addLayout(columns, 1);
-    auto* settingsPane = new QVBoxLayout;
+    // The settings pane and the controls fold away beside their toggles.
+    auto* settingsWidget = new QWidget(central);
+    settingsWidget->setObjectName(QStringLiteral("settingsPane"));
+    auto* settingsPane = new QVBoxLayout(settingsWidget);
+    settingsPane->setContentsMargins(0, 0, 0, 0);
+    leftPane = settingsWidget;
+    leftPaneToggle = CreatePaneToggle(tr("Show or hide the left pane"), QSizePolicy::Fixed, QSizePolicy::Expanding);
+    leftPaneToggle->setObjectName(QStringLiteral("leftPaneToggle"));
+    connect(leftPaneToggle, &QToolButton::clicked, this, &FilterWindow::ShowHideLeftPane);
     factorySettings = new SettingsTreeWidget(SettingsTreeWidget::Factory, false);
     factorySettings->setObjectName(QStringLiteral("factorySettings"));
     userSettings = new SettingsTreeWidget(SettingsTreeWidget::User, true);
     userSettings->setObjectName(QStringLiteral("userSettings"));
     saveSettingButton = new QPushButton(tr("&Save Setting..."), central);
     saveSettingButton->setObjectName(QStringLiteral("saveSettingButton"));
-    saveSettingButton->setToolTip(tr("Save the current setting among your own"));
+    saveSettingButton->setToolTip(tr("Save the current filter settings for later use"));
     // Labelled with mnemonics: Alt+B and Alt+Y reach the lists.
     auto* factoryLabel = new QLabel(tr("&Built-in settings"), central);
     factoryLabel->setBuddy(factorySettings);
@@ -201,7 +214,8 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     settingsPane->addWidget(saveSettingButton);
     // Set below the lists once the preview pane is made.
     QVBoxLayout* navigatorPlace = settingsPane;
-    columns->addLayout(settingsPane, 2);
+    columns->addWidget(leftPaneToggle);
+    columns->addWidget(settingsWidget, 2);
     cropPreview = new CropPreview(central);
     cropPreview->setObjectName(QStringLiteral("cropPreview"));
     // The crop is the window's in-preview control.
@@ -237,14 +251,15 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     auto* layout = new QVBoxLayout(controls);
     layout->setContentsMargins(0, 0, 0, 0);
     // One page, "Controls", in the controls pane.
-    controlLayout = new ControlLayoutWidget(ControlLayoutWidget::SinglePage);
-    controlLayout->setObjectName(QStringLiteral("controlLayout"));
-    controlsPage = new TabWidget;
+    controlsPage = AddPage(tr("Controls"));
     controlsPage->setObjectName(QStringLiteral("controlsPage"));
-    controlsPage->setWindowTitle(tr("Controls"));
     controlsPage->controlsLayout()->addWidget(controls);
-    controlLayout->AddPage(controlsPage, tr("Controls"));
     columns->addWidget(controlLayout, 3);
+    rightPane = controlLayout;
+    rightPaneToggle = CreatePaneToggle(tr("Show or hide the controls"), QSizePolicy::Fixed, QSizePolicy::Expanding);
+    rightPaneToggle->setObjectName(QStringLiteral("rightPaneToggle"));
+    connect(rightPaneToggle, &QToolButton::clicked, this, &FilterWindow::ShowHideRightPane);
+    columns->addWidget(rightPaneToggle);
     imageList = new MultipleThumbnailsWidget(central, 50);
     imageList->setObjectName(QStringLiteral("imageList"));
     imageList->setFixedHeight(96);
@@ -334,7 +349,35 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     okButton->setText(tr("&OK"));
     cancelButton->setText(tr("&Cancel"));
     okButton->setDefault(true);
-    rows->addWidget(buttons);
+    okButton->setToolTip(tr("Applies the filter with the current setting"));
+    cancelButton->setToolTip(tr("Cancels the filter and closes the preview window"));
+    // Previous, Select all and Next beside Cancel and OK, for a batch.
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    auto batchButton = [this, central, buttonRow](QString const& name, QIcon const& icon, QString const& text,
+                                                  QString const& tip, void (FilterWindow::*slot)()) {
+        auto* button = new QToolButton(central);
+        button->setObjectName(name);
+        if (icon.isNull())
+            button->setText(text);
+        else
+            button->setIcon(icon);
+        button->setToolTip(tip);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::clicked, this, slot);
+        buttonRow->addWidget(button);
+        return button;
+    };
+    previousButton = batchButton(QStringLiteral("previousButton"), ToolBarIcons::arrow(Qt::LeftArrow), QString(),
+                                 tr("Move to the previous image in the batch"), &FilterWindow::MovePrevious);
+    selectAllButton = batchButton(QStringLiteral("selectAllButton"), QIcon(), tr("All"),
+                                  tr("Select or deselect all images in the batch"), &FilterWindow::SelectAllNone);
+    nextButton = batchButton(QStringLiteral("nextButton"), ToolBarIcons::arrow(Qt::RightArrow), QString(),
+                             tr("Move to the next image in the batch"), &FilterWindow::MoveNext);
+    buttonRow->addSpacing(20);
+    buttonRow->addWidget(buttons);
+    rows->addLayout(buttonRow);
     setCentralWidget(central);
     resize(1100, 640);
     if (GeneralFilter* general = GeneralFilter::instance())
@@ -344,8 +387,8 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         connect(general, &GeneralFilter::newSettingLoaded, this, &AmplonDialog::OnNewSettingLoaded);
     }
     connect(saveSettingButton, &QPushButton::clicked, this, &AmplonDialog::SaveCurrentSettings);
-    addZoomControls();
-    addUploadButton();
+    AddToolBarItems(toolBar);
+    RestorePaneVisibility();
     // One undo step per finished change: a setting picked, an edge let go,
     // a mode, a size typed.
     for (SettingsTreeWidget* list : {factorySettings, userSettings})
@@ -412,7 +455,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     // Every run starts at the photograph's own size, whatever the last
     // setting's size was; in the host, from the parameters it stored when
     // they are valid and the filter is not run again.
-    if (startWithLastSettings() || !loadParametersFromHost())
+    if (ShouldLoadLastSettings() || !loadParametersFromHost())
         LoadLastSettings();
     // From the images to the size: Tab reaches the width.
     setTabOrder(imageList, sizeView->widthField);
@@ -517,7 +560,7 @@ void AmplonDialog::resetToOriginalSize()
     showCropOf(p);
 }
 
-void AmplonDialog::lastSettingsLoaded()
+void AmplonDialog::OnLastSettingsLoaded()
 {
     GeneralFilter* general = GeneralFilter::instance();
     if (!general)
@@ -529,7 +572,7 @@ void AmplonDialog::lastSettingsLoaded()
     showResult();
 }
 
-void AmplonDialog::neutralSettingsLoaded()
+void AmplonDialog::OnNeutralSettingsLoaded()
 {
     resetToOriginalSize();
     syncSizePanel(&AmplonSizeView::UpdateFromNewFactorySetting);
@@ -623,7 +666,7 @@ void AmplonDialog::updateImagesFromHost()
         if (adapter->imageParameters(id).isEmpty())
         {
             ParameterMap fresh;
-            initializeNewImageParameters(fresh);
+            FillNewImageParameters(fresh);
             adapter->setImageParameters(id, fresh);
         }
         QString const name = adapter->imageName(id);
@@ -639,6 +682,9 @@ void AmplonDialog::updateImagesFromHost()
         imageList->setCurrentRow(0);
     imageList->selectAll();
     okButton->setEnabled(!renderRunning && imageList->count() > 0);
+    // The batch buttons only where there is a batch.
+    for (QToolButton* button : {previousButton, selectAllButton, nextButton})
+        button->setVisible(imageList->count() > 1);
     showResult();
     renderNextThumbnail();
 }
@@ -717,7 +763,41 @@ void AmplonDialog::imageReady(ImageID id, bool loaded)
         }
         return;
     }
+    UpdateForNewImageLoaded(shownImage, id);
+}
+
+namespace {
+
+// A host's map that names a stored setting is read from its file when the
+// image is shown; a key added to it would make it a setting of its own.
+bool NamesStoredSetting(ParameterMap const& p)
+{
+    return p.size() == 4 && p.contains(keys::SettingCategory) && p.contains(keys::SettingUserMade) &&
+           p.contains(keys::SettingName);
+}
+
+} // namespace
+
+bool AmplonDialog::UpdateForNewImageLoaded(int previous, int id)
+{
+    IHostAdapter* adapter = Adapter();
+    if (!adapter || id < 0 || !adapter->imageIDs().contains(id))
+        return false;
+    // Sizes no reading of this image gave are dropped before its own
+    // rectangle is stored; a size read before, and what a paste made of
+    // it, stay.
+    if (adapter->isStandalone() && !originalSizeCache.contains(id))
+    {
+        ParameterMap p = adapter->imageParameters(id);
+        if (!p.isEmpty() && !NamesStoredSetting(p))
+        {
+            clearImageSizeParameters(p);
+            adapter->setImageParameters(id, p);
+        }
+    }
+    Q_UNUSED(previous);
     showImage(id);
+    return shownImage == id;
 }
 
 void AmplonDialog::showImage(int id)
@@ -743,7 +823,7 @@ void AmplonDialog::showImage(int id)
     // An image seen for the first time starts from the current setting with
     // its own whole area and centre still to be measured.
     if (own.isEmpty())
-        initializeNewImageParameters(own);
+        FillNewImageParameters(own);
     general->loadSetting(own);
     if (fresh)
         sizeFreshImage(general->parameters);
@@ -838,7 +918,7 @@ void AmplonDialog::clearImageSizeParameters(ParameterMap& p)
     p.insert(keys::Height, -1.0);
 }
 
-void AmplonDialog::initializeNewImageParameters(ParameterMap& p) const
+void AmplonDialog::FillNewImageParameters(ParameterMap& p) const
 {
     GeneralFilter const* general = GeneralFilter::instance();
     if (!general)
@@ -856,14 +936,10 @@ void AmplonDialog::storeLoadedImage(int id, IntRect const& area)
         return;
     originalSizeCache.insert(id, QSize(area.right - area.left, area.bottom - area.top));
     ParameterMap p = adapter->imageParameters(id);
-    // A host's map that names a stored setting is read from its file when
-    // the image is shown; a key added to it would make it a setting of its
-    // own.
-    if (p.size() == 4 && p.contains(keys::SettingCategory) && p.contains(keys::SettingUserMade) &&
-        p.contains(keys::SettingName))
+    if (NamesStoredSetting(p))
         return;
     if (p.isEmpty())
-        initializeNewImageParameters(p);
+        FillNewImageParameters(p);
     p.insert(keys::OriginalHeight, area.bottom - area.top);
     p.insert(keys::OriginalWidth, area.right - area.left);
     adapter->setImageParameters(id, p);
@@ -933,7 +1009,7 @@ void AmplonDialog::ParametersFromHostLoaded()
     documentSizePresetBox->MakeModeNotCustomWithName(tr("Original Size"));
 }
 
-bool AmplonDialog::startWithLastSettings() const
+bool AmplonDialog::ShouldLoadLastSettings() const
 {
     IHostAdapter* adapter = Adapter();
     GeneralFilter const* general = GeneralFilter::instance();
@@ -1099,11 +1175,14 @@ void AmplonDialog::showSharpeningFrom(ParameterMap const& parameters)
     copyingToControls = false;
 }
 
-void AmplonDialog::addZoomControls()
+void AmplonDialog::AddToolBarItems(QToolBar* bar)
 {
-    auto* bar = findChild<QToolBar*>(QStringLiteral("toolBar"));
-    if (!bar)
-        return;
+    addZoomControls(bar);
+    addUploadButton(bar);
+}
+
+void AmplonDialog::addZoomControls(QToolBar* bar)
+{
     QAction* fitAction = new QAction(tr("Fit"), this);
     fitAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+0")));
     fitAction->setToolTip(tr("Shrink the image to fit in the preview window"));
@@ -1126,7 +1205,7 @@ void AmplonDialog::addZoomControls()
             cropPreview->setZoomLevel(zoom);
     };
     connect(oneToOne, &QAction::triggered, this, [zoomTo] { zoomTo(1.0); });
-    zoomBox = new QComboBox(bar);
+    zoomBox = new ComboNoWheel(bar);
     zoomBox->setObjectName(QStringLiteral("zoomBox"));
     zoomField = new ZoomLineEdit(zoomBox);
     zoomField->setAlignment(Qt::AlignRight);
@@ -1136,7 +1215,14 @@ void AmplonDialog::addZoomControls()
     zoomBox->setInsertPolicy(QComboBox::NoInsert);
     zoomBox->addItems({QStringLiteral("12.5%"), QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"),
                        QStringLiteral("100%")});
-    zoomBox->setMinimumWidth(90);
+    zoomBox->setStyleSheet(QStringLiteral("QWidget { font-size:11pt; }"));
+    // 45 and 77 px, or wider where the desktop's font needs it for
+    // "100.00%".
+    QFont small = zoomField->font();
+    small.setPointSize(11);
+    int const text = QFontMetrics(small).horizontalAdvance(QStringLiteral("100.00%")) + 8;
+    zoomField->setFixedWidth(std::max(45, text));
+    zoomBox->setFixedWidth(std::max(77, text + 32));
     zoomBox->setToolTip(tr("Type to set a new zoom level or choose one from the menu"));
     connect(zoomBox, QOverload<int>::of(&QComboBox::activated), zoomField, &ZoomLineEdit::textModified);
     connect(zoomField, &ZoomLineEdit::NewZoomLevel, this, zoomTo);
@@ -1154,20 +1240,28 @@ void AmplonDialog::addZoomControls()
             zoomField->newZoomValue(previewShown() ? previewPane->zoom() : cropPreview->zoom());
         });
     }
-    QAction* first = bar->actions().isEmpty() ? nullptr : bar->actions().first();
+    QAction* first = zoomControlsEnd;
     bar->insertAction(first, oneToOne);
     bar->insertAction(first, fitAction);
     bar->insertWidget(first, zoomBox);
     addAction(fitAction);
     addAction(oneToOne);
+    if (previewPane)
+    {
+        // The preview's own menu: Fit, 1:1 and the zoom steps.
+        previewContextMenu = std::make_unique<QMenu>();
+        previewContextMenu->setObjectName(QStringLiteral("previewContextMenu"));
+        for (QAction* action : {fitAction, oneToOne, zoomInAction, zoomOutAction})
+            previewContextMenu->addAction(action);
+        previewPane->setContextMenu(previewContextMenu.get());
+    }
     zoomField->newZoomValue(previewShown() ? previewPane->zoom() : cropPreview->zoom());
 }
 
-void AmplonDialog::addUploadButton()
+void AmplonDialog::addUploadButton(QToolBar* bar)
 {
-    auto* bar = findChild<QToolBar*>(QStringLiteral("toolBar"));
     IHostAdapter* adapter = Adapter();
-    if (!bar || !adapter || !adapter->isStandalone())
+    if (!adapter || !HasUploadButton())
         return;
     uploadButton = new QToolButton(bar);
     uploadButton->setObjectName(QStringLiteral("uploadButton"));
@@ -1178,6 +1272,42 @@ void AmplonDialog::addUploadButton()
     // Just before the help button, the bar's last.
     QList<QAction*> const actions = bar->actions();
     bar->insertWidget(actions.isEmpty() ? nullptr : actions.last(), uploadButton);
+}
+
+bool AmplonDialog::HasUploadButton() const
+{
+    IHostAdapter* adapter = Adapter();
+    return adapter && adapter->isStandalone();
+}
+
+int AmplonDialog::ControlLayoutMode() const
+{
+    return ControlLayoutWidget::SinglePage;
+}
+
+namespace {
+
+// The crop view steps through the zoom field's own levels.
+constexpr double kCropZoomLevels[] = {0.125, 0.25, 0.5, 0.75, 1.0};
+
+} // namespace
+
+void AmplonDialog::ZoomIn()
+{
+    if (previewPane && previewTabs && previewTabs->currentIndex() == 0)
+        return FilterWindow::ZoomIn();
+    for (double level : kCropZoomLevels)
+        if (level > cropPreview->zoom() + 1e-6)
+            return cropPreview->setZoomLevel(level);
+}
+
+void AmplonDialog::ZoomOut()
+{
+    if (previewPane && previewTabs && previewTabs->currentIndex() == 0)
+        return FilterWindow::ZoomOut();
+    for (auto it = std::rbegin(kCropZoomLevels); it != std::rend(kCropZoomLevels); ++it)
+        if (*it < cropPreview->zoom() - 1e-6)
+            return cropPreview->setZoomLevel(*it);
 }
 
 void AmplonDialog::OnToFlickrClicked(bool)
@@ -1214,7 +1344,7 @@ void AmplonDialog::spaceHeld(bool held)
         previewPane->lendHand(held);
 }
 
-PreferencesDialog* AmplonDialog::createPreferencesDialog()
+PreferencesDialog* AmplonDialog::CreatePreferencesDialog()
 {
     auto* dialog = new AmplonPreferencesDialog(this);
     dialog->LoadSettings();
@@ -1315,7 +1445,7 @@ void AmplonDialog::restartPreviewSteps()
     updateTuningControlsEnabled();
 }
 
-void AmplonDialog::pasteParametersToImage(ParameterMap const& source, ParameterMap& target, int id)
+void AmplonDialog::CopyParametersToImage(ParameterMap const& source, ParameterMap& target, int id)
 {
     Vector2<double> const centre = smartCropCenter(id, target);
     // Its own size, centre and crop stay.
@@ -1376,7 +1506,7 @@ void AmplonDialog::CopyParametersToSelection()
         if (id == shownImage)
             continue;
         ParameterMap target = adapter->imageParameters(id);
-        pasteParametersToImage(source, target, id);
+        CopyParametersToImage(source, target, id);
         adapter->setImageParameters(id, target);
     }
 }
@@ -1440,7 +1570,7 @@ void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
     // reaches it whole now. Otherwise it is sized when it is shown.
     for (QListWidgetItem const* item : imageList->selectedItems())
         if (item->data(Qt::UserRole).toInt() == id && !updating)
-            pasteParametersToImage(general->parameters, p, id);
+            CopyParametersToImage(general->parameters, p, id);
     adapter->setImageParameters(id, p);
 }
 
@@ -1525,11 +1655,6 @@ void AmplonDialog::BatchPasteOperation(ParameterMap p_PasteParameters)
     ManageinPreviewControlVisibility();
     showResult();
     UpdateWindowTitle();
-}
-
-void AmplonDialog::CopyParametersToImage(ParameterMap const& current, ParameterMap& target, int imageIndex)
-{
-    pasteParametersToImage(current, target, imageIndex);
 }
 
 } // namespace amplon

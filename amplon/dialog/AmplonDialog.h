@@ -79,6 +79,10 @@ public:
     QRadioButton* replaceButton;
     QSpinBox* qualityBox;
     QPushButton* okButton;
+    // Shown while the run holds more than one image.
+    class QToolButton* previousButton;
+    class QToolButton* selectAllButton;
+    class QToolButton* nextButton;
     QPushButton* cancelButton;
     SettingsTreeWidget* factorySettings;
     SettingsTreeWidget* userSettings;
@@ -94,11 +98,12 @@ public:
     // In a standalone run only: the upload reads the files itself.
     class QToolButton* uploadButton = nullptr;
     ZoomLineEdit* zoomField = nullptr;
+    // The preview's context menu, made without a parent.
+    std::unique_ptr<class QMenu> previewContextMenu;
     // The progressive preview beside the crop, when one is installed.
     std::unique_ptr<PreviewPane> previewPane;
     class QTabWidget* previewTabs = nullptr;
     // The controls pane and its one page, which scrolls on a short screen.
-    class ControlLayoutWidget* controlLayout = nullptr;
     class TabWidget* controlsPage = nullptr;
     // The page's least height where the screen has room for it.
     static constexpr int kControlsPageHeight = 600;
@@ -140,6 +145,9 @@ public slots:
     // The crop shows while the crop mode is on and the in-preview tool is
     // chosen.
     void ManageinPreviewControlVisibility() override;
+    // Image id's pixels were read and it is shown; previous was shown
+    // before. True when it is now the one shown.
+    bool UpdateForNewImageLoaded(int previous, int id);
     // The base's paste, then the controls show the shown image's share.
     void BatchPasteOperation(ParameterMap p_PasteParameters) override;
 
@@ -171,7 +179,7 @@ public:
     // proportions in the crop mode, a crop of those proportions. An image
     // whose size is not known yet gets the rest now and its size-dependent
     // part once its file has been measured.
-    void pasteParametersToImage(ParameterMap const& source, ParameterMap& target, int id);
+    void CopyParametersToImage(ParameterMap const& source, ParameterMap& target, int id) override;
     // The original sizes of the images not shown yet, as measured.
     QHash<int, QSize> originalSizeCache;
 
@@ -179,7 +187,7 @@ public:
     static void clearImageSizeParameters(ParameterMap& p);
     // The parameters of an image added to the run: the current setting,
     // without the shown image's own size, centre and crop.
-    void initializeNewImageParameters(ParameterMap& p) const;
+    void FillNewImageParameters(ParameterMap& p) const override;
     // Image id's pixels were read: area is its whole rectangle (never a
     // thumbnail's), which its stored parameters keep as its original size.
     void storeLoadedImage(int id, IntRect const& area);
@@ -189,17 +197,26 @@ public:
     // Whether the run starts from the last setting rather than from the
     // parameters the host stored: always standalone; in the host when they
     // are not valid ("SSpv") or the filter is run again ("RndR").
-    bool startWithLastSettings() const;
+    bool ShouldLoadLastSettings() const;
 
 protected:
-    PreferencesDialog* createPreferencesDialog() override;
+    PreferencesDialog* CreatePreferencesDialog() override;
     void toolKey(int key) override;
     void spaceHeld(bool held) override;
     SettingsTreeWidget* factorySettingsList() const override { return factorySettings; }
     // The enlargement's three columns need more than the base's.
     QSize defaultSize() const override { return QSize(1100, 640); }
-    // Each image keeps its own size, centre and crop.
-    void CopyParametersToImage(ParameterMap const& current, ParameterMap& target, int imageIndex) override;
+    // The enlargement's controls are one page, in a pane wider than the
+    // base's.
+    int ControlLayoutMode() const override;
+    int ControlPaneWidth() const override { return 340; }
+    // Only a standalone run uploads: the upload reads the files itself.
+    bool HasUploadButton() const override;
+    // The zoom steps act on the view in sight, the preview or the crop.
+    void ZoomIn() override;
+    void ZoomOut() override;
+    // The zoom field, 1:1 and Fit, and a standalone run's upload button.
+    void AddToolBarItems(QToolBar* bar) override;
 
 private:
     void makeCurrent(int row);
@@ -211,8 +228,8 @@ private:
     // or the middle by the "Crop Mode" preference.
     void fitCropToOutput();
     // The zoom field with its levels, "1:1" and "Fit", in the tool bar.
-    void addZoomControls();
-    void addUploadButton();
+    void addZoomControls(QToolBar* bar);
+    void addUploadButton(QToolBar* bar);
     // A change of the user's own: the setting shown is now modified and no
     // list entry stands for it.
     void markModified() override;
@@ -230,8 +247,8 @@ private:
     // Every image at its own size and whole: no output size, no crop,
     // "Original Size".
     void resetToOriginalSize();
-    void lastSettingsLoaded() override;
-    void neutralSettingsLoaded() override;
+    void OnLastSettingsLoaded() override;
+    void OnNeutralSettingsLoaded() override;
     // The mode shows or hides the crop and sizes the preview; a size or
     // crop edge decides whether the tuning sliders act.
     void OnParameterValueChanged(int key, QVariant const& value) override;

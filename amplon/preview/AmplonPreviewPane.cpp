@@ -129,8 +129,9 @@ void AmplonPreviewPane::setSceneRect(QRectF const& rect)
 
 QPointF AmplonPreviewPane::viewCentre() const
 {
-    QWidget const* port = view->viewport();
-    return view->mapToScene(QPoint((port->width() - 1) / 2, (port->height() - 1) / 2));
+    // The viewport's exact middle, where centerOn puts a point: a whole
+    // pixel beside it on an even side is a pixel off after every zoom.
+    return view->mapToScene(view->viewport()->rect()).boundingRect().center();
 }
 
 void AmplonPreviewPane::centreOn(QPointF const& point)
@@ -144,6 +145,35 @@ void AmplonPreviewPane::install()
     PreviewPane::factory() = [](QWidget* parent) -> std::unique_ptr<PreviewPane> {
         return std::make_unique<AmplonPreviewPane>(parent);
     };
+}
+
+} // namespace amplon
+
+namespace amplon {
+
+void AmplonPreviewPane::zoomIn()
+{
+    view->ZoomIn();
+}
+
+void AmplonPreviewPane::zoomOut()
+{
+    view->ZoomOut();
+}
+
+void AmplonPreviewPane::setSplitMode(int mode)
+{
+    scene->setSplitMode(mode);
+}
+
+void AmplonPreviewPane::setShowOriginal(bool original)
+{
+    scene->setShowOriginal(original);
+}
+
+void AmplonPreviewPane::setContextMenu(QMenu* menu)
+{
+    view->setContextMenu(menu);
 }
 
 } // namespace amplon

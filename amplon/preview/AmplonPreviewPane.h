@@ -36,6 +36,11 @@ public:
     void zoomFit() override;
     void chooseTool(Tool tool) override;
     void lendHand(bool held) override;
+    void zoomIn() override;
+    void zoomOut() override;
+    void setSplitMode(int mode) override;
+    void setShowOriginal(bool original) override;
+    void setContextMenu(QMenu* menu) override;
     void RunFilterStep1() override;
     void RunFilterStep2() override;
     void abortRendering() override;

@@ -15,10 +15,12 @@
 #include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -29,6 +31,11 @@
 #include <memory>
 
 #include "AboutBox.h"
+#include "ComboNoWheel.h"
+#include "ControlLayoutWidget.h"
+#include "CustomButton.h"
+#include "ToolBarIcons.h"
+#include "ToolBarStyle.h"
 #include "PreferencesDialog.h"
 #include "ShellMessages.h"
 
@@ -46,6 +53,19 @@
 #include "ProductIdentity.h"
 
 namespace amplon {
+
+namespace {
+
+void SelectOnlyCurrent(MultipleThumbnailsWidget* list)
+{
+    if (QListWidgetItem* current = list->currentItem())
+    {
+        list->clearSelection();
+        current->setSelected(true);
+    }
+}
+
+} // namespace
 
 FilterWindow::FilterWindow(QWidget* parent) : QMainWindow(parent, mainWindowFlags())
 {
@@ -84,13 +104,103 @@ FilterWindow::FilterWindow(QWidget* parent) : QMainWindow(parent, mainWindowFlag
     shortcut(QKeySequence(QStringLiteral("Ctrl+L")), Qt::WindowShortcut, &FilterWindow::LoadLastSettings);
     shortcut(QKeySequence(QStringLiteral("Ctrl+R")), Qt::WindowShortcut, &FilterWindow::LoadNeutralSettings);
 
-    auto* toolBar = new QToolBar(tr("ToolBar"), this);
+    buildToolBar();
+}
+
+FilterWindow::~FilterWindow()
+{
+    // Closing the widgets below moves the focus, and a field that loses it
+    // reports an edit: nothing may reach this half-destroyed window.
+    qApp->removeEventFilter(this);
+    redrawTimer.stop();
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
+    if (GeneralFilter* general = GeneralFilter::instance())
+        disconnect(general, nullptr, this, nullptr);
+}
+
+void FilterWindow::buildToolBar()
+{
+    toolBar = new QToolBar(tr("ToolBar"), this);
     toolBar->setObjectName(QStringLiteral("toolBar"));
     toolBar->setMovable(false);
     toolBar->setStyleSheet(QStringLiteral("QToolBar { border: 0px }"));
+    auto tool = [this](ToolBarIcons::Kind kind, QString const& name, QString const& tip, bool checked) {
+        auto* button = new CustomButton(toolBar);
+        button->setObjectName(name);
+        button->setIcon(ToolBarIcons::icon(kind));
+        button->setIconSize(QSize(24, 24));
+        button->setCheckable(true);
+        button->setChecked(checked);
+        button->setToolTip(tip);
+        button->setFocusPolicy(Qt::NoFocus);
+        toolBar->addWidget(button);
+        return button;
+    };
+    handButton = tool(ToolBarIcons::Hand, QStringLiteral("handButton"),
+                      tr("Switches to the Hand tool; moves the image within the preview window."), currentTool == 0);
+    connect(handButton, &QToolButton::clicked, this, &FilterWindow::setHandDrag);
+    zoomButton = tool(ToolBarIcons::Zoom, QStringLiteral("zoomButton"),
+                      tr("Switches to the Zoom tool; zooms in or out of the preview window."), false);
+    connect(zoomButton, &QToolButton::clicked, this, &FilterWindow::setZoomTool);
+    connect(zoomButton, &CustomButton::doubleClicked, this, [this] {
+        if (attachedPane)
+            attachedPane->setZoom(1.0);
+    });
+    if (GeneralFilter const* general = GeneralFilter::instance();
+        general && general->filter && general->filter->HasInPreviewTool())
+    {
+        inPreviewButton =
+            tool(ToolBarIcons::InPreview, QStringLiteral("inPreviewButton"), InPreviewToolTip(), currentTool == 1);
+        connect(inPreviewButton, &QToolButton::clicked, this, &FilterWindow::setInPreviewTool);
+    }
+    toolBar->addSeparator();
+    zoomInAction = new QAction(ToolBarIcons::icon(ToolBarIcons::ZoomIn), tr("Zoom In"), this);
+    zoomInAction->setToolTip(tr("Zoom into the image by one zoom step"));
+    zoomInAction->setShortcuts({QKeySequence(Qt::CTRL + Qt::Key_Equal), QKeySequence(QKeySequence::ZoomIn)});
+    connect(zoomInAction, &QAction::triggered, this, &FilterWindow::ZoomIn);
+    zoomOutAction = new QAction(ToolBarIcons::icon(ToolBarIcons::ZoomOut), tr("Zoom Out"), this);
+    zoomOutAction->setToolTip(tr("Zoom out by one zoom step"));
+    zoomOutAction->setShortcut(QKeySequence::ZoomOut);
+    connect(zoomOutAction, &QAction::triggered, this, &FilterWindow::ZoomOut);
+    for (QAction* action : {zoomInAction, zoomOutAction})
+    {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    // The window's own zoom field, 1:1 and Fit go before this.
+    zoomControlsEnd = toolBar->addSeparator();
+    splitModeBox = new ComboNoWheel(toolBar);
+    splitModeBox->setObjectName(QStringLiteral("splitModeBox"));
+    for (int mode = 0; mode < 5; ++mode)
+        splitModeBox->addItem(ToolBarIcons::splitIcon(mode), QString());
+    splitModeBox->setIconSize(QSize(24, 24));
+    splitModeBox->setFocusPolicy(Qt::NoFocus);
+    splitModeBox->setToolTip(tr("Selects split mode for the preview"));
+    connect(splitModeBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &FilterWindow::HandleSplitModeChange);
+    toolBar->addWidget(splitModeBox);
+    beforeButton = new QToolButton(toolBar);
+    beforeButton->setObjectName(QStringLiteral("beforeButton"));
+    beforeButton->setText(tr("Before"));
+    beforeButton->setToolTip(tr("Press to show original image"));
+    beforeButton->setFocusPolicy(Qt::NoFocus);
+    connect(beforeButton, &QToolButton::pressed, this, &FilterWindow::originalPressed);
+    connect(beforeButton, &QToolButton::released, this, &FilterWindow::originalReleased);
+    toolBar->addWidget(beforeButton);
+    // The window's child made after the tool bar: it goes after the bar.
+    auto* style = new ToolBarStyle;
+    style->setParent(this);
+    toolBar->setStyle(style);
+    toolBar->setStyleSheet(QStringLiteral("QToolBar {spacing: 1px; border: 0px }"));
+    toolBar->addSeparator();
     helpButton = new QToolButton(toolBar);
     helpButton->setObjectName(QStringLiteral("toolbarHelpButton"));
     helpButton->setText(tr("Help"));
+    helpButton->setIcon(ToolBarIcons::icon(ToolBarIcons::Help));
+    helpButton->setIconSize(QSize(24, 24));
+    helpButton->setStyleSheet(QStringLiteral(
+        "QToolButton#toolbarHelpButton {padding-left:9px;padding-right:9px;padding-top:3px;padding-bottom:3px;}"));
     helpButton->setFocusPolicy(Qt::NoFocus);
     helpButton->setPopupMode(QToolButton::InstantPopup);
     helpButton->setToolTip(tr("Configuration and help options"));
@@ -120,18 +230,6 @@ FilterWindow::FilterWindow(QWidget* parent) : QMainWindow(parent, mainWindowFlag
     addToolBar(Qt::TopToolBarArea, toolBar);
 }
 
-FilterWindow::~FilterWindow()
-{
-    // Closing the widgets below moves the focus, and a field that loses it
-    // reports an edit: nothing may reach this half-destroyed window.
-    qApp->removeEventFilter(this);
-    redrawTimer.stop();
-    for (QObject* child : findChildren<QObject*>())
-        disconnect(child, nullptr, this, nullptr);
-    if (GeneralFilter* general = GeneralFilter::instance())
-        disconnect(general, nullptr, this, nullptr);
-}
-
 Qt::WindowFlags FilterWindow::mainWindowFlags()
 {
     return Qt::Window | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::CustomizeWindowHint |
@@ -155,6 +253,17 @@ void FilterWindow::SaveWindowState()
     QSettings settings;
     settings.setValue(QStringLiteral("FilterDialog/screens"), screens);
     settings.setValue(QStringLiteral("FilterDialog/geometry"), saveGeometry());
+    // The tab and the split the user left, per filter.
+    settings.beginGroup(QStringLiteral("FilterDialog"));
+    settings.beginGroup(filterGroup());
+    settings.setValue(QStringLiteral("last tab"), controlLayout ? controlLayout->currentTab() : 0);
+    settings.setValue(QStringLiteral("split mode"), splitModeBox->currentIndex());
+}
+
+QString FilterWindow::filterGroup() const
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    return general && general->filter ? general->filter->FilterName() : ProductIdentity::productFamilyName();
 }
 
 bool FilterWindow::RestoreWindowState()
@@ -162,6 +271,23 @@ bool FilterWindow::RestoreWindowState()
     resize(defaultSize());
     move(100, 100);
     QSettings settings;
+    {
+        // Stored values out of range leave tab 0 and no split.
+        QSettings own;
+        own.beginGroup(QStringLiteral("FilterDialog"));
+        own.beginGroup(filterGroup());
+        if (controlLayout)
+            controlLayout->setCurrentTab(std::max(0, own.value(QStringLiteral("last tab"), 0).toInt()));
+        int const stored = own.value(QStringLiteral("split mode"), 0).toInt();
+        int const split = stored >= 0 && stored <= 4 ? stored : 0;
+        // The preview starts unsplit: only another mode needs its steps.
+        if (split != splitModeBox->currentIndex())
+        {
+            QSignalBlocker const quiet(splitModeBox);
+            splitModeBox->setCurrentIndex(split);
+            HandleSplitModeChange();
+        }
+    }
     QByteArray const screens = settings.value(QStringLiteral("FilterDialog/screens")).toByteArray();
     if (screens.isEmpty())
         return false;
@@ -289,7 +415,7 @@ void FilterWindow::LoadLastSettings()
     bool const modified = values.value(keys::SettingModified, false).toBool();
     general->loadSettingAndNotify(values);
     general->parameters.insert(keys::SettingModified, modified);
-    lastSettingsLoaded();
+    OnLastSettingsLoaded();
     UpdateWindowTitle();
 }
 
@@ -306,7 +432,7 @@ void FilterWindow::LoadNeutralSettings()
     }
     loadingNeutralSetting = true;
     factory->selectSetting(QString(), name, true, false, false);
-    neutralSettingsLoaded();
+    OnNeutralSettingsLoaded();
     loadingNeutralSetting = false;
 }
 
@@ -398,7 +524,7 @@ void FilterWindow::Help()
         ShellMessages::warning(this, tr("Unable to open '%1'.").arg(address));
 }
 
-PreferencesDialog* FilterWindow::createPreferencesDialog()
+PreferencesDialog* FilterWindow::CreatePreferencesDialog()
 {
     auto* dialog = new PreferencesDialog(this);
     dialog->LoadSettings();
@@ -407,7 +533,7 @@ PreferencesDialog* FilterWindow::createPreferencesDialog()
 
 void FilterWindow::ShowPreferences()
 {
-    std::unique_ptr<PreferencesDialog> dialog(createPreferencesDialog());
+    std::unique_ptr<PreferencesDialog> dialog(CreatePreferencesDialog());
     dialog->exec();
     // Changed preview preferences take effect in new steps.
     restartPreviewSteps();
@@ -421,6 +547,46 @@ void FilterWindow::showAboutBox()
 
 bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // Any key ends a comparison with the original.
+    if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat() &&
+        beforeButton->isDown())
+    {
+        beforeButton->setDown(false);
+        showOriginal(false);
+    }
+    // Leaving for another program while Space is held lets it go.
+    if (watched == qApp && event->type() == QEvent::ApplicationDeactivate && spaceIsHeld)
+    {
+        spaceIsHeld = false;
+        showOriginal(false);
+        spaceHeld(false);
+    }
+    // Escape cancels; Return and Enter end the run with OK, except in a
+    // field, which takes them as the end of its edit, or a list, where
+    // they pick the entry.
+    if (event->type() == QEvent::KeyPress && isActiveWindow() && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this)
+    {
+        auto* key = static_cast<QKeyEvent*>(event);
+        QWidget const* focus = QApplication::focusWidget();
+        bool const plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        bool const field = qobject_cast<QLineEdit const*>(focus) || qobject_cast<QTextEdit const*>(focus) ||
+                           qobject_cast<QComboBox const*>(focus) || qobject_cast<QAbstractSpinBox const*>(focus) ||
+                           qobject_cast<QAbstractItemView const*>(focus);
+        if (plain && !key->isAutoRepeat() && (watched == focus || !focus))
+        {
+            if (key->key() == Qt::Key_Escape)
+            {
+                QTimer::singleShot(0, this, &FilterWindow::onCancel);
+                return true;
+            }
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !field)
+            {
+                QTimer::singleShot(0, this, &FilterWindow::onOK);
+                return true;
+            }
+        }
+    }
     // Comma and period step through the settings, except where they are
     // typed.
     if (event->type() == QEvent::KeyPress && isActiveWindow())
@@ -474,6 +640,20 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
         // Ctrl+C takes the current parameters, Ctrl+V over the image list
         // pastes them onto its selected images; neither is consumed.
         bool const control = (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+        // Ctrl+A selects every image of the batch, Ctrl+D only the current
+        // one, outside fields.
+        if (control && event->type() == QEvent::KeyPress && !key->isAutoRepeat() && !typedInto(focus) &&
+            !typedInto(watched) && (key->key() == Qt::Key_A || key->key() == Qt::Key_D))
+        {
+            if (auto* list = findChild<MultipleThumbnailsWidget*>())
+            {
+                if (key->key() == Qt::Key_A)
+                    list->selectAll();
+                else
+                    SelectOnlyCurrent(list);
+                return true;
+            }
+        }
         if (control && event->type() == QEvent::KeyPress && !key->isAutoRepeat() && watched == focus &&
             !typedInto(focus))
         {
@@ -488,7 +668,10 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
         if (free && key->key() == Qt::Key_Space && !qobject_cast<QAbstractButton const*>(focus) &&
             !qobject_cast<QAbstractItemView const*>(focus))
         {
-            spaceHeld(event->type() == QEvent::KeyPress);
+            // Holding Space shows the original under the view's hand.
+            spaceIsHeld = event->type() == QEvent::KeyPress;
+            showOriginal(spaceIsHeld);
+            spaceHeld(spaceIsHeld);
             return true;
         }
     }
@@ -560,6 +743,7 @@ void FilterWindow::attachPreview(PreviewPane* pane)
 {
     if (!pane)
         return;
+    attachedPane = pane;
     connect(this, &FilterWindow::FilterStep1, this, [pane] { pane->RunFilterStep1(); });
     connect(this, &FilterWindow::FilterStep2, this, [pane] { pane->RunFilterStep2(); });
     connect(this, &FilterWindow::rerunFilterComingSoon, this, [pane] { pane->abortRendering(); });
@@ -588,6 +772,10 @@ void FilterWindow::ManageinPreviewControlVisibility()
 void FilterWindow::setTool(int mode, int letter)
 {
     currentTool = mode;
+    handButton->setChecked(mode == 0);
+    zoomButton->setChecked(mode == 2);
+    if (inPreviewButton)
+        inPreviewButton->setChecked(mode == 1);
     ManageinPreviewControlVisibility();
     toolKey(letter);
 }
@@ -605,9 +793,163 @@ void FilterWindow::setZoomTool()
 void FilterWindow::setInPreviewTool()
 {
     GeneralFilter const* general = GeneralFilter::instance();
-    if (!general || !general->filter || !general->filter->HasInPreviewTool())
+    if (!general || !general->filter || !general->filter->HasInPreviewTool() || !inPreviewButton ||
+        !inPreviewButton->isEnabled())
+    {
+        // Clicking a checkable button checks it: it stays as the tool is.
+        if (inPreviewButton)
+            inPreviewButton->setChecked(currentTool == 1);
         return;
+    }
     setTool(1, Qt::Key_A);
+    emit InPreviewToolSelected();
+}
+
+QString FilterWindow::InPreviewToolTip() const
+{
+    return tr("Switches to the Adjustment Tool; used to adjust the controls in the preview that are specific to "
+              "this filter.");
+}
+
+void FilterWindow::currentTabChanged()
+{
+    ManageinPreviewControlVisibility();
+}
+
+TabWidget* FilterWindow::AddPage(QString const& title)
+{
+    if (!controlLayout)
+    {
+        controlLayout = new ControlLayoutWidget(ControlLayoutMode());
+        controlLayout->setObjectName(QStringLiteral("controlLayout"));
+        connect(controlLayout, &ControlLayoutWidget::currentChanged, this, &FilterWindow::currentTabChanged);
+    }
+    auto* page = new TabWidget;
+    page->setWindowTitle(title);
+    controlLayout->AddPage(page, title);
+    return page;
+}
+
+QToolButton* FilterWindow::CreatePaneToggle(QString const& tip, QSizePolicy::Policy horizontal,
+                                           QSizePolicy::Policy vertical)
+{
+    auto* toggle = new QToolButton;
+    toggle->setToolTip(tip);
+    toggle->setSizePolicy(horizontal, vertical);
+    toggle->setContentsMargins(0, 0, 0, 0);
+    toggle->setIconSize(QSize(10, 10));
+    toggle->setAutoRaise(true);
+    toggle->setFocusPolicy(Qt::NoFocus);
+    toggle->setStyleSheet(QStringLiteral("QToolButton{ border:none }"));
+    return toggle;
+}
+
+namespace {
+
+QString const kLeftPaneKey = QStringLiteral("FilterDialog/LeftPane Visible");
+QString const kRightPaneKey = QStringLiteral("FilterDialog/RightPane Visible");
+
+} // namespace
+
+void FilterWindow::applyPaneVisibility()
+{
+    QSettings const settings;
+    bool const left = settings.value(kLeftPaneKey, true).toBool();
+    bool const right = settings.value(kRightPaneKey, true).toBool();
+    if (leftPane)
+        leftPane->setVisible(left);
+    if (rightPane)
+        rightPane->setVisible(right);
+    if (leftPaneToggle)
+        leftPaneToggle->setIcon(ToolBarIcons::arrow(left ? Qt::LeftArrow : Qt::RightArrow));
+    if (rightPaneToggle)
+        rightPaneToggle->setIcon(ToolBarIcons::arrow(right ? Qt::RightArrow : Qt::LeftArrow));
+}
+
+void FilterWindow::RestorePaneVisibility()
+{
+    applyPaneVisibility();
+}
+
+void FilterWindow::ShowHideLeftPane()
+{
+    QSettings settings;
+    settings.setValue(kLeftPaneKey, !settings.value(kLeftPaneKey, true).toBool());
+    applyPaneVisibility();
+}
+
+void FilterWindow::ShowHideRightPane()
+{
+    QSettings settings;
+    settings.setValue(kRightPaneKey, !settings.value(kRightPaneKey, true).toBool());
+    applyPaneVisibility();
+}
+
+void FilterWindow::MoveNext()
+{
+    if (auto* list = findChild<MultipleThumbnailsWidget*>())
+        list->GotoNextImage();
+}
+
+void FilterWindow::MovePrevious()
+{
+    if (auto* list = findChild<MultipleThumbnailsWidget*>())
+        list->GotoPreviousImage();
+}
+
+void FilterWindow::SelectAllNone()
+{
+    auto* list = findChild<MultipleThumbnailsWidget*>();
+    if (!list)
+        return;
+    if (list->selectedItems().size() == 1)
+        list->selectAll();
+    else
+        SelectOnlyCurrent(list);
+}
+
+void FilterWindow::HandleSplitModeChange()
+{
+    int const index = splitModeBox->currentIndex();
+    int const mode = index >= 0 && index <= 4 ? index : 0;
+    if (attachedPane)
+        attachedPane->setSplitMode(mode);
+    UpdatePreview();
+    restartPreviewSteps();
+}
+
+void FilterWindow::showOriginal(bool shown)
+{
+    if (attachedPane)
+        attachedPane->setShowOriginal(shown);
+}
+
+void FilterWindow::originalPressed()
+{
+    showOriginal(true);
+}
+
+void FilterWindow::originalReleased()
+{
+    showOriginal(false);
+}
+
+void FilterWindow::ZoomIn()
+{
+    if (attachedPane)
+        attachedPane->zoomIn();
+}
+
+void FilterWindow::ZoomOut()
+{
+    if (attachedPane)
+        attachedPane->zoomOut();
+}
+
+void FilterWindow::FillNewImageParameters(ParameterMap& p) const
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    p = general ? general->parameters : ParameterMap();
 }
 
 void FilterWindow::CopyParametersToImage(ParameterMap const& current, ParameterMap& target, int)

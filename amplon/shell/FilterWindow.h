@@ -4,21 +4,28 @@
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QSizePolicy>
 #include <QTimer>
 
 #include <functional>
 
 #include "ParameterMap.h"
 
+class QAction;
 class QFrame;
 class QGraphicsScene;
 class QGroupBox;
 class QMenu;
+class QToolBar;
 class QToolButton;
 
 namespace amplon {
 
+class ComboNoWheel;
+class ControlLayoutWidget;
+class CustomButton;
 class ParameterControl;
+class TabWidget;
 class PreferencesDialog;
 class PreviewPane;
 
@@ -65,6 +72,40 @@ public:
 
     QToolButton* helpButton;
     QMenu* helpMenu;
+    // The tool bar's preview tools: the hand, the zoom and, when the filter
+    // has controls over the preview, the in-preview tool; the split of
+    // original and result; "Before", held to see the original.
+    QToolBar* toolBar;
+    CustomButton* handButton;
+    CustomButton* zoomButton;
+    CustomButton* inPreviewButton = nullptr;
+    ComboNoWheel* splitModeBox;
+    QToolButton* beforeButton;
+    QAction* zoomInAction;
+    QAction* zoomOutAction;
+    // The separator after the zoom controls, which a window puts before it.
+    QAction* zoomControlsEnd;
+    // The controls pane, in the window's layout mode, made with its first
+    // page.
+    ControlLayoutWidget* controlLayout = nullptr;
+    virtual int ControlLayoutMode() const { return 0; }
+    // A new scrolling page of the controls pane under that title.
+    TabWidget* AddPage(QString const& title);
+    virtual QString InPreviewToolTip() const;
+    // The panes the toggles fold, set by the window that lays them out,
+    // and their toggles: each shows an arrow towards where its pane folds.
+    QWidget* leftPane = nullptr;
+    QWidget* rightPane = nullptr;
+    QToolButton* leftPaneToggle = nullptr;
+    QToolButton* rightPaneToggle = nullptr;
+    // A toggle with its tip, 10 x 10 arrows and no border.
+    QToolButton* CreatePaneToggle(QString const& tip, QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical);
+    // The stored flags ("LeftPane Visible", "RightPane Visible") applied.
+    void RestorePaneVisibility();
+    // A window's own entries in its tool bar; made with the window's own
+    // controls, so called by the window that has them (nothing here).
+    virtual void AddToolBarItems(QToolBar*) {}
+    virtual bool HasUploadButton() const { return true; }
 
     static constexpr RedrawReason RedrawTick = 1;
     static constexpr RedrawReason ViewChanged = 2;
@@ -124,6 +165,7 @@ signals:
     void FilterStep1();
     void FilterStep2();
     void rerunFilterComingSoon();
+    void InPreviewToolSelected();
 
 public slots:
     virtual void onOK();
@@ -166,6 +208,24 @@ public slots:
     void UpdatePreview();
     // The in-preview controls show only with the in-preview tool.
     virtual void ManageinPreviewControlVisibility();
+    // The controls pane shows another tab.
+    virtual void currentTabChanged();
+    // The split-mode selector's index (0 to 4, else 0) to the preview.
+    void HandleSplitModeChange();
+    // "Before" pressed and let go: the original shown, then the result.
+    void originalPressed();
+    void originalReleased();
+    // The batch: the next or previous image (stopping at the ends), and
+    // every image selected when one is, else only the current one.
+    void MoveNext();
+    void MovePrevious();
+    void SelectAllNone();
+    // Fold or unfold a pane; the choice is kept for the next window.
+    void ShowHideLeftPane();
+    void ShowHideRightPane();
+    // One zoom step of the preview in sight.
+    virtual void ZoomIn();
+    virtual void ZoomOut();
     // The tools the letters H, Z and A choose.
     void setHandDrag();
     void setZoomTool();
@@ -202,13 +262,15 @@ protected:
     // Another image's share of the parameters copied to it (target is its
     // stored parameters): all of them.
     virtual void CopyParametersToImage(ParameterMap const& current, ParameterMap& target, int imageIndex);
+    // The parameters of an image added to the run: the current ones.
+    virtual void FillNewImageParameters(ParameterMap& p) const;
     // The current parameters onto the other selected images.
     virtual void CopyParametersToSelection() {}
     // The setting shown is now modified: "SEmo" and the title.
     virtual void markModified();
     // After the last used setting, or the neutral one, was loaded.
-    virtual void lastSettingsLoaded() {}
-    virtual void neutralSettingsLoaded() {}
+    virtual void OnLastSettingsLoaded() {}
+    virtual void OnNeutralSettingsLoaded() {}
     // While the neutral setting loads.
     bool loadingNeutralSetting = false;
     // Values pushed into the controls are not changes of the user's.
@@ -226,7 +288,7 @@ protected:
     // The built-in list, where the neutral setting is looked for.
     virtual class SettingsTreeWidget* factorySettingsList() const { return nullptr; }
     // The preferences dialog of this window, its settings loaded.
-    virtual PreferencesDialog* createPreferencesDialog();
+    virtual PreferencesDialog* CreatePreferencesDialog();
 
 private:
     void loadUndoEntry();
@@ -237,6 +299,14 @@ private:
     // none.
     bool placeControl(ParameterControl* control, QWidget* where);
     void drawOnPreview(ParameterControl* control);
+    void buildToolBar();
+    void applyPaneVisibility();
+    // The settings subgroup of the current filter's name.
+    QString filterGroup() const;
+    void showOriginal(bool shown);
+    PreviewPane* attachedPane = nullptr;
+    // Space is down: the original shows and the view lends its hand.
+    bool spaceIsHeld = false;
 
     // Both true while nothing is to be rendered.
     bool step1Sent = true;

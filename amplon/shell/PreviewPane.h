@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QRectF>
 
+class QMenu;
 class QWidget;
 
 namespace amplon {
@@ -46,6 +47,15 @@ public:
     };
     virtual void chooseTool(Tool tool) = 0;
     virtual void lendHand(bool held) = 0;
+    // One zoom step in or out, the split of original and result (0 none,
+    // 1 to 4 the tool bar's selector), and the original shown whole while
+    // "Before" is held. A pane without them says so in the log.
+    virtual void zoomIn();
+    virtual void zoomOut();
+    virtual void setSplitMode(int mode);
+    virtual void setShowOriginal(bool original);
+    // The view's context menu (the window keeps it).
+    virtual void setContextMenu(QMenu* menu);
     // Told every change of the view's zoom.
     std::function<void(double)> zoomChanged;
     // The window's redraw steps: the quick pass, the full one, and the stop

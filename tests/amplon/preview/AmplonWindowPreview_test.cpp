@@ -12,12 +12,15 @@
 #include <QProcess>
 #include <QTest>
 #include <QAbstractButton>
+#include <QAction>
 
+#include <cmath>
 #include <memory>
 
 #include "AmplonDialog.h"
 #include "AmplonModeSwitchView.h"
 #include "ComboBox.h"
+#include "ComboNoWheel.h"
 #include "InPreviewCropRectangle.h"
 #include "AmplonSizeView.h"
 #include "SizeLineEdit.h"
@@ -368,4 +371,25 @@ TEST(AmplonWindowPreview, AZoomRendersThroughTheWindowsSteps)
     EXPECT_GE(sent.at(2).second, 500);
     ASSERT_TRUE(waitFor([&] { return full.size() > fullBefore && dialog->previewDone(); }, 60000));
     EXPECT_TRUE(pane->scene->renderer.fullResTile.resultValid());
+}
+
+// The tool bar's split selector and zoom steps reach the real preview: its
+// split mode and its view's zoom levels.
+TEST(AmplonWindowPreview, TheToolBarsSplitAndZoomStepsReachThePreview)
+{
+    PreviewWindow window(QSize(400, 300), Qt::darkGreen);
+    AmplonPreviewPane* pane = window.pane;
+    // Read and laid out: the view has a zoom of its own.
+    ASSERT_TRUE(waitFor(
+        [&] { return !window.dialog->isLoadingImage() && std::isfinite(pane->view->zoom()) && pane->view->zoom() > 0; },
+        30000));
+    auto& dialog = window.dialog;
+    dialog->splitModeBox->setCurrentIndex(3);
+    EXPECT_EQ(pane->scene->splitMode(), 3);
+    pane->view->setZoomLevel(0.5);
+    dialog->zoomInAction->trigger();
+    double const in = pane->view->zoom();
+    EXPECT_GT(in, 0.5);
+    dialog->zoomOutAction->trigger();
+    EXPECT_LT(pane->view->zoom(), in);
 }

@@ -1,9 +1,12 @@
 // The enlargement window's own steps: the redraw schedule, the pages its
-// controls are placed on, the in-preview controls and the batch paste.
+// controls are placed on, the in-preview controls, the batch paste and the
+// tool bar.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFrame>
@@ -14,17 +17,25 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
 
 #include "AmplonDialog.h"
 #include "AmplonModeSwitchView.h"
+#include "ComboNoWheel.h"
+#include "ControlLayoutWidget.h"
+#include "CustomButton.h"
 #include "CropPreview.h"
 #include "FilterWindow.h"
 #include "GeneralFilter.h"
@@ -184,10 +195,15 @@ public:
     }
     void imageChanged() override {}
     double zoom() const override { return 1.0; }
-    void setZoom(double) override {}
+    void setZoom(double zoom) override { zooms.append(zoom); }
     void zoomFit() override {}
-    void chooseTool(Tool) override {}
-    void lendHand(bool) override {}
+    void chooseTool(Tool tool) override { tools.append(tool); }
+    void lendHand(bool held) override { hands.append(held); }
+    void zoomIn() override { ++zoomIns; }
+    void zoomOut() override { ++zoomOuts; }
+    void setSplitMode(int mode) override { splits.append(mode); }
+    void setShowOriginal(bool original) override { originals.append(original); }
+    void setContextMenu(QMenu* given) override { menu = given; }
     void RunFilterStep1() override { step1.append(clock.elapsed()); }
     void RunFilterStep2() override { step2.append(clock.elapsed()); }
     void abortRendering() override { ++aborts; }
@@ -203,6 +219,12 @@ public:
     qint64 zoomedAt = -1;
     QList<qint64> step1, step2;
     int aborts = 0;
+    QList<double> zooms;
+    QList<Tool> tools;
+    QList<bool> hands, originals;
+    QList<int> splits;
+    int zoomIns = 0, zoomOuts = 0;
+    QMenu* menu = nullptr;
 };
 
 // The real window over photographs made here, shown and its first image
@@ -422,13 +444,15 @@ TEST(FilterWindowPages, TheEnlargementWindowsGroupsAreThePagesOwn)
                 group = g;
         ASSERT_TRUE(group) << title;
         EXPECT_EQ(group->layout()->contentsMargins(), QMargins(5, 5, 5, 5)) << title;
-        EXPECT_GE(group->minimumWidth(), 290) << title;
+        // The enlargement's pane is 340 wide: groups 330.
+        EXPECT_EQ(group->minimumWidth(), 330) << title;
     }
     // The tuning sliders are the group's, registered.
     for (IntSliderControl* slider : {run.dialog->sharpenEdges, run.dialog->addGrain})
     {
         EXPECT_EQ(slider->parentWidget()->property("title").toString(), QStringLiteral("Enlargement Tuning"));
-        EXPECT_EQ(slider->minimumWidth(), 240);
+        // A control's least width is 80 % of the pane's 340.
+        EXPECT_EQ(slider->minimumWidth(), 272);
     }
     EXPECT_EQ(run.dialog->controlsByKey.value(keys::GrainAmount), run.dialog->addGrain);
     QByteArray const where = qgetenv("AMPLON_WINDOW_GRAB");
@@ -574,4 +598,476 @@ TEST(FilterWindowInPreviewControls, TheCropsTabTakesUpTheInPreviewTool)
     EXPECT_TRUE(crop->isVisible());
     run.dialog.reset();
     PreviewPane::factory() = nullptr;
+}
+
+namespace {
+
+// The enlargement window over a recording preview, its tool bar in sight.
+struct ToolBarRun
+{
+    ToolBarRun()
+    {
+        PreviewPane::factory() = [](QWidget*) { return std::make_unique<RecordingPane>(); };
+        run = std::make_unique<WindowRun>(QList<QSize>{QSize(600, 400)});
+        pane = dynamic_cast<RecordingPane*>(run->dialog->previewPane.get());
+    }
+    ~ToolBarRun()
+    {
+        run.reset();
+        PreviewPane::factory() = nullptr;
+    }
+    AmplonDialog& dialog() { return *run->dialog; }
+    std::unique_ptr<WindowRun> run;
+    RecordingPane* pane = nullptr;
+};
+
+// The bar's widgets and actions from the left, by object name or text.
+QStringList ToolBarOrder(QToolBar* bar)
+{
+    QStringList order;
+    for (QAction* action : bar->actions())
+    {
+        if (action->isSeparator())
+            order << QStringLiteral("|");
+        else if (QWidget* widget = bar->widgetForAction(action);
+                 widget && !widget->objectName().isEmpty() && !qobject_cast<QToolButton*>(widget))
+            order << widget->objectName();
+        else if (widget && !widget->objectName().isEmpty())
+            order << widget->objectName();
+        else if (!widget || qobject_cast<QToolButton*>(widget))
+            order << action->text();
+    }
+    order.removeAll(QString());
+    return order;
+}
+
+} // namespace
+
+// The tool bar holds the three preview tools, the zoom controls, the split
+// selector and "Before" in that order; clicking a tool chooses it for the
+// preview, checks only its button and shows the crop only with the
+// in-preview tool; the letters keep the buttons in step.
+TEST(FilterWindowToolBar, TheToolButtonsChooseTheToolsAndFollowTheLetters)
+{
+    ToolBarRun bar;
+    AmplonDialog& d = bar.dialog();
+    ASSERT_TRUE(bar.pane);
+    ASSERT_TRUE(d.inPreviewButton);
+    QStringList const order = ToolBarOrder(d.toolBar);
+    QStringList const expected{QStringLiteral("handButton"), QStringLiteral("zoomButton"),
+                               QStringLiteral("inPreviewButton"), QStringLiteral("|"),
+                               QStringLiteral("1:1"), QStringLiteral("Fit"),
+                               QStringLiteral("zoomBox"), QStringLiteral("|"),
+                               QStringLiteral("splitModeBox"), QStringLiteral("beforeButton"),
+                               QStringLiteral("|")};
+    ASSERT_GE(order.size(), expected.size()) << order.join(' ').toStdString();
+    EXPECT_EQ(order.mid(0, expected.size()), expected) << order.join(' ').toStdString();
+    EXPECT_EQ(order.last(), QStringLiteral("toolbarHelpButton"));
+    EXPECT_EQ(d.handButton->toolTip(),
+              QStringLiteral("Switches to the Hand tool; moves the image within the preview window."));
+    EXPECT_EQ(d.zoomButton->toolTip(),
+              QStringLiteral("Switches to the Zoom tool; zooms in or out of the preview window."));
+    EXPECT_EQ(d.inPreviewButton->toolTip(),
+              QStringLiteral("Switches to the Adjustment Tool; used to adjust the controls in the preview that are "
+                             "specific to this filter."));
+    for (QToolButton* button : {static_cast<QToolButton*>(d.handButton), static_cast<QToolButton*>(d.zoomButton),
+                                static_cast<QToolButton*>(d.inPreviewButton), d.beforeButton})
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << button->objectName().toStdString();
+    EXPECT_FALSE(d.handButton->icon().isNull());
+
+    // The enlargement starts with its in-preview tool.
+    InPreviewCropRectangle* crop = d.cropPreview->cropItem();
+    EXPECT_EQ(d.toolMode(), 1);
+    EXPECT_TRUE(d.inPreviewButton->isChecked());
+    EXPECT_FALSE(d.handButton->isChecked());
+    struct Case
+    {
+        QToolButton* button;
+        int mode;
+        PreviewPane::Tool tool;
+    };
+    QSignalSpy selected(&d, &FilterWindow::InPreviewToolSelected);
+    for (Case const& c : {Case{d.handButton, 0, PreviewPane::HandTool}, Case{d.zoomButton, 2, PreviewPane::ZoomTool},
+                          Case{d.inPreviewButton, 1, PreviewPane::InPreviewTool},
+                          Case{d.zoomButton, 2, PreviewPane::ZoomTool}})
+    {
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        EXPECT_EQ(d.toolMode(), c.mode) << c.mode;
+        EXPECT_EQ(bar.pane->tools.last(), c.tool) << c.mode;
+        EXPECT_EQ(d.handButton->isChecked(), c.mode == 0) << c.mode;
+        EXPECT_EQ(d.zoomButton->isChecked(), c.mode == 2) << c.mode;
+        EXPECT_EQ(d.inPreviewButton->isChecked(), c.mode == 1) << c.mode;
+        EXPECT_EQ(crop->isVisible(), c.mode == 1) << c.mode;
+    }
+    EXPECT_EQ(selected.count(), 1);
+    // A second click on the checked tool keeps it checked.
+    QTest::mouseClick(d.zoomButton, Qt::LeftButton);
+    EXPECT_TRUE(d.zoomButton->isChecked());
+    // The letters move the buttons too.
+    d.imageList->setFocus();
+    QTest::keyClick(d.imageList, Qt::Key_H);
+    EXPECT_TRUE(d.handButton->isChecked());
+    EXPECT_FALSE(d.zoomButton->isChecked());
+    QTest::keyClick(d.imageList, Qt::Key_A);
+    EXPECT_TRUE(d.inPreviewButton->isChecked());
+    EXPECT_EQ(selected.count(), 2);
+    // A double click on the zoom tool shows the actual pixels.
+    QTest::mouseDClick(d.zoomButton, Qt::LeftButton);
+    ASSERT_FALSE(bar.pane->zooms.isEmpty());
+    EXPECT_EQ(bar.pane->zooms.last(), 1.0);
+}
+
+// The split selector's five modes reach the preview as their index; held
+// "Before" and held Space show the original until they are let go, and any
+// key ends a comparison.
+TEST(FilterWindowToolBar, TheSplitSelectorAndBeforeReachThePreview)
+{
+    ToolBarRun bar;
+    AmplonDialog& d = bar.dialog();
+    ASSERT_TRUE(bar.pane);
+    ASSERT_EQ(d.splitModeBox->count(), 5);
+    EXPECT_EQ(d.splitModeBox->toolTip(), QStringLiteral("Selects split mode for the preview"));
+    EXPECT_EQ(d.splitModeBox->focusPolicy(), Qt::NoFocus);
+    // Chosen from its list as the user does: the popup, the arrow keys and
+    // Return.
+    for (int mode : {3, 1, 4, 0, 2})
+    {
+        int const from = d.splitModeBox->currentIndex();
+        d.splitModeBox->showPopup();
+        QAbstractItemView* list = d.splitModeBox->view();
+        for (int step = from; step != mode; step += mode > from ? 1 : -1)
+            QTest::keyClick(list, mode > from ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_EQ(d.splitModeBox->currentIndex(), mode);
+        ASSERT_FALSE(bar.pane->splits.isEmpty());
+        EXPECT_EQ(bar.pane->splits.last(), mode);
+    }
+
+    EXPECT_EQ(d.beforeButton->text(), QStringLiteral("Before"));
+    EXPECT_EQ(d.beforeButton->toolTip(), QStringLiteral("Press to show original image"));
+    QPoint const middle = d.beforeButton->rect().center();
+    QTest::mousePress(d.beforeButton, Qt::LeftButton, {}, middle);
+    EXPECT_EQ(bar.pane->originals, QList<bool>{true});
+    QTest::mouseRelease(d.beforeButton, Qt::LeftButton, {}, middle);
+    EXPECT_EQ(bar.pane->originals, (QList<bool>{true, false}));
+    // A key while "Before" is held ends the comparison.
+    QTest::mousePress(d.beforeButton, Qt::LeftButton, {}, middle);
+    d.imageList->setFocus();
+    QTest::keyClick(d.imageList, Qt::Key_Right);
+    EXPECT_FALSE(d.beforeButton->isDown());
+    EXPECT_EQ(bar.pane->originals.last(), false);
+    QTest::mouseRelease(d.beforeButton, Qt::LeftButton, {}, middle);
+
+    // Space held over the preview: the original, under the view's hand.
+    bar.pane->originals.clear();
+    QWidget* view = bar.pane->view;
+    view->setFocusPolicy(Qt::StrongFocus);
+    view->setFocus();
+    ASSERT_TRUE(view->hasFocus());
+    QTest::keyPress(view, Qt::Key_Space);
+    EXPECT_EQ(bar.pane->originals, QList<bool>{true});
+    EXPECT_EQ(bar.pane->hands, QList<bool>{true});
+    QTest::keyRelease(view, Qt::Key_Space);
+    EXPECT_EQ(bar.pane->originals, (QList<bool>{true, false}));
+    EXPECT_EQ(bar.pane->hands, (QList<bool>{true, false}));
+    // Another program taking the focus while Space is held lets it go.
+    QTest::keyPress(view, Qt::Key_Space);
+    EXPECT_EQ(bar.pane->originals.last(), true);
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QApplication::sendEvent(qApp, &deactivate);
+    EXPECT_EQ(bar.pane->originals.last(), false);
+    EXPECT_EQ(bar.pane->hands.last(), false);
+}
+
+// Ctrl+= and the standard keys step the preview's zoom; with the crop's
+// tab in sight the steps go through the zoom field's levels on the crop.
+TEST(FilterWindowToolBar, ZoomStepsActOnTheViewInSight)
+{
+    ToolBarRun bar;
+    AmplonDialog& d = bar.dialog();
+    ASSERT_TRUE(bar.pane);
+    EXPECT_EQ(d.zoomInAction->toolTip(), QStringLiteral("Zoom into the image by one zoom step"));
+    EXPECT_EQ(d.zoomOutAction->toolTip(), QStringLiteral("Zoom out by one zoom step"));
+    d.imageList->setFocus();
+    QTest::keyClick(d.imageList, Qt::Key_Equal, Qt::ControlModifier);
+    QTest::keyClick(d.imageList, Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(d.imageList, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(bar.pane->zoomIns, 2);
+    EXPECT_EQ(bar.pane->zoomOuts, 1);
+    // The preview's context menu holds the same entries.
+    ASSERT_TRUE(bar.pane->menu);
+    QStringList entries;
+    for (QAction* action : bar.pane->menu->actions())
+        entries << action->text();
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Fit"), QStringLiteral("1:1"), QStringLiteral("Zoom In"),
+                                    QStringLiteral("Zoom Out")}));
+    bar.pane->menu->actions().at(2)->trigger();
+    EXPECT_EQ(bar.pane->zoomIns, 3);
+    bar.pane->zoomIns = 2;
+
+    QTabBar* tabs = d.previewTabs->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(d.previewTabs->currentWidget(), d.cropPreview);
+    d.cropPreview->setZoomLevel(0.3);
+    d.imageList->setFocus();
+    QTest::keyClick(d.imageList, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_NEAR(d.cropPreview->zoom(), 0.5, 1e-9);
+    QTest::keyClick(d.imageList, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_NEAR(d.cropPreview->zoom(), 0.75, 1e-9);
+    QTest::keyClick(d.imageList, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(d.imageList, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_NEAR(d.cropPreview->zoom(), 0.25, 1e-9);
+    EXPECT_EQ(bar.pane->zoomIns, 2);
+    EXPECT_EQ(bar.pane->zoomOuts, 1);
+    QByteArray const where = qgetenv("AMPLON_WINDOW_GRAB");
+    if (!where.isEmpty())
+        d.toolBar->grab().save(QString::fromLocal8Bit(where) + QStringLiteral("-toolbar.png"));
+}
+
+namespace {
+
+// A window of tabbed pages that counts the visibility passes.
+class PagedWindow : public FilterWindow
+{
+public:
+    int visibilityPasses = 0;
+    void ManageinPreviewControlVisibility() override
+    {
+        ++visibilityPasses;
+        FilterWindow::ManageinPreviewControlVisibility();
+    }
+};
+
+} // namespace
+
+// AddPage makes a scrolling page under its title in the controls pane: a
+// tab each in the base's tabbed mode, and a change of tab passes the
+// in-preview controls' visibility again. The enlargement's pane is one
+// page.
+TEST(FilterWindowPages, AddPageMakesTabsWhoseChangeRevisitsTheInPreviewControls)
+{
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+    PagedWindow window;
+    TabWidget* first = window.AddPage(QStringLiteral("Size"));
+    TabWidget* second = window.AddPage(QStringLiteral("Sharpening"));
+    ASSERT_TRUE(window.controlLayout);
+    window.setCentralWidget(window.controlLayout);
+    window.show();
+    auto* tabs = window.controlLayout->findChild<QTabWidget*>();
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Size"));
+    EXPECT_EQ(tabs->widget(1), second);
+    EXPECT_EQ(first->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    int const before = window.visibilityPasses;
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(window.visibilityPasses, before + 1);
+
+    WindowRun run({QSize(600, 400)});
+    ASSERT_TRUE(run.dialog->controlLayout);
+    EXPECT_FALSE(run.dialog->controlLayout->findChild<QTabWidget*>());
+    EXPECT_EQ(run.dialog->controlsPage->parentWidget()->parentWidget(), run.dialog->controlLayout);
+}
+
+// A photograph first read now is sized from its own pixels: a size in its
+// stored parameters that no reading of it gave (here a host's 999 x 999)
+// is dropped; one shown before keeps the size it was given.
+TEST(FilterWindowImages, AnImageReadTheFirstTimeIsSizedFromItsOwnPixels)
+{
+    WindowRun run({QSize(600, 400)});
+    AmplonDialog& d = *run.dialog;
+    // A photograph added to the run now, never selected, so never measured.
+    QString const added = run.folder.filePath(QStringLiteral("added.jpg"));
+    QImage portrait(300, 500, QImage::Format_RGB888);
+    portrait.fill(Qt::darkYellow);
+    ASSERT_TRUE(portrait.save(added, "JPEG"));
+    run.adapter.addFiles({added});
+    UiWait([&] { return d.imageList->count() == 2; });
+    ASSERT_EQ(d.imageList->count(), 2);
+    int const second = d.imageList->fileIndexAt(1);
+    ASSERT_FALSE(d.originalSizeCache.contains(second));
+    ParameterMap foreign = run.adapter.imageParameters(second);
+    foreign.insert(keys::OriginalWidth, 999);
+    foreign.insert(keys::OriginalHeight, 999);
+    foreign.insert(keys::Width, 999.0);
+    foreign.insert(keys::Height, 999.0);
+    run.adapter.setImageParameters(second, foreign);
+    run.click(1);
+    ASSERT_EQ(run.adapter.currentImageID(), second);
+    EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("300"));
+    EXPECT_EQ(d.sizeView->heightField->text(), QStringLiteral("500"));
+    EXPECT_DOUBLE_EQ(d.sizeChoice().width, 300.0);
+    // Typed, left and shown again: the size given stays.
+    TypeInto(d.sizeView->widthField, QStringLiteral("450"));
+    run.click(0);
+    run.click(1);
+    EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("450"));
+}
+
+// Escape cancels the run; Return ends it with OK, except in a field, where
+// it ends the edit, or a list, where it picks the entry: the window stays.
+TEST(FilterWindowKeys, EscapeCancelsAndReturnOutsideAFieldIsOk)
+{
+    struct Case
+    {
+        int key;
+        int where; // 0 a plain widget, 1 a field, 2 a list
+        bool closes;
+        bool cancelled;
+    };
+    for (Case const c : {Case{Qt::Key_Escape, 0, true, true}, Case{Qt::Key_Return, 0, true, false},
+                         Case{Qt::Key_Enter, 0, true, false}, Case{Qt::Key_Return, 1, false, true},
+                         Case{Qt::Key_Return, 2, false, true}})
+    {
+        BareWindow bare;
+        FilterWindow& w = *bare.window;
+        auto* centre = new QWidget;
+        auto* column = new QVBoxLayout(centre);
+        auto* field = new QLineEdit;
+        auto* plain = new QLabel(QStringLiteral("plain"));
+        plain->setFocusPolicy(Qt::StrongFocus);
+        auto* list = new QListWidget;
+        list->addItem(QStringLiteral("entry"));
+        column->addWidget(field);
+        column->addWidget(plain);
+        column->addWidget(list);
+        w.setCentralWidget(centre);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QWidget* const targets[] = {plain, field, list};
+        QWidget* target = targets[c.where];
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key(c.key));
+        QTest::qWait(10);
+        EXPECT_EQ(!w.isVisible(), c.closes) << c.key;
+        EXPECT_EQ(w.cancelled(), c.cancelled) << c.key;
+    }
+}
+
+// The split mode and the controls' tab the user left come back with the
+// next window; a stored value out of range leaves no split.
+TEST(FilterWindowKeys, TheSplitModeAndTheTabComeBackWithTheNextWindow)
+{
+    QSettings().remove(QStringLiteral("FilterDialog"));
+    {
+        BareWindow bare;
+        bare.window->AddPage(QStringLiteral("One"));
+        bare.window->AddPage(QStringLiteral("Two"));
+        bare.window->controlLayout->setCurrentTab(1);
+        bare.window->splitModeBox->setCurrentIndex(2);
+        bare.window->SaveWindowState();
+    }
+    {
+        BareWindow bare;
+        bare.window->AddPage(QStringLiteral("One"));
+        bare.window->AddPage(QStringLiteral("Two"));
+        bare.window->RestoreWindowState();
+        EXPECT_EQ(bare.window->splitModeBox->currentIndex(), 2);
+        EXPECT_EQ(bare.window->controlLayout->currentTab(), 1);
+    }
+    {
+        BareWindow bare;
+        QSettings settings;
+        settings.setValue(QStringLiteral("FilterDialog/%1/split mode").arg(bare.general->filter->FilterName()), 9);
+        bare.window->RestoreWindowState();
+        EXPECT_EQ(bare.window->splitModeBox->currentIndex(), 0);
+    }
+    QSettings().remove(QStringLiteral("FilterDialog"));
+}
+
+// The toggles beside the settings pane and the controls fold them away and
+// back; the choice is kept, and the next window opens with it.
+TEST(FilterWindowPanes, TheTogglesFoldThePanesAndTheNextWindowKeepsThat)
+{
+    QSettings().remove(QStringLiteral("FilterDialog"));
+    {
+        WindowRun run({QSize(600, 400)});
+        AmplonDialog& d = *run.dialog;
+        ASSERT_TRUE(d.leftPaneToggle && d.rightPaneToggle);
+        EXPECT_EQ(d.leftPaneToggle->toolTip(), QStringLiteral("Show or hide the left pane"));
+        EXPECT_EQ(d.rightPaneToggle->toolTip(), QStringLiteral("Show or hide the controls"));
+        EXPECT_EQ(d.leftPaneToggle->iconSize(), QSize(10, 10));
+        ASSERT_TRUE(d.leftPane->isVisible());
+        ASSERT_TRUE(d.rightPane->isVisible());
+        EXPECT_TRUE(d.saveSettingButton->isVisible());
+        QImage const shownArrow = d.leftPaneToggle->icon().pixmap(10, 10).toImage();
+        QTest::mouseClick(d.leftPaneToggle, Qt::LeftButton);
+        EXPECT_FALSE(d.leftPane->isVisible());
+        EXPECT_FALSE(d.saveSettingButton->isVisible());
+        EXPECT_NE(d.leftPaneToggle->icon().pixmap(10, 10).toImage(), shownArrow);
+        EXPECT_FALSE(QSettings().value(QStringLiteral("FilterDialog/LeftPane Visible")).toBool());
+        // Twice is as before.
+        QTest::mouseClick(d.leftPaneToggle, Qt::LeftButton);
+        EXPECT_TRUE(d.leftPane->isVisible());
+        EXPECT_EQ(d.leftPaneToggle->icon().pixmap(10, 10).toImage(), shownArrow);
+        EXPECT_TRUE(QSettings().value(QStringLiteral("FilterDialog/LeftPane Visible")).toBool());
+        QTest::mouseClick(d.rightPaneToggle, Qt::LeftButton);
+        EXPECT_FALSE(d.rightPane->isVisible());
+        // OK and Cancel stay.
+        EXPECT_TRUE(d.okButton->isVisible());
+    }
+    {
+        WindowRun run({QSize(600, 400)});
+        EXPECT_TRUE(run.dialog->leftPane->isVisible());
+        EXPECT_FALSE(run.dialog->rightPane->isVisible());
+        QTest::mouseClick(run.dialog->rightPaneToggle, Qt::LeftButton);
+        EXPECT_TRUE(run.dialog->rightPane->isVisible());
+    }
+    QSettings().remove(QStringLiteral("FilterDialog"));
+}
+
+// Next and Previous step through the batch and stop at its ends; Select
+// all selects every image when one is selected, else only the current one;
+// Ctrl+A and Ctrl+D do the same outside fields. One image: no batch
+// buttons.
+TEST(FilterWindowBatch, NextPreviousAndSelectAllStepThroughTheBatch)
+{
+    {
+        WindowRun single({QSize(300, 200)});
+        EXPECT_FALSE(single.dialog->nextButton->isVisible());
+        EXPECT_FALSE(single.dialog->selectAllButton->isVisible());
+    }
+    WindowRun run({QSize(600, 400), QSize(300, 500), QSize(400, 400)});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_EQ(d.imageList->count(), 3);
+    ASSERT_TRUE(d.nextButton->isVisible());
+    EXPECT_EQ(d.nextButton->toolTip(), QStringLiteral("Move to the next image in the batch"));
+    EXPECT_EQ(d.previousButton->toolTip(), QStringLiteral("Move to the previous image in the batch"));
+    EXPECT_EQ(d.selectAllButton->toolTip(), QStringLiteral("Select or deselect all images in the batch"));
+    run.click(0);
+    auto shown = [&] {
+        UiWait([&] { return !d.isLoadingImage(); });
+        return d.imageList->currentRow();
+    };
+    for (int expected : {1, 2, 2})
+    {
+        QTest::mouseClick(d.nextButton, Qt::LeftButton);
+        EXPECT_EQ(shown(), expected);
+        EXPECT_EQ(run.adapter.currentImageID(), d.imageList->fileIndexAt(expected));
+    }
+    for (int expected : {1, 0, 0})
+    {
+        QTest::mouseClick(d.previousButton, Qt::LeftButton);
+        EXPECT_EQ(shown(), expected);
+    }
+    ASSERT_EQ(d.imageList->selectedItems().size(), 1);
+    QTest::mouseClick(d.selectAllButton, Qt::LeftButton);
+    EXPECT_EQ(d.imageList->selectedItems().size(), 3);
+    QTest::mouseClick(d.selectAllButton, Qt::LeftButton);
+    ASSERT_EQ(d.imageList->selectedItems().size(), 1);
+    EXPECT_EQ(d.imageList->selectedItems().first(), d.imageList->currentItem());
+
+    d.imageList->setFocus();
+    QTest::keyClick(d.imageList, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(d.imageList->selectedItems().size(), 3);
+    QTest::keyClick(d.imageList, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(d.imageList->selectedItems().size(), 1);
+    // In a field Ctrl+A selects its text only.
+    d.suffixEdit->setFocus();
+    QTest::keyClick(d.suffixEdit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(d.imageList->selectedItems().size(), 1);
+    EXPECT_EQ(d.suffixEdit->selectedText(), d.suffixEdit->text());
 }
