@@ -27,6 +27,30 @@ QString printed(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif)
     }
 }
 
+// The Exif sub-directory's number, as the library numbers it.
+int photoIfd()
+{
+    static const int ifd = Exiv2::ExifKey("Exif.Photo.LensSpecification").ifdId();
+    return ifd;
+}
+
+// The lens specification as it prints: the library prints the tag as its
+// plain value, which for its own type (unsigned rationals) is each "n/d"
+// with a space between; other types take the print.
+QString specificationText(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif)
+{
+    const auto* value = dynamic_cast<const Exiv2::URationalValue*>(&datum.value());
+    if (!value || datum.tag() != 0xa432 || datum.ifdId() != photoIfd())
+        return printed(datum, exif);
+    QString text;
+    for (const Exiv2::URational& part : value->value_) {
+        if (!text.isEmpty())
+            text += QLatin1Char(' ');
+        text += QString::number(part.first) + QLatin1Char('/') + QString::number(part.second);
+    }
+    return text;
+}
+
 // A maker-note lens code of 0 or 65535 names no lens.
 bool namesALens(const Exiv2::Exifdatum& datum)
 {
@@ -132,7 +156,7 @@ QString resolvedLensName(const Exiv2::XmpData& xmp, const Exiv2::ExifData& exif,
         name = nikonLensName(exif);
     if (name.isEmpty()) {
         if (const Exiv2::Exifdatum* specification = presentExif(exif, "Exif.Photo.LensSpecification"))
-            name = lensNameFromSpecification(printed(*specification, exif));
+            name = lensNameFromSpecification(specificationText(*specification, exif));
     }
     if (correctionsAlreadyApplied(xmp))
         name.clear();

@@ -84,6 +84,32 @@ QString printedExif(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif)
     }
 }
 
+// The Exif sub-directory's number, as the library numbers it.
+int photoIfd()
+{
+    static const int ifd = Exiv2::ExifKey("Exif.Photo.ExposureTime").ifdId();
+    return ifd;
+}
+
+// The exposure time as its printed form gives it. The standard tag prints a
+// time of 1/N second (N whole) as "1/N s" and one second as "1 s"; those
+// come straight from the value, every other one from the print.
+QString exposureTimeOf(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif)
+{
+    if (datum.tag() == 0x829a && datum.ifdId() == photoIfd() && datum.count() == 1) {
+        if (const auto* value = dynamic_cast<const Exiv2::URationalValue*>(&datum.value())) {
+            const Exiv2::URational time = value->value_.front();
+            if (time.first != 0 && time.second != 0) {
+                if (time.first == time.second)
+                    return exposureTimeFromPrinted(QStringLiteral("1 s"));
+                if (time.second % time.first == 0)
+                    return exposureTimeFromPrinted(QStringLiteral("1/%1 s").arg(time.second / time.first));
+            }
+        }
+    }
+    return exposureTimeFromPrinted(printedExif(datum, exif));
+}
+
 // The number of up to nine ASCII digits after any ASCII white space at the
 // start of the text; false when no digit stands there.
 bool leadingNumber(const QString& text, int& number)
@@ -252,15 +278,15 @@ bool readSizeAndOrientation(Read& read, const Exiv2::Image& source)
     }
     if (isCr3Path(read.source->imagePath))
         read.raw = RawCaptureValues::read(read.source->imagePath);
-    read.setUncroppedSize(QSize(dimensions.width, dimensions.height));
 
     int orientation = dimensions.orientation;
     const bool panasonic = presentExif(exif, "Exif.Panasonic.CameraOrientation")
         || presentExif(exif, "Exif.Panasonic.Rotation");
     if (panasonic && !presentExif(exif, "Exif.Image.Orientation"))
         orientation = 1;
-    else if (isQuarterTurnOrientation(orientation))
-        read.setUncroppedSize(QSize(dimensions.height, dimensions.width));
+    // Set once, upright: each setting works the cropped size out again.
+    const bool quarterTurn = isQuarterTurnOrientation(orientation);
+    read.setUncroppedSize(quarterTurn ? QSize(dimensions.height, dimensions.width) : QSize(dimensions.width, dimensions.height));
     read.image->setOrientation(orientation);
     return true;
 }
@@ -410,15 +436,17 @@ void readCaptureData(Read& read, const Exiv2::Image& source)
     values.captureTime = original;
 
     if (const Exiv2::Exifdatum* exposure = lookUp(exif, ExifEasyAccess::exposureTime))
-        values.exposureTime = exposureTimeFromPrinted(printedExif(*exposure, exif));
+        values.exposureTime = exposureTimeOf(*exposure, exif);
     else if (raw.ok)
         values.exposureTime = exposureTimeFromShutter(raw.shutter);
 
-    if (const Exiv2::Exifdatum* iso = lookUp(exif, ExifEasyAccess::isoSpeed)) {
+    std::string isoPrinted;
+    const auto isoSpeed = [&isoPrinted](const Exiv2::ExifData& data) { return ExifEasyAccess::isoSpeed(data, isoPrinted); };
+    if (const Exiv2::Exifdatum* iso = lookUp(exif, isoSpeed)) {
         // The printed value may carry words after the number.
         int printed = 0;
-        values.iso = leadingNumber(printedExif(*iso, exif), printed) ? printed
-                                                                      : int(std::min<long long>(datumLong(*iso), INT_MAX));
+        const QString text = isoPrinted.empty() ? printedExif(*iso, exif) : QString::fromStdString(isoPrinted);
+        values.iso = leadingNumber(text, printed) ? printed : int(std::min<long long>(datumLong(*iso), INT_MAX));
     } else if (const Exiv2::Xmpdatum* jumbo = ownXmp(xmp, "jumboISO")) {
         values.iso = datumText(*jumbo).trimmed().toInt();
     } else if (raw.ok && std::isfinite(raw.iso) && raw.iso >= 0.0f && raw.iso < float(INT_MAX)) {

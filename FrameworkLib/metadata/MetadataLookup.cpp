@@ -116,6 +116,15 @@ const Exiv2::Iptcdatum* presentIptc(const Exiv2::IptcData& iptc, const char* key
 QString datumText(const Exiv2::Metadatum& datum)
 {
     try {
+        // An Exif text prints as its bytes up to the first NUL; taken from
+        // the value, without the library's string stream.
+        if (datum.typeId() == Exiv2::asciiString && datum.count() > 0) {
+            if (const auto* ascii = dynamic_cast<const Exiv2::AsciiValue*>(&datum.value())) {
+                const std::string& text = ascii->value_;
+                const size_t end = text.find('\0');
+                return QString::fromUtf8(text.data(), int(end == std::string::npos ? text.size() : end));
+            }
+        }
         return QString::fromStdString(datum.toString());
     } catch (...) {
         return QString();

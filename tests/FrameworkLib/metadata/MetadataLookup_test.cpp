@@ -57,6 +57,29 @@ TEST(PresentKeys, FindTheFirstDatumWithAValueHoweverTheKeyIsSpelt)
     }
 }
 
+// An Exif text reads as the library prints it: up to its first NUL, in
+// UTF-8, whatever it was written with.
+TEST(DatumText, ExifTextsReadAsTheLibraryPrintsThem)
+{
+    const std::string texts[] = {std::string("NIKON CORPORATION"), std::string(""), std::string("a\0b", 3),
+                                 std::string("trailing\0\0", 10), std::string("caf\xc3\xa9"),
+                                 std::string("\xff\xfe bytes"), std::string(" spaced  ")};
+    for (const std::string& text : texts) {
+        Exiv2::ExifData exif;
+        Exiv2::AsciiValue value;
+        value.read(text);
+        exif.add(Exiv2::ExifKey("Exif.Image.Make"), &value);
+        const Exiv2::Exifdatum& datum = *exif.begin();
+        EXPECT_EQ(datumText(datum), QString::fromStdString(datum.toString())) << text;
+    }
+    // A datum without a value and other types keep the library's text.
+    Exiv2::Exifdatum bare{Exiv2::ExifKey("Exif.Image.Make")};
+    EXPECT_EQ(datumText(bare), QString::fromStdString(bare.toString()));
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Orientation"] = uint16_t(6);
+    EXPECT_EQ(datumText(*exif.begin()), QStringLiteral("6"));
+}
+
 TEST(ParseMetadataDate, IsoAndExifFormsWithAndWithoutOffset)
 {
     const QDateTime utc(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC);
