@@ -63,18 +63,6 @@ bool isOwnSidecar(int version)
     return version >= 1;
 }
 
-const char* const kOwn = "Xmp.brackenfoldlumivane.";
-
-std::string ownKey(const char* name)
-{
-    return std::string(kOwn) + name;
-}
-
-const Exiv2::Xmpdatum* ownXmp(const Exiv2::XmpData& xmp, const char* name)
-{
-    return presentXmp(xmp, ownKey(name).c_str());
-}
-
 QString printedExif(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif)
 {
     try {
@@ -447,7 +435,7 @@ void readCaptureData(Read& read, const Exiv2::Image& source)
         int printed = 0;
         const QString text = isoPrinted.empty() ? printedExif(*iso, exif) : QString::fromStdString(isoPrinted);
         values.iso = leadingNumber(text, printed) ? printed : int(std::min<long long>(datumLong(*iso), INT_MAX));
-    } else if (const Exiv2::Xmpdatum* jumbo = ownXmp(xmp, "jumboISO")) {
+    } else if (const Exiv2::Xmpdatum* jumbo = presentXmp(xmp, "Xmp.brackenfoldlumivane.jumboISO")) {
         values.iso = datumText(*jumbo).trimmed().toInt();
     } else if (raw.ok && std::isfinite(raw.iso) && raw.iso >= 0.0f && raw.iso < float(INT_MAX)) {
         values.iso = int(raw.iso);
@@ -522,7 +510,7 @@ void readDescriptive(Read& read, const Exiv2::Image& source)
 
     try {
         const Exiv2::Xmpdatum* tiffOrientation = firstXmp(xmp, "Xmp.tiff.Orientation");
-        const Exiv2::Xmpdatum* format = ownXmp(xmp, "bf_version");
+        const Exiv2::Xmpdatum* format = presentXmp(xmp, "Xmp.brackenfoldlumivane.bf_version");
         const bool olderOwnFormat =
             version == BFXmpPathInfo::XmpNone && format && datumLong(*format) < kOrientationSidecarFormat;
         if (tiffOrientation && !olderOwnFormat) {
@@ -551,14 +539,14 @@ void readDescriptive(Read& read, const Exiv2::Image& source)
             values.brightness = number;
             values.hasBrightness = true;
         }
-        if (const Exiv2::Xmpdatum* lens = ownXmp(xmp, "lens"))
+        if (const Exiv2::Xmpdatum* lens = presentXmp(xmp, "Xmp.brackenfoldlumivane.lens"))
             values.lensName = datumText(*lens);
-        if (const Exiv2::Xmpdatum* serial = ownXmp(xmp, "camera_serial"))
+        if (const Exiv2::Xmpdatum* serial = presentXmp(xmp, "Xmp.brackenfoldlumivane.camera_serial"))
             values.cameraSerial = datumText(*serial);
-        if (const Exiv2::Xmpdatum* capture = ownXmp(xmp, "capture_time"))
+        if (const Exiv2::Xmpdatum* capture = presentXmp(xmp, "Xmp.brackenfoldlumivane.capture_time"))
             values.captureTime = parseMetadataDate(datumText(*capture));
     }
-    if (const Exiv2::Xmpdatum* edited = ownXmp(xmp, "edited_capture_time"))
+    if (const Exiv2::Xmpdatum* edited = presentXmp(xmp, "Xmp.brackenfoldlumivane.edited_capture_time"))
         values.editedCaptureTime = parseMetadataDate(datumText(*edited));
 
     QString text;
@@ -571,7 +559,7 @@ void readDescriptive(Read& read, const Exiv2::Image& source)
 
     if (const Exiv2::Xmpdatum* label = presentXmp(xmp, "Xmp.xmp.Label"))
         read.item->setColorLabel(normalizedColorLabel(datumText(*label)));
-    if (const Exiv2::Xmpdatum* pick = ownXmp(xmp, "pickflag")) {
+    if (const Exiv2::Xmpdatum* pick = presentXmp(xmp, "Xmp.brackenfoldlumivane.pickflag")) {
         const long long flag = datumLong(*pick);
         read.item->setPickFlag(flag >= 0 && flag <= 2 ? int(flag) : 0);
     }
@@ -615,8 +603,8 @@ void readDescriptive(Read& read, const Exiv2::Image& source)
         return datum && datumText(*datum).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
     };
     if (!applied("Xmp.crs.AlreadyApplied") && !applied("Xmp.brackenfoldlumivane.AlreadyApplied")) {
-        const Exiv2::Xmpdatum* params = ownXmp(xmp, "renderparams");
-        const Exiv2::Xmpdatum* history = ownXmp(xmp, "renderparamshistory");
+        const Exiv2::Xmpdatum* params = presentXmp(xmp, "Xmp.brackenfoldlumivane.renderparams");
+        const Exiv2::Xmpdatum* history = presentXmp(xmp, "Xmp.brackenfoldlumivane.renderparamshistory");
         if (params || history) {
             MediaParamsHistory loaded;
             const MediaParamsHistoryRecord record(history ? QVariant(datumText(*history).toUtf8()) : QVariant(QByteArray()),
@@ -787,7 +775,7 @@ int readHeldSource(VirtualMediaItem& virtualItem, Read& read, ReadSource& source
         }
 
         if (source.version == BFXmpPathInfo::XmpFileName || isOwnSidecar(source.version)) {
-            const Exiv2::Xmpdatum* format = ownXmp(metadata->xmpData(), "bf_version");
+            const Exiv2::Xmpdatum* format = presentXmp(metadata->xmpData(), "Xmp.brackenfoldlumivane.bf_version");
             read.mergeFlag = !(format && datumLong(*format) == kCompleteSidecarFormat);
             if (read.mergeFlag) {
                 if (MetaDataIO::ImagePtr image = read.openImageFile())
