@@ -88,10 +88,12 @@ QString exposureTimeOf(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exi
         if (const auto* value = dynamic_cast<const Exiv2::URationalValue*>(&datum.value())) {
             const Exiv2::URational time = value->value_.front();
             if (time.first != 0 && time.second != 0) {
+                // What the printed forms become: "1 s" reads as the number
+                // one, "1/N s" stays as printed.
                 if (time.first == time.second)
-                    return exposureTimeFromPrinted(QStringLiteral("1 s"));
+                    return QStringLiteral("1.0 s");
                 if (time.second % time.first == 0)
-                    return exposureTimeFromPrinted(QStringLiteral("1/%1 s").arg(time.second / time.first));
+                    return QLatin1String("1/") + QString::number(time.second / time.first) + QLatin1String(" s");
             }
         }
     }
