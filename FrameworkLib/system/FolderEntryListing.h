@@ -16,8 +16,9 @@
 // The listing gives the answers a stat of the name would give, or none:
 // - only while the folder is the one listed (device and inode) and its
 //   modification and change times are those it had when it was listed; a
-//   folder changed in the second before the look-up is not listed at all,
-//   so a change after a listing always shows in those times;
+//   folder changed in the tenth of a second before (two seconds where the
+//   file system keeps whole seconds) is not listed at all, so a change after
+//   a listing always shows in those times;
 // - only on file systems that match names byte for byte (ext2/3/4 and tmpfs
 //   without case folding on the folder, btrfs): elsewhere a name may match
 //   an entry spelled in another case;
