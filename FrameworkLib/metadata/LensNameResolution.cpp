@@ -18,30 +18,14 @@
 
 namespace {
 
-QString printed(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif)
-{
-    try {
-        return QString::fromStdString(datum.print(&exif));
-    } catch (...) {
-        return QString();
-    }
-}
-
-// The Exif sub-directory's number, as the library numbers it.
-int photoIfd()
-{
-    static const int ifd = Exiv2::ExifKey("Exif.Photo.LensSpecification").ifdId();
-    return ifd;
-}
-
 // The lens specification as it prints: the library prints the tag as its
 // plain value, which for its own type (unsigned rationals) is each "n/d"
 // with a space between; other types take the print.
 QString specificationText(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif)
 {
     const auto* value = dynamic_cast<const Exiv2::URationalValue*>(&datum.value());
-    if (!value || datum.tag() != 0xa432 || datum.ifdId() != photoIfd())
-        return printed(datum, exif);
+    if (!value || datum.tag() != 0xa432 || datum.ifdId() != exifPhotoIfd())
+        return datumPrinted(datum, exif);
     QString text;
     for (const Exiv2::URational& part : value->value_) {
         if (!text.isEmpty())
@@ -67,11 +51,11 @@ QString xmpText(const Exiv2::XmpData& xmp, const char* key)
 QString canonLensName(const Exiv2::ExifData& exif)
 {
     if (const Exiv2::Exifdatum* model = presentExif(exif, "Exif.Photo.LensModel"))
-        return printed(*model, exif);
+        return datumPrinted(*model, exif);
     for (const char* key : {"Exif.Canon.LensModel", "Exif.CanonCs.Lens"}) {
         const Exiv2::Exifdatum* datum = presentExif(exif, key);
         if (datum && namesALens(*datum))
-            return printed(*datum, exif);
+            return datumPrinted(*datum, exif);
     }
     return QString();
 }
@@ -94,7 +78,7 @@ QString libraryLensName(const Exiv2::ExifData& exif)
         const auto it = ExifEasyAccess::lensName(exif);
         if (it == exif.end() || it->size() == 0 || !namesALens(*it))
             return QString();
-        const QString name = printed(*it, exif);
+        const QString name = datumPrinted(*it, exif);
         // Shorter prints are lens codes Exiv2 could not name.
         return name.size() >= 6 ? name : QString();
     } catch (...) {
@@ -134,7 +118,7 @@ QString nikonLensName(const Exiv2::ExifData& exif)
     if (!name.isEmpty())
         return name;
     const Exiv2::Exifdatum* lens = presentExif(exif, "Exif.Nikon3.Lens");
-    return lens ? printed(*lens, exif) : QString();
+    return lens ? datumPrinted(*lens, exif) : QString();
 }
 
 QString resolvedLensName(const Exiv2::XmpData& xmp, const Exiv2::ExifData& exif, int sidecarVersion,

@@ -63,28 +63,12 @@ bool isOwnSidecar(int version)
     return version >= 1;
 }
 
-QString printedExif(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif)
-{
-    try {
-        return QString::fromStdString(datum.print(&exif));
-    } catch (...) {
-        return QString();
-    }
-}
-
-// The Exif sub-directory's number, as the library numbers it.
-int photoIfd()
-{
-    static const int ifd = Exiv2::ExifKey("Exif.Photo.ExposureTime").ifdId();
-    return ifd;
-}
-
 // The exposure time as its printed form gives it. The standard tag prints a
 // time of 1/N second (N whole) as "1/N s" and one second as "1 s"; those
 // come straight from the value, every other one from the print.
 QString exposureTimeOf(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif)
 {
-    if (datum.tag() == 0x829a && datum.ifdId() == photoIfd() && datum.count() == 1) {
+    if (datum.tag() == 0x829a && datum.ifdId() == exifPhotoIfd() && datum.count() == 1) {
         if (const auto* value = dynamic_cast<const Exiv2::URationalValue*>(&datum.value())) {
             const Exiv2::URational time = value->value_.front();
             if (time.first != 0 && time.second != 0) {
@@ -97,7 +81,7 @@ QString exposureTimeOf(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exi
             }
         }
     }
-    return exposureTimeFromPrinted(printedExif(datum, exif));
+    return exposureTimeFromPrinted(datumPrinted(datum, exif));
 }
 
 // The number of up to nine ASCII digits after any ASCII white space at the
@@ -435,7 +419,7 @@ void readCaptureData(Read& read, const Exiv2::Image& source)
     if (const Exiv2::Exifdatum* iso = lookUp(exif, isoSpeed)) {
         // The printed value may carry words after the number.
         int printed = 0;
-        const QString text = isoPrinted.empty() ? printedExif(*iso, exif) : QString::fromStdString(isoPrinted);
+        const QString text = isoPrinted.empty() ? datumPrinted(*iso, exif) : QString::fromStdString(isoPrinted);
         values.iso = leadingNumber(text, printed) ? printed : int(std::min<long long>(datumLong(*iso), INT_MAX));
     } else if (const Exiv2::Xmpdatum* jumbo = presentXmp(xmp, "Xmp.brackenfoldlumivane.jumboISO")) {
         values.iso = datumText(*jumbo).trimmed().toInt();

@@ -131,6 +131,21 @@ QString datumText(const Exiv2::Metadatum& datum)
     }
 }
 
+QString datumPrinted(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif)
+{
+    try {
+        return QString::fromStdString(datum.print(&exif));
+    } catch (...) {
+        return QString();
+    }
+}
+
+int exifPhotoIfd()
+{
+    static const int ifd = Exiv2::ExifKey("Exif.Photo.ExposureTime").ifdId();
+    return ifd;
+}
+
 long long datumLong(const Exiv2::Metadatum& datum)
 {
     try {
