@@ -250,7 +250,8 @@ bool readSizeAndOrientation(Read& read, const Exiv2::Image& source)
         read.setValidity(1);
         return false;
     }
-    if (isCr3Path(read.source->imagePath))
+    // A CR3 is a raw type; other types spare the look at the name.
+    if (read.fileType == kRaw && isCr3Path(read.source->imagePath))
         read.raw = RawCaptureValues::read(read.source->imagePath);
 
     int orientation = dimensions.orientation;

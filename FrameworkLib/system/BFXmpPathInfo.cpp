@@ -89,7 +89,7 @@ BFXmpPathInfo::BFXmpPathInfo(const FilePathString& mediaPath)
     const QString& folder = mediaPath.folder();
     // Names directly in the media file's folder are answered by one listing
     // of it where it can answer; every other name takes its own stat.
-    const FolderEntryListing* listing = FolderEntryListing::forFolder(QFile::encodeName(folder));
+    const FolderEntryListing* listing = FolderEntryListing::forFolder(folder);
     const auto inFolderHasType = [&](const QString& name, mode_t type) {
         if (listing) {
             const FolderEntryListing::Answer answer = listing->hasType(QFile::encodeName(name), type);

@@ -1,5 +1,7 @@
 #include "FolderEntryListing.h"
 
+#include <QFile>
+
 #include <cerrno>
 
 #include <dirent.h>
@@ -61,19 +63,22 @@ bool matchesExactly(int fd)
 
 } // namespace
 
-const FolderEntryListing* FolderEntryListing::forFolder(const QByteArray& folder)
+const FolderEntryListing* FolderEntryListing::forFolder(const QString& folderText)
 {
-    if (!folder.startsWith('/'))
+    if (!folderText.startsWith(QLatin1Char('/')))
         return nullptr;
+    // One listing per thread, kept while the thread lives.
+    static thread_local FolderEntryListing listing;
+    // The files of one folder come one after another: its name is encoded once.
+    const QByteArray folder = folderText == listing.folderText_ ? listing.folder_ : QFile::encodeName(folderText);
     struct stat status {};
     if (::stat(folder.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
         return nullptr;
-    // Never freed while the thread lives; one listing per thread.
-    static thread_local FolderEntryListing listing;
     if (listing.sameFolder(folder, status))
         return listing.answers_ ? &listing : nullptr;
     if (changedJustNow(status))
         return nullptr;
+    listing.folderText_ = folderText;
     listing.list(folder, status);
     return listing.answers_ ? &listing : nullptr;
 }

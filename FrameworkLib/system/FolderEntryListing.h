@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QString>
 
 #include <ctime>
 
@@ -29,9 +30,9 @@ class FolderEntryListing
 public:
     enum Answer { No, Yes, AskTheFileSystem };
 
-    // The calling thread's listing of `folder` (encoded, absolute), listed
-    // again when the folder changed; null when no listing may answer there.
-    static const FolderEntryListing* forFolder(const QByteArray& folder);
+    // The calling thread's listing of `folder` (absolute), listed again when
+    // the folder changed; null when no listing may answer there.
+    static const FolderEntryListing* forFolder(const QString& folder);
 
     // Whether the folder holds `name` (encoded) as an entry of `type`
     // (S_IFREG or S_IFDIR), as a stat that follows links would say.
@@ -41,6 +42,7 @@ private:
     bool sameFolder(const QByteArray& folder, const struct stat& status) const;
     void list(const QByteArray& folder, const struct stat& status);
 
+    QString folderText_;
     QByteArray folder_;
     dev_t device_ = 0;
     ino_t inode_ = 0;

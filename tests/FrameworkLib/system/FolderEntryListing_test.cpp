@@ -70,7 +70,7 @@ TEST_F(FolderEntryListingTest, AnswersForEachKindOfEntryAsAStatWould)
     ASSERT_EQ(symlink("IMG.jpg.xmp", encoded(root_ + "link.jpg.xmp").constData()), 0);
     letTheFolderSettle();
 
-    const FolderEntryListing* listing = FolderEntryListing::forFolder(encoded(root_));
+    const FolderEntryListing* listing = FolderEntryListing::forFolder(root_);
     ASSERT_NE(listing, nullptr);
     EXPECT_EQ(listing->hasType("IMG.jpg.xmp", S_IFREG), FolderEntryListing::Yes);
     EXPECT_EQ(listing->hasType("IMG.jpg.xmp", S_IFDIR), FolderEntryListing::No);
@@ -88,18 +88,18 @@ TEST_F(FolderEntryListingTest, AnswersForEachKindOfEntryAsAStatWould)
 TEST_F(FolderEntryListingTest, AChangedFolderIsListedAgainOnceItIsQuiet)
 {
     letTheFolderSettle();
-    const FolderEntryListing* listing = FolderEntryListing::forFolder(encoded(root_));
+    const FolderEntryListing* listing = FolderEntryListing::forFolder(root_);
     ASSERT_NE(listing, nullptr);
     EXPECT_EQ(listing->hasType("IMG.jpg.xmp", S_IFREG), FolderEntryListing::No);
 
     // Just changed: no listing answers (the caller stats), or, should the
     // tenth of a second have passed meanwhile, a new one.
     touch(root_ + "IMG.jpg.xmp");
-    if (const FolderEntryListing* fresh = FolderEntryListing::forFolder(encoded(root_))) {
+    if (const FolderEntryListing* fresh = FolderEntryListing::forFolder(root_)) {
         EXPECT_EQ(fresh->hasType("IMG.jpg.xmp", S_IFREG), FolderEntryListing::Yes);
     }
     letTheFolderSettle();
-    listing = FolderEntryListing::forFolder(encoded(root_));
+    listing = FolderEntryListing::forFolder(root_);
     ASSERT_NE(listing, nullptr);
     EXPECT_EQ(listing->hasType("IMG.jpg.xmp", S_IFREG), FolderEntryListing::Yes);
 
@@ -109,7 +109,7 @@ TEST_F(FolderEntryListingTest, AChangedFolderIsListedAgainOnceItIsQuiet)
     ASSERT_TRUE(QFile::remove(root_ + "IMG.jpg.xmp"));
     ASSERT_EQ(::rename(encoded(root_ + "swap").constData(), encoded(root_ + "IMG.jpg.xmp").constData()), 0);
     letTheFolderSettle();
-    listing = FolderEntryListing::forFolder(encoded(root_));
+    listing = FolderEntryListing::forFolder(root_);
     ASSERT_NE(listing, nullptr);
     EXPECT_EQ(listing->hasType("IMG.jpg.xmp", S_IFREG), FolderEntryListing::No);
     EXPECT_EQ(listing->hasType("IMG.jpg.xmp", S_IFDIR), FolderEntryListing::Yes);
@@ -118,7 +118,7 @@ TEST_F(FolderEntryListingTest, AChangedFolderIsListedAgainOnceItIsQuiet)
     const QString other = dir_.path() + QStringLiteral("/other/");
     ASSERT_TRUE(QDir().mkpath(other));
     letTheFolderSettle();
-    listing = FolderEntryListing::forFolder(encoded(other));
+    listing = FolderEntryListing::forFolder(other);
     ASSERT_NE(listing, nullptr);
     EXPECT_EQ(listing->hasType("IMG.jpg.xmp", S_IFDIR), FolderEntryListing::No);
 }
@@ -126,11 +126,11 @@ TEST_F(FolderEntryListingTest, AChangedFolderIsListedAgainOnceItIsQuiet)
 TEST_F(FolderEntryListingTest, NoListingAnswersWhereAStatCouldNotLook)
 {
     letTheFolderSettle();
-    EXPECT_EQ(FolderEntryListing::forFolder(encoded(root_ + "missing/")), nullptr);
-    EXPECT_EQ(FolderEntryListing::forFolder("relative/"), nullptr);
+    EXPECT_EQ(FolderEntryListing::forFolder(root_ + "missing/"), nullptr);
+    EXPECT_EQ(FolderEntryListing::forFolder(QStringLiteral("relative/")), nullptr);
     touch(root_ + "file");
     letTheFolderSettle();
-    EXPECT_EQ(FolderEntryListing::forFolder(encoded(root_ + "file")), nullptr);
+    EXPECT_EQ(FolderEntryListing::forFolder(root_ + "file"), nullptr);
     // A folder this process may list but not search: a stat of its names
     // fails, so the listing must not answer either.
     if (::geteuid() != 0) {
@@ -139,7 +139,7 @@ TEST_F(FolderEntryListingTest, NoListingAnswersWhereAStatCouldNotLook)
         touch(closed + "IMG.jpg.xmp");
         ASSERT_EQ(::chmod(encoded(closed).constData(), 0400), 0);
         letTheFolderSettle();
-        EXPECT_EQ(FolderEntryListing::forFolder(encoded(closed)), nullptr);
+        EXPECT_EQ(FolderEntryListing::forFolder(closed), nullptr);
         ::chmod(encoded(closed).constData(), 0700);
     }
 }
