@@ -149,6 +149,21 @@ int exifPhotoIfd()
 long long datumLong(const Exiv2::Metadatum& datum)
 {
     try {
+        // An XMP text of up to nine digits alone is that number to the
+        // library too; its parse (stream after stream) is spared.
+        if (datum.typeId() == Exiv2::xmpText) {
+            if (const auto* text = dynamic_cast<const Exiv2::XmpTextValue*>(&datum.value())) {
+                const std::string& digits = text->value_;
+                bool plain = !digits.empty() && digits.size() <= 9;
+                long long number = 0;
+                for (size_t i = 0; plain && i < digits.size(); ++i) {
+                    plain = digits[i] >= '0' && digits[i] <= '9';
+                    number = number * 10 + (digits[i] - '0');
+                }
+                if (plain)
+                    return number;
+            }
+        }
         return datum.count() > 0 ? (long long)datum.toLong(0) : 0;
     } catch (...) {
         return 0;

@@ -80,6 +80,23 @@ TEST(DatumText, ExifTextsReadAsTheLibraryPrintsThem)
     EXPECT_EQ(datumText(*exif.begin()), QStringLiteral("6"));
 }
 
+// An XMP text reads as the number the library makes of it, plain digits or
+// not.
+TEST(DatumLong, XmpTextsReadAsTheLibraryReadsThem)
+{
+    for (const char* text : {"5", "0", "007", "123456789", "1234567890", "99999999999999999999", " 5", "5 ", "+5",
+                             "-1", "5.5", "1e3", "3/2", "True", "false", "abc", "5x"}) {
+        Exiv2::XmpData xmp;
+        xmp["Xmp.xmp.Rating"] = text;
+        const Exiv2::Xmpdatum& datum = *xmp.begin();
+        const long long expected = datum.count() > 0 ? (long long)datum.toLong(0) : 0;
+        EXPECT_EQ(datumLong(datum), expected) << text;
+    }
+    Exiv2::XmpData xmp;
+    xmp["Xmp.xmp.Rating"] = "4";
+    EXPECT_EQ(datumLong(*xmp.begin()), 4);
+}
+
 TEST(ParseMetadataDate, IsoAndExifFormsWithAndWithoutOffset)
 {
     const QDateTime utc(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC);
