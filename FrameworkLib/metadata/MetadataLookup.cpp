@@ -93,10 +93,38 @@ const Exiv2::Xmpdatum* firstXmp(const Exiv2::XmpData& xmp, const char* key)
     return nullptr;
 }
 
+namespace {
+
+// Whether the library's size() of the XMP datum is not zero; it prints most
+// kinds of value to measure them. For the three common kinds that is known
+// from the value itself; the others are measured.
+bool xmpPrintsSomething(const Exiv2::Xmpdatum& datum)
+{
+    const Exiv2::Value* held = nullptr;
+    try {
+        held = &datum.value();
+    } catch (...) {
+        return false; // no value at all
+    }
+    const Exiv2::Value& value = *held;
+    // A text's size is that of its words, whatever type it is marked with.
+    if (const auto* text = dynamic_cast<const Exiv2::XmpTextValue*>(&value))
+        return !text->value_.empty();
+    if (const auto* alternatives = dynamic_cast<const Exiv2::LangAltValue*>(&value))
+        return !alternatives->value_.empty();
+    if (const auto* array = dynamic_cast<const Exiv2::XmpArrayValue*>(&value)) {
+        // Items print joined by ", ".
+        return array->count() > 1 || (array->count() == 1 && !array->toString(0).empty());
+    }
+    return datum.size() != 0;
+}
+
+} // namespace
+
 const Exiv2::Xmpdatum* presentXmp(const Exiv2::XmpData& xmp, const char* key)
 {
     const Exiv2::Xmpdatum* datum = firstXmp(xmp, key);
-    return datum && datum->size() != 0 ? datum : nullptr;
+    return datum && xmpPrintsSomething(*datum) ? datum : nullptr;
 }
 
 const Exiv2::Iptcdatum* presentIptc(const Exiv2::IptcData& iptc, const char* key)

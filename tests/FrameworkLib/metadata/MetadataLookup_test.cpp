@@ -97,6 +97,51 @@ TEST(DatumLong, XmpTextsReadAsTheLibraryReadsThem)
     EXPECT_EQ(datumLong(*xmp.begin()), 4);
 }
 
+// An XMP datum counts as present when the library's printed size of it is
+// not zero, for every kind of value.
+TEST(PresentKeys, XmpValuesArePresentWhenTheyPrintSomething)
+{
+    Exiv2::XmpData xmp;
+    xmp["Xmp.dc.format"] = "";
+    xmp["Xmp.xmp.Label"] = "Red";
+    xmp["Xmp.xmp.Rating"] = "0";
+    {
+        Exiv2::XmpTextValue typed;
+        typed.read("");
+        typed.setXmpArrayType(Exiv2::XmpValue::xaBag);
+        xmp.add(Exiv2::XmpKey("Xmp.dc.source"), &typed);
+    }
+    {
+        Exiv2::XmpTextValue structure;
+        structure.setXmpStruct();
+        xmp.add(Exiv2::XmpKey("Xmp.iptc.CreatorContactInfo"), &structure);
+    }
+    const std::vector<std::vector<const char*>> arrays = {{}, {""}, {"a"}, {"", ""}, {"a", "b"}};
+    const char* arrayKeys[] = {"Xmp.dc.subject", "Xmp.dc.type", "Xmp.dc.publisher", "Xmp.dc.contributor",
+                               "Xmp.dc.language"};
+    for (size_t i = 0; i < arrays.size(); ++i) {
+        Exiv2::XmpArrayValue bag(Exiv2::xmpBag);
+        for (const char* item : arrays[i])
+            bag.read(item);
+        xmp.add(Exiv2::XmpKey(arrayKeys[i]), &bag);
+    }
+    {
+        Exiv2::LangAltValue none;
+        xmp.add(Exiv2::XmpKey("Xmp.dc.title"), &none);
+        Exiv2::LangAltValue empty;
+        empty.read("lang=x-default ");
+        xmp.add(Exiv2::XmpKey("Xmp.dc.description"), &empty);
+        Exiv2::LangAltValue two;
+        two.read("lang=x-default Hello");
+        two.read("lang=de-DE Hallo");
+        xmp.add(Exiv2::XmpKey("Xmp.dc.rights"), &two);
+    }
+    for (const Exiv2::Xmpdatum& datum : xmp) {
+        const bool printed = datum.size() != 0;
+        EXPECT_EQ(presentXmp(xmp, datum.key().c_str()) != nullptr, printed) << datum.key();
+    }
+}
+
 TEST(ParseMetadataDate, IsoAndExifFormsWithAndWithoutOffset)
 {
     const QDateTime utc(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC);
