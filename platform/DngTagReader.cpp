@@ -11,6 +11,8 @@
 bool DngTagReader::readFile(const std::string& path)
 {
     m_bytes.clear();
+    m_data = nullptr;
+    m_size = 0;
     m_chain.clear();
     m_main = DngTiffDirectory();
     m_error = DngTiffDirectory::NotTiff;
@@ -31,11 +33,26 @@ bool DngTagReader::readFile(const std::string& path)
 bool DngTagReader::readBytes(std::vector<uint8_t> bytes)
 {
     m_bytes = std::move(bytes);
+    m_data = m_bytes.data();
+    m_size = m_bytes.size();
+    return parse();
+}
+
+bool DngTagReader::readHeldBytes(const uint8_t* data, std::size_t size)
+{
+    m_bytes.clear();
+    m_data = data;
+    m_size = data ? size : 0;
+    return parse();
+}
+
+bool DngTagReader::parse()
+{
     m_chain.clear();
     m_main = DngTiffDirectory();
     m_raw = DngTiffDirectory();
     m_isDng = false;
-    m_error = DngTiffDirectory::readChain(m_bytes.data(), m_bytes.size(), m_chain);
+    m_error = DngTiffDirectory::readChain(m_data, m_size, m_chain);
     if (m_error != DngTiffDirectory::NoError || m_chain.empty())
         return false;
     m_main = m_chain.front();
@@ -46,14 +63,14 @@ bool DngTagReader::readBytes(std::vector<uint8_t> bytes)
         bool bigEndian = false;
         uint16_t magic = 0;
         uint32_t first = 0;
-        DngTiffDirectory::readHeader(m_bytes.data(), m_bytes.size(), bigEndian, magic, first);
+        DngTiffDirectory::readHeader(m_data, m_size, bigEndian, magic, first);
         for (std::size_t i = 0; i < offsets.size() && i < std::size_t(DngTiffDirectory::kMaxDirectories); ++i) {
             // An offset is a whole number inside the file (SLONG and rational
             // types can hold negative or fractional ones).
-            if (!(offsets[i] >= 0.0 && offsets[i] <= double(m_bytes.size())) || offsets[i] != std::floor(offsets[i]))
+            if (!(offsets[i] >= 0.0 && offsets[i] <= double(m_size)) || offsets[i] != std::floor(offsets[i]))
                 continue;
             DngTiffDirectory sub;
-            if (DngTiffDirectory::readAt(m_bytes.data(), m_bytes.size(), bigEndian, uint64_t(offsets[i]), sub) !=
+            if (DngTiffDirectory::readAt(m_data, m_size, bigEndian, uint64_t(offsets[i]), sub) !=
                 DngTiffDirectory::NoError)
                 continue;
             if (sub.number(NewSubfileType, 0.0) == 0.0) {

@@ -72,6 +72,9 @@ public:
     bool readFile(const std::string& path);
     // Takes the file's bytes.
     bool readBytes(std::vector<uint8_t> bytes);
+    // Parses bytes the caller holds, without a copy: they must stay alive
+    // and unchanged while the reader is used.
+    bool readHeldBytes(const uint8_t* data, std::size_t size);
 
     bool isDng() const { return m_isDng; }
     // Why the directory chain did not parse; NoError when it did.
@@ -114,7 +117,13 @@ private:
     static bool mosaicTagsAgree(const DngTiffDirectory& directory);
     DngMatrix matrix(uint16_t tag, int rows, int columns) const;
 
+    // Parses the bytes at m_data.
+    bool parse();
+
     std::vector<uint8_t> m_bytes;
+    // The bytes parsed: m_bytes' or the caller's.
+    const uint8_t* m_data = nullptr;
+    std::size_t m_size = 0;
     std::vector<DngTiffDirectory> m_chain;
     DngTiffDirectory m_main;
     DngTiffDirectory m_raw;

@@ -529,7 +529,9 @@ ImageIODNG::ColourFacts ImageIODNG::colourFacts()
 ImageIODNG::ColourFacts ImageIODNG::colourFactsFrom(const uint8_t* data, size_t size)
 {
     DngTagReader tags;
-    const bool read = data && size > 0 && tags.readBytes(std::vector<uint8_t>(data, data + size));
+    // The facts are taken before the reader goes, so the caller's bytes need
+    // no copy.
+    const bool read = data && size > 0 && tags.readHeldBytes(data, size);
     return read ? colourFactsOf(tags) : ColourFacts();
 }
 

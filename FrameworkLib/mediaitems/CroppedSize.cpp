@@ -51,6 +51,11 @@ QSize croppedSizeForParams(const ImageMediaItem& item, const MediaParams& params
     const QSize uncropped = item.imageSize();
     if (isUnknown(uncropped))
         return QSize(-1, -1);
+    // Without a transform and with the crop off, both ways of cropping leave
+    // the whole picture: the costly look at which way the edit takes is
+    // spared for the many items that have no edit.
+    if (params.findLayerWithKey(EditKey::Transform) < 0 && !params.value(EditKey::CropEnable).toBool())
+        return uncropped;
     if (params.needsLegacyCropHandling())
         return croppedSizeFromRect(uncropped, params.value(EditKey::CropAndRotation).toString(),
                                    params.value(EditKey::CropEnable).toBool());

@@ -89,6 +89,13 @@ Exiv2::ExifData::const_iterator model(const Exiv2::ExifData& exif) { return mode
 
 Exiv2::ExifData::const_iterator isoSpeed(const Exiv2::ExifData& exif)
 {
+    std::string printed;
+    return isoSpeed(exif, printed);
+}
+
+Exiv2::ExifData::const_iterator isoSpeed(const Exiv2::ExifData& exif, std::string& printed)
+{
+    printed.clear();
     // The library takes the first key of its list that holds a value that
     // prints as a positive number, and looks further (at the sensitivity
     // tags) only when there is none or it is 65535. Its first key is the
@@ -96,16 +103,25 @@ Exiv2::ExifData::const_iterator isoSpeed(const Exiv2::ExifData& exif)
     static const ExifKeyList first{"Exif.Photo.ISOSpeedRatings"};
     const auto found = first.find(exif);
     if (found != exif.end()) {
-        std::ostringstream printed;
-        found->write(printed, &exif);
-        const std::string text = printed.str();
+        // The tag's own type prints as its first number; others through
+        // the library's print.
+        std::string text;
+        if (found->typeId() == Exiv2::unsignedShort && found->count() >= 1) {
+            text = std::to_string(found->toLong(0));
+        } else {
+            std::ostringstream stream;
+            found->write(stream, &exif);
+            text = stream.str();
+        }
         bool digits = !text.empty() && text.size() <= 9;
         for (const char c : text)
             digits = digits && c >= '0' && c <= '9';
         if (digits) {
             const long value = std::stol(text);
-            if (value > 0 && value != 65535)
+            if (value > 0 && value != 65535) {
+                printed = std::move(text);
                 return found;
+            }
         }
     }
     return Exiv2::isoSpeed(exif);

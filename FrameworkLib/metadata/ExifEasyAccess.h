@@ -5,6 +5,8 @@
 #include <exiv2/exif.hpp>
 #pragma GCC diagnostic pop
 
+#include <string>
+
 class ExifKeyList;
 
 // Exiv2's easy-access lookups, giving the datums the library's own functions
@@ -25,6 +27,9 @@ Exiv2::ExifData::const_iterator model(const Exiv2::ExifData& exif);
 // plain positive number in the first key of its list) is answered here,
 // everything else by the library.
 Exiv2::ExifData::const_iterator isoSpeed(const Exiv2::ExifData& exif);
+// The same; when the common case answers, `printed` gets the datum's printed
+// form, which that case has already made; otherwise it is left empty.
+Exiv2::ExifData::const_iterator isoSpeed(const Exiv2::ExifData& exif, std::string& printed);
 
 // The key lists, for the test against the library.
 const ExifKeyList& orientationKeys();

@@ -18,13 +18,21 @@
 
 namespace {
 
-QString printed(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif)
+// The lens specification as it prints: the library prints the tag as its
+// plain value, which for its own type (unsigned rationals) is each "n/d"
+// with a space between; other types take the print.
+QString specificationText(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif)
 {
-    try {
-        return QString::fromStdString(datum.print(&exif));
-    } catch (...) {
-        return QString();
+    const auto* value = dynamic_cast<const Exiv2::URationalValue*>(&datum.value());
+    if (!value || datum.tag() != 0xa432 || datum.ifdId() != exifPhotoIfd())
+        return datumPrinted(datum, exif);
+    QString text;
+    for (const Exiv2::URational& part : value->value_) {
+        if (!text.isEmpty())
+            text += QLatin1Char(' ');
+        text += QString::number(part.first) + QLatin1Char('/') + QString::number(part.second);
     }
+    return text;
 }
 
 // A maker-note lens code of 0 or 65535 names no lens.
@@ -43,11 +51,11 @@ QString xmpText(const Exiv2::XmpData& xmp, const char* key)
 QString canonLensName(const Exiv2::ExifData& exif)
 {
     if (const Exiv2::Exifdatum* model = presentExif(exif, "Exif.Photo.LensModel"))
-        return printed(*model, exif);
+        return datumPrinted(*model, exif);
     for (const char* key : {"Exif.Canon.LensModel", "Exif.CanonCs.Lens"}) {
         const Exiv2::Exifdatum* datum = presentExif(exif, key);
         if (datum && namesALens(*datum))
-            return printed(*datum, exif);
+            return datumPrinted(*datum, exif);
     }
     return QString();
 }
@@ -70,7 +78,7 @@ QString libraryLensName(const Exiv2::ExifData& exif)
         const auto it = ExifEasyAccess::lensName(exif);
         if (it == exif.end() || it->size() == 0 || !namesALens(*it))
             return QString();
-        const QString name = printed(*it, exif);
+        const QString name = datumPrinted(*it, exif);
         // Shorter prints are lens codes Exiv2 could not name.
         return name.size() >= 6 ? name : QString();
     } catch (...) {
@@ -110,7 +118,7 @@ QString nikonLensName(const Exiv2::ExifData& exif)
     if (!name.isEmpty())
         return name;
     const Exiv2::Exifdatum* lens = presentExif(exif, "Exif.Nikon3.Lens");
-    return lens ? printed(*lens, exif) : QString();
+    return lens ? datumPrinted(*lens, exif) : QString();
 }
 
 QString resolvedLensName(const Exiv2::XmpData& xmp, const Exiv2::ExifData& exif, int sidecarVersion,
@@ -132,7 +140,7 @@ QString resolvedLensName(const Exiv2::XmpData& xmp, const Exiv2::ExifData& exif,
         name = nikonLensName(exif);
     if (name.isEmpty()) {
         if (const Exiv2::Exifdatum* specification = presentExif(exif, "Exif.Photo.LensSpecification"))
-            name = lensNameFromSpecification(printed(*specification, exif));
+            name = lensNameFromSpecification(specificationText(*specification, exif));
     }
     if (correctionsAlreadyApplied(xmp))
         name.clear();

@@ -36,6 +36,50 @@ bool readWhole(int fd, unsigned char* to, size_t size)
     return true;
 }
 
+// Each thread keeps the buffer of its last small read for the next: a scan
+// reads file after file, and allocating afresh for each cost a tenth of the
+// read's own work. A second file held at once on the thread gets its own.
+struct SpareBuffer
+{
+    std::unique_ptr<unsigned char[]> bytes;
+    size_t capacity = 0;
+    bool inUse = false;
+};
+constexpr size_t kLargestSpare = 256 * 1024;
+
+SpareBuffer& spare()
+{
+    thread_local SpareBuffer buffer;
+    return buffer;
+}
+
+// A buffer of at least `size` bytes: the thread's kept one when it is free.
+unsigned char* bufferFor(size_t size, std::unique_ptr<unsigned char[]>& own, bool& borrowed)
+{
+    SpareBuffer& kept = spare();
+    if (size <= kLargestSpare && !kept.inUse) {
+        if (kept.capacity < size) {
+            kept.bytes.reset(new (std::nothrow) unsigned char[size]);
+            kept.capacity = kept.bytes ? size : 0;
+        }
+        if (kept.bytes) {
+            kept.inUse = true;
+            borrowed = true;
+            return kept.bytes.get();
+        }
+    }
+    own.reset(new (std::nothrow) unsigned char[size]);
+    return own.get();
+}
+
+void giveBack(std::unique_ptr<unsigned char[]>& own, bool& borrowed)
+{
+    if (borrowed)
+        spare().inUse = false;
+    borrowed = false;
+    own.reset();
+}
+
 } // namespace
 
 MappedImageFile::MappedImageFile(const QString& path)
@@ -52,11 +96,11 @@ MappedImageFile::MappedImageFile(const QString& path)
         && status.stx_size <= quint64(std::numeric_limits<qint64>::max())) {
         const size_t size = size_t(status.stx_size);
         if (size <= kLargestRead) {
-            read_.reset(new (std::nothrow) unsigned char[size]);
-            if (read_ && readWhole(fd, read_.get(), size))
-                data_ = read_.get();
+            unsigned char* buffer = bufferFor(size, read_, borrowed_);
+            if (buffer && readWhole(fd, buffer, size))
+                data_ = buffer;
             else
-                read_.reset();
+                giveBack(read_, borrowed_);
         } else {
             void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
             if (mapping != MAP_FAILED) {
@@ -80,6 +124,7 @@ MappedImageFile::MappedImageFile(const QString& path)
 
 MappedImageFile::~MappedImageFile()
 {
+    giveBack(read_, borrowed_);
     if (mapped_) {
         MappedFileGuard::release(guardSlot_);
         ::munmap(data_, size_t(size_));

@@ -14,6 +14,8 @@
 // never waited on. Nothing is mapped when the file cannot be opened or mapped,
 // and callers then read by path. A mapped file that another program cuts
 // shorter meanwhile reads as zeros past its new end, and wasCutShort() says so.
+// Destroy it on the thread that made it: small files are read into a buffer
+// that thread keeps for its next read.
 class MappedImageFile
 {
 public:
@@ -41,6 +43,8 @@ public:
 
 private:
     std::unique_ptr<unsigned char[]> read_;
+    // The thread's kept buffer holds the file.
+    bool borrowed_ = false;
     bool mapped_ = false;
     int guardSlot_ = -1;
     unsigned char* data_ = nullptr;

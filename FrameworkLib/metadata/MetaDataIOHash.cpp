@@ -3,6 +3,7 @@
 #include "MetadataLookup.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QFile>
 
 #pragma GCC diagnostic push
@@ -61,15 +62,21 @@ QUuid MetaDataIO::ComputeImageHash(const unsigned char* data, qint64 size)
     if (!data || size < 0)
         size = 0;
     const char* bytes = reinterpret_cast<const char*>(data);
-    QByteArray hashed = "1" + QByteArray::number(size);
-    hashed.reserve(hashed.size() + int(size >= kSmallestSampled ? 5 * kSampleSize : size));
+    // QUuid::createUuidV5(QUuid(), "1" + size + samples), with the samples
+    // hashed where they lie rather than copied together first.
+    QCryptographicHash sha1(QCryptographicHash::Sha1);
+    sha1.addData(QUuid().toRfc4122());
+    sha1.addData("1", 1);
+    sha1.addData(QByteArray::number(size));
     if (size >= kSmallestSampled) {
         for (qint64 offset : sampleOffsets(size))
-            hashed.append(bytes + offset, int(kSampleSize));
+            sha1.addData(bytes + offset, int(kSampleSize));
     } else if (size > 0) {
-        hashed.append(bytes, int(size));
+        sha1.addData(bytes, int(size));
     }
-    const QUuid hash = QUuid::createUuidV5(QUuid(), hashed);
+    QUuid hash = QUuid::fromRfc4122(sha1.result().left(16));
+    hash.data3 = ushort((hash.data3 & 0x0FFF) | (5 << 12));
+    hash.data4[0] = uchar((hash.data4[0] & 0x3F) | 0x80);
     return hash.isNull() ? QUuid::createUuid() : hash;
 }
 

@@ -63,25 +63,25 @@ bool isOwnSidecar(int version)
     return version >= 1;
 }
 
-const char* const kOwn = "Xmp.brackenfoldlumivane.";
-
-std::string ownKey(const char* name)
+// The exposure time as its printed form gives it. The standard tag prints a
+// time of 1/N second (N whole) as "1/N s" and one second as "1 s"; those
+// come straight from the value, every other one from the print.
+QString exposureTimeOf(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif)
 {
-    return std::string(kOwn) + name;
-}
-
-const Exiv2::Xmpdatum* ownXmp(const Exiv2::XmpData& xmp, const char* name)
-{
-    return presentXmp(xmp, ownKey(name).c_str());
-}
-
-QString printedExif(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif)
-{
-    try {
-        return QString::fromStdString(datum.print(&exif));
-    } catch (...) {
-        return QString();
+    if (datum.tag() == 0x829a && datum.ifdId() == exifPhotoIfd() && datum.count() == 1) {
+        if (const auto* value = dynamic_cast<const Exiv2::URationalValue*>(&datum.value())) {
+            const Exiv2::URational time = value->value_.front();
+            if (time.first != 0 && time.second != 0) {
+                // What the printed forms become: "1 s" reads as the number
+                // one, "1/N s" stays as printed.
+                if (time.first == time.second)
+                    return QStringLiteral("1.0 s");
+                if (time.second % time.first == 0)
+                    return QLatin1String("1/") + QString::number(time.second / time.first) + QLatin1String(" s");
+            }
+        }
     }
+    return exposureTimeFromPrinted(datumPrinted(datum, exif));
 }
 
 // The number of up to nine ASCII digits after any ASCII white space at the
@@ -250,17 +250,18 @@ bool readSizeAndOrientation(Read& read, const Exiv2::Image& source)
         read.setValidity(1);
         return false;
     }
-    if (isCr3Path(read.source->imagePath))
+    // A CR3 is a raw type; other types spare the look at the name.
+    if (read.fileType == kRaw && isCr3Path(read.source->imagePath))
         read.raw = RawCaptureValues::read(read.source->imagePath);
-    read.setUncroppedSize(QSize(dimensions.width, dimensions.height));
 
     int orientation = dimensions.orientation;
     const bool panasonic = presentExif(exif, "Exif.Panasonic.CameraOrientation")
         || presentExif(exif, "Exif.Panasonic.Rotation");
     if (panasonic && !presentExif(exif, "Exif.Image.Orientation"))
         orientation = 1;
-    else if (isQuarterTurnOrientation(orientation))
-        read.setUncroppedSize(QSize(dimensions.height, dimensions.width));
+    // Set once, upright: each setting works the cropped size out again.
+    const bool quarterTurn = isQuarterTurnOrientation(orientation);
+    read.setUncroppedSize(quarterTurn ? QSize(dimensions.height, dimensions.width) : QSize(dimensions.width, dimensions.height));
     read.image->setOrientation(orientation);
     return true;
 }
@@ -410,16 +411,18 @@ void readCaptureData(Read& read, const Exiv2::Image& source)
     values.captureTime = original;
 
     if (const Exiv2::Exifdatum* exposure = lookUp(exif, ExifEasyAccess::exposureTime))
-        values.exposureTime = exposureTimeFromPrinted(printedExif(*exposure, exif));
+        values.exposureTime = exposureTimeOf(*exposure, exif);
     else if (raw.ok)
         values.exposureTime = exposureTimeFromShutter(raw.shutter);
 
-    if (const Exiv2::Exifdatum* iso = lookUp(exif, ExifEasyAccess::isoSpeed)) {
+    std::string isoPrinted;
+    const auto isoSpeed = [&isoPrinted](const Exiv2::ExifData& data) { return ExifEasyAccess::isoSpeed(data, isoPrinted); };
+    if (const Exiv2::Exifdatum* iso = lookUp(exif, isoSpeed)) {
         // The printed value may carry words after the number.
         int printed = 0;
-        values.iso = leadingNumber(printedExif(*iso, exif), printed) ? printed
-                                                                      : int(std::min<long long>(datumLong(*iso), INT_MAX));
-    } else if (const Exiv2::Xmpdatum* jumbo = ownXmp(xmp, "jumboISO")) {
+        const QString text = isoPrinted.empty() ? datumPrinted(*iso, exif) : QString::fromStdString(isoPrinted);
+        values.iso = leadingNumber(text, printed) ? printed : int(std::min<long long>(datumLong(*iso), INT_MAX));
+    } else if (const Exiv2::Xmpdatum* jumbo = presentXmp(xmp, "Xmp.brackenfoldlumivane.jumboISO")) {
         values.iso = datumText(*jumbo).trimmed().toInt();
     } else if (raw.ok && std::isfinite(raw.iso) && raw.iso >= 0.0f && raw.iso < float(INT_MAX)) {
         values.iso = int(raw.iso);
@@ -494,7 +497,7 @@ void readDescriptive(Read& read, const Exiv2::Image& source)
 
     try {
         const Exiv2::Xmpdatum* tiffOrientation = firstXmp(xmp, "Xmp.tiff.Orientation");
-        const Exiv2::Xmpdatum* format = ownXmp(xmp, "bf_version");
+        const Exiv2::Xmpdatum* format = presentXmp(xmp, "Xmp.brackenfoldlumivane.bf_version");
         const bool olderOwnFormat =
             version == BFXmpPathInfo::XmpNone && format && datumLong(*format) < kOrientationSidecarFormat;
         if (tiffOrientation && !olderOwnFormat) {
@@ -523,14 +526,14 @@ void readDescriptive(Read& read, const Exiv2::Image& source)
             values.brightness = number;
             values.hasBrightness = true;
         }
-        if (const Exiv2::Xmpdatum* lens = ownXmp(xmp, "lens"))
+        if (const Exiv2::Xmpdatum* lens = presentXmp(xmp, "Xmp.brackenfoldlumivane.lens"))
             values.lensName = datumText(*lens);
-        if (const Exiv2::Xmpdatum* serial = ownXmp(xmp, "camera_serial"))
+        if (const Exiv2::Xmpdatum* serial = presentXmp(xmp, "Xmp.brackenfoldlumivane.camera_serial"))
             values.cameraSerial = datumText(*serial);
-        if (const Exiv2::Xmpdatum* capture = ownXmp(xmp, "capture_time"))
+        if (const Exiv2::Xmpdatum* capture = presentXmp(xmp, "Xmp.brackenfoldlumivane.capture_time"))
             values.captureTime = parseMetadataDate(datumText(*capture));
     }
-    if (const Exiv2::Xmpdatum* edited = ownXmp(xmp, "edited_capture_time"))
+    if (const Exiv2::Xmpdatum* edited = presentXmp(xmp, "Xmp.brackenfoldlumivane.edited_capture_time"))
         values.editedCaptureTime = parseMetadataDate(datumText(*edited));
 
     QString text;
@@ -543,7 +546,7 @@ void readDescriptive(Read& read, const Exiv2::Image& source)
 
     if (const Exiv2::Xmpdatum* label = presentXmp(xmp, "Xmp.xmp.Label"))
         read.item->setColorLabel(normalizedColorLabel(datumText(*label)));
-    if (const Exiv2::Xmpdatum* pick = ownXmp(xmp, "pickflag")) {
+    if (const Exiv2::Xmpdatum* pick = presentXmp(xmp, "Xmp.brackenfoldlumivane.pickflag")) {
         const long long flag = datumLong(*pick);
         read.item->setPickFlag(flag >= 0 && flag <= 2 ? int(flag) : 0);
     }
@@ -587,8 +590,8 @@ void readDescriptive(Read& read, const Exiv2::Image& source)
         return datum && datumText(*datum).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
     };
     if (!applied("Xmp.crs.AlreadyApplied") && !applied("Xmp.brackenfoldlumivane.AlreadyApplied")) {
-        const Exiv2::Xmpdatum* params = ownXmp(xmp, "renderparams");
-        const Exiv2::Xmpdatum* history = ownXmp(xmp, "renderparamshistory");
+        const Exiv2::Xmpdatum* params = presentXmp(xmp, "Xmp.brackenfoldlumivane.renderparams");
+        const Exiv2::Xmpdatum* history = presentXmp(xmp, "Xmp.brackenfoldlumivane.renderparamshistory");
         if (params || history) {
             MediaParamsHistory loaded;
             const MediaParamsHistoryRecord record(history ? QVariant(datumText(*history).toUtf8()) : QVariant(QByteArray()),
@@ -759,7 +762,7 @@ int readHeldSource(VirtualMediaItem& virtualItem, Read& read, ReadSource& source
         }
 
         if (source.version == BFXmpPathInfo::XmpFileName || isOwnSidecar(source.version)) {
-            const Exiv2::Xmpdatum* format = ownXmp(metadata->xmpData(), "bf_version");
+            const Exiv2::Xmpdatum* format = presentXmp(metadata->xmpData(), "Xmp.brackenfoldlumivane.bf_version");
             read.mergeFlag = !(format && datumLong(*format) == kCompleteSidecarFormat);
             if (read.mergeFlag) {
                 if (MetaDataIO::ImagePtr image = read.openImageFile())

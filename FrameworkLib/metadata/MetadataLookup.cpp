@@ -93,10 +93,38 @@ const Exiv2::Xmpdatum* firstXmp(const Exiv2::XmpData& xmp, const char* key)
     return nullptr;
 }
 
+namespace {
+
+// Whether the library's size() of the XMP datum is not zero; it prints most
+// kinds of value to measure them. For the three common kinds that is known
+// from the value itself; the others are measured.
+bool xmpPrintsSomething(const Exiv2::Xmpdatum& datum)
+{
+    const Exiv2::Value* held = nullptr;
+    try {
+        held = &datum.value();
+    } catch (...) {
+        return false; // no value at all
+    }
+    const Exiv2::Value& value = *held;
+    // A text's size is that of its words, whatever type it is marked with.
+    if (const auto* text = dynamic_cast<const Exiv2::XmpTextValue*>(&value))
+        return !text->value_.empty();
+    if (const auto* alternatives = dynamic_cast<const Exiv2::LangAltValue*>(&value))
+        return !alternatives->value_.empty();
+    if (const auto* array = dynamic_cast<const Exiv2::XmpArrayValue*>(&value)) {
+        // Items print joined by ", ".
+        return array->count() > 1 || (array->count() == 1 && !array->toString(0).empty());
+    }
+    return datum.size() != 0;
+}
+
+} // namespace
+
 const Exiv2::Xmpdatum* presentXmp(const Exiv2::XmpData& xmp, const char* key)
 {
     const Exiv2::Xmpdatum* datum = firstXmp(xmp, key);
-    return datum && datum->size() != 0 ? datum : nullptr;
+    return datum && xmpPrintsSomething(*datum) ? datum : nullptr;
 }
 
 const Exiv2::Iptcdatum* presentIptc(const Exiv2::IptcData& iptc, const char* key)
@@ -116,15 +144,54 @@ const Exiv2::Iptcdatum* presentIptc(const Exiv2::IptcData& iptc, const char* key
 QString datumText(const Exiv2::Metadatum& datum)
 {
     try {
+        // An Exif text prints as its bytes up to the first NUL; taken from
+        // the value, without the library's string stream.
+        if (datum.typeId() == Exiv2::asciiString && datum.count() > 0) {
+            if (const auto* ascii = dynamic_cast<const Exiv2::AsciiValue*>(&datum.value())) {
+                const std::string& text = ascii->value_;
+                const size_t end = text.find('\0');
+                return QString::fromUtf8(text.data(), int(end == std::string::npos ? text.size() : end));
+            }
+        }
         return QString::fromStdString(datum.toString());
     } catch (...) {
         return QString();
     }
 }
 
+QString datumPrinted(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif)
+{
+    try {
+        return QString::fromStdString(datum.print(&exif));
+    } catch (...) {
+        return QString();
+    }
+}
+
+int exifPhotoIfd()
+{
+    static const int ifd = Exiv2::ExifKey("Exif.Photo.ExposureTime").ifdId();
+    return ifd;
+}
+
 long long datumLong(const Exiv2::Metadatum& datum)
 {
     try {
+        // An XMP text of up to nine digits alone is that number to the
+        // library too; its parse (stream after stream) is spared.
+        if (datum.typeId() == Exiv2::xmpText) {
+            if (const auto* text = dynamic_cast<const Exiv2::XmpTextValue*>(&datum.value())) {
+                const std::string& digits = text->value_;
+                bool plain = !digits.empty() && digits.size() <= 9;
+                long long number = 0;
+                for (size_t i = 0; plain && i < digits.size(); ++i) {
+                    plain = digits[i] >= '0' && digits[i] <= '9';
+                    number = number * 10 + (digits[i] - '0');
+                }
+                if (plain)
+                    return number;
+            }
+        }
         return datum.count() > 0 ? (long long)datum.toLong(0) : 0;
     } catch (...) {
         return 0;

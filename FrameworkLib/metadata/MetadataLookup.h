@@ -30,6 +30,12 @@ QString datumText(const Exiv2::Metadatum& datum);
 // The first component as an integer or float; 0 when it does not convert.
 long long datumLong(const Exiv2::Metadatum& datum);
 float datumFloat(const Exiv2::Metadatum& datum);
+// The Exif datum as the library prints it (with the data for prints that
+// look at other tags); empty when the print throws.
+QString datumPrinted(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif);
+// The number the library gives the Exif sub-directory ("Exif.Photo."), to
+// tell its tags from those of the same number elsewhere.
+int exifPhotoIfd();
 // The text as a finite decimal number (point as separator); false for
 // anything else, NaN and infinities included.
 bool parseFiniteNumber(const QString& text, double& number);

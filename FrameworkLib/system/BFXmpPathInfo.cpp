@@ -1,6 +1,7 @@
 #include "BFXmpPathInfo.h"
 
 #include "FileTypes.h"
+#include "FolderEntryListing.h"
 #include "ProductFolders.h"
 
 #include <QDir>
@@ -85,6 +86,18 @@ BFXmpPathInfo::BFXmpPathInfo(const FilePathString& mediaPath)
     : xmpPath_(mediaPath)
     , mediaPath_(mediaPath)
 {
+    const QString& folder = mediaPath.folder();
+    // Names directly in the media file's folder are answered by one listing
+    // of it where it can answer; every other name takes its own stat.
+    const FolderEntryListing* listing = FolderEntryListing::forFolder(folder);
+    const auto inFolderHasType = [&](const QString& name, mode_t type) {
+        if (listing) {
+            const FolderEntryListing::Answer answer = listing->hasType(QFile::encodeName(name), type);
+            if (answer != FolderEntryListing::AskTheFileSystem)
+                return answer == FolderEntryListing::Yes;
+        }
+        return hasType(folder + name, type);
+    };
     // Most folders hold neither company folder: one look at each spares the
     // stat of every candidate beneath a missing one.
     QString lookedAt[2];
@@ -96,18 +109,20 @@ BFXmpPathInfo::BFXmpPathInfo(const FilePathString& mediaPath)
                 return present[i];
             if (lookedAt[i].isEmpty()) {
                 lookedAt[i] = name;
-                present[i] = hasType(mediaPath.folder() + name, S_IFDIR);
+                present[i] = inFolderHasType(name, S_IFDIR);
                 return present[i];
             }
         }
-        return hasType(mediaPath.folder() + name, S_IFDIR);
+        return inFolderHasType(name, S_IFDIR);
     };
     FilePathString found;
     BFXmpVersion foundVersion = XmpNone;
     walkCandidates(
         mediaPath, [&](BFXmpVersion version) { return !isUnderCompanyFolder(version) || companyFolderPresent(version); },
         [&](const FilePathString& candidate, BFXmpVersion version) {
-            if (!hasType(candidate.toString(), S_IFREG))
+            const bool regular = candidate.folder() == folder ? inFolderHasType(candidate.fileName(), S_IFREG)
+                                                              : hasType(candidate.toString(), S_IFREG);
+            if (!regular)
                 return true;
             found = candidate;
             foundVersion = version;

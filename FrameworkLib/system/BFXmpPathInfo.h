@@ -12,7 +12,9 @@ class QFileInfo;
 // Built from a media file, the object looks once for the first sidecar that
 // exists, in the fixed order of forEachXmpPath, and remembers it: the
 // metadata read path is that sidecar, or the media file itself when there is
-// none. A plain value; build and use it on any thread.
+// none. Names directly in the media file's folder are looked up in the
+// thread's listing of that folder where the listing answers as a stat would
+// (FolderEntryListing). A plain value; build and use it on any thread.
 //
 // The candidates, F being the media file's folder, N its name, B its name up
 // to the last '.':

@@ -292,6 +292,31 @@ TEST(DngTagReader, FillsNegativeAndProfile)
     }
 }
 
+// Bytes the caller holds parse as a copy of them does.
+TEST(DngTagReader, HeldBytesReadAsTheirCopy)
+{
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        const std::vector<uint8_t> bytes = dngBytes(big).data();
+        DngTagReader copied;
+        DngTagReader held;
+        ASSERT_TRUE(copied.readBytes(bytes));
+        ASSERT_TRUE(held.readHeldBytes(bytes.data(), bytes.size()));
+        EXPECT_EQ(held.cameraModel(), copied.cameraModel());
+        DngNegative fromCopy;
+        DngNegative fromHeld;
+        copied.fillNegative(fromCopy);
+        held.fillNegative(fromHeld);
+        EXPECT_EQ(fromHeld.cameraNeutral(), fromCopy.cameraNeutral());
+        EXPECT_EQ(fromHeld.cameraCalibrationSignature, fromCopy.cameraCalibrationSignature);
+        int h = 0, s = 0, v = 0;
+        ASSERT_TRUE(held.hueSatMapDims(h, s, v));
+        EXPECT_EQ(h * 100 + s * 10 + v, 221);
+    }
+    DngTagReader none;
+    EXPECT_FALSE(none.readHeldBytes(nullptr, 12));
+}
+
 TEST(DngTagReader, PlainTiffIsNotDng)
 {
     TiffBytes t(false);

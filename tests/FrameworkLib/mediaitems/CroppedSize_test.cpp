@@ -75,6 +75,15 @@ TEST(CroppedSize, TheEditDecidesWhichCropCounts)
     EXPECT_EQ(croppedSizeForParams(*item, layered), QSize(6000, 4000));
 
     EXPECT_EQ(croppedSizeForParams(*image({ -1, -1 }), legacy), QSize(-1, -1));
+
+    // A crop switched off leaves the whole picture, and a transform still
+    // counts with the older crop switched off.
+    legacy.setValue(EditKey::CropEnable, false);
+    EXPECT_EQ(croppedSizeForParams(*item, legacy), QSize(6000, 4000));
+    layered.setValue(1, EditKey::LayerVisible, true);
+    layered.setValue(EditKey::CropEnable, false);
+    EXPECT_EQ(croppedSizeForParams(*item, layered), QSize(1500, 1000));
+    EXPECT_EQ(croppedSizeForParams(*item, MediaParams()), QSize(6000, 4000));
 }
 
 TEST(CroppedSize, TheSettersAndTheCacheUseOneDerivation)

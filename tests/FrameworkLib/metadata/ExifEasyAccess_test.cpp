@@ -139,4 +139,39 @@ TEST(ExifEasyAccess, IsoSpeedIsTheLibrarysChoice)
     }
 }
 
+// The printed form handed out with the standard tag is the library's print
+// of it, whatever the tag's type and count, and the choice stays the
+// library's.
+TEST(ExifEasyAccess, TheIsoPrintedFormIsTheLibrarysPrint)
+{
+    const struct {
+        Exiv2::TypeId type;
+        const char* value;
+    } cases[] = {
+        {Exiv2::unsignedShort, "400"},   {Exiv2::unsignedShort, "1"},     {Exiv2::unsignedShort, "100 200"},
+        {Exiv2::unsignedShort, "65534"}, {Exiv2::unsignedShort, "65535"}, {Exiv2::unsignedShort, "0"},
+        {Exiv2::unsignedLong, "70000"},  {Exiv2::asciiString, "800"},    {Exiv2::asciiString, "ISO 800"},
+        {Exiv2::signedShort, "-5"},      {Exiv2::unsignedRational, "400/1"},
+    };
+    for (const auto& c : cases) {
+        Exiv2::ExifData exif;
+        Exiv2::Value::AutoPtr value = Exiv2::Value::create(c.type);
+        ASSERT_EQ(value->read(c.value), 0) << c.value;
+        exif.add(Exiv2::ExifKey("Exif.Photo.ISOSpeedRatings"), value.get());
+        std::string printed;
+        const auto ours = ExifEasyAccess::isoSpeed(exif, printed);
+        EXPECT_EQ(ours, Exiv2::isoSpeed(exif)) << c.value;
+        if (printed.empty())
+            continue;
+        ASSERT_TRUE(ours != exif.end()) << c.value;
+        EXPECT_EQ(printed, ours->print(&exif)) << c.value;
+    }
+    // The common case hands its print out.
+    Exiv2::ExifData exif;
+    add(exif, "Exif.Photo.ISOSpeedRatings", "400");
+    std::string printed;
+    ExifEasyAccess::isoSpeed(exif, printed);
+    EXPECT_EQ(printed, "400");
+}
+
 } // namespace

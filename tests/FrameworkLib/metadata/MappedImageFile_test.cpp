@@ -53,6 +53,40 @@ TEST(MappedImageFile, HoldsTheWholeFileReadOrMapped)
     }
 }
 
+// Small files share one buffer per thread from one read to the next; files
+// held at once, a larger one after a smaller and a file that fails to read
+// in between each still give their own bytes.
+TEST(MappedImageFile, SmallFilesReadOneAfterAnotherOrAtOnceKeepTheirBytes)
+{
+    QTemporaryDir dir;
+    const QString small = dir.filePath(QStringLiteral("small.jpg"));
+    const QString large = dir.filePath(QStringLiteral("large.jpg"));
+    const QByteArray smallBytes = pattern(3000);
+    QByteArray largeBytes = pattern(200000);
+    largeBytes[0] = 'L';
+    ASSERT_TRUE(MetadataTestFiles::writeFile(small, smallBytes));
+    ASSERT_TRUE(MetadataTestFiles::writeFile(large, largeBytes));
+    {
+        const MappedImageFile first(small);
+        const MappedImageFile second(large);
+        const MappedImageFile third(small);
+        ASSERT_TRUE(first.isMapped() && second.isMapped() && third.isMapped());
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(first.data()), int(first.size())), smallBytes);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(second.data()), int(second.size())), largeBytes);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(third.data()), int(third.size())), smallBytes);
+    }
+    for (const QString& path : {small, large, dir.filePath(QStringLiteral("missing.jpg")), small}) {
+        const MappedImageFile file(path);
+        if (path.endsWith(QLatin1String("missing.jpg"))) {
+            EXPECT_FALSE(file.isMapped());
+            continue;
+        }
+        ASSERT_TRUE(file.isMapped()) << path.toStdString();
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(file.data()), int(file.size())),
+                  path == small ? smallBytes : largeBytes);
+    }
+}
+
 TEST(MappedImageFile, HoldsNothingButNonEmptyRegularFiles)
 {
     QTemporaryDir dir;

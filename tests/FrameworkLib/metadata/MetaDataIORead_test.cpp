@@ -24,6 +24,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
 namespace {
 
 QDateTime local(int y, int mo, int d, int h, int mi, int s)
@@ -663,3 +668,52 @@ TEST_F(MetaDataIORead, IsoSpeedsFromSmallToLarge)
         EXPECT_EQ(item->metadata().iso, iso);
     }
 }
+
+namespace {
+
+// Exposure times and lens specifications as their printed forms give them:
+// the usual fractions and the specification's numbers come from the values,
+// the rest from the library's print, with the same results.
+TEST_F(MetaDataIORead, ExposureTimesAndLensSpecificationsAsPrinted)
+{
+    const struct {
+        const char* exposure;
+        const char* time;
+        const char* specification;
+        const char* lens;
+    } cases[] = {
+        {"1/250", "1/250 s", "24/1 70/1 28/10 28/10", "24-70mm f/2.8"},
+        {"10/2500", "1/250 s", "18/1 55/1 35/10 56/10", "18-55mm f/3.5-5.6"},
+        {"1/1", "1.0 s", "50/1 50/1 14/10 14/10", "50mm f/1.4"},
+        {"4294967295/4294967295", "1.0 s", "24/1 70/1 0/0 28/10", "24-70mm-2.8"},
+        {"1/4294967295", "1/4294967295 s", "0/1 0/1 0/1 0/1", ""},
+        {"30/1", "30.0 s", "105/1 105/1 28/10 28/10", "105mm f/2.8"},
+        {"3/10", "0.3 s", "24/1 70/1 28/10 28/10", "24-70mm f/2.8"},
+        {"4/2", "2.0 s", "24/1 70/1 28/10 28/10", "24-70mm f/2.8"},
+        {"2/3", "0.7 s", "24/1 70/1 28/10 28/10", "24-70mm f/2.8"},
+        {"0/1", "0/1", "24/1 70/1 28/10 28/10", "24-70mm f/2.8"},
+        {"1/0", "1/0", "24/1 70/1 28/10 28/10", "24-70mm f/2.8"},
+    };
+    for (const auto& c : cases) {
+        {
+            auto image = Exiv2::ImageFactory::open(QFile::encodeName(image_).toStdString());
+            image->readMetadata();
+            Exiv2::ExifData& exif = image->exifData();
+            exif.clear();
+            exif["Exif.Image.Make"] = "FUJIFILM";
+            Exiv2::URationalValue time;
+            ASSERT_EQ(time.read(c.exposure), 0);
+            exif.add(Exiv2::ExifKey("Exif.Photo.ExposureTime"), &time);
+            Exiv2::URationalValue specification;
+            ASSERT_EQ(specification.read(c.specification), 0);
+            exif.add(Exiv2::ExifKey("Exif.Photo.LensSpecification"), &specification);
+            image->writeMetadata();
+        }
+        auto item = newItem();
+        EXPECT_EQ(MetaDataIO().PushMetaData(item), 1) << c.exposure;
+        EXPECT_EQ(item->metadata().exposureTime, QString::fromLatin1(c.time)) << c.exposure;
+        EXPECT_EQ(item->metadata().lensName, QString::fromLatin1(c.lens)) << c.specification;
+    }
+}
+
+} // namespace

@@ -57,6 +57,91 @@ TEST(PresentKeys, FindTheFirstDatumWithAValueHoweverTheKeyIsSpelt)
     }
 }
 
+// An Exif text reads as the library prints it: up to its first NUL, in
+// UTF-8, whatever it was written with.
+TEST(DatumText, ExifTextsReadAsTheLibraryPrintsThem)
+{
+    const std::string texts[] = {std::string("NIKON CORPORATION"), std::string(""), std::string("a\0b", 3),
+                                 std::string("trailing\0\0", 10), std::string("caf\xc3\xa9"),
+                                 std::string("\xff\xfe bytes"), std::string(" spaced  ")};
+    for (const std::string& text : texts) {
+        Exiv2::ExifData exif;
+        Exiv2::AsciiValue value;
+        value.read(text);
+        exif.add(Exiv2::ExifKey("Exif.Image.Make"), &value);
+        const Exiv2::Exifdatum& datum = *exif.begin();
+        EXPECT_EQ(datumText(datum), QString::fromStdString(datum.toString())) << text;
+    }
+    // A datum without a value and other types keep the library's text.
+    Exiv2::Exifdatum bare{Exiv2::ExifKey("Exif.Image.Make")};
+    EXPECT_EQ(datumText(bare), QString::fromStdString(bare.toString()));
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Orientation"] = uint16_t(6);
+    EXPECT_EQ(datumText(*exif.begin()), QStringLiteral("6"));
+}
+
+// An XMP text reads as the number the library makes of it, plain digits or
+// not.
+TEST(DatumLong, XmpTextsReadAsTheLibraryReadsThem)
+{
+    for (const char* text : {"5", "0", "007", "123456789", "1234567890", "99999999999999999999", " 5", "5 ", "+5",
+                             "-1", "5.5", "1e3", "3/2", "True", "false", "abc", "5x"}) {
+        Exiv2::XmpData xmp;
+        xmp["Xmp.xmp.Rating"] = text;
+        const Exiv2::Xmpdatum& datum = *xmp.begin();
+        const long long expected = datum.count() > 0 ? (long long)datum.toLong(0) : 0;
+        EXPECT_EQ(datumLong(datum), expected) << text;
+    }
+    Exiv2::XmpData xmp;
+    xmp["Xmp.xmp.Rating"] = "4";
+    EXPECT_EQ(datumLong(*xmp.begin()), 4);
+}
+
+// An XMP datum counts as present when the library's printed size of it is
+// not zero, for every kind of value.
+TEST(PresentKeys, XmpValuesArePresentWhenTheyPrintSomething)
+{
+    Exiv2::XmpData xmp;
+    xmp["Xmp.dc.format"] = "";
+    xmp["Xmp.xmp.Label"] = "Red";
+    xmp["Xmp.xmp.Rating"] = "0";
+    {
+        Exiv2::XmpTextValue typed;
+        typed.read("");
+        typed.setXmpArrayType(Exiv2::XmpValue::xaBag);
+        xmp.add(Exiv2::XmpKey("Xmp.dc.source"), &typed);
+    }
+    {
+        Exiv2::XmpTextValue structure;
+        structure.setXmpStruct();
+        xmp.add(Exiv2::XmpKey("Xmp.iptc.CreatorContactInfo"), &structure);
+    }
+    const std::vector<std::vector<const char*>> arrays = {{}, {""}, {"a"}, {"", ""}, {"a", "b"}};
+    const char* arrayKeys[] = {"Xmp.dc.subject", "Xmp.dc.type", "Xmp.dc.publisher", "Xmp.dc.contributor",
+                               "Xmp.dc.language"};
+    for (size_t i = 0; i < arrays.size(); ++i) {
+        Exiv2::XmpArrayValue bag(Exiv2::xmpBag);
+        for (const char* item : arrays[i])
+            bag.read(item);
+        xmp.add(Exiv2::XmpKey(arrayKeys[i]), &bag);
+    }
+    {
+        Exiv2::LangAltValue none;
+        xmp.add(Exiv2::XmpKey("Xmp.dc.title"), &none);
+        Exiv2::LangAltValue empty;
+        empty.read("lang=x-default ");
+        xmp.add(Exiv2::XmpKey("Xmp.dc.description"), &empty);
+        Exiv2::LangAltValue two;
+        two.read("lang=x-default Hello");
+        two.read("lang=de-DE Hallo");
+        xmp.add(Exiv2::XmpKey("Xmp.dc.rights"), &two);
+    }
+    for (const Exiv2::Xmpdatum& datum : xmp) {
+        const bool printed = datum.size() != 0;
+        EXPECT_EQ(presentXmp(xmp, datum.key().c_str()) != nullptr, printed) << datum.key();
+    }
+}
+
 TEST(ParseMetadataDate, IsoAndExifFormsWithAndWithoutOffset)
 {
     const QDateTime utc(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC);

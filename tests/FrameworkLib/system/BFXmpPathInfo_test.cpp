@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <utility>
 #include <vector>
@@ -137,6 +139,43 @@ TEST(BFXmpPathInfo, SidecarsUnderEitherCompanyFolder)
     touch(other + "Lumivane Software");
     touch(other + "IMG.jpg.xmp");
     EXPECT_EQ(BFXmpPathInfo(FilePathString(other + "IMG.jpg")).version(), BFXmpPathInfo::XmpFileName);
+}
+
+// The look-up answers from a listing of the folder once the folder has been
+// quiet for a moment; its answers are those of a stat of each name, and a
+// change to the folder shows at once.
+TEST(BFXmpPathInfo, AQuietFolderAnswersAsEachNamesStatWould)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/";
+    touch(root + "a.jpg.xmp");
+    ASSERT_EQ(symlink("a.jpg.xmp", QFile::encodeName(root + "b.jpg.xmp").constData()), 0);
+    ASSERT_EQ(symlink("missing.xmp", QFile::encodeName(root + "c.jpg.xmp").constData()), 0);
+    ASSERT_TRUE(QDir().mkpath(root + "d.jpg.xmp"));
+    touch(root + "E.JPG.xmp");
+    touch(root + "elsewhere/Lumivane Software/Lumivane X7/f.jpg.lumivanex7");
+    ASSERT_EQ(symlink("elsewhere/Lumivane Software", QFile::encodeName(root + "Lumivane Software").constData()), 0);
+    QThread::msleep(150);
+
+    const struct {
+        const char* name;
+        BFXmpPathInfo::BFXmpVersion version;
+    } cases[] = {
+        {"a.jpg", BFXmpPathInfo::XmpFileName},       {"b.jpg", BFXmpPathInfo::XmpFileName},
+        {"c.jpg", BFXmpPathInfo::XmpNone},           {"d.jpg", BFXmpPathInfo::XmpNone},
+        {"e.jpg", BFXmpPathInfo::XmpNone},           {"E.JPG", BFXmpPathInfo::XmpFileName},
+        {"f.jpg", BFXmpPathInfo::XmpCurrentVersion}, {"g.jpg", BFXmpPathInfo::XmpNone},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& c : cases)
+            EXPECT_EQ(BFXmpPathInfo(FilePathString(root + c.name)).version(), c.version) << c.name << " pass " << pass;
+    }
+
+    touch(root + "g.jpg.xmp");
+    EXPECT_EQ(BFXmpPathInfo(FilePathString(root + "g.jpg")).version(), BFXmpPathInfo::XmpFileName);
+    ASSERT_TRUE(QFile::remove(root + "a.jpg.xmp"));
+    EXPECT_EQ(BFXmpPathInfo(FilePathString(root + "a.jpg")).version(), BFXmpPathInfo::XmpNone);
+    EXPECT_EQ(BFXmpPathInfo(FilePathString(root + "b.jpg")).version(), BFXmpPathInfo::XmpNone);
 }
 
 TEST(BFXmpPathInfo, OnlyRegularFilesAreSidecars)
