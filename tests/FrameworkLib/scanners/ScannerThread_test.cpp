@@ -124,6 +124,12 @@ TEST_F(ScannerThreadTest, AStartWhileAQuitWindsDownRunsTheScannerAgainAfterIt)
     scanner.setThrottle(0);
     scanner.start();
     ASSERT_TRUE(waitUntil([&] { return scanner.isRunning(); }));
+    // Keep the worker's loop busy so that the quit is still winding down
+    // when the start comes, however the threads are scheduled.
+    std::atomic<bool> busy{false};
+    QMetaObject::invokeMethod(
+        &scanner, [&busy] { busy = true; QThread::msleep(200); }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return busy.load(); }));
     scanner.quit();
     ASSERT_TRUE(scanner.workerThread()->isRunning()) << "still winding down";
     scanner.start();
