@@ -297,6 +297,8 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     mainSplit->addWidget(imageList);
     mainSplit->setCollapsible(1, false);
     mainSplit->setStretchFactor(0, 1);
+    // The list starts one row of thumbnails high; the rest is the window's.
+    mainSplit->setSizes({kControlsPageHeight * 10, 110});
     batchArea = imageList;
     batchToggle = CreatePaneToggle(tr("Show or hide the batch area"), QSizePolicy::Expanding, QSizePolicy::Fixed);
     batchToggle->setObjectName(QStringLiteral("batchToggle"));

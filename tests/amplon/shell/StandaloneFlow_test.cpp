@@ -1874,6 +1874,7 @@ TEST_F(StandaloneFlowTest, TheBatchAreaFoldsAndOkFinishesTheBatch)
         // Below the rest, in the main splitter, which never squeezes it away.
         EXPECT_EQ(d.imageList->parentWidget(), d.mainSplit);
         EXPECT_FALSE(d.mainSplit->isCollapsible(d.mainSplit->indexOf(d.imageList)));
+        d.grab().save(QStringLiteral("/tmp/amplon-dialog-batch.png"));
         QTest::mouseClick(d.batchToggle, Qt::LeftButton);
         EXPECT_FALSE(d.imageList->isVisible());
         EXPECT_EQ(QSettings().value("FilterDialog/BatchWidget Visible").toBool(), false);
