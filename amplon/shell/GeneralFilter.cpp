@@ -101,7 +101,7 @@ int GeneralFilter::loadSetting(ParameterMap const& values)
     FilterParameterRegistry const& registry = FilterParameterRegistry::Instance();
     for (auto it = applied.constBegin(); it != applied.constEnd(); ++it)
     {
-        if (it.value().type() == QVariant::String && registry.TypeOf(it.key()) == QMetaType::QVariantMap)
+        if (it.value().type() == QVariant::String && registry.parameterType(it.key()) == QMetaType::QVariantMap)
             parameters.insert(it.key(), mapFromSettingText(it.value().toString()));
         else
             parameters.insert(it.key(), it.value());

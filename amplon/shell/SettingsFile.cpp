@@ -133,7 +133,7 @@ bool SettingsFile::readSettingsParameters(QXmlStreamReader& xml, ParameterMap& p
             if (xml.readNext() != QXmlStreamReader::Characters)
                 continue;
             QString const text = xml.text().toString();
-            switch (registry.TypeOf(key))
+            switch (registry.parameterType(key))
             {
             case QMetaType::Bool:
                 parameters.insert(key, text == QLatin1String("true"));
@@ -252,7 +252,7 @@ void SettingsFile::writeSettings(QXmlStreamWriter& xml, ParameterMap const& para
         bool const stateFlag = key == keys::SettingModified || key == keys::SettingUserMade;
         if (!stored.contains(key) || languages || (stateFlag && leaveOutStateFlags))
             continue;
-        QString const name = registry.NameOf(key);
+        QString const name = registry.parameterDescription(key);
         if (!name.isEmpty())
             xml.writeComment(name);
         xml.writeStartElement(QStringLiteral("param"));

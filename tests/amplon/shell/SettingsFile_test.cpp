@@ -36,8 +36,8 @@ protected:
     static void SetUpTestSuite()
     {
         CreateFilter();
-        FilterParameterRegistry::Instance().Add(FourCharCode("Tmd3"), QMetaType::Int, 0, "Mode three only");
-        FilterParameterRegistry::Instance().Tag(FourCharCode("Tmd3"), 3);
+        FilterParameterRegistry::Instance().defineParameter(FourCharCode("Tmd3"), QMetaType::Int, 0, "Mode three only");
+        FilterParameterRegistry::Instance().addParameterAttribute(FourCharCode("Tmd3"), 3);
     }
     void SetUp() override { QLocale::setDefault(QLocale(QStringLiteral("de_DE"))); }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }

@@ -274,3 +274,39 @@ TEST(SettingDragPayloads, FourFieldsOrNothing)
                                  QByteArray("Other*!*a*!*b*!*c"), QByteArray()})
         EXPECT_FALSE(SettingDragPayload::decode(bad, back)) << bad.constData();
 }
+
+// The common parameters as the filter defines them: description, type,
+// default and attributes; a key never defined answers nothing.
+TEST_F(SettingsModelTest, CommonParametersCarryTheirDescriptionTypeDefaultAndAttributes)
+{
+    FilterParameterRegistry const& r = FilterParameterRegistry::Instance();
+    int const doNotStore = FourCharCode("DNSe");
+    struct Case
+    {
+        char key[5];
+        char const* description;
+        int type;
+        QVariant value;
+        bool neverStored;
+    } const cases[] = {
+        {"NLnl", "Create New Layer", QMetaType::Bool, true, true},
+        {"BFsf", "Suppress final rendering", QMetaType::Bool, false, true},
+        {"SEus", "Is a User Setting", QMetaType::Bool, false, false},
+        {"SEls", "Multi-language Setting Name", QMetaType::QVariantMap, QVariantMap(), false},
+        {"Sscl", "Crop Left", QMetaType::Double, 0.0, false},
+        {"Sscb", "Crop Bottom", QMetaType::Double, 1.0, false},
+    };
+    ParameterMap const defaults = r.Defaults();
+    for (Case const& c : cases)
+    {
+        int const key = FourCharCode(c.key);
+        EXPECT_EQ(r.parameterDescription(key), QString::fromLatin1(c.description)) << c.key;
+        EXPECT_EQ(r.parameterType(key), c.type) << c.key;
+        EXPECT_EQ(defaults.value(key), c.value) << c.key;
+        EXPECT_EQ(r.parameterAttributes(key).contains(doNotStore), c.neverStored) << c.key;
+    }
+    int const unknown = FourCharCode("Zzz9");
+    EXPECT_EQ(r.parameterType(unknown), 0);
+    EXPECT_TRUE(r.parameterDescription(unknown).isEmpty());
+    EXPECT_TRUE(r.parameterAttributes(unknown).isEmpty());
+}
