@@ -336,8 +336,7 @@ void FilterWindow::onOK()
         if (general->adapter)
             general->adapter->setImageParameters(general->adapter->currentImageID(), general->parameters);
         // Only a run that ends with OK is remembered for the next.
-        QString text;
-        SettingsFile::writeSettingsText(text, general->parametersToSave());
+        QString const text = SettingsFile::writeSettingsXmlText(general->parametersToSave());
         QSettings settings;
         settings.setValue(QStringLiteral("FilterDialog/Last Mode"), general->filter->FilterName());
         settings.setValue(QStringLiteral("FilterDialog/%1/last used").arg(general->filter->FilterName()), text);

@@ -124,7 +124,7 @@ ParameterMap GeneralFilter::parametersToSave() const
 
 void GeneralFilter::parametersFromSettingsText(ParameterMap& values, QString const& text) const
 {
-    SettingsFile::readSettingsParametersFromText(text, values);
+    SettingsFile::readSettingsTextParameters(values, text);
 }
 
 QString GeneralFilter::factorySettingsFolder() const

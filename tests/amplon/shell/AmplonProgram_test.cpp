@@ -341,7 +341,7 @@ TEST(AmplonProgram, ASavedSettingComesBackAfterARestartAndRendersItsSize)
     std::unique_ptr<amplon::GeneralFilter> general(amplon::createGeneralFilter(&adapter));
     amplon::ParameterMap used;
     general->parametersFromSettingsText(used, lastUsed);
-    ASSERT_TRUE(amplon::SettingsFile::chooseSettingLanguage(used));
+    ASSERT_TRUE(amplon::SettingsFile::resolveSettingTexts(used));
     EXPECT_EQ(amplon::parameterAsInt(used, amplon::keys::OutputSharpeningMethod), 2);
     EXPECT_DOUBLE_EQ(amplon::parameterAsDouble(used, amplon::keys::WidthPercentage), 300.0);
     EXPECT_EQ(used.value(amplon::keys::SettingName).toString(), QStringLiteral("Big prints"));

@@ -110,8 +110,8 @@ TEST_F(SettingsModelTest, SettingsTextConvertsByThePresentValueAndNamesEachRefus
     for (char const* t : {"no", "FALSE"})
     {
         ParameterMap v;
-        ASSERT_TRUE(SettingsFile::readSettingsParametersFromText(
-            Text("<lang locale=\"en_US\" name=\"n\"/>" + Param(boolKey, t)), v));
+        ASSERT_TRUE(SettingsFile::readSettingsTextParameters(
+            v, Text("<lang locale=\"en_US\" name=\"n\"/>" + Param(boolKey, t))));
         EXPECT_FALSE(v.value(boolKey).toBool()) << t;
     }
 }
