@@ -129,7 +129,7 @@ void GeneralFilter::parametersFromSettingsText(ParameterMap& values, QString con
 
 QString GeneralFilter::factorySettingsFolder() const
 {
-    QString const product = ProductIdentity::companyFolderName() + QLatin1Char('/') + ProductIdentity::productFolderName();
+    QString const product = productSubfolder();
     QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
     // The first entry is the user's own folder; the built-in settings lie
     // in the system's.
@@ -144,13 +144,17 @@ QString GeneralFilter::factorySettingsFolder() const
     return QString();
 }
 
+QString GeneralFilter::productSubfolder()
+{
+    return ProductIdentity::companyFolderName() + QLatin1Char('/') + ProductIdentity::productFolderName();
+}
+
 QString GeneralFilter::userSettingsFolder() const
 {
     QString const home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (home.isEmpty())
         return QString();
-    QString const folder = home + QLatin1Char('/') + ProductIdentity::companyFolderName() + QLatin1Char('/') +
-                           ProductIdentity::productFolderName();
+    QString const folder = home + QLatin1Char('/') + productSubfolder();
     if (!QDir().mkpath(folder))
         return QString();
     return QFileInfo(folder).absoluteFilePath();

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -309,4 +310,14 @@ TEST_F(SettingsModelTest, CommonParametersCarryTheirDescriptionTypeDefaultAndAtt
     EXPECT_EQ(r.parameterType(unknown), 0);
     EXPECT_TRUE(r.parameterDescription(unknown).isEmpty());
     EXPECT_TRUE(r.parameterAttributes(unknown).isEmpty());
+}
+
+// Both settings folders end in the product's subfolder: the user's under
+// the data home, made when missing.
+TEST_F(SettingsModelTest, SettingsFoldersEndInTheProductSubfolder)
+{
+    EXPECT_EQ(GeneralFilter::productSubfolder(), QStringLiteral("Brackenfold/Amplon 3"));
+    QString const user = general->userSettingsFolder();
+    EXPECT_TRUE(user.endsWith(QStringLiteral("/Brackenfold/Amplon 3"))) << user.toStdString();
+    EXPECT_TRUE(QFileInfo(user).isDir());
 }
