@@ -31,12 +31,15 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
+#include <QSplitter>
 #include <QSpinBox>
 #include <QApplication>
 #include <QToolBar>
 #include <QToolButton>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 #include <cmath>
 
@@ -182,7 +185,16 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         settings.setValue(QStringLiteral("Use Progressive Preview"), false);
     }
 
-    auto* central = new QWidget(this);
+    // The settings, the preview and the controls over the image list, which
+    // folds away below them but is never squeezed to nothing.
+    auto* window = new QWidget(this);
+    auto* windowRows = new QVBoxLayout(window);
+    windowRows->setContentsMargins(0, 0, 0, 0);
+    windowRows->setSpacing(0);
+    mainSplit = new QSplitter(Qt::Vertical, window);
+    mainSplit->setObjectName(QStringLiteral("mainSplit"));
+    windowRows->addWidget(mainSplit, 1);
+    auto* central = new QWidget(mainSplit);
     auto* rows = new QVBoxLayout(central);
     auto* columns = new QHBoxLayout;
     rows->addLayout(columns, 1);
@@ -191,6 +203,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     settingsWidget->setObjectName(QStringLiteral("settingsPane"));
     auto* settingsPane = new QVBoxLayout(settingsWidget);
     settingsPane->setContentsMargins(0, 0, 0, 0);
+    settingsWidget->setFixedWidth(kSettingsPaneWidth);
     leftPane = settingsWidget;
     leftPaneToggle = CreatePaneToggle(tr("Show or hide the left pane"), QSizePolicy::Fixed, QSizePolicy::Expanding);
     leftPaneToggle->setObjectName(QStringLiteral("leftPaneToggle"));
@@ -207,17 +220,31 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     factoryLabel->setBuddy(factorySettings);
     auto* userLabel = new QLabel(tr("&Your settings"), central);
     userLabel->setBuddy(userSettings);
-    settingsPane->addWidget(factoryLabel);
-    settingsPane->addWidget(factorySettings, 1);
-    settingsPane->addWidget(userLabel);
-    settingsPane->addWidget(userSettings, 1);
+    // The two lists share the pane's height as the user drags it.
+    settingsListsSplitter = new QSplitter(Qt::Vertical, settingsWidget);
+    settingsListsSplitter->setObjectName(QStringLiteral("SettingsTabSplitter"));
+    settingsListsSplitter->setChildrenCollapsible(false);
+    for (auto [label, list, margins] : {std::make_tuple(factoryLabel, factorySettings, QMargins(0, 0, 0, 3)),
+                                        std::make_tuple(userLabel, userSettings, QMargins(0, 3, 0, 0))})
+    {
+        auto* holder = new QWidget(settingsListsSplitter);
+        auto* column = new QVBoxLayout(holder);
+        column->setContentsMargins(margins);
+        column->addWidget(label);
+        column->addWidget(list, 1);
+        settingsListsSplitter->addWidget(holder);
+    }
+    settingsPane->addWidget(settingsListsSplitter, 1);
     settingsPane->addWidget(saveSettingButton);
     // Set below the lists once the preview pane is made.
     QVBoxLayout* navigatorPlace = settingsPane;
     columns->addWidget(leftPaneToggle);
-    columns->addWidget(settingsWidget, 2);
+    columns->addWidget(settingsWidget);
     cropPreview = new CropPreview(central);
     cropPreview->setObjectName(QStringLiteral("cropPreview"));
+    // Beside the settings pane's fixed width and the controls, the preview
+    // gives way first: the window still fits 1,000 px.
+    cropPreview->setMinimumWidth(170);
     // The crop is the window's in-preview control.
     previewScene = cropPreview->scene();
     if (PreviewPane::factory())
@@ -260,14 +287,23 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     rightPaneToggle->setObjectName(QStringLiteral("rightPaneToggle"));
     connect(rightPaneToggle, &QToolButton::clicked, this, &FilterWindow::ShowHideRightPane);
     columns->addWidget(rightPaneToggle);
-    imageList = new MultipleThumbnailsWidget(central, 50);
+    mainSplit->addWidget(central);
+    imageList = new MultipleThumbnailsWidget(mainSplit, 50);
     imageList->setObjectName(QStringLiteral("imageList"));
-    imageList->setFixedHeight(96);
+    imageList->setMinimumHeight(96);
     // Every change reaches every selected image; all are selected when they
     // arrive, and a click narrows the batch to one.
     imageList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    layout->addWidget(new QLabel(tr("Images"), central));
-    layout->addWidget(imageList);
+    mainSplit->addWidget(imageList);
+    mainSplit->setCollapsible(1, false);
+    mainSplit->setStretchFactor(0, 1);
+    // The list starts one row of thumbnails high; the rest is the window's.
+    mainSplit->setSizes({kControlsPageHeight * 10, 110});
+    batchArea = imageList;
+    batchToggle = CreatePaneToggle(tr("Show or hide the batch area"), QSizePolicy::Expanding, QSizePolicy::Fixed);
+    batchToggle->setObjectName(QStringLiteral("batchToggle"));
+    connect(batchToggle, &QToolButton::clicked, this, &FilterWindow::ShowHideBatchWidget);
+    windowRows->addWidget(batchToggle);
     connect(imageList, &MultipleThumbnailsWidget::MaximumItemSizeChanged, this, [this] {
         thumbnails.clear();
         imageList->queueAll();
@@ -378,12 +414,12 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     buttonRow->addSpacing(20);
     buttonRow->addWidget(buttons);
     rows->addLayout(buttonRow);
-    setCentralWidget(central);
+    batchButtons = {previousButton, selectAllButton, nextButton};
+    setCentralWidget(window);
     resize(1100, 640);
     if (GeneralFilter* general = GeneralFilter::instance())
     {
-        factorySettings->setModeName(general->filter->FilterName());
-        userSettings->setModeName(general->filter->FilterName());
+        ReloadSettingTrees();
         connect(general, &GeneralFilter::newSettingLoaded, this, &AmplonDialog::OnNewSettingLoaded);
     }
     connect(saveSettingButton, &QPushButton::clicked, this, &AmplonDialog::SaveCurrentSettings);
@@ -635,13 +671,17 @@ void AmplonDialog::onOK()
         !ShellMessages::question(this, tr("The enlarged images will replace the original files, which cannot be "
                                           "restored afterwards. Replace them?")))
         return;
+    FilterWindow::onOK();
+}
+
+void AmplonDialog::PrepareForOk()
+{
     if (GeneralFilter* general = GeneralFilter::instance())
     {
         general->sizeChoice = batchSizeChoice();
-        general->saveOptions = options;
+        general->saveOptions = saveOptions();
         general->parameters = parametersForImage();
     }
-    FilterWindow::onOK();
 }
 
 void AmplonDialog::filesAdded(QList<int>)
@@ -682,9 +722,18 @@ void AmplonDialog::updateImagesFromHost()
         imageList->setCurrentRow(0);
     imageList->selectAll();
     okButton->setEnabled(!renderRunning && imageList->count() > 0);
-    // The batch buttons only where there is a batch.
-    for (QToolButton* button : {previousButton, selectAllButton, nextButton})
-        button->setVisible(imageList->count() > 1);
+    // The batch buttons and list only where there is a batch.
+    ShowBatchControls(imageList->count());
+    okButton->setText(okText(imageList->count()));
+    // Alt+O stays OK's key whatever it reads.
+    okButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));
+    okButton->setToolTip(okToolTip(imageList->count()));
+    cancelButton->setToolTip(imageList->count() > 1 ? tr("Cancels the filter and closes the preview window.  All "
+                                                         "previous work will be lost.")
+                                                    : tr("Cancels the filter and closes the preview window"));
+    // With the list folded or not shown, typing goes to the size.
+    if (!imageList->isVisibleTo(this) && (!focusWidget() || focusWidget() == imageList))
+        sizeView->widthField->setFocus(Qt::OtherFocusReason);
     showResult();
     renderNextThumbnail();
 }
@@ -829,6 +878,8 @@ void AmplonDialog::showImage(int id)
         sizeFreshImage(general->parameters);
     syncSizePanel(&AmplonSizeView::UpdateForNewImageSelected);
     showSettingOfImage(previous, id);
+    if (previous != id)
+        ReloadSettingTrees();
     showPreviewOfCurrentImage();
     if (previewPane)
         previewPane->imageChanged();

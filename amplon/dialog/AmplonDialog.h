@@ -204,6 +204,10 @@ protected:
     void toolKey(int key) override;
     void spaceHeld(bool held) override;
     SettingsTreeWidget* factorySettingsList() const override { return factorySettings; }
+    SettingsTreeWidget* userSettingsList() const override { return userSettings; }
+    // The batch's size and saving choices, and the shown image's
+    // parameters, for the render after the window.
+    void PrepareForOk() override;
     // The enlargement's three columns need more than the base's.
     QSize defaultSize() const override { return QSize(1100, 640); }
     // The enlargement's controls are one page, in a pane wider than the

@@ -116,9 +116,9 @@ void Amplon::RegisterParameters()
     };
     for (Entry const& e : entries)
     {
-        r.Add(e.key, e.type, e.value, QString::fromLatin1(e.name));
+        r.defineParameter(e.key, e.type, e.value, QString::fromLatin1(e.name));
         if (!e.stored)
-            r.Tag(e.key, keys::DoNotStore);
+            r.addParameterAttribute(e.key, keys::DoNotStore);
     }
     RegisterBaseParameters();
 }

@@ -177,27 +177,27 @@ bool Filter::readSettingsText(QString const& text, ParameterMap& values, QString
 void Filter::RegisterBaseParameters()
 {
     FilterParameterRegistry& r = FilterParameterRegistry::Instance();
-    r.Add(keys::CreateNewLayer, QMetaType::Bool, true, QStringLiteral("Create New Layer"));
-    r.Tag(keys::CreateNewLayer, keys::DoNotStore);
-    r.Add(keys::SuppressFinalRendering, QMetaType::Bool, false, QStringLiteral("Suppress final rendering"));
-    r.Tag(keys::SuppressFinalRendering, keys::DoNotStore);
-    r.Add(keys::LayerName, QMetaType::QString, QString(), QStringLiteral("Layer Name"));
-    r.Add(keys::SettingName, QMetaType::QString, QString(), QStringLiteral("Setting Name"));
-    r.Add(keys::SettingCategory, QMetaType::QString, QString(), QStringLiteral("Setting Category"));
-    r.Add(keys::SettingDescription, QMetaType::QString, QString(), QStringLiteral("Setting Description"));
-    r.Add(keys::SettingUserMade, QMetaType::Bool, false, QStringLiteral("Is a User Setting"));
-    r.Add(keys::SettingModified, QMetaType::Bool, false, QStringLiteral("Setting has been modified"));
-    r.Add(keys::SettingNames, QMetaType::QVariantMap, QVariantMap(), QStringLiteral("Multi-language Setting Name"));
-    r.Add(keys::SettingCategories, QMetaType::QVariantMap, QVariantMap(),
+    r.defineParameter(keys::CreateNewLayer, QMetaType::Bool, true, QStringLiteral("Create New Layer"));
+    r.addParameterAttribute(keys::CreateNewLayer, keys::DoNotStore);
+    r.defineParameter(keys::SuppressFinalRendering, QMetaType::Bool, false, QStringLiteral("Suppress final rendering"));
+    r.addParameterAttribute(keys::SuppressFinalRendering, keys::DoNotStore);
+    r.defineParameter(keys::LayerName, QMetaType::QString, QString(), QStringLiteral("Layer Name"));
+    r.defineParameter(keys::SettingName, QMetaType::QString, QString(), QStringLiteral("Setting Name"));
+    r.defineParameter(keys::SettingCategory, QMetaType::QString, QString(), QStringLiteral("Setting Category"));
+    r.defineParameter(keys::SettingDescription, QMetaType::QString, QString(), QStringLiteral("Setting Description"));
+    r.defineParameter(keys::SettingUserMade, QMetaType::Bool, false, QStringLiteral("Is a User Setting"));
+    r.defineParameter(keys::SettingModified, QMetaType::Bool, false, QStringLiteral("Setting has been modified"));
+    r.defineParameter(keys::SettingNames, QMetaType::QVariantMap, QVariantMap(), QStringLiteral("Multi-language Setting Name"));
+    r.defineParameter(keys::SettingCategories, QMetaType::QVariantMap, QVariantMap(),
           QStringLiteral("Multi-language Category Name"));
-    r.Add(keys::SettingDescriptions, QMetaType::QVariantMap, QVariantMap(),
+    r.defineParameter(keys::SettingDescriptions, QMetaType::QVariantMap, QVariantMap(),
           QStringLiteral("Multi-language Description"));
-    r.Add(keys::FilterMode, QMetaType::Int, 0, QStringLiteral("Filter Mode"));
-    r.Tag(keys::FilterMode, keys::DoNotStore);
-    r.Add(keys::CropLeft, QMetaType::Double, 0.0, QStringLiteral("Crop Left"));
-    r.Add(keys::CropTop, QMetaType::Double, 0.0, QStringLiteral("Crop Top"));
-    r.Add(keys::CropRight, QMetaType::Double, 1.0, QStringLiteral("Crop Right"));
-    r.Add(keys::CropBottom, QMetaType::Double, 1.0, QStringLiteral("Crop Bottom"));
+    r.defineParameter(keys::FilterMode, QMetaType::Int, 0, QStringLiteral("Filter Mode"));
+    r.addParameterAttribute(keys::FilterMode, keys::DoNotStore);
+    r.defineParameter(keys::CropLeft, QMetaType::Double, 0.0, QStringLiteral("Crop Left"));
+    r.defineParameter(keys::CropTop, QMetaType::Double, 0.0, QStringLiteral("Crop Top"));
+    r.defineParameter(keys::CropRight, QMetaType::Double, 1.0, QStringLiteral("Crop Right"));
+    r.defineParameter(keys::CropBottom, QMetaType::Double, 1.0, QStringLiteral("Crop Bottom"));
 }
 
 } // namespace amplon

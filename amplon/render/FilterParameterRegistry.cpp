@@ -11,30 +11,37 @@ FilterParameterRegistry& FilterParameterRegistry::Instance()
     return registry;
 }
 
-void FilterParameterRegistry::Add(int key, int type, QVariant const& defaultValue, QString const& name)
+void FilterParameterRegistry::defineParameter(int key, int type, QVariant const& defaultValue,
+                                              QString const& description)
 {
     std::lock_guard<std::mutex> guard(lock);
-    entries.insert(key, Entry{type, defaultValue, name});
+    entries.insert(key, FilterParameterInfo{type, defaultValue, description});
 }
 
-void FilterParameterRegistry::Tag(int key, int tag)
+void FilterParameterRegistry::addParameterAttribute(int key, int attribute)
 {
     std::lock_guard<std::mutex> guard(lock);
-    tags[key].append(tag);
+    tags[key].append(attribute);
 }
 
-int FilterParameterRegistry::TypeOf(int key) const
+QList<int> FilterParameterRegistry::parameterAttributes(int key) const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return tags.value(key);
+}
+
+int FilterParameterRegistry::parameterType(int key) const
 {
     std::lock_guard<std::mutex> guard(lock);
     auto it = entries.constFind(key);
     return it == entries.constEnd() ? 0 : it->type;
 }
 
-QString FilterParameterRegistry::NameOf(int key) const
+QString FilterParameterRegistry::parameterDescription(int key) const
 {
     std::lock_guard<std::mutex> guard(lock);
     auto it = entries.constFind(key);
-    return it == entries.constEnd() ? QString() : it->name;
+    return it == entries.constEnd() ? QString() : it->description;
 }
 
 bool FilterParameterRegistry::IsRegistered(int key) const

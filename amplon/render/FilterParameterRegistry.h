@@ -16,18 +16,29 @@ namespace amplon {
 // key. The tag "DNSe" marks a key that is never stored; any other tag is a
 // filter mode ("FiMO") in which the key is not stored. Adding a key again
 // replaces its entry. Safe to use from several threads.
+// What is known of one key: its value type, its default and a short
+// English description ("Crop Left").
+struct FilterParameterInfo
+{
+    int type = 0;
+    QVariant defaultValue;
+    QString description;
+};
+
 class FilterParameterRegistry
 {
 public:
     static FilterParameterRegistry& Instance();
 
-    void Add(int key, int type, QVariant const& defaultValue, QString const& name);
-    void Tag(int key, int tag);
+    void defineParameter(int key, int type, QVariant const& defaultValue, QString const& description);
+    void addParameterAttribute(int key, int attribute);
 
     // 0 when the key is not registered.
-    int TypeOf(int key) const;
+    int parameterType(int key) const;
     // Empty when the key is not registered.
-    QString NameOf(int key) const;
+    QString parameterDescription(int key) const;
+    // Every attribute added to the key, in the order added; none for most.
+    QList<int> parameterAttributes(int key) const;
     bool IsRegistered(int key) const;
     // Every registered key with its default.
     ParameterMap Defaults() const;
@@ -35,15 +46,8 @@ public:
     ParameterMap FilteredCopy(ParameterMap const& parameters) const;
 
 private:
-    struct Entry
-    {
-        int type = 0;
-        QVariant defaultValue;
-        QString name;
-    };
-
     mutable std::mutex lock;
-    QMap<int, Entry> entries;
+    QMap<int, FilterParameterInfo> entries;
     QMap<int, QList<int>> tags;
 };
 

@@ -21,6 +21,7 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -253,6 +254,13 @@ void FilterWindow::SaveWindowState()
     QSettings settings;
     settings.setValue(QStringLiteral("FilterDialog/screens"), screens);
     settings.setValue(QStringLiteral("FilterDialog/geometry"), saveGeometry());
+    if (mainSplit)
+        settings.setValue(QStringLiteral("FilterDialog/mainSplit"), mainSplit->saveState());
+    if (settingsListsSplitter)
+        settings.setValue(QStringLiteral("FilterDialog/SettingsTabSplitter"), settingsListsSplitter->saveState());
+    if (filterAreaVsBatchSplitter)
+        settings.setValue(QStringLiteral("FilterDialog/FilterAreaVsBatchSplitter"),
+                          filterAreaVsBatchSplitter->saveState());
     // The tab and the split the user left, per filter.
     settings.beginGroup(QStringLiteral("FilterDialog"));
     settings.beginGroup(filterGroup());
@@ -288,6 +296,13 @@ bool FilterWindow::RestoreWindowState()
             HandleSplitModeChange();
         }
     }
+    // The splitters of the panes fit any screen; the main one goes with
+    // the window's place.
+    if (settingsListsSplitter)
+        settingsListsSplitter->restoreState(settings.value(QStringLiteral("FilterDialog/SettingsTabSplitter")).toByteArray());
+    if (filterAreaVsBatchSplitter)
+        filterAreaVsBatchSplitter->restoreState(
+            settings.value(QStringLiteral("FilterDialog/FilterAreaVsBatchSplitter")).toByteArray());
     QByteArray const screens = settings.value(QStringLiteral("FilterDialog/screens")).toByteArray();
     if (screens.isEmpty())
         return false;
@@ -306,18 +321,22 @@ bool FilterWindow::RestoreWindowState()
         if (in.status() != QDataStream::Ok || !all.at(i)->availableGeometry().contains(stored))
             return false;
     }
-    return restoreGeometry(settings.value(QStringLiteral("FilterDialog/geometry")).toByteArray());
+    bool const placed = restoreGeometry(settings.value(QStringLiteral("FilterDialog/geometry")).toByteArray());
+    if (mainSplit)
+        mainSplit->restoreState(settings.value(QStringLiteral("FilterDialog/mainSplit")).toByteArray());
+    return placed;
 }
 
 void FilterWindow::onOK()
 {
+    emit rerunFilterComingSoon();
+    PrepareForOk();
     if (GeneralFilter* general = GeneralFilter::instance())
     {
         if (general->adapter)
             general->adapter->setImageParameters(general->adapter->currentImageID(), general->parameters);
         // Only a run that ends with OK is remembered for the next.
-        QString text;
-        SettingsFile::writeSettingsText(text, general->parametersToSave());
+        QString const text = SettingsFile::writeSettingsXmlText(general->parametersToSave());
         QSettings settings;
         settings.setValue(QStringLiteral("FilterDialog/Last Mode"), general->filter->FilterName());
         settings.setValue(QStringLiteral("FilterDialog/%1/last used").arg(general->filter->FilterName()), text);
@@ -883,6 +902,87 @@ void FilterWindow::ShowHideRightPane()
     QSettings settings;
     settings.setValue(kRightPaneKey, !settings.value(kRightPaneKey, true).toBool());
     applyPaneVisibility();
+}
+
+namespace {
+
+QString const kBatchKey = QStringLiteral("FilterDialog/BatchWidget Visible");
+
+} // namespace
+
+void FilterWindow::ShowBatchControls(int imageCount)
+{
+    batchImageCount = imageCount;
+    applyBatchVisibility();
+}
+
+QString FilterWindow::okText(int imageCount)
+{
+    return imageCount < 2 ? tr("&OK") : tr("Finish Batch");
+}
+
+QString FilterWindow::okToolTip(int imageCount)
+{
+    return imageCount < 2 ? tr("Applies the filter with the current setting")
+                          : tr("Finish the batch session. The current setting will be applied to any unmodified "
+                               "images in the batch list.");
+}
+
+void FilterWindow::applyBatchVisibility()
+{
+    bool const several = batchImageCount > 1;
+    bool const shown = several && QSettings().value(kBatchKey, true).toBool();
+    for (QWidget* button : batchButtons)
+        button->setVisible(several);
+    if (batchToggle)
+    {
+        batchToggle->setVisible(several);
+        batchToggle->setIcon(ToolBarIcons::arrow(shown ? Qt::DownArrow : Qt::UpArrow));
+    }
+    if (batchArea)
+        batchArea->setVisible(shown);
+}
+
+void FilterWindow::ShowHideBatchWidget()
+{
+    if (!batchArea)
+        return;
+    bool const shown = !batchArea->isVisibleTo(this);
+    QSettings().setValue(kBatchKey, shown);
+    applyBatchVisibility();
+}
+
+void FilterWindow::ReloadSettingTrees()
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    SettingsTreeWidget* factory = factorySettingsList();
+    SettingsTreeWidget* user = userSettingsList();
+    if (!general || !general->filter)
+        return;
+    // Another image may have no setting of the lists: none stays selected
+    // from the image before.
+    for (SettingsTreeWidget* list : {factory, user})
+        if (list)
+        {
+            if (list->folder().isEmpty() || !list->folder().endsWith(QLatin1Char('/') + general->filter->FilterName()))
+                list->setModeName(general->filter->FilterName());
+            // Only a list with a current entry is cleared: one never
+            // touched keeps offering its first entry to the keyboard.
+            if (!list->currentItem())
+                continue;
+            QSignalBlocker const quiet(list);
+            list->setCurrentItem(nullptr);
+            list->clearSelection();
+        }
+    // Only shown, never loaded again: the current parameters are the
+    // image's own (its crop among them), which the setting's file is not.
+    // A modified setting is not left selected.
+    ParameterMap const& p = general->parameters;
+    bool const modified = p.value(keys::SettingModified, false).toBool();
+    SettingsTreeWidget* own = p.value(keys::SettingUserMade, false).toBool() ? user : factory;
+    if (own)
+        own->selectSetting(p.value(keys::SettingCategory).toString(), p.value(keys::SettingName).toString(), false,
+                           modified, false);
 }
 
 void FilterWindow::MoveNext()

@@ -16,6 +16,7 @@ class QFrame;
 class QGraphicsScene;
 class QGroupBox;
 class QMenu;
+class QSplitter;
 class QToolBar;
 class QToolButton;
 
@@ -102,6 +103,26 @@ public:
     QToolButton* CreatePaneToggle(QString const& tip, QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical);
     // The stored flags ("LeftPane Visible", "RightPane Visible") applied.
     void RestorePaneVisibility();
+    // The batch area: the image list under the rest in "mainSplit", its
+    // toggle below, and the buttons that step through it. The window that
+    // lays them out sets them.
+    QSplitter* mainSplit = nullptr;
+    QWidget* batchArea = nullptr;
+    QToolButton* batchToggle = nullptr;
+    QList<QWidget*> batchButtons;
+    // Between the built-in and the custom settings list, and between the
+    // settings and the batch, when the window has them.
+    QSplitter* settingsListsSplitter = nullptr;
+    QSplitter* filterAreaVsBatchSplitter = nullptr;
+    // The settings pane's width.
+    static constexpr int kSettingsPaneWidth = 255;
+    // The host's images changed to this many: the batch controls show
+    // only for more than one, the list then as "BatchWidget Visible" says,
+    // and OK reads "Finish Batch" from two on.
+    void ShowBatchControls(int imageCount);
+    // OK's text and tip for a batch of that many images.
+    static QString okText(int imageCount);
+    static QString okToolTip(int imageCount);
     // A window's own entries in its tool bar; made with the window's own
     // controls, so called by the window that has them (nothing here).
     virtual void AddToolBarItems(QToolBar*) {}
@@ -223,6 +244,11 @@ public slots:
     // Fold or unfold a pane; the choice is kept for the next window.
     void ShowHideLeftPane();
     void ShowHideRightPane();
+    // Fold or unfold the image list, kept as "BatchWidget Visible".
+    void ShowHideBatchWidget();
+    // Both lists to the current filter's settings, the current one
+    // selected in its list.
+    virtual void ReloadSettingTrees();
     // One zoom step of the preview in sight.
     virtual void ZoomIn();
     virtual void ZoomOut();
@@ -285,8 +311,13 @@ protected:
     // any field.
     virtual void toolKey(int) {}
     virtual void spaceHeld(bool) {}
-    // The built-in list, where the neutral setting is looked for.
+    // The built-in list, where the neutral setting is looked for, and the
+    // custom one.
     virtual class SettingsTreeWidget* factorySettingsList() const { return nullptr; }
+    virtual class SettingsTreeWidget* userSettingsList() const { return nullptr; }
+    // The last step of OK before the current image's parameters go to the
+    // host (nothing here).
+    virtual void PrepareForOk() {}
     // The preferences dialog of this window, its settings loaded.
     virtual PreferencesDialog* CreatePreferencesDialog();
 
@@ -301,6 +332,8 @@ private:
     void drawOnPreview(ParameterControl* control);
     void buildToolBar();
     void applyPaneVisibility();
+    void applyBatchVisibility();
+    int batchImageCount = 0;
     // The settings subgroup of the current filter's name.
     QString filterGroup() const;
     void showOriginal(bool shown);

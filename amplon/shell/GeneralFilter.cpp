@@ -101,7 +101,7 @@ int GeneralFilter::loadSetting(ParameterMap const& values)
     FilterParameterRegistry const& registry = FilterParameterRegistry::Instance();
     for (auto it = applied.constBegin(); it != applied.constEnd(); ++it)
     {
-        if (it.value().type() == QVariant::String && registry.TypeOf(it.key()) == QMetaType::QVariantMap)
+        if (it.value().type() == QVariant::String && registry.parameterType(it.key()) == QMetaType::QVariantMap)
             parameters.insert(it.key(), mapFromSettingText(it.value().toString()));
         else
             parameters.insert(it.key(), it.value());
@@ -124,12 +124,12 @@ ParameterMap GeneralFilter::parametersToSave() const
 
 void GeneralFilter::parametersFromSettingsText(ParameterMap& values, QString const& text) const
 {
-    SettingsFile::readSettingsParametersFromText(text, values);
+    SettingsFile::readSettingsTextParameters(values, text);
 }
 
 QString GeneralFilter::factorySettingsFolder() const
 {
-    QString const product = ProductIdentity::companyFolderName() + QLatin1Char('/') + ProductIdentity::productFolderName();
+    QString const product = productSubfolder();
     QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
     // The first entry is the user's own folder; the built-in settings lie
     // in the system's.
@@ -144,13 +144,17 @@ QString GeneralFilter::factorySettingsFolder() const
     return QString();
 }
 
+QString GeneralFilter::productSubfolder()
+{
+    return ProductIdentity::companyFolderName() + QLatin1Char('/') + ProductIdentity::productFolderName();
+}
+
 QString GeneralFilter::userSettingsFolder() const
 {
     QString const home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (home.isEmpty())
         return QString();
-    QString const folder = home + QLatin1Char('/') + ProductIdentity::companyFolderName() + QLatin1Char('/') +
-                           ProductIdentity::productFolderName();
+    QString const folder = home + QLatin1Char('/') + productSubfolder();
     if (!QDir().mkpath(folder))
         return QString();
     return QFileInfo(folder).absoluteFilePath();

@@ -49,6 +49,9 @@ public:
     // (created when missing; empty when it cannot be).
     QString factorySettingsFolder() const;
     QString userSettingsFolder() const;
+    // Where both settings folders end: the maker's folder and the product
+    // with its version, "Brackenfold/Amplon 3".
+    static QString productSubfolder();
     // The output size of the host's current layer area with the current
     // parameters.
     Vector2<int> outputSize() const;

@@ -82,7 +82,7 @@ bool SettingsFile::readSettingsHeader(QXmlStreamReader& xml, QString const& filt
     }
     name.clear();
     category.clear();
-    if (xml.hasError() || !chooseSettingLanguage(local))
+    if (xml.hasError() || !resolveSettingTexts(local))
         return false;
     name = local.value(keys::SettingName).toString();
     category = local.value(keys::SettingCategory).toString();
@@ -99,7 +99,7 @@ bool SettingsFile::readSettingsFileParameters(QString const& path, ParameterMap&
     return readSettingsParameters(xml, parameters);
 }
 
-bool SettingsFile::readSettingsParametersFromText(QString const& text, ParameterMap& parameters)
+bool SettingsFile::readSettingsTextParameters(ParameterMap& parameters, QString const& text)
 {
     QXmlStreamReader xml(text);
     return readSettingsParameters(xml, parameters);
@@ -133,7 +133,7 @@ bool SettingsFile::readSettingsParameters(QXmlStreamReader& xml, ParameterMap& p
             if (xml.readNext() != QXmlStreamReader::Characters)
                 continue;
             QString const text = xml.text().toString();
-            switch (registry.TypeOf(key))
+            switch (registry.parameterType(key))
             {
             case QMetaType::Bool:
                 parameters.insert(key, text == QLatin1String("true"));
@@ -165,10 +165,10 @@ bool SettingsFile::readSettingsParameters(QXmlStreamReader& xml, ParameterMap& p
         parameters.clear();
         return false;
     }
-    return chooseSettingLanguage(parameters);
+    return resolveSettingTexts(parameters);
 }
 
-bool SettingsFile::chooseSettingLanguage(ParameterMap& parameters)
+bool SettingsFile::resolveSettingTexts(ParameterMap& parameters)
 {
     parameters.insert(keys::SettingName, QString());
     parameters.insert(keys::SettingCategory, QString());
@@ -209,12 +209,13 @@ bool SettingsFile::writeSettingsFile(QString const& path, ParameterMap const& pa
     return file.commit();
 }
 
-bool SettingsFile::writeSettingsText(QString& out, ParameterMap const& parameters)
+QString SettingsFile::writeSettingsXmlText(ParameterMap const& parameters)
 {
+    QString out;
     QXmlStreamWriter xml(&out);
     GeneralFilter* general = GeneralFilter::instance();
     writeSettings(xml, parameters, general ? general->filter->FilterName() : QStringLiteral("Amplon"), false);
-    return true;
+    return out;
 }
 
 void SettingsFile::writeSettings(QXmlStreamWriter& xml, ParameterMap const& parameters, QString const& filterName,
@@ -252,7 +253,7 @@ void SettingsFile::writeSettings(QXmlStreamWriter& xml, ParameterMap const& para
         bool const stateFlag = key == keys::SettingModified || key == keys::SettingUserMade;
         if (!stored.contains(key) || languages || (stateFlag && leaveOutStateFlags))
             continue;
-        QString const name = registry.NameOf(key);
+        QString const name = registry.parameterDescription(key);
         if (!name.isEmpty())
             xml.writeComment(name);
         xml.writeStartElement(QStringLiteral("param"));

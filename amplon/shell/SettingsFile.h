@@ -26,14 +26,14 @@ public:
     // A key that is not a number or malformed XML empties parameters.
     static bool readSettingsFileParameters(QString const& path, ParameterMap& parameters);
     static bool readSettingsParameters(QXmlStreamReader& xml, ParameterMap& parameters);
-    static bool readSettingsParametersFromText(QString const& text, ParameterMap& parameters);
+    static bool readSettingsTextParameters(ParameterMap& parameters, QString const& text);
     // "SEna", "SEca", "SEde" from the current locale, else en_US, else the
     // first language; false when there is none.
-    static bool chooseSettingLanguage(ParameterMap& parameters);
+    static bool resolveSettingTexts(ParameterMap& parameters);
     // False when the file cannot be written; an existing file is then left
     // as it was.
     static bool writeSettingsFile(QString const& path, ParameterMap const& parameters, QString const& filterName);
-    static bool writeSettingsText(QString& out, ParameterMap const& parameters);
+    static QString writeSettingsXmlText(ParameterMap const& parameters);
     static void writeSettings(QXmlStreamWriter& xml, ParameterMap const& parameters, QString const& filterName,
                               bool leaveOutStateFlags);
 };

@@ -26,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QXmlStreamReader xml(bytes);
     if (amplon::SettingsFile::readSettingsParameters(xml, parameters))
     {
-        QString text;
-        amplon::SettingsFile::writeSettingsText(text, parameters);
+        QString const text = amplon::SettingsFile::writeSettingsXmlText(parameters);
     }
     return 0;
 }

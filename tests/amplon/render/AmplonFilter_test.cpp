@@ -68,8 +68,8 @@ TEST(Amplon, RegistersItsParametersWithDefaultsAndLeavesTheUnstoredOnesOut)
     EXPECT_EQ(p.value(keys::DocumentSize).toString(), QStringLiteral("Factory: Default"));
     EXPECT_DOUBLE_EQ(p.value(keys::CropRight).toDouble(), 1.0);
     FilterParameterRegistry const& registry = FilterParameterRegistry::Instance();
-    EXPECT_EQ(registry.NameOf(keys::GrainAmount), QStringLiteral("Grain Amount"));
-    EXPECT_EQ(registry.TypeOf(keys::Width), int(QMetaType::Double));
+    EXPECT_EQ(registry.parameterDescription(keys::GrainAmount), QStringLiteral("Grain Amount"));
+    EXPECT_EQ(registry.parameterType(keys::Width), int(QMetaType::Double));
     ParameterMap const stored = registry.FilteredCopy(p);
     for (int key : {keys::RenderRun, keys::Scripted, keys::ValidScriptParameters, keys::DuplicateImage,
                     keys::ScriptMarker, keys::OriginalWidth, keys::OriginalHeight, keys::OriginalResolution,

@@ -134,8 +134,9 @@ TEST(AmplonProgram, OpenEnlargeTwiceAndSaveUnderARealXServer)
 
     QProcess tool;
     ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
-    // Tab from the image list reaches the width, in pixels, then the height.
-    for (QStringList const& keys : {QStringList{"key", "Tab", "ctrl+a"}, QStringList{"type", "640"},
+    // One photograph: no image list, the width (in pixels) has the keys;
+    // Tab reaches the height.
+    for (QStringList const& keys : {QStringList{"key", "ctrl+a"}, QStringList{"type", "640"},
                                     QStringList{"key", "Tab", "ctrl+a"}, QStringList{"type", "480"},
                                     QStringList{"key", "Tab", "alt+o"}})
     {
@@ -280,9 +281,9 @@ TEST(AmplonProgram, ASavedSettingComesBackAfterARestartAndRendersItsSize)
         ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
         QProcess tool;
         ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
-        // Tab reaches the width, then the height (pixels); the device type
-        // is Alt+D.
-        ASSERT_TRUE(Xdo(tool, {"key", "Tab", "ctrl+a"}));
+        // The width (pixels) has the keys, Tab reaches the height; the
+        // device type is Alt+D.
+        ASSERT_TRUE(Xdo(tool, {"key", "ctrl+a"}));
         ASSERT_TRUE(Xdo(tool, {"type", "960"}));
         ASSERT_TRUE(Xdo(tool, {"key", "Tab", "ctrl+a"}));
         ASSERT_TRUE(Xdo(tool, {"type", "720"}));
@@ -340,7 +341,7 @@ TEST(AmplonProgram, ASavedSettingComesBackAfterARestartAndRendersItsSize)
     std::unique_ptr<amplon::GeneralFilter> general(amplon::createGeneralFilter(&adapter));
     amplon::ParameterMap used;
     general->parametersFromSettingsText(used, lastUsed);
-    ASSERT_TRUE(amplon::SettingsFile::chooseSettingLanguage(used));
+    ASSERT_TRUE(amplon::SettingsFile::resolveSettingTexts(used));
     EXPECT_EQ(amplon::parameterAsInt(used, amplon::keys::OutputSharpeningMethod), 2);
     EXPECT_DOUBLE_EQ(amplon::parameterAsDouble(used, amplon::keys::WidthPercentage), 300.0);
     EXPECT_EQ(used.value(amplon::keys::SettingName).toString(), QStringLiteral("Big prints"));

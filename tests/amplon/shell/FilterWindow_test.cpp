@@ -474,16 +474,16 @@ TEST(FilterWindowInPreviewControls, TheCropShowsWithTheCropModeAndTheInPreviewTo
     EXPECT_EQ(d.previewScene, d.cropPreview->scene());
     EXPECT_EQ(d.toolMode(), 1);
     ASSERT_TRUE(crop->isVisible());
-    d.imageList->setFocus();
-    QTest::keyClick(d.imageList, Qt::Key_H);
+    d.cropPreview->setFocus();
+    QTest::keyClick(d.cropPreview, Qt::Key_H);
     EXPECT_EQ(d.toolMode(), 0);
     EXPECT_FALSE(crop->isVisible());
-    QTest::keyClick(d.imageList, Qt::Key_A);
+    QTest::keyClick(d.cropPreview, Qt::Key_A);
     EXPECT_TRUE(crop->isVisible());
     QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
     EXPECT_FALSE(crop->isVisible());
-    d.imageList->setFocus();
-    QTest::keyClick(d.imageList, Qt::Key_A);
+    d.cropPreview->setFocus();
+    QTest::keyClick(d.cropPreview, Qt::Key_A);
     EXPECT_FALSE(crop->isVisible());
     QTest::mouseClick(d.modeSwitch->button(keys::RetargetCrop), Qt::LeftButton);
     EXPECT_TRUE(crop->isVisible());
@@ -588,8 +588,8 @@ TEST(FilterWindowInPreviewControls, TheCropsTabTakesUpTheInPreviewTool)
     AmplonDialog& d = *run.dialog;
     ASSERT_TRUE(d.previewTabs);
     InPreviewCropRectangle* crop = d.cropPreview->cropItem();
-    d.imageList->setFocus();
-    QTest::keyClick(d.imageList, Qt::Key_H);
+    d.previewTabs->currentWidget()->setFocus();
+    QTest::keyClick(d.previewTabs->currentWidget(), Qt::Key_H);
     EXPECT_FALSE(crop->isVisible());
     QTabBar* tabs = d.previewTabs->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
@@ -704,11 +704,11 @@ TEST(FilterWindowToolBar, TheToolButtonsChooseTheToolsAndFollowTheLetters)
     QTest::mouseClick(d.zoomButton, Qt::LeftButton);
     EXPECT_TRUE(d.zoomButton->isChecked());
     // The letters move the buttons too.
-    d.imageList->setFocus();
-    QTest::keyClick(d.imageList, Qt::Key_H);
+    d.previewTabs->currentWidget()->setFocus();
+    QTest::keyClick(d.previewTabs->currentWidget(), Qt::Key_H);
     EXPECT_TRUE(d.handButton->isChecked());
     EXPECT_FALSE(d.zoomButton->isChecked());
-    QTest::keyClick(d.imageList, Qt::Key_A);
+    QTest::keyClick(d.previewTabs->currentWidget(), Qt::Key_A);
     EXPECT_TRUE(d.inPreviewButton->isChecked());
     EXPECT_EQ(selected.count(), 2);
     // A double click on the zoom tool shows the actual pixels.

@@ -36,8 +36,8 @@ protected:
     static void SetUpTestSuite()
     {
         CreateFilter();
-        FilterParameterRegistry::Instance().Add(FourCharCode("Tmd3"), QMetaType::Int, 0, "Mode three only");
-        FilterParameterRegistry::Instance().Tag(FourCharCode("Tmd3"), 3);
+        FilterParameterRegistry::Instance().defineParameter(FourCharCode("Tmd3"), QMetaType::Int, 0, "Mode three only");
+        FilterParameterRegistry::Instance().addParameterAttribute(FourCharCode("Tmd3"), 3);
     }
     void SetUp() override { QLocale::setDefault(QLocale(QStringLiteral("de_DE"))); }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
@@ -52,15 +52,14 @@ TEST_F(SettingsFileTest, VersionAndValuesByTheirRegisteredType)
                           std::make_pair("", false)})
     {
         ParameterMap map;
-        EXPECT_EQ(SettingsFile::readSettingsParametersFromText(Setting(c.first, kEnglish, ""), map), c.second) << c.first;
+        EXPECT_EQ(SettingsFile::readSettingsTextParameters(map, Setting(c.first, kEnglish, "")), c.second) << c.first;
     }
     ParameterMap map;
-    ASSERT_TRUE(SettingsFile::readSettingsParametersFromText(
-        Setting("bfxml_version=\"1\"", kEnglish,
+    ASSERT_TRUE(SettingsFile::readSettingsTextParameters(
+        map, Setting("bfxml_version=\"1\"", kEnglish,
                 Param(keys::AutoRotate, "True") + Param(keys::SharpenAmount, "2.7") + Param(keys::GrainAmount, "-2.7") +
                     Param(keys::TextureAmount, "lots") + Param(keys::Width, "2400.5") +
-                    Param(keys::LayerName, "Harbour")),
-        map));
+                    Param(keys::LayerName, "Harbour"))));
     EXPECT_EQ(map.value(keys::AutoRotate), QVariant(false));
     EXPECT_EQ(map.value(keys::SharpenAmount), QVariant(2));
     EXPECT_EQ(map.value(keys::GrainAmount), QVariant(-2));
@@ -70,11 +69,11 @@ TEST_F(SettingsFileTest, VersionAndValuesByTheirRegisteredType)
 
     // A key that is no number empties the map; so does malformed XML.
     ParameterMap kept{{keys::Width, 5.0}};
-    EXPECT_FALSE(SettingsFile::readSettingsParametersFromText(
-        Setting("bfxml_version=\"1\"", kEnglish, "<param keyid=\"x\">1</param>"), kept));
+    EXPECT_FALSE(SettingsFile::readSettingsTextParameters(
+        kept, Setting("bfxml_version=\"1\"", kEnglish, "<param keyid=\"x\">1</param>")));
     EXPECT_TRUE(kept.isEmpty());
     kept.insert(keys::Width, 5.0);
-    EXPECT_FALSE(SettingsFile::readSettingsParametersFromText("<setting bfxml_version=\"1\"><lang", kept));
+    EXPECT_FALSE(SettingsFile::readSettingsTextParameters(kept, "<setting bfxml_version=\"1\"><lang"));
     EXPECT_TRUE(kept.isEmpty());
 }
 
@@ -124,8 +123,7 @@ TEST_F(SettingsFileTest, WritingLeavesOutWhatIsNotStoredAndReadsBack)
                      {keys::SettingNames, QVariantMap{{"en_US", "Big"}}},
                      {keys::SettingCategories, QVariantMap{{"en_US", "Mine"}}},
                      {keys::SettingDescriptions, QVariantMap{{"en_US", "Twice"}}}};
-    QString text;
-    SettingsFile::writeSettingsText(text, map);
+    QString const text = SettingsFile::writeSettingsXmlText(map);
     EXPECT_TRUE(text.contains(QStringLiteral("keyid=\"%1\"").arg(keys::SettingModified)));
     EXPECT_FALSE(text.contains(QStringLiteral("keyid=\"%1\"").arg(keys::RenderRun)));
     EXPECT_TRUE(text.contains("<!--Width-->")) << text.toStdString();
@@ -133,8 +131,7 @@ TEST_F(SettingsFileTest, WritingLeavesOutWhatIsNotStoredAndReadsBack)
               text.indexOf(QStringLiteral("keyid=\"%1\"").arg(keys::Width)));
     EXPECT_TRUE(text.contains(QStringLiteral("keyid=\"%1\"").arg(FourCharCode("Tmd3"))));
     map.insert(keys::FilterMode, 3);
-    QString moded;
-    SettingsFile::writeSettingsText(moded, map);
+    QString const moded = SettingsFile::writeSettingsXmlText(map);
     EXPECT_FALSE(moded.contains(QStringLiteral("keyid=\"%1\"").arg(FourCharCode("Tmd3"))));
     map.remove(keys::FilterMode);
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -110,8 +111,8 @@ TEST_F(SettingsModelTest, SettingsTextConvertsByThePresentValueAndNamesEachRefus
     for (char const* t : {"no", "FALSE"})
     {
         ParameterMap v;
-        ASSERT_TRUE(SettingsFile::readSettingsParametersFromText(
-            Text("<lang locale=\"en_US\" name=\"n\"/>" + Param(boolKey, t)), v));
+        ASSERT_TRUE(SettingsFile::readSettingsTextParameters(
+            v, Text("<lang locale=\"en_US\" name=\"n\"/>" + Param(boolKey, t))));
         EXPECT_FALSE(v.value(boolKey).toBool()) << t;
     }
 }
@@ -273,4 +274,50 @@ TEST(SettingDragPayloads, FourFieldsOrNothing)
     for (QByteArray const& bad : {QByteArray("User*!*a*!*b"), QByteArray("User*!*a*!*b*!*c*!*d"),
                                  QByteArray("Other*!*a*!*b*!*c"), QByteArray()})
         EXPECT_FALSE(SettingDragPayload::decode(bad, back)) << bad.constData();
+}
+
+// The common parameters as the filter defines them: description, type,
+// default and attributes; a key never defined answers nothing.
+TEST_F(SettingsModelTest, CommonParametersCarryTheirDescriptionTypeDefaultAndAttributes)
+{
+    FilterParameterRegistry const& r = FilterParameterRegistry::Instance();
+    int const doNotStore = FourCharCode("DNSe");
+    struct Case
+    {
+        char key[5];
+        char const* description;
+        int type;
+        QVariant value;
+        bool neverStored;
+    } const cases[] = {
+        {"NLnl", "Create New Layer", QMetaType::Bool, true, true},
+        {"BFsf", "Suppress final rendering", QMetaType::Bool, false, true},
+        {"SEus", "Is a User Setting", QMetaType::Bool, false, false},
+        {"SEls", "Multi-language Setting Name", QMetaType::QVariantMap, QVariantMap(), false},
+        {"Sscl", "Crop Left", QMetaType::Double, 0.0, false},
+        {"Sscb", "Crop Bottom", QMetaType::Double, 1.0, false},
+    };
+    ParameterMap const defaults = r.Defaults();
+    for (Case const& c : cases)
+    {
+        int const key = FourCharCode(c.key);
+        EXPECT_EQ(r.parameterDescription(key), QString::fromLatin1(c.description)) << c.key;
+        EXPECT_EQ(r.parameterType(key), c.type) << c.key;
+        EXPECT_EQ(defaults.value(key), c.value) << c.key;
+        EXPECT_EQ(r.parameterAttributes(key).contains(doNotStore), c.neverStored) << c.key;
+    }
+    int const unknown = FourCharCode("Zzz9");
+    EXPECT_EQ(r.parameterType(unknown), 0);
+    EXPECT_TRUE(r.parameterDescription(unknown).isEmpty());
+    EXPECT_TRUE(r.parameterAttributes(unknown).isEmpty());
+}
+
+// Both settings folders end in the product's subfolder: the user's under
+// the data home, made when missing.
+TEST_F(SettingsModelTest, SettingsFoldersEndInTheProductSubfolder)
+{
+    EXPECT_EQ(GeneralFilter::productSubfolder(), QStringLiteral("Brackenfold/Amplon 3"));
+    QString const user = general->userSettingsFolder();
+    EXPECT_TRUE(user.endsWith(QStringLiteral("/Brackenfold/Amplon 3"))) << user.toStdString();
+    EXPECT_TRUE(QFileInfo(user).isDir());
 }

@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSplitter>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -1832,4 +1834,125 @@ TEST_F(StandaloneFlowTest, AGreyTiffBesideAnRgbOneIsRefusedWhenShownAndLeavesThe
     EXPECT_EQ(ToolTag(dir.filePath("rgb_enlarged.tif"), "-ImageSize"), QStringLiteral("160 120"));
     EXPECT_FALSE(QFile::exists(dir.filePath("grey_enlarged.tif")));
     EXPECT_EQ(FileBytes(grey), greyBytes);
+}
+
+// The batch area: with one photograph its list, its toggle and the batch
+// buttons stay hidden whatever the kept choice, and OK reads "OK"; with two
+// OK reads "Finish Batch", and the toggle folds the list and keeps that for
+// the next window.
+TEST_F(StandaloneFlowTest, TheBatchAreaFoldsAndOkFinishesTheBatch)
+{
+    QString const second = SecondPhoto();
+    {
+        StandaloneRun run({photo});
+        AmplonDialog& d = *run.dialog;
+        EXPECT_FALSE(d.imageList->isVisible());
+        EXPECT_FALSE(d.batchToggle->isVisible());
+        for (QWidget* button : {d.previousButton, d.selectAllButton, d.nextButton})
+            EXPECT_FALSE(button->isVisible());
+        EXPECT_EQ(d.okButton->text().remove('&'), QStringLiteral("OK"));
+        EXPECT_EQ(d.okButton->toolTip(), QStringLiteral("Applies the filter with the current setting"));
+        EXPECT_EQ(d.cancelButton->toolTip(), QStringLiteral("Cancels the filter and closes the preview window"));
+        // Nothing else to type into: the width has the keys.
+        EXPECT_EQ(QApplication::focusWidget(), d.sizeView->widthField);
+        d.close();
+    }
+    {
+        StandaloneRun run({photo, second});
+        AmplonDialog& d = *run.dialog;
+        EXPECT_TRUE(d.imageList->isVisible());
+        ASSERT_TRUE(d.batchToggle->isVisible());
+        EXPECT_EQ(d.batchToggle->toolTip(), QStringLiteral("Show or hide the batch area"));
+        for (QWidget* button : {d.previousButton, d.selectAllButton, d.nextButton})
+            EXPECT_TRUE(button->isVisible());
+        EXPECT_EQ(d.okButton->text().remove('&'), QStringLiteral("Finish Batch"));
+        EXPECT_EQ(d.okButton->shortcut(), QKeySequence(Qt::ALT | Qt::Key_O));
+        EXPECT_EQ(d.okButton->toolTip(), QStringLiteral("Finish the batch session. The current setting will be "
+                                                        "applied to any unmodified images in the batch list."));
+        EXPECT_EQ(d.cancelButton->toolTip(),
+                  QStringLiteral("Cancels the filter and closes the preview window.  All previous work will be lost."));
+        // Below the rest, in the main splitter, which never squeezes it away.
+        EXPECT_EQ(d.imageList->parentWidget(), d.mainSplit);
+        EXPECT_FALSE(d.mainSplit->isCollapsible(d.mainSplit->indexOf(d.imageList)));
+        d.grab().save(QStringLiteral("/tmp/amplon-dialog-batch.png"));
+        QTest::mouseClick(d.batchToggle, Qt::LeftButton);
+        EXPECT_FALSE(d.imageList->isVisible());
+        EXPECT_EQ(QSettings().value("FilterDialog/BatchWidget Visible").toBool(), false);
+        // Folded, the buttons still step through the batch.
+        EXPECT_TRUE(d.nextButton->isVisible());
+        QTest::mouseClick(d.batchToggle, Qt::LeftButton);
+        EXPECT_TRUE(d.imageList->isVisible());
+        EXPECT_EQ(QSettings().value("FilterDialog/BatchWidget Visible").toBool(), true);
+        QTest::mouseClick(d.batchToggle, Qt::LeftButton);
+        d.close();
+    }
+    {
+        StandaloneRun run({photo, second});
+        EXPECT_FALSE(run.dialog->imageList->isVisible()) << "folded last time";
+        EXPECT_TRUE(run.dialog->batchToggle->isVisible());
+        run.dialog->close();
+    }
+}
+
+// The settings pane is 255 px wide; the split between the two settings
+// lists and the one above the batch come back in the next window.
+TEST_F(StandaloneFlowTest, TheSettingsPaneAndTheSplittersKeepTheirPlace)
+{
+    QString const second = SecondPhoto();
+    QList<int> lists;
+    QList<int> main;
+    {
+        StandaloneRun run({photo, second});
+        AmplonDialog& d = *run.dialog;
+        EXPECT_EQ(d.leftPane->width(), 255);
+        ASSERT_TRUE(d.settingsListsSplitter && d.mainSplit);
+        EXPECT_TRUE(d.settingsListsSplitter->isAncestorOf(d.factorySettings));
+        EXPECT_TRUE(d.settingsListsSplitter->isAncestorOf(d.userSettings));
+        QList<int> sizes = d.settingsListsSplitter->sizes();
+        ASSERT_EQ(sizes.size(), 2);
+        int const total = sizes[0] + sizes[1];
+        sizes = d.mainSplit->sizes();
+        d.mainSplit->setSizes({sizes[0] - 40, sizes[1] + 40});
+        QApplication::processEvents();
+        d.settingsListsSplitter->setSizes({total / 4, d.settingsListsSplitter->height() - total / 4});
+        lists = d.settingsListsSplitter->sizes();
+        main = d.mainSplit->sizes();
+        QTest::mouseClick(d.cancelButton, Qt::LeftButton);
+        ASSERT_TRUE(UiWait([&] { return run.closed; }));
+    }
+    StandaloneRun run({photo, second});
+    QApplication::processEvents();
+    EXPECT_EQ(run.dialog->settingsListsSplitter->sizes(), lists);
+    EXPECT_EQ(run.dialog->mainSplit->sizes(), main);
+    run.dialog->close();
+}
+
+// Back on a photograph, the list shows the setting it has; on one without
+// a setting of the lists none stays selected.
+TEST_F(StandaloneFlowTest, EachPhotographSelectsItsOwnSettingInTheList)
+{
+    QTemporaryDir system;
+    ASSERT_TRUE(InstallSoftSetting(system, {{keys::SharpenAmount, 70}}));
+    QString const second = SecondPhoto();
+    StandaloneRun run({photo, second});
+    AmplonDialog& d = *run.dialog;
+    d.factorySettings->expandAll();
+    auto show = [&](int row) {
+        QListWidgetItem* item = d.imageList->item(row);
+        QTest::mouseClick(d.imageList->viewport(), Qt::LeftButton, {}, d.imageList->visualItemRect(item).center());
+        ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
+    };
+    show(1);
+    QTreeWidgetItem* soft = d.factorySettings->findSettingItem("Soft", "Portraits");
+    ASSERT_TRUE(soft);
+    QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {}, d.factorySettings->visualItemRect(soft).center());
+    ASSERT_EQ(run.filter->parameters.value(keys::SharpenAmount).toInt(), 70);
+    show(0);
+    EXPECT_EQ(d.factorySettings->currentItem(), nullptr);
+    EXPECT_TRUE(d.factorySettings->selectedItems().isEmpty());
+    EXPECT_NE(run.filter->parameters.value(keys::SharpenAmount).toInt(), 70);
+    show(1);
+    EXPECT_EQ(d.factorySettings->currentItem(), d.factorySettings->findSettingItem("Soft", "Portraits"));
+    EXPECT_EQ(run.filter->parameters.value(keys::SharpenAmount).toInt(), 70);
+    qunsetenv("XDG_DATA_DIRS");
 }
