@@ -2,6 +2,7 @@
 // the scanner is asked first for the thumbnails on the centre grid's
 // screen, in display order, then for the next screenful; scrolling moves
 // the request along with the screen.
+#include "AutoSelector.h"
 #include "EditWindowOverModel.h"
 #include "FilePathString.h"
 #include "ImageMediaItem.h"
@@ -23,6 +24,13 @@
 namespace {
 
 constexpr int kItems = 150;
+
+// The window with the selector a catalog launch makes for it handed in.
+struct SelectorWindow : LumivaneWindow
+{
+    using LumivaneWindow::LumivaneWindow;
+    using FilterWindow::setAutoSelector;
+};
 
 class LumivaneWindowScanPriorities : public ::testing::Test
 {
@@ -47,6 +55,11 @@ protected:
             model_.appendMediaItem(item);
         }
         attachWindow(window_, model_, undoer_);
+        // The catalog program's selector of imported files, which asks for
+        // the files it waits on.
+        selector_ = new AutoSelector(&window_);
+        selector_->setModel(&model_);
+        window_.setAutoSelector(selector_);
         window_.Init();
         ASSERT_NE(window_.scanPrioritizer(), nullptr);
         window_.scanPrioritizer()->setHotSetSink([this](const MediaList& hot) { sent_ << hot; });
@@ -87,8 +100,9 @@ protected:
     SimpleMediaItemsModel model_;
     QList<std::shared_ptr<ImageMediaItem>> items_;
     Undoer undoer_;
-    LumivaneWindow window_ { nullptr, nullptr };
+    SelectorWindow window_ { nullptr, nullptr };
     QList<MediaList> sent_;
+    AutoSelector* selector_ = nullptr;
 };
 
 } // namespace
@@ -131,4 +145,16 @@ TEST_F(LumivaneWindowScanPriorities, TheThumbnailsOnScreenAreReadFirstThenTheNex
             EXPECT_EQ(positionOf(above.at(i)), positionOf(above.at(i - 1)) + 1);
         }
     }
+}
+
+TEST_F(LumivaneWindowScanPriorities, AFileTheSelectorWaitsOnIsReadBeforeTheScreen)
+{
+    ASSERT_TRUE(sentStartsWithTheScreen());
+    const MediaItemPtr awaited = items_.at(kItems - 3);
+    ASSERT_FALSE(onScreen().contains(awaited));
+    sent_.clear();
+    emit selector_->prioritizeForScanning(model_.index(kItems - 3, 0));
+    ASSERT_TRUE(waitForCondition([&] { return !sent_.isEmpty(); }, 5000));
+    EXPECT_EQ(sent_.last().first(), awaited);
+    EXPECT_EQ(sent_.last().mid(1, onScreen().size()), onScreen());
 }
