@@ -112,9 +112,11 @@ void WindowMenus::build(QMenuBar* bar, ActionCatalogue& catalogue, const Extras&
     if (launchMode != IHostAdapter::PluginServer)
         fill(edit, kEditTransform, catalogue);
     edit->addSeparator();
+    // Only this window's: another window's would act on its images.
     for (const char* identifier : kEditAuto)
         if (QAction* action = ShortcutManager::instance()->actionForIdentifier(QLatin1String(identifier)))
-            edit->addAction(action);
+            if (action->associatedWidgets().contains(window))
+                edit->addAction(action);
     tidy(edit);
     if (QAction* paste = catalogue.action(QStringLiteral("pasteSettings")))
         paste->setMenuRole(QAction::NoRole);
