@@ -111,7 +111,6 @@ void WindowMenus::build(QMenuBar* bar, ActionCatalogue& catalogue, const Extras&
     fill(edit, kEdit, catalogue);
     if (launchMode != IHostAdapter::PluginServer)
         fill(edit, kEditTransform, catalogue);
-    edit->addSeparator();
     // Only this window's: another window's would act on its images.
     for (const char* identifier : kEditAuto)
         if (QAction* action = ShortcutManager::instance()->actionForIdentifier(QLatin1String(identifier)))

@@ -77,8 +77,9 @@ const QStringList kPaste = { "Copy All Settings", "Paste Settings", "Paste Setti
 const QString kLongCancel = "Cancels the filter and closes the preview window. All previous work will be lost.";
 // "Preferences…" ends the Edit menu in every launch.
 const QStringList kPreferences = { "-", QString::fromUtf8("Preferences\u2026") };
-// The automatic adjustments' two entries, after the transforms, in every launch.
-const QStringList kAuto = { "-", "Auto Enhance", "Apply All Auto Enhancements" };
+// The automatic adjustments' two entries, right after the transforms, in
+// every launch.
+const QStringList kAuto = { "Auto Enhance", "Apply All Auto Enhancements" };
 
 const ModeCase kModes[] = {
     { IHostAdapter::Standalone,
