@@ -138,6 +138,7 @@ void LumivaneWindow::InitControls()
         { "collections", &LumivaneWindow::createCollections },
         { "browser views", &LumivaneWindow::createBrowserViews },
         { "histogram renderer", &LumivaneWindow::createHistogramRenderer },
+        { "auto manager", &LumivaneWindow::createAutoManager },
         { "preferences", &LumivaneWindow::createPreferenceObjects },
         { "folders", &LumivaneWindow::createFoldersPanel },
         { "grid commands", &LumivaneWindow::createGridCommands },
@@ -163,6 +164,9 @@ void LumivaneWindow::InitControls()
         { "filter commands", &LumivaneWindow::createFilterCommands },
         { "delete command", &LumivaneWindow::createDeleteCommand },
         { "window slots", &LumivaneWindow::connectWindowSlots },
+        { "scan prioritizer", &LumivaneWindow::createScanPrioritizer },
+        { "brush collapse", &LumivaneWindow::collapseActiveBrush },
+        { "grid outside standalone", &LumivaneWindow::hideGridOutsideStandalone },
         { "layout", &LumivaneWindow::deployLayout },
     };
     for (const Step& step : steps) {

@@ -17,6 +17,8 @@ class ActionCatalogue;
 class BFRollUpControl;
 class BFRollUpMonitor;
 class BasicPanel;
+class AutoManager;
+class ScanPrioritizer;
 class InPreviewRegionsControl;
 class KernelControl;
 class TextureBrowser;
@@ -762,6 +764,32 @@ private:
     HistogramRenderer* m_histogramRenderer = nullptr;
     DisplayModeCoordinator* m_displayModeCoordinator = nullptr;
     QPointer<HistogramPanel> m_histogramPanel;
+
+    // The automatic adjustments behind the Basic panel's Auto button and the
+    // Edit menu's two entries (LumivaneWindowAuto.cpp).
+public:
+    AutoManager* autoManager() const { return m_autoManager; }
+
+private:
+    void createAutoManager();
+    AutoManager* m_autoManager = nullptr;
+
+    // Scan priorities: what the centre grid shows is read first
+    // (LumivaneWindowScanning.cpp).
+public:
+    ScanPrioritizer* scanPrioritizer() const { return m_scanPrioritizer; }
+
+private:
+    void createScanPrioritizer();
+    ScanPrioritizer* m_scanPrioritizer = nullptr;
+
+    // Assembly's last touches (LumivaneWindowLaunchFinish.cpp).
+public:
+    // Closes the brush when it is open.
+    void collapseActiveBrush();
+
+private:
+    void hideGridOutsideStandalone();
 
     // The context of the geometry tools' connections that reach the window
     // (LumivaneWindowGeometry.cpp). Declared last, it goes first of the

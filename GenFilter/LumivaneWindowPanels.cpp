@@ -442,7 +442,7 @@ ControlPanel* LumivaneWindow::CreateToolbarPanel()
 
 ControlPanel* LumivaneWindow::createBasicPanel()
 {
-    m_basicPanel = new BasicPanel(this, mediaItemsModel(), nullptr, nullptr);
+    m_basicPanel = new BasicPanel(this, mediaItemsModel(), m_autoManager, nullptr);
     placePanel(m_basicPanel, false);
     ShortcutManager* shortcuts = ShortcutManager::instance();
     const QString picker = QStringLiteral("whiteBalancePicker");

@@ -2,6 +2,7 @@
 
 #include "ActionCatalogue.h"
 #include "IHostAdapter.h"
+#include "ShortcutManager.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -32,6 +33,8 @@ const char* const kEdit[] = { "undo",
 // Only where there is a library (not in a plug-in run).
 const char* const kEditTransform[] = { "-", QT_TRANSLATE_NOOP("FilterWindow", ">Transform"), "rotateLeft",
                                        "rotateRight", "<" };
+// Owned by the automatic adjustments, not the catalogue; in every launch.
+const char* const kEditAuto[] = { "autoEhance", "autoEhanceAll" };
 const char* const kWindow[] = { "toggleLeftDock", "toggleRightDock", "toggleTopDock", "toggleBottomDock" };
 
 QString text(const char* source)
@@ -108,6 +111,12 @@ void WindowMenus::build(QMenuBar* bar, ActionCatalogue& catalogue, const Extras&
     fill(edit, kEdit, catalogue);
     if (launchMode != IHostAdapter::PluginServer)
         fill(edit, kEditTransform, catalogue);
+    // Only this window's: another window's would act on its images.
+    for (const char* identifier : kEditAuto)
+        if (QAction* action = ShortcutManager::instance()->actionForIdentifier(QLatin1String(identifier)))
+            if (action->associatedWidgets().contains(window))
+                edit->addAction(action);
+    tidy(edit);
     if (QAction* paste = catalogue.action(QStringLiteral("pasteSettings")))
         paste->setMenuRole(QAction::NoRole);
     addMenu(bar, QT_TRANSLATE_NOOP("FilterWindow", "Edit"), edit);

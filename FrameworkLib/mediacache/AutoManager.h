@@ -45,6 +45,7 @@ public:
     AutoSettings settings() const { return m_settings; }
     // The "Auto Enhance" shortcut action; the basic panel's Auto button runs it.
     QAction *autoEnhanceAction() const { return m_autoEnhanceAction; }
+    QAction *autoEnhanceAllAction() const { return m_autoEnhanceAllAction; }
     int inProgress() const { return m_pending.size(); }
 
 public slots:

@@ -1,6 +1,7 @@
 // The assembled window in each launch: its menus, commands and main
 // buttons, and the commands driven by their keys.
 #include "ActionCatalogue.h"
+#include "AutoManager.h"
 #include "Banner.h"
 #include "BannerWidget.h"
 #include "BaseGraphicsApplication.h"
@@ -19,6 +20,7 @@
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
+#include "ThumbnailGroupView.h"
 #include "WindowMenus.h"
 #include "WorkspacePresetManager.h"
 
@@ -75,13 +77,16 @@ const QStringList kPaste = { "Copy All Settings", "Paste Settings", "Paste Setti
 const QString kLongCancel = "Cancels the filter and closes the preview window. All previous work will be lost.";
 // "Preferences…" ends the Edit menu in every launch.
 const QStringList kPreferences = { "-", QString::fromUtf8("Preferences\u2026") };
+// The automatic adjustments' two entries, right after the transforms, in
+// every launch.
+const QStringList kAuto = { "Auto Enhance", "Apply All Auto Enhancements" };
 
 const ModeCase kModes[] = {
     { IHostAdapter::Standalone,
       { "File", "Edit", "Window", "Help" },
       { "Export", "Quick Export...", "Copy Photos From Card", "Print...", "-", "Quit" },
       kEditCommon + QStringList{ "-" } + kSelection + QStringList{ "Create Virtual Copy", "-" } + kPaste
-          + QStringList{ "-", "Transform >" } + kPreferences,
+          + QStringList{ "-", "Transform >" } + kAuto + kPreferences,
       { "previousButton", "resetButton", "workspaceButton" },
       "Export",
       "Export changes (Ctrl+E)",
@@ -91,7 +96,7 @@ const ModeCase kModes[] = {
       { "File", "Edit", "Window", "Help" },
       { "Export", "Quick Export...", "-", "Quit" },
       kEditCommon + QStringList{ "-" } + kSelection + QStringList{ "-" } + kPaste + QStringList{ "-", "Transform >" }
-          + kPreferences,
+          + kAuto + kPreferences,
       { "resetButton", "cancelButton", "okButton", "workspaceButton" },
       "Save",
       "Apply the filter with the current setting",
@@ -100,7 +105,7 @@ const ModeCase kModes[] = {
     { IHostAdapter::PluginServer,
       { "Edit", "Window", "Help" },
       {},
-      kEditCommon + kPreferences,
+      kEditCommon + kAuto + kPreferences,
       { "resetButton", "cancelButton", "okButton", "workspaceButton" },
       "Apply",
       "Applies the filter with the current setting (Enter)",
@@ -132,6 +137,12 @@ TEST(LumivaneWindowLaunchModes, EachLaunchHasItsMenusCommandsAndMainButtons)
         EXPECT_EQ(actions->action("toggleGridFit") != nullptr, c.mode != IHostAdapter::PluginServer);
         EXPECT_EQ(actions->action("quit") != nullptr, c.mode != IHostAdapter::PluginServer);
         EXPECT_NE(actions->action("undo"), nullptr);
+        // Only the catalog program browses thumbnails; a host hands its images.
+        ASSERT_NE(window.gridView(), nullptr);
+        EXPECT_EQ(window.gridView()->isHidden(), c.mode != IHostAdapter::Standalone);
+        // Every launch can enhance automatically, from the Basic panel too.
+        ASSERT_NE(window.autoManager(), nullptr);
+        EXPECT_NE(window.autoManager()->autoEnhanceAction(), nullptr);
         // The menus' keys work while another window of the program has focus.
         EXPECT_EQ(actions->action("undo")->shortcutContext(), Qt::ApplicationShortcut);
 

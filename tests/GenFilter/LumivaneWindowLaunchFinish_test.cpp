@@ -1,0 +1,57 @@
+// Assembly's last touches in the window over a real JPEG: an open brush is
+// closed through its own collapse command, and a closed one is left closed
+// (the command toggles, so a blind trigger would open it).
+#include "InPreviewBrushControl.h"
+#include "LumivaneWindow.h"
+#include "OneImageWindow.h"
+
+#include <QAction>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LumivaneWindowLaunchFinish : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { prepareForWindows(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_.folder.isValid());
+        ASSERT_TRUE(s_.openJpeg(QStringLiteral("field.jpg"), QStringLiteral("gradient:#406020-#a0c060")));
+        ASSERT_NE(s_.window.brushControl(), nullptr);
+        ASSERT_NE(s_.window.brushPanelAction(), nullptr);
+    }
+
+    void TearDown() override
+    {
+        waitForThumbnailRenders(s_.window.gridView(), 1);
+        QTest::qWait(50);
+    }
+
+    bool brushOpen() const { return s_.window.brushControl()->isActive(); }
+
+    OneImageWindow s_;
+};
+
+} // namespace
+
+TEST_F(LumivaneWindowLaunchFinish, AnOpenBrushIsCollapsedAndAClosedOneStaysClosed)
+{
+    // Assembly found the brush closed and left it so.
+    EXPECT_FALSE(brushOpen());
+    EXPECT_FALSE(s_.window.brushPanelAction()->isChecked());
+    s_.window.collapseActiveBrush();
+    EXPECT_FALSE(brushOpen());
+    EXPECT_FALSE(s_.window.brushPanelAction()->isChecked());
+
+    s_.window.brushPanelAction()->trigger();
+    ASSERT_TRUE(brushOpen());
+    ASSERT_TRUE(InPreviewBrushControl::isBrushPanelActive());
+    s_.window.collapseActiveBrush();
+    EXPECT_FALSE(brushOpen());
+    EXPECT_FALSE(InPreviewBrushControl::isBrushPanelActive());
+    EXPECT_FALSE(s_.window.brushPanelAction()->isChecked());
+}
