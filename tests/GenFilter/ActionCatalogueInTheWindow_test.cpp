@@ -118,14 +118,18 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder_.isValid());
-        for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "xc:#606060", folder_.filePath("pier0.jpg") }),
+                  0);
+        for (int i = 0; i < images_; ++i) {
             const QString name = QStringLiteral("pier%1.jpg").arg(i);
-            ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "xc:#606060", folder_.filePath(name) }), 0);
+            if (i > 0) {
+                ASSERT_TRUE(QFile::copy(folder_.filePath(QStringLiteral("pier0.jpg")), folder_.filePath(name)));
+            }
             model_.appendMediaItem(scannedJpegItem(folder_.path(), name, QSize(600, 400)));
         }
         attachWindow(window_, model_, undoer_);
         window_.Init();
-        window_.resize(1400, 900);
+        window_.resize(images_ > 3 ? QSize(900, 600) : QSize(1400, 900));
         window_.show();
         QApplication::setActiveWindow(&window_);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
@@ -136,12 +140,13 @@ protected:
 
     void TearDown() override
     {
-        waitForThumbnailRenders(window_.gridView(), 3);
+        waitForThumbnailRenders(window_.gridView(), model_.rowCount());
         QTest::qWait(50);
     }
 
     int orientation(int row) const { return model_.index(row, 0).data(kOrientation).toInt(); }
 
+    int images_ = 3;
     QTemporaryDir folder_;
     SimpleMediaItemsModel model_;
     Undoer undoer_;
@@ -179,21 +184,26 @@ TEST_F(ActionCatalogueKeys, ShiftBackslashShowsTheOriginalAndBack)
     EXPECT_FALSE(preview->showOriginal());
 }
 
-TEST_F(ActionCatalogueKeys, ThePageKeysScrollTheGridAPageAtATime)
+// Many more images than the grid shows at once.
+class ActionCataloguePageKeys : public ActionCatalogueKeys
 {
-    // Many more images than the grid shows at once.
-    for (int i = 0; i < 300; ++i) {
-        auto item = makeItem(QStringLiteral("/pages/"), QStringLiteral("p%1.jpg").arg(i));
-        item->setFilled(true);
-        model_.appendMediaItem(item);
+protected:
+    void SetUp() override
+    {
+        images_ = 150;
+        ActionCatalogueKeys::SetUp();
     }
-    window_.resize(700, 500);
+};
+
+TEST_F(ActionCataloguePageKeys, ThePageKeysScrollTheGridAPageAtATime)
+{
     ThumbnailGroupView* grid = window_.gridView();
     ASSERT_NE(grid, nullptr);
     QScrollBar* bar = grid->verticalScrollBar();
-    const bool scrollable = QTest::qWaitFor([&] { return bar->maximum() > 2 * bar->pageStep(); }, 5000);
-    ASSERT_TRUE(scrollable) << grid->numThumbnails() << " " << bar->maximum() << " " << bar->pageStep() << " "
-                            << grid->viewport()->height();
+    // Larger thumbnails, fewer to a page.
+    for (int step = 0; step < 6; ++step)
+        QTest::keyClick(&window_, Qt::Key_Up, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 2 * bar->pageStep(); }, 5000));
     bar->setValue(0);
 
     QTest::keyClick(&window_, Qt::Key_PageDown);
