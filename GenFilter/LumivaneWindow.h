@@ -786,6 +786,7 @@ public slots:
 private:
     ThumbnailGroupView* activeView() const;
     void scrollActiveView(void (ThumbnailGroupView::*scroll)());
+    void stepPreset(bool forward);
 
     // The context of the geometry tools' connections that reach the window
     // (LumivaneWindowGeometry.cpp). Declared last, it goes first of the

@@ -76,28 +76,30 @@ void LumivaneWindow::onAuditionPresets()
     preview->auditionSetting(QString(), false);
 }
 
-void LumivaneWindow::onPreviousPreset()
+// While auditioning the browser auditions the neighbour of the preset shown
+// last; otherwise its selection moves.
+void LumivaneWindow::stepPreset(bool forward)
 {
     MainWidget* preview = previewArea();
     SettingsWidget* browser = presetBrowser();
     if (!preview || !browser)
         return;
-    if (preview->isAuditioning())
-        browser->auditionPreviousSetting(preview->latestAuditionedSettingId());
-    else
-        browser->selectPreviousSetting();
+    if (preview->isAuditioning()) {
+        const QString shown = preview->latestAuditionedSettingId();
+        forward ? browser->auditionNextSetting(shown) : browser->auditionPreviousSetting(shown);
+    } else {
+        forward ? browser->selectNextSetting() : browser->selectPreviousSetting();
+    }
+}
+
+void LumivaneWindow::onPreviousPreset()
+{
+    stepPreset(false);
 }
 
 void LumivaneWindow::onNextPreset()
 {
-    MainWidget* preview = previewArea();
-    SettingsWidget* browser = presetBrowser();
-    if (!preview || !browser)
-        return;
-    if (preview->isAuditioning())
-        browser->auditionNextSetting(preview->latestAuditionedSettingId());
-    else
-        browser->selectNextSetting();
+    stepPreset(true);
 }
 
 void LumivaneWindow::onToggleLayout()

@@ -17,7 +17,6 @@
 #include "SettingsWidget.h"
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
-#include "TestItems.h"
 #include "ThumbnailGroupView.h"
 #include "Undoer.h"
 #include "WindowPresets.h"
@@ -26,6 +25,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -106,6 +108,10 @@ TEST(ActionCatalogueInTheWindow, EachLaunchRegistersItsRowsWithTheirTextsKeysAnd
         }
         // Escape is the window's own back-out, now under the user's binding.
         EXPECT_EQ(actions->action("backOut"), window.backOutAction());
+        if (mode == IHostAdapter::Standalone)
+            for (QAction* menu : window.menuBar()->actions())
+                if (menu->menu() && (menu->text() == "Edit" || menu->text() == "Window"))
+                    menu->menu()->grab().save(QDir::temp().filePath(menu->text().toLower() + "-menu.png"));
     }
 }
 
@@ -184,6 +190,18 @@ TEST_F(ActionCatalogueKeys, ShiftBackslashShowsTheOriginalAndBack)
     EXPECT_FALSE(preview->showOriginal());
 }
 
+TEST_F(ActionCatalogueKeys, CtrlIStepsTheInfoOverlayThroughItsThreeStates)
+{
+    MainWidget* preview = window_.previewArea();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(preview->hasInfoOverlay());
+    const int first = preview->displayState();
+    for (int press = 1; press <= 3; ++press) {
+        QTest::keyClick(&window_, Qt::Key_I, Qt::ControlModifier);
+        EXPECT_EQ(preview->displayState(), (first + press) % 3) << press;
+    }
+}
+
 // Many more images than the grid shows at once.
 class ActionCataloguePageKeys : public ActionCatalogueKeys
 {
@@ -216,51 +234,53 @@ TEST_F(ActionCataloguePageKeys, ThePageKeysScrollTheGridAPageAtATime)
     EXPECT_EQ(bar->value(), 0);
 }
 
-TEST(ActionCatalogueInTheWindow, PeriodAndCommaStepThroughThePresets)
+// Two presets of the user's beside the images.
+class ActionCataloguePresetKeys : public ActionCatalogueKeys
 {
-    registerEditParameters();
-    prepareForWindows();
-    const QString user = SettingsManager::defaultUserSettingsFolder();
-    ASSERT_TRUE(QDir().mkpath(user));
-    for (const char* name : { "Harbour Dawn", "Harbour Dusk" }) {
-        MediaParams look;
-        look.setValue(fourCharCode("EXva"), 30);
-        look.setSettingInfo(QLatin1String(name), QStringLiteral("Steps"), QString());
-        ASSERT_TRUE(look.saveToFile(user + QStringLiteral("/Steps__") + QLatin1String(name) + QStringLiteral(".r1o"),
-                                    QStringLiteral("Lumivane")));
+protected:
+    void SetUp() override
+    {
+        registerEditParameters();
+        ASSERT_TRUE(QDir().mkpath(SettingsManager::defaultUserSettingsFolder()));
+        for (const QString& file : presetFiles()) {
+            MediaParams look;
+            look.setValue(fourCharCode("EXva"), 30);
+            look.setSettingInfo(QFileInfo(file).completeBaseName().section(QStringLiteral("__"), 1),
+                                QStringLiteral("Steps"), QString());
+            ASSERT_TRUE(look.saveToFile(file, QStringLiteral("Lumivane")));
+        }
+        ActionCatalogueKeys::SetUp();
     }
-    QTemporaryDir folder;
-    ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "xc:#707070", folder.filePath("boat.jpg") }), 0);
-    SimpleMediaItemsModel model;
-    model.appendMediaItem(scannedJpegItem(folder.path(), QStringLiteral("boat.jpg"), QSize(600, 400)));
-    Undoer undoer;
-    LumivaneWindow window{ nullptr, nullptr };
-    attachWindow(window, model, undoer);
-    window.Init();
-    window.resize(1400, 900);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    void TearDown() override
+    {
+        ActionCatalogueKeys::TearDown();
+        for (const QString& file : presetFiles())
+            QFile::remove(file);
+    }
+    static QStringList presetFiles()
+    {
+        const QString user = SettingsManager::defaultUserSettingsFolder();
+        return { user + QStringLiteral("/Steps__Harbour Dawn.r1o"), user + QStringLiteral("/Steps__Harbour Dusk.r1o") };
+    }
+};
 
-    SettingsWidget* browser = window.presetBrowser();
+TEST_F(ActionCataloguePresetKeys, PeriodAndCommaStepThroughThePresets)
+{
+    SettingsWidget* browser = window_.presetBrowser();
     ASSERT_NE(browser, nullptr);
-    SettingsManager* library = window.presets()->settingsLibrary();
+    SettingsManager* library = window_.presets()->settingsLibrary();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !library->isVerifying(); }, 20000));
     SettingsScene* scene = browser->scene();
     ASSERT_TRUE(QTest::qWaitFor([&] { return scene->settingKeys().size() >= 2; }, 10000));
     const QStringList keys = scene->settingKeys();
 
     // Without a choice "." starts at the first preset, then goes on.
-    QTest::keyClick(&window, Qt::Key_Period);
+    QTest::keyClick(&window_, Qt::Key_Period);
     EXPECT_EQ(scene->selectedKey(), keys.at(0));
-    QTest::keyClick(&window, Qt::Key_Period);
+    QTest::keyClick(&window_, Qt::Key_Period);
     EXPECT_EQ(scene->selectedKey(), keys.at(1));
-    QTest::keyClick(&window, Qt::Key_Comma);
+    QTest::keyClick(&window_, Qt::Key_Comma);
     EXPECT_EQ(scene->selectedKey(), keys.at(0));
-
-    for (const char* name : { "Harbour Dawn", "Harbour Dusk" })
-        QFile::remove(user + QStringLiteral("/Steps__") + QLatin1String(name) + QStringLiteral(".r1o"));
 }
 
 } // namespace
