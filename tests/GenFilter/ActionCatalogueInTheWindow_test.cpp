@@ -108,6 +108,8 @@ TEST(ActionCatalogueInTheWindow, EachLaunchRegistersItsRowsWithTheirTextsKeysAnd
         }
         // Escape is the window's own back-out, now under the user's binding.
         EXPECT_EQ(actions->action("backOut"), window.backOutAction());
+        // No new key is shared with another command: Qt would fire neither.
+        EXPECT_EQ(ShortcutManager::instance()->logConflicts(), 0);
         if (mode == IHostAdapter::Standalone)
             for (QAction* menu : window.menuBar()->actions())
                 if (menu->menu() && (menu->text() == "Edit" || menu->text() == "Window"))
