@@ -5,6 +5,8 @@
 #include "FilterWindow.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
+#include "LumivaneWindow.h"
+#include "MainWidget.h"
 #include "MediaItemsModel.h"
 #include "MediaItemsSelectionModel.h"
 #include "PolygonPreviewControl.h"
@@ -88,6 +90,15 @@ std::function<void(Context&)> toggleDock(DockSide side)
     };
 }
 
+// A command of the assembled window; nothing without one.
+std::function<void(Context&)> onWindow(void (LumivaneWindow::*command)())
+{
+    return [command](Context& c) {
+        if (auto* window = qobject_cast<LumivaneWindow*>(c.window))
+            (window->*command)();
+    };
+}
+
 std::function<void(Context&)> openHelp(const char* page, const char* event)
 {
     return [page, event](Context& c) {
@@ -110,6 +121,7 @@ QList<Row> buildRows()
     const QStringList tagging{ kOrganizing, kTagging };
     const QStringList docks{ kNavigating, kDocks };
     const QStringList files{ kOrganizing, kFiles };
+    const QStringList presets{ kNavigating, QT_TRANSLATE_NOOP("FilterWindow", "Presets") };
     const int ctrl = Qt::CTRL;
     const int shift = Qt::SHIFT;
     const int alt = Qt::ALT;
@@ -124,12 +136,33 @@ QList<Row> buildRows()
           organizing, L::NotPlugin, onSelection(&MediaItemsSelectionModel::deselectAllOthers, &PolygonPreviewControl::deselectAllOthers) },
         { "invertSelection", QT_TRANSLATE_NOOP("FilterWindow", "Invert Selection"), { key(ctrl | Qt::Key_U) },
           organizing, L::NotPlugin, onSelection(&MediaItemsSelectionModel::invertSelection, &PolygonPreviewControl::invertSelection) },
+        { "singleRename", QT_TRANSLATE_NOOP("FilterWindow", "Rename..."), {}, tools, L::EveryLaunch,
+          onWindow(&LumivaneWindow::renameCurrentItem) },
+        { "toggleInfoOverlay", QT_TRANSLATE_NOOP("FilterWindow", "Toggle Info Overlay"), { key(ctrl | Qt::Key_I) },
+          organizing, L::EveryLaunch, onWindow(&LumivaneWindow::toggleInfoOverlay),
+          [](const Context& c) { return c.window && c.window->previewArea() && c.window->previewArea()->hasInfoOverlay(); } },
         { "totalReset", QT_TRANSLATE_NOOP("FilterWindow", "Total Reset"), { key(ctrl | alt | Qt::Key_R) }, tools,
           L::EveryLaunch, [](Context& c) { c.window->onTotalReset(); } },
         { "reset", QT_TRANSLATE_NOOP("FilterWindow", "Reset"), { key(ctrl | Qt::Key_R) }, tools, L::EveryLaunch,
           [](Context& c) { c.window->onReset(); } },
         { "resetRenderingOnly", QT_TRANSLATE_NOOP("FilterWindow", "Reset Rendering Only"),
           { key(ctrl | shift | Qt::Key_R) }, tools, L::EveryLaunch, [](Context& c) { c.window->onResetRendering(); } },
+        { "auditionPresets", QT_TRANSLATE_NOOP("FilterWindow", "Audition Presets"), { key(Qt::Key_F6) }, presets,
+          L::EveryLaunch, onWindow(&LumivaneWindow::onAuditionPresets) },
+        { "previousPreset", QT_TRANSLATE_NOOP("FilterWindow", "Previous Preset"), { key(Qt::Key_Comma) }, presets,
+          L::EveryLaunch, onWindow(&LumivaneWindow::onPreviousPreset) },
+        { "nextPreset", QT_TRANSLATE_NOOP("FilterWindow", "Next Preset"), { key(Qt::Key_Period) }, presets,
+          L::EveryLaunch, onWindow(&LumivaneWindow::onNextPreset) },
+        { "toggleLayout", QT_TRANSLATE_NOOP("FilterWindow", "Toggle Layout"), { key(Qt::Key_QuoteDbl) }, navigating,
+          L::EveryLaunch, onWindow(&LumivaneWindow::onToggleLayout) },
+        { "firstPage", QT_TRANSLATE_NOOP("FilterWindow", "First Page"), { key(Qt::Key_Home) }, organizing,
+          L::EveryLaunch, onWindow(&LumivaneWindow::onFirstPage) },
+        { "previousPage", QT_TRANSLATE_NOOP("FilterWindow", "Previous Page"), { key(Qt::Key_PageUp) }, organizing,
+          L::EveryLaunch, onWindow(&LumivaneWindow::onPreviousPage) },
+        { "nextPage", QT_TRANSLATE_NOOP("FilterWindow", "Next Page"), { key(Qt::Key_PageDown) }, organizing,
+          L::EveryLaunch, onWindow(&LumivaneWindow::onNextPage) },
+        { "lastPage", QT_TRANSLATE_NOOP("FilterWindow", "Last Page"), { key(Qt::Key_End) }, organizing,
+          L::EveryLaunch, onWindow(&LumivaneWindow::onLastPage) },
     };
 
     // Flags.
@@ -289,17 +322,33 @@ QList<Row> buildRows()
               else
                   c.window->ZoomGrid();
           } },
+        { "toggleShowOriginal", QT_TRANSLATE_NOOP("FilterWindow", "Toggle Show Original"),
+          { key(shift | Qt::Key_Backslash) }, navigating, L::EveryLaunch,
+          [](Context& c) {
+              if (MainWidget* preview = c.window->previewArea())
+                  preview->toggleShowOriginal();
+          } },
         { "rotateLeft", QT_TRANSLATE_NOOP("FilterWindow", "Rotate Left"), { key(ctrl | Qt::Key_Left) }, creative,
           L::EveryLaunch, [](Context& c) { c.window->onRotateSelectedLeft(); } },
         { "rotateRight", QT_TRANSLATE_NOOP("FilterWindow", "Rotate Right"), { key(ctrl | Qt::Key_Right) }, creative,
           L::EveryLaunch, [](Context& c) { c.window->onRotateSelectedRight(); } },
+        { "flipVertical", QT_TRANSLATE_NOOP("FilterWindow", "Flip Vertical"),
+          { key(ctrl | alt | Qt::Key_Up), key(ctrl | alt | Qt::Key_Down) }, creative, L::EveryLaunch,
+          onWindow(&LumivaneWindow::onFlipSelectedVertical) },
+        { "flipHorizontal", QT_TRANSLATE_NOOP("FilterWindow", "Flip Horizontal"),
+          { key(ctrl | alt | Qt::Key_Left), key(ctrl | alt | Qt::Key_Right) }, creative, L::EveryLaunch,
+          onWindow(&LumivaneWindow::onFlipSelectedHorizontal) },
         { "togglePresetFavorite", QT_TRANSLATE_NOOP("FilterWindow", "Toggle Preset Favorite"),
-          { key(ctrl | Qt::Key_Period) }, { kNavigating, QT_TRANSLATE_NOOP("FilterWindow", "Presets") },
-          L::EveryLaunch,
+          { key(ctrl | Qt::Key_Period) }, presets, L::EveryLaunch,
           [](Context&) {
               if (SettingsManager* library = SettingsManager::instance())
                   library->selectedSettingToggleFavorite();
           } },
+        { "saveCurrentPreset", QT_TRANSLATE_NOOP("FilterWindow", "Save Current Preset..."),
+          { key(ctrl | Qt::Key_S) }, tools, L::EveryLaunch, onWindow(&LumivaneWindow::Save) },
+        // The window's own Escape, made rebindable.
+        { "backOut", QT_TRANSLATE_NOOP("FilterWindow", "Back Out"), { key(Qt::Key_Escape) }, navigating,
+          L::EveryLaunch, {}, {}, [](const Context& c) { return c.window ? c.window->backOutAction() : nullptr; } },
         { "zoomIn", QT_TRANSLATE_NOOP("FilterWindow", "Zoom In"), { key(ctrl | Qt::Key_Equal) }, navigating,
           L::EveryLaunch, [](Context& c) { c.window->ZoomIn(); } },
         { "zoomOut", QT_TRANSLATE_NOOP("FilterWindow", "Zoom Out"), { key(ctrl | Qt::Key_Minus) }, navigating,
@@ -374,8 +423,17 @@ void ActionCatalogue::registerActions(int launchMode)
         const QString identifier = QLatin1String(row.identifier);
         if (!existsIn(row.launches, launchMode) || m_actions.contains(identifier))
             continue;
+        if (row.available && !row.available(m_context))
+            continue;
         const QString text = QCoreApplication::translate("FilterWindow", row.text);
-        QAction* action = shortcuts->addAction(identifier, text, row.keys, new QAction(text, parent()));
+        QAction* given = row.own ? row.own(m_context) : new QAction(text, parent());
+        if (!given) {
+            LogToConsole(QStringLiteral("[Warning] - FilterWindow: the command \"%1\" has no action: its component "
+                                        "is not built")
+                             .arg(identifier));
+            continue;
+        }
+        QAction* action = shortcuts->addAction(identifier, text, row.keys, given);
         if (!action) {
             LogToConsole(QStringLiteral("[Warning] - FilterWindow: the command \"%1\" has no action: its identifier "
                                         "is taken")
@@ -387,9 +445,10 @@ void ActionCatalogue::registerActions(int launchMode)
             category << QCoreApplication::translate("FilterWindow", name.toUtf8().constData());
         shortcuts->setDefaultCategory(identifier, category);
         const std::function<void(Context&)> run = row.run;
-        connect(action, &QAction::triggered, this, [this, run] { run(m_context); });
+        if (run)
+            connect(action, &QAction::triggered, this, [this, run] { run(m_context); });
         // A key reaches only an action some widget carries, menu or not.
-        if (auto* window = qobject_cast<QWidget*>(parent()))
+        if (auto* window = qobject_cast<QWidget*>(parent()); window && !window->actions().contains(action))
             window->addAction(action);
         m_actions.insert(identifier, action);
         m_order << identifier;

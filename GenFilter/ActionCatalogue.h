@@ -53,6 +53,12 @@ public:
         QStringList category;
         Launches launches;
         std::function<void(Context&)> run;
+        // Where the command needs more than the launch: the row exists only
+        // when this answers true at registration.
+        std::function<bool(const Context&)> available = {};
+        // A component's own action to register in place of a new one; the
+        // component connects it. The row is left out when there is none.
+        std::function<QAction*(const Context&)> own = {};
     };
     // Every command, in the order of registration.
     static const QList<Row>& rows();

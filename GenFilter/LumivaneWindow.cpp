@@ -379,10 +379,6 @@ void LumivaneWindow::createActions()
     };
     m_actions = new ActionCatalogue(context, this);
     m_actions->registerActions(launchMode());
-    // Escape, Fit, 1:1 and Grid are the window's own.
-    for (const char* command : { "singleRename", "auditionPresets", "toggleLayout",
-                                 "flipVertical", "flipHorizontal", "saveCurrentPreset" })
-        passOver(QStringLiteral("action ") + QLatin1String(command), QStringLiteral("its component"));
 }
 
 void LumivaneWindow::createMainButtons()

@@ -791,6 +791,31 @@ public:
 private:
     void hideGridOutsideStandalone();
 
+    // The catalogue's commands on the thumbnails, the presets and the
+    // preview (LumivaneWindowCatalogueCommands.cpp). The active view is the
+    // grid over the library page and the filmstrip over the preview page;
+    // on any other page these do nothing.
+public slots:
+    void onFlipSelectedVertical();
+    void onFlipSelectedHorizontal();
+    void onFirstPage();
+    void onPreviousPage();
+    void onNextPage();
+    void onLastPage();
+    void onAuditionPresets();
+    void onPreviousPreset();
+    void onNextPreset();
+    void onToggleLayout();
+    void renameCurrentItem();
+    void toggleInfoOverlay();
+    // Saves the current edit as a user preset, under a name the user gives.
+    void Save();
+
+private:
+    ThumbnailGroupView* activeView() const;
+    void scrollActiveView(void (ThumbnailGroupView::*scroll)());
+    void stepPreset(bool forward);
+
     // The context of the geometry tools' connections that reach the window
     // (LumivaneWindowGeometry.cpp). Declared last, it goes first of the
     // window's members: signals sent while the base classes tear the widget

@@ -1,8 +1,13 @@
 #include "WindowMenus.h"
 
 #include "ActionCatalogue.h"
+#include "BaseGraphicsApplication.h"
+#include "CopyPaster.h"
 #include "IHostAdapter.h"
+#include "LogToConsole.h"
+#include "LumivaneWindow.h"
 #include "ShortcutManager.h"
+#include "WindowConfiguration.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -14,28 +19,59 @@ namespace {
 // A menu entry: a command of the catalogue, "-" a separator, or ">Title" a
 // submenu whose entries follow up to "<".
 const char* const kFile[] = { "export", "quickExport", "copyPhotosFromCard", "-", "quit" };
-const char* const kEdit[] = { "undo",
-                               "redo",
-                               "-",
-                               "reset",
-                               "resetRenderingOnly",
-                               "-",
-                               "selectAll",
-                               "deselectAll",
-                               "deselectAllOthers",
-                               "invertSelection",
-                               "createVirtualCopy",
-                               "-",
-                               "copyAllSettings",
-                               "pasteSettings",
-                               "pasteSettingsFromPrevious",
-                               "-" };
+// A separator stands only between entries of its own table, so a group
+// whose entries are all absent leaves none behind.
+const char* const kEdit[] = { "undo", "redo", "-", "reset", "resetRenderingOnly", "saveCurrentPreset" };
 // Only where there is a library (not in a plug-in run).
-const char* const kEditTransform[] = { "-", QT_TRANSLATE_NOOP("FilterWindow", ">Transform"), "rotateLeft",
-                                       "rotateRight", "<" };
+const char* const kEditLibrary[] = { "-", "selectAll", "deselectAll", "deselectAllOthers", "invertSelection" };
+const char* const kEditFiles[] = { "-", "copyFiles", "cutFiles", "pasteFiles" };
+const char* const kEditPresets[] = { "createVirtualCopy", "auditionPresets", "toggleLayout" };
+const char* const kEditSettings[] = { "-", "copySettings", "copyAllSettings", "pasteSettings",
+                                      "pasteSettingsFromPrevious" };
+const char* const kEditTransform[] = { "-",
+                                       QT_TRANSLATE_NOOP("FilterWindow", ">Transform"),
+                                       "rotateLeft",
+                                       "rotateRight",
+                                       "flipHorizontal",
+                                       "flipVertical",
+                                       "<" };
 // Owned by the automatic adjustments, not the catalogue; in every launch.
 const char* const kEditAuto[] = { "autoEhance", "autoEhanceAll" };
-const char* const kWindow[] = { "toggleLeftDock", "toggleRightDock", "toggleTopDock", "toggleBottomDock" };
+const char* const kWindow[] = { "primaryFullscreen", "dualWindows", "secondaryFullscreen" };
+const char* const kWindowEnd[] = { "-", "fullScreenPreview", "backgroundActivity", "-", "toggleLeftDock",
+                                   "toggleRightDock", "toggleTopDock", "toggleBottomDock" };
+
+// The entries other components own: the window configuration's, the file
+// clipboard's and the application's. None where the component is not built.
+QAction* componentAction(QWidget* window, const QString& name)
+{
+    if (name == QLatin1String("backgroundActivity")) {
+        BaseGraphicsApplication* app = BaseGraphicsApplication::app();
+        return app ? app->backgroundActivityAction() : nullptr;
+    }
+    auto* lumivane = qobject_cast<LumivaneWindow*>(window);
+    if (!lumivane)
+        return nullptr;
+    if (WindowConfiguration* configuration = lumivane->windowConfiguration()) {
+        if (name == QLatin1String("primaryFullscreen"))
+            return configuration->primaryFullScreenAction();
+        if (name == QLatin1String("dualWindows"))
+            return configuration->dualWindowsAction();
+        if (name == QLatin1String("secondaryFullscreen"))
+            return configuration->secondaryFullScreenAction();
+        if (name == QLatin1String("fullScreenPreview"))
+            return configuration->fullScreenPreviewAction();
+    }
+    if (CopyPaster* clipboard = lumivane->copyPaster()) {
+        if (name == QLatin1String("copyFiles"))
+            return clipboard->copyAction();
+        if (name == QLatin1String("cutFiles"))
+            return clipboard->cutAction();
+        if (name == QLatin1String("pasteFiles"))
+            return clipboard->pasteAction();
+    }
+    return nullptr;
+}
 
 QString text(const char* source)
 {
@@ -58,24 +94,37 @@ void tidy(QMenu* menu)
 }
 
 template <size_t N>
-void fill(QMenu* menu, const char* const (&table)[N], ActionCatalogue& catalogue)
+void fill(QMenu* menu, const char* const (&table)[N], ActionCatalogue& catalogue, QWidget* window)
 {
     QMenu* target = menu;
+    bool separate = false;
+    // A separator asked for before a submenu waits for the submenu.
+    bool separateSubmenu = false;
+    auto place = [](QMenu* into, QAction* action, bool& separate) {
+        if (separate && !into->isEmpty())
+            into->addSeparator();
+        separate = false;
+        into->addAction(action);
+    };
     for (const char* entry : table) {
         const QString name = QLatin1String(entry);
         if (name == QLatin1String("-")) {
-            target->addSeparator();
+            separate = true;
         } else if (name.startsWith(QLatin1Char('>'))) {
             target = new QMenu(text(entry).mid(1), menu);
+            separateSubmenu = separate;
+            separate = false;
         } else if (name == QLatin1String("<")) {
             tidy(target);
             if (!target->isEmpty())
-                menu->addMenu(target);
+                place(menu, target->menuAction(), separateSubmenu);
             else
                 delete target;
             target = menu;
         } else if (QAction* action = catalogue.action(name)) {
-            target->addAction(action);
+            place(target, action, separate);
+        } else if (QAction* owned = componentAction(window, name)) {
+            place(target, owned, separate);
         }
     }
     tidy(menu);
@@ -102,15 +151,26 @@ void WindowMenus::build(QMenuBar* bar, ActionCatalogue& catalogue, const Extras&
     bar->setNativeMenuBar(false);
 
     auto* file = new QMenu(window);
-    fill(file, kFile, catalogue);
+    fill(file, kFile, catalogue, window);
     if (QAction* quit = catalogue.action(QStringLiteral("quit")))
         quit->setMenuRole(QAction::QuitRole);
     addMenu(bar, QT_TRANSLATE_NOOP("FilterWindow", "File"), file);
 
     auto* edit = new QMenu(window);
-    fill(edit, kEdit, catalogue);
-    if (launchMode != IHostAdapter::PluginServer)
-        fill(edit, kEditTransform, catalogue);
+    fill(edit, kEdit, catalogue, window);
+    const bool library = launchMode != IHostAdapter::PluginServer;
+    if (library)
+        fill(edit, kEditLibrary, catalogue, window);
+    if (library)
+        fill(edit, kEditFiles, catalogue, window);
+    fill(edit, kEditPresets, catalogue, window);
+    if (library) {
+        fill(edit, kEditSettings, catalogue, window);
+        fill(edit, kEditTransform, catalogue, window);
+        if (!catalogue.action(QStringLiteral("copySettings")))
+            LogToConsole(QStringLiteral("[Warning] - FilterWindow: the menu entry \"Copy Settings...\" is left out: "
+                                        "the selective copy is not built yet"));
+    }
     // Only this window's: another window's would act on its images.
     for (const char* identifier : kEditAuto)
         if (QAction* action = ShortcutManager::instance()->actionForIdentifier(QLatin1String(identifier)))
@@ -122,6 +182,7 @@ void WindowMenus::build(QMenuBar* bar, ActionCatalogue& catalogue, const Extras&
     addMenu(bar, QT_TRANSLATE_NOOP("FilterWindow", "Edit"), edit);
 
     auto* windows = new QMenu(window);
+    fill(windows, kWindow, catalogue, window);
     auto* workspaces = windows->addMenu(text(QT_TRANSLATE_NOOP("FilterWindow", "Workspace")));
     workspaces->setObjectName(QStringLiteral("workspaceSubmenu"));
     if (extras.fillWorkspaces)
@@ -129,8 +190,7 @@ void WindowMenus::build(QMenuBar* bar, ActionCatalogue& catalogue, const Extras&
             workspaces->clear();
             fillWorkspaces(workspaces);
         });
-    windows->addSeparator();
-    fill(windows, kWindow, catalogue);
+    fill(windows, kWindowEnd, catalogue, window);
     addMenu(bar, QT_TRANSLATE_NOOP("FilterWindow", "Window"), windows);
 
     auto* help = new QMenu(window);

@@ -56,6 +56,20 @@ QStringList laidOutButtons(MainButtonBar* bar)
     return names;
 }
 
+// The window configuration's entries around the workspaces, the
+// application's tracker where it has one, and the dock latches of the
+// catalog program.
+QStringList windowMenuFor(int mode)
+{
+    QStringList entries = { "Full Screen", "Show Secondary Display", "Full Screen Secondary Display", "Workspace >",
+                            "-", "Full Screen Preview" };
+    if (BaseGraphicsApplication::app() && BaseGraphicsApplication::app()->backgroundActivityAction())
+        entries << BaseGraphicsApplication::app()->backgroundActivityAction()->text();
+    if (mode == IHostAdapter::Standalone)
+        entries += QStringList{ "-", "Toggle Left Dock", "Toggle Right Dock", "Toggle Top Dock", "Toggle Bottom Dock" };
+    return entries;
+}
+
 struct ModeCase
 {
     int mode;
@@ -71,7 +85,8 @@ struct ModeCase
 
 // The tables of the window's Parts, narrowed to the commands whose
 // components exist.
-const QStringList kEditCommon = { "Undo", "Redo", "-", "Reset", "Reset Rendering Only" };
+const QStringList kEditCommon = { "Undo", "Redo", "-", "Reset", "Reset Rendering Only", "Save Current Preset..." };
+const QStringList kPresetEntries = { "Audition Presets", "Toggle Layout" };
 const QStringList kSelection = { "Select All", "Deselect All", "Deselect All Others", "Invert Selection" };
 const QStringList kPaste = { "Copy All Settings", "Paste Settings", "Paste Settings from Previous" };
 const QString kLongCancel = "Cancels the filter and closes the preview window. All previous work will be lost.";
@@ -85,8 +100,9 @@ const ModeCase kModes[] = {
     { IHostAdapter::Standalone,
       { "File", "Edit", "Window", "Help" },
       { "Export", "Quick Export...", "Copy Photos From Card", "Print...", "-", "Quit" },
-      kEditCommon + QStringList{ "-" } + kSelection + QStringList{ "Create Virtual Copy", "-" } + kPaste
-          + QStringList{ "-", "Transform >" } + kAuto + kPreferences,
+      kEditCommon + QStringList{ "-" } + kSelection
+          + QStringList{ "-", "Copy Files", "Cut Files", "Paste Files", "Create Virtual Copy" } + kPresetEntries
+          + QStringList{ "-" } + kPaste + QStringList{ "-", "Transform >" } + kAuto + kPreferences,
       { "previousButton", "resetButton", "workspaceButton" },
       "Export",
       "Export changes (Ctrl+E)",
@@ -95,8 +111,8 @@ const ModeCase kModes[] = {
     { IHostAdapter::ExternalEditor,
       { "File", "Edit", "Window", "Help" },
       { "Export", "Quick Export...", "-", "Quit" },
-      kEditCommon + QStringList{ "-" } + kSelection + QStringList{ "-" } + kPaste + QStringList{ "-", "Transform >" }
-          + kAuto + kPreferences,
+      kEditCommon + QStringList{ "-" } + kSelection + kPresetEntries + QStringList{ "-" } + kPaste
+          + QStringList{ "-", "Transform >" } + kAuto + kPreferences,
       { "resetButton", "cancelButton", "okButton", "workspaceButton" },
       "Save",
       "Apply the filter with the current setting",
@@ -105,7 +121,7 @@ const ModeCase kModes[] = {
     { IHostAdapter::PluginServer,
       { "Edit", "Window", "Help" },
       {},
-      kEditCommon + kAuto + kPreferences,
+      kEditCommon + kPresetEntries + kAuto + kPreferences,
       { "resetButton", "cancelButton", "okButton", "workspaceButton" },
       "Apply",
       "Applies the filter with the current setting (Enter)",
@@ -124,6 +140,7 @@ TEST(LumivaneWindowLaunchModes, EachLaunchHasItsMenusCommandsAndMainButtons)
         EXPECT_EQ(WindowMenus::menuTitles(window.menuBar()), c.menus);
         EXPECT_EQ(WindowMenus::entries(window.menuBar(), "File"), c.file);
         EXPECT_EQ(WindowMenus::entries(window.menuBar(), "Edit"), c.edit);
+        EXPECT_EQ(WindowMenus::entries(window.menuBar(), "Window"), windowMenuFor(c.mode));
         // Titles carry no mnemonic: Alt with a letter stays the commands'.
         for (QAction* menu : window.menuBar()->actions())
             EXPECT_FALSE(menu->text().contains('&')) << menu->text().toStdString();

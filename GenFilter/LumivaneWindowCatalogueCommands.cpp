@@ -1,0 +1,152 @@
+#include "LumivaneWindow.h"
+
+#include "FilmstripDock.h"
+#include "InfoOverlay.h"
+#include "LogToConsole.h"
+#include "MainWidget.h"
+#include "NotificationManager.h"
+#include "SettingsManager.h"
+#include "SettingsWidget.h"
+#include "ThumbnailControlMaster.h"
+#include "ThumbnailGroupView.h"
+
+#include <QApplication>
+
+ThumbnailGroupView* LumivaneWindow::activeView() const
+{
+    switch (centralPage()) {
+    case GridPage:
+        return gridView();
+    case PreviewPage:
+        return filmstripView();
+    default:
+        return nullptr;
+    }
+}
+
+void LumivaneWindow::onFlipSelectedVertical()
+{
+    if (ThumbnailGroupView* view = activeView())
+        view->onFlipSelectedVertical();
+}
+
+void LumivaneWindow::onFlipSelectedHorizontal()
+{
+    if (ThumbnailGroupView* view = activeView())
+        view->onFlipSelectedHorizontal();
+}
+
+void LumivaneWindow::scrollActiveView(void (ThumbnailGroupView::*scroll)())
+{
+    if (ThumbnailGroupView* view = activeView())
+        (view->*scroll)();
+}
+
+void LumivaneWindow::onFirstPage()
+{
+    scrollActiveView(&ThumbnailGroupView::scrollFirstPage);
+}
+
+void LumivaneWindow::onPreviousPage()
+{
+    scrollActiveView(&ThumbnailGroupView::scrollPreviousPage);
+}
+
+void LumivaneWindow::onNextPage()
+{
+    scrollActiveView(&ThumbnailGroupView::scrollNextPage);
+}
+
+void LumivaneWindow::onLastPage()
+{
+    scrollActiveView(&ThumbnailGroupView::scrollLastPage);
+}
+
+void LumivaneWindow::onAuditionPresets()
+{
+    MainWidget* preview = previewArea();
+    if (!preview)
+        return;
+    if (preview->isAuditioning()) {
+        preview->endAuditioning();
+        return;
+    }
+    if (!preview->isActive())
+        activatePreview();
+    preview->auditionSetting(QString(), false);
+}
+
+// While auditioning the browser auditions the neighbour of the preset shown
+// last; otherwise its selection moves.
+void LumivaneWindow::stepPreset(bool forward)
+{
+    MainWidget* preview = previewArea();
+    SettingsWidget* browser = presetBrowser();
+    if (!preview || !browser)
+        return;
+    if (preview->isAuditioning()) {
+        const QString shown = preview->latestAuditionedSettingId();
+        forward ? browser->auditionNextSetting(shown) : browser->auditionPreviousSetting(shown);
+    } else {
+        forward ? browser->selectNextSetting() : browser->selectPreviousSetting();
+    }
+}
+
+void LumivaneWindow::onPreviousPreset()
+{
+    stepPreset(false);
+}
+
+void LumivaneWindow::onNextPreset()
+{
+    stepPreset(true);
+}
+
+void LumivaneWindow::onToggleLayout()
+{
+    MainWidget* preview = previewArea();
+    if (!preview)
+        return;
+    if (!preview->isActive())
+        activatePreview();
+    preview->togglePreferredLayout();
+}
+
+void LumivaneWindow::renameCurrentItem()
+{
+    ThumbnailGroupView* view = activeView();
+    if (!view)
+        return;
+    ThumbnailControlMaster* master = centralPage() == GridPage ? thumbnailControlMaster()
+                                     : m_filmstripDock        ? m_filmstripDock->controlMaster()
+                                                              : nullptr;
+    if (!master) {
+        passOver(QStringLiteral("rename"), QStringLiteral("the thumbnails' controls"));
+        return;
+    }
+    activateWindow();
+    raise();
+    view->setFocus(Qt::OtherFocusReason);
+    master->renameCurrent();
+}
+
+void LumivaneWindow::toggleInfoOverlay()
+{
+    MainWidget* preview = previewArea();
+    if (!preview)
+        return;
+    preview->rotateDisplayState();
+    if (NotificationManager* notices = notificationManager())
+        notices->showNotification(QStringLiteral("UIAction"), InfoOverlay::displayStateText(preview->displayState()),
+                                  2000);
+}
+
+void LumivaneWindow::Save()
+{
+    SettingsManager* library = SettingsManager::instance();
+    if (!library) {
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: no preset library; the preset is not saved"));
+        return;
+    }
+    library->saveUserPreset(currentParams());
+}
