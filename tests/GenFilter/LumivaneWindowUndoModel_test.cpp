@@ -150,6 +150,8 @@ TEST_F(LumivaneWindowUndoModel, CtrlZAndCtrlYStepTheOpenImageThroughItsEdits)
     EXPECT_TRUE(waitForCondition([&] { return sliderExposure() == 1.0; }, 3000)) << sliderExposure();
     EXPECT_TRUE(waitForCondition([&] { return notices().contains(QStringLiteral("Undo")); }, 3000))
         << notices().join('|').toStdString();
+    if (!qEnvironmentVariableIsEmpty("LV_GRAB_DIR"))
+        window_->grab().save(qEnvironmentVariable("LV_GRAB_DIR") + QStringLiteral("/window-undo-model.png"));
     const int one = settledGrey(0xa0);
     EXPECT_LT(one, brighter);
     EXPECT_GT(one, opened);
@@ -182,4 +184,18 @@ TEST_F(LumivaneWindowUndoModel, EachRecordedStateKeepsTheLayerShownWithIt)
     ASSERT_GE(history.states.size(), 2);
     for (const UndoRedoModel::State& state : history.states)
         EXPECT_EQ(state.externalState, model_.layerToShowForUndoStep());
+}
+
+TEST(LumivaneWindowCatalogUndo, WithTheCatalogUndoTheSettingsLibraryHasItAndNoPerItemUndoExists)
+{
+    QSettings().remove(kDeluxeKey);
+    LumivaneWindow window(nullptr, nullptr);
+    window.Init();
+    ASSERT_NE(window.undoer(), nullptr);
+    EXPECT_EQ(window.undoRedoModel(), nullptr);
+    SettingsManager* library = window.presets()->settingsLibrary();
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->undoer(), window.undoer());
+    EXPECT_EQ(library->undoRedoModel(), nullptr);
+    EXPECT_EQ(library->mediaItemsModel(), window.mediaItemsModel());
 }
