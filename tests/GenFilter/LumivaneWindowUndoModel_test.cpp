@@ -8,12 +8,9 @@
 #include "FilePathString.h"
 #include "FourCharCode.h"
 #include "LumivaneWindow.h"
-#include "MainGraphicsView.h"
-#include "MainScene.h"
 #include "MainView.h"
 #include "MainWidget.h"
 #include "NoticeTexts.h"
-#include "PreviewItem.h"
 #include "SettingsManager.h"
 #include "SimpleMediaItemsModel.h"
 #include "SliderControl.h"
@@ -78,29 +75,9 @@ protected:
     {
         BasicPanel* basic = window_->basicPanel();
         basic->setExpanded(true, false);
-        SliderEditBox* field = exposureSlider()->editBox();
-        QTest::mouseClick(field, Qt::LeftButton);
-        field->selectAll();
-        QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Return);
+        typeIntoField(exposureSlider()->editBox(), text);
     }
-    // The preview's grey in its middle once the render comes near the
-    // expected one; -1 when no picture shows.
-    int settledGrey(int expected)
-    {
-        int grey = -1;
-        waitForCondition(
-            [&] {
-                PreviewItem* shown = window_->previewArea()->mainView()->scene()->previewItem();
-                if (!shown || shown->backgroundFittedPixmap().isNull())
-                    return false;
-                const QImage picture = shown->backgroundFittedPixmap().toImage();
-                grey = qGray(picture.pixel(picture.width() / 2, picture.height() / 2));
-                return std::abs(grey - expected) <= 12;
-            },
-            10000);
-        return grey;
-    }
+    int settledGrey(int expected) { return settledPreviewGrey(*window_, expected); }
     // A key pressed as the user presses it, with the preview focused. The
     // offscreen platform lets a notice take the activation, which a desktop
     // gives back to the window.
