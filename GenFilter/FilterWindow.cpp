@@ -22,6 +22,7 @@
 #include "SidecarUpdater.h"
 #include "SharedSettings.h"
 #include "TipManager.h"
+#include "UndoRedoModel.h"
 #include "Undoer.h"
 
 #include <QApplication>
@@ -193,6 +194,41 @@ void FilterWindow::setUndoer(Undoer* undoer)
         });
 }
 
+void FilterWindow::setUndoRedoModel(UndoRedoModel* model)
+{
+    m_undoRedoModel = model;
+    if (model)
+        m_lifeConnections << connect(model, &QObject::destroyed, this, [this, model] {
+            if (m_undoRedoModel == model)
+                m_undoRedoModel = nullptr;
+        });
+}
+
+void FilterWindow::stepPerItemUndo(bool back)
+{
+    // A hover preview holds the items' own edits aside: nothing to step.
+    if (isPreviewing()) {
+        QApplication::beep();
+        return;
+    }
+    m_undoReplay = true;
+    MediaList items = selectedMediaItems();
+    const MediaItemPtr current = currentMediaItem();
+    if (!items.isEmpty() && current) {
+        items.removeAll(current);
+        items.prepend(current);
+    }
+    const bool moved = back ? m_undoRedoModel->undo(items) : m_undoRedoModel->redo(items);
+    m_undoReplay = false;
+    if (!moved) {
+        QApplication::beep();
+        return;
+    }
+    refreshFromCurrentItem();
+    // The per-item histories carry no step names.
+    showUIActionNotification(back ? tr("Undo") : tr("Redo"), 2000);
+}
+
 void FilterWindow::setNotificationManager(NotificationManager* manager)
 {
     m_notifications = manager;
@@ -320,6 +356,10 @@ void FilterWindow::batchImportFiles(const QStringList& files)
 
 void FilterWindow::Undo()
 {
+    if (!m_undoer && m_undoRedoModel) {
+        stepPerItemUndo(true);
+        return;
+    }
     if (!m_undoer) {
         LogToConsole(QStringLiteral("[Warning] - FilterWindow: undo without the catalog undo"));
         return;
@@ -335,6 +375,10 @@ void FilterWindow::Undo()
 
 void FilterWindow::Redo()
 {
+    if (!m_undoer && m_undoRedoModel) {
+        stepPerItemUndo(false);
+        return;
+    }
     if (!m_undoer) {
         LogToConsole(QStringLiteral("[Warning] - FilterWindow: redo without the catalog undo"));
         return;

@@ -79,6 +79,7 @@ class ThumbnailGroupView;
 class ThumbnailWidget;
 class TipManager;
 class Undoer;
+class UndoRedoModel;
 
 // The main window of every launch with a user interface: the hub between the
 // parameter controls and the edit of the selected images. Control changes
@@ -120,6 +121,11 @@ public:
     bool selectFirstPending() const { return m_selectFirstPending; }
     void setUndoer(Undoer* undoer);
     Undoer* undoer() const { return m_undoer; }
+    // The per-item undo used instead of the catalog-wide one (not owned;
+    // cleared when it goes). Undo and Redo step the selected items with it
+    // while no undoer is set.
+    void setUndoRedoModel(UndoRedoModel* model);
+    UndoRedoModel* undoRedoModel() const { return m_undoRedoModel; }
     void setNotificationManager(NotificationManager* manager);
     void setTipManager(TipManager* tips);
 
@@ -602,6 +608,9 @@ public slots:
 
 protected slots:
     void CopyCurrentParametersToControls(bool force = true);
+    // The current edit back to one default base layer, pushed into every
+    // control.
+    void resetCurrentParametersInControls();
     // The folder tree has the import's folder: its files are selected as
     // their items arrive.
     void onPathPreparedForImport();
@@ -802,6 +811,9 @@ private:
     AutoSelector* m_autoSelector = nullptr;
     QStringList m_pendingAutoSelectPaths;
     Undoer* m_undoer = nullptr;
+    UndoRedoModel* m_undoRedoModel = nullptr;
+    // Undo (back) or Redo with the per-item undo: the current item first.
+    void stepPerItemUndo(bool back);
     NotificationManager* m_notifications = nullptr;
     TipManager* m_tips = nullptr;
     QList<QMetaObject::Connection> m_lifeConnections;

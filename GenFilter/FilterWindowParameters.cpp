@@ -93,6 +93,12 @@ void FilterWindow::registerParameterControl(ParameterControl* control, bool prim
     }
 }
 
+void FilterWindow::resetCurrentParametersInControls()
+{
+    m_currentParams.reset();
+    CopyCurrentParametersToControls(true);
+}
+
 void FilterWindow::CopyCurrentParametersToControls(bool force)
 {
     m_pushing = true;

@@ -135,6 +135,8 @@ void LumivaneWindow::InitControls()
         { "workspaces", &LumivaneWindow::createWorkspaces },
         { "undo", &LumivaneWindow::createUndo },
         { "model", &LumivaneWindow::createModel },
+        { "undo model", &LumivaneWindow::connectUndoRedoModel },
+        { "filter and sort", &LumivaneWindow::connectFilterSortSettings },
         { "collections", &LumivaneWindow::createCollections },
         { "browser views", &LumivaneWindow::createBrowserViews },
         { "histogram renderer", &LumivaneWindow::createHistogramRenderer },
@@ -149,6 +151,7 @@ void LumivaneWindow::InitControls()
         { "parameter controls", &LumivaneWindow::InitParameterControls },
         { "services", &LumivaneWindow::installServices },
         { "preset browser", &LumivaneWindow::createPresetBrowser },
+        { "settings library models", &LumivaneWindow::handSettingsLibraryTheModels },
         { "history", &LumivaneWindow::createHistoryPanel },
         { "menus", &LumivaneWindow::createMenus },
         { "first scan", &LumivaneWindow::followFirstScan },
@@ -273,7 +276,7 @@ void LumivaneWindow::createUndo()
         return;
     // The catalog-wide undo, unless switched off for debugging.
     if (!QSettings().value(QStringLiteral("Debug/DeluxeUndoRedo"), true).toBool()) {
-        passOver(QStringLiteral("UndoRedoModel"), QStringLiteral("the per-item undo model"));
+        createUndoRedoModel();
         return;
     }
     auto* undo = new Undoer(this);

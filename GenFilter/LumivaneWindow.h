@@ -816,6 +816,24 @@ private:
     void scrollActiveView(void (ThumbnailGroupView::*scroll)());
     void stepPreset(bool forward);
 
+    // The per-item undo when the catalog-wide one is switched off, and the
+    // settings library handed the window's model and undo
+    // (LumivaneWindowUndo.cpp).
+private:
+    void createUndoRedoModel();
+    void connectUndoRedoModel();
+    void handSettingsLibraryTheModels();
+
+    // The browser's filter and sort settings: their permissions, presets and
+    // the views that follow a re-sort (LumivaneWindowSort.cpp).
+public slots:
+    // The grid (and the filmstrip where it shows) scrolls to the current
+    // item once the models have re-sorted.
+    void onSortChanged();
+
+private:
+    void connectFilterSortSettings();
+
     // The context of the geometry tools' connections that reach the window
     // (LumivaneWindowGeometry.cpp). Declared last, it goes first of the
     // window's members: signals sent while the base classes tear the widget

@@ -289,6 +289,16 @@ void FilterSortSettings::setThumbnailTaggingAllowed(bool allowed)
     emit thumbnailTaggingAllowedChanged(allowed);
 }
 
+void FilterSortSettings::setControlsEnabled(bool enabled)
+{
+    if (enabled == m_controlsEnabled)
+        return;
+    m_controlsEnabled = enabled;
+    for (ThumbnailControlState* state : { m_editBarState, m_centerGridState, m_filmstripState })
+        if (!state->actions().isEmpty())
+            state->actions().first()->setEnabled(enabled);
+}
+
 ThumbnailControlState* FilterSortSettings::thumbnailControlState(const QString& name) const
 {
     for (ThumbnailControlState* state : { m_editBarState, m_centerGridState, m_filmstripState })

@@ -73,6 +73,10 @@ public:
     void setThumbnailMetadataAllowed(bool allowed);
     bool thumbnailTaggingAllowed() const { return m_thumbnailTaggingAllowed; }
     void setThumbnailTaggingAllowed(bool allowed);
+    // Off where the host owns the images (a plug-in launch): the first
+    // control of each of the three thumbnail surfaces is unavailable.
+    bool controlsEnabled() const { return m_controlsEnabled; }
+    void setControlsEnabled(bool enabled);
 
     QAction* flagAction() const { return m_flagAction; }
     QAction* ratingAction() const { return m_ratingAction; }
@@ -175,6 +179,7 @@ private:
     ThumbnailControlState* m_filmstripState;
     bool m_thumbnailMetadataAllowed = true;
     bool m_thumbnailTaggingAllowed = true;
+    bool m_controlsEnabled = true;
     QAction* m_flagAction;
     QAction* m_ratingAction;
     QAction* m_colorLabelAction;

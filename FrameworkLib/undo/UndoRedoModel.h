@@ -42,6 +42,12 @@ public:
     History history(const MediaItemPtr& item) const { return m_histories.value(item.get()); }
     int historyCount() const { return m_histories.size(); }
 
+    // Starts the history of each listed item that has none with its copy as
+    // it is now. The window calls it for the items it is about to edit: an
+    // edit may reach an item before its first change notice does, and the
+    // copy taken then would already hold it.
+    void track(const MediaList& items) { startHistories(items); }
+
 public slots:
     // One step back (forward) for each listed item that can move; true when
     // at least one moved.

@@ -71,29 +71,11 @@ protected:
     {
         BasicPanel* basic = s_.window.basicPanel();
         basic->setExpanded(true, false);
-        SliderEditBox* field = exposureSlider()->editBox();
-        QTest::mouseClick(field, Qt::LeftButton);
-        field->selectAll();
-        QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Return);
+        typeIntoField(exposureSlider()->editBox(), text);
     }
     // The grey in the middle of the fitted preview once its render settles
     // near the expected one; -1 when no picture shows.
-    int settledGrey(int expected)
-    {
-        int grey = -1;
-        waitForCondition(
-            [&] {
-                PreviewItem* shown = image();
-                if (!shown || shown->backgroundFittedPixmap().isNull())
-                    return false;
-                const QImage picture = shown->backgroundFittedPixmap().toImage();
-                grey = qGray(picture.pixel(picture.width() / 2, picture.height() / 2));
-                return std::abs(grey - expected) <= 12;
-            },
-            10000);
-        return grey;
-    }
+    int settledGrey(int expected) { return settledPreviewGrey(s_.window, expected); }
     QPoint rowCentre(int row) const { return list()->visualRect(model()->index(row, 0)).center(); }
     // Three states, newest first: exposure -1, 2 and 1 (an image opened
     // unedited has no state of its own before its first edit). The list has

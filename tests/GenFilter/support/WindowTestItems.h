@@ -19,6 +19,7 @@
 #include "ThumbnailModel.h"
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -101,4 +102,33 @@ inline void dragOn(QWidget* widget, const QPoint& from, const QPoint& to, int st
         QCoreApplication::sendEvent(widget, &move);
     }
     QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+// The grey in the middle of the window's fitted preview once its render
+// comes within 12 of the expected one; the last grey seen (-1 when no
+// picture shows) after 10 s.
+inline int settledPreviewGrey(FilterWindow& window, int expected)
+{
+    int grey = -1;
+    waitForCondition(
+        [&] {
+            MainWidget* area = window.previewArea();
+            PreviewItem* shown = area && area->mainView() ? area->mainView()->scene()->previewItem() : nullptr;
+            if (!shown || shown->backgroundFittedPixmap().isNull())
+                return false;
+            const QImage picture = shown->backgroundFittedPixmap().toImage();
+            grey = qGray(picture.pixel(picture.width() / 2, picture.height() / 2));
+            return std::abs(grey - expected) <= 12;
+        },
+        10000);
+    return grey;
+}
+
+// A value typed into a field and committed with Return, as a user edits it.
+inline void typeIntoField(QLineEdit* field, const QString& text)
+{
+    QTest::mouseClick(field, Qt::LeftButton);
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
 }
