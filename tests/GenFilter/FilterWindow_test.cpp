@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -634,6 +635,144 @@ TEST(FilterWindowDisplayPreferences, AssemblyFillsTheDisplayPartEveryEditShares)
     EXPECT_FALSE(DisplayParams().outputOnNewLayer());
     EXPECT_FALSE(window.outputOnNewLayer());
     forget();
+}
+
+} // namespace
+
+namespace {
+
+// The mask and overlay display keys, put back to absent around a test.
+struct ForgetMaskDisplay
+{
+    ForgetMaskDisplay() { forget(); }
+    ~ForgetMaskDisplay() { forget(); }
+    static void forget()
+    {
+        SharedSettings settings;
+        for (const char* side : { "mask", "overlay" })
+            for (const char* name : { "Hue", "Greyscale", "IsGreyscale", "Mode", "HueOpacity", "GreyscaleOpacity" })
+                settings.remove(QStringLiteral("FilterDialog/%1%2").arg(QLatin1String(side), QLatin1String(name)));
+        DisplayParams().writeMaskDisplayInPlace(DisplayParams::ColorRangeOverlay());
+        DisplayParams().writeOverlayDisplayInPlace(DisplayParams::ColorRangeOverlay());
+    }
+};
+
+// Stored values outside their ranges read as the defaults: mode 0..4, the
+// fractions 0..1; an absent key gives hue 0, grey 1, opacity 0.3 and 1.
+TEST(FilterWindowDisplayPreferences, MaskAndOverlayOptionsReadBackInTheirRanges)
+{
+    const ForgetMaskDisplay forget;
+    EXPECT_FLOAT_EQ(FilterWindow::maskHuePreference(), 0.0f);
+    EXPECT_FLOAT_EQ(FilterWindow::overlayGreyscalePreference(), 1.0f);
+    EXPECT_FALSE(FilterWindow::overlayIsGreyscalePreference());
+    EXPECT_FLOAT_EQ(FilterWindow::maskHueOpacityPreference(), 0.3f);
+    EXPECT_FLOAT_EQ(FilterWindow::overlayGreyscaleOpacityPreference(), 1.0f);
+    const struct {
+        const char* key;
+        QVariant stored;
+        std::function<QVariant()> read;
+        QVariant expected;
+    } cases[] = {
+        { "maskMode", 7, [] { return FilterWindow::maskModePreference(); }, 0 },
+        { "maskMode", -1, [] { return FilterWindow::maskModePreference(); }, 0 },
+        { "maskMode", 4, [] { return FilterWindow::maskModePreference(); }, 4 },
+        { "maskHueOpacity", 1.5, [] { return FilterWindow::maskHueOpacityPreference(); }, 0.3f },
+        { "maskGreyscale", -0.2, [] { return FilterWindow::maskGreyscalePreference(); }, 1.0f },
+        { "overlayHue", 1.0, [] { return FilterWindow::overlayHuePreference(); }, 1.0f },
+        { "overlayMode", 9, [] { return FilterWindow::overlayModePreference(); }, 0 },
+        { "overlayHueOpacity", "half", [] { return FilterWindow::overlayHueOpacityPreference(); }, 0.3f },
+        { "maskIsGreyscale", true, [] { return FilterWindow::maskIsGreyscalePreference(); }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.stored.toString().toStdString());
+        SharedSettings().setValue(QStringLiteral("FilterDialog/") + QLatin1String(c.key), c.stored);
+        EXPECT_EQ(c.read(), c.expected);
+        ForgetMaskDisplay::forget();
+    }
+}
+
+// Each of the twelve setters stores its key and writes its field of the
+// global display part, the one every edit shares; a fraction outside 0..1
+// or a mode outside 0..4 changes neither.
+TEST(FilterWindowDisplayPreferences, TheTwelveSettersStoreAndWriteTheSharedDisplay)
+{
+    const ForgetMaskDisplay forget;
+    AssembledFilterWindow window;
+    using Overlay = DisplayParams::ColorRangeOverlay;
+    const struct {
+        const char* key;
+        std::function<void(FilterWindow&)> set;
+        QVariant stored;
+        bool overlaySide;
+        std::function<QVariant(const Overlay&)> field;
+    } cases[] = {
+        { "maskHue", [](FilterWindow& w) { w.setMaskHue(1.0f); }, 1.0f, false, [](const Overlay& o) { return o.hue; } },
+        { "maskGreyscale", [](FilterWindow& w) { w.setMaskGreyscale(0.25f); }, 0.25f, false,
+          [](const Overlay& o) { return o.greyLevel; } },
+        { "maskIsGreyscale", [](FilterWindow& w) { w.setMaskIsGreyscale(true); }, true, false,
+          [](const Overlay& o) { return o.greySwitch; } },
+        { "maskMode", [](FilterWindow& w) { w.setMaskMode(3); }, 3, false, [](const Overlay& o) { return o.mode; } },
+        { "maskHueOpacity", [](FilterWindow& w) { w.setMaskHueOpacity(0.0f); }, 0.0f, false,
+          [](const Overlay& o) { return o.colorOpacity; } },
+        { "maskGreyscaleOpacity", [](FilterWindow& w) { w.setMaskGreyscaleOpacity(0.5f); }, 0.5f, false,
+          [](const Overlay& o) { return o.greyOpacity; } },
+        { "overlayHue", [](FilterWindow& w) { w.setOverlayHue(0.75f); }, 0.75f, true,
+          [](const Overlay& o) { return o.hue; } },
+        { "overlayGreyscale", [](FilterWindow& w) { w.setOverlayGreyscale(0.0f); }, 0.0f, true,
+          [](const Overlay& o) { return o.greyLevel; } },
+        { "overlayIsGreyscale", [](FilterWindow& w) { w.setOverlayIsGreyscale(true); }, true, true,
+          [](const Overlay& o) { return o.greySwitch; } },
+        { "overlayMode", [](FilterWindow& w) { w.setOverlayMode(1); }, 1, true, [](const Overlay& o) { return o.mode; } },
+        { "overlayHueOpacity", [](FilterWindow& w) { w.setOverlayHueOpacity(0.6f); }, 0.6f, true,
+          [](const Overlay& o) { return o.colorOpacity; } },
+        { "overlayGreyscaleOpacity", [](FilterWindow& w) { w.setOverlayGreyscaleOpacity(0.2f); }, 0.2f, true,
+          [](const Overlay& o) { return o.greyOpacity; } },
+    };
+    QSignalSpy repainted(&window, &FilterWindow::maskDisplayChanged);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        c.set(window);
+        EXPECT_EQ(SharedSettings().value(QStringLiteral("FilterDialog/") + QLatin1String(c.key)).toString(),
+                  c.stored.toString());
+        const DisplayParams anEdit;
+        for (const DisplayParams* display : { &window.displayParams(), &anEdit }) {
+            const Overlay shown = c.overlaySide ? display->overlayDisplay() : display->maskDisplay();
+            EXPECT_EQ(c.field(shown).toString(), c.stored.toString());
+        }
+    }
+    EXPECT_EQ(repainted.count(), 12);
+
+    // Refused: nothing stored, the field and the previews as they were.
+    const struct {
+        const char* key;
+        std::function<void(FilterWindow&)> set;
+    } refused[] = {
+        { "maskHue", [](FilterWindow& w) { w.setMaskHue(1.5f); } },
+        { "maskHue", [](FilterWindow& w) { w.setMaskHue(-0.1f); } },
+        { "overlayHueOpacity", [](FilterWindow& w) { w.setOverlayHueOpacity(std::nanf("")); } },
+        { "maskMode", [](FilterWindow& w) { w.setMaskMode(9); } },
+        { "overlayMode", [](FilterWindow& w) { w.setOverlayMode(-1); } },
+    };
+    const Overlay maskBefore = DisplayParams().maskDisplay();
+    const Overlay overlayBefore = DisplayParams().overlayDisplay();
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.key);
+        const QVariant before = SharedSettings().value(QStringLiteral("FilterDialog/") + QLatin1String(c.key));
+        c.set(window);
+        EXPECT_EQ(SharedSettings().value(QStringLiteral("FilterDialog/") + QLatin1String(c.key)), before);
+    }
+    EXPECT_EQ(DisplayParams().maskDisplay(), maskBefore);
+    EXPECT_EQ(DisplayParams().overlayDisplay(), overlayBefore);
+    EXPECT_EQ(repainted.count(), 12);
+
+    // A new window starts from what was stored.
+    ForgetMaskDisplay::forget();
+    SharedSettings().setValue(QStringLiteral("FilterDialog/maskHue"), 0.4);
+    SharedSettings().setValue(QStringLiteral("FilterDialog/overlayMode"), 2);
+    AssembledFilterWindow next;
+    EXPECT_FLOAT_EQ(next.displayParams().maskDisplay().hue, 0.4f);
+    EXPECT_EQ(next.displayParams().overlayDisplay().mode, 2);
+    EXPECT_FLOAT_EQ(next.displayParams().overlayDisplay().colorOpacity, 0.3f);
 }
 
 } // namespace
