@@ -486,8 +486,9 @@ TEST_F(StartedSessionWithDebugBanners, TheDebugBannersCarryTheDebugMenusSubmenus
         ASSERT_NE(carried, nullptr);
         EXPECT_EQ(carried->title(), QLatin1String(c.submenu));
         EXPECT_EQ(carried->parent(), debug);
+        banner->resize(banner->sizeHint().expandedTo(QSize(900, 30)));
+        banner->grab().save(QStringLiteral("/tmp/%1.png").arg(QLatin1String(c.banner)));
     }
-    window->bannerWidget()->grab().save(QStringLiteral("/tmp/debug-banners.png"));
     QAction* reload = ShortcutManager::instance()->actionForIdentifier(QStringLiteral("reloadStyle"));
     ASSERT_NE(reload, nullptr);
     EXPECT_EQ(reload->text(), QStringLiteral("Reload Style"));
