@@ -699,47 +699,52 @@ TEST(FilterWindowDisplayPreferences, TheTwelveSettersStoreAndWriteTheSharedDispl
     const ForgetMaskDisplay forget;
     AssembledFilterWindow window;
     using Overlay = DisplayParams::ColorRangeOverlay;
+    // Each option, with the value given to the mask's and to the overlay's.
     const struct {
-        const char* key;
-        std::function<void(FilterWindow&)> set;
-        QVariant stored;
-        bool overlaySide;
+        const char* name;
+        std::function<void(FilterWindow&, bool overlay, const QVariant& value)> set;
+        QVariant mask, overlay;
         std::function<QVariant(const Overlay&)> field;
     } cases[] = {
-        { "maskHue", [](FilterWindow& w) { w.setMaskHue(1.0f); }, 1.0f, false, [](const Overlay& o) { return o.hue; } },
-        { "maskGreyscale", [](FilterWindow& w) { w.setMaskGreyscale(0.25f); }, 0.25f, false,
-          [](const Overlay& o) { return o.greyLevel; } },
-        { "maskIsGreyscale", [](FilterWindow& w) { w.setMaskIsGreyscale(true); }, true, false,
-          [](const Overlay& o) { return o.greySwitch; } },
-        { "maskMode", [](FilterWindow& w) { w.setMaskMode(3); }, 3, false, [](const Overlay& o) { return o.mode; } },
-        { "maskHueOpacity", [](FilterWindow& w) { w.setMaskHueOpacity(0.0f); }, 0.0f, false,
-          [](const Overlay& o) { return o.colorOpacity; } },
-        { "maskGreyscaleOpacity", [](FilterWindow& w) { w.setMaskGreyscaleOpacity(0.5f); }, 0.5f, false,
-          [](const Overlay& o) { return o.greyOpacity; } },
-        { "overlayHue", [](FilterWindow& w) { w.setOverlayHue(0.75f); }, 0.75f, true,
-          [](const Overlay& o) { return o.hue; } },
-        { "overlayGreyscale", [](FilterWindow& w) { w.setOverlayGreyscale(0.0f); }, 0.0f, true,
-          [](const Overlay& o) { return o.greyLevel; } },
-        { "overlayIsGreyscale", [](FilterWindow& w) { w.setOverlayIsGreyscale(true); }, true, true,
-          [](const Overlay& o) { return o.greySwitch; } },
-        { "overlayMode", [](FilterWindow& w) { w.setOverlayMode(1); }, 1, true, [](const Overlay& o) { return o.mode; } },
-        { "overlayHueOpacity", [](FilterWindow& w) { w.setOverlayHueOpacity(0.6f); }, 0.6f, true,
-          [](const Overlay& o) { return o.colorOpacity; } },
-        { "overlayGreyscaleOpacity", [](FilterWindow& w) { w.setOverlayGreyscaleOpacity(0.2f); }, 0.2f, true,
-          [](const Overlay& o) { return o.greyOpacity; } },
+        { "Hue", [](FilterWindow& w, bool o, const QVariant& v) { o ? w.setOverlayHue(v.toFloat()) : w.setMaskHue(v.toFloat()); },
+          1.0f, 0.75f, [](const Overlay& o) { return o.hue; } },
+        { "Greyscale",
+          [](FilterWindow& w, bool o, const QVariant& v) {
+              o ? w.setOverlayGreyscale(v.toFloat()) : w.setMaskGreyscale(v.toFloat());
+          },
+          0.25f, 0.0f, [](const Overlay& o) { return o.greyLevel; } },
+        { "IsGreyscale",
+          [](FilterWindow& w, bool o, const QVariant& v) {
+              o ? w.setOverlayIsGreyscale(v.toBool()) : w.setMaskIsGreyscale(v.toBool());
+          },
+          true, true, [](const Overlay& o) { return o.greySwitch; } },
+        { "Mode", [](FilterWindow& w, bool o, const QVariant& v) { o ? w.setOverlayMode(v.toInt()) : w.setMaskMode(v.toInt()); },
+          3, 1, [](const Overlay& o) { return o.mode; } },
+        { "HueOpacity",
+          [](FilterWindow& w, bool o, const QVariant& v) {
+              o ? w.setOverlayHueOpacity(v.toFloat()) : w.setMaskHueOpacity(v.toFloat());
+          },
+          0.0f, 0.6f, [](const Overlay& o) { return o.colorOpacity; } },
+        { "GreyscaleOpacity",
+          [](FilterWindow& w, bool o, const QVariant& v) {
+              o ? w.setOverlayGreyscaleOpacity(v.toFloat()) : w.setMaskGreyscaleOpacity(v.toFloat());
+          },
+          0.5f, 0.2f, [](const Overlay& o) { return o.greyOpacity; } },
     };
     QSignalSpy repainted(&window, &FilterWindow::maskDisplayChanged);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
-        c.set(window);
-        EXPECT_EQ(SharedSettings().value(QStringLiteral("FilterDialog/") + QLatin1String(c.key)).toString(),
-                  c.stored.toString());
-        const DisplayParams anEdit;
-        for (const DisplayParams* display : { &window.displayParams(), &anEdit }) {
-            const Overlay shown = c.overlaySide ? display->overlayDisplay() : display->maskDisplay();
-            EXPECT_EQ(c.field(shown).toString(), c.stored.toString());
+    for (const bool overlaySide : { false, true })
+        for (const auto& c : cases) {
+            const QString key = QLatin1String(overlaySide ? "overlay" : "mask") + QLatin1String(c.name);
+            SCOPED_TRACE(key.toStdString());
+            const QVariant value = overlaySide ? c.overlay : c.mask;
+            c.set(window, overlaySide, value);
+            EXPECT_EQ(SharedSettings().value(QStringLiteral("FilterDialog/") + key).toString(), value.toString());
+            const DisplayParams anEdit;
+            for (const DisplayParams* display : { &window.displayParams(), &anEdit }) {
+                const Overlay shown = overlaySide ? display->overlayDisplay() : display->maskDisplay();
+                EXPECT_EQ(c.field(shown).toString(), value.toString());
+            }
         }
-    }
     EXPECT_EQ(repainted.count(), 12);
 
     // Refused: nothing stored, the field and the previews as they were.
