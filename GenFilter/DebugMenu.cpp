@@ -23,6 +23,7 @@
 #include "GPUBanner.h"
 #include "GPUManager.h"
 #include "PerformanceBanner.h"
+#include "ShortcutManager.h"
 #include "FilterWindow.h"
 #include "FolderImageComparison.h"
 #include "LogToConsole.h"
@@ -91,7 +92,12 @@ DebugMenu::DebugMenu(QMenuBar* bar, FilterWindow* window) : QObject(window), m_w
     }
 
     QMenu* sandbox = m_menu->addMenu(QStringLiteral("Developer Sandbox"));
-    addCommand(sandbox, QStringLiteral("Reload Style"), [] {
+    // Bindable (no default key, no category) for a style author at work.
+    QAction* reloadStyle = sandbox->addAction(QStringLiteral("Reload Style"));
+    if (!ShortcutManager::instance()->addAction(QStringLiteral("reloadStyle"), reloadStyle->text(), QKeySequence(),
+                                                reloadStyle))
+        LogToConsole(QStringLiteral("[Warning] - DebugMenu: reloadStyle is taken; Reload Style has no shortcut"));
+    connect(reloadStyle, &QAction::triggered, this, [] {
         if (StyleManager* styles = StyleManager::instance())
             styles->reloadStyle();
     });
@@ -426,7 +432,7 @@ void DebugMenu::showBanner(const QString& name, bool on)
     Banner* banner = banners->banner(name);
     if (!banner && on) {
         if (name == QLatin1String("gpuBanner"))
-            banner = new GPUBanner(m_window->gpuManager());
+            banner = new GPUBanner(m_window->gpuManager(), m_rendering);
         else
             banner = new PerformanceBanner(m_window->isStandaloneLaunch(), m_actions);
         banners->addBanner(banner);

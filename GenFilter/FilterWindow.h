@@ -40,6 +40,7 @@ class BannerWidget;
 class GPUManager;
 class VolumeManager;
 class PerformanceReporter;
+class MaskDisplaySettings;
 class QTextEdit;
 class CollectionManager;
 class DiskArrivalHelper;
@@ -276,6 +277,35 @@ public:
     static float clipWhiteThresholdPreference();
     // The edit history's length per image, 0 (no limit) to 1000.
     static int historyMaxLinesPreference();
+    // The mask (brush panel) and overlay (colour editor) display options:
+    // hue and grey level 0..1 (defaults 0 and 1), greyscale off, mode 0..4
+    // (0), hue opacity 0.3 and grey opacity 1, each 0..1.
+    static float maskHuePreference();
+    static float maskGreyscalePreference();
+    static bool maskIsGreyscalePreference();
+    static int maskModePreference();
+    static float maskHueOpacityPreference();
+    static float maskGreyscaleOpacityPreference();
+    static float overlayHuePreference();
+    static float overlayGreyscalePreference();
+    static bool overlayIsGreyscalePreference();
+    static int overlayModePreference();
+    static float overlayHueOpacityPreference();
+    static float overlayGreyscaleOpacityPreference();
+    // Store the option, write it into the global display part and repaint
+    // the previews; a value out of its range changes nothing.
+    void setMaskHue(float hue);
+    void setMaskGreyscale(float level);
+    void setMaskIsGreyscale(bool greyscale);
+    void setMaskMode(int mode);
+    void setMaskHueOpacity(float opacity);
+    void setMaskGreyscaleOpacity(float opacity);
+    void setOverlayHue(float hue);
+    void setOverlayGreyscale(float level);
+    void setOverlayIsGreyscale(bool greyscale);
+    void setOverlayMode(int mode);
+    void setOverlayHueOpacity(float opacity);
+    void setOverlayGreyscaleOpacity(float opacity);
     // The histogram's thresholds: stored and announced unless the change is
     // under 0.005.
     float clipBlackThreshold() const override { return clipBlackThresholdPreference(); }
@@ -638,6 +668,8 @@ signals:
     // A clipping threshold was stored (0..255 scale).
     void clipBlackThresholdChanged(float threshold);
     void clipWhiteThresholdChanged(float threshold);
+    // A mask or overlay display option changed through the window's setters.
+    void maskDisplayChanged();
 
 protected:
     // The collections of the catalog program; none in the base window.
@@ -877,6 +909,9 @@ private:
     // The display preferences into the global part of m_displayParams.
     void fillDisplayParams();
     void writeClipThresholdsToDisplay();
+    // After a mask or overlay option was stored: the previews show it.
+    void repaintMaskDisplay();
+    void storeMaskFraction(bool overlay, void (MaskDisplaySettings::*setter)(float) const, float value);
     // The Grid action of the zoom bar; none in a plug-in launch.
     QAction* zoomBarGridAction() const;
     SavedZoom m_savedZoom;

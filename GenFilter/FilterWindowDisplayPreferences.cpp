@@ -9,6 +9,7 @@
 #include "MainScene.h"
 #include "MainView.h"
 #include "MainWidget.h"
+#include "MaskDisplaySettings.h"
 #include "MediaItemsModel.h"
 #include "SharedSettings.h"
 
@@ -105,10 +106,10 @@ void FilterWindow::writeClipThresholdsToDisplay()
 void FilterWindow::fillDisplayParams()
 {
     // Grain stays with its own screen-only switch (the grain panel's): in
-    // this shared part it would reach exports too. The mask and overlay
-    // colours are read where a mask is drawn.
+    // this shared part it would reach exports too.
     m_displayParams.writeOutputOnNewLayerInPlace(outputOnNewLayerPreference());
     writeClipThresholdsToDisplay();
+    MaskDisplaySettings::loadIntoDisplay();
 }
 
 bool FilterWindow::setClipOverlays(bool black, bool white)
@@ -142,4 +143,89 @@ int FilterWindow::historyMaxLinesPreference()
     bool ok = false;
     const int lines = SharedSettings().value(filterDialogKey(QStringLiteral("HistoryMaxLines")), 0).toInt(&ok);
     return ok ? qBound(0, lines, 1000) : 0;
+}
+
+// The mask and overlay options live with their tools' settings; the window
+// reads and writes them through the same object, so the store, the global
+// display part and the tools never disagree.
+float FilterWindow::maskHuePreference() { return MaskDisplaySettings(false).hue(); }
+float FilterWindow::maskGreyscalePreference() { return MaskDisplaySettings(false).greyLevel(); }
+bool FilterWindow::maskIsGreyscalePreference() { return MaskDisplaySettings(false).isGreyscale(); }
+int FilterWindow::maskModePreference() { return MaskDisplaySettings(false).mode(); }
+float FilterWindow::maskHueOpacityPreference() { return MaskDisplaySettings(false).hueOpacity(); }
+float FilterWindow::maskGreyscaleOpacityPreference() { return MaskDisplaySettings(false).greyscaleOpacity(); }
+float FilterWindow::overlayHuePreference() { return MaskDisplaySettings(true).hue(); }
+float FilterWindow::overlayGreyscalePreference() { return MaskDisplaySettings(true).greyLevel(); }
+bool FilterWindow::overlayIsGreyscalePreference() { return MaskDisplaySettings(true).isGreyscale(); }
+int FilterWindow::overlayModePreference() { return MaskDisplaySettings(true).mode(); }
+float FilterWindow::overlayHueOpacityPreference() { return MaskDisplaySettings(true).hueOpacity(); }
+float FilterWindow::overlayGreyscaleOpacityPreference() { return MaskDisplaySettings(true).greyscaleOpacity(); }
+
+namespace {
+
+// The fractions' setters refuse what the settings would read back as the
+// fallback: nothing stored, nothing repainted.
+bool isFraction(float value)
+{
+    return std::isfinite(value) && value >= 0.0f && value <= 1.0f;
+}
+
+// A mode the renders do not know would be stored only to read back as 0.
+bool isMaskMode(int mode)
+{
+    return mode >= 0 && mode <= 4;
+}
+
+} // namespace
+
+void FilterWindow::repaintMaskDisplay()
+{
+    if (m_mainWidget)
+        m_mainWidget->refreshViews();
+    emit maskDisplayChanged();
+}
+
+void FilterWindow::storeMaskFraction(bool overlay, void (MaskDisplaySettings::*setter)(float) const, float value)
+{
+    if (!isFraction(value))
+        return;
+    (MaskDisplaySettings(overlay).*setter)(value);
+    repaintMaskDisplay();
+}
+
+void FilterWindow::setMaskHue(float value) { storeMaskFraction(false, &MaskDisplaySettings::setHue, value); }
+void FilterWindow::setMaskGreyscale(float value) { storeMaskFraction(false, &MaskDisplaySettings::setGreyLevel, value); }
+void FilterWindow::setMaskHueOpacity(float value) { storeMaskFraction(false, &MaskDisplaySettings::setHueOpacity, value); }
+void FilterWindow::setMaskGreyscaleOpacity(float value) { storeMaskFraction(false, &MaskDisplaySettings::setGreyscaleOpacity, value); }
+void FilterWindow::setOverlayHue(float value) { storeMaskFraction(true, &MaskDisplaySettings::setHue, value); }
+void FilterWindow::setOverlayGreyscale(float value) { storeMaskFraction(true, &MaskDisplaySettings::setGreyLevel, value); }
+void FilterWindow::setOverlayHueOpacity(float value) { storeMaskFraction(true, &MaskDisplaySettings::setHueOpacity, value); }
+void FilterWindow::setOverlayGreyscaleOpacity(float value) { storeMaskFraction(true, &MaskDisplaySettings::setGreyscaleOpacity, value); }
+
+void FilterWindow::setMaskIsGreyscale(bool greyscale)
+{
+    MaskDisplaySettings(false).setGreyscale(greyscale);
+    repaintMaskDisplay();
+}
+
+void FilterWindow::setOverlayIsGreyscale(bool greyscale)
+{
+    MaskDisplaySettings(true).setGreyscale(greyscale);
+    repaintMaskDisplay();
+}
+
+void FilterWindow::setMaskMode(int mode)
+{
+    if (!isMaskMode(mode))
+        return;
+    MaskDisplaySettings(false).setMode(mode);
+    repaintMaskDisplay();
+}
+
+void FilterWindow::setOverlayMode(int mode)
+{
+    if (!isMaskMode(mode))
+        return;
+    MaskDisplaySettings(true).setMode(mode);
+    repaintMaskDisplay();
 }

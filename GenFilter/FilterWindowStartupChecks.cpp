@@ -67,8 +67,15 @@ void FilterWindow::CheckStartupItems()
             analytics->setCustomProperty(1, host->launcherName());
         } else {
             analytics->setCustomProperty(1, modeText);
-            if (mode == IHostAdapter::PluginServer)
-                passOver(QStringLiteral("Plugin/HostVersion event"), QStringLiteral("the host's version"));
+            if (mode == IHostAdapter::PluginServer) {
+                const QString version = host ? host->hostVersion() : QString();
+                // An empty version says nothing about the host: not sent.
+                if (!version.isEmpty())
+                    analytics->trackEventText(QStringLiteral("Plugin"), QStringLiteral("HostVersion"), version);
+                else
+                    LogToConsole(QStringLiteral("[Warning] - FilterWindow: the plug-in host did not tell its "
+                                                "version; no Plugin/HostVersion event"));
+            }
         }
     }
     reportGpuUsage();

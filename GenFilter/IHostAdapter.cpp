@@ -19,6 +19,11 @@ QString IHostAdapter::launcherName()
     return QString();
 }
 
+QString IHostAdapter::hostVersion()
+{
+    return QString();
+}
+
 bool IHostAdapter::launchedFromKnownLauncher(const QString&)
 {
     return false;

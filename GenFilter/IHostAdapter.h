@@ -44,6 +44,9 @@ public:
     virtual QString hostApplicationName() = 0;
     virtual QString launcherPath();
     virtual QString launcherName();
+    // The version text of the host application that runs the plug-in; empty
+    // when the launch has no such host or the host did not tell it.
+    virtual QString hostVersion();
     virtual bool launchedFromKnownLauncher(const QString& name);
     virtual bool hasParameterBlock() = 0;
     virtual bool inSmartLayer() = 0;

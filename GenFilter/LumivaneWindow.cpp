@@ -259,9 +259,9 @@ void LumivaneWindow::createBanners()
     QSettings debug;
     debug.beginGroup(QStringLiteral("Debug"));
     if (debug.value(QStringLiteral("GPUBanner"), false).toBool())
-        banners->addBanner(new GPUBanner(gpuManager()));
+        banners->addBanner(new GPUBanner(gpuManager(), debugSubmenu(true)));
     if (debug.value(QStringLiteral("PerformanceBanner"), false).toBool())
-        banners->addBanner(new PerformanceBanner(launchMode() == IHostAdapter::Standalone, nullptr));
+        banners->addBanner(new PerformanceBanner(launchMode() == IHostAdapter::Standalone, debugSubmenu(false)));
     // The introduction's pages, once for the process.
     static const bool registered = [] {
         WhatsNewDialog::registerPanes();

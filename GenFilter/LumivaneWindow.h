@@ -629,6 +629,9 @@ private:
 public:
     void TogglePreCacheSpeculation() override;
     QMainWindow* ShowDockDebug() override;
+    // The Debug menu's "Rendering" or "Actions" submenu, for the debug
+    // banners; null when the menu is not shown in this run.
+    QMenu* debugSubmenu(bool rendering) const;
 
 protected:
     bool builtAtAssembly(const QString& step) const override;

@@ -3,6 +3,7 @@
 
 #include "CenterGrid.h"
 #include "ControlPanel.h"
+#include "DebugMenu.h"
 #include "DockMaster.h"
 #include "FilmstripDock.h"
 #include "FilterSortBar.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QMainWindow>
 #include <QToolButton>
 
@@ -109,4 +111,14 @@ QMainWindow* LumivaneWindow::ShowDockDebug()
     panels->deployPanels();
     window->show();
     return window;
+}
+
+QMenu* LumivaneWindow::debugSubmenu(bool rendering) const
+{
+    // The menu bar is built before the banners; the Debug menu is there
+    // when this run shows it.
+    const DebugMenu* debug = findChild<DebugMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!debug)
+        return nullptr;
+    return rendering ? debug->renderingMenu() : debug->actionsMenu();
 }

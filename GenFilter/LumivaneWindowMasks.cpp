@@ -99,6 +99,8 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
 
     if (MaskTools* options = control->maskDisplayOptions())
         connect(options, &MaskTools::optionsChanged, this, &LumivaneWindow::followMaskDisplay);
+    // The same for the window's own setters of the mask and overlay colours.
+    connect(this, &FilterWindow::maskDisplayChanged, this, &LumivaneWindow::followMaskDisplay);
 
     const QStringList toolbarCategories { tr("Navigating"), tr("Toolbar") };
     m_brushPanelAction = registerWindowShortcut(this, QStringLiteral("brushPanel"), tr("Brush"),

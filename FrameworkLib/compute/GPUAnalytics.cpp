@@ -80,6 +80,7 @@ void GPUAnalytics::reportGPU(QObject* manager, bool force)
     if (!analytics || (!force && analytics->isOptedOut()))
         return;
     static GPUAnalytics instance(manager);
+    instance.manager_ = manager;
     liveInstance() = &instance;
     if (force || !instance.isCompleted())
         instance.report();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 // Sends the GPU detection record the GPU manager stored to the usage
 // analytics once, as one text event, and remembers across runs that it did.
@@ -29,6 +30,8 @@ private:
     void saveSettings();
     static GPUAnalytics*& liveInstance();
 
-    QObject* manager_;
+    // The manager of the latest call: a window closed and another opened in
+    // the same run must not leave it pointing at the first one's.
+    QPointer<QObject> manager_;
     bool completed_ = false;
 };

@@ -7,6 +7,7 @@
 #include <QIODevice>
 
 #include <atomic>
+#include <mutex>
 
 // The thresholds and the new-layer flag are written in place by the GUI
 // thread while render threads read them: atomics.
@@ -22,6 +23,9 @@ public:
         , clipWhiteThreshold(other.clipWhiteThreshold.load())
         , colorRangeOverlay(other.colorRangeOverlay)
     {
+        const std::lock_guard<std::mutex> lock(other.displayLock);
+        maskDisplay = other.maskDisplay;
+        overlayDisplay = other.overlayDisplay;
     }
     GlobalPart &operator=(const GlobalPart &) = delete;
 
@@ -31,6 +35,9 @@ public:
     std::atomic<float> clipBlackThreshold { 0.5f / 255.0f };
     std::atomic<float> clipWhiteThreshold { 254.5f / 255.0f };
     ColorRangeOverlay colorRangeOverlay;
+    mutable std::mutex displayLock;
+    ColorRangeOverlay maskDisplay;
+    ColorRangeOverlay overlayDisplay;
 };
 
 class DisplayParams::WatermarkPart : public QSharedData
@@ -190,6 +197,34 @@ void DisplayParams::setColorRangeOverlay(const ColorRangeOverlay &overlay)
         m_global->colorRangeOverlay = overlay;
 }
 
+DisplayParams::ColorRangeOverlay DisplayParams::maskDisplay() const
+{
+    const GlobalPart &part = *m_global.constData();
+    const std::lock_guard<std::mutex> lock(part.displayLock);
+    return part.maskDisplay;
+}
+
+DisplayParams::ColorRangeOverlay DisplayParams::overlayDisplay() const
+{
+    const GlobalPart &part = *m_global.constData();
+    const std::lock_guard<std::mutex> lock(part.displayLock);
+    return part.overlayDisplay;
+}
+
+void DisplayParams::writeMaskDisplayInPlace(const ColorRangeOverlay &display)
+{
+    auto *shared = const_cast<GlobalPart *>(m_global.constData());
+    const std::lock_guard<std::mutex> lock(shared->displayLock);
+    shared->maskDisplay = display;
+}
+
+void DisplayParams::writeOverlayDisplayInPlace(const ColorRangeOverlay &display)
+{
+    auto *shared = const_cast<GlobalPart *>(m_global.constData());
+    const std::lock_guard<std::mutex> lock(shared->displayLock);
+    shared->overlayDisplay = display;
+}
+
 const DisplayParams::OutputSharpening &DisplayParams::outputSharpening() const
 {
     return m_outputSharpening->settings;
@@ -248,6 +283,12 @@ QByteArray DisplayParams::hashBytes() const
     // the thresholds are.
     if (showsClipping())
         stream << m_global->clipBlackThreshold.load() << m_global->clipWhiteThreshold.load();
+    // The same for the colours of a mask or colour-range display.
+    if (m_preview->displayMode == fourCharCode("PVce") || m_preview->displayMode == 0x8000) {
+        const ColorRangeOverlay &overlay = m_global->colorRangeOverlay;
+        stream << overlay.hue << overlay.greyLevel << overlay.greySwitch << qint32(overlay.mode)
+               << overlay.colorOpacity << overlay.greyOpacity;
+    }
     return bytes;
 }
 

@@ -84,6 +84,15 @@ public:
     const ColorRangeOverlay &colorRangeOverlay() const;
     void setColorRangeOverlay(const ColorRangeOverlay &overlay);
 
+    // The user's display options for a layer's mask and for the colour
+    // editor's overlay, kept in the global part: written in place (as the
+    // thresholds) by whoever changes the preference, read by value where a
+    // mask is drawn. Guarded: render threads read while the GUI writes.
+    ColorRangeOverlay maskDisplay() const;
+    ColorRangeOverlay overlayDisplay() const;
+    void writeMaskDisplayInPlace(const ColorRangeOverlay &display);
+    void writeOverlayDisplayInPlace(const ColorRangeOverlay &display);
+
     const OutputSharpening &outputSharpening() const;
     void setOutputSharpening(const OutputSharpening &sharpening);
     // "sharpen amount: <none|low|medium|high> sharpen radius <radius>".

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QToolButton>
 #include <QSettings>
 #include <QVariant>
 #include <QtDebug>
@@ -40,6 +41,19 @@ void timed(const QString& task, Step step)
 }
 
 } // namespace
+
+GPUBanner::GPUBanner(GPUManager* manager, QMenu* menu) : GPUBanner(manager)
+{
+    if (!menu)
+        return;
+    auto* menuButton = new QToolButton(this);
+    menuButton->setObjectName(QStringLiteral("debugMenuButton"));
+    menuButton->setMenu(menu);
+    menuButton->setText(menu->title());
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    menuButton->setAutoRaise(true);
+    rowLayout()->addWidget(menuButton);
+}
 
 GPUBanner::GPUBanner(GPUManager* manager)
     : Banner(QStringLiteral("gpuBanner"))

@@ -19,6 +19,9 @@ class GPUBanner : public Banner
 
 public:
     explicit GPUBanner(GPUManager* manager);
+    // The same with a debug submenu (the Debug menu's "Rendering") reachable
+    // from the strip, at its end; none for a null menu.
+    GPUBanner(GPUManager* manager, QMenu* menu);
 
     // The GPU options dialog, run modally for the manager; until the
     // preferences provide one, "Options" says it is missing.

@@ -3,6 +3,7 @@
 #include "SharedSettings.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -22,11 +23,23 @@ float MaskDisplaySettings::fraction(const char* maskKey, const char* overlayKey,
     return ok && std::isfinite(value) && value >= 0.0f && value <= 1.0f ? value : fallback;
 }
 
-void MaskDisplaySettings::setFraction(const char* maskKey, const char* overlayKey, float value) const
+bool MaskDisplaySettings::setFraction(const char* maskKey, const char* overlayKey, float value) const
 {
     if (!std::isfinite(value) || value < 0.0f || value > 1.0f)
-        return;
+        return false;
     SharedSettings().setValue(key(maskKey, overlayKey), value);
+    return true;
+}
+
+void MaskDisplaySettings::writeDisplay(const std::function<void(DisplayParams::ColorRangeOverlay&)>& change) const
+{
+    DisplayParams global;
+    DisplayParams::ColorRangeOverlay display = overlayOptions ? global.overlayDisplay() : global.maskDisplay();
+    change(display);
+    if (overlayOptions)
+        global.writeOverlayDisplayInPlace(display);
+    else
+        global.writeMaskDisplayInPlace(display);
 }
 
 float MaskDisplaySettings::hue() const
@@ -63,36 +76,43 @@ float MaskDisplaySettings::greyscaleOpacity() const
 
 void MaskDisplaySettings::setHue(float value) const
 {
-    setFraction("maskHue", "overlayHue", value);
+    if (setFraction("maskHue", "overlayHue", value))
+        writeDisplay([=](DisplayParams::ColorRangeOverlay& d) { d.hue = value; });
 }
 
 void MaskDisplaySettings::setGreyLevel(float value) const
 {
-    setFraction("maskGreyscale", "overlayGreyscale", value);
+    if (setFraction("maskGreyscale", "overlayGreyscale", value))
+        writeDisplay([=](DisplayParams::ColorRangeOverlay& d) { d.greyLevel = value; });
 }
 
 void MaskDisplaySettings::setGreyscale(bool greyscale) const
 {
     SharedSettings().setValue(key("maskIsGreyscale", "overlayIsGreyscale"), greyscale);
+    writeDisplay([=](DisplayParams::ColorRangeOverlay& d) { d.greySwitch = greyscale; });
 }
 
 void MaskDisplaySettings::setMode(int value) const
 {
-    if (value >= 0 && value <= 4)
-        SharedSettings().setValue(key("maskMode", "overlayMode"), value);
+    if (value < 0 || value > 4)
+        return;
+    SharedSettings().setValue(key("maskMode", "overlayMode"), value);
+    writeDisplay([=](DisplayParams::ColorRangeOverlay& d) { d.mode = value; });
 }
 
 void MaskDisplaySettings::setHueOpacity(float value) const
 {
-    setFraction("maskHueOpacity", "overlayHueOpacity", value);
+    if (setFraction("maskHueOpacity", "overlayHueOpacity", value))
+        writeDisplay([=](DisplayParams::ColorRangeOverlay& d) { d.colorOpacity = value; });
 }
 
 void MaskDisplaySettings::setGreyscaleOpacity(float value) const
 {
-    setFraction("maskGreyscaleOpacity", "overlayGreyscaleOpacity", value);
+    if (setFraction("maskGreyscaleOpacity", "overlayGreyscaleOpacity", value))
+        writeDisplay([=](DisplayParams::ColorRangeOverlay& d) { d.greyOpacity = value; });
 }
 
-DisplayParams::ColorRangeOverlay MaskDisplaySettings::overlay() const
+DisplayParams::ColorRangeOverlay MaskDisplaySettings::stored() const
 {
     DisplayParams::ColorRangeOverlay result;
     result.hue = hue();
@@ -102,4 +122,17 @@ DisplayParams::ColorRangeOverlay MaskDisplaySettings::overlay() const
     result.colorOpacity = hueOpacity();
     result.greyOpacity = greyscaleOpacity();
     return result;
+}
+
+DisplayParams::ColorRangeOverlay MaskDisplaySettings::overlay() const
+{
+    const DisplayParams global;
+    return overlayOptions ? global.overlayDisplay() : global.maskDisplay();
+}
+
+void MaskDisplaySettings::loadIntoDisplay()
+{
+    DisplayParams global;
+    global.writeMaskDisplayInPlace(MaskDisplaySettings(false).stored());
+    global.writeOverlayDisplayInPlace(MaskDisplaySettings(true).stored());
 }

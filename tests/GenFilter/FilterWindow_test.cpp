@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -634,6 +635,149 @@ TEST(FilterWindowDisplayPreferences, AssemblyFillsTheDisplayPartEveryEditShares)
     EXPECT_FALSE(DisplayParams().outputOnNewLayer());
     EXPECT_FALSE(window.outputOnNewLayer());
     forget();
+}
+
+} // namespace
+
+namespace {
+
+// The mask and overlay display keys, put back to absent around a test.
+struct ForgetMaskDisplay
+{
+    ForgetMaskDisplay() { forget(); }
+    ~ForgetMaskDisplay() { forget(); }
+    static void forget()
+    {
+        SharedSettings settings;
+        for (const char* side : { "mask", "overlay" })
+            for (const char* name : { "Hue", "Greyscale", "IsGreyscale", "Mode", "HueOpacity", "GreyscaleOpacity" })
+                settings.remove(QStringLiteral("FilterDialog/%1%2").arg(QLatin1String(side), QLatin1String(name)));
+        DisplayParams().writeMaskDisplayInPlace(DisplayParams::ColorRangeOverlay());
+        DisplayParams().writeOverlayDisplayInPlace(DisplayParams::ColorRangeOverlay());
+    }
+};
+
+// Stored values outside their ranges read as the defaults: mode 0..4, the
+// fractions 0..1; an absent key gives hue 0, grey 1, opacity 0.3 and 1.
+TEST(FilterWindowDisplayPreferences, MaskAndOverlayOptionsReadBackInTheirRanges)
+{
+    const ForgetMaskDisplay forget;
+    EXPECT_FLOAT_EQ(FilterWindow::maskHuePreference(), 0.0f);
+    EXPECT_FLOAT_EQ(FilterWindow::overlayGreyscalePreference(), 1.0f);
+    EXPECT_FALSE(FilterWindow::overlayIsGreyscalePreference());
+    EXPECT_FLOAT_EQ(FilterWindow::maskHueOpacityPreference(), 0.3f);
+    EXPECT_FLOAT_EQ(FilterWindow::overlayGreyscaleOpacityPreference(), 1.0f);
+    const struct {
+        const char* key;
+        QVariant stored;
+        std::function<QVariant()> read;
+        QVariant expected;
+    } cases[] = {
+        { "maskMode", 7, [] { return FilterWindow::maskModePreference(); }, 0 },
+        { "maskMode", -1, [] { return FilterWindow::maskModePreference(); }, 0 },
+        { "maskMode", 4, [] { return FilterWindow::maskModePreference(); }, 4 },
+        { "maskHueOpacity", 1.5, [] { return FilterWindow::maskHueOpacityPreference(); }, 0.3f },
+        { "maskGreyscale", -0.2, [] { return FilterWindow::maskGreyscalePreference(); }, 1.0f },
+        { "overlayHue", 1.0, [] { return FilterWindow::overlayHuePreference(); }, 1.0f },
+        { "overlayMode", 9, [] { return FilterWindow::overlayModePreference(); }, 0 },
+        { "overlayHueOpacity", "half", [] { return FilterWindow::overlayHueOpacityPreference(); }, 0.3f },
+        { "maskIsGreyscale", true, [] { return FilterWindow::maskIsGreyscalePreference(); }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.stored.toString().toStdString());
+        SharedSettings().setValue(QStringLiteral("FilterDialog/") + QLatin1String(c.key), c.stored);
+        EXPECT_EQ(c.read(), c.expected);
+        ForgetMaskDisplay::forget();
+    }
+}
+
+// Each of the twelve setters stores its key and writes its field of the
+// global display part, the one every edit shares; a fraction outside 0..1
+// or a mode outside 0..4 changes neither.
+TEST(FilterWindowDisplayPreferences, TheTwelveSettersStoreAndWriteTheSharedDisplay)
+{
+    const ForgetMaskDisplay forget;
+    AssembledFilterWindow window;
+    using Overlay = DisplayParams::ColorRangeOverlay;
+    // Each option, with the value given to the mask's and to the overlay's.
+    const struct {
+        const char* name;
+        std::function<void(FilterWindow&, bool overlay, const QVariant& value)> set;
+        QVariant mask, overlay;
+        std::function<QVariant(const Overlay&)> field;
+    } cases[] = {
+        { "Hue", [](FilterWindow& w, bool o, const QVariant& v) { o ? w.setOverlayHue(v.toFloat()) : w.setMaskHue(v.toFloat()); },
+          1.0f, 0.75f, [](const Overlay& o) { return o.hue; } },
+        { "Greyscale",
+          [](FilterWindow& w, bool o, const QVariant& v) {
+              o ? w.setOverlayGreyscale(v.toFloat()) : w.setMaskGreyscale(v.toFloat());
+          },
+          0.25f, 0.0f, [](const Overlay& o) { return o.greyLevel; } },
+        { "IsGreyscale",
+          [](FilterWindow& w, bool o, const QVariant& v) {
+              o ? w.setOverlayIsGreyscale(v.toBool()) : w.setMaskIsGreyscale(v.toBool());
+          },
+          true, true, [](const Overlay& o) { return o.greySwitch; } },
+        { "Mode", [](FilterWindow& w, bool o, const QVariant& v) { o ? w.setOverlayMode(v.toInt()) : w.setMaskMode(v.toInt()); },
+          3, 1, [](const Overlay& o) { return o.mode; } },
+        { "HueOpacity",
+          [](FilterWindow& w, bool o, const QVariant& v) {
+              o ? w.setOverlayHueOpacity(v.toFloat()) : w.setMaskHueOpacity(v.toFloat());
+          },
+          0.0f, 0.6f, [](const Overlay& o) { return o.colorOpacity; } },
+        { "GreyscaleOpacity",
+          [](FilterWindow& w, bool o, const QVariant& v) {
+              o ? w.setOverlayGreyscaleOpacity(v.toFloat()) : w.setMaskGreyscaleOpacity(v.toFloat());
+          },
+          0.5f, 0.2f, [](const Overlay& o) { return o.greyOpacity; } },
+    };
+    QSignalSpy repainted(&window, &FilterWindow::maskDisplayChanged);
+    for (const bool overlaySide : { false, true })
+        for (const auto& c : cases) {
+            const QString key = QLatin1String(overlaySide ? "overlay" : "mask") + QLatin1String(c.name);
+            SCOPED_TRACE(key.toStdString());
+            const QVariant value = overlaySide ? c.overlay : c.mask;
+            c.set(window, overlaySide, value);
+            EXPECT_EQ(SharedSettings().value(QStringLiteral("FilterDialog/") + key).toString(), value.toString());
+            const DisplayParams anEdit;
+            for (const DisplayParams* display : { &window.displayParams(), &anEdit }) {
+                const Overlay shown = overlaySide ? display->overlayDisplay() : display->maskDisplay();
+                EXPECT_EQ(c.field(shown).toString(), value.toString());
+            }
+        }
+    EXPECT_EQ(repainted.count(), 12);
+
+    // Refused: nothing stored, the field and the previews as they were.
+    const struct {
+        const char* key;
+        std::function<void(FilterWindow&)> set;
+    } refused[] = {
+        { "maskHue", [](FilterWindow& w) { w.setMaskHue(1.5f); } },
+        { "maskHue", [](FilterWindow& w) { w.setMaskHue(-0.1f); } },
+        { "overlayHueOpacity", [](FilterWindow& w) { w.setOverlayHueOpacity(std::nanf("")); } },
+        { "maskMode", [](FilterWindow& w) { w.setMaskMode(9); } },
+        { "overlayMode", [](FilterWindow& w) { w.setOverlayMode(-1); } },
+    };
+    const Overlay maskBefore = DisplayParams().maskDisplay();
+    const Overlay overlayBefore = DisplayParams().overlayDisplay();
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.key);
+        const QVariant before = SharedSettings().value(QStringLiteral("FilterDialog/") + QLatin1String(c.key));
+        c.set(window);
+        EXPECT_EQ(SharedSettings().value(QStringLiteral("FilterDialog/") + QLatin1String(c.key)), before);
+    }
+    EXPECT_EQ(DisplayParams().maskDisplay(), maskBefore);
+    EXPECT_EQ(DisplayParams().overlayDisplay(), overlayBefore);
+    EXPECT_EQ(repainted.count(), 12);
+
+    // A new window starts from what was stored.
+    ForgetMaskDisplay::forget();
+    SharedSettings().setValue(QStringLiteral("FilterDialog/maskHue"), 0.4);
+    SharedSettings().setValue(QStringLiteral("FilterDialog/overlayMode"), 2);
+    AssembledFilterWindow next;
+    EXPECT_FLOAT_EQ(next.displayParams().maskDisplay().hue, 0.4f);
+    EXPECT_EQ(next.displayParams().overlayDisplay().mode, 2);
+    EXPECT_FLOAT_EQ(next.displayParams().overlayDisplay().colorOpacity, 0.3f);
 }
 
 } // namespace

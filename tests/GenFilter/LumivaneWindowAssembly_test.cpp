@@ -15,6 +15,12 @@
 #include <QThread>
 
 #include "StartedWindowSession.h"
+#include <QSettings>
+#include <QToolButton>
+#include <QMenu>
+#include "SharedSettings.h"
+#include "ShortcutManager.h"
+#include "Banner.h"
 #include "WindowTestItems.h"
 #include "BannerWidget.h"
 #include "BaseGraphicsApplication.h"
@@ -435,4 +441,61 @@ TEST(LumivaneWindowScanning, TheWindowIsBusyUntilTheScannerItStoppedHasEnded)
     notScanning.Init();
     EXPECT_EQ(notScanning.scanningStatus(), nullptr);
     EXPECT_TRUE(notScanning.scanningText().isEmpty());
+}
+
+// A run with the Debug menu and both debug banners switched on: each banner
+// carries the Debug menu's submenu it is made with, "Rendering" for the GPU
+// strip, "Actions" for the performance strip; "Reload Style" can be bound.
+class StartedSessionWithDebugBanners : public StartedSession
+{
+protected:
+    void SetUp() override
+    {
+        QSettings().setValue(QStringLiteral("Debug/GPUBanner"), true);
+        QSettings().setValue(QStringLiteral("Debug/PerformanceBanner"), true);
+        SharedSettings().setValue(QStringLiteral("FilterWindow/DebugMenu"), true);
+        StartedSession::SetUp();
+    }
+
+    void TearDown() override
+    {
+        StartedSession::TearDown();
+        QSettings().remove(QStringLiteral("Debug/GPUBanner"));
+        QSettings().remove(QStringLiteral("Debug/PerformanceBanner"));
+        SharedSettings().remove(QStringLiteral("FilterWindow/DebugMenu"));
+    }
+};
+
+TEST_F(StartedSessionWithDebugBanners, TheDebugBannersCarryTheDebugMenusSubmenus)
+{
+    ASSERT_TRUE(window);
+    auto* debug = window->findChild<QMenu*>(QStringLiteral("debugMenu"));
+    ASSERT_NE(debug, nullptr);
+    const struct {
+        const char* banner;
+        const char* submenu;
+    } cases[] = { { "gpuBanner", "Rendering" }, { "performanceBanner", "Actions" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.banner);
+        Banner* banner = window->bannerWidget()->banner(QLatin1String(c.banner));
+        ASSERT_NE(banner, nullptr);
+        QMenu* carried = nullptr;
+        for (auto* button : banner->findChildren<QToolButton*>())
+            if (button->menu())
+                carried = button->menu();
+        ASSERT_NE(carried, nullptr);
+        EXPECT_EQ(carried->title(), QLatin1String(c.submenu));
+        EXPECT_EQ(carried->parent(), debug);
+        banner->resize(banner->sizeHint().expandedTo(QSize(900, 30)));
+        banner->grab().save(QStringLiteral("/tmp/%1.png").arg(QLatin1String(c.banner)));
+    }
+    QAction* reload = ShortcutManager::instance()->actionForIdentifier(QStringLiteral("reloadStyle"));
+    ASSERT_NE(reload, nullptr);
+    EXPECT_EQ(reload->text(), QStringLiteral("Reload Style"));
+    EXPECT_TRUE(reload->shortcuts().isEmpty());
+    // The Developer Sandbox's own entry, not a copy.
+    bool inSandbox = false;
+    for (QWidget* holder : reload->associatedWidgets())
+        inSandbox = inSandbox || (qobject_cast<QMenu*>(holder) && holder->parent() == debug);
+    EXPECT_TRUE(inSandbox);
 }

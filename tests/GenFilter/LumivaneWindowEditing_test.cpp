@@ -21,6 +21,7 @@
 #include "ColorPanel.h"
 #include "ConstraintChooserWidget.h"
 #include "MaskDisplaySettings.h"
+#include "MaskOverlay.h"
 #include "MaskTools.h"
 #include "OverlayPanel.h"
 #include "BFRollUpControl.h"
@@ -905,5 +906,55 @@ TEST_F(LumivaneWindowOverAFolder, TheColourEditorHasTheRangeStripsAndDrawsItsOve
     options->settings().setHue(0.75f);
     emit options->optionsChanged();
     EXPECT_FLOAT_EQ(scene->displayParams().colorRangeOverlay().hue, 0.75f);
+    editor->showOverlayBox()->click();
+}
+
+// The window's own overlay colour setters (as the histogram and the mask
+// tools call them) reach the colour-edit display the preview draws, at once.
+TEST_F(LumivaneWindowOverAFolder, TheWindowsOverlayColourSettersRepaintTheColourEditDisplay)
+{
+    openBothInThePreview();
+    ColorEditorWidget* editor = expandedColourEditor(window_);
+    ASSERT_NE(editor, nullptr);
+    // The display options are the user's settings: put back for later tests.
+    struct Restore
+    {
+        DisplayParams::ColorRangeOverlay overlay = MaskDisplaySettings(true).overlay();
+        ~Restore()
+        {
+            MaskDisplaySettings options(true);
+            options.setHue(overlay.hue);
+            options.setMode(overlay.mode);
+            options.setGreyscale(overlay.greySwitch);
+            options.setHueOpacity(overlay.colorOpacity);
+        }
+    } restore;
+    window_.setOverlayMode(0);
+    window_.setOverlayIsGreyscale(false);
+    window_.setOverlayHueOpacity(1.0f);
+    window_.setOverlayHue(0.0f);
+    editor->showOverlayBox()->click();
+    ASSERT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), fourCharCode("PVce"));
+    MainScene* scene = window_.previewArea()->mainView()->scene();
+    EXPECT_FLOAT_EQ(scene->displayParams().colorRangeOverlay().hue, 0.0f);
+    EXPECT_FLOAT_EQ(scene->displayParams().colorRangeOverlay().colorOpacity, 1.0f);
+    const QByteArray redHash = scene->displayParams().hashBytes();
+    // Blue: the preview's display and its render key follow, so the overlay
+    // is rendered again rather than found under the red one.
+    window_.setOverlayHue(2.0f / 3.0f);
+    EXPECT_FLOAT_EQ(scene->displayParams().colorRangeOverlay().hue, 2.0f / 3.0f);
+    EXPECT_NE(scene->displayParams().hashBytes(), redHash);
+    // Painted with that colour: the overlay composite of the shown options.
+    QImage image(2, 1, QImage::Format_RGB32);
+    image.fill(qRgb(208, 208, 208));
+    QImage mask(2, 1, QImage::Format_Grayscale8);
+    mask.setPixel(0, 0, qRgb(255, 255, 255));
+    mask.setPixel(1, 0, qRgb(0, 0, 0));
+    ASSERT_TRUE(MaskOverlay::composite(image, mask, QPoint(), scene->displayParams().colorRangeOverlay()));
+    EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(1, 0), qRgb(208, 208, 208));
+    // Refused values leave the display as it is.
+    window_.setOverlayHue(1.5f);
+    EXPECT_FLOAT_EQ(scene->displayParams().colorRangeOverlay().hue, 2.0f / 3.0f);
     editor->showOverlayBox()->click();
 }

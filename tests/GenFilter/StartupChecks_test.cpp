@@ -133,4 +133,38 @@ TEST(WindowUsageRecorder, StartsAtTheChecksAndKeepsEventsOnlyWithConsent)
     SharedSettings().remove("FilterDialog/AnalyticsEnabled");
 }
 
+// In a plug-in launch the host's version goes with the usage events as
+// "Plugin"/"HostVersion"; a host that does not tell it sends none, and
+// other launches never send it.
+TEST(WindowUsageRecorder, APluginLaunchSendsTheHostsVersionWhenTheHostTellsIt)
+{
+    const QString events = defaultProductDataFolder() + QStringLiteral("UsageEvents.jsonl");
+    QDir().mkpath(defaultProductDataFolder());
+    SharedSettings().setValue("FilterDialog/AnalyticsEnabled", true);
+    const struct {
+        int mode;
+        QString version;
+        bool sent;
+    } cases[] = {
+        { IHostAdapter::PluginServer, QStringLiteral("24.1.0"), true },
+        { IHostAdapter::PluginServer, QString(), false },
+        { IHostAdapter::ExternalEditor, QStringLiteral("24.1.0"), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + c.version.toStdString());
+        QFile::remove(events);
+        {
+            LaunchModeHost host(c.mode);
+            host.version = c.version;
+            FilterWindow window{ nullptr, nullptr };
+            window.CheckStartupItems();
+        }
+        QFile file(events);
+        const QByteArray kept = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        EXPECT_EQ(kept.contains("\"category\":\"Plugin\",\"name\":\"HostVersion\""), c.sent) << kept.constData();
+        EXPECT_EQ(kept.contains("24.1.0"), c.sent) << kept.constData();
+    }
+    SharedSettings().remove("FilterDialog/AnalyticsEnabled");
+}
+
 } // namespace

@@ -246,3 +246,43 @@ TEST(DisplayParams, TheThresholdsCountInTheHashOnlyWhileClippingShows)
         EXPECT_EQ(display.hashBytes(), before);
     }
 }
+
+// The colours of a colour-range or mask display count in its hash (a render
+// in the old colours is not found for the new ones); other displays keep
+// theirs whatever the colours.
+TEST(DisplayParams, TheOverlayColoursCountInTheHashOnlyWhileAMaskOrRangeShows)
+{
+    for (const int mode : { fourCharCode("PVce"), 0x8000, 0 }) {
+        SCOPED_TRACE(mode);
+        DisplayParams display;
+        display.setDisplayMode(mode);
+        const QByteArray before = display.hashBytes();
+        DisplayParams::ColorRangeOverlay blue;
+        blue.hue = 2.0f / 3.0f;
+        display.setColorRangeOverlay(blue);
+        EXPECT_EQ(display.hashBytes() != before, mode != 0);
+    }
+}
+
+// The mask and overlay options sit in the shared global part beside the
+// thresholds: written in place, read by every display that shares it,
+// each side on its own.
+TEST(DisplayParams, TheMaskAndOverlayOptionsAreWrittenInPlaceSideBySide)
+{
+    DisplayParams window;
+    const DisplayParams edit;
+    DisplayParams::ColorRangeOverlay mask;
+    mask.hue = 0.25f;
+    mask.mode = 2;
+    window.writeMaskDisplayInPlace(mask);
+    const DisplayParams later;
+    for (const DisplayParams *shared : std::initializer_list<const DisplayParams *>{&window, &edit, &later}) {
+        EXPECT_EQ(shared->maskDisplay(), mask);
+        EXPECT_EQ(shared->overlayDisplay(), DisplayParams::ColorRangeOverlay());
+    }
+    // A copy made later carries them too.
+    const DisplayParams copy = later;
+    EXPECT_EQ(copy.maskDisplay(), mask);
+    window.writeMaskDisplayInPlace(DisplayParams::ColorRangeOverlay());
+    EXPECT_EQ(later.maskDisplay(), DisplayParams::ColorRangeOverlay());
+}

@@ -15,6 +15,10 @@ public:
 
     int launchMode() override { return mode_; }
     bool isStandalone() override { return mode_ == Standalone; }
+    QString hostVersion() override { return version; }
+
+    // What the host says of its version; nothing by default.
+    QString version;
 
 private:
     static TestGraphicsApplication* application()

@@ -129,4 +129,34 @@ TEST_F(MaskToolsTest, TheOverlayFlavourHasItsOwnTitleAndKeysAndNoShowMask)
     EXPECT_FALSE(SharedSettings().contains(QStringLiteral("FilterDialog/maskHue")));
 }
 
+// The options are one truth: what a slider stores is at once in the global
+// display part every edit shares, for its own side only; a window's start
+// loads both sides from the stored settings.
+TEST_F(MaskToolsTest, AnEditedOptionReachesTheSharedDisplayOfItsSideOnly)
+{
+    MaskDisplaySettings::loadIntoDisplay();
+    const DisplayParams::ColorRangeOverlay overlayBefore = DisplayParams().overlayDisplay();
+    MaskTools tools(false);
+    tools.loadOptions();
+    tools.hueSlider()->setValueQuietly(120);
+    pickMode(tools, 3);
+    const DisplayParams anEdit;
+    EXPECT_FLOAT_EQ(anEdit.maskDisplay().hue, 1.0f / 3.0f);
+    EXPECT_EQ(anEdit.maskDisplay().mode, 3);
+    EXPECT_EQ(anEdit.overlayDisplay(), overlayBefore);
+
+    SharedSettings settings;
+    settings.setValue(QStringLiteral("FilterDialog/overlayHue"), 0.5);
+    settings.setValue(QStringLiteral("FilterDialog/overlayMode"), 9);
+    settings.setValue(QStringLiteral("FilterDialog/maskHueOpacity"), 0.9);
+    settings.sync();
+    MaskDisplaySettings::loadIntoDisplay();
+    EXPECT_FLOAT_EQ(anEdit.overlayDisplay().hue, 0.5f);
+    EXPECT_EQ(anEdit.overlayDisplay().mode, 0);
+    EXPECT_FLOAT_EQ(anEdit.maskDisplay().colorOpacity, 0.9f);
+    EXPECT_EQ(MaskDisplaySettings(true).overlay(), anEdit.overlayDisplay());
+    SharedSettings().remove(QStringLiteral("FilterDialog"));
+    MaskDisplaySettings::loadIntoDisplay();
+}
+
 } // namespace
