@@ -3,7 +3,7 @@
 #include "BackgroundComputation.h"
 #include "FileEntryListing.h"
 #include "FileTypes.h"
-#include "../util/FolderEntryListing.h"
+#include "FolderEntryListSorted.h"
 #include "ImageMediaItem.h"
 #include "IngestFileRecord.h"
 #include "StringUtils.h"

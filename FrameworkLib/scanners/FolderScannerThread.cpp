@@ -1,7 +1,7 @@
 #include "FolderScannerThread.h"
 
 #include "FileExtensionFilter.h"
-#include "FolderEntryListing.h"
+#include "FolderEntryListSorted.h"
 #include "LogToConsole.h"
 #include "PlatformHelpers.h"
 #include "StringUtils.h"

@@ -1,4 +1,4 @@
-#include "FolderEntryListing.h"
+#include "FolderEntryListSorted.h"
 
 #include "FileEntryListing.h"
 
