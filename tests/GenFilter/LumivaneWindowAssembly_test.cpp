@@ -140,8 +140,11 @@ TEST_F(StartedSession, TheWindowMakesLoadsAndRegistersItsPresetManagers)
     ASSERT_TRUE(window);
     ASSERT_NE(window->presets()->editor(), nullptr);
     EXPECT_EQ(namesOf(window->presets()->managers()), kWindowManagers);
-    // The shortcut sets are the shortcut manager's; the editor serves them first.
-    EXPECT_EQ(namesOf(window->presets()->editor()->presetManagers()), QStringList{"ShortcutsPreset"} + kWindowManagers);
+    // The shortcut sets are the shortcut manager's; the editor serves them
+    // first, and the filter and sort presets, registered when the browser's
+    // settings are wired, last.
+    EXPECT_EQ(namesOf(window->presets()->editor()->presetManagers()),
+              QStringList{"ShortcutsPreset"} + kWindowManagers + QStringList{"FilterSortPreset"});
 
     const QString user = userProductFolder();
     const QString system = BaseGraphicsApplication::applicationSupportProductFolder();
