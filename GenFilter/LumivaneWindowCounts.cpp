@@ -13,7 +13,6 @@
 
 #include <QAction>
 #include <QPushButton>
-#include <QSettings>
 
 void LumivaneWindow::onCountChanged(int numSelected, int numFiltered, int numTotal, bool activeFilter)
 {
@@ -26,8 +25,9 @@ void LumivaneWindow::onCountChanged(int numSelected, int numFiltered, int numTot
         for (const char* command : { "createVirtualCopy", "reset", "resetRenderingOnly" })
             if (QAction* action = m_actions->action(QLatin1String(command)))
                 action->setEnabled(some);
-        // The catalogue's own undo keeps its history across selections.
-        if (!QSettings().value(QStringLiteral("Debug/DeluxeUndoRedo"), true).toBool())
+        // The catalogue's own undo keeps its history across selections; the
+        // per-item undo model steps only what is selected.
+        if (undoRedoModel())
             for (const char* command : { "undo", "redo" })
                 if (QAction* action = m_actions->action(QLatin1String(command)))
                     action->setEnabled(some);

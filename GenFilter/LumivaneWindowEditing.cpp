@@ -289,7 +289,7 @@ bool LumivaneWindow::isGrainEnabled() const
 void LumivaneWindow::onDisableGrainChanged()
 {
     m_grainPanelDisabled =
-        SharedSettings().value(QStringLiteral("FilterDialog/Lumivane/Disable Grain"), false).toBool();
+        !grainEnabledPreference();
     const bool grain = isGrainEnabled();
     // Cached renders were made with the grain as it was.
     if (MediaCache* cache = MediaCache::instance())

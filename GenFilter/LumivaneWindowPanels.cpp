@@ -763,7 +763,7 @@ ControlPanel* LumivaneWindow::createGrainPanel()
 {
     ControlPanel* panel = addRollUpPanel(tr("Grain"), QStringLiteral("Grain"), CreateGrainTab(), false, true);
     const bool disabled =
-        SharedSettings().value(QStringLiteral("FilterDialog/Lumivane/Disable Grain"), false).toBool();
+        !grainEnabledPreference();
     m_grainPanelDisabled = disabled;
     panel->setAvailable(!disabled);
     // The renders leave the grain out from the start too.
