@@ -703,16 +703,23 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+// In microseconds: two readings truncated to whole milliseconds could put
+// a step up to a millisecond before its delay.
+qint64 FilterWindow::clockMicroseconds() const
+{
+    return redrawClock ? redrawClock() * 1000 : steadyClock.nsecsElapsed() / 1000;
+}
+
 qint64 FilterWindow::sinceLastChange() const
 {
     if (lastChange < 0)
         return 0;
-    return (redrawClock ? redrawClock() : steadyClock.elapsed()) - lastChange;
+    return (clockMicroseconds() - lastChange) / 1000;
 }
 
 void FilterWindow::restartClock()
 {
-    lastChange = redrawClock ? redrawClock() : steadyClock.elapsed();
+    lastChange = clockMicroseconds();
 }
 
 void FilterWindow::restartSteps()

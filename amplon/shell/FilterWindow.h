@@ -325,6 +325,7 @@ private:
     void loadUndoEntry();
     void restartSteps();
     void restartClock();
+    qint64 clockMicroseconds() const;
     void setTool(int mode, int letter);
     // A control registered and appended to a column; false when there is
     // none.
@@ -345,7 +346,7 @@ private:
     bool step1Sent = true;
     bool step2Sent = true;
     bool previewProcessingDone = false;
-    // Invalid (-1) until the first view change.
+    // Invalid (-1) until the first view change; in microseconds.
     qint64 lastChange = -1;
     QElapsedTimer steadyClock;
     int currentTool = 0;
