@@ -69,6 +69,69 @@ void CopyInto32(Image<unsigned char>& pixels, void* out32)
 
 } // namespace
 
+DisplayCorrection::~DisplayCorrection()
+{
+    for (Transform& each : transforms)
+        if (each.handle)
+            cmsDeleteTransform(each.handle);
+}
+
+bool DisplayCorrection::correctsAs(QByteArray const& imageProfile, QByteArray const& screenProfile,
+                                   int renderingIntent) const
+{
+    return intent == renderingIntent && imageIcc == imageProfile && screenIcc == screenProfile;
+}
+
+// Little CMS transforms may be shared by threads once made.
+DisplayCorrection::Transform const& DisplayCorrection::transformFor(bool cmyk, bool into32) const
+{
+    std::lock_guard<std::mutex> const hold(transformsLock);
+    Transform& slot = transforms[(cmyk ? 2 : 0) + (into32 ? 1 : 0)];
+    if (slot.made)
+        return slot;
+    slot.made = true;
+    bool standardCmyk = false;
+    cmsHPROFILE source = cmyk                ? CmykSource(imageIcc, standardCmyk)
+                         : imageIcc.isEmpty() ? cmsCreate_sRGBProfile()
+                                              : cmsOpenProfileFromMem(imageIcc.constData(), cmsUInt32Number(imageIcc.size()));
+    // A damaged profile of an RGB or grey image: sRGB.
+    if (!source && !cmyk)
+        source = cmsCreate_sRGBProfile();
+    if (!source)
+        return slot;
+    // A grey file's profile describes one sample: the display pixels hold
+    // it spread into all three colours, so the first one is taken.
+    slot.grey = !cmyk && cmsGetColorSpace(source) == cmsSigGrayData;
+    cmsHPROFILE display =
+        screenIcc.isEmpty() ? nullptr : cmsOpenProfileFromMem(screenIcc.constData(), cmsUInt32Number(screenIcc.size()));
+    // A damaged published profile: sRGB.
+    if (!display)
+        display = cmsCreate_sRGBProfile();
+    // The standard CMYK profile is one colorimetric table: a perceptual
+    // intent would scale its black point and lighten every dark colour.
+    cmsUInt32Number const used = standardCmyk ? INTENT_RELATIVE_COLORIMETRIC : cmsUInt32Number(intent);
+    // CMYK samples hold full scale less the ink, as the host's plug-in data
+    // does: the reversed CMYK of Little CMS.
+    cmsUInt32Number const inFormat = cmyk ? TYPE_CMYK_8_REV : slot.grey ? TYPE_GRAY_8 : TYPE_RGB_8;
+    cmsUInt32Number const outFormat = into32 ? TYPE_BGRA_8 : TYPE_RGB_8;
+    cmsHTRANSFORM transform = cmsCreateTransform(source, inFormat, display, outFormat, used, 0);
+    cmsCloseProfile(source);
+    if (!transform && cmyk && !standardCmyk)
+    {
+        // A CMYK profile Little CMS cannot convert from (a device link):
+        // the standard one.
+        source = CmykSource(QByteArray(), standardCmyk);
+        if (source)
+        {
+            transform = cmsCreateTransform(source, inFormat, display, outFormat, INTENT_RELATIVE_COLORIMETRIC, 0);
+            cmsCloseProfile(source);
+        }
+    }
+    cmsCloseProfile(display);
+    slot.handle = transform;
+    return slot;
+}
+
 void DisplayCorrection::apply(Image<unsigned char>& pixels, void* out32) const
 {
     if (pixels.area.IsEmpty())
@@ -92,44 +155,8 @@ void DisplayCorrection::apply(Image<unsigned char>& pixels, void* out32) const
             CopyInto32(pixels, out32);
         return;
     }
-    bool standardCmyk = false;
-    cmsHPROFILE source = cmyk                ? CmykSource(imageIcc, standardCmyk)
-                         : imageIcc.isEmpty() ? cmsCreate_sRGBProfile()
-                                              : cmsOpenProfileFromMem(imageIcc.constData(), cmsUInt32Number(imageIcc.size()));
-    // A damaged profile of an RGB or grey image: sRGB.
-    if (!source && !cmyk)
-        source = cmsCreate_sRGBProfile();
-    if (!source)
-        return;
-    // A grey file's profile describes one sample: the display pixels hold
-    // it spread into all three colours, so the first one is taken.
-    bool const grey = !cmyk && cmsGetColorSpace(source) == cmsSigGrayData;
-    cmsHPROFILE display =
-        screenIcc.isEmpty() ? nullptr : cmsOpenProfileFromMem(screenIcc.constData(), cmsUInt32Number(screenIcc.size()));
-    // A damaged published profile: sRGB.
-    if (!display)
-        display = cmsCreate_sRGBProfile();
-    // The standard CMYK profile is one colorimetric table: a perceptual
-    // intent would scale its black point and lighten every dark colour.
-    cmsUInt32Number const used = standardCmyk ? INTENT_RELATIVE_COLORIMETRIC : cmsUInt32Number(intent);
-    // CMYK samples hold full scale less the ink, as the host's plug-in data
-    // does: the reversed CMYK of Little CMS.
-    cmsUInt32Number const inFormat = cmyk ? TYPE_CMYK_8_REV : grey ? TYPE_GRAY_8 : TYPE_RGB_8;
-    cmsUInt32Number const outFormat = out32 ? TYPE_BGRA_8 : TYPE_RGB_8;
-    cmsHTRANSFORM transform = cmsCreateTransform(source, inFormat, display, outFormat, used, 0);
-    cmsCloseProfile(source);
-    if (!transform && cmyk && !standardCmyk)
-    {
-        // A CMYK profile Little CMS cannot convert from (a device link):
-        // the standard one.
-        source = CmykSource(QByteArray(), standardCmyk);
-        if (source)
-        {
-            transform = cmsCreateTransform(source, inFormat, display, outFormat, INTENT_RELATIVE_COLORIMETRIC, 0);
-            cmsCloseProfile(source);
-        }
-    }
-    cmsCloseProfile(display);
+    Transform const& made = transformFor(cmyk, out32 != nullptr);
+    cmsHTRANSFORM const transform = made.handle;
     if (!transform)
     {
         // A profile of another kind than the pixels: shown as they are.
@@ -137,6 +164,7 @@ void DisplayCorrection::apply(Image<unsigned char>& pixels, void* out32) const
             CopyInto32(pixels, out32);
         return;
     }
+    bool const grey = made.grey;
     int const width = pixels.Width();
     int const channels = int(pixels.pixelStride);
     size_t const colours = cmyk ? 4 : grey ? 1 : 3;
@@ -161,7 +189,6 @@ void DisplayCorrection::apply(Image<unsigned char>& pixels, void* out32) const
                 std::memcpy(in + size_t(x) * channels, &converted[size_t(x) * 3], 3);
         }
     }
-    cmsDeleteTransform(transform);
 }
 
 } // namespace amplon

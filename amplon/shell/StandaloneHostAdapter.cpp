@@ -485,9 +485,13 @@ std::shared_ptr<DisplayCorrection const> StandaloneHostAdapter::displayCorrectio
     if (!imageIO)
         return nullptr;
     // The file's profile (sRGB without one) to the screen's (sRGB without
-    // one published).
-    return std::make_shared<DisplayCorrection const>(imageIO->iccProfile, DisplayProfile::current(),
-                                                     imageIO->renderingIntent);
+    // one published). Kept while those stay: each tile asks.
+    QByteArray const screen = DisplayProfile::current();
+    std::lock_guard<std::mutex> const hold(correctionLock);
+    if (!lastCorrection || !lastCorrection->correctsAs(imageIO->iccProfile, screen, imageIO->renderingIntent))
+        lastCorrection =
+            std::make_shared<DisplayCorrection const>(imageIO->iccProfile, screen, imageIO->renderingIntent);
+    return lastCorrection;
 }
 
 void StandaloneHostAdapter::onOK()

@@ -3,6 +3,7 @@
 #include <QMap>
 
 #include <memory>
+#include <mutex>
 
 #include "IHostAdapter.h"
 #include "ImagePyramid.h"
@@ -102,6 +103,9 @@ private:
     int nextID = 0;
     int loadRequest = 0;
     bool loading = false;
+    // The display correction last handed out, with its transforms made.
+    std::mutex correctionLock;
+    std::shared_ptr<DisplayCorrection const> lastCorrection;
 };
 
 } // namespace amplon

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <numeric>
 
 #include "DisplayCorrection.h"
 #include "Image.h"
@@ -177,4 +178,45 @@ TEST(DisplayCorrection, ACmykProfileThatCannotConvertFallsBackToTheStandardOne)
         EXPECT_NEAR(out32[size_t(i)], 255, 2) << i;
         EXPECT_NEAR(out32[size_t(4 + i)], 0, 2) << i;
     }
+}
+
+// One correction serves every tile of a pass from many threads at once,
+// in both layouts and for both kinds of pixels, each tile as if alone.
+TEST(DisplayCorrection, ManyTilesAtOnceEachComeOutAsOneAlone)
+{
+    DisplayCorrection const correction(QByteArray(), test::LinearLightProfile(), 0);
+    Image<unsigned char> inks(PixelOrganization(ColorModelCMYK, 4, false), IntRect(0, 0, 2, 1));
+    unsigned char const held[8] = {255, 255, 255, 255, 255, 255, 255, 0};
+    std::memcpy(inks.PixelAt(0, 0), held, 8);
+    std::vector<unsigned char> inksAlone(2 * 4);
+    {
+        Image<unsigned char> copy = inks;
+        DisplayCorrection(QByteArray(), test::LinearLightProfile(), 0).apply(copy, inksAlone.data());
+    }
+    QVector<int> tiles(64);
+    std::iota(tiles.begin(), tiles.end(), 0);
+    QtConcurrent::blockingMap(tiles, [&](int& tile) {
+        if (tile % 3 == 0)
+        {
+            Image<unsigned char> here = Grey188();
+            correction.apply(here, nullptr);
+            tile = *here.PixelAt(1, 1) == 128 ? -1 : tile;
+        }
+        else if (tile % 3 == 1)
+        {
+            Image<unsigned char> there = Grey188();
+            std::vector<unsigned char> out32(3 * 2 * 4, 0);
+            correction.apply(there, out32.data());
+            tile = out32[8] == 128 && out32[11] == 255 ? -1 : tile;
+        }
+        else
+        {
+            Image<unsigned char> copy = inks;
+            std::vector<unsigned char> out32(2 * 4, 7);
+            correction.apply(copy, out32.data());
+            tile = out32 == inksAlone ? -1 : tile;
+        }
+    });
+    for (int tile : tiles)
+        EXPECT_EQ(tile, -1);
 }
