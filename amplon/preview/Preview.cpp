@@ -288,6 +288,10 @@ void Preview::drawBackground(QPainter* painter, QRectF const& exposed)
         }
     }
     painting = true;
+    // Saved here so that a failure part way through the painting still
+    // restores it: a painter left saved paints the rest of the scene
+    // without its transform.
+    painter->save();
     try
     {
         paintBackground(painter, exposed);
@@ -302,6 +306,7 @@ void Preview::drawBackground(QPainter* painter, QRectF const& exposed)
         geometryChanged = false;
         showError(PreviewErrorException(-1));
     }
+    painter->restore();
     painting = false;
 }
 
@@ -323,7 +328,6 @@ void Preview::paintBackground(QPainter* painter, QRectF const& exposed)
         ready = true;
     }
     QRectF const visible = exposed.intersected(sceneRect());
-    painter->save();
     painter->resetTransform();
     painter->setPen(Qt::NoPen);
     bool const alpha = host->inputPixelOrganization().hasAlpha;
@@ -402,7 +406,6 @@ void Preview::paintBackground(QPainter* painter, QRectF const& exposed)
                                 QPoint(viewport.width() - 1, viewport.height() - 1)),
                           Qt::AlignHCenter, caption);
     }
-    painter->restore();
     if (geometryChanged && general)
     {
         IntRect const layer = host->layerArea();

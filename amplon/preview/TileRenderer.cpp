@@ -252,7 +252,17 @@ QPixmap* TileRenderer::fullSourcePixmap(QPoint const& position)
                        fullResTile.sourcePixmapArea().size());
         return source;
     }
-    return shownAt(nullptr, QRect(), false);
+    // Until then the coarse pass's copy of the original, or nothing: the
+    // last picture shown may be the processed one, and "before" must
+    // never show the edit.
+    QPixmap* coarse = lowResTile.sourcePixmap(position);
+    if (lowResTile.sourcePixmapCurrent() && coarse && !coarse->isNull())
+    {
+        target = viewportRect(lowResTile.sourcePixmapArea(), viewZoom, viewOutput);
+        return coarse;
+    }
+    target = QRect();
+    return nullptr;
 }
 
 bool TileRenderer::isBusy() const

@@ -196,6 +196,32 @@ TEST(TileRenderer, ThirdResolutionThenFullPass)
     EXPECT_FALSE(p.renderer.isBusy());
 }
 
+// Holding "before" over a view whose original is not made yet shows the
+// coarse copy of the original or nothing, never the processed picture the
+// view showed last.
+TEST(TileRenderer, TheOriginalIsNeverStoodInForByTheProcessedPicture)
+{
+    Preview p;
+    QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
+    p.show(0.5);
+    p.renderer.Step1();
+    ASSERT_TRUE(full.wait(kWaitMs));
+    QPixmap* processed = p.renderer.displayPixmap(QPoint());
+    ASSERT_TRUE(processed && !processed->isNull());
+    ASSERT_EQ(processed->toImage().pixelColor(150, 100), QColor(100, 100, 100));
+    p.show(1.0);
+    QPixmap* before = p.renderer.fullSourcePixmap(QPoint());
+    EXPECT_NE(before, processed);
+    if (before)
+    {
+        EXPECT_NE(before->toImage().pixelColor(0, 0), QColor(100, 100, 100));
+    }
+    QPixmap* original = p.fullSource();
+    ASSERT_TRUE(original);
+    // Red counts columns of the 300-pixel host image, here shown 600 wide.
+    EXPECT_EQ(original->toImage().pixelColor(240, 30).red(), 120);
+}
+
 // A pass ends with its display pixmap made: painting it again and again
 // takes the same pixmap, and the host's display correction ran once for
 // the pass, on the GUI thread only for a host that offers no correction
