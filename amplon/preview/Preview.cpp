@@ -5,6 +5,7 @@
 #include <QGraphicsView>
 #include <QMessageBox>
 #include <QPainter>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -436,8 +437,10 @@ void Preview::drawFrame(QPainter* painter, int x, int y, int w, int h)
         line(x + w + i, y + 15, x + w + i, y + h - 15, grey);
         line(x + 15, y + h + i, x + w - 15, y + h + i, grey);
     }
-    // Each corner twice, clipped to the strips outside the image (first
-    // and last pixels).
+    // Each corner clipped to the two strips outside the image (first and
+    // last pixels), drawn once through both: drawn once per strip, the
+    // square where they overlap would be blended twice on a translucent
+    // frame.
     struct Corner
     {
         QPoint at;
@@ -456,11 +459,10 @@ void Preview::drawFrame(QPainter* painter, int x, int y, int w, int h)
           QRect(QPoint(x + w, y - 14), QPoint(x + w + 14, y + 15))}},
     };
     for (int c = 0; c < 4; ++c)
-        for (QRect const& strip : placed[c].strips)
-        {
-            painter->setClipRect(strip, Qt::ReplaceClip);
-            painter->drawImage(placed[c].at, corners[c]);
-        }
+    {
+        painter->setClipRegion(QRegion(placed[c].strips[0]).united(placed[c].strips[1]), Qt::ReplaceClip);
+        painter->drawImage(placed[c].at, corners[c]);
+    }
     painter->setClipping(false);
     painter->setOpacity(1.0);
 }

@@ -267,6 +267,25 @@ TEST(Preview, AScaledImageKeepsItsValueToItsEdges)
     EXPECT_EQ(shown.pixelColor(o + QPoint(450, -1)), QColor(144, 144, 144));
 }
 
+// A small image's frame is translucent (100 px: 72/172 of its grey over
+// the backdrop), its corners too: the innermost grey 144 over 191 comes to
+// 171 in a corner as along a side, not blended twice (160).
+TEST(Preview, ATranslucentFramesCornersAreBlendedOnce)
+{
+    Window w(50, 50, QSize(600, 400));
+    w.filter->script().value = 20;
+    w.view->setZoomLevel(1.0);
+    auto grab = [&] { return w.view->viewport()->grab().toImage(); };
+    ASSERT_TRUE(waitFor([&] { return !w.scene->renderer.isBusy() && w.scene->renderer.fullResTile.resultValid(); }, 10000));
+    QApplication::processEvents();
+    QImage const shown = grab();
+    QPoint const o = w.scene->imageOffset();
+    ASSERT_EQ(shown.pixelColor(o + QPoint(50, 50)), QColor(20, 20, 20));
+    EXPECT_NEAR(shown.pixelColor(o + QPoint(-1, 50)).red(), 171, 1);
+    for (QPoint const corner : {QPoint(-1, -1), QPoint(100, -1), QPoint(-1, 100), QPoint(100, 100)})
+        EXPECT_NEAR(shown.pixelColor(o + corner).red(), 171, 1) << corner.x() << "," << corner.y();
+}
+
 TEST(Preview, PaintingConstants)
 {
     EXPECT_NEAR(Preview::frameOpacity(100), 72.0 / 172.0, 1e-12);
