@@ -225,15 +225,21 @@ std::shared_ptr<Image<unsigned char> const> ShownAsRgb(std::shared_ptr<Image<uns
 // part scaled and, when the correction or a host that corrects on any
 // thread is given, in the pixmap's layout (pixels); otherwise left scaled
 // for the host to correct on the GUI thread. Nothing for what is not shown.
+// A stopped pass (stop set) ends between the steps, leaving nothing.
 void ShowForView(std::shared_ptr<Image<unsigned char>> const& image, IntRect const& imageArea, IntRect const& shown,
                  IntRect const& viewRect, int interpolation, bool alpha, DisplayCorrection const* correction,
                  IHostAdapter* host, Vector2<int> const& at, std::shared_ptr<Image<unsigned char>>& scaled,
-                 QImage& pixels)
+                 QImage& pixels, AbortTester* stop = nullptr)
 {
     auto const rgb = ShownAsRgb(image);
     if (!rgb || shown.IsEmpty())
         return;
     scaled = ScaledForDisplay(*rgb, imageArea, shown, viewRect, interpolation);
+    if (stop && stop->AbortRequested())
+    {
+        scaled.reset();
+        return;
+    }
     if (correction || host)
     {
         pixels = DisplayLayout(*scaled, alpha, correction, host, at);
@@ -257,6 +263,10 @@ struct PreviewTile::DisplayWork
         // Without a correction: the host, when it corrects on any thread.
         IHostAdapter* host;
         Vector2<int> at;
+        // The tile's stop flag: a stopped pass does not compose and scale
+        // to the end while the next one waits for it. The tile outlives
+        // the work (it waits for it as it goes).
+        AbortTester* stop;
     } in;
 
     std::shared_ptr<Image<unsigned char>> composed;
@@ -269,9 +279,13 @@ struct PreviewTile::DisplayWork
         try
         {
             composed = Composed(*in.source, in.sourceRect, in.renderRect, in.neededRect, in.stageOutput);
+            if (in.stop->AbortRequested())
+                return BFResult(BFResult::kAborted);
             if (composed)
                 ShowForView(composed, in.renderRect, in.shown, in.viewRect, in.interpolation, in.alpha,
-                            in.correction.get(), in.host, in.at, scaled, pixels);
+                            in.correction.get(), in.host, in.at, scaled, pixels, in.stop);
+            if (in.stop->AbortRequested())
+                return BFResult(BFResult::kAborted);
             return BFResult(BFResult::kSuccess);
         }
         catch (std::bad_alloc const&)
@@ -815,7 +829,8 @@ void PreviewTile::startDisplay()
     work->in = DisplayWork::Inputs{source,       stageOutput,   sourceRect,
                                    renderRect,   neededRect,    shownPart(),
                                    viewRect,     interpolation, adapter.inputPixelOrganization().hasAlpha,
-                                   correction,   host,          at};
+                                   correction,   host,          at,
+                                   &abortTester};
     display = work;
     composing = true;
     watcher.setFuture(QtConcurrent::run([work] { return work->run(); }));
