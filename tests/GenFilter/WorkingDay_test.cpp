@@ -280,6 +280,28 @@ protected:
 
     QWidget* previewViewport() const { return window_->previewArea()->mainView()->graphicsView()->viewport(); }
 
+    // The view as the user sees it, once nothing in it (the picture, a
+    // tool's overlay going) has changed for stillMs: on a loaded machine a
+    // pass can rest longer than the picture's own half second between its
+    // coarse and its full result.
+    QImage settledView(int stillMs = 1000) const
+    {
+        QImage last = previewViewport()->grab().toImage();
+        QElapsedTimer still;
+        still.start();
+        QElapsedTimer clock;
+        clock.start();
+        while (still.elapsed() < stillMs && clock.elapsed() < 30000) {
+            QTest::qWait(100);
+            const QImage now = previewViewport()->grab().toImage();
+            if (now != last) {
+                last = now;
+                still.restart();
+            }
+        }
+        return last;
+    }
+
     // LV_SCREENSHOT_DIR keeps a picture of the window at each step's end.
     void keepPicture(const char* step) const
     {
@@ -546,6 +568,7 @@ void WorkingDay::step5()
         20000))
         << "the preview keeps the uncropped size";
     settledPreview();
+    settledView();
     // The crop kept the picture's upper left; the preview shows no canvas there.
     EXPECT_GT(greyAt(0.05, 0.05), 20) << "the cropped preview's corner is empty";
 
@@ -595,6 +618,7 @@ void WorkingDay::step5()
     EXPECT_TRUE(waitFor([&] { return greyAt(0.25, 0.5) < plainLeft - 10; }, 20000))
         << "on the stroke: " << greyAt(0.25, 0.5) << " against " << plainLeft << " without the layer";
     settledPreview();
+    settledView();
     EXPECT_NEAR(greyAt(0.75, 0.5), plainRight, 3);
     keepPicture("step5");
     panel->trigger();
