@@ -45,10 +45,10 @@ int Amplon::Answer(int slot) const
     }
 }
 
-void Amplon::DefaultParameters(ParameterMap& parameters) const
+void Amplon::setDefaultParameters(ParameterMap& parameters) const
 {
     parameters.clear();
-    Filter::DefaultParameters(parameters);
+    Filter::setDefaultParameters(parameters);
 }
 
 void Amplon::OutputAreaForRequest(IntRect const& area, ParameterMap const&, IntRect& out) const
@@ -62,7 +62,7 @@ void Amplon::OutputSize(int mode, ParameterMap const& parameters, Vector2<int> c
     out = EnlargementOutputSize(mode, parameters, sourceSize);
 }
 
-QString Amplon::ProductName() const
+QString Amplon::fullProductName() const
 {
     return QStringLiteral("Brackenfold Amplon 3");
 }
@@ -120,7 +120,7 @@ void Amplon::RegisterParameters()
         if (!e.stored)
             r.addParameterAttribute(e.key, keys::DoNotStore);
     }
-    RegisterBaseParameters();
+    registerCommonParameters();
 }
 
 bool Amplon::readSettingsText(QString const& text, ParameterMap& parameters, QString& errors)
@@ -188,7 +188,7 @@ bool Amplon::readSettingsText(QString const& text, ParameterMap& parameters, QSt
     return true;
 }
 
-QString Amplon::LegacySettingsFolder() const
+QString Amplon::previousVersionFolder(QString const&) const
 {
     QString const support = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     QString folder = support + QStringLiteral("\\Brackenfold\\Amplon 2\\") + QStringLiteral("Amplonia") +

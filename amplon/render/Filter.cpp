@@ -8,12 +8,16 @@
 #include <cmath>
 
 #include "FilterParameterRegistry.h"
+#include "FourCharCode.h"
 #include "ParameterKeys.h"
 #include "ParameterReaders.h"
 
 namespace amplon {
 
 namespace {
+
+// The new layer's output intensity, in percent.
+constexpr int kOutputIntensity = FourCharCode("Intn");
 
 // A settings text's value by the type of the value it replaces. Bools are
 // read leniently here (anything but "", "0" or "false" is true), where the
@@ -82,7 +86,7 @@ int Filter::Answer(int slot) const
     return 0;
 }
 
-void Filter::DefaultParameters(ParameterMap& parameters) const
+void Filter::setDefaultParameters(ParameterMap& parameters) const
 {
     ParameterMap const defaults = FilterParameterRegistry::Instance().Defaults();
     for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it)
@@ -174,11 +178,16 @@ bool Filter::readSettingsText(QString const& text, ParameterMap& values, QString
     return true;
 }
 
-void Filter::RegisterBaseParameters()
+void Filter::registerCommonParameters() const
 {
     FilterParameterRegistry& r = FilterParameterRegistry::Instance();
-    r.defineParameter(keys::CreateNewLayer, QMetaType::Bool, true, QStringLiteral("Create New Layer"));
-    r.addParameterAttribute(keys::CreateNewLayer, keys::DoNotStore);
+    if (newLayerMode() != 0)
+    {
+        r.defineParameter(keys::CreateNewLayer, QMetaType::Bool, true, QStringLiteral("Create New Layer"));
+        r.addParameterAttribute(keys::CreateNewLayer, keys::DoNotStore);
+        if (supportsOutputIntensity())
+            r.defineParameter(kOutputIntensity, QMetaType::Int, 100, QStringLiteral("Output Intensity"));
+    }
     r.defineParameter(keys::SuppressFinalRendering, QMetaType::Bool, false, QStringLiteral("Suppress final rendering"));
     r.addParameterAttribute(keys::SuppressFinalRendering, keys::DoNotStore);
     r.defineParameter(keys::LayerName, QMetaType::QString, QString(), QStringLiteral("Layer Name"));

@@ -28,18 +28,21 @@ public:
     // false, true, 3, 0, false, false for 2 .. 15, false for 18 and 30, and
     // 0 for any other slot.
     virtual int Answer(int slot) const;
-    // The output mode (slot 13).
-    int OutputMode() const { return Answer(13); }
+    // How the host may take the result on a new layer: 0 not at all
+    // (slot 13).
+    int newLayerMode() const { return Answer(13); }
+    // Whether the new layer's output intensity is offered (slot 14).
+    bool supportsOutputIntensity() const { return Answer(14) != 0; }
     // Whether the filter has controls drawn over the preview, and so the
     // window an in-preview tool (slot 29).
     bool HasInPreviewTool() const { return Answer(29) != 0; }
 
     // Sets every registered parameter's default into parameters.
-    virtual void DefaultParameters(ParameterMap& parameters) const;
+    virtual void setDefaultParameters(ParameterMap& parameters) const;
     virtual void OutputAreaForRequest(IntRect const& area, ParameterMap const& parameters, IntRect& out) const;
     virtual void OutputSize(int mode, ParameterMap const& parameters, Vector2<int> const& sourceSize,
                             Vector2<int>& out) const;
-    virtual QString ProductName() const = 0;
+    virtual QString fullProductName() const = 0;
     // "%1 - %2" of the layer name ("NLfn") and the setting name ("SEna") of
     // the current parameter set, which the caller (the general filter) holds.
     virtual QString SettingTitle(ParameterMap const& current) const;
@@ -50,8 +53,9 @@ public:
     // Parses a settings text into parameters by the registry's value types;
     // false when it is no settings text of this filter. Messages go to errors.
     virtual bool readSettingsText(QString const& text, ParameterMap& parameters, QString& errors);
-    virtual QString LegacySettingsFolder() const = 0;
-    virtual QStringList FilterNames() const { return QStringList{FilterName()}; }
+    // Where the previous major version kept the settings of folderName.
+    virtual QString previousVersionFolder(QString const& folderName) const = 0;
+    virtual QStringList settingsFolderNames() const { return QStringList{FilterName()}; }
 
     // A render of this filter's pipelines is running: they and the analysis
     // they keep serve one render at a time.
@@ -63,9 +67,10 @@ public:
     int factoryValue = 0;
 
 protected:
-    // The framework's own parameters: new layer, layer name, setting texts
-    // and multi-language maps, filter mode and the crop edges.
-    static void RegisterBaseParameters();
+    // The framework's own parameters: new layer (and its intensity, where
+    // the filter offers them), layer name, setting texts and multi-language
+    // maps, filter mode and the crop edges.
+    void registerCommonParameters() const;
 
 private:
     std::atomic<bool> rendering{false};

@@ -429,7 +429,7 @@ void FilterWindow::LoadLastSettings()
         return;
     }
     ParameterMap values;
-    general->filter->DefaultParameters(values);
+    general->filter->setDefaultParameters(values);
     general->parametersFromSettingsText(values, text);
     bool const modified = values.value(keys::SettingModified, false).toBool();
     general->loadSettingAndNotify(values);
@@ -460,7 +460,7 @@ void FilterWindow::UpdateWindowTitle()
     GeneralFilter const* general = GeneralFilter::instance();
     QString title = QStringLiteral("%1 %2 | %3")
                         .arg(ProductIdentity::companyName(), ProductIdentity::productDisplayName(),
-                             general ? general->filterName() : ProductIdentity::productFamilyName());
+                             general ? general->displayName() : ProductIdentity::productFamilyName());
     if (general)
     {
         QString const category = general->parameters.value(keys::SettingCategory).toString();

@@ -31,7 +31,7 @@ std::atomic<GeneralFilter*> registered{nullptr};
 GeneralFilter::GeneralFilter(IHostAdapter* hostAdapter, std::shared_ptr<Filter> currentFilter)
     : adapter(hostAdapter), filter(std::move(currentFilter))
 {
-    filter->DefaultParameters(parameters);
+    filter->setDefaultParameters(parameters);
     registered.store(this);
     // Colour controls take the host's colours and picker from the adapter.
     ColourHost::install(std::make_shared<AdapterColourHost>());
@@ -54,23 +54,23 @@ GeneralFilter* GeneralFilter::instance()
     return registered.load();
 }
 
-QString GeneralFilter::filterName() const
+QString GeneralFilter::displayName() const
 {
     return filter->factoryValue != 0 ? QCoreApplication::translate("QObject", "Unknown")
                                      : QCoreApplication::translate("GeneralFilter", "Amplon");
 }
 
-QString GeneralFilter::filterTitle() const
+QString GeneralFilter::fullProductName() const
 {
-    return filter->ProductName();
+    return filter->fullProductName();
 }
 
-int GeneralFilter::outputMode() const
+int GeneralFilter::newLayerMode() const
 {
-    return filter->OutputMode();
+    return filter->newLayerMode();
 }
 
-QString GeneralFilter::settingsDescription() const
+QString GeneralFilter::newLayerName() const
 {
     return filter->SettingTitle(parameters);
 }

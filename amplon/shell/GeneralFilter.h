@@ -29,10 +29,10 @@ public:
     static GeneralFilter* instance();
 
     // "Amplon", or "Unknown" when the filter's factory value is not 0.
-    QString filterName() const;
-    QString filterTitle() const;
-    int outputMode() const;
-    QString settingsDescription() const;
+    QString displayName() const;
+    QString fullProductName() const;
+    int newLayerMode() const;
+    QString newLayerName() const;
 
     // Applies values to the current parameters. A map of exactly four
     // entries with "SEca", "SEus" and "SEna" names a stored setting, whose

@@ -88,12 +88,12 @@ public:
         fill = stage.get();
         pipeline.stages.push_back(stage);
     }
-    QString ProductName() const override { return QStringLiteral("Fill"); }
+    QString fullProductName() const override { return QStringLiteral("Fill"); }
     void RegisterParameters() override {}
     QString FilterName() const override { return QStringLiteral("Fill"); }
     RenderPipeline<unsigned char>* Pipeline8() override { return &pipeline; }
     RenderPipeline<unsigned short>* Pipeline16() override { return nullptr; }
-    QString LegacySettingsFolder() const override { return QString(); }
+    QString previousVersionFolder(QString const&) const override { return QString(); }
 
     RenderPipeline<unsigned char> pipeline;
     FillStage* fill = nullptr;
@@ -318,7 +318,7 @@ TEST(RenderJob, AWriterMayUseTheBlockItIsHandedAsItLikes)
                                                        : std::make_unique<RecordingHost>(source, out);
         RenderJob job;
         job.filter = CreateFilter();
-        job.filter->DefaultParameters(job.parameters);
+        job.filter->setDefaultParameters(job.parameters);
         job.parameters.insert(keys::Width, 60.0);
         job.parameters.insert(keys::Height, 40.0);
         job.pixelOrganization = Rgb();

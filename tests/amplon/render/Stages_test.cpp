@@ -32,7 +32,7 @@ struct StageFixture
     StageFixture()
     {
         filter = std::dynamic_pointer_cast<Amplon>(CreateFilter());
-        filter->DefaultParameters(parameters);
+        filter->setDefaultParameters(parameters);
         context.parameters = &parameters;
         context.abortTester = &abortTester;
         context.wholeSourceArea = context.sourceArea = context.scaledSourceArea = IntRect(0, 0, 4000, 3000);
@@ -230,7 +230,7 @@ TEST(ResizeTask, TinySourcesTakeTheNearestPixel)
     auto filter = CreateFilter();
     RenderJob job;
     job.filter = filter;
-    filter->DefaultParameters(job.parameters);
+    filter->setDefaultParameters(job.parameters);
     job.parameters.insert(keys::Width, 6.0);
     job.parameters.insert(keys::Height, 40.0);
     job.parameters.insert(keys::OriginalWidth, 3);

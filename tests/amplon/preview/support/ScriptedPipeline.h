@@ -118,12 +118,12 @@ public:
     {
         out = Vector2<int>(sourceSize.x * 2, sourceSize.y * 2);
     }
-    QString ProductName() const override { return QStringLiteral("Scripted"); }
+    QString fullProductName() const override { return QStringLiteral("Scripted"); }
     void RegisterParameters() override {}
     QString FilterName() const override { return QStringLiteral("Amplon"); }
     RenderPipeline<unsigned char>* Pipeline8() override { return &pipeline; }
     RenderPipeline<unsigned short>* Pipeline16() override { return &pipeline16; }
-    QString LegacySettingsFolder() const override { return {}; }
+    QString previousVersionFolder(QString const&) const override { return {}; }
 
     StageScript& script(int i = 0) { return *scripts[size_t(i)]; }
 

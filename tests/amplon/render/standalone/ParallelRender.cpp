@@ -29,7 +29,7 @@ int RenderOnEightTasks(double full, RecordingDelegate* delegate, int width = 48,
     filter->pipeline8.blockSide = filter->pipeline16.blockSide = blockSide;
     RenderJob job;
     job.filter = filter;
-    filter->DefaultParameters(job.parameters);
+    filter->setDefaultParameters(job.parameters);
     job.parameters.insert(keys::Width, 4.0 * width);
     job.parameters.insert(keys::Height, 4.0 * height);
     job.parameters.insert(keys::OriginalWidth, width);
