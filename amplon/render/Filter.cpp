@@ -178,6 +178,8 @@ bool Filter::readSettingsText(QString const& text, ParameterMap& values, QString
     return true;
 }
 
+void Filter::upgradeImportedSettings(ParameterMap&, QString const&) {}
+
 void Filter::registerCommonParameters() const
 {
     FilterParameterRegistry& r = FilterParameterRegistry::Instance();

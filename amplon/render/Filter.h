@@ -53,6 +53,9 @@ public:
     // Parses a settings text into parameters by the registry's value types;
     // false when it is no settings text of this filter. Messages go to errors.
     virtual bool readSettingsText(QString const& text, ParameterMap& parameters, QString& errors);
+    // Brings a setting imported from the previous version up to date; the
+    // reader has converted what it knows already, so nothing is left here.
+    virtual void upgradeImportedSettings(ParameterMap& parameters, QString const& folderName);
     // Where the previous major version kept the settings of folderName.
     virtual QString previousVersionFolder(QString const& folderName) const = 0;
     virtual QStringList settingsFolderNames() const { return QStringList{FilterName()}; }

@@ -201,4 +201,9 @@ GeneralFilter* createGeneralFilter(IHostAdapter* adapter, int)
     }
 }
 
+void destroyGeneralFilter(GeneralFilter* filter)
+{
+    delete filter;
+}
+
 } // namespace amplon

@@ -73,5 +73,7 @@ signals:
 QVariantMap mapFromSettingText(QString const& text);
 
 GeneralFilter* createGeneralFilter(IHostAdapter* adapter, int kind = 0);
+// Deletes what createGeneralFilter made; null is allowed.
+void destroyGeneralFilter(GeneralFilter* filter);
 
 } // namespace amplon

@@ -69,7 +69,7 @@ StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv) : B
 StandaloneHostApplication::~StandaloneHostApplication()
 {
     mainWindow.reset();
-    filter.reset();
+    destroyGeneralFilter(filter.release());
     adapter.reset();
 }
 
