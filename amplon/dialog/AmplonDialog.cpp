@@ -181,7 +181,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     {
         QSettings settings;
         settings.beginGroup(QStringLiteral("FilterDialog"));
-        settings.beginGroup(general->filter->FilterName());
+        settings.beginGroup(general->filter->filterName());
         settings.setValue(QStringLiteral("Use Progressive Preview"), false);
     }
 

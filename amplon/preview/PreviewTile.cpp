@@ -739,7 +739,7 @@ void PreviewTile::advance()
         }
         RenderStage<unsigned char>& stage = *stages[currentStage];
         IntRect wanted;
-        general.filter->OutputAreaForRequest(requestedArea, parameterCopy, wanted);
+        general.filter->requiredInputArea(requestedArea, parameterCopy, wanted);
         IntRect const outputArea = wanted.Intersection(renderRect).Intersection(neededRect);
         Vector2<int> inputSize = sourceRect.Size();
         IntRect inputArea;

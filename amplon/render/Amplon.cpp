@@ -51,12 +51,12 @@ void Amplon::setDefaultParameters(ParameterMap& parameters) const
     Filter::setDefaultParameters(parameters);
 }
 
-void Amplon::OutputAreaForRequest(IntRect const& area, ParameterMap const&, IntRect& out) const
+void Amplon::requiredInputArea(IntRect const& area, ParameterMap const&, IntRect& out) const
 {
     out = area.Expanded(1000000);
 }
 
-void Amplon::OutputSize(int mode, ParameterMap const& parameters, Vector2<int> const& sourceSize,
+void Amplon::outputSize(int mode, ParameterMap const& parameters, Vector2<int> const& sourceSize,
                         Vector2<int>& out) const
 {
     out = EnlargementOutputSize(mode, parameters, sourceSize);
@@ -67,12 +67,12 @@ QString Amplon::fullProductName() const
     return QStringLiteral("Brackenfold Amplon 3");
 }
 
-QString Amplon::FilterName() const
+QString Amplon::filterName() const
 {
     return QStringLiteral("Amplon");
 }
 
-void Amplon::RegisterParameters()
+void Amplon::registerParameters()
 {
     FilterParameterRegistry& r = FilterParameterRegistry::Instance();
     struct Entry

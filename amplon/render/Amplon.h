@@ -18,12 +18,12 @@ public:
     void setDefaultParameters(ParameterMap& parameters) const override;
     // The whole output, whatever is asked: the area grown by 1,000,000 on
     // every side, which the driver clips to the output.
-    void OutputAreaForRequest(IntRect const& area, ParameterMap const& parameters, IntRect& out) const override;
-    void OutputSize(int mode, ParameterMap const& parameters, Vector2<int> const& sourceSize,
+    void requiredInputArea(IntRect const& area, ParameterMap const& parameters, IntRect& out) const override;
+    void outputSize(int mode, ParameterMap const& parameters, Vector2<int> const& sourceSize,
                     Vector2<int>& out) const override;
     QString fullProductName() const override;
-    void RegisterParameters() override;
-    QString FilterName() const override;
+    void registerParameters() override;
+    QString filterName() const override;
     RenderPipeline<unsigned char>* Pipeline8() override { return &pipeline8; }
     RenderPipeline<unsigned short>* Pipeline16() override { return &pipeline16; }
     // The base reader, then the previous major version's values converted.

@@ -93,17 +93,17 @@ void Filter::setDefaultParameters(ParameterMap& parameters) const
         parameters.insert(it.key(), it.value());
 }
 
-void Filter::OutputAreaForRequest(IntRect const& area, ParameterMap const&, IntRect& out) const
+void Filter::requiredInputArea(IntRect const& area, ParameterMap const&, IntRect& out) const
 {
     out = area;
 }
 
-void Filter::OutputSize(int, ParameterMap const&, Vector2<int> const& sourceSize, Vector2<int>& out) const
+void Filter::outputSize(int, ParameterMap const&, Vector2<int> const& sourceSize, Vector2<int>& out) const
 {
     out = sourceSize;
 }
 
-QString Filter::SettingTitle(ParameterMap const& current) const
+QString Filter::newLayerName(ParameterMap const& current) const
 {
     return QStringLiteral("%1 - %2").arg(parameterAsString(current, keys::LayerName),
                                          parameterAsString(current, keys::SettingName));

@@ -33,21 +33,26 @@ public:
     int newLayerMode() const { return Answer(13); }
     // Whether the new layer's output intensity is offered (slot 14).
     bool supportsOutputIntensity() const { return Answer(14) != 0; }
+    // 3 when the preview fits a newly shown image into its view (slot 12).
+    int initialZoomMode() const { return Answer(12); }
+    // Whether a render reads the whole source layer, not only the area it
+    // draws (slot 18).
+    bool readsWholeSource() const { return Answer(18) != 0; }
     // Whether the filter has controls drawn over the preview, and so the
-    // window an in-preview tool (slot 29).
-    bool HasInPreviewTool() const { return Answer(29) != 0; }
+    // window an in-preview tool (slot 30).
+    bool hasInPreviewTool() const { return Answer(30) != 0; }
 
     // Sets every registered parameter's default into parameters.
     virtual void setDefaultParameters(ParameterMap& parameters) const;
-    virtual void OutputAreaForRequest(IntRect const& area, ParameterMap const& parameters, IntRect& out) const;
-    virtual void OutputSize(int mode, ParameterMap const& parameters, Vector2<int> const& sourceSize,
+    virtual void requiredInputArea(IntRect const& area, ParameterMap const& parameters, IntRect& out) const;
+    virtual void outputSize(int mode, ParameterMap const& parameters, Vector2<int> const& sourceSize,
                             Vector2<int>& out) const;
     virtual QString fullProductName() const = 0;
     // "%1 - %2" of the layer name ("NLfn") and the setting name ("SEna") of
     // the current parameter set, which the caller (the general filter) holds.
-    virtual QString SettingTitle(ParameterMap const& current) const;
-    virtual void RegisterParameters() = 0;
-    virtual QString FilterName() const = 0;
+    virtual QString newLayerName(ParameterMap const& current) const;
+    virtual void registerParameters() = 0;
+    virtual QString filterName() const = 0;
     virtual RenderPipeline<unsigned char>* Pipeline8() = 0;
     virtual RenderPipeline<unsigned short>* Pipeline16() = 0;
     // Parses a settings text into parameters by the registry's value types;
@@ -58,7 +63,7 @@ public:
     virtual void upgradeImportedSettings(ParameterMap& parameters, QString const& folderName);
     // Where the previous major version kept the settings of folderName.
     virtual QString previousVersionFolder(QString const& folderName) const = 0;
-    virtual QStringList settingsFolderNames() const { return QStringList{FilterName()}; }
+    virtual QStringList settingsFolderNames() const { return QStringList{filterName()}; }
 
     // A render of this filter's pipelines is running: they and the analysis
     // they keep serve one render at a time.

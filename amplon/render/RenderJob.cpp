@@ -233,7 +233,7 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
     if (outputBuffer)
         outputSize = outputBuffer->area.Size();
     else
-        filter->OutputSize(mode, parameters, scaledSourceArea.Size(), outputSize);
+        filter->outputSize(mode, parameters, scaledSourceArea.Size(), outputSize);
 
     // Sizes come from settings files and the host: refuse what no machine
     // holds before anything is allocated.
@@ -251,7 +251,7 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
     }
 
     IntRect requested;
-    filter->OutputAreaForRequest(scaledRenderArea, parameters, requested);
+    filter->requiredInputArea(scaledRenderArea, parameters, requested);
     IntRect const area = requested.Intersection(IntRect(0, 0, outputSize.x, outputSize.y));
     std::vector<IntRect> const blocks = area.IsEmpty() ? std::vector<IntRect>() : pipeline.DivideIntoBlocks(area);
     FinalRenderingProgress progress(blocks);

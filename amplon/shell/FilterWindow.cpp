@@ -89,7 +89,7 @@ FilterWindow::FilterWindow(QWidget* parent) : QMainWindow(parent, mainWindowFlag
     // A filter with controls over the preview starts with the tool that
     // moves them.
     if (GeneralFilter const* general = GeneralFilter::instance(); general && general->filter &&
-                                                                   general->filter->HasInPreviewTool())
+                                                                   general->filter->hasInPreviewTool())
         currentTool = 1;
 
     // Undo and redo reach every widget of the window; Ctrl+Q leaves as
@@ -149,7 +149,7 @@ void FilterWindow::buildToolBar()
             attachedPane->setZoom(1.0);
     });
     if (GeneralFilter const* general = GeneralFilter::instance();
-        general && general->filter && general->filter->HasInPreviewTool())
+        general && general->filter && general->filter->hasInPreviewTool())
     {
         inPreviewButton =
             tool(ToolBarIcons::InPreview, QStringLiteral("inPreviewButton"), InPreviewToolTip(), currentTool == 1);
@@ -271,7 +271,7 @@ void FilterWindow::SaveWindowState()
 QString FilterWindow::filterGroup() const
 {
     GeneralFilter const* general = GeneralFilter::instance();
-    return general && general->filter ? general->filter->FilterName() : ProductIdentity::productFamilyName();
+    return general && general->filter ? general->filter->filterName() : ProductIdentity::productFamilyName();
 }
 
 bool FilterWindow::RestoreWindowState()
@@ -338,8 +338,8 @@ void FilterWindow::OnOk()
         // Only a run that ends with OK is remembered for the next.
         QString const text = SettingsFile::writeSettingsXmlText(general->parametersToSave());
         QSettings settings;
-        settings.setValue(QStringLiteral("FilterDialog/Last Mode"), general->filter->FilterName());
-        settings.setValue(QStringLiteral("FilterDialog/%1/last used").arg(general->filter->FilterName()), text);
+        settings.setValue(QStringLiteral("FilterDialog/Last Mode"), general->filter->filterName());
+        settings.setValue(QStringLiteral("FilterDialog/%1/last used").arg(general->filter->filterName()), text);
     }
     wasCancelled = false;
     close();
@@ -421,7 +421,7 @@ void FilterWindow::LoadLastSettings()
     if (!general)
         return;
     QString const text =
-        QSettings().value(QStringLiteral("FilterDialog/%1/last used").arg(general->filter->FilterName())).toString();
+        QSettings().value(QStringLiteral("FilterDialog/%1/last used").arg(general->filter->filterName())).toString();
     if (text.isEmpty())
     {
         LoadNeutralSettings();
@@ -819,7 +819,7 @@ void FilterWindow::setZoomTool()
 void FilterWindow::setInPreviewTool()
 {
     GeneralFilter const* general = GeneralFilter::instance();
-    if (!general || !general->filter || !general->filter->HasInPreviewTool() || !inPreviewButton ||
+    if (!general || !general->filter || !general->filter->hasInPreviewTool() || !inPreviewButton ||
         !inPreviewButton->isEnabled())
     {
         // Clicking a checkable button checks it: it stays as the tool is.
@@ -971,8 +971,8 @@ void FilterWindow::ReloadSettingTrees()
     for (SettingsTreeWidget* list : {factory, user})
         if (list)
         {
-            if (list->folder().isEmpty() || !list->folder().endsWith(QLatin1Char('/') + general->filter->FilterName()))
-                list->setModeName(general->filter->FilterName());
+            if (list->folder().isEmpty() || !list->folder().endsWith(QLatin1Char('/') + general->filter->filterName()))
+                list->setModeName(general->filter->filterName());
             // Only a list with a current entry is cleared: one never
             // touched keeps offering its first entry to the keyboard.
             if (!list->currentItem())

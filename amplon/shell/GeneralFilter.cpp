@@ -72,7 +72,7 @@ int GeneralFilter::newLayerMode() const
 
 QString GeneralFilter::newLayerName() const
 {
-    return filter->SettingTitle(parameters);
+    return filter->newLayerName(parameters);
 }
 
 int GeneralFilter::loadSetting(ParameterMap const& values)
@@ -88,7 +88,7 @@ int GeneralFilter::loadSetting(ParameterMap const& values)
         // as when saving, and must stay inside its folder.
         QString const path =
             SettingFiles::settingFilePath(values.value(keys::SettingCategory).toString(),
-                                          values.value(keys::SettingName).toString(), base, filter->FilterName());
+                                          values.value(keys::SettingName).toString(), base, filter->filterName());
         if (base.isEmpty() || !SettingFiles::isInsideFolder(path, base))
         {
             qWarning().noquote() << "A stored setting outside the settings folders was refused:" << path;
@@ -164,7 +164,7 @@ Vector2<int> GeneralFilter::outputSize() const
 {
     IntRect const area = adapter ? adapter->layerArea() : IntRect();
     Vector2<int> out;
-    filter->OutputSize(2, parameters, Vector2<int>(area.right - area.left, area.bottom - area.top), out);
+    filter->outputSize(2, parameters, Vector2<int>(area.right - area.left, area.bottom - area.top), out);
     return out;
 }
 

@@ -32,7 +32,7 @@ namespace {
 QString FilterGroup()
 {
     GeneralFilter const* general = GeneralFilter::instance();
-    return QStringLiteral("FilterDialog/") + (general ? general->filter->FilterName() : QStringLiteral("Amplon"));
+    return QStringLiteral("FilterDialog/") + (general ? general->filter->filterName() : QStringLiteral("Amplon"));
 }
 
 QString const kImportedKey = QStringLiteral("FilterDialog/User Settings Imported");
@@ -163,7 +163,7 @@ bool PreferencesDialog::importPreviousSettings(QString const& folderName, QStrin
         return false;
     }
     Filter& filter = *general->filter;
-    QString const modeName = filter.FilterName();
+    QString const modeName = filter.filterName();
     bool const alreadyImported = QSettings().value(kImportedKey, false).toBool();
 
     // What an old setting does not say is taken from the built-in default.

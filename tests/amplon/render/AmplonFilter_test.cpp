@@ -48,7 +48,7 @@ QString Param(int key, QString const& value)
 Vector2<int> OutputOf(Filter const& f, int mode, ParameterMap const& p, Vector2<int> source)
 {
     Vector2<int> out;
-    f.OutputSize(mode, p, source, out);
+    f.outputSize(mode, p, source, out);
     return out;
 }
 
@@ -104,7 +104,7 @@ TEST(Amplon, OutputSizeFollowsWidthHeightAndTheCropBox)
     EXPECT_EQ(OutputOf(*filter, 0, p, Vector2<int>(2000, 1000)), Vector2<int>(2000, 700));
 
     IntRect requested;
-    filter->OutputAreaForRequest(IntRect(10, 10, 20, 20), p, requested);
+    filter->requiredInputArea(IntRect(10, 10, 20, 20), p, requested);
     EXPECT_EQ(requested, IntRect(-999990, -999990, 1000020, 1000020));
 }
 

@@ -89,8 +89,8 @@ public:
         pipeline.stages.push_back(stage);
     }
     QString fullProductName() const override { return QStringLiteral("Fill"); }
-    void RegisterParameters() override {}
-    QString FilterName() const override { return QStringLiteral("Fill"); }
+    void registerParameters() override {}
+    QString filterName() const override { return QStringLiteral("Fill"); }
     RenderPipeline<unsigned char>* Pipeline8() override { return &pipeline; }
     RenderPipeline<unsigned short>* Pipeline16() override { return nullptr; }
     QString previousVersionFolder(QString const&) const override { return QString(); }

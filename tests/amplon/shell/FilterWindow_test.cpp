@@ -971,7 +971,7 @@ TEST(FilterWindowKeys, TheSplitModeAndTheTabComeBackWithTheNextWindow)
     {
         BareWindow bare;
         QSettings settings;
-        settings.setValue(QStringLiteral("FilterDialog/%1/split mode").arg(bare.general->filter->FilterName()), 9);
+        settings.setValue(QStringLiteral("FilterDialog/%1/split mode").arg(bare.general->filter->filterName()), 9);
         bare.window->RestoreWindowState();
         EXPECT_EQ(bare.window->splitModeBox->currentIndex(), 0);
     }

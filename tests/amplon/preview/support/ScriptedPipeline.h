@@ -114,13 +114,13 @@ public:
     }
 
     int Answer(int slot) const override { return slot == 18 ? 1 : Filter::Answer(slot); }
-    void OutputSize(int, ParameterMap const&, Vector2<int> const& sourceSize, Vector2<int>& out) const override
+    void outputSize(int, ParameterMap const&, Vector2<int> const& sourceSize, Vector2<int>& out) const override
     {
         out = Vector2<int>(sourceSize.x * 2, sourceSize.y * 2);
     }
     QString fullProductName() const override { return QStringLiteral("Scripted"); }
-    void RegisterParameters() override {}
-    QString FilterName() const override { return QStringLiteral("Amplon"); }
+    void registerParameters() override {}
+    QString filterName() const override { return QStringLiteral("Amplon"); }
     RenderPipeline<unsigned char>* Pipeline8() override { return &pipeline; }
     RenderPipeline<unsigned short>* Pipeline16() override { return &pipeline16; }
     QString previousVersionFolder(QString const&) const override { return {}; }
