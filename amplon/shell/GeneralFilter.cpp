@@ -65,6 +65,15 @@ QString GeneralFilter::fullProductName() const
     return filter->fullProductName();
 }
 
+int GeneralFilter::filterQuery(int operation) const
+{
+    // The filter numbers its queries from 2, after its destructor.
+    for (int passed : {1, 4, 5, 6, 14, 3, 2})
+        if (operation == passed)
+            return filter->Answer(operation + 1);
+    return 0;
+}
+
 int GeneralFilter::newLayerMode() const
 {
     return filter->newLayerMode();
@@ -201,7 +210,7 @@ GeneralFilter* createGeneralFilter(IHostAdapter* adapter, int)
     }
 }
 
-void destroyGeneralFilter(GeneralFilter* filter)
+void destroyGeneralFilter(IGeneralFilter* filter)
 {
     delete filter;
 }

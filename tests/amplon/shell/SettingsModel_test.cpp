@@ -14,6 +14,7 @@
 #include "FilterParameterRegistry.h"
 #include "FourCharCode.h"
 #include "GeneralFilter.h"
+#include "IGeneralFilter.h"
 #include "ParameterKeys.h"
 #include "ParameterReaders.h"
 #include "SettingDragPayload.h"
@@ -320,4 +321,34 @@ TEST_F(SettingsModelTest, SettingsFoldersEndInTheProductSubfolder)
     QString const user = general->userSettingsFolder();
     EXPECT_TRUE(user.endsWith(QStringLiteral("/Brackenfold/Amplon 3"))) << user.toStdString();
     EXPECT_TRUE(QFileInfo(user).isDir());
+}
+
+// The rest of the application reaches the general filter through its
+// interface, found by name; the enlargement's answers come through, and the
+// interface deletes the whole object.
+TEST_F(SettingsModelTest, TheGeneralFilterAnswersThroughItsInterfaceAndGoesWhole)
+{
+    auto* found = static_cast<IGeneralFilter*>(general->qt_metacast("IGeneralFilter"));
+    ASSERT_EQ(found, qobject_cast<IGeneralFilter*>(general.get()));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->displayName(), QStringLiteral("Amplon"));
+    EXPECT_EQ(found->fullProductName(), QStringLiteral("Brackenfold Amplon 3"));
+    EXPECT_EQ(found->newLayerMode(), 4);
+    // The enlargement answers true to the first query and the fifth and
+    // sixth, false to the others it passes on; the seventh is not passed.
+    struct
+    {
+        int operation;
+        int answer;
+    } const queries[] = {{1, 1}, {4, 0}, {5, 1}, {6, 1}, {14, 0}, {3, 0}, {2, 0}, {7, 0}};
+    for (auto const& q : queries)
+        EXPECT_EQ(found->filterQuery(q.operation), q.answer) << q.operation;
+
+    bool gone = false;
+    QObject::connect(general.get(), &QObject::destroyed, [&gone] { gone = true; });
+    destroyGeneralFilter(found);
+    general.release();
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(GeneralFilter::instance(), nullptr);
+    destroyGeneralFilter(nullptr);
 }
