@@ -146,6 +146,7 @@ void PreferencesDialog::doUpdate()
         text->setReadOnly(true);
         text->setHtml(report);
         text->setMinimumWidth(450);
+        text->setMinimumHeight(300);
         layout->addWidget(text);
         connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
         box.exec();
