@@ -75,10 +75,10 @@ FilterWindow::FilterWindow(QWidget* parent) : QMainWindow(parent, mainWindowFlag
     if (GeneralFilter* general = GeneralFilter::instance())
     {
         connect(general, &GeneralFilter::newSettingLoaded, this, &FilterWindow::OnNewSettingLoaded);
-        if (general->adapter)
+        if (general->hostAdapter)
         {
-            connect(general->adapter, &IHostAdapter::ImagePyramidDone, this, &FilterWindow::ForceReloadOfImages);
-            connect(general->adapter, &IHostAdapter::FilesAdded, this, &FilterWindow::filesAdded);
+            connect(general->hostAdapter, &IHostAdapter::ImagePyramidDone, this, &FilterWindow::ForceReloadOfImages);
+            connect(general->hostAdapter, &IHostAdapter::FilesAdded, this, &FilterWindow::filesAdded);
         }
     }
     qApp->installEventFilter(this);
@@ -333,8 +333,8 @@ void FilterWindow::OnOk()
     PrepareForOk();
     if (GeneralFilter* general = GeneralFilter::instance())
     {
-        if (general->adapter)
-            general->adapter->setImageParameters(general->adapter->currentImageID(), general->parameters);
+        if (general->hostAdapter)
+            general->hostAdapter->setImageParameters(general->hostAdapter->currentImageID(), general->currentParameters);
         // Only a run that ends with OK is remembered for the next.
         QString const text = SettingsFile::writeSettingsXmlText(general->parametersToSave());
         QSettings settings;
@@ -363,13 +363,13 @@ void FilterWindow::AddStepToUndoStack()
     GeneralFilter const* general = GeneralFilter::instance();
     if (undoing || !general)
         return;
-    if (position >= 0 && position < undoStack.size() && undoStack.at(undoStack.size() - 1 - position) == general->parameters)
+    if (position >= 0 && position < undoStack.size() && undoStack.at(undoStack.size() - 1 - position) == general->currentParameters)
         return;
     // A change after an undo drops the steps undone, never the last one.
     for (; position > 0 && undoStack.size() > 1; --position)
         undoStack.removeLast();
     position = 0;
-    undoStack.append(general->parameters);
+    undoStack.append(general->currentParameters);
     // Bounded: the oldest steps go first.
     while (undoStack.size() > kLargestUndoStack)
         undoStack.removeFirst();
@@ -384,7 +384,7 @@ void FilterWindow::loadUndoEntry()
     ParameterMap const& entry = undoStack.at(undoStack.size() - 1 - position);
     undoing = true;
     general->loadSettingAndNotify(entry);
-    general->parameters.insert(keys::SettingModified, entry.value(keys::SettingModified, false));
+    general->currentParameters.insert(keys::SettingModified, entry.value(keys::SettingModified, false));
 }
 
 void FilterWindow::Undo()
@@ -433,7 +433,7 @@ void FilterWindow::LoadLastSettings()
     general->parametersFromSettingsText(values, text);
     bool const modified = values.value(keys::SettingModified, false).toBool();
     general->loadSettingAndNotify(values);
-    general->parameters.insert(keys::SettingModified, modified);
+    general->currentParameters.insert(keys::SettingModified, modified);
     OnLastSettingsLoaded();
     UpdateWindowTitle();
 }
@@ -463,13 +463,13 @@ void FilterWindow::UpdateWindowTitle()
                              general ? general->displayName() : ProductIdentity::productFamilyName());
     if (general)
     {
-        QString const category = general->parameters.value(keys::SettingCategory).toString();
-        QString const name = general->parameters.value(keys::SettingName).toString();
+        QString const category = general->currentParameters.value(keys::SettingCategory).toString();
+        QString const name = general->currentParameters.value(keys::SettingName).toString();
         if (!category.isEmpty())
             title += QStringLiteral(" | ") + category;
         if (!name.isEmpty())
             title += QStringLiteral(" | ") + name;
-        if (general->parameters.value(keys::SettingModified, false).toBool())
+        if (general->currentParameters.value(keys::SettingModified, false).toBool())
             title += tr(" (modified)");
     }
     setWindowTitle(title);
@@ -479,7 +479,7 @@ void FilterWindow::markModified()
 {
     GeneralFilter* general = GeneralFilter::instance();
     if (general && !copyingToControls)
-        general->parameters.insert(keys::SettingModified, true);
+        general->currentParameters.insert(keys::SettingModified, true);
     UpdateWindowTitle();
 }
 
@@ -508,7 +508,7 @@ void FilterWindow::CopyCurrentParametersToControls()
     bool const was = copyingToControls;
     copyingToControls = true;
     // A QMap walks its keys in order.
-    ParameterMap const current = general->parameters;
+    ParameterMap const current = general->currentParameters;
     for (auto it = current.constBegin(); it != current.constEnd(); ++it)
     {
         emit CurrentParametersChanged(it.key(), it.value());
@@ -522,13 +522,13 @@ void FilterWindow::OnUIParameterChanged(int key, QVariant value)
     GeneralFilter* general = GeneralFilter::instance();
     if (!general)
         return;
-    if (!general->parameters.value(keys::SettingModified, false).toBool())
+    if (!general->currentParameters.value(keys::SettingModified, false).toBool())
         markModified();
     if (!copyingToControls)
     {
-        general->parameters.insert(key, value);
-        if (general->adapter && general->adapter->currentImageID() >= 0)
-            general->adapter->setImageParameters(general->adapter->currentImageID(), general->parameters);
+        general->currentParameters.insert(key, value);
+        if (general->hostAdapter && general->hostAdapter->currentImageID() >= 0)
+            general->hostAdapter->setImageParameters(general->hostAdapter->currentImageID(), general->currentParameters);
     }
     OnParameterValueChanged(key, value);
     if (IsPreviewParameter(key))
@@ -679,7 +679,7 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
             if (key->key() == Qt::Key_C)
             {
                 if (GeneralFilter const* general = GeneralFilter::instance())
-                    copiedParameters = general->parameters;
+                    copiedParameters = general->currentParameters;
             }
             else if (key->key() == Qt::Key_V && qobject_cast<MultipleThumbnailsWidget const*>(focus))
                 BatchPasteOperation(copiedParameters);
@@ -984,7 +984,7 @@ void FilterWindow::ReloadSettingTrees()
     // Only shown, never loaded again: the current parameters are the
     // image's own (its crop among them), which the setting's file is not.
     // A modified setting is not left selected.
-    ParameterMap const& p = general->parameters;
+    ParameterMap const& p = general->currentParameters;
     bool const modified = p.value(keys::SettingModified, false).toBool();
     SettingsTreeWidget* own = p.value(keys::SettingUserMade, false).toBool() ? user : factory;
     if (own)
@@ -1056,7 +1056,7 @@ void FilterWindow::ZoomOut()
 void FilterWindow::FillNewImageParameters(ParameterMap& p) const
 {
     GeneralFilter const* general = GeneralFilter::instance();
-    p = general ? general->parameters : ParameterMap();
+    p = general ? general->currentParameters : ParameterMap();
 }
 
 void FilterWindow::CopyParametersToImage(ParameterMap const& current, ParameterMap& target, int)
@@ -1067,7 +1067,7 @@ void FilterWindow::CopyParametersToImage(ParameterMap const& current, ParameterM
 void FilterWindow::BatchPasteOperation(ParameterMap p_PasteParameters)
 {
     GeneralFilter* general = GeneralFilter::instance();
-    IHostAdapter* adapter = general ? general->adapter : nullptr;
+    IHostAdapter* adapter = general ? general->hostAdapter : nullptr;
     // Nothing copied yet: no image loses its parameters to an empty paste.
     if (!adapter || p_PasteParameters.isEmpty())
         return;

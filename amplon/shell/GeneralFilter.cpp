@@ -28,10 +28,10 @@ std::atomic<GeneralFilter*> registered{nullptr};
 
 } // namespace
 
-GeneralFilter::GeneralFilter(IHostAdapter* hostAdapter, std::shared_ptr<Filter> currentFilter)
-    : adapter(hostAdapter), filter(std::move(currentFilter))
+GeneralFilter::GeneralFilter(IHostAdapter* adapter, std::shared_ptr<Filter> currentFilter)
+    : hostAdapter(adapter), filter(std::move(currentFilter))
 {
-    filter->setDefaultParameters(parameters);
+    filter->setDefaultParameters(currentParameters);
     registered.store(this);
     // Colour controls take the host's colours and picker from the adapter.
     ColourHost::install(std::make_shared<AdapterColourHost>());
@@ -81,7 +81,7 @@ int GeneralFilter::newLayerMode() const
 
 QString GeneralFilter::newLayerName() const
 {
-    return filter->newLayerName(parameters);
+    return filter->newLayerName(currentParameters);
 }
 
 int GeneralFilter::loadSetting(ParameterMap const& values)
@@ -111,9 +111,9 @@ int GeneralFilter::loadSetting(ParameterMap const& values)
     for (auto it = applied.constBegin(); it != applied.constEnd(); ++it)
     {
         if (it.value().type() == QVariant::String && registry.parameterType(it.key()) == QMetaType::QVariantMap)
-            parameters.insert(it.key(), mapFromSettingText(it.value().toString()));
+            currentParameters.insert(it.key(), mapFromSettingText(it.value().toString()));
         else
-            parameters.insert(it.key(), it.value());
+            currentParameters.insert(it.key(), it.value());
     }
     return 0;
 }
@@ -128,7 +128,7 @@ int GeneralFilter::loadSettingAndNotify(ParameterMap const& values)
 
 ParameterMap GeneralFilter::parametersToSave() const
 {
-    return FilterParameterRegistry::Instance().FilteredCopy(parameters);
+    return FilterParameterRegistry::Instance().FilteredCopy(currentParameters);
 }
 
 void GeneralFilter::parametersFromSettingsText(ParameterMap& values, QString const& text) const
@@ -171,9 +171,9 @@ QString GeneralFilter::userSettingsFolder() const
 
 Vector2<int> GeneralFilter::outputSize() const
 {
-    IntRect const area = adapter ? adapter->layerArea() : IntRect();
+    IntRect const area = hostAdapter ? hostAdapter->layerArea() : IntRect();
     Vector2<int> out;
-    filter->outputSize(2, parameters, Vector2<int>(area.right - area.left, area.bottom - area.top), out);
+    filter->outputSize(2, currentParameters, Vector2<int>(area.right - area.left, area.bottom - area.top), out);
     return out;
 }
 

@@ -59,9 +59,9 @@ public:
     // parameters.
     virtual Vector2<int> outputSize() const;
 
-    IHostAdapter* adapter;
+    IHostAdapter* hostAdapter;
     std::shared_ptr<Filter> filter;
-    ParameterMap parameters;
+    ParameterMap currentParameters;
     SaveOptions saveOptions;
     SizeChoice sizeChoice;
 
@@ -69,12 +69,12 @@ signals:
     void newSettingLoaded();
 };
 
-// A general filter with the enlargement filter for adapter; null (logged)
-// when it cannot be made.
 // " -=- " triples (entry, value, type name) as a map; fewer than three
 // parts give an empty map.
 QVariantMap mapFromSettingText(QString const& text);
 
+// A general filter with the enlargement filter for adapter; null (logged)
+// when it cannot be made.
 GeneralFilter* createGeneralFilter(IHostAdapter* adapter, int kind = 0);
 // Deletes what createGeneralFilter made, whole; null is allowed.
 void destroyGeneralFilter(IGeneralFilter* filter);

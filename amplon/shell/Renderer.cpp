@@ -67,9 +67,9 @@ int Renderer::renderToHost(RenderDelegate& delegate, QList<int> const& ids)
 int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool fromHost)
 {
     GeneralFilter* general = GeneralFilter::instance();
-    if (!general || !general->adapter || !general->filter)
+    if (!general || !general->hostAdapter || !general->filter)
         return -1;
-    IHostAdapter& adapter = *general->adapter;
+    IHostAdapter& adapter = *general->hostAdapter;
     // A filter of the run's own: the dialog's stays as the user edits it
     // while the run renders (the upload renders with the dialog open).
     std::shared_ptr<Filter> const filter = CreateFilter(general->filter->filterName());
@@ -88,7 +88,7 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
         int const id = ids[index];
         ParameterMap parameters = adapter.imageParameters(id);
         if (parameters.isEmpty())
-            parameters = general->parameters;
+            parameters = general->currentParameters;
         delegate.BeginImage(index, paths[index], parameters);
         RenderJob job;
         job.filter = filter;

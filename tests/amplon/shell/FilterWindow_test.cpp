@@ -536,7 +536,7 @@ TEST(FilterWindowBatchPaste, CtrlVOverTheImageListPastesOntoTheSelectedImages)
     EXPECT_EQ(parameterAsInt(stored, keys::GrainAmount), 40);
     EXPECT_EQ(parameterAsInt(stored, keys::OriginalWidth), 300);
     EXPECT_EQ(parameterAsInt(stored, keys::OriginalHeight), 500);
-    EXPECT_EQ(parameterAsInt(run.general->parameters, keys::GrainAmount), 40);
+    EXPECT_EQ(parameterAsInt(run.general->currentParameters, keys::GrainAmount), 40);
     EXPECT_EQ(d.addGrain->spinBox->value(), 40);
     // The first image, not selected, kept what it had.
     EXPECT_EQ(parameterAsInt(run.adapter.imageParameters(d.imageList->fileIndexAt(0)), keys::GrainAmount), 40);
