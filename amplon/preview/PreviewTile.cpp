@@ -567,7 +567,7 @@ bool PreviewTile::startProcessing()
     passScaledMask = scaledMask;
     requestedArea = requested;
 
-    RenderPipeline<unsigned char>* pipeline = general.filter->Pipeline8();
+    RenderPipeline<unsigned char>* pipeline = general.filter->pipeline();
     if (!pipeline)
         throw RenderException();
     // The pipeline keeps its whole-image analysis between renders; the two

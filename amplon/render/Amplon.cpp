@@ -22,7 +22,7 @@ constexpr int kScriptMarker = FourCharCode("ShSh");
 
 } // namespace
 
-Amplon::Amplon() : pipeline8(this), pipeline16(this) {}
+Amplon::Amplon() : eightBitPipeline(this), sixteenBitPipeline(this) {}
 
 Amplon::~Amplon() = default;
 

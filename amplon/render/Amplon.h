@@ -24,15 +24,15 @@ public:
     QString fullProductName() const override;
     void registerParameters() override;
     QString filterName() const override;
-    RenderPipeline<unsigned char>* Pipeline8() override { return &pipeline8; }
-    RenderPipeline<unsigned short>* Pipeline16() override { return &pipeline16; }
+    RenderPipeline<unsigned char>* pipeline() override { return &eightBitPipeline; }
+    RenderPipeline<unsigned short>* pipeline16() override { return &sixteenBitPipeline; }
     // The base reader, then the previous major version's values converted.
     bool readSettingsText(QString const& text, ParameterMap& parameters, QString& errors) override;
     // The same folder whatever the folder name.
     QString previousVersionFolder(QString const& folderName) const override;
 
-    AmplonRenderPipeline<unsigned char> pipeline8;
-    AmplonRenderPipeline<unsigned short> pipeline16;
+    AmplonRenderPipeline<unsigned char> eightBitPipeline;
+    AmplonRenderPipeline<unsigned short> sixteenBitPipeline;
 };
 
 } // namespace amplon

@@ -53,8 +53,8 @@ public:
     virtual QString newLayerName(ParameterMap const& current) const;
     virtual void registerParameters() = 0;
     virtual QString filterName() const = 0;
-    virtual RenderPipeline<unsigned char>* Pipeline8() = 0;
-    virtual RenderPipeline<unsigned short>* Pipeline16() = 0;
+    virtual RenderPipeline<unsigned char>* pipeline() = 0;
+    virtual RenderPipeline<unsigned short>* pipeline16() = 0;
     // Parses a settings text into parameters by the registry's value types;
     // false when it is no settings text of this filter. Messages go to errors.
     virtual bool readSettingsText(QString const& text, ParameterMap& parameters, QString& errors);

@@ -129,9 +129,9 @@ BFResult RenderJob::Render()
     switch (BytesPerChannel())
     {
     case 1:
-        return RenderWith<unsigned char>(*filter->Pipeline8());
+        return RenderWith<unsigned char>(*filter->pipeline());
     case 2:
-        return RenderWith<unsigned short>(*filter->Pipeline16());
+        return RenderWith<unsigned short>(*filter->pipeline16());
     default:
         Log("unsupported sample size");
         return BFResult(BFResult::kFailure);

@@ -77,8 +77,8 @@ template <typename T>
 std::shared_ptr<Image<T>> Render(std::shared_ptr<Image<T>> const& source, RenderSetup const& s, int* result = nullptr)
 {
     auto filter = std::dynamic_pointer_cast<Amplon>(CreateFilter());
-    filter->pipeline8.blockSide = s.blockSide;
-    filter->pipeline16.blockSide = s.blockSide;
+    filter->eightBitPipeline.blockSide = s.blockSide;
+    filter->sixteenBitPipeline.blockSide = s.blockSide;
     RenderJob job;
     job.filter = filter;
     filter->setDefaultParameters(job.parameters);

@@ -109,7 +109,7 @@ public:
         for (int i = 0; i < stageCount; ++i)
         {
             scripts.push_back(std::make_unique<StageScript>());
-            pipeline.stages.push_back(std::make_shared<ScriptedStage>(&pipeline, *scripts.back()));
+            scripted.stages.push_back(std::make_shared<ScriptedStage>(&scripted, *scripts.back()));
         }
     }
 
@@ -121,14 +121,14 @@ public:
     QString fullProductName() const override { return QStringLiteral("Scripted"); }
     void registerParameters() override {}
     QString filterName() const override { return QStringLiteral("Amplon"); }
-    RenderPipeline<unsigned char>* Pipeline8() override { return &pipeline; }
-    RenderPipeline<unsigned short>* Pipeline16() override { return &pipeline16; }
+    RenderPipeline<unsigned char>* pipeline() override { return &scripted; }
+    RenderPipeline<unsigned short>* pipeline16() override { return &scripted16; }
     QString previousVersionFolder(QString const&) const override { return {}; }
 
     StageScript& script(int i = 0) { return *scripts[size_t(i)]; }
 
-    RenderPipeline<unsigned char> pipeline;
-    RenderPipeline<unsigned short> pipeline16;
+    RenderPipeline<unsigned char> scripted;
+    RenderPipeline<unsigned short> scripted16;
     std::vector<std::unique_ptr<StageScript>> scripts;
 };
 
