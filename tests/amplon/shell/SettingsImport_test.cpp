@@ -236,3 +236,26 @@ TEST_F(SettingsImportTest, TheReportSaysWhatEachRunDid)
     EXPECT_EQ(report, Heading() + QStringLiteral("<p style=\"font-size : large;\">The following settings were upgraded "
                                                  "successfully:</p><br> Warm.r1o<br><br>"));
 }
+
+// A settings folder that cannot be made (a file stands in its place): each
+// old setting is named as failed, and no file changes on either side.
+TEST_F(SettingsImportTest, AFolderThatCannotBeMadeFailsEachSettingAndChangesNothing)
+{
+    WriteOld(QStringLiteral("Soft.r1o"), QByteArray("<setting name=\"Soft\" bfxml_version=\"0\"></setting>"));
+    WriteOld(QStringLiteral("Warm.r1o"), QByteArray("<setting name=\"Warm\" bfxml_version=\"0\"></setting>"));
+    QDir().mkpath(QFileInfo(userFolder).absolutePath());
+    {
+        QFile blocker(userFolder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.write("in the way");
+    }
+    QStringList const oldBefore = OldFolderContents();
+    PreferencesDialog dialog(nullptr);
+    QString report;
+    EXPECT_FALSE(dialog.importPreviousSettings(QStringLiteral("Amplon"), report));
+    EXPECT_EQ(report, Heading() +
+                          QStringLiteral("<p style=\"font-size : large;\">The automated settings upgrader failed on the "
+                                         "following settings:</p><br> Soft.r1o<br> Warm.r1o<br><br>"));
+    EXPECT_EQ(ReadAll(userFolder), QByteArray("in the way"));
+    EXPECT_EQ(OldFolderContents(), oldBefore);
+}
