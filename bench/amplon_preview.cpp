@@ -256,8 +256,8 @@ struct PreviewWindow
         bool pyramid = false;
         QObject::connect(&adapter, &IHostAdapter::ImagePyramidDone, [&pyramid] { pyramid = true; });
         Wait([&] { return pyramid; }, 30000);
-        general->parameters.insert(keys::Width, 16000.0);
-        general->parameters.insert(keys::Height, 12000.0);
+        general->currentParameters.insert(keys::Width, 16000.0);
+        general->currentParameters.insert(keys::Height, 12000.0);
         scene = std::make_unique<Preview>(nullptr, &adapter);
         view = std::make_unique<PreviewView>(&adapter, scene.get());
         QObject::connect(view.get(), &PreviewView::geometryChanged, scene.get(), &Preview::RunFilterStep1);
@@ -301,7 +301,7 @@ PreviewWindow& Window()
 // A slider step: a new sharpening amount, then the window's first step.
 void SliderChange(PreviewWindow& w, int step)
 {
-    w.general->parameters.insert(keys::SharpenAmount, 20 + step % 60);
+    w.general->currentParameters.insert(keys::SharpenAmount, 20 + step % 60);
     w.scene->RunFilterStep1();
 }
 

@@ -141,7 +141,7 @@ amplon::RenderJob Job(std::shared_ptr<Image<T>> const& source, int tasks, Progre
 {
     amplon::RenderJob job;
     job.filter = amplon::CreateFilter();
-    job.filter->DefaultParameters(job.parameters);
+    job.filter->setDefaultParameters(job.parameters);
     IntRect const& a = source->area;
     job.parameters.insert(amplon::keys::Width, double(a.Width() * Factor<T>()));
     job.parameters.insert(amplon::keys::Height, double(a.Height() * Factor<T>()));

@@ -159,7 +159,7 @@ bool FixedProportions(ParameterMap const& p, SizeChoice const& choice)
 IHostAdapter* Adapter()
 {
     GeneralFilter* general = GeneralFilter::instance();
-    return general ? general->adapter : nullptr;
+    return general ? general->hostAdapter : nullptr;
 }
 
 } // namespace
@@ -181,7 +181,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     {
         QSettings settings;
         settings.beginGroup(QStringLiteral("FilterDialog"));
-        settings.beginGroup(general->filter->FilterName());
+        settings.beginGroup(general->filter->filterName());
         settings.setValue(QStringLiteral("Use Progressive Preview"), false);
     }
 
@@ -438,7 +438,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     // finished edit is one undo step.
     auto store = [this](int key, QVariant const& value) {
         if (GeneralFilter* general = GeneralFilter::instance())
-            general->parameters.insert(key, value);
+            general->currentParameters.insert(key, value);
     };
     connect(sizeView, &ParameterControl::ValueChanged, this, store);
     connect(documentSizePresetBox, &PresetGroupbox::ValueChanged, this, store);
@@ -485,8 +485,8 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
             &AmplonResizeReportView::UpdateAfterCropRectangleSizeChanged);
     if (GeneralFilter* general = GeneralFilter::instance())
     {
-        modeSwitch->SetValueWithKey(keys::RetargetMethod, general->parameters.value(keys::RetargetMethod));
-        showSharpeningFrom(general->parameters);
+        modeSwitch->SetValueWithKey(keys::RetargetMethod, general->currentParameters.value(keys::RetargetMethod));
+        showSharpeningFrom(general->currentParameters);
     }
     // Every run starts at the photograph's own size, whatever the last
     // setting's size was; in the host, from the parameters it stored when
@@ -503,9 +503,9 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         if (thumbnailRunning || !measuring.isEmpty())
             thumbnailAbort->SetAbortRequested(true);
     });
-    connect(okButton, &QPushButton::clicked, this, &AmplonDialog::onOK);
-    connect(cancelButton, &QPushButton::clicked, this, &FilterWindow::onCancel);
-    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &FilterWindow::onCancel);
+    connect(okButton, &QPushButton::clicked, this, &AmplonDialog::OnOk);
+    connect(cancelButton, &QPushButton::clicked, this, &FilterWindow::OnCancel);
+    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &FilterWindow::OnCancel);
     connect(imageList, &QListWidget::currentRowChanged, this, &AmplonDialog::makeCurrent);
     if (auto* standalone = qobject_cast<StandaloneHostAdapter*>(Adapter()))
         connect(standalone, &StandaloneHostAdapter::currentImageReady, this, &AmplonDialog::imageReady);
@@ -527,10 +527,10 @@ SizeChoice AmplonDialog::sizeChoice() const
     choice.height = model.HeightInUnits();
     choice.linked = model.Mode() == ImageResizeModes::Resize;
     GeneralFilter const* general = GeneralFilter::instance();
-    choice.widthLeads = general ? general->parameters.value(keys::WidthLastTouched, true).toBool() : true;
+    choice.widthLeads = general ? general->currentParameters.value(keys::WidthLastTouched, true).toBool() : true;
     choice.resolution = model.ResolutionPerInch();
     choice.resolutionUnit = model.ResolutionUnits();
-    choice.autoRotate = general && parameterAsBool(general->parameters, keys::AutoRotate);
+    choice.autoRotate = general && parameterAsBool(general->currentParameters, keys::AutoRotate);
     return choice;
 }
 
@@ -583,7 +583,7 @@ void AmplonDialog::resetToOriginalSize()
     GeneralFilter* general = GeneralFilter::instance();
     if (!general)
         return;
-    ParameterMap& p = general->parameters;
+    ParameterMap& p = general->currentParameters;
     p.insert(keys::Height, -1.0);
     p.insert(keys::Width, -1.0);
     p.insert(keys::OriginalHeight, -1);
@@ -601,7 +601,7 @@ void AmplonDialog::OnLastSettingsLoaded()
     GeneralFilter* general = GeneralFilter::instance();
     if (!general)
         return;
-    general->parameters.insert(keys::OriginalResolution, parameterAsDouble(general->parameters, keys::ResizedResolution));
+    general->currentParameters.insert(keys::OriginalResolution, parameterAsDouble(general->currentParameters, keys::ResizedResolution));
     resetToOriginalSize();
     syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
     documentSizePresetBox->MakeModeNotCustomWithName(tr("Original Size"));
@@ -659,7 +659,7 @@ SaveOptions AmplonDialog::saveOptions() const
     return options;
 }
 
-void AmplonDialog::onOK()
+void AmplonDialog::OnOk()
 {
     SaveOptions const options = saveOptions();
     if (!options.replaceOriginal && options.nameSuffix.isEmpty())
@@ -671,7 +671,7 @@ void AmplonDialog::onOK()
         !ShellMessages::question(this, tr("The enlarged images will replace the original files, which cannot be "
                                           "restored afterwards. Replace them?")))
         return;
-    FilterWindow::onOK();
+    FilterWindow::OnOk();
 }
 
 void AmplonDialog::PrepareForOk()
@@ -680,7 +680,7 @@ void AmplonDialog::PrepareForOk()
     {
         general->sizeChoice = batchSizeChoice();
         general->saveOptions = saveOptions();
-        general->parameters = parametersForImage();
+        general->currentParameters = parametersForImage();
     }
 }
 
@@ -808,7 +808,7 @@ void AmplonDialog::imageReady(ImageID id, bool loaded)
         {
             ShellMessages::warning(this, tr("None of the images could be read, so there is nothing to enlarge. "
                                             "Amplon 3 closes."));
-            onCancel();
+            OnCancel();
         }
         return;
     }
@@ -875,7 +875,7 @@ void AmplonDialog::showImage(int id)
         FillNewImageParameters(own);
     general->loadSetting(own);
     if (fresh)
-        sizeFreshImage(general->parameters);
+        sizeFreshImage(general->currentParameters);
     syncSizePanel(&AmplonSizeView::UpdateForNewImageSelected);
     showSettingOfImage(previous, id);
     if (previous != id)
@@ -892,7 +892,7 @@ ParameterMap AmplonDialog::parametersForImage() const
     GeneralFilter const* general = GeneralFilter::instance();
     if (!general)
         return ParameterMap();
-    return sizeChoice().Applied(general->parameters, currentSize(), keptSize());
+    return sizeChoice().Applied(general->currentParameters, currentSize(), keptSize());
 }
 
 Vector2<int> AmplonDialog::keptSize() const
@@ -901,7 +901,7 @@ Vector2<int> AmplonDialog::keptSize() const
     Vector2<int> const whole = currentSize();
     if (!general || whole.x <= 0 || whole.y <= 0)
         return whole;
-    IntRect const kept = CroppedSourceArea(general->parameters, IntRect(0, 0, whole.x, whole.y), 0,
+    IntRect const kept = CroppedSourceArea(general->currentParameters, IntRect(0, 0, whole.x, whole.y), 0,
                                            Vector2<double>(0.5, 0.5));
     return kept.Size();
 }
@@ -920,18 +920,18 @@ void AmplonDialog::showPreviewOfCurrentImage()
     double const scale = std::min(1.0, 1024.0 / std::max(whole.x, whole.y));
     QImage const picture = CorrectedPicture(*adapter, *pixels, adapter->inputPixelOrganization());
     // The centre of interest is measured once per image and kept with it.
-    bool const cached = general->parameters.contains(keys::SmartCropCenterX) &&
-                        parameterAsDouble(general->parameters, keys::SmartCropCenterX) >= -1e-6 &&
-                        parameterAsDouble(general->parameters, keys::SmartCropCenterY) >= -1e-6;
+    bool const cached = general->currentParameters.contains(keys::SmartCropCenterX) &&
+                        parameterAsDouble(general->currentParameters, keys::SmartCropCenterX) >= -1e-6 &&
+                        parameterAsDouble(general->currentParameters, keys::SmartCropCenterY) >= -1e-6;
     if (!cached && !CentreCrop())
     {
         Vector2<double> const centre = ImageFocusPoint(*pixels);
-        general->parameters.insert(keys::SmartCropCenterX, centre.x);
-        general->parameters.insert(keys::SmartCropCenterY, centre.y);
+        general->currentParameters.insert(keys::SmartCropCenterX, centre.x);
+        general->currentParameters.insert(keys::SmartCropCenterY, centre.y);
     }
     InPreviewCropRectangle* crop = cropPreview->cropItem();
     crop->setCropRect(InPreviewCropRectangle::Fractions());
-    showCropOf(general->parameters);
+    showCropOf(general->currentParameters);
     cropPreview->setImage(picture, scale);
     ManageinPreviewControlVisibility();
 }
@@ -976,7 +976,7 @@ void AmplonDialog::FillNewImageParameters(ParameterMap& p) const
         return;
     // The shown image's centre of interest and crop are its own: the new
     // one gets a whole crop and a centre still to be measured.
-    p = PasteToImage(general->parameters, ParameterMap());
+    p = PasteToImage(general->currentParameters, ParameterMap());
     clearImageSizeParameters(p);
 }
 
@@ -1017,7 +1017,7 @@ void AmplonDialog::UpdateZoomAfterCropRectangleSizeChanged()
         return;
     // The output size of the crop just dragged.
     if (currentSize().x > 0)
-        general->parameters = parametersForImage();
+        general->currentParameters = parametersForImage();
     QPointF const c = previewPane->viewCentre();
     Vector2<int> const output = general->outputSize();
     QRectF const r = previewPane->sceneRect();
@@ -1042,8 +1042,8 @@ void AmplonDialog::PresetGroupboxFinishedLoading(int key, bool)
     showResult();
     fitSceneToOutputSize();
     // The image's setting is now the preset, unchanged.
-    general->parameters.insert(keys::SettingName, presetBoxName());
-    general->parameters.insert(keys::SettingModified, false);
+    general->currentParameters.insert(keys::SettingName, presetBoxName());
+    general->currentParameters.insert(keys::SettingModified, false);
     IHostAdapter* adapter = Adapter();
     if (adapter && shownImage >= 0 && adapter->imageIDs().contains(shownImage))
     {
@@ -1068,7 +1068,7 @@ bool AmplonDialog::ShouldLoadLastSettings() const
         return true;
     // The host's stored parameters of its image are this run's; a key they
     // lack is read from the current parameters.
-    ParameterMap p = general->parameters;
+    ParameterMap p = general->currentParameters;
     ParameterMap const stored = adapter->imageParameters(adapter->currentImageID());
     for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
         p.insert(it.key(), it.value());
@@ -1095,7 +1095,7 @@ bool AmplonDialog::loadParametersFromHost()
         qWarning().noquote() << "The setting the host stored could not be loaded: the last setting is used.";
         return false;
     }
-    general->parameters.insert(keys::SettingModified, modified);
+    general->currentParameters.insert(keys::SettingModified, modified);
     UpdateWindowTitle();
     ParametersFromHostLoaded();
     return true;
@@ -1105,7 +1105,7 @@ void AmplonDialog::OnNewSettingLoaded()
 {
     if (GeneralFilter* general = GeneralFilter::instance())
     {
-        general->parameters.insert(keys::SettingModified, false);
+        general->currentParameters.insert(keys::SettingModified, false);
         syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
         CopyCurrentParametersToControls();
         ManageinPreviewControlVisibility();
@@ -1139,9 +1139,9 @@ void AmplonDialog::markModified()
     // setting's, not a change of the user's.
     if (!general || copyingToControls || syncingSize)
         return;
-    if (!general->parameters.value(keys::SettingModified, false).toBool())
+    if (!general->currentParameters.value(keys::SettingModified, false).toBool())
     {
-        general->parameters.insert(keys::SettingModified, true);
+        general->currentParameters.insert(keys::SettingModified, true);
         for (SettingsTreeWidget* list : {factorySettings, userSettings})
         {
             QSignalBlocker const blocker(list);
@@ -1158,7 +1158,7 @@ void AmplonDialog::showSettingOfImage(int previous, int id)
     GeneralFilter* general = GeneralFilter::instance();
     if (!adapter || !general)
         return;
-    ParameterMap& p = general->parameters;
+    ParameterMap& p = general->currentParameters;
     QString const original = tr("Original Size");
     QString name;
     if (previous != id && adapter->isStandalone())
@@ -1206,7 +1206,7 @@ void AmplonDialog::ResetModifiedFlags()
     GeneralFilter* general = GeneralFilter::instance();
     if (!adapter || !general || shownImage < 0)
         return;
-    general->parameters.insert(keys::SettingModified, false);
+    general->currentParameters.insert(keys::SettingModified, false);
     ParameterMap stored = adapter->imageParameters(shownImage);
     stored.insert(keys::SettingModified, false);
     adapter->setImageParameters(shownImage, stored);
@@ -1406,12 +1406,12 @@ void AmplonDialog::fitCropToOutput()
 {
     GeneralFilter* general = GeneralFilter::instance();
     Vector2<int> const whole = currentSize();
-    if (!general || whole.x <= 0 || parameterAsInt(general->parameters, keys::RetargetMethod) != keys::RetargetCrop)
+    if (!general || whole.x <= 0 || parameterAsInt(general->currentParameters, keys::RetargetMethod) != keys::RetargetCrop)
         return;
     // The output's own aspect, in whole pixels.
     AmplonSizeModel const& model = sizeView->model();
     cropPreview->cropItem()->FitCropToOutputSize(int(model.WidthPixels()), int(model.HeightPixels()), whole,
-                                                 smartCropCenter(shownImage, general->parameters));
+                                                 smartCropCenter(shownImage, general->currentParameters));
 }
 
 std::unique_ptr<Image<unsigned char>> AmplonDialog::currentPixels() const
@@ -1470,13 +1470,13 @@ void AmplonDialog::FixUpCropRectangle(ParameterMap& p)
 void AmplonDialog::refitCropToLoadedSetting()
 {
     GeneralFilter* general = GeneralFilter::instance();
-    if (!general || currentSize().x <= 0 || !FixedProportions(general->parameters, sizeChoice()))
+    if (!general || currentSize().x <= 0 || !FixedProportions(general->currentParameters, sizeChoice()))
         return;
-    general->parameters = parametersForImage();
+    general->currentParameters = parametersForImage();
     // The crop comes with the setting: it is not a change of the user's.
     bool const was = copyingToControls;
     copyingToControls = true;
-    FixUpCropRectangle(general->parameters);
+    FixUpCropRectangle(general->currentParameters);
     copyingToControls = was;
 }
 
@@ -1550,7 +1550,7 @@ void AmplonDialog::CopyParametersToSelection()
     GeneralFilter const* general = GeneralFilter::instance();
     if (!adapter || !general || updating)
         return;
-    ParameterMap const source = general->parameters;
+    ParameterMap const source = general->currentParameters;
     for (QListWidgetItem const* item : imageList->selectedItems())
     {
         int const id = item->data(Qt::UserRole).toInt();
@@ -1621,7 +1621,7 @@ void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
     // reaches it whole now. Otherwise it is sized when it is shown.
     for (QListWidgetItem const* item : imageList->selectedItems())
         if (item->data(Qt::UserRole).toInt() == id && !updating)
-            CopyParametersToImage(general->parameters, p, id);
+            CopyParametersToImage(general->currentParameters, p, id);
     adapter->setImageParameters(id, p);
 }
 
@@ -1638,7 +1638,7 @@ void AmplonDialog::moveToNextSetting()
 void AmplonDialog::SaveCurrentSettings()
 {
     if (GeneralFilter* general = GeneralFilter::instance())
-        general->parameters = parametersForImage();
+        general->currentParameters = parametersForImage();
     userSettings->onSaveCurrentSetting();
 }
 
@@ -1654,7 +1654,7 @@ void AmplonDialog::showResult()
     // The report reads what the current parameters say; without an image
     // the size stays unset for the first one to give it.
     if (GeneralFilter* general = GeneralFilter::instance(); general && currentSize().x > 0)
-        general->parameters = parametersForImage();
+        general->currentParameters = parametersForImage();
     report->scheduleRefresh();
     if (previewPane)
         previewPane->parametersChanged();
@@ -1669,8 +1669,8 @@ void AmplonDialog::updateTuningControlsEnabled()
     Vector2<int> const kept = keptSize();
     bool enlarging = false;
     if (general && kept.x > 0 && kept.y > 0)
-        enlarging = std::max(parameterAsDouble(general->parameters, keys::Width) / kept.x,
-                             parameterAsDouble(general->parameters, keys::Height) / kept.y) > 1.0;
+        enlarging = std::max(parameterAsDouble(general->currentParameters, keys::Width) / kept.x,
+                             parameterAsDouble(general->currentParameters, keys::Height) / kept.y) > 1.0;
     sharpenEdges->setEnabled(enlarging);
     addGrain->setEnabled(enlarging);
 }
@@ -1678,7 +1678,7 @@ void AmplonDialog::updateTuningControlsEnabled()
 void AmplonDialog::ManageinPreviewControlVisibility()
 {
     GeneralFilter const* general = GeneralFilter::instance();
-    bool const crop = general && parameterAsInt(general->parameters, keys::RetargetMethod) == keys::RetargetCrop;
+    bool const crop = general && parameterAsInt(general->currentParameters, keys::RetargetMethod) == keys::RetargetCrop;
     cropPreview->cropItem()->setVisible(crop && toolMode() == 1 && currentSize().x > 0);
     UpdatePreview();
 }
@@ -1698,10 +1698,10 @@ void AmplonDialog::BatchPasteOperation(ParameterMap p_PasteParameters)
     {
         bool const was = copyingToControls;
         copyingToControls = true;
-        modeSwitch->SetValueWithKey(keys::RetargetMethod, general->parameters.value(keys::RetargetMethod));
+        modeSwitch->SetValueWithKey(keys::RetargetMethod, general->currentParameters.value(keys::RetargetMethod));
         copyingToControls = was;
-        showCropOf(general->parameters);
-        documentSizePresetBox->MakeModeNotCustomWithName(general->parameters.value(keys::SettingName).toString());
+        showCropOf(general->currentParameters);
+        documentSizePresetBox->MakeModeNotCustomWithName(general->currentParameters.value(keys::SettingName).toString());
     }
     ManageinPreviewControlVisibility();
     showResult();

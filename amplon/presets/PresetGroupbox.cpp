@@ -318,7 +318,7 @@ ParameterMap PresetGroupbox::localeTexts(QString const& name, QString const& des
 void PresetGroupbox::SavePresetSelected()
 {
     GeneralFilter* general = GeneralFilter::instance();
-    ParameterMap copy = general ? general->parameters : ParameterMap();
+    ParameterMap copy = general ? general->currentParameters : ParameterMap();
     QString proposed = current.DisplayName();
     if (proposed == PresetEntry::customWord())
         proposed = tr("New Setting");

@@ -9,7 +9,7 @@ namespace amplon {
 
 AmplonPreviewPane::AmplonPreviewPane(QWidget* parent)
 {
-    IHostAdapter* adapter = GeneralFilter::instance() ? GeneralFilter::instance()->adapter : nullptr;
+    IHostAdapter* adapter = GeneralFilter::instance() ? GeneralFilter::instance()->hostAdapter : nullptr;
     scene = new Preview(this, adapter);
     view = new PreviewView(adapter, scene, parent);
     view->setObjectName(QStringLiteral("progressivePreview"));

@@ -280,7 +280,7 @@ void Preview::drawBackground(QPainter* painter, QRectF const& exposed)
     GeneralFilter* general = GeneralFilter::instance();
     if (errorFlag)
     {
-        if (geometryChanged || (general && general->parameters != parameterCopy))
+        if (geometryChanged || (general && general->currentParameters != parameterCopy))
             errorFlag = false;
         else
         {
@@ -315,7 +315,7 @@ void Preview::paintBackground(QPainter* painter, QRectF const& exposed)
 {
     GeneralFilter* general = GeneralFilter::instance();
     if (general)
-        parameterCopy = general->parameters;
+        parameterCopy = general->currentParameters;
     QGraphicsView* view = views().isEmpty() ? nullptr : views().first();
     QSize const viewport = view ? view->viewport()->size() : QSize();
     if (geometryChanged)

@@ -46,7 +46,7 @@ int Round(double v)
 GeneralFilter& General()
 {
     GeneralFilter* general = GeneralFilter::instance();
-    if (!general || !general->adapter || !general->filter)
+    if (!general || !general->hostAdapter || !general->filter)
         throw RenderException();
     return *general;
 }
@@ -444,7 +444,7 @@ void PreviewTile::computeAreas()
     GeneralFilter& general = General();
     int const f = effectiveReduction();
     Vector2<int> const output = general.outputSize();
-    IntRect const layer = general.adapter->layerArea();
+    IntRect const layer = general.hostAdapter->layerArea();
     int const w = imageSize.width(), h = imageSize.height();
     if (zoom > 1.0 && f == 1)
     {
@@ -478,7 +478,7 @@ bool PreviewTile::refreshSource()
                          Round((areaRect.x() + areaRect.width()) / f) + 1,
                          Round((areaRect.y() + areaRect.height()) / f) + 1)
                      .Intersection(renderRect);
-    PixelOrganization const layout = general.adapter->inputPixelOrganization();
+    PixelOrganization const layout = general.hostAdapter->inputPixelOrganization();
     // A pan keeps the source: its pixels are the same.
     bool const read = !source || source->area != sourceRect || sourceInvalidated ||
                       source->organization.totalChannels != layout.totalChannels;
@@ -498,7 +498,7 @@ bool PreviewTile::refreshSource()
         // Until a read succeeds the pixels are not the image's: the next
         // refresh reads again.
         sourceInvalidated = true;
-        int const r = general.adapter->readScaledInputPixelsFromPyramid(*source, sourceRect.Size(), true);
+        int const r = general.hostAdapter->readScaledInputPixelsFromPyramid(*source, sourceRect.Size(), true);
         BFResult(r).ThrowIfNotSucceeded();
         sourceInvalidated = false;
     }
@@ -515,12 +515,12 @@ bool PreviewTile::startProcessing()
         return false;
     }
     GeneralFilter& general = General();
-    IHostAdapter& adapter = *general.adapter;
+    IHostAdapter& adapter = *general.hostAdapter;
     IntRect const layer = adapter.layerArea();
     double const scaleX = double(layer.Width()) / std::max(1, renderRect.Width());
     double const scaleY = double(layer.Height()) / std::max(1, renderRect.Height());
     IntRect const selection = adapter.selectionBounds();
-    parameterCopy = general.parameters;
+    parameterCopy = general.currentParameters;
     abortTester.Set(false);
 
     Vector2<int> const output = general.outputSize();
@@ -581,7 +581,7 @@ bool PreviewTile::startProcessing()
     passScaledMask = scaledMask;
     requestedArea = requested;
 
-    RenderPipeline<unsigned char>* pipeline = general.filter->Pipeline8();
+    RenderPipeline<unsigned char>* pipeline = general.filter->pipeline();
     if (!pipeline)
         throw RenderException();
     // The pipeline keeps its whole-image analysis between renders; the two
@@ -741,7 +741,7 @@ void PreviewTile::advance()
     if (currentStage < stages.size())
     {
         GeneralFilter& general = General();
-        IHostAdapter& adapter = *general.adapter;
+        IHostAdapter& adapter = *general.hostAdapter;
         // No stage runs on pixels that are not this view's: a source left
         // unread (another host read was in progress) or a view changed since
         // the start ends the pass, and the preview runs again.
@@ -753,7 +753,7 @@ void PreviewTile::advance()
         }
         RenderStage<unsigned char>& stage = *stages[currentStage];
         IntRect wanted;
-        general.filter->OutputAreaForRequest(requestedArea, parameterCopy, wanted);
+        general.filter->requiredInputArea(requestedArea, parameterCopy, wanted);
         IntRect const outputArea = wanted.Intersection(renderRect).Intersection(neededRect);
         Vector2<int> inputSize = sourceRect.Size();
         IntRect inputArea;
@@ -821,7 +821,7 @@ void PreviewTile::advance()
 
 void PreviewTile::startDisplay()
 {
-    IHostAdapter& adapter = *General().adapter;
+    IHostAdapter& adapter = *General().hostAdapter;
     auto work = std::make_shared<DisplayWork>();
     Vector2<int> const at(displayPosition.x(), displayPosition.y());
     auto correction = adapter.displayCorrection(at);
@@ -846,7 +846,7 @@ void PreviewTile::finishDisplay(DisplayWork& work)
         // A host without a correction to take away corrects here, once a
         // pass and not at each paint.
         if (work.scaled)
-            work.pixels = DisplayLayout(*work.scaled, work.in.alpha, nullptr, General().adapter,
+            work.pixels = DisplayLayout(*work.scaled, work.in.alpha, nullptr, General().hostAdapter,
                                         Vector2<int>(displayPosition.x(), displayPosition.y()));
         renderedPix = QPixmap::fromImage(std::move(work.pixels));
     }
@@ -884,7 +884,7 @@ void PreviewTile::startSourceDisplay()
     // view's when it ends.
     if (sourceWatcher.isRunning())
         return;
-    IHostAdapter& adapter = *General().adapter;
+    IHostAdapter& adapter = *General().hostAdapter;
     auto work = std::make_shared<SourceDisplayWork>();
     work->source = source;
     work->sourceRect = sourceRect;
@@ -913,7 +913,7 @@ void PreviewTile::finishSourceDisplay()
         {
             // A host without a correction to take away corrects here.
             if (work->scaled)
-                work->pixels = DisplayLayout(*work->scaled, work->alpha, nullptr, General().adapter,
+                work->pixels = DisplayLayout(*work->scaled, work->alpha, nullptr, General().hostAdapter,
                                              Vector2<int>(displayPosition.x(), displayPosition.y()));
             sourcePix = QPixmap::fromImage(std::move(work->pixels));
             sourcePixArea = QRect(work->shown.left, work->shown.top, work->shown.Width(), work->shown.Height());
@@ -978,7 +978,7 @@ void PreviewTile::makePixmap(std::shared_ptr<Image<unsigned char>> const& image,
     }
     std::shared_ptr<Image<unsigned char>> const scaled = ScaledForDisplay(*rgb, shownArea, D, viewRect, interpolation);
     shownRect = D;
-    IHostAdapter& adapter = *General().adapter;
+    IHostAdapter& adapter = *General().hostAdapter;
     target = QPixmap::fromImage(DisplayLayout(*scaled, adapter.inputPixelOrganization().hasAlpha, nullptr, &adapter,
                                               Vector2<int>(position.x(), position.y())));
 }

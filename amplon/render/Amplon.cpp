@@ -22,7 +22,7 @@ constexpr int kScriptMarker = FourCharCode("ShSh");
 
 } // namespace
 
-Amplon::Amplon() : pipeline8(this), pipeline16(this) {}
+Amplon::Amplon() : eightBitPipeline(this), sixteenBitPipeline(this) {}
 
 Amplon::~Amplon() = default;
 
@@ -45,34 +45,34 @@ int Amplon::Answer(int slot) const
     }
 }
 
-void Amplon::DefaultParameters(ParameterMap& parameters) const
+void Amplon::setDefaultParameters(ParameterMap& parameters) const
 {
     parameters.clear();
-    Filter::DefaultParameters(parameters);
+    Filter::setDefaultParameters(parameters);
 }
 
-void Amplon::OutputAreaForRequest(IntRect const& area, ParameterMap const&, IntRect& out) const
+void Amplon::requiredInputArea(IntRect const& area, ParameterMap const&, IntRect& out) const
 {
     out = area.Expanded(1000000);
 }
 
-void Amplon::OutputSize(int mode, ParameterMap const& parameters, Vector2<int> const& sourceSize,
+void Amplon::outputSize(int mode, ParameterMap const& parameters, Vector2<int> const& sourceSize,
                         Vector2<int>& out) const
 {
     out = EnlargementOutputSize(mode, parameters, sourceSize);
 }
 
-QString Amplon::ProductName() const
+QString Amplon::fullProductName() const
 {
     return QStringLiteral("Brackenfold Amplon 3");
 }
 
-QString Amplon::FilterName() const
+QString Amplon::filterName() const
 {
     return QStringLiteral("Amplon");
 }
 
-void Amplon::RegisterParameters()
+void Amplon::registerParameters()
 {
     FilterParameterRegistry& r = FilterParameterRegistry::Instance();
     struct Entry
@@ -120,7 +120,7 @@ void Amplon::RegisterParameters()
         if (!e.stored)
             r.addParameterAttribute(e.key, keys::DoNotStore);
     }
-    RegisterBaseParameters();
+    registerCommonParameters();
 }
 
 bool Amplon::readSettingsText(QString const& text, ParameterMap& parameters, QString& errors)
@@ -188,7 +188,7 @@ bool Amplon::readSettingsText(QString const& text, ParameterMap& parameters, QSt
     return true;
 }
 
-QString Amplon::LegacySettingsFolder() const
+QString Amplon::previousVersionFolder(QString const&) const
 {
     QString const support = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     QString folder = support + QStringLiteral("\\Brackenfold\\Amplon 2\\") + QStringLiteral("Amplonia") +

@@ -15,23 +15,24 @@ public:
     ~Amplon() override;
 
     int Answer(int slot) const override;
-    void DefaultParameters(ParameterMap& parameters) const override;
+    void setDefaultParameters(ParameterMap& parameters) const override;
     // The whole output, whatever is asked: the area grown by 1,000,000 on
     // every side, which the driver clips to the output.
-    void OutputAreaForRequest(IntRect const& area, ParameterMap const& parameters, IntRect& out) const override;
-    void OutputSize(int mode, ParameterMap const& parameters, Vector2<int> const& sourceSize,
+    void requiredInputArea(IntRect const& area, ParameterMap const& parameters, IntRect& out) const override;
+    void outputSize(int mode, ParameterMap const& parameters, Vector2<int> const& sourceSize,
                     Vector2<int>& out) const override;
-    QString ProductName() const override;
-    void RegisterParameters() override;
-    QString FilterName() const override;
-    RenderPipeline<unsigned char>* Pipeline8() override { return &pipeline8; }
-    RenderPipeline<unsigned short>* Pipeline16() override { return &pipeline16; }
+    QString fullProductName() const override;
+    void registerParameters() override;
+    QString filterName() const override;
+    RenderPipeline<unsigned char>* pipeline() override { return &eightBitPipeline; }
+    RenderPipeline<unsigned short>* pipeline16() override { return &sixteenBitPipeline; }
     // The base reader, then the previous major version's values converted.
     bool readSettingsText(QString const& text, ParameterMap& parameters, QString& errors) override;
-    QString LegacySettingsFolder() const override;
+    // The same folder whatever the folder name.
+    QString previousVersionFolder(QString const& folderName) const override;
 
-    AmplonRenderPipeline<unsigned char> pipeline8;
-    AmplonRenderPipeline<unsigned short> pipeline16;
+    AmplonRenderPipeline<unsigned char> eightBitPipeline;
+    AmplonRenderPipeline<unsigned short> sixteenBitPipeline;
 };
 
 } // namespace amplon

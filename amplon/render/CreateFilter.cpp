@@ -14,7 +14,7 @@ std::shared_ptr<Filter> CreateFilter(QString const& name)
     }
     auto filter = std::make_shared<Amplon>();
     filter->factoryValue = 0;
-    filter->RegisterParameters();
+    filter->registerParameters();
     return filter;
 }
 

@@ -8,12 +8,16 @@
 #include <cmath>
 
 #include "FilterParameterRegistry.h"
+#include "FourCharCode.h"
 #include "ParameterKeys.h"
 #include "ParameterReaders.h"
 
 namespace amplon {
 
 namespace {
+
+// The new layer's output intensity, in percent.
+constexpr int kOutputIntensity = FourCharCode("Intn");
 
 // A settings text's value by the type of the value it replaces. Bools are
 // read leniently here (anything but "", "0" or "false" is true), where the
@@ -82,24 +86,24 @@ int Filter::Answer(int slot) const
     return 0;
 }
 
-void Filter::DefaultParameters(ParameterMap& parameters) const
+void Filter::setDefaultParameters(ParameterMap& parameters) const
 {
     ParameterMap const defaults = FilterParameterRegistry::Instance().Defaults();
     for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it)
         parameters.insert(it.key(), it.value());
 }
 
-void Filter::OutputAreaForRequest(IntRect const& area, ParameterMap const&, IntRect& out) const
+void Filter::requiredInputArea(IntRect const& area, ParameterMap const&, IntRect& out) const
 {
     out = area;
 }
 
-void Filter::OutputSize(int, ParameterMap const&, Vector2<int> const& sourceSize, Vector2<int>& out) const
+void Filter::outputSize(int, ParameterMap const&, Vector2<int> const& sourceSize, Vector2<int>& out) const
 {
     out = sourceSize;
 }
 
-QString Filter::SettingTitle(ParameterMap const& current) const
+QString Filter::newLayerName(ParameterMap const& current) const
 {
     return QStringLiteral("%1 - %2").arg(parameterAsString(current, keys::LayerName),
                                          parameterAsString(current, keys::SettingName));
@@ -174,11 +178,18 @@ bool Filter::readSettingsText(QString const& text, ParameterMap& values, QString
     return true;
 }
 
-void Filter::RegisterBaseParameters()
+void Filter::upgradeImportedSettings(ParameterMap&, QString const&) {}
+
+void Filter::registerCommonParameters() const
 {
     FilterParameterRegistry& r = FilterParameterRegistry::Instance();
-    r.defineParameter(keys::CreateNewLayer, QMetaType::Bool, true, QStringLiteral("Create New Layer"));
-    r.addParameterAttribute(keys::CreateNewLayer, keys::DoNotStore);
+    if (newLayerMode() != 0)
+    {
+        r.defineParameter(keys::CreateNewLayer, QMetaType::Bool, true, QStringLiteral("Create New Layer"));
+        r.addParameterAttribute(keys::CreateNewLayer, keys::DoNotStore);
+        if (supportsOutputIntensity())
+            r.defineParameter(kOutputIntensity, QMetaType::Int, 100, QStringLiteral("Output Intensity"));
+    }
     r.defineParameter(keys::SuppressFinalRendering, QMetaType::Bool, false, QStringLiteral("Suppress final rendering"));
     r.addParameterAttribute(keys::SuppressFinalRendering, keys::DoNotStore);
     r.defineParameter(keys::LayerName, QMetaType::QString, QString(), QStringLiteral("Layer Name"));

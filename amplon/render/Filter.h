@@ -28,30 +28,42 @@ public:
     // false, true, 3, 0, false, false for 2 .. 15, false for 18 and 30, and
     // 0 for any other slot.
     virtual int Answer(int slot) const;
-    // The output mode (slot 13).
-    int OutputMode() const { return Answer(13); }
+    // How the host may take the result on a new layer: 0 not at all
+    // (slot 13).
+    int newLayerMode() const { return Answer(13); }
+    // Whether the new layer's output intensity is offered (slot 14).
+    bool supportsOutputIntensity() const { return Answer(14) != 0; }
+    // 3 when the preview fits a newly shown image into its view (slot 12).
+    int initialZoomMode() const { return Answer(12); }
+    // Whether a render reads the whole source layer, not only the area it
+    // draws (slot 18).
+    bool readsWholeSource() const { return Answer(18) != 0; }
     // Whether the filter has controls drawn over the preview, and so the
-    // window an in-preview tool (slot 29).
-    bool HasInPreviewTool() const { return Answer(29) != 0; }
+    // window an in-preview tool (slot 30).
+    bool hasInPreviewTool() const { return Answer(30) != 0; }
 
     // Sets every registered parameter's default into parameters.
-    virtual void DefaultParameters(ParameterMap& parameters) const;
-    virtual void OutputAreaForRequest(IntRect const& area, ParameterMap const& parameters, IntRect& out) const;
-    virtual void OutputSize(int mode, ParameterMap const& parameters, Vector2<int> const& sourceSize,
+    virtual void setDefaultParameters(ParameterMap& parameters) const;
+    virtual void requiredInputArea(IntRect const& area, ParameterMap const& parameters, IntRect& out) const;
+    virtual void outputSize(int mode, ParameterMap const& parameters, Vector2<int> const& sourceSize,
                             Vector2<int>& out) const;
-    virtual QString ProductName() const = 0;
+    virtual QString fullProductName() const = 0;
     // "%1 - %2" of the layer name ("NLfn") and the setting name ("SEna") of
     // the current parameter set, which the caller (the general filter) holds.
-    virtual QString SettingTitle(ParameterMap const& current) const;
-    virtual void RegisterParameters() = 0;
-    virtual QString FilterName() const = 0;
-    virtual RenderPipeline<unsigned char>* Pipeline8() = 0;
-    virtual RenderPipeline<unsigned short>* Pipeline16() = 0;
+    virtual QString newLayerName(ParameterMap const& current) const;
+    virtual void registerParameters() = 0;
+    virtual QString filterName() const = 0;
+    virtual RenderPipeline<unsigned char>* pipeline() = 0;
+    virtual RenderPipeline<unsigned short>* pipeline16() = 0;
     // Parses a settings text into parameters by the registry's value types;
     // false when it is no settings text of this filter. Messages go to errors.
     virtual bool readSettingsText(QString const& text, ParameterMap& parameters, QString& errors);
-    virtual QString LegacySettingsFolder() const = 0;
-    virtual QStringList FilterNames() const { return QStringList{FilterName()}; }
+    // Brings a setting imported from the previous version up to date; the
+    // reader has converted what it knows already, so nothing is left here.
+    virtual void upgradeImportedSettings(ParameterMap& parameters, QString const& folderName);
+    // Where the previous major version kept the settings of folderName.
+    virtual QString previousVersionFolder(QString const& folderName) const = 0;
+    virtual QStringList settingsFolderNames() const { return QStringList{filterName()}; }
 
     // A render of this filter's pipelines is running: they and the analysis
     // they keep serve one render at a time.
@@ -63,9 +75,10 @@ public:
     int factoryValue = 0;
 
 protected:
-    // The framework's own parameters: new layer, layer name, setting texts
-    // and multi-language maps, filter mode and the crop edges.
-    static void RegisterBaseParameters();
+    // The framework's own parameters: new layer (and its intensity, where
+    // the filter offers them), layer name, setting texts and multi-language
+    // maps, filter mode and the crop edges.
+    void registerCommonParameters() const;
 
 private:
     std::atomic<bool> rendering{false};

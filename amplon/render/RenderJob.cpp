@@ -129,9 +129,9 @@ BFResult RenderJob::Render()
     switch (BytesPerChannel())
     {
     case 1:
-        return RenderWith<unsigned char>(*filter->Pipeline8());
+        return RenderWith<unsigned char>(*filter->pipeline());
     case 2:
-        return RenderWith<unsigned short>(*filter->Pipeline16());
+        return RenderWith<unsigned short>(*filter->pipeline16());
     default:
         Log("unsupported sample size");
         return BFResult(BFResult::kFailure);
@@ -233,7 +233,7 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
     if (outputBuffer)
         outputSize = outputBuffer->area.Size();
     else
-        filter->OutputSize(mode, parameters, scaledSourceArea.Size(), outputSize);
+        filter->outputSize(mode, parameters, scaledSourceArea.Size(), outputSize);
 
     // Sizes come from settings files and the host: refuse what no machine
     // holds before anything is allocated.
@@ -251,7 +251,7 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
     }
 
     IntRect requested;
-    filter->OutputAreaForRequest(scaledRenderArea, parameters, requested);
+    filter->requiredInputArea(scaledRenderArea, parameters, requested);
     IntRect const area = requested.Intersection(IntRect(0, 0, outputSize.x, outputSize.y));
     std::vector<IntRect> const blocks = area.IsEmpty() ? std::vector<IntRect>() : pipeline.DivideIntoBlocks(area);
     FinalRenderingProgress progress(blocks);

@@ -60,7 +60,7 @@ public:
             return false;
         IntRect const area = CroppedSourceArea(parameters, IntRect(0, 0, w, h), 0, Vector2<double>(0.5, 0.5));
         Vector2<int> out;
-        filter.OutputSize(0, parameters, Vector2<int>(w, h), out);
+        filter.outputSize(0, parameters, Vector2<int>(w, h), out);
         factor = std::max(double(out.x) / std::max(area.Width(), 1), double(out.y) / std::max(area.Height(), 1));
         return factor > 1.0;
     }

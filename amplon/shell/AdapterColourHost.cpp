@@ -12,7 +12,7 @@ namespace {
 IHostAdapter* Adapter()
 {
     GeneralFilter* general = GeneralFilter::instance();
-    return general ? general->adapter : nullptr;
+    return general ? general->hostAdapter : nullptr;
 }
 
 // Host spaces: 0 RGB, 2 CMYK, 4 grey.

@@ -18,7 +18,7 @@ AmplonPreferencesDialog::AmplonPreferencesDialog(QWidget* parent) : PreferencesD
     duplicateBox = new QCheckBox(tr("Duplicate Before Resizing (Vudivoder only)"), this);
     duplicateBox->setToolTip(tr("When resizing, save the new file out to a different name to avoid overwriting"));
     GeneralFilter const* general = GeneralFilter::instance();
-    if (general && general->adapter && general->adapter->isStandalone())
+    if (general && general->hostAdapter && general->hostAdapter->isStandalone())
         duplicateBox->setEnabled(false);
     auto* group = new QGroupBox(tr("Amplon"), this);
     auto* layout = new QVBoxLayout(group);

@@ -19,7 +19,7 @@ namespace {
 ParameterMap Current()
 {
     GeneralFilter const* general = GeneralFilter::instance();
-    return general ? general->parameters : ParameterMap();
+    return general ? general->currentParameters : ParameterMap();
 }
 
 QLabel* Centred(QWidget* parent)

@@ -23,13 +23,13 @@ bool knownMode(int mode)
 ParameterMap AmplonSizeModel::currentParameters()
 {
     GeneralFilter const* general = GeneralFilter::instance();
-    return general ? general->parameters : ParameterMap();
+    return general ? general->currentParameters : ParameterMap();
 }
 
 IntRect AmplonSizeModel::currentImageBounds()
 {
     GeneralFilter const* general = GeneralFilter::instance();
-    return general && general->adapter ? general->adapter->layerArea() : IntRect();
+    return general && general->hostAdapter ? general->hostAdapter->layerArea() : IntRect();
 }
 
 AmplonSizeModel::AmplonSizeModel()

@@ -478,13 +478,13 @@ void AmplonSizeView::RefreshControls()
 void AmplonSizeView::StoreOriginalSizeForImage()
 {
     GeneralFilter* general = GeneralFilter::instance();
-    if (!general || !general->adapter)
+    if (!general || !general->hostAdapter)
         return;
-    int const id = general->adapter->currentImageID();
-    ParameterMap stored = general->adapter->imageParameters(id);
+    int const id = general->hostAdapter->currentImageID();
+    ParameterMap stored = general->hostAdapter->imageParameters(id);
     stored[keys::OriginalHeight] = sizeModel.OriginalHeight();
     stored[keys::OriginalWidth] = sizeModel.OriginalWidth();
-    general->adapter->setImageParameters(id, stored);
+    general->hostAdapter->setImageParameters(id, stored);
 }
 
 void AmplonSizeView::SyncFromParameters(bool modeFromParameters, bool keepResolution)
@@ -508,7 +508,7 @@ void AmplonSizeView::SyncFromParameters(bool modeFromParameters, bool keepResolu
     }
     GeneralFilter const* general = GeneralFilter::instance();
     double const storedResolution =
-        general ? parameterAsDouble(general->parameters, keys::ResizedResolution) : sizeModel.ResolutionPerInch();
+        general ? parameterAsDouble(general->currentParameters, keys::ResizedResolution) : sizeModel.ResolutionPerInch();
     if (keepResolution && sizeModel.ResolutionPerInch() != storedResolution)
         emit ValueChanged(keys::ResizedResolution, sizeModel.ResolutionPerInch());
     else if (!changed)

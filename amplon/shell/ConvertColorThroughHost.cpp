@@ -11,7 +11,7 @@ namespace amplon {
 bool convertColorThroughHost(int fromModel, const uint16_t* from, int toModel, uint16_t* to)
 {
     GeneralFilter* general = GeneralFilter::instance();
-    IHostAdapter* adapter = general ? general->adapter : nullptr;
+    IHostAdapter* adapter = general ? general->hostAdapter : nullptr;
     if (!adapter)
     {
         qWarning().noquote() << QStringLiteral("A colour from model %1 to model %2 has no host to convert it")

@@ -15,7 +15,7 @@ namespace amplon {
 
 int DiskBatch::Run(GeneralFilter& filter, QList<int> const& ids)
 {
-    StandAloneProgressAbort progress(filter.adapter && filter.adapter->hasMultipleImages());
+    StandAloneProgressAbort progress(filter.hostAdapter && filter.hostAdapter->hasMultipleImages());
     progress.show();
     SaveOptions const& options = filter.saveOptions;
     RenderAndSaveToDiskDelegate delegate(&progress, QString(), options.replaceOriginal ? QString() : options.nameSuffix,

@@ -75,10 +75,10 @@ FilterWindow::FilterWindow(QWidget* parent) : QMainWindow(parent, mainWindowFlag
     if (GeneralFilter* general = GeneralFilter::instance())
     {
         connect(general, &GeneralFilter::newSettingLoaded, this, &FilterWindow::OnNewSettingLoaded);
-        if (general->adapter)
+        if (general->hostAdapter)
         {
-            connect(general->adapter, &IHostAdapter::ImagePyramidDone, this, &FilterWindow::ForceReloadOfImages);
-            connect(general->adapter, &IHostAdapter::FilesAdded, this, &FilterWindow::filesAdded);
+            connect(general->hostAdapter, &IHostAdapter::ImagePyramidDone, this, &FilterWindow::ForceReloadOfImages);
+            connect(general->hostAdapter, &IHostAdapter::FilesAdded, this, &FilterWindow::filesAdded);
         }
     }
     qApp->installEventFilter(this);
@@ -89,7 +89,7 @@ FilterWindow::FilterWindow(QWidget* parent) : QMainWindow(parent, mainWindowFlag
     // A filter with controls over the preview starts with the tool that
     // moves them.
     if (GeneralFilter const* general = GeneralFilter::instance(); general && general->filter &&
-                                                                   general->filter->HasInPreviewTool())
+                                                                   general->filter->hasInPreviewTool())
         currentTool = 1;
 
     // Undo and redo reach every widget of the window; Ctrl+Q leaves as
@@ -149,7 +149,7 @@ void FilterWindow::buildToolBar()
             attachedPane->setZoom(1.0);
     });
     if (GeneralFilter const* general = GeneralFilter::instance();
-        general && general->filter && general->filter->HasInPreviewTool())
+        general && general->filter && general->filter->hasInPreviewTool())
     {
         inPreviewButton =
             tool(ToolBarIcons::InPreview, QStringLiteral("inPreviewButton"), InPreviewToolTip(), currentTool == 1);
@@ -222,7 +222,7 @@ void FilterWindow::buildToolBar()
     entry(tr("Preferences..."), {QKeySequence(QStringLiteral("Ctrl+K"))}, &FilterWindow::ShowPreferences);
     helpMenu->addAction(tr("About %1...").arg(ProductIdentity::productFamilyName()), this, &FilterWindow::showAboutBox);
     helpMenu->addSeparator();
-    entry(tr("Cancel and Close"), {QKeySequence(QStringLiteral("Ctrl+Q"))}, &FilterWindow::onCancel);
+    entry(tr("Cancel and Close"), {QKeySequence(QStringLiteral("Ctrl+Q"))}, &FilterWindow::OnCancel);
     helpButton->setMenu(helpMenu);
     auto* spacer = new QWidget(toolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -271,7 +271,7 @@ void FilterWindow::SaveWindowState()
 QString FilterWindow::filterGroup() const
 {
     GeneralFilter const* general = GeneralFilter::instance();
-    return general && general->filter ? general->filter->FilterName() : ProductIdentity::productFamilyName();
+    return general && general->filter ? general->filter->filterName() : ProductIdentity::productFamilyName();
 }
 
 bool FilterWindow::RestoreWindowState()
@@ -327,25 +327,25 @@ bool FilterWindow::RestoreWindowState()
     return placed;
 }
 
-void FilterWindow::onOK()
+void FilterWindow::OnOk()
 {
     emit rerunFilterComingSoon();
     PrepareForOk();
     if (GeneralFilter* general = GeneralFilter::instance())
     {
-        if (general->adapter)
-            general->adapter->setImageParameters(general->adapter->currentImageID(), general->parameters);
+        if (general->hostAdapter)
+            general->hostAdapter->setImageParameters(general->hostAdapter->currentImageID(), general->currentParameters);
         // Only a run that ends with OK is remembered for the next.
         QString const text = SettingsFile::writeSettingsXmlText(general->parametersToSave());
         QSettings settings;
-        settings.setValue(QStringLiteral("FilterDialog/Last Mode"), general->filter->FilterName());
-        settings.setValue(QStringLiteral("FilterDialog/%1/last used").arg(general->filter->FilterName()), text);
+        settings.setValue(QStringLiteral("FilterDialog/Last Mode"), general->filter->filterName());
+        settings.setValue(QStringLiteral("FilterDialog/%1/last used").arg(general->filter->filterName()), text);
     }
     wasCancelled = false;
     close();
 }
 
-void FilterWindow::onCancel()
+void FilterWindow::OnCancel()
 {
     wasCancelled = true;
     close();
@@ -363,13 +363,13 @@ void FilterWindow::AddStepToUndoStack()
     GeneralFilter const* general = GeneralFilter::instance();
     if (undoing || !general)
         return;
-    if (position >= 0 && position < undoStack.size() && undoStack.at(undoStack.size() - 1 - position) == general->parameters)
+    if (position >= 0 && position < undoStack.size() && undoStack.at(undoStack.size() - 1 - position) == general->currentParameters)
         return;
     // A change after an undo drops the steps undone, never the last one.
     for (; position > 0 && undoStack.size() > 1; --position)
         undoStack.removeLast();
     position = 0;
-    undoStack.append(general->parameters);
+    undoStack.append(general->currentParameters);
     // Bounded: the oldest steps go first.
     while (undoStack.size() > kLargestUndoStack)
         undoStack.removeFirst();
@@ -384,7 +384,7 @@ void FilterWindow::loadUndoEntry()
     ParameterMap const& entry = undoStack.at(undoStack.size() - 1 - position);
     undoing = true;
     general->loadSettingAndNotify(entry);
-    general->parameters.insert(keys::SettingModified, entry.value(keys::SettingModified, false));
+    general->currentParameters.insert(keys::SettingModified, entry.value(keys::SettingModified, false));
 }
 
 void FilterWindow::Undo()
@@ -421,7 +421,7 @@ void FilterWindow::LoadLastSettings()
     if (!general)
         return;
     QString const text =
-        QSettings().value(QStringLiteral("FilterDialog/%1/last used").arg(general->filter->FilterName())).toString();
+        QSettings().value(QStringLiteral("FilterDialog/%1/last used").arg(general->filter->filterName())).toString();
     if (text.isEmpty())
     {
         LoadNeutralSettings();
@@ -429,11 +429,11 @@ void FilterWindow::LoadLastSettings()
         return;
     }
     ParameterMap values;
-    general->filter->DefaultParameters(values);
+    general->filter->setDefaultParameters(values);
     general->parametersFromSettingsText(values, text);
     bool const modified = values.value(keys::SettingModified, false).toBool();
     general->loadSettingAndNotify(values);
-    general->parameters.insert(keys::SettingModified, modified);
+    general->currentParameters.insert(keys::SettingModified, modified);
     OnLastSettingsLoaded();
     UpdateWindowTitle();
 }
@@ -460,16 +460,16 @@ void FilterWindow::UpdateWindowTitle()
     GeneralFilter const* general = GeneralFilter::instance();
     QString title = QStringLiteral("%1 %2 | %3")
                         .arg(ProductIdentity::companyName(), ProductIdentity::productDisplayName(),
-                             general ? general->filterName() : ProductIdentity::productFamilyName());
+                             general ? general->displayName() : ProductIdentity::productFamilyName());
     if (general)
     {
-        QString const category = general->parameters.value(keys::SettingCategory).toString();
-        QString const name = general->parameters.value(keys::SettingName).toString();
+        QString const category = general->currentParameters.value(keys::SettingCategory).toString();
+        QString const name = general->currentParameters.value(keys::SettingName).toString();
         if (!category.isEmpty())
             title += QStringLiteral(" | ") + category;
         if (!name.isEmpty())
             title += QStringLiteral(" | ") + name;
-        if (general->parameters.value(keys::SettingModified, false).toBool())
+        if (general->currentParameters.value(keys::SettingModified, false).toBool())
             title += tr(" (modified)");
     }
     setWindowTitle(title);
@@ -479,7 +479,7 @@ void FilterWindow::markModified()
 {
     GeneralFilter* general = GeneralFilter::instance();
     if (general && !copyingToControls)
-        general->parameters.insert(keys::SettingModified, true);
+        general->currentParameters.insert(keys::SettingModified, true);
     UpdateWindowTitle();
 }
 
@@ -508,7 +508,7 @@ void FilterWindow::CopyCurrentParametersToControls()
     bool const was = copyingToControls;
     copyingToControls = true;
     // A QMap walks its keys in order.
-    ParameterMap const current = general->parameters;
+    ParameterMap const current = general->currentParameters;
     for (auto it = current.constBegin(); it != current.constEnd(); ++it)
     {
         emit CurrentParametersChanged(it.key(), it.value());
@@ -522,13 +522,13 @@ void FilterWindow::OnUIParameterChanged(int key, QVariant value)
     GeneralFilter* general = GeneralFilter::instance();
     if (!general)
         return;
-    if (!general->parameters.value(keys::SettingModified, false).toBool())
+    if (!general->currentParameters.value(keys::SettingModified, false).toBool())
         markModified();
     if (!copyingToControls)
     {
-        general->parameters.insert(key, value);
-        if (general->adapter && general->adapter->currentImageID() >= 0)
-            general->adapter->setImageParameters(general->adapter->currentImageID(), general->parameters);
+        general->currentParameters.insert(key, value);
+        if (general->hostAdapter && general->hostAdapter->currentImageID() >= 0)
+            general->hostAdapter->setImageParameters(general->hostAdapter->currentImageID(), general->currentParameters);
     }
     OnParameterValueChanged(key, value);
     if (IsPreviewParameter(key))
@@ -596,12 +596,12 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
         {
             if (key->key() == Qt::Key_Escape)
             {
-                QTimer::singleShot(0, this, &FilterWindow::onCancel);
+                QTimer::singleShot(0, this, &FilterWindow::OnCancel);
                 return true;
             }
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !field)
             {
-                QTimer::singleShot(0, this, &FilterWindow::onOK);
+                QTimer::singleShot(0, this, &FilterWindow::OnOk);
                 return true;
             }
         }
@@ -679,7 +679,7 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
             if (key->key() == Qt::Key_C)
             {
                 if (GeneralFilter const* general = GeneralFilter::instance())
-                    copiedParameters = general->parameters;
+                    copiedParameters = general->currentParameters;
             }
             else if (key->key() == Qt::Key_V && qobject_cast<MultipleThumbnailsWidget const*>(focus))
                 BatchPasteOperation(copiedParameters);
@@ -697,7 +697,7 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
     // The desktop's Quit reaches the application object: it cancels.
     if (watched == qApp && event->type() == QEvent::Close)
     {
-        QTimer::singleShot(0, this, &FilterWindow::onCancel);
+        QTimer::singleShot(0, this, &FilterWindow::OnCancel);
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
@@ -819,7 +819,7 @@ void FilterWindow::setZoomTool()
 void FilterWindow::setInPreviewTool()
 {
     GeneralFilter const* general = GeneralFilter::instance();
-    if (!general || !general->filter || !general->filter->HasInPreviewTool() || !inPreviewButton ||
+    if (!general || !general->filter || !general->filter->hasInPreviewTool() || !inPreviewButton ||
         !inPreviewButton->isEnabled())
     {
         // Clicking a checkable button checks it: it stays as the tool is.
@@ -971,8 +971,8 @@ void FilterWindow::ReloadSettingTrees()
     for (SettingsTreeWidget* list : {factory, user})
         if (list)
         {
-            if (list->folder().isEmpty() || !list->folder().endsWith(QLatin1Char('/') + general->filter->FilterName()))
-                list->setModeName(general->filter->FilterName());
+            if (list->folder().isEmpty() || !list->folder().endsWith(QLatin1Char('/') + general->filter->filterName()))
+                list->setModeName(general->filter->filterName());
             // Only a list with a current entry is cleared: one never
             // touched keeps offering its first entry to the keyboard.
             if (!list->currentItem())
@@ -984,7 +984,7 @@ void FilterWindow::ReloadSettingTrees()
     // Only shown, never loaded again: the current parameters are the
     // image's own (its crop among them), which the setting's file is not.
     // A modified setting is not left selected.
-    ParameterMap const& p = general->parameters;
+    ParameterMap const& p = general->currentParameters;
     bool const modified = p.value(keys::SettingModified, false).toBool();
     SettingsTreeWidget* own = p.value(keys::SettingUserMade, false).toBool() ? user : factory;
     if (own)
@@ -1056,7 +1056,7 @@ void FilterWindow::ZoomOut()
 void FilterWindow::FillNewImageParameters(ParameterMap& p) const
 {
     GeneralFilter const* general = GeneralFilter::instance();
-    p = general ? general->parameters : ParameterMap();
+    p = general ? general->currentParameters : ParameterMap();
 }
 
 void FilterWindow::CopyParametersToImage(ParameterMap const& current, ParameterMap& target, int)
@@ -1067,7 +1067,7 @@ void FilterWindow::CopyParametersToImage(ParameterMap const& current, ParameterM
 void FilterWindow::BatchPasteOperation(ParameterMap p_PasteParameters)
 {
     GeneralFilter* general = GeneralFilter::instance();
-    IHostAdapter* adapter = general ? general->adapter : nullptr;
+    IHostAdapter* adapter = general ? general->hostAdapter : nullptr;
     // Nothing copied yet: no image loses its parameters to an empty paste.
     if (!adapter || p_PasteParameters.isEmpty())
         return;

@@ -28,10 +28,10 @@ std::atomic<GeneralFilter*> registered{nullptr};
 
 } // namespace
 
-GeneralFilter::GeneralFilter(IHostAdapter* hostAdapter, std::shared_ptr<Filter> currentFilter)
-    : adapter(hostAdapter), filter(std::move(currentFilter))
+GeneralFilter::GeneralFilter(IHostAdapter* adapter, std::shared_ptr<Filter> currentFilter)
+    : hostAdapter(adapter), filter(std::move(currentFilter))
 {
-    filter->DefaultParameters(parameters);
+    filter->setDefaultParameters(currentParameters);
     registered.store(this);
     // Colour controls take the host's colours and picker from the adapter.
     ColourHost::install(std::make_shared<AdapterColourHost>());
@@ -54,25 +54,34 @@ GeneralFilter* GeneralFilter::instance()
     return registered.load();
 }
 
-QString GeneralFilter::filterName() const
+QString GeneralFilter::displayName() const
 {
     return filter->factoryValue != 0 ? QCoreApplication::translate("QObject", "Unknown")
                                      : QCoreApplication::translate("GeneralFilter", "Amplon");
 }
 
-QString GeneralFilter::filterTitle() const
+QString GeneralFilter::fullProductName() const
 {
-    return filter->ProductName();
+    return filter->fullProductName();
 }
 
-int GeneralFilter::outputMode() const
+int GeneralFilter::filterQuery(int operation) const
 {
-    return filter->OutputMode();
+    // The filter numbers its queries from 2, after its destructor.
+    for (int passed : {1, 4, 5, 6, 14, 3, 2})
+        if (operation == passed)
+            return filter->Answer(operation + 1);
+    return 0;
 }
 
-QString GeneralFilter::settingsDescription() const
+int GeneralFilter::newLayerMode() const
 {
-    return filter->SettingTitle(parameters);
+    return filter->newLayerMode();
+}
+
+QString GeneralFilter::newLayerName() const
+{
+    return filter->newLayerName(currentParameters);
 }
 
 int GeneralFilter::loadSetting(ParameterMap const& values)
@@ -88,7 +97,7 @@ int GeneralFilter::loadSetting(ParameterMap const& values)
         // as when saving, and must stay inside its folder.
         QString const path =
             SettingFiles::settingFilePath(values.value(keys::SettingCategory).toString(),
-                                          values.value(keys::SettingName).toString(), base, filter->FilterName());
+                                          values.value(keys::SettingName).toString(), base, filter->filterName());
         if (base.isEmpty() || !SettingFiles::isInsideFolder(path, base))
         {
             qWarning().noquote() << "A stored setting outside the settings folders was refused:" << path;
@@ -102,9 +111,9 @@ int GeneralFilter::loadSetting(ParameterMap const& values)
     for (auto it = applied.constBegin(); it != applied.constEnd(); ++it)
     {
         if (it.value().type() == QVariant::String && registry.parameterType(it.key()) == QMetaType::QVariantMap)
-            parameters.insert(it.key(), mapFromSettingText(it.value().toString()));
+            currentParameters.insert(it.key(), mapFromSettingText(it.value().toString()));
         else
-            parameters.insert(it.key(), it.value());
+            currentParameters.insert(it.key(), it.value());
     }
     return 0;
 }
@@ -119,7 +128,7 @@ int GeneralFilter::loadSettingAndNotify(ParameterMap const& values)
 
 ParameterMap GeneralFilter::parametersToSave() const
 {
-    return FilterParameterRegistry::Instance().FilteredCopy(parameters);
+    return FilterParameterRegistry::Instance().FilteredCopy(currentParameters);
 }
 
 void GeneralFilter::parametersFromSettingsText(ParameterMap& values, QString const& text) const
@@ -162,9 +171,9 @@ QString GeneralFilter::userSettingsFolder() const
 
 Vector2<int> GeneralFilter::outputSize() const
 {
-    IntRect const area = adapter ? adapter->layerArea() : IntRect();
+    IntRect const area = hostAdapter ? hostAdapter->layerArea() : IntRect();
     Vector2<int> out;
-    filter->OutputSize(2, parameters, Vector2<int>(area.right - area.left, area.bottom - area.top), out);
+    filter->outputSize(2, currentParameters, Vector2<int>(area.right - area.left, area.bottom - area.top), out);
     return out;
 }
 
@@ -199,6 +208,11 @@ GeneralFilter* createGeneralFilter(IHostAdapter* adapter, int)
         qWarning().noquote() << "The general filter could not be made:" << e.what();
         return nullptr;
     }
+}
+
+void destroyGeneralFilter(IGeneralFilter* filter)
+{
+    delete filter;
 }
 
 } // namespace amplon

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Filter.h"
+#include "IGeneralFilter.h"
 #include "ParameterMap.h"
 #include "SaveOptions.h"
 #include "SizeChoice.h"
@@ -17,9 +18,10 @@ class IHostAdapter;
 // The application's one general filter: the host adapter, the current
 // filter (the enlargement) and its current parameter set, which the dialog
 // edits and the renders read. Registered process-wide while it lives.
-class GeneralFilter : public QObject
+class GeneralFilter : public QObject, public IGeneralFilter
 {
     Q_OBJECT
+    Q_INTERFACES(amplon::IGeneralFilter)
 
 public:
     GeneralFilter(IHostAdapter* adapter, std::shared_ptr<Filter> filter);
@@ -29,10 +31,11 @@ public:
     static GeneralFilter* instance();
 
     // "Amplon", or "Unknown" when the filter's factory value is not 0.
-    QString filterName() const;
-    QString filterTitle() const;
-    int outputMode() const;
-    QString settingsDescription() const;
+    QString displayName() const override;
+    QString fullProductName() const override;
+    int filterQuery(int operation) const override;
+    int newLayerMode() const override;
+    QString newLayerName() const override;
 
     // Applies values to the current parameters. A map of exactly four
     // entries with "SEca", "SEus" and "SEna" names a stored setting, whose
@@ -40,25 +43,25 @@ public:
     // becomes its map. -1, with the parameters unchanged, when the named
     // file cannot be read or lies outside its settings folder.
     virtual int loadSetting(ParameterMap const& values);
-    int loadSettingAndNotify(ParameterMap const& values);
+    int loadSettingAndNotify(ParameterMap const& values) override;
     // The current parameters without those never stored.
-    ParameterMap parametersToSave() const;
-    void parametersFromSettingsText(ParameterMap& values, QString const& text) const;
+    ParameterMap parametersToSave() const override;
+    void parametersFromSettingsText(ParameterMap& values, QString const& text) const override;
     // The built-in settings' base (read-only, among the XDG data folders
     // after the user's; empty when none holds one) and the user's own
     // (created when missing; empty when it cannot be).
-    QString factorySettingsFolder() const;
-    QString userSettingsFolder() const;
+    QString factorySettingsFolder() const override;
+    QString userSettingsFolder() const override;
     // Where both settings folders end: the maker's folder and the product
     // with its version, "Brackenfold/Amplon 3".
     static QString productSubfolder();
     // The output size of the host's current layer area with the current
     // parameters.
-    Vector2<int> outputSize() const;
+    virtual Vector2<int> outputSize() const;
 
-    IHostAdapter* adapter;
+    IHostAdapter* hostAdapter;
     std::shared_ptr<Filter> filter;
-    ParameterMap parameters;
+    ParameterMap currentParameters;
     SaveOptions saveOptions;
     SizeChoice sizeChoice;
 
@@ -66,12 +69,14 @@ signals:
     void newSettingLoaded();
 };
 
-// A general filter with the enlargement filter for adapter; null (logged)
-// when it cannot be made.
 // " -=- " triples (entry, value, type name) as a map; fewer than three
 // parts give an empty map.
 QVariantMap mapFromSettingText(QString const& text);
 
+// A general filter with the enlargement filter for adapter; null (logged)
+// when it cannot be made.
 GeneralFilter* createGeneralFilter(IHostAdapter* adapter, int kind = 0);
+// Deletes what createGeneralFilter made, whole; null is allowed.
+void destroyGeneralFilter(IGeneralFilter* filter);
 
 } // namespace amplon

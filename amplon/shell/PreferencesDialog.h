@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
 class QSettings;
 class QSlider;
 class QVBoxLayout;
@@ -11,7 +12,8 @@ namespace amplon {
 
 // The program's preferences: memory against speed, progressive preview,
 // output in a new layer, network use. Kept in the application's settings;
-// a subclass adds its own inside the group "FilterDialog".
+// a subclass adds its own inside the group "FilterDialog". It also brings
+// over, once, the custom settings the previous version saved.
 class PreferencesDialog : public QDialog
 {
     Q_OBJECT
@@ -23,12 +25,25 @@ public:
     void SaveSettings();
     QVBoxLayout* MainLayout() const { return mainLayout; }
 
+    // Copies the previous version's settings of folderName into the user's
+    // settings folder, each file whole, never over a setting already there;
+    // what could not be brought over is named in the report (rich text,
+    // appended). True when a setting was added.
+    bool importPreviousSettings(QString const& folderName, QString& report);
+
     QCheckBox* progressivePreviewBox;
     QCheckBox* newLayerBox;
     QCheckBox* networkBox;
     QSlider* speedSlider;
+    QLabel* importStatusLabel;
+
+signals:
+    void newUserSettingsAdded();
 
 public slots:
+    // Imports every settings folder of the filter, marks the import done
+    // and shows its report.
+    void doUpdate();
     void OnOk();
 
 protected:

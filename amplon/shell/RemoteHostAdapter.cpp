@@ -340,7 +340,7 @@ void RemoteHostAdapter::onSetParameters(msgBase* m)
             if (general && !NamesAStoredSetting(parameters))
             {
                 ParameterMap filled;
-                general->filter->DefaultParameters(filled);
+                general->filter->setDefaultParameters(filled);
                 for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
                     filled.insert(it.key(), it.value());
                 parameters = filled;
@@ -393,13 +393,13 @@ void RemoteHostAdapter::onGetNewLayerParameters(msgBase*)
     plugin::NewLayerParameters answer;
     if (GeneralFilter* general = GeneralFilter::instance())
     {
-        QByteArray const name = general->filterName().toUtf8().left(32);
-        QByteArray const title = general->filterTitle().toUtf8().left(32);
+        QByteArray const name = general->displayName().toUtf8().left(32);
+        QByteArray const title = general->fullProductName().toUtf8().left(32);
         std::memcpy(answer.filterName, name.constData(), size_t(name.size()));
         std::memcpy(answer.filterTitle, title.constData(), size_t(title.size()));
-        answer.outputModeIs3 = general->outputMode() == 3;
-        answer.outputModeIs4 = general->outputMode() == 4;
-        QString const description = general->settingsDescription().left(64);
+        answer.outputModeIs3 = general->newLayerMode() == 3;
+        answer.outputModeIs4 = general->newLayerMode() == 4;
+        QString const description = general->newLayerName().left(64);
         for (int i = 0; i < description.size(); ++i)
             answer.description[i] = description[i].unicode();
     }

@@ -115,7 +115,7 @@ std::shared_ptr<BFImageBuffer> RenderAndSaveToDiskDelegate::LoadInputImage(QStri
         return nullptr;
     }
     GeneralFilter* filter = GeneralFilter::instance();
-    organization = filter && filter->adapter ? filter->adapter->inputPixelOrganization(imageIO->image.get())
+    organization = filter && filter->hostAdapter ? filter->hostAdapter->inputPixelOrganization(imageIO->image.get())
                                              : PixelOrganization(ColorModelRGB, 3, false);
     layer = document = selection = imageIO->image->area;
     loadReported = false;

@@ -67,12 +67,12 @@ int Renderer::renderToHost(RenderDelegate& delegate, QList<int> const& ids)
 int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool fromHost)
 {
     GeneralFilter* general = GeneralFilter::instance();
-    if (!general || !general->adapter || !general->filter)
+    if (!general || !general->hostAdapter || !general->filter)
         return -1;
-    IHostAdapter& adapter = *general->adapter;
+    IHostAdapter& adapter = *general->hostAdapter;
     // A filter of the run's own: the dialog's stays as the user edits it
     // while the run renders (the upload renders with the dialog open).
-    std::shared_ptr<Filter> const filter = CreateFilter(general->filter->FilterName());
+    std::shared_ptr<Filter> const filter = CreateFilter(general->filter->filterName());
     if (!filter)
         return -1;
     QStringList paths;
@@ -88,7 +88,7 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
         int const id = ids[index];
         ParameterMap parameters = adapter.imageParameters(id);
         if (parameters.isEmpty())
-            parameters = general->parameters;
+            parameters = general->currentParameters;
         delegate.BeginImage(index, paths[index], parameters);
         RenderJob job;
         job.filter = filter;
@@ -129,7 +129,7 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
                 IntRect const kept = CroppedSourceArea(parameters, source->area, 0, Vector2<double>(0.5, 0.5));
                 job.parameters = general->sizeChoice.Applied(parameters, source->area.Size(), kept.Size());
                 Vector2<int> size;
-                filter->OutputSize(0, job.parameters, source->area.Size(), size);
+                filter->outputSize(0, job.parameters, source->area.Size(), size);
                 rendered = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, size.x, size.y),
                                                            source->bytesPerSample);
                 job.outputBuffer = rendered;

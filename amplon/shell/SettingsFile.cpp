@@ -214,7 +214,7 @@ QString SettingsFile::writeSettingsXmlText(ParameterMap const& parameters)
     QString out;
     QXmlStreamWriter xml(&out);
     GeneralFilter* general = GeneralFilter::instance();
-    writeSettings(xml, parameters, general ? general->filter->FilterName() : QStringLiteral("Amplon"), false);
+    writeSettings(xml, parameters, general ? general->filter->filterName() : QStringLiteral("Amplon"), false);
     return out;
 }
 

@@ -289,8 +289,8 @@ void SettingsTreeWidget::SelectSettingInTree()
         suppressLoad = false;
         if (GeneralFilter* general = GeneralFilter::instance())
         {
-            general->parameters.insert(keys::SettingName, pendingName);
-            general->parameters.insert(keys::SettingCategory, pendingCategory);
+            general->currentParameters.insert(keys::SettingName, pendingName);
+            general->currentParameters.insert(keys::SettingCategory, pendingCategory);
         }
     }
     scrollToItem(item, QAbstractItemView::PositionAtCenter);

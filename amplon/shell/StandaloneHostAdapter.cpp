@@ -261,7 +261,7 @@ ParameterMap StandaloneHostAdapter::imageParameters(ImageID id)
     if (entry != images.constEnd())
         return entry->parameters;
     GeneralFilter* filter = GeneralFilter::instance();
-    return filter ? filter->parameters : ParameterMap();
+    return filter ? filter->currentParameters : ParameterMap();
 }
 
 QString StandaloneHostAdapter::imageName(ImageID id)

@@ -69,7 +69,7 @@ StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv) : B
 StandaloneHostApplication::~StandaloneHostApplication()
 {
     mainWindow.reset();
-    filter.reset();
+    destroyGeneralFilter(filter.release());
     adapter.reset();
 }
 
@@ -144,10 +144,10 @@ bool StandaloneHostApplication::applySettingsFiles()
             // Every image takes it, whatever setting the window starts with.
             filter->loadSetting(read);
             for (int id : ids)
-                adapter->setImageParameters(id, filter->parameters);
+                adapter->setImageParameters(id, filter->currentParameters);
             break;
         }
-        ParameterMap own = filter->parameters;
+        ParameterMap own = filter->currentParameters;
         for (auto it = read.constBegin(); it != read.constEnd(); ++it)
             own.insert(it.key(), it.value());
         if (i < ids.size())

@@ -478,7 +478,7 @@ void ToFlickrDialog::ProcessAndUpload()
     autoTag = QLatin1Char('"') + ProductIdentity::productFamilyName() + QLatin1Char('"');
 
     GeneralFilter* general = GeneralFilter::instance();
-    QList<int> const ids = images.isEmpty() && general && general->adapter ? general->adapter->imageIDs() : images;
+    QList<int> const ids = images.isEmpty() && general && general->hostAdapter ? general->hostAdapter->imageIDs() : images;
     imageTotal = ids.size();
     progressLabel->show();
     finished = false;
@@ -520,10 +520,10 @@ std::shared_ptr<BFImageBuffer> ToFlickrDialog::LoadInputImage(QString& errors, P
                                                               IntRect& layer, IntRect& document, IntRect& selection)
 {
     GeneralFilter* general = GeneralFilter::instance();
-    if (!general || !general->adapter || general->adapter->isStandalone())
+    if (!general || !general->hostAdapter || general->hostAdapter->isStandalone())
         return RenderAndSaveToDiskDelegate::LoadInputImage(errors, organization, layer, document, selection);
     // The plug-in host's layer.
-    IHostAdapter& host = *general->adapter;
+    IHostAdapter& host = *general->hostAdapter;
     organization = host.inputPixelOrganization();
     layer = host.layerArea();
     document = host.documentArea();

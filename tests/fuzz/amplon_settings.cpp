@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int mode : {0, 1, 2})
     {
         Vector2<int> out;
-        filter->OutputSize(mode, parameters, Vector2<int>(4000, 3000), out);
+        filter->outputSize(mode, parameters, Vector2<int>(4000, 3000), out);
         amplon::CroppedSourceArea(parameters, IntRect(0, 0, 4000, 3000), mode, Vector2<double>(0.5, 0.5));
     }
     for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)

@@ -271,7 +271,7 @@ TEST_F(PresetBoxTest, StateTransitions)
          PresetEntry::User, "Mine"},
         {"setting loaded, no match", "Factory: A4",
          [](PresetBoxTest& t) {
-             t.general->parameters.insert(keys::Width, 1.0);
+             t.general->currentParameters.insert(keys::Width, 1.0);
              t.box->VerifyPreset();
          },
          PresetEntry::Custom, "Custom"},
@@ -308,7 +308,7 @@ TEST_F(PresetBoxTest, StateTransitions)
         TearDown();
         SetUp();
         box->SetValueWithKey(kGroup, QString::fromLatin1(c.from));
-        general->parameters.insert(keys::Width, box->entry().presetName == "A4" ? 2480.0 : 0.0);
+        general->currentParameters.insert(keys::Width, box->entry().presetName == "A4" ? 2480.0 : 0.0);
         emitted.clear();
         c.event(*this);
         EXPECT_EQ(box->entry().kind, c.kind);
@@ -344,7 +344,7 @@ TEST_F(PresetBoxTest, PickingLoadsTheGroupsValuesAndReportsTheChoice)
 TEST_F(PresetBoxTest, SaveAsReportsTheNewFilesDescriptor)
 {
     action("Letter")->trigger();
-    general->parameters.insert(keys::Width, 4000.0);
+    general->currentParameters.insert(keys::Width, 4000.0);
     typeName("Big: print?");
     emitted.clear();
     box->SavePresetSelected();

@@ -48,7 +48,7 @@ QString Param(int key, QString const& value)
 Vector2<int> OutputOf(Filter const& f, int mode, ParameterMap const& p, Vector2<int> source)
 {
     Vector2<int> out;
-    f.OutputSize(mode, p, source, out);
+    f.outputSize(mode, p, source, out);
     return out;
 }
 
@@ -59,7 +59,7 @@ TEST(Amplon, RegistersItsParametersWithDefaultsAndLeavesTheUnstoredOnesOut)
     auto filter = NewAmplon();
     ParameterMap p;
     p.insert(FourCharCode("zzzz"), 5);
-    filter->DefaultParameters(p);
+    filter->setDefaultParameters(p);
     EXPECT_FALSE(p.contains(FourCharCode("zzzz")));
     EXPECT_EQ(p.value(keys::SharpenAmount).toInt(), 25);
     EXPECT_EQ(p.value(keys::GrainAmount).toInt(), 15);
@@ -76,9 +76,9 @@ TEST(Amplon, RegistersItsParametersWithDefaultsAndLeavesTheUnstoredOnesOut)
                     keys::SmartCropCenterX, keys::SmartCropCenterY})
         EXPECT_FALSE(stored.contains(key)) << key;
     EXPECT_TRUE(stored.contains(keys::SharpenAmount));
-    EXPECT_EQ(filter->OutputMode(), 4);
-    EXPECT_EQ(filter->ProductName(), QStringLiteral("Brackenfold Amplon 3"));
-    EXPECT_EQ(filter->FilterNames(), QStringList{QStringLiteral("Amplon")});
+    EXPECT_EQ(filter->newLayerMode(), 4);
+    EXPECT_EQ(filter->fullProductName(), QStringLiteral("Brackenfold Amplon 3"));
+    EXPECT_EQ(filter->settingsFolderNames(), QStringList{QStringLiteral("Amplon")});
     EXPECT_FALSE(CreateFilter(QStringLiteral("Other")));
 }
 
@@ -86,7 +86,7 @@ TEST(Amplon, OutputSizeFollowsWidthHeightAndTheCropBox)
 {
     auto filter = NewAmplon();
     ParameterMap p;
-    filter->DefaultParameters(p);
+    filter->setDefaultParameters(p);
     for (int mode : {0, 1, 2, 4})
         EXPECT_EQ(OutputOf(*filter, mode, p, Vector2<int>(640, 480)), Vector2<int>(640, 480)) << mode;
     // Crop 0.1 .. 0.6 x 0 .. 1 of 2000 x 1000 to 1000 x 500: max(0.5, 1.0) = 1
@@ -104,7 +104,7 @@ TEST(Amplon, OutputSizeFollowsWidthHeightAndTheCropBox)
     EXPECT_EQ(OutputOf(*filter, 0, p, Vector2<int>(2000, 1000)), Vector2<int>(2000, 700));
 
     IntRect requested;
-    filter->OutputAreaForRequest(IntRect(10, 10, 20, 20), p, requested);
+    filter->requiredInputArea(IntRect(10, 10, 20, 20), p, requested);
     EXPECT_EQ(requested, IntRect(-999990, -999990, 1000020, 1000020));
 }
 
@@ -258,7 +258,7 @@ TEST(RenderJob, RefusesOutputsNoMachineHoldsBeforeAllocating)
         Rgb(), IntRect(0, 0, 10, 10), [](int, int, int) { return 100; }));
     RenderJob job;
     job.filter = NewAmplon();
-    job.filter->DefaultParameters(job.parameters);
+    job.filter->setDefaultParameters(job.parameters);
     job.pixelOrganization = Rgb();
     job.sourceArea = job.renderArea = job.wholeSourceArea = source->area;
     job.source = source;

@@ -26,7 +26,7 @@ std::shared_ptr<Image<unsigned char>> Enlarged(int grain, bool originalSize)
     auto filter = CreateFilter();
     RenderJob job;
     job.filter = filter;
-    filter->DefaultParameters(job.parameters);
+    filter->setDefaultParameters(job.parameters);
     job.parameters.insert(keys::Width, 48.0);
     job.parameters.insert(keys::Height, 40.0);
     job.parameters.insert(keys::GrainAmount, grain);

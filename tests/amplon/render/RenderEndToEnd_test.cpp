@@ -77,11 +77,11 @@ template <typename T>
 std::shared_ptr<Image<T>> Render(std::shared_ptr<Image<T>> const& source, RenderSetup const& s, int* result = nullptr)
 {
     auto filter = std::dynamic_pointer_cast<Amplon>(CreateFilter());
-    filter->pipeline8.blockSide = s.blockSide;
-    filter->pipeline16.blockSide = s.blockSide;
+    filter->eightBitPipeline.blockSide = s.blockSide;
+    filter->sixteenBitPipeline.blockSide = s.blockSide;
     RenderJob job;
     job.filter = filter;
-    filter->DefaultParameters(job.parameters);
+    filter->setDefaultParameters(job.parameters);
     IntRect const& a = source->area;
     job.parameters.insert(keys::Width, double(a.Width() * s.factor));
     job.parameters.insert(keys::Height, double(a.Height() * s.factor));
@@ -342,7 +342,7 @@ TEST(EndToEnd, ReductionAndSameSizeRender)
         auto filter = CreateFilter();
         RenderJob job;
         job.filter = filter;
-        filter->DefaultParameters(job.parameters);
+        filter->setDefaultParameters(job.parameters);
         job.parameters.insert(keys::Width, 60.0 * percent / 100);
         job.parameters.insert(keys::Height, 40.0 * percent / 100);
         job.pixelOrganization = Rgb();

@@ -84,18 +84,18 @@ class FillFilter : public Filter
 public:
     FillFilter()
     {
-        auto stage = std::make_shared<FillStage>(&pipeline);
+        auto stage = std::make_shared<FillStage>(&fillPipeline);
         fill = stage.get();
-        pipeline.stages.push_back(stage);
+        fillPipeline.stages.push_back(stage);
     }
-    QString ProductName() const override { return QStringLiteral("Fill"); }
-    void RegisterParameters() override {}
-    QString FilterName() const override { return QStringLiteral("Fill"); }
-    RenderPipeline<unsigned char>* Pipeline8() override { return &pipeline; }
-    RenderPipeline<unsigned short>* Pipeline16() override { return nullptr; }
-    QString LegacySettingsFolder() const override { return QString(); }
+    QString fullProductName() const override { return QStringLiteral("Fill"); }
+    void registerParameters() override {}
+    QString filterName() const override { return QStringLiteral("Fill"); }
+    RenderPipeline<unsigned char>* pipeline() override { return &fillPipeline; }
+    RenderPipeline<unsigned short>* pipeline16() override { return nullptr; }
+    QString previousVersionFolder(QString const&) const override { return QString(); }
 
-    RenderPipeline<unsigned char> pipeline;
+    RenderPipeline<unsigned char> fillPipeline;
     FillStage* fill = nullptr;
 };
 
@@ -266,7 +266,7 @@ TEST(RenderJob, RefusesASecondRenderOfTheSameFilterFromTheWaitLoop)
         void RequiredInputArea(IntRect const&, IntRect const&, RenderContext<unsigned char>&, Vector2<int>&, IntRect&) override {}
         double RelativeCost(RenderContext<unsigned char>&) override { return 1.0; }
     };
-    r.filter->pipeline.stages.push_back(std::make_shared<SlowStage>(&r.filter->pipeline));
+    r.filter->fillPipeline.stages.push_back(std::make_shared<SlowStage>(&r.filter->fillPipeline));
     EXPECT_EQ(r.job.Render().code, 0);
     EXPECT_EQ(delegate.innerResult, -1);
     EXPECT_TRUE(second.host->written.empty());
@@ -318,7 +318,7 @@ TEST(RenderJob, AWriterMayUseTheBlockItIsHandedAsItLikes)
                                                        : std::make_unique<RecordingHost>(source, out);
         RenderJob job;
         job.filter = CreateFilter();
-        job.filter->DefaultParameters(job.parameters);
+        job.filter->setDefaultParameters(job.parameters);
         job.parameters.insert(keys::Width, 60.0);
         job.parameters.insert(keys::Height, 40.0);
         job.pixelOrganization = Rgb();

@@ -32,14 +32,14 @@ struct StageFixture
     StageFixture()
     {
         filter = std::dynamic_pointer_cast<Amplon>(CreateFilter());
-        filter->DefaultParameters(parameters);
+        filter->setDefaultParameters(parameters);
         context.parameters = &parameters;
         context.abortTester = &abortTester;
         context.wholeSourceArea = context.sourceArea = context.scaledSourceArea = IntRect(0, 0, 4000, 3000);
         context.outputArea = IntRect(0, 0, 8000, 6000);
     }
-    RenderStage<unsigned char>& Analysis() { return *filter->pipeline8.stages[0]; }
-    RenderStage<unsigned char>& Resize() { return *filter->pipeline8.stages[1]; }
+    RenderStage<unsigned char>& Analysis() { return *filter->eightBitPipeline.stages[0]; }
+    RenderStage<unsigned char>& Resize() { return *filter->eightBitPipeline.stages[1]; }
     // The input the analysis stage asks for, with the driver's presets.
     std::pair<Vector2<int>, IntRect> AnalysisInput()
     {
@@ -138,7 +138,7 @@ TEST(AnalysisStage, AsksForTheWholeSourceOnlyWhileItHasWorkToDo)
     f.parameters.insert(keys::JpegRepairAmount, 1);
     EXPECT_EQ(f.AnalysisInput().second, IntRect(0, 0, 1000, 800));
     // Once the analysis of this render is done, later blocks read nothing.
-    f.filter->pipeline8.analysis.valid = true;
+    f.filter->eightBitPipeline.analysis.valid = true;
     EXPECT_TRUE(f.AnalysisInput().second.IsEmpty());
     EXPECT_DOUBLE_EQ(f.Analysis().RelativeCost(f.context), 0.0);
 }
@@ -159,7 +159,7 @@ TEST(AnalysisStage, FindsTheJpegGridOnceAndLeavesTheFocusCentred)
     ASSERT_EQ(tasks.size(), 1u);
     tasks[0]->SetProgressSink(std::make_shared<NoProgress>());
     tasks[0]->Run();
-    WholeImageAnalysisResult& result = f.filter->pipeline8.analysis;
+    WholeImageAnalysisResult& result = f.filter->eightBitPipeline.analysis;
     EXPECT_TRUE(result.valid);
     EXPECT_EQ(result.blockGridOffset[0], 4);
     EXPECT_EQ(result.blockGridOffset[1], 2);
@@ -183,7 +183,7 @@ TEST(AnalysisStage, FindsTheFocusOfAScriptedRun)
     auto tasks = f.Analysis().DivideIntoTasks(1, f.context);
     tasks[0]->SetProgressSink(std::make_shared<NoProgress>());
     tasks[0]->Run();
-    WholeImageAnalysisResult const& result = f.filter->pipeline8.analysis;
+    WholeImageAnalysisResult const& result = f.filter->eightBitPipeline.analysis;
     EXPECT_TRUE(result.valid);
     EXPECT_GT(result.focusPoint.x, 0.7);
     EXPECT_GT(result.focusPoint.y, 0.7);
@@ -230,7 +230,7 @@ TEST(ResizeTask, TinySourcesTakeTheNearestPixel)
     auto filter = CreateFilter();
     RenderJob job;
     job.filter = filter;
-    filter->DefaultParameters(job.parameters);
+    filter->setDefaultParameters(job.parameters);
     job.parameters.insert(keys::Width, 6.0);
     job.parameters.insert(keys::Height, 40.0);
     job.parameters.insert(keys::OriginalWidth, 3);

@@ -262,14 +262,14 @@ TEST(ResizeReport, CropAndScaleFromTheCurrentParameters)
     report.UpdateMode(keys::RetargetCrop);
     EXPECT_EQ(report.headerLabel->text(), "Crop");
     EXPECT_EQ(report.sourceWidth->text(), QString()); // no original size yet
-    general->parameters.insert(keys::OriginalWidth, 3000);
-    general->parameters.insert(keys::OriginalHeight, 2000);
-    general->parameters.insert(keys::CropLeft, 0.25);
-    general->parameters.insert(keys::CropRight, 0.75);
-    general->parameters.insert(keys::CropTop, 0.0);
-    general->parameters.insert(keys::CropBottom, 0.5);
-    general->parameters.insert(keys::Width, 3000.0);
-    general->parameters.insert(keys::Height, 2000.0);
+    general->currentParameters.insert(keys::OriginalWidth, 3000);
+    general->currentParameters.insert(keys::OriginalHeight, 2000);
+    general->currentParameters.insert(keys::CropLeft, 0.25);
+    general->currentParameters.insert(keys::CropRight, 0.75);
+    general->currentParameters.insert(keys::CropTop, 0.0);
+    general->currentParameters.insert(keys::CropBottom, 0.5);
+    general->currentParameters.insert(keys::Width, 3000.0);
+    general->currentParameters.insert(keys::Height, 2000.0);
     report.UpdateMode(keys::RetargetCrop);
     EXPECT_EQ(report.sourceWidth->text(), "1500");
     EXPECT_EQ(report.sourceHeight->text(), "1000");
@@ -279,7 +279,7 @@ TEST(ResizeReport, CropAndScaleFromTheCurrentParameters)
     EXPECT_EQ(report.headerLabel->text(), "Original");
     EXPECT_EQ(report.sourceWidth->text(), "3000");
     EXPECT_EQ(report.widthPercent->text(), "100%");
-    general->parameters.insert(keys::OriginalHeight, 667);
+    general->currentParameters.insert(keys::OriginalHeight, 667);
     report.UpdateAfterCropRectangleSizeChanged();
     EXPECT_EQ(report.sourceHeight->text(), "334");
     report.UpdateHeightFromUI(1999.5, 1000);

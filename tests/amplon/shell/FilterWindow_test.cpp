@@ -536,7 +536,7 @@ TEST(FilterWindowBatchPaste, CtrlVOverTheImageListPastesOntoTheSelectedImages)
     EXPECT_EQ(parameterAsInt(stored, keys::GrainAmount), 40);
     EXPECT_EQ(parameterAsInt(stored, keys::OriginalWidth), 300);
     EXPECT_EQ(parameterAsInt(stored, keys::OriginalHeight), 500);
-    EXPECT_EQ(parameterAsInt(run.general->parameters, keys::GrainAmount), 40);
+    EXPECT_EQ(parameterAsInt(run.general->currentParameters, keys::GrainAmount), 40);
     EXPECT_EQ(d.addGrain->spinBox->value(), 40);
     // The first image, not selected, kept what it had.
     EXPECT_EQ(parameterAsInt(run.adapter.imageParameters(d.imageList->fileIndexAt(0)), keys::GrainAmount), 40);
@@ -971,7 +971,7 @@ TEST(FilterWindowKeys, TheSplitModeAndTheTabComeBackWithTheNextWindow)
     {
         BareWindow bare;
         QSettings settings;
-        settings.setValue(QStringLiteral("FilterDialog/%1/split mode").arg(bare.general->filter->FilterName()), 9);
+        settings.setValue(QStringLiteral("FilterDialog/%1/split mode").arg(bare.general->filter->filterName()), 9);
         bare.window->RestoreWindowState();
         EXPECT_EQ(bare.window->splitModeBox->currentIndex(), 0);
     }

@@ -121,7 +121,7 @@ protected:
         });
     }
 
-    int Sharpen() const { return general->parameters.value(keys::SharpenAmount).toInt(); }
+    int Sharpen() const { return general->currentParameters.value(keys::SharpenAmount).toInt(); }
 
     QTemporaryDir system;
     QString factoryFolder;
@@ -156,14 +156,14 @@ TEST_F(SettingsListsTest, ClicksLoadAndTheListsShareOneSelection)
     QSignalSpy loaded(general.get(), &GeneralFilter::newSettingLoaded);
     Click(*factory, factory->findSettingItem("Soft", "Portraits"));
     EXPECT_EQ(Sharpen(), 13);
-    EXPECT_EQ(general->parameters.value(keys::SettingUserMade), QVariant(false));
+    EXPECT_EQ(general->currentParameters.value(keys::SettingUserMade), QVariant(false));
     // Once on the selection change and once more on the click.
     EXPECT_EQ(undo.count(), 2);
     EXPECT_EQ(loaded.count(), 2);
 
     Click(*custom, custom->findSettingItem("Mine", "Prints"));
     EXPECT_EQ(Sharpen(), 21);
-    EXPECT_EQ(general->parameters.value(keys::SettingUserMade), QVariant(true));
+    EXPECT_EQ(general->currentParameters.value(keys::SettingUserMade), QVariant(true));
     EXPECT_EQ(factory->currentItem(), nullptr);
     EXPECT_TRUE(factory->selectedItems().isEmpty());
 
@@ -215,9 +215,9 @@ TEST_F(SettingsListsTest, StepsWalkThroughCategoriesAndStopAtTheEnds)
 // under that name again asks, and No changes nothing.
 TEST_F(SettingsListsTest, SaveWritesTheFileAndAsksBeforeReplacing)
 {
-    general->parameters.insert(keys::SettingName, "Factory Default");
-    general->parameters.insert(keys::SharpenAmount, 42);
-    general->parameters.insert(keys::AutoRotate, false);
+    general->currentParameters.insert(keys::SettingName, "Factory Default");
+    general->currentParameters.insert(keys::SharpenAmount, 42);
+    general->currentParameters.insert(keys::AutoRotate, false);
     QString proposed;
     bool autoRotateStart = false;
     AnswerProperties("Poster", [&](EditSettingsDlg& d) {
@@ -237,11 +237,11 @@ TEST_F(SettingsListsTest, SaveWritesTheFileAndAsksBeforeReplacing)
     EXPECT_EQ(back.value(keys::SettingDescription).toString(), "big");
     EXPECT_EQ(back.value(keys::AutoRotate), QVariant(true));
     EXPECT_EQ(custom->currentItem(), custom->findSettingItem("Poster", "Walls"));
-    EXPECT_EQ(general->parameters.value(keys::SettingName).toString(), "Poster");
+    EXPECT_EQ(general->currentParameters.value(keys::SettingName).toString(), "Poster");
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 
     QByteArray const before = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
-    general->parameters.insert(keys::SharpenAmount, 7);
+    general->currentParameters.insert(keys::SharpenAmount, 7);
     answerYes = false;
     AnswerProperties(QString());
     custom->onSaveCurrentSetting();
@@ -258,7 +258,7 @@ TEST_F(SettingsListsTest, SavingTheFactoryDefaultProposesNewSetting)
     // The neutral setting, or one without any name, as a first run has it.
     for (char const* name : {"Factory Default", ""})
     {
-        general->parameters.insert(keys::SettingName, QString::fromLatin1(name));
+        general->currentParameters.insert(keys::SettingName, QString::fromLatin1(name));
         QString proposed;
         WhenModalOpens([&](QWidget* modal) {
             auto* d = qobject_cast<EditSettingsDlg*>(modal);
@@ -324,7 +324,7 @@ TEST_F(SettingsListsTest, EditMovesTheSettingAndLoadsIt)
     EXPECT_TRUE(QFile::exists(userFolder + "/Ours.r1o"));
     EXPECT_EQ(TopTexts(*custom), (QStringList{"Loose", "Ours"}));
     EXPECT_EQ(Sharpen(), 21);
-    EXPECT_EQ(general->parameters.value(keys::SettingName).toString(), "Ours");
+    EXPECT_EQ(general->currentParameters.value(keys::SettingName).toString(), "Ours");
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 

@@ -14,6 +14,7 @@
 #include "FilterParameterRegistry.h"
 #include "FourCharCode.h"
 #include "GeneralFilter.h"
+#include "IGeneralFilter.h"
 #include "ParameterKeys.h"
 #include "ParameterReaders.h"
 #include "SettingDragPayload.h"
@@ -89,12 +90,12 @@ TEST_F(SettingsModelTest, SettingsTextConvertsByThePresentValueAndNamesEachRefus
     };
     for (Case const& c : cases)
     {
-        ParameterMap values = general->parameters;
+        ParameterMap values = general->currentParameters;
         QString errors;
         EXPECT_EQ(general->filter->readSettingsText(Text(c.body), values, errors), c.ok) << c.body.toStdString();
         EXPECT_EQ(errors, c.errors) << c.body.toStdString();
     }
-    ParameterMap values = general->parameters;
+    ParameterMap values = general->currentParameters;
     QString errors;
     ASSERT_TRUE(general->filter->readSettingsText(Text(Param(intKey, "12.7")), values, errors));
     EXPECT_EQ(values.value(intKey), QVariant(12));
@@ -103,7 +104,7 @@ TEST_F(SettingsModelTest, SettingsTextConvertsByThePresentValueAndNamesEachRefus
     for (auto const& b : {std::make_pair("FALSE", false), std::make_pair("no", true), std::make_pair("0", false),
                           std::make_pair("yes", true)})
     {
-        ParameterMap v = general->parameters;
+        ParameterMap v = general->currentParameters;
         ASSERT_TRUE(general->filter->readSettingsText(Text(Param(boolKey, b.first)), v, errors));
         EXPECT_EQ(v.value(boolKey).toBool(), b.second) << b.first;
     }
@@ -122,7 +123,7 @@ TEST_F(SettingsModelTest, SettingsTextConvertsByThePresentValueAndNamesEachRefus
 TEST_F(SettingsModelTest, VersionZeroNamesTheSettingUnderTheDefaultLocale)
 {
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
-    ParameterMap values = general->parameters;
+    ParameterMap values = general->currentParameters;
     QString errors;
     QString const text = "<setting bfxml_version=\"0\" name=\"Soft\" category=\"Portrait\">"
                          "<lang locale=\"fr_FR\" name=\"\" category=\"x\"/></setting>";
@@ -215,13 +216,13 @@ TEST_F(SettingsModelTest, ReferencesReadTheirFileAndStayInsideTheirFolder)
                                  {keys::SettingUserMade, false},
                                  {keys::SettingModified, false}};
     ASSERT_EQ(general->loadSetting(reference), 0);
-    EXPECT_EQ(general->parameters.value(keys::SharpenAmount), QVariant(80));
-    EXPECT_EQ(general->parameters.value(keys::SettingUserMade), QVariant(false));
-    EXPECT_EQ(general->parameters.value(keys::SettingName).toString(), "Soft");
+    EXPECT_EQ(general->currentParameters.value(keys::SharpenAmount), QVariant(80));
+    EXPECT_EQ(general->currentParameters.value(keys::SettingUserMade), QVariant(false));
+    EXPECT_EQ(general->currentParameters.value(keys::SettingName).toString(), "Soft");
 
     // A secret beside the settings folder, in the same format.
     WriteSetting(system.filePath("Brackenfold/Amplon/secret.r1o"), "Secret", "", 5);
-    ParameterMap const before = general->parameters;
+    ParameterMap const before = general->currentParameters;
     for (auto const& escape : {std::make_pair("..", "secret"), std::make_pair("", "../../Amplon/secret"),
                                std::make_pair("Missing", "Soft")})
     {
@@ -229,7 +230,7 @@ TEST_F(SettingsModelTest, ReferencesReadTheirFileAndStayInsideTheirFolder)
         bad.insert(keys::SettingCategory, escape.first);
         bad.insert(keys::SettingName, escape.second);
         EXPECT_EQ(general->loadSetting(bad), -1) << escape.second;
-        EXPECT_EQ(general->parameters, before);
+        EXPECT_EQ(general->currentParameters, before);
     }
     // A link inside the folder that leads out of it is refused too.
     ASSERT_TRUE(QFile::link(system.filePath("Brackenfold/Amplon/secret.r1o"), factory + "/Amplon/Linked.r1o"));
@@ -242,7 +243,7 @@ TEST_F(SettingsModelTest, ReferencesReadTheirFileAndStayInsideTheirFolder)
     ParameterMap five = reference;
     five.insert(keys::SharpenAmount, 3);
     ASSERT_EQ(general->loadSetting(five), 0);
-    EXPECT_EQ(general->parameters.value(keys::SharpenAmount), QVariant(3));
+    EXPECT_EQ(general->currentParameters.value(keys::SharpenAmount), QVariant(3));
     qunsetenv("XDG_DATA_DIRS");
 }
 
@@ -252,8 +253,8 @@ TEST_F(SettingsModelTest, MapTextsBecomeMaps)
     ParameterMap values{{keys::SettingNames, "en_US -=- Soft -=- QString -=- de_DE -=- Weich -=- QString"},
                         {keys::SettingCategories, "en_US -=- Prints"}};
     ASSERT_EQ(general->loadSetting(values), 0);
-    EXPECT_EQ(general->parameters.value(keys::SettingNames).toMap(), (QVariantMap{{"en_US", "Soft"}, {"de_DE", "Weich"}}));
-    EXPECT_EQ(general->parameters.value(keys::SettingCategories).toMap(), QVariantMap());
+    EXPECT_EQ(general->currentParameters.value(keys::SettingNames).toMap(), (QVariantMap{{"en_US", "Soft"}, {"de_DE", "Weich"}}));
+    EXPECT_EQ(general->currentParameters.value(keys::SettingCategories).toMap(), QVariantMap());
     EXPECT_EQ(mapFromSettingText("a -=- 5 -=- int").value("a").type(), QVariant::Int);
 }
 
@@ -320,4 +321,34 @@ TEST_F(SettingsModelTest, SettingsFoldersEndInTheProductSubfolder)
     QString const user = general->userSettingsFolder();
     EXPECT_TRUE(user.endsWith(QStringLiteral("/Brackenfold/Amplon 3"))) << user.toStdString();
     EXPECT_TRUE(QFileInfo(user).isDir());
+}
+
+// The rest of the application reaches the general filter through its
+// interface, found by name; the enlargement's answers come through, and the
+// interface deletes the whole object.
+TEST_F(SettingsModelTest, TheGeneralFilterAnswersThroughItsInterfaceAndGoesWhole)
+{
+    auto* found = static_cast<IGeneralFilter*>(general->qt_metacast("IGeneralFilter"));
+    ASSERT_EQ(found, qobject_cast<IGeneralFilter*>(general.get()));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->displayName(), QStringLiteral("Amplon"));
+    EXPECT_EQ(found->fullProductName(), QStringLiteral("Brackenfold Amplon 3"));
+    EXPECT_EQ(found->newLayerMode(), 4);
+    // The enlargement answers true to the first query and the fifth and
+    // sixth, false to the others it passes on; the seventh is not passed.
+    struct
+    {
+        int operation;
+        int answer;
+    } const queries[] = {{1, 1}, {4, 0}, {5, 1}, {6, 1}, {14, 0}, {3, 0}, {2, 0}, {7, 0}};
+    for (auto const& q : queries)
+        EXPECT_EQ(found->filterQuery(q.operation), q.answer) << q.operation;
+
+    bool gone = false;
+    QObject::connect(general.get(), &QObject::destroyed, [&gone] { gone = true; });
+    destroyGeneralFilter(found);
+    general.release();
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(GeneralFilter::instance(), nullptr);
+    destroyGeneralFilter(nullptr);
 }

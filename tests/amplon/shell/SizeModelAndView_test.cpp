@@ -56,15 +56,15 @@ protected:
         adapter->addFiles({photo});
         ASSERT_EQ(adapter->imageIDs().size(), 1);
         ASSERT_TRUE(adapter->setCurrentImage(adapter->imageIDs().first(), true));
-        filter->parameters[keys::OriginalResolution] = 300.0;
-        filter->parameters[keys::ResizedResolution] = 300.0;
+        filter->currentParameters[keys::OriginalResolution] = 300.0;
+        filter->currentParameters[keys::ResizedResolution] = 300.0;
     }
     void TearDown() override
     {
         filter.reset();
         adapter.reset();
     }
-    ParameterMap& parameters() { return filter->parameters; }
+    ParameterMap& parameters() { return filter->currentParameters; }
 
     static QTemporaryDir* folder;
     static QString photo;
@@ -256,15 +256,15 @@ TEST_F(SizeModelTest, WithoutAnImageNothingIsReRead)
     StandaloneHostAdapter empty;
     std::unique_ptr<GeneralFilter> none(createGeneralFilter(&empty));
     filter.reset();
-    none->parameters[keys::Height] = -1.0;
-    none->parameters[keys::Width] = 500.0;
+    none->currentParameters[keys::Height] = -1.0;
+    none->currentParameters[keys::Width] = 500.0;
     AmplonSizeModel model;
     EXPECT_EQ(model.HeightPixels(), 4.0); // no image: 4 x 4
     bool noImage = false;
     EXPECT_FALSE(model.UpdateFromParameters(true, false, noImage));
     EXPECT_TRUE(noImage);
     EXPECT_EQ(model.WidthPixels(), 4.0);
-    none->parameters[keys::Height] = 400.0;
+    none->currentParameters[keys::Height] = 400.0;
     EXPECT_TRUE(model.UpdateFromParameters(true, false, noImage));
     EXPECT_FALSE(noImage);
     none.reset();

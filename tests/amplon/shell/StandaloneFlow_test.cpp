@@ -161,12 +161,12 @@ double Shown(QLineEdit const* field)
 QString Output(AmplonDialog const&)
 {
     GeneralFilter const* general = GeneralFilter::instance();
-    IntRect const whole = general->adapter->layerArea();
-    IntRect const kept = CroppedSourceArea(general->parameters, IntRect(0, 0, whole.Width(), whole.Height()), 0,
+    IntRect const whole = general->hostAdapter->layerArea();
+    IntRect const kept = CroppedSourceArea(general->currentParameters, IntRect(0, 0, whole.Width(), whole.Height()), 0,
                                            Vector2<double>(0.5, 0.5));
     return QStringLiteral("%1 x %2 pixels (from %3 x %4)")
-        .arg(parameterAsInt(general->parameters, keys::Width))
-        .arg(parameterAsInt(general->parameters, keys::Height))
+        .arg(parameterAsInt(general->currentParameters, keys::Width))
+        .arg(parameterAsInt(general->currentParameters, keys::Height))
         .arg(kept.Width())
         .arg(kept.Height());
 }
@@ -396,7 +396,7 @@ TEST_F(StandaloneFlowTest, SettingSizeCropBatchSaveAndOkGiveTheEnlargedFiles)
     QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {},
                       d.factorySettings->visualItemRect(item).center());
     EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 150.0);
-    EXPECT_EQ(run.filter->parameters.value(keys::SharpenAmount), QVariant(40));
+    EXPECT_EQ(run.filter->currentParameters.value(keys::SharpenAmount), QVariant(40));
     // Resize mode links the sides.
     QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
     TypeInto(d.sizeView->widthField, "200");
@@ -418,7 +418,7 @@ TEST_F(StandaloneFlowTest, SettingSizeCropBatchSaveAndOkGiveTheEnlargedFiles)
     EXPECT_NEAR(crop.width, 0.75, 0.01);
     EXPECT_NEAR(crop.height, 0.75, 0.01);
     // What is kept, in pixels, doubled.
-    IntRect const kept = CroppedSourceArea(run.filter->parameters, IntRect(0, 0, 300, 200), 0, Vector2<double>(0.5, 0.5));
+    IntRect const kept = CroppedSourceArea(run.filter->currentParameters, IntRect(0, 0, 300, 200), 0, Vector2<double>(0.5, 0.5));
     QString const expectedFirst = QStringLiteral("%1 %2").arg(2 * kept.Width()).arg(2 * kept.Height());
     EXPECT_NEAR(kept.Width(), 225, 3);
     EXPECT_EQ(Output(d),
@@ -686,7 +686,7 @@ TEST_F(StandaloneFlowTest, ChangesReachTheSelectedImagesEachKeepingItsCrop)
     ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
     EXPECT_EQ(Output(d), QStringLiteral("600 x 300 pixels (from 200 x 100)"));
     // The second image's centre is its own, measured when it was shown.
-    EXPECT_GE(run.filter->parameters.value(keys::SmartCropCenterX).toDouble(), 0.0);
+    EXPECT_GE(run.filter->currentParameters.value(keys::SmartCropCenterX).toDouble(), 0.0);
     QTest::mouseClick(d.modeSwitch->button(keys::RetargetStretch), Qt::LeftButton);
     ParameterMap const first = run.adapter.imageParameters(d.imageList->item(0)->data(Qt::UserRole).toInt());
     EXPECT_EQ(first.value(keys::RetargetMethod).toInt(), keys::RetargetCrop);
@@ -820,7 +820,7 @@ TEST_F(StandaloneFlowTest, ResolutionTypedDigitByDigitKeepsThePrintSizeInOneStep
     EXPECT_EQ(Output(d), QStringLiteral("240 x 160 pixels (from 300 x 200)"));
     EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 1.0);
     EXPECT_EQ(d.undoSize(), steps + 1);
-    EXPECT_TRUE(GeneralFilter::instance()->parameters.value(keys::SettingModified).toBool());
+    EXPECT_TRUE(GeneralFilter::instance()->currentParameters.value(keys::SettingModified).toBool());
 
     // Per centimetre shows 94.5 for 240 per inch and changes nothing.
     d.sizeView->resolutionUnitCombo->setCurrentIndex(1);
@@ -853,7 +853,7 @@ TEST_F(StandaloneFlowTest, AResolutionPresetKeepsPixelSizes)
     ASSERT_GE(at, 0);
     d.sizeView->resolutionPresets->setCurrentIndex(at);
     EXPECT_EQ(Output(d), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
-    EXPECT_DOUBLE_EQ(GeneralFilter::instance()->parameters.value(keys::ResizedResolution).toDouble(), 240.0);
+    EXPECT_DOUBLE_EQ(GeneralFilter::instance()->currentParameters.value(keys::ResizedResolution).toDouble(), 240.0);
     // Inches at 240 ppi: 300 pixels are 1.25 inches.
     d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Inches));
     EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("1.25"));
@@ -1095,7 +1095,7 @@ TEST_F(StandaloneFlowTest, TuningSlidersAreOnOnlyWhileEnlarging)
     ASSERT_TRUE(d.sharpenEdges->isEnabled());
     EXPECT_TRUE(d.addGrain->isEnabled());
     TypeInto(d.sharpenEdges->spinBox, "40");
-    EXPECT_EQ(run.filter->parameters.value(keys::SharpenAmount).toInt(), 40);
+    EXPECT_EQ(run.filter->currentParameters.value(keys::SharpenAmount).toInt(), 40);
     // Back below the original: off again.
     TypeInto(d.sizeView->widthField, "150");
     EXPECT_FALSE(d.sharpenEdges->isEnabled());
@@ -1164,12 +1164,12 @@ TEST_F(StandaloneFlowTest, RePickingTheShownSettingRestoresItsValues)
                           d.factorySettings->visualItemRect(soft).center());
     };
     clickSoft();
-    EXPECT_EQ(run.filter->parameters.value(keys::SharpenAmount).toInt(), 70);
+    EXPECT_EQ(run.filter->currentParameters.value(keys::SharpenAmount).toInt(), 70);
     TypeInto(d.sizeView->widthField, "450");
     TypeInto(d.sharpenEdges->spinBox, "10");
-    ASSERT_EQ(run.filter->parameters.value(keys::SharpenAmount).toInt(), 10);
+    ASSERT_EQ(run.filter->currentParameters.value(keys::SharpenAmount).toInt(), 10);
     clickSoft();
-    EXPECT_EQ(run.filter->parameters.value(keys::SharpenAmount).toInt(), 70);
+    EXPECT_EQ(run.filter->currentParameters.value(keys::SharpenAmount).toInt(), 70);
     EXPECT_EQ(d.sharpenEdges->spinBox->value(), 70);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon | Portraits | Soft"));
     qunsetenv("XDG_DATA_DIRS");
@@ -1420,7 +1420,7 @@ TEST_F(StandaloneFlowTest, AUserSettingOfFixedPixelsRefitsTheCropAndStaysUnmodif
     EXPECT_DOUBLE_EQ(square.height, 1.0);
     EXPECT_EQ(Output(d), QStringLiteral("600 x 600 pixels (from 200 x 200)"));
     EXPECT_FALSE(d.windowTitle().contains("(modified)")) << d.windowTitle().toStdString();
-    EXPECT_FALSE(parameterAsBool(run.filter->parameters, keys::SettingModified));
+    EXPECT_FALSE(parameterAsBool(run.filter->currentParameters, keys::SettingModified));
     int const other = IdOfRow(d, 1);
     ASSERT_TRUE(UiWait([&] { return CropPixels(run.adapter.imageParameters(other)) == QSizeF(100, 100); }))
         << CropPixels(run.adapter.imageParameters(other)).width();
@@ -1451,7 +1451,7 @@ TEST_F(StandaloneFlowTest, CentreCropMeasuresNoCentreOfInterest)
     int const id = IdOfRow(d, 1);
     ASSERT_TRUE(UiWait([&] { return d.originalSizeCache.contains(id); }));
     EXPECT_LT(run.adapter.imageParameters(id).value(keys::SmartCropCenterX, -1.0).toDouble(), 0.0);
-    EXPECT_LT(run.filter->parameters.value(keys::SmartCropCenterX, -1.0).toDouble(), 0.0);
+    EXPECT_LT(run.filter->currentParameters.value(keys::SmartCropCenterX, -1.0).toDouble(), 0.0);
     QSettings().remove("FilterDialog/Crop Mode");
 }
 
@@ -1526,16 +1526,16 @@ TEST_F(StandaloneFlowTest, ARegisteredControlsChangeReachesTheSelectionAndAPushI
     ASSERT_TRUE(d.addGrain->isEnabled());
     int const steps = d.undoSize();
     TypeInto(d.addGrain->spinBox, "30");
-    EXPECT_EQ(parameterAsInt(run.filter->parameters, keys::GrainAmount), 30);
+    EXPECT_EQ(parameterAsInt(run.filter->currentParameters, keys::GrainAmount), 30);
     EXPECT_EQ(parameterAsInt(run.adapter.imageParameters(IdOfRow(d, 1)), keys::GrainAmount), 30);
     EXPECT_TRUE(d.windowTitle().contains("(modified)")) << d.windowTitle().toStdString();
     EXPECT_EQ(d.undoSize(), steps + 1);
 
-    run.filter->parameters.insert(keys::GrainAmount, 55);
-    run.filter->parameters.insert(keys::SettingModified, false);
+    run.filter->currentParameters.insert(keys::GrainAmount, 55);
+    run.filter->currentParameters.insert(keys::SettingModified, false);
     d.CopyCurrentParametersToControls();
     EXPECT_EQ(d.addGrain->spinBox->value(), 55);
-    EXPECT_FALSE(parameterAsBool(run.filter->parameters, keys::SettingModified));
+    EXPECT_FALSE(parameterAsBool(run.filter->currentParameters, keys::SettingModified));
     EXPECT_EQ(d.undoSize(), steps + 1);
 }
 
@@ -1946,13 +1946,13 @@ TEST_F(StandaloneFlowTest, EachPhotographSelectsItsOwnSettingInTheList)
     QTreeWidgetItem* soft = d.factorySettings->findSettingItem("Soft", "Portraits");
     ASSERT_TRUE(soft);
     QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {}, d.factorySettings->visualItemRect(soft).center());
-    ASSERT_EQ(run.filter->parameters.value(keys::SharpenAmount).toInt(), 70);
+    ASSERT_EQ(run.filter->currentParameters.value(keys::SharpenAmount).toInt(), 70);
     show(0);
     EXPECT_EQ(d.factorySettings->currentItem(), nullptr);
     EXPECT_TRUE(d.factorySettings->selectedItems().isEmpty());
-    EXPECT_NE(run.filter->parameters.value(keys::SharpenAmount).toInt(), 70);
+    EXPECT_NE(run.filter->currentParameters.value(keys::SharpenAmount).toInt(), 70);
     show(1);
     EXPECT_EQ(d.factorySettings->currentItem(), d.factorySettings->findSettingItem("Soft", "Portraits"));
-    EXPECT_EQ(run.filter->parameters.value(keys::SharpenAmount).toInt(), 70);
+    EXPECT_EQ(run.filter->currentParameters.value(keys::SharpenAmount).toInt(), 70);
     qunsetenv("XDG_DATA_DIRS");
 }

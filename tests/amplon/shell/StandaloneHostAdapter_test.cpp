@@ -88,7 +88,7 @@ TEST(StandaloneHostAdapter, ColoursMaskAndParameters)
 
     // An id that is not held answers with the filter's current settings.
     std::unique_ptr<GeneralFilter> filter(createGeneralFilter(&adapter));
-    filter->parameters.insert(keys::SharpenAmount, 61);
+    filter->currentParameters.insert(keys::SharpenAmount, 61);
     EXPECT_EQ(adapter.imageParameters(42).value(keys::SharpenAmount).toInt(), 61);
 }
 

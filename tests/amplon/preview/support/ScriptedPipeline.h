@@ -109,26 +109,26 @@ public:
         for (int i = 0; i < stageCount; ++i)
         {
             scripts.push_back(std::make_unique<StageScript>());
-            pipeline.stages.push_back(std::make_shared<ScriptedStage>(&pipeline, *scripts.back()));
+            scripted.stages.push_back(std::make_shared<ScriptedStage>(&scripted, *scripts.back()));
         }
     }
 
     int Answer(int slot) const override { return slot == 18 ? 1 : Filter::Answer(slot); }
-    void OutputSize(int, ParameterMap const&, Vector2<int> const& sourceSize, Vector2<int>& out) const override
+    void outputSize(int, ParameterMap const&, Vector2<int> const& sourceSize, Vector2<int>& out) const override
     {
         out = Vector2<int>(sourceSize.x * 2, sourceSize.y * 2);
     }
-    QString ProductName() const override { return QStringLiteral("Scripted"); }
-    void RegisterParameters() override {}
-    QString FilterName() const override { return QStringLiteral("Amplon"); }
-    RenderPipeline<unsigned char>* Pipeline8() override { return &pipeline; }
-    RenderPipeline<unsigned short>* Pipeline16() override { return &pipeline16; }
-    QString LegacySettingsFolder() const override { return {}; }
+    QString fullProductName() const override { return QStringLiteral("Scripted"); }
+    void registerParameters() override {}
+    QString filterName() const override { return QStringLiteral("Amplon"); }
+    RenderPipeline<unsigned char>* pipeline() override { return &scripted; }
+    RenderPipeline<unsigned short>* pipeline16() override { return &scripted16; }
+    QString previousVersionFolder(QString const&) const override { return {}; }
 
     StageScript& script(int i = 0) { return *scripts[size_t(i)]; }
 
-    RenderPipeline<unsigned char> pipeline;
-    RenderPipeline<unsigned short> pipeline16;
+    RenderPipeline<unsigned char> scripted;
+    RenderPipeline<unsigned short> scripted16;
     std::vector<std::unique_ptr<StageScript>> scripts;
 };
 

@@ -26,10 +26,10 @@ int RenderOnEightTasks(double full, RecordingDelegate* delegate, int width = 48,
         return std::floor(((x + 2 * y) % 17 / 17.0 * 0.6 + 0.2 + 0.05 * c) * full);
     }));
     auto filter = std::dynamic_pointer_cast<Amplon>(CreateFilter());
-    filter->pipeline8.blockSide = filter->pipeline16.blockSide = blockSide;
+    filter->eightBitPipeline.blockSide = filter->sixteenBitPipeline.blockSide = blockSide;
     RenderJob job;
     job.filter = filter;
-    filter->DefaultParameters(job.parameters);
+    filter->setDefaultParameters(job.parameters);
     job.parameters.insert(keys::Width, 4.0 * width);
     job.parameters.insert(keys::Height, 4.0 * height);
     job.parameters.insert(keys::OriginalWidth, width);

@@ -1,0 +1,261 @@
+// The previous version's custom settings brought into the user's settings
+// folder: real folders of real ".r1o" files, a home of each test's own.
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+#include <memory>
+
+#include "FourCharCode.h"
+#include "GeneralFilter.h"
+#include "ModalAnswer.h"
+#include "ParameterKeys.h"
+#include "ParameterReaders.h"
+#include "PreferencesDialog.h"
+#include "SettingFiles.h"
+#include "SettingsFile.h"
+
+using namespace amplon;
+
+namespace {
+
+QString Param(int key, QString const& text)
+{
+    return QStringLiteral("<param keyid=\"%1\">%2</param>").arg(uint(key)).arg(text);
+}
+
+QString Code(char const (&code)[5])
+{
+    return QString::number(FourCharCode(code));
+}
+
+QByteArray ReadAll(QString const& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+class SettingsImportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid() && system.isValid());
+        savedHome = qgetenv("HOME");
+        savedDataDirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
+        QSettings().remove(QStringLiteral("FilterDialog/User Settings Imported"));
+        general.reset(createGeneralFilter(nullptr));
+        ASSERT_TRUE(general);
+        oldFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                    QStringLiteral("/Brackenfold/Amplon 2/Amplonia");
+        ASSERT_EQ(general->filter->previousVersionFolder(QStringLiteral("Amplon")), oldFolder + QLatin1Char('/'));
+        ASSERT_TRUE(QDir().mkpath(oldFolder));
+        userFolder = general->userSettingsFolder() + QStringLiteral("/Amplon");
+    }
+    void TearDown() override
+    {
+        general.reset();
+        QSettings().remove(QStringLiteral("FilterDialog/User Settings Imported"));
+        qputenv("HOME", savedHome);
+        qputenv("XDG_DATA_DIRS", savedDataDirs);
+    }
+
+    void WriteOld(QString const& name, QByteArray const& text)
+    {
+        QFile file(oldFolder + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    // The previous version wrote the name and category on the setting
+    // itself (format version 0) and its values in its own codes and scales.
+    void WriteOldFolder()
+    {
+        WriteOld(QStringLiteral("Big Print.r1o"),
+                 QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                "<setting name=\"Big Print\" category=\"Posters\" bfxml_version=\"0\"><parameters>%1</parameters></setting>\n")
+                     .arg(Param(keys::ResizeUnit, Code("#Rlt")) + Param(keys::Width, "72") +
+                          Param(keys::ResizedResolution, "300") + Param(keys::SharpenAmount, "60") +
+                          Param(keys::OutputSharpeningMethod, Code("SSmg")) +
+                          Param(keys::OutputSharpeningAmount, Code("SShi")))
+                     .toUtf8());
+        WriteOld(QStringLiteral("Soft.r1o"),
+                 QStringLiteral("<setting name=\"Soft\" category=\"\" bfxml_version=\"0\">%1</setting>")
+                     .arg(Param(keys::GrainAmount, "20"))
+                     .toUtf8());
+        WriteOld(QStringLiteral("Taken.r1o"), QByteArray("<setting name=\"Taken\" bfxml_version=\"0\"></setting>"));
+        // A key that is no number ends the read.
+        WriteOld(QStringLiteral("broken.r1o"),
+                 QByteArray("<setting name=\"Broken\" bfxml_version=\"0\"><param keyid=\"abc\">1</param></setting>"));
+        WriteOld(QStringLiteral("notes.txt"), QByteArray("not a setting"));
+    }
+
+    QStringList OldFolderContents() const
+    {
+        QStringList out;
+        for (QFileInfo const& info : QDir(oldFolder).entryInfoList(QDir::Files, QDir::Name))
+            out << info.fileName() + QLatin1Char('=') + QString::fromUtf8(ReadAll(info.filePath()).toBase64());
+        return out;
+    }
+
+    QTemporaryDir home;
+    QTemporaryDir system;
+    QByteArray savedHome;
+    QByteArray savedDataDirs;
+    std::unique_ptr<GeneralFilter> general;
+    QString oldFolder;
+    QString userFolder;
+};
+
+QString Heading()
+{
+    return QStringLiteral("<p style=\"font-size : large;\">Results for folder \"Amplon\":</p>");
+}
+
+} // namespace
+
+// Each old setting arrives once, copied, converted to this version's values,
+// under the file name of its own name and category; a malformed one is named
+// and skipped, a setting already there is left as it is, and the old folder
+// keeps every file. A second import brings nothing again.
+TEST_F(SettingsImportTest, OldSettingsArriveOnceConvertedAndTheOldFolderStaysWhole)
+{
+    WriteOldFolder();
+    // The built-in default setting fills what an old setting does not say.
+    QString const factoryFolder = system.path() + QStringLiteral("/Brackenfold/Amplon 3/Amplon");
+    ASSERT_TRUE(QDir().mkpath(factoryFolder));
+    ParameterMap factoryDefault = emptySettingParameters();
+    factoryDefault.insert(keys::AutoRotate, false);
+    SettingFiles::setSettingTexts(factoryDefault, QStringLiteral("Factory Default"), QString(), QString());
+    ASSERT_TRUE(SettingsFile::writeSettingsFile(factoryFolder + QStringLiteral("/Factory Default.r1o"), factoryDefault,
+                                                QStringLiteral("Amplon")));
+    ASSERT_TRUE(QDir().mkpath(userFolder));
+    QByteArray const taken("<setting>the user's own</setting>");
+    {
+        QFile file(userFolder + QStringLiteral("/Taken.r1o"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(taken);
+    }
+    QStringList const oldBefore = OldFolderContents();
+
+    // The first import, from the preferences' button, shows its report.
+    PreferencesDialog dialog(nullptr);
+    QSignalSpy added(&dialog, &PreferencesDialog::newUserSettingsAdded);
+    QString shown;
+    test::WhenModalOpens([&shown](QWidget* box) {
+        if (auto* text = box->findChild<QTextBrowser*>(QStringLiteral("importReport")))
+            shown = text->toPlainText();
+        static_cast<QDialog*>(box)->accept();
+    });
+    dialog.doUpdate();
+    EXPECT_EQ(added.count(), 1);
+    EXPECT_TRUE(QSettings().value(QStringLiteral("FilterDialog/User Settings Imported")).toBool());
+    EXPECT_TRUE(shown.contains(QStringLiteral("The automated settings upgrader failed on the following settings:")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("broken.r1o")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("The following settings were automatically upgraded:")));
+
+    EXPECT_EQ(OldFolderContents(), oldBefore);
+    EXPECT_EQ(QDir(userFolder).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("Posters__Big Print.r1o"), QStringLiteral("Soft.r1o"), QStringLiteral("Taken.r1o")}));
+    EXPECT_EQ(ReadAll(userFolder + QStringLiteral("/Taken.r1o")), taken);
+
+    ParameterMap big;
+    ASSERT_TRUE(SettingsFile::readSettingsFileParameters(userFolder + QStringLiteral("/Posters__Big Print.r1o"), big));
+    EXPECT_EQ(big.value(keys::SettingName).toString(), QStringLiteral("Big Print"));
+    EXPECT_EQ(big.value(keys::SettingCategory).toString(), QStringLiteral("Posters"));
+    // Inches at 72 per inch become this version's resolution unit: 72 at
+    // 300 pixels per inch is 300; the amounts' codes become indexes and the
+    // sharpening doubles, 120 held at 100.
+    EXPECT_EQ(parameterAsInt(big, keys::ResizeUnit), 2);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(big, keys::Width), 300.0);
+    EXPECT_EQ(parameterAsInt(big, keys::SharpenAmount), 100);
+    EXPECT_EQ(parameterAsInt(big, keys::OutputSharpeningMethod), 4);
+    EXPECT_EQ(parameterAsInt(big, keys::OutputSharpeningAmount), 2);
+    EXPECT_EQ(parameterAsInt(big, keys::TextureAmount), 50);
+    EXPECT_EQ(parameterAsInt(big, keys::JpegRepairAmount), 0);
+    EXPECT_FALSE(parameterAsBool(big, keys::AutoRotate));
+
+    ParameterMap soft;
+    ASSERT_TRUE(SettingsFile::readSettingsFileParameters(userFolder + QStringLiteral("/Soft.r1o"), soft));
+    EXPECT_EQ(soft.value(keys::SettingName).toString(), QStringLiteral("Soft"));
+    EXPECT_EQ(parameterAsInt(soft, keys::GrainAmount), 40);
+    EXPECT_FALSE(parameterAsBool(soft, keys::AutoRotate));
+
+    // The next start: every target is there, nothing is written again.
+    QDateTime const written = QFileInfo(userFolder + QStringLiteral("/Soft.r1o")).lastModified();
+    QByteArray const softBytes = ReadAll(userFolder + QStringLiteral("/Soft.r1o"));
+    QString report = QStringLiteral("before");
+    EXPECT_FALSE(dialog.importPreviousSettings(QStringLiteral("Amplon"), report));
+    EXPECT_EQ(report, QStringLiteral("before") + Heading() +
+                          QStringLiteral("<p style=\"font-size : large;\">The following settings could not be upgraded:</p><br> "
+                                         "broken.r1o<br><br>") +
+                          Heading() + QStringLiteral("<p style=\"font-size : large;\">No new settings were found.</p>"));
+    EXPECT_EQ(QDir(userFolder).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(ReadAll(userFolder + QStringLiteral("/Soft.r1o")), softBytes);
+    EXPECT_EQ(QFileInfo(userFolder + QStringLiteral("/Soft.r1o")).lastModified(), written);
+    EXPECT_EQ(OldFolderContents(), oldBefore);
+}
+
+// The report's words before the first import and after it, as each case
+// leaves the folder.
+TEST_F(SettingsImportTest, TheReportSaysWhatEachRunDid)
+{
+    PreferencesDialog dialog(nullptr);
+    QString report;
+    // Nothing in the old folder on the first run: nothing to say.
+    EXPECT_FALSE(dialog.importPreviousSettings(QStringLiteral("Amplon"), report));
+    EXPECT_TRUE(report.isEmpty()) << report.toStdString();
+
+    WriteOld(QStringLiteral("Soft.r1o"), QByteArray("<setting name=\"Soft\" bfxml_version=\"0\"></setting>"));
+    WriteOld(QStringLiteral("cut.r1o"), QByteArray("<setting name=\"Cut\" bfxml_version=\"0\"><param keyid=\"1\""));
+    EXPECT_TRUE(dialog.importPreviousSettings(QStringLiteral("Amplon"), report));
+    EXPECT_EQ(report, Heading() +
+                          QStringLiteral("<p style=\"font-size : large;\">The automated settings upgrader failed on the "
+                                         "following settings:</p><br> cut.r1o<br><br>") +
+                          Heading() +
+                          QStringLiteral("<p style=\"font-size : large;\">The following settings were automatically "
+                                         "upgraded:</p><br> Soft.r1o<br><br>"));
+
+    // After an import the wording is that of a run the user asked for.
+    QSettings().setValue(QStringLiteral("FilterDialog/User Settings Imported"), true);
+    QFile::remove(oldFolder + QStringLiteral("/cut.r1o"));
+    WriteOld(QStringLiteral("Warm.r1o"), QByteArray("<setting name=\"Warm\" bfxml_version=\"0\"></setting>"));
+    report.clear();
+    EXPECT_TRUE(dialog.importPreviousSettings(QStringLiteral("Amplon"), report));
+    EXPECT_EQ(report, Heading() + QStringLiteral("<p style=\"font-size : large;\">The following settings were upgraded "
+                                                 "successfully:</p><br> Warm.r1o<br><br>"));
+}
+
+// A settings folder that cannot be made (a file stands in its place): each
+// old setting is named as failed, and no file changes on either side.
+TEST_F(SettingsImportTest, AFolderThatCannotBeMadeFailsEachSettingAndChangesNothing)
+{
+    WriteOld(QStringLiteral("Soft.r1o"), QByteArray("<setting name=\"Soft\" bfxml_version=\"0\"></setting>"));
+    WriteOld(QStringLiteral("Warm.r1o"), QByteArray("<setting name=\"Warm\" bfxml_version=\"0\"></setting>"));
+    QDir().mkpath(QFileInfo(userFolder).absolutePath());
+    {
+        QFile blocker(userFolder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.write("in the way");
+    }
+    QStringList const oldBefore = OldFolderContents();
+    PreferencesDialog dialog(nullptr);
+    QString report;
+    EXPECT_FALSE(dialog.importPreviousSettings(QStringLiteral("Amplon"), report));
+    EXPECT_EQ(report, Heading() +
+                          QStringLiteral("<p style=\"font-size : large;\">The automated settings upgrader failed on the "
+                                         "following settings:</p><br> Soft.r1o<br> Warm.r1o<br><br>"));
+    EXPECT_EQ(ReadAll(userFolder), QByteArray("in the way"));
+    EXPECT_EQ(OldFolderContents(), oldBefore);
+}
