@@ -2,12 +2,14 @@
 // a DNG conversion greys the file commands while it runs; a changed file is
 // rendered again as it is now; a brush stroke holds the renders and the
 // navigator until it ends; a smart collection follows its keyword's move; an
-// ended import takes the precopier's leftover copies away.
+// ended import takes the precopier's leftover copies away; Tab folds the
+// latched docks.
 #include "ActionCatalogue.h"
 #include "CollectionManager.h"
 #include "CopyPaster.h"
 #include "DNGConversionManager.h"
 #include "DNGConverter.h"
+#include "DockMaster.h"
 #include "FileManager.h"
 #include "FileOperationMinder.h"
 #include "FilePrecopier.h"
@@ -276,4 +278,27 @@ TEST_F(LumivaneWindowServices, ThePrecopiersLeftoverCopiesGoWhenAnImportEnds)
     EXPECT_FALSE(QFileInfo::exists(precopier->tempPathOf(sources[1])));
     EXPECT_TRUE(precopier->precopiedSources().isEmpty());
     EXPECT_EQ(FilePrecopier::removeLeftovers(destination.path()), 0);
+}
+
+// Tab over the preview folds the window's latched docks away and brings
+// the same ones back.
+TEST_F(LumivaneWindowServices, TabReleasesTheLatchedDocksAndLatchesThemAgain)
+{
+    DockMaster* docks = window().dockMaster();
+    ASSERT_NE(docks, nullptr);
+    const QList<DockSide> sides { DockSide::DockLeft, DockSide::DockRight, DockSide::DockTop, DockSide::DockBottom };
+    const auto latched = [&] {
+        QList<DockSide> open;
+        for (DockSide side : sides)
+            if (docks->isDockVisible(side) && docks->isLatched(side))
+                open << side;
+        return open;
+    };
+    const QList<DockSide> before = latched();
+    ASSERT_FALSE(before.isEmpty());
+    preview()->viewport()->setFocus();
+    QTest::keyClick(preview()->viewport(), Qt::Key_Tab);
+    EXPECT_TRUE(latched().isEmpty());
+    QTest::keyClick(preview()->viewport(), Qt::Key_Tab);
+    EXPECT_EQ(latched(), before);
 }
