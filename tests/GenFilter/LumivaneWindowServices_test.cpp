@@ -5,6 +5,7 @@
 // ended import takes the precopier's leftover copies away; Tab folds the
 // latched docks.
 #include "ActionCatalogue.h"
+#include "BusyNotification.h"
 #include "CollectionManager.h"
 #include "CopyPaster.h"
 #include "DNGConversionManager.h"
@@ -20,6 +21,8 @@
 #include "MainWidget.h"
 #include "MediaCacheRequest.h"
 #include "MediaItemsSelectionModel.h"
+#include "Notification.h"
+#include "NotificationManager.h"
 #include "OneImageWindow.h"
 #include "PreviewItem.h"
 #include "RawTestFiles.h"
@@ -31,6 +34,8 @@
 #include "VirtualPath.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -301,4 +306,37 @@ TEST_F(LumivaneWindowServices, TabReleasesTheLatchedDocksAndLatchesThemAgain)
     EXPECT_TRUE(latched().isEmpty());
     QTest::keyClick(preview()->viewport(), Qt::Key_Tab);
     EXPECT_EQ(latched(), before);
+}
+
+// A slow preview render puts up the "Rendering" notice and takes it down
+// when it ends; over a modal dialog none shows.
+TEST_F(LumivaneWindowServices, ASlowPreviewRenderShowsRenderingUntilItEnds)
+{
+    NotificationManager* notices = window().notificationManager();
+    MainWidget* area = window().previewArea();
+    ASSERT_NE(notices, nullptr);
+    notices->closeAll();
+    QTest::qWait(50);
+    const auto renderingShown = [&] {
+        for (Notification* notice : notices->shownNotifications())
+            if (auto* busy = notice->findChild<BusyNotification*>())
+                if (busy->text() == QStringLiteral("Rendering"))
+                    return true;
+        return false;
+    };
+    // The preview's render timer gives the notice; its end closes it.
+    emit area->presentRenderingNotification();
+    EXPECT_TRUE(renderingShown());
+    emit area->closeRenderingNotification();
+    QTest::qWait(50);
+    EXPECT_FALSE(renderingShown());
+
+    QDialog dialog(&window());
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    emit area->presentRenderingNotification();
+    EXPECT_FALSE(renderingShown());
+    dialog.close();
+    emit area->closeRenderingNotification();
 }
