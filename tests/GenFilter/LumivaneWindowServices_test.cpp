@@ -3,7 +3,8 @@
 // rendered again as it is now; a brush stroke holds the renders and the
 // navigator until it ends; a smart collection follows its keyword's move; an
 // ended import takes the precopier's leftover copies away; Tab folds the
-// latched docks.
+// latched docks; a slow render shows its notice; a transform slide holds the
+// navigator.
 #include "ActionCatalogue.h"
 #include "BusyNotification.h"
 #include "CollectionManager.h"
@@ -30,6 +31,10 @@
 #include "SVDVirtualPaths.h"
 #include "MediaItemsQuery.h"
 #include "ShortcutManager.h"
+#include "CustomSlider.h"
+#include "SliderControl.h"
+#include "TransformParameterControl.h"
+#include "TransformPreviewControl.h"
 #include "ThumbnailWidget.h"
 #include "VirtualPath.h"
 
@@ -42,6 +47,9 @@
 #include <QImage>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -339,4 +347,40 @@ TEST_F(LumivaneWindowServices, ASlowPreviewRenderShowsRenderingUntilItEnds)
     EXPECT_FALSE(renderingShown());
     dialog.close();
     emit area->closeRenderingNotification();
+}
+
+// Dragging a slider of Crop and Transform holds the navigator until the
+// slider is let go.
+TEST_F(LumivaneWindowServices, ATransformSlideHoldsTheNavigatorUntilTheSliderIsLetGo)
+{
+    ThumbnailWidget* navigator = window().navigator();
+    ASSERT_NE(navigator, nullptr);
+    ASSERT_NE(window().cropAndTransformAction(), nullptr);
+    window().cropAndTransformAction()->trigger();
+    auto* rotation = window().transformControl()->findChild<SliderControl*>(QStringLiteral("rotationSlider"));
+    ASSERT_NE(rotation, nullptr);
+    QSlider* slider = rotation->slider();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slider->isVisible(); }, 5000));
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.subControls = QStyle::SC_All;
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.orientation = Qt::Horizontal;
+    option.state |= QStyle::State_Horizontal;
+    const QPoint handle =
+        slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, handle);
+    for (int step = 1; step <= 5; ++step) {
+        QMouseEvent move(QEvent::MouseMove, handle + QPoint(4 * step, 0), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(slider, &move);
+    }
+    EXPECT_TRUE(navigator->isPaused());
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, handle + QPoint(20, 0));
+    EXPECT_FALSE(navigator->isPaused());
+    window().cropAndTransformAction()->trigger();
 }
