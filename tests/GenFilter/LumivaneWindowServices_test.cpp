@@ -48,8 +48,6 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -361,17 +359,10 @@ TEST_F(LumivaneWindowServices, ATransformSlideHoldsTheNavigatorUntilTheSliderIsL
     ASSERT_NE(rotation, nullptr);
     QSlider* slider = rotation->slider();
     ASSERT_TRUE(QTest::qWaitFor([&] { return slider->isVisible(); }, 5000));
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.subControls = QStyle::SC_All;
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->sliderPosition();
-    option.sliderValue = slider->value();
-    option.orientation = Qt::Horizontal;
-    option.state |= QStyle::State_Horizontal;
-    const QPoint handle =
-        slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+    // Rotation starts at 0, the middle of its range: the handle sits in the
+    // slider's middle.
+    ASSERT_EQ(slider->value(), (slider->minimum() + slider->maximum()) / 2);
+    const QPoint handle = slider->rect().center();
 
     QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, handle);
     for (int step = 1; step <= 5; ++step) {
