@@ -137,6 +137,8 @@ void LumivaneWindow::InitControls()
         { "model", &LumivaneWindow::createModel },
         { "undo model", &LumivaneWindow::connectUndoRedoModel },
         { "filter and sort", &LumivaneWindow::connectFilterSortSettings },
+        { "file operation flag", &LumivaneWindow::readFileOperationFlag },
+        { "model naming presets", &LumivaneWindow::handModelItsNamingPresets },
         { "collections", &LumivaneWindow::createCollections },
         { "browser views", &LumivaneWindow::createBrowserViews },
         { "histogram renderer", &LumivaneWindow::createHistogramRenderer },
@@ -160,6 +162,7 @@ void LumivaneWindow::InitControls()
         { "export commands", &LumivaneWindow::createExportCommands },
         { "thumbnail controls", &LumivaneWindow::createThumbnailControls },
         { "metadata", &LumivaneWindow::createMetadata },
+        { "print and purger", &LumivaneWindow::createPrintAndPurger },
         { "watermark editor", &LumivaneWindow::createWatermarkEditorHosts },
         { "pre-cache pauses", &LumivaneWindow::pausePreCacheForOtherWork },
         { "folder services", &LumivaneWindow::handFoldersTheirServices },
@@ -170,6 +173,7 @@ void LumivaneWindow::InitControls()
         { "scan prioritizer", &LumivaneWindow::createScanPrioritizer },
         { "brush collapse", &LumivaneWindow::collapseActiveBrush },
         { "grid outside standalone", &LumivaneWindow::hideGridOutsideStandalone },
+        { "service wiring", &LumivaneWindow::connectServices },
         { "layout", &LumivaneWindow::deployLayout },
     };
     for (const Step& step : steps) {

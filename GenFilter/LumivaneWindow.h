@@ -346,6 +346,7 @@ private:
     // new layer (LumivaneWindowLayers.cpp).
     void connectLayerPresets();
     void createCardCopy();
+    void createDngConversion();
     // The grid's remembered columns, its copy and paste of files (LumivaneWindowGrid.cpp).
     void createGridCommands();
 
@@ -836,6 +837,29 @@ public slots:
 
 private:
     void connectFilterSortSettings();
+
+    // The background services every launch has (cache purger, printing),
+    // the file-operation flag as it stands at start, and what joins the
+    // services to the window, the preview and the views
+    // (LumivaneWindowServices.cpp).
+public slots:
+    // The preview's "Rendering" notice, never over a modal dialog.
+    void presentRenderingNotification();
+    void closeRenderingNotification();
+
+protected slots:
+    // The edit bar's mode follows the secondary display's top dock.
+    void onSecondaryTopDockChanged(bool secondaryTopDock);
+
+private:
+    void readFileOperationFlag();
+    void handModelItsNamingPresets();
+    void createPrintAndPurger();
+    void connectServices();
+    void connectPreviewPauses();
+    void connectPreCacheViews();
+    void connectLibraryServices();
+    void onFileOperationForServices(bool inProgress, const QString& operation);
 
     // The context of the geometry tools' connections that reach the window
     // (LumivaneWindowGeometry.cpp). Declared last, it goes first of the

@@ -12,6 +12,7 @@
 #include "FileNamingPresetManager.h"
 #include "FolderView.h"
 #include "FilePrecopier.h"
+#include "IHostAdapter.h"
 #include "IngestProgress.h"
 #include "LogToConsole.h"
 #include "MetadataPresetManager.h"
@@ -24,7 +25,7 @@
 
 #include <QPointer>
 
-void LumivaneWindow::createCardCopy()
+void LumivaneWindow::createDngConversion()
 {
     // One converter per window, shared with the DNG preferences pane.
     DNGConverter* converter = findChild<DNGConverter*>();
@@ -46,6 +47,16 @@ void LumivaneWindow::createCardCopy()
             LogToConsole(QStringLiteral("Copy from card: the window is gone; %1 raw copies stay as they are")
                              .arg(paths.size()));
     });
+}
+
+void LumivaneWindow::createCardCopy()
+{
+    // Only the catalog program converts raw files, through its file
+    // operations.
+    if (launchMode() == IHostAdapter::Standalone && fileManager())
+        createDngConversion();
+    else
+        passOver(QStringLiteral("DNGConversionManager"), QStringLiteral("a catalog launch with file operations"));
     m_precopier = new FilePrecopier(this);
 
     if (DiskArrivalHelper* arrivals = diskArrivalHelper()) {

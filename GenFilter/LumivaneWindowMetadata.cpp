@@ -38,33 +38,16 @@
 #include <QMenu>
 #include <QMenuBar>
 
-namespace {
-
-// The File menu of the bar, by its title; null in launches without one.
-QMenu* fileMenu(QMenuBar* bar)
-{
-    for (QAction* action : bar->actions())
-        if (action->menu() && action->text() == QCoreApplication::translate("FilterWindow", "File"))
-            return action->menu();
-    return nullptr;
-}
-
-} // namespace
-
 void LumivaneWindow::createMetadata()
 {
     // The plug-in works on its host's one image: no metadata panel. An
     // external editor's handed files show theirs, without the catalog's
-    // keywords and collections; only the catalog program renames and prints.
+    // keywords and collections; only the catalog program renames.
     MediaItemsModel* model = mediaItemsModel();
     const int mode = launchMode();
     if (mode == IHostAdapter::PluginServer || !model)
         return;
     const bool standalone = mode == IHostAdapter::Standalone;
-
-    // Kept for the window's life: the preferences show and purge through it.
-    if (standalone)
-        m_cachePurger = CachePurger::forThisUser(this);
 
     if (!m_panelMaster) {
         passOver(QStringLiteral("MetadataPanel"), QStringLiteral("the panel docks"));
@@ -134,59 +117,10 @@ void LumivaneWindow::createMetadata()
         return;
 
     // "Bulk Rename..." over the selection: the model asks, the file manager
-    // runs the rename dialog with the window's naming and destination presets.
-    if (m_presets) {
-        model->setFileNamingPresetManager(m_presets->managerOf<FileNamingPresetManager>());
-        model->setDestinationPresetManager(m_presets->managerOf<DestinationPresetManager>());
-    } else {
-        passOver(QStringLiteral("Bulk Rename presets"), QStringLiteral("the preset managers"));
-    }
+    // runs the rename dialog with the naming and destination presets the
+    // model was given.
     if (FileManager* files = fileManager())
         connect(model, &MediaItemsModel::renameItems, files, &FileManager::renameItems);
     else
         passOver(QStringLiteral("Bulk Rename"), QStringLiteral("the file manager"));
-
-    // Print over the selection, the dialog's renders through the window's
-    // render manager.
-    auto selected = [model] {
-        QList<ImageMediaItemPtr> images;
-        for (const MediaItemPtr& item : model->selectedMediaItems())
-            if (auto image = std::dynamic_pointer_cast<ImageMediaItem>(item))
-                images << image;
-        return images;
-    };
-    // The pre-cache pause is handed over once the speculator exists.
-    m_printManager = new PrintManager(selected, m_renderManager, nullptr, this);
-    if (m_presets)
-        m_printManager->setWatermarks(m_presets->managerOf<WatermarkPresetManager>());
-    if (auto* printPresets = m_presets ? m_presets->managerOf<PrintPresetManager>() : nullptr) {
-        m_printManager->setPresets(printPresets, [](PresetManager* manager, QWidget* parent) -> QWidget* {
-            auto* row = new PresetControls(parent);
-            row->setPresetManager(manager);
-            return row;
-        });
-    } else {
-        LogToConsole(QStringLiteral("LumivaneWindow: no print presets; the print dialog has no preset row"));
-    }
-    QAction* print = m_printManager->printAction();
-    addAction(print);
-    if (QItemSelectionModel* selection = model->selectionModel()) {
-        auto follow = [print, selection] { print->setEnabled(selection->hasSelection()); };
-        connect(selection, &QItemSelectionModel::selectionChanged, print, follow);
-        connect(model, &QAbstractItemModel::modelReset, print, follow);
-        follow();
-    }
-    if (QMenu* file = fileMenu(menuBar())) {
-        // Above the final separator and Quit.
-        QAction* before = nullptr;
-        const QList<QAction*> entries = file->actions();
-        for (int i = entries.size() - 1; i >= 0; --i)
-            if (entries.at(i)->isSeparator()) {
-                before = entries.at(i);
-                break;
-            }
-        file->insertAction(before, print);
-    } else {
-        LogToConsole(QStringLiteral("FilterWindow: no File menu for Print"));
-    }
 }

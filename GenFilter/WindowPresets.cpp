@@ -120,6 +120,7 @@ void WindowPresets::create(const QString& user, const QString& system)
     exportProfiles->setPartManager(ExportPresetType::FileType, fileType);
     exportProfiles->setPartManager(ExportPresetType::MetadataExport, metadataExport);
     exportProfiles->setPartManager(ExportPresetType::ImageSizing, imageSizing);
+    exportProfiles->setComponentManager(4, watermark);
     add(exportProfiles, false, user, system, false);
 
     auto* camera = new CameraPresetManager(w);

@@ -5,6 +5,7 @@
 #include "FileTypePreset.h"
 #include "ImageSaveOptions.h"
 #include "ImageSizingPreset.h"
+#include "LogToConsole.h"
 #include "MetadataExportPreset.h"
 
 #include <QJsonArray>
@@ -27,6 +28,22 @@ ExportPresetManager::ExportPresetManager(QObject *parent)
 void ExportPresetManager::setPartManager(ExportPresetType type, PresetManager *manager)
 {
     m_partManagers.insert(type, manager);
+}
+
+bool ExportPresetManager::setComponentManager(int index, PresetManager *manager)
+{
+    static const ExportPresetType parts[] = { ExportPresetType::Destination, ExportPresetType::FileType,
+                                              ExportPresetType::ImageSizing, ExportPresetType::MetadataExport };
+    if (index >= 0 && index < 4) {
+        setPartManager(parts[index], manager);
+        return true;
+    }
+    if (index == 4) {
+        m_watermarkManager = manager;
+        return true;
+    }
+    LogToConsole(QStringLiteral("ExportPresetManager: no component %1; the manager is not kept").arg(index));
+    return false;
 }
 
 void ExportPresetManager::setPresetOrder(const QList<QUuid> &order)

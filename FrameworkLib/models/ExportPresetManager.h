@@ -21,6 +21,13 @@ public:
 
     void setPartManager(ExportPresetType type, PresetManager *manager);
     PresetManager *partManager(ExportPresetType type) const { return m_partManagers.value(type); }
+    // The window's numbering of the managers it hands over: 0 destination,
+    // 1 file type, 2 image sizing, 3 metadata export, 4 watermark. The first
+    // four are parts of every profile; the watermarks are what the metadata
+    // export part names, so they are kept beside the parts and never take a
+    // part's place. File naming is given as a part. False for any other index.
+    bool setComponentManager(int index, PresetManager *manager);
+    PresetManager *watermarkManager() const { return m_watermarkManager; }
 
     const QList<QUuid> &presetOrder() const { return m_presetOrder; }
     void setPresetOrder(const QList<QUuid> &order);
@@ -58,6 +65,7 @@ private:
 
     QList<QUuid> m_presetOrder;
     QHash<ExportPresetType, PresetManager *> m_partManagers;
+    PresetManager *m_watermarkManager = nullptr;
     bool m_copyingPreset = false;
     bool m_importing = false;
     QList<Preset *> m_importedPresets;

@@ -2,6 +2,7 @@
 
 #include "Analytics.h"
 #include "BrowserPropertyFilters.h"
+#include "FilePathString.h"
 #include "FilterHost.h"
 #include "FilterSortSettings.h"
 #include "MediaCollectionKey.h"
@@ -22,6 +23,16 @@ constexpr int kInvalidItemType = 0xffff;
 const char* const kSelectByKey = "selectBy";
 const char* const kSelectedKey = "selected";
 const char* const kCurrentKey = "current";
+
+// The item's file path: the model answers with a FilePathString, which a
+// QVariant does not turn into text by itself.
+QString filePathOf(const QModelIndex& index)
+{
+    const QVariant value = index.data(MediaItemsModel::FilePathRole);
+    if (value.userType() == qMetaTypeId<FilePathString>())
+        return value.value<FilePathString>().toString();
+    return value.toString();
+}
 
 QVariant emptyIfNothing(const QVariant& value)
 {
@@ -620,7 +631,7 @@ void MediaItemsSelectionModel::showInShellSelected()
 {
     QSet<QString> paths;
     for (const QModelIndex& index : selectedIndexes())
-        paths.insert(index.data(MediaItemsModel::FilePathRole).toString());
+        paths.insert(filePathOf(index));
     QStringList list = paths.values();
     list.sort();
     showInShell(list);
@@ -642,7 +653,7 @@ void MediaItemsSelectionModel::convertToDNGSelected()
 {
     QStringList paths;
     for (const QModelIndex& index : selectedIndexes())
-        paths << index.data(MediaItemsModel::FilePathRole).toString();
+        paths << filePathOf(index);
     if (!paths.isEmpty())
         emit convertToDNG(paths);
 }

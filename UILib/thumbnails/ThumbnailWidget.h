@@ -44,6 +44,9 @@ public:
 
     void requestFinished(const QVariant& result, const QVariant& identifier, const QVariant& information) override;
 
+    // Held while a brush stroke or a transform slide runs.
+    bool isPaused() const { return m_paused; }
+
 signals:
     void viewRecentered(double x, double y);
 

@@ -17,6 +17,7 @@
 #include "PreferencePanes.h"
 #include "MediaItemsModel.h"
 #include "SharedSettings.h"
+#include "PrintManager.h"
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
@@ -110,7 +111,7 @@ const ModeCase kModes[] = {
       false },
     { IHostAdapter::ExternalEditor,
       { "File", "Edit", "Window", "Help" },
-      { "Export", "Quick Export...", "-", "Quit" },
+      { "Export", "Quick Export...", "Print...", "-", "Quit" },
       kEditCommon + QStringList{ "-" } + kSelection + kPresetEntries + QStringList{ "-" } + kPaste
           + QStringList{ "-", "Transform >" } + kAuto + kPreferences,
       { "resetButton", "cancelButton", "okButton", "workspaceButton" },
@@ -162,6 +163,15 @@ TEST(LumivaneWindowLaunchModes, EachLaunchHasItsMenusCommandsAndMainButtons)
         EXPECT_NE(window.autoManager()->autoEnhanceAction(), nullptr);
         // The menus' keys work while another window of the program has focus.
         EXPECT_EQ(actions->action("undo")->shortcutContext(), Qt::ApplicationShortcut);
+
+        // Printing and the cache purger in every launch; raw files convert
+        // to DNG only in the catalog program, through its file operations.
+        EXPECT_NE(window.printManager(), nullptr);
+        EXPECT_NE(window.cachePurger(), nullptr);
+        EXPECT_EQ(window.dngConversionManager() != nullptr, c.mode == IHostAdapter::Standalone);
+        if (window.printManager()) {
+            EXPECT_TRUE(window.QWidget::actions().contains(window.printManager()->printAction()));
+        }
 
         // The metadata panel in every launch but the plug-in's; the catalog
         // program's alone has the keywords and collections.

@@ -12,6 +12,7 @@
 #include "MetadataExportPresetManager.h"
 #include "PresetValuesEditor.h"
 #include "SharedSettings.h"
+#include "WatermarkPresetManager.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -258,6 +259,44 @@ TEST(ExportPresetManager, PartsResolveInOrderIntoTheSaveOptions)
     EXPECT_FALSE(profiles.isPresetValid(index));
     EXPECT_FALSE(profiles.isPresetValid(-1));
     EXPECT_FALSE(profiles.isPresetValid(profiles.presets().size()));
+}
+
+// The window hands its managers over by number: 0 destination, 1 file
+// type, 2 image sizing, 3 metadata export, 4 watermark. The watermarks never
+// take a part's place; file naming stays the part it was given as.
+TEST(ExportPresetManager, ComponentNumbersReachTheirPartsAndTheWatermarksStayBeside)
+{
+    ExportPresetManager manager;
+    DestinationPresetManager destination(nullptr, nullptr);
+    FileNamingPresetManager naming(nullptr);
+    FileTypePresetManager fileType;
+    ImageSizingPresetManager sizing;
+    MetadataExportPresetManager metadata(nullptr);
+    WatermarkPresetManager watermarks;
+    manager.setPartManager(ExportPresetType::FileNaming, &naming);
+    const struct
+    {
+        int index;
+        PresetManager* given;
+        ExportPresetType part;
+    } parts[] = {
+        { 0, &destination, ExportPresetType::Destination },
+        { 1, &fileType, ExportPresetType::FileType },
+        { 2, &sizing, ExportPresetType::ImageSizing },
+        { 3, &metadata, ExportPresetType::MetadataExport },
+    };
+    for (const auto& c : parts) {
+        EXPECT_TRUE(manager.setComponentManager(c.index, c.given)) << c.index;
+        EXPECT_EQ(manager.partManager(c.part), c.given) << c.index;
+    }
+    EXPECT_TRUE(manager.setComponentManager(4, &watermarks));
+    EXPECT_EQ(manager.watermarkManager(), &watermarks);
+    EXPECT_EQ(manager.partManager(ExportPresetType::ImageSizing), &sizing);
+    EXPECT_EQ(manager.partManager(ExportPresetType::FileNaming), &naming);
+    for (int outside : { -1, 5 })
+        EXPECT_FALSE(manager.setComponentManager(outside, &watermarks)) << outside;
+    EXPECT_EQ(manager.partManager(ExportPresetType::Destination), &destination);
+    EXPECT_EQ(manager.watermarkManager(), &watermarks);
 }
 
 TEST(FileNamingPreset, EveryComponentSurvivesTheStore)

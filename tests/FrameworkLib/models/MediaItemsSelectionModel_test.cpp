@@ -268,3 +268,16 @@ TEST_F(MediaItemsSelectionModelTest, DamagedSavedSettingsAreForgiven)
 }
 
 } // namespace
+
+// "Convert to DNG" hands on the selected files' own paths.
+TEST_F(MediaItemsSelectionModelTest, ConvertToDngNamesTheSelectedFiles)
+{
+    fill(3);
+    selectRows({ 0, 2 });
+    QSignalSpy convert(selection, &MediaItemsSelectionModel::convertToDNG);
+    selection->convertToDNGSelected();
+    ASSERT_EQ(convert.count(), 1);
+    QStringList paths = convert.at(0).at(0).toStringList();
+    paths.sort();
+    EXPECT_EQ(paths, (QStringList{ QStringLiteral("/sel/0.jpg"), QStringLiteral("/sel/2.jpg") }));
+}

@@ -1,0 +1,377 @@
+// The window's background services over a real JPEG in a temporary folder:
+// a DNG conversion greys the file commands while it runs; a changed file is
+// rendered again as it is now; a brush stroke holds the renders and the
+// navigator until it ends; a smart collection follows its keyword's move; an
+// ended import takes the precopier's leftover copies away; Tab folds the
+// latched docks; a slow render shows its notice; a transform slide holds the
+// navigator.
+#include "ActionCatalogue.h"
+#include "BusyNotification.h"
+#include "CollectionManager.h"
+#include "CopyPaster.h"
+#include "DNGConversionManager.h"
+#include "DNGConverter.h"
+#include "DockMaster.h"
+#include "FileManager.h"
+#include "FileOperationMinder.h"
+#include "FilePrecopier.h"
+#include "InPreviewBrushControl.h"
+#include "KeywordManager.h"
+#include "MainGraphicsView.h"
+#include "MainView.h"
+#include "MainWidget.h"
+#include "MediaCacheRequest.h"
+#include "MediaItemsSelectionModel.h"
+#include "Notification.h"
+#include "NotificationManager.h"
+#include "OneImageWindow.h"
+#include "PreviewItem.h"
+#include "RawTestFiles.h"
+#include "RenderManager.h"
+#include "SVDVirtualPaths.h"
+#include "MediaItemsQuery.h"
+#include "ShortcutManager.h"
+#include "CustomSlider.h"
+#include "SliderControl.h"
+#include "TransformParameterControl.h"
+#include "TransformPreviewControl.h"
+#include "ThumbnailWidget.h"
+#include "VirtualPath.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LumivaneWindowServices : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { prepareForWindows(); }
+
+    void SetUp() override
+    {
+        QSettings().remove(QStringLiteral("DNGConverter"));
+        ASSERT_TRUE(w_.openMade(QStringLiteral("IMG_0001.jpg"), { "-size", "300x200", "xc:#404040" }));
+    }
+    void TearDown() override
+    {
+        QSettings().remove(QStringLiteral("DNGConverter"));
+        QTest::qWait(50);
+    }
+
+    LumivaneWindow& window() { return w_.window; }
+    FileOperationMinder* minder() { return window().fileManager()->minder(); }
+
+    // The item's own edit rendered small, as an 8-bit picture.
+    static MediaCacheRequest smallRender()
+    {
+        MediaCacheRequest request;
+        request.kind = MediaCacheRequest::FullResPreview;
+        request.targetSize = QSize(30, 20);
+        request.targetArea = IntRect(0, 0, 30, 20);
+        request.sourceArea = request.targetArea;
+        request.applyCurrentEdit = true;
+        request.toImage = true;
+        request.maxChannelValue = 255;
+        return request;
+    }
+
+    // The grey in the middle of the render delivered for the id; -1 when
+    // none came within the time.
+    static int greyOf(QSignalSpy& delivered, int id, int milliseconds = 15000)
+    {
+        for (int waited = 0; waited <= milliseconds; waited += 50) {
+            for (const QList<QVariant>& arguments : qAsConst(delivered))
+                if (arguments.at(0).toInt() == id) {
+                    const QImage image = arguments.at(1).value<QImage>();
+                    return image.isNull() ? -1 : qGray(image.pixel(image.width() / 2, image.height() / 2));
+                }
+            QTest::qWait(50);
+        }
+        return -1;
+    }
+
+    QGraphicsView* preview() { return window().previewArea()->mainView()->graphicsView(); }
+    QPoint previewMiddle()
+    {
+        PreviewItem* image = window().previewArea()->mainView()->scene()->previewItem();
+        return preview()->mapFromScene(image->sceneBoundingRect().center());
+    }
+
+    OneImageWindow w_;
+};
+
+} // namespace
+
+// The conversion runs as a file operation: renaming and converting the
+// selection and exporting wait until it has ended, then come back.
+TEST_F(LumivaneWindowServices, ADngConversionGreysTheFileCommandsWhileItRuns)
+{
+    DNGConversionManager* conversion = window().dngConversionManager();
+    ASSERT_NE(conversion, nullptr);
+    // A converter of our own: after a second it writes the -o name beside
+    // the source.
+    const QString script = w_.folder.filePath(QStringLiteral("converter.sh"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n"
+                   "out=''; prev=''; for a in \"$@\"; do [ \"$prev\" = -o ] && out=\"$a\"; prev=\"$a\"; src=\"$a\"; done\n"
+                   "sleep 1\n"
+                   ": > \"$(dirname \"$src\")/$out\"\n");
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+    conversion->converter()->setPath(script);
+    ASSERT_TRUE(conversion->converter()->installationFound());
+
+    // A raw file beside the JPEG, selected alone.
+    const QString raw = w_.folder.filePath(QStringLiteral("DSC_0002.NEF"));
+    ASSERT_TRUE(RawTestFiles::writeRawFile(raw, RawTestFiles::RawFileSpec()));
+    auto rawItem = scannedJpegItem(w_.folder.path(), QStringLiteral("DSC_0002.NEF"), QSize(64, 48));
+    rawItem->mediaFile().setFileType(1);
+    rawItem->setFilePath(FilePathString(raw));
+    w_.model.appendMediaItem(rawItem);
+    auto* selection = qobject_cast<MediaItemsSelectionModel*>(w_.model.selectionModel());
+    const QModelIndex rawIndex = w_.model.index(1, 0);
+    ASSERT_EQ(rawIndex.data(MediaItemsModel::FilePathRole).value<FilePathString>().toString(), raw);
+    selection->setCurrentIndex(rawIndex, QItemSelectionModel::ClearAndSelect);
+    ASSERT_EQ(selection->selectedIndexes().size(), 1);
+    // The first selection model of a process holds the command; this
+    // window's may not, so its slot stands in where it does not.
+    QAction* convert = selection->convertToDNGAction();
+    QAction* exportAction = window().actions()->action(QStringLiteral("export"));
+    QAction* copyFiles = window().copyPaster()->copyAction();
+    ASSERT_NE(exportAction, nullptr);
+    ASSERT_TRUE(waitForCondition([&] { return copyFiles->isEnabled(); }, 2000));
+    ASSERT_TRUE(exportAction->isEnabled());
+
+    if (convert)
+        convert->trigger();
+    else
+        selection->convertToDNGSelected();
+    ASSERT_TRUE(minder()->inProgress());
+    EXPECT_FALSE(exportAction->isEnabled());
+    EXPECT_TRUE(waitForCondition([&] { return !copyFiles->isEnabled(); }, 2000));
+    if (convert) {
+        EXPECT_FALSE(convert->isEnabled());
+    }
+    ASSERT_TRUE(waitForCondition([&] { return !minder()->inProgress(); }));
+    EXPECT_TRUE(QFileInfo::exists(w_.folder.filePath(QStringLiteral("DSC_0002.DNG"))))
+        << QDir(w_.folder.path()).entryList().join(' ').toStdString();
+    EXPECT_TRUE(exportAction->isEnabled());
+    EXPECT_TRUE(waitForCondition([&] { return copyFiles->isEnabled(); }, 2000));
+    if (convert) {
+        EXPECT_TRUE(convert->isEnabled());
+    }
+}
+
+// The file is rewritten while its render is under way: the render that
+// arrives is of the new file, not the grey read before.
+TEST_F(LumivaneWindowServices, AFileChangedWhileItRendersIsRenderedAgainAsItIsNow)
+{
+    RenderManager* renders = window().renderManager();
+    ASSERT_NE(renders, nullptr);
+    QSignalSpy delivered(renders, &RenderManager::renderSucceeded);
+    const int id = renders->requestRender(w_.item, smallRender(), renders->displayParams(w_.item));
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "300x200", "xc:#e0e0e0", w_.path }), 0);
+    window().invalidateThisItem(w_.item->id());
+    const int grey = greyOf(delivered, id);
+    EXPECT_GT(grey, 0xc0);
+}
+
+// A stroke painted on the preview holds the renders and the navigator
+// while the button is down; the render asked for meanwhile arrives after.
+TEST_F(LumivaneWindowServices, AStrokeHoldsTheRendersAndTheNavigatorUntilItEnds)
+{
+    RenderManager* renders = window().renderManager();
+    ThumbnailWidget* navigator = window().navigator();
+    ASSERT_NE(renders, nullptr);
+    ASSERT_NE(navigator, nullptr);
+    ASSERT_NE(window().brushControl(), nullptr);
+    QSignalSpy delivered(renders, &RenderManager::renderSucceeded);
+    const int unheld = renders->requestRender(w_.item, smallRender(), renders->displayParams(w_.item));
+    const int expected = greyOf(delivered, unheld);
+    ASSERT_GE(expected, 0);
+    window().brushPanelAction()->trigger();
+    ASSERT_TRUE(InPreviewBrushControl::isBrushPanelActive());
+
+    QTest::mousePress(preview()->viewport(), Qt::LeftButton, Qt::NoModifier, previewMiddle());
+    ASSERT_TRUE(window().brushControl()->isStrokeInProgress());
+    EXPECT_TRUE(renders->isPaused());
+    EXPECT_TRUE(navigator->isPaused());
+    const int id = renders->requestRender(w_.item, smallRender(), renders->displayParams(w_.item));
+    QTest::qWait(600);
+    for (const QList<QVariant>& arguments : qAsConst(delivered))
+        EXPECT_NE(arguments.at(0).toInt(), id);
+
+    QTest::mouseRelease(preview()->viewport(), Qt::LeftButton, Qt::NoModifier, previewMiddle() + QPoint(20, 0));
+    EXPECT_FALSE(renders->isPaused());
+    EXPECT_FALSE(navigator->isPaused());
+    EXPECT_EQ(greyOf(delivered, id), expected);
+    window().brushPanelAction()->trigger();
+}
+
+// Renaming a keyword reaches the smart collection that searches for it.
+TEST_F(LumivaneWindowServices, ASmartCollectionFollowsItsKeywordsMove)
+{
+    KeywordManager* keywords = window().keywordManager();
+    CollectionManager* collections = window().collectionManager();
+    ASSERT_NE(keywords, nullptr);
+    ASSERT_NE(collections, nullptr);
+    const VirtualPath dogs(VirtualPath::KeywordScheme, QStringList { "Animals", "Dogs" });
+    VirtualPath collection;
+    collections->createKeywordCollection(dogs, collection);
+    ASSERT_TRUE(CollectionManager::isSmart(collection));
+
+    // The catalog answers a rename of "Animals" with the manager's move
+    // notice; without a catalog here, the notice is given as it would be.
+    QSignalSpy moved(collections, &CollectionManager::collectionMoved);
+    emit keywords->keywordMoved(VirtualPath(VirtualPath::KeywordScheme, QStringLiteral("Animals")),
+                                VirtualPath(VirtualPath::KeywordScheme, QStringLiteral("Pets")));
+    ASSERT_EQ(moved.size(), 1);
+    const VirtualPath rewritten = moved.at(0).at(1).value<VirtualPath>();
+    EXPECT_EQ(rewritten.fragments(), collection.fragments());
+    VirtualPathSet searched;
+    const MediaItemsQuery query = MediaItemsQuery::fromVirtualPath(rewritten);
+    for (const MediaItemsQuery::Term& term : query.query()->terms())
+        if (const auto* value = dynamic_cast<const SVDVirtualPaths*>(term.value.data()))
+            searched += VirtualPathSet(value->paths.begin(), value->paths.end());
+    EXPECT_EQ(searched, VirtualPathSet { VirtualPath(VirtualPath::KeywordScheme, QStringList { "Pets", "Dogs" }) });
+    EXPECT_TRUE(collections->smartCollections().contains(rewritten));
+}
+
+// Copies made ahead for a closed copy dialog stay through other file
+// operations and go when an import ends.
+TEST_F(LumivaneWindowServices, ThePrecopiersLeftoverCopiesGoWhenAnImportEnds)
+{
+    FilePrecopier* precopier = window().precopier();
+    ASSERT_NE(precopier, nullptr);
+    QTemporaryDir card;
+    QTemporaryDir destination;
+    ASSERT_TRUE(card.isValid() && destination.isValid());
+    QStringList sources;
+    for (int i = 0; i < 2; ++i) {
+        const QString source = card.filePath(QStringLiteral("DSC_%1.jpg").arg(i));
+        ASSERT_EQ(QProcess::execute("convert", { "-size", "64x64", "xc:#808080", source }), 0);
+        sources << source;
+    }
+    // Different volumes as far as the precopier can tell: it copies.
+    precopier->setSameVolumeTest([](const QString&, const QString&) { return false; });
+    precopier->setSpaceProbe([](const QString&) { return FilePrecopier::Space { 100LL << 30, 200LL << 30 }; });
+    precopier->setPauseInterval(0);
+    precopier->setActive(true);
+    precopier->setDestination(destination.path());
+    precopier->setFiles(sources);
+    ASSERT_TRUE(waitForCondition([&] { return precopier->isCopied(sources[0]) && precopier->isCopied(sources[1]) && !precopier->isCopying(); }));
+    precopier->setActive(false);
+    const QString copy = precopier->tempPathOf(sources[0]);
+    ASSERT_TRUE(QFileInfo::exists(copy));
+
+    minder()->operationBegan(QStringLiteral("FOCopy"));
+    minder()->operationEnded();
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    minder()->operationBegan(QStringLiteral("FOIngest"));
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    minder()->operationEnded();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_FALSE(QFileInfo::exists(precopier->tempPathOf(sources[1])));
+    EXPECT_TRUE(precopier->precopiedSources().isEmpty());
+    EXPECT_EQ(FilePrecopier::removeLeftovers(destination.path()), 0);
+}
+
+// Tab over the preview folds the window's latched docks away and brings
+// the same ones back.
+TEST_F(LumivaneWindowServices, TabReleasesTheLatchedDocksAndLatchesThemAgain)
+{
+    DockMaster* docks = window().dockMaster();
+    ASSERT_NE(docks, nullptr);
+    const QList<DockSide> sides { DockSide::DockLeft, DockSide::DockRight, DockSide::DockTop, DockSide::DockBottom };
+    const auto latched = [&] {
+        QList<DockSide> open;
+        for (DockSide side : sides)
+            if (docks->isDockVisible(side) && docks->isLatched(side))
+                open << side;
+        return open;
+    };
+    const QList<DockSide> before = latched();
+    ASSERT_FALSE(before.isEmpty());
+    preview()->viewport()->setFocus();
+    QTest::keyClick(preview()->viewport(), Qt::Key_Tab);
+    EXPECT_TRUE(latched().isEmpty());
+    QTest::keyClick(preview()->viewport(), Qt::Key_Tab);
+    EXPECT_EQ(latched(), before);
+}
+
+// A slow preview render puts up the "Rendering" notice and takes it down
+// when it ends; over a modal dialog none shows.
+TEST_F(LumivaneWindowServices, ASlowPreviewRenderShowsRenderingUntilItEnds)
+{
+    NotificationManager* notices = window().notificationManager();
+    MainWidget* area = window().previewArea();
+    ASSERT_NE(notices, nullptr);
+    notices->closeAll();
+    QTest::qWait(50);
+    const auto renderingShown = [&] {
+        for (Notification* notice : notices->shownNotifications())
+            if (auto* busy = notice->findChild<BusyNotification*>())
+                if (busy->text() == QStringLiteral("Rendering"))
+                    return true;
+        return false;
+    };
+    // The preview's render timer gives the notice; its end closes it.
+    emit area->presentRenderingNotification();
+    EXPECT_TRUE(renderingShown());
+    emit area->closeRenderingNotification();
+    QTest::qWait(50);
+    EXPECT_FALSE(renderingShown());
+
+    QDialog dialog(&window());
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    emit area->presentRenderingNotification();
+    EXPECT_FALSE(renderingShown());
+    dialog.close();
+    emit area->closeRenderingNotification();
+}
+
+// Dragging a slider of Crop and Transform holds the navigator until the
+// slider is let go.
+TEST_F(LumivaneWindowServices, ATransformSlideHoldsTheNavigatorUntilTheSliderIsLetGo)
+{
+    ThumbnailWidget* navigator = window().navigator();
+    ASSERT_NE(navigator, nullptr);
+    ASSERT_NE(window().cropAndTransformAction(), nullptr);
+    window().cropAndTransformAction()->trigger();
+    auto* rotation = window().transformControl()->findChild<SliderControl*>(QStringLiteral("rotationSlider"));
+    ASSERT_NE(rotation, nullptr);
+    QSlider* slider = rotation->slider();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slider->isVisible(); }, 5000));
+    // Rotation starts at 0, the middle of its range: the handle sits in the
+    // slider's middle.
+    ASSERT_EQ(slider->value(), (slider->minimum() + slider->maximum()) / 2);
+    const QPoint handle = slider->rect().center();
+
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, handle);
+    for (int step = 1; step <= 5; ++step) {
+        QMouseEvent move(QEvent::MouseMove, handle + QPoint(4 * step, 0), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(slider, &move);
+    }
+    EXPECT_TRUE(navigator->isPaused());
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, handle + QPoint(20, 0));
+    EXPECT_FALSE(navigator->isPaused());
+    window().cropAndTransformAction()->trigger();
+}
