@@ -2,7 +2,14 @@
 // thumbnails fill in, the grid scrolls to its end, a Shift-selected range is
 // flagged from the grid, copied and pasted into another folder, and the
 // column count chosen with Ctrl and the wheel is remembered.
+#include "CenterGrid.h"
 #include "CopyPaster.h"
+#include "Dock.h"
+#include "DockMaster.h"
+#include "FileOperationMinder.h"
+#include "FilmstripDock.h"
+#include "MetadataEditBar.h"
+#include "ThumbnailControlMaster.h"
 #include "EditParameterTable.h"
 #include "EditWindowOverModel.h"
 #include "FileManager.h"
@@ -12,11 +19,13 @@
 #include "LumivaneWindow.h"
 #include "FilePathString.h"
 #include "MediaFile.h"
+#include "SharedSettings.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
 #include "ThumbnailRenderer.h"
 #include "ThumbnailWidget.h"
+#include "Undoable.h"
 #include "Undoer.h"
 #include "VirtualPath.h"
 
@@ -31,7 +40,10 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QStackedWidget>
+#include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -193,7 +205,8 @@ TEST_F(LumivaneWindowGrid, TheColumnsChosenWithCtrlAndTheWheelAreKept)
                       Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(grid->viewport(), &wheel);
     ASSERT_TRUE(waitUntil([&] { return grid->numColumns() == before + 1; }, 2000));
-    EXPECT_EQ(QSettings().value(grid->objectName() + QStringLiteral("/numColumns")).toInt(), before + 1);
+    // The library page keeps its count under its own name.
+    EXPECT_EQ(SharedSettings().value(QStringLiteral("CenterGrid/numColumns")).toInt(), before + 1);
 }
 
 }  // namespace
@@ -212,7 +225,7 @@ TEST(LumivaneWindowGridColumns, AStoredCountIsClampedAndANonNumberIgnored)
     } cases[] = { { 9, 9 }, { 1, 2 }, { 40, 20 }, { QStringLiteral("many"), 6 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.toString().toStdString());
-        QSettings().setValue(QStringLiteral("ThumbnailGroupView/numColumns"), c.stored);
+        SharedSettings().setValue(QStringLiteral("CenterGrid/numColumns"), c.stored);
         SimpleMediaItemsModel model;
         Undoer undoer;
         LumivaneWindow window(nullptr, nullptr);
@@ -221,7 +234,172 @@ TEST(LumivaneWindowGridColumns, AStoredCountIsClampedAndANonNumberIgnored)
         ASSERT_NE(window.gridView(), nullptr);
         EXPECT_EQ(window.gridView()->numColumns(), c.shown);
     }
-    QSettings().remove(QStringLiteral("ThumbnailGroupView/numColumns"));
+    SharedSettings().remove(QStringLiteral("CenterGrid/numColumns"));
 }
 
 }  // namespace
+
+namespace {
+
+// A window over six real JPEGs of one folder: the library page, its docks
+// and what reaches them.
+class LumivaneWindowLibraryPage : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { registerEditParameters(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        for (int i = 0; i < 6; ++i) {
+            const QString name = photoName(i);
+            ASSERT_EQ(QProcess::execute("convert", { "-size", "240x160", QStringLiteral("xc:gray%1").arg(20 + 10 * i),
+                                                     folder_.filePath(name) }),
+                      0);
+            auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(240, 160));
+            item->setMasterId(item->id());
+            MediaFile file(FilePathString(folder_.path() + QLatin1Char('/'), name));
+            file.setFileType(3);
+            item->setMediaFile(file);
+            item->setFolder(folder_.path() + QLatin1Char('/'));
+            item->setFileName(name);
+            item->setFilled(true);
+            model_.appendMediaItem(item);
+        }
+        attachWindow(window_, model_, undoer_);
+        window_.Init();
+        window_.resize(1200, 800);
+        window_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        grid_ = window_.centerGrid();
+        ASSERT_NE(grid_, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return grid_->grid()->cellAt(5) != nullptr; }, 10000));
+    }
+
+    void TearDown() override
+    {
+        ThumbnailGroupView* grid = window_.gridView();
+        waitUntil([&] {
+            for (ThumbnailModel* thumbnail : grid ? grid->revealedThumbnails() : decltype(grid->revealedThumbnails())())
+                if (thumbnail->isRenderPending())
+                    return false;
+            return true;
+        }, 20000);
+        QTest::qWait(50);
+    }
+
+    QPoint centreOf(int position) const
+    {
+        ThumbnailGroupView* grid = grid_->grid();
+        return grid->mapFromScene(grid->cellAt(position)->sceneBoundingRect().center());
+    }
+
+    int flagOf(int row) const { return model_.indexForFlatRow(row).data(MediaItemsModel::PickFlagRole).toInt(); }
+
+    QTemporaryDir folder_;
+    SimpleMediaItemsModel model_;
+    Undoer undoer_;
+    LumivaneWindow window_ { nullptr, nullptr };
+    CenterGrid* grid_ = nullptr;
+};
+
+TEST_F(LumivaneWindowLibraryPage, TheGridPageIsTheCentreGridWithItsOwnMasterAndDocks)
+{
+    EXPECT_EQ(window_.gridView(), grid_->grid());
+    // One master for the grid: the page's, which the window's menus use too.
+    EXPECT_EQ(window_.thumbnailControlMaster(), grid_->controlMaster());
+    EXPECT_EQ(grid_->stack()->currentIndex(), 0);
+    EXPECT_TRUE(grid_->isVisible());
+    // The edit bar sits in the top dock, over the grid and the preview alike.
+    auto* bar = window_.findChild<MetadataEditBar*>(QStringLiteral("metadataEditBar"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(window_.dockMaster(), nullptr);
+    EXPECT_TRUE(window_.dockMaster()->dock(DockSide::DockTop)->isAncestorOf(bar));
+    EXPECT_TRUE(bar->isVisible());
+    ASSERT_NE(window_.filterSortDock(), nullptr);
+    EXPECT_TRUE(window_.dockMaster()->dock(DockSide::DockBottom)->isAncestorOf(window_.filterSortDock()));
+    waitUntil([&] { return grid_->grid()->cellAt(5)->model()->hasRenderedImage(); }, 20000);
+    window_.grab().save(QStringLiteral("/tmp/library-page-window.png"));
+}
+
+TEST_F(LumivaneWindowLibraryPage, AFileOperationGreysTheFileCommandsOfTheGridAndTheFilmstrip)
+{
+    ASSERT_NE(window_.fileManager(), nullptr);
+    FileOperationMinder* minder = window_.fileManager()->minder();
+    ASSERT_NE(minder, nullptr);
+    ASSERT_NE(window_.filmstripDock(), nullptr);
+    ThumbnailControlMaster* strip = window_.filmstripDock()->controlMaster();
+    ThumbnailControlMaster* grid = grid_->controlMaster();
+    ASSERT_TRUE(strip && grid);
+    // The commands that touch files; the others stay.
+    const QStringList fileCommands { "trash", "rename", "duplicate", "convert" };
+    for (ThumbnailControlMaster* master : { grid, strip })
+        for (const QString& command : fileCommands)
+            ASSERT_TRUE(master->action(command)->isEnabled()) << command.toStdString();
+
+    minder->operationBegan(QStringLiteral("copy"));
+    for (ThumbnailControlMaster* master : { grid, strip }) {
+        for (const QString& command : fileCommands)
+            EXPECT_FALSE(master->action(command)->isEnabled()) << command.toStdString();
+        EXPECT_TRUE(master->action(QStringLiteral("rotateLeft"))->isEnabled());
+    }
+    minder->operationEnded();
+    for (ThumbnailControlMaster* master : { grid, strip })
+        for (const QString& command : fileCommands)
+            EXPECT_TRUE(master->action(command)->isEnabled()) << command.toStdString();
+}
+
+TEST_F(LumivaneWindowLibraryPage, ABundledChangeOfTheGridsMasterIsOneCtrlZ)
+{
+    ThumbnailControlMaster* master = grid_->controlMaster();
+    ThumbnailGroupView* grid = grid_->grid();
+    const QUuid bundle = model_.undoable()->id();
+    emit master->beginUndoBundling(bundle);
+    for (int position : { 1, 3 }) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(position));
+        grid->onSetFlag(1);
+    }
+    emit master->endUndoBundling(bundle, QStringLiteral("Flag"), true);
+    ASSERT_EQ(flagOf(1), 1);
+    ASSERT_EQ(flagOf(3), 1);
+
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    grid->setFocus();
+    QTest::keyClick(grid->viewport(), Qt::Key_Z, Qt::ControlModifier);
+    // Both flags go at once, not only the last one.
+    EXPECT_TRUE(waitUntil([&] { return flagOf(1) == 0 && flagOf(3) == 0; }, 3000)) << flagOf(1) << flagOf(3);
+}
+
+TEST_F(LumivaneWindowLibraryPage, ADoubleClickOnAThumbnailOpensItInThePreview)
+{
+    ASSERT_EQ(window_.centralPage(), FilterWindow::GridPage);
+    ThumbnailGroupView* grid = grid_->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(2));
+    QSignalSpy activated(grid, &ThumbnailGroupView::activated);
+    // A double click ends with the button's release, which QTest leaves out.
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(2));
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(2));
+    EXPECT_EQ(activated.count(), 1);
+    EXPECT_TRUE(waitUntil([&] { return window_.centralPage() == FilterWindow::PreviewPage; }, 3000));
+    EXPECT_EQ(model_.selectionModel()->currentIndex(), model_.indexForFlatRow(2));
+}
+
+TEST_F(LumivaneWindowLibraryPage, TheEditBarsFlipMirrorsTheSelectedImageThroughTheWindow)
+{
+    ThumbnailGroupView* grid = grid_->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(4));
+    auto* bar = window_.findChild<MetadataEditBar*>(QStringLiteral("metadataEditBar"));
+    ASSERT_NE(bar, nullptr);
+    const QModelIndex item = model_.indexForFlatRow(4);
+    ASSERT_EQ(item.data(MediaItemsModel::OrientationRole).toInt(), 1);
+    auto* flip = bar->findChild<QToolButton*>(QStringLiteral("flipHorizontal"));
+    ASSERT_NE(flip, nullptr);
+    // The test model has no tagging controls to show, so the bar keeps the
+    // button hidden; its click is the same.
+    flip->click();
+    // Orientation 1 mirrored left to right is 2.
+    EXPECT_EQ(item.data(MediaItemsModel::OrientationRole).toInt(), 2);
+}
+
+} // namespace
