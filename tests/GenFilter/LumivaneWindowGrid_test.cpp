@@ -8,6 +8,7 @@
 #include "DockMaster.h"
 #include "FileOperationMinder.h"
 #include "FilmstripDock.h"
+#include "MainWidget.h"
 #include "MetadataEditBar.h"
 #include "ThumbnailControlMaster.h"
 #include "EditParameterTable.h"
@@ -400,6 +401,21 @@ TEST_F(LumivaneWindowLibraryPage, TheEditBarsFlipMirrorsTheSelectedImageThroughT
     flip->click();
     // Orientation 1 mirrored left to right is 2.
     EXPECT_EQ(item.data(MediaItemsModel::OrientationRole).toInt(), 2);
+}
+
+TEST_F(LumivaneWindowLibraryPage, AThumbnailsAuditionOpensItAloneInThePreviewAndItsCancelEndsIt)
+{
+    ThumbnailControlMaster* master = grid_->controlMaster();
+    QTest::mouseClick(grid_->grid()->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(0));
+    const QModelIndex third = model_.indexForFlatRow(3);
+    emit master->audition(third);
+    QItemSelectionModel* selection = model_.selectionModel();
+    EXPECT_EQ(selection->selectedIndexes(), QModelIndexList{ third });
+    EXPECT_EQ(selection->currentIndex(), third);
+    EXPECT_EQ(window_.centralPage(), FilterWindow::PreviewPage);
+    ASSERT_TRUE(window_.previewArea()->isAuditioning());
+    master->action(QStringLiteral("cancelAudition"))->trigger();
+    EXPECT_FALSE(window_.previewArea()->isAuditioning());
 }
 
 } // namespace
