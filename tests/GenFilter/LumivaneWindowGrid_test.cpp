@@ -67,6 +67,32 @@ QString photoName(int i)
     return QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
 }
 
+// The model's row of a JPEG lying in folder.
+void appendPhoto(SimpleMediaItemsModel& model, const QString& folder, const QString& name, const QSize& size)
+{
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, size);
+    item->setMasterId(item->id());
+    MediaFile file(FilePathString(folder + QLatin1Char('/'), name));
+    file.setFileType(3);
+    item->setMediaFile(file);
+    item->setFolder(folder + QLatin1Char('/'));
+    item->setFileName(name);
+    item->setFilled(true);
+    model.appendMediaItem(item);
+}
+
+// No render in flight when the window goes.
+bool rendersSettle(ThumbnailGroupView* grid)
+{
+    return waitUntil([&] {
+        for (const auto& thumbnails : { grid->revealedThumbnails(), grid->nearThumbnails() })
+            for (ThumbnailModel* thumbnail : thumbnails)
+                if (thumbnail->isRenderPending())
+                    return false;
+        return true;
+    });
+}
+
 class LumivaneWindowGrid : public ::testing::Test
 {
 protected:
@@ -82,15 +108,7 @@ protected:
             if (i > 0) {
                 ASSERT_TRUE(QFile::copy(first, source_.filePath(photoName(i))));
             }
-            auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(300, 200));
-            item->setMasterId(item->id());
-            MediaFile file(FilePathString(source_.path() + QLatin1Char('/'), photoName(i)));
-            file.setFileType(3);
-            item->setMediaFile(file);
-            item->setFolder(source_.path() + QLatin1Char('/'));
-            item->setFileName(photoName(i));
-            item->setFilled(true);
-            model_.appendMediaItem(item);
+            appendPhoto(model_, source_.path(), photoName(i), QSize(300, 200));
         }
         attachWindow(window_, model_, undoer_);
         window_.Init();
@@ -99,19 +117,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
     }
 
-    // No render in flight when the window goes.
     void TearDown() override
     {
-        ThumbnailGroupView* grid = window_.gridView();
-        EXPECT_TRUE(waitUntil([&] {
-            for (ThumbnailModel* thumbnail : grid->revealedThumbnails())
-                if (thumbnail->isRenderPending())
-                    return false;
-            for (ThumbnailModel* thumbnail : grid->nearThumbnails())
-                if (thumbnail->isRenderPending())
-                    return false;
-            return true;
-        }));
+        EXPECT_TRUE(rendersSettle(window_.gridView()));
         QTest::qWait(50);
     }
 
@@ -257,15 +265,7 @@ protected:
             ASSERT_EQ(QProcess::execute("convert", { "-size", "240x160", QStringLiteral("xc:gray%1").arg(20 + 10 * i),
                                                      folder_.filePath(name) }),
                       0);
-            auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(240, 160));
-            item->setMasterId(item->id());
-            MediaFile file(FilePathString(folder_.path() + QLatin1Char('/'), name));
-            file.setFileType(3);
-            item->setMediaFile(file);
-            item->setFolder(folder_.path() + QLatin1Char('/'));
-            item->setFileName(name);
-            item->setFilled(true);
-            model_.appendMediaItem(item);
+            appendPhoto(model_, folder_.path(), name, QSize(240, 160));
         }
         attachWindow(window_, model_, undoer_);
         window_.Init();
@@ -279,13 +279,7 @@ protected:
 
     void TearDown() override
     {
-        ThumbnailGroupView* grid = window_.gridView();
-        waitUntil([&] {
-            for (ThumbnailModel* thumbnail : grid ? grid->revealedThumbnails() : decltype(grid->revealedThumbnails())())
-                if (thumbnail->isRenderPending())
-                    return false;
-            return true;
-        }, 20000);
+        EXPECT_TRUE(rendersSettle(window_.gridView()));
         QTest::qWait(50);
     }
 
