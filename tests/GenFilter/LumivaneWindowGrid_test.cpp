@@ -29,6 +29,7 @@
 #include "Undoable.h"
 #include "Undoer.h"
 #include "VirtualPath.h"
+#include "WindowTestItems.h"
 
 #include <gtest/gtest.h>
 
@@ -67,20 +68,6 @@ QString photoName(int i)
     return QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
 }
 
-// The model's row of a JPEG lying in folder.
-void appendPhoto(SimpleMediaItemsModel& model, const QString& folder, const QString& name, const QSize& size)
-{
-    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, size);
-    item->setMasterId(item->id());
-    MediaFile file(FilePathString(folder + QLatin1Char('/'), name));
-    file.setFileType(3);
-    item->setMediaFile(file);
-    item->setFolder(folder + QLatin1Char('/'));
-    item->setFileName(name);
-    item->setFilled(true);
-    model.appendMediaItem(item);
-}
-
 // No render in flight when the window goes.
 bool rendersSettle(ThumbnailGroupView* grid)
 {
@@ -108,7 +95,7 @@ protected:
             if (i > 0) {
                 ASSERT_TRUE(QFile::copy(first, source_.filePath(photoName(i))));
             }
-            appendPhoto(model_, source_.path(), photoName(i), QSize(300, 200));
+            model_.appendMediaItem(scannedJpegItem(source_.path(), photoName(i), QSize(300, 200)));
         }
         attachWindow(window_, model_, undoer_);
         window_.Init();
@@ -265,7 +252,7 @@ protected:
             ASSERT_EQ(QProcess::execute("convert", { "-size", "240x160", QStringLiteral("xc:gray%1").arg(20 + 10 * i),
                                                      folder_.filePath(name) }),
                       0);
-            appendPhoto(model_, folder_.path(), name, QSize(240, 160));
+            model_.appendMediaItem(scannedJpegItem(folder_.path(), name, QSize(240, 160)));
         }
         attachWindow(window_, model_, undoer_);
         window_.Init();
