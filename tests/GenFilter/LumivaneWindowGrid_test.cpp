@@ -399,4 +399,27 @@ TEST_F(LumivaneWindowLibraryPage, AThumbnailsAuditionOpensItAloneInThePreviewAnd
     EXPECT_FALSE(window_.previewArea()->isAuditioning());
 }
 
+TEST_F(LumivaneWindowLibraryPage, JumpToMasterSelectsTheCopysMasterAloneAndAMasterStays)
+{
+    // A virtual copy of the second photograph, at the end of the grid.
+    const MediaItemPtr second = model_.mediaItem(model_.indexForFlatRow(1));
+    auto copy = scannedJpegItem(folder_.path(), photoName(1), QSize(240, 160));
+    copy->setMasterId(second->id());
+    model_.appendMediaItem(copy);
+    const QModelIndex copyIndex = model_.indexForUuid(copy->id());
+    ASSERT_TRUE(copyIndex.isValid());
+    QItemSelectionModel* selection = model_.selectionModel();
+    selection->select(model_.indexForFlatRow(4), QItemSelectionModel::ClearAndSelect);
+
+    // A master has no master to jump to: nothing moves.
+    emit grid_->controlMaster()->jumpToMaster(model_.indexForFlatRow(4));
+    QTest::qWait(120);
+    EXPECT_EQ(selection->selectedIndexes(), QModelIndexList{ model_.indexForFlatRow(4) });
+
+    emit grid_->controlMaster()->jumpToMaster(copyIndex);
+    const QModelIndex master = model_.indexForUuid(second->id());
+    EXPECT_TRUE(waitUntil([&] { return selection->currentIndex() == master; }, 2000));
+    EXPECT_EQ(selection->selectedIndexes(), QModelIndexList{ master });
+}
+
 } // namespace
