@@ -300,8 +300,9 @@ TEST_F(LumivaneWindowLibraryPage, TheGridPageIsTheCentreGridWithItsOwnMasterAndD
     EXPECT_TRUE(bar->isVisible());
     ASSERT_NE(window_.filterSortDock(), nullptr);
     EXPECT_TRUE(window_.dockMaster()->dock(DockSide::DockBottom)->isAncestorOf(window_.filterSortDock()));
-    waitUntil([&] { return grid_->grid()->cellAt(5)->model()->hasRenderedImage(); }, 20000);
-    window_.grab().save(QStringLiteral("/tmp/library-page-window.png"));
+    const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+    if (!shots.isEmpty() && waitUntil([&] { return grid_->grid()->cellAt(5)->model()->hasRenderedImage(); }, 20000))
+        window_.grab().save(shots + QStringLiteral("/window-library-page.png"));
 }
 
 TEST_F(LumivaneWindowLibraryPage, AFileOperationGreysTheFileCommandsOfTheGridAndTheFilmstrip)
