@@ -195,6 +195,8 @@ public:
     // The centre grid and the preview area, once the window has them; the
     // pages and zoom commands reach them from then on. Null before.
     void setGridView(ThumbnailGroupView* view);
+    // The grid page shows page, which holds view somewhere inside it.
+    void setGridView(ThumbnailGroupView* view, QWidget* page);
     ThumbnailGroupView* gridView() const { return m_gridView; }
     void setPreviewArea(MainWidget* area);
     MainWidget* previewArea() const { return m_mainWidget; }

@@ -92,6 +92,15 @@ void FilterWindow::setGridView(ThumbnailGroupView* view)
     m_lifeConnections << connect(view, &QObject::destroyed, this, [this] { m_gridView = nullptr; });
 }
 
+void FilterWindow::setGridView(ThumbnailGroupView* view, QWidget* page)
+{
+    if (m_gridView || !view || !page)
+        return;
+    m_gridView = view;
+    fillPage(pageWidget(GridPage), page);
+    m_lifeConnections << connect(view, &QObject::destroyed, this, [this] { m_gridView = nullptr; });
+}
+
 void FilterWindow::setPreviewArea(MainWidget* area)
 {
     if (m_mainWidget || !area)

@@ -174,6 +174,7 @@ void LumivaneWindow::InitControls()
         { "brush collapse", &LumivaneWindow::collapseActiveBrush },
         { "grid outside standalone", &LumivaneWindow::hideGridOutsideStandalone },
         { "service wiring", &LumivaneWindow::connectServices },
+        { "grid and docks wiring", &LumivaneWindow::connectGridAndDocks },
         { "layout", &LumivaneWindow::deployLayout },
     };
     for (const Step& step : steps) {
@@ -333,15 +334,7 @@ void LumivaneWindow::createBrowserViews()
     if (!m_gridControlState)
         m_gridControlState = new ThumbnailControlState(QStringLiteral("CenterGrid"), true, this);
 
-    auto* grid = new ThumbnailGroupView;
-    grid->createGroup(true);
-    grid->setRenderer(m_thumbnailRenderer);
-    grid->setControlState(m_gridControlState);
-    grid->setModel(model);
-    setGridView(grid);
-    // A double click on the current thumbnail opens it.
-    connect(grid, &ThumbnailGroupView::activated, this, &FilterWindow::activatePreview);
-    grid->ready();
+    ThumbnailGroupView* grid = createCenterGrid(model);
 
     auto* area = new MainWidget(nullptr, nullptr, launchMode() != IHostAdapter::PluginServer);
     area->setObjectName(QStringLiteral("mainWidget"));

@@ -24,6 +24,7 @@ class KernelControl;
 class TextureBrowser;
 class TransformMinder;
 class ThumbnailControlMaster;
+class CenterGrid;
 class PreCacheSpeculator;
 class VideoPlayer;
 class CameraPresetManager;
@@ -561,6 +562,29 @@ private:
     void createFilterCommands();
     // A filter bar's popup latches the bottom dock open (LumivaneWindowGrid.cpp).
     void latchBottomDockOpen();
+    // The library page, its docks and their wiring (LumivaneWindowGrid.cpp).
+    ThumbnailGroupView* createCenterGrid(MediaItemsModel* model);
+    void createCopyPaster(MediaItemsModel* model);
+    void createDocks(MediaItemsModel* model);
+    void connectGridAndDocks();
+    void connectGroupView(ThumbnailGroupView* view, ThumbnailControlMaster* master);
+    void placeEditBarInTopDock();
+    // Selects the item alone, makes it current and scrolls the grid to it,
+    // 50 ms on, once the folder view's choice has filled the model.
+    void selectAloneSoon(const QUuid& id);
+    CenterGrid* m_centerGrid = nullptr;
+
+public:
+    CenterGrid* centerGrid() const { return m_centerGrid; }
+    void onAboutToMove();
+    void onJumpToFolder(const QModelIndex& modelIndex);
+    void onJumpToMaster(const QModelIndex& modelIndex);
+    void onAudition(const QModelIndex& modelIndex);
+    void onCreateVirtualCopy(const QModelIndex& modelIndex, const QString& settingId);
+    void onConvertToDNG(const QModelIndex& modelIndex);
+    void onGridThumbnailActivated();
+
+private:
     // The launch, editors, preferences, exporter and player a thumbnail menu needs.
     void giveThumbnailMasterItsServices(ThumbnailControlMaster* master);
     VideoPlayer* m_videoPlayer = nullptr;

@@ -49,7 +49,8 @@ QMainWindow* LumivaneWindow::ShowDockDebug()
     auto* docks = new DockMaster(QStringLiteral("DockDebug"), QStringLiteral("Dock Debug"), window);
     const bool standalone = launchMode() == IHostAdapter::Standalone;
     auto* grid = new CenterGrid;
-    grid->initialize(model, m_thumbnailRenderer, nullptr, m_copyPaster, m_videoPlayer, standalone,
+    grid->initialize(model, m_thumbnailRenderer, nullptr, nullptr, m_copyPaster, m_collections, m_keywords, nullptr,
+                     nullptr, m_videoPlayer, standalone,
                      m_presets ? m_presets->externalEditors() : nullptr);
     docks->setCenterWidget(grid);
     auto* preferences = new PreferencesManager(window);

@@ -3,7 +3,23 @@
 // grid shows.
 #include "LumivaneWindow.h"
 
+#include "BaseGraphicsApplication.h"
+#include "CenterGrid.h"
 #include "CopyPaster.h"
+#include "DNGConversionManager.h"
+#include "ExportPresetManager.h"
+#include "Exporter.h"
+#include "FileManager.h"
+#include "FileOperationMinder.h"
+#include "FolderView.h"
+#include "FoldersPanel.h"
+#include "MediaItem.h"
+#include "MetadataEditBar.h"
+#include "ProcessLifecycle.h"
+#include "SettingsWidget.h"
+#include "ThumbnailControlMaster.h"
+#include "Undoer.h"
+#include "WindowPresets.h"
 #include "DockMaster.h"
 #include "FilmstripDock.h"
 #include "FilterSortBar.h"
@@ -20,7 +36,7 @@
 
 #include <QAction>
 #include <QItemSelectionModel>
-#include <QSettings>
+#include <QTimer>
 
 void LumivaneWindow::createGridCommands()
 {
@@ -30,16 +46,6 @@ void LumivaneWindow::createGridCommands()
         passOver(QStringLiteral("ThumbnailGroupView commands"), QStringLiteral("the thumbnail grid"));
         return;
     }
-    // Saved as it changes: a crash keeps the last choice.
-    const QString columnsKey = grid->objectName() + QStringLiteral("/numColumns");
-    // A stored count is clamped to 2-20; one that is no number is ignored.
-    bool stored = false;
-    const int columns = QSettings().value(columnsKey).toInt(&stored);
-    if (stored)
-        grid->setNumColumns(columns);
-    connect(grid, &ThumbnailGroupView::numColumnsChanged, this,
-            [columnsKey](int columns) { QSettings().setValue(columnsKey, columns); });
-
     // Embedded thumbnails first, then detailed renders; those wait while the
     // preview's pre-cache renders (the speculator says so once it exists).
     grid->onSpeculatorRenderingChanged(false);
@@ -63,8 +69,20 @@ void LumivaneWindow::createGridCommands()
         });
 
     // Only the catalog program moves files about.
-    if (launchMode() != IHostAdapter::Standalone)
-        return;
+    if (launchMode() == IHostAdapter::Standalone)
+        createCopyPaster(model);
+    createDocks(model);
+    if (m_copyPaster)
+        LogToConsole(QStringLiteral("Grid: %1 columns; copy and paste of files on %2, %3, %4")
+                         .arg(grid->numColumns())
+                         .arg(m_copyPaster->copyAction()->shortcut().toString(QKeySequence::PortableText),
+                              m_copyPaster->cutAction()->shortcut().toString(QKeySequence::PortableText),
+                              m_copyPaster->pasteAction()->shortcut().toString(QKeySequence::PortableText)));
+}
+
+void LumivaneWindow::createCopyPaster(MediaItemsModel* model)
+{
+    ThumbnailGroupView* grid = gridView();
     m_copyPaster = new CopyPaster(model, this);
     grid->setCopyPaster(m_copyPaster);
     for (QAction* action : { m_copyPaster->copyAction(), m_copyPaster->cutAction(), m_copyPaster->pasteAction() }) {
@@ -79,7 +97,10 @@ void LumivaneWindow::createGridCommands()
         follow(settings->pathsFilter());
         connect(settings, &FilterSortSettings::pathsFilterChanged, m_copyPaster, follow);
     }
+}
 
+void LumivaneWindow::createDocks(MediaItemsModel* model)
+{
     // The filter and sort bar sits in the bottom dock, under the grid.
     if (m_dockMaster) {
         m_filterSortDock = new FilterSortDock;
@@ -104,11 +125,6 @@ void LumivaneWindow::createGridCommands()
         delete m_filmstripDock;
         m_filmstripDock = nullptr;
     });
-    LogToConsole(QStringLiteral("Grid: %1 columns; copy and paste of files on %2, %3, %4")
-                     .arg(grid->numColumns())
-                     .arg(m_copyPaster->copyAction()->shortcut().toString(QKeySequence::PortableText),
-                          m_copyPaster->cutAction()->shortcut().toString(QKeySequence::PortableText),
-                          m_copyPaster->pasteAction()->shortcut().toString(QKeySequence::PortableText)));
 }
 
 void LumivaneWindow::createFilterCommands()
@@ -143,4 +159,212 @@ void LumivaneWindow::latchBottomDockOpen()
     // A bar's popup opens the bottom dock; one already latched stays open.
     if (m_dockMaster && !m_dockMaster->isLatched(DockSide::DockBottom))
         m_dockMaster->toggleLatch(DockSide::DockBottom);
+}
+
+ThumbnailGroupView* LumivaneWindow::createCenterGrid(MediaItemsModel* model)
+{
+    logStartupTiming("FilterWindow::InitControls Before new CenterGrid");
+    m_centerGrid = new CenterGrid;
+    ThumbnailGroupView* grid = m_centerGrid->grid();
+    // What the window holds by now; the services made later reach the
+    // grid's master when the thumbnails get theirs.
+    const BaseGraphicsApplication* app = BaseGraphicsApplication::app();
+    Exporter* exporter = app && app->exporter() ? app->exporter().get() : nullptr;
+    FolderView* folderView = m_foldersPanel ? m_foldersPanel->folderView() : nullptr;
+    logStartupTiming("FilterWindow::InitControls Before m_centerGrid->initialize");
+    m_centerGrid->initialize(model, m_thumbnailRenderer, exporter,
+                             m_presets ? m_presets->managerOf<ExportPresetManager>() : nullptr, m_copyPaster,
+                             m_collections, m_keywords, folderView ? folderView->folderModel() : nullptr, nullptr,
+                             m_videoPlayer, launchMode() == IHostAdapter::Standalone,
+                             m_presets ? m_presets->externalEditors() : nullptr);
+    // A model without filter settings has no "CenterGrid" controls of its own.
+    if (!m_centerGrid->controlMaster()->controlState())
+        grid->setControlState(m_gridControlState);
+    setGridView(grid, m_centerGrid);
+    return grid;
+}
+
+void LumivaneWindow::connectGridAndDocks()
+{
+    if (!m_centerGrid) {
+        passOver(QStringLiteral("CenterGrid wiring"), QStringLiteral("the centre grid"));
+        return;
+    }
+    FileOperationMinder* minder = fileManager() ? fileManager()->minder() : nullptr;
+    if (minder) {
+        const auto follow = [](auto* receiver) {
+            return [receiver](bool inProgress, const QString&) { emit receiver->fileOperationInProgressChanged(inProgress); };
+        };
+        connect(minder, &FileOperationMinder::inProgressChanged, m_centerGrid, follow(m_centerGrid));
+        if (m_filmstripDock)
+            connect(minder, &FileOperationMinder::inProgressChanged, m_filmstripDock, follow(m_filmstripDock));
+        // An operation already under way greys them from the start.
+        if (minder->inProgress()) {
+            emit m_centerGrid->fileOperationInProgressChanged(true);
+            if (m_filmstripDock)
+                emit m_filmstripDock->fileOperationInProgressChanged(true);
+        }
+    } else {
+        passOver(QStringLiteral("CenterGrid fileOperationInProgressChanged"), QStringLiteral("the file manager"));
+    }
+
+    // The folder tree's scans show on the grid's empty page.
+    if (FolderView* folders = m_foldersPanel ? m_foldersPanel->folderView() : nullptr) {
+        connect(folders, &FolderView::startedScanning, m_centerGrid, &CenterGrid::onStartedScanning);
+        connect(folders, &FolderView::doneScanning, m_centerGrid, &CenterGrid::onDoneScanning);
+    } else {
+        passOver(QStringLiteral("CenterGrid onStartedScanning"), QStringLiteral("the folder view"));
+    }
+
+    connectGroupView(m_centerGrid->grid(), m_centerGrid->controlMaster());
+    if (m_filmstripDock)
+        connectGroupView(m_filmstripDock->filmstrip(), m_filmstripDock->controlMaster());
+    // One undo step for a change the grid's master bundles.
+    if (Undoer* undo = undoer()) {
+        connect(m_centerGrid->controlMaster(), &ThumbnailControlMaster::beginUndoBundling, undo, &Undoer::beginBundling);
+        connect(m_centerGrid->controlMaster(), &ThumbnailControlMaster::endUndoBundling, undo, &Undoer::endBundling);
+    }
+    connect(m_centerGrid->grid(), &ThumbnailGroupView::activated, this, &LumivaneWindow::onGridThumbnailActivated);
+    placeEditBarInTopDock();
+
+    // A host hands the images; there is no library to browse.
+    if (launchMode() != IHostAdapter::Standalone)
+        m_centerGrid->hide();
+}
+
+void LumivaneWindow::connectGroupView(ThumbnailGroupView* view, ThumbnailControlMaster* master)
+{
+    if (!view || !master)
+        return;
+    connect(view, &ThumbnailGroupView::aboutToMove, this, &LumivaneWindow::onAboutToMove);
+    connect(master, &ThumbnailControlMaster::jumpToFolder, this, &LumivaneWindow::onJumpToFolder);
+    connect(master, &ThumbnailControlMaster::jumpToMaster, this, &LumivaneWindow::onJumpToMaster);
+    connect(master, &ThumbnailControlMaster::audition, this, &LumivaneWindow::onAudition);
+    connect(master, &ThumbnailControlMaster::cancelAudition, this, [this] {
+        if (MainWidget* area = previewArea())
+            area->endAuditioning();
+    });
+    connect(master, &ThumbnailControlMaster::createVirtualCopy, this, &LumivaneWindow::onCreateVirtualCopy);
+    connect(master, &ThumbnailControlMaster::convertToDNG, this, &LumivaneWindow::onConvertToDNG);
+    connect(this, &FilterWindow::itemInvalidated, view, &ThumbnailGroupView::onItemInvalidated);
+}
+
+void LumivaneWindow::placeEditBarInTopDock()
+{
+    auto* bar = findChild<MetadataEditBar*>(QStringLiteral("metadataEditBar"));
+    if (!bar || !m_dockMaster) {
+        passOver(QStringLiteral("MetadataEditBar top dock"), QStringLiteral("the edit bar or the docks"));
+        return;
+    }
+    // Above the grid and the preview alike, not on the preview page only.
+    m_dockMaster->setDockWidget(DockSide::DockTop, bar);
+    m_dockMaster->setDockVisible(DockSide::DockTop, true);
+    bar->show();
+    // Its controls for the page shown at start.
+    updateEditBarMode();
+    LogToConsole(QStringLiteral("DockMaster: the docks have no extension button to hide over the edit bar"));
+    // Its turns and flips go to the window, which turns the shown view's selection.
+    disconnect(bar, &MetadataEditBar::flipSelectedHorizontal, nullptr, nullptr);
+    disconnect(bar, &MetadataEditBar::flipSelectedVertical, nullptr, nullptr);
+    connect(bar, &MetadataEditBar::flipSelectedHorizontal, this, &LumivaneWindow::onFlipSelectedHorizontal);
+    connect(bar, &MetadataEditBar::flipSelectedVertical, this, &LumivaneWindow::onFlipSelectedVertical);
+}
+
+void LumivaneWindow::onAboutToMove()
+{
+    if (m_presetBrowser)
+        m_presetBrowser->endHoverPreview();
+}
+
+void LumivaneWindow::selectAloneSoon(const QUuid& id)
+{
+    QTimer::singleShot(50, this, [this, id] {
+        MediaItemsModel* model = mediaItemsModel();
+        const QModelIndex index = model ? model->indexForUuid(id) : QModelIndex();
+        if (!index.isValid())
+            return;
+        QItemSelectionModel* selection = model->selectionModel();
+        selection->select(index, QItemSelectionModel::ClearAndSelect);
+        selection->setCurrentIndex(index, QItemSelectionModel::Select);
+        if (gridView())
+            gridView()->ensureCurrentVisible();
+    });
+}
+
+void LumivaneWindow::onJumpToFolder(const QModelIndex& modelIndex)
+{
+    MediaItemsModel* model = mediaItemsModel();
+    const MediaItemPtr item = model && modelIndex.isValid() ? model->mediaItem(modelIndex) : MediaItemPtr();
+    if (!item)
+        return;
+    if (FolderView* folders = m_foldersPanel ? m_foldersPanel->folderView() : nullptr)
+        folders->selectPath(item->filePath().folder());
+    else
+        passOver(QStringLiteral("FolderView selectPath"), QStringLiteral("the folder view"));
+    selectAloneSoon(item->id());
+}
+
+void LumivaneWindow::onJumpToMaster(const QModelIndex& modelIndex)
+{
+    MediaItemsModel* model = mediaItemsModel();
+    const MediaItemPtr item = model && modelIndex.isValid() ? model->mediaItem(modelIndex) : MediaItemPtr();
+    if (!item || !item->isVirtualCopy())
+        return;
+    const QUuid masterId = item->masterId();
+    // The master may lie outside the folder shown.
+    if (!model->indexForUuid(masterId).isValid()) {
+        if (FolderView* folders = m_foldersPanel ? m_foldersPanel->folderView() : nullptr)
+            folders->selectPath(item->filePath().folder());
+    }
+    selectAloneSoon(masterId);
+}
+
+void LumivaneWindow::onAudition(const QModelIndex& modelIndex)
+{
+    MainWidget* area = previewArea();
+    MediaItemsModel* model = mediaItemsModel();
+    if (!area || !model || !modelIndex.isValid())
+        return;
+    QItemSelectionModel* selection = model->selectionModel();
+    if (area->isActive() && area->isAuditioning() && modelIndex == selection->currentIndex())
+        return;
+    if (!selection->isSelected(modelIndex)) {
+        selection->select(modelIndex, QItemSelectionModel::ClearAndSelect);
+        selection->setCurrentIndex(modelIndex, QItemSelectionModel::Select);
+    }
+    if (!area->isActive())
+        activatePreview();
+    if (!area->isAuditioning())
+        area->auditionSetting(QString(), false);
+}
+
+void LumivaneWindow::onCreateVirtualCopy(const QModelIndex& modelIndex, const QString& settingId)
+{
+    onSelectSetting({ modelIndex }, { settingId }, true, true);
+}
+
+void LumivaneWindow::onConvertToDNG(const QModelIndex& modelIndex)
+{
+    MediaItemsModel* model = mediaItemsModel();
+    const MediaItemPtr item = model && modelIndex.isValid() ? model->mediaItem(modelIndex) : MediaItemPtr();
+    if (!item)
+        return;
+    if (!m_dngConversion) {
+        passOver(QStringLiteral("DNGConversionManager convert"), QStringLiteral("the DNG converter"));
+        return;
+    }
+    m_dngConversion->convert({ item->filePath().folder() + item->filePath().fileName() });
+}
+
+void LumivaneWindow::onGridThumbnailActivated()
+{
+    ZoomFit(true);
+    if (!isSecondaryDisplayOn())
+        return;
+    if (QWidget* secondary = secondaryDisplay()) {
+        if (secondary->isMinimized())
+            secondary->showNormal();
+        secondary->activateWindow();
+        secondary->raise();
+    }
 }

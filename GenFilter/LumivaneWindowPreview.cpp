@@ -5,6 +5,7 @@
 #include "CopyPaster.h"
 #include "ExportPresetManager.h"
 #include "FileManager.h"
+#include "CenterGrid.h"
 #include "FilmstripDock.h"
 #include "FilterSortBar.h"
 #include "FilterSortDock.h"
@@ -177,7 +178,11 @@ void LumivaneWindow::createThumbnailControls()
         passOver(QStringLiteral("ThumbnailControlMaster"), QStringLiteral("the grid"));
         return;
     }
-    m_thumbnailControlMaster = new ThumbnailControlMaster(QStringLiteral("CenterGrid"), m_videoPlayer, this);
+    // The centre grid's own master, when the page made one.
+    m_thumbnailControlMaster = m_centerGrid && m_centerGrid->controlMaster()
+                                   ? m_centerGrid->controlMaster()
+                                   : new ThumbnailControlMaster(QStringLiteral("CenterGrid"), m_videoPlayer, this);
+    m_thumbnailControlMaster->setVideoPlayer(m_videoPlayer);
     ThumbnailControlMaster* master = m_thumbnailControlMaster;
     master->setModel(model);
     giveThumbnailMasterItsServices(master);

@@ -103,13 +103,16 @@ CenterGrid::CenterGrid(QWidget* parent)
     stack_->addWidget(emptyPage_);
 
     (new ScrollBarLinker(grid_))->addScrollBar(scrollBar_);
+    connect(grid_, &QObject::destroyed, this, [this] { grid_ = nullptr; });
     connect(emptyPage_, &QWidget::customContextMenuRequested, this, &CenterGrid::onEmptyMenuRequested);
 }
 
 CenterGrid::~CenterGrid() = default;
 
 void CenterGrid::initialize(MediaItemsModel* model, ThumbnailRenderer* renderer, Exporter* exporter,
-                            CopyPaster* copyPaster, VideoPlayer* videoPlayer, bool standalone,
+                            ExportPresetManager* exportPresets, CopyPaster* copyPaster,
+                            CollectionManager* collections, KeywordManager* keywords, FolderItemsModel* folders,
+                            PreferencesManager* preferences, VideoPlayer* videoPlayer, bool standalone,
                             ExternalEditorModel* externalEditors)
 {
     if (!model || model_)
@@ -136,16 +139,22 @@ void CenterGrid::initialize(MediaItemsModel* model, ThumbnailRenderer* renderer,
     master_->setModel(model);
     connect(this, &CenterGrid::fileOperationInProgressChanged, master_,
             &ThumbnailControlMaster::setFileOperationInProgress);
-    master_->setExporter(exporter);
+    master_->setExporter(exporter, exportPresets);
     master_->setExternalEditorModel(externalEditors);
     if (copyPaster)
         master_->setCopyPaster(copyPaster);
+    if (collections && keywords)
+        master_->setLibraryManagers(collections, keywords, folders);
+    preferences_ = preferences;
 
     grid_->createGroup(true);
     SharedSettings settings;
     settings.beginGroup(objectName());
-    // A stored count from anywhere is brought into the grid's own range.
-    grid_->setNumColumns(qBound(2, settings.value(QStringLiteral("numColumns"), grid_->numColumns()).toInt(), 20));
+    // A stored count from anywhere is brought into the grid's own range; one
+    // that is no number counts as none.
+    bool stored = false;
+    const int columns = settings.value(QStringLiteral("numColumns")).toInt(&stored);
+    grid_->setNumColumns(qBound(2, stored ? columns : grid_->numColumns(), 20));
     settings.endGroup();
     connect(grid_, &ThumbnailGroupView::numColumnsChanged, this, [this](int columns) {
         SharedSettings written;
@@ -240,7 +249,8 @@ void CenterGrid::onEmptyMenuRequested(const QPoint& pos)
 void CenterGrid::showEvent(QShowEvent*)
 {
     // The thumbnails in view ask for their renders again.
-    grid_->viewport()->update();
+    if (grid_)
+        grid_->viewport()->update();
 }
 
 QPixmap CenterGrid::renderToPixmap()

@@ -4,11 +4,16 @@
 #include <QWidget>
 
 class ClickableLabel;
+class CollectionManager;
 class CopyPaster;
 class EngravedLabel;
 class Exporter;
+class ExportPresetManager;
 class ExternalEditorModel;
+class FolderItemsModel;
+class KeywordManager;
 class MediaItemsModel;
+class PreferencesManager;
 class QScrollBar;
 class QStackedWidget;
 class ThumbnailControlMaster;
@@ -29,9 +34,15 @@ public:
     explicit CenterGrid(QWidget* parent = nullptr);
     ~CenterGrid() override;
 
-    // Once; later calls and a null model do nothing.
-    void initialize(MediaItemsModel* model, ThumbnailRenderer* renderer, Exporter* exporter, CopyPaster* copyPaster,
+    // Once; later calls and a null model do nothing. Every service but the
+    // model may be null; the collection, keyword and folder services reach
+    // the master only when both managers are there.
+    void initialize(MediaItemsModel* model, ThumbnailRenderer* renderer, Exporter* exporter,
+                    ExportPresetManager* exportPresets, CopyPaster* copyPaster, CollectionManager* collections,
+                    KeywordManager* keywords, FolderItemsModel* folders, PreferencesManager* preferences,
                     VideoPlayer* videoPlayer, bool standalone, ExternalEditorModel* externalEditors);
+    bool isScanning() const { return scanning_; }
+    PreferencesManager* preferencesManager() const { return preferences_; }
     ThumbnailGroupView* grid() const { return grid_; }
     ThumbnailControlMaster* controlMaster() const { return master_; }
     QStackedWidget* stack() const { return stack_; }
@@ -64,7 +75,9 @@ private:
     MediaItemsModel* model_ = nullptr;
     ThumbnailControlMaster* master_ = nullptr;
     QStackedWidget* stack_ = nullptr;
+    // The window may delete the view before the page.
     ThumbnailGroupView* grid_ = nullptr;
+    PreferencesManager* preferences_ = nullptr;
     QScrollBar* scrollBar_ = nullptr;
     QWidget* emptyPage_ = nullptr;
     EngravedLabel* emptyLabel_ = nullptr;

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -149,6 +150,10 @@ signals:
     void cancelAudition();
     void createVirtualCopy(QModelIndex modelIndex, QString settingId);
     void convertToDNG(QModelIndex modelIndex);
+    // Around a change of many items that undoes as one step; the window
+    // joins them to its undo engine.
+    void beginUndoBundling(QUuid id);
+    void endUndoBundling(QUuid id, QString message, bool saveBundle);
     // An inline rename was refused or failed; the text says why.
     void renameRefused(QString reason);
     // An editor could not be started; the text names it.

@@ -38,6 +38,7 @@
 #include <QCheckBox>
 #include <QCompleter>
 #include <QDir>
+#include <QStackedWidget>
 #include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -53,6 +54,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "CenterGrid.h"
 #include "EarlierRunsForgotten.h"
 
 #include <gtest/gtest.h>
@@ -382,31 +384,29 @@ TEST_F(LumivaneWindowFolders, CancellingAllProcessingEndsTheMonitoring)
 // its images has arrived; the first arrival or the scan's end takes it away.
 TEST_F(LumivaneWindowFolders, TheEmptyGridSaysItIsScanningUntilTheFirstImageOrTheScansEnd)
 {
-    ASSERT_NE(window_.gridView(), nullptr);
-    auto* message = window_.gridView()->viewport()->findChild<QLabel*>(QStringLiteral("scanningMessage"));
-    ASSERT_NE(message, nullptr);
+    CenterGrid* page = window_.centerGrid();
+    ASSERT_NE(page, nullptr);
     // A bookmark: the grid takes the get-started page's place.
     ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
-    ASSERT_TRUE(waitFor([&] { return window_.gridView()->isVisible(); }));
+    ASSERT_TRUE(waitFor([&] { return page->isVisible(); }));
     ASSERT_EQ(model_.rowCount(), 0);
-    EXPECT_FALSE(message->isVisible());
+    // Nothing to show: the empty page, saying so.
+    EXPECT_EQ(page->stack()->currentIndex(), 1);
+    EXPECT_EQ(page->emptyMessage(), QStringLiteral("No images"));
     emit view_->startedScanning();
-    EXPECT_TRUE(message->isVisible());
-    EXPECT_EQ(message->text(), QStringLiteral("Scanning..."));
-    QApplication::processEvents();
-    const QRect area = window_.gridView()->viewport()->rect();
-    EXPECT_LE(qAbs(message->geometry().center().x() - area.center().x()), 1);
+    EXPECT_EQ(page->emptyMessage(), QStringLiteral("Scanning..."));
     const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
     if (!shots.isEmpty())
         window_.grab().save(shots + QStringLiteral("/window-grid-scanning.png"));
     emit view_->doneScanning();
-    EXPECT_FALSE(message->isVisible());
+    EXPECT_EQ(page->emptyMessage(), QStringLiteral("No images"));
 
+    // The first image of a scan shows the grid itself.
     emit view_->startedScanning();
     model_.appendMediaItem(makeItem(root_ + QStringLiteral("/Trip/day1/"), QStringLiteral("a.jpg")));
-    EXPECT_FALSE(message->isVisible());
+    EXPECT_TRUE(waitFor([&] { return page->stack()->currentIndex() == 0; }));
     emit view_->doneScanning();
-    EXPECT_FALSE(message->isVisible());
+    EXPECT_EQ(page->stack()->currentIndex(), 0);
 }
 
 namespace {

@@ -2,7 +2,15 @@
 // thumbnails fill in, the grid scrolls to its end, a Shift-selected range is
 // flagged from the grid, copied and pasted into another folder, and the
 // column count chosen with Ctrl and the wheel is remembered.
+#include "CenterGrid.h"
 #include "CopyPaster.h"
+#include "Dock.h"
+#include "DockMaster.h"
+#include "FileOperationMinder.h"
+#include "FilmstripDock.h"
+#include "MainWidget.h"
+#include "MetadataEditBar.h"
+#include "ThumbnailControlMaster.h"
 #include "EditParameterTable.h"
 #include "EditWindowOverModel.h"
 #include "FileManager.h"
@@ -12,13 +20,16 @@
 #include "LumivaneWindow.h"
 #include "FilePathString.h"
 #include "MediaFile.h"
+#include "SharedSettings.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
 #include "ThumbnailRenderer.h"
 #include "ThumbnailWidget.h"
+#include "Undoable.h"
 #include "Undoer.h"
 #include "VirtualPath.h"
+#include "WindowTestItems.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +42,10 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QStackedWidget>
+#include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -54,6 +68,18 @@ QString photoName(int i)
     return QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
 }
 
+// No render in flight when the window goes.
+bool rendersSettle(ThumbnailGroupView* grid)
+{
+    return waitUntil([&] {
+        for (const auto& thumbnails : { grid->revealedThumbnails(), grid->nearThumbnails() })
+            for (ThumbnailModel* thumbnail : thumbnails)
+                if (thumbnail->isRenderPending())
+                    return false;
+        return true;
+    });
+}
+
 class LumivaneWindowGrid : public ::testing::Test
 {
 protected:
@@ -69,15 +95,7 @@ protected:
             if (i > 0) {
                 ASSERT_TRUE(QFile::copy(first, source_.filePath(photoName(i))));
             }
-            auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(300, 200));
-            item->setMasterId(item->id());
-            MediaFile file(FilePathString(source_.path() + QLatin1Char('/'), photoName(i)));
-            file.setFileType(3);
-            item->setMediaFile(file);
-            item->setFolder(source_.path() + QLatin1Char('/'));
-            item->setFileName(photoName(i));
-            item->setFilled(true);
-            model_.appendMediaItem(item);
+            model_.appendMediaItem(scannedJpegItem(source_.path(), photoName(i), QSize(300, 200)));
         }
         attachWindow(window_, model_, undoer_);
         window_.Init();
@@ -86,19 +104,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
     }
 
-    // No render in flight when the window goes.
     void TearDown() override
     {
-        ThumbnailGroupView* grid = window_.gridView();
-        EXPECT_TRUE(waitUntil([&] {
-            for (ThumbnailModel* thumbnail : grid->revealedThumbnails())
-                if (thumbnail->isRenderPending())
-                    return false;
-            for (ThumbnailModel* thumbnail : grid->nearThumbnails())
-                if (thumbnail->isRenderPending())
-                    return false;
-            return true;
-        }));
+        EXPECT_TRUE(rendersSettle(window_.gridView()));
         QTest::qWait(50);
     }
 
@@ -193,7 +201,8 @@ TEST_F(LumivaneWindowGrid, TheColumnsChosenWithCtrlAndTheWheelAreKept)
                       Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(grid->viewport(), &wheel);
     ASSERT_TRUE(waitUntil([&] { return grid->numColumns() == before + 1; }, 2000));
-    EXPECT_EQ(QSettings().value(grid->objectName() + QStringLiteral("/numColumns")).toInt(), before + 1);
+    // The library page keeps its count under its own name.
+    EXPECT_EQ(SharedSettings().value(QStringLiteral("CenterGrid/numColumns")).toInt(), before + 1);
 }
 
 }  // namespace
@@ -212,7 +221,7 @@ TEST(LumivaneWindowGridColumns, AStoredCountIsClampedAndANonNumberIgnored)
     } cases[] = { { 9, 9 }, { 1, 2 }, { 40, 20 }, { QStringLiteral("many"), 6 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.toString().toStdString());
-        QSettings().setValue(QStringLiteral("ThumbnailGroupView/numColumns"), c.stored);
+        SharedSettings().setValue(QStringLiteral("CenterGrid/numColumns"), c.stored);
         SimpleMediaItemsModel model;
         Undoer undoer;
         LumivaneWindow window(nullptr, nullptr);
@@ -221,7 +230,197 @@ TEST(LumivaneWindowGridColumns, AStoredCountIsClampedAndANonNumberIgnored)
         ASSERT_NE(window.gridView(), nullptr);
         EXPECT_EQ(window.gridView()->numColumns(), c.shown);
     }
-    QSettings().remove(QStringLiteral("ThumbnailGroupView/numColumns"));
+    SharedSettings().remove(QStringLiteral("CenterGrid/numColumns"));
 }
 
 }  // namespace
+
+namespace {
+
+// A window over six real JPEGs of one folder: the library page, its docks
+// and what reaches them.
+class LumivaneWindowLibraryPage : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { registerEditParameters(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        for (int i = 0; i < 6; ++i) {
+            const QString name = photoName(i);
+            ASSERT_EQ(QProcess::execute("convert", { "-size", "240x160", QStringLiteral("xc:gray%1").arg(20 + 10 * i),
+                                                     folder_.filePath(name) }),
+                      0);
+            model_.appendMediaItem(scannedJpegItem(folder_.path(), name, QSize(240, 160)));
+        }
+        attachWindow(window_, model_, undoer_);
+        window_.Init();
+        window_.resize(1200, 800);
+        window_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        grid_ = window_.centerGrid();
+        ASSERT_NE(grid_, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return grid_->grid()->cellAt(5) != nullptr; }, 10000));
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(rendersSettle(window_.gridView()));
+        QTest::qWait(50);
+    }
+
+    QPoint centreOf(int position) const
+    {
+        ThumbnailGroupView* grid = grid_->grid();
+        return grid->mapFromScene(grid->cellAt(position)->sceneBoundingRect().center());
+    }
+
+    int flagOf(int row) const { return model_.indexForFlatRow(row).data(MediaItemsModel::PickFlagRole).toInt(); }
+
+    QTemporaryDir folder_;
+    SimpleMediaItemsModel model_;
+    Undoer undoer_;
+    LumivaneWindow window_ { nullptr, nullptr };
+    CenterGrid* grid_ = nullptr;
+};
+
+TEST_F(LumivaneWindowLibraryPage, TheGridPageIsTheCentreGridWithItsOwnMasterAndDocks)
+{
+    EXPECT_EQ(window_.gridView(), grid_->grid());
+    // One master for the grid: the page's, which the window's menus use too.
+    EXPECT_EQ(window_.thumbnailControlMaster(), grid_->controlMaster());
+    EXPECT_EQ(grid_->stack()->currentIndex(), 0);
+    EXPECT_TRUE(grid_->isVisible());
+    // The edit bar sits in the top dock, over the grid and the preview alike.
+    auto* bar = window_.findChild<MetadataEditBar*>(QStringLiteral("metadataEditBar"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(window_.dockMaster(), nullptr);
+    EXPECT_TRUE(window_.dockMaster()->dock(DockSide::DockTop)->isAncestorOf(bar));
+    EXPECT_TRUE(bar->isVisible());
+    ASSERT_NE(window_.filterSortDock(), nullptr);
+    EXPECT_TRUE(window_.dockMaster()->dock(DockSide::DockBottom)->isAncestorOf(window_.filterSortDock()));
+    const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+    if (!shots.isEmpty() && waitUntil([&] { return grid_->grid()->cellAt(5)->model()->hasRenderedImage(); }, 20000))
+        window_.grab().save(shots + QStringLiteral("/window-library-page.png"));
+}
+
+TEST_F(LumivaneWindowLibraryPage, AFileOperationGreysTheFileCommandsOfTheGridAndTheFilmstrip)
+{
+    ASSERT_NE(window_.fileManager(), nullptr);
+    FileOperationMinder* minder = window_.fileManager()->minder();
+    ASSERT_NE(minder, nullptr);
+    ASSERT_NE(window_.filmstripDock(), nullptr);
+    ThumbnailControlMaster* strip = window_.filmstripDock()->controlMaster();
+    ThumbnailControlMaster* grid = grid_->controlMaster();
+    ASSERT_TRUE(strip && grid);
+    // The commands that touch files; the others stay.
+    const QStringList fileCommands { "trash", "rename", "duplicate", "convert" };
+    for (ThumbnailControlMaster* master : { grid, strip })
+        for (const QString& command : fileCommands)
+            ASSERT_TRUE(master->action(command)->isEnabled()) << command.toStdString();
+
+    minder->operationBegan(QStringLiteral("copy"));
+    for (ThumbnailControlMaster* master : { grid, strip }) {
+        for (const QString& command : fileCommands)
+            EXPECT_FALSE(master->action(command)->isEnabled()) << command.toStdString();
+        EXPECT_TRUE(master->action(QStringLiteral("rotateLeft"))->isEnabled());
+    }
+    minder->operationEnded();
+    for (ThumbnailControlMaster* master : { grid, strip })
+        for (const QString& command : fileCommands)
+            EXPECT_TRUE(master->action(command)->isEnabled()) << command.toStdString();
+}
+
+TEST_F(LumivaneWindowLibraryPage, ABundledChangeOfTheGridsMasterIsOneCtrlZ)
+{
+    ThumbnailControlMaster* master = grid_->controlMaster();
+    ThumbnailGroupView* grid = grid_->grid();
+    const QUuid bundle = model_.undoable()->id();
+    emit master->beginUndoBundling(bundle);
+    for (int position : { 1, 3 }) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(position));
+        grid->onSetFlag(1);
+    }
+    emit master->endUndoBundling(bundle, QStringLiteral("Flag"), true);
+    ASSERT_EQ(flagOf(1), 1);
+    ASSERT_EQ(flagOf(3), 1);
+
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    grid->setFocus();
+    QTest::keyClick(grid->viewport(), Qt::Key_Z, Qt::ControlModifier);
+    // Both flags go at once, not only the last one.
+    EXPECT_TRUE(waitUntil([&] { return flagOf(1) == 0 && flagOf(3) == 0; }, 3000)) << flagOf(1) << flagOf(3);
+}
+
+TEST_F(LumivaneWindowLibraryPage, ADoubleClickOnAThumbnailOpensItInThePreview)
+{
+    ASSERT_EQ(window_.centralPage(), FilterWindow::GridPage);
+    ThumbnailGroupView* grid = grid_->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(2));
+    QSignalSpy activated(grid, &ThumbnailGroupView::activated);
+    // A double click ends with the button's release, which QTest leaves out.
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(2));
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(2));
+    EXPECT_EQ(activated.count(), 1);
+    EXPECT_TRUE(waitUntil([&] { return window_.centralPage() == FilterWindow::PreviewPage; }, 3000));
+    EXPECT_EQ(model_.selectionModel()->currentIndex(), model_.indexForFlatRow(2));
+}
+
+TEST_F(LumivaneWindowLibraryPage, TheEditBarsFlipMirrorsTheSelectedImageThroughTheWindow)
+{
+    ThumbnailGroupView* grid = grid_->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(4));
+    auto* bar = window_.findChild<MetadataEditBar*>(QStringLiteral("metadataEditBar"));
+    ASSERT_NE(bar, nullptr);
+    const QModelIndex item = model_.indexForFlatRow(4);
+    ASSERT_EQ(item.data(MediaItemsModel::OrientationRole).toInt(), 1);
+    auto* flip = bar->findChild<QToolButton*>(QStringLiteral("flipHorizontal"));
+    ASSERT_NE(flip, nullptr);
+    // The test model has no tagging controls to show, so the bar keeps the
+    // button hidden; its click is the same.
+    flip->click();
+    // Orientation 1 mirrored left to right is 2.
+    EXPECT_EQ(item.data(MediaItemsModel::OrientationRole).toInt(), 2);
+}
+
+TEST_F(LumivaneWindowLibraryPage, AThumbnailsAuditionOpensItAloneInThePreviewAndItsCancelEndsIt)
+{
+    ThumbnailControlMaster* master = grid_->controlMaster();
+    QTest::mouseClick(grid_->grid()->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(0));
+    const QModelIndex third = model_.indexForFlatRow(3);
+    emit master->audition(third);
+    QItemSelectionModel* selection = model_.selectionModel();
+    EXPECT_EQ(selection->selectedIndexes(), QModelIndexList{ third });
+    EXPECT_EQ(selection->currentIndex(), third);
+    EXPECT_EQ(window_.centralPage(), FilterWindow::PreviewPage);
+    ASSERT_TRUE(window_.previewArea()->isAuditioning());
+    master->action(QStringLiteral("cancelAudition"))->trigger();
+    EXPECT_FALSE(window_.previewArea()->isAuditioning());
+}
+
+TEST_F(LumivaneWindowLibraryPage, JumpToMasterSelectsTheCopysMasterAloneAndAMasterStays)
+{
+    // A virtual copy of the second photograph, at the end of the grid.
+    const MediaItemPtr second = model_.mediaItem(model_.indexForFlatRow(1));
+    auto copy = scannedJpegItem(folder_.path(), photoName(1), QSize(240, 160));
+    copy->setMasterId(second->id());
+    model_.appendMediaItem(copy);
+    const QModelIndex copyIndex = model_.indexForUuid(copy->id());
+    ASSERT_TRUE(copyIndex.isValid());
+    QItemSelectionModel* selection = model_.selectionModel();
+    selection->select(model_.indexForFlatRow(4), QItemSelectionModel::ClearAndSelect);
+
+    // A master has no master to jump to: nothing moves.
+    emit grid_->controlMaster()->jumpToMaster(model_.indexForFlatRow(4));
+    QTest::qWait(120);
+    EXPECT_EQ(selection->selectedIndexes(), QModelIndexList{ model_.indexForFlatRow(4) });
+
+    emit grid_->controlMaster()->jumpToMaster(copyIndex);
+    const QModelIndex master = model_.indexForUuid(second->id());
+    EXPECT_TRUE(waitUntil([&] { return selection->currentIndex() == master; }, 2000));
+    EXPECT_EQ(selection->selectedIndexes(), QModelIndexList{ master });
+}
+
+} // namespace

@@ -7,7 +7,13 @@
 #include "BaseGraphicsApplication.h"
 #include "LvMessageBox.h"
 #include "EditParameterTable.h"
+#include "CenterGrid.h"
+#include "Dock.h"
+#include "DockMaster.h"
+#include "FilmstripDock.h"
+#include "FilterSortDock.h"
 #include "IHostAdapter.h"
+#include "MetadataEditBar.h"
 #include "LaunchModeHost.h"
 #include "LumivaneWindow.h"
 #include "MetadataPanel.h"
@@ -158,6 +164,17 @@ TEST(LumivaneWindowLaunchModes, EachLaunchHasItsMenusCommandsAndMainButtons)
         // Only the catalog program browses thumbnails; a host hands its images.
         ASSERT_NE(window.gridView(), nullptr);
         EXPECT_EQ(window.gridView()->isHidden(), c.mode != IHostAdapter::Standalone);
+        // The library page and its docks exist in every launch; the page is
+        // hidden where a host hands the images.
+        ASSERT_NE(window.centerGrid(), nullptr);
+        EXPECT_EQ(window.centerGrid()->grid(), window.gridView());
+        EXPECT_EQ(window.centerGrid()->isHidden(), c.mode != IHostAdapter::Standalone);
+        ASSERT_NE(window.filterSortDock(), nullptr);
+        EXPECT_TRUE(window.dockMaster()->dock(DockSide::DockBottom)->isAncestorOf(window.filterSortDock()));
+        EXPECT_NE(window.filmstripDock(), nullptr);
+        auto* editBar = window.findChild<MetadataEditBar*>(QStringLiteral("metadataEditBar"));
+        ASSERT_NE(editBar, nullptr);
+        EXPECT_TRUE(window.dockMaster()->dock(DockSide::DockTop)->isAncestorOf(editBar));
         // Every launch can enhance automatically, from the Basic panel too.
         ASSERT_NE(window.autoManager(), nullptr);
         EXPECT_NE(window.autoManager()->autoEnhanceAction(), nullptr);

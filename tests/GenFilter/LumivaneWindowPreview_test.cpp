@@ -314,7 +314,11 @@ TEST_F(LumivaneWindowPreview, TheEditBarShowsWhatTheSelectionSharesAndTagsItAll)
                                     QItemSelectionModel::ClearAndSelect);
     ASSERT_TRUE(waitFor([&] { return bar->starWidget()->isVisibleTo(bar); }, 2000));
     EXPECT_TRUE(bar->colorLabelPicker()->isVisibleTo(bar));
-    EXPECT_TRUE(bar->metadataField()->isVisibleTo(bar)) << "the preview mode's field of the current image";
+    // The field of the current image shows with the preview.
+    EXPECT_FALSE(bar->metadataField()->isVisibleTo(bar)) << "the grid page's bar has no field";
+    window_.activatePreview();
+    EXPECT_TRUE(waitFor([&] { return bar->metadataField()->isVisibleTo(bar); }, 2000))
+        << "the preview mode's field of the current image";
     EXPECT_EQ(bar->starWidget()->starRating(), 0) << "2, 3 and 3 do not agree";
     EXPECT_EQ(bar->flagPicker()->flagState(), FlagPicker::FlagUnset);
     emit bar->starWidget()->clicked(4);

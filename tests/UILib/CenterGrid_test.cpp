@@ -44,7 +44,8 @@ protected:
 TEST_F(CenterGridTest, AnEmptyBrowserShowsWhyAndTheGridComesWithItems)
 {
     CenterGrid page;
-    page.initialize(&model, nullptr, nullptr, nullptr, nullptr, true, nullptr);
+    page.initialize(&model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, true,
+                        nullptr);
     EXPECT_EQ(page.stack()->currentIndex(), 1);
     EXPECT_EQ(page.emptyMessage(), QStringLiteral("No images"));
     page.onStartedSearching();
@@ -63,7 +64,8 @@ TEST_F(CenterGridTest, AnEmptyBrowserShowsWhyAndTheGridComesWithItems)
     EXPECT_EQ(page.controlMaster()->objectName(), QStringLiteral("ThumbnailControlMaster-CenterGrid"));
     // A second initialisation changes nothing.
     ThumbnailControlMaster* master = page.controlMaster();
-    page.initialize(&model, nullptr, nullptr, nullptr, nullptr, true, nullptr);
+    page.initialize(&model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, true,
+                        nullptr);
     EXPECT_EQ(page.controlMaster(), master);
 }
 
@@ -74,18 +76,21 @@ TEST_F(CenterGridTest, TheColumnCountIsKeptAndClamped)
         QVariant stored;
         int columns;
     };
-    for (const Case& c : {Case{QVariant(), 6}, Case{1, 2}, Case{50, 20}, Case{7, 7}}) {
+    // A count that is no number reads as none: the grid's own.
+    for (const Case& c : {Case{QVariant(), 6}, Case{1, 2}, Case{50, 20}, Case{7, 7}, Case{QStringLiteral("many"), 6}}) {
         SharedSettings settings;
         if (c.stored.isValid())
             settings.setValue(QStringLiteral("CenterGrid/numColumns"), c.stored);
         else
             settings.remove(QStringLiteral("CenterGrid/numColumns"));
         CenterGrid page;
-        page.initialize(&model, nullptr, nullptr, nullptr, nullptr, true, nullptr);
+        page.initialize(&model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, true,
+                        nullptr);
         EXPECT_EQ(page.grid()->numColumns(), c.columns) << c.stored.toString().toStdString();
     }
     CenterGrid page;
-    page.initialize(&model, nullptr, nullptr, nullptr, nullptr, true, nullptr);
+    page.initialize(&model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, true,
+                        nullptr);
     page.grid()->setNumColumns(9);
     EXPECT_EQ(SharedSettings().value(QStringLiteral("CenterGrid/numColumns")).toInt(), 9);
 }
@@ -95,7 +100,8 @@ TEST_F(CenterGridTest, TheOuterScrollBarFollowsItsControlAndStaysOutOfThePicture
     fill(2);
     CenterGrid page;
     page.resize(400, 300);
-    page.initialize(&model, nullptr, nullptr, nullptr, nullptr, true, nullptr);
+    page.initialize(&model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, true,
+                        nullptr);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     ThumbnailControlState* state = page.controlMaster()->controlState();
