@@ -65,7 +65,8 @@ void LumivaneWindow::createGridCommands()
     // Only the catalog program moves files about.
     if (launchMode() != IHostAdapter::Standalone)
         return;
-    m_copyPaster = new CopyPaster(model, this);
+    if (!m_copyPaster)
+        m_copyPaster = new CopyPaster(model, this);
     grid->setCopyPaster(m_copyPaster);
     for (QAction* action : { m_copyPaster->copyAction(), m_copyPaster->cutAction(), m_copyPaster->pasteAction() }) {
         action->setShortcutContext(Qt::WindowShortcut);
