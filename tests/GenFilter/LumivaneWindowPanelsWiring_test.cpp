@@ -1,9 +1,11 @@
 // The assembled window over a folder of one real JPEG: the title names the
 // image and its current layer and follows a rename, a switch of layers and
-// an audition; a switch of layers reaches the pixel picker. Each launch
+// an audition; a switch of layers reaches the pixel picker, and showing or
+// hiding the crop is told to the window. Each launch
 // shows the side panels available to it.
 #include "ActionCatalogue.h"
 #include "ControlPanel.h"
+#include "EditParameterKeys.h"
 #include "EditWindowOverModel.h"
 #include "IHostAdapter.h"
 #include "LaunchModeHost.h"
@@ -12,18 +14,21 @@
 #include "LayersTableModel.h"
 #include "LumivaneWindow.h"
 #include "MainWidget.h"
+#include "MediaParams.h"
 #include "MetadataPanel.h"
 #include "PanelMaster.h"
 #include "PixelPickHandler.h"
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
+#include "TransformParameters.h"
 #include "Undoer.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -127,6 +132,30 @@ TEST_F(LumivaneWindowTitle, ClickingAnotherLayerMakesThePixelPickerRenderItAfres
     // The old layer's pixels are dropped and a new rendering is waited for.
     EXPECT_TRUE(picker->renderDelayTimer()->isActive());
     EXPECT_FALSE(picker->hasData());
+}
+
+TEST_F(LumivaneWindowTitle, ShowingOrHidingTheCropRowTellsTheWindowTheImagesSizeChanged)
+{
+    // A turned image has a crop-and-transform layer above its first layer.
+    MediaParams edit = window.currentParameters();
+    edit.appendLayer();
+    TransformParameters turned;
+    turned.setRotation(1, 5);
+    edit.setValue(1, EditKey::Transform, turned.toJsonString());
+    model.setData(model.index(0, 0), QVariant::fromValue(edit), MediaItemsModel::ReplaceParamsRole);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 5000));
+    LayersComponent* crop = panel->rows().at(1);
+    LayersComponent* adjustment = panel->rows().at(0);
+    ASSERT_TRUE(crop->isCropAndTransform());
+    QSignalSpy told(panel, &LayersPanel::cropRotateVisibilityChanged);
+
+    QTest::mouseClick(adjustment->visibilityButton(), Qt::LeftButton);
+    EXPECT_EQ(told.count(), 0);
+    QTest::mouseClick(crop->visibilityButton(), Qt::LeftButton);
+    EXPECT_EQ(told.count(), 1);
+    EXPECT_FALSE(panel->layersModel()->index(1, 0).data(LayersTableModel::VisibleRole).toBool());
+    QTest::mouseClick(panel->rows().at(1)->visibilityButton(), Qt::LeftButton);
+    EXPECT_EQ(told.count(), 2);
 }
 
 // Shown over a folder of one JPEG in each launch: the metadata panel at the
