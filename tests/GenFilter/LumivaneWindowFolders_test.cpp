@@ -18,6 +18,8 @@
 #include "FolderMonitor.h"
 #include "FolderMonitorDialog.h"
 #include "FolderView.h"
+#include "IdleScannerService.h"
+#include "Scanner.h"
 #include "FoldersPanel.h"
 #include "IngestProgress.h"
 #include "KeywordManager.h"
@@ -47,6 +49,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMutex>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -537,3 +541,56 @@ TEST_F(LumivaneWindowFolders, RemoveAllBookmarksEmptiesTheTreeAndTheStoredList)
     remove->trigger();
     EXPECT_EQ(emptied.count(), 1);
 }
+
+namespace {
+
+// The folders the catalog is told are no longer bookmarked; told from the
+// file operation's thread.
+class RemovedBookmarks : public IdleScannerService
+{
+public:
+    void bookmarkRemoved(const QString& folder, const QStringList&) override
+    {
+        QMutexLocker lock(&mutex_);
+        folders_ << folder;
+    }
+    QStringList folders()
+    {
+        QMutexLocker lock(&mutex_);
+        return folders_;
+    }
+
+private:
+    QMutex mutex_;
+    QStringList folders_;
+};
+
+} // namespace
+
+TEST_F(LumivaneWindowFolders, ABookmarkTheUserRemovesLeavesTheCatalogsBookmarks)
+{
+    auto removed = std::make_shared<RemovedBookmarks>();
+    const std::shared_ptr<IScannerService> before = Scanner::installedService();
+    Scanner::installService(removed);
+    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Card")).isValid());
+    const QModelIndex trip = rowOf(QStringLiteral("Trip"));
+    ASSERT_TRUE(trip.isValid());
+    click(trip);
+    auto* remove = view_->findChild<QAction*>(QStringLiteral("removeBookmark"));
+    ASSERT_NE(remove, nullptr);
+    // The user confirms in the question the tree asks.
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == QStringLiteral("Remove"))
+                    button->click();
+    });
+    remove->trigger();
+    EXPECT_TRUE(waitFor([&] { return !removed->folders().isEmpty(); }, 5000));
+    QTest::qWait(100);
+    // Only the removed one; the other bookmark stays.
+    EXPECT_EQ(removed->folders(), QStringList{ root_ + QStringLiteral("/Trip") });
+    Scanner::installService(before);
+}
+
