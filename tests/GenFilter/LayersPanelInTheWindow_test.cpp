@@ -95,6 +95,17 @@ protected:
         return result;
     }
     LayersTableModel* layers() const { return panel->layersModel(); }
+    // A turned image has a crop-and-transform layer above its first layer.
+    bool turnWithCropRow()
+    {
+        MediaParams edit = window.currentParameters();
+        edit.appendLayer();
+        TransformParameters turned;
+        turned.setRotation(1, 5);
+        edit.setValue(1, EditKey::Transform, turned.toJsonString());
+        model.setData(model.index(0, 0), QVariant::fromValue(edit), MediaItemsModel::ReplaceParamsRole);
+        return QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 5000);
+    }
     // Renames a row in place, as the user does.
     void rename(int row, const QString& name)
     {
@@ -768,13 +779,7 @@ TEST_F(LayersPanelInTheWindow, HoveringAMaskThumbnailShowsItsMaskUntilTheMaskMen
 // the only adjustment layer beside it cannot be deleted.
 TEST_F(LayersPanelInTheWindow, TheCropRowsMenuOffersOnlyDeleteAndTheLastAdjustmentLayerStays)
 {
-    MediaParams edit = window.currentParameters();
-    edit.appendLayer();
-    TransformParameters turned;
-    turned.setRotation(1, 5);
-    edit.setValue(1, EditKey::Transform, turned.toJsonString());
-    model.setData(model.index(0, 0), QVariant::fromValue(edit), MediaItemsModel::ReplaceParamsRole);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 5000));
+    ASSERT_TRUE(turnWithCropRow());
     LayersComponent* crop = panel->rows().at(1);
     LayersComponent* adjustment = panel->rows().at(0);
     ASSERT_TRUE(crop->isCropAndTransform());
@@ -849,14 +854,7 @@ TEST_F(LayersPanelInTheWindow, ClickingAnotherLayerMakesThePixelPickerRenderItAf
 
 TEST_F(LayersPanelInTheWindow, ShowingOrHidingTheCropRowTellsTheWindowTheImagesSizeChanged)
 {
-    // A turned image has a crop-and-transform layer above its first layer.
-    MediaParams edit = window.currentParameters();
-    edit.appendLayer();
-    TransformParameters turned;
-    turned.setRotation(1, 5);
-    edit.setValue(1, EditKey::Transform, turned.toJsonString());
-    model.setData(model.index(0, 0), QVariant::fromValue(edit), MediaItemsModel::ReplaceParamsRole);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 5000));
+    ASSERT_TRUE(turnWithCropRow());
     LayersComponent* crop = panel->rows().at(1);
     LayersComponent* adjustment = panel->rows().at(0);
     ASSERT_TRUE(crop->isCropAndTransform());

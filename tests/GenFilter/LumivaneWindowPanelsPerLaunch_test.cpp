@@ -1,6 +1,5 @@
 // The side panels each launch of the assembled window shows.
 #include "ControlPanel.h"
-#include "EditWindowOverModel.h"
 #include "IHostAdapter.h"
 #include "LaunchModeHost.h"
 #include "LayersPanel.h"
@@ -8,6 +7,7 @@
 #include "MetadataPanel.h"
 #include "PanelMaster.h"
 #include "SharedSettings.h"
+#include "ShownEditWindow.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
 #include "Undoer.h"
@@ -47,11 +47,7 @@ TEST(LumivaneWindowPanelsPerLaunch, EachLaunchShowsOnlyItsAvailablePanels)
         lake->setFilled(true);
         model.appendMediaItem(lake);
         LumivaneWindow window(nullptr, nullptr);
-        attachWindow(window, model, undoer);
-        window.Init();
-        window.resize(1400, 900);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(showAttachedWindow(window, model, undoer));
         model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
         MetadataPanel* metadata = window.metadataPanel();
         ASSERT_TRUE(metadata);
