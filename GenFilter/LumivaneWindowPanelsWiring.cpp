@@ -21,6 +21,7 @@
 #include "LogToConsole.h"
 #include "MainWidget.h"
 #include "MediaItemsModel.h"
+#include "MetadataExportPresetManager.h"
 #include "MetadataPanel.h"
 #include "PanelMaster.h"
 #include "PixelPickHandler.h"
@@ -80,6 +81,11 @@ void LumivaneWindow::createFolderPanelServices()
             connect(m_keywords, &KeywordManager::undoableChanged, undo, &Undoer::commit);
         }
     }
+    // The export dialogs' metadata section lists the library's keyword sets.
+    if (auto* exports = m_presets ? m_presets->managerOf<MetadataExportPresetManager>() : nullptr)
+        exports->setKeywordManager(m_keywords);
+    else
+        passOver(QStringLiteral("MetadataExportPresetManager keywords"), QStringLiteral("the metadata export presets"));
     if (!m_copyPaster)
         m_copyPaster = new CopyPaster(model, this);
     if (m_collections) {

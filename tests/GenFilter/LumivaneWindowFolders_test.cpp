@@ -25,7 +25,9 @@
 #include "KeywordManager.h"
 #include "CollectionManager.h"
 #include "LumivaneWindow.h"
+#include "MetadataExportPresetManager.h"
 #include "MetadataWidget.h"
+#include "WindowPresets.h"
 #include "PanelMaster.h"
 #include "ProgressNotification.h"
 #include "ShortcutManager.h"
@@ -333,6 +335,13 @@ TEST_F(LumivaneWindowFolders, TheTreePastesThroughTheWindowsCopyPasterAndKnowsIt
     ASSERT_NE(paster, nullptr);
     ASSERT_NE(window_.keywordManager(), nullptr);
     EXPECT_EQ(view_->keywordManager(), window_.keywordManager());
+    // The export dialogs' metadata section offers the library's sets.
+    window_.keywordManager()->addKeywordSet(QStringLiteral("Harbour Birds"));
+    ASSERT_TRUE(waitFor(
+        [&] { return window_.keywordManager()->keywordSetNames().contains(QStringLiteral("Harbour Birds")); }));
+    auto* exports = window_.presets()->managerOf<MetadataExportPresetManager>();
+    ASSERT_NE(exports, nullptr);
+    EXPECT_TRUE(exports->keywordSetNames().contains(QStringLiteral("Harbour Birds")));
     ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
     const QModelIndex day1 = rowOf(QStringLiteral("Trip/day1"));
     ASSERT_TRUE(day1.isValid());
