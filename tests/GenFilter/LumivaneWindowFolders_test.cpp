@@ -26,7 +26,10 @@
 #include "CollectionManager.h"
 #include "LumivaneWindow.h"
 #include "MetadataExportPresetManager.h"
+#include "KeywordsExtendedWidget.h"
+#include "MetadataPanel.h"
 #include "MetadataWidget.h"
+#include "ScanningStatus.h"
 #include "WindowPresets.h"
 #include "PanelMaster.h"
 #include "ProgressNotification.h"
@@ -603,3 +606,23 @@ TEST_F(LumivaneWindowFolders, ABookmarkTheUserRemovesLeavesTheCatalogsBookmarks)
     Scanner::installService(before);
 }
 
+
+// While the catalog's first scan fills the metadata cache, the Folders panel
+// and the metadata panel's keyword library both say so.
+TEST_F(LumivaneWindowFolders, TheFirstScansNoticeShowsInTheFoldersAndTheKeywordLibrary)
+{
+    ScanningStatus* status = window_.scanningStatus();
+    ASSERT_NE(status, nullptr);
+    MetadataPanel* metadata = window_.metadataPanel();
+    ASSERT_NE(metadata, nullptr);
+    ASSERT_NE(metadata->keywordLibrary(), nullptr);
+    // Told the state at start.
+    EXPECT_EQ(metadata->virginScan(), status->virginScan());
+    for (bool filling : { true, false }) {
+        SCOPED_TRACE(filling);
+        emit status->virginScanChanged(filling);
+        EXPECT_EQ(metadata->virginScan(), filling);
+        EXPECT_EQ(!metadata->keywordLibrary()->virginScanLabel()->isHidden(), filling);
+        EXPECT_EQ(!window_.foldersPanel()->metadataCacheNotice()->isHidden(), filling);
+    }
+}
