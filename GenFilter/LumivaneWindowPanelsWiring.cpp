@@ -9,6 +9,7 @@
 #include "ControlPanel.h"
 #include "CopyPaster.h"
 #include "Exporter.h"
+#include "FileBatchController.h"
 #include "FileManager.h"
 #include "FolderItemsModel.h"
 #include "FolderView.h"
@@ -125,6 +126,12 @@ void LumivaneWindow::connectRootFolderRemovals(FolderView* view)
     FolderItemsModel* folders = view ? view->folderModel() : nullptr;
     if (!folders)
         return;
+    // Renaming, moving and trashing folders in the tree go through the file
+    // manager's operations; the folders they add, move or delete change in
+    // the tree.
+    folders->setFileOperations(FileBatchController::folderOperations());
+    FileManager::addFolderListener(folders);
+    connect(folders, &QObject::destroyed, [folders] { FileManager::removeFolderListener(folders); });
     // A root folder the user takes out of the tree leaves the catalog's
     // bookmarks and the rounds of the background rescans.
     if (FileManager* files = fileManager())

@@ -626,3 +626,26 @@ TEST_F(LumivaneWindowFolders, TheFirstScansNoticeShowsInTheFoldersAndTheKeywordL
         EXPECT_EQ(!window_.foldersPanel()->metadataCacheNotice()->isHidden(), filling);
     }
 }
+
+// A folder renamed in the tree's own editor is renamed on disk, and the tree
+// follows the file operation that did it.
+TEST_F(LumivaneWindowFolders, AFolderRenamedInTheTreeShowsItsNewName)
+{
+    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    const QModelIndex day2 = rowOf(QStringLiteral("Trip/day2"));
+    ASSERT_TRUE(day2.isValid());
+    click(day2);
+    view_->edit(day2);
+    auto* editor = view_->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Second Day"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    const QString renamed = root_ + QStringLiteral("/Trip/Second Day");
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(renamed).isDir(); }, 10000));
+    EXPECT_FALSE(QFileInfo::exists(root_ + QStringLiteral("/Trip/day2")));
+    EXPECT_TRUE(waitFor([&] {
+        const QModelIndex row = view_->folderModel()->indexForPath(renamed, 0);
+        return row.isValid() && row.data(FolderItemsModel::FolderPathRole).toString() == renamed;
+    }, 10000));
+}
