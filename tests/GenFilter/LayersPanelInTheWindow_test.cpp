@@ -8,6 +8,7 @@
 #include "ContextGrabberTable.h"
 #include "ControlPanel.h"
 #include "EditWindowOverModel.h"
+#include "InPreviewBrushControl.h"
 #include "IntSliderControl.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
@@ -867,4 +868,17 @@ TEST_F(LayersPanelInTheWindow, ShowingOrHidingTheCropRowTellsTheWindowTheImagesS
     EXPECT_FALSE(panel->layersModel()->index(1, 0).data(LayersTableModel::VisibleRole).toBool());
     QTest::mouseClick(panel->rows().at(1)->visibilityButton(), Qt::LeftButton);
     EXPECT_EQ(told.count(), 2);
+}
+
+// The rows work with the window's own editing tools, and the brush paints on
+// these layers from the start, before its panel was ever opened.
+TEST_F(LayersPanelInTheWindow, ThePanelHasTheWindowsToolsAndTheBrushItsLayersFromTheStart)
+{
+    InPreviewBrushControl* brush = window.brushControl();
+    ASSERT_NE(brush, nullptr);
+    EXPECT_EQ(brush->layersModel(), layers());
+    EXPECT_EQ(panel->tools().brush, brush);
+    EXPECT_EQ(panel->tools().brushCollapse, brush->collapseAction());
+    EXPECT_EQ(panel->tools().transform, window.transformControl());
+    EXPECT_NE(panel->tools().minder, nullptr);
 }
