@@ -61,6 +61,9 @@ TEST(LumivaneWindowPanelsPerLaunch, EachLaunchShowsOnlyItsAvailablePanels)
             EXPECT_GT(at.x(), window.width() / 2);
             const QPoint layersAt = window.layersPanel()->mapTo(&window, QPoint(0, 0));
             EXPECT_GT(at.y(), layersAt.y());
+            metadata->setExpanded(true, false);
+            QTest::qWait(200);
+            metadata->grab().save(QDir::temp().filePath(QStringLiteral("metadata-panel-mode-%1.png").arg(c.mode)));
         }
         QTest::qWait(200);
         window.grab().save(QDir::temp().filePath(QStringLiteral("window-panels-mode-%1.png").arg(c.mode)));
