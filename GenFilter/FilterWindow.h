@@ -953,4 +953,8 @@ private:
     bool m_closing = false;
     bool m_closed = false;
     int m_closeResult = 1;
+
+protected:
+    // The "EmptyMask" tip may show again, for a layer made current.
+    void allowEmptyMaskTipAgain() { m_emptyMaskTipShown = false; }
 };

@@ -4,6 +4,7 @@
 
 #include "BaseGraphicsApplication.h"
 #include "IHostAdapter.h"
+#include "MainWidget.h"
 #include "MediaItemsModel.h"
 #include "SecondaryWindow.h"
 
@@ -27,6 +28,8 @@ QString FilterWindow::titleText() const
     const QString layer = m_currentParams.currentLayer().displayName();
     if (!layer.isEmpty())
         title += QStringLiteral(" | ") + layer;
+    if (m_mainWidget && m_mainWidget->isAuditioning())
+        title += tr(" (Auditioning)");
     return title;
 }
 

@@ -341,6 +341,7 @@ void LumivaneWindow::createBrowserViews()
     area->init(model);
     area->setThumbnailList(new ThumbnailViewPreviewList(grid));
     setPreviewArea(area);
+    connectAuditionTitle(area);
     m_pixelPickHandler = new PixelPickHandler(MediaCache::instance(), model->selectionModel(), area, this);
     connect(this, &FilterWindow::itemInvalidated, m_pixelPickHandler, &PixelPickHandler::onItemInvalidated);
     // Thumbnails follow the edits and the renders of the current image.

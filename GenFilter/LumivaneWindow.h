@@ -885,6 +885,24 @@ private:
     void connectLibraryServices();
     void onFileOperationForServices(bool inProgress, const QString& operation);
 
+    // The side panels' hook-ups: the metadata and Folders panels in every
+    // launch, the layers panel's tools and the title that follows the layers
+    // and the auditions (LumivaneWindowPanelsWiring.cpp).
+private:
+    void addUnavailableMetadataPanel();
+    void followVirginScanInMetadataPanel();
+    void createFolderPanelServices();
+    QObject* folderExporter() const;
+    void addUnavailableFoldersPanel();
+    void connectRootFolderRemovals(FolderView* view);
+    LayersPanel* createLayersPanel(QWidget* parent);
+    void connectLayersPanel();
+    void scheduleTitleUpdate();
+    void connectAuditionTitle(MainWidget* area);
+    // Outside the catalog program the Folders panel only holds its place.
+    FoldersPanel* m_unavailableFoldersPanel = nullptr;
+    bool m_titleUpdatePending = false;
+
     // The context of the geometry tools' connections that reach the window
     // (LumivaneWindowGeometry.cpp). Declared last, it goes first of the
     // window's members: signals sent while the base classes tear the widget

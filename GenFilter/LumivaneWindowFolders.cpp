@@ -44,8 +44,10 @@ void LumivaneWindow::createFoldersPanel()
 {
     // The catalog program browses folders; the plug-in launches edit one
     // image from their host.
-    if (launchMode() != IHostAdapter::Standalone)
+    if (launchMode() != IHostAdapter::Standalone) {
+        addUnavailableFoldersPanel();
         return;
+    }
     MediaItemsModel* model = mediaItemsModel();
     if (!model || !m_panelMaster) {
         passOver(QStringLiteral("FoldersPanel"), model ? QStringLiteral("the panel docks") : QStringLiteral("the item model"));
@@ -64,10 +66,12 @@ void LumivaneWindow::createFoldersPanel()
         m_folderMonitor->setPresetEditor(m_presets->editor());
     }
 
+    createFolderPanelServices();
     m_foldersPanel = new FoldersPanel;
-    m_foldersPanel->initialize(model, m_collections, nullptr, m_notificationManager, nullptr, diskArrivalHelper(),
-                               m_folderMonitor, watcher, nullptr);
+    m_foldersPanel->initialize(model, m_collections, m_keywords, m_notificationManager, m_copyPaster,
+                               diskArrivalHelper(), m_folderMonitor, watcher, folderExporter());
     FolderView* view = m_foldersPanel->folderView();
+    connectRootFolderRemovals(view);
     m_panelMaster->addPanel(m_foldersPanel, DockTopLeft);
     m_dockMaster->setDockVisible(DockSide::DockLeft, true);
     // The dock opens wide enough for the header's buttons and a few levels

@@ -83,7 +83,9 @@ void LumivaneWindow::createGridCommands()
 void LumivaneWindow::createCopyPaster(MediaItemsModel* model)
 {
     ThumbnailGroupView* grid = gridView();
-    m_copyPaster = new CopyPaster(model, this);
+    // The Folders panel may have made it already.
+    if (!m_copyPaster)
+        m_copyPaster = new CopyPaster(model, this);
     grid->setCopyPaster(m_copyPaster);
     for (QAction* action : { m_copyPaster->copyAction(), m_copyPaster->cutAction(), m_copyPaster->pasteAction() }) {
         action->setShortcutContext(Qt::WindowShortcut);

@@ -23,13 +23,13 @@ void LumivaneWindow::deployLayout()
         LogToConsole(QStringLiteral("FilterWindow: no panel master; the panels are not laid out"));
     } else {
         if (mediaItemsModel() && m_renderManager) {
-            m_layersPanel = new LayersPanel(QStringLiteral("Layers"), tr("Layers"), mediaItemsModel(), m_renderManager,
-                                            nullptr, m_panelMaster->panelContainer(DockTopRight));
+            m_layersPanel = createLayersPanel(m_panelMaster->panelContainer(DockTopRight));
             m_layersPanel->layersModel()->setUndoStepsSuppressed(false);
             // Above the toolbar, whichever was made first.
             m_panelMaster->addPanel(m_layersPanel, DockTopRight, QStringLiteral("Toolbar"));
             connectPresetBrowserToLayers();
             connectLayerPresets();
+            connectLayersPanel();
         }
         // Every panel is registered by now: they go where the user left them.
         m_panelMaster->deployPanels();

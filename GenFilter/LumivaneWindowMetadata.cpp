@@ -45,6 +45,8 @@ void LumivaneWindow::createMetadata()
     // keywords and collections; only the catalog program renames.
     MediaItemsModel* model = mediaItemsModel();
     const int mode = launchMode();
+    if (mode == IHostAdapter::PluginServer)
+        addUnavailableMetadataPanel();
     if (mode == IHostAdapter::PluginServer || !model)
         return;
     const bool standalone = mode == IHostAdapter::Standalone;
@@ -52,7 +54,7 @@ void LumivaneWindow::createMetadata()
     if (!m_panelMaster) {
         passOver(QStringLiteral("MetadataPanel"), QStringLiteral("the panel docks"));
     } else {
-        if (standalone) {
+        if (standalone && !m_keywords) {
             // The model is the manager's parent.
             m_keywords = new KeywordManager(userProductFolder(), model);
             // Keyword changes are steps of the catalog's undo.
@@ -69,8 +71,8 @@ void LumivaneWindow::createMetadata()
         }
         // After the Folders and Presets panels in the left dock, collapsed until the user
         // opens it: a collapsed panel does not follow the model.
-        m_panelMaster->addPanel(m_metadataPanel, DockTopLeft);
-        m_dockMaster->setDockVisible(DockSide::DockLeft, true);
+        m_panelMaster->addPanel(m_metadataPanel, DockBottomRight);
+        followVirginScanInMetadataPanel();
         // Ctrl+Shift+K and the collection focus reach the panel from
         // anywhere in the window.
         // They are the user's to change, like every other command's.

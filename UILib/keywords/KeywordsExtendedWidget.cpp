@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -62,6 +64,18 @@ KeywordsExtendedWidget::KeywordsExtendedWidget(const QString& name, QWidget* par
     layout->addWidget(viewPicklist_);
     layout->addWidget(filter_);
     layout->addWidget(views_, 1);
+    virginScanLabel_ = new QLabel(
+        tr("The metadata cache is being populated; keywords will appear as they are loaded."), this);
+    virginScanLabel_->setObjectName(QStringLiteral("virginScanLabel"));
+    virginScanLabel_->setFixedWidth(180);
+    virginScanLabel_->setWordWrap(true);
+    virginScanLabel_->setProperty("Information", true);
+    virginScanLabel_->hide();
+    auto* noteRow = new QHBoxLayout;
+    noteRow->addStretch();
+    noteRow->addWidget(virginScanLabel_);
+    noteRow->addStretch();
+    layout->addLayout(noteRow);
     for (KeywordFlowWidget* flow : { current_, recent_, all_ }) {
         connect(flow, &KeywordFlowWidget::addKeywordsRequested, this, &KeywordsExtendedWidget::addKeywordsRequested);
         connect(flow, &KeywordFlowWidget::removeKeywordsRequested, this,
@@ -101,6 +115,11 @@ void KeywordsExtendedWidget::initialize(KeywordManager* manager)
                                    [manager](const QSet<VirtualPath>& keywords, const QString& set) {
                                        manager->addKeywordsToSet(keywords, set);
                                    });
+}
+
+void KeywordsExtendedWidget::setVirginScan(bool virginScan)
+{
+    virginScanLabel_->setVisible(virginScan);
 }
 
 void KeywordsExtendedWidget::deinitialize()

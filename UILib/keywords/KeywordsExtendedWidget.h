@@ -14,6 +14,7 @@ class KeywordManager;
 class KeywordSetView;
 class QAction;
 class QComboBox;
+class QLabel;
 class QMenu;
 class QLineEdit;
 class QStackedWidget;
@@ -45,6 +46,10 @@ public:
     KeywordFlowWidget* allKeywords() const { return all_; }
     KeywordSetView* setView() const { return sets_; }
     KeywordChangeQueue* changeQueue() const { return queue_; }
+    // While the catalog's first scan fills the metadata cache, a note says
+    // the keywords are still arriving.
+    void setVirginScan(bool virginScan);
+    QLabel* virginScanLabel() const { return virginScanLabel_; }
 
     // Runs a context menu at a global position; by default QMenu::exec.
     using MenuRunner = std::function<void(QMenu& menu, const QPoint& globalPos)>;
@@ -119,4 +124,5 @@ private:
     QAction* filterByAction_ = nullptr;
     QAction* deleteKeywordAction_ = nullptr;
     QAction* removeFromSetAction_ = nullptr;
+    QLabel* virginScanLabel_ = nullptr;
 };

@@ -131,6 +131,10 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
         m_model->setData(m_index, visible, LayersTableModel::VisibleRole);
         m_model->addUndoStep();
     });
+    connect(m_visibility, &QToolButton::clicked, this, [this] {
+        if (m_index.isValid() && isCropAndTransform())
+            emit cropRotateVisibilityChanged();
+    });
     connect(m_opacity, &QToolButton::clicked, this, &LayersComponent::showOpacityPopover);
     if (model) {
         connect(model, &QAbstractItemModel::dataChanged, this,

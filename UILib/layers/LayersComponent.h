@@ -73,6 +73,8 @@ public:
 signals:
     void startDrag(Qt::KeyboardModifiers modifiers);
     void grabDeleteContext();
+    // The crop-and-transform row's visibility was toggled.
+    void cropRotateVisibilityChanged();
 
 public slots:
     void updateLinkButton();

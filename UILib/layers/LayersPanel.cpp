@@ -162,6 +162,13 @@ LayersPanel::LayersPanel(const QString& identifier, const QString& displayName, 
     updateListHeight();
 }
 
+LayersPanel::LayersPanel(const QString& identifier, const QString& displayName, MediaItemsModel* itemsModel,
+                         RenderManager* renderManager, const Tools& tools, QWidget* parent)
+    : LayersPanel(identifier, displayName, itemsModel, renderManager, tools.brushCollapse, parent)
+{
+    m_tools = tools;
+}
+
 LayersPanel::~LayersPanel() = default;
 
 LayersComponent* LayersPanel::createLayerRow(int row)
@@ -169,6 +176,7 @@ LayersComponent* LayersPanel::createLayerRow(int row)
     auto* component = new LayersComponent(m_model, m_model->index(row, 0), ++m_serial, nullptr, this);
     connect(component, &LayersComponent::startDrag, this, &LayersPanel::onStartDrag);
     connect(component, &LayersComponent::grabDeleteContext, m_deleteGrabber, &ContextGrabber::grab);
+    connect(component, &LayersComponent::cropRotateVisibilityChanged, this, &LayersPanel::cropRotateVisibilityChanged);
     return component;
 }
 

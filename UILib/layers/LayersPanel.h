@@ -10,6 +10,7 @@
 #include <functional>
 
 class ContextGrabber;
+class InPreviewBrushControl;
 class LayerPresetParameterControl;
 class LayersComponent;
 class LayersTableModel;
@@ -25,6 +26,8 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class RenderManager;
+class TransformMinder;
+class TransformParameterControl;
 
 // The side panel of the current image's layers, one row per layer with the
 // last layer on top. Layers are added with the add button, reordered by
@@ -38,7 +41,19 @@ class LayersPanel : public ControlPanel
 public:
     LayersPanel(const QString& identifier, const QString& displayName, MediaItemsModel* itemsModel,
                 RenderManager* renderManager, QAction* brushPanelAction, QWidget* parent = nullptr);
+    // The editing tools the rows work with. The brush's collapse action
+    // comes with it: this library sits below the brush's.
+    struct Tools
+    {
+        InPreviewBrushControl* brush = nullptr;
+        QAction* brushCollapse = nullptr;
+        TransformParameterControl* transform = nullptr;
+        TransformMinder* minder = nullptr;
+    };
+    LayersPanel(const QString& identifier, const QString& displayName, MediaItemsModel* itemsModel,
+                RenderManager* renderManager, const Tools& tools, QWidget* parent = nullptr);
     ~LayersPanel() override;
+    const Tools& tools() const { return m_tools; }
 
     LayersTableModel* layersModel() const { return m_model; }
     QActionGroup* thumbnailSizeActions() const { return m_thumbnailSizes; }
@@ -62,6 +77,9 @@ public:
 
 signals:
     void settingSelected(QString settingId, bool currentChanged, bool layerHandled);
+    // The crop-and-transform row was shown or hidden: the image's shown
+    // size changed.
+    void cropRotateVisibilityChanged();
 
 public slots:
     void hoveringPreviewChanged(bool hoveringPreview);
@@ -131,4 +149,5 @@ private:
     int m_generation = 0;
     std::function<void(QDrag*)> m_dragRunner;
     std::function<bool(const QString&)> m_presetExists;
+    Tools m_tools;
 };

@@ -230,6 +230,7 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
         connect(library_, &KeywordsExtendedWidget::filterByKeywordRequested, this,
                 &MetadataPanel::filterByKeywordRequested);
         keywordChips_ = library_->currentKeywords();
+        library_->setVirginScan(virginScan_);
         grid->addWidget(library_, next++, 0, 1, 2);
     } else if (isEntryLine(role)) {
         // The current image's collections as chips; a chip's
@@ -354,6 +355,19 @@ void MetadataPanel::updateRows()
     setEditorsEnabled(attached_ && current.isValid());
     for (int role : qAsConst(roles_))
         updateRow(role);
+}
+
+void MetadataPanel::updateDimensions()
+{
+    if (attached_ && currentIndex().isValid())
+        updateRow(Roles::DimensionsRole);
+}
+
+void MetadataPanel::virginScanChanged(bool virginScan)
+{
+    virginScan_ = virginScan;
+    if (library_)
+        library_->setVirginScan(virginScan);
 }
 
 void MetadataPanel::updateRow(int role)

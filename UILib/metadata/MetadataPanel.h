@@ -66,6 +66,10 @@ public:
     // Re-reads every row from the current item.
     void updateRows();
     void updateRow(int role);
+    // Shows the current image's dimensions again: a crop or a rotation
+    // changes them without the model telling.
+    void updateDimensions();
+    bool virginScan() const { return virginScan_; }
 
     // The keyboard focus goes to the keyword (or collection) entry line.
     void focusKeywords();
@@ -87,6 +91,9 @@ signals:
     void notificationRequested(QString text, int milliseconds);
 
 public slots:
+    // The catalog's first scan is filling the metadata cache; the keyword
+    // library says so while it lasts. May arrive before the rows exist.
+    void virginScanChanged(bool virginScan);
     void applyMetadataPreset(QAction* action);
     void saveNewMetadataPreset(const QString& identifier, const QString& name, const QString& category,
                                const QString& description);
@@ -134,6 +141,7 @@ private:
 
     bool standalone_;
     bool attached_ = false;
+    bool virginScan_ = false;
     MediaItemsModel* model_ = nullptr;
     KeywordManager* keywords_ = nullptr;
     CollectionManager* collections_ = nullptr;

@@ -8,6 +8,7 @@
 #include "ContextGrabberTable.h"
 #include "ControlPanel.h"
 #include "EditWindowOverModel.h"
+#include "InPreviewBrushControl.h"
 #include "IntSliderControl.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
@@ -25,6 +26,9 @@
 #include "LayersPanel.h"
 #include "LayersTableModel.h"
 #include "LumivaneWindow.h"
+#include "ActionCatalogue.h"
+#include "PixelPickHandler.h"
+#include "MainWidget.h"
 #include "OpacityPopover.h"
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
@@ -46,6 +50,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -91,6 +96,27 @@ protected:
         return result;
     }
     LayersTableModel* layers() const { return panel->layersModel(); }
+    // A turned image has a crop-and-transform layer above its first layer.
+    bool turnWithCropRow()
+    {
+        MediaParams edit = window.currentParameters();
+        edit.appendLayer();
+        TransformParameters turned;
+        turned.setRotation(1, 5);
+        edit.setValue(1, EditKey::Transform, turned.toJsonString());
+        model.setData(model.index(0, 0), QVariant::fromValue(edit), MediaItemsModel::ReplaceParamsRole);
+        return QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 5000);
+    }
+    // Renames a row in place, as the user does.
+    void rename(int row, const QString& name)
+    {
+        QTest::mouseDClick(panel->rows().at(row)->nameLabel(), Qt::LeftButton);
+        QLineEdit* editor = panel->rows().at(row)->nameEditor();
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, name);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
     // A layer that never had its opacity set is fully opaque.
     int opacity(int row) const
     {
@@ -754,13 +780,7 @@ TEST_F(LayersPanelInTheWindow, HoveringAMaskThumbnailShowsItsMaskUntilTheMaskMen
 // the only adjustment layer beside it cannot be deleted.
 TEST_F(LayersPanelInTheWindow, TheCropRowsMenuOffersOnlyDeleteAndTheLastAdjustmentLayerStays)
 {
-    MediaParams edit = window.currentParameters();
-    edit.appendLayer();
-    TransformParameters turned;
-    turned.setRotation(1, 5);
-    edit.setValue(1, EditKey::Transform, turned.toJsonString());
-    model.setData(model.index(0, 0), QVariant::fromValue(edit), MediaItemsModel::ReplaceParamsRole);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 5000));
+    ASSERT_TRUE(turnWithCropRow());
     LayersComponent* crop = panel->rows().at(1);
     LayersComponent* adjustment = panel->rows().at(0);
     ASSERT_TRUE(crop->isCropAndTransform());
@@ -776,4 +796,89 @@ TEST_F(LayersPanelInTheWindow, TheCropRowsMenuOffersOnlyDeleteAndTheLastAdjustme
     emit adjustment->layerMenu()->aboutToShow();
     EXPECT_FALSE(adjustment->deleteAction()->isEnabled());
     EXPECT_EQ(adjustment->layerMenu()->actions().size(), 8);
+}
+
+// The window's title names the image and its current layer and follows a
+// rename, a switch of layers and an audition; a switch of layers reaches
+// the pixel picker, and showing or hiding the crop is told to the window.
+TEST_F(LayersPanelInTheWindow, ARenamedLayerRetitlesTheWindowAndSoDoesAnotherLayerMadeCurrent)
+{
+    // Product, file, then the current layer's own name.
+    rename(0, QStringLiteral("Warm Sand"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Lumivane X7 | sky.jpg | Warm Sand"));
+
+    QTest::mouseClick(panel->addLayerButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 3000));
+    rename(1, QStringLiteral("Shadow"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Lumivane X7 | sky.jpg | Shadow"));
+
+    // Making the first layer current again names it.
+    QTest::mouseClick(panel->rows().at(0)->nameLabel(), Qt::LeftButton);
+    ASSERT_EQ(panel->layersModel()->currentLayer(), 0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window.windowTitle() == QStringLiteral("Lumivane X7 | sky.jpg | Warm Sand"); }, 2000))
+        << window.windowTitle().toStdString();
+}
+
+TEST_F(LayersPanelInTheWindow, AnAuditionShowsInTheTitleAndGoesWithIt)
+{
+    rename(0, QStringLiteral("Dusk"));
+    const QString plain = QStringLiteral("Lumivane X7 | sky.jpg | Dusk");
+    ASSERT_EQ(window.windowTitle(), plain);
+    // F6 opens the image and auditions presets on it; F6 again ends it.
+    QTest::keyClick(&window, Qt::Key_F6);
+    ASSERT_TRUE(window.previewArea()->isAuditioning());
+    EXPECT_EQ(window.windowTitle(), plain + QStringLiteral(" (Auditioning)"));
+    window.grab().save(QDir::temp().filePath(QStringLiteral("window-title-auditioning.png")));
+    QTest::keyClick(&window, Qt::Key_F6);
+    ASSERT_FALSE(window.previewArea()->isAuditioning());
+    EXPECT_EQ(window.windowTitle(), plain);
+}
+
+TEST_F(LayersPanelInTheWindow, ClickingAnotherLayerMakesThePixelPickerRenderItAfresh)
+{
+    PixelPickHandler* picker = window.pixelPickHandler();
+    ASSERT_TRUE(picker);
+    QTest::mouseClick(panel->addLayerButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 3000));
+    ASSERT_EQ(panel->layersModel()->currentLayer(), 1);
+    // Let the picker have settled on what it had.
+    picker->renderDelayTimer()->stop();
+    ASSERT_FALSE(picker->renderDelayTimer()->isActive());
+
+    QTest::mouseClick(panel->rows().at(0)->nameLabel(), Qt::LeftButton);
+    ASSERT_EQ(panel->layersModel()->currentLayer(), 0);
+    // The old layer's pixels are dropped and a new rendering is waited for.
+    EXPECT_TRUE(picker->renderDelayTimer()->isActive());
+    EXPECT_FALSE(picker->hasData());
+}
+
+TEST_F(LayersPanelInTheWindow, ShowingOrHidingTheCropRowTellsTheWindowTheImagesSizeChanged)
+{
+    ASSERT_TRUE(turnWithCropRow());
+    LayersComponent* crop = panel->rows().at(1);
+    LayersComponent* adjustment = panel->rows().at(0);
+    ASSERT_TRUE(crop->isCropAndTransform());
+    QSignalSpy told(panel, &LayersPanel::cropRotateVisibilityChanged);
+
+    QTest::mouseClick(adjustment->visibilityButton(), Qt::LeftButton);
+    EXPECT_EQ(told.count(), 0);
+    QTest::mouseClick(crop->visibilityButton(), Qt::LeftButton);
+    EXPECT_EQ(told.count(), 1);
+    EXPECT_FALSE(panel->layersModel()->index(1, 0).data(LayersTableModel::VisibleRole).toBool());
+    QTest::mouseClick(panel->rows().at(1)->visibilityButton(), Qt::LeftButton);
+    EXPECT_EQ(told.count(), 2);
+}
+
+// The rows work with the window's own editing tools, and the brush paints on
+// these layers from the start, before its panel was ever opened.
+TEST_F(LayersPanelInTheWindow, ThePanelHasTheWindowsToolsAndTheBrushItsLayersFromTheStart)
+{
+    InPreviewBrushControl* brush = window.brushControl();
+    ASSERT_NE(brush, nullptr);
+    EXPECT_EQ(brush->layersModel(), layers());
+    EXPECT_EQ(panel->tools().brush, brush);
+    EXPECT_EQ(panel->tools().brushCollapse, brush->collapseAction());
+    EXPECT_EQ(panel->tools().transform, window.transformControl());
+    EXPECT_NE(panel->tools().minder, nullptr);
 }

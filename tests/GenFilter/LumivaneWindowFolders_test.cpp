@@ -18,12 +18,19 @@
 #include "FolderMonitor.h"
 #include "FolderMonitorDialog.h"
 #include "FolderView.h"
+#include "IdleScannerService.h"
+#include "Scanner.h"
 #include "FoldersPanel.h"
 #include "IngestProgress.h"
 #include "KeywordManager.h"
 #include "CollectionManager.h"
 #include "LumivaneWindow.h"
+#include "MetadataExportPresetManager.h"
+#include "KeywordsExtendedWidget.h"
+#include "MetadataPanel.h"
 #include "MetadataWidget.h"
+#include "ScanningStatus.h"
+#include "WindowPresets.h"
 #include "PanelMaster.h"
 #include "ProgressNotification.h"
 #include "ShortcutManager.h"
@@ -48,6 +55,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMutex>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -331,6 +340,13 @@ TEST_F(LumivaneWindowFolders, TheTreePastesThroughTheWindowsCopyPasterAndKnowsIt
     ASSERT_NE(paster, nullptr);
     ASSERT_NE(window_.keywordManager(), nullptr);
     EXPECT_EQ(view_->keywordManager(), window_.keywordManager());
+    // The export dialogs' metadata section offers the library's sets.
+    window_.keywordManager()->addKeywordSet(QStringLiteral("Harbour Birds"));
+    ASSERT_TRUE(waitFor(
+        [&] { return window_.keywordManager()->keywordSetNames().contains(QStringLiteral("Harbour Birds")); }));
+    auto* exports = window_.presets()->managerOf<MetadataExportPresetManager>();
+    ASSERT_NE(exports, nullptr);
+    EXPECT_TRUE(exports->keywordSetNames().contains(QStringLiteral("Harbour Birds")));
     ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
     const QModelIndex day1 = rowOf(QStringLiteral("Trip/day1"));
     ASSERT_TRUE(day1.isValid());
@@ -536,4 +552,100 @@ TEST_F(LumivaneWindowFolders, RemoveAllBookmarksEmptiesTheTreeAndTheStoredList)
     // With none left it does nothing.
     remove->trigger();
     EXPECT_EQ(emptied.count(), 1);
+}
+
+namespace {
+
+// The folders the catalog is told are no longer bookmarked; told from the
+// file operation's thread.
+class RemovedBookmarks : public IdleScannerService
+{
+public:
+    void bookmarkRemoved(const QString& folder, const QStringList&) override
+    {
+        QMutexLocker lock(&mutex_);
+        folders_ << folder;
+    }
+    QStringList folders()
+    {
+        QMutexLocker lock(&mutex_);
+        return folders_;
+    }
+
+private:
+    QMutex mutex_;
+    QStringList folders_;
+};
+
+} // namespace
+
+TEST_F(LumivaneWindowFolders, ABookmarkTheUserRemovesLeavesTheCatalogsBookmarks)
+{
+    auto removed = std::make_shared<RemovedBookmarks>();
+    const std::shared_ptr<IScannerService> before = Scanner::installedService();
+    Scanner::installService(removed);
+    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Card")).isValid());
+    const QModelIndex trip = rowOf(QStringLiteral("Trip"));
+    ASSERT_TRUE(trip.isValid());
+    click(trip);
+    auto* remove = view_->findChild<QAction*>(QStringLiteral("removeBookmark"));
+    ASSERT_NE(remove, nullptr);
+    // The user confirms in the question the tree asks.
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == QStringLiteral("Remove"))
+                    button->click();
+    });
+    remove->trigger();
+    EXPECT_TRUE(waitFor([&] { return !removed->folders().isEmpty(); }, 5000));
+    QTest::qWait(100);
+    // Only the removed one; the other bookmark stays.
+    EXPECT_EQ(removed->folders(), QStringList{ root_ + QStringLiteral("/Trip") });
+    Scanner::installService(before);
+}
+
+
+// While the catalog's first scan fills the metadata cache, the Folders panel
+// and the metadata panel's keyword library both say so.
+TEST_F(LumivaneWindowFolders, TheFirstScansNoticeShowsInTheFoldersAndTheKeywordLibrary)
+{
+    ScanningStatus* status = window_.scanningStatus();
+    ASSERT_NE(status, nullptr);
+    MetadataPanel* metadata = window_.metadataPanel();
+    ASSERT_NE(metadata, nullptr);
+    ASSERT_NE(metadata->keywordLibrary(), nullptr);
+    // Told the state at start.
+    EXPECT_EQ(metadata->virginScan(), status->virginScan());
+    for (bool filling : { true, false }) {
+        SCOPED_TRACE(filling);
+        emit status->virginScanChanged(filling);
+        EXPECT_EQ(metadata->virginScan(), filling);
+        EXPECT_EQ(!metadata->keywordLibrary()->virginScanLabel()->isHidden(), filling);
+        EXPECT_EQ(!window_.foldersPanel()->metadataCacheNotice()->isHidden(), filling);
+    }
+}
+
+// A folder renamed in the tree's own editor is renamed on disk, and the tree
+// follows the file operation that did it.
+TEST_F(LumivaneWindowFolders, AFolderRenamedInTheTreeShowsItsNewName)
+{
+    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    const QModelIndex day2 = rowOf(QStringLiteral("Trip/day2"));
+    ASSERT_TRUE(day2.isValid());
+    click(day2);
+    view_->edit(day2);
+    auto* editor = view_->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Second Day"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    const QString renamed = root_ + QStringLiteral("/Trip/Second Day");
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(renamed).isDir(); }, 10000));
+    EXPECT_FALSE(QFileInfo::exists(root_ + QStringLiteral("/Trip/day2")));
+    EXPECT_TRUE(waitFor([&] {
+        const QModelIndex row = view_->folderModel()->indexForPath(renamed, 0);
+        return row.isValid() && row.data(FolderItemsModel::FolderPathRole).toString() == renamed;
+    }, 10000));
 }

@@ -4,6 +4,9 @@
 #include "AutoManager.h"
 #include "Banner.h"
 #include "BannerWidget.h"
+#include "ControlPanel.h"
+#include "DockTypes.h"
+#include "FoldersPanel.h"
 #include "BaseGraphicsApplication.h"
 #include "LvMessageBox.h"
 #include "EditParameterTable.h"
@@ -88,6 +91,8 @@ struct ModeCase
     QString okToolTip;
     QString cancelToolTip;
     bool okDefault;
+    bool metadataAvailable;
+    bool foldersAvailable;
 };
 
 // The tables of the window's Parts, narrowed to the commands whose
@@ -114,7 +119,9 @@ const ModeCase kModes[] = {
       "Export",
       "Export changes (Ctrl+E)",
       kLongCancel,
-      false },
+      false,
+      true,
+      true },
     { IHostAdapter::ExternalEditor,
       { "File", "Edit", "Window", "Help" },
       { "Export", "Quick Export...", "Print...", "-", "Quit" },
@@ -124,6 +131,8 @@ const ModeCase kModes[] = {
       "Save",
       "Apply the filter with the current setting",
       kLongCancel,
+      false,
+      true,
       false },
     { IHostAdapter::PluginServer,
       { "Edit", "Window", "Help" },
@@ -133,7 +142,9 @@ const ModeCase kModes[] = {
       "Apply",
       "Applies the filter with the current setting (Enter)",
       "Cancels the filter and closes the preview window (Esc)",
-      true },
+      true,
+      false,
+      false },
 };
 
 TEST(LumivaneWindowLaunchModes, EachLaunchHasItsMenusCommandsAndMainButtons)
@@ -190,14 +201,23 @@ TEST(LumivaneWindowLaunchModes, EachLaunchHasItsMenusCommandsAndMainButtons)
             EXPECT_TRUE(window.QWidget::actions().contains(window.printManager()->printAction()));
         }
 
-        // The metadata panel in every launch but the plug-in's; the catalog
-        // program's alone has the keywords and collections.
-        ASSERT_EQ(window.metadataPanel() != nullptr, c.mode != IHostAdapter::PluginServer);
-        if (window.metadataPanel()) {
-            EXPECT_EQ(window.metadataPanel()->isStandalone(), c.mode == IHostAdapter::Standalone);
-            EXPECT_EQ(window.keywordManager() != nullptr, c.mode == IHostAdapter::Standalone);
-            EXPECT_EQ(window.panelMaster()->panel(QStringLiteral("MetadataPanel")), window.metadataPanel());
-        }
+        // The metadata panel in every launch, at the foot of the right dock;
+        // the plug-in's is never available. The catalog program's alone has
+        // the keywords and collections.
+        ASSERT_NE(window.metadataPanel(), nullptr);
+        EXPECT_EQ(window.metadataPanel()->isAvailable(), c.metadataAvailable);
+        EXPECT_EQ(window.metadataPanel()->isStandalone(), c.mode == IHostAdapter::Standalone);
+        EXPECT_EQ(window.keywordManager() != nullptr, c.mode == IHostAdapter::Standalone);
+        EXPECT_EQ(window.panelMaster()->panel(QStringLiteral("MetadataPanel")), window.metadataPanel());
+        EXPECT_TRUE(window.panelMaster()->panelIdentifiers(DockBottomRight, true).contains("MetadataPanel"));
+        EXPECT_FALSE(window.panelMaster()->panelIdentifiers(DockTopLeft, true).contains("MetadataPanel"));
+        // The Folders panel holds its place at the top of the left dock in
+        // every launch; only the catalog program's is available.
+        ControlPanel* folders = window.panelMaster()->panel(QStringLiteral("Folders"));
+        ASSERT_NE(folders, nullptr);
+        EXPECT_EQ(folders->isAvailable(), c.foldersAvailable);
+        EXPECT_TRUE(window.panelMaster()->panelIdentifiers(DockTopLeft, true).contains("Folders"));
+        EXPECT_EQ(static_cast<ControlPanel*>(window.foldersPanel()) == folders, c.foldersAvailable);
 
         MainButtonBar* buttons = window.mainButtons();
         ASSERT_NE(buttons, nullptr);

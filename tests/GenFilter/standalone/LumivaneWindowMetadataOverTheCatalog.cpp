@@ -113,13 +113,13 @@ TEST(LumivaneWindowMetadataOverTheCatalog, ThePanelCaptionsTheSelectionAndPrintM
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    // The panel sits in the left dock with the keyword manager; Print sits
-    // above Quit and waits for a selection.
+    // The panel sits at the foot of the right dock with the keyword
+    // manager; Print sits above Quit and waits for a selection.
     MetadataPanel* panel = window.metadataPanel();
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(window.keywordManager(), nullptr);
     ASSERT_NE(window.cachePurger(), nullptr);
-    EXPECT_TRUE(window.panelMaster()->panelIdentifiers(DockTopLeft, false).contains(panel->identifier()));
+    EXPECT_TRUE(window.panelMaster()->panelIdentifiers(DockBottomRight, false).contains(panel->identifier()));
     const QStringList file = menuTexts(window.menuBar(), QStringLiteral("File"));
     ASSERT_GE(file.size(), 3);
     EXPECT_EQ(file.mid(file.size() - 3), (QStringList{ QStringLiteral("Print..."), QStringLiteral("-"), QStringLiteral("Quit") }))

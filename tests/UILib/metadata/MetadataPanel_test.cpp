@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QProcess>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -452,4 +453,25 @@ TEST_F(MetadataPanelTest, TheBatchEditorCreatesTypedKeywordsAndCollectionsOnlyWh
     editor.createTypedEntries();
     EXPECT_TRUE(waitFor([&] { return keywords->containsKeyword(kw({ "Sky", "Blue" })) && keywords->containsKeyword(kw({ "Sea" })); }));
     EXPECT_TRUE(waitFor([&] { return collections.containsCollection(rome); }));
+}
+
+TEST_F(MetadataPanelTest, TheKeywordLibrarySaysTheCacheIsFillingWhileTheFirstScanRuns)
+{
+    QLabel* note = panel->keywordLibrary()->virginScanLabel();
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisible());
+    panel->virginScanChanged(true);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(),
+              QStringLiteral("The metadata cache is being populated; keywords will appear as they are loaded."));
+    panel->virginScanChanged(false);
+    EXPECT_FALSE(note->isVisible());
+
+    // Told before it has rows, a panel shows the note once they are built.
+    MetadataPanel early(true);
+    early.virginScanChanged(true);
+    early.setModel(&model);
+    early.setKeywordManager(keywords.get());
+    ASSERT_NE(early.keywordLibrary(), nullptr);
+    EXPECT_FALSE(early.keywordLibrary()->virginScanLabel()->isHidden());
 }
