@@ -1,6 +1,5 @@
 // The window's metadata side: the Metadata panel over the browser's items
-// with the keyword library, the capture-time dialog it opens, and the
-// File menu's Print command over the selected images.
+// with the keyword library and the capture-time dialog it opens.
 #include "LumivaneWindow.h"
 
 #include "DestinationPresetManager.h"
@@ -23,9 +22,6 @@
 #include "PanelMaster.h"
 #include "PresetEditor.h"
 #include "ProductFolders.h"
-#include "PresetControls.h"
-#include "PrintManager.h"
-#include "PrintPresetManager.h"
 #include "ShortcutManager.h"
 #include "Undoer.h"
 #include "WatermarkPresetManager.h"
@@ -36,26 +32,12 @@
 #include <QHash>
 #include <QItemSelectionModel>
 #include <QMenu>
-#include <QMenuBar>
-
-namespace {
-
-// The File menu of the bar, by its title; null in launches without one.
-QMenu* fileMenu(QMenuBar* bar)
-{
-    for (QAction* action : bar->actions())
-        if (action->menu() && action->text() == QCoreApplication::translate("FilterWindow", "File"))
-            return action->menu();
-    return nullptr;
-}
-
-} // namespace
 
 void LumivaneWindow::createMetadata()
 {
     // The plug-in works on its host's one image: no metadata panel. An
     // external editor's handed files show theirs, without the catalog's
-    // keywords and collections; only the catalog program renames and prints.
+    // keywords and collections; only the catalog program renames.
     MediaItemsModel* model = mediaItemsModel();
     const int mode = launchMode();
     if (mode == IHostAdapter::PluginServer || !model)
@@ -145,48 +127,4 @@ void LumivaneWindow::createMetadata()
         connect(model, &MediaItemsModel::renameItems, files, &FileManager::renameItems);
     else
         passOver(QStringLiteral("Bulk Rename"), QStringLiteral("the file manager"));
-
-    // Print over the selection, the dialog's renders through the window's
-    // render manager.
-    auto selected = [model] {
-        QList<ImageMediaItemPtr> images;
-        for (const MediaItemPtr& item : model->selectedMediaItems())
-            if (auto image = std::dynamic_pointer_cast<ImageMediaItem>(item))
-                images << image;
-        return images;
-    };
-    // The pre-cache pause is handed over once the speculator exists.
-    m_printManager = new PrintManager(selected, m_renderManager, nullptr, this);
-    if (m_presets)
-        m_printManager->setWatermarks(m_presets->managerOf<WatermarkPresetManager>());
-    if (auto* printPresets = m_presets ? m_presets->managerOf<PrintPresetManager>() : nullptr) {
-        m_printManager->setPresets(printPresets, [](PresetManager* manager, QWidget* parent) -> QWidget* {
-            auto* row = new PresetControls(parent);
-            row->setPresetManager(manager);
-            return row;
-        });
-    } else {
-        LogToConsole(QStringLiteral("LumivaneWindow: no print presets; the print dialog has no preset row"));
-    }
-    QAction* print = m_printManager->printAction();
-    addAction(print);
-    if (QItemSelectionModel* selection = model->selectionModel()) {
-        auto follow = [print, selection] { print->setEnabled(selection->hasSelection()); };
-        connect(selection, &QItemSelectionModel::selectionChanged, print, follow);
-        connect(model, &QAbstractItemModel::modelReset, print, follow);
-        follow();
-    }
-    if (QMenu* file = fileMenu(menuBar())) {
-        // Above the final separator and Quit.
-        QAction* before = nullptr;
-        const QList<QAction*> entries = file->actions();
-        for (int i = entries.size() - 1; i >= 0; --i)
-            if (entries.at(i)->isSeparator()) {
-                before = entries.at(i);
-                break;
-            }
-        file->insertAction(before, print);
-    } else {
-        LogToConsole(QStringLiteral("FilterWindow: no File menu for Print"));
-    }
 }
