@@ -13,6 +13,10 @@
 #include "ExportPresetManager.h"
 #include "Exporter.h"
 #include "LumivaneWindow.h"
+#include "MainButtonBar.h"
+#include "PanelGroup.h"
+#include "PanelMaster.h"
+#include "UiGrab.h"
 #include "MediaItemsModel.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
@@ -26,6 +30,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -238,6 +244,28 @@ TEST_F(LumivaneWindowMenus, AQuickExportEntryWritesTheSelectedImageWithItsProfil
     EXPECT_EQ(QString::fromLatin1(identify.readAllStandardOutput()), "TIFF 64x48");
     // The source stays as it was.
     EXPECT_EQ(QFileInfo(folder.filePath("shot2.jpg")).size(), items[2]->mediaFile().fileSize());
+}
+
+// The main buttons close the right dock's upper panels, inside the dock,
+// not a column of their own beside or below it.
+TEST_F(LumivaneWindowMenus, TheMainButtonsSitInTheFooterOfTheRightDocksUpperPanels)
+{
+    MainButtonBar* buttons = window.mainButtons();
+    PanelGroup* group = window.panelMaster()->group(DockTopRight);
+    ASSERT_TRUE(buttons && group);
+    ASSERT_TRUE(QTest::qWaitFor([buttons] { return buttons->isVisible(); }, 3000));
+    EXPECT_EQ(buttons->parentWidget(), group->footer());
+    EXPECT_TRUE(group->isAncestorOf(buttons));
+    // Under the group's panels, across the group's width.
+    const QRect panels(group->scrollArea()->mapTo(&window, QPoint()), group->scrollArea()->size());
+    const QRect bar(buttons->mapTo(&window, QPoint()), buttons->size());
+    EXPECT_GE(bar.top(), panels.bottom());
+    EXPECT_LE(bar.bottom(), group->mapTo(&window, QPoint(0, group->height())).y());
+    EXPECT_GE(bar.width(), group->width() - 2);
+    EXPECT_TRUE(buttons->previousButton()->isVisible());
+    EXPECT_TRUE(buttons->resetButton()->isVisible());
+    UiGrab::of(window, "footer");
+    UiGrab::of(*group, "right-group");
 }
 
 } // namespace
