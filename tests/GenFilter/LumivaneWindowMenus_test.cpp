@@ -13,6 +13,12 @@
 #include "ExportPresetManager.h"
 #include "Exporter.h"
 #include "LumivaneWindow.h"
+#include "CopySettingsDialog.h"
+#include "FourCharCode.h"
+#include "MediaParams.h"
+#include "SequenceEditor.h"
+#include "SequenceGenerator.h"
+#include "WhenModal.h"
 #include "MainButtonBar.h"
 #include "PanelGroup.h"
 #include "PanelMaster.h"
@@ -25,6 +31,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -187,17 +195,20 @@ TEST_F(LumivaneWindowMenus, CopyAndPasteWaitForAnImageAndACopy)
     QAction* paste = command("pasteSettings");
     QAction* previous = command("pasteSettingsFromPrevious");
     ASSERT_TRUE(copySome && copyAll && paste && previous);
-    // Nothing current: nothing to copy from, nothing copied, no image left
-    // behind.
-    for (QAction* action : { copySome, copyAll, paste, previous })
+    // Nothing current: nothing to copy from, nothing copied. A run may
+    // bring back the last current image; leaving it leaves it behind.
+    const bool leftOne = selection()->currentIndex().isValid();
+    selection()->clear();
+    for (QAction* action : { copySome, copyAll, paste })
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    EXPECT_EQ(previous->isEnabled(), leftOne);
     EXPECT_FALSE(chooseFromMenus(window.menuBar(), { "Edit", "Copy All Settings" }));
 
     selection()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
     EXPECT_TRUE(copySome->isEnabled());
     EXPECT_TRUE(copyAll->isEnabled());
     EXPECT_FALSE(paste->isEnabled());
-    EXPECT_FALSE(previous->isEnabled());
+    EXPECT_EQ(previous->isEnabled(), leftOne);
 
     ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy All Settings" }));
     EXPECT_TRUE(paste->isEnabled());
@@ -244,6 +255,68 @@ TEST_F(LumivaneWindowMenus, AQuickExportEntryWritesTheSelectedImageWithItsProfil
     EXPECT_EQ(QString::fromLatin1(identify.readAllStandardOutput()), "TIFF 64x48");
     // The source stays as it was.
     EXPECT_EQ(QFileInfo(folder.filePath("shot2.jpg")).size(), items[2]->mediaFile().fileSize());
+}
+
+// "Copy Settings..." copies what the dialog keeps; refused, nothing is
+// copied and there is still nothing to paste.
+TEST_F(LumivaneWindowMenus, CopySettingsCopiesWhatTheDialogKeepsAndARefusalNothing)
+{
+    const int exposure = fourCharCode("CFex");
+    MediaParams edit = items[1]->params();
+    edit.setValue(exposure, 0.75);
+    items[1]->setParams(edit);
+    selection()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    QAction* paste = command("pasteSettings");
+    const QVariant before = window.copiedParams().value(exposure);
+    ASSERT_NE(before.toDouble(), 0.75);
+
+    whenModal<CopySettingsDialog>([](CopySettingsDialog* dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+    });
+    ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy Settings..." }));
+    QTest::qWait(100);
+    EXPECT_FALSE(paste->isEnabled());
+    EXPECT_EQ(window.copiedParams().value(exposure), before);
+
+    whenModal<CopySettingsDialog>([](CopySettingsDialog* dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton*>("selectAllButton"), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("copyButton"), Qt::LeftButton);
+    });
+    ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy Settings..." }));
+    ASSERT_TRUE(QTest::qWaitFor([paste] { return paste->isEnabled(); }, 5000));
+    EXPECT_DOUBLE_EQ(window.copiedParams().value(exposure).toDouble(), 0.75);
+}
+
+// "Sequence..." sets where the main naming sequence goes on and whether it
+// returns there after each run; a start below 1 is kept as 0.
+TEST_F(LumivaneWindowMenus, SequenceSetsTheMainSequencesStartAndReset)
+{
+    SequenceGenerator* generator = window.presets()->sequenceGenerator();
+    ASSERT_NE(generator, nullptr);
+    struct Case
+    {
+        QString typed;
+        bool reset;
+        int stored;
+    };
+    const Case cases[] = { { "250", true, 250 }, { "0", false, 0 } };
+    for (const Case& c : cases) {
+        whenModal<SequenceEditor>([&c](SequenceEditor* editor) {
+            auto* start = editor->findChild<QLineEdit*>("startingNumberLineEdit");
+            auto* reset = editor->findChild<QCheckBox*>("autoResetCheckBox");
+            start->selectAll();
+            QTest::keyClicks(start, c.typed);
+            if (reset->isChecked() != c.reset)
+                QTest::mouseClick(reset, Qt::LeftButton, Qt::NoModifier, QPoint(6, reset->height() / 2));
+            QTest::mouseClick(editor->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+        });
+        ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Sequence..." }));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+        // The default sequence: the one a naming rule without an id uses.
+        EXPECT_EQ(generator->startingNumber(QString()), c.stored) << c.typed.toStdString();
+        EXPECT_EQ(generator->isAutoReset(QString()), c.reset) << c.typed.toStdString();
+    }
+    generator->revert();
 }
 
 // The main buttons close the right dock's upper panels, inside the dock,
