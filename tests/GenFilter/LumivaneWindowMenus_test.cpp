@@ -14,6 +14,7 @@
 #include "Exporter.h"
 #include "LumivaneWindow.h"
 #include "CopySettingsDialog.h"
+#include "EditWatermarks.h"
 #include "FourCharCode.h"
 #include "MediaParams.h"
 #include "SequenceEditor.h"
@@ -317,6 +318,22 @@ TEST_F(LumivaneWindowMenus, SequenceSetsTheMainSequencesStartAndReset)
         EXPECT_EQ(generator->isAutoReset(QString()), c.reset) << c.typed.toStdString();
     }
     generator->revert();
+}
+
+// "Watermarks..." opens the watermark editor over the selection, its
+// accepting button saying "Save".
+TEST_F(LumivaneWindowMenus, WatermarksOpensTheEditorWithASaveButton)
+{
+    selection()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    QString accepting;
+    whenModal<EditWatermarks>([&accepting](EditWatermarks* editor) {
+        if (auto* save = editor->findChild<QPushButton*>("selectButton"))
+            accepting = save->text();
+        editor->reject();
+    });
+    ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Watermarks..." }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 8000));
+    EXPECT_EQ(accepting, "Save");
 }
 
 // The main buttons close the right dock's upper panels, inside the dock,
