@@ -376,6 +376,8 @@ QList<Row> buildRows()
           } },
         { "copyAllSettings", QT_TRANSLATE_NOOP("FilterWindow", "Copy All Settings"), { key(ctrl | alt | Qt::Key_C) },
           tools, L::NotPlugin, [](Context& c) { c.window->copySetting(); } },
+        { "copySettings", QT_TRANSLATE_NOOP("FilterWindow", "Copy Settings..."), { key(ctrl | shift | Qt::Key_C) },
+          tools, L::NotPlugin, onWindow(&LumivaneWindow::selectiveCopySetting) },
         { "pasteSettings", QT_TRANSLATE_NOOP("FilterWindow", "Paste Settings"), { key(ctrl | shift | Qt::Key_V) },
           tools, L::NotPlugin, [](Context& c) { c.window->pasteSetting(); } },
         { "pasteSettingsFromPrevious", QT_TRANSLATE_NOOP("FilterWindow", "Paste Settings from Previous"),
@@ -384,6 +386,10 @@ QList<Row> buildRows()
               c.window->pastePreviousSetting();
               Analytics::track(QStringLiteral("UI"), QStringLiteral("Previous Action"));
           } },
+        { "adjustCaptureTime", QT_TRANSLATE_NOOP("FilterWindow", "Adjust Capture Time..."), { key(ctrl | Qt::Key_T) },
+          tools, L::StandaloneOnly, onWindow(&LumivaneWindow::adjustCaptureTime) },
+        { "revertCaptureTime", QT_TRANSLATE_NOOP("FilterWindow", "Revert Capture Time to Original"), {}, tools,
+          L::StandaloneOnly, onWindow(&LumivaneWindow::revertCaptureTime) },
         { "tutorials", QT_TRANSLATE_NOOP("FilterWindow", "Tutorials"),
           { key(ctrl | Qt::Key_Slash), key(Qt::Key_F1) }, navigating, L::EveryLaunch,
           openHelp("tutorials", "Tutorials") },

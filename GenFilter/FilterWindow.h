@@ -370,6 +370,8 @@ public:
 
     // The parameters last copied; empty before the first copy.
     const MediaParams& copiedParams() const { return m_copiedParams; }
+    // A selective copy stores only the adjustments the user chose.
+    void setCopiedParams(const MediaParams& params) { m_copiedParams = params; }
     const MediaParams& previousItemParams() const { return m_previousItemParams; }
 
     // Closing waits for background work: the bound after which the window

@@ -36,6 +36,7 @@
 #include "MediaItemsModel.h"
 #include "NotificationManager.h"
 #include "PanelDock.h"
+#include "PanelGroup.h"
 #include "PixelPickHandler.h"
 #include "PanelMaster.h"
 #include "ParameterRegistry.h"
@@ -153,16 +154,20 @@ void LumivaneWindow::InitControls()
         { "parameter controls", &LumivaneWindow::InitParameterControls },
         { "services", &LumivaneWindow::installServices },
         { "preset browser", &LumivaneWindow::createPresetBrowser },
+        { "presets panel", &LumivaneWindow::connectPresetsPanel },
         { "settings library models", &LumivaneWindow::handSettingsLibraryTheModels },
         { "history", &LumivaneWindow::createHistoryPanel },
+        { "print manager", &LumivaneWindow::createPrintManager },
+        { "menu parts", &LumivaneWindow::createMenuParts },
         { "menus", &LumivaneWindow::createMenus },
+        { "menu commands", &LumivaneWindow::connectMenuCommands },
         { "first scan", &LumivaneWindow::followFirstScan },
         { "banners", &LumivaneWindow::createBanners },
         { "card copy", &LumivaneWindow::createCardCopy },
         { "export commands", &LumivaneWindow::createExportCommands },
         { "thumbnail controls", &LumivaneWindow::createThumbnailControls },
         { "metadata", &LumivaneWindow::createMetadata },
-        { "print and purger", &LumivaneWindow::createPrintAndPurger },
+        { "cache purger", &LumivaneWindow::createCachePurger },
         { "watermark editor", &LumivaneWindow::createWatermarkEditorHosts },
         { "pre-cache pauses", &LumivaneWindow::pausePreCacheForOtherWork },
         { "folder services", &LumivaneWindow::handFoldersTheirServices },
@@ -400,19 +405,14 @@ void LumivaneWindow::createMainButtons()
     m_mainButtons->followResetAction(m_actions->action(QStringLiteral("reset")));
     m_mainButtons->followPreviousAction(m_actions->action(QStringLiteral("pasteSettingsFromPrevious")));
 
-    // The foot of the right dock; the panels come above it.
-    auto* column = new QWidget;
-    column->setObjectName(QStringLiteral("rightDockColumn"));
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    // The panels' dock above the buttons, taking what height there is.
-    PanelDock* panels = m_panelMaster->panelDock(int(DockSide::DockRight));
-    layout->addWidget(panels, 1);
-    layout->addWidget(m_mainButtons);
-    m_dockMaster->setDockWidget(DockSide::DockRight, column);
-    m_dockMaster->setDockVisible(DockSide::DockRight, true);
-    // The dock it held before hid it.
-    panels->show();
+    // Under the right dock's upper panels, in its panel group's footer.
+    PanelGroup* group = m_panelMaster ? m_panelMaster->group(DockTopRight) : nullptr;
+    if (group) {
+        group->addFooterWidget(m_mainButtons);
+        m_dockMaster->setDockVisible(DockSide::DockRight, true);
+    } else {
+        passOver(QStringLiteral("main buttons"), QStringLiteral("the right dock's panel group"));
+    }
 }
 
 void LumivaneWindow::fillWorkspaceMenu(QMenu* menu)

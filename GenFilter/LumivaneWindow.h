@@ -878,7 +878,7 @@ protected slots:
 private:
     void readFileOperationFlag();
     void handModelItsNamingPresets();
-    void createPrintAndPurger();
+    void createCachePurger();
     void connectServices();
     void connectPreviewPauses();
     void connectPreCacheViews();
@@ -902,6 +902,43 @@ private:
     // Outside the catalog program the Folders panel only holds its place.
     FoldersPanel* m_unavailableFoldersPanel = nullptr;
     bool m_titleUpdatePending = false;
+
+    // The menus' own commands and submenus: Quick Export by profile, the
+    // selective copy, capture times, watermarks and sequences, the print
+    // manager, and the copy and paste commands that follow the current
+    // image (LumivaneWindowMenus.cpp).
+public slots:
+    void selectiveCopySetting();
+    // Selection commands from the menus let go of the Delete key's grabber.
+    void clearDeleteContext();
+    void adjustCaptureTime();
+    void revertCaptureTime();
+    void editWatermarks();
+    void editSequence();
+
+public:
+    QMenu* quickExportMenu() const { return m_quickExportMenu; }
+    QMenu* selectMatchingMenu() const { return m_selectMatchingMenu; }
+    QAction* watermarksAction() const { return m_watermarksAction; }
+    QAction* sequenceAction() const { return m_sequenceAction; }
+
+private slots:
+    void onQuickExportMenuAboutToShow();
+    void onQuickExportActionTriggered();
+
+private:
+    void createPrintManager();
+    // The presets panel's scrolls, moves and panel group reach the preset
+    // browser (LumivaneWindowPresetsPanel.cpp).
+    void connectPresetsPanel();
+    void createMenuParts();
+    void connectMenuCommands();
+    void followCurrentForCopyAndPaste(const QModelIndex& current, const QModelIndex& previous);
+
+    QMenu* m_quickExportMenu = nullptr;
+    QMenu* m_selectMatchingMenu = nullptr;
+    QAction* m_watermarksAction = nullptr;
+    QAction* m_sequenceAction = nullptr;
 
     // The context of the geometry tools' connections that reach the window
     // (LumivaneWindowGeometry.cpp). Declared last, it goes first of the

@@ -1,6 +1,5 @@
 // The window's metadata side: the Metadata panel over the browser's items
-// with the keyword library, the capture-time dialog it opens, and the
-// File menu's Print command over the selected images.
+// with the keyword library and the capture-time dialog it opens.
 #include "LumivaneWindow.h"
 
 #include "DestinationPresetManager.h"
@@ -23,9 +22,6 @@
 #include "PanelMaster.h"
 #include "PresetEditor.h"
 #include "ProductFolders.h"
-#include "PresetControls.h"
-#include "PrintManager.h"
-#include "PrintPresetManager.h"
 #include "ShortcutManager.h"
 #include "Undoer.h"
 #include "WatermarkPresetManager.h"

@@ -28,15 +28,11 @@
 #include "NotificationManager.h"
 #include "PixelPickHandler.h"
 #include "PreCacheSpeculator.h"
-#include "PresetControls.h"
-#include "PrintManager.h"
-#include "PrintPresetManager.h"
 #include "RenderManager.h"
 #include "ThumbnailGroupView.h"
 #include "ThumbnailWidget.h"
 #include "TransformParameterControl.h"
 #include "TransformPreviewControl.h"
-#include "WatermarkPresetManager.h"
 #include "WindowConfiguration.h"
 #include "WindowPresets.h"
 
@@ -97,61 +93,12 @@ void LumivaneWindow::handModelItsNamingPresets()
     model->setDestinationPresetManager(m_presets->managerOf<DestinationPresetManager>());
 }
 
-void LumivaneWindow::createPrintAndPurger()
+void LumivaneWindow::createCachePurger()
 {
     // Kept for the window's life: the preferences show and purge through it.
+    // (Printing is made before the menus, in LumivaneWindowMenus.cpp.)
     if (!m_cachePurger)
         m_cachePurger = CachePurger::forThisUser(this);
-
-    MediaItemsModel* model = mediaItemsModel();
-    if (!model || m_printManager) {
-        if (!model)
-            passOver(QStringLiteral("PrintManager"), QStringLiteral("the browser model"));
-        return;
-    }
-    // Print over the selection, the dialog's renders through the window's
-    // render manager; the preview's pre-cache waits while it prints.
-    auto selected = [model] {
-        QList<ImageMediaItemPtr> images;
-        for (const MediaItemPtr& item : model->selectedMediaItems())
-            if (auto image = std::dynamic_pointer_cast<ImageMediaItem>(item))
-                images << image;
-        return images;
-    };
-    PrintManager::Pause pause;
-    if (m_preCacheSpeculator) {
-        QPointer<PreCacheSpeculator> speculator = m_preCacheSpeculator;
-        pause = [speculator](bool paused) {
-            if (speculator)
-                speculator->setPaused(paused);
-        };
-    } else {
-        passOver(QStringLiteral("PrintManager pre-cache pause"), QStringLiteral("the pre-cache speculator"));
-    }
-    m_printManager = new PrintManager(selected, m_renderManager, pause, this);
-    if (m_presets)
-        m_printManager->setWatermarks(m_presets->managerOf<WatermarkPresetManager>());
-    if (auto* printPresets = m_presets ? m_presets->managerOf<PrintPresetManager>() : nullptr) {
-        m_printManager->setPresets(printPresets, [](PresetManager* manager, QWidget* parent) -> QWidget* {
-            auto* row = new PresetControls(parent);
-            row->setPresetManager(manager);
-            return row;
-        });
-    } else {
-        LogToConsole(QStringLiteral("LumivaneWindow: no print presets; the print dialog has no preset row"));
-    }
-    QAction* print = m_printManager->printAction();
-    addAction(print);
-    if (QItemSelectionModel* selection = model->selectionModel()) {
-        auto follow = [print, selection] { print->setEnabled(selection->hasSelection()); };
-        connect(selection, &QItemSelectionModel::selectionChanged, print, follow);
-        connect(model, &QAbstractItemModel::modelReset, print, follow);
-        follow();
-    }
-    if (QMenu* file = fileMenu(menuBar()))
-        insertAboveLastSeparator(file, print);
-    else
-        LogToConsole(QStringLiteral("FilterWindow: no File menu for Print; Ctrl+P prints"));
 }
 
 void LumivaneWindow::connectServices()

@@ -2,10 +2,14 @@
 
 #include "ActionCatalogue.h"
 #include "BaseGraphicsApplication.h"
+#include "CollectionManager.h"
 #include "CopyPaster.h"
+#include "FolderView.h"
+#include "FoldersPanel.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "LumivaneWindow.h"
+#include "PrintManager.h"
 #include "ShortcutManager.h"
 #include "WindowConfiguration.h"
 
@@ -18,12 +22,14 @@ namespace {
 
 // A menu entry: a command of the catalogue, "-" a separator, or ">Title" a
 // submenu whose entries follow up to "<".
-const char* const kFile[] = { "export", "quickExport", "copyPhotosFromCard", "-", "quit" };
+const char* const kFile[] = { "export", "quickExport", "quickExportSubmenu", "copyPhotosFromCard", "-",
+                              "folderEntries", "-", "print", "quit" };
 // A separator stands only between entries of its own table, so a group
 // whose entries are all absent leaves none behind.
 const char* const kEdit[] = { "undo", "redo", "-", "reset", "resetRenderingOnly", "saveCurrentPreset" };
 // Only where there is a library (not in a plug-in run).
-const char* const kEditLibrary[] = { "-", "selectAll", "deselectAll", "deselectAllOthers", "invertSelection" };
+const char* const kEditLibrary[] = { "-", "selectAll", "deselectAll", "deselectAllOthers", "invertSelection",
+                                     "selectMatchingSubmenu", "addToQuickCollection" };
 const char* const kEditFiles[] = { "-", "copyFiles", "cutFiles", "pasteFiles" };
 const char* const kEditPresets[] = { "createVirtualCopy", "auditionPresets", "toggleLayout" };
 const char* const kEditSettings[] = { "-", "copySettings", "copyAllSettings", "pasteSettings",
@@ -37,40 +43,67 @@ const char* const kEditTransform[] = { "-",
                                        "<" };
 // Owned by the automatic adjustments, not the catalogue; in every launch.
 const char* const kEditAuto[] = { "autoEhance", "autoEhanceAll" };
+// The catalog's capture times, then the export parts' editors.
+const char* const kEditEditors[] = { "adjustCaptureTime", "revertCaptureTime", "watermarks", "sequence" };
 const char* const kWindow[] = { "primaryFullscreen", "dualWindows", "secondaryFullscreen" };
 const char* const kWindowEnd[] = { "-", "fullScreenPreview", "backgroundActivity", "-", "toggleLeftDock",
                                    "toggleRightDock", "toggleTopDock", "toggleBottomDock" };
 
 // The entries other components own: the window configuration's, the file
-// clipboard's and the application's. None where the component is not built.
-QAction* componentAction(QWidget* window, const QString& name)
+// clipboard's, the collections', the folder view's, the print manager's,
+// the application's and the window's own submenus and editors. None where
+// the component is not built.
+QList<QAction*> componentActions(QWidget* window, const QString& name)
 {
     if (name == QLatin1String("backgroundActivity")) {
         BaseGraphicsApplication* app = BaseGraphicsApplication::app();
-        return app ? app->backgroundActivityAction() : nullptr;
+        QAction* tracker = app ? app->backgroundActivityAction() : nullptr;
+        return tracker ? QList<QAction*>{ tracker } : QList<QAction*>();
     }
     auto* lumivane = qobject_cast<LumivaneWindow*>(window);
     if (!lumivane)
-        return nullptr;
+        return {};
+    QAction* action = nullptr;
     if (WindowConfiguration* configuration = lumivane->windowConfiguration()) {
         if (name == QLatin1String("primaryFullscreen"))
-            return configuration->primaryFullScreenAction();
-        if (name == QLatin1String("dualWindows"))
-            return configuration->dualWindowsAction();
-        if (name == QLatin1String("secondaryFullscreen"))
-            return configuration->secondaryFullScreenAction();
-        if (name == QLatin1String("fullScreenPreview"))
-            return configuration->fullScreenPreviewAction();
+            action = configuration->primaryFullScreenAction();
+        else if (name == QLatin1String("dualWindows"))
+            action = configuration->dualWindowsAction();
+        else if (name == QLatin1String("secondaryFullscreen"))
+            action = configuration->secondaryFullScreenAction();
+        else if (name == QLatin1String("fullScreenPreview"))
+            action = configuration->fullScreenPreviewAction();
     }
     if (CopyPaster* clipboard = lumivane->copyPaster()) {
         if (name == QLatin1String("copyFiles"))
-            return clipboard->copyAction();
-        if (name == QLatin1String("cutFiles"))
-            return clipboard->cutAction();
-        if (name == QLatin1String("pasteFiles"))
-            return clipboard->pasteAction();
+            action = clipboard->copyAction();
+        else if (name == QLatin1String("cutFiles"))
+            action = clipboard->cutAction();
+        else if (name == QLatin1String("pasteFiles"))
+            action = clipboard->pasteAction();
     }
-    return nullptr;
+    if (name == QLatin1String("addToQuickCollection") && lumivane->collectionManager())
+        action = lumivane->collectionManager()->addToQuickCollectionAction();
+    else if (name == QLatin1String("print") && lumivane->printManager())
+        action = lumivane->printManager()->printAction();
+    else if (name == QLatin1String("quickExportSubmenu") && lumivane->quickExportMenu())
+        action = lumivane->quickExportMenu()->menuAction();
+    else if (name == QLatin1String("selectMatchingSubmenu") && lumivane->selectMatchingMenu())
+        action = lumivane->selectMatchingMenu()->menuAction();
+    else if (name == QLatin1String("watermarks"))
+        action = lumivane->watermarksAction();
+    else if (name == QLatin1String("sequence"))
+        action = lumivane->sequenceAction();
+    if (name == QLatin1String("folderEntries")) {
+        FolderView* folders = lumivane->foldersPanel() ? lumivane->foldersPanel()->folderView() : nullptr;
+        if (!folders)
+            return {};
+        // The view hands its entries to a widget; they stay the view's.
+        QWidget holder;
+        folders->addBookmarkActions(&holder);
+        return holder.actions();
+    }
+    return action ? QList<QAction*>{ action } : QList<QAction*>();
 }
 
 QString text(const char* source)
@@ -123,8 +156,9 @@ void fill(QMenu* menu, const char* const (&table)[N], ActionCatalogue& catalogue
             target = menu;
         } else if (QAction* action = catalogue.action(name)) {
             place(target, action, separate);
-        } else if (QAction* owned = componentAction(window, name)) {
-            place(target, owned, separate);
+        } else {
+            for (QAction* owned : componentActions(window, name))
+                place(target, owned, separate);
         }
     }
     tidy(menu);
@@ -150,15 +184,18 @@ void WindowMenus::build(QMenuBar* bar, ActionCatalogue& catalogue, const Extras&
     // Linux keeps the bar in the window.
     bar->setNativeMenuBar(false);
 
-    auto* file = new QMenu(window);
-    fill(file, kFile, catalogue, window);
-    if (QAction* quit = catalogue.action(QStringLiteral("quit")))
-        quit->setMenuRole(QAction::QuitRole);
-    addMenu(bar, QT_TRANSLATE_NOOP("FilterWindow", "File"), file);
+    const bool library = launchMode != IHostAdapter::PluginServer;
+    // The plug-in's host has the files: no File menu there.
+    if (library) {
+        auto* file = new QMenu(window);
+        fill(file, kFile, catalogue, window);
+        if (QAction* quit = catalogue.action(QStringLiteral("quit")))
+            quit->setMenuRole(QAction::QuitRole);
+        addMenu(bar, QT_TRANSLATE_NOOP("FilterWindow", "File"), file);
+    }
 
     auto* edit = new QMenu(window);
     fill(edit, kEdit, catalogue, window);
-    const bool library = launchMode != IHostAdapter::PluginServer;
     if (library)
         fill(edit, kEditLibrary, catalogue, window);
     if (library)
@@ -167,15 +204,14 @@ void WindowMenus::build(QMenuBar* bar, ActionCatalogue& catalogue, const Extras&
     if (library) {
         fill(edit, kEditSettings, catalogue, window);
         fill(edit, kEditTransform, catalogue, window);
-        if (!catalogue.action(QStringLiteral("copySettings")))
-            LogToConsole(QStringLiteral("[Warning] - FilterWindow: the menu entry \"Copy Settings...\" is left out: "
-                                        "the selective copy is not built yet"));
     }
     // Only this window's: another window's would act on its images.
     for (const char* identifier : kEditAuto)
         if (QAction* action = ShortcutManager::instance()->actionForIdentifier(QLatin1String(identifier)))
             if (action->associatedWidgets().contains(window))
                 edit->addAction(action);
+    if (library)
+        fill(edit, kEditEditors, catalogue, window);
     tidy(edit);
     if (QAction* paste = catalogue.action(QStringLiteral("pasteSettings")))
         paste->setMenuRole(QAction::NoRole);

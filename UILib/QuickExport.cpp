@@ -7,6 +7,7 @@
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
 #include "MediaItem.h"
+#include "Preset.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QSettings>
 #include <QShortcut>
 #include <QToolButton>
@@ -276,4 +278,35 @@ void QuickExport::runQuickExport(QAbstractItemModel* model, const QModelIndexLis
     if (beforeRun)
         beforeRun();
     exporter->exportWithOptionsList(items, optionsList);
+}
+
+void QuickExport::fillProfileMenu(QMenu* menu, ExportPresetManager* presets, bool enabled,
+                                  const std::function<void(QAction* entry)>& connectEntry,
+                                  const std::function<void()>& customize)
+{
+    if (!menu)
+        return;
+    menu->clear();
+    if (!presets)
+        return;
+    for (const QUuid& id : presets->presetOrder()) {
+        Preset* preset = presets->findPreset(id);
+        if (!preset)
+            continue;
+        const int number = presets->indexOf(preset);
+        // An ampersand in a name shows as itself, not as a mnemonic.
+        QString text = preset->presetName();
+        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* entry = menu->addAction(text);
+        entry->setData(number);
+        entry->setEnabled(enabled && presets->isPresetValid(number));
+        if (connectEntry)
+            connectEntry(entry);
+    }
+    menu->addSeparator();
+    QAction* more = menu->addAction(tr("Customize Export..."));
+    connect(more, &QAction::triggered, more, [customize] {
+        if (customize)
+            customize();
+    });
 }

@@ -13,6 +13,8 @@ class QAbstractItemModel;
 class QCheckBox;
 class QGridLayout;
 class QLabel;
+class QAction;
+class QMenu;
 class QPushButton;
 
 // Runs export profiles on the selected images without the export dialog:
@@ -38,6 +40,14 @@ public:
     static void runQuickExport(QAbstractItemModel* model, const QModelIndexList& indexes, Exporter* exporter,
                                ExportPresetManager* presets, QWidget* parent, int profile,
                                const std::function<void()>& beforeRun = {});
+
+    // Fills a "Quick Export" submenu: one entry per profile in the user's
+    // order, its data the profile's index, handed to connectEntry; an
+    // ampersand shows as itself. Entries of incomplete profiles, and all of
+    // them when !enabled, are disabled. Then "Customize Export...".
+    static void fillProfileMenu(QMenu* menu, ExportPresetManager* presets, bool enabled,
+                                const std::function<void(QAction* entry)>& connectEntry,
+                                const std::function<void()>& customize);
 
     QList<int> selectedPresetIndexes() const { return m_selected; }
     QString countText() const;

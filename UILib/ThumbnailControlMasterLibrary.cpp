@@ -87,27 +87,15 @@ void ThumbnailControlMaster::onQuickExportMenuAboutToShow()
     auto* menu = qobject_cast<QMenu*>(sender());
     if (!menu)
         return;
-    menu->clear();
-    if (!exportPresets_)
-        return;
-    for (const QUuid& id : exportPresets_->presetOrder()) {
-        Preset* preset = exportPresets_->findPreset(id);
-        if (!preset)
-            continue;
-        const int number = exportPresets_->indexOf(preset);
-        // An ampersand in a name shows as itself, not as a mnemonic.
-        QString text = preset->presetName();
-        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* entry = menu->addAction(text);
-        entry->setData(number);
-        entry->setEnabled(exportPresets_->isPresetValid(number));
-        connect(entry, &QAction::triggered, this, &ThumbnailControlMaster::onQuickExportActionTriggered);
-    }
-    menu->addSeparator();
-    connect(menu->addAction(tr("Customize Export...")), &QAction::triggered, this, [this] {
-        if (openPreferences_)
-            openPreferences_(QStringLiteral("Export"));
-    });
+    QuickExport::fillProfileMenu(
+        menu, exportPresets_, true,
+        [this](QAction* entry) {
+            connect(entry, &QAction::triggered, this, &ThumbnailControlMaster::onQuickExportActionTriggered);
+        },
+        [this] {
+            if (openPreferences_)
+                openPreferences_(QStringLiteral("Export"));
+        });
 }
 
 void ThumbnailControlMaster::onQuickExportActionTriggered()

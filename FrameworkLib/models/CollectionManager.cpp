@@ -113,8 +113,10 @@ CollectionManager::CollectionManager(const QString& storageFolder, MediaItemsMod
     });
 
     if (ShortcutManager* shortcuts = ShortcutManager::instance()) {
+        // Its own action: a later manager of the process registers it again.
         m_addToQuickCollection = shortcuts->addAction(QStringLiteral("addToQuickCollection"), tr("Add to Quick Collection"),
-                                                      QKeySequence(Qt::Key_L));
+                                                      QKeySequence(Qt::Key_L),
+                                                      new QAction(tr("Add to Quick Collection"), this));
         if (m_addToQuickCollection) {
             shortcuts->setDefaultCategory(QStringLiteral("addToQuickCollection"),
                                           { tr("Organizing"), tr("Files, Folders, and Collections") });

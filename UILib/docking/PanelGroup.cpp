@@ -54,6 +54,8 @@ struct PanelGroup::Form
     QWidget* bottomSpacer = nullptr;
     QWidget* rightHolder = nullptr;
     QScrollBar* rightScrollBar = nullptr;
+    QWidget* footer = nullptr;
+    QVBoxLayout* footerLayout = nullptr;
 
     static QVBoxLayout* flatVerticalLayout(QWidget* widget, const char* name)
     {
@@ -113,6 +115,13 @@ struct PanelGroup::Form
         holderLayout->addWidget(scrollArea);
         holderLayout->addWidget(rightHolder);
         verticalLayout->addWidget(holder);
+
+        footer = new QWidget(group);
+        footer->setObjectName(QStringLiteral("footer"));
+        footerLayout = flatVerticalLayout(footer, "footerLayout");
+        verticalLayout->addWidget(footer);
+        // Takes no room until something is put there.
+        footer->hide();
     }
 };
 
@@ -539,15 +548,35 @@ void PanelGroup::populateMenu(QMenu* menu)
 bool PanelGroup::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == form_->bottomSpacer && event->type() == QEvent::Move) {
-        const int y = static_cast<QMoveEvent*>(event)->pos().y();
-        if (y != fitHeight_) {
-            if (limitHeightToFit_)
-                setMaximumHeight(std::max(y, kMinimumFitLimit));
-            fitHeight_ = y;
-            emit fitHeightChanged(y);
-        }
+        updateFitHeight(static_cast<QMoveEvent*>(event)->pos().y());
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void PanelGroup::updateFitHeight(int spacerY)
+{
+    const int y = spacerY + (form_->footer->isHidden() ? 0 : form_->footer->sizeHint().height());
+    if (y == fitHeight_)
+        return;
+    if (limitHeightToFit_)
+        setMaximumHeight(std::max(y, kMinimumFitLimit));
+    fitHeight_ = y;
+    emit fitHeightChanged(y);
+}
+
+void PanelGroup::addFooterWidget(QWidget* widget)
+{
+    if (!widget)
+        return;
+    form_->footerLayout->addWidget(widget);
+    widget->show();
+    form_->footer->show();
+    updateFitHeight(form_->bottomSpacer->y());
+}
+
+QWidget* PanelGroup::footer() const
+{
+    return form_->footer;
 }
 
 void PanelGroup::setOnRightSide(bool right)

@@ -77,6 +77,13 @@ public:
     QAction* collapseAllAction() const { return collapseAllAction_; }
     QAction* soloModeAction() const { return soloModeAction_; }
     void setCustomizeAction(QAction* action);
+    // The group's checkable action: its solo mode, which what the group
+    // shows (a preset browser's categories, say) may follow too.
+    QAction* groupAction() const { return soloModeAction_; }
+    // Below the panels' scroll area, always in view; its height counts in
+    // the group's fit height.
+    void addFooterWidget(QWidget* widget);
+    QWidget* footer() const;
     // The first one set stays.
     void setWorkspaceManager(NavigationWorkspaces* manager);
     NavigationWorkspaces* workspaceManager() const { return workspaceManager_; }
@@ -143,6 +150,8 @@ private:
     // The counts come from the panels themselves, so flags changed without a
     // signal (hideable, solo, "Expand All") never leave them stale.
     void recount();
+    // The fit height for the bottom spacer's position: the footer below it.
+    void updateFitHeight(int spacerY);
     void updateActions();
     void collapseOthers(ControlPanel* keep);
     void updateScrollAreaMinimumWidth();

@@ -62,7 +62,7 @@ void FolderView::buildActions()
     includeSubfoldersAction_->setChecked(true);
     includeSubfoldersAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
 
-    addBookmarkAction_ = new QAction(tr("Add Bookmark..."), this);
+    addBookmarkAction_ = new QAction(tr("Bookmark a Folder/Drive"), this);
     addBookmarkAction_->setObjectName(QStringLiteral("addBookmark"));
     addBookmarkAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
     connect(addBookmarkAction_, &QAction::triggered, this, &FolderView::addRootFolder);

@@ -146,6 +146,10 @@ void SettingsScene::addSetting(const QString& key, const QString& category, bool
             categoryToggled(header, expanded);
         });
         connect(header, &CategoryObject::tileScaleChanged, this, [this] { relayout(); });
+        connect(header, &CategoryObject::animationEnded, this, [this, header] {
+            if (header->isExpanded() && soloModeAction_ && soloModeAction_->isChecked())
+                QTimer::singleShot(0, header, [this, header] { scrollItemIntoView(header); });
+        });
         const auto at = std::find_if(categories_.begin(), categories_.end(), [&](Category* c) {
             return categoryBefore(category, c->header->name());
         });
@@ -360,6 +364,8 @@ void SettingsScene::setCurrentSetting(const QString& settingId, bool noApply, bo
     selectionBorder_->setRect(thumb->boundingRect().adjusted(-3, -3, 3, 3));
     selectionBorder_->show();
     revealSetting(settingId);
+    // Once the revealed category is laid out.
+    QTimer::singleShot(0, this, &SettingsScene::scrollSelectedIntoView);
     emit thumb->isUser() ? userSettingSelected() : factorySettingSelected();
     if (!noApply)
         forwardSelection(layerHandled, userSelected);
@@ -811,6 +817,29 @@ void SettingsScene::applyFilter()
     if (SettingThumbnail* selected = settings_.value(selectedSettingId_))
         if (isShownByFilter(selectedSettingId_))
             revealSetting(selected->settingId());
+}
+
+// ---------------------------------------------------------------- scrolling
+
+void SettingsScene::scrollToItem(const QGraphicsItem* item, int margin)
+{
+    if (item)
+        emit requestScrollIntoView(item->mapToScene(item->boundingRect()).boundingRect(), margin);
+}
+
+void SettingsScene::scrollSelectedIntoView()
+{
+    if (SettingThumbnail* thumb = settings_.value(selectedSettingId_))
+        scrollToItem(thumb, 50);
+}
+
+void SettingsScene::scrollItemIntoView(const QGraphicsItem* item)
+{
+    if (!item)
+        return;
+    // With room above for the title.
+    const QRectF rect = item->mapToScene(item->boundingRect()).boundingRect();
+    emit requestScrollIntoView(rect.adjusted(0, -30, 0, 0), 0);
 }
 
 // ---------------------------------------------------------------- solo mode

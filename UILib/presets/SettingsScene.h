@@ -146,6 +146,11 @@ public:
     // is the window's; not owned.
     void setSoloModeAction(QAction* action);
     QAction* soloModeAction() const { return soloModeAction_; }
+    // The panel group's checkable action, followed as the solo mode: the
+    // browser's categories go solo with the panels around it.
+    void setGroupAction(QAction* action) { setSoloModeAction(action); }
+    // Asks the panel around the browser to bring an item into view.
+    void scrollToItem(const QGraphicsItem* item, int margin);
 
     SettingThumbnail* thumbnail(const QString& key) const { return settings_.value(key, nullptr); }
     CategoryObject* category(const QString& name) const;
@@ -173,6 +178,9 @@ signals:
     void hoveringPreviewChanged(bool hovering);
     void userSettingSelected();
     void factorySettingSelected();
+    // A rectangle of the scene the panel around the browser should scroll
+    // into view, with the margin to keep around it.
+    void requestScrollIntoView(QRectF rect, int margin);
 
 public slots:
     void forwardSelection(bool layerHandled, bool userSelected);
@@ -203,6 +211,10 @@ protected:
 
 private:
     struct Category;
+
+    void scrollSelectedIntoView();
+    // A category opened in solo mode shows its title at the top.
+    void scrollItemIntoView(const QGraphicsItem* item);
 
     EditWindowServices* window() const;
     void makeHoverFrames();

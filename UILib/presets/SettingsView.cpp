@@ -20,6 +20,7 @@ SettingsView::SettingsView(SettingsScene* scene, SettingsManager* library, QWidg
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     connect(scene, &QGraphicsScene::sceneRectChanged, this, &SettingsView::onSceneRectChanged);
+    connect(scene, &SettingsScene::requestScrollIntoView, this, &SettingsView::onRequestScrollIntoView);
     onSceneRectChanged(scene->sceneRect());
 }
 
@@ -28,6 +29,11 @@ void SettingsView::onSceneRectChanged(const QRectF& rect)
     sizeHint_ = QSize(0, int(std::ceil(rect.height())));
     setFixedHeight(sizeHint_.height());
     updateGeometry();
+}
+
+void SettingsView::onRequestScrollIntoView(const QRectF& rect, int margin)
+{
+    emit requestScrollIntoView(mapFromScene(rect).boundingRect().translated(pos()), margin);
 }
 
 void SettingsView::onDeleteContextTriggered()

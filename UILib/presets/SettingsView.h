@@ -23,6 +23,13 @@ public:
     void setDeleteEnabled(bool on) { deleteEnabled_ = on; }
     bool isDeleteEnabled() const { return deleteEnabled_; }
 
+signals:
+    // In the coordinates of the view's parent widget.
+    void requestScrollIntoView(QRect rect, int margin);
+
+public slots:
+    void onRequestScrollIntoView(const QRectF& rect, int margin);
+
 protected slots:
     void onSceneRectChanged(const QRectF& rect);
     void onDeleteContextTriggered();

@@ -64,6 +64,9 @@ signals:
     void LoadNeutralSetting();
     // The side panel holding the browser opens.
     void requestDockOpen();
+    // A rectangle of this widget the side panel holding it should scroll
+    // into view.
+    void requestScrollIntoView(QRect rect, int margin);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -20,6 +20,7 @@
 #include "LaunchModeHost.h"
 #include "LumivaneWindow.h"
 #include "MetadataPanel.h"
+#include "PanelGroup.h"
 #include "PanelMaster.h"
 #include "LiteMediaItemsModel.h"
 #include "MainButtonBar.h"
@@ -108,13 +109,26 @@ const QStringList kPreferences = { "-", QString::fromUtf8("Preferences\u2026") }
 // every launch.
 const QStringList kAuto = { "Auto Enhance", "Apply All Auto Enhancements" };
 
+// The File menu's quick export by profile; the folder view's entries where
+// the catalog program has its Folders panel; Print over the selection.
+const QStringList kQuickExport = { "Export", "Quick Export...", "Quick Export >" };
+const QStringList kFolderEntries = { "Bookmark a Folder/Drive", "New Collection...", "New Smart Collection...",
+                                     "New Smart Collection From File List..." };
+const QStringList kPrintAndQuit = { "-", "Print...", "Quit" };
+// The catalog program's capture times; the export parts' editors of every
+// launch with files.
+const QStringList kCaptureTimes = { "Adjust Capture Time...", "Revert Capture Time to Original" };
+const QStringList kEditors = { "Watermarks...", "Sequence..." };
+
 const ModeCase kModes[] = {
     { IHostAdapter::Standalone,
       { "File", "Edit", "Window", "Help" },
-      { "Export", "Quick Export...", "Copy Photos From Card", "Print...", "-", "Quit" },
+      kQuickExport + QStringList{ "Copy Photos From Card", "-" } + kFolderEntries + kPrintAndQuit,
       kEditCommon + QStringList{ "-" } + kSelection
-          + QStringList{ "-", "Copy Files", "Cut Files", "Paste Files", "Create Virtual Copy" } + kPresetEntries
-          + QStringList{ "-" } + kPaste + QStringList{ "-", "Transform >" } + kAuto + kPreferences,
+          + QStringList{ "Select Matching >", "Add to Quick Collection", "-", "Copy Files", "Cut Files", "Paste Files",
+                         "Create Virtual Copy" }
+          + kPresetEntries + QStringList{ "-", "Copy Settings..." } + kPaste + QStringList{ "-", "Transform >" } + kAuto
+          + kCaptureTimes + kEditors + kPreferences,
       { "previousButton", "resetButton", "workspaceButton" },
       "Export",
       "Export changes (Ctrl+E)",
@@ -124,9 +138,9 @@ const ModeCase kModes[] = {
       true },
     { IHostAdapter::ExternalEditor,
       { "File", "Edit", "Window", "Help" },
-      { "Export", "Quick Export...", "Print...", "-", "Quit" },
-      kEditCommon + QStringList{ "-" } + kSelection + kPresetEntries + QStringList{ "-" } + kPaste
-          + QStringList{ "-", "Transform >" } + kAuto + kPreferences,
+      kQuickExport + kPrintAndQuit,
+      kEditCommon + QStringList{ "-" } + kSelection + kPresetEntries + QStringList{ "-", "Copy Settings..." } + kPaste
+          + QStringList{ "-", "Transform >" } + kAuto + kEditors + kPreferences,
       { "resetButton", "cancelButton", "okButton", "workspaceButton" },
       "Save",
       "Apply the filter with the current setting",
@@ -147,6 +161,12 @@ const ModeCase kModes[] = {
       false },
 };
 
+// Readable in a failure.
+std::string lines(const QStringList& texts)
+{
+    return texts.join(" | ").toStdString();
+}
+
 TEST(LumivaneWindowLaunchModes, EachLaunchHasItsMenusCommandsAndMainButtons)
 {
     for (const ModeCase& c : kModes) {
@@ -155,10 +175,10 @@ TEST(LumivaneWindowLaunchModes, EachLaunchHasItsMenusCommandsAndMainButtons)
         LumivaneWindow window(nullptr, nullptr);
         window.Init();
 
-        EXPECT_EQ(WindowMenus::menuTitles(window.menuBar()), c.menus);
-        EXPECT_EQ(WindowMenus::entries(window.menuBar(), "File"), c.file);
-        EXPECT_EQ(WindowMenus::entries(window.menuBar(), "Edit"), c.edit);
-        EXPECT_EQ(WindowMenus::entries(window.menuBar(), "Window"), windowMenuFor(c.mode));
+        EXPECT_EQ(lines(WindowMenus::menuTitles(window.menuBar())), lines(c.menus));
+        EXPECT_EQ(lines(WindowMenus::entries(window.menuBar(), "File")), lines(c.file));
+        EXPECT_EQ(lines(WindowMenus::entries(window.menuBar(), "Edit")), lines(c.edit));
+        EXPECT_EQ(lines(WindowMenus::entries(window.menuBar(), "Window")), lines(windowMenuFor(c.mode)));
         // Titles carry no mnemonic: Alt with a letter stays the commands'.
         for (QAction* menu : window.menuBar()->actions())
             EXPECT_FALSE(menu->text().contains('&')) << menu->text().toStdString();
@@ -218,10 +238,35 @@ TEST(LumivaneWindowLaunchModes, EachLaunchHasItsMenusCommandsAndMainButtons)
         EXPECT_EQ(folders->isAvailable(), c.foldersAvailable);
         EXPECT_TRUE(window.panelMaster()->panelIdentifiers(DockTopLeft, true).contains("Folders"));
         EXPECT_EQ(static_cast<ControlPanel*>(window.foldersPanel()) == folders, c.foldersAvailable);
+        // The menus' own commands: their keys, the launches they exist in,
+        // and the roles that keep them in the Edit menu.
+        const bool files = c.mode != IHostAdapter::PluginServer;
+        const bool standalone = c.mode == IHostAdapter::Standalone;
+        ASSERT_EQ(actions->action("copySettings") != nullptr, files);
+        EXPECT_EQ(actions->action("adjustCaptureTime") != nullptr, standalone);
+        EXPECT_EQ(actions->action("revertCaptureTime") != nullptr, standalone);
+        if (files) {
+            EXPECT_EQ(actions->action("copySettings")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+            EXPECT_EQ(actions->action("copySettings")->menuRole(), QAction::NoRole);
+            EXPECT_EQ(actions->action("pasteSettings")->menuRole(), QAction::NoRole);
+            // No image is current: nothing to copy from or paste onto.
+            for (const char* name : { "copySettings", "copyAllSettings", "pasteSettings", "pasteSettingsFromPrevious" })
+                EXPECT_FALSE(actions->action(name)->isEnabled()) << name;
+        }
+        if (standalone) {
+            EXPECT_EQ(actions->action("adjustCaptureTime")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+            EXPECT_TRUE(actions->action("revertCaptureTime")->shortcut().isEmpty());
+            ASSERT_NE(window.selectMatchingMenu(), nullptr);
+            EXPECT_EQ(window.selectMatchingMenu()->menuAction()->menuRole(), QAction::NoRole);
+        }
 
         MainButtonBar* buttons = window.mainButtons();
         ASSERT_NE(buttons, nullptr);
         EXPECT_EQ(buttons->objectName(), "bottomRightWidget");
+        // In the footer of the right dock's upper panel group.
+        PanelGroup* rightTop = window.panelMaster()->group(DockTopRight);
+        ASSERT_NE(rightTop, nullptr);
+        EXPECT_EQ(buttons->parentWidget(), rightTop->footer());
         EXPECT_EQ(laidOutButtons(buttons), c.buttons);
         EXPECT_EQ(buttons->okButton()->text(), c.okText);
         EXPECT_EQ(buttons->okButton()->toolTip(), c.okToolTip);

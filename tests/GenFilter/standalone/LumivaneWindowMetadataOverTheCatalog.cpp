@@ -114,7 +114,8 @@ TEST(LumivaneWindowMetadataOverTheCatalog, ThePanelCaptionsTheSelectionAndPrintM
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     // The panel sits at the foot of the right dock with the keyword
-    // manager; Print sits above Quit and waits for a selection.
+    // manager; Print sits right above Quit, after a separator, and waits
+    // for a selection.
     MetadataPanel* panel = window.metadataPanel();
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(window.keywordManager(), nullptr);
@@ -122,7 +123,7 @@ TEST(LumivaneWindowMetadataOverTheCatalog, ThePanelCaptionsTheSelectionAndPrintM
     EXPECT_TRUE(window.panelMaster()->panelIdentifiers(DockBottomRight, false).contains(panel->identifier()));
     const QStringList file = menuTexts(window.menuBar(), QStringLiteral("File"));
     ASSERT_GE(file.size(), 3);
-    EXPECT_EQ(file.mid(file.size() - 3), (QStringList{ QStringLiteral("Print..."), QStringLiteral("-"), QStringLiteral("Quit") }))
+    EXPECT_EQ(file.mid(file.size() - 3), (QStringList{ QStringLiteral("-"), QStringLiteral("Print..."), QStringLiteral("Quit") }))
         << file.join(QLatin1Char('|')).toStdString();
     QAction* print = window.printManager()->printAction();
     EXPECT_FALSE(print->isEnabled());

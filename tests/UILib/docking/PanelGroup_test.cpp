@@ -198,6 +198,41 @@ TEST(PanelGroupFit, TheTopGroupIsAtLeast40HighAndFollowsItsPanels)
     EXPECT_EQ(group.maximumHeight(), group.fitHeight());
 }
 
+// A footer widget stays in view under the scrolling panels, and a group
+// sized to its panels grows by the footer's height.
+TEST(PanelGroupFooter, TheFooterStandsUnderThePanelsAndCountsInTheFitHeight)
+{
+    SharedSettings().clear();
+    PanelGroup group(QStringLiteral("FooterTop"), QStringLiteral("Footer"), true);
+    group.resize(260, 600);
+    group.show();
+    ControlPanel* panel = makeStubPanel(QStringLiteral("Tall"), 200, true, group.contentsWidget());
+    group.addPanel(panel);
+    QCoreApplication::processEvents();
+    const int panelsOnly = group.fitHeight();
+    ASSERT_EQ(panelsOnly, panel->height());
+    EXPECT_TRUE(group.footer()->isHidden());
+
+    auto* bar = new QWidget;
+    bar->setFixedHeight(30);
+    group.addFooterWidget(bar);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->parentWidget(), group.footer());
+    EXPECT_EQ(group.fitHeight(), panelsOnly + 30);
+    EXPECT_EQ(group.maximumHeight(), panelsOnly + 30);
+    group.resize(260, group.maximumHeight());
+    QCoreApplication::processEvents();
+    // Below the scroll area, whatever the panels scroll to.
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_GE(bar->mapTo(&group, QPoint()).y(), group.scrollArea()->geometry().bottom());
+    EXPECT_EQ(bar->mapTo(&group, QPoint(0, bar->height())).y(), group.height());
+    // The group's own checkable action is its solo mode.
+    ASSERT_NE(group.groupAction(), nullptr);
+    EXPECT_TRUE(group.groupAction()->isCheckable());
+    EXPECT_EQ(group.groupAction(), group.soloModeAction());
+    SharedSettings().clear();
+}
+
 TEST_F(PanelGroupTest, TheVisibleScrollBarFollowsThePositionAndTheSide)
 {
     struct Case

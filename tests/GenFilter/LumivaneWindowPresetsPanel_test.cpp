@@ -1,0 +1,143 @@
+// The presets panel of the assembled window: the preset browser follows the
+// solo mode of the panel group the panel joined, and a preset chosen out of
+// sight is scrolled into the panel group's view.
+#include "CategoryObject.h"
+#include "ControlPanel.h"
+#include "EditParameterTable.h"
+#include "FourCharCode.h"
+#include "LumivaneWindow.h"
+#include "MediaParams.h"
+#include "PanelGroup.h"
+#include "SettingsManager.h"
+#include "SettingThumbnail.h"
+#include "SettingsScene.h"
+#include "SettingsView.h"
+#include "SettingsWidget.h"
+#include "SimpleMediaItemsModel.h"
+#include "UiGrab.h"
+#include "WindowPresets.h"
+#include "WindowTestItems.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Thirty presets of the user's in two categories: more than the panel
+// shows at once.
+class LumivaneWindowPresetsPanel : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { prepareForWindows(); }
+
+    void SetUp() override
+    {
+        registerEditParameters();
+        ASSERT_TRUE(QDir().mkpath(SettingsManager::defaultUserSettingsFolder()));
+        for (const QString& file : presetFiles()) {
+            const QString base = QFileInfo(file).completeBaseName();
+            MediaParams look;
+            look.setValue(fourCharCode("EXva"), 10);
+            look.setSettingInfo(base.section(QStringLiteral("__"), 1), base.section(QStringLiteral("__"), 0, 0),
+                                QString());
+            ASSERT_TRUE(look.saveToFile(file, QStringLiteral("Lumivane")));
+        }
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_EQ(QProcess::execute("convert", { "-size", "120x80", "xc:#707070", folder.filePath("dock.jpg") }), 0);
+        model.appendMediaItem(scannedJpegItem(folder.path(), "dock.jpg", QSize(120, 80)));
+        window.setMediaItemsModel(&model);
+        window.setBackgroundWork({});
+        window.Init();
+        window.resize(1200, 700);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    }
+
+    void TearDown() override
+    {
+        window.close();
+        for (const QString& file : presetFiles())
+            QFile::remove(file);
+    }
+
+    static QStringList presetFiles()
+    {
+        const QString user = SettingsManager::defaultUserSettingsFolder();
+        QStringList files;
+        for (int i = 0; i < 15; ++i) {
+            files << user + QStringLiteral("/Coast__Coast %1.r1o").arg(i, 2, 10, QLatin1Char('0'));
+            files << user + QStringLiteral("/Dunes__Dunes %1.r1o").arg(i, 2, 10, QLatin1Char('0'));
+        }
+        return files;
+    }
+
+    QTemporaryDir folder;
+    SimpleMediaItemsModel model;
+    LumivaneWindow window{ nullptr, nullptr };
+};
+
+TEST_F(LumivaneWindowPresetsPanel, TheBrowserGoesSoloWithItsPanelGroupAndAChosenPresetIsScrolledIntoView)
+{
+    ControlPanel* panel = window.presetBrowserPanel();
+    SettingsWidget* browser = window.presetBrowser();
+    ASSERT_TRUE(panel && browser);
+    PanelGroup* group = panel->panelGroup();
+    ASSERT_NE(group, nullptr);
+    SettingsScene* scene = browser->scene();
+    // The panel joined its group at the layout: the scene follows the
+    // group's own checkable action.
+    EXPECT_EQ(scene->soloModeAction(), group->groupAction());
+
+    SettingsManager* library = window.presets()->settingsLibrary();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !library->isVerifying(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->settingKeys().size() >= 30; }, 10000));
+    CategoryObject* coast = scene->category(QStringLiteral("Coast"));
+    CategoryObject* dunes = scene->category(QStringLiteral("Dunes"));
+    ASSERT_TRUE(coast && dunes);
+    coast->setExpanded(true);
+    dunes->setExpanded(true);
+    // Solo mode switched on from the group: only the first open category
+    // stays open.
+    group->groupAction()->trigger();
+    ASSERT_TRUE(group->groupAction()->isChecked());
+    EXPECT_NE(coast->isExpanded(), dunes->isExpanded());
+    group->groupAction()->trigger();
+    coast->setExpanded(true);
+    dunes->setExpanded(true);
+
+    panel->setExpanded(true, false);
+    QScrollBar* bar = group->scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, 5000)) << "the browser fits its group";
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+
+    // "," from no choice goes to the last preset, far below the view.
+    QTest::keyClick(&window, Qt::Key_Comma);
+    const QString last = scene->selectedKey();
+    ASSERT_FALSE(last.isEmpty());
+    SettingThumbnail* thumb = scene->thumbnail(last);
+    ASSERT_NE(thumb, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0; }, 3000)) << "the group did not scroll";
+    QTest::qWait(400);
+    // The chosen preset lies within the group's view.
+    const QRect inView = browser->view()->mapFromScene(thumb->sceneBoundingRect()).boundingRect();
+    const QPoint top = browser->view()->viewport()->mapTo(group->scrollArea()->viewport(), inView.topLeft());
+    const QPoint bottom = browser->view()->viewport()->mapTo(group->scrollArea()->viewport(), inView.bottomLeft());
+    EXPECT_GE(top.y(), 0);
+    EXPECT_LE(bottom.y(), group->scrollArea()->viewport()->height());
+    UiGrab::of(*group, "scrolled");
+}
+
+} // namespace
