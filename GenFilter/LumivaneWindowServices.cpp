@@ -41,34 +41,7 @@
 #include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
-
-namespace {
-
-// The File menu of the bar, by its title; null in launches without one.
-QMenu* fileMenu(QMenuBar* bar)
-{
-    for (QAction* action : bar->actions())
-        if (action->menu() && action->text() == QCoreApplication::translate("FilterWindow", "File"))
-            return action->menu();
-    return nullptr;
-}
-
-// Above the menu's last separator (before Quit), or at its end.
-void insertAboveLastSeparator(QMenu* menu, QAction* action)
-{
-    QAction* before = nullptr;
-    const QList<QAction*> entries = menu->actions();
-    for (int i = entries.size() - 1; i >= 0; --i)
-        if (entries.at(i)->isSeparator()) {
-            before = entries.at(i);
-            break;
-        }
-    menu->insertAction(before, action);
-}
-
-} // namespace
 
 void LumivaneWindow::readFileOperationFlag()
 {
