@@ -25,12 +25,15 @@ const char kProductId[] = "0000000000";
 const char kEdition[] = "Linux";
 constexpr int kSummaryDelayMs = 5000;
 
-// The instance pointer and the reports that came while there was none. The
-// pointer is read under the mutex too: metadata readers post from their own
-// threads while the main window may be destroying the object.
+// The instance pointer and the reports that came while there was none,
+// folded as the object folds them (extensions, makes, models, lenses, each
+// value once): a run without the object, or a long scan before it, holds a
+// few texts rather than four for every file read. The pointer is read under
+// the mutex too: metadata readers post from their own threads while the
+// main window may be destroying the object.
 QMutex stateMutex;
 Analytics *theInstance = nullptr;
-std::vector<std::array<QString, 4>> pendingReports;
+std::array<QSet<QString>, 4> pendingReports;
 
 QString boolText(bool value)
 {
@@ -99,9 +102,12 @@ void Analytics::startInstance(QObject *context, bool optOut, const QString &syst
         return;
     analytics->startup(context, optOut, systemDiagnostics);
     QMutexLocker locker(&stateMutex);
-    for (const auto &report : pendingReports)
-        analytics->reportMetadataParsed(report[0], report[1], report[2], report[3]);
-    pendingReports.clear();
+    analytics->m_extensions.unite(pendingReports[0]);
+    analytics->m_cameraMakes.unite(pendingReports[1]);
+    analytics->m_cameraModels.unite(pendingReports[2]);
+    analytics->m_lensNames.unite(pendingReports[3]);
+    for (QSet<QString> &texts : pendingReports)
+        texts.clear();
 }
 
 void Analytics::disableIfNotStarted()
@@ -136,13 +142,25 @@ void Analytics::postMetadataParsed(const QString &extension, const QString &came
 {
     QMutexLocker locker(&stateMutex);
     if (!theInstance) {
-        pendingReports.push_back({extension, cameraMake, cameraModel, lensName});
+        insertNonEmpty(pendingReports[0], extension);
+        insertNonEmpty(pendingReports[1], cameraMake);
+        insertNonEmpty(pendingReports[2], cameraModel);
+        insertNonEmpty(pendingReports[3], lensName);
         return;
     }
     // Queued on the object, so the sets are only touched on its thread; a
     // call still queued when the object goes is dropped with it.
     QMetaObject::invokeMethod(theInstance, "reportMetadataParsed", Qt::QueuedConnection, Q_ARG(QString, extension),
                               Q_ARG(QString, cameraMake), Q_ARG(QString, cameraModel), Q_ARG(QString, lensName));
+}
+
+int Analytics::pendingTextCount()
+{
+    QMutexLocker locker(&stateMutex);
+    int count = 0;
+    for (const QSet<QString> &texts : pendingReports)
+        count += texts.size();
+    return count;
 }
 
 bool Analytics::startup(QObject *context, bool optOut, const QString &systemDiagnostics)

@@ -34,6 +34,9 @@ public:
     // name's extension in lower case, the camera make and model and the lens.
     static void postMetadataParsed(const QString &extension, const QString &cameraMake,
                                    const QString &cameraModel, const QString &lensName);
+    // The texts of reports waiting for startInstance, each distinct
+    // non-empty value once.
+    static int pendingTextCount();
 
     // An event for the object when there is one: the usual call of the
     // program's many event sites.

@@ -164,6 +164,29 @@ TEST_F(AnalyticsTest, ReportsBeforeTheObjectWaitForItsStartAndEachValueIsKeptOnc
     EXPECT_EQ(analytics->extensions(), set({"nef", "jpg"}));
 }
 
+// A long scan before the object, or a run that never makes one, holds each
+// distinct value once, not four texts for every file read.
+TEST_F(AnalyticsTest, ReportsBeforeTheObjectHoldEachValueOnceHoweverManyFilesAreRead)
+{
+    QThread *reader = QThread::create([] {
+        for (int i = 0; i < 10000; ++i)
+            Analytics::postMetadataParsed(i % 2 ? "jpg" : "cr3", "Canon", i % 3 ? "EOS R5" : "EOS R6",
+                                          i % 5 ? "" : "RF24-105mm F4 L IS USM");
+    });
+    reader->start();
+    ASSERT_TRUE(reader->wait(60000));
+    delete reader;
+    // jpg, cr3; Canon; EOS R5, EOS R6; the one lens.
+    EXPECT_EQ(Analytics::pendingTextCount(), 6);
+    Analytics *analytics = Analytics::create();
+    Analytics::startInstance(&gpuManager, true);
+    EXPECT_EQ(Analytics::pendingTextCount(), 0);
+    EXPECT_EQ(analytics->extensions(), set({"jpg", "cr3"}));
+    EXPECT_EQ(analytics->cameraMakes(), set({"Canon"}));
+    EXPECT_EQ(analytics->cameraModels(), set({"EOS R5", "EOS R6"}));
+    EXPECT_EQ(analytics->lensNames(), set({"RF24-105mm F4 L IS USM"}));
+}
+
 // A run's summary is sent, once, by the next run the user agreed to.
 TEST_F(AnalyticsTest, TheSummaryOfARunIsSentByTheNextAndRemoved)
 {
