@@ -185,6 +185,50 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         settings.setValue(QStringLiteral("Use Progressive Preview"), false);
     }
 
+    SetupWindow();
+    if (GeneralFilter* general = GeneralFilter::instance())
+    {
+        ReloadSettingTrees();
+        connect(general, &GeneralFilter::newSettingLoaded, this, &AmplonDialog::OnNewSettingLoaded);
+    }
+    connect(saveSettingButton, &QPushButton::clicked, this, &AmplonDialog::SaveCurrentSettings);
+    AddToolBarItems(toolBar);
+    RestorePaneVisibility();
+    if (GeneralFilter* general = GeneralFilter::instance())
+    {
+        modeSwitch->SetValueWithKey(keys::RetargetMethod, general->parameters.value(keys::RetargetMethod));
+        showSharpeningFrom(general->parameters);
+    }
+    // Every run starts at the photograph's own size, whatever the last
+    // setting's size was; in the host, from the parameters it stored when
+    // they are valid and the filter is not run again.
+    if (ShouldLoadLastSettings() || !loadParametersFromHost())
+        LoadLastSettings();
+    // From the images to the size: Tab reaches the width.
+    setTabOrder(imageList, sizeView->widthField);
+    setTabOrder(sizeView->widthField, sizeView->heightField);
+    setTabOrder(sizeView->heightField, sizeView->resolutionField);
+    imageList->setFocus();
+
+    connect(this, &FilterWindow::mainWindowClosed, this, [this] {
+        if (thumbnailRunning || !measuring.isEmpty())
+            thumbnailAbort->SetAbortRequested(true);
+    });
+    connect(okButton, &QPushButton::clicked, this, &AmplonDialog::onOK);
+    connect(cancelButton, &QPushButton::clicked, this, &FilterWindow::onCancel);
+    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &FilterWindow::onCancel);
+    connect(imageList, &QListWidget::currentRowChanged, this, &AmplonDialog::makeCurrent);
+    if (auto* standalone = qobject_cast<StandaloneHostAdapter*>(Adapter()))
+        connect(standalone, &StandaloneHostAdapter::currentImageReady, this, &AmplonDialog::imageReady);
+    connect(suffixButton, &QRadioButton::toggled, suffixEdit, &QLineEdit::setEnabled);
+    if (GeneralFilter* general = GeneralFilter::instance())
+        connect(general, &GeneralFilter::newSettingLoaded, documentSizePresetBox, &PresetGroupbox::VerifyPreset);
+    syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
+    showResult();
+}
+
+void AmplonDialog::SetupWindow()
+{
     // The settings, the preview and the controls over the image list, which
     // folds away below them but is never squeezed to nothing.
     auto* window = new QWidget(this);
@@ -208,33 +252,11 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     leftPaneToggle = CreatePaneToggle(tr("Show or hide the left pane"), QSizePolicy::Fixed, QSizePolicy::Expanding);
     leftPaneToggle->setObjectName(QStringLiteral("leftPaneToggle"));
     connect(leftPaneToggle, &QToolButton::clicked, this, &FilterWindow::ShowHideLeftPane);
-    factorySettings = new SettingsTreeWidget(SettingsTreeWidget::Factory, false);
-    factorySettings->setObjectName(QStringLiteral("factorySettings"));
-    userSettings = new SettingsTreeWidget(SettingsTreeWidget::User, true);
-    userSettings->setObjectName(QStringLiteral("userSettings"));
+    // The lists, then the controls: both there before any setting loads.
+    CreateSettingsLists();
     saveSettingButton = new QPushButton(tr("&Save Setting..."), central);
     saveSettingButton->setObjectName(QStringLiteral("saveSettingButton"));
     saveSettingButton->setToolTip(tr("Save the current filter settings for later use"));
-    // Labelled with mnemonics: Alt+B and Alt+Y reach the lists.
-    auto* factoryLabel = new QLabel(tr("&Built-in settings"), central);
-    factoryLabel->setBuddy(factorySettings);
-    auto* userLabel = new QLabel(tr("&Your settings"), central);
-    userLabel->setBuddy(userSettings);
-    // The two lists share the pane's height as the user drags it.
-    settingsListsSplitter = new QSplitter(Qt::Vertical, settingsWidget);
-    settingsListsSplitter->setObjectName(QStringLiteral("SettingsTabSplitter"));
-    settingsListsSplitter->setChildrenCollapsible(false);
-    for (auto [label, list, margins] : {std::make_tuple(factoryLabel, factorySettings, QMargins(0, 0, 0, 3)),
-                                        std::make_tuple(userLabel, userSettings, QMargins(0, 3, 0, 0))})
-    {
-        auto* holder = new QWidget(settingsListsSplitter);
-        auto* column = new QVBoxLayout(holder);
-        column->setContentsMargins(margins);
-        column->addWidget(label);
-        column->addWidget(list, 1);
-        settingsListsSplitter->addWidget(holder);
-    }
-    settingsPane->addWidget(settingsListsSplitter, 1);
     settingsPane->addWidget(saveSettingButton);
     // Set below the lists once the preview pane is made.
     QVBoxLayout* navigatorPlace = settingsPane;
@@ -273,14 +295,14 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         columns->addWidget(cropPreview, 4);
     // The controls scroll on a short screen; OK and Cancel below them stay
     // in sight.
-    auto* controls = new QWidget;
-    controls->setObjectName(QStringLiteral("controls"));
-    auto* layout = new QVBoxLayout(controls);
-    layout->setContentsMargins(0, 0, 0, 0);
+    controlsColumn = new QWidget;
+    controlsColumn->setObjectName(QStringLiteral("controls"));
+    new QVBoxLayout(controlsColumn);
+    controlsColumn->layout()->setContentsMargins(0, 0, 0, 0);
     // One page, "Controls", in the controls pane.
     controlsPage = AddPage(tr("Controls"));
     controlsPage->setObjectName(QStringLiteral("controlsPage"));
-    controlsPage->controlsLayout()->addWidget(controls);
+    controlsPage->controlsLayout()->addWidget(controlsColumn);
     columns->addWidget(controlLayout, 3);
     rightPane = controlLayout;
     rightPaneToggle = CreatePaneToggle(tr("Show or hide the controls"), QSizePolicy::Fixed, QSizePolicy::Expanding);
@@ -310,72 +332,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         renderNextThumbnail();
     });
 
-    modeSwitch = new AmplonModeSwitchView;
-    modeSwitch->setObjectName(QStringLiteral("modeSwitch"));
-    layout->addWidget(modeSwitch);
-    documentSizePresetBox = new PresetGroupbox(keys::DocumentSize, keys::SizeDisclosure, this, QString(),
-                                               tr("Select a document size preset"), QStringLiteral("Size-Presets"),
-                                               true, true);
-    documentSizePresetBox->setObjectName(QStringLiteral("documentSizePresetBox"));
-    documentSizePresetBox->SetLabel(tr("Document Size "), tr("Select a document size preset"));
-    // Every size control stays in sight: nothing to disclose.
-    documentSizePresetBox->disclosureLayout()->disclosureButton->hide();
-    sizeView = new AmplonSizeView;
-    sizeView->setObjectName(QStringLiteral("sizeView"));
-    report = sizeView->ReportView();
-    report->setObjectName(QStringLiteral("report"));
-    documentSizePresetBox->AddParameterControl(sizeView, true);
-    connect(documentSizePresetBox, &PresetGroupbox::PresetFinishedLoading, sizeView, &AmplonSizeView::PresetDidLoad);
-    layout->addWidget(documentSizePresetBox);
-
-    QGroupBox* tuningGroup = AddGroupToPage(tr("Enlargement Tuning"), controls);
-    sharpenEdges = new IntSliderControl(keys::SharpenAmount, tr("Sharpen Edges"),
-                                        tr("Sharpen image edges (only active during enlargement)"), 0, 100);
-    sharpenEdges->setObjectName(QStringLiteral("sharpenEdges"));
-    addGrain = new IntSliderControl(keys::GrainAmount, tr("Add Grain"),
-                                    tr("Intensity of film grain (only active during enlargement)"), 0, 100);
-    addGrain->setObjectName(QStringLiteral("addGrain"));
-    for (IntSliderControl* slider : {sharpenEdges, addGrain})
-        AddControl(slider, tuningGroup);
-
-    QGroupBox* sharpenGroup = AddGroupToPage(tr("Sharpening For Output Medium"), controls);
-    auto* sharpenLayout = static_cast<QVBoxLayout*>(sharpenGroup->layout());
-    sharpenView = new AmplonOutputSharpenView;
-    sharpenView->setObjectName(QStringLiteral("sharpenView"));
-    sharpenLayout->addWidget(sharpenView);
-
-    auto* saveGroup = new QGroupBox(tr("Saving"), central);
-    auto* saveForm = new QFormLayout(saveGroup);
-    suffixButton = new QRadioButton(tr("Beside the original, with the name ending"), saveGroup);
-    suffixButton->setObjectName(QStringLiteral("suffixButton"));
-    suffixButton->setChecked(true);
-    suffixEdit = new QLineEdit(SaveOptions().nameSuffix, saveGroup);
-    suffixEdit->setMinimumWidth(suffixEdit->fontMetrics().horizontalAdvance(QStringLiteral("_enlarged_")) + 12);
-    suffixEdit->setObjectName(QStringLiteral("suffixEdit"));
-    replaceButton = new QRadioButton(tr("Replace the original"), saveGroup);
-    replaceButton->setObjectName(QStringLiteral("replaceButton"));
-    qualityBox = new QSpinBox(saveGroup);
-    qualityBox->setObjectName(QStringLiteral("qualityBox"));
-    qualityBox->setRange(1, 100);
-    qualityBox->setValue(SaveOptions().jpegQuality);
-    // The name ending under its choice: beside it the group would be the
-    // widest of the page.
-    saveForm->addRow(suffixButton);
-    saveForm->addRow(QString(), suffixEdit);
-    saveForm->addRow(replaceButton);
-    saveForm->addRow(tr("JPEG quality:"), qualityBox);
-    layout->addWidget(saveGroup);
-    // At least the mode switch and 1.4 scroll bars wide, and never narrower
-    // than the page's content (which keeps its own width) and scroll bar: a
-    // narrower pane would cut the controls off.
-    int const scrollBar = controlsPage->verticalScrollBar()->sizeHint().width();
-    controlLayout->setMinimumWidth(std::max(int(1.4 * scrollBar) + modeSwitch->sizeHint().width(),
-                                            controls->sizeHint().width() + kPageMargins + scrollBar));
-    // The page is 600 px high where the screen has room for that beside the
-    // window's other rows; on a shorter screen it is lower and scrolls.
-    QScreen const* screen = QGuiApplication::primaryScreen();
-    int const room = screen ? screen->availableGeometry().height() - kRowsBesideThePage : kControlsPageHeight;
-    controlsPage->setMinimumHeight(std::max(kLeastPageHeight, std::min(kControlsPageHeight, room)));
+    CreateParameterControls();
 
     auto* buttons = new QDialogButtonBox(central);
     okButton = buttons->addButton(QDialogButtonBox::Ok);
@@ -417,14 +374,107 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     batchButtons = {previousButton, selectAllButton, nextButton};
     setCentralWidget(window);
     resize(1100, 640);
-    if (GeneralFilter* general = GeneralFilter::instance())
+}
+
+void AmplonDialog::CreateSettingsLists()
+{
+    factorySettings = new SettingsTreeWidget(SettingsTreeWidget::Factory, false);
+    factorySettings->setObjectName(QStringLiteral("factorySettings"));
+    userSettings = new SettingsTreeWidget(SettingsTreeWidget::User, CustomSettingsListOption());
+    userSettings->setObjectName(QStringLiteral("userSettings"));
+    factorySettings->setToolTip(tr("Built-in settings for the current filter"));
+    userSettings->setToolTip(tr("Custom settings you have saved"));
+    // Labelled with mnemonics: Alt+B and Alt+Y reach the lists.
+    auto* factoryLabel = new QLabel(tr("&Built-in settings"), leftPane);
+    factoryLabel->setBuddy(factorySettings);
+    auto* userLabel = new QLabel(tr("&Your settings"), leftPane);
+    userLabel->setBuddy(userSettings);
+    // The two lists share the pane's height as the user drags it.
+    settingsListsSplitter = new QSplitter(Qt::Vertical, leftPane);
+    settingsListsSplitter->setObjectName(QStringLiteral("SettingsTabSplitter"));
+    settingsListsSplitter->setChildrenCollapsible(false);
+    for (auto [label, list, margins] : {std::make_tuple(factoryLabel, factorySettings, QMargins(0, 0, 0, 3)),
+                                        std::make_tuple(userLabel, userSettings, QMargins(0, 3, 0, 0))})
     {
-        ReloadSettingTrees();
-        connect(general, &GeneralFilter::newSettingLoaded, this, &AmplonDialog::OnNewSettingLoaded);
+        auto* holder = new QWidget(settingsListsSplitter);
+        auto* column = new QVBoxLayout(holder);
+        column->setContentsMargins(margins);
+        column->addWidget(label);
+        column->addWidget(list, 1);
+        settingsListsSplitter->addWidget(holder);
     }
-    connect(saveSettingButton, &QPushButton::clicked, this, &AmplonDialog::SaveCurrentSettings);
-    AddToolBarItems(toolBar);
-    RestorePaneVisibility();
+    static_cast<QVBoxLayout*>(leftPane->layout())->addWidget(settingsListsSplitter, 1);
+}
+
+void AmplonDialog::CreateParameterControls()
+{
+    auto* column = static_cast<QVBoxLayout*>(controlsColumn->layout());
+    modeSwitch = new AmplonModeSwitchView;
+    modeSwitch->setObjectName(QStringLiteral("modeSwitch"));
+    column->addWidget(modeSwitch);
+    documentSizePresetBox = new PresetGroupbox(keys::DocumentSize, keys::SizeDisclosure, this, QString(),
+                                               tr("Select a document size preset"), QStringLiteral("Size-Presets"),
+                                               true, true);
+    documentSizePresetBox->setObjectName(QStringLiteral("documentSizePresetBox"));
+    documentSizePresetBox->SetLabel(tr("Document Size "), tr("Select a document size preset"));
+    // Every size control stays in sight: nothing to disclose.
+    documentSizePresetBox->disclosureLayout()->disclosureButton->hide();
+    sizeView = new AmplonSizeView;
+    sizeView->setObjectName(QStringLiteral("sizeView"));
+    report = sizeView->ReportView();
+    report->setObjectName(QStringLiteral("report"));
+    documentSizePresetBox->AddParameterControl(sizeView, true);
+    connect(documentSizePresetBox, &PresetGroupbox::PresetFinishedLoading, sizeView, &AmplonSizeView::PresetDidLoad);
+    column->addWidget(documentSizePresetBox);
+
+    QGroupBox* tuningGroup = AddGroupToPage(tr("Enlargement Tuning"), controlsColumn);
+    sharpenEdges = new IntSliderControl(keys::SharpenAmount, tr("Sharpen Edges"),
+                                        tr("Sharpen image edges (only active during enlargement)"), 0, 100);
+    sharpenEdges->setObjectName(QStringLiteral("sharpenEdges"));
+    addGrain = new IntSliderControl(keys::GrainAmount, tr("Add Grain"),
+                                    tr("Intensity of film grain (only active during enlargement)"), 0, 100);
+    addGrain->setObjectName(QStringLiteral("addGrain"));
+    for (IntSliderControl* slider : {sharpenEdges, addGrain})
+        AddControl(slider, tuningGroup);
+
+    QGroupBox* sharpenGroup = AddGroupToPage(tr("Sharpening For Output Medium"), controlsColumn);
+    auto* sharpenLayout = static_cast<QVBoxLayout*>(sharpenGroup->layout());
+    sharpenView = new AmplonOutputSharpenView;
+    sharpenView->setObjectName(QStringLiteral("sharpenView"));
+    sharpenLayout->addWidget(sharpenView);
+
+    auto* saveGroup = new QGroupBox(tr("Saving"), controlsColumn);
+    auto* saveForm = new QFormLayout(saveGroup);
+    suffixButton = new QRadioButton(tr("Beside the original, with the name ending"), saveGroup);
+    suffixButton->setObjectName(QStringLiteral("suffixButton"));
+    suffixButton->setChecked(true);
+    suffixEdit = new QLineEdit(SaveOptions().nameSuffix, saveGroup);
+    suffixEdit->setMinimumWidth(suffixEdit->fontMetrics().horizontalAdvance(QStringLiteral("_enlarged_")) + 12);
+    suffixEdit->setObjectName(QStringLiteral("suffixEdit"));
+    replaceButton = new QRadioButton(tr("Replace the original"), saveGroup);
+    replaceButton->setObjectName(QStringLiteral("replaceButton"));
+    qualityBox = new QSpinBox(saveGroup);
+    qualityBox->setObjectName(QStringLiteral("qualityBox"));
+    qualityBox->setRange(1, 100);
+    qualityBox->setValue(SaveOptions().jpegQuality);
+    // The name ending under its choice: beside it the group would be the
+    // widest of the page.
+    saveForm->addRow(suffixButton);
+    saveForm->addRow(QString(), suffixEdit);
+    saveForm->addRow(replaceButton);
+    saveForm->addRow(tr("JPEG quality:"), qualityBox);
+    column->addWidget(saveGroup);
+    // At least the mode switch and 1.4 scroll bars wide, and never narrower
+    // than the page's content (which keeps its own width) and scroll bar: a
+    // narrower pane would cut the controls off.
+    int const scrollBar = controlsPage->verticalScrollBar()->sizeHint().width();
+    controlLayout->setMinimumWidth(std::max(int(1.4 * scrollBar) + modeSwitch->sizeHint().width(),
+                                            controlsColumn->sizeHint().width() + kPageMargins + scrollBar));
+    // The page is 600 px high where the screen has room for that beside the
+    // window's other rows; on a shorter screen it is lower and scrolls.
+    QScreen const* screen = QGuiApplication::primaryScreen();
+    int const room = screen ? screen->availableGeometry().height() - kRowsBesideThePage : kControlsPageHeight;
+    controlsPage->setMinimumHeight(std::max(kLeastPageHeight, std::min(kControlsPageHeight, room)));
     // One undo step per finished change: a setting picked, an edge let go,
     // a mode, a size typed.
     for (SettingsTreeWidget* list : {factorySettings, userSettings})
@@ -483,37 +533,6 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
             &AmplonDialog::UpdateZoomAfterCropRectangleSizeChanged);
     connect(crop, &InPreviewCropRectangle::CropRectangleSizeChanged, report,
             &AmplonResizeReportView::UpdateAfterCropRectangleSizeChanged);
-    if (GeneralFilter* general = GeneralFilter::instance())
-    {
-        modeSwitch->SetValueWithKey(keys::RetargetMethod, general->parameters.value(keys::RetargetMethod));
-        showSharpeningFrom(general->parameters);
-    }
-    // Every run starts at the photograph's own size, whatever the last
-    // setting's size was; in the host, from the parameters it stored when
-    // they are valid and the filter is not run again.
-    if (ShouldLoadLastSettings() || !loadParametersFromHost())
-        LoadLastSettings();
-    // From the images to the size: Tab reaches the width.
-    setTabOrder(imageList, sizeView->widthField);
-    setTabOrder(sizeView->widthField, sizeView->heightField);
-    setTabOrder(sizeView->heightField, sizeView->resolutionField);
-    imageList->setFocus();
-
-    connect(this, &FilterWindow::mainWindowClosed, this, [this] {
-        if (thumbnailRunning || !measuring.isEmpty())
-            thumbnailAbort->SetAbortRequested(true);
-    });
-    connect(okButton, &QPushButton::clicked, this, &AmplonDialog::onOK);
-    connect(cancelButton, &QPushButton::clicked, this, &FilterWindow::onCancel);
-    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &FilterWindow::onCancel);
-    connect(imageList, &QListWidget::currentRowChanged, this, &AmplonDialog::makeCurrent);
-    if (auto* standalone = qobject_cast<StandaloneHostAdapter*>(Adapter()))
-        connect(standalone, &StandaloneHostAdapter::currentImageReady, this, &AmplonDialog::imageReady);
-    connect(suffixButton, &QRadioButton::toggled, suffixEdit, &QLineEdit::setEnabled);
-    if (GeneralFilter* general = GeneralFilter::instance())
-        connect(general, &GeneralFilter::newSettingLoaded, documentSizePresetBox, &PresetGroupbox::VerifyPreset);
-    syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
-    showResult();
 }
 
 SizeChoice AmplonDialog::sizeChoice() const

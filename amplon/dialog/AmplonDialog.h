@@ -105,6 +105,8 @@ public:
     class QTabWidget* previewTabs = nullptr;
     // The controls pane and its one page, which scrolls on a short screen.
     class TabWidget* controlsPage = nullptr;
+    // The page's one column, which holds every control.
+    QWidget* controlsColumn = nullptr;
     // The page's least height where the screen has room for it.
     static constexpr int kControlsPageHeight = 600;
     static constexpr int kLeastPageHeight = 200;
@@ -221,6 +223,16 @@ protected:
     void ZoomOut() override;
     // The zoom field, 1:1 and Fit, and a standalone run's upload button.
     void AddToolBarItems(QToolBar* bar) override;
+    // The settings pane beside the preview (its crop in a tab of its own)
+    // and the controls, the image list below; OK and Cancel under the
+    // controls.
+    void SetupWindow() override;
+    // Labelled for Alt+B and Alt+Y, one over the other in a splitter.
+    void CreateSettingsLists() override;
+    // The mode, the size with its presets, the tuning, the output
+    // sharpening and the crop, each registered; then the saving choices.
+    void CreateParameterControls() override;
+    bool CustomSettingsListOption() const override { return true; }
 
 private:
     void makeCurrent(int row);

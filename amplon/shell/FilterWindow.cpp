@@ -237,6 +237,12 @@ Qt::WindowFlags FilterWindow::mainWindowFlags()
            Qt::WindowCloseButtonHint;
 }
 
+void FilterWindow::SetupWindow()
+{
+    CreateSettingsLists();
+    CreateParameterControls();
+}
+
 void FilterWindow::prepareToShow()
 {
     RestoreWindowState();

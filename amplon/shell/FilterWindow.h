@@ -90,6 +90,17 @@ public:
     // page.
     ControlLayoutWidget* controlLayout = nullptr;
     virtual int ControlLayoutMode() const { return 0; }
+    // Builds the window: its panes and buttons, the settings lists and then
+    // the controls, so that every control is registered before a setting
+    // loads into it. A window with a layout of its own replaces it.
+    virtual void SetupWindow();
+    // The built-in and the custom settings list (a window without lists
+    // has nothing to build).
+    virtual void CreateSettingsLists() {}
+    // The window's own controls, registered as they are placed.
+    virtual void CreateParameterControls() {}
+    // Whether the custom list's properties offer the auto-rotate option.
+    virtual bool CustomSettingsListOption() const { return false; }
     // A new scrolling page of the controls pane under that title.
     TabWidget* AddPage(QString const& title);
     virtual QString InPreviewToolTip() const;
