@@ -326,10 +326,13 @@ void AmplonDialog::SetupWindow()
     batchToggle->setObjectName(QStringLiteral("batchToggle"));
     connect(batchToggle, &QToolButton::clicked, this, &FilterWindow::ShowHideBatchWidget);
     windowRows->addWidget(batchToggle);
+    // Sources of the new size are read again.
     connect(imageList, &MultipleThumbnailsWidget::MaximumItemSizeChanged, this, [this] {
-        thumbnails.clear();
+        for (int id : thumbnailRenders.keys())
+            ResetThumbnailRender(id);
+        fetchedSources.clear();
         imageList->queueAll();
-        renderNextThumbnail();
+        RefreshCurrentThumbnail();
     });
 
     CreateParameterControls();
@@ -719,8 +722,16 @@ void AmplonDialog::updateImagesFromHost()
     QList<int> const ids = adapter->imageIDs();
     for (auto it = originalSizeCache.begin(); it != originalSizeCache.end();)
         it = ids.contains(it.key()) ? std::next(it) : originalSizeCache.erase(it);
+    for (int id : thumbnailRenders.keys())
+        if (!ids.contains(id))
+        {
+            thumbnailRenders.remove(id);
+            fetchedSources.remove(id);
+        }
     for (int id : adapter->imageIDs())
     {
+        if (!thumbnailRenders.contains(id))
+            ResetThumbnailRender(id);
         // An image new to the run starts from the current setting.
         if (adapter->imageParameters(id).isEmpty())
         {
@@ -729,7 +740,7 @@ void AmplonDialog::updateImagesFromHost()
             adapter->setImageParameters(id, fresh);
         }
         QString const name = adapter->imageName(id);
-        imageList->addImage(id, thumbnails.value(id), name.isEmpty() ? adapter->currentImageName() : QFileInfo(name).fileName(),
+        imageList->addImage(id, ThumbnailRender(id).drawn, name.isEmpty() ? adapter->currentImageName() : QFileInfo(name).fileName(),
                             name);
     }
     // The image shown stays current when it is still in the batch.
@@ -754,19 +765,103 @@ void AmplonDialog::updateImagesFromHost()
     if (!imageList->isVisibleTo(this) && (!focusWidget() || focusWidget() == imageList))
         sizeView->widthField->setFocus(Qt::OtherFocusReason);
     showResult();
-    renderNextThumbnail();
+    RefreshCurrentThumbnail();
 }
 
-void AmplonDialog::renderNextThumbnail()
+namespace {
+
+// The part of the image the output keeps: its crop in the crop mode, else
+// all of it.
+QRectF KeptPart(ParameterMap const& p)
+{
+    if (parameterAsInt(p, keys::RetargetMethod) != keys::RetargetCrop)
+        return QRectF(0, 0, 1, 1);
+    double const left = parameterAsDouble(p, keys::CropLeft);
+    double const top = parameterAsDouble(p, keys::CropTop);
+    QRectF const crop(left, top, parameterAsDouble(p, keys::CropRight) - left,
+                      parameterAsDouble(p, keys::CropBottom) - top);
+    return crop.isValid() ? crop & QRectF(0, 0, 1, 1) : QRectF(0, 0, 1, 1);
+}
+
+// The kept part of the source in the output's shape; the source at
+// thumbnail size is sharper than its area a render reads.
+QImage DrawThumbnail(QImage const& source, QRectF const& kept, QSize const& destination)
+{
+    QRect const part = QRectF(kept.x() * source.width(), kept.y() * source.height(), kept.width() * source.width(),
+                              kept.height() * source.height())
+                           .toAlignedRect() &
+                       source.rect();
+    QImage const cut = part.isEmpty() ? source : source.copy(part);
+    return cut.scaled(destination, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+bool AmplonDialog::FetchThumbnailSource(int imageIndex, ThumbnailRenderState& state)
+{
+    auto it = fetchedSources.find(imageIndex);
+    if (it == fetchedSources.end())
+        return false;
+    state.source = *it;
+    fetchedSources.erase(it);
+    return true;
+}
+
+void AmplonDialog::RefreshCurrentThumbnail()
 {
     auto* standalone = qobject_cast<StandaloneHostAdapter*>(Adapter());
-    if (!standalone || thumbnailRunning)
+    GeneralFilter const* general = GeneralFilter::instance();
+    if (!standalone || !general || !general->filter || thumbnailRunning)
         return;
-    int id = imageList->takeNearestPending();
-    while (id >= 0 && thumbnails.contains(id))
-        id = imageList->takeNearestPending();
-    if (id < 0)
+    int const side = imageList->maximumItemSize();
+    for (int id = imageList->takeNearestPending(); id >= 0; id = imageList->takeNearestPending())
+    {
+        if (!thumbnailRenders.contains(id) || unreadableThumbnails.contains(id))
+            continue;
+        ThumbnailRenderState const last = ThumbnailRender(id);
+        ThumbnailRenderState next = last;
+        if (next.source.isNull() && !FetchThumbnailSource(id, next))
+        {
+            readThumbnailSource(id);
+            return;
+        }
+        ParameterMap const p = id == shownImage ? parametersForImage() : standalone->imageParameters(id);
+        double scale = 1.0;
+        ComputeThumbnailGeometry(*general->filter, next.source.size(), side, p, next.sourceArea,
+                                 next.destinationArea, scale);
+        next.keptPart = KeptPart(p);
+        // A change that leaves the picture as it is draws nothing.
+        if (!last.drawn.isNull() && next.drawsAs(last))
+            continue;
+        StoreThumbnailRender(id, next);
+        thumbnailRunning = true;
+        auto* watcher = new QFutureWatcher<QImage>(this);
+        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, id, next] {
+            QImage const drawn = watcher->result();
+            watcher->deleteLater();
+            thumbnailRunning = false;
+            auto it = thumbnailRenders.find(id);
+            // Left the run, or its picture changed meanwhile: that one is
+            // queued.
+            if (it != thumbnailRenders.end() && it->drawsAs(next) && !drawn.isNull())
+            {
+                it->drawn = drawn;
+                imageList->updateImage(id, drawn);
+                emit thumbnailDrawn(id);
+            }
+            RefreshCurrentThumbnail();
+        });
+        QImage const source = next.source;
+        QRectF const kept = next.keptPart;
+        QSize const destination = next.destinationArea.size();
+        watcher->setFuture(QtConcurrent::run([source, kept, destination] { return DrawThumbnail(source, kept, destination); }));
         return;
+    }
+}
+
+void AmplonDialog::readThumbnailSource(int id)
+{
+    auto* standalone = qobject_cast<StandaloneHostAdapter*>(Adapter());
     // One file at a time on the pool, nearest to the current image first;
     // the window only draws the result.
     thumbnailRunning = true;
@@ -774,15 +869,19 @@ void AmplonDialog::renderNextThumbnail()
     int const side = imageList->maximumItemSize();
     auto* watcher = new QFutureWatcher<QImage>(this);
     connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, id] {
-        QImage const thumbnail = watcher->result();
+        QImage const source = watcher->result();
         watcher->deleteLater();
         thumbnailRunning = false;
-        if (!thumbnail.isNull())
+        // An unreadable file keeps its placeholder; its own load says why
+        // when it is shown or rendered.
+        if (source.isNull())
+            unreadableThumbnails.insert(id);
+        else if (thumbnailRenders.contains(id))
         {
-            thumbnails.insert(id, thumbnail);
-            imageList->updateImage(id, thumbnail);
+            fetchedSources.insert(id, source);
+            imageList->queueImage(id);
         }
-        renderNextThumbnail();
+        RefreshCurrentThumbnail();
     });
     // The job holds the abort source: it may outlive the window.
     std::shared_ptr<LowPriorityAbort> const abort = thumbnailAbort;
@@ -1579,6 +1678,10 @@ void AmplonDialog::CopyParametersToSelection()
         CopyParametersToImage(source, target, id);
         adapter->setImageParameters(id, target);
     }
+    // Each selected thumbnail is drawn again where its picture changed.
+    for (QListWidgetItem const* item : imageList->selectedItems())
+        imageList->queueImage(item->data(Qt::UserRole).toInt());
+    RefreshCurrentThumbnail();
 }
 
 void AmplonDialog::measureImage(int id)

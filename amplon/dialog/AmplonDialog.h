@@ -153,6 +153,10 @@ public slots:
     // The base's paste, then the controls show the shown image's share.
     void BatchPasteOperation(ParameterMap p_PasteParameters) override;
 
+signals:
+    // The strip shows a newly drawn thumbnail of the image.
+    void thumbnailDrawn(int id);
+
 protected slots:
     // A crop corner or edge was dragged: the preview's scene takes the new
     // output size, zoomed so that what was in sight stays in sight.
@@ -233,12 +237,17 @@ protected:
     // sharpening and the crop, each registered; then the saving choices.
     void CreateParameterControls() override;
     bool CustomSettingsListOption() const override { return true; }
+    // The strip's nearest queued thumbnail, drawn on the pool unless its
+    // picture would not change; a source not read yet is read first.
+    void RefreshCurrentThumbnail() override;
+    // The source the pool read for the image, once.
+    bool FetchThumbnailSource(int imageIndex, ThumbnailRenderState& state) override;
 
 private:
     void makeCurrent(int row);
     void imageReady(int id, bool loaded);
-    // The strip's next thumbnail, rendered on the pool.
-    void renderNextThumbnail();
+    // The file of image id read at thumbnail size on the pool.
+    void readThumbnailSource(int id);
     void showImage(int id);
     // Fits the crop to a fixed output aspect, around the centre of interest
     // or the middle by the "Crop Mode" preference.
@@ -300,7 +309,10 @@ private:
     bool syncingSize = false;
     int shownImage = -1;
     int pendingImage = -1;
-    QHash<int, QImage> thumbnails;
+    // Sources read on the pool, taken by the next refresh; files that
+    // would not read.
+    QHash<int, QImage> fetchedSources;
+    QSet<int> unreadableThumbnails;
     bool thumbnailRunning = false;
     // Set when the window closes: a thumbnail render still queued or
     // reading stops.
