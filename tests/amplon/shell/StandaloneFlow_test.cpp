@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QCheckBox>
 #include <QLocale>
@@ -59,6 +60,7 @@
 #include "TabWidget.h"
 #include "SettingsTreeWidget.h"
 #include "DiskBatch.h"
+#include "Filter.h"
 #include "GeneralFilter.h"
 #include "ImageIO.h"
 #include "ImageMeasure.h"
@@ -1955,4 +1957,115 @@ TEST_F(StandaloneFlowTest, EachPhotographSelectsItsOwnSettingInTheList)
     EXPECT_EQ(d.factorySettings->currentItem(), d.factorySettings->findSettingItem("Soft", "Portraits"));
     EXPECT_EQ(run.filter->parameters.value(keys::SharpenAmount).toInt(), 70);
     qunsetenv("XDG_DATA_DIRS");
+}
+
+// The lists are made before the controls, and both before the last setting
+// loads: its values reach every control, which is registered under its keys.
+TEST_F(StandaloneFlowTest, TheControlsAreRegisteredBeforeTheLastSettingLoads)
+{
+    StandaloneRun run({photo}, [](RunAdapter&) {
+        GeneralFilter* general = GeneralFilter::instance();
+        ParameterMap last = general->parameters;
+        last.insert(keys::SharpenAmount, 37);
+        last.insert(keys::GrainAmount, 12);
+        QSettings().setValue(QStringLiteral("FilterDialog/%1/last used").arg(general->filter->FilterName()),
+                             SettingsFile::writeSettingsXmlText(last));
+    });
+    AmplonDialog& d = *run.dialog;
+    EXPECT_EQ(d.sharpenEdges->spinBox->value(), 37);
+    EXPECT_EQ(d.addGrain->spinBox->value(), 12);
+    EXPECT_EQ(d.controlsByKey.value(keys::SharpenAmount), d.sharpenEdges);
+    EXPECT_EQ(d.controlsByKey.value(keys::RetargetMethod), d.modeSwitch);
+    EXPECT_EQ(d.controlsByKey.value(keys::CropBottom), d.cropPreview->cropItem());
+    EXPECT_EQ(d.factorySettings->toolTip(), QStringLiteral("Built-in settings for the current filter"));
+    EXPECT_EQ(d.userSettings->toolTip(), QStringLiteral("Custom settings you have saved"));
+    EXPECT_TRUE(d.leftPane->isAncestorOf(d.factorySettings));
+    EXPECT_TRUE(d.controlLayout->isAncestorOf(d.sharpenEdges));
+    // The dialog wants no splitter between its settings and the batch.
+    EXPECT_EQ(d.filterAreaVsBatchSplitter, nullptr);
+    d.close();
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("FilterDialog/FilterAreaVsBatchSplitter")));
+}
+
+// A thumbnail's geometry in a 50 px item: the output's shape in nine
+// tenths of it, read from the source at the same scale; the output is that
+// of the image's own size, brought to the source's.
+TEST_F(StandaloneFlowTest, AThumbnailsGeometryFollowsTheOutputsShape)
+{
+    StandaloneRun run({photo});
+    Filter const& filter = *run.filter->filter;
+    struct Case
+    {
+        char const* what;
+        QSize source;
+        ParameterMap p;
+        QRect sourceArea;
+        QRect destinationArea;
+        double scale;
+    };
+    ParameterMap doubled{{keys::OriginalWidth, 1200}, {keys::OriginalHeight, 800}, {keys::Width, 2400.0},
+                         {keys::Height, 1600.0}};
+    ParameterMap square{{keys::OriginalWidth, 1200}, {keys::OriginalHeight, 800}, {keys::Width, 1600.0},
+                        {keys::Height, 1600.0}};
+    Case const cases[] = {
+        // 45 / 240: not the 45 / 2400 that would leave a 2 x 2 source.
+        {"twice the size", QSize(120, 80), doubled, QRect(0, 0, 23, 15), QRect(0, 0, 45, 30), 0.1875},
+        {"a square output", QSize(120, 80), square, QRect(0, 0, 34, 23), QRect(0, 0, 45, 45), 0.28125},
+        {"no size stored", QSize(100, 50), {}, QRect(0, 0, 45, 23), QRect(0, 0, 45, 23), 0.45},
+        {"a small source is not enlarged", QSize(20, 10), {}, QRect(0, 0, 20, 10), QRect(0, 0, 45, 23), 1.0},
+    };
+    for (Case const& c : cases)
+    {
+        QRect source, destination;
+        double scale = 0;
+        FilterWindow::ComputeThumbnailGeometry(filter, c.source, 50, c.p, source, destination, scale);
+        EXPECT_EQ(source, c.sourceArea) << c.what;
+        EXPECT_EQ(destination, c.destinationArea) << c.what;
+        EXPECT_DOUBLE_EQ(scale, c.scale) << c.what;
+    }
+}
+
+// A change that leaves a thumbnail's picture as it was draws nothing; one
+// that gives the output another shape draws it again in that shape.
+TEST_F(StandaloneFlowTest, AStripThumbnailIsDrawnAgainOnlyWhenItsPictureChanges)
+{
+    StandaloneRun run({photo, SecondPhoto()});
+    AmplonDialog& d = *run.dialog;
+    int const first = d.imageList->fileIndexAt(0);
+    int const second = d.imageList->fileIndexAt(1);
+    ASSERT_TRUE(UiWait([&] { return !d.ThumbnailRender(first).drawn.isNull() && !d.ThumbnailRender(second).drawn.isNull(); },
+                       20000));
+    ASSERT_TRUE(UiWait([&] { return d.imageList->pendingCount() == 0; }));
+    QTest::qWait(100);
+    qint64 const firstIcon = d.imageList->item(0)->icon().cacheKey();
+    QSignalSpy drawn(&d, &AmplonDialog::thumbnailDrawn);
+
+    // At the original size the whole image is kept in either mode.
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return d.imageList->pendingCount() == 0; }));
+    QTest::qWait(200);
+    EXPECT_EQ(drawn.count(), 0);
+    EXPECT_EQ(d.imageList->item(0)->icon().cacheKey(), firstIcon);
+
+    // Stretched to 900 x 200, the shown photograph's output is 4.5 times as
+    // wide as high.
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetStretch), Qt::LeftButton);
+    d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Pixels));
+    TypeInto(d.sizeView->widthField, "900");
+    ASSERT_EQ(Output(d), QStringLiteral("900 x 200 pixels (from 300 x 200)"));
+    ASSERT_TRUE(UiWait([&] {
+        for (QVariantList const& args : drawn)
+            if (args.at(0).toInt() == first)
+                return true;
+        return false;
+    }));
+    FilterWindow::ThumbnailRenderState const state = d.ThumbnailRender(first);
+    int const n = d.imageList->maximumItemSize();
+    // The source at thumbnail size is n wide: the output 3 n by its height.
+    ASSERT_EQ(state.source.width(), n);
+    QRect const expected(0, 0, int(std::lround(0.9 * n)), int(std::lround(0.3 * state.source.height())));
+    EXPECT_EQ(state.destinationArea, expected);
+    EXPECT_EQ(state.drawn.size(), expected.size());
+    EXPECT_NE(d.imageList->item(0)->icon().cacheKey(), firstIcon);
+    d.close();
 }
