@@ -4,6 +4,8 @@
 #include "ToolBarIcons.h"
 
 #include <QTabWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -290,6 +292,10 @@ void AmplonDialog::SetupWindow()
         });
         if (QWidget* navigator = previewPane->navigatorWidget())
             navigatorPlace->addWidget(navigator);
+        // The window's preview scene is the progressive preview's where it
+        // has one: the crop is drawn over the enlargement too.
+        if (auto* view = qobject_cast<QGraphicsView*>(previewPane->widget()); view && view->scene())
+            previewScene = view->scene();
     }
     else
         columns->addWidget(cropPreview, 4);
@@ -536,6 +542,26 @@ void AmplonDialog::CreateParameterControls()
             &AmplonDialog::UpdateZoomAfterCropRectangleSizeChanged);
     connect(crop, &InPreviewCropRectangle::CropRectangleSizeChanged, report,
             &AmplonResizeReportView::UpdateAfterCropRectangleSizeChanged);
+    if (previewScene && previewScene != cropPreview->scene())
+    {
+        previewCrop = new InPreviewCropRectangle;
+        previewCrop->setObjectName(QStringLiteral("previewCrop"));
+        previewCrop->setZValue(1);
+        // It lies over the whole image at the output's scale, which the
+        // scene's rectangle follows.
+        previewCrop->setImageArea(previewScene->sceneRect());
+        connect(previewScene, &QGraphicsScene::sceneRectChanged, this,
+                [this](QRectF const& area) { previewCrop->setImageArea(area); });
+        // Either crop dragged, the other shows the same rectangle.
+        connect(previewCrop, &InPreviewCropRectangle::AddUndoStep, this, [this] { mirrorCrop(previewCrop); });
+        connect(crop, &InPreviewCropRectangle::AddUndoStep, this, [this, crop] { mirrorCrop(crop); });
+        connect(previewCrop, &InPreviewCropRectangle::AddUndoStep, this, &AmplonDialog::showResult);
+        AddInPreviewControl(previewCrop, nullptr);
+        connect(previewCrop, &InPreviewCropRectangle::CropRectangleSizeChanged, this,
+                &AmplonDialog::UpdateZoomAfterCropRectangleSizeChanged);
+        connect(previewCrop, &InPreviewCropRectangle::CropRectangleSizeChanged, report,
+                &AmplonResizeReportView::UpdateAfterCropRectangleSizeChanged);
+    }
 }
 
 SizeChoice AmplonDialog::sizeChoice() const
@@ -640,12 +666,20 @@ void AmplonDialog::OnNeutralSettingsLoaded()
 
 void AmplonDialog::showCropOf(ParameterMap const& p)
 {
-    InPreviewCropRectangle* crop = cropPreview->cropItem();
     bool const was = copyingToControls;
     copyingToControls = true;
-    for (int key : crop->GetParameterKeys())
-        crop->SetValueWithKey(key, p.value(key));
+    for (InPreviewCropRectangle* crop : {cropPreview->cropItem(), previewCrop})
+        if (crop)
+            for (int key : crop->GetParameterKeys())
+                crop->SetValueWithKey(key, p.value(key));
     copyingToControls = was;
+}
+
+void AmplonDialog::mirrorCrop(InPreviewCropRectangle const* from)
+{
+    InPreviewCropRectangle* other = from == previewCrop ? cropPreview->cropItem() : previewCrop;
+    if (other && from)
+        other->setCropRect(from->cropRect());
 }
 
 void AmplonDialog::sizeFreshImage(ParameterMap& parameters) const
@@ -1047,8 +1081,9 @@ void AmplonDialog::showPreviewOfCurrentImage()
         general->parameters.insert(keys::SmartCropCenterX, centre.x);
         general->parameters.insert(keys::SmartCropCenterY, centre.y);
     }
-    InPreviewCropRectangle* crop = cropPreview->cropItem();
-    crop->setCropRect(InPreviewCropRectangle::Fractions());
+    for (InPreviewCropRectangle* crop : {cropPreview->cropItem(), previewCrop})
+        if (crop)
+            crop->setCropRect(InPreviewCropRectangle::Fractions());
     showCropOf(general->parameters);
     cropPreview->setImage(picture, scale);
     ManageinPreviewControlVisibility();
@@ -1529,7 +1564,7 @@ void AmplonDialog::fitCropToOutput()
     // The output's own aspect, in whole pixels.
     AmplonSizeModel const& model = sizeView->model();
     cropPreview->cropItem()->FitCropToOutputSize(int(model.WidthPixels()), int(model.HeightPixels()), whole,
-                                                 smartCropCenter(shownImage, general->parameters));
+                                                 smartCropCenter(shownImage, general->parameters));    mirrorCrop(cropPreview->cropItem());
 }
 
 std::unique_ptr<Image<unsigned char>> AmplonDialog::currentPixels() const
@@ -1801,7 +1836,10 @@ void AmplonDialog::ManageinPreviewControlVisibility()
 {
     GeneralFilter const* general = GeneralFilter::instance();
     bool const crop = general && parameterAsInt(general->parameters, keys::RetargetMethod) == keys::RetargetCrop;
-    cropPreview->cropItem()->setVisible(crop && toolMode() == 1 && currentSize().x > 0);
+    bool const shown = crop && toolMode() == 1 && currentSize().x > 0;
+    cropPreview->cropItem()->setVisible(shown);
+    if (previewCrop)
+        previewCrop->setVisible(shown);
     UpdatePreview();
 }
 

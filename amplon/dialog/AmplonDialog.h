@@ -39,6 +39,7 @@ class PresetGroupbox;
 class AmplonOutputSharpenView;
 class AmplonResizeReportView;
 class CropPreview;
+class InPreviewCropRectangle;
 class SettingsTreeWidget;
 class ZoomLineEdit;
 
@@ -94,6 +95,9 @@ public:
     IntSliderControl* addGrain;
     AmplonResizeReportView* report;
     CropPreview* cropPreview;
+    // The same crop drawn over the progressive preview, whose scene is the
+    // whole image at the output's scale; null without that preview.
+    InPreviewCropRectangle* previewCrop = nullptr;
     QComboBox* zoomBox = nullptr;
     // In a standalone run only: the upload reads the files itself.
     class QToolButton* uploadButton = nullptr;
@@ -280,8 +284,10 @@ private:
     // The host's stored parameters of the current image as the current
     // ones; false (logged) when they name a setting that cannot be read.
     bool loadParametersFromHost();
-    // The crop item shows the crop of p.
+    // The crop items show the crop of p.
     void showCropOf(ParameterMap const& p);
+    // The other crop item takes the one's rectangle.
+    void mirrorCrop(InPreviewCropRectangle const* from);
     // The panel re-reads the size; what it stores meanwhile is no edit.
     void syncSizePanel(void (AmplonSizeView::*update)());
     void sizeFreshImage(ParameterMap& parameters) const;

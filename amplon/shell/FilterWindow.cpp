@@ -1162,6 +1162,16 @@ void FilterWindow::AddPreviewControl(ParameterControl* control, QWidget* contain
         drawOnPreview(control);
 }
 
+void FilterWindow::AddInPreviewControl(InPreviewParameterControl* control, QWidget* panel)
+{
+    if (!control)
+        return;
+    RegisterParameterControl(control);
+    if (panel && panel->layout())
+        panel->layout()->addWidget(control);
+    drawOnPreview(control);
+}
+
 QGroupBox* FilterWindow::AddGroupToPage(QString const& title, QWidget* page)
 {
     auto* group = new QGroupBox(title);

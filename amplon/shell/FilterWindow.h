@@ -26,6 +26,7 @@ class QToolButton;
 namespace amplon {
 
 class ComboNoWheel;
+class InPreviewParameterControl;
 class Filter;
 class ControlLayoutWidget;
 class CustomButton;
@@ -215,6 +216,9 @@ public:
     // column (a group's, say); the second also draws on the preview scene.
     void AddControl(ParameterControl* control, QWidget* container);
     void AddPreviewControl(ParameterControl* control, QWidget* container);
+    // Registered and drawn over the window's preview scene; its widget,
+    // when a panel is named, appended to the panel's column.
+    void AddInPreviewControl(InPreviewParameterControl* control, QWidget* panel);
     // A titled group appended to the page's column, its own column inside
     // with 5 px margins.
     QGroupBox* AddGroupToPage(QString const& title, QWidget* page);
