@@ -47,6 +47,7 @@
 #include "IntSpinBox.h"
 #include "AmplonModeSwitchView.h"
 #include "AmplonPreferencesDialog.h"
+#include "PreferencesDialog.h"
 #include "ControlLayoutWidget.h"
 #include "CropPreview.h"
 #include "EditSettingsDlg.h"
@@ -2068,4 +2069,58 @@ TEST_F(StandaloneFlowTest, AStripThumbnailIsDrawnAgainOnlyWhenItsPictureChanges)
     EXPECT_EQ(state.drawn.size(), expected.size());
     EXPECT_NE(d.imageList->item(0)->icon().cacheKey(), firstIcon);
     d.close();
+}
+
+// The transparency style shows the checkerboard's group for "None" and the
+// matte colour's for "Custom Matte"; each style's icon is drawn from the
+// colours shown; Reset brings back the factory checkerboard, and OK stores
+// what is shown. A stored style that names none reads as "None".
+TEST_F(StandaloneFlowTest, TheTransparencyStyleShowsItsGroupAndOkStoresIt)
+{
+    QSettings().setValue("FilterDialog/Preview Matte", 9);
+    QSettings().setValue("FilterDialog/Preview Checkerboard Color 1", "RGB: 10 20 30 ");
+    QSettings().setValue("FilterDialog/Preview Checkerboard Size", 20);
+    PreferencesDialog prefs(nullptr);
+    prefs.LoadSettings();
+    prefs.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&prefs));
+    auto icon = [&](int style) { return prefs.styleBox->itemIcon(style).pixmap(16, 16).toImage(); };
+    auto rgb = [](QImage const& image, int x, int y) { return QColor(image.pixel(x, y)).name(); };
+    EXPECT_EQ(prefs.styleBox->currentIndex(), 0);
+    EXPECT_TRUE(prefs.checkerboardGroup->isVisible());
+    EXPECT_FALSE(prefs.matteGroup->isVisible());
+    EXPECT_EQ(prefs.checkerSizeBox->value(), 20);
+    // Black edge, white ring, then colour 2 (white) over colour 1 in two of
+    // the four squares.
+    QImage const none = icon(0);
+    EXPECT_EQ(rgb(none, 0, 0), "#000000");
+    EXPECT_EQ(rgb(none, 1, 1), "#ffffff");
+    EXPECT_EQ(rgb(none, 4, 4), "#ffffff");
+    EXPECT_EQ(rgb(none, 10, 4), "#0a141e");
+    EXPECT_EQ(rgb(none, 10, 10), "#ffffff");
+    EXPECT_EQ(rgb(icon(1), 8, 8), "#000000");
+    EXPECT_EQ(rgb(icon(2), 8, 8), QColor(Qt::gray).name());
+    EXPECT_EQ(rgb(icon(3), 8, 8), "#ffffff");
+    EXPECT_EQ(rgb(icon(4), 8, 8), "#00ffff");
+
+    prefs.styleBox->setFocus();
+    QTest::keyClick(prefs.styleBox, Qt::Key_End);
+    EXPECT_EQ(prefs.styleBox->currentIndex(), 4);
+    EXPECT_TRUE(prefs.matteGroup->isVisible());
+    EXPECT_FALSE(prefs.checkerboardGroup->isVisible());
+    QTest::keyClick(prefs.styleBox, Qt::Key_Home);
+    ASSERT_TRUE(prefs.checkerboardGroup->isVisible());
+    QTest::mouseClick(prefs.resetCheckerboardButton, Qt::LeftButton);
+    EXPECT_EQ(prefs.checkerSizeBox->value(), 8);
+    EXPECT_EQ(rgb(icon(0), 10, 4), "#cccccc");
+    // Nothing is stored before OK.
+    EXPECT_EQ(QSettings().value("FilterDialog/Preview Checkerboard Size").toInt(), 20);
+    prefs.grab().save(QStringLiteral("/tmp/amplon-preferences-transparency.png"));
+    prefs.OnOk();
+    QSettings settings;
+    EXPECT_EQ(settings.value("FilterDialog/Preview Matte").toInt(), 0);
+    EXPECT_EQ(settings.value("FilterDialog/Preview Checkerboard Size").toInt(), 8);
+    EXPECT_EQ(settings.value("FilterDialog/Preview Checkerboard Color 1").toString(), "RGB: 204 204 204 ");
+    EXPECT_EQ(settings.value("FilterDialog/Preview Checkerboard Color 2").toString(), "RGB: 255 255 255 ");
+    EXPECT_EQ(settings.value("FilterDialog/Custom Matte Color").toString(), "RGB: 0 255 255 ");
 }
