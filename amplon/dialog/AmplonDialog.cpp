@@ -547,11 +547,16 @@ void AmplonDialog::CreateParameterControls()
         previewCrop = new InPreviewCropRectangle;
         previewCrop->setObjectName(QStringLiteral("previewCrop"));
         previewCrop->setZValue(1);
-        // It lies over the whole image at the output's scale, which the
-        // scene's rectangle follows.
-        previewCrop->setImageArea(previewScene->sceneRect());
-        connect(previewScene, &QGraphicsScene::sceneRectChanged, this,
-                [this](QRectF const& area) { previewCrop->setImageArea(area); });
+        // It lies over the whole image at the output's scale, the
+        // rectangle the preview gives its scene; one the scene measures
+        // from its items (no image yet) is not taken.
+        auto followOutput = [this] {
+            GeneralFilter const* general = GeneralFilter::instance();
+            Vector2<int> const output = general ? general->outputSize() : Vector2<int>(0, 0);
+            previewCrop->setImageArea(QRectF(0, 0, std::max(0, output.x), std::max(0, output.y)));
+        };
+        followOutput();
+        connect(previewScene, &QGraphicsScene::sceneRectChanged, this, followOutput);
         // Either crop dragged, the other shows the same rectangle.
         connect(previewCrop, &InPreviewCropRectangle::AddUndoStep, this, [this] { mirrorCrop(previewCrop); });
         connect(crop, &InPreviewCropRectangle::AddUndoStep, this, [this, crop] { mirrorCrop(crop); });
