@@ -216,9 +216,9 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         if (thumbnailRunning || !measuring.isEmpty())
             thumbnailAbort->SetAbortRequested(true);
     });
-    connect(okButton, &QPushButton::clicked, this, &AmplonDialog::onOK);
-    connect(cancelButton, &QPushButton::clicked, this, &FilterWindow::onCancel);
-    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &FilterWindow::onCancel);
+    connect(okButton, &QPushButton::clicked, this, &AmplonDialog::OnOk);
+    connect(cancelButton, &QPushButton::clicked, this, &FilterWindow::OnCancel);
+    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &FilterWindow::OnCancel);
     connect(imageList, &QListWidget::currentRowChanged, this, &AmplonDialog::makeCurrent);
     if (auto* standalone = qobject_cast<StandaloneHostAdapter*>(Adapter()))
         connect(standalone, &StandaloneHostAdapter::currentImageReady, this, &AmplonDialog::imageReady);
@@ -720,7 +720,7 @@ SaveOptions AmplonDialog::saveOptions() const
     return options;
 }
 
-void AmplonDialog::onOK()
+void AmplonDialog::OnOk()
 {
     SaveOptions const options = saveOptions();
     if (!options.replaceOriginal && options.nameSuffix.isEmpty())
@@ -732,7 +732,7 @@ void AmplonDialog::onOK()
         !ShellMessages::question(this, tr("The enlarged images will replace the original files, which cannot be "
                                           "restored afterwards. Replace them?")))
         return;
-    FilterWindow::onOK();
+    FilterWindow::OnOk();
 }
 
 void AmplonDialog::PrepareForOk()
@@ -965,7 +965,7 @@ void AmplonDialog::imageReady(ImageID id, bool loaded)
         {
             ShellMessages::warning(this, tr("None of the images could be read, so there is nothing to enlarge. "
                                             "Amplon 3 closes."));
-            onCancel();
+            OnCancel();
         }
         return;
     }

@@ -120,7 +120,7 @@ public:
     static constexpr int kRowsBesideThePage = 280;
 
 public slots:
-    void onOK() override;
+    void OnOk() override;
     void filesAdded(QList<int> ids) override;
     void updateImagesFromHost() override;
     void OnNewSettingLoaded() override;

@@ -226,7 +226,7 @@ void FilterWindow::buildToolBar()
     entry(tr("Preferences..."), {QKeySequence(QStringLiteral("Ctrl+K"))}, &FilterWindow::ShowPreferences);
     helpMenu->addAction(tr("About %1...").arg(ProductIdentity::productFamilyName()), this, &FilterWindow::showAboutBox);
     helpMenu->addSeparator();
-    entry(tr("Cancel and Close"), {QKeySequence(QStringLiteral("Ctrl+Q"))}, &FilterWindow::onCancel);
+    entry(tr("Cancel and Close"), {QKeySequence(QStringLiteral("Ctrl+Q"))}, &FilterWindow::OnCancel);
     helpButton->setMenu(helpMenu);
     auto* spacer = new QWidget(toolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -337,7 +337,7 @@ bool FilterWindow::RestoreWindowState()
     return placed;
 }
 
-void FilterWindow::onOK()
+void FilterWindow::OnOk()
 {
     emit rerunFilterComingSoon();
     PrepareForOk();
@@ -355,7 +355,7 @@ void FilterWindow::onOK()
     close();
 }
 
-void FilterWindow::onCancel()
+void FilterWindow::OnCancel()
 {
     wasCancelled = true;
     close();
@@ -606,12 +606,12 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
         {
             if (key->key() == Qt::Key_Escape)
             {
-                QTimer::singleShot(0, this, &FilterWindow::onCancel);
+                QTimer::singleShot(0, this, &FilterWindow::OnCancel);
                 return true;
             }
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !field)
             {
-                QTimer::singleShot(0, this, &FilterWindow::onOK);
+                QTimer::singleShot(0, this, &FilterWindow::OnOk);
                 return true;
             }
         }
@@ -707,7 +707,7 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
     // The desktop's Quit reaches the application object: it cancels.
     if (watched == qApp && event->type() == QEvent::Close)
     {
-        QTimer::singleShot(0, this, &FilterWindow::onCancel);
+        QTimer::singleShot(0, this, &FilterWindow::OnCancel);
         return true;
     }
     return QMainWindow::eventFilter(watched, event);

@@ -243,8 +243,8 @@ signals:
     void InPreviewToolSelected();
 
 public slots:
-    virtual void onOK();
-    virtual void onCancel();
+    virtual void OnOk();
+    virtual void OnCancel();
     // The host's pyramid is ready: the view is new, its steps wait from now.
     virtual void ForceReloadOfImages() { TriggerRedraw(ViewChanged); }
     virtual void filesAdded(QList<int>) {}
