@@ -1718,9 +1718,12 @@ void AmplonDialog::CopyParametersToSelection()
         CopyParametersToImage(source, target, id);
         adapter->setImageParameters(id, target);
     }
-    // Each selected thumbnail is drawn again where its picture changed.
+    // Each selected thumbnail, and the shown one, is drawn again where its
+    // picture changed.
     for (QListWidgetItem const* item : imageList->selectedItems())
         imageList->queueImage(item->data(Qt::UserRole).toInt());
+    if (shownImage >= 0)
+        imageList->queueImage(shownImage);
     RefreshCurrentThumbnail();
 }
 

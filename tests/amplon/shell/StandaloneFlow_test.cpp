@@ -2036,16 +2036,34 @@ TEST_F(StandaloneFlowTest, AStripThumbnailIsDrawnAgainOnlyWhenItsPictureChanges)
     int const second = d.imageList->fileIndexAt(1);
     ASSERT_TRUE(UiWait([&] { return !d.ThumbnailRender(first).drawn.isNull() && !d.ThumbnailRender(second).drawn.isNull(); },
                        20000));
-    ASSERT_TRUE(UiWait([&] { return d.imageList->pendingCount() == 0; }));
-    QTest::qWait(100);
-    qint64 const firstIcon = d.imageList->item(0)->icon().cacheKey();
     QSignalSpy drawn(&d, &AmplonDialog::thumbnailDrawn);
+    // The second photograph is measured off the GUI thread, which may give
+    // its thumbnail its own shape: the strip is let settle first.
+    auto settle = [&] {
+        int seen = -1;
+        while (seen != drawn.count())
+        {
+            seen = drawn.count();
+            QTest::qWait(300);
+        }
+    };
+    ASSERT_TRUE(UiWait([&] { return d.imageList->pendingCount() == 0; }));
+    settle();
+    auto drawsOf = [&](int id) {
+        int n = 0;
+        for (QVariantList const& args : drawn)
+            n += args.at(0).toInt() == id;
+        return n;
+    };
+    int const firstDraws = drawsOf(first);
+    qint64 const firstIcon = d.imageList->item(0)->icon().cacheKey();
 
-    // At the original size the whole image is kept in either mode.
+    // At the original size the whole of the shown photograph is kept in
+    // either mode.
     QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
     ASSERT_TRUE(UiWait([&] { return d.imageList->pendingCount() == 0; }));
-    QTest::qWait(200);
-    EXPECT_EQ(drawn.count(), 0);
+    settle();
+    EXPECT_EQ(drawsOf(first), firstDraws);
     EXPECT_EQ(d.imageList->item(0)->icon().cacheKey(), firstIcon);
 
     // Stretched to 900 x 200, the shown photograph's output is 4.5 times as
@@ -2054,12 +2072,7 @@ TEST_F(StandaloneFlowTest, AStripThumbnailIsDrawnAgainOnlyWhenItsPictureChanges)
     d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Pixels));
     TypeInto(d.sizeView->widthField, "900");
     ASSERT_EQ(Output(d), QStringLiteral("900 x 200 pixels (from 300 x 200)"));
-    ASSERT_TRUE(UiWait([&] {
-        for (QVariantList const& args : drawn)
-            if (args.at(0).toInt() == first)
-                return true;
-        return false;
-    }));
+    ASSERT_TRUE(UiWait([&] { return drawsOf(first) > firstDraws; }));
     FilterWindow::ThumbnailRenderState const state = d.ThumbnailRender(first);
     int const n = d.imageList->maximumItemSize();
     // The source at thumbnail size is n wide: the output 3 n by its height.
